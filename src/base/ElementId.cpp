@@ -1,0 +1,3 @@
+#include "base/ElementId.h"
+
+ElementId::~ElementId() = default;
