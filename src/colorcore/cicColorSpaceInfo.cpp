@@ -1,0 +1,7 @@
+#include "colorcore/cicColorSpaceInfo.h"
+
+namespace CameraImageCore {
+
+ColorSpaceInfo::~ColorSpaceInfo() = default;
+
+}  // namespace CameraImageCore
