@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// Conversion between the narrow encoding of file calls and the command line
+// and UTF-8. Both are UTF-8 on this system, so the text (up to its first NUL)
+// keeps its bytes; a text that is not well-formed UTF-8 is reported as a
+// warning in the log.
+std::string toUtf8(const std::string& text);
+std::string fromUtf8(const std::string& text);

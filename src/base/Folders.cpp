@@ -1,0 +1,52 @@
+#include "base/Folders.h"
+
+#include "base/Environment.h"
+#include "base/ErrorValue.h"
+#include "base/PathFunctions.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool isDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::path(path), error);
+}
+
+const char* findFolder(const std::string& applicationDirectory, const char* inside,
+                       const char* inSourceTree) {
+  if (isDirectory(applicationDirectory + inside)) return inside;
+  if (isDirectory(applicationDirectory + inSourceTree)) return inSourceTree;
+  return inside;
+}
+
+}  // namespace
+
+std::string homeDirectory() {
+  std::string home;
+  if (environmentValue("HOME", home)) return home;
+  std::string drive;
+  std::string path;
+  if (environmentValue("HOMEDRIVE", drive) && environmentValue("HOMEPATH", path)) {
+    std::string joined = drive + path;
+    toForwardSlashes(joined);
+    return joined;
+  }
+  return ".";
+}
+
+std::string applicationDirectory(const char* executablePath) {
+  if (executablePath == nullptr) throw ErrorValue("App Path is Unknown!");
+  std::string path = executablePath;
+  size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(0, separator + 1);
+}
+
+const char* findHelpersFolder(const std::string& applicationDirectory) {
+  return findFolder(applicationDirectory, "Helpers/", "../../../../src/Helpers/");
+}
+
+const char* findResourcesFolder(const std::string& applicationDirectory) {
+  return findFolder(applicationDirectory, "Resources/", "../../../../src/Resources/");
+}
