@@ -1,0 +1,57 @@
+// Raw binary lattices: the element block exactly as held in memory, no header.
+
+#include <istream>
+#include <ostream>
+
+#include "luts/CLUT.h"
+#include "luts/CLUTFrontEnds.h"
+#include "luts/CLUTInstances.h"
+
+template <typename T>
+ErrorValue CLUT<T>::readBinaryFile(std::string path, C bitDepth, int n) {
+  return CLUTFrontEnds::readFile(path, true, [&](std::istream& in) { return readBinaryStream(in, bitDepth, n); });
+}
+
+template <typename T>
+ErrorValue CLUT<T>::readBinaryString(const std::string& data, C bitDepth, int n) {
+  return CLUTFrontEnds::readString(data, [&](std::istream& in) { return readBinaryStream(in, bitDepth, n); });
+}
+
+template <typename T>
+ErrorValue CLUT<T>::readBinaryStream(std::istream& in, C bitDepth, int n) {
+  resize(n);
+  m_bits = static_cast<int>(bitDepth);
+  in.read(reinterpret_cast<char*>(m_data), static_cast<std::streamsize>(pointCount() * sizeof(T)));
+  if (in.eof()) return ErrorValue("failed to read binary lut: %s", "Unexpected end of file.");
+  if (in.fail()) return ErrorValue("failed to read binary lut: %s", "Serious I/O error.");
+  return ErrorValue();
+}
+
+template <typename T>
+ErrorValue CLUT<T>::write_lustre(std::string path) {
+  return CLUTFrontEnds::writeFile(path, true, "CLUT::write_lustre",
+                                  [&](std::ostream& out) { return writeBinaryStream(out); });
+}
+
+template <typename T>
+ErrorValue CLUT<T>::writeBinaryString(std::string& out) {
+  return CLUTFrontEnds::writeString(out, [&](std::ostream& stream) { return writeBinaryStream(stream); });
+}
+
+template <typename T>
+ErrorValue CLUT<T>::writeBinaryStream(std::ostream& out) {
+  out.write(reinterpret_cast<const char*>(m_data), static_cast<std::streamsize>(pointCount() * sizeof(T)));
+  out.flush();
+  if (!out) return ErrorValue("failed to write lustre lut: %s", "Serious I/O error while writing.");
+  return ErrorValue();
+}
+
+#define CLUT_INSTANTIATE_BINARY(T)                                                         \
+  template ErrorValue CLUT<T>::readBinaryFile(std::string, CLUT<T>::C, int);             \
+  template ErrorValue CLUT<T>::readBinaryString(const std::string&, CLUT<T>::C, int);    \
+  template ErrorValue CLUT<T>::readBinaryStream(std::istream&, CLUT<T>::C, int);         \
+  template ErrorValue CLUT<T>::write_lustre(std::string);                                \
+  template ErrorValue CLUT<T>::writeBinaryString(std::string&);                          \
+  template ErrorValue CLUT<T>::writeBinaryStream(std::ostream&);
+
+CLUT_FOR_EACH_RGB(CLUT_INSTANTIATE_BINARY)

@@ -1,0 +1,51 @@
+#pragma once
+
+// The file and string front-ends shared by every CLUT reader and writer.
+// Included by the CLUT format sources only.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/ErrorValue.h"
+#include "luts/WholeFile.h"
+
+namespace CLUTFrontEnds {
+
+// Reads the whole file, then runs the stream parser over its bytes.
+template <typename Parse>
+ErrorValue readFile(const std::string& path, bool binary, Parse parse) {
+  std::string content;
+  int64_t length = 0;
+  WholeFile::Result loaded = WholeFile::load(path, binary, content, length);
+  if (loaded == WholeFile::TooLarge) return ErrorValue("File \"%s\" is too large.", path.c_str());
+  if (loaded != WholeFile::Loaded) return ErrorValue("Could not open file \"%s\".", path.c_str());
+  std::istringstream in(std::move(content));
+  return parse(in);
+}
+
+template <typename Parse>
+ErrorValue readString(const std::string& text, Parse parse) {
+  std::istringstream in(text);
+  return parse(in);
+}
+
+// writerName opens the message of a file that cannot be created.
+template <typename Write>
+ErrorValue writeFile(const std::string& path, bool binary, const char* writerName, Write write) {
+  std::ofstream file(path, binary ? std::ios::out | std::ios::trunc | std::ios::binary
+                                  : std::ios::out | std::ios::trunc);
+  if (!file.is_open()) return ErrorValue("%s: could not open \"%s\".", writerName, path.c_str());
+  return write(file);
+}
+
+// The output string changes only when the writer succeeds.
+template <typename Write>
+ErrorValue writeString(std::string& out, Write write) {
+  std::ostringstream stream;
+  ErrorValue result = write(stream);
+  if (!result.isError) out = std::move(stream).str();
+  return result;
+}
+
+}  // namespace CLUTFrontEnds

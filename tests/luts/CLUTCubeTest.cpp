@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "LutTestSupport.h"
+#include "luts/CLUT.h"
+
+using namespace LutTestSupport;
+
+namespace {
+
+using IntLattice = CLUT<RgbTriple<int>>;
+constexpr int kPoints = 33 * 33 * 33;
+
+// Value lines whose point is recognisable: line n holds the red, green and
+// blue indices the reader must place it at, divided by 32.
+std::string indexLines(int count) {
+  std::string text;
+  char line[64];
+  for (int n = 0; n < count; ++n) {
+    std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", (n % 33) / 32.0, (n / 33 % 33) / 32.0,
+                  (n / 1089) / 32.0);
+    text += line;
+  }
+  return text;
+}
+
+ErrorValue readCubeText(IntLattice& lattice, const std::string& text, int maxValue = 32) {
+  std::istringstream in(text);
+  return lattice.read_cube(in, maxValue);
+}
+
+std::string thrownMessage(IntLattice& lattice, const std::string& text) {
+  try {
+    readCubeText(lattice, text);
+  } catch (const ErrorValue& error) {
+    return error.message;
+  }
+  return "(nothing thrown)";
+}
+
+void expectIndexLattice(const IntLattice& lattice) {
+  for (int i = 0; i < 33; ++i)
+    for (int j = 0; j < 33; ++j)
+      for (int k = 0; k < 33; ++k) {
+        const RgbTriple<int>& p = lattice.m_rows[i * 33 + j][k];
+        ASSERT_TRUE(p.r == i && p.g == j && p.b == k) << i << " " << j << " " << k;
+      }
+}
+
+}  // namespace
+
+TEST(CLUTCube, PlacesRedIndexFastestAndSkipsKeywordLines) {
+  IntLattice lattice;
+  lattice.resize(33);
+  const std::string text = "# comment\n0.1 0.2 0.3\nTITLE \"x\"\nLUT_3D_SIZE 33\nDOMAIN_MIN 0 0 0\n"
+                           "DOMAIN_MAX 1 1 1\n\n" + indexLines(kPoints) + "# end\n";
+  ErrorValue result = readCubeText(lattice, text);
+  EXPECT_FALSE(result.isError) << result.message;
+  expectIndexLattice(lattice);
+}
+
+TEST(CLUTCube, AcceptsCarriageReturnLineEnds) {
+  std::string text;
+  for (char c : "TITLE \"crlf\"\nLUT_3D_SIZE 33\n" + indexLines(kPoints)) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  IntLattice lattice;
+  lattice.resize(33);
+  EXPECT_FALSE(readCubeText(lattice, text).isError);
+  expectIndexLattice(lattice);
+}
+
+TEST(CLUTCube, StructuralErrorsAreThrownAndLeaveTheLatticeAlone) {
+  const std::string body = indexLines(kPoints);
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"LUT_3D_SIZE 33 \n" + body, "LUT has to be 33^3!"},
+      {"LUT_3D_SIZE  33\n" + body, "LUT has to be 33^3!"},
+      {"LUT_3D_SIZE 17\n" + body, "LUT has to be 33^3!"},
+      {body, "LUT has to be 33^3!"},
+      {"", "LUT has to be 33^3!"},
+  };
+  for (const Case& c : cases) {
+    IntLattice lattice;
+    lattice.resize(33);
+    lattice.fill({7, 7, 7});
+    EXPECT_EQ(thrownMessage(lattice, c.text), c.message);
+    EXPECT_EQ(lattice.m_rows[0][0].r, 7);
+  }
+}
+
+TEST(CLUTCube, WrongLineCountIsThrownWithoutWritingPastTheLattice) {
+  for (int count : {kPoints - 1, kPoints + 1, 0}) {
+    IntLattice lattice;
+    lattice.resize(33);
+    EXPECT_EQ(thrownMessage(lattice, "LUT_3D_SIZE\t33\n" + indexLines(count)),
+              "An error occured while reading the cube lut!")
+        << count;
+  }
+}
+
+TEST(CLUTCube, RefusesALatticeOfAnotherSize) {
+  IntLattice lattice;
+  lattice.resize(17);
+  EXPECT_EQ(thrownMessage(lattice, "LUT_3D_SIZE 33\n" + indexLines(kPoints)), "Error in read_cube Resize CLUT to 33!");
+  EXPECT_EQ(lattice.m_size, 17);
+}
+
+TEST(CLUTCube, RoundsHalfUpAndReportsClippingBesideACompleteLattice) {
+  IntLattice lattice;
+  lattice.resize(33);
+  std::string text = "LUT_3D_SIZE 33\n0.5 0.25 1.0 word\n1.2 -0.01 +0.5e0\n";
+  for (int n = 2; n < kPoints; ++n) text += "0 0 0\n";
+  ErrorValue result = readCubeText(lattice, text, 65535);
+  EXPECT_TRUE(result.isError);
+  EXPECT_EQ(result.message, "The cube luts have to be on a scale from 0 to 1 and have been clipped to valid range!");
+  const RgbTriple<int>& first = lattice.m_rows[0][0];
+  EXPECT_EQ(first.r, 32768);
+  EXPECT_EQ(first.g, 16384);
+  EXPECT_EQ(first.b, 65535);
+  const RgbTriple<int>& second = lattice.m_rows[1 * 33][0];
+  EXPECT_EQ(second.r, 65535);
+  EXPECT_EQ(second.g, 0);
+  EXPECT_EQ(second.b, 32768);
+}
+
+TEST(CLUTCube, MissingFileIsReported) {
+  IntLattice lattice;
+  ErrorValue result = lattice.readCubeFile("/nonexistent/x.cube", 65535);
+  EXPECT_EQ(result.message, "Could not open file \"/nonexistent/x.cube\".");
+}
+
+// A .cube file baked by OpenColorIO gives the lattice OpenColorIO itself reads from it.
+template <typename Lattice>
+void expectSameAsOpenColorIO(const std::string& format, const std::string& name, int maxValue,
+                             ErrorValue (Lattice::*read)(std::string, typename Lattice::C)) {
+  TempDir dir;
+  const std::string lut = dir.path(name);
+  ASSERT_EQ(run({"ociobakelut", "--slope", "0.8", "0.9", "0.95", "--offset", "0.02", "0.01", "0", "--power", "1.2",
+                 "1.0", "0.8", "--format", format, "--cubesize", "33", lut}),
+            0);
+  ASSERT_EQ(run({python(), dataPath("ocio_lattice.py"), lut, "33", dir.path("expected.txt")}), 0);
+  const std::vector<double> expected = readNumbers(dir.path("expected.txt"));
+  ASSERT_EQ(expected.size(), 3u * kPoints);
+
+  Lattice lattice;
+  lattice.resize(33);
+  ErrorValue result = (lattice.*read)(lut, maxValue);
+  ASSERT_FALSE(result.isError) << result.message;
+  for (int point = 0; point < kPoints; ++point) {
+    const auto& value = lattice.m_data[point];
+    ASSERT_NEAR(value.r, expected[3 * point] * maxValue, 1.0) << point;
+    ASSERT_NEAR(value.g, expected[3 * point + 1] * maxValue, 1.0) << point;
+    ASSERT_NEAR(value.b, expected[3 * point + 2] * maxValue, 1.0) << point;
+  }
+}
+
+TEST(CLUTCube, ReadsOpenColorIOCubeFiles) {
+  expectSameAsOpenColorIO<IntLattice>("iridas_cube", "baked.cube", 65535, &IntLattice::readCubeFile);
+  using ShortLattice = CLUT<RgbTriple<unsigned short>>;
+  expectSameAsOpenColorIO<ShortLattice>("iridas_cube", "baked.cube", 65535, &ShortLattice::readCubeFile);
+}
+
+TEST(CLUTLustre, ReadsOpenColorIOLustreFiles) {
+  expectSameAsOpenColorIO<IntLattice>("lustre", "baked.3dl", 65535, &IntLattice::readLustreFile);
+  using DoubleLattice = CLUT<RgbTriple<double>>;
+  expectSameAsOpenColorIO<DoubleLattice>("lustre", "baked.3dl", 4095, &DoubleLattice::readLustreFile);
+}
