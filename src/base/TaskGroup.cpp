@@ -45,13 +45,14 @@ TaskGroup::~TaskGroup() { wait(); }
 
 void TaskGroup::taskDone() { taskDone(ErrorValue()); }
 
-// The waiters are woken while the lock is held: a waiter that returns may
-// destroy the group at once, so nothing may touch it after the unlock.
+// Waiters only return once nothing is pending, so only the last completion
+// wakes them. They are woken while the lock is held: a waiter that returns
+// may destroy the group at once, so nothing may touch it after the unlock.
 void TaskGroup::taskDone(const ErrorValue& result) {
   std::lock_guard<std::mutex> guard(lock);
   --pending;
   if (result.isError && !firstError.isError) firstError = result;
-  done.notify_all();
+  if (pending <= 0) done.notify_all();
 }
 
 void TaskGroup::wait() {
