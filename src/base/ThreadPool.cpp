@@ -1,6 +1,7 @@
 #include "base/ThreadPool.h"
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "platform/ThreadName.h"
 
 #include <algorithm>
@@ -114,7 +115,11 @@ ErrorValue ThreadPool::currentExceptionError(const std::string& threadName) {
 
 void ThreadPool::reportTaskError(const std::string& threadName) {
   ErrorValue error = currentExceptionError(threadName);
-  if (errorHandler) errorHandler(error);
+  if (errorHandler) {
+    errorHandler(error);
+  } else {
+    logError("%s", error.message.c_str());
+  }
 }
 
 // Every task queued so far stands in front of the stop tasks, so it is taken

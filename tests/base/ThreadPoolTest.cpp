@@ -172,14 +172,17 @@ TEST(ThreadPool, AFailingTaskReachesTheErrorHandlerAndTheWorkerGoesOn) {
   EXPECT_TRUE(nextRan);
 }
 
-TEST(ThreadPool, AFailingTaskWithoutHandlerLeavesTheWorkerRunning) {
+TEST(ThreadPool, AFailingTaskWithoutHandlerIsLoggedAndTheWorkerGoesOn) {
   std::atomic<int> ran{0};
+  testing::internal::CaptureStdout();
   {
     ThreadPool pool("NoHandler", 1);
-    pool.post([] { throw std::runtime_error("ignored by nobody"); });
+    pool.post([] { throw std::runtime_error("lost row"); });
     pool.post([&] { ran.fetch_add(1); });
   }
+  const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(ran.load(), 1);
+  EXPECT_NE(out.find("ERR: 'lost row' in thread 'NoHandler'\n"), std::string::npos) << out;
 }
 
 }  // namespace
