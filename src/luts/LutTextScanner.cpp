@@ -58,6 +58,14 @@ bool LutTextScanner::nextBoundedUnsigned(uint64_t maxValue, uint64_t& value) {
   return true;
 }
 
+bool LutTextScanner::atNumber() {
+  skipSpace();
+  const char* p = m_pos;
+  if (p < m_end && (*p == '+' || *p == '-')) ++p;
+  if (p < m_end && *p == '.') ++p;
+  return p < m_end && *p >= '0' && *p <= '9';
+}
+
 size_t LutTextScanner::countWords() {
   size_t words = 0;
   while (true) {

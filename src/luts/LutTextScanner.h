@@ -29,6 +29,9 @@ class LutTextScanner {
   // range or no digits fail.
   bool nextBoundedUnsigned(uint64_t maxValue, uint64_t& value);
 
+  // True when a signed decimal number starts after the white space.
+  bool atNumber();
+
   // Counts the white-space separated words up to the end of the text.
   size_t countWords();
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/BasicLogger.h"
+
 extern char** environ;
 
 namespace LutTestSupport {
@@ -53,6 +55,10 @@ std::vector<double> readNumbers(const std::string& path) {
   while (in >> value) numbers.push_back(value);
   return numbers;
 }
+
+LogCapture::LogCapture() : BasicLoggerOutput("test capture") { BasicLogger::instance()->addOutput(this); }
+
+LogCapture::~LogCapture() { BasicLogger::resetOutputs(); }
 
 std::string dataPath(const std::string& name) { return std::string(LUMORA_TEST_DATA_DIR) + "/" + name; }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/BasicLoggerOutput.h"
+
 // Helpers for tests that meet files and outside programs.
 namespace LutTestSupport {
 
@@ -28,6 +30,19 @@ void writeText(const std::string& path, const std::string& text);
 
 // The numbers of a text file, in order.
 std::vector<double> readNumbers(const std::string& path);
+
+// Collects what the process logger writes while it lives.
+class LogCapture : public BasicLoggerOutput {
+ public:
+  LogCapture();
+  ~LogCapture() override;
+  void write(const char* text) override { m_text += text; }
+  bool contains(const std::string& text) const { return m_text.find(text) != std::string::npos; }
+  const std::string& text() const { return m_text; }
+
+ private:
+  std::string m_text;
+};
 
 std::string dataPath(const std::string& name);
 const char* python();
