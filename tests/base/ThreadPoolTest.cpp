@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -87,6 +90,38 @@ TEST(ThreadPool, IndexesFromOneHundredPrintInFull) {
 
 TEST(ThreadPool, NegativeWorkerCountIsRefused) {
   EXPECT_THROW(ThreadPool("Bad", -1), ErrorValue);
+}
+
+// Caps the address space a little above what the process uses now, so that
+// only a few more thread stacks fit.
+void limitAddressSpace() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48u << 20);
+  const rlimit cap{limit, limit};
+  setrlimit(RLIMIT_AS, &cap);
+}
+
+// Stops the started workers and reports the thread library's error; a worker
+// left running would end the process when the pool's members are destroyed.
+[[maybe_unused]] int constructPoolBeyondTheLimit() {
+  limitAddressSpace();
+  try {
+    ThreadPool pool("Huge", 64);
+  } catch (const std::system_error&) {
+    return 0;
+  }
+  return 1;
+}
+
+TEST(ThreadPoolDeathTest, WorkersThatCannotStartStopTheOnesAlreadyRunning) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitizer runtimes need address space of their own";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(constructPoolBeyondTheLimit()), testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(ThreadPool, TasksPostedBeforeShutdownAllRunInPostingOrder) {
