@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "tobel/AOI.h"
+#include "tobel/MemBuffer.h"
+#include "tobel/MemLayout.h"
+
+class ErrorValue;
+
+namespace Kova::Memory {
+class MemAllocator;
+}
+
+namespace Tobel {
+
+class Alignment;
+class MatrixMemDescriptor;
+
+// Two-dimensional array of T stored line after line in one block, each line
+// followed by padding, with an area of interest (AOI) to which the element
+// operations apply. Copies and views share the block through a counted
+// descriptor and never copy elements.
+//
+// Compiled for unsigned char, signed char, short, unsigned short, int,
+// unsigned int, float, double, half, long long and unsigned long long.
+//
+// Messages print sizes columns first ("%ldx%ld" = columns x lines).
+template <class T>
+class matrix {
+ public:
+  // Empty: every member zero, no descriptor.
+  matrix();
+  // A view of src's AOI, which becomes the whole of the new matrix.
+  matrix(const matrix& src);
+  // Allocated by initialize when dy > 0 and dx > 0, otherwise empty (the
+  // alignment is then not looked at). Throws ErrorValue.
+  matrix(int32_t dy, int32_t dx, const Alignment& align, Kova::Memory::MemAllocator& allocator);
+  // A view of the rectangle aoi of src's AOI; throws as map does.
+  matrix(const matrix& src, const AOI& aoi);
+  // A view of a caller's buffer; throws as map does.
+  matrix(int32_t dy, int32_t dx, MemBuffer buffer);
+  // Re-targets this matrix as a view of src's AOI, like map(src).
+  matrix& operator=(const matrix& src);
+  virtual ~matrix();
+
+  // Drops this matrix's share of its block and zeroes the geometry.
+  virtual void release();
+
+  // Allocates a new block laid out by the alignment; throws ErrorValue.
+  void initialize(int32_t dy, int32_t dx, Alignment align, Kova::Memory::MemAllocator& allocator);
+  // Keeps the matrix when it already has the size (whatever the alignment),
+  // refuses while an AOI is set, reallocates otherwise; returns the failure.
+  ErrorValue adjust(int32_t dy, int32_t dx, Alignment align, Kova::Memory::MemAllocator& allocator);
+  // adjust that throws its failure with its source position in front.
+  bool adjustOrThrow(int32_t dy, int32_t dx, Alignment align, Kova::Memory::MemAllocator& allocator);
+
+  // Views; none of them copies or allocates element memory.
+  bool map(const matrix& src);
+  bool map(const matrix& src, const AOI& aoi);
+  bool map(int32_t dy, int32_t dx, MemBuffer buffer);
+  // A view of the centred rectangle of dy lines and dx columns.
+  matrix caoi(int32_t dy, int32_t dx) const;
+  matrix view(AOI aoi) const;
+  matrix view(int32_t y, int32_t dy, int32_t x, int32_t dx) const;
+
+  // Narrows the AOI to a rectangle of the whole matrix; throws ErrorValue
+  // when an AOI is already set or the rectangle is not inside.
+  bool setAOI(const AOI& aoi);
+  int resetAOI();
+  // True when the matrix is not empty and its AOI differs from the whole.
+  bool isAOISet() const;
+
+  int32_t aoiOffs() const { return m_aoi_offs; }
+  int32_t aoiLineLen() const;
+  // Bytes of the block behind the AOI.
+  int32_t bytesAfterAOI() const;
+  // Further lines that fit behind the AOI; a last line that lacks at most
+  // padding bytes counts. 0 for a matrix without line length.
+  int32_t linesAfterAOI(int32_t padding) const;
+  int32_t linesAfterAOI() const { return linesAfterAOI(m_aoi_offs); }
+  uint64_t elementsAfterAOI() const;
+  bool isInsideAOI(int32_t y, int32_t x) const;
+
+  // First element of AOI line y (unchecked).
+  T* line(int32_t y) const {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(m_aoi_memstart) + static_cast<ptrdiff_t>(y) * m_aoi_memlinelen);
+  }
+  // One pointer per AOI line.
+  std::unique_ptr<T*[]> getLinePointers() const;
+  const AOI& aoi() const { return m_aoi; }
+  int32_t fullDx() const { return m_full_dx; }
+  int32_t fullDy() const { return m_full_dy; }
+  // The whole matrix, not its AOI.
+  void memLayout(MemLayout& out) const;
+  // Zeroes every geometry member; the descriptor stays.
+  void clearGeometry();
+  const std::shared_ptr<MatrixMemDescriptor>& descriptor() const { return m_descriptor; }
+
+  // Element operations on the AOI; line padding is never touched.
+  void zero();
+  void fill(T value);
+  // Sets every AOI element outside rect (AOI coordinates, clipped) to value.
+  void fillOutsideAOI(const AOI& rect, T value);
+  // Integer types wrap; half subtracts in single precision.
+  matrix& operator-=(T value);
+  // Value-weighted mean line and column of the AOI; NaN when the values sum to 0.
+  std::pair<double, double> centroid() const;
+
+  int32_t m_full_dx = 0;
+  int32_t m_full_dy = 0;
+  int32_t m_full_offs = 0;
+  T* m_full_memstart = nullptr;
+  int32_t m_aoi_dx = 0;
+  int32_t m_aoi_dy = 0;
+  int32_t m_aoi_offs = 0;
+  T* m_aoi_memstart = nullptr;
+  int32_t m_aoi_memlinelen = 0;
+  AOI m_aoi;
+
+ private:
+  void releaseShare();
+  void allocateBlock(int32_t dy, int32_t dx, const Alignment& align, Kova::Memory::MemAllocator& allocator);
+  // Makes this matrix a whole view of dy lines of dx elements from memstart.
+  void setWholeView(T* memstart, int32_t dy, int32_t dx, int32_t offs);
+  void fillRun(T* start, int64_t count, T value);
+
+  std::shared_ptr<MatrixMemDescriptor> m_descriptor;
+};
+
+}  // namespace Tobel
