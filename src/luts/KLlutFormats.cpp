@@ -66,9 +66,10 @@ int formatValue(char* out, size_t size, T value) {
 template <typename T>
 ErrorValue KLlut<T>::readFromStream(std::istream& in, bool binary, bool indexed) {
   if (storageMissing()) return ErrorValue("KLlut<T>: lut has no storage.");
-  if (binary) return readBinary(in);
-  if (indexed) return readIndexed(in);
-  return readPlain(in);
+  if (indexed && !binary) return readIndexed(in);
+  // A LUT without entries reads nothing.
+  if (isEmpty()) return ErrorValue();
+  return binary ? readBinary(in) : readPlain(in);
 }
 
 template <typename T>
@@ -195,6 +196,7 @@ int KLlut<T>::writeToStream(std::ostream& out, bool binary, bool withIndex) {
     logError("KLlut<T>: cannot write a lut without storage.");
     return -1;
   }
+  if (isEmpty()) return 0;
   if (binary) {
     for (uint32_t c = 0; c < m_numChan; ++c) {
       out.write(reinterpret_cast<const char*>(m_chan[c]), static_cast<std::streamsize>(m_depth * sizeof(T)));
