@@ -11,7 +11,9 @@ TestAllocator::TestAllocator(std::shared_ptr<Record> record) : shared(std::move(
 ErrorValue TestAllocator::allocate(void*& block, uint64_t bytes) {
   shared->allocated.push_back(bytes);
   block = nullptr;
-  if (shared->mode == Mode::ReportFailure) return ErrorValue("test allocator refuses %llu bytes", (unsigned long long)bytes);
+  const bool exhausted = shared->blocksBeforeFailure >= 0 &&
+                         static_cast<int>(shared->allocated.size()) > shared->blocksBeforeFailure;
+  if (shared->mode == Mode::ReportFailure || exhausted) return ErrorValue("test allocator refuses %llu bytes", (unsigned long long)bytes);
   if (shared->mode == Mode::SucceedWithoutBlock) return ErrorValue();
   block = std::malloc(bytes);
   ++shared->liveBlocks;

@@ -14,6 +14,7 @@ class TestAllocator : public Kova::Memory::MemAllocator {
 
   struct Record {
     Mode mode = Mode::Normal;
+    int blocksBeforeFailure = -1;  // with Normal: refuse once this many were given; -1 never
     std::vector<uint64_t> allocated;  // sizes in call order
     int frees = 0;
     int nullFrees = 0;
