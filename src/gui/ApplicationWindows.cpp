@@ -1,0 +1,130 @@
+#include "gui/ApplicationWindows.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "base/ErrorValue.h"
+#include "gui/WindowWindows.h"
+#include "platform/gui/Desktop.h"
+#include "platform/gui/EventPump.h"
+#include "platform/gui/WindowControl.h"
+
+namespace Gui {
+
+namespace {
+
+ApplicationWindows* gInstance = nullptr;
+
+// Checked before anything is built, so that a refused second instance never
+// touches the first one's windows or OpenGL contexts.
+const std::string& checkedName(const std::string& name) {
+  if (gInstance) throw ErrorValue("Only one instance allowed!");
+  return name;
+}
+
+}  // namespace
+
+ApplicationWindows::ApplicationWindows(const std::string& name, const sefra::OpenGlDeviceContext* deviceContext,
+                                       sefra::ContextManagerBase* customContextManager)
+    : Application(checkedName(name), deviceContext, customContextManager) {
+  gInstance = this;
+}
+
+ApplicationWindows::~ApplicationWindows() {
+  // Functions posted to windows that are gone never run; free them.
+  Platform::WindowMessage message;
+  while (Platform::pollWindowMessage(message)) {
+    if (message.kind == Platform::WindowMessage::Kind::PostedFunction) {
+      delete static_cast<std::function<void()>*>(message.data);
+    }
+  }
+  if (mInstanceLock >= 0) ::close(mInstanceLock);
+  gInstance = nullptr;
+}
+
+ApplicationWindows* ApplicationWindows::instance() {
+  if (!gInstance) throw ErrorValue("Application must exist before its users.");
+  return gInstance;
+}
+
+bool ApplicationWindows::checkSingleInstance(const std::string& name) {
+  if (mInstanceLock >= 0) return true;
+  mInstanceLock = Platform::acquireInstanceLock(name);
+  return mInstanceLock >= 0;
+}
+
+void ApplicationWindows::run() {
+  while (!mQuit) runPass();
+}
+
+void ApplicationWindows::runPasses(int passes) {
+  for (int pass = 0; pass < passes && !mQuit; ++pass) runPass();
+}
+
+void ApplicationWindows::runPass() {
+  processMessages();
+  if (!mQuit && mMainWindow) mMainWindow->drawFrame();
+}
+
+void ApplicationWindows::processMessages() {
+  Platform::WindowMessage message;
+  while (Platform::pollWindowMessage(message)) dispatch(message);
+}
+
+void ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
+  auto found = mWindows.find(message.windowId);
+  WindowWindows* window = found != mWindows.end() ? found->second : mMainWindow;
+  if (window) {
+    window->handleMessage(message);
+  } else if (message.kind == Platform::WindowMessage::Kind::PostedFunction) {
+    delete static_cast<std::function<void()>*>(message.data);
+  } else if (message.kind == Platform::WindowMessage::Kind::DrivesChanged) {
+    mDrivesChanged();
+  }
+}
+
+int ApplicationWindows::getScreenWidth() {
+  int width = 0;
+  int height = 0;
+  getScreenSize(width, height);
+  return width;
+}
+
+int ApplicationWindows::getScreenHeight() {
+  int width = 0;
+  int height = 0;
+  getScreenSize(width, height);
+  return height;
+}
+
+void ApplicationWindows::getScreenSize(int& width, int& height) { Platform::primaryScreenSize(width, height); }
+
+void ApplicationWindows::showInFileBrowser(const std::string& path) { Platform::showInFileManager(path); }
+
+void ApplicationWindows::openFile(const std::string& path) { Platform::openWithDefaultProgram(path); }
+
+void ApplicationWindows::setClipboardText(const std::string& text) {
+  std::string error;
+  if (!Platform::setClipboardText(text, error)) std::fprintf(stderr, "Unable to open clipboard: %s\n", error.c_str());
+}
+
+bool ApplicationWindows::getClipboardText(std::string& text) { return Platform::clipboardText(text); }
+
+void ApplicationWindows::setMainWindow(WindowWindows* window) {
+  if (!mMainWindow) mMainWindow = window;
+}
+
+void ApplicationWindows::requestQuit() { mQuit = mMainWindow ? mMainWindow->canClose() : true; }
+
+void ApplicationWindows::registerWindow(unsigned int windowId, WindowWindows* window) { mWindows[windowId] = window; }
+
+void ApplicationWindows::unregisterWindow(unsigned int windowId) {
+  auto found = mWindows.find(windowId);
+  if (found == mWindows.end()) return;
+  if (mMainWindow == found->second) mMainWindow = nullptr;
+  mWindows.erase(found);
+}
+
+}  // namespace Gui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+namespace Gui {
+
+class Object;
+
+// Base of input events: an accepted flag that stops the forwarding to further
+// siblings, and the objects that recorded that they took part in handling.
+class Event {
+ public:
+  virtual ~Event();
+
+  void accept() { mAccepted = true; }
+  bool isAccepted() const { return mAccepted; }
+
+  void addParticipant(Object* object) { mParticipants.push_back(object); }
+  bool hasParticipants() const { return !mParticipants.empty(); }
+  std::vector<Object*> getParticipants() const { return mParticipants; }
+  void printParticipants() const;
+
+ private:
+  bool mAccepted = false;
+  std::vector<Object*> mParticipants;
+};
+
+}  // namespace Gui

@@ -1,0 +1,199 @@
+#include "gui/Window.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "base/HighPerfTimer.h"
+#include "gui/Application.h"
+#include "gui/GrabObserver.h"
+#include "gui/KeyEvent.h"
+#include "gui/MouseEvent.h"
+
+namespace Gui {
+
+namespace {
+
+constexpr double kDoubleClickMilliseconds = 350.0;
+constexpr double kDoubleClickDistance = 2.0;
+
+}  // namespace
+
+void Window::ClippingStack::push(int x, int y, int width, int height) {
+  if (mSaved.empty()) glEnable(GL_SCISSOR_TEST);
+  mSaved.push_back(mCurrent);
+  // 64-bit sums: the unlimited start rectangle reaches INT_MAX.
+  const long long right = std::min<long long>(static_cast<long long>(x) + width,
+                                              static_cast<long long>(mCurrent.x) + mCurrent.width);
+  const long long top = std::min<long long>(static_cast<long long>(y) + height,
+                                            static_cast<long long>(mCurrent.y) + mCurrent.height);
+  Rect next;
+  next.x = std::max(mCurrent.x, x);
+  next.y = std::max(mCurrent.y, y);
+  next.width = static_cast<int>(std::max<long long>(0, right - next.x));
+  next.height = static_cast<int>(std::max<long long>(0, top - next.y));
+  mCurrent = next;
+  glScissor(mCurrent.x, mCurrent.y, mCurrent.width, mCurrent.height);
+}
+
+void Window::ClippingStack::pop() {
+  if (mSaved.empty()) throw std::logic_error("Window::ClippingStack: attempting to pop from empty stack");
+  mCurrent = mSaved.back();
+  mSaved.pop_back();
+  if (!mSaved.empty()) {
+    glScissor(mCurrent.x, mCurrent.y, mCurrent.width, mCurrent.height);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+}
+
+Window::Window(Application* application)
+    : Object(application),
+      mClippingStack(std::make_unique<ClippingStack>()),
+      mDoubleClickTimer(std::make_unique<Kova::HighPerfTimer>()) {
+  mName = "Window";
+  mWindow = this;
+}
+
+Window::~Window() = default;
+
+void Window::hideTooltip() {
+  if (mTooltip) mTooltip->setVisible(false);
+}
+
+template <typename EventType>
+void Window::routeEvent(EventType& event, int mask, void (Object::*handler)(EventType&)) {
+  Object* grab = findGrab(mask);
+  if (grab) {
+    (grab->*handler)(event);
+  } else {
+    forwardToChildren(event, handler);
+  }
+}
+
+void Window::mouseMoveEvent(MouseEvent& event) {
+  mMousePosition = event.getPosition();
+  routeEvent(event, kGrabMouse, &Object::mouseMoveEvent);
+}
+
+void Window::mousePressEvent(MouseEvent& event) {
+  hideTooltip();
+  Object* grab = findGrab(kGrabMouse);
+  const double lap = mDoubleClickTimer->lapMilliseconds();
+  const double dx = mLastPressPosition.x - event.getX();
+  const double dy = mLastPressPosition.y - event.getY();
+  const bool doubleClick = lap >= 0.0 && lap < kDoubleClickMilliseconds &&
+                           std::sqrt(dx * dx + dy * dy) <= kDoubleClickDistance &&
+                           event.getButton() == mLastPressButton;
+  if (doubleClick) {
+    if (grab) {
+      grab->mouseDoubleClickEvent(event);
+      return;
+    }
+    Object::mouseDoubleClickEvent(event);
+    mLastPressPosition = Xy<int>(-1, -1);
+    return;
+  }
+  if (grab) {
+    grab->mousePressEvent(event);
+    return;
+  }
+  Object::mousePressEvent(event);
+  mLastPressPosition = event.getPosition();
+  mLastPressButton = event.getButton();
+}
+
+void Window::mouseDoubleClickEvent(MouseEvent& event) {
+  routeEvent(event, kGrabMouse, &Object::mouseDoubleClickEvent);
+}
+
+void Window::mouseReleaseEvent(MouseEvent& event) {
+  routeEvent(event, kGrabMouse, &Object::mouseReleaseEvent);
+}
+
+void Window::mouseWheelEvent(MouseEvent& event) {
+  hideTooltip();
+  routeEvent(event, kGrabMouse, &Object::mouseWheelEvent);
+}
+
+void Window::keyPressEvent(KeyEvent& event) {
+  hideTooltip();
+  event.setPosition(mMousePosition);
+  routeEvent(event, kGrabKeyboard, &Object::keyPressEvent);
+}
+
+void Window::keyReleaseEvent(KeyEvent& event) {
+  event.setPosition(mMousePosition);
+  routeEvent(event, kGrabKeyboard, &Object::keyReleaseEvent);
+}
+
+void Window::initGui() {
+  mX = 0;
+  mY = 0;
+  mWidth = static_cast<int>(static_cast<double>(static_cast<float>(mApplication->getScreenWidth())) * 0.85);
+  mHeight = static_cast<int>(static_cast<double>(static_cast<float>(mApplication->getScreenHeight())) * 0.85);
+}
+
+void Window::drawWindow() {
+  drawEntireObjectEvent();
+  std::lock_guard<std::mutex> lock(mOverlayMutex);
+  for (Object* overlay : mOverlays) overlay->drawOverlayEvent();
+}
+
+void Window::pushGrab(Object* object, int mask) {
+  std::lock_guard<std::mutex> lock(mGrabMutex);
+  if (mGrabObserver) mGrabObserver->grabsChanged(false);
+  mGrabs.emplace_front(object, mask);
+}
+
+void Window::removeGrab(Object* object) {
+  std::lock_guard<std::mutex> lock(mGrabMutex);
+  std::erase_if(mGrabs, [object](const std::pair<Object*, int>& grab) {
+    return grab.first == object || object->isAncestorOf(grab.first);
+  });
+  if (mGrabObserver) mGrabObserver->grabsChanged(true);
+}
+
+bool Window::hasGrab() const {
+  std::lock_guard<std::mutex> lock(mGrabMutex);
+  return !mGrabs.empty();
+}
+
+Object* Window::findGrab(int mask) const {
+  std::lock_guard<std::mutex> lock(mGrabMutex);
+  for (const auto& grab : mGrabs) {
+    if (grab.second & mask) return grab.first;
+  }
+  return nullptr;
+}
+
+Object* Window::getTopGrab() const {
+  std::lock_guard<std::mutex> lock(mGrabMutex);
+  return mGrabs.empty() ? nullptr : mGrabs.front().first;
+}
+
+void Window::addOverlay(Object* overlay) {
+  std::lock_guard<std::mutex> lock(mOverlayMutex);
+  mOverlays.push_back(overlay);
+}
+
+void Window::removeOverlay(Object* overlay) {
+  std::lock_guard<std::mutex> lock(mOverlayMutex);
+  std::erase(mOverlays, overlay);
+}
+
+void Window::pushClipRect(int x, int y, int width, int height) { mClippingStack->push(x, y, width, height); }
+
+void Window::popClipRect() { mClippingStack->pop(); }
+
+void Window::setCursorShape(int shape) {
+  if (applyCursorShape(shape)) mCursorShape = shape;
+}
+
+void Window::setMousePosition(const Xy<int>& position) {
+  if (applyMousePosition(position)) mMousePosition = position;
+}
+
+}  // namespace Gui

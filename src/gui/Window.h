@@ -1,0 +1,180 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/KeyCodes.h"
+#include "gui/Object.h"
+#include "gui/Xy.h"
+
+namespace Kova {
+class HighPerfTimer;
+}
+
+namespace Gui {
+
+class Font;
+class GrabObserver;
+class Png;
+class Resource;
+class ResourceEntry;
+
+// Input-grab masks.
+constexpr int kGrabMouse = 1;
+constexpr int kGrabKeyboard = 2;
+constexpr int kGrabAll = 3;
+
+// Root of an object tree and the platform-neutral top-level surface: routes
+// input to the newest matching grab or to the tree, makes double clicks from
+// quick second presses, clips drawing with a scissor stack and draws overlays
+// after the tree. A concrete window supplies the platform services and the
+// shared fonts and images.
+class Window : public Object {
+ public:
+  // Scissor rectangles in OpenGL window coordinates (origin bottom-left).
+  class ClippingStack {
+   public:
+    void push(int x, int y, int width, int height);
+    void pop();
+    bool empty() const { return mSaved.empty(); }
+
+    struct Rect {
+      int x;
+      int y;
+      int width;
+      int height;
+    };
+    Rect current() const { return mCurrent; }
+
+   private:
+    std::vector<Rect> mSaved;
+    Rect mCurrent{0, 0, 2147483647, 2147483647};
+  };
+
+  explicit Window(Application* application);
+  ~Window() override;
+
+  void mouseMoveEvent(MouseEvent& event) override;
+  void mousePressEvent(MouseEvent& event) override;
+  void mouseDoubleClickEvent(MouseEvent& event) override;
+  void mouseReleaseEvent(MouseEvent& event) override;
+  void mouseWheelEvent(MouseEvent& event) override;
+  void keyPressEvent(KeyEvent& event) override;
+  void keyReleaseEvent(KeyEvent& event) override;
+
+  virtual void initGui();
+  virtual void close() = 0;
+  virtual void hide() = 0;
+  virtual void show() = 0;
+  virtual void maximize() {}
+  virtual bool isMaximized() const { return false; }
+  virtual void setTitle(const std::string& title) = 0;
+  virtual bool canClose() { return true; }
+  virtual void filesDroppedEvent(std::vector<std::string> paths) { (void)paths; }
+  virtual Xy<int> getPosition() const = 0;
+  virtual int getClientWidth() const = 0;
+  virtual int getClientHeight() const = 0;
+  virtual Modifiers getKeyboardModifiers() const = 0;
+  // Empty when the user cancelled.
+  virtual std::vector<std::string> showFileDialog(const std::string& title, bool save,
+                                                  const std::string& initialPath,
+                                                  const std::vector<std::string>& extensions, bool basket,
+                                                  bool folders, const std::string& fileName) = 0;
+  virtual Resource* getResource() = 0;
+
+  virtual Font* getDefaultFont() = 0;
+  virtual Font* getItalicFont() = 0;
+  virtual Png* getButtonImage() = 0;
+  virtual Png* getRadioButtonImage() = 0;
+  virtual Png* getCheckboxImage() = 0;
+  virtual Png* getScrollbarImage() = 0;
+  virtual Png* getSliderImage() = 0;
+  virtual Png* getTextFieldImage() = 0;
+  virtual Png* getTabImage() = 0;
+  virtual Png* getTabCloseImage() = 0;
+  virtual Png* getFileLocatorImage() = 0;
+  virtual Png* getTooltipImage() = 0;
+  virtual Png* getDropdownImage() = 0;
+  virtual Png* getDropdownArrowImage() = 0;
+  virtual Png* getDropdownListImage() = 0;
+  virtual Png* getColorWheelImage() = 0;
+  virtual Png* getColorWheelPickerImage() = 0;
+  virtual Font* getDialogTitleFont() = 0;
+  virtual Png* getDialogImage() = 0;
+  virtual Png* getDialogShadowImage() = 0;
+  virtual Font* getMessageBoxTitleFont() = 0;
+  virtual Font* getMessageBoxTextFont() = 0;
+  virtual Font* getGroupTitleFont() = 0;
+  virtual Png* getGroupWithTitleImage() = 0;
+  virtual Png* getGroupWithoutTitleImage() = 0;
+  virtual Png* getGroupSmallImage() = 0;
+  virtual Png* getGroupSeparatorImage() = 0;
+  virtual Png* getTreeArrowRightImage() = 0;
+  virtual Png* getTreeArrowDownImage() = 0;
+  virtual Png* getTreeProgressImage() = 0;
+  virtual Png* getWarningIconImage() = 0;
+  virtual Png* getBorderSunkenImage() = 0;
+
+  virtual void drawWindow();
+  virtual void hideCursor() = 0;
+  virtual void showCursor() = 0;
+  virtual Xy<int> getMousePosition() const { return mMousePosition; }
+  // Runs the function on the GUI thread at the next loop pass; any thread.
+  virtual void postToGuiThread(std::function<void()> function) = 0;
+  virtual void reapplySize() { resize(mWidth, mHeight); }
+  virtual bool applyCursorShape(int shape) { (void)shape; return false; }
+  virtual bool applyMousePosition(const Xy<int>& position) { (void)position; return false; }
+
+  void setUtf8FileNames(bool utf8) { mUtf8FileNames = utf8; }
+  bool getUtf8FileNames() const { return mUtf8FileNames; }
+
+  void pushGrab(Object* object, int mask);
+  void removeGrab(Object* object);
+  bool hasGrab() const;
+  bool hasGrabOfKind(int mask) const { return findGrab(mask) != nullptr; }
+  Object* findGrab(int mask) const;
+  // The newest grab holder; null when there is none.
+  Object* getTopGrab() const;
+  void setGrabObserver(GrabObserver* observer) { mGrabObserver = observer; }
+
+  // The tooltip that user input hides; null unregisters it.
+  void setTooltip(Object* tooltip) { mTooltip = tooltip; }
+
+  void addOverlay(Object* overlay);
+  void removeOverlay(Object* overlay);
+
+  void pushClipRect(int x, int y, int width, int height);
+  void popClipRect();
+
+  void setCursorShape(int shape);
+  int getCursorShape() const { return mCursorShape; }
+  void setMousePosition(const Xy<int>& position);
+
+ protected:
+  Xy<int> mMousePosition{0, 0};
+
+ private:
+  void hideTooltip();
+  template <typename EventType>
+  void routeEvent(EventType& event, int mask, void (Object::*handler)(EventType&));
+
+  mutable std::mutex mGrabMutex;
+  std::deque<std::pair<Object*, int>> mGrabs;
+  mutable std::mutex mOverlayMutex;
+  std::vector<Object*> mOverlays;
+  std::unique_ptr<ClippingStack> mClippingStack;
+  bool mUtf8FileNames = false;
+  std::unique_ptr<Kova::HighPerfTimer> mDoubleClickTimer;
+  Xy<int> mLastPressPosition{-1, -1};
+  int mLastPressButton = -1;
+  GrabObserver* mGrabObserver = nullptr;
+  Object* mTooltip = nullptr;
+  int mCursorShape = 0;
+};
+
+}  // namespace Gui

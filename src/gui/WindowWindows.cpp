@@ -1,0 +1,327 @@
+#include "gui/WindowWindows.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/KeyEvent.h"
+#include "gui/MouseEvent.h"
+#include "gui/WindowsKeyMapper.h"
+#include "platform/gui/EventPump.h"
+#include "platform/gui/GlContext.h"
+#include "platform/gui/WindowControl.h"
+#include "sefra/ContextManagerBase.h"
+#include "sefra/DeviceContext.h"
+#include "sefra/Gpu.h"
+
+namespace Gui {
+
+namespace {
+
+using Kind = Platform::WindowMessage::Kind;
+
+sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) {
+  return gpu->getContextManager(sefra::kFrameworkOpenGl);
+}
+
+void throwOnError(const ErrorValue& result) {
+  if (result.isError) throw result;
+}
+
+// Software rendering under a virtual display has no refresh to wait for; a
+// real display gets vertical synchronisation. LUMORA_SWAP_INTERVAL overrides.
+int swapInterval() {
+  if (const char* value = std::getenv("LUMORA_SWAP_INTERVAL")) return std::atoi(value);
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = renderer ? renderer : "";
+  const bool software = name.find("llvmpipe") != std::string::npos ||
+                        name.find("softpipe") != std::string::npos || name.find("swrast") != std::string::npos;
+  return software ? 0 : 1;
+}
+
+}  // namespace
+
+WindowWindows::WindowWindows(Application* application) : Window(application) {
+  mMinimumWidth = 1;
+  mMinimumHeight = 1;
+  sefra::ContextManagerBase* contexts = contextManagerOf(mGpu);
+  const sefra::ContextKey key = sefra::contextKey(this);
+  mNativeWindow = contexts->getDeviceContext(key)->getHdc();
+  mWindowId = Platform::windowId(mNativeWindow);
+  throwOnError(contexts->requestContext(key));
+  throwOnError(contexts->useContext(key));
+  setFixedGlState();
+  Platform::setSwapInterval(swapInterval());
+  auto* desktop = static_cast<ApplicationWindows*>(application);
+  desktop->setMainWindow(this);
+  desktop->registerWindow(mWindowId, this);
+  int width = 0;
+  int height = 0;
+  Platform::windowSize(mNativeWindow, width, height);
+  mWidth = width;
+  mHeight = height;
+}
+
+WindowWindows::~WindowWindows() {
+  auto* desktop = static_cast<ApplicationWindows*>(mApplication);
+  desktop->unregisterWindow(mWindowId);
+  if (mCapture) Platform::captureMouse(false);
+  sefra::ContextManagerBase* contexts = contextManagerOf(mGpu);
+  contexts->releaseContext(sefra::contextKey(this));
+  // The GUI thread goes back to the main context it had before the window.
+  std::string ignored;
+  if (!Platform::currentGlContext()) {
+    Platform::makeGlContextCurrent(mNativeWindow, contexts->getRenderingContext(0), ignored);
+  }
+  Platform::hideWindow(mNativeWindow);
+}
+
+void WindowWindows::setFixedGlState() {
+  glShadeModel(GL_SMOOTH);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  for (GLenum capability : {GL_MULTISAMPLE, GL_ALPHA_TEST, GL_BLEND, GL_DITHER, GL_FOG, GL_LIGHTING,
+                            GL_INDEX_LOGIC_OP, GL_STENCIL_TEST, GL_TEXTURE_1D}) {
+    glDisable(capability);
+  }
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_TEXTURE_3D);
+  glDisable(GL_COLOR_MATERIAL);
+  glEnable(GL_TEXTURE_RECTANGLE);
+  // Nothing here may leave an error for the first real GL check to find.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+void WindowWindows::useOwnContext() {
+  throwOnError(contextManagerOf(mGpu)->useContext(sefra::contextKey(this)));
+}
+
+void WindowWindows::setPosition(int x, int y, bool) {
+  if (x >= 0 && y >= 0) Platform::setWindowPosition(mNativeWindow, x, y);
+}
+
+void WindowWindows::resize(int width, int height) {
+  Window::resize(width, height);
+  Platform::setWindowSize(mNativeWindow, mWidth, mHeight);
+}
+
+void WindowWindows::mousePressEvent(MouseEvent& event) {
+  Window::mousePressEvent(event);
+  if (!mCapture) {
+    mCapture = true;
+    Platform::captureMouse(true);
+  }
+}
+
+void WindowWindows::mouseReleaseEvent(MouseEvent& event) {
+  if (mCapture) {
+    mCapture = false;
+    Platform::captureMouse(false);
+  }
+  Window::mouseReleaseEvent(event);
+}
+
+void WindowWindows::close() {
+  mClosingPosition = getPosition();
+  auto* desktop = static_cast<ApplicationWindows*>(mApplication);
+  desktop->requestQuit();
+  mClosing = desktop->isQuitRequested();
+}
+
+void WindowWindows::hide() { Platform::hideWindow(mNativeWindow); }
+
+void WindowWindows::show() { Platform::showWindow(mNativeWindow, mMaximized); }
+
+void WindowWindows::setTitle(const std::string& title) {
+  std::lock_guard<std::mutex> lock(mTitleMutex);
+  if (title == mPendingTitle) return;
+  mPendingTitle = title;
+  Platform::postWindowMessage(mWindowId, Kind::ApplyTitle, nullptr);
+}
+
+std::string WindowWindows::getTitle() const { return Platform::windowTitle(mNativeWindow); }
+
+void WindowWindows::applyPendingTitle() {
+  std::lock_guard<std::mutex> lock(mTitleMutex);
+  Platform::setWindowTitle(mNativeWindow, mPendingTitle);
+}
+
+Xy<int> WindowWindows::getPosition() const {
+  if (mClosing) return mClosingPosition;
+  Xy<int> position;
+  Platform::windowPosition(mNativeWindow, position.x, position.y);
+  return position;
+}
+
+Modifiers WindowWindows::getKeyboardModifiers() const { return Platform::currentModifiers(true); }
+
+std::vector<std::string> WindowWindows::showFileDialog(const std::string&, bool, const std::string&,
+                                                       const std::vector<std::string>&, bool, bool,
+                                                       const std::string&) {
+  // The toolkit's own file chooser answers here once it exists; until then
+  // every request ends as cancelled.
+  return {};
+}
+
+void WindowWindows::hideCursor() { Platform::showCursor(false); }
+
+void WindowWindows::showCursor() { Platform::showCursor(true); }
+
+void WindowWindows::postToGuiThread(std::function<void()> function) {
+  auto posted = std::make_unique<std::function<void()>>(std::move(function));
+  if (Platform::postWindowMessage(mWindowId, Kind::PostedFunction, posted.get())) posted.release();
+}
+
+void WindowWindows::runPostedFunction(void* address) {
+  std::unique_ptr<std::function<void()>> function(static_cast<std::function<void()>*>(address));
+  if (!function) return;
+  // A failing function must neither leak nor end the message loop.
+  try {
+    (*function)();
+  } catch (const ErrorValue& error) {
+    logError("Function posted to the GUI thread failed: %s", error.message.c_str());
+  } catch (const std::exception& error) {
+    logError("Function posted to the GUI thread failed: %s", error.what());
+  }
+}
+
+bool WindowWindows::applyCursorShape(int shape) { return Platform::setCursorShape(shape); }
+
+bool WindowWindows::applyMousePosition(const Xy<int>& position) {
+  mIgnoreNextMove = true;
+  mIgnoredMovePosition = position;
+  Platform::warpMouse(mNativeWindow, position.x, position.y);
+  return true;
+}
+
+void WindowWindows::setMinimumSize(int width, int height) {
+  Object::setMinimumSize(std::max(width, 1), std::max(height, 1));
+  Platform::setWindowMinimumSize(mNativeWindow, mMinimumWidth, mMinimumHeight);
+}
+
+void WindowWindows::drawFrame() {
+  useOwnContext();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  drawWindow();
+  Platform::swapGlWindow(mNativeWindow);
+}
+
+void WindowWindows::resizeEvent(int width, int height) {
+  setSize(width, height);
+  useOwnContext();
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
+  drawFrame();
+}
+
+void WindowWindows::captureChangedEvent() {
+  if (!mCapture) return;
+  mCapture = false;
+  Platform::captureMouse(false);
+  MouseEvent release(0, 0, kButtonLeft, getKeyboardModifiers());
+  mouseReleaseEvent(release);
+}
+
+void WindowWindows::handleMessage(const Platform::WindowMessage& message) {
+  switch (message.kind) {
+    case Kind::Close:
+      close();
+      if (mClosing) hide();
+      break;
+    case Kind::Resized:
+    case Kind::Minimized:
+      handleWindowChange(message);
+      break;
+    case Kind::FocusLost:
+      captureChangedEvent();
+      break;
+    case Kind::KeyDown:
+    case Kind::KeyUp:
+      handleKey(message);
+      break;
+    case Kind::MouseMove:
+    case Kind::ButtonDown:
+    case Kind::ButtonUp:
+    case Kind::Wheel:
+      handleMouse(message);
+      break;
+    case Kind::PostedFunction:
+      runPostedFunction(message.data);
+      break;
+    case Kind::ApplyTitle:
+      applyPendingTitle();
+      break;
+    case Kind::DrivesChanged:
+      static_cast<ApplicationWindows*>(mApplication)->mDrivesChanged();
+      break;
+    case Kind::None:
+      break;
+  }
+}
+
+void WindowWindows::handleWindowChange(const Platform::WindowMessage& message) {
+  // A minimised window keeps its size and projection.
+  if (message.kind == Kind::Minimized) return;
+  mMaximized = message.maximized;
+  resizeEvent(message.width, message.height);
+}
+
+void WindowWindows::handleKey(const Platform::WindowMessage& message) {
+  if (message.kind == Kind::KeyUp && message.keyStillDown) {
+    std::printf("keyrelease ignored, key is still down\n");
+    return;
+  }
+  KeyEvent event = WindowsKeyMapper::instance().makeKeyEvent(0, 0, message);
+  if (message.kind == Kind::KeyDown) {
+    keyPressEvent(event);
+  } else {
+    keyReleaseEvent(event);
+  }
+}
+
+void WindowWindows::handleMouse(const Platform::WindowMessage& message) {
+  const Modifiers modifiers = getKeyboardModifiers();
+  switch (message.kind) {
+    case Kind::MouseMove: {
+      if (mIgnoreNextMove) {
+        mIgnoreNextMove = false;
+        // Only the move the warp itself caused is swallowed.
+        if (message.x == mIgnoredMovePosition.x && message.y == mIgnoredMovePosition.y) return;
+      }
+      MouseEvent event(message.x, message.y, message.button, modifiers);
+      mouseMoveEvent(event);
+      break;
+    }
+    case Kind::ButtonDown: {
+      MouseEvent event(message.x, message.y, message.button, modifiers);
+      mousePressEvent(event);
+      break;
+    }
+    case Kind::ButtonUp: {
+      MouseEvent event(message.x, message.y, message.button, modifiers);
+      mouseReleaseEvent(event);
+      break;
+    }
+    default: {
+      MouseEvent event(message.x, message.y, message.button, Xy<double>(0.0, message.wheelNotches * kWheelNotch),
+                       modifiers);
+      mouseWheelEvent(event);
+      break;
+    }
+  }
+}
+
+}  // namespace Gui

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "gui/Window.h"
+
+namespace Platform {
+struct WindowMessage;
+}
+
+namespace Gui {
+
+// The toolkit's desktop window: it takes over the application's hidden
+// offscreen window, turns the platform's messages into toolkit events, owns
+// a rendering context of its own (shared with the main context) with the
+// toolkit's fixed OpenGL state and pixel projection, and draws one frame
+// whenever the message loop asks. Title changes and posted functions may come
+// from any thread.
+class WindowWindows : public Window {
+ public:
+  // Throws the context manager's ErrorValue when the window's context cannot
+  // be made or made current.
+  explicit WindowWindows(Application* application);
+  ~WindowWindows() override;
+
+  void setPosition(int x, int y, bool absolute) override;
+  void resize(int width, int height) override;
+  void mousePressEvent(MouseEvent& event) override;
+  void mouseReleaseEvent(MouseEvent& event) override;
+  void update() override {}
+  void close() override;
+  void hide() override;
+  void show() override;
+  void maximize() override { mMaximized = true; }
+  bool isMaximized() const override { return mMaximized; }
+  void setTitle(const std::string& title) override;
+  Xy<int> getPosition() const override;
+  int getClientWidth() const override { return mWidth; }
+  int getClientHeight() const override { return mHeight; }
+  Modifiers getKeyboardModifiers() const override;
+  std::vector<std::string> showFileDialog(const std::string& title, bool save, const std::string& initialPath,
+                                          const std::vector<std::string>& extensions, bool basket, bool folders,
+                                          const std::string& fileName) override;
+  void hideCursor() override;
+  void showCursor() override;
+  void postToGuiThread(std::function<void()> function) override;
+  bool applyCursorShape(int shape) override;
+  bool applyMousePosition(const Xy<int>& position) override;
+
+  // The minimum client size; values below 1 become 1.
+  void setMinimumSize(int width, int height);
+  void drawFrame();
+  void resizeEvent(int width, int height);
+  void captureChangedEvent();
+  // The window procedure: one platform message.
+  void handleMessage(const Platform::WindowMessage& message);
+  void* getNativeWindow() const { return mNativeWindow; }
+  unsigned int getWindowId() const { return mWindowId; }
+  std::string getTitle() const;
+
+ private:
+  void setFixedGlState();
+  void runPostedFunction(void* address);
+  void applyPendingTitle();
+  void handleKey(const Platform::WindowMessage& message);
+  void handleMouse(const Platform::WindowMessage& message);
+  void handleWindowChange(const Platform::WindowMessage& message);
+  void useOwnContext();
+
+  mutable std::mutex mTitleMutex;
+  std::string mPendingTitle;
+  bool mClosing = false;
+  bool mMaximized = false;
+  bool mCapture = false;
+  bool mIgnoreNextMove = false;
+  Xy<int> mIgnoredMovePosition{0, 0};
+  Xy<int> mClosingPosition{0, 0};
+  void* mNativeWindow = nullptr;
+  unsigned int mWindowId = 0;
+};
+
+}  // namespace Gui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "sefra/DeviceManagerBase.h"
+
+namespace sefra {
+
+// The known devices of one framework (instantiated for the OpenGL, OpenCL and
+// CUDA device contexts; only OpenGL devices can be added in this build).
+template <typename D>
+class DeviceManager : public DeviceManagerBase {
+ public:
+  explicit DeviceManager(Gpu* gpu) : DeviceManagerBase(gpu) {}
+
+  ErrorValue addDevice(const D& device);
+  // OpenGL: one device described by the context current on the calling thread.
+  std::vector<D> enumerateDevices() const;
+  ErrorValue findDevice(D& device) const;
+  ErrorValue getFirstDevice(D& device) const;
+
+ private:
+  std::vector<D> mDevices;
+};
+
+class OpenGlDeviceContext;
+class OpenClDeviceContext;
+class CudaDeviceContext;
+extern template class DeviceManager<OpenGlDeviceContext>;
+extern template class DeviceManager<OpenClDeviceContext>;
+extern template class DeviceManager<CudaDeviceContext>;
+
+}  // namespace sefra
