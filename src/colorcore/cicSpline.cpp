@@ -46,7 +46,7 @@ double Spline::evaluate(double x) const {
 }
 
 void Spline::checkIndex(int i) const {
-  if (i < 0 || i >= count_) throw CicSignal(1, CIC_WHERE("cicMath", __LINE__), "illegal knot index");
+  if (i < 0 || i >= count_) throw CicSignal(1, CIC_WHERE("cicSpline", __LINE__), "illegal knot index");
 }
 
 void Spline::computeSegment(int i) {
