@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "LutTestSupport.h"
+#include "luts/VestaLookFile.h"
+
+using namespace LutTestSupport;
+
+namespace {
+
+const char* kDefaultXml =
+    "<!-- KOVA Digital Camera Look File -->\n"
+    "<!-- This XML format is used to import color settings into the camera(\"look file\")-->\n"
+    "<kovcam version=\"1.0\" camera=\"vesta\">\n"
+    "\t<Saturation>\n\t\t1.000000\n\t</Saturation>\n"
+    "\t<PrinterLight>\n\t\t0.000000 0.000000 0.000000\n\t</PrinterLight>\n"
+    "\t<SOPNode>\n"
+    "\t\t<Slope>1.000000 1.000000 1.000000</Slope>\n"
+    "\t\t<Offset>0.000000 0.000000 0.000000</Offset>\n"
+    "\t\t<Power>1.000000 1.000000 1.000000</Power>\n"
+    "\t</SOPNode>\n"
+    "</kovcam>\n";
+
+std::string look(const std::string& body) { return "<kovcam>" + body + "</kovcam>"; }
+
+}  // namespace
+
+TEST(VestaLookFile, NewObjectWritesTheDefaultDocument) {
+  VestaLookFile file;
+  EXPECT_EQ(file.toXml(), kDefaultXml);
+  file.setComment("abc");
+  EXPECT_NE(file.toXml().find("-->\n<!-- abc -->\n<kovcam"), std::string::npos);
+  VestaLookFile parsed;
+  ASSERT_FALSE(parsed.parse(kDefaultXml).isError);
+  EXPECT_EQ(parsed.toXml(), kDefaultXml);
+}
+
+// Every document we write is well-formed for an independent parser, also with
+// a comment that would end or break an XML comment, and its values read back.
+TEST(VestaLookFile, WrittenDocumentsAreWellFormedXml) {
+  TempDir dir;
+  VestaLookFile file;
+  file.setComment("graded -- by <a> & b ]]> --> -");
+  file.setSaturation(1.25);
+  file.setSlope(0.9, 1.0, 1.1);
+  const unsigned short table[] = {1, 4, 2, 5, 3, 6};  // three columns of two rows
+  ASSERT_FALSE(file.setToneMapLut(table, 2, 3).isError);
+  const std::string path = dir.path("look.xml");
+  ASSERT_FALSE(file.save(path).isError);
+  EXPECT_EQ(run({"xmllint", "--noout", path}), 0);
+  ASSERT_EQ(run({python(), "-c",
+                 "import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot();"
+                 "t = r.find('ToneMapLut'); v = t.text.split();"
+                 "ok = r.tag == 'kovcam' and float(r.find('Saturation').text) == 1.25 and "
+                 "r.find('SOPNode/Slope').text.split()[2] == '1.100000' and t.get('rows') == '2' and "
+                 "t.get('cols') == '3' and v == ['1', '2', '3', '4', '5', '6'];"
+                 "sys.exit(0 if ok else 1)",
+                 path}),
+            0);
+  VestaLookFile back;
+  ASSERT_FALSE(back.load(path).isError);
+  int rows = 0, cols = 0;
+  const unsigned short* values = back.getToneMapLut(rows, cols);
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(cols, 3);
+  EXPECT_EQ(std::vector<unsigned short>(values, values + 6), std::vector<unsigned short>(table, table + 6));
+  EXPECT_EQ(back.getSaturation(), 1.25);
+  EXPECT_TRUE(file.save("/dev/full").isError);
+  EXPECT_EQ(file.save("/nonexistent/look.xml").message, "Error writing XML: error opening file.");
+}
+
+TEST(VestaLookFile, ToneMapColumnsFollowTheEntries) {
+  VestaLookFile file;
+  ASSERT_FALSE(file.parse(look("<ToneMapLut rows=\"2\" cols=\"3\">1 2 3\n4 5 6</ToneMapLut>")).isError);
+  const KLlut<unsigned short>& table = file.getToneMapLutObject();
+  EXPECT_EQ(table.getValue(0, 1), 4);
+  EXPECT_EQ(table.getValue(1, 0), 2);
+  EXPECT_EQ(table.getValue(2, 1), 6);
+  int rows = 0, cols = 0;
+  const unsigned short* values = file.getToneMapLut(rows, cols);
+  EXPECT_EQ(std::vector<unsigned short>(values, values + 6), (std::vector<unsigned short>{1, 4, 2, 5, 3, 6}));
+}
+
+TEST(VestaLookFile, FindsKovcamBelowAnotherRoot) {
+  VestaLookFile file;
+  ASSERT_FALSE(file.parse("<clip><kovcam><Saturation>0.5</Saturation></kovcam></clip>").isError);
+  EXPECT_EQ(file.getSaturation(), 0.5);
+  EXPECT_EQ(file.parse("<clip/>").message, "Malformed XML: No <kovcam> element found");
+  EXPECT_EQ(file.parse("").message.rfind("Malformed XML in prepareXmlRoot: ", 0), 0u);
+  EXPECT_EQ(file.load("/nonexistent/look.xml").message.rfind("Error reading XML file: ", 0), 0u);
+}
+
+TEST(VestaLookFile, ReadingFailures) {
+  struct Case {
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {"<ToneMapLut rows=\"1\" cols=\"4\">1 2 3 4</ToneMapLut>",
+       "Value 4 of attribut col of ToneMapLut element is out of range (1,2,3)"},
+      {"<ToneMapLut rows=\"70000\" cols=\"1\"></ToneMapLut>",
+       "Value 70000 of attribut rows of ToneMapLut element is out of range"},
+      {"<ToneMapLut rows=\"abc\" cols=\"1\"></ToneMapLut>",
+       "Could not read attribute rows of ToneMapLut element in Look XML: value is not an integer."},
+      {"<ToneMapLut rows=\"1\">5</ToneMapLut>",
+       "Could not read attribute cols of ToneMapLut element in Look XML: attribute is missing."},
+      {"<ToneMapLut rows=\"4096\" cols=\"1\">1 2 3</ToneMapLut>",
+       "unexpected end of file while trying to read value for color 0 , index 3"},
+      {"<PrinterLight>1 2</PrinterLight>",
+       "unexpected end of stream while trying to read value for printer lights in loop index 2. Text: ' 1 2'"},
+      {"<PrinterLight>1 x 3</PrinterLight>", "invalid value for printer lights"},
+      {"<SOPNode><Slope>1 <b/> 2 3</Slope></SOPNode>", "VestaLookFile::setXML: Could not parse look data"},
+      {"<SOPNode><Power>1 2</Power></SOPNode>", "unexpected end of stream while trying to read value for power"},
+      {"<Saturation>abc</Saturation>", "invalid value for saturation"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    VestaLookFile file;
+    EXPECT_EQ(file.parse(look(c.body)).message, c.message) << c.body;
+    // Whatever was kept, nothing written or reported reaches past the table.
+    int rows = 0, cols = 0;
+    if (file.getToneMapLut(rows, cols) != nullptr) {
+      EXPECT_EQ(static_cast<uint32_t>(rows), file.getToneMapLutObject().getDepth());
+    }
+    ASSERT_FALSE(file.save(dir.path("after.xml")).isError);
+    EXPECT_EQ(run({"xmllint", "--noout", dir.path("after.xml")}), 0) << c.body;
+  }
+  VestaLookFile commented;
+  ASSERT_FALSE(commented.parse(look("<SOPNode><Offset>0.1 <!-- x --> 0.2 0.3</Offset></SOPNode>")).isError);
+  double r = 0, g = 0, b = 0;
+  commented.getOffset(r, g, b);
+  EXPECT_EQ(g, 0.2);
+}
+
+TEST(VestaLookFile, ScalingAndClamps) {
+  VestaLookFile file;
+  file.setPrinterLightScaled(81.92, 163.84, 0);
+  double r = 0, g = 0, b = 0;
+  file.getPrinterLight(r, g, b);
+  EXPECT_EQ(r, 1.0);
+  EXPECT_EQ(g, 2.0);
+  EXPECT_EQ(b, 0.0);
+  file.getPrinterLightScaled(r, g, b);
+  EXPECT_EQ(r, 81.92);
+  EXPECT_EQ(g, 163.84);
+  file.setPower(0, 2, 8);
+  file.clampInvertedPower(0, 4);
+  file.getPower(r, g, b);
+  EXPECT_EQ(r, 4.0);
+  EXPECT_EQ(g, 0.5);
+  EXPECT_EQ(b, 0.25);
+  file.setSlope(-1, 0.5, 9);
+  file.clampSlope(0, 2);
+  file.getSlope(r, g, b);
+  EXPECT_EQ(r, 0.0);
+  EXPECT_EQ(b, 2.0);
+}
