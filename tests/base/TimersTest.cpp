@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
+#include <cctype>
+#include <string>
 
 namespace {
 
@@ -52,12 +53,23 @@ TEST(Stopwatch, NotRunningGivesMinusOne) {
   EXPECT_LT(running.elapsedSeconds(), 5);
 }
 
+// True for "hh:mm:ss.mmm".
+bool isTimeOfDay(const std::string& text) {
+  const std::string shape = "dd:dd:dd.ddd";
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
 TEST(Stopwatch, TextForms) {
-  const std::regex timeOfDay(R"(\d\d:\d\d:\d\d\.\d\d\d)");
-  EXPECT_TRUE(std::regex_match(Stopwatch::timeOfDayString(), timeOfDay));
+  EXPECT_TRUE(isTimeOfDay(Stopwatch::timeOfDayString())) << Stopwatch::timeOfDayString();
   Stopwatch watch(true);
   EXPECT_EQ(watch.lapString(), "Bench not initialized");
-  EXPECT_TRUE(std::regex_match(watch.lapString(), timeOfDay));
+  EXPECT_TRUE(isTimeOfDay(watch.lapString()));
+  EXPECT_FALSE(isTimeOfDay("12:34:56,789"));
 }
 
 TEST(RunningStatistics, ExponentialAverageAndTextForm) {
