@@ -52,8 +52,8 @@ ErrorValue CLUT<T>::readCubeFile(std::string path, C maxValue) {
 template <typename T>
 ErrorValue CLUT<T>::read_cube(std::istream& in, C maxValue) {
   ErrorValue result;
-  const std::string content = readRemainingText(in);
-  std::string_view text = content;
+  std::string storage;
+  std::string_view text = remainingText(in, storage);
 
   bool sizeFound = false;
   while (!text.empty() && !sizeFound) sizeFound = isSizeLine(nextLine(text));

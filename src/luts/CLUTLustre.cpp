@@ -145,7 +145,8 @@ ErrorValue CLUT<T>::read_lustre(std::istream& in, C maxValue) {
   } while (isBlankOrComment(line) || isInputGridLine(line, n));
 
   const double scale = maxValue == 0 ? 1.0 : static_cast<double>(maxValue) / (std::ldexp(1.0, bits) - 1.0);
-  const std::string rest = readRemainingText(in);
+  std::string storage;
+  const std::string_view rest = remainingText(in, storage);
   LutTextScanner first(line);
   LutTextScanner scan(rest);
   int i = 0, j = 0, k = 0;

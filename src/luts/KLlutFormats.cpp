@@ -162,9 +162,10 @@ void KLlut<T>::shrinkDepth(uint32_t depth) {
 
 template <typename T>
 ErrorValue KLlut<T>::readPlain(std::istream& in) {
-  std::string text;
+  std::string storage;
+  std::string_view text;
   try {
-    text = readRemainingText(in);
+    text = remainingText(in, storage);
   } catch (const std::exception& e) {
     return ErrorValue("failed to read from file : %s", e.what());
   }

@@ -2,6 +2,9 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
-// Everything an input stream still holds, read in large blocks.
-std::string readRemainingText(std::istream& in);
+// Everything an input stream still holds. An in-memory string stream is
+// looked at in place; any other stream is read into storage in large blocks.
+// Either way the stream is left at its end.
+std::string_view remainingText(std::istream& in, std::string& storage);
