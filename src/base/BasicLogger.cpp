@@ -177,6 +177,7 @@ void BasicLogger::messageV(const char* format, va_list args) { logIfEnabled(LogM
 void BasicLogger::debugV(const char* format, va_list args) { logIfEnabled(LogDbg, format, args); }
 
 void BasicLogger::setEnabled(int level, bool on) {
+  std::lock_guard<std::mutex> guard(writeLock);
   for (BasicLoggerOutput* output : outputs) output->setEnabled(level, on);
   switches.set(level, on);
 }

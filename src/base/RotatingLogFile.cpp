@@ -6,6 +6,16 @@
 
 #include <cstring>
 
+namespace {
+
+// folder/base001.ext for number 1.
+std::string numberedName(const std::string& folder, const std::string& base,
+                         const std::string& extension, int number) {
+  return formatString("%s/%s%03d%s", folder.c_str(), base.c_str(), number, extension.c_str());
+}
+
+}  // namespace
+
 RotatingLogFile::RotatingLogFile(const std::string& fileName, bool rotate, int backups, int maxBytes)
     : fileName(fileName), rotate(rotate), backups(backups), maxBytes(maxBytes) {
   uint64_t existing = 0;
@@ -46,11 +56,6 @@ void RotatingLogFile::setRotation(bool newRotate, int newBackups, int newMaxByte
   rotate = newRotate;
   backups = newBackups;
   maxBytes = newMaxBytes;
-}
-
-std::string RotatingLogFile::numberedName(const std::string& folder, const std::string& base,
-                                          const std::string& extension, int number) const {
-  return formatString("%s/%s%03d%s", folder.c_str(), base.c_str(), number, extension.c_str());
 }
 
 void RotatingLogFile::rotateFiles() {

@@ -28,8 +28,6 @@ class RotatingLogFile {
  private:
   void open();
   void rotateFiles();
-  std::string numberedName(const std::string& folder, const std::string& base,
-                           const std::string& extension, int number) const;
 
   std::string fileName;
   bool rotate;

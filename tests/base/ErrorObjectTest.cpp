@@ -119,6 +119,19 @@ TEST_F(FrontEndTest, TraceAtTheDefaultLineLength) {
   EXPECT_EQ(text(0), " DBG: TRACE: " + std::string(511 - 7, 't'));
 }
 
+TEST_F(FrontEndTest, NullFormatsGiveLinesWithEmptyText) {
+  NamedDevice device(0, "Dev");
+  device.reportError(static_cast<const char*>(nullptr));
+  logWarning(nullptr);
+  logTrace(nullptr);
+  BasicLogger::instance()->message(nullptr);
+  ASSERT_EQ(out.lines.size(), 4u);
+  EXPECT_EQ(text(0), " ERR: Dev::");
+  EXPECT_EQ(text(1).substr(text(1).find(']')), "] WAR: ");
+  EXPECT_EQ(text(2), " DBG: TRACE: ");
+  EXPECT_EQ(text(3), " MSG: ");
+}
+
 TEST(ProfileScope, HooksRecordNothing) {
   ProfileScope scope;
   scope.handle = 42;

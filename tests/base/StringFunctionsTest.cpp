@@ -15,6 +15,7 @@ TEST(StringFunctions, FormatStringHasNoLengthLimit) {
   std::string result = formatString("<%s>%d", longText.c_str(), 42);
   EXPECT_EQ(result, "<" + longText + ">42");
   EXPECT_EQ(formatString("%s", ""), "");
+  EXPECT_EQ(formatString(nullptr), "");
 }
 
 TEST(StringFunctions, FormatAllocHandsOutTheTextAndItsLength) {
@@ -24,6 +25,9 @@ TEST(StringFunctions, FormatAllocHandsOutTheTextAndItsLength) {
   EXPECT_STREQ(out, "clip-007");
   std::free(out);
   EXPECT_EQ(formatAlloc(nullptr, "x"), -1);
+  out = reinterpret_cast<char*>(1);
+  EXPECT_EQ(formatAlloc(&out, nullptr), -1);
+  EXPECT_EQ(out, nullptr);
 }
 
 TEST(StringFunctions, ReplaceAllDoesNotSearchTheInsertedText) {
