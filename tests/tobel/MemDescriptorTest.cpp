@@ -70,6 +70,9 @@ TEST(MemDescriptor, AllocatorFailuresAreThrownWithTheirCause) {
 }
 
 TEST(MemDescriptor, StandardAllocatorRefusalNamesTheSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer aborts on impossible allocation sizes instead of returning null";
+#endif
   StandardMemAllocator allocator;
   try {
     // More than any address space: malloc refuses it without trying.
