@@ -29,11 +29,13 @@ class BasicLogger {
   static void create();
   // Installs a logger made elsewhere; the facility never deletes it.
   static void setInstance(BasicLogger* logger);
-  // Creates the facility's file output and adds it to the logger.
+  // Creates the facility's file output and adds it to the logger; a file
+  // output made earlier by this call is replaced.
   static void addFileOutput(const char* fileName, bool rotate, int backups, int maxBytes);
   static BasicLoggerFile* fileOutput();
-  // Leaves the facility's console output as the only output.
+  // Switches all levels of the facility's console output.
   static void setConsoleLevels(bool on);
+  // Leaves the facility's console output as the only output.
   static void resetOutputs();
   // Deletes the logger (unless installed from outside) and the facility's
   // outputs. Runs once at process exit as well.

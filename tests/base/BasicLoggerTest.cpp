@@ -203,6 +203,18 @@ TEST_F(LoggerTest, ResetOutputsAndConsoleLevels) {
   EXPECT_EQ(afterTimeStamp(linesOf(console)[0]), " MSG: to the console");
 }
 
+TEST_F(LoggerTest, AnotherFileOutputReplacesTheFirst) {
+  TemporaryFolder folder;
+  BasicLogger::instance()->clearOutputs();
+  BasicLogger::addFileOutput(folder.file("first.log").c_str(), false, 0, 0);
+  BasicLogger::instance()->message("one");
+  BasicLogger::addFileOutput(folder.file("second.log").c_str(), false, 0, 0);
+  BasicLogger::instance()->message("two");
+  EXPECT_EQ(afterTimeStamp(TemporaryFolder::read(folder.file("first.log"))), " MSG: one\n");
+  EXPECT_EQ(afterTimeStamp(TemporaryFolder::read(folder.file("second.log"))), " MSG: two\n");
+  EXPECT_EQ(BasicLogger::fileOutput()->fileName(), folder.file("second.log"));
+}
+
 // Writes messages of the given lengths to a rotating file output, each of one
 // letter, the first of firstLetter and the next letters after it.
 void writeMessages(BasicLoggerFile& output, const std::vector<size_t>& lengths, char firstLetter = 'a') {
