@@ -2,7 +2,9 @@
 
 #include <Imath/half.h>
 
+#include <functional>
 #include <new>
+#include <string>
 
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
@@ -178,12 +180,13 @@ void img<T>::reservePlanes(int32_t n, const char* warning) {
 }
 
 template <class T>
-void img<T>::mapPlanes(int32_t n, const char* warning, const AOI& resultAoi, const std::function<void()>& precheck,
-                       const std::function<void(int32_t)>& addPlane, const std::function<std::string()>& context) {
+template <class Precheck, class AddPlane, class Context>
+void img<T>::mapPlanes(int32_t n, const char* warning, const AOI& resultAoi, const Precheck& precheck,
+                       const AddPlane& addPlane, const Context& context) {
   try {
     release();
     if (n < 1) return;
-    if (precheck) precheck();
+    precheck();
     reservePlanes(n, warning);
     for (int32_t i = 0; i < n; ++i) addPlane(i);
     m_dc = n;
@@ -213,7 +216,7 @@ void img<T>::map(const img& src) {
   }
   const matrix<T>* reference = src.m_dc > 0 ? &src.m_planes[0] : nullptr;
   mapPlanes(
-      src.m_dc, "performance warning in map(img): img(%ld) capacity = %ld", src.m_aoi, nullptr,
+      src.m_dc, "performance warning in map(img): img(%ld) capacity = %ld", src.m_aoi, [] {},
       [&](int32_t i) {
         const matrix<T>& plane = src.m_planes[i];
         m_planes.push_back(plane);
@@ -231,7 +234,7 @@ void img<T>::map(const img& src, const AOI& aoi) {
   }
   const matrix<T>* reference = src.m_dc > 0 ? &src.m_planes[0] : nullptr;
   mapPlanes(
-      src.m_dc, "performance warning in map(img,aoi): img(%ld) capacity = %ld", aoi, nullptr,
+      src.m_dc, "performance warning in map(img,aoi): img(%ld) capacity = %ld", aoi, [] {},
       [&](int32_t i) {
         const matrix<T>& plane = src.m_planes[i];
         m_planes.emplace_back();
@@ -282,7 +285,7 @@ void img<T>::map(const matrix<T>& m0, const matrix<T>& m1, const matrix<T>& m2, 
   }
   const matrix<T>* m[] = {&m0, &m1, &m2};
   mapPlanes(
-      3, "performance warning in map(m0,m1,m2,aoi): img(%ld) capacity = %ld", aoi, nullptr,
+      3, "performance warning in map(m0,m1,m2,aoi): img(%ld) capacity = %ld", aoi, [] {},
       [&](int32_t i) {
         m_planes.emplace_back();
         m_planes.back().map(*m[i], aoi);
@@ -318,7 +321,7 @@ void img<T>::map(const matrix<T>* const* m, int32_t n) {
   const int32_t refDy = m[0] != nullptr ? m[0]->m_aoi.dy : 0;
   mapPlanes(
       n, "performance warning in map(const matrix<T>* m[],SInt N): img(%ld) capacity = %ld", AOI{0, refDy, 0, refDx},
-      nullptr,
+      [] {},
       [&](int32_t i) {
         if (m[i] == nullptr) throw ErrorValue("matrix %ld is NULL", static_cast<long>(i));
         if (m[i]->m_aoi.dx != refDx || m[i]->m_aoi.dy != refDy) throw ErrorValue("matrices differ in size");

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -134,8 +132,9 @@ class img {
   void reservePlanes(int32_t n, const char* warning);
   // The steps every view-making map shares: release, reserve, add n planes,
   // set the header; on failure release, add the context, report and throw.
-  void mapPlanes(int32_t n, const char* warning, const AOI& resultAoi, const std::function<void()>& precheck,
-                 const std::function<void(int32_t)>& addPlane, const std::function<std::string()>& context);
+  template <class Precheck, class AddPlane, class Context>
+  void mapPlanes(int32_t n, const char* warning, const AOI& resultAoi, const Precheck& precheck,
+                 const AddPlane& addPlane, const Context& context);
   bool viewsOwnPlane(const matrix<T>* m) const;
   template <class S>
   void checkSameSize(const img<S>& src, const char* operation) const;
