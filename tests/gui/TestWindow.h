@@ -9,24 +9,12 @@
 
 namespace GuiTest {
 
-// A window without platform: fixed client size, services that do nothing.
-class TestWindow : public Gui::Window {
+// Answers every resource getter with null: the tests draw no skins.
+template <typename Base>
+class WithoutResources : public Base {
  public:
-  explicit TestWindow(int width = 800, int height = 600) : Gui::Window(nullptr) { setSize(width, height); }
+  using Base::Base;
 
-  void close() override {}
-  void hide() override {}
-  void show() override {}
-  void setTitle(const std::string&) override {}
-  Gui::Xy<int> getPosition() const override { return {0, 0}; }
-  int getClientWidth() const override { return mWidth; }
-  int getClientHeight() const override { return mHeight; }
-  Gui::Modifiers getKeyboardModifiers() const override { return 0; }
-  std::vector<std::string> showFileDialog(const std::string&, bool, const std::string&,
-                                          const std::vector<std::string>&, bool, bool,
-                                          const std::string&) override {
-    return {};
-  }
   Gui::Resource* getResource() override { return nullptr; }
   Gui::Font* getDefaultFont() override { return nullptr; }
   Gui::Font* getItalicFont() override { return nullptr; }
@@ -60,6 +48,28 @@ class TestWindow : public Gui::Window {
   Gui::Png* getTreeProgressImage() override { return nullptr; }
   Gui::Png* getWarningIconImage() override { return nullptr; }
   Gui::Png* getBorderSunkenImage() override { return nullptr; }
+};
+
+// A window without platform: fixed client size, services that do nothing.
+class TestWindow : public WithoutResources<Gui::Window> {
+ public:
+  explicit TestWindow(int width = 800, int height = 600) : WithoutResources<Gui::Window>(nullptr) {
+    setSize(width, height);
+  }
+
+  void close() override {}
+  void hide() override {}
+  void show() override {}
+  void setTitle(const std::string&) override {}
+  Gui::Xy<int> getPosition() const override { return {0, 0}; }
+  int getClientWidth() const override { return mWidth; }
+  int getClientHeight() const override { return mHeight; }
+  Gui::Modifiers getKeyboardModifiers() const override { return 0; }
+  std::vector<std::string> showFileDialog(const std::string&, bool, const std::string&,
+                                          const std::vector<std::string>&, bool, bool,
+                                          const std::string&) override {
+    return {};
+  }
   void hideCursor() override {}
   void showCursor() override {}
   void postToGuiThread(std::function<void()> function) override { function(); }

@@ -240,6 +240,31 @@ bool translate(const SDL_Event& event, WindowMessage& message) {
 
 }  // namespace
 
+namespace {
+
+bool gHadComposeFile = false;
+std::string gComposeFile;
+
+}  // namespace
+
+void prepareKeyboardInput() {
+  keyText();
+  // Xlib's local input method would compose dead keys itself and hide the
+  // key presses from us; an empty compose file turns its composing off.
+  const char* original = std::getenv("XCOMPOSEFILE");
+  gHadComposeFile = original != nullptr;
+  gComposeFile = original ? original : "";
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+}
+
+void finishKeyboardInput() {
+  if (gHadComposeFile) {
+    setenv("XCOMPOSEFILE", gComposeFile.c_str(), 1);
+  } else {
+    unsetenv("XCOMPOSEFILE");
+  }
+}
+
 bool pollWindowMessage(WindowMessage& message) {
   prepareEventStream();
   SDL_Event event;

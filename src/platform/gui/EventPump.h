@@ -6,6 +6,15 @@
 
 namespace Platform {
 
+// Sets up the per-key text (the layout's characters and the compose table
+// for dead keys). Must run before the video subsystem starts: from then on
+// dead keys reach the toolkit as key messages instead of being swallowed by
+// the windowing system's own input method.
+void prepareKeyboardInput();
+// Undoes the environment change of prepareKeyboardInput once the video
+// subsystem is up.
+void finishKeyboardInput();
+
 // Takes the next pending message without waiting; false when none is left.
 // Events the toolkit has no use for are skipped.
 bool pollWindowMessage(WindowMessage& message);

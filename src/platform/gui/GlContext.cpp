@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/gui/EventPump.h"
+
 namespace Platform {
 
 namespace {
@@ -23,7 +25,9 @@ bool initVideo(std::string& error) {
     // Double clicks are made by the toolkit; a press must not be swallowed
     // by the window manager's focus click.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    prepareKeyboardInput();
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    finishKeyboardInput();
     if (!ok) reason = SDL_GetError();
   });
   if (!ok) error = reason;

@@ -47,6 +47,8 @@ void setWindowMinimumSize(NativeWindow window, int width, int height) {
 
 void raiseWindow(NativeWindow window) { SDL_RaiseWindow(asWindow(window)); }
 
+void focusWindow(NativeWindow window) { SDL_SetWindowInputFocus(asWindow(window)); }
+
 void captureMouse(bool capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
 void warpMouse(NativeWindow window, int x, int y) { SDL_WarpMouseInWindow(asWindow(window), x, y); }

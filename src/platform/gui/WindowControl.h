@@ -21,6 +21,8 @@ void setWindowSize(NativeWindow window, int width, int height);
 void windowSize(NativeWindow window, int& width, int& height);
 void setWindowMinimumSize(NativeWindow window, int width, int height);
 void raiseWindow(NativeWindow window);
+// Gives the window the keyboard focus (works without a window manager).
+void focusWindow(NativeWindow window);
 
 // Keeps pointer events coming while the pointer is outside the window.
 void captureMouse(bool capture);

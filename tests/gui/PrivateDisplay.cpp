@@ -1,0 +1,119 @@
+#include "PrivateDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace GuiTest {
+
+namespace {
+
+class XServer {
+ public:
+  XServer() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+      mReason = "pipe failed";
+      return;
+    }
+    const std::string fd = std::to_string(pipeEnds[1]);
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    const int spawned = posix_spawnp(&mPid, "Xvfb", &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+      close(pipeEnds[0]);
+      mReason = "Xvfb could not be started";
+      mPid = -1;
+      return;
+    }
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    pollfd wait{pipeEnds[0], POLLIN, 0};
+    while (poll(&wait, 1, 20000) > 0) {
+      char c = 0;
+      if (read(pipeEnds[0], &c, 1) != 1 || c == '\n') break;
+      number.push_back(c);
+    }
+    close(pipeEnds[0]);
+    if (number.empty()) {
+      mReason = "Xvfb did not report its display";
+      return;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    // No session bus for the test: starting one on demand costs seconds.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    mReady = true;
+  }
+  ~XServer() {
+    if (mPid > 0) {
+      kill(mPid, SIGTERM);
+      waitpid(mPid, nullptr, 0);
+    }
+  }
+
+  bool ready(std::string& reason) const {
+    reason = mReason;
+    return mReady;
+  }
+
+ private:
+  pid_t mPid = -1;
+  bool mReady = false;
+  std::string mReason;
+};
+
+}  // namespace
+
+bool usePrivateDisplay(std::string& reason) {
+  static XServer server;
+  return server.ready(reason);
+}
+
+int runProgram(const std::vector<std::string>& arguments, std::string* output) {
+  int pipeEnds[2] = {-1, -1};
+  if (output && pipe(pipeEnds) != 0) return -1;
+  std::vector<std::string> copy = arguments;
+  std::vector<char*> pointers;
+  for (std::string& argument : copy) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output) {
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  }
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (output) {
+    close(pipeEnds[1]);
+    char buffer[4096];
+    ssize_t count = 0;
+    while (spawned == 0 && (count = read(pipeEnds[0], buffer, sizeof(buffer))) > 0) {
+      output->append(buffer, static_cast<size_t>(count));
+    }
+    close(pipeEnds[0]);
+  }
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace GuiTest
