@@ -1,0 +1,24 @@
+#include "colorcore/cicLutComposite3D.h"
+
+namespace CameraImageCore {
+
+void evalChain(const LutFunc3D* const* functions, int count, double r, double g, double b,
+               double& outR, double& outG, double& outB) {
+  for (int i = 0; i < count; ++i) functions[i]->eval(r, g, b, r, g, b);
+  outR = r;
+  outG = g;
+  outB = b;
+}
+
+LutComposite3D::LutComposite3D() = default;
+
+LutComposite3D::~LutComposite3D() = default;
+
+void LutComposite3D::add(const LutFunc3D* f) { functions_.push_back(f); }
+
+void LutComposite3D::eval(double r, double g, double b, double& outR, double& outG,
+                          double& outB) const {
+  evalChain(functions_.data(), static_cast<int>(functions_.size()), r, g, b, outR, outG, outB);
+}
+
+}  // namespace CameraImageCore

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+#include "colorcore/cicLutFunc3D.h"
+
+namespace CameraImageCore {
+
+// A chain of 3D functions evaluated in the order they were added; empty it is
+// the identity. The functions are borrowed and must outlive the chain's use.
+class LutComposite3D : public LutFunc3D {
+ public:
+  LutComposite3D();
+  ~LutComposite3D() override;
+
+  void add(const LutFunc3D* f);
+  void eval(double r, double g, double b, double& outR, double& outG,
+            double& outB) const override;
+
+ private:
+  std::vector<const LutFunc3D*> functions_;
+};
+
+// Runs (r, g, b) through count functions in order; shared by both chains.
+void evalChain(const LutFunc3D* const* functions, int count, double r, double g, double b,
+               double& outR, double& outG, double& outB);
+
+}  // namespace CameraImageCore

@@ -1,0 +1,30 @@
+#include "colorcore/cicLutComposite3DSmall.h"
+
+#include "colorcore/cicLutComposite3D.h"
+#include "colorcore/cicSignal.h"
+
+namespace CameraImageCore {
+
+LutComposite3DSmall::LutComposite3DSmall() = default;
+
+LutComposite3DSmall::~LutComposite3DSmall() = default;
+
+void LutComposite3DSmall::add(const LutFunc3D* f) {
+  if (count_ >= kMaxFunctions) {
+    throw CicSignal(5, CIC_WHERE("cicLutComposite", __LINE__),
+                    "Exceed maximum number of LutFun3D transformations");
+  }
+  functions_[count_++] = f;
+}
+
+void LutComposite3DSmall::clear() {
+  for (int i = 0; i < count_; ++i) functions_[i] = nullptr;
+  count_ = 0;
+}
+
+void LutComposite3DSmall::eval(double r, double g, double b, double& outR, double& outG,
+                               double& outB) const {
+  evalChain(functions_, count_, r, g, b, outR, outG, outB);
+}
+
+}  // namespace CameraImageCore

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace CameraImageCore {
+
+// A colour function of three normalised values (0 black, 1 top of the signal
+// range) giving three. The base is the identity. Like the 1D curves, a 3D
+// function may cache state while it is evaluated (the 3D LUT keeps its last
+// cell), so one object is evaluated by one thread at a time.
+class LutFunc3D {
+ public:
+  // Limits every grid sampling holds to.
+  static constexpr int kMinGridSize = 3;
+  static constexpr int kMaxGridSize = 65;
+  static constexpr int kMaxFullScale = 65535;
+
+  virtual ~LutFunc3D();
+  virtual void eval(double r, double g, double b, double& outR, double& outG,
+                    double& outB) const;
+  virtual void prepare();
+
+  // Evaluates the function on the n x n x n grid, red slowest and blue
+  // fastest, coordinates built by adding 1 / (n - 1) up in doubles. Planar
+  // (non-zero): all red results, then all green, then all blue; otherwise RGB
+  // triples. No clamping. CicSignal 3 "illegal size for 3DLUT" for an n
+  // outside 3..65, before anything is written.
+  void sample(int n, double* data, int planar) const;
+  // The same grid as 16-bit values: integer part of
+  // clamp(v, 0, 1) x scale + 0.5. CicSignal 5 "illegal value for scaling
+  // factor" for a scale outside 1..65535. With half resolution (odd n only,
+  // CicSignal 3 otherwise) only the points with even indices are evaluated and
+  // every other point is the integer midpoint of two of them.
+  void sample16(int n, uint16_t* out, int planar, int scale, bool halfResolution) const;
+
+  // The checks of the two samplers, for callers that test before they reserve.
+  static void checkGridSize(int n);
+  static void checkFullScale(int scale);
+
+ private:
+  void sampleFull16(int n, uint16_t* out, int planar, int scale) const;
+  void sampleHalf16(int n, uint16_t* out, int planar, int scale) const;
+};
+
+}  // namespace CameraImageCore
