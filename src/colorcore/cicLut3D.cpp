@@ -1,0 +1,45 @@
+#include "colorcore/cicLut3D.h"
+
+#include "colorcore/cicSignal.h"
+#include "colorcore/cicTetrahedralInterpolator.h"
+#include "colorcore/cicTricubicInterpolator.h"
+
+namespace CameraImageCore {
+
+Lut3D::Lut3D(bool tricubic) : tricubic_(tricubic) {}
+
+Lut3D::Lut3D(int n, const uint16_t* table, int planar, int scale, bool tricubic)
+    : tricubic_(tricubic) {
+  setTable(n, table, planar, scale);
+}
+
+Lut3D::~Lut3D() = default;
+
+void Lut3D::setTable(int n, const uint16_t* table, int planar, int scale) {
+  // A 2-point lattice is a valid table even though no sampling produces one.
+  if (n < 2 || n > kMaxGridSize || table == nullptr) {
+    throw CicSignal(3, CIC_WHERE("cicLut3D", __LINE__), "illegal size for 3DLUT");
+  }
+  checkFullScale(scale);
+  if (tricubic_) {
+    interpolator_ = std::make_unique<TricubicInterpolator>(table, n, planar);
+  } else {
+    interpolator_ = std::make_unique<TetrahedralInterpolator>(table, n, planar);
+  }
+  scale_ = scale;
+}
+
+void Lut3D::eval(double r, double g, double b, double& outR, double& outG,
+                 double& outB) const {
+  if (!interpolator_) {
+    LutFunc3D::eval(r, g, b, outR, outG, outB);
+    return;
+  }
+  double out[3];
+  interpolator_->interpolate(r, g, b, out);
+  outR = out[0] / scale_;
+  outG = out[1] / scale_;
+  outB = out[2] / scale_;
+}
+
+}  // namespace CameraImageCore
