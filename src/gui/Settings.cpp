@@ -103,6 +103,10 @@ void Settings::load() {
     std::cerr << "Failed to load settings: " << error.what() << std::endl;
     return;
   }
+  if (file.empty()) {
+    std::cerr << "Failed to load settings: " << getFilePath() << ": no XML element found" << std::endl;
+    return;
+  }
   auto root = file.find(kRootElement);
   if (root != file.not_found() && file.size() == 1) {
     *mTree = root->second;

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "gui/Settings.h"
+#include "PrivateDisplay.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lumora-settings-XXXXXX";
+    mHome = mkdtemp(pattern);
+    setenv("HOME", mHome.c_str(), 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(mHome); }
+
+  std::string path() const { return mHome + "/com.kova.Lumora.config"; }
+  void writeFile(const std::string& text) const { std::ofstream(path()) << text; }
+  std::string readFile() const {
+    std::ifstream in(path());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string mHome;
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, MissingFileGivesDefaultsAndIsWrittenAsWellFormedXml) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    Gui::Settings settings("Lumora");
+    EXPECT_EQ(settings.getFilePath(), path());
+    EXPECT_EQ(settings.getInt("MainWindow.width", 1280), 1280);
+    EXPECT_EQ(settings.getString("ColorSpace.TargetColorSpace", "Rec. 709"), "Rec. 709");
+    EXPECT_FALSE(settings.setInt("MainWindow.x", 120).isError);
+    EXPECT_FALSE(settings.setBool("MainWindow.maximized", true).isError);
+    EXPECT_FALSE(settings.setString("FileBrowser.HomeDirectory", "/data/clips").isError);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Using settings from '" + path() + "'.\n");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load settings: "), std::string::npos);
+
+  const std::string text = readFile();
+  EXPECT_EQ(text,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<Settings>\n"
+            "    <MainWindow>\n"
+            "        <x>120</x>\n"
+            "        <maximized>true</maximized>\n"
+            "    </MainWindow>\n"
+            "    <FileBrowser>\n"
+            "        <HomeDirectory>/data/clips</HomeDirectory>\n"
+            "    </FileBrowser>\n"
+            "</Settings>\n");
+  EXPECT_EQ(GuiTest::runProgram({"xmllint", "--noout", path()}), 0);
+}
+
+TEST_F(SettingsTest, TypedGettersConvertOrFallBack) {
+  writeFile(
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Settings><MainWindow><width>abc</width><height>1920</height>"
+      "<a>1</a><b>false</b><c>yes</c><u>-5</u><big>4294967296</big><f>0.25</f></MainWindow>"
+      "<FileBrowser><HomeDirectory/></FileBrowser></Settings>\n");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Gui::Settings settings("Lumora");
+  EXPECT_EQ(settings.getInt("MainWindow.width", 1280), 1280);
+  EXPECT_EQ(settings.getInt("MainWindow.height", 1280), 1920);
+  EXPECT_TRUE(settings.getBool("MainWindow.a", false));
+  EXPECT_FALSE(settings.getBool("MainWindow.b", true));
+  EXPECT_TRUE(settings.getBool("MainWindow.c", true));
+  EXPECT_EQ(settings.getUnsigned("MainWindow.u", 7u), 7u);
+  EXPECT_EQ(settings.getUnsigned("MainWindow.big", 7u), 7u);
+  EXPECT_EQ(settings.getUnsigned("MainWindow.height", 7u), 1920u);
+  EXPECT_FLOAT_EQ(settings.getFloat("MainWindow.f", 1.0f), 0.25f);
+  EXPECT_DOUBLE_EQ(settings.getDouble("MainWindow.missing", 2.5), 2.5);
+  EXPECT_EQ(settings.getString("FileBrowser.HomeDirectory", "/home"), "");
+  EXPECT_EQ(settings.getString("MainWindow", "default"), "");
+  // Values of the wrong type are reported in the log.
+  const std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(output.find("MainWindow.width"), std::string::npos);
+}
+
+TEST_F(SettingsTest, ValuesSurviveASaveExactly) {
+  const std::string awkward = "  Folder & <Clips> \"2024\"  'a'  ";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    Gui::Settings settings("Lumora");
+    settings.setString("FileBrowser.HomeDirectory", awkward);
+    settings.setDouble("Grading.gain", 0.1);
+    settings.setFloat("Grading.lift", 1.0f / 3.0f);
+    settings.setUnsigned("Grading.count", 4000000000u);
+    settings.setInt("Grading.offset", -17);
+    EXPECT_FALSE(settings.save().isError);
+  }
+  Gui::Settings reread("Lumora");
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reread.getString("FileBrowser.HomeDirectory", ""), awkward);
+  EXPECT_EQ(reread.getDouble("Grading.gain", 0.0), 0.1);
+  EXPECT_EQ(reread.getFloat("Grading.lift", 0.0f), 1.0f / 3.0f);
+  EXPECT_EQ(reread.getUnsigned("Grading.count", 0u), 4000000000u);
+  EXPECT_EQ(reread.getInt("Grading.offset", 0), -17);
+  EXPECT_EQ(GuiTest::runProgram({"xmllint", "--noout", path()}), 0);
+}
+
+TEST_F(SettingsTest, BrokenFilesGiveDefaults) {
+  const char* files[] = {"", "not xml at all", "<Settings><MainWindow><x>1</x></Settings>", "\x01\x02\x03"};
+  for (const char* contents : files) {
+    writeFile(contents);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+      Gui::Settings settings("Lumora");
+      EXPECT_EQ(settings.getInt("MainWindow.x", 5), 5) << contents;
+    }
+    testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Failed to load settings: "), std::string::npos) << contents << errors;
+  }
+}
+
+TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
+  writeFile("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Settings><MainWindow><x>1</x></MainWindow></Settings>\n");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    setenv("HOME", (mHome + "/missing/folder").c_str(), 1);
+    Gui::Settings settings("Lumora");
+    settings.setInt("MainWindow.x", 2);
+    ErrorValue result = settings.save();
+    EXPECT_TRUE(result.isError);
+    EXPECT_NE(result.message.find("Failed to save settings"), std::string::npos);
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Faild to save settings: "), std::string::npos);
+  EXPECT_NE(readFile().find("<x>1</x>"), std::string::npos);
+}
+
+TEST_F(SettingsTest, ThreadsShareTheStore) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Gui::Settings settings("Lumora");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&settings, t] {
+      const std::string key = "Thread" + std::to_string(t) + ".value";
+      for (int i = 0; i < 500; ++i) {
+        settings.setInt(key, i);
+        EXPECT_EQ(settings.getInt(key, -1), i);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(settings.getInt("Thread7.value", -1), 499);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+}
