@@ -1,0 +1,35 @@
+#include "gui/MessageLoopThread.h"
+
+namespace Gui {
+
+MessageLoopThread::MessageLoopThread(int count) : Thread(count), mCount(count) {}
+
+MessageLoopThread::~MessageLoopThread() { stop(); }
+
+void MessageLoopThread::post(std::unique_ptr<Message> message, int atBack, bool noWait) {
+  mQueue.push(std::move(message), atBack, noWait);
+}
+
+void MessageLoopThread::stop() {
+  if (!isRunning()) return;
+  mQueue.clear();
+  for (int index = 0; index < mCount; ++index) {
+    mQueue.push(std::make_unique<Message>(kQuitMessage), 1, false);
+  }
+  mStop = true;
+  join();
+}
+
+void MessageLoopThread::wait() { throw ErrorValue("You cannot wait on a MessageLoopThread, call stop instead!"); }
+
+void MessageLoopThread::run(int index) {
+  onStart();
+  while (!mStop) {
+    std::unique_ptr<Message> message = mQueue.pop();
+    if (message->mType == kQuitMessage) break;
+    handleMessage(std::move(message), index);
+  }
+  onStop();
+}
+
+}  // namespace Gui
