@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
@@ -196,4 +197,24 @@ TEST(MatrixView, AoiQueries) {
   EXPECT_EQ(m.m_aoi, (AOI{0, 10, 0, 100}));
   EXPECT_EQ(m.m_aoi_memlinelen, 108);
   EXPECT_EQ(m.m_aoi_memstart, m.m_full_memstart);
+}
+
+TEST(MatrixView, ViewsDroppedOnSeveralThreadsFreeTheBlockOnce) {
+  TestAllocator allocator;
+  std::vector<std::thread> threads;
+  {
+    matrix<float> source(64, 64, Alignment(), allocator);
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([view = matrix<float>(source), t]() mutable {
+        for (int i = 0; i < 1000; ++i) {
+          matrix<float> part = view.view(t, 8, i % 32, 16);
+          part.line(0)[0] = static_cast<float>(i);
+        }
+        view.release();
+      });
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(allocator.record().liveBlocks, 0);
+  EXPECT_EQ(allocator.record().frees, 1);
 }

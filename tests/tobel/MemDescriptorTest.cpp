@@ -70,8 +70,8 @@ TEST(MemDescriptor, AllocatorFailuresAreThrownWithTheirCause) {
 }
 
 TEST(MemDescriptor, StandardAllocatorRefusalNamesTheSize) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer aborts on impossible allocation sizes instead of returning null";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "The sanitizers abort on impossible allocation sizes instead of returning null";
 #endif
   StandardMemAllocator allocator;
   try {
