@@ -22,9 +22,10 @@
 namespace {
 
 constexpr int kLookFile = 5;
-// Shapes a file may ask for when the LUT adjusts to it: 16-bit codes, RGBA.
-constexpr int kMaxFileDepth = 65536;
-constexpr int kMaxFileChannels = 4;
+// The largest tone map a look file may declare: 16-bit codes, RGBA. Shapes
+// counted in the text itself are bounded by the file's size.
+constexpr int kMaxLookDepth = 65536;
+constexpr int kMaxLookChannels = 4;
 
 // The LUT text of a file and how it is laid out.
 struct LutSource {
@@ -216,7 +217,8 @@ ErrorValue KLlut<T>::readFileFromDisk(const std::string& fileName, int fileType,
         in.clear();
         in.seekg(0);
       }
-      if (depth < 1 || channels < 1 || depth > kMaxFileDepth || channels > kMaxFileChannels) {
+      const bool tooLarge = source.look && (depth > kMaxLookDepth || channels > kMaxLookChannels);
+      if (depth < 1 || channels < 1 || tooLarge) {
         return withFilePrefix(ErrorValue("invalid lut file (depth=%d numChan=%d)", depth, channels), fileName);
       }
       ErrorValue resized = resize(channels, depth);
