@@ -32,12 +32,18 @@ bool LutTextScanner::nextUnsigned32(uint32_t& value) {
     ++p;
   }
   if (p >= m_end || *p < '0' || *p > '9') return false;
-  uint32_t result = 0;
+  uint64_t result = 0;
+  bool overflow = false;
   while (p < m_end && *p >= '0' && *p <= '9') {
-    result = result * 10u + static_cast<uint32_t>(*p - '0');
+    result = result * 10u + static_cast<uint64_t>(*p - '0');
+    if (result > UINT32_MAX) {
+      overflow = true;
+      result = UINT32_MAX;
+    }
     ++p;
   }
-  value = negative ? 0u - result : result;
+  // Like strtoul: too large a magnitude gives the largest value whatever the sign.
+  value = overflow ? UINT32_MAX : static_cast<uint32_t>(negative ? 0u - result : result);
   m_pos = p;
   return true;
 }

@@ -22,8 +22,9 @@ class LutTextScanner {
   // A decimal floating-point number after optional white space. On failure the
   // position stays where the number was expected.
   bool nextDouble(double& value);
-  // A decimal integer after optional white space, with optional sign, read
-  // modulo 2^32 as strtoul does ("-1" gives 4294967295). Fails on no digits.
+  // A decimal integer after optional white space, with optional sign, read as
+  // a 32-bit strtoul does ("-1" gives 4294967295, larger magnitudes give
+  // 4294967295). Fails on no digits.
   bool nextUnsigned32(uint32_t& value);
   // An unsigned decimal integer no larger than maxValue; a sign, a value out of
   // range or no digits fail.

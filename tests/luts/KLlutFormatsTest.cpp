@@ -44,6 +44,7 @@ TEST(KLlutIndexedText, BadLinesAreRefused) {
       {3, "2 5 6 7\n  \t\n0 1 2 3\n", "empty line within lut data"},
       {3, "5 1 2 3\n", "Index 5 out of range."},
       {3, "-1 1 2 3\n", "Index 4294967295 out of range."},
+      {3, "4294967296 1 2 3\n", "Index 4294967295 out of range."},
       {3, "4 1 2 3\n4 1 2 3\n", "Index 4 specified twice."},
       {3, "0 1 2\n", "Incorrect number of channels."},
       {1, "0\n", "Incorrect number of channels 1."},
