@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "LutTestSupport.h"
+#include <tinyxml.h>
+
 #include "luts/VestaLookFile.h"
 
 using namespace LutTestSupport;
@@ -153,4 +155,23 @@ TEST(VestaLookFile, ScalingAndClamps) {
   file.getSlope(r, g, b);
   EXPECT_EQ(r, 0.0);
   EXPECT_EQ(b, 2.0);
+}
+
+TEST(VestaLookFile, FindElementSearchesChildrenThenSubtreesAndPrintShowsTheDocument) {
+  TiXmlDocument doc;
+  doc.Parse("<r><a><x id=\"deep\"/></a><b><x id=\"second\"/></b><x id=\"direct\"/></r>");
+  EXPECT_STREQ(VestaLookFile::findElement(doc.RootElement(), "x")->Attribute("id"), "direct");
+  EXPECT_STREQ(VestaLookFile::findElement(doc.RootElement()->FirstChildElement("b"), "x")->Attribute("id"),
+               "second");
+  TiXmlDocument nested;
+  nested.Parse("<r><a><y><x id=\"deep\"/></y></a><b><x id=\"second\"/></b></r>");
+  EXPECT_STREQ(VestaLookFile::findElement(nested.RootElement(), "x")->Attribute("id"), "deep");
+  EXPECT_EQ(VestaLookFile::findElement(nested.RootElement(), "none"), nullptr);
+
+  VestaLookFile file;
+  testing::internal::CaptureStdout();
+  file.printXML();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("<kovcam version=\"1.0\" camera=\"vesta\">"), std::string::npos);
+  EXPECT_NE(printed.find("<Saturation>1.000000</Saturation>"), std::string::npos);
 }
