@@ -40,9 +40,8 @@ ErrorValue CLUT<T>::writeBinaryString(std::string& out) {
 
 template <typename T>
 ErrorValue CLUT<T>::writeBinaryStream(std::ostream& out) {
-  out.write(reinterpret_cast<const char*>(m_data), static_cast<std::streamsize>(pointCount() * sizeof(T)));
-  out.flush();
-  if (!out) return ErrorValue("failed to write lustre lut: %s", "Serious I/O error while writing.");
+  const std::string_view block(reinterpret_cast<const char*>(m_data), static_cast<size_t>(pointCount() * sizeof(T)));
+  if (!CLUTFrontEnds::putText(out, block)) return ErrorValue("failed to write lustre lut: %s", "Serious I/O error while writing.");
   return ErrorValue();
 }
 

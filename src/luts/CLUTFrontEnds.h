@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "base/ErrorValue.h"
 #include "luts/WholeFile.h"
@@ -37,6 +38,13 @@ ErrorValue writeFile(const std::string& path, bool binary, const char* writerNam
                                   : std::ios::out | std::ios::trunc);
   if (!file.is_open()) return ErrorValue("%s: could not open \"%s\".", writerName, path.c_str());
   return write(file);
+}
+
+// Writes a prepared text and tells whether it reached the stream.
+inline bool putText(std::ostream& out, std::string_view text) {
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.flush();
+  return static_cast<bool>(out);
 }
 
 // The output string changes only when the writer succeeds.

@@ -187,11 +187,8 @@ ErrorValue CLUT<T>::writeToString(std::string& out, int unused, C unusedValue) {
 
 namespace {
 
-// Writes the prepared text and checks that it reached the stream.
 ErrorValue finishMesh(std::ostream& out, const std::string& text) {
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  if (!out) return ErrorValue("failed to write lustre lut: %s", "Serious I/O error while writing.");
+  if (!CLUTFrontEnds::putText(out, text)) return ErrorValue("failed to write lustre lut: %s", "Serious I/O error while writing.");
   return ErrorValue();
 }
 

@@ -22,14 +22,12 @@ void appendFormatted(std::string& text, const char* format, double a, double b, 
   text.append(line, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof line) - 1)));
 }
 
-ErrorValue finishText(std::ostream& out, const std::string& text, const char* wrapper) {
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  if (!out) return ErrorValue(wrapper, "Serious I/O error while writing.");
+ErrorValue nucodaFailure(const char* text) { return ErrorValue("failed to write nucoda lut: %s", text); }
+
+ErrorValue finishText(std::ostream& out, const std::string& text) {
+  if (!CLUTFrontEnds::putText(out, text)) return nucodaFailure("Serious I/O error while writing.");
   return ErrorValue();
 }
-
-constexpr const char* kNucodaFailure = "failed to write nucoda lut: %s";
 
 }  // namespace
 
@@ -46,7 +44,7 @@ ErrorValue CLUT<T>::writeNucodaString(std::string& out, C maxValue) {
 
 template <typename T>
 ErrorValue CLUT<T>::writeNucodaStream(std::ostream& out, C maxValue) {
-  if (!(maxValue > 0)) return ErrorValue(kNucodaFailure, "maximum value must be above 0");
+  if (!(maxValue > 0)) return nucodaFailure("maximum value must be above 0");
   std::unique_ptr<double[]> shaper(new (std::nothrow) double[kShaperSize]);
   if (!shaper) {
     return ErrorValue("failed to write nucoda lut: cannot allocate 1D luts of %d entries", kShaperSize);
@@ -74,7 +72,7 @@ ErrorValue CLUT<T>::writeNucodaStream(std::ostream& out, C maxValue) {
     }
   }
   text += " \n";
-  return finishText(out, text, kNucodaFailure);
+  return finishText(out, text);
 }
 
 template <typename T>
@@ -91,7 +89,7 @@ ErrorValue CLUT<T>::writeIntegerTableString(std::string& out, C maxValue) {
 
 template <typename T>
 ErrorValue CLUT<T>::writeIntegerTableStream(std::ostream& out, C maxValue) {
-  if (!(maxValue > 0)) return ErrorValue(kNucodaFailure, "maximum value must be above 0");
+  if (!(maxValue > 0)) return nucodaFailure("maximum value must be above 0");
   const double factor = 65535.0 / static_cast<double>(maxValue);
   auto scaled = [&](C c) { return std::clamp(std::trunc(c * factor + 0.5), 0.0, 65535.0); };
   std::string text;
@@ -101,7 +99,7 @@ ErrorValue CLUT<T>::writeIntegerTableStream(std::ostream& out, C maxValue) {
     appendFormatted(text, "    %4.0f    %4.0f    %4.0f \n", scaled(value.r), scaled(value.g), scaled(value.b));
   }
   text += " \n";
-  return finishText(out, text, kNucodaFailure);
+  return finishText(out, text);
 }
 
 #define CLUT_INSTANTIATE_NUCODA(T)                                                         \

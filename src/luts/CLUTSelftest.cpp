@@ -3,13 +3,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
+#include "base/StringFunctions.h"
 #include "luts/CLUT.h"
 
 namespace {
 
-void report(const char* format, int a = 0) {
-  std::printf(format, a);
+void report(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
 }
 
@@ -17,7 +19,7 @@ void report(const char* format, int a = 0) {
 
 template <typename T>
 ErrorValue CLUT<T>::selftest(int n) {
-  report("CLUT selftest of size %d^3\n", n);
+  report(formatString("CLUT selftest of size %d^3\n", n));
   CLUT<int32_t> lattice;
   lattice.resize(n);
   lattice.fill(-1);
@@ -36,9 +38,8 @@ ErrorValue CLUT<T>::selftest(int n) {
       for (int k = 0; k < n; ++k) {
         const int32_t value = lattice.m_rows[i * n + j][k];
         if (value != expected(i, j)) {
-          std::printf("CLUT selftest failed: %d %d %d : read 0x%x expected 0x%x\n", i, j, k,
-                      static_cast<unsigned>(value), static_cast<unsigned>(expected(i, j)));
-          std::fflush(stdout);
+          report(formatString("CLUT selftest failed: %d %d %d : read 0x%x expected 0x%x\n", i, j, k,
+                              static_cast<unsigned>(value), static_cast<unsigned>(expected(i, j))));
           ++errors;
         }
       }
@@ -48,7 +49,7 @@ ErrorValue CLUT<T>::selftest(int n) {
     report("CLUT selftest passed\n");
     return ErrorValue();
   }
-  report("CLUT selftest failed with %d errors\n", errors);
+  report(formatString("CLUT selftest failed with %d errors\n", errors));
   return ErrorValue("3D lut selftest failed with %d errors\n", errors);
 }
 
