@@ -226,7 +226,9 @@ void img<T>::map(const img& src) {
 }
 
 template <class T>
-void img<T>::map(const img& src, const AOI& aoi) {
+void img<T>::map(const img& src, const AOI& area) {
+  // The rectangle may be this image's own AOI, which the release clears.
+  const AOI aoi = area;
   if (&src == this) {
     const img snapshot(src);
     map(snapshot, aoi);
@@ -276,7 +278,8 @@ void img<T>::map(const img& src, const COI& coi) {
 }
 
 template <class T>
-void img<T>::map(const matrix<T>& m0, const matrix<T>& m1, const matrix<T>& m2, const AOI& aoi) {
+void img<T>::map(const matrix<T>& m0, const matrix<T>& m1, const matrix<T>& m2, const AOI& area) {
+  const AOI aoi = area;
   if (viewsOwnPlane(&m0) || viewsOwnPlane(&m1) || viewsOwnPlane(&m2)) {
     // The release would destroy the sources: map views of them instead.
     const matrix<T> v0(m0), v1(m1), v2(m2);

@@ -214,7 +214,9 @@ bool matrix<T>::map(const matrix& src) {
 }
 
 template <class T>
-bool matrix<T>::map(const matrix& src, const AOI& aoi) {
+bool matrix<T>::map(const matrix& src, const AOI& area) {
+  // The rectangle may be this matrix's own AOI, which the release clears.
+  const AOI aoi = area;
   if (&src == this) {
     const matrix snapshot(src);
     return map(snapshot, aoi);

@@ -209,3 +209,15 @@ TEST_F(ImgMap, PlaneAccessAndPlaneWiseOperations) {
   EXPECT_EQ(source[0].m_aoi, (AOI{0, 1080, 0, 1920}));
   EXPECT_EQ(source[1].line(10)[20], 5);
 }
+
+TEST_F(ImgMap, MappingOntoTheImagesOwnAoiRecord) {
+  img<unsigned short> view(source, AOI{7, 10, 13, 20});
+  view.map(source, view.aoi());
+  EXPECT_EQ(view.aoi(), (AOI{7, 10, 13, 20}));
+  EXPECT_EQ(view[0].line(0)[0], 20);
+  matrix<unsigned short> plane(source[1], AOI{7, 10, 13, 20});
+  plane.setAOI(AOI{0, 5, 0, 5});
+  plane.map(source[1], plane.aoi());
+  EXPECT_EQ(plane.m_aoi, (AOI{0, 5, 0, 5}));
+  EXPECT_EQ(plane.line(0)[0], 1000);
+}
