@@ -15,6 +15,7 @@
 #include "gui/WindowsKeyMapper.h"
 #include "platform/gui/EventPump.h"
 #include "platform/gui/GlContext.h"
+#include "platform/gui/MountWatcher.h"
 #include "platform/gui/WindowControl.h"
 #include "sefra/ContextManagerBase.h"
 #include "sefra/DeviceContext.h"
@@ -66,9 +67,13 @@ WindowWindows::WindowWindows(Application* application) : Window(application) {
   Platform::windowSize(mNativeWindow, width, height);
   mWidth = width;
   mHeight = height;
+  const unsigned int id = mWindowId;
+  mMountWatcher = std::make_unique<Platform::MountWatcher>(
+      [id] { Platform::postWindowMessage(id, Kind::DrivesChanged, nullptr); });
 }
 
 WindowWindows::~WindowWindows() {
+  mMountWatcher.reset();
   auto* desktop = static_cast<ApplicationWindows*>(mApplication);
   desktop->unregisterWindow(mWindowId);
   if (mCapture) Platform::captureMouse(false);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "gui/Window.h"
 
 namespace Platform {
+class MountWatcher;
 struct WindowMessage;
 }
 
@@ -79,6 +81,8 @@ class WindowWindows : public Window {
   Xy<int> mClosingPosition{0, 0};
   void* mNativeWindow = nullptr;
   unsigned int mWindowId = 0;
+  // Reports drives and media coming and going as messages to this window.
+  std::unique_ptr<Platform::MountWatcher> mMountWatcher;
 };
 
 }  // namespace Gui

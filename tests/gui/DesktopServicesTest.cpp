@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "DesktopFixture.h"
+#include "platform/gui/Desktop.h"
+
+using GuiTest::DesktopTest;
+
+namespace {
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The application runs in a private mount namespace, which keeps the test's
+// mounts away from the rest of the system.
+class MountNamespaceTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      GTEST_SKIP() << "no permission to make a mount namespace";
+    }
+    DesktopTest::SetUp();
+  }
+};
+
+}  // namespace
+
+TEST_F(MountNamespaceTest, MountingAFileSystemReportsDrivesChanged) {
+  int changes = 0;
+  mApplication->mDrivesChanged.connect([&changes] { ++changes; });
+  const std::string point = mHome + "/medium";
+  std::filesystem::create_directory(point);
+  ASSERT_EQ(mount("lumora-test", point.c_str(), "tmpfs", 0, "size=1m"), 0);
+  EXPECT_TRUE(pumpUntil([&] { return changes >= 1; }));
+  const int afterMount = changes;
+  ASSERT_EQ(umount(point.c_str()), 0);
+  EXPECT_TRUE(pumpUntil([&] { return changes > afterMount; }));
+}
+
+TEST_F(DesktopTest, SecondInstanceOfANameIsRefused) {
+  const std::string name = "LumoraInstanceTest" + std::to_string(getpid());
+  EXPECT_TRUE(mApplication->checkSingleInstance(name));
+  EXPECT_EQ(Platform::acquireInstanceLock(name), -1);
+}
+
+TEST_F(DesktopTest, FilesAreHandedToTheDesktopAsSingleArguments) {
+  // A stand-in for the desktop's opener records what it was given.
+  const std::string bin = mHome + "/bin";
+  std::filesystem::create_directory(bin);
+  const std::string record = mHome + "/opened.txt";
+  {
+    std::ofstream script(bin + "/xdg-open");
+    script << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> '" << record << "'\necho >> '" << record << "'\n";
+  }
+  std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  const std::string oldPath = getenv("PATH");
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+
+  mApplication->openFile("/clips/a b; rm -rf x $(id).mov");
+  EXPECT_TRUE(pumpUntil([&] { return readWhole(record).find('\n') != std::string::npos; }));
+  // No session bus in the test: the file manager is opened on the folder.
+  mApplication->showInFileBrowser("/data//clips///a.mov");
+  EXPECT_TRUE(pumpUntil([&] {
+    const std::string text = readWhole(record);
+    return std::count(text.begin(), text.end(), '\n') == 2;
+  }));
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(readWhole(record), "1|/clips/a b; rm -rf x $(id).mov|\n1|/data/clips|\n");
+  EXPECT_EQ(Platform::fileUri("/a b/é,x"), "file:///a%20b/%C3%A9%2Cx");
+}
