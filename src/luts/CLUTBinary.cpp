@@ -41,8 +41,7 @@ ErrorValue CLUT<T>::writeBinaryString(std::string& out) {
 template <typename T>
 ErrorValue CLUT<T>::writeBinaryStream(std::ostream& out) {
   const std::string_view block(reinterpret_cast<const char*>(m_data), static_cast<size_t>(pointCount() * sizeof(T)));
-  if (!CLUTFrontEnds::putText(out, block)) return ErrorValue("failed to write lustre lut: %s", "Serious I/O error while writing.");
-  return ErrorValue();
+  return CLUTFrontEnds::putData(out, block, "lustre");
 }
 
 #define CLUT_INSTANTIATE_BINARY(T)                                                         \

@@ -40,11 +40,13 @@ ErrorValue writeFile(const std::string& path, bool binary, const char* writerNam
   return write(file);
 }
 
-// Writes a prepared text and tells whether it reached the stream.
-inline bool putText(std::ostream& out, std::string_view text) {
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+// Writes a prepared text or block; format names the format in the failure
+// ("failed to write lustre lut: ...").
+inline ErrorValue putData(std::ostream& out, std::string_view data, const char* format) {
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
   out.flush();
-  return static_cast<bool>(out);
+  if (out) return ErrorValue();
+  return ErrorValue("failed to write %s lut: %s", format, "Serious I/O error while writing.");
 }
 
 // The output string changes only when the writer succeeds.

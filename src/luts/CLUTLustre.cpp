@@ -187,11 +187,6 @@ ErrorValue CLUT<T>::writeToString(std::string& out, int unused, C unusedValue) {
 
 namespace {
 
-ErrorValue finishMesh(std::ostream& out, const std::string& text) {
-  if (!CLUTFrontEnds::putText(out, text)) return ErrorValue("failed to write lustre lut: %s", "Serious I/O error while writing.");
-  return ErrorValue();
-}
-
 ErrorValue sizeError(int n) {
   return ErrorValue("failed to write lustre lut: CLUT size %d is not 2^N as required by lustre", n);
 }
@@ -213,7 +208,7 @@ ErrorValue CLUT<T>::writeToStream(std::ostream& out, int, C) {
     appendInt(text, lutValueCast<long long>(value.b), '\n');
   }
   text += " \n";
-  return finishMesh(out, text);
+  return CLUTFrontEnds::putData(out, text, "lustre");
 }
 
 template <typename T>
@@ -253,7 +248,7 @@ ErrorValue CLUT<T>::write3dMeshHwStream(std::ostream& out, int outputBits, C max
     appendInt(text, scaled(value.b), '\n');
   }
   text += " \n";
-  return finishMesh(out, text);
+  return CLUTFrontEnds::putData(out, text, "lustre");
 }
 
 #define CLUT_INSTANTIATE_LUSTRE_READ(T)                                                \

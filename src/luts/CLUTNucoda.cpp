@@ -24,10 +24,7 @@ void appendFormatted(std::string& text, const char* format, double a, double b, 
 
 ErrorValue nucodaFailure(const char* text) { return ErrorValue("failed to write nucoda lut: %s", text); }
 
-ErrorValue finishText(std::ostream& out, const std::string& text) {
-  if (!CLUTFrontEnds::putText(out, text)) return nucodaFailure("Serious I/O error while writing.");
-  return ErrorValue();
-}
+
 
 }  // namespace
 
@@ -61,7 +58,9 @@ ErrorValue CLUT<T>::writeNucodaStream(std::ostream& out, C maxValue) {
                 kShaperSize, m_size);
   std::string text = header;
   text.reserve(text.size() + kShaperSize * 32 + static_cast<size_t>(pointCount()) * 30);
-  for (int n = 0; n < kShaperSize; ++n) appendFormatted(text, "%1.6f  %1.6f  %1.6f  \n", shaper[n], shaper[n], shaper[n]);
+  for (int n = 0; n < kShaperSize; ++n) {
+    appendFormatted(text, "%1.6f  %1.6f  %1.6f  \n", shaper[n], shaper[n], shaper[n]);
+  }
   auto unit = [&](C c) { return std::clamp(c / static_cast<double>(maxValue), 0.0, 1.0); };
   for (int k = 0; k < m_size; ++k) {
     for (int j = 0; j < m_size; ++j) {
@@ -72,7 +71,7 @@ ErrorValue CLUT<T>::writeNucodaStream(std::ostream& out, C maxValue) {
     }
   }
   text += " \n";
-  return finishText(out, text);
+  return CLUTFrontEnds::putData(out, text, "nucoda");
 }
 
 template <typename T>
@@ -99,7 +98,7 @@ ErrorValue CLUT<T>::writeIntegerTableStream(std::ostream& out, C maxValue) {
     appendFormatted(text, "    %4.0f    %4.0f    %4.0f \n", scaled(value.r), scaled(value.g), scaled(value.b));
   }
   text += " \n";
-  return finishText(out, text);
+  return CLUTFrontEnds::putData(out, text, "nucoda");
 }
 
 #define CLUT_INSTANTIATE_NUCODA(T)                                                         \

@@ -49,7 +49,9 @@ void KLlutCache<T>::copyLocked(KLlut<T>* destination, const std::string& fileNam
   if (m_entries.empty() || m_entries.front() == nullptr)
     throw ErrorValue("Lut cache internal error: no lut in cache (1).");
   const KLlut<T>* cached = m_entries.front()->m_lut;
-  if (cached == nullptr) throw ErrorValue("Internal error: lut cache entry for '%s' has no lut data.", fileName.c_str());
+  if (cached == nullptr) {
+    throw ErrorValue("Internal error: lut cache entry for '%s' has no lut data.", fileName.c_str());
+  }
 
   ErrorValue copied;
   if (autoAdjust) {

@@ -74,8 +74,9 @@ bool lookAttribute(const TiXmlElement* table, const char* name, const std::strin
   int result = table->QueryIntAttribute(name, &value);
   if (result == TIXML_SUCCESS) return true;
   const char* why = result == TIXML_WRONG_TYPE ? "value is not an integer" : "attribute is missing";
-  logError("KLlut<T>::readFileFromDisk: Could not read attribute %s of ToneMapLut element in Look XML file \"%s\" : %s.",
-           name, fileName.c_str(), why);
+  logError(
+      "KLlut<T>::readFileFromDisk: Could not read attribute %s of ToneMapLut element in Look XML file \"%s\" : %s.",
+      name, fileName.c_str(), why);
   failure.error = ErrorValue("Could not read attribute %s of ToneMapLut element in Look XML file \"%s\" : %s.", name,
                              fileName.c_str(), why);
   return false;
@@ -133,8 +134,8 @@ bool plainFile(const std::string& fileName, LutSource& source, SourceFailure& fa
       failure.error = ErrorValue("file is too large (%lld bytes)", static_cast<long long>(length));
       return false;
     case WholeFile::ReadFailed:
-      failure.error = ErrorValue("failed to read file (read only %ld bytes of %ld", static_cast<long>(source.data.size()),
-                                 static_cast<long>(length));
+      failure.error = ErrorValue("failed to read file (read only %ld bytes of %ld",
+                                 static_cast<long>(source.data.size()), static_cast<long>(length));
       return false;
   }
   return false;
@@ -146,7 +147,8 @@ bool findSource(const std::string& fileName, int fileType, LutSource& source, So
   source.binary = fileType == 2;
   source.indexed = fileType != 1;
   if (fileType == 3) {
-    source.binary = boost::algorithm::iends_with(fileName, ".binlut") || boost::algorithm::iends_with(fileName, ".rawlut");
+    source.binary =
+        boost::algorithm::iends_with(fileName, ".binlut") || boost::algorithm::iends_with(fileName, ".rawlut");
     if (source.binary) return plainFile(fileName, source, failure);
     TiXmlDocument doc;
     if (!doc.LoadFile(fileName.c_str(), TIXML_DEFAULT_ENCODING)) return plainFile(fileName, source, failure);

@@ -106,7 +106,9 @@ ErrorValue VestaLookFile::parse(const std::string& text) {
 
 ErrorValue VestaLookFile::load(const std::string& path) {
   TiXmlDocument doc;
-  if (!doc.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING)) return ErrorValue("Error reading XML file: %s", doc.ErrorDesc());
+  if (!doc.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING)) {
+    return ErrorValue("Error reading XML file: %s", doc.ErrorDesc());
+  }
   const TiXmlElement* element = doc.RootElement();
   if (element == nullptr) return ErrorValue("Malformed XML: No root element found");
   if (element->ValueStr() != "kovcam") {
