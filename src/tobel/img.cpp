@@ -105,6 +105,12 @@ void img<T>::adjust(int32_t dc, int32_t dy, int32_t dx, const Alignment& align,
                     Kova::Memory::MemAllocator& allocator) {
   // Called for every frame: an image that already fits costs two compares.
   if (!m_reserved && dc == m_dc && dy == this->dy() && dx == this->dx() && !(align != m_align)) return;
+  if (&align == &m_align) {
+    // The release resets this image's own alignment: keep the requested one.
+    const Alignment requested(align);
+    adjust(dc, dy, dx, requested, allocator);
+    return;
+  }
   try {
     release();
     const Alignment checked(align);

@@ -189,3 +189,11 @@ TEST(ImgAdjust, AdjustingAMappedImageAllocatesItsOwnPlanes) {
   source.adjust(3, 4, 5, kImage, allocator);
   EXPECT_EQ(source[0].m_aoi_memstart, start);
 }
+
+TEST(ImgAdjust, AdjustingWithTheImagesOwnAlignmentKeepsIt) {
+  Kova::Memory::StandardMemAllocator allocator;
+  img<unsigned char> image(1, 4, 4, kImage, allocator);
+  image.adjust(2, 8, 8, image.alignment(), allocator);
+  EXPECT_EQ(image.alignment().toString(), "(64,16,0,8,1)");
+  EXPECT_EQ(image[1].m_aoi_memlinelen, 16);
+}
