@@ -263,7 +263,8 @@ bool matrix<T>::map(int32_t dy, int32_t dx, MemBuffer buffer) {
 
 template <class T>
 matrix<T> matrix<T>::caoi(int32_t dy, int32_t dx) const {
-  const AOI centred{(m_aoi.dy - dy) / 2, dy, (m_aoi.dx - dx) / 2, dx};
+  const AOI centred{static_cast<int32_t>((int64_t{m_aoi.dy} - dy) / 2), dy,
+                    static_cast<int32_t>((int64_t{m_aoi.dx} - dx) / 2), dx};
   logDebug("matrix<T>::caoi(%ld,%ld) on image size %ldx%ld -> AOI %s", static_cast<long>(dy), static_cast<long>(dx),
            static_cast<long>(m_aoi.dx), static_cast<long>(m_aoi.dy), centred.toString().c_str());
   return matrix(*this, centred);
@@ -327,12 +328,12 @@ int32_t matrix<T>::bytesAfterAOI() const {
 
 template <class T>
 int32_t matrix<T>::linesAfterAOI(int32_t padding) const {
-  const int32_t length = m_aoi_memlinelen;
+  const int64_t length = m_aoi_memlinelen;
   if (length <= 0) return 0;
-  const int32_t bytes = bytesAfterAOI();
-  const int32_t q = bytes / length;
-  const int32_t r = bytes - q * length;
-  return r >= length - padding ? q + 1 : q;
+  const int64_t bytes = bytesAfterAOI();
+  const int64_t q = bytes / length;
+  const int64_t r = bytes - q * length;
+  return static_cast<int32_t>(r >= length - padding ? q + 1 : q);
 }
 
 template <class T>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -157,6 +158,8 @@ TEST(MatrixView, CentredAoiIsLoggedBeforeMapping) {
   EXPECT_EQ(centre.m_aoi_memstart, m.line(1) + 1);
   EXPECT_EQ(log.count("matrix<T>::caoi(2,2) on image size 5x5 -> AOI [1:2][1:2]"), 1);
   EXPECT_EQ(thrownMessage([&] { m.caoi(6, 2); }), "map: AOI [0:6][1:2] is empty or outside of matrix of size 5x5");
+  EXPECT_EQ(thrownMessage([&] { m.caoi(INT32_MIN, 2); }),
+            "map: AOI [1073741826:-2147483648][1:2] is empty or outside of matrix of size 5x5");
   EXPECT_EQ(log.count("matrix<T>::caoi(6,2) on image size 5x5 -> AOI [0:6][1:2]"), 1);
 }
 
@@ -188,6 +191,7 @@ TEST(MatrixView, AoiQueries) {
   // 98 bytes remain after five lines: enough for a line without its 58 padding bytes.
   EXPECT_EQ(m.linesAfterAOI(), 6);
   EXPECT_EQ(m.linesAfterAOI(0), 5);
+  EXPECT_EQ(m.linesAfterAOI(INT32_MIN), 5);
   EXPECT_EQ(m.elementsAfterAOI(), 108u * 6 - 10);
   EXPECT_TRUE(m.isInsideAOI(0, 0));
   EXPECT_FALSE(m.isInsideAOI(0, 50));
