@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "colorcore/cicColorConversionFunc.h"
+#include "colorcore/cicColorSpaces.h"
+#include "colorcore/cicDisplayColorSpace.h"
+#include "colorcore/cicKova2ColorLuts.h"
+#include "colorcore/cicLutComposite3DSmall.h"
+#include "colorcore/cicSignal.h"
+
+using namespace CameraImageCore;
+
+namespace {
+
+class ColorLuts : public testing::Test {
+ protected:
+  ColorLuts() : luts(nacreParametersA(), registry) {
+    luts.setTargetColorSpace(registry.colorSpace(0));
+    LutFunc3D identity;
+    identity.sample16(17, userTable.data(), 0, 65535, false);
+  }
+
+  const LutComposite3DSmall& chainOf(int node) {
+    return *static_cast<const LutComposite3DSmall*>(luts.lut3DFunc(node));
+  }
+
+  static void evalAt(const LutFunc3D* f, double v[3], double out[3]) {
+    f->eval(v[0], v[1], v[2], out[0], out[1], out[2]);
+  }
+
+  static int codeOf(const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const CicSignal& signal) {
+      return signal.code();
+    }
+    return 0;
+  }
+
+  ColorSpaces registry;
+  Kova2ColorLuts luts;
+  std::vector<uint16_t> userTable = std::vector<uint16_t>(3 * 17 * 17 * 17);
+};
+
+TEST_F(ColorLuts, WithoutUserTableNode10IsTheVideoLook) {
+  const LutComposite3DSmall& node10 = chainOf(10);
+  ASSERT_EQ(node10.count(), 1);
+  EXPECT_EQ(node10.function(0), &luts.videoLut());
+  const LutComposite3DSmall& node15 = chainOf(15);
+  ASSERT_EQ(node15.count(), 1);
+  EXPECT_EQ(node15.function(0), &luts.videoLut());
+  const LutComposite3DSmall& node14 = chainOf(14);
+  EXPECT_EQ(node14.count(), 3);
+  EXPECT_EQ(node14.function(2), &luts.videoLut());
+  EXPECT_EQ(codeOf([&] { luts.lut3DFunc(11); }), 4);
+}
+
+TEST_F(ColorLuts, UserTableStandsAloneUntilTheLookChanges) {
+  luts.setUser3DLut(17, userTable.data(), 0, 65535);
+  EXPECT_TRUE(luts.hasUser3DLut());
+  EXPECT_EQ(chainOf(10).count(), 1);
+  EXPECT_NE(chainOf(10).function(0), &luts.videoLut());
+  luts.setVideoParameter(5040, 1.3);
+  ASSERT_EQ(chainOf(10).count(), 2);
+  EXPECT_EQ(chainOf(10).function(1), &luts.lookTransform());
+  EXPECT_EQ(chainOf(15).count(), 1);  // node 15 has the user table alone
+
+  // A replaced table takes effect at the next request.
+  std::vector<uint16_t> other(3 * 3 * 3 * 3, 1000);
+  luts.setUser3DLut(3, other.data(), 1, 1000);
+  double in[3] = {0.2, 0.3, 0.4}, out[3];
+  evalAt(luts.lut3DFunc(15), in, out);
+  EXPECT_DOUBLE_EQ(out[0], 1.0);
+  int scale, n, planar;
+  luts.getUser3DLut(scale, n, planar);
+  EXPECT_EQ(scale, 1000);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(planar, 1);
+
+  luts.clearUser3DLut();
+  luts.getUser3DLut(scale, n, planar);
+  EXPECT_EQ(scale, 1);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(chainOf(10).function(0), &luts.videoLut());
+}
+
+TEST_F(ColorLuts, BadUserTablesAreRefusedAndTheOldOneStays) {
+  luts.setUser3DLut(17, userTable.data(), 0, 65535);
+  EXPECT_EQ(codeOf([&] { luts.setUser3DLut(2, userTable.data(), 0, 65535); }), 3);
+  EXPECT_EQ(codeOf([&] { luts.setUser3DLut(66, userTable.data(), 0, 65535); }), 3);
+  EXPECT_EQ(codeOf([&] { luts.setUser3DLut(17, nullptr, 0, 65535); }), 3);
+  EXPECT_EQ(codeOf([&] { luts.setUser3DLut(17, userTable.data(), 0, 0); }), 5);
+  int scale, n, planar;
+  luts.getUser3DLut(scale, n, planar);
+  EXPECT_EQ(n, 17);
+  EXPECT_EQ(scale, 65535);
+}
+
+// Video settings made while one function is active reach the other one when
+// it takes over, so the picture follows the look and not the order of edits.
+TEST_F(ColorLuts, VideoSettingsFollowTheActiveFunction) {
+  Kova2ColorLuts direct(nacreParametersA(), registry);
+  direct.setTargetColorSpace(registry.colorSpace(0));
+  direct.setVideoParameter(5051, 1.4);
+  direct.setVideoParameter(5062, 1.6);
+  direct.setToneMap(0.3, 0.7);
+
+  luts.setUser3DLut(17, userTable.data(), 0, 65535);
+  luts.setVideoParameter(5051, 1.4);
+  luts.setVideoParameter(5062, 1.6);
+  luts.setToneMap(0.3, 0.7);
+  luts.clearUser3DLut();
+  for (double v : {0.1, 0.45, 0.8}) {
+    double in[3] = {v, 0.5, 1.0 - v}, a[3], b[3];
+    evalAt(luts.lut3DFunc(10), in, a);
+    evalAt(direct.lut3DFunc(10), in, b);
+    for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(a[c], b[c]) << v;
+  }
+
+  // The other way: a look edited before the table is loaded applies after it.
+  direct.setUser3DLut(17, userTable.data(), 0, 65535);
+  EXPECT_EQ(chainOf(10).count(), 1);
+  EXPECT_EQ(static_cast<const LutComposite3DSmall*>(direct.lut3DFunc(10))->count(), 2);
+  EXPECT_EQ(codeOf([&] { luts.setVideoParameter(5076, 1.0); }), 4);
+}
+
+TEST_F(ColorLuts, ConversionStepDependsOnTheTarget) {
+  EXPECT_EQ(chainOf(12).count(), 1);
+  EXPECT_EQ(chainOf(13).count(), 3);
+
+  luts.setTargetColorSpace(registry.colorSpace(1));  // Rec. 2020
+  ASSERT_EQ(chainOf(12).count(), 2);
+  const auto* conversion = dynamic_cast<const ColorConversionFunc*>(chainOf(13).function(3));
+  ASSERT_NE(conversion, nullptr);
+  EXPECT_EQ(conversion->source(), registry.colorSpace(1));
+  EXPECT_EQ(conversion->target(), registry.colorSpace(0));
+
+  for (int hdr : {5, 6}) {
+    luts.setTargetColorSpace(registry.colorSpace(hdr));
+    const LutFunc3D* node10 = luts.lut3DFunc(10);
+    EXPECT_NE(luts.lut3DFunc(12), node10) << hdr;
+    EXPECT_NE(luts.lut3DFunc(13), node10) << hdr;
+  }
+  EXPECT_EQ(codeOf([&] { luts.setTargetColorSpace(nullptr); }), 3);
+  EXPECT_EQ(luts.targetColorSpace(), registry.colorSpace(6));
+}
+
+TEST_F(ColorLuts, CdlParametersAndSaturation) {
+  luts.setCdlSaturation(1.0);
+  const double* m = luts.saturationMatrix();
+  for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(m[i], i % 4 == 0 ? 1.0 : 0.0);
+  luts.setCdlSaturation(0.0);
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_DOUBLE_EQ(m[3 * row], 0.212639);
+    EXPECT_DOUBLE_EQ(m[3 * row + 1], 0.715169);
+    EXPECT_DOUBLE_EQ(m[3 * row + 2], 0.072192);
+  }
+  luts.setCdlParameter(3012, 2.0);
+  luts.setCdlParameter(3002, 0.1);
+  EXPECT_NEAR(luts.inverseGreen(0.5), 0.2, 1e-12);
+  double r, g, b;
+  luts.cdlCurves().eval(0.25, r, g, b);
+  EXPECT_DOUBLE_EQ(r, 0.25);
+  EXPECT_DOUBLE_EQ(g, 0.6);
+  for (int id : {3004, 3000, 3031, 4001}) {
+    EXPECT_EQ(codeOf([&] { luts.setCdlParameter(id, 1.0); }), 4) << id;
+  }
+}
+
+TEST_F(ColorLuts, NormalisationStretchesTheClipLevelToFullCode) {
+  double gain = 0, offset = 0;
+  // When the curve reaches full code, nothing needs stretching.
+  const double grey = luts.nacre().parameters().graySignal;
+  ASSERT_GE(luts.setGraySignal(grey / 64.0), 1.0);
+  luts.computeNormalisation(gain, offset);
+  EXPECT_EQ(gain, 1.0);
+  EXPECT_EQ(offset, 0.0);
+  // A brighter grey leaves the sensor's clip below full code.
+  double maxValue = luts.setGraySignal(grey * 8.0);
+  ASSERT_LT(maxValue, 1.0);
+  luts.computeNormalisation(gain, offset);
+  EXPECT_GT(gain, 1.0);
+  // Black stays where it was; the clip level reaches the value of full code.
+  const double black = luts.nacre().parameters().encodingBlack;
+  double in[3] = {black, black, black}, lo[3], hi[3], full[3];
+  evalAt(&luts.videoLut(), in, lo);
+  double clip[3] = {maxValue, maxValue, maxValue}, one[3] = {1, 1, 1};
+  evalAt(&luts.videoLut(), clip, hi);
+  evalAt(&luts.videoLut(), one, full);
+  // The gain uses the extreme channel of a grey; the channels of a grey
+  // differ by a few 1e-8.
+  EXPECT_NEAR(luts.normalisation().eval(hi[1]), full[1], 1e-7);
+  EXPECT_NEAR(luts.normalisation().eval(lo[1]), lo[1], 1e-7);
+  EXPECT_NEAR(luts.inverseNormalisation(luts.normalisation().eval(0.5)), 0.5, 1e-12);
+}
+
+TEST_F(ColorLuts, GreyTableFollowsNode10) {
+  luts.setVideoParameter(5051, 1.5);
+  const LutFunc* grey = luts.updateGreyTable();
+  const LutFunc3D* node10 = luts.lut3DFunc(10);
+  for (int i = 0; i <= 32; i += 8) {
+    double v = i / 32.0, r, g, b;
+    node10->eval(v, v, v, r, g, b);
+    EXPECT_EQ(luts.greyTable()[i], static_cast<int>(g * 65535 + 0.5)) << i;
+    EXPECT_NEAR(grey->eval(v), luts.greyTable()[i] / 65535.0, 1e-12);
+  }
+}
+
+// The chains sample like any 3D function, in every target.
+TEST_F(ColorLuts, EveryNodeSamplesInEveryTarget) {
+  luts.setUser3DLut(17, userTable.data(), 0, 65535);
+  luts.setVideoParameter(5073, 0.1);
+  std::vector<uint16_t> grid(3 * 9 * 9 * 9);
+  for (int target = 0; target < ColorSpaces::kCount; ++target) {
+    luts.setTargetColorSpace(registry.colorSpace(target));
+    for (int node : {10, 12, 13, 14, 15}) {
+      EXPECT_EQ(codeOf([&] { luts.lut3DFunc(node)->sample16(9, grid.data(), 1, 65535, false); }),
+                0)
+          << target << " " << node;
+    }
+  }
+}
+
+}  // namespace
