@@ -15,6 +15,8 @@
 #include "sefra/Gpu.h"
 #include "sefra/OpenGlDeviceContext.h"
 #include "sefra/PointGrid.h"
+#include "sefra/ScopedAttrib.h"
+#include "sefra/ScopedMatrix.h"
 
 namespace {
 
@@ -233,4 +235,30 @@ TEST_F(GlTest, PointGridDrawsEveryStepthTexelFromAList) {
   EXPECT_FALSE(result.isError);
   EXPECT_EQ(countPoints(4, 4, 0, result), 0);
   EXPECT_EQ(result.message, "Error rendering texture point grid.\n  - Invalid point grid step 0.");
+}
+
+TEST_F(GlTest, GuardsRestoreStateInReverseOrder) {
+  auto depth = [](GLenum which) {
+    GLint value = 0;
+    glGetIntegerv(which, &value);
+    return value;
+  };
+  glDisable(GL_BLEND);
+  const GLint attributes = depth(GL_ATTRIB_STACK_DEPTH);
+  const GLint matrices = depth(GL_MODELVIEW_STACK_DEPTH);
+  {
+    sefra::scoped_attrib outer(GL_ENABLE_BIT);
+    glEnable(GL_BLEND);
+    {
+      sefra::scoped_attrib inner(GL_ENABLE_BIT);
+      sefra::scoped_matrix matrix;
+      glDisable(GL_BLEND);
+      EXPECT_EQ(depth(GL_ATTRIB_STACK_DEPTH), attributes + 2);
+      EXPECT_EQ(depth(GL_MODELVIEW_STACK_DEPTH), matrices + 1);
+    }
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  }
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(depth(GL_ATTRIB_STACK_DEPTH), attributes);
+  EXPECT_EQ(depth(GL_MODELVIEW_STACK_DEPTH), matrices);
 }
