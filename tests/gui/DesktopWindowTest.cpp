@@ -131,9 +131,8 @@ TEST_F(DesktopTest, MouseInputArrivesWithPositionsButtonsAndDoubleClicks) {
   xdotool({"mousemove", "--sync", "100", "80"});
   ASSERT_TRUE(pumpUntil([this] { return !mLog->of("move").empty(); }));
   mLog->clear();
-  xdotool({"click", "1"});
-  ASSERT_TRUE(pumpUntil([this] { return mLog->of("release").size() == 1; }));
-  xdotool({"click", "1"});
+  // Two clicks 30 ms apart, well within the double-click time even on a busy machine.
+  xdotool({"click", "--repeat", "2", "--delay", "30", "1"});
   ASSERT_TRUE(pumpUntil([this] { return mLog->of("release").size() == 2; }));
   xdotool({"click", "3"});
   ASSERT_TRUE(pumpUntil([this] { return mLog->of("release").size() == 3; }));
