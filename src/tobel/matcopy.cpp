@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "base/ErrorValue.h"
-#include "tobel/Truncation.h"
+#include "base/FloatToInt.h"
 
 namespace Tobel {
 
@@ -27,9 +27,9 @@ void checkSize(const matrix<D>& dst, const matrix<S>& src, const char* name) {
 template <class D>
 D integerFrom(double v) {
   if constexpr (std::is_unsigned_v<D>)
-    return static_cast<D>(truncateToInt64(v));
+    return static_cast<D>(Kova::truncateToInt64(v));
   else
-    return static_cast<D>(truncateToInt32(v));
+    return static_cast<D>(Kova::truncateToInt32(v));
 }
 
 template <class D, class S>
