@@ -187,10 +187,19 @@ TEST_F(DesktopTest, KeysArriveWithCodesTextAndModifiers) {
     }
     EXPECT_EQ(presses.back(), c.expected) << c.keys;
   }
-  // Key events carry the pointer position of the last move.
+  // Releasing one Shift key while the other is held delivers no release.
   mLog->clear();
-  xdotool({"key", "x"});
+  testing::internal::CaptureStdout();
+  xdotool({"keydown", "Shift_L", "keydown", "Shift_R", "keyup", "Shift_L", "keyup", "Shift_R"});
   ASSERT_TRUE(pumpUntil([this] { return !mLog->of("keyup").empty(); }));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "keyrelease ignored, key is still down\n");
+  EXPECT_EQ(mLog->of("keyup"), (std::vector<std::string>{"keyup 145 '' s1 m0"}));
+
+  // Holding Caps Lock counts as Shift.
+  mLog->clear();
+  xdotool({"keydown", "Caps_Lock", "key", "a", "keyup", "Caps_Lock", "key", "Caps_Lock"});
+  ASSERT_TRUE(pumpUntil([this] { return mLog->of("keyup").size() >= 3; })) << testing::PrintToString(mLog->entries);
+  EXPECT_EQ(mLog->of("key")[1], "key 65 'A' s0 m1");
 }
 
 TEST_F(DesktopTest, OtherLayoutsGiveTheirCharactersAndDeadKeys) {
