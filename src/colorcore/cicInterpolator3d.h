@@ -1,12 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace CameraImageCore {
 
 // Interpolates a borrowed n x n x n lattice of 16-bit RGB entries (red index
 // slowest, blue fastest; planar or interleaved). Results are in table units.
-// The current cell is cached, so one interpolator serves one thread at a time.
+// The corner offsets of a cell are fixed steps from its first corner, so a
+// lookup finds its cell with two multiply-adds and keeps no state: a cache of
+// the last cell would cost more than it saves.
 class Interpolator3d {
  public:
   Interpolator3d(const uint16_t* table, int n, int planar);
@@ -24,10 +27,9 @@ class Interpolator3d {
   // counts as 0 and the position is held to a finite range before it becomes
   // an integer.
   void cellOf(double x, int& cell, double& fraction) const;
-  // Points the corner offsets at cell (i, j, k) unless it is the cached one.
-  void lookUpCell(int i, int j, int k) const;
-  // Locates the cell of (r, g, b) and gives the three fractions.
-  void locate(double r, double g, double b, double& fr, double& fg, double& fb) const;
+  // Locates the cell of (r, g, b): the element offset of its first corner
+  // and the three fractions.
+  int locate(double r, double g, double b, double& fr, double& fg, double& fb) const;
 
   int size_;
   int blueStride_;
@@ -35,9 +37,30 @@ class Interpolator3d {
   int redStride_;
   int channelOffset_;
   const uint16_t* channels_[3];  // red, green, blue values of entry 0
-  // Corner c adds the red stride for bit 2, green for bit 1, blue for bit 0.
-  mutable int corner_[8] = {};
-  mutable int cachedCell_[3] = {-1, -1, -1};
+  // Offset of corner c from a cell's corner 0: the red stride for bit 2,
+  // green for bit 1, blue for bit 0.
+  int cornerStep_[8];
 };
+
+// Inline: these run for every lookup.
+inline void Interpolator3d::cellOf(double x, int& cell, double& fraction) const {
+  // Far enough out to keep any extrapolation finite, near enough for an int.
+  constexpr double kLimit = 1.0e6;
+  double t = x * (size_ - 1);
+  if (t != t) t = 0.0;
+  t = std::min(std::max(t, -kLimit), kLimit);
+  // Held to the cells first, so the truncating cast is the floor.
+  cell = static_cast<int>(std::min(std::max(t, 0.0), static_cast<double>(size_ - 2)));
+  fraction = t - cell;
+}
+
+inline int Interpolator3d::locate(double r, double g, double b, double& fr, double& fg,
+                                  double& fb) const {
+  int i, j, k;
+  cellOf(r, i, fr);
+  cellOf(g, j, fg);
+  cellOf(b, k, fb);
+  return i * redStride_ + j * greenStride_ + k * blueStride_;
+}
 
 }  // namespace CameraImageCore

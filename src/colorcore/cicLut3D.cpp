@@ -23,10 +23,14 @@ void Lut3D::setTable(int n, const uint16_t* table, int planar, int scale) {
   checkFullScale(scale);
   if (tricubic_) {
     interpolator_ = std::make_unique<TricubicInterpolator>(table, n, planar);
+    tetrahedral_ = nullptr;
   } else {
-    interpolator_ = std::make_unique<TetrahedralInterpolator>(table, n, planar);
+    auto tetrahedral = std::make_unique<TetrahedralInterpolator>(table, n, planar);
+    tetrahedral_ = tetrahedral.get();
+    interpolator_ = std::move(tetrahedral);
   }
   scale_ = scale;
+  inverseScale_ = 1.0 / scale;
 }
 
 void Lut3D::eval(double r, double g, double b, double& outR, double& outG,
@@ -36,10 +40,14 @@ void Lut3D::eval(double r, double g, double b, double& outR, double& outG,
     return;
   }
   double out[3];
-  interpolator_->interpolate(r, g, b, out);
-  outR = out[0] / scale_;
-  outG = out[1] / scale_;
-  outB = out[2] / scale_;
+  if (tetrahedral_ != nullptr) {
+    tetrahedral_->interpolate(r, g, b, out);
+  } else {
+    interpolator_->interpolate(r, g, b, out);
+  }
+  outR = out[0] * inverseScale_;
+  outG = out[1] * inverseScale_;
+  outB = out[2] * inverseScale_;
 }
 
 }  // namespace CameraImageCore

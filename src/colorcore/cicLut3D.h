@@ -8,6 +8,7 @@
 namespace CameraImageCore {
 
 class Interpolator3d;
+class TetrahedralInterpolator;
 
 // A sampled 3D LUT of 16-bit values as a 3D function: interpolated (tetrahedral
 // unless tricubic was chosen) and divided by the table's full scale. Without a
@@ -32,7 +33,10 @@ class Lut3D : public LutFunc3D {
 
  private:
   double scale_ = 1.0;
+  double inverseScale_ = 1.0;
   std::unique_ptr<Interpolator3d> interpolator_;
+  // The same object when it is tetrahedral, called directly on the hot path.
+  const TetrahedralInterpolator* tetrahedral_ = nullptr;
   bool tricubic_;
 };
 

@@ -127,16 +127,14 @@ void TricubicInterpolator::estimate(const T* source, int axis, std::vector<int32
   }
 }
 
-double TricubicInterpolator::interpolateChannel(int channel, double fr, double fg,
+double TricubicInterpolator::interpolateChannel(int channel, int base, double fr, double fg,
                                                 double fb) const {
   const int offset = channel * channelOffset_;
   double values[kTerms];
-  for (int corner = 0; corner < 8; ++corner) {
-    const int at = corner_[kLatticeCorner[corner]];
-    values[corner] = channels_[channel][at];
-    for (int d = 0; d < kDerivativeCount; ++d) {
-      values[8 * (d + 1) + corner] = derivatives_[d][at + offset];
-    }
+  for (int k = 0; k < 8; ++k) {
+    const int at = base + cornerStep_[kLatticeCorner[k]];
+    values[k] = channels_[channel][at];
+    for (int d = 0; d < kDerivativeCount; ++d) values[8 * (d + 1) + k] = derivatives_[d][at + offset];
   }
   const CoefficientMatrix& matrix = coefficientMatrix();
   double powR[4] = {1.0, fr, fr * fr, fr * fr * fr};
@@ -153,8 +151,8 @@ double TricubicInterpolator::interpolateChannel(int channel, double fr, double f
 
 void TricubicInterpolator::interpolate(double r, double g, double b, double out[3]) const {
   double fr, fg, fb;
-  locate(r, g, b, fr, fg, fb);
-  for (int c = 0; c < 3; ++c) out[c] = interpolateChannel(c, fr, fg, fb);
+  const int base = locate(r, g, b, fr, fg, fb);
+  for (int c = 0; c < 3; ++c) out[c] = interpolateChannel(c, base, fr, fg, fb);
 }
 
 }  // namespace CameraImageCore

@@ -26,7 +26,7 @@ class TricubicInterpolator : public Interpolator3d {
   // difference at the ends.
   template <class T>
   void estimate(const T* source, int axis, std::vector<int32_t>& out) const;
-  double interpolateChannel(int channel, double fr, double fg, double fb) const;
+  double interpolateChannel(int channel, int base, double fr, double fg, double fb) const;
 
   std::vector<int32_t> derivatives_[kDerivativeCount];
 };

@@ -1,0 +1,108 @@
+#include <benchmark/benchmark.h>
+
+#include <OpenColorIO/OpenColorIO.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "colorcore/cicColorSpaces.h"
+#include "colorcore/cicDisplayColorSpace.h"
+#include "colorcore/cicKova2ColorLuts.h"
+#include "colorcore/cicLut3D.h"
+
+namespace OCIO = OCIO_NAMESPACE;
+using namespace CameraImageCore;
+
+namespace {
+
+constexpr int kLatticeSize = 33;
+constexpr int kPoints = 4096;
+
+// The look's own 33-point lattice (node 10 with a graded video look), so the
+// table has the shape of a real look rather than noise.
+std::vector<uint16_t> lookLattice() {
+  ColorSpaces registry;
+  Kova2ColorLuts luts(nacreParametersA(), registry);
+  luts.setTargetColorSpace(registry.colorSpace(0));
+  luts.setVideoParameter(5040, 1.3);
+  luts.setToneMap(0.4, 0.6);
+  std::vector<uint16_t> table(3 * kLatticeSize * kLatticeSize * kLatticeSize);
+  luts.lut3DFunc(10)->sample16(kLatticeSize, table.data(), 0, 65535, false);
+  return table;
+}
+
+// Random pixels in [0, 1], the same for both interpolators.
+std::vector<float> randomPixels() {
+  std::mt19937 random(42);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<float> pixels(3 * kPoints);
+  for (float& v : pixels) v = unit(random);
+  return pixels;
+}
+
+// Sampling the look's 3D function of node 10: what one video-look slider
+// step (N = 33) and an export (N = 65) cost.
+void BM_SampleNode10(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ColorSpaces registry;
+  Kova2ColorLuts luts(nacreParametersA(), registry);
+  luts.setTargetColorSpace(registry.colorSpace(0));
+  luts.setVideoParameter(5051, 1.2);
+  std::vector<uint16_t> table(3 * n * n * n);
+  for (auto _ : state) {
+    luts.lut3DFunc(10)->sample16(n, table.data(), 0, 65535, false);
+    benchmark::DoNotOptimize(table.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n * n * n);
+}
+BENCHMARK(BM_SampleNode10)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
+
+void BM_Lut3DTetrahedral(benchmark::State& state) {
+  std::vector<uint16_t> table = lookLattice();
+  // Each side gets the points in its own input type: doubles here.
+  std::vector<float> source = randomPixels();
+  std::vector<double> pixels(source.begin(), source.end());
+  Lut3D lut(kLatticeSize, table.data(), 0, 65535);
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (int i = 0; i < kPoints; ++i) {
+      double r, g, b;
+      lut.eval(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2], r, g, b);
+      sum += r + g + b;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_Lut3DTetrahedral);
+
+// OpenColorIO's CPU processor on the same lattice, tetrahedral, float32
+// buffers.
+void BM_OcioLut3DTetrahedral(benchmark::State& state) {
+  std::vector<uint16_t> table = lookLattice();
+  auto lut = OCIO::Lut3DTransform::Create(kLatticeSize);
+  lut->setInterpolation(OCIO::INTERP_TETRAHEDRAL);
+  for (int i = 0; i < kLatticeSize; ++i) {
+    for (int j = 0; j < kLatticeSize; ++j) {
+      for (int k = 0; k < kLatticeSize; ++k) {
+        const uint16_t* e = &table[3 * ((i * kLatticeSize + j) * kLatticeSize + k)];
+        lut->setValue(i, j, k, e[0] / 65535.0f, e[1] / 65535.0f, e[2] / 65535.0f);
+      }
+    }
+  }
+  auto cpu = OCIO::Config::CreateRaw()->getProcessor(lut)->getOptimizedCPUProcessor(
+      OCIO::BIT_DEPTH_F32, OCIO::BIT_DEPTH_F32, OCIO::OPTIMIZATION_DEFAULT);
+  std::vector<float> source = randomPixels();
+  std::vector<float> result(source.size());
+  OCIO::PackedImageDesc in(source.data(), kPoints, 1, 3);
+  OCIO::PackedImageDesc out(result.data(), kPoints, 1, 3);
+  for (auto _ : state) {
+    cpu->apply(in, out);
+    benchmark::DoNotOptimize(result.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_OcioLut3DTetrahedral);
+
+}  // namespace
