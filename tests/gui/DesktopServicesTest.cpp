@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "DesktopFixture.h"
+#include "base/ErrorValue.h"
 #include "platform/gui/Desktop.h"
+#include "sefra/OpenGlDeviceContext.h"
 
 using GuiTest::DesktopTest;
 
@@ -78,4 +80,32 @@ TEST_F(DesktopTest, FilesAreHandedToTheDesktopAsSingleArguments) {
   setenv("PATH", oldPath.c_str(), 1);
   EXPECT_EQ(readWhole(record), "1|/clips/a b; rm -rf x $(id).mov|\n1|/data/clips|\n");
   EXPECT_EQ(Platform::fileUri("/a b/é,x"), "file:///a%20b/%C3%A9%2Cx");
+}
+
+TEST(DesktopStartup, AnUnavailablePixelFormatIsAClearError) {
+  std::string reason;
+  if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
+  char pattern[] = "/tmp/lumora-gui-home-XXXXXX";
+  const std::string home = mkdtemp(pattern);
+  setenv("HOME", home.c_str(), 1);
+  sefra::OpenGlDeviceContext stereo;
+  stereo.setStereo(true);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  try {
+    Gui::ApplicationWindows application("LumoraStereoTest", &stereo);
+    // A display with a stereo visual may exist; then the start simply works.
+    SUCCEED();
+  } catch (const ErrorValue& error) {
+    EXPECT_EQ(error.message.rfind("Cannot create the offscreen window: ", 0), 0u) << error.message;
+  }
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  try {
+    Gui::ApplicationWindows::instance();
+    FAIL();
+  } catch (const ErrorValue& error) {
+    EXPECT_EQ(error.message, "Application must exist before its users.");
+  }
+  std::filesystem::remove_all(home);
 }
