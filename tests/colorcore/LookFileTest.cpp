@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ReportCapture.h"
+#include "colorcore/cicByteOrder.h"
+#include "colorcore/cicDisplayColorSpace.h"
+#include "colorcore/cicKova2LookFile.h"
+#include "colorcore/cicNoCamImageCore.h"
+#include "colorcore/cicSignal.h"
+#include "colorcore/cicVideoParameters.h"
+
+using namespace CameraImageCore;
+
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+// Runs the independent Python reader/writer of the test tree.
+std::string runTool(const std::string& arguments) {
+  std::string command = "python3 '" LUMORA_TEST_DATA_DIR "/kvl_tool.py' " + arguments;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string text;
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return text;
+}
+
+class LookFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("lumora_kvl_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(core.isInitialised());
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string path(const char* name) const { return (folder_ / name).string(); }
+
+  std::vector<uint8_t> written(bool withSettings = false) {
+    unsigned size = 0;
+    EXPECT_EQ(core.getLookDataSize(withSettings, size), 0);
+    std::vector<uint8_t> bytes(size, 0xAB);
+    EXPECT_EQ(core.writeLookFile(bytes.data(), withSettings), 0);
+    return bytes;
+  }
+  Fields parse(const std::vector<uint8_t>& bytes) {
+    std::string file = path("parsed.kvl");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    Fields fields;
+    std::string text = runTool("parse '" + file + "'");
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      std::string line = text.substr(start, end - start);
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+      start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return fields;
+  }
+  std::vector<uint8_t> craft(const std::string& fields) {
+    std::string file = path("crafted.kvl");
+    runTool("craft '" + file + "' " + fields);
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  static void reseal(std::vector<uint8_t>& bytes) {
+    writeLE32(bytes.data() + 8, ::crc32(0L, bytes.data() + 12, static_cast<uInt>(bytes.size() - 12)));
+  }
+  double value(int id) {
+    double v = -1;
+    EXPECT_EQ(core.getParameter(id, v), 0);
+    return v;
+  }
+  int read(const std::vector<uint8_t>& bytes) {
+    return core.readLookFile(bytes.data(), static_cast<unsigned>(bytes.size()));
+  }
+
+  NoCamImageCore core{1, 3};
+  std::filesystem::path folder_;
+  ReportCapture reports_;
+};
+
+std::vector<uint16_t> swapLattice(int n) {
+  std::vector<uint16_t> t;
+  for (int r = 0; r < n; ++r)
+    for (int g = 0; g < n; ++g)
+      for (int b = 0; b < n; ++b)
+        for (int v : {b, g, r}) t.push_back(static_cast<uint16_t>(v * 65535 / (n - 1)));
+  return t;
+}
+
+}  // namespace
+
+TEST_F(LookFileTest, WrittenFilesParseWithAnIndependentReader) {
+  core.setParameter(3011, 1.25);
+  core.setParameter(5040, 0.75);
+  core.lookFile().setLutFileName("a-much-longer-old-name.cube", 27);
+  core.lookFile().setLutFileName("short", 5);
+  core.lookFile().setLookNote("day exterior", 12);
+  core.lookFile().setLookFeature(0x0102);
+  std::vector<uint8_t> bytes = written();
+  ASSERT_EQ(bytes.size(), 1640u);
+  Fields f = parse(bytes);
+  EXPECT_EQ(f["magic"], "FLVK");
+  EXPECT_EQ(f["version"], "3");
+  EXPECT_EQ(f["crc_ok"], "1");
+  EXPECT_EQ(f["layout_ok"], "1");
+  EXPECT_EQ(f["param_offset"], "1408");
+  EXPECT_EQ(f["lut_offset"], "0");
+  EXPECT_EQ(f["mesh"], "0");
+  EXPECT_EQ(f["feature"], "258");
+  EXPECT_EQ(f["name"], "short");
+  EXPECT_EQ(f["name_field_tail_zero"], "1");
+  EXPECT_EQ(f["note"], "day exterior");
+  EXPECT_EQ(f["colorspace"], "com.apple.proapps.colorspace.rec1886");
+  EXPECT_EQ(f["key"], "com.kova.lmr.video_param");
+  EXPECT_EQ(f["reserved_zero"], "1");
+  EXPECT_EQ(f["ids"],
+            "3011,3012,3013,3001,3002,3003,3021,3022,3023,3040,4002,4001,5040,5051,5061,5062,5063,"
+            "5064,5065,5066,5067,5068,5069,5070,5071,5072,5073,5074,5075");
+  EXPECT_EQ(f["values"].substr(0, 12), "1.25,1.0,1.0");
+
+  std::vector<uint16_t> lut = swapLattice(17);
+  ASSERT_EQ(core.setUser3DLut(10, 17, lut.data(), 0, 65535), 0);
+  core.setLutDesignDataKey("designer", 8);
+  core.setLutDesignData("opaque", 6);
+  bytes = written();
+  ASSERT_EQ(bytes.size(), 217262u + 6u);
+  f = parse(bytes);
+  EXPECT_EQ(f["crc_ok"], "1");
+  EXPECT_EQ(f["layout_ok"], "1");
+  EXPECT_EQ(f["mesh"], "33");
+  EXPECT_EQ(f["lut_offset"], std::to_string(1408 + 8 * 29));
+  EXPECT_EQ(f["key"], "designer");
+  EXPECT_EQ(f["design"], "opaque");
+  EXPECT_EQ(f["design_offset"], "217262");
+  EXPECT_EQ(f["lut_first"], "0,0,0");
+  EXPECT_EQ(f["lut_last"], "65535,65535,65535");
+  EXPECT_EQ(written(true).size(), 217262u + 6u + 8u * 5u);
+}
+
+TEST_F(LookFileTest, CraftedFilesAreReadAndApplied) {
+  std::vector<uint8_t> bytes = craft(
+      "version=2 colorspace=com.apple.proapps.colorspace.dci.p3.gamma26 params=3040:5.0,9999:1,"
+      "3011:1.5 mesh=5 design=xyz key=tool name=grade.cube note=hello feature=7");
+  ASSERT_EQ(read(bytes), 0);
+  EXPECT_EQ(value(3040), 2.0);
+  EXPECT_EQ(value(3011), 1.5);
+  EXPECT_NE(reports_.lines().back().find("Unknown parameter"), std::string::npos);
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(2));
+  EXPECT_TRUE(core.hasUser3DLut());
+  EXPECT_EQ(core.getLutDesignDataSize(), 3u);
+  EXPECT_EQ(std::memcmp(core.getLutDesignData(), "xyz", 3), 0);
+  EXPECT_STREQ(core.lookFile().lutFileName(), "grade.cube");
+  EXPECT_STREQ(core.lookFile().lookNote(), "hello");
+  EXPECT_EQ(core.lookFile().lookFeature(), 7);
+  int scale = 0, n = 0, planar = 1;
+  core.getUser3DLutInfo(scale, n, planar);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(planar, 0);
+
+  // Written back as version 3, with the user LUT as its 33-point sampling.
+  Fields f = parse(written());
+  EXPECT_EQ(f["version"], "3");
+  EXPECT_EQ(f["colorspace"], core.colorSpace(2)->name());
+  EXPECT_EQ(f["lut_last"], "65535,65535,65535");
+  std::vector<uint16_t> sampled(33 * 33 * 33 * 3);
+  ASSERT_EQ(core.get3DLut16(15, 33, sampled.data(), 0, 65535), 0);
+  EXPECT_EQ(sampled[3 * 32], 65535);  // blue 1 becomes red 1
+  EXPECT_EQ(sampled[3 * 32 + 2], 0);
+
+  // A mesh-size field without a 3D LUT offset means no LUT.
+  ASSERT_EQ(read(craft("mesh_field=33")), 0);
+  EXPECT_FALSE(core.hasUser3DLut());
+}
+
+TEST_F(LookFileTest, RefusedFilesLeaveTheLookAsItWas) {
+  std::vector<uint16_t> lut = swapLattice(9);
+  core.setParameter(3012, 0.8);
+  core.setParameter(5051, 1.3);
+  ASSERT_EQ(core.setUser3DLut(10, 9, lut.data(), 0, 65535), 0);
+  core.lookFile().setLookNote("keep", 4);
+  ASSERT_EQ(core.lookFile().setTargetColorSpace(3), 0);
+  const std::vector<uint8_t> before = written();
+
+  const std::vector<uint8_t> good = craft("params=3012:1.9 mesh=3 design=abc");
+  struct Case {
+    const char* what;
+    int code;
+    std::vector<uint8_t> bytes;
+  };
+  auto modified = [&](auto change, bool seal = true) {
+    std::vector<uint8_t> b = good;
+    change(b);
+    if (seal) reseal(b);
+    return b;
+  };
+  std::vector<Case> cases = {
+      {"255 bytes", 3, std::vector<uint8_t>(good.begin(), good.begin() + 255)},
+      {"magic", 8, modified([](auto& b) { b[0] = 'X'; })},
+      {"version 1", 17, modified([](auto& b) { writeLE32(b.data() + 4, 1); })},
+      {"version 4", 9, modified([](auto& b) { writeLE32(b.data() + 4, 4); })},
+      {"name length", 3, modified([](auto& b) { writeLE16(b.data() + 30, 65); })},
+      {"note length", 3, modified([](auto& b) { writeLE16(b.data() + 32, 1025); })},
+      {"parameter offset", 3, modified([](auto& b) { writeLE32(b.data() + 12, 1400); })},
+      {"lut offset", 3, modified([](auto& b) { writeLE32(b.data() + 20, 1400); })},
+      {"mesh size", 3, modified([](auto& b) { writeLE32(b.data() + 24, 70000); })},
+      {"count wraps", 3, modified([](auto& b) { writeLE32(b.data() + 16, 0x20000000u); })},
+      {"one byte more", 3, modified([](auto& b) { b.push_back(0); })},
+      {"design offset", 3, modified([](auto& b) { writeLE32(b.data() + 100, 12); })},
+      {"colour space", 15, modified([](auto& b) { std::memcpy(b.data() + 1344, "rec709\0", 7); })},
+      {"crc", 10, modified([](auto& b) { b[2000 % b.size()] ^= 1; }, false)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(c.bytes), c.code) << c.what;
+    EXPECT_EQ(written(), before) << c.what;
+  }
+  EXPECT_EQ(value(3012), 0.8);
+  EXPECT_TRUE(core.hasUser3DLut());
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(3));
+  ASSERT_EQ(read(good), 0);
+  EXPECT_EQ(value(3012), static_cast<double>(1.9f));
+  EXPECT_EQ(value(5051), 1.0);
+}
+
+TEST_F(LookFileTest, TextFieldsTargetAndDesignData) {
+  Kova2LookFile& file = core.lookFile();
+  auto code = [](auto call) {
+    try {
+      call();
+    } catch (const CicSignal& s) {
+      return s.code();
+    }
+    return 0;
+  };
+  char long65[65];
+  std::memset(long65, 'n', sizeof long65);
+  EXPECT_EQ(code([&] { file.setLutFileName(long65, 65); }), 3);
+  EXPECT_EQ(code([&] { file.setLutFileName(nullptr, 3); }), 3);
+  EXPECT_EQ(code([&] { file.setLookNote(nullptr, 3); }), 3);
+  EXPECT_EQ(file.setTargetColorSpace(100), 3);
+  EXPECT_EQ(file.setTargetColorSpace(8), 3);
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(0));
+  EXPECT_EQ(file.setTargetColorSpace(5), 0);
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(5));
+  EXPECT_FALSE(core.isTargetStandardRange());
+
+  std::vector<char> design(65473, 'd');
+  EXPECT_EQ(core.setLutDesignData(design.data(), 65473), 3);
+  EXPECT_EQ(core.setLutDesignData(design.data(), 65472), 0);
+  EXPECT_EQ(core.getLutDesignDataKeySize(), 24u);
+  std::vector<uint16_t> lut = swapLattice(3);
+  core.setUser3DLut(10, 3, lut.data(), 0, 65535);
+  EXPECT_EQ(core.getLutDesignDataKeySize(), 0u);
+
+  VideoParameters record;
+  record.version = 2;
+  EXPECT_EQ(core.setVideoParameters(record), 14);
+  record.version = 1;
+  record.size = 80;
+  EXPECT_EQ(core.setVideoParameters(record), 3);
+  ASSERT_EQ(core.getVideoParameters(record), 0);
+  record.values[2] = 1.5f;  // 5051
+  EXPECT_EQ(core.setVideoParameters(record), 0);
+  EXPECT_EQ(value(5051), 1.5);
+
+  int fullScale = 0, n = 0, planar = 0;
+  EXPECT_EQ(core.resetLook(), 0);
+  EXPECT_FALSE(core.hasUser3DLut());
+  core.getUser3DLutInfo(fullScale, n, planar);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(5));
+  EXPECT_EQ(value(5051), 1.0);
+
+  int feature = -1;
+  std::vector<uint8_t> bytes = written();
+  EXPECT_EQ(Kova2LookFile::lookFileFeature(bytes.data(), 1640, 1, feature), 0);
+  EXPECT_EQ(feature, 0);
+  EXPECT_EQ(Kova2LookFile::lookFileFeature(bytes.data(), 1640, 3, feature), 16);
+  EXPECT_EQ(Kova2LookFile::lookFileFeature(bytes.data(), 100, 1, feature), 3);
+}
