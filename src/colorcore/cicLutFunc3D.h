@@ -5,9 +5,9 @@
 namespace CameraImageCore {
 
 // A colour function of three normalised values (0 black, 1 top of the signal
-// range) giving three. The base is the identity. Like the 1D curves, a 3D
-// function may cache state while it is evaluated (the 3D LUT keeps its last
-// cell), so one object is evaluated by one thread at a time.
+// range) giving three. The base is the identity. Functions built on spline
+// curves cache their last segment while they are evaluated, so one object is
+// evaluated by one thread at a time.
 class LutFunc3D {
  public:
   // Limits every grid sampling holds to.
