@@ -1,7 +1,5 @@
 #include "gui/ApplicationWindows.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <functional>
 
@@ -9,6 +7,7 @@
 #include "gui/WindowWindows.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/EventPump.h"
+#include "platform/gui/InstanceLock.h"
 #include "platform/gui/WindowControl.h"
 
 namespace Gui {
@@ -40,7 +39,7 @@ ApplicationWindows::~ApplicationWindows() {
       delete static_cast<std::function<void()>*>(message.data);
     }
   }
-  if (mInstanceLock >= 0) ::close(mInstanceLock);
+  mInstanceLock.reset();
   gInstance = nullptr;
 }
 
@@ -50,9 +49,13 @@ ApplicationWindows* ApplicationWindows::instance() {
 }
 
 bool ApplicationWindows::checkSingleInstance(const std::string& name) {
-  if (mInstanceLock >= 0) return true;
-  mInstanceLock = Platform::acquireInstanceLock(name);
-  return mInstanceLock >= 0;
+  if (!mInstanceLock) {
+    // Runs on the lock's thread: the request reaches the window as a message.
+    mInstanceLock = std::make_unique<Platform::InstanceLock>(name, [] {
+      Platform::postWindowMessage(0, Platform::WindowMessage::Kind::Activate, nullptr);
+    });
+  }
+  return mInstanceLock->acquire();
 }
 
 void ApplicationWindows::run() {

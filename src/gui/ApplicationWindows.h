@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include <boost/signals2/signal.hpp>
@@ -8,6 +9,7 @@
 #include "gui/Application.h"
 
 namespace Platform {
+class InstanceLock;
 struct WindowMessage;
 }
 
@@ -31,6 +33,8 @@ class ApplicationWindows : public Application {
   // Throws "Application must exist before its users." when there is none.
   static ApplicationWindows* instance();
 
+  // True for the first instance of the name; a later one asks the first to
+  // bring its main window forward and gets false.
   bool checkSingleInstance(const std::string& name) override;
   void run() override;
   // At most the given number of loop passes, fewer when a quit is requested.
@@ -64,7 +68,7 @@ class ApplicationWindows : public Application {
   bool mQuit = false;
   WindowWindows* mMainWindow = nullptr;
   std::map<unsigned int, WindowWindows*> mWindows;
-  int mInstanceLock = -1;
+  std::unique_ptr<Platform::InstanceLock> mInstanceLock;
 };
 
 }  // namespace Gui

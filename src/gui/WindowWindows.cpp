@@ -272,6 +272,9 @@ void WindowWindows::handleMessage(const Platform::WindowMessage& message) {
     case Kind::DrivesChanged:
       static_cast<ApplicationWindows*>(mApplication)->mDrivesChanged();
       break;
+    case Kind::Activate:
+      Platform::activateWindow(mNativeWindow);
+      break;
     case Kind::None:
       break;
   }

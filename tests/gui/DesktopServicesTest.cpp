@@ -11,6 +11,8 @@
 #include "DesktopFixture.h"
 #include "base/ErrorValue.h"
 #include "platform/gui/Desktop.h"
+#include "platform/gui/InstanceLock.h"
+#include "platform/gui/WindowControl.h"
 #include "sefra/OpenGlDeviceContext.h"
 
 using GuiTest::DesktopTest;
@@ -50,10 +52,16 @@ TEST_F(MountNamespaceTest, MountingAFileSystemReportsDrivesChanged) {
   EXPECT_TRUE(pumpUntil([&] { return changes > afterMount; }));
 }
 
-TEST_F(DesktopTest, SecondInstanceOfANameIsRefused) {
+TEST_F(DesktopTest, SecondInstanceOfANameIsRefusedAndBringsTheFirstForward) {
   const std::string name = "LumoraInstanceTest" + std::to_string(getpid());
   EXPECT_TRUE(mApplication->checkSingleInstance(name));
-  EXPECT_EQ(Platform::acquireInstanceLock(name), -1);
+  EXPECT_TRUE(mApplication->checkSingleInstance(name));
+  mWindow->hide();
+  ASSERT_FALSE(Platform::isWindowShown(mWindow->getNativeWindow()));
+  // A later instance (its own lock, as in another process) is refused.
+  Platform::InstanceLock later(name, nullptr);
+  EXPECT_FALSE(later.acquire());
+  EXPECT_TRUE(pumpUntil([this] { return Platform::isWindowShown(mWindow->getNativeWindow()); }));
 }
 
 TEST_F(DesktopTest, FilesAreHandedToTheDesktopAsSingleArguments) {

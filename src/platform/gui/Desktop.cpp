@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,23 +82,6 @@ void showInFileManager(const std::string& path) {
     pointers.push_back(nullptr);
     if (!spawnAndWait(pointers.data())) openWithDefaultProgram(parentFolder(clean));
   }).detach();
-}
-
-int acquireInstanceLock(const std::string& name) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string folder = runtime && *runtime ? runtime : "/tmp";
-  std::string fileName = name;
-  for (char& c : fileName) {
-    if (c == '/') c = '_';
-  }
-  const std::string path = folder + "/" + fileName + ".lock";
-  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (descriptor < 0) return -1;
-  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-    ::close(descriptor);
-    return -1;
-  }
-  return descriptor;
 }
 
 std::string collapseSlashes(const std::string& path) {

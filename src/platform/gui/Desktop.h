@@ -22,11 +22,6 @@ bool spawnDetached(const std::string& program, const std::string& firstArgument,
 // Runs the program and waits for it; true when it ran and exited with 0.
 bool spawnAndWait(const char* const* arguments);
 
-// Takes a lock file named after the instance in the user's runtime folder;
-// the descriptor when this is the first instance, -1 when another process
-// holds the lock.
-int acquireInstanceLock(const std::string& name);
-
 // Collapses runs of '/' into one.
 std::string collapseSlashes(const std::string& path);
 

@@ -49,6 +49,14 @@ void raiseWindow(NativeWindow window) { SDL_RaiseWindow(asWindow(window)); }
 
 void focusWindow(NativeWindow window) { SDL_SetWindowInputFocus(asWindow(window)); }
 
+void activateWindow(NativeWindow window) {
+  SDL_Window* native = asWindow(window);
+  if (SDL_GetWindowFlags(native) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(native);
+  SDL_ShowWindow(native);
+  SDL_RaiseWindow(native);
+  SDL_SetWindowInputFocus(native);
+}
+
 void captureMouse(bool capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
 void warpMouse(NativeWindow window, int x, int y) { SDL_WarpMouseInWindow(asWindow(window), x, y); }

@@ -23,6 +23,8 @@ void setWindowMinimumSize(NativeWindow window, int width, int height);
 void raiseWindow(NativeWindow window);
 // Gives the window the keyboard focus (works without a window manager).
 void focusWindow(NativeWindow window);
+// Shows a hidden or minimised window, raises it and gives it the focus.
+void activateWindow(NativeWindow window);
 
 // Keeps pointer events coming while the pointer is outside the window.
 void captureMouse(bool capture);

@@ -28,6 +28,8 @@ struct WindowMessage {
     PostedFunction,
     ApplyTitle,
     DrivesChanged,
+    // Another instance asked this one to come forward.
+    Activate,
   };
 
   Kind kind = Kind::None;
