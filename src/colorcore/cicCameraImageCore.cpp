@@ -14,11 +14,11 @@
 #include "colorcore/cicReport.h"
 #include "colorcore/cicSignal.h"
 
+#define CORE_WHERE CIC_WHERE("cicCameraImageCore", __LINE__)
+
 namespace CameraImageCore {
 
 namespace {
-
-#define CORE_WHERE CIC_WHERE("cicCameraImageCore", __LINE__)
 
 // "Unknown node 3e9": the ids are written in lower-case hexadecimal.
 [[noreturn]] void raiseUnknown(const char* where, const char* what, int id) {
