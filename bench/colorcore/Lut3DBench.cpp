@@ -32,12 +32,23 @@ std::vector<uint16_t> lookLattice() {
   return table;
 }
 
-// Random pixels in [0, 1], the same for both interpolators.
-std::vector<float> randomPixels() {
-  std::mt19937 random(42);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+// Pixels in [0, 1], the same for both interpolators: random (pattern 0, a
+// new cell almost every time) or a smooth diagonal sweep like a picture's
+// neighbouring pixels (pattern 1).
+std::vector<float> testPixels(int pattern) {
   std::vector<float> pixels(3 * kPoints);
-  for (float& v : pixels) v = unit(random);
+  if (pattern == 0) {
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (float& v : pixels) v = unit(random);
+  } else {
+    for (int i = 0; i < kPoints; ++i) {
+      float t = static_cast<float>(i) / (kPoints - 1);
+      pixels[3 * i] = t;
+      pixels[3 * i + 1] = 0.25f + 0.5f * t;
+      pixels[3 * i + 2] = 1.0f - t;
+    }
+  }
   return pixels;
 }
 
@@ -61,7 +72,7 @@ BENCHMARK(BM_SampleNode10)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
 void BM_Lut3DTetrahedral(benchmark::State& state) {
   std::vector<uint16_t> table = lookLattice();
   // Each side gets the points in its own input type: doubles here.
-  std::vector<float> source = randomPixels();
+  std::vector<float> source = testPixels(static_cast<int>(state.range(0)));
   std::vector<double> pixels(source.begin(), source.end());
   Lut3D lut(kLatticeSize, table.data(), 0, 65535);
   for (auto _ : state) {
@@ -75,7 +86,7 @@ void BM_Lut3DTetrahedral(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
-BENCHMARK(BM_Lut3DTetrahedral);
+BENCHMARK(BM_Lut3DTetrahedral)->Arg(0)->Arg(1);
 
 // OpenColorIO's CPU processor on the same lattice, tetrahedral, float32
 // buffers.
@@ -93,7 +104,7 @@ void BM_OcioLut3DTetrahedral(benchmark::State& state) {
   }
   auto cpu = OCIO::Config::CreateRaw()->getProcessor(lut)->getOptimizedCPUProcessor(
       OCIO::BIT_DEPTH_F32, OCIO::BIT_DEPTH_F32, OCIO::OPTIMIZATION_DEFAULT);
-  std::vector<float> source = randomPixels();
+  std::vector<float> source = testPixels(static_cast<int>(state.range(0)));
   std::vector<float> result(source.size());
   OCIO::PackedImageDesc in(source.data(), kPoints, 1, 3);
   OCIO::PackedImageDesc out(result.data(), kPoints, 1, 3);
@@ -103,6 +114,6 @@ void BM_OcioLut3DTetrahedral(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
-BENCHMARK(BM_OcioLut3DTetrahedral);
+BENCHMARK(BM_OcioLut3DTetrahedral)->Arg(0)->Arg(1);
 
 }  // namespace
