@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "colorcore/cicMath.h"
+
 namespace CameraImageCore {
 
 // Interpolates a borrowed n x n x n lattice of 16-bit RGB entries (red index
@@ -49,8 +51,8 @@ inline void Interpolator3d::cellOf(double x, int& cell, double& fraction) const 
   double t = x * (size_ - 1);
   if (t != t) t = 0.0;
   t = std::min(std::max(t, -kLimit), kLimit);
-  // Held to the cells first, so the truncating cast is the floor.
-  cell = static_cast<int>(std::min(std::max(t, 0.0), static_cast<double>(size_ - 2)));
+  // Held to the cells first, so truncation is the floor.
+  cell = truncateToInt(std::min(std::max(t, 0.0), static_cast<double>(size_ - 2)));
   fraction = t - cell;
 }
 

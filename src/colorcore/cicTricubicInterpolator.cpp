@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "colorcore/cicMath.h"
+
 namespace CameraImageCore {
 
 namespace {
@@ -78,7 +80,7 @@ const CoefficientMatrix& coefficientMatrix() {
 
 // Half the difference, rounded by adding 0.5 and truncating toward zero.
 int32_t halfDifference(int32_t next, int32_t previous) {
-  return static_cast<int32_t>((next - previous) * 0.5 + 0.5);
+  return truncateToInt((next - previous) * 0.5 + 0.5);
 }
 
 }  // namespace
