@@ -6,6 +6,7 @@
 #include "colorcore/cicByteOrder.h"
 #include "colorcore/cicColorSpaces.h"
 #include "colorcore/cicDisplayColorSpace.h"
+#include "colorcore/cicKova2ColorLuts.h"
 #include "colorcore/cicKova2ImageCore.h"
 #include "colorcore/cicSignal.h"
 
@@ -191,13 +192,7 @@ void Kova2LookFile::write(void* buffer, bool withSettings) {
     record = writeLE32(record, static_cast<uint32_t>(p.id));
     record = writeLE32Float(record, static_cast<float>(p.value));
   }
-  if (withLut) {
-    std::vector<uint16_t> lut(static_cast<size_t>(kLutBytes / 2));
-    code = core_.get3DLut16(Kova2ImageCore::kUserLutNode, kMeshSize, lut.data(), 0, 65535);
-    if (code != 0) throw CicSignal(code, LOOK_WHERE(446), "Error by sampling the user 3d lut!");
-    uint8_t* p = bytes + lutOffset;
-    for (uint16_t v : lut) p = writeLE16(p, v);
-  }
+  if (withLut) writeUserLut(bytes + lutOffset);
   if (withDesign) std::memcpy(bytes + end, designData_, designLength_);
 
   uint8_t* h = bytes;
@@ -217,6 +212,24 @@ void Kova2LookFile::write(void* buffer, bool withSettings) {
   writeLE32(bytes + 104, withDesign ? designLength_ : 0);
   crc_ = computeCrc(bytes, size);
   storeCrc(bytes, crc_);
+}
+
+void Kova2LookFile::writeUserLut(uint8_t* out) {
+  int fullScale = 0;
+  int n = 0;
+  int planar = 1;
+  core_.getUser3DLutInfo(fullScale, n, planar);
+  const uint16_t* table = core_.colorLuts().user3DLutTable();
+  std::vector<uint16_t> sampled;
+  // Sampling a 33-point interleaved table at full scale at its own lattice
+  // points gives the table back: copy it instead.
+  if (!(n == kMeshSize && planar == 0 && fullScale == 65535 && table != nullptr)) {
+    sampled.resize(kLutBytes / 2);
+    int code = core_.get3DLut16(Kova2ImageCore::kUserLutNode, kMeshSize, sampled.data(), 0, 65535);
+    if (code != 0) throw CicSignal(code, LOOK_WHERE(446), "Error by sampling the user 3d lut!");
+    table = sampled.data();
+  }
+  for (unsigned i = 0; i < kLutBytes / 2; ++i) out = writeLE16(out, table[i]);
 }
 
 void Kova2LookFile::storeCrc(void* buffer, uint32_t crc) {

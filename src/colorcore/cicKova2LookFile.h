@@ -90,6 +90,7 @@ class Kova2LookFile : public LookFile {
   static Image validate(const uint8_t* bytes, unsigned size, const Kova2ImageCore& core,
                         const LookFile& codec);
   void apply(const Image& image);
+  void writeUserLut(uint8_t* out);
 
   Kova2ImageCore& core_;
   uint32_t crc_ = 0;

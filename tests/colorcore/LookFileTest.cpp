@@ -154,6 +154,22 @@ TEST_F(LookFileTest, WrittenFilesParseWithAnIndependentReader) {
   EXPECT_EQ(written(true).size(), 217262u + 6u + 8u * 5u);
 }
 
+TEST_F(LookFileTest, StoredLutIsTheUserLutsSampling) {
+  for (int n : {33, 17}) {
+    std::vector<uint16_t> lut = swapLattice(n);
+    for (size_t i = 0; i < lut.size(); i += 7) lut[i] = static_cast<uint16_t>(lut[i] / 3 + 11);
+    ASSERT_EQ(core.setUser3DLut(10, n, lut.data(), 0, 65535), 0);
+    std::vector<uint8_t> bytes = written();
+    std::vector<uint16_t> sampled(33 * 33 * 33 * 3);
+    ASSERT_EQ(core.get3DLut16(15, 33, sampled.data(), 0, 65535), 0);
+    for (size_t i = 0; i < sampled.size(); ++i) {
+      uint16_t stored = 0;
+      readLE16(bytes.data() + 1408 + 8 * 29 + 2 * i, stored);
+      ASSERT_EQ(stored, sampled[i]) << n << " entry " << i;
+    }
+  }
+}
+
 TEST_F(LookFileTest, CraftedFilesAreReadAndApplied) {
   std::vector<uint8_t> bytes = craft(
       "version=2 colorspace=com.apple.proapps.colorspace.dci.p3.gamma26 params=3040:5.0,9999:1,"
