@@ -8,7 +8,10 @@
 #include "colorcore/cicGuard.h"
 #include "colorcore/cicKova2ColorLuts.h"
 #include "colorcore/cicKova2LookFile.h"
+#include "colorcore/cicColorConversionFunc.h"
+#include "colorcore/cicLut3DTables.h"
 #include "colorcore/cicLutFunc3D.h"
+#include "colorcore/cicMath.h"
 #include "colorcore/cicNacreView.h"
 #include "colorcore/cicSignal.h"
 #include "colorcore/cicVestaLegacyView.h"
@@ -167,6 +170,54 @@ void Kova2ImageCore::resetLookState() {
   updateVideoNormalisation();
   markNodeChanged(kLookLutNode);
   updateColorLuts(kLookLutNode);
+}
+
+int Kova2ImageCore::convert3DLut16ToRec709(int n, const uint16_t* in, int planar, int fullScale,
+                                           uint16_t* out) {
+  return cicGuard(K2_WHERE, [&] {
+    LutFunc3D::checkGridSize(n);
+    LutFunc3D::checkFullScale(fullScale);
+    const size_t points = static_cast<size_t>(n) * n * n;
+    if (std::strcmp(target_->name(), colorSpace(0)->name()) == 0) {
+      std::copy(in, in + 3 * points, out);
+      return;
+    }
+    ColorConversionFunc toRec709(target_, colorSpace(0));
+    toRec709.prepare(false);
+    const size_t channel = planar != 0 ? points : 1;
+    const size_t stride = planar != 0 ? 1 : 3;
+    for (size_t i = 0; i < points; ++i) {
+      const size_t at = i * stride;
+      double rgb[3];
+      toRec709.eval(in[at] / static_cast<double>(fullScale),
+                    in[at + channel] / static_cast<double>(fullScale),
+                    in[at + 2 * channel] / static_cast<double>(fullScale), rgb[0], rgb[1], rgb[2]);
+      for (int c = 0; c < 3; ++c) out[at + c * channel] = toUnsigned16(rgb[c], fullScale);
+    }
+  });
+}
+
+int Kova2ImageCore::reduce3DLut33To17(int n, const uint16_t* in, int planar, uint16_t* out) {
+  return cicGuard(K2_WHERE, [&] { ::CameraImageCore::reduce3DLut33To17(n, in, planar, out); });
+}
+
+int Kova2ImageCore::swap3DLut16(int n, const uint16_t* in, uint16_t* out) {
+  return cicGuard(K2_WHERE, [&] { ::CameraImageCore::swap3DLut16(n, in, out); });
+}
+
+int Kova2ImageCore::greyLuminanceCurve16(int n, const uint16_t* lut, int planar, double lutScale,
+                                         int count, uint16_t* out, double outScale) {
+  return cicGuard(K2_WHERE, [&] {
+    ::CameraImageCore::greyLuminanceCurve16(n, lut, planar, lutScale, count, out, outScale);
+  });
+}
+
+int Kova2ImageCore::inverseGreyValue(double value, int count, const uint16_t* table,
+                                     int tableScale, double& result) {
+  return cicGuard(K2_WHERE, [&] {
+    double scaled = colorLuts_->inverseNormalisation(value) * tableScale;
+    result = colorLuts_->inverseGreen(tablePosition(scaled, count, table));
+  });
 }
 
 const DisplayColorSpace* Kova2ImageCore::colorSpace(int index) const {

@@ -68,6 +68,18 @@ class Kova2ImageCore : public CameraImageCore {
   void setTargetColorSpaceFromLookFile(const Kova2LookFile& file);
   bool isTargetStandardRange() const;
 
+  // Table utilities on 16-bit lattices (no caller in the look editor).
+  // A lattice in the target colour space converted to Rec. 709.
+  int convert3DLut16ToRec709(int n, const uint16_t* in, int planar, int fullScale, uint16_t* out);
+  int reduce3DLut33To17(int n, const uint16_t* in, int planar, uint16_t* out);
+  int swap3DLut16(int n, const uint16_t* in, uint16_t* out);
+  int greyLuminanceCurve16(int n, const uint16_t* lut, int planar, double lutScale, int count,
+                           uint16_t* out, double outScale);
+  // The green CDL input that gives value after normalisation, through an
+  // ascending grey table of count entries at tableScale.
+  int inverseGreyValue(double value, int count, const uint16_t* table, int tableScale,
+                       double& result);
+
   Kova2ColorLuts& colorLuts() { return *colorLuts_; }
   const LutFunc* greyFunction() const { return greyFunction_; }
   const NacreView& nacreView() const { return *nacreView_; }
