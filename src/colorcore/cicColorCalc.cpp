@@ -166,6 +166,8 @@ ErrorValue ColorCalc::locateOnLocus(double r, double b, double* cct, double* tin
     double db = b1 - b0;
     double d0 = ((b - b0) - (r - r0) * s0) / (s0 * dr - db);
     double d1 = ((b - b1) - (r - r1) * s1) / (s1 * dr - db);
+    // Rows without gains (matrix-only data sets) locate nothing.
+    if (std::isnan(d0) || std::isnan(d1)) continue;
     if (std::fabs(d1) >= std::fabs(d0) && std::fabs(d0) < 1e-8) {
       d0 = 0.0;
       d1 = 1.0;

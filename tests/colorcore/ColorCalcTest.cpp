@@ -139,6 +139,13 @@ TEST(ColorCalc, CctAndTintComeBackFromTheirGains) {
   EXPECT_FALSE(calc.calcCCT(&cct, &tint, &outside, 0.5, 1, 8).isError);
   EXPECT_TRUE(outside);
   EXPECT_EQ(cct, 0.0);
+  // A matrix-only data set has no locus: out of range, never NaN.
+  calc.setDataSet(cctDataSet(27));
+  outside = false;
+  EXPECT_FALSE(calc.calcCCT(&cct, &tint, &outside, 1.5, 1, 1.5).isError);
+  EXPECT_TRUE(outside);
+  EXPECT_EQ(cct, 0.0);
+  EXPECT_EQ(tint, 0.0);
 }
 
 TEST(ColorCalc, FailuresCarryTheirMessages) {
