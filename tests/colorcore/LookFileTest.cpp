@@ -170,6 +170,33 @@ TEST_F(LookFileTest, StoredLutIsTheUserLutsSampling) {
   }
 }
 
+TEST_F(LookFileTest, WriteThenReadReproducesTheLook) {
+  std::vector<uint16_t> lut = swapLattice(17);
+  core.setParameter(3001, 0.123456789);
+  core.setParameter(4001, 0.3);
+  core.setParameter(5063, 1.7);
+  core.setUser3DLut(10, 17, lut.data(), 0, 65535);
+  core.lookFile().setLutFileName("show.cube", 9);
+  core.lookFile().setLookNote("night", 5);
+  core.lookFile().setLookFeature(3);
+  core.lookFile().setTargetColorSpace(3);
+  core.setLutDesignDataKey("k", 1);
+  core.setLutDesignData("payload", 7);
+  const std::vector<uint8_t> first = written();
+
+  NoCamImageCore copy(1, 3);
+  ASSERT_EQ(copy.readLookFile(first.data(), static_cast<unsigned>(first.size())), 0);
+  double v = 0;
+  copy.getParameter(3001, v);
+  EXPECT_EQ(v, static_cast<double>(0.123456789f));
+  EXPECT_EQ(copy.targetColorSpace(), copy.colorSpace(3));
+  unsigned size = 0;
+  ASSERT_EQ(copy.getLookDataSize(false, size), 0);
+  std::vector<uint8_t> second(size);
+  ASSERT_EQ(copy.writeLookFile(second.data(), false), 0);
+  EXPECT_EQ(second, first);
+}
+
 TEST_F(LookFileTest, CraftedFilesAreReadAndApplied) {
   std::vector<uint8_t> bytes = craft(
       "version=2 colorspace=com.apple.proapps.colorspace.dci.p3.gamma26 params=3040:5.0,9999:1,"
