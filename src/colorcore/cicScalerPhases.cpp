@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "colorcore/cicScalerKernelTables.h"
+#include "colorcore/cicSignal.h"
 
 namespace CameraImageCore {
 
@@ -12,6 +13,9 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kHighestCutoff = 0.8;
+// Output positions of one period: far beyond any image width, small enough
+// that a design never sizes its tables from an unbounded request.
+constexpr int kMaxPeriodOutputs = 65536;
 
 double sinc(double x) { return std::fabs(x) <= 1e-10 ? 1.0 : std::sin(kPi * x) / (kPi * x); }
 
@@ -86,7 +90,11 @@ std::vector<double> blendKernel(double ratio, double minimumCutoff, double frequ
 
 int computePhases(int in, int out, int numberOfTaps, int centreMode, int bias,
                   std::vector<double>& phaseOffsets, std::vector<int>& steps) {
-  // 64-bit: 2 i in reaches 2 x 8000 x 8000 for the largest sizes the cores take.
+  if (in < 1 || out < 1 || out > kMaxPeriodOutputs) {
+    throw CicSignal(3, CIC_WHERE("cicFilterCalculator", 611),
+                    "Rescaling period too long for a filter design!");
+  }
+  // 64-bit: 2 i in leaves the int range for large sizes.
   const long long parity = numberOfTaps % 2;
   const long long c = centreMode == 0 ? in % out : (centreMode == 1 ? in - out : 0);
   phaseOffsets.assign(out, 0.0);

@@ -414,6 +414,8 @@ TEST_F(FilterCalculatorTest, FailuresAfterValidationAreReportedOnceAndEmptyTheRe
       {3, 2, 0, 9, 0, 5, 3, "Unknown ScalerFormat"},
       {1000, 9, 0, 9, 8, 0, 3,
        "Rescaling ratio lies beyond the ratio table of the max phase number!"},
+      {1, 1000003, 0, 9, 0, 0, 3, "Rescaling period too long for a filter design!"},
+      {2, 1000003, 0, 9, 32, 1, 3, "Rescaling period too long for a filter design!"},
   };
   for (const Case& c : cases) {
     calc.designFilterFixed(nullptr, 3, 2, 0.5, 0.5, 0, 0, 9, 0, 12, 0);
