@@ -89,6 +89,14 @@ int Kova2ImageCore::sample3DLutNode16(int node, int n, uint16_t* out, int planar
   });
 }
 
+int Kova2ImageCore::sample3DLutNode(int node, int n, double* out, int planar) {
+  return cicGuard(K2_WHERE, [&] {
+    LutFunc3D::checkGridSize(n);
+    findNode(node, NodeInfo::k3DLut);
+    get3DLutNode(node)->sample(n, out, planar);
+  });
+}
+
 int Kova2ImageCore::setVideoParameters(const VideoParameters& record) {
   return cicGuard(K2_WHERE, [&] {
     if (record.version > VideoParameters::kVersion) {

@@ -39,6 +39,7 @@ class Kova2ImageCore : public CameraImageCore {
   // 16-bit sampling of any 3D-LUT node; n 3..65 (3), full scale 1..65535 (5).
   int sample3DLutNode16(int node, int n, uint16_t* out, int planar, int fullScale,
                         bool halfResolution);
+  int sample3DLutNode(int node, int n, double* out, int planar);
 
   int setVideoParameters(const VideoParameters& record);
   int getVideoParameters(VideoParameters& record);

@@ -204,6 +204,12 @@ TEST(NoCamImageCore, UserLutNodesAndTargetChanges) {
   EXPECT_EQ(core.sample3DLutNode16(10, 17, out.data(), 0, 65535, false), 0);
   EXPECT_EQ(core.sample3DLutNode16(10, 66, out.data(), 0, 65535, false), 3);
   EXPECT_EQ(core.sample3DLutNode16(10, 17, out.data(), 0, 0, false), 5);
+  std::vector<double> exact(3 * 17 * 17 * 17);
+  ASSERT_EQ(core.sample3DLutNode(10, 17, exact.data(), 0), 0);
+  for (size_t i = 0; i < exact.size(); i += 101) {
+    EXPECT_NEAR(exact[i] * 65535.0, out[i], 0.5) << i;
+  }
+  EXPECT_EQ(core.sample3DLutNode(10, 2, exact.data(), 0), 3);
   EXPECT_EQ(core.clearUser3DLut(10), 0);
   EXPECT_FALSE(core.hasUser3DLut());
 
