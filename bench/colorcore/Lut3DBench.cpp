@@ -69,20 +69,24 @@ void BM_SampleNode10(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleNode10)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
 
+// Measured the way the program calls it: one point at a time through the 3D
+// function interface, results stored like OpenColorIO's output buffer.
 void BM_Lut3DTetrahedral(benchmark::State& state) {
   std::vector<uint16_t> table = lookLattice();
   // Each side gets the points in its own input type: doubles here.
   std::vector<float> source = testPixels(static_cast<int>(state.range(0)));
   std::vector<double> pixels(source.begin(), source.end());
+  std::vector<double> result(pixels.size());
   Lut3D lut(kLatticeSize, table.data(), 0, 65535);
+  const LutFunc3D& function = lut;
   for (auto _ : state) {
-    double sum = 0.0;
     for (int i = 0; i < kPoints; ++i) {
-      double r, g, b;
-      lut.eval(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2], r, g, b);
-      sum += r + g + b;
+      const double* p = &pixels[3 * i];
+      double* q = &result[3 * i];
+      function.eval(p[0], p[1], p[2], q[0], q[1], q[2]);
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(result.data());
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }

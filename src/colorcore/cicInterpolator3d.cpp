@@ -4,6 +4,8 @@ namespace CameraImageCore {
 
 Interpolator3d::Interpolator3d(const uint16_t* table, int n, int planar)
     : size_(n),
+      cellScale_(n - 1),
+      lastCell_(n - 2),
       blueStride_(planar != 0 ? 1 : 3),
       greenStride_(planar != 0 ? n : 3 * n),
       redStride_(planar != 0 ? n * n : 3 * n * n),

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "colorcore/cicMath.h"
-
 namespace CameraImageCore {
 
 // Interpolates a borrowed n x n x n lattice of 16-bit RGB entries (red index
@@ -34,6 +32,8 @@ class Interpolator3d {
   int locate(double r, double g, double b, double& fr, double& fg, double& fb) const;
 
   int size_;
+  double cellScale_;  // n - 1: a coordinate in cell units
+  double lastCell_;   // n - 2: the index of the last cell
   int blueStride_;
   int greenStride_;
   int redStride_;
@@ -48,11 +48,11 @@ class Interpolator3d {
 inline void Interpolator3d::cellOf(double x, int& cell, double& fraction) const {
   // Far enough out to keep any extrapolation finite, near enough for an int.
   constexpr double kLimit = 1.0e6;
-  double t = x * (size_ - 1);
-  if (t != t) t = 0.0;
-  t = std::min(std::max(t, -kLimit), kLimit);
-  // Held to the cells first, so truncation is the floor.
-  cell = truncateToInt(std::min(std::max(t, 0.0), static_cast<double>(size_ - 2)));
+  double t = x * cellScale_;
+  t = t == t ? std::min(std::max(t, -kLimit), kLimit) : 0.0;
+  // Held to the cells first, so truncation is the floor and the cast is
+  // always defined.
+  cell = static_cast<int>(std::min(std::max(t, 0.0), lastCell_));
   fraction = t - cell;
 }
 

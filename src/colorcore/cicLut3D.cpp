@@ -41,7 +41,7 @@ void Lut3D::eval(double r, double g, double b, double& outR, double& outG,
   }
   double out[3];
   if (tetrahedral_ != nullptr) {
-    tetrahedral_->interpolate(r, g, b, out);
+    tetrahedral_->lookup(r, g, b, out);
   } else {
     interpolator_->interpolate(r, g, b, out);
   }

@@ -2,6 +2,7 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -158,6 +159,59 @@ TEST(Lut3D, EqualFractionsFollowTheCellDiagonal) {
   lut.eval(0.15, 0.15, 0.15, r, g, b);  // cell 0, fractions 0.3
   const int far = 3 * ((1 * n + 1) * n + 1);
   EXPECT_NEAR(b * 1000, table[2] + 0.3 * (table[far + 2] - table[2]), 1e-9);
+}
+
+// The six tetrahedra written out as nested strict comparisons, one channel of
+// an interleaved lattice, for inputs inside [0, 1].
+double tetrahedralReference(const std::vector<uint16_t>& t, int n, int ch, double r, double g,
+                            double b) {
+  auto cell = [n](double x, int& i, double& f) {
+    i = std::min(static_cast<int>(x * (n - 1)), n - 2);
+    f = x * (n - 1) - i;
+  };
+  int i, j, k;
+  double fr, fg, fb;
+  cell(r, i, fr);
+  cell(g, j, fg);
+  cell(b, k, fb);
+  auto at = [&](int corner) -> int {
+    return t[3 * (((i + (corner >> 2)) * n + j + ((corner >> 1) & 1)) * n + k + (corner & 1)) +
+             ch];
+  };
+  auto path = [&](int a, int c, double f1, double f2, double f3) {
+    return at(0) + (at(a) - at(0)) * f1 + (at(c) - at(a)) * f2 + (at(7) - at(c)) * f3;
+  };
+  if (fr > fg) {
+    if (fg > fb) return path(4, 6, fr, fg, fb);
+    if (fb > fr) return path(1, 5, fb, fr, fg);
+    return path(4, 5, fr, fb, fg);
+  }
+  if (fr > fb) return path(2, 6, fg, fr, fb);
+  if (fb > fg) return path(1, 3, fb, fg, fr);
+  return path(2, 3, fg, fb, fr);
+}
+
+// Fractions drawn from a few values make equal fractions common, so every
+// tie rule is taken, and none of them is a binary fraction, so a wrong choice
+// among tied tetrahedra shows in the rounding: the results match the rule
+// table to the last bit.
+TEST(Lut3D, TetrahedraAndTheirTiesFollowTheRuleTable) {
+  const double fractions[] = {0.0, 0.1, 0.35, 0.6, 0.85};
+  for (int n : {2, 5}) {
+    std::vector<uint16_t> table = randomLattice(n, 11);
+    Lut3D lut(n, table.data(), 0, 1);
+    std::mt19937 random(8);
+    std::uniform_int_distribution<int> cell(0, n - 2), fraction(0, 4);
+    for (int s = 0; s < 3000; ++s) {
+      double in[3], out[3];
+      for (double& v : in) v = (cell(random) + fractions[fraction(random)]) / (n - 1);
+      lut.eval(in[0], in[1], in[2], out[0], out[1], out[2]);
+      for (int ch = 0; ch < 3; ++ch) {
+        ASSERT_EQ(out[ch], tetrahedralReference(table, n, ch, in[0], in[1], in[2]))
+            << n << ": " << in[0] << " " << in[1] << " " << in[2] << " channel " << ch;
+      }
+    }
+  }
 }
 
 TEST(Lut3D, IdentityTablesGiveBackTheirInput) {
