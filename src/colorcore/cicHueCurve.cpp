@@ -1,5 +1,6 @@
 #include "colorcore/cicHueCurve.h"
 
+#include <cmath>
 #include <numbers>
 
 #include "colorcore/cicMath.h"
@@ -19,12 +20,19 @@ double HueCurve::eval(double angle) const {
   return spline_.evaluate(angle);
 }
 
+double HueCurve::evalDirection(double p, double q) const {
+  return neutral_ ? 1.0 : eval(std::atan2(q, p));
+}
+
 void HueCurve::setSaturation(int index, double value) {
   if (!inRange(value, 0.0, 2.0)) {
     throw CicSignal(3, CIC_WHERE("cicHueCurve", 66), "Illegal value for hue satureation");
   }
   spline_.setKnotY(index, value, true);
   if (index == 0) spline_.setKnotY(kKnots - 1, value, true);
+  // The knot slopes stay 0, so equal knots make a flat curve.
+  neutral_ = true;
+  for (int i = 0; i < kKnots; ++i) neutral_ = neutral_ && spline_.y(i) == 1.0;
 }
 
 void HueCurve::reset() {
@@ -33,6 +41,7 @@ void HueCurve::reset() {
     spline_.setKnotSlope(i, 0.0, false);
   }
   spline_.computeCoefficients();
+  neutral_ = true;
 }
 
 }  // namespace CameraImageCore

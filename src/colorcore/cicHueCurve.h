@@ -14,6 +14,9 @@ class HueCurve {
 
   // Angle in radians in [-pi, pi]; angles below the start angle wrap once.
   double eval(double angle) const;
+  // The factor for the hue of the chroma vector (p, q). While every knot is
+  // 1 the curve is exactly 1 everywhere and the angle is not computed.
+  double evalDirection(double p, double q) const;
   // Factor of knot index in [0, 2]: CicSignal 3 otherwise, CicSignal 1 for an
   // index outside the knots; nothing changes on either.
   void setSaturation(int index, double value);
@@ -22,6 +25,7 @@ class HueCurve {
  private:
   Spline spline_;
   double startAngle_ = -2.371;
+  bool neutral_ = true;
 };
 
 }  // namespace CameraImageCore

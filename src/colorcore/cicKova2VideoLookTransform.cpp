@@ -21,7 +21,7 @@ void Kova2VideoLookTransform::eval(double r, double g, double b, double& outR, d
                                    double& outB) const {
   double y, p, q;
   Matrix3(forward_).apply(r, g, b, y, p, q);
-  const double factor = hue_.eval(std::atan2(q, p)) * saturation_;
+  const double factor = hue_.evalDirection(p, q) * saturation_;
   scaleChroma(p, q, [&](double) { return factor; });
   double l = toneMap_.eval(inverseToneMap_.eval(y));
   double rgb[3];

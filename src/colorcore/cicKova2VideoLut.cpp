@@ -113,7 +113,7 @@ void Kova2VideoLut::shapeLook(double r, double g, double b, double out[3]) const
 }
 
 void Kova2VideoLut::shapeSdr(double y, double p, double q, double s, double out[3]) const {
-  const double hue = hue_.eval(std::atan2(q, p));
+  const double hue = hue_.evalDirection(p, q);
   scaleChroma(p, q, [&](double c) {
     return hue * chromaByLuma_.eval(s) * chroma_.eval(c) * saturationFactor_ / c;
   });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace CameraImageCore {
@@ -35,6 +36,14 @@ bool nearlyEqual(double a, double b, double n);
 
 // Copies an N x N x N lattice of 16-bit RGB triples.
 void copy3DLut16(const uint16_t* src, uint16_t* dst, int n);
+
+// x^e. At the ends of [0, 1], where a look's lattice clips, the result is
+// known (1, and +0 for e > 0) and the library call is skipped.
+inline double unitPower(double x, double e) {
+  if (x == 1.0) return 1.0;
+  if (x == 0.0 && e > 0.0) return 0.0;
+  return std::pow(x, e);
+}
 
 // Clamps to [low, high]; NaN passes through unchanged.
 inline double clampValue(double v, double low, double high) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "colorcore/cicMath.h"
+
 namespace CameraImageCore {
 
 Pfwl::Pfwl(double gamma, double offset)
@@ -9,17 +11,20 @@ Pfwl::Pfwl(double gamma, double offset)
       offset_(offset),
       break_(offset / (gamma - 1.0)),
       slope_(std::pow(offset + 1.0, gamma) * std::pow(gamma - 1.0, gamma - 1.0) /
-             (std::pow(gamma, gamma) * std::pow(offset, gamma - 1.0))) {}
+             (std::pow(gamma, gamma) * std::pow(offset, gamma - 1.0))),
+      onePlusOffset_(1.0 + offset),
+      inverseGamma_(1.0 / gamma),
+      lightBreak_(break_ / slope_) {}
 
 Pfwl::~Pfwl() = default;
 
 double Pfwl::eval(double v) const {
-  if (v > break_) return std::pow((v + offset_) / (1.0 + offset_), gamma_);
+  if (v > break_) return unitPower((v + offset_) / onePlusOffset_, gamma_);
   return v / slope_;
 }
 
 double Pfwl::inverse(double l) const {
-  if (l > break_ / slope_) return (1.0 + offset_) * std::pow(l, 1.0 / gamma_) - offset_;
+  if (l > lightBreak_) return onePlusOffset_ * unitPower(l, inverseGamma_) - offset_;
   return slope_ * l;
 }
 

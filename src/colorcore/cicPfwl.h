@@ -27,6 +27,10 @@ class Pfwl : public LutFuncInv {
   double offset_;
   double break_;
   double slope_;
+  // Derived once: evaluation runs per lattice point of every 3D LUT.
+  double onePlusOffset_;
+  double inverseGamma_;
+  double lightBreak_;
 };
 
 // The shared instances, built in this order at start-up.

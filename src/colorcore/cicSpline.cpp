@@ -34,15 +34,18 @@ Spline& Spline::operator=(const Spline& other) {
 double Spline::evaluate(double x) const {
   if (count_ == 0) return 0.0;
   if (x < x_[0]) return y_[0];
-  for (int i = 1; i < count_; ++i) {
-    if (x < x_[i]) {
-      lastKnot_ = i;
-      int s = i - 1;
-      double dx = x - x_[s];
-      return y_[s] + dx * (slope_[s] + dx * (c2_[s] + dx * c3_[s]));
-    }
+  // Neighbouring calls mostly fall into the segment of the previous one;
+  // with ascending knots the search would find the same.
+  int i = lastKnot_;
+  if (!(i > 0 && i < count_ && x < x_[i] && x >= x_[i - 1])) {
+    i = 1;
+    while (i < count_ && !(x < x_[i])) ++i;
+    if (i == count_) return y_[count_ - 1];
+    lastKnot_ = i;
   }
-  return y_[count_ - 1];
+  int s = i - 1;
+  double dx = x - x_[s];
+  return y_[s] + dx * (slope_[s] + dx * (c2_[s] + dx * c3_[s]));
 }
 
 void Spline::checkIndex(int i) const {

@@ -27,7 +27,7 @@ void VideoCurve::setBlackLevel(double level) {
 
 double VideoCurve::eval(double x) const {
   double v = clampValue(x * gain_ + offset_, 0.0, 1.0);
-  if (gamma_ != 1.0) v = std::pow(v, gamma_);
+  if (gamma_ != 1.0) v = unitPower(v, gamma_);
   if (blackLift_) v = std::fmax(0.0, spline_.evaluate(v));
   return v;
 }
