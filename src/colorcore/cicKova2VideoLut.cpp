@@ -92,12 +92,35 @@ void Kova2VideoLut::buildHdrCompression() {
 
 void Kova2VideoLut::eval(double r, double g, double b, double& outR, double& outG,
                          double& outB) const {
-  double look[3], out[3];
-  shapeLook(r, g, b, look);
-  encodeForTarget(look, out);
-  outR = out[0];
-  outG = out[1];
-  outB = out[2];
+  evalMany(1, &r, &g, &b);
+  outR = r;
+  outG = g;
+  outB = b;
+}
+
+// The look of every point first, then the target stage stage by stage: the
+// power curves of neighbouring points then run side by side.
+void Kova2VideoLut::evalMany(int count, double* r, double* g, double* b) const {
+  for (int k = 0; k < count; ++k) {
+    double look[3];
+    shapeLook(r[k], g[k], b[k], look);
+    r[k] = look[0];
+    g[k] = look[1];
+    b[k] = look[2];
+  }
+  if (pqTarget_ || hlgTarget_) {
+    for (int k = 0; k < count; ++k) {
+      const double look[3] = {r[k], g[k], b[k]};
+      double out[3];
+      encodeForTarget(look, out);
+      r[k] = out[0];
+      g[k] = out[1];
+      b[k] = out[2];
+    }
+  } else {
+    double* const rgb[3] = {r, g, b};
+    encodeSdr(count, rgb);
+  }
 }
 
 void Kova2VideoLut::shapeLook(double r, double g, double b, double out[3]) const {
@@ -154,19 +177,31 @@ void Kova2VideoLut::encodeForTarget(const double in[3], double out[3]) const {
   } else if (hlgTarget_) {
     encodeHlg(in, out);
   } else {
-    encodeSdr(in, out);
+    double r = in[0], g = in[1], b = in[2];
+    double* const rgb[3] = {&r, &g, &b};
+    encodeSdr(1, rgb);
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
   }
 }
 
-void Kova2VideoLut::encodeSdr(const double in[3], double out[3]) const {
-  double light[3];
-  for (int c = 0; c < 3; ++c) light[c] = decoder_->eval(in[c]);
-  double target[3];
-  applyMatrix(outputMatrix_, light, target);
-  clampUnit(target);
+void Kova2VideoLut::encodeSdr(int count, double* const rgb[3]) const {
   for (int c = 0; c < 3; ++c) {
-    double encoded = encoder_ != nullptr ? encoder_->eval(target[c]) : target[c];
-    out[c] = video_[c].eval(encoded);
+    for (int k = 0; k < count; ++k) rgb[c][k] = decoder_->eval(rgb[c][k]);
+  }
+  for (int k = 0; k < count; ++k) {
+    const double light[3] = {rgb[0][k], rgb[1][k], rgb[2][k]};
+    double target[3];
+    applyMatrix(outputMatrix_, light, target);
+    clampUnit(target);
+    for (int c = 0; c < 3; ++c) rgb[c][k] = target[c];
+  }
+  for (int c = 0; c < 3; ++c) {
+    for (int k = 0; k < count; ++k) {
+      double encoded = encoder_ != nullptr ? encoder_->eval(rgb[c][k]) : rgb[c][k];
+      rgb[c][k] = video_[c].eval(encoded);
+    }
   }
 }
 

@@ -25,6 +25,7 @@ class Kova2VideoLut : public Kova2VideoLutInterface {
 
   void eval(double r, double g, double b, double& outR, double& outG,
             double& outB) const override;
+  void evalMany(int count, double* r, double* g, double* b) const override;
 
   // The look before the target: chroma and tone in the opponent space, back
   // to RGB clamped to [0, 1]. On the HDR paths it raises CicSignal 3
@@ -54,7 +55,8 @@ class Kova2VideoLut : public Kova2VideoLutInterface {
  private:
   void shapeSdr(double y, double p, double q, double s, double out[3]) const;
   void shapeHdr(double y, double p, double q, double s, double out[3]) const;
-  void encodeSdr(const double in[3], double out[3]) const;
+  // In place over count points given as red, green and blue arrays.
+  void encodeSdr(int count, double* const rgb[3]) const;
   void encodePq(const double in[3], double out[3]) const;
   void encodeHlg(const double in[3], double out[3]) const;
   void buildHdrCompression();

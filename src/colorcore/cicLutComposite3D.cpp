@@ -10,6 +10,11 @@ void evalChain(const LutFunc3D* const* functions, int count, double r, double g,
   outB = b;
 }
 
+void evalChainMany(const LutFunc3D* const* functions, int count, int points, double* r,
+                   double* g, double* b) {
+  for (int i = 0; i < count; ++i) functions[i]->evalMany(points, r, g, b);
+}
+
 LutComposite3D::LutComposite3D() = default;
 
 LutComposite3D::~LutComposite3D() = default;
@@ -19,6 +24,10 @@ void LutComposite3D::add(const LutFunc3D* f) { functions_.push_back(f); }
 void LutComposite3D::eval(double r, double g, double b, double& outR, double& outG,
                           double& outB) const {
   evalChain(functions_.data(), static_cast<int>(functions_.size()), r, g, b, outR, outG, outB);
+}
+
+void LutComposite3D::evalMany(int count, double* r, double* g, double* b) const {
+  evalChainMany(functions_.data(), static_cast<int>(functions_.size()), count, r, g, b);
 }
 
 }  // namespace CameraImageCore

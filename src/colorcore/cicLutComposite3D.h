@@ -16,6 +16,7 @@ class LutComposite3D : public LutFunc3D {
   void add(const LutFunc3D* f);
   void eval(double r, double g, double b, double& outR, double& outG,
             double& outB) const override;
+  void evalMany(int count, double* r, double* g, double* b) const override;
 
  private:
   std::vector<const LutFunc3D*> functions_;
@@ -24,5 +25,8 @@ class LutComposite3D : public LutFunc3D {
 // Runs (r, g, b) through count functions in order; shared by both chains.
 void evalChain(const LutFunc3D* const* functions, int count, double r, double g, double b,
                double& outR, double& outG, double& outB);
+// The same for many points in place, one function after the other.
+void evalChainMany(const LutFunc3D* const* functions, int count, int points, double* r,
+                   double* g, double* b);
 
 }  // namespace CameraImageCore

@@ -27,4 +27,8 @@ void LutComposite3DSmall::eval(double r, double g, double b, double& outR, doubl
   evalChain(functions_, count_, r, g, b, outR, outG, outB);
 }
 
+void LutComposite3DSmall::evalMany(int count, double* r, double* g, double* b) const {
+  evalChainMany(functions_, count_, count, r, g, b);
+}
+
 }  // namespace CameraImageCore

@@ -22,6 +22,7 @@ class LutComposite3DSmall : public LutFunc3D {
 
   void eval(double r, double g, double b, double& outR, double& outG,
             double& outB) const override;
+  void evalMany(int count, double* r, double* g, double* b) const override;
 
  private:
   int count_ = 0;

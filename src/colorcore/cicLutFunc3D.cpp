@@ -30,23 +30,23 @@ class GridLayout {
 
 // Calls store(i, j, k, r, g, b) for every point of a count^3 grid with the
 // given step, red slowest, coordinates added up so the last one is the sum of
-// the steps.
+// the steps. Each blue row goes to the function in one call.
 template <class Store>
 void walkGrid(const LutFunc3D& f, int count, double step, Store&& store) {
-  double r = 0.0;
+  double axis[LutFunc3D::kMaxGridSize];
+  double x = 0.0;
+  for (int k = 0; k < count; ++k, x += step) axis[k] = x;
+  double r[LutFunc3D::kMaxGridSize], g[LutFunc3D::kMaxGridSize], b[LutFunc3D::kMaxGridSize];
   for (int i = 0; i < count; ++i) {
-    double g = 0.0;
     for (int j = 0; j < count; ++j) {
-      double b = 0.0;
       for (int k = 0; k < count; ++k) {
-        double outR, outG, outB;
-        f.eval(r, g, b, outR, outG, outB);
-        store(i, j, k, outR, outG, outB);
-        b += step;
+        r[k] = axis[i];
+        g[k] = axis[j];
+        b[k] = axis[k];
       }
-      g += step;
+      f.evalMany(count, r, g, b);
+      for (int k = 0; k < count; ++k) store(i, j, k, r[k], g[k], b[k]);
     }
-    r += step;
   }
 }
 
@@ -62,6 +62,10 @@ void LutFunc3D::eval(double r, double g, double b, double& outR, double& outG,
 }
 
 void LutFunc3D::prepare() {}
+
+void LutFunc3D::evalMany(int count, double* r, double* g, double* b) const {
+  for (int k = 0; k < count; ++k) eval(r[k], g[k], b[k], r[k], g[k], b[k]);
+}
 
 void LutFunc3D::checkGridSize(int n) {
   if (n < kMinGridSize || n > kMaxGridSize) {

@@ -19,6 +19,12 @@ class LutFunc3D {
   virtual void eval(double r, double g, double b, double& outR, double& outG,
                     double& outB) const;
   virtual void prepare();
+  // Evaluates count points in place: (r[k], g[k], b[k]) becomes the
+  // function's value there. The samplers hand over whole grid rows this way;
+  // the base calls eval per point, chains pass the rows through their
+  // members, and functions with a cheaper form for many points override it.
+  // The results are exactly those of eval.
+  virtual void evalMany(int count, double* r, double* g, double* b) const;
 
   // Evaluates the function on the n x n x n grid, red slowest and blue
   // fastest, coordinates built by adding 1 / (n - 1) up in doubles. Planar
