@@ -69,6 +69,23 @@ void BM_SampleNode10(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleNode10)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
 
+// Node 14 with an edited CDL: the per-channel CDL powers lead the chain.
+void BM_SampleNode14(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ColorSpaces registry;
+  Kova2ColorLuts luts(nacreParametersA(), registry);
+  luts.setTargetColorSpace(registry.colorSpace(0));
+  luts.setVideoParameter(5051, 1.2);
+  for (int id : {3021, 3022, 3023}) luts.setCdlParameter(id, 0.9);
+  std::vector<uint16_t> table(3 * n * n * n);
+  for (auto _ : state) {
+    luts.lut3DFunc(14)->sample16(n, table.data(), 0, 65535, false);
+    benchmark::DoNotOptimize(table.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n * n * n);
+}
+BENCHMARK(BM_SampleNode14)->Arg(33)->Unit(benchmark::kMillisecond);
+
 // Measured the way the program calls it: one point at a time through the 3D
 // function interface, results stored like OpenColorIO's output buffer.
 void BM_Lut3DTetrahedral(benchmark::State& state) {

@@ -25,6 +25,9 @@ class LutAdapter : public LutFunc3D {
 
   void eval(double r, double g, double b, double& outR, double& outG,
             double& outB) const override;
+  // The adapter is nothing but per-channel curves: nothing follows them.
+  const LutFunc3D* leadingCurves() const override { return this; }
+  void evalManyAfterCurves(int, double*, double*, double*) const override {}
 
  private:
   const LutFunc* functions_[3];

@@ -11,8 +11,14 @@ void evalChain(const LutFunc3D* const* functions, int count, double r, double g,
 }
 
 void evalChainMany(const LutFunc3D* const* functions, int count, int points, double* r,
-                   double* g, double* b) {
-  for (int i = 0; i < count; ++i) functions[i]->evalMany(points, r, g, b);
+                   double* g, double* b, bool afterCurves) {
+  for (int i = 0; i < count; ++i) {
+    if (i == 0 && afterCurves) {
+      functions[i]->evalManyAfterCurves(points, r, g, b);
+    } else {
+      functions[i]->evalMany(points, r, g, b);
+    }
+  }
 }
 
 LutComposite3D::LutComposite3D() = default;
@@ -28,6 +34,14 @@ void LutComposite3D::eval(double r, double g, double b, double& outR, double& ou
 
 void LutComposite3D::evalMany(int count, double* r, double* g, double* b) const {
   evalChainMany(functions_.data(), static_cast<int>(functions_.size()), count, r, g, b);
+}
+
+const LutFunc3D* LutComposite3D::leadingCurves() const {
+  return functions_.empty() ? nullptr : functions_.front()->leadingCurves();
+}
+
+void LutComposite3D::evalManyAfterCurves(int count, double* r, double* g, double* b) const {
+  evalChainMany(functions_.data(), static_cast<int>(functions_.size()), count, r, g, b, true);
 }
 
 }  // namespace CameraImageCore

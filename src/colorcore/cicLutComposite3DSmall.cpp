@@ -31,4 +31,12 @@ void LutComposite3DSmall::evalMany(int count, double* r, double* g, double* b) c
   evalChainMany(functions_, count_, count, r, g, b);
 }
 
+const LutFunc3D* LutComposite3DSmall::leadingCurves() const {
+  return count_ == 0 ? nullptr : functions_[0]->leadingCurves();
+}
+
+void LutComposite3DSmall::evalManyAfterCurves(int count, double* r, double* g, double* b) const {
+  evalChainMany(functions_, count_, count, r, g, b, true);
+}
+
 }  // namespace CameraImageCore

@@ -23,6 +23,9 @@ class LutComposite3DSmall : public LutFunc3D {
   void eval(double r, double g, double b, double& outR, double& outG,
             double& outB) const override;
   void evalMany(int count, double* r, double* g, double* b) const override;
+  // Those of the first function.
+  const LutFunc3D* leadingCurves() const override;
+  void evalManyAfterCurves(int count, double* r, double* g, double* b) const override;
 
  private:
   int count_ = 0;

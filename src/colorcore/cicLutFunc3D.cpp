@@ -30,21 +30,31 @@ class GridLayout {
 
 // Calls store(i, j, k, r, g, b) for every point of a count^3 grid with the
 // given step, red slowest, coordinates added up so the last one is the sum of
-// the steps. Each blue row goes to the function in one call.
+// the steps. Each blue row goes to the function in one call; leading
+// per-channel curves are applied to the axis values once.
 template <class Store>
 void walkGrid(const LutFunc3D& f, int count, double step, Store&& store) {
-  double axis[LutFunc3D::kMaxGridSize];
+  constexpr int kMax = LutFunc3D::kMaxGridSize;
+  double axis[3][kMax];
   double x = 0.0;
-  for (int k = 0; k < count; ++k, x += step) axis[k] = x;
-  double r[LutFunc3D::kMaxGridSize], g[LutFunc3D::kMaxGridSize], b[LutFunc3D::kMaxGridSize];
+  for (int k = 0; k < count; ++k, x += step) {
+    axis[0][k] = axis[1][k] = axis[2][k] = x;
+  }
+  const LutFunc3D* curves = f.leadingCurves();
+  if (curves != nullptr) curves->evalMany(count, axis[0], axis[1], axis[2]);
+  double r[kMax], g[kMax], b[kMax];
   for (int i = 0; i < count; ++i) {
     for (int j = 0; j < count; ++j) {
       for (int k = 0; k < count; ++k) {
-        r[k] = axis[i];
-        g[k] = axis[j];
-        b[k] = axis[k];
+        r[k] = axis[0][i];
+        g[k] = axis[1][j];
+        b[k] = axis[2][k];
       }
-      f.evalMany(count, r, g, b);
+      if (curves != nullptr) {
+        f.evalManyAfterCurves(count, r, g, b);
+      } else {
+        f.evalMany(count, r, g, b);
+      }
       for (int k = 0; k < count; ++k) store(i, j, k, r[k], g[k], b[k]);
     }
   }
@@ -65,6 +75,13 @@ void LutFunc3D::prepare() {}
 
 void LutFunc3D::evalMany(int count, double* r, double* g, double* b) const {
   for (int k = 0; k < count; ++k) eval(r[k], g[k], b[k], r[k], g[k], b[k]);
+}
+
+const LutFunc3D* LutFunc3D::leadingCurves() const { return nullptr; }
+
+// Without leading curves what follows them is the whole function.
+void LutFunc3D::evalManyAfterCurves(int count, double* r, double* g, double* b) const {
+  evalMany(count, r, g, b);
 }
 
 void LutFunc3D::checkGridSize(int n) {

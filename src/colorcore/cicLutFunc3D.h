@@ -25,6 +25,12 @@ class LutFunc3D {
   // members, and functions with a cheaper form for many points override it.
   // The results are exactly those of eval.
   virtual void evalMany(int count, double* r, double* g, double* b) const;
+  // A function that begins with independent per-channel curves gives that
+  // first step here (null otherwise) and evaluates what follows it with
+  // evalManyAfterCurves. On a grid the curves then run once per axis value
+  // instead of once per point.
+  virtual const LutFunc3D* leadingCurves() const;
+  virtual void evalManyAfterCurves(int count, double* r, double* g, double* b) const;
 
   // Evaluates the function on the n x n x n grid, red slowest and blue
   // fastest, coordinates built by adding 1 / (n - 1) up in doubles. Planar

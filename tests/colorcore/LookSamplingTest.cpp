@@ -10,7 +10,12 @@
 #include "colorcore/cicDisplayColorSpace.h"
 #include "colorcore/cicHueCurve.h"
 #include "colorcore/cicKova2ColorLuts.h"
+#include "colorcore/cicLutAdapter.h"
+#include "colorcore/cicLutComposite3D.h"
+#include "colorcore/cicLutComposite3DSmall.h"
+#include "colorcore/cicMatrixLut.h"
 #include "colorcore/cicPfwl.h"
+#include "colorcore/cicPowerFunc.h"
 
 using namespace CameraImageCore;
 
@@ -152,6 +157,45 @@ TEST(LookSampling, SamplersMatchPointByPointEvaluation) {
         ASSERT_EQ(doubles[at], reference[3 * p + ch]) << "point " << p << ", case node " << c.node;
         ASSERT_EQ(table[at], reference16(reference[3 * p + ch], c.scale))
             << "point " << p << ", case node " << c.node;
+      }
+    }
+  }
+}
+
+// Per-channel curves at the head of a chain, of a chain inside a chain, or on
+// their own are applied to the grid's axes; the tables stay exactly those of
+// point-by-point evaluation, also at half resolution.
+TEST(LookSampling, LeadingCurvesGiveThePointByPointTables) {
+  PowerFunc red(2.2), green(0.45), blue(1.7);
+  LutAdapter curves(&red, &green, &blue);
+  const double m[9] = {0.8, 0.3, -0.1, 0.05, 0.9, 0.05, -0.2, 0.1, 1.1};
+  MatrixLut matrix(m);
+  LutComposite3D inner;
+  inner.add(&curves);
+  inner.add(&matrix);
+  LutComposite3DSmall outer;
+  outer.add(&inner);
+  outer.add(&curves);
+  const int n = 9;
+  for (const LutFunc3D* f : {static_cast<const LutFunc3D*>(&curves),
+                             static_cast<const LutFunc3D*>(&inner),
+                             static_cast<const LutFunc3D*>(&outer)}) {
+    std::vector<double> reference;
+    referenceGrid(f, n, reference);
+    std::vector<uint16_t> table = sampled16(f, n, 0, 65535);
+    for (size_t e = 0; e < reference.size(); ++e) {
+      ASSERT_EQ(table[e], reference16(reference[e], 65535)) << e;
+    }
+    // At half resolution the even points are evaluated on the same grid.
+    std::vector<uint16_t> half(table.size());
+    f->sample16(n, half.data(), 0, 65535, true);
+    for (int i = 0; i < n; i += 2) {
+      for (int j = 0; j < n; j += 2) {
+        for (int k = 0; k < n; k += 2) {
+          size_t e = 3 * ((i * n + j) * n + k);
+          ASSERT_EQ(half[e], table[e]);
+          ASSERT_EQ(half[e + 2], table[e + 2]);
+        }
       }
     }
   }
