@@ -2,6 +2,10 @@
 
 set(LUMORA_WARNINGS -Wall -Wextra)
 
+# The tests' independent checkers need Debian's interpreter (numpy,
+# PyOpenColorIO); the first python3 on PATH may be another one.
+set(LUMORA_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python interpreter the tests run their checkers with")
+
 # lumora_add_library(<name> [NONRECURSIVE] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # Builds the static library lumora_<name> from every .cpp under the current
 # folder (only the folder itself with NONRECURSIVE).
@@ -36,7 +40,7 @@ function(lumora_add_test library)
   target_compile_definitions(${target} PRIVATE
     LUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  target_link_libraries(${target} PRIVATE lumora_${library} ${ARG_LIBS}
+  target_link_libraries(${target} PRIVATE lumora_${library} ${ARG_LIBS} lumora_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
