@@ -1,10 +1,12 @@
 #include "base/BasicLogger.h"
 #include "base/BasicLoggerFile.h"
 
-#include "ExternalProgram.h"
 #include "LoggerTestSupport.h"
 #include "ScopedEnvironment.h"
-#include "TemporaryFolder.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/RecordingOutput.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,11 @@
 #include <unistd.h>
 
 namespace {
+
+using TestSupport::readFile;
+using TestSupport::RecordingOutput;
+using TestSupport::TemporaryFolder;
+using TestSupport::writeFile;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -35,7 +42,7 @@ TEST_F(LoggerTest, LinesHaveTheTimeStampTagTextGrammar) {
   logger->debug("%s", "");
   std::string console = testing::internal::GetCapturedStdout();
 
-  std::string file = TemporaryFolder::read(path);
+  std::string file = readFile(path);
   EXPECT_EQ(console, file);
   std::vector<std::string> lines = linesOf(file);
   ASSERT_EQ(lines.size(), 4u);
@@ -53,7 +60,7 @@ TEST_F(LoggerTest, LinesHaveTheTimeStampTagTextGrammar) {
       "lines = data[:-1].split('\\n')\n"
       "print(sum(1 for l in lines if pattern.fullmatch(l)), len(lines))\n";
   std::string output;
-  ASSERT_EQ(runProgram({"python3", "-S", "-c", script, path}, output), 0);
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-S", "-c", script, path}, &output), 0);
   EXPECT_EQ(output, "4 4\n");
 }
 
@@ -85,10 +92,10 @@ TEST_F(LoggerTest, MessagesAreCutToLineLengthMinusOne) {
   logger.message("%s", std::string(100, 'a').c_str());
   logger.message("%s", std::string(99, 'b').c_str());
   logger.message("%s", std::string(5000, 'c').c_str());
-  ASSERT_EQ(out.lines.size(), 3u);
-  EXPECT_EQ(afterTimeStamp(out.lines[0]), " MSG: " + std::string(99, 'a') + "\n");
-  EXPECT_EQ(afterTimeStamp(out.lines[1]), " MSG: " + std::string(99, 'b') + "\n");
-  EXPECT_EQ(afterTimeStamp(out.lines[2]), " MSG: " + std::string(99, 'c') + "\n");
+  ASSERT_EQ(out.entries().size(), 3u);
+  EXPECT_EQ(afterTimeStamp(out.entries()[0]), " MSG: " + std::string(99, 'a') + "\n");
+  EXPECT_EQ(afterTimeStamp(out.entries()[1]), " MSG: " + std::string(99, 'b') + "\n");
+  EXPECT_EQ(afterTimeStamp(out.entries()[2]), " MSG: " + std::string(99, 'c') + "\n");
 }
 
 // Calls the va_list form, as ErrorObject does.
@@ -104,8 +111,8 @@ TEST_F(LoggerTest, NullFormatStillWritesTheLine) {
   RecordingOutput out;
   logger.addOutput(&out);
   logErrorV(logger, nullptr);
-  ASSERT_EQ(out.lines.size(), 1u);
-  EXPECT_EQ(afterTimeStamp(out.lines[0]), " ERR: \n");
+  ASSERT_EQ(out.entries().size(), 1u);
+  EXPECT_EQ(afterTimeStamp(out.entries()[0]), " ERR: \n");
 }
 
 TEST_F(LoggerTest, LevelSwitchesOfLoggerAndOutputs) {
@@ -118,14 +125,14 @@ TEST_F(LoggerTest, LevelSwitchesOfLoggerAndOutputs) {
   logger.setErrorEnabled(false);
   logger.error("dropped");
   logErrorV(logger, "dropped too");
-  EXPECT_TRUE(console.lines.empty());
-  EXPECT_TRUE(file.lines.empty());
+  EXPECT_TRUE(console.entries().empty());
+  EXPECT_TRUE(file.entries().empty());
 
   logger.setErrorEnabled(true);
   console.setErrorEnabled(false);
   logErrorV(logger, "only in the file");
-  EXPECT_TRUE(console.lines.empty());
-  ASSERT_EQ(file.lines.size(), 1u);
+  EXPECT_TRUE(console.entries().empty());
+  ASSERT_EQ(file.entries().size(), 1u);
 
   logger.setAllEnabled(false);
   EXPECT_TRUE(logger.allLevelsDisabled());
@@ -139,10 +146,10 @@ TEST_F(LoggerTest, UnknownLevelWritesNothingAndSkipsTheRotationHook) {
   RecordingOutput out;
   out.writeEntry(7, "x");
   out.writeEntry(-1, "x");
-  EXPECT_TRUE(out.lines.empty());
-  EXPECT_EQ(out.beforeWriteCalls, 0);
+  EXPECT_TRUE(out.entries().empty());
+  EXPECT_EQ(out.beforeWriteCalls(), 0);
   out.writeEntry(LogMsg, "x");
-  EXPECT_EQ(out.beforeWriteCalls, 1);
+  EXPECT_EQ(out.beforeWriteCalls(), 1);
 }
 
 TEST_F(LoggerTest, AddedOutputsTakeTheLoggersSwitches) {
@@ -155,10 +162,10 @@ TEST_F(LoggerTest, AddedOutputsTakeTheLoggersSwitches) {
   EXPECT_TRUE(out.isEnabled(LogErr));
   logger.setWarningEnabled(true);
   logger.warning("w");
-  EXPECT_EQ(out.lines.size(), 1u);
+  EXPECT_EQ(out.entries().size(), 1u);
   logger.clearOutputs();
   logger.warning("w");
-  EXPECT_EQ(out.lines.size(), 1u);
+  EXPECT_EQ(out.entries().size(), 1u);
 }
 
 TEST_F(LoggerTest, FacilityCreatesOneLoggerForAllThreads) {
@@ -182,7 +189,7 @@ TEST_F(LoggerTest, InstalledLoggerIsNotDeletedByRelease) {
   RecordingOutput out;
   own->addOutput(&out);
   own->message("alive");
-  EXPECT_EQ(out.lines.size(), 1u);
+  EXPECT_EQ(out.entries().size(), 1u);
   EXPECT_NE(BasicLogger::instance(), own.get());
 }
 
@@ -198,7 +205,7 @@ TEST_F(LoggerTest, ResetOutputsAndConsoleLevels) {
   BasicLogger::setConsoleLevels(true);
   BasicLogger::instance()->message("to the console");
   std::string console = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(linesOf(TemporaryFolder::read(path)).size(), 1u);
+  EXPECT_EQ(linesOf(readFile(path)).size(), 1u);
   ASSERT_EQ(linesOf(console).size(), 1u);
   EXPECT_EQ(afterTimeStamp(linesOf(console)[0]), " MSG: to the console");
 }
@@ -210,8 +217,8 @@ TEST_F(LoggerTest, AnotherFileOutputReplacesTheFirst) {
   BasicLogger::instance()->message("one");
   BasicLogger::addFileOutput(folder.file("second.log").c_str(), false, 0, 0);
   BasicLogger::instance()->message("two");
-  EXPECT_EQ(afterTimeStamp(TemporaryFolder::read(folder.file("first.log"))), " MSG: one\n");
-  EXPECT_EQ(afterTimeStamp(TemporaryFolder::read(folder.file("second.log"))), " MSG: two\n");
+  EXPECT_EQ(afterTimeStamp(readFile(folder.file("first.log"))), " MSG: one\n");
+  EXPECT_EQ(afterTimeStamp(readFile(folder.file("second.log"))), " MSG: two\n");
   EXPECT_EQ(BasicLogger::fileOutput()->fileName(), folder.file("second.log"));
 }
 
@@ -252,10 +259,10 @@ TEST_F(LoggerTest, RotationKeepsTheNumberedBackups) {
   }
   EXPECT_EQ(names, (std::set<std::string>{"app.txt", "app001.txt", "app002.txt"}));
   // Newest in app.txt, the one before in 001, the one before that in 002.
-  EXPECT_EQ(afterTimeStamp(TemporaryFolder::read(path)), " MSG: " + std::string(80, 'f') + "\n");
-  EXPECT_EQ(afterTimeStamp(TemporaryFolder::read(folder.file("logs/app001.txt"))),
+  EXPECT_EQ(afterTimeStamp(readFile(path)), " MSG: " + std::string(80, 'f') + "\n");
+  EXPECT_EQ(afterTimeStamp(readFile(folder.file("logs/app001.txt"))),
             " MSG: " + std::string(80, 'e') + "\n");
-  EXPECT_EQ(afterTimeStamp(TemporaryFolder::read(folder.file("logs/app002.txt"))),
+  EXPECT_EQ(afterTimeStamp(readFile(folder.file("logs/app002.txt"))),
             " MSG: " + std::string(80, 'd') + "\n");
 }
 
@@ -271,7 +278,7 @@ TEST_F(LoggerTest, RotationWithoutBackupsAndWithoutFolder) {
   }
   ASSERT_EQ(chdir(previous), 0);
   EXPECT_EQ(folder.entries(), (std::set<std::string>{"messages", "messages001"}));
-  EXPECT_EQ(afterTimeStamp(TemporaryFolder::read(folder.file("messages001"))),
+  EXPECT_EQ(afterTimeStamp(readFile(folder.file("messages001"))),
             " MSG: " + std::string(40, 'b') + "\n");
 }
 
@@ -279,18 +286,18 @@ TEST_F(LoggerTest, HomeFolderFileCountsWhatItHeld) {
   TemporaryFolder folder;
   ScopedEnvironment env;
   env.set("HOME", folder.path());
-  TemporaryFolder::write(folder.file("lumora.log"), std::string(90, 'x'));
+  writeFile(folder.file("lumora.log"), std::string(90, 'x'));
   BasicLoggerFile output("~/lumora.log", true, 1, 100);
   EXPECT_EQ(output.name(), "~/lumora.log");
   EXPECT_EQ(output.fileName(), folder.path() + "/lumora.log");
   writeMessages(output, {20});
-  EXPECT_EQ(TemporaryFolder::read(folder.file("lumora001.log")), std::string(90, 'x'));
+  EXPECT_EQ(readFile(folder.file("lumora001.log")), std::string(90, 'x'));
   EXPECT_EQ(std::filesystem::file_size(folder.file("lumora.log")), 20 + kLineOverhead);
 }
 
 TEST_F(LoggerTest, UnopenableLogFileLeavesTheConsoleLogging) {
   TemporaryFolder folder;
-  TemporaryFolder::write(folder.file("plain-file"), "x");
+  writeFile(folder.file("plain-file"), "x");
   const std::string paths[] = {folder.file("missing/app.log"), folder.file("plain-file/app.log")};
   for (const std::string& path : paths) {
     BasicLogger::release();
@@ -330,7 +337,7 @@ TEST_F(LoggerTest, ThreadsNeverInterleaveWithinALine) {
 
   std::string all;
   for (const char* name : {"threads003.log", "threads002.log", "threads001.log", "threads.log"}) {
-    all += TemporaryFolder::read(folder.file(name));
+    all += readFile(folder.file(name));
   }
   std::vector<int> next(kThreads, 0);
   int count = 0;

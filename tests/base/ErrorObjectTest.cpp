@@ -5,6 +5,7 @@
 
 #include "LoggerTestSupport.h"
 #include "ScopedEnvironment.h"
+#include "support/RecordingOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace {
+
+using TestSupport::RecordingOutput;
 
 // A process logger whose only output records the lines.
 class FrontEndTest : public LoggerTest {
@@ -22,7 +25,7 @@ class FrontEndTest : public LoggerTest {
     BasicLogger::instance()->addOutput(&out);
   }
   std::string text(size_t i) const {
-    std::string line = afterTimeStamp(out.lines.at(i));
+    std::string line = afterTimeStamp(out.entries().at(i));
     return line.substr(0, line.size() - 1);
   }
   RecordingOutput out;
@@ -42,7 +45,7 @@ TEST_F(FrontEndTest, ErrorObjectLinesCarryKindPrefixAndName) {
   device.printWarning("%s", "w");
   unknown.printMessage("m");
   dummy.printDebug("free function");
-  ASSERT_EQ(out.lines.size(), 4u);
+  ASSERT_EQ(out.entries().size(), 4u);
   EXPECT_EQ(text(0), " ERR: CDPX::read failed at 12");
   EXPECT_EQ(text(1), " WAR: DEVICE::X::w");
   EXPECT_EQ(text(2), " MSG: UNKNOWN::X::m");
@@ -59,7 +62,7 @@ TEST_F(FrontEndTest, ErrorObjectLogsNamesAndReadyTextsUnchanged) {
   percent.printMessage(std::string("50% %s %n done"));
   percent.setName("Renamed");
   percent.printWarning(std::string("ok"));
-  ASSERT_EQ(out.lines.size(), 3u);
+  ASSERT_EQ(out.entries().size(), 3u);
   EXPECT_EQ(text(0), " ERR: 100%s%n::x");
   EXPECT_EQ(text(1), " MSG: 100%s%n::50% %s %n done");
   EXPECT_EQ(text(2), " WAR: Renamed::ok");
@@ -68,7 +71,7 @@ TEST_F(FrontEndTest, ErrorObjectLogsNamesAndReadyTextsUnchanged) {
 TEST_F(FrontEndTest, ErrorObjectFollowsTheLoggersSwitches) {
   BasicLogger::instance()->setErrorEnabled(false);
   NamedDevice(0, "Dev").reportError("dropped");
-  EXPECT_TRUE(out.lines.empty());
+  EXPECT_TRUE(out.entries().empty());
 }
 
 // The number of a front-end line "[n] ...".
@@ -87,7 +90,7 @@ TEST_F(FrontEndTest, NumberedFrontEndsShareOneCounter) {
   EXPECT_FALSE(logMessage("third"));
   EXPECT_FALSE(logDebug("%s", "fourth"));
 
-  ASSERT_EQ(out.lines.size(), 4u);
+  ASSERT_EQ(out.entries().size(), 4u);
   long n = numberOf(text(0));
   ASSERT_GE(n, 0);
   EXPECT_EQ(text(0), " ERR: [" + std::to_string(n) + "] ERR: first 1");
@@ -107,7 +110,7 @@ TEST_F(FrontEndTest, FrontEndsCutAt2047AndTraceOnlyAtTheLineLength) {
   const std::string big(5000, 'z');
   logMessage("%s", big.c_str());
   EXPECT_FALSE(logTrace("%s", big.c_str()));
-  ASSERT_EQ(out.lines.size(), 2u);
+  ASSERT_EQ(out.entries().size(), 2u);
   std::string numbered = text(0);
   EXPECT_EQ(numbered.substr(numbered.find("MSG: z")).size(), 5 + 2047u);
   EXPECT_EQ(text(1), " DBG: TRACE: " + big.substr(0, 4095 - 7));
@@ -115,7 +118,7 @@ TEST_F(FrontEndTest, FrontEndsCutAt2047AndTraceOnlyAtTheLineLength) {
 
 TEST_F(FrontEndTest, TraceAtTheDefaultLineLength) {
   logTrace("%s", std::string(5000, 't').c_str());
-  ASSERT_EQ(out.lines.size(), 1u);
+  ASSERT_EQ(out.entries().size(), 1u);
   EXPECT_EQ(text(0), " DBG: TRACE: " + std::string(511 - 7, 't'));
 }
 
@@ -125,7 +128,7 @@ TEST_F(FrontEndTest, NullFormatsGiveLinesWithEmptyText) {
   logWarning(nullptr);
   logTrace(nullptr);
   BasicLogger::instance()->message(nullptr);
-  ASSERT_EQ(out.lines.size(), 4u);
+  ASSERT_EQ(out.entries().size(), 4u);
   EXPECT_EQ(text(0), " ERR: Dev::");
   EXPECT_EQ(text(1).substr(text(1).find(']')), "] WAR: ");
   EXPECT_EQ(text(2), " DBG: TRACE: ");

@@ -1,7 +1,8 @@
 #include "base/ErrorValue.h"
 #include "base/FileFunctions.h"
 
-#include "TemporaryFolder.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 
 namespace {
 
+using TestSupport::TemporaryFolder;
+using TestSupport::writeFile;
+
 struct ClosingFile {
   FILE* file;
   ~ClosingFile() {
@@ -23,7 +27,7 @@ struct ClosingFile {
 TEST(FileFunctions, BytesLeftKeepsThePosition) {
   TemporaryFolder folder;
   std::string path = folder.file("three.bin");
-  TemporaryFolder::write(path, "abc");
+  writeFile(path, "abc");
   ClosingFile f{std::fopen(path.c_str(), "rb")};
   ASSERT_NE(f.file, nullptr);
 
@@ -61,7 +65,7 @@ TEST(FileFunctions, BytesLeftErrors) {
 TEST(FileFunctions, FileSizeByHandleAndByPath) {
   TemporaryFolder folder;
   std::string path = folder.file("frame.dpx");
-  TemporaryFolder::write(path, std::string(1234, 'x'));
+  writeFile(path, std::string(1234, 'x'));
 
   uint64_t size = 99;
   ErrorValue result = fileSize(path, &size);
@@ -88,7 +92,7 @@ TEST(FileFunctions, FileSizeByHandleAndByPath) {
 TEST(FileFunctions, FileTimeDiffers) {
   TemporaryFolder folder;
   std::string path = folder.file("look.kvl");
-  TemporaryFolder::write(path, "x");
+  writeFile(path, "x");
   struct stat status {};
   ASSERT_EQ(stat(path.c_str(), &status), 0);
 

@@ -4,7 +4,8 @@
 #include "platform/ExecutablePath.h"
 
 #include "ScopedEnvironment.h"
-#include "TemporaryFolder.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST(Folders, ExecutablePathNamesThisTestProgram) {
 }
 
 TEST(Folders, HelpersAndResourcesLookup) {
-  TemporaryFolder root;
+  TestSupport::TemporaryFolder root;
   std::string app = root.path() + "/a/b/c/d/bin/";
   std::filesystem::create_directories(app);
   EXPECT_STREQ(findHelpersFolder(app), "Helpers/");
@@ -62,7 +63,7 @@ TEST(Folders, HelpersAndResourcesLookup) {
   EXPECT_STREQ(findHelpersFolder(app), "Helpers/");
 
   // A file of that name is no folder.
-  TemporaryFolder::write(app + "Resources", "x");
+  TestSupport::writeFile(app + "Resources", "x");
   EXPECT_STREQ(findResourcesFolder(app), "Resources/");
   std::filesystem::create_directories(root.path() + "/a/src/Resources");
   EXPECT_STREQ(findResourcesFolder(app), "../../../../src/Resources/");

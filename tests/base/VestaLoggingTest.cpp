@@ -3,7 +3,8 @@
 #include "base/vesta/ErrorValue.h"
 #include "base/vesta/Logging.h"
 
-#include "TemporaryFolder.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace {
+
+using TestSupport::readFile;
+using TestSupport::TemporaryFolder;
+using TestSupport::writeFile;
 
 using VestaLogging::BasicLogger;
 using VestaLogging::BasicLoggerFile;
@@ -93,8 +98,8 @@ TEST(VestaLogger, FileOutputRotatesOnHiddenLevelsToo) {
   logger.log(2, "%s", std::string(20, 'a').c_str());  // 20 + 27 bytes
   logger.log(3, "%s", std::string(20, 'b').c_str());  // 20 + 47 > 60: rotates, writes nothing
   EXPECT_EQ(folder.entries(), (std::set<std::string>{"qt.log", "qt001.log"}));
-  EXPECT_EQ(TemporaryFolder::read(path), "");
-  EXPECT_EQ(TemporaryFolder::read(folder.file("qt001.log")).substr(19),
+  EXPECT_EQ(readFile(path), "");
+  EXPECT_EQ(readFile(folder.file("qt001.log")).substr(19),
             " INFO: " + std::string(20, 'a') + "\n");
 }
 
@@ -126,9 +131,9 @@ TEST(VestaLogging, FirstUseCreatesVestaMessagesInTheWorkingFolder) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(folder.path().c_str()), 0);
-  TemporaryFolder::write(folder.file("vestaMessages"), std::string(9990, 'o'));
-  TemporaryFolder::write(folder.file("vestaMessages001"), "one");
-  TemporaryFolder::write(folder.file("vestaMessages002"), "two");
+  writeFile(folder.file("vestaMessages"), std::string(9990, 'o'));
+  writeFile(folder.file("vestaMessages001"), "one");
+  writeFile(folder.file("vestaMessages002"), "two");
 
   testing::internal::CaptureStdout();
   VestaLogging::vestaLogInfo("opened %s", "A001.mov");
@@ -138,9 +143,9 @@ TEST(VestaLogging, FirstUseCreatesVestaMessagesInTheWorkingFolder) {
 
   // 17 characters on top of 9990 bytes exceed 10000: the message rotated first.
   EXPECT_EQ(console.substr(19), " INFO: opened A001.mov\n");
-  EXPECT_EQ(TemporaryFolder::read(folder.file("vestaMessages")), console);
-  EXPECT_EQ(TemporaryFolder::read(folder.file("vestaMessages001")), std::string(9990, 'o'));
-  EXPECT_EQ(TemporaryFolder::read(folder.file("vestaMessages002")), "one");
+  EXPECT_EQ(readFile(folder.file("vestaMessages")), console);
+  EXPECT_EQ(readFile(folder.file("vestaMessages001")), std::string(9990, 'o'));
+  EXPECT_EQ(readFile(folder.file("vestaMessages002")), "one");
   EXPECT_EQ(folder.entries(),
             (std::set<std::string>{"vestaMessages", "vestaMessages001", "vestaMessages002"}));
 
