@@ -4,8 +4,11 @@
 
 #include "LutTestSupport.h"
 #include "luts/CLUT.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
 
 using namespace LutTestSupport;
+using namespace TestSupport;
 
 namespace {
 
@@ -138,13 +141,13 @@ TEST(CLUTCube, MissingFileIsReported) {
 template <typename Lattice>
 void expectSameAsOpenColorIO(const std::string& format, const std::string& name, int maxValue,
                              ErrorValue (Lattice::*read)(std::string, typename Lattice::C)) {
-  TempDir dir;
-  const std::string lut = dir.path(name);
-  ASSERT_EQ(run({"ociobakelut", "--slope", "0.8", "0.9", "0.95", "--offset", "0.02", "0.01", "0", "--power", "1.2",
+  TemporaryFolder dir;
+  const std::string lut = dir.file(name);
+  ASSERT_EQ(runProgram({"ociobakelut", "--slope", "0.8", "0.9", "0.95", "--offset", "0.02", "0.01", "0", "--power", "1.2",
                  "1.0", "0.8", "--format", format, "--cubesize", "33", lut}),
             0);
-  ASSERT_EQ(run({python(), dataPath("ocio_lattice.py"), lut, "33", dir.path("expected.txt")}), 0);
-  const std::vector<double> expected = readNumbers(dir.path("expected.txt"));
+  ASSERT_EQ(runProgram({pythonInterpreter(), dataPath("ocio_lattice.py"), lut, "33", dir.file("expected.txt")}), 0);
+  const std::vector<double> expected = readNumbers(dir.file("expected.txt"));
   ASSERT_EQ(expected.size(), 3u * kPoints);
 
   Lattice lattice;

@@ -4,8 +4,11 @@
 
 #include "LutTestSupport.h"
 #include "luts/CLUT.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
 
 using namespace LutTestSupport;
+using namespace TestSupport;
 
 namespace {
 
@@ -181,25 +184,25 @@ TEST(CLUTLustre, FileWritersReportFilesThatCannotBeCreated) {
 
 // OpenColorIO reads the mesh files we write and finds our lattice in them.
 TEST(CLUTLustre, OpenColorIOReadsOurMeshFiles) {
-  TempDir dir;
+  TemporaryFolder dir;
   IntLattice lattice;
   lattice.resize(17);
   for (int i = 0; i < 17; ++i)
     for (int j = 0; j < 17; ++j)
       for (int k = 0; k < 17; ++k) lattice.m_rows[i * 17 + j][k] = {i * 4095 / 16, 4095 - j * 255, (k * k * 4095) / 256};
   lattice.m_bits = 12;
-  ASSERT_FALSE(lattice.writeToFile(dir.path("plain.3dl"), 0, 0).isError);
+  ASSERT_FALSE(lattice.writeToFile(dir.file("plain.3dl"), 0, 0).isError);
   IntLattice wide;
   wide.resize(17);
   for (int point = 0; point < 17 * 17 * 17; ++point) {
     const RgbTriple<int>& p = lattice.m_data[point];
     wide.m_data[point] = {p.r * 16, p.g * 16, p.b * 16};
   }
-  ASSERT_FALSE(wide.write_lustre(dir.path("hardware.3dl"), 12, 4095 * 16).isError);
+  ASSERT_FALSE(wide.write_lustre(dir.file("hardware.3dl"), 12, 4095 * 16).isError);
 
   for (const char* name : {"plain.3dl", "hardware.3dl"}) {
-    ASSERT_EQ(run({python(), dataPath("ocio_lattice.py"), dir.path(name), "17", dir.path("seen.txt")}), 0) << name;
-    const std::vector<double> seen = readNumbers(dir.path("seen.txt"));
+    ASSERT_EQ(runProgram({pythonInterpreter(), dataPath("ocio_lattice.py"), dir.file(name), "17", dir.file("seen.txt")}), 0) << name;
+    const std::vector<double> seen = readNumbers(dir.file("seen.txt"));
     ASSERT_EQ(seen.size(), 3u * 17 * 17 * 17);
     for (int point = 0; point < 17 * 17 * 17; ++point) {
       const RgbTriple<int>& p = lattice.m_data[point];

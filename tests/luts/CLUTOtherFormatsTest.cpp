@@ -3,10 +3,12 @@
 #include <sstream>
 #include <vector>
 
-#include "LutTestSupport.h"
 #include "luts/CLUT.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
-using namespace LutTestSupport;
+using namespace TestSupport;
 
 namespace {
 
@@ -62,31 +64,31 @@ TEST(CLUTIntegerTable, ScalesTo16BitsAndLimits) {
 }
 
 TEST(CLUTBinary, RawLatticeIsTheElementBlockInLittleEndian) {
-  TempDir dir;
+  TemporaryFolder dir;
   CLUT<RgbTriple<int>> lattice;
   lattice.resize(2);
   for (int point = 0; point < 8; ++point) lattice.m_data[point] = {point, -point, 1000 * point};
-  ASSERT_FALSE(lattice.write_lustre(dir.path("lattice.bin")).isError);
-  ASSERT_EQ(readText(dir.path("lattice.bin")).size(), 96u);
+  ASSERT_FALSE(lattice.write_lustre(dir.file("lattice.bin")).isError);
+  ASSERT_EQ(readFile(dir.file("lattice.bin")).size(), 96u);
   // An independent reader sees the components in memory order.
-  ASSERT_EQ(run({python(), "-c",
+  ASSERT_EQ(runProgram({pythonInterpreter(), "-c",
                  "import numpy, sys; a = numpy.fromfile(sys.argv[1], '<i4').reshape(8, 3);"
                  "sys.exit(0 if (a[:, 0] == range(8)).all() and (a[:, 1] == -a[:, 0]).all()"
                  " and (a[:, 2] == 1000 * a[:, 0]).all() else 1)",
-                 dir.path("lattice.bin")}),
+                 dir.file("lattice.bin")}),
             0);
 
   CLUT<RgbTriple<int>> back;
-  ASSERT_FALSE(back.readBinaryFile(dir.path("lattice.bin"), 12, 2).isError);
+  ASSERT_FALSE(back.readBinaryFile(dir.file("lattice.bin"), 12, 2).isError);
   EXPECT_EQ(back.m_bits, 12);
   EXPECT_EQ(back.m_rows[3][1].b, 7000);
 
   CLUT<RgbTriple<int>> larger;
-  EXPECT_EQ(larger.readBinaryFile(dir.path("lattice.bin"), 12, 3).message,
+  EXPECT_EQ(larger.readBinaryFile(dir.file("lattice.bin"), 12, 3).message,
             "failed to read binary lut: Unexpected end of file.");
   EXPECT_EQ(larger.m_size, 3);
-  EXPECT_EQ(larger.readBinaryFile(dir.path("missing.bin"), 12, 3).message,
-            "Could not open file \"" + dir.path("missing.bin") + "\".");
+  EXPECT_EQ(larger.readBinaryFile(dir.file("missing.bin"), 12, 3).message,
+            "Could not open file \"" + dir.file("missing.bin") + "\".");
 
   std::string data;
   CLUT<RgbTriple<double>> real;

@@ -3,11 +3,13 @@
 #include <thread>
 #include <vector>
 
-#include "LutTestSupport.h"
 #include "luts/KLlut.h"
 #include "luts/KLlutCache.h"
+#include "support/FileContents.h"
+#include "support/LogCapture.h"
+#include "support/TemporaryFolder.h"
 
-using namespace LutTestSupport;
+using namespace TestSupport;
 
 namespace {
 
@@ -24,19 +26,19 @@ class KLlutCacheTest : public testing::Test {
  protected:
   void SetUp() override { KLlut<float>::setCacheEnabled(true); }
   void TearDown() override { KLlut<float>::setCacheEnabled(false); }
-  TempDir dir;
+  TemporaryFolder dir;
 };
 
 }  // namespace
 
 TEST_F(KLlutCacheTest, SecondRequestIsServedFromMemory) {
   LogCapture log;
-  const std::string name = dir.path("a.txt");
-  writeText(name, "0 0.5\n1 1.5\n");
+  const std::string name = dir.file("a.txt");
+  writeFile(name, "0 0.5\n1 1.5\n");
   KLlut<float> first(1, 2);
   ASSERT_FALSE(first.readFile(name, 3, 1).isError);
   EXPECT_EQ(first.getValue0(1), 1.5f);
-  writeText(name, "0 9\n1 9\n");  // not read again while cached
+  writeFile(name, "0 9\n1 9\n");  // not read again while cached
   KLlut<float> second(1, 2);
   ASSERT_FALSE(second.readFile(name, 3, 1).isError);
   EXPECT_EQ(second.getValue0(1), 1.5f);
@@ -47,8 +49,8 @@ TEST_F(KLlutCacheTest, SecondRequestIsServedFromMemory) {
 TEST_F(KLlutCacheTest, LeastRecentlyUsedEntryIsEvicted) {
   std::vector<std::string> names;
   for (int n = 1; n <= 17; ++n) {
-    names.push_back(dir.path("lut" + std::to_string(n) + ".txt"));
-    writeText(names.back(), "0 " + std::to_string(n) + "\n");
+    names.push_back(dir.file("lut" + std::to_string(n) + ".txt"));
+    writeFile(names.back(), "0 " + std::to_string(n) + "\n");
   }
   KLlut<float> lut(1, 1);
   for (int n = 0; n < 16; ++n) ASSERT_FALSE(lut.readFile(names[n], 3, 1).isError);
@@ -63,8 +65,8 @@ TEST_F(KLlutCacheTest, LeastRecentlyUsedEntryIsEvicted) {
 }
 
 TEST_F(KLlutCacheTest, ShapeMismatchNeedsAutoAdjust) {
-  const std::string name = dir.path("b.txt");
-  writeText(name, "0 1\n1 2\n");
+  const std::string name = dir.file("b.txt");
+  writeFile(name, "0 1\n1 2\n");
   KLlut<float> two(1, 2);
   ASSERT_FALSE(two.readFile(name, 3, 1).isError);
   LogCapture log;
@@ -85,7 +87,7 @@ TEST_F(KLlutCacheTest, ShapeMismatchNeedsAutoAdjust) {
 
 TEST_F(KLlutCacheTest, FailedReadLeavesNoEntry) {
   LogCapture log;
-  const std::string name = dir.path("missing.txt");
+  const std::string name = dir.file("missing.txt");
   KLlut<float> lut(1, 2);
   EXPECT_TRUE(lut.readFile(name, 3, 1).isError);
   EXPECT_TRUE(log.contains("Error reading lut " + name + "."));
@@ -94,20 +96,20 @@ TEST_F(KLlutCacheTest, FailedReadLeavesNoEntry) {
 }
 
 TEST_F(KLlutCacheTest, NamesDifferingInCaseAreSeparateEntries) {
-  writeText(dir.path("c.txt"), "0 1\n");
-  writeText(dir.path("C.txt"), "0 2\n");
+  writeFile(dir.file("c.txt"), "0 1\n");
+  writeFile(dir.file("C.txt"), "0 2\n");
   KLlut<float> lower(1, 1), upper(1, 1);
-  ASSERT_FALSE(lower.readFile(dir.path("c.txt"), 3, 1).isError);
-  ASSERT_FALSE(upper.readFile(dir.path("C.txt"), 3, 1).isError);
+  ASSERT_FALSE(lower.readFile(dir.file("c.txt"), 3, 1).isError);
+  ASSERT_FALSE(upper.readFile(dir.file("C.txt"), 3, 1).isError);
   EXPECT_EQ(lower.getValue0(0), 1.0f);
   EXPECT_EQ(upper.getValue0(0), 2.0f);
 }
 
 TEST_F(KLlutCacheTest, ConcurrentRequestsReadTheFileOnce) {
-  const std::string name = dir.path("shared.txt");
+  const std::string name = dir.file("shared.txt");
   std::string text;
   for (int i = 0; i < 4096; ++i) text += std::to_string(i) + " " + std::to_string(i * 2) + "\n";
-  writeText(name, text);
+  writeFile(name, text);
   LogCapture log;
   std::vector<std::thread> threads;
   std::vector<int> ok(6, 0);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "LutTestSupport.h"
 #include "luts/KLlut.h"
+#include "support/FileContents.h"
+#include "support/LogCapture.h"
+#include "support/TemporaryFolder.h"
 
-using namespace LutTestSupport;
+using namespace TestSupport;
 
 namespace {
 
@@ -14,37 +16,37 @@ const char* kLook =
 }  // namespace
 
 TEST(KLlutFile, FileType3ChoosesTheLayoutByNameAndContent) {
-  TempDir dir;
+  TemporaryFolder dir;
   std::string bytes;
   for (unsigned short value : {1, 2, 3, 4, 5, 6}) bytes.append(reinterpret_cast<const char*>(&value), 2);
-  writeText(dir.path("a.RAWLUT"), bytes);
-  writeText(dir.path("b.binlut"), bytes);
-  writeText(dir.path("a.rawlut.txt"), "0 1 2 3\n1 4 5 6\n");
-  writeText(dir.path("c.txt"), "0 1 2 3\n1 4 5 6\n");
+  writeFile(dir.file("a.RAWLUT"), bytes);
+  writeFile(dir.file("b.binlut"), bytes);
+  writeFile(dir.file("a.rawlut.txt"), "0 1 2 3\n1 4 5 6\n");
+  writeFile(dir.file("c.txt"), "0 1 2 3\n1 4 5 6\n");
   for (const char* name : {"a.RAWLUT", "b.binlut"}) {
     KLlut<unsigned short> lut(3, 2);
-    ASSERT_FALSE(lut.readFile(dir.path(name), 3, 0).isError) << name;
+    ASSERT_FALSE(lut.readFile(dir.file(name), 3, 0).isError) << name;
     EXPECT_EQ(lut.getValue(1, 0), 3) << name;
   }
   for (const char* name : {"a.rawlut.txt", "c.txt"}) {
     KLlut<unsigned short> lut(3, 2);
-    ASSERT_FALSE(lut.readFile(dir.path(name), 3, 0).isError) << name;
+    ASSERT_FALSE(lut.readFile(dir.file(name), 3, 0).isError) << name;
     EXPECT_EQ(lut.getValue(1, 0), 2) << name;
     EXPECT_EQ(lut.getValue(2, 1), 6) << name;
   }
 }
 
 TEST(KLlutFile, LookFileToneMapAdjustsTheShape) {
-  TempDir dir;
-  writeText(dir.path("look.xml"), kLook);
+  TemporaryFolder dir;
+  writeFile(dir.file("look.xml"), kLook);
   KLlut<unsigned short> lut(3, 10);
-  ASSERT_FALSE(lut.readFile(dir.path("look.xml"), 3, 0, true).isError);
+  ASSERT_FALSE(lut.readFile(dir.file("look.xml"), 3, 0, true).isError);
   EXPECT_EQ(lut.getNumChan(), 1u);
   EXPECT_EQ(lut.getDepth(), 2u);
   EXPECT_EQ(lut.getValue0(0), 5);
   EXPECT_EQ(lut.getValue0(1), 7);
 
-  const std::string path = dir.path("bad.xml");
+  const std::string path = dir.file("bad.xml");
   struct Case {
     std::string from, to, message;
   } cases[] = {
@@ -63,44 +65,44 @@ TEST(KLlutFile, LookFileToneMapAdjustsTheShape) {
     std::string text = kLook;
     text.replace(text.find(c.from), c.from.size(), c.to);
     if (c.from == "ToneMapLut") text.replace(text.rfind("ToneMapLut"), 10, "ToneMap");
-    writeText(path, text);
+    writeFile(path, text);
     KLlut<unsigned short> bad(1, 2);
     EXPECT_EQ(bad.readFile(path, 3, 0, true).message, c.message);
   }
 }
 
 TEST(KLlutFile, XmlLutElementThreeLevelsDown) {
-  TempDir dir;
+  TemporaryFolder dir;
   LogCapture log;
-  writeText(dir.path("shallow.xml"), "<a><lut>0 1\n1 2\n</lut></a>");
+  writeFile(dir.file("shallow.xml"), "<a><lut>0 1\n1 2\n</lut></a>");
   KLlut<unsigned short> lut(1, 2);
-  EXPECT_EQ(lut.readFile(dir.path("shallow.xml"), 4, 0).message,
-            "Could not find lut in file \"" + dir.path("shallow.xml") + "\".");
+  EXPECT_EQ(lut.readFile(dir.file("shallow.xml"), 4, 0).message,
+            "Could not find lut in file \"" + dir.file("shallow.xml") + "\".");
   EXPECT_TRUE(log.contains("Could not find lut element in XML file"));
 
-  writeText(dir.path("empty.xml"), "<a><b><c><lut/></c></b></a>");
-  EXPECT_TRUE(lut.readFile(dir.path("empty.xml"), 4, 0).isError);
+  writeFile(dir.file("empty.xml"), "<a><b><c><lut/></c></b></a>");
+  EXPECT_TRUE(lut.readFile(dir.file("empty.xml"), 4, 0).isError);
 
-  writeText(dir.path("cdata.xml"), "<a><b><c><lut><![CDATA[0 10\n1 11\n]]></lut></c></b></a>");
-  ASSERT_FALSE(lut.readFile(dir.path("cdata.xml"), 4, 0, true).isError);
+  writeFile(dir.file("cdata.xml"), "<a><b><c><lut><![CDATA[0 10\n1 11\n]]></lut></c></b></a>");
+  ASSERT_FALSE(lut.readFile(dir.file("cdata.xml"), 4, 0, true).isError);
   EXPECT_EQ(lut.getDepth(), 2u);
   EXPECT_EQ(lut.getValue0(1), 11);
 
   // Ordinary character data is condensed into one line by the XML reader.
-  writeText(dir.path("plain.xml"), "<a><b><c><lut>0 10\n1 11\n</lut></c></b></a>");
+  writeFile(dir.file("plain.xml"), "<a><b><c><lut>0 10\n1 11\n</lut></c></b></a>");
   KLlut<unsigned short> oneLine(1, 2);
-  ASSERT_FALSE(oneLine.readFile(dir.path("plain.xml"), 4, 0).isError);
+  ASSERT_FALSE(oneLine.readFile(dir.file("plain.xml"), 4, 0).isError);
   EXPECT_EQ(oneLine.getDepth(), 1u);
   EXPECT_EQ(oneLine.getValue0(0), 10);
-  EXPECT_EQ(oneLine.readFile(dir.path("plain.xml"), 3, 0, true).message,
-            "reading lut file '" + dir.path("plain.xml") + "' failed: \n  - invalid lut file (depth=0 numChan=-1)");
+  EXPECT_EQ(oneLine.readFile(dir.file("plain.xml"), 3, 0, true).message,
+            "reading lut file '" + dir.file("plain.xml") + "' failed: \n  - invalid lut file (depth=0 numChan=-1)");
 }
 
 TEST(KLlutFile, FailuresBeforeTheDataKeepTheLut) {
-  TempDir dir;
-  writeText(dir.path("empty.txt"), "");
-  writeText(dir.path("comments.txt"), "# a\n# b\n");
-  writeText(dir.path("lut.rawlut"), "abcd");
+  TemporaryFolder dir;
+  writeFile(dir.file("empty.txt"), "");
+  writeFile(dir.file("comments.txt"), "# a\n# b\n");
+  writeFile(dir.file("lut.rawlut"), "abcd");
   const std::string prefix = "reading lut file '";
   struct Case {
     std::string name;
@@ -108,31 +110,31 @@ TEST(KLlutFile, FailuresBeforeTheDataKeepTheLut) {
     bool adjust;
     std::string message;
   } cases[] = {
-      {"empty.txt", 0, false, prefix + dir.path("empty.txt") + "' failed: \n  - file is empty"},
+      {"empty.txt", 0, false, prefix + dir.file("empty.txt") + "' failed: \n  - file is empty"},
       {"lut.rawlut", 2, true,
-       prefix + dir.path("lut.rawlut") + "' failed: \n  - auto-adjusting not supported for binary luts"},
-      {"comments.txt", 0, true, prefix + dir.path("comments.txt") + "' failed: \n  - invalid lut file (depth=0 numChan=-1)"},
-      {"comments.txt", 1, true, prefix + dir.path("comments.txt") + "' failed: \n  - invalid lut file (depth=0 numChan=0)"},
-      {"missing.txt", 0, false, "Could not open file \"" + dir.path("missing.txt") + "\"."},
+       prefix + dir.file("lut.rawlut") + "' failed: \n  - auto-adjusting not supported for binary luts"},
+      {"comments.txt", 0, true, prefix + dir.file("comments.txt") + "' failed: \n  - invalid lut file (depth=0 numChan=-1)"},
+      {"comments.txt", 1, true, prefix + dir.file("comments.txt") + "' failed: \n  - invalid lut file (depth=0 numChan=0)"},
+      {"missing.txt", 0, false, "Could not open file \"" + dir.file("missing.txt") + "\"."},
       {"empty.txt", 5, false, "KLlut<T>::readFileFromDisk: internal error: invalid lut file type 5"},
       {"empty.txt", 7, false, "KLlut<T>::readFileFromDisk: internal error: invalid lut file type 7"},
   };
   for (const Case& c : cases) {
     KLlut<float> lut(3, 2);
     lut.setValue(1, 1, 0.5f);
-    EXPECT_EQ(lut.readFile(dir.path(c.name), c.type, 0, c.adjust).message, c.message);
+    EXPECT_EQ(lut.readFile(dir.file(c.name), c.type, 0, c.adjust).message, c.message);
     EXPECT_EQ(lut.getDepth(), 2u);
     EXPECT_EQ(lut.getValue(1, 1), 0.5f);
   }
 }
 
 TEST(KLlutFile, AutoAdjustTakesTheShapeOfTheText) {
-  TempDir dir;
+  TemporaryFolder dir;
   // A last line without its line feed is not counted.
   for (const char* text : {"# c\n0 1 2 3\n1 4 5 6\n", "# c\n0 1 2 3\n1 4 5 6"}) {
-    writeText(dir.path("t.txt"), text);
+    writeFile(dir.file("t.txt"), text);
     KLlut<unsigned int> lut(1, 1);
-    ASSERT_FALSE(lut.readFile(dir.path("t.txt"), 0, 0, true).isError);
+    ASSERT_FALSE(lut.readFile(dir.file("t.txt"), 0, 0, true).isError);
     EXPECT_EQ(lut.getNumChan(), 3u);
     EXPECT_EQ(lut.getValue(2, 0), 3u);
     EXPECT_EQ(lut.getDepth(), text[std::string(text).size() - 1] == '\n' ? 2u : 1u);
@@ -145,36 +147,36 @@ TEST(KLlutFile, AutoAdjustTakesTheShapeOfTheText) {
   EXPECT_EQ(channels, 3);
   EXPECT_EQ(depth, 2);
 
-  writeText(dir.path("x.xml"), "<a><b><c><lut><![CDATA[0 1 2\n1 3 4\n2 5 6\n]]></lut></c></b></a>");
-  ASSERT_FALSE(KLlut<float>::analyzeLutFile(channels, depth, dir.path("x.xml"), true).isError);
+  writeFile(dir.file("x.xml"), "<a><b><c><lut><![CDATA[0 1 2\n1 3 4\n2 5 6\n]]></lut></c></b></a>");
+  ASSERT_FALSE(KLlut<float>::analyzeLutFile(channels, depth, dir.file("x.xml"), true).isError);
   EXPECT_EQ(channels, 2);
   EXPECT_EQ(depth, 3);
-  EXPECT_EQ(KLlut<float>::analyzeLutFile(channels, depth, dir.path("none"), true).message,
-            "failed to analyze lut file '" + dir.path("none") + "'\n  - failed to open lut file '" + dir.path("none") +
+  EXPECT_EQ(KLlut<float>::analyzeLutFile(channels, depth, dir.file("none"), true).message,
+            "failed to analyze lut file '" + dir.file("none") + "'\n  - failed to open lut file '" + dir.file("none") +
                 "'");
 }
 
 TEST(KLlutFile, ReaderFailuresAreLoggedAndPrefixed) {
-  TempDir dir;
+  TemporaryFolder dir;
   LogCapture log;
-  writeText(dir.path("bad.txt"), "5 1 2 3\n");
+  writeFile(dir.file("bad.txt"), "5 1 2 3\n");
   KLlut<unsigned short> lut(3, 5);
-  EXPECT_EQ(lut.readFile(dir.path("bad.txt"), 0, 0).message,
-            "reading lut file '" + dir.path("bad.txt") + "' failed: \n  - Index 5 out of range.");
-  EXPECT_TRUE(log.contains("Error reading \"" + dir.path("bad.txt") + "\" : Index 5 out of range.."));
+  EXPECT_EQ(lut.readFile(dir.file("bad.txt"), 0, 0).message,
+            "reading lut file '" + dir.file("bad.txt") + "' failed: \n  - Index 5 out of range.");
+  EXPECT_TRUE(log.contains("Error reading \"" + dir.file("bad.txt") + "\" : Index 5 out of range.."));
 }
 
 TEST(KLlutFile, CacheModes) {
-  TempDir dir;
+  TemporaryFolder dir;
   LogCapture log;
-  writeText(dir.path("c.txt"), "0 1 2 3\n");
+  writeFile(dir.file("c.txt"), "0 1 2 3\n");
   KLlut<double> lut(3, 1);
-  EXPECT_EQ(lut.readFile(dir.path("c.txt"), 3, 2).message, "KLlut<T>::readFile: system error.");
+  EXPECT_EQ(lut.readFile(dir.file("c.txt"), 3, 2).message, "KLlut<T>::readFile: system error.");
   EXPECT_TRUE(log.contains("KLlut<T>::readFile: internal error. Invalid cache mode 2."));
-  ASSERT_FALSE(lut.readFile(dir.path("c.txt"), 3, 1).isError);
+  ASSERT_FALSE(lut.readFile(dir.file("c.txt"), 3, 1).isError);
   EXPECT_EQ(lut.getValue(2, 0), 3.0);
   EXPECT_TRUE(log.contains("from disk since cache is disabled."));
   KLlut<double>::setCacheEnabled(true);
-  EXPECT_EQ(lut.readFile(dir.path("c.txt"), 3, 1).message, "KLlut<T>::readFile: unsupported data type for the Lut.");
+  EXPECT_EQ(lut.readFile(dir.file("c.txt"), 3, 1).message, "KLlut<T>::readFile: unsupported data type for the Lut.");
   KLlut<double>::setCacheEnabled(false);
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "LutTestSupport.h"
 #include "luts/KLlut.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/LogCapture.h"
+#include "support/TemporaryFolder.h"
 
-using namespace LutTestSupport;
+using namespace TestSupport;
 
 TEST(KLlutIndexedText, ReadsEntriesInAnyOrderAndLowersTheDepth) {
   for (const char* text : {"# made by hand\n\n2 5 6 7\n0 1 2 3\n", "# made by hand\n\n2 5 6 7\n0 1 2 3"}) {
@@ -123,20 +126,20 @@ TEST(KLlutWriters, TextLayoutsReadBack) {
 }
 
 TEST(KLlutWriters, FileTypeChoosesTheLayout) {
-  TempDir dir;
+  TemporaryFolder dir;
   KLlut<unsigned int> lut(3, 2);
   lut.setValues(1, 1, 2, 0x01020304);
-  ASSERT_EQ(lut.writeFile(dir.path("a.RAWLUT"), 5), 0);
-  ASSERT_EQ(lut.writeFile(dir.path("b.binlut"), 5), 0);
-  ASSERT_EQ(lut.writeFile(dir.path("c.txt"), 5), 0);
-  ASSERT_EQ(lut.writeFile(dir.path("d.txt"), 1), 0);
-  EXPECT_EQ(readText(dir.path("c.txt")), "0 0 0 0\n1 1 2 16909060\n");
-  EXPECT_EQ(readText(dir.path("d.txt")), "0 0 0\n1 2 16909060\n");
+  ASSERT_EQ(lut.writeFile(dir.file("a.RAWLUT"), 5), 0);
+  ASSERT_EQ(lut.writeFile(dir.file("b.binlut"), 5), 0);
+  ASSERT_EQ(lut.writeFile(dir.file("c.txt"), 5), 0);
+  ASSERT_EQ(lut.writeFile(dir.file("d.txt"), 1), 0);
+  EXPECT_EQ(readFile(dir.file("c.txt")), "0 0 0 0\n1 1 2 16909060\n");
+  EXPECT_EQ(readFile(dir.file("d.txt")), "0 0 0\n1 2 16909060\n");
   for (const char* name : {"a.RAWLUT", "b.binlut"}) {
-    ASSERT_EQ(run({python(), "-c",
+    ASSERT_EQ(runProgram({pythonInterpreter(), "-c",
                    "import numpy, sys; a = numpy.fromfile(sys.argv[1], '<u4');"
                    "sys.exit(0 if list(a) == [0, 1, 0, 2, 0, 0x01020304] else 1)",
-                   dir.path(name)}),
+                   dir.file(name)}),
               0)
         << name;
   }

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "LutTestSupport.h"
 #include "luts/SwapShortLutIdx.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(KLlutResample, DepthZeroInvalidModeAndBadSources) {
 }
 
 TEST(SwapShortLutIdx, BuildsTheTableForSwappedCodes) {
-  LutTestSupport::LogCapture log;
+  TestSupport::LogCapture log;
   EXPECT_EQ(SwapShortLutIdx(nullptr), nullptr);
   EXPECT_TRUE(log.contains("SwapShortLutIdx: input ("));
 

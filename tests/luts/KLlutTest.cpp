@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "LutTestSupport.h"
 #include "luts/KL1ChanLut.h"
 #include "luts/KL3ChanLut.h"
 #include "luts/KL4ChanLut.h"
+#include "support/LogCapture.h"
 
-using LutTestSupport::LogCapture;
+using TestSupport::LogCapture;
 
 TEST(KLlut, ShapesOfTheConstructors) {
   LogCapture log;

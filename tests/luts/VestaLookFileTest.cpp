@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "LutTestSupport.h"
 #include <tinyxml.h>
 
 #include "luts/VestaLookFile.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
 
-using namespace LutTestSupport;
+using namespace TestSupport;
 
 namespace {
 
@@ -39,17 +40,17 @@ TEST(VestaLookFile, NewObjectWritesTheDefaultDocument) {
 // Every document we write is well-formed for an independent parser, also with
 // a comment that would end or break an XML comment, and its values read back.
 TEST(VestaLookFile, WrittenDocumentsAreWellFormedXml) {
-  TempDir dir;
+  TemporaryFolder dir;
   VestaLookFile file;
   file.setComment("graded -- by <a> & b ]]> --> -");
   file.setSaturation(1.25);
   file.setSlope(0.9, 1.0, 1.1);
   const unsigned short table[] = {1, 4, 2, 5, 3, 6};  // three columns of two rows
   ASSERT_FALSE(file.setToneMapLut(table, 2, 3).isError);
-  const std::string path = dir.path("look.xml");
+  const std::string path = dir.file("look.xml");
   ASSERT_FALSE(file.save(path).isError);
-  EXPECT_EQ(run({"xmllint", "--noout", path}), 0);
-  ASSERT_EQ(run({python(), "-c",
+  EXPECT_EQ(runProgram({"xmllint", "--noout", path}), 0);
+  ASSERT_EQ(runProgram({pythonInterpreter(), "-c",
                  "import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot();"
                  "t = r.find('ToneMapLut'); v = t.text.split();"
                  "ok = r.tag == 'kovcam' and float(r.find('Saturation').text) == 1.25 and "
@@ -114,7 +115,7 @@ TEST(VestaLookFile, ReadingFailures) {
       {"<SOPNode><Power>1 2</Power></SOPNode>", "unexpected end of stream while trying to read value for power"},
       {"<Saturation>abc</Saturation>", "invalid value for saturation"},
   };
-  TempDir dir;
+  TemporaryFolder dir;
   for (const Case& c : cases) {
     VestaLookFile file;
     EXPECT_EQ(file.parse(look(c.body)).message, c.message) << c.body;
@@ -123,8 +124,8 @@ TEST(VestaLookFile, ReadingFailures) {
     if (file.getToneMapLut(rows, cols) != nullptr) {
       EXPECT_EQ(static_cast<uint32_t>(rows), file.getToneMapLutObject().getDepth());
     }
-    ASSERT_FALSE(file.save(dir.path("after.xml")).isError);
-    EXPECT_EQ(run({"xmllint", "--noout", dir.path("after.xml")}), 0) << c.body;
+    ASSERT_FALSE(file.save(dir.file("after.xml")).isError);
+    EXPECT_EQ(runProgram({"xmllint", "--noout", dir.file("after.xml")}), 0) << c.body;
   }
   VestaLookFile commented;
   ASSERT_FALSE(commented.parse(look("<SOPNode><Offset>0.1 <!-- x --> 0.2 0.3</Offset></SOPNode>")).isError);
