@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "TestAllocator.h"
 #include "base/ErrorValue.h"
+#include "support/LogCapture.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
+#include "TestAllocator.h"
 
 using Tobel::Alignment;
 using Tobel::AOI;
@@ -67,7 +67,7 @@ TEST(ImgAlignment, TextForms) {
 }
 
 TEST(ImgAdjust, AllocatesOneAlignedBlockPerPlaneAndRepeatsForFree) {
-  LogCapture log;
+  TestSupport::LogCapture log;
   TestAllocator allocator;
   img<unsigned short> image;
   EXPECT_EQ(image.dc(), 0);
@@ -98,7 +98,7 @@ TEST(ImgAdjust, AllocatesOneAlignedBlockPerPlaneAndRepeatsForFree) {
 }
 
 TEST(ImgAdjust, CapacityWarningWhenTheImageOnceHadMoreColours) {
-  LogCapture log;
+  TestSupport::LogCapture log;
   Kova::Memory::StandardMemAllocator allocator;
   img<float> image(4, 2, 2, kImage, allocator);
   image.adjust(3, 2, 2, kImage, allocator);
@@ -124,7 +124,7 @@ TEST(ImgAdjust, EmptySizesEmptyTheImage) {
 }
 
 TEST(ImgAdjust, InvalidAlignmentIsThrownWithTheAdjustLineOrReturnedAlone) {
-  LogCapture log;
+  TestSupport::LogCapture log;
   Kova::Memory::StandardMemAllocator allocator;
   Alignment broken = kImage;
   broken.scanlinestart = 0;
@@ -142,7 +142,7 @@ TEST(ImgAdjust, InvalidAlignmentIsThrownWithTheAdjustLineOrReturnedAlone) {
 }
 
 TEST(ImgAdjust, PlaneAllocationFailureReportsEveryLevelAndKeepsNothing) {
-  LogCapture log;
+  TestSupport::LogCapture log;
   TestAllocator allocator;
   allocator.record().blocksBeforeFailure = 2;
   img<unsigned short> image;

@@ -2,11 +2,11 @@
 
 #include <Imath/half.h>
 
-#include "LogCapture.h"
-#include "TestAllocator.h"
 #include "base/ErrorValue.h"
+#include "support/LogCapture.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
+#include "TestAllocator.h"
 
 using Tobel::Alignment;
 using Tobel::AOI;
@@ -135,7 +135,7 @@ TEST(ImgCopy, LimitedCopy) {
 }
 
 TEST(ImgCopy, DuplicateAdjustsThenCopies) {
-  LogCapture log;
+  TestSupport::LogCapture log;
   TestAllocator allocator;
   img<unsigned short> source = numbered<unsigned short>(3, 5, 7);
   img<unsigned short> copy;

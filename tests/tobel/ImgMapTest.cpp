@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "LogCapture.h"
-#include "TestAllocator.h"
 #include "base/ErrorValue.h"
+#include "support/LogCapture.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
+#include "TestAllocator.h"
 
 using Tobel::Alignment;
 using Tobel::AOI;
@@ -80,7 +80,7 @@ TEST_F(ImgMap, AoiViewGeometryAndFailure) {
   EXPECT_EQ(view[1].m_aoi_memstart, source[1].line(100) + 300);
   EXPECT_EQ(view[1].m_aoi_memlinelen, source[1].m_aoi_memlinelen);
 
-  LogCapture log;
+  TestSupport::LogCapture log;
   EXPECT_EQ(thrownMessage([&] { view.map(source, AOI{0, 1081, 0, 1920}); }),
             "Failed to map AOI [0:1081][0:1920] (1919,1080) on img [3][1920][1080]"
             "\n  - map: AOI [0:1081][0:1920] is empty or outside of matrix of size 1920x1080");
@@ -95,7 +95,7 @@ TEST_F(ImgMap, ColoursOfInterest) {
   EXPECT_EQ(part[0].m_aoi_memstart, source[1].m_aoi_memstart);
   EXPECT_EQ(part[1].m_aoi_memstart, source[2].m_aoi_memstart);
 
-  LogCapture log;
+  TestSupport::LogCapture log;
   const std::string overflow = "Failed to map img on COI [2:2] of img [3][1920][1080]"
                                "\n  - can't create COI(2,2) of image with only 3 color channels";
   EXPECT_EQ(thrownMessage([&] { part.map(source, COI{2, 2}); }), overflow);
@@ -118,7 +118,7 @@ TEST_F(ImgMap, ColoursOfInterest) {
 }
 
 TEST_F(ImgMap, ArraysOfMatrices) {
-  LogCapture log;
+  TestSupport::LogCapture log;
   const matrix<unsigned short>* planes[] = {&source[0], nullptr};
   img<unsigned short> image;
   EXPECT_EQ(thrownMessage([&] { image.map(planes, 2); }),
@@ -166,7 +166,7 @@ TEST_F(ImgMap, ThreeMatricesOnAnAoi) {
 }
 
 TEST_F(ImgMap, CapacityWarningOnMapping) {
-  LogCapture log;
+  TestSupport::LogCapture log;
   img<unsigned short> four(4, 2, 2, kImage, allocator);
   four.map(source);
   EXPECT_EQ(log.count("WAR: performance warning in map(img): img(3) capacity = 4"), 1);

@@ -5,13 +5,13 @@
 #include <climits>
 #include <cstring>
 
-#include "LogCapture.h"
-#include "TestAllocator.h"
 #include "base/ErrorValue.h"
+#include "support/LogCapture.h"
 #include "tobel/Alignment.h"
 #include "tobel/MatrixMemDescriptor.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/matrix.h"
+#include "TestAllocator.h"
 
 using Tobel::Alignment;
 using Tobel::AOI;
@@ -103,7 +103,7 @@ TYPED_TEST(MatrixEveryType, AllocatesAlignedLinesAndViewsShareThem) {
 }
 
 TEST(MatrixAllocation, InitializeFailuresCarryTheContextAndAreLoggedOnce) {
-  LogCapture log;
+  TestSupport::LogCapture log;
   Kova::Memory::StandardMemAllocator standard;
   matrix<unsigned short> m;
   try {

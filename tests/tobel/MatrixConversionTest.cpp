@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <Imath/half.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <climits>
 #include <cmath>
@@ -14,11 +12,11 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
 #include "tobel/Alignment.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/matcopy.h"
-
-extern char** environ;
 
 using Imath::half;
 using Tobel::Alignment;
@@ -67,15 +65,6 @@ std::vector<T> readRaw(const std::filesystem::path& path) {
   return values;
 }
 
-int runPython(const std::string& script, const std::string& argument) {
-  const char* argv[] = {"/usr/bin/python3", script.c_str(), argument.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 template <class T>
 std::vector<uint64_t> bitsOf(const std::vector<T>& values) {
   std::vector<uint64_t> bits;
@@ -109,14 +98,14 @@ TEST(MatrixConversion, AgreesWithNumpy) {
     uints.push_back(static_cast<uint32_t>(random()));
   }
 
-  const std::filesystem::path folder =
-      std::filesystem::path(testing::TempDir()) / ("tobel-conversion-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const TestSupport::TemporaryFolder temporary("lumora-tobel-conversion");
+  const std::filesystem::path folder = temporary.path();
   writeRaw(folder / "to_half.f64", toHalf);
   writeRaw(folder / "to_trunc.f64", toTrunc);
   writeRaw(folder / "ints.i32", ints);
   writeRaw(folder / "uints.u32", uints);
-  ASSERT_EQ(runPython(std::string(LUMORA_TEST_DATA_DIR) + "/conversion_oracle.py", folder.string()), 0);
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), LUMORA_TEST_DATA_DIR "/conversion_oracle.py", folder.string()}),
+            0);
 
   EXPECT_EQ(bitsOf(converted<half>(toHalf)), bitsOf(readRaw<uint16_t>(folder / "half_from_f64.u16")));
   EXPECT_EQ(converted<unsigned char>(toTrunc), readRaw<unsigned char>(folder / "u8_from_f64.u8"));

@@ -5,13 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "LogCapture.h"
-#include "TestAllocator.h"
 #include "base/ErrorValue.h"
+#include "support/LogCapture.h"
 #include "tobel/Alignment.h"
 #include "tobel/MatrixMemDescriptor.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/matrix.h"
+#include "TestAllocator.h"
 
 using Tobel::Alignment;
 using Tobel::AOI;
@@ -151,7 +151,7 @@ TEST(MatrixView, MapOntoAnAoiChecksTheRectangle) {
 }
 
 TEST(MatrixView, CentredAoiIsLoggedBeforeMapping) {
-  LogCapture log;
+  TestSupport::LogCapture log;
   Kova::Memory::StandardMemAllocator allocator;
   matrix<unsigned char> m(5, 5, Alignment(), allocator);
   matrix<unsigned char> centre = m.caoi(2, 2);
