@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "platform/gui/WindowControl.h"
+#include "support/ExternalProgram.h"
 
 namespace GuiTest {
 
@@ -34,9 +34,8 @@ std::vector<std::string> InputLog::of(const std::string& kind) const {
 void DesktopTest::SetUp() {
   std::string reason;
   if (!usePrivateDisplay(reason)) GTEST_SKIP() << reason;
-  char pattern[] = "/tmp/lumora-gui-home-XXXXXX";
-  mHome = mkdtemp(pattern);
-  setenv("HOME", mHome.c_str(), 1);
+  mHome = std::make_unique<TestSupport::TemporaryFolder>("lumora-gui-home");
+  setenv("HOME", mHome->path().c_str(), 1);
   mApplication = std::make_unique<Gui::ApplicationWindows>("LumoraTest", nullptr);
   mWindow = std::make_unique<DesktopWindow>(mApplication.get());
   mLog = std::make_unique<InputLog>(mWindow.get());
@@ -52,7 +51,7 @@ void DesktopTest::TearDown() {
   mLog.reset();
   mWindow.reset();
   mApplication.reset();
-  if (!mHome.empty()) std::filesystem::remove_all(mHome);
+  mHome.reset();
 }
 
 bool DesktopTest::pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -71,7 +70,7 @@ std::string DesktopTest::xWindowId() {
   mWindow->setTitle(title);
   pumpUntil([&] { return mWindow->getTitle() == title; });
   std::string output;
-  runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &output);
+  TestSupport::runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &output);
   mXWindowId = output.substr(0, output.find('\n'));
   return mXWindowId;
 }
@@ -79,7 +78,7 @@ std::string DesktopTest::xWindowId() {
 void DesktopTest::xdotool(const std::vector<std::string>& arguments) {
   std::vector<std::string> command = {"xdotool"};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  ASSERT_EQ(runProgram(command), 0);
+  ASSERT_EQ(TestSupport::runProgram(command), 0);
 }
 
 }  // namespace GuiTest

@@ -13,6 +13,7 @@
 #include "gui/MouseEvent.h"
 #include "gui/WindowWindows.h"
 #include "PrivateDisplay.h"
+#include "support/TemporaryFolder.h"
 #include "TestWindow.h"
 
 namespace GuiTest {
@@ -67,7 +68,7 @@ class DesktopTest : public ::testing::Test {
   // Runs xdotool with the arguments.
   void xdotool(const std::vector<std::string>& arguments);
 
-  std::string mHome;
+  std::unique_ptr<TestSupport::TemporaryFolder> mHome;
   std::unique_ptr<Gui::ApplicationWindows> mApplication;
   std::unique_ptr<DesktopWindow> mWindow;
   std::unique_ptr<InputLog> mLog;

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "DesktopFixture.h"
 #include "base/ErrorValue.h"
@@ -14,17 +13,12 @@
 #include "platform/gui/InstanceLock.h"
 #include "platform/gui/WindowControl.h"
 #include "sefra/OpenGlDeviceContext.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
 using GuiTest::DesktopTest;
 
 namespace {
-
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The application runs in a private mount namespace, which keeps the test's
 // mounts away from the rest of the system.
@@ -43,7 +37,7 @@ class MountNamespaceTest : public DesktopTest {
 TEST_F(MountNamespaceTest, MountingAFileSystemReportsDrivesChanged) {
   int changes = 0;
   mApplication->mDrivesChanged.connect([&changes] { ++changes; });
-  const std::string point = mHome + "/medium";
+  const std::string point = mHome->file("medium");
   std::filesystem::create_directory(point);
   ASSERT_EQ(mount("lumora-test", point.c_str(), "tmpfs", 0, "size=1m"), 0);
   EXPECT_TRUE(pumpUntil([&] { return changes >= 1; }));
@@ -66,9 +60,9 @@ TEST_F(DesktopTest, SecondInstanceOfANameIsRefusedAndBringsTheFirstForward) {
 
 TEST_F(DesktopTest, FilesAreHandedToTheDesktopAsSingleArguments) {
   // A stand-in for the desktop's opener records what it was given.
-  const std::string bin = mHome + "/bin";
+  const std::string bin = mHome->file("bin");
   std::filesystem::create_directory(bin);
-  const std::string record = mHome + "/opened.txt";
+  const std::string record = mHome->file("opened.txt");
   {
     std::ofstream script(bin + "/xdg-open");
     script << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> '" << record << "'\necho >> '" << record << "'\n";
@@ -78,24 +72,23 @@ TEST_F(DesktopTest, FilesAreHandedToTheDesktopAsSingleArguments) {
   setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
 
   mApplication->openFile("/clips/a b; rm -rf x $(id).mov");
-  EXPECT_TRUE(pumpUntil([&] { return readWhole(record).find('\n') != std::string::npos; }));
+  EXPECT_TRUE(pumpUntil([&] { return TestSupport::readFile(record).find('\n') != std::string::npos; }));
   // No session bus in the test: the file manager is opened on the folder.
   mApplication->showInFileBrowser("/data//clips///a.mov");
   EXPECT_TRUE(pumpUntil([&] {
-    const std::string text = readWhole(record);
+    const std::string text = TestSupport::readFile(record);
     return std::count(text.begin(), text.end(), '\n') == 2;
   }));
   setenv("PATH", oldPath.c_str(), 1);
-  EXPECT_EQ(readWhole(record), "1|/clips/a b; rm -rf x $(id).mov|\n1|/data/clips|\n");
+  EXPECT_EQ(TestSupport::readFile(record), "1|/clips/a b; rm -rf x $(id).mov|\n1|/data/clips|\n");
   EXPECT_EQ(Platform::fileUri("/a b/é,x"), "file:///a%20b/%C3%A9%2Cx");
 }
 
 TEST(DesktopStartup, AnUnavailablePixelFormatIsAClearError) {
   std::string reason;
   if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
-  char pattern[] = "/tmp/lumora-gui-home-XXXXXX";
-  const std::string home = mkdtemp(pattern);
-  setenv("HOME", home.c_str(), 1);
+  const TestSupport::TemporaryFolder home("lumora-gui-home");
+  setenv("HOME", home.path().c_str(), 1);
   sefra::OpenGlDeviceContext stereo;
   stereo.setStereo(true);
   testing::internal::CaptureStdout();
@@ -115,5 +108,4 @@ TEST(DesktopStartup, AnUnavailablePixelFormatIsAClearError) {
   } catch (const ErrorValue& error) {
     EXPECT_EQ(error.message, "Application must exist before its users.");
   }
-  std::filesystem::remove_all(home);
 }

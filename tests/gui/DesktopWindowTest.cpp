@@ -9,9 +9,10 @@
 #include "DesktopFixture.h"
 #include "platform/gui/EventPump.h"
 #include "platform/gui/GlContext.h"
+#include "support/ExternalProgram.h"
 
 using GuiTest::DesktopTest;
-using GuiTest::runProgram;
+using TestSupport::runProgram;
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST_F(DesktopTest, ClipboardRoundTripsWithAnotherClient) {
   reader.join();
   EXPECT_EQ(pasted, "abc \xC3\xBC");
 
-  const std::string file = mHome + "/clip.txt";
+  const std::string file = mHome->file("clip.txt");
   FILE* out = std::fopen(file.c_str(), "w");
   std::fputs("from xclip", out);
   std::fclose(out);

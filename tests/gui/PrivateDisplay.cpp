@@ -85,35 +85,4 @@ bool usePrivateDisplay(std::string& reason) {
   return server.ready(reason);
 }
 
-int runProgram(const std::vector<std::string>& arguments, std::string* output) {
-  int pipeEnds[2] = {-1, -1};
-  if (output && pipe(pipeEnds) != 0) return -1;
-  std::vector<std::string> copy = arguments;
-  std::vector<char*> pointers;
-  for (std::string& argument : copy) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (output) {
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  }
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (output) {
-    close(pipeEnds[1]);
-    char buffer[4096];
-    ssize_t count = 0;
-    while (spawned == 0 && (count = read(pipeEnds[0], buffer, sizeof(buffer))) > 0) {
-      output->append(buffer, static_cast<size_t>(count));
-    }
-    close(pipeEnds[0]);
-  }
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace GuiTest

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace GuiTest {
 
@@ -10,9 +9,5 @@ namespace GuiTest {
 // from tests running in parallel. False (and the reason) when Xvfb cannot be
 // started.
 bool usePrivateDisplay(std::string& reason);
-
-// Runs a program with arguments and waits; the exit status (-1 when it could
-// not run). The standard output is returned in output when given.
-int runProgram(const std::vector<std::string>& arguments, std::string* output = nullptr);
 
 }  // namespace GuiTest

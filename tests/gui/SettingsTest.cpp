@@ -1,37 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "base/ErrorValue.h"
 #include "gui/Settings.h"
-#include "PrivateDisplay.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumora-settings-XXXXXX";
-    mHome = mkdtemp(pattern);
-    setenv("HOME", mHome.c_str(), 1);
-  }
-  void TearDown() override { std::filesystem::remove_all(mHome); }
+  void SetUp() override { setenv("HOME", mHome.path().c_str(), 1); }
 
-  std::string path() const { return mHome + "/com.kova.Lumora.config"; }
-  void writeFile(const std::string& text) const { std::ofstream(path()) << text; }
-  std::string readFile() const {
-    std::ifstream in(path());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string path() const { return mHome.file("com.kova.Lumora.config"); }
+  void writeFile(const std::string& text) const { TestSupport::writeFile(path(), text); }
+  std::string readFile() const { return TestSupport::readFile(path()); }
 
-  std::string mHome;
+  TestSupport::TemporaryFolder mHome{"lumora-settings"};
 };
 
 }  // namespace
@@ -63,7 +52,7 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndIsWrittenAsWellFormedXml) {
             "        <HomeDirectory>/data/clips</HomeDirectory>\n"
             "    </FileBrowser>\n"
             "</Settings>\n");
-  EXPECT_EQ(GuiTest::runProgram({"xmllint", "--noout", path()}), 0);
+  EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", path()}), 0);
 }
 
 TEST_F(SettingsTest, TypedGettersConvertOrFallBack) {
@@ -112,7 +101,7 @@ TEST_F(SettingsTest, ValuesSurviveASaveExactly) {
   EXPECT_EQ(reread.getFloat("Grading.lift", 0.0f), 1.0f / 3.0f);
   EXPECT_EQ(reread.getUnsigned("Grading.count", 0u), 4000000000u);
   EXPECT_EQ(reread.getInt("Grading.offset", 0), -17);
-  EXPECT_EQ(GuiTest::runProgram({"xmllint", "--noout", path()}), 0);
+  EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", path()}), 0);
 }
 
 TEST_F(SettingsTest, BrokenFilesGiveDefaults) {
@@ -136,7 +125,7 @@ TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   {
-    setenv("HOME", (mHome + "/missing/folder").c_str(), 1);
+    setenv("HOME", mHome.file("missing/folder").c_str(), 1);
     Gui::Settings settings("Lumora");
     settings.setInt("MainWindow.x", 2);
     ErrorValue result = settings.save();
