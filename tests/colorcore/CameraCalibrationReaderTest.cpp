@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "ReportCapture.h"
 #include "colorcore/cicCameraCalibration.h"
 #include "colorcore/cicCameraCalibrationReader.h"
+#include "support/TemporaryFolder.h"
 
 using namespace CameraImageCore;
 
@@ -20,15 +20,11 @@ const char* kEntry2 = "5600 1.6 -0.4 -0.2 -0.2 1.5 -0.3 0.1 -0.6 1.5 0.7 1.4 0.9
 class CameraCalibrationReaderTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("lumora_calibration_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
     const char* zone = std::getenv("TZ");
     savedZone_ = zone != nullptr ? zone : "";
     hadZone_ = zone != nullptr;
   }
   void TearDown() override {
-    std::filesystem::remove_all(folder_);
     if (hadZone_) {
       setenv("TZ", savedZone_.c_str(), 1);
     } else {
@@ -38,7 +34,7 @@ class CameraCalibrationReaderTest : public testing::Test {
   }
 
   std::string write(const std::string& body) {
-    std::string path = (folder_ / "calibration.txt").string();
+    std::string path = folder_.file("calibration.txt");
     std::ofstream(path) << body;
     return path;
   }
@@ -47,7 +43,7 @@ class CameraCalibrationReaderTest : public testing::Test {
            "\nCCT m00 m01 m02 m10 m11 m12 m20 m21 m22 gR gB slope\n" + rows;
   }
 
-  std::filesystem::path folder_;
+  TestSupport::TemporaryFolder folder_{"lumora-calibration"};
   std::string savedZone_;
   bool hadZone_ = false;
   ReportCapture reports_;
@@ -105,7 +101,7 @@ TEST_F(CameraCalibrationReaderTest, RefusedFilesGiveNullAnd999) {
     EXPECT_NE(reports_.lines()[0].find(c.message), std::string::npos) << reports_.lines()[0];
   }
   int code = 0;
-  std::string missing = (folder_ / "none%s.txt").string();
+  std::string missing = folder_.file("none%s.txt");
   testing::internal::CaptureStderr();
   EXPECT_EQ(readCameraCalibration(missing.c_str(), &code), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "FAILED TO OPEN FILE '" + missing + "'\n");

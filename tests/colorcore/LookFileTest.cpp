@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -18,6 +15,8 @@
 #include "colorcore/cicNoCamImageCore.h"
 #include "colorcore/cicSignal.h"
 #include "colorcore/cicVideoParameters.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
 
 using namespace CameraImageCore;
 
@@ -26,28 +25,19 @@ namespace {
 using Fields = std::map<std::string, std::string>;
 
 // Runs the independent Python reader/writer of the test tree.
-std::string runTool(const std::string& arguments) {
-  std::string command = "python3 '" LUMORA_TEST_DATA_DIR "/kvl_tool.py' " + arguments;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
+std::string runTool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {TestSupport::pythonInterpreter(), LUMORA_TEST_DATA_DIR "/kvl_tool.py"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
   std::string text;
-  char chunk[4096];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
-  EXPECT_EQ(pclose(pipe), 0) << command;
+  EXPECT_EQ(TestSupport::runProgram(command, &text), 0) << arguments.front();
   return text;
 }
 
 class LookFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("lumora_kvl_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    ASSERT_TRUE(core.isInitialised());
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void SetUp() override { ASSERT_TRUE(core.isInitialised()); }
 
-  std::string path(const char* name) const { return (folder_ / name).string(); }
+  std::string path(const char* name) const { return folder_.file(name); }
 
   std::vector<uint8_t> written(bool withSettings = false) {
     unsigned size = 0;
@@ -61,7 +51,7 @@ class LookFileTest : public testing::Test {
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     Fields fields;
-    std::string text = runTool("parse '" + file + "'");
+    std::string text = runTool({"parse", file});
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);
@@ -72,9 +62,11 @@ class LookFileTest : public testing::Test {
     }
     return fields;
   }
-  std::vector<uint8_t> craft(const std::string& fields) {
+  std::vector<uint8_t> craft(const std::vector<std::string>& fields) {
     std::string file = path("crafted.kvl");
-    runTool("craft '" + file + "' " + fields);
+    std::vector<std::string> arguments = {"craft", file};
+    arguments.insert(arguments.end(), fields.begin(), fields.end());
+    runTool(arguments);
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
@@ -91,7 +83,7 @@ class LookFileTest : public testing::Test {
   }
 
   NoCamImageCore core{1, 3};
-  std::filesystem::path folder_;
+  TestSupport::TemporaryFolder folder_{"lumora-kvl"};
   ReportCapture reports_;
 };
 
@@ -198,9 +190,9 @@ TEST_F(LookFileTest, WriteThenReadReproducesTheLook) {
 }
 
 TEST_F(LookFileTest, CraftedFilesAreReadAndApplied) {
-  std::vector<uint8_t> bytes = craft(
-      "version=2 colorspace=com.apple.proapps.colorspace.dci.p3.gamma26 params=3040:5.0,9999:1,"
-      "3011:1.5 mesh=5 design=xyz key=tool name=grade.cube note=hello feature=7");
+  std::vector<uint8_t> bytes = craft({"version=2", "colorspace=com.apple.proapps.colorspace.dci.p3.gamma26",
+                                      "params=3040:5.0,9999:1,3011:1.5", "mesh=5", "design=xyz", "key=tool",
+                                      "name=grade.cube", "note=hello", "feature=7"});
   ASSERT_EQ(read(bytes), 0);
   EXPECT_EQ(value(3040), 2.0);
   EXPECT_EQ(value(3011), 1.5);
@@ -228,7 +220,7 @@ TEST_F(LookFileTest, CraftedFilesAreReadAndApplied) {
   EXPECT_EQ(sampled[3 * 32 + 2], 0);
 
   // A mesh-size field without a 3D LUT offset means no LUT.
-  ASSERT_EQ(read(craft("mesh_field=33")), 0);
+  ASSERT_EQ(read(craft({"mesh_field=33"})), 0);
   EXPECT_FALSE(core.hasUser3DLut());
 }
 
@@ -241,7 +233,7 @@ TEST_F(LookFileTest, RefusedFilesLeaveTheLookAsItWas) {
   ASSERT_EQ(core.lookFile().setTargetColorSpace(3), 0);
   const std::vector<uint8_t> before = written();
 
-  const std::vector<uint8_t> good = craft("params=3012:1.9 mesh=3 design=abc");
+  const std::vector<uint8_t> good = craft({"params=3012:1.9", "mesh=3", "design=abc"});
   struct Case {
     const char* what;
     int code;

@@ -13,6 +13,7 @@
 
 #include "colorcore/cicLut3D.h"
 #include "colorcore/cicSignal.h"
+#include "support/TemporaryFolder.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 using namespace CameraImageCore;
@@ -46,9 +47,9 @@ std::vector<uint16_t> toPlanar(const std::vector<uint16_t>& interleaved, int n) 
 }
 
 // A .cube file lists red fastest, so the lattice is walked in the other order.
-std::string writeCube(const std::vector<uint16_t>& table, int n) {
-  std::string path = testing::TempDir() + "lut3d_reference.cube";
+void writeCube(const std::string& path, const std::vector<uint16_t>& table, int n) {
   FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr) << path;
   std::fprintf(file, "LUT_3D_SIZE %d\n", n);
   for (int b = 0; b < n; ++b) {
     for (int g = 0; g < n; ++g) {
@@ -59,7 +60,6 @@ std::string writeCube(const std::vector<uint16_t>& table, int n) {
     }
   }
   std::fclose(file);
-  return path;
 }
 
 int signalCode(Lut3D& lut, int n, const uint16_t* table, int scale) {
@@ -77,8 +77,11 @@ int signalCode(Lut3D& lut, int n, const uint16_t* table, int scale) {
 TEST(Lut3D, TetrahedralAgreesWithOpenColorIO) {
   const int n = 17;
   std::vector<uint16_t> table = randomLattice(n, 1234);
+  TestSupport::TemporaryFolder folder("lumora-lut3d");
+  const std::string cube = folder.file("reference.cube");
+  writeCube(cube, table, n);
   auto file = OCIO::FileTransform::Create();
-  file->setSrc(writeCube(table, n).c_str());
+  file->setSrc(cube.c_str());
   file->setInterpolation(OCIO::INTERP_TETRAHEDRAL);
   auto cpu = OCIO::Config::CreateRaw()->getProcessor(file)->getOptimizedCPUProcessor(
       OCIO::BIT_DEPTH_F32, OCIO::BIT_DEPTH_F32, OCIO::OPTIMIZATION_NONE);
