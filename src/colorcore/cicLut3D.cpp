@@ -33,21 +33,29 @@ void Lut3D::setTable(int n, const uint16_t* table, int planar, int scale) {
   inverseScale_ = 1.0 / scale;
 }
 
-void Lut3D::eval(double r, double g, double b, double& outR, double& outG,
-                 double& outB) const {
-  if (!interpolator_) {
-    LutFunc3D::eval(r, g, b, outR, outG, outB);
-    return;
-  }
+[[gnu::always_inline]] inline void Lut3D::lookup(double& r, double& g, double& b) const {
   double out[3];
   if (tetrahedral_ != nullptr) {
     tetrahedral_->lookup(r, g, b, out);
   } else {
     interpolator_->interpolate(r, g, b, out);
   }
-  outR = out[0] * inverseScale_;
-  outG = out[1] * inverseScale_;
-  outB = out[2] * inverseScale_;
+  r = out[0] * inverseScale_;
+  g = out[1] * inverseScale_;
+  b = out[2] * inverseScale_;
+}
+
+void Lut3D::eval(double r, double g, double b, double& outR, double& outG,
+                 double& outB) const {
+  if (interpolator_) lookup(r, g, b);
+  outR = r;
+  outG = g;
+  outB = b;
+}
+
+void Lut3D::evalMany(int count, double* r, double* g, double* b) const {
+  if (!interpolator_) return;
+  for (int k = 0; k < count; ++k) lookup(r[k], g[k], b[k]);
 }
 
 }  // namespace CameraImageCore

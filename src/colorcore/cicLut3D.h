@@ -30,8 +30,12 @@ class Lut3D : public LutFunc3D {
 
   void eval(double r, double g, double b, double& outR, double& outG,
             double& outB) const override;
+  void evalMany(int count, double* r, double* g, double* b) const override;
 
  private:
+  // Interpolates in place and divides by the full scale; needs a table.
+  void lookup(double& r, double& g, double& b) const;
+
   double scale_ = 1.0;
   double inverseScale_ = 1.0;
   std::unique_ptr<Interpolator3d> interpolator_;

@@ -8,7 +8,7 @@ namespace CameraImageCore {
 // ((V + a) / (1 + a))^g above the break and V / slope below it; inverse
 // encodes. The line is the tangent through the origin of the encoding curve,
 // so value and slope are continuous at the break. Needs g > 1 and a > 0.
-class Pfwl : public LutFuncInv {
+class Pfwl final : public LutFuncInv {
  public:
   Pfwl(double gamma, double offset);
   ~Pfwl() override;
