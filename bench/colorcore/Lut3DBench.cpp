@@ -2,6 +2,7 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -108,6 +109,34 @@ void BM_Lut3DTetrahedral(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_Lut3DTetrahedral)->Arg(0)->Arg(1);
+
+// As the grid sampling calls it: rows of points handed over at once (65, the
+// longest row), in place in red, green and blue arrays.
+void BM_Lut3DTetrahedralRows(benchmark::State& state) {
+  constexpr int kRow = LutFunc3D::kMaxGridSize;
+  std::vector<uint16_t> table = lookLattice();
+  std::vector<float> source = testPixels(static_cast<int>(state.range(0)));
+  std::vector<double> channels[3];
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < kPoints; ++i) channels[c].push_back(source[3 * i + c]);
+  }
+  std::vector<double> r(kPoints), g(kPoints), b(kPoints);
+  Lut3D lut(kLatticeSize, table.data(), 0, 65535);
+  const LutFunc3D& function = lut;
+  for (auto _ : state) {
+    r = channels[0];
+    g = channels[1];
+    b = channels[2];
+    for (int i = 0; i < kPoints; i += kRow) {
+      const int count = std::min(kRow, kPoints - i);
+      function.evalMany(count, &r[i], &g[i], &b[i]);
+    }
+    benchmark::DoNotOptimize(r.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_Lut3DTetrahedralRows)->Arg(0)->Arg(1);
 
 // OpenColorIO's CPU processor on the same lattice, tetrahedral, float32
 // buffers.
