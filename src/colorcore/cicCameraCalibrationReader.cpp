@@ -94,7 +94,7 @@ std::unique_ptr<CameraCalibration> parse(std::istream& file) {
   record->entries.resize(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     CalibrationEntry& e = record->entries[i];
-    e.cct = truncateToInt(rows[i][0]);
+    e.cct = truncateToInt32(rows[i][0]);
     std::copy(rows[i].begin() + 1, rows[i].begin() + 10, e.matrix);
     e.gainR = static_cast<float>(rows[i][10]);
     e.gainB = static_cast<float>(rows[i][11]);

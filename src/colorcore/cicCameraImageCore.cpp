@@ -268,7 +268,7 @@ int CameraImageCore::getMatrixFixed(int node, int m[9], int scale) {
   if (code != 0) return code;
   for (int k = 0; k < 9; ++k) {
     double product = values[k] * scale;
-    m[k] = truncateToInt(product >= 0.0 ? product + 0.5 : product - 0.5);
+    m[k] = truncateToInt32(product >= 0.0 ? product + 0.5 : product - 0.5);
   }
   return 0;
 }

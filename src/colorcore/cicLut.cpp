@@ -25,7 +25,7 @@ double Lut::interpolate(const uint16_t* t, int n, int maxValue, double x) {
   if (x < 0.0) return t[0] / m;
   if (x >= 0.0 && x < 1.0 && n > 1) {
     double p = (n - 1) * x;
-    int i = truncateToInt(p);
+    int i = truncateToInt32(p);
     // A product that rounds up to n - 1 still interpolates inside the table.
     if (i > n - 2) i = n - 2;
     double f = p - i;

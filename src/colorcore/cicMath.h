@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/FloatToInt.h"
+
 namespace CameraImageCore {
 
 // A pair of doubles; the colour spaces keep their CIE xy chromaticities in it.
@@ -55,14 +57,10 @@ inline double clampValue(double v, double low, double high) {
 // True when low <= v <= high; false for NaN.
 inline bool inRange(double v, double low, double high) { return v >= low && v <= high; }
 
-// Float to integer with the x86 result for what a plain cast leaves undefined:
-// NaN and values outside the int range give INT_MIN.
-inline int truncateToInt(double v) {
-  if (!(v > static_cast<double>(INT_MIN) - 1.0 && v < static_cast<double>(INT_MAX) + 1.0)) {
-    return INT_MIN;
-  }
-  return static_cast<int>(v);
-}
+// Float to integer with the x86 result for what a plain cast leaves undefined
+// (NaN and values outside the int range give INT_MIN): the base layer's one
+// helper for it.
+using Kova::truncateToInt32;
 
 // The colour core's 16-bit value of v: the integer part of
 // clamp(v, 0, 1) x fullScale + 0.5. NaN counts as 0; the full scale is held

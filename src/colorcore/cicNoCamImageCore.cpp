@@ -200,7 +200,7 @@ void NoCamImageCore::balanceFromGains(double gainR, double gainB) {
 
 NoCamImageCore::ScalerRequest NoCamImageCore::scalerRequest(int node) {
   if (node != kScalerNode) throw CicSignal(4, NOCAM_WHERE, "Unknown scaler node");
-  return {truncateToInt(findParameter(7004).value), truncateToInt(findParameter(7005).value),
+  return {truncateToInt32(findParameter(7004).value), truncateToInt32(findParameter(7005).value),
           findParameter(7002).value, findParameter(7003).value};
 }
 

@@ -68,7 +68,7 @@ std::vector<int> quantiseSet(const std::vector<double>& set, int precisionInBit)
 
 int quantiseOffset(double offset, int precisionInBit) {
   double scale = precisionInBit == 16 ? 65536.0 : 4096.0;
-  return truncateToInt(offset * scale + 0.5);
+  return truncateToInt32(offset * scale + 0.5);
 }
 
 std::vector<std::vector<double>> designPhaseBank(int in, int out, double sharpeningValue,

@@ -80,7 +80,7 @@ const CoefficientMatrix& coefficientMatrix() {
 
 // Half the difference, rounded by adding 0.5 and truncating toward zero.
 int32_t halfDifference(int32_t next, int32_t previous) {
-  return truncateToInt((next - previous) * 0.5 + 0.5);
+  return truncateToInt32((next - previous) * 0.5 + 0.5);
 }
 
 }  // namespace

@@ -195,10 +195,10 @@ TEST(CicMath, FloatToIntegerNeverUndefined) {
   for (const Case& c : cases) {
     EXPECT_EQ(toUnsigned16(c.v, c.fullScale), c.expected) << c.v << " " << c.fullScale;
   }
-  EXPECT_EQ(truncateToInt(nan), INT_MIN);
-  EXPECT_EQ(truncateToInt(1e300), INT_MIN);
-  EXPECT_EQ(truncateToInt(-2.9), -2);
-  EXPECT_EQ(truncateToInt(2147483647.5), INT_MAX);
+  EXPECT_EQ(truncateToInt32(nan), INT_MIN);
+  EXPECT_EQ(truncateToInt32(1e300), INT_MIN);
+  EXPECT_EQ(truncateToInt32(-2.9), -2);
+  EXPECT_EQ(truncateToInt32(2147483647.5), INT_MAX);
 }
 
 }  // namespace
