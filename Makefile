@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench asan tsan clean
+.PHONY: deps configure build test bench asan tsan fuzz clean
 
 deps:
 	scripts/install-deps
@@ -28,6 +28,17 @@ asan:
 # The test suite under ThreadSanitizer.
 tsan:
 	$(MAKE) test BUILD_DIR=build-tsan CMAKE_FLAGS="-DLUMORA_SANITIZE=thread -DLUMORA_BUILD_BENCH=OFF"
+
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on its seeds.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DLUMORA_BUILD_FUZZ=ON -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target lumora_fuzzers
+	@set -e; for f in build-fuzz/tests/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; lib=$${name%%_*}; target=$${name#*_}; \
+	  mkdir -p build-fuzz/corpus/$$name; seeds=tests/fuzz/$$lib/corpus/$$target; \
+	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ); done
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "sefra/CudaDeviceContext.h"
 #include "sefra/DeviceManagerBase.h"
+#include "sefra/OpenClDeviceContext.h"
+#include "sefra/OpenGlDeviceContext.h"
 
 namespace sefra {
 
@@ -24,9 +27,8 @@ class DeviceManager : public DeviceManagerBase {
   std::vector<D> mDevices;
 };
 
-class OpenGlDeviceContext;
-class OpenClDeviceContext;
-class CudaDeviceContext;
+// The element types must be complete here: an explicit instantiation
+// declaration instantiates the implicit destructor, and with it the vector's.
 extern template class DeviceManager<OpenGlDeviceContext>;
 extern template class DeviceManager<OpenClDeviceContext>;
 extern template class DeviceManager<CudaDeviceContext>;
