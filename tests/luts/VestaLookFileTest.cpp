@@ -72,6 +72,23 @@ TEST(VestaLookFile, WrittenDocumentsAreWellFormedXml) {
   EXPECT_EQ(file.save("/nonexistent/look.xml").message, "Error writing XML: error opening file.");
 }
 
+// "%f" spells out every integer digit; values near the top of the double
+// range must still give a whole document that reads back.
+TEST(VestaLookFile, HugeValuesWriteAWholeDocument) {
+  VestaLookFile file;
+  ASSERT_FALSE(file.parse(look("<PrinterLight>1e300 -1e300 1e308</PrinterLight>")).isError);
+  file.setPower(1e300, 1e300, 1e300);
+  VestaLookFile back;
+  ASSERT_FALSE(back.parse(file.toXml()).isError);
+  double r = 0, g = 0, b = 0;
+  back.getPrinterLight(r, g, b);
+  EXPECT_DOUBLE_EQ(r, 1e300);
+  EXPECT_DOUBLE_EQ(g, -1e300);
+  EXPECT_DOUBLE_EQ(b, 1e308);
+  back.getPower(r, g, b);
+  EXPECT_DOUBLE_EQ(b, 1e300);
+}
+
 TEST(VestaLookFile, ToneMapColumnsFollowTheEntries) {
   VestaLookFile file;
   ASSERT_FALSE(file.parse(look("<ToneMapLut rows=\"2\" cols=\"3\">1 2 3\n4 5 6</ToneMapLut>")).isError);
