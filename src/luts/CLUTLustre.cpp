@@ -90,6 +90,28 @@ bool isInputGridLine(const char* line, int n) {
   return scan.atEnd();
 }
 
+// Whether text after the first data line has room for count more triples:
+// each takes at least three digits and three separators, the last one two.
+bool canHoldTriples(std::string_view text, int64_t count) {
+  return count <= 0 || static_cast<int64_t>(text.size()) >= 6 * count - 1;
+}
+
+// Reads up to points triples, the first from the first data line (the rest of
+// that line is ignored) and the others from the text after it, and hands each
+// to store. Returns how many were read.
+template <typename Store>
+int64_t readTriples(const char* firstLine, std::string_view rest, int64_t points, Store store) {
+  LutTextScanner first(firstLine);
+  LutTextScanner scan(rest);
+  for (int64_t point = 0; point < points; ++point) {
+    LutTextScanner& source = point == 0 ? first : scan;
+    double rgb[3];
+    if (!source.nextDouble(rgb[0]) || !source.nextDouble(rgb[1]) || !source.nextDouble(rgb[2])) return point;
+    store(rgb[0], rgb[1], rgb[2]);
+  }
+  return points;
+}
+
 }  // namespace
 
 template <typename T>
@@ -138,7 +160,6 @@ ErrorValue CLUT<T>::read_lustre(std::istream& in, C maxValue) {
   // The scale divides by 2^b - 1; a value without a scale is taken as it is.
   if (maxValue != 0 && (bits < 1 || bits > 30))
     return fail(formatString("invalid bit depth %d in line %d", bits, lineNumber));
-  resize(n);
 
   do {
     if (!in.getline(line, kLineBuffer)) return fail("failed to read data");
@@ -147,19 +168,24 @@ ErrorValue CLUT<T>::read_lustre(std::istream& in, C maxValue) {
   const double scale = maxValue == 0 ? 1.0 : static_cast<double>(maxValue) / (std::ldexp(1.0, bits) - 1.0);
   std::string storage;
   const std::string_view rest = remainingText(in, storage);
-  LutTextScanner first(line);
-  LutTextScanner scan(rest);
+  const int64_t points = static_cast<int64_t>(n) * n * n;
+  auto shortData = [&](int64_t read) {
+    return fail(formatString("failed to read data: %lld of %lld points", static_cast<long long>(read),
+                             static_cast<long long>(points)));
+  };
+  // The header alone must not make the reader claim up to gigabytes: the
+  // lattice is allocated only for a text long enough to hold all its points.
+  if (!canHoldTriples(rest, points - 1)) {
+    return shortData(readTriples(line, rest, points, [](double, double, double) {}));
+  }
+
+  resize(n);
   int i = 0, j = 0, k = 0;
-  for (int64_t point = 0; point < pointCount(); ++point) {
-    LutTextScanner& source = point == 0 ? first : scan;
-    double rgb[3];
-    if (!source.nextDouble(rgb[0]) || !source.nextDouble(rgb[1]) || !source.nextDouble(rgb[2]))
-      return fail(formatString("failed to read data: %lld of %lld points", static_cast<long long>(point),
-                               static_cast<long long>(pointCount())));
+  const int64_t read = readTriples(line, rest, points, [&](double r, double g, double b) {
     T& value = m_rows[i * n + j][k];
-    value.r = lutValueCast<C>(rgb[0] * scale);
-    value.g = lutValueCast<C>(rgb[1] * scale);
-    value.b = lutValueCast<C>(rgb[2] * scale);
+    value.r = lutValueCast<C>(r * scale);
+    value.g = lutValueCast<C>(g * scale);
+    value.b = lutValueCast<C>(b * scale);
     if (++k == n) {
       k = 0;
       if (++j == n) {
@@ -167,7 +193,8 @@ ErrorValue CLUT<T>::read_lustre(std::istream& in, C maxValue) {
         ++i;
       }
     }
-  }
+  });
+  if (read < points) return shortData(read);
   return ErrorValue();
 }
 

@@ -89,6 +89,23 @@ TEST(CLUTLustre, ReadFailuresZeroTheLattice) {
   }
 }
 
+// A header naming the largest size over a few bytes of data fails without
+// allocating the lattice; the tightest text that holds every point still reads.
+TEST(CLUTLustre, ShortDataDoesNotAllocateTheHeaderSize) {
+  IntLattice lattice;
+  lattice.resize(2);
+  ErrorValue result = lattice.readLustreString("Mesh 9 12\n1 2 3\n4 5 6\n", 0);
+  EXPECT_EQ(result.message, "failed to read lustre lut: failed to read data: 2 of 135005697 points");
+  EXPECT_EQ(lattice.m_size, 2);
+
+  std::string tight = "Mesh N:2 12\n1 1 1 ignored\n";
+  for (int point = 1; point < 8; ++point) tight += (point > 1 ? "\n" : "") + std::to_string(point) + " 0 9";
+  ASSERT_FALSE(lattice.readLustreString(tight, 0).isError);
+  EXPECT_EQ(lattice.m_rows[0][0].r, 1);
+  EXPECT_EQ(lattice.m_rows[1 * 2 + 1][1].r, 7);
+  EXPECT_EQ(lattice.m_rows[1 * 2 + 1][1].b, 9);
+}
+
 TEST(CLUTLustre, SkipsCommentsAndTheInputGridBeforeTheData) {
   IntLattice lattice;
   std::string text = "3DMESH\nMesh N:2 12\n\n# 3 columns\n   \n0 4095\n";
