@@ -209,6 +209,7 @@ ErrorValue KLlut<T>::readFileFromDisk(const std::string& fileName, int fileType,
     if (!findSource(fileName, fileType, source, failure)) {
       return failure.prefixed ? withFilePrefix(failure.error, fileName) : failure.error;
     }
+    const uint64_t textSize = source.data.size();
     std::istringstream in(std::move(source.data));
     if (autoAdjust) {
       if (source.binary) return withFilePrefix(ErrorValue("auto-adjusting not supported for binary luts"), fileName);
@@ -219,7 +220,12 @@ ErrorValue KLlut<T>::readFileFromDisk(const std::string& fileName, int fileType,
         in.clear();
         in.seekg(0);
       }
-      const bool tooLarge = source.look && (depth > kMaxLookDepth || channels > kMaxLookChannels);
+      // Every value of a text LUT takes a character and a separator (the last
+      // may end the text): a shape the text cannot hold is refused before it
+      // is allocated, as blank lines counted as entries could ask for gigabytes.
+      const bool tooLarge =
+          source.look ? (depth > kMaxLookDepth || channels > kMaxLookChannels)
+                      : (depth > 0 && channels > 0 && static_cast<uint64_t>(channels) * depth > (textSize + 1) / 2);
       if (depth < 1 || channels < 1 || tooLarge) {
         return withFilePrefix(ErrorValue("invalid lut file (depth=%d numChan=%d)", depth, channels), fileName);
       }

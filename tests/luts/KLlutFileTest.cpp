@@ -103,6 +103,10 @@ TEST(KLlutFile, FailuresBeforeTheDataKeepTheLut) {
   writeFile(dir.file("empty.txt"), "");
   writeFile(dir.file("comments.txt"), "# a\n# b\n");
   writeFile(dir.file("lut.rawlut"), "abcd");
+  // A wide first line over many blank lines would ask for 100001 x 1000 values.
+  std::string wide;
+  for (int word = 0; word < 1000; ++word) wide += "0 ";
+  writeFile(dir.file("blank.txt"), wide + "\n" + std::string(100000, '\n'));
   const std::string prefix = "reading lut file '";
   struct Case {
     std::string name;
@@ -115,6 +119,8 @@ TEST(KLlutFile, FailuresBeforeTheDataKeepTheLut) {
        prefix + dir.file("lut.rawlut") + "' failed: \n  - auto-adjusting not supported for binary luts"},
       {"comments.txt", 0, true, prefix + dir.file("comments.txt") + "' failed: \n  - invalid lut file (depth=0 numChan=-1)"},
       {"comments.txt", 1, true, prefix + dir.file("comments.txt") + "' failed: \n  - invalid lut file (depth=0 numChan=0)"},
+      {"blank.txt", 1, true,
+       prefix + dir.file("blank.txt") + "' failed: \n  - invalid lut file (depth=100001 numChan=1000)"},
       {"missing.txt", 0, false, "Could not open file \"" + dir.file("missing.txt") + "\"."},
       {"empty.txt", 5, false, "KLlut<T>::readFileFromDisk: internal error: invalid lut file type 5"},
       {"empty.txt", 7, false, "KLlut<T>::readFileFromDisk: internal error: invalid lut file type 7"},
