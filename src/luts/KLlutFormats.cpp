@@ -5,6 +5,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -30,13 +31,15 @@ constexpr std::streamsize kIndexedLineBuffer = 2048;
 
 enum class ValueScan { Read, Missing, OutOfRange };
 
-// One value of the element type: a decimal number, for the integer types
-// within the type's range (a sign or a larger number is refused, not wrapped).
+// One value of the element type: a decimal number within the type's range (a
+// larger number, and for the integer types a sign, is refused, not wrapped).
 template <typename T>
 ValueScan scanValue(LutTextScanner& scan, T& value) {
   if constexpr (std::is_floating_point_v<T>) {
     double parsed = 0.0;
-    if (!scan.nextDouble(parsed)) return ValueScan::Missing;
+    if (!scan.nextDouble(parsed)) return scan.atNumber() ? ValueScan::OutOfRange : ValueScan::Missing;
+    // A double beyond the float range has no float value (the conversion is undefined).
+    if (std::fabs(parsed) > std::numeric_limits<T>::max()) return ValueScan::OutOfRange;
     value = static_cast<T>(parsed);
   } else {
     uint64_t parsed = 0;

@@ -1,6 +1,40 @@
 #include "luts/LutTextScanner.h"
 
+#include <algorithm>
 #include <charconv>
+
+namespace {
+
+// Whether the unsigned decimal number in [p, end), which from_chars found out
+// of range, is too large (rather than too small) for a double: the sign of the
+// decimal exponent of its leading digit tells, since such numbers lie beyond
+// 10^300 or below 10^-300. Counted by hand as strtod would follow the locale.
+bool overflows(const char* p, const char* end) {
+  int64_t exponent = 0;
+  bool point = false;
+  bool leading = true;
+  for (; p < end && ((*p >= '0' && *p <= '9') || *p == '.'); ++p) {
+    if (*p == '.') {
+      point = true;
+    } else if (leading && *p == '0') {
+      if (point) --exponent;
+    } else {
+      leading = false;
+      if (!point) ++exponent;
+    }
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    int64_t written = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) written = std::min<int64_t>(written * 10 + (*p - '0'), 1 << 30);
+    exponent += negative ? -written : written;
+  }
+  return exponent > 0;
+}
+
+}  // namespace
 
 bool LutTextScanner::nextDouble(double& value) {
   skipSpace();
@@ -15,9 +49,13 @@ bool LutTextScanner::nextDouble(double& value) {
   double parsed = 0.0;
   auto [next, ec] = std::from_chars(p, m_end, parsed, std::chars_format::general);
   if (ec == std::errc::invalid_argument) return false;
-  // Out of range: from_chars leaves the value alone; stream extraction gives the
-  // largest finite value or zero, which keeps the reader going either way.
-  if (ec == std::errc::result_out_of_range) parsed = 0.0;
+  // Out of range, from_chars leaves the value alone. Like stream extraction, a
+  // number too large for a double is no number (reading it as 0 would pass a
+  // wrong value on silently), while one too small is 0.
+  if (ec == std::errc::result_out_of_range) {
+    if (overflows(p, next)) return false;
+    parsed = 0.0;
+  }
   value = negative ? -parsed : parsed;
   m_pos = next;
   return true;

@@ -19,8 +19,9 @@ class LutTextScanner {
   bool atEnd() const { return m_pos >= m_end; }
   const char* position() const { return m_pos; }
 
-  // A decimal floating-point number after optional white space. On failure the
-  // position stays where the number was expected.
+  // A decimal floating-point number after optional white space; one too large
+  // for a double fails, one too small reads as 0. On failure the position
+  // stays where the number was expected.
   bool nextDouble(double& value);
   // A decimal integer after optional white space, with optional sign, read as
   // a 32-bit strtoul does ("-1" gives 4294967295, larger magnitudes give

@@ -75,6 +75,7 @@ TEST(CLUTLustre, ReadFailuresZeroTheLattice) {
       {"Mesh N:2 12\n1 2 3\n4 5 6\n", 0, "failed to read data: 2 of 8 points"},
       {"Mesh N:2 12\n1 2\n", 0, "failed to read data: 0 of 8 points"},
       {"Mesh N:2 12\n1 2 3\n4 five 6\n", 0, "failed to read data: 1 of 8 points"},
+      {"Mesh N:2 12\n1 2 3\n1e400 5 6\n", 0, "failed to read data: 1 of 8 points"},
       // A comment holding the keyword is the header: no size digits give N = 2 and depth 0,
       // which cannot be scaled to a maximum value.
       {"# Mesh from a tool\n", 65535, "invalid bit depth 0 in line 1"},

@@ -88,6 +88,25 @@ TEST(KLlutPlainText, ReadsValuesEntryByEntry) {
   }
 }
 
+// A number beyond the element type's range is refused in both text layouts,
+// never stored as 0 or infinity; one too small for a double reads as 0.
+TEST(KLlutTextLayouts, NumbersBeyondTheFloatingRangeAreRefused) {
+  KLlut<double> wide(1, 2);
+  EXPECT_EQ(wide.readFromString("1 1e400", false, false).message, "invalid value for color 0 of 1 , index 1 of 2");
+  EXPECT_EQ(wide.readFromString("0 1\n1 -1.5e999\n", false, true).message,
+            "Value out of range for channel 0 at index 1.");
+  ASSERT_FALSE(wide.readFromString("1e-400 -1.5e308", false, false).isError);
+  EXPECT_EQ(wide.getValue0(0), 0.0);
+  EXPECT_EQ(wide.getValue0(1), -1.5e308);
+
+  KLlut<float> narrow(1, 2);
+  EXPECT_EQ(narrow.readFromString("1 3.5e38", false, false).message, "invalid value for color 0 of 1 , index 1 of 2");
+  EXPECT_EQ(narrow.readFromString("0 1\n1 -1e39\n", false, true).message,
+            "Value out of range for channel 0 at index 1.");
+  ASSERT_FALSE(narrow.readFromString("0.25 3.4e38", false, false).isError);
+  EXPECT_EQ(narrow.getValue0(1), 3.4e38f);
+}
+
 TEST(KLlutBinary, TakesExactlyTheBytesOfTheShape) {
   std::string bytes(24576, '\0');
   bytes[2 * 4096 * 2] = 0x34;  // channel 2, entry 0, little-endian 0x1234

@@ -45,6 +45,7 @@ void readFile(const std::string& path, int fileType, bool autoAdjust, uint8_t sh
 
 // The readers log every refused file; the console would only slow the run.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  BasicLogger::instance();
   BasicLogger::setConsoleLevels(false);
   return 0;
 }
