@@ -1,6 +1,8 @@
 #include "colorcore/cicCalibratedDisplayLut.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "colorcore/cicColorSpaceInfo.h"
 #include "colorcore/cicDisplayCalibrationV2.h"
@@ -56,6 +58,10 @@ void CalibratedDisplayLut::invertCalibration(const double matrix[9]) {
   Matrix3 inverse;
   bool ok = false;
   Matrix3::inverse(Matrix3(matrix), inverse, ok);
+  // A matrix with a non-finite entry, or one so nearly singular that its
+  // inverse overflows, would turn every displayed value into NaN or infinity.
+  ok = ok && std::all_of(std::begin(inverse.m), std::end(inverse.m),
+                         [](double v) { return std::isfinite(v); });
   if (!ok) {
     Matrix3().copyTo(calibrationInverse_);
     throw CicSignal(3, CIC_WHERE("cicCalibratedDisplayLut", 118), "Non invertible matrix!");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "colorcore/cicCalibratedDisplayLut.h"
 #include "colorcore/cicColorConversionLut.h"
@@ -139,6 +140,31 @@ TEST_F(DisplayLutTest, CalibratedMatrixRecords) {
   EXPECT_TRUE(lut.isBypassed());
   lut.clearTarget();
   EXPECT_FALSE(lut.isBypassed());
+}
+
+// A calibration buffer passes its CRC with any float in its matrices; one
+// that cannot be inverted to finite values is refused like a singular one.
+TEST_F(DisplayLutTest, NonFiniteCalibrationMatricesAreNotInvertible) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double gains[3] = {1.0, 1.0, 1.0};
+  const double gammas[3] = {2.2, 2.2, 2.2};
+  const struct {
+    const char* what;
+    double matrix[9];
+  } cases[] = {
+      {"NaN entry", {0.4, nan, 0.2, 0.2, 0.7, 0.1, 0.02, 0.1, 0.95}},
+      {"infinite entry", {inf, 0.35, 0.2, 0.2, 0.7, 0.1, 0.02, 0.1, 0.95}},
+      {"inverse overflows", {1e-310, 0, 0, 0, 1, 0, 0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    CalibratedDisplayLut lut(rec709);
+    DisplayCalibrationV2 record(2, 4, c.matrix, gains, 22, gammas);
+    EXPECT_EQ(codeOf([&] { lut.setCalibration(&record); }), 3) << c.what;
+    double m[9];
+    lut.conversionMatrix(1.0, m);
+    for (double v : m) EXPECT_TRUE(std::isfinite(v)) << c.what;
+  }
 }
 
 TEST_F(DisplayLutTest, CalibratedLevelRecords) {
