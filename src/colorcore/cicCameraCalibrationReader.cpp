@@ -1,9 +1,12 @@
 #include "colorcore/cicCameraCalibrationReader.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,13 +60,30 @@ int monthIndex(const std::string& name) {
   return -1;
 }
 
+// The day or year text as the C library's integer conversion reads it; a
+// value no calendar field can hold is not a time.
+int dateField(const std::string& text, int offset) {
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  const long long lowest = static_cast<long long>(std::numeric_limits<int>::min()) + offset;
+  const long long highest = static_cast<long long>(std::numeric_limits<int>::max()) + offset;
+  if (value < lowest || value > highest) fail("Calendar time cannot be represented");
+  return static_cast<int>(value - offset);
+}
+
+// A gain or slope beyond the float range cannot be stored: the row is refused
+// like any other malformed entry.
+float storedFloat(double value) {
+  if (std::fabs(value) > std::numeric_limits<float>::max()) fail("Error by reading RGB matrix");
+  return static_cast<float>(value);
+}
+
 int64_t localMidnight(const std::vector<std::string>& dateLine) {
   int month = dateLine.size() >= 4 ? monthIndex(dateLine[2]) : -1;
   if (month < 0) fail("Date conversion error");
   std::tm date{};
-  date.tm_mday = std::atoi(dateLine[1].c_str());
+  date.tm_mday = dateField(dateLine[1], 0);
   date.tm_mon = month;
-  date.tm_year = std::atoi(dateLine[3].c_str()) - 1900;
+  date.tm_year = dateField(dateLine[3], 1900);
   date.tm_isdst = -1;
   std::time_t t = std::mktime(&date);
   if (t == static_cast<std::time_t>(-1)) fail("Calendar time cannot be represented");
@@ -96,9 +116,9 @@ std::unique_ptr<CameraCalibration> parse(std::istream& file) {
     CalibrationEntry& e = record->entries[i];
     e.cct = truncateToInt32(rows[i][0]);
     std::copy(rows[i].begin() + 1, rows[i].begin() + 10, e.matrix);
-    e.gainR = static_cast<float>(rows[i][10]);
-    e.gainB = static_cast<float>(rows[i][11]);
-    e.tintSlope = static_cast<float>(rows[i][12]);
+    e.gainR = storedFloat(rows[i][10]);
+    e.gainB = storedFloat(rows[i][11]);
+    e.tintSlope = storedFloat(rows[i][12]);
   }
   return record;
 }

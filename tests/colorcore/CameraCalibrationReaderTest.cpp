@@ -91,6 +91,11 @@ TEST_F(CameraCalibrationReaderTest, RefusedFilesGiveNullAnd999) {
       {"negative count", file("5 Mar 2024", -1, ""), "Error by reading RGB matrix"},
       {"lower-case month", file("5 jan 2024", 1, one), "Date conversion error"},
       {"short date line", file("5", 1, one), "Date conversion error"},
+      {"year below any calendar field", file("5 Mar -2147483648", 1, one),
+       "Calendar time cannot be represented"},
+      {"day beyond an int", file("99999999999 Mar 2024", 1, one), "Calendar time cannot be represented"},
+      {"gain beyond the float range", file("5 Mar 2024", 1, "3200 1 0 0 0 1 0 0 0 1 1e39 2 0\n"),
+       "Error by reading RGB matrix"},
   };
   for (const Case& c : cases) {
     reports_.lines().clear();
