@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +82,24 @@ bool fromText<unsigned int>(const std::string& text, unsigned int& value) {
   return true;
 }
 
+bool isBlank(unsigned char c) { return std::isspace(c) != 0; }
+
+// Around child elements, blanks are the writer's indentation, not part of a
+// value: kept, every save would indent them again and the file would grow
+// with each start of the program. Values of leaf elements keep their blanks.
+void dropIndentation(ptree& node) {
+  bool hasElements = false;
+  for (auto& child : node) {
+    if (child.first.rfind("<xml", 0) != 0) hasElements = true;
+    dropIndentation(child.second);
+  }
+  if (!hasElements) return;
+  std::string& text = node.data();
+  auto first = std::find_if_not(text.begin(), text.end(), isBlank);
+  auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
+  text = first < last ? std::string(first, last) : std::string();
+}
+
 }  // namespace
 
 Settings::Settings(const std::string& applicationName)
@@ -107,6 +127,7 @@ void Settings::load() {
     std::cerr << "Failed to load settings: " << getFilePath() << ": no XML element found" << std::endl;
     return;
   }
+  dropIndentation(file);
   auto root = file.find(kRootElement);
   if (root != file.not_found() && file.size() == 1) {
     *mTree = root->second;

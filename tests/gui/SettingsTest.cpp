@@ -104,6 +104,37 @@ TEST_F(SettingsTest, ValuesSurviveASaveExactly) {
   EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", path()}), 0);
 }
 
+TEST_F(SettingsTest, TheFileKeepsItsLayoutOverManyStarts) {
+  const std::string standard =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<Settings>\n"
+      "    <MainWindow>\n"
+      "        <x>120</x>\n"
+      "    </MainWindow>\n"
+      "    <FileBrowser>\n"
+      "        <HomeDirectory>  /data/clips </HomeDirectory>\n"
+      "    </FileBrowser>\n"
+      "</Settings>\n";
+  // Our own layout, and the same tree indented by hand with tabs and blank lines.
+  const std::string inputs[] = {
+      standard,
+      "<Settings>\n\n\t<MainWindow>\t<x>120</x>\n</MainWindow>\r\n"
+      "\t<FileBrowser><HomeDirectory>  /data/clips </HomeDirectory></FileBrowser>\n</Settings>",
+  };
+  for (const std::string& input : inputs) {
+    writeFile(input);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (int start = 0; start < 3; ++start) {
+      Gui::Settings settings("Lumora");
+      EXPECT_EQ(settings.getString("FileBrowser.HomeDirectory", ""), "  /data/clips ");
+    }
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(), standard) << input;
+  }
+}
+
 TEST_F(SettingsTest, BrokenFilesGiveDefaults) {
   const char* files[] = {"", "not xml at all", "<Settings><MainWindow><x>1</x></Settings>", "\x01\x02\x03"};
   for (const char* contents : files) {
