@@ -18,6 +18,7 @@
 #include "luts/KLlutInstances.h"
 #include "luts/LutTextScanner.h"
 #include "luts/WholeFile.h"
+#include "luts/XmlNesting.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ struct SourceFailure {
   ErrorValue error;
   bool prefixed = false;
 };
+
+// Too deeply nested a document counts as one the parser refused.
+bool loadXml(TiXmlDocument& doc, const std::string& fileName) {
+  return XmlNesting::isShallowFile(fileName) && doc.LoadFile(fileName.c_str(), TIXML_DEFAULT_ENCODING);
+}
 
 const TiXmlElement* findLutElement(const TiXmlDocument& doc) {
   const TiXmlElement* root = doc.RootElement();
@@ -151,14 +157,14 @@ bool findSource(const std::string& fileName, int fileType, LutSource& source, So
         boost::algorithm::iends_with(fileName, ".binlut") || boost::algorithm::iends_with(fileName, ".rawlut");
     if (source.binary) return plainFile(fileName, source, failure);
     TiXmlDocument doc;
-    if (!doc.LoadFile(fileName.c_str(), TIXML_DEFAULT_ENCODING)) return plainFile(fileName, source, failure);
+    if (!loadXml(doc, fileName)) return plainFile(fileName, source, failure);
     const TiXmlElement* root = doc.RootElement();
     if (root != nullptr && root->ValueStr() == "kovcam") return lookTable(doc, fileName, source, failure);
     return xmlLutText(doc, fileName, source.data, failure);
   }
   if (fileType == 4) {
     TiXmlDocument doc;
-    if (!doc.LoadFile(fileName.c_str(), TIXML_DEFAULT_ENCODING)) {
+    if (!loadXml(doc, fileName)) {
       logError("KLlut<T>::readFileFromDisk: Could not open file \"%s\".", fileName.c_str());
       failure.error = ErrorValue("Could not load file \"%s\".", fileName.c_str());
       return false;
@@ -285,7 +291,7 @@ template <typename T>
 ErrorValue KLlut<T>::analyzeLutFile(int& channels, int& depth, std::string fileName, bool indexed) {
   std::string data;
   TiXmlDocument doc;
-  if (doc.LoadFile(fileName.c_str(), TIXML_DEFAULT_ENCODING)) {
+  if (loadXml(doc, fileName)) {
     SourceFailure failure;
     if (!xmlLutText(doc, fileName, data, failure)) return failure.error;
   } else {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "luts/XmlNesting.h"
+
 namespace {
 
 // The element's text children, each after one space; comments are skipped
@@ -19,6 +21,10 @@ bool collectText(const TiXmlElement* element, std::string& text) {
     text += child->ToText()->Value();
   }
   return true;
+}
+
+std::string nestingTooDeep() {
+  return "elements nested deeper than " + std::to_string(XmlNesting::kMaxDepth) + " levels";
 }
 
 ErrorValue notParsed() { return ErrorValue("VestaLookFile::setXML: Could not parse look data"); }
@@ -87,6 +93,9 @@ VestaLookFile::~VestaLookFile() = default;
 
 ErrorValue VestaLookFile::prepareXmlRoot(const std::string& text, TiXmlDocument& doc, const TiXmlElement*& element,
                                          const std::string& rootName) {
+  if (!XmlNesting::isShallow(text)) {
+    return ErrorValue("Malformed XML in prepareXmlRoot: %s", nestingTooDeep().c_str());
+  }
   doc.Parse(text.c_str());
   if (doc.Error()) {
     return ErrorValue("Malformed XML in prepareXmlRoot: %s At line %d, col %d", doc.ErrorDesc(), doc.ErrorRow(),
@@ -110,6 +119,7 @@ ErrorValue VestaLookFile::parse(const std::string& text) {
 }
 
 ErrorValue VestaLookFile::load(const std::string& path) {
+  if (!XmlNesting::isShallowFile(path)) return ErrorValue("Error reading XML file: %s", nestingTooDeep().c_str());
   TiXmlDocument doc;
   if (!doc.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING)) {
     return ErrorValue("Error reading XML file: %s", doc.ErrorDesc());
