@@ -115,23 +115,35 @@ TEST_F(SettingsTest, TheFileKeepsItsLayoutOverManyStarts) {
       "        <HomeDirectory>  /data/clips </HomeDirectory>\n"
       "    </FileBrowser>\n"
       "</Settings>\n";
-  // Our own layout, and the same tree indented by hand with tabs and blank lines.
-  const std::string inputs[] = {
-      standard,
-      "<Settings>\n\n\t<MainWindow>\t<x>120</x>\n</MainWindow>\r\n"
-      "\t<FileBrowser><HomeDirectory>  /data/clips </HomeDirectory></FileBrowser>\n</Settings>",
+  const struct {
+    const char* what;
+    std::string text;
+  } inputs[] = {
+      {"our own layout", standard},
+      {"indented by hand",
+       "<Settings>\n\n\t<MainWindow>\t<x>120</x>\n</MainWindow>\r\n"
+       "\t<FileBrowser><HomeDirectory>  /data/clips </HomeDirectory></FileBrowser>\n</Settings>"},
+      {"with a comment",
+       "<Settings>\n  <Notes>\n    <!-- edited by hand -->\n  </Notes>\n  <MainWindow> <x>120</x> </MainWindow>\n"
+       "<FileBrowser><HomeDirectory>  /data/clips </HomeDirectory></FileBrowser></Settings>"},
   };
-  for (const std::string& input : inputs) {
-    writeFile(input);
+  for (const auto& input : inputs) {
+    writeFile(input.text);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
+    std::string first;
     for (int start = 0; start < 3; ++start) {
-      Gui::Settings settings("Lumora");
-      EXPECT_EQ(settings.getString("FileBrowser.HomeDirectory", ""), "  /data/clips ");
+      {
+        Gui::Settings settings("Lumora");
+        EXPECT_EQ(settings.getString("FileBrowser.HomeDirectory", ""), "  /data/clips ") << input.what;
+        EXPECT_EQ(settings.getInt("MainWindow.x", 0), 120) << input.what;
+      }
+      if (start == 0) first = readFile();
     }
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readFile(), standard) << input;
+    EXPECT_EQ(readFile(), first) << input.what;
+    if (first.find("<!--") == std::string::npos) EXPECT_EQ(first, standard) << input.what;
   }
 }
 
