@@ -100,6 +100,20 @@ void dropIndentation(ptree& node) {
   text = first < last ? std::string(first, last) : std::string();
 }
 
+// A settings file that cannot be read would be overwritten by the next save:
+// it is moved aside first, so that what the user had can still be mended.
+void keepUnreadableFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) == 0 || error) return;
+  const std::string kept = path + ".unreadable";
+  std::filesystem::rename(path, kept, error);
+  if (error) {
+    std::cerr << "Cannot keep the unreadable settings file as '" << kept << "': " << error.message() << std::endl;
+  } else {
+    std::cerr << "The unreadable settings file is kept as '" << kept << "'." << std::endl;
+  }
+}
+
 }  // namespace
 
 Settings::Settings(const std::string& applicationName)
@@ -121,10 +135,12 @@ void Settings::load() {
     boost::property_tree::read_xml(getFilePath(), file);
   } catch (const boost::property_tree::xml_parser_error& error) {
     std::cerr << "Failed to load settings: " << error.what() << std::endl;
+    keepUnreadableFile(getFilePath());
     return;
   }
   if (file.empty()) {
     std::cerr << "Failed to load settings: " << getFilePath() << ": no XML element found" << std::endl;
+    keepUnreadableFile(getFilePath());
     return;
   }
   dropIndentation(file);

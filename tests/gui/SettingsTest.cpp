@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -143,14 +144,18 @@ TEST_F(SettingsTest, TheFileKeepsItsLayoutOverManyStarts) {
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(readFile(), first) << input.what;
-    if (first.find("<!--") == std::string::npos) EXPECT_EQ(first, standard) << input.what;
+    if (first.find("<!--") == std::string::npos) {
+      EXPECT_EQ(first, standard) << input.what;
+    }
   }
 }
 
-TEST_F(SettingsTest, BrokenFilesGiveDefaults) {
-  const char* files[] = {"", "not xml at all", "<Settings><MainWindow><x>1</x></Settings>", "\x01\x02\x03"};
-  for (const char* contents : files) {
+TEST_F(SettingsTest, BrokenFilesGiveDefaultsAndAreKeptAside) {
+  const std::string files[] = {"", "not xml at all", "<Settings><MainWindow><x>1</x></Settings>", "\x01\x02\x03"};
+  const std::string kept = path() + ".unreadable";
+  for (const std::string& contents : files) {
     writeFile(contents);
+    std::filesystem::remove(kept);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     {
@@ -160,6 +165,14 @@ TEST_F(SettingsTest, BrokenFilesGiveDefaults) {
     testing::internal::GetCapturedStdout();
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("Failed to load settings: "), std::string::npos) << contents << errors;
+    // The save at the end wrote a fresh file; what the user had is still there.
+    EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", path()}), 0) << contents;
+    if (contents.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(kept));
+    } else {
+      EXPECT_EQ(TestSupport::readFile(kept), contents);
+      EXPECT_NE(errors.find("kept as '" + kept + "'"), std::string::npos) << errors;
+    }
   }
 }
 
