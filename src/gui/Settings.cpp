@@ -85,8 +85,8 @@ bool fromText<unsigned int>(const std::string& text, unsigned int& value) {
 bool isBlank(unsigned char c) { return std::isspace(c) != 0; }
 
 // Around child elements (and comments), blanks are the writer's indentation,
-// not part of a value: kept, every save would indent them again and the file would grow
-// with each start of the program. Values of leaf elements keep their blanks.
+// not part of a value: kept, every save would indent them again and the file
+// would grow with each start of the program. Leaf values keep their blanks.
 void dropIndentation(ptree& node) {
   bool hasElements = false;
   for (auto& child : node) {
