@@ -40,6 +40,21 @@ void readChecked(NoCamImageCore& c, const std::vector<uint8_t>& image) {
   if (lookOf(c) != again) __builtin_trap();
 }
 
+// The header peeks that browsers use on files they have not read: whatever
+// they answer must lie inside the image.
+void peekHeader(const std::vector<uint8_t>& image) {
+  const char* name = nullptr;
+  unsigned length = 0;
+  if (Kova2LookFile::fileTargetColorSpaceName(image.data(), static_cast<unsigned>(image.size()), name, length)) {
+    const auto* start = reinterpret_cast<const char*>(image.data());
+    if (name < start || name + length > start + image.size()) __builtin_trap();
+  }
+  int value = 0;
+  for (int feature = 0; feature < 4; ++feature) {
+    (void)Kova2LookFile::lookFileFeature(image.data(), static_cast<unsigned>(image.size()), feature, value);
+  }
+}
+
 }  // namespace
 
 // Reads the input as a look file twice: as it is, then with its CRC made
@@ -49,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.resetLook();
   c.lookFile().setTargetColorSpace(0);
   std::vector<uint8_t> image(data, data + size);
+  peekHeader(image);
   readChecked(c, image);
   if (image.size() >= LookFile::kCrcStart) {
     writeLE32(image.data() + LookFile::kCrcOffset, c.lookFile().computeCrc(image.data(), image.size()));
