@@ -38,7 +38,7 @@ fuzz: deps
 	@set -e; for f in build-fuzz/tests/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; lib=$${name%%_*}; target=$${name#*_}; \
 	  mkdir -p build-fuzz/corpus/$$name; seeds=tests/fuzz/$$lib/corpus/$$target; \
-	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ); done
+	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=1 build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ); done
 
 clean:
 	rm -rf $(BUILD_DIR)
