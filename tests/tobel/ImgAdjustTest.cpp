@@ -2,6 +2,7 @@
 
 #include "base/ErrorValue.h"
 #include "support/LogCapture.h"
+#include "support/ThrownMessage.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 #include "TestAllocator.h"
@@ -12,19 +13,12 @@ using Tobel::COI;
 using Tobel::img;
 using Tobel::ImgSize;
 
+using TestSupport::thrownMessage;
+
 namespace {
 
 const Alignment kImage(64, 16, 0, 8, 1);
 const char* const kStandardName = "KovaMem::StandardMemAllocator";
-
-std::string thrownMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ErrorValue& error) {
-    return error.message;
-  }
-  return "no error";
-}
 
 }  // namespace
 

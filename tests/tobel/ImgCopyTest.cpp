@@ -4,6 +4,7 @@
 
 #include "base/ErrorValue.h"
 #include "support/LogCapture.h"
+#include "support/ThrownMessage.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 #include "TestAllocator.h"
@@ -12,18 +13,11 @@ using Tobel::Alignment;
 using Tobel::AOI;
 using Tobel::img;
 
+using TestSupport::thrownMessage;
+
 namespace {
 
 const Alignment kImage(64, 16, 0, 8, 1);
-
-std::string thrownMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ErrorValue& error) {
-    return error.message;
-  }
-  return "no error";
-}
 
 // Pixel (c, y, x) = c * 10000 + y * 100 + x.
 template <class T>

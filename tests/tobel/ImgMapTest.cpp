@@ -4,6 +4,7 @@
 
 #include "base/ErrorValue.h"
 #include "support/LogCapture.h"
+#include "support/ThrownMessage.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 #include "TestAllocator.h"
@@ -14,18 +15,11 @@ using Tobel::COI;
 using Tobel::img;
 using Tobel::matrix;
 
+using TestSupport::thrownMessage;
+
 namespace {
 
 const Alignment kImage(64, 16, 0, 8, 1);
-
-std::string thrownMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ErrorValue& error) {
-    return error.message;
-  }
-  return "no error";
-}
 
 // A 3-colour 1920 x 1080 image whose pixel (c, y, x) holds c * 1000 + y + x.
 class ImgMap : public testing::Test {

@@ -7,6 +7,7 @@
 
 #include "base/ErrorValue.h"
 #include "support/LogCapture.h"
+#include "support/ThrownMessage.h"
 #include "tobel/Alignment.h"
 #include "tobel/MatrixMemDescriptor.h"
 #include "tobel/StandardMemAllocator.h"
@@ -18,16 +19,9 @@ using Tobel::AOI;
 using Tobel::matrix;
 using Tobel::MemBuffer;
 
-namespace {
+using TestSupport::thrownMessage;
 
-std::string thrownMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ErrorValue& error) {
-    return error.message;
-  }
-  return "no error";
-}
+namespace {
 
 template <class T>
 void expectEmpty(const matrix<T>& m) {
