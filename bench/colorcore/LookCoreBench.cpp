@@ -52,13 +52,20 @@ std::vector<uint16_t> userLut() {
   return t;
 }
 
-void BM_WriteLookFileWithLut(benchmark::State& state) {
-  NoCamImageCore core(1, 3);
-  std::vector<uint16_t> lut = userLut();
+// A core holding the user LUT (which it borrows) and a buffer of the size of
+// its look file.
+std::vector<uint8_t> prepareLookFile(NoCamImageCore& core, const std::vector<uint16_t>& lut) {
   core.setUser3DLut(10, 33, lut.data(), 0, 65535);
   unsigned size = 0;
   core.getLookDataSize(false, size);
-  std::vector<uint8_t> file(size);
+  return std::vector<uint8_t>(size);
+}
+
+void BM_WriteLookFileWithLut(benchmark::State& state) {
+  NoCamImageCore core(1, 3);
+  std::vector<uint16_t> lut = userLut();
+  std::vector<uint8_t> file = prepareLookFile(core, lut);
+  const size_t size = file.size();
   for (auto _ : state) {
     core.writeLookFile(file.data(), false);
     benchmark::DoNotOptimize(file.data());
@@ -70,10 +77,8 @@ BENCHMARK(BM_WriteLookFileWithLut)->Unit(benchmark::kMicrosecond);
 void BM_ReadLookFileWithLut(benchmark::State& state) {
   NoCamImageCore core(1, 3);
   std::vector<uint16_t> lut = userLut();
-  core.setUser3DLut(10, 33, lut.data(), 0, 65535);
-  unsigned size = 0;
-  core.getLookDataSize(false, size);
-  std::vector<uint8_t> file(size);
+  std::vector<uint8_t> file = prepareLookFile(core, lut);
+  const unsigned size = static_cast<unsigned>(file.size());
   core.writeLookFile(file.data(), false);
   NoCamImageCore reader(1, 3);
   for (auto _ : state) {
