@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "colorcore/cicKova2ToneMapCurve.h"
-#include "colorcore/cicLutFuncCdl.h"
-#include "colorcore/cicLutFuncTriple.h"
-#include "colorcore/cicNacre.h"
-#include "colorcore/cicPQ2L.h"
+#include "colorcore/curves/cicKova2ToneMapCurve.h"
+#include "colorcore/curves/cicLutFuncCdl.h"
+#include "colorcore/curves/cicLutFuncTriple.h"
+#include "colorcore/curves/cicNacre.h"
+#include "colorcore/curves/cicPQ2L.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 using namespace CameraImageCore;

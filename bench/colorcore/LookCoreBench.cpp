@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "colorcore/cicCrcCalculator.h"
-#include "colorcore/cicFilterCalculator.h"
-#include "colorcore/cicGainOffset.h"
-#include "colorcore/cicNoCamImageCore.h"
+#include "colorcore/maths/cicCrcCalculator.h"
+#include "colorcore/scaler/cicFilterCalculator.h"
+#include "colorcore/cores/cicGainOffset.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
 
 using namespace CameraImageCore;
 

@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "colorcore/cicColorSpaces.h"
-#include "colorcore/cicDisplayColorSpace.h"
-#include "colorcore/cicKova2ColorLuts.h"
-#include "colorcore/cicLut3D.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/cores/cicKova2ColorLuts.h"
+#include "colorcore/functions3d/cicLut3D.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 using namespace CameraImageCore;

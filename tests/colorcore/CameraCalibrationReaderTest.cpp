@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ReportCapture.h"
-#include "colorcore/cicCameraCalibration.h"
-#include "colorcore/cicCameraCalibrationReader.h"
+#include "colorcore/cores/cicCameraCalibration.h"
+#include "colorcore/cores/cicCameraCalibrationReader.h"
 #include "support/TemporaryFolder.h"
 
 using namespace CameraImageCore;

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "colorcore/cicMath.h"
-#include "colorcore/cicMatrix3.h"
-#include "colorcore/cicMatrix3i.h"
-#include "colorcore/cicSignal.h"
-#include "colorcore/cicSpline.h"
-#include "colorcore/cicVector3.h"
+#include "colorcore/maths/cicMath.h"
+#include "colorcore/maths/cicMatrix3.h"
+#include "colorcore/maths/cicMatrix3i.h"
+#include "colorcore/errors/cicSignal.h"
+#include "colorcore/maths/cicSpline.h"
+#include "colorcore/maths/cicVector3.h"
 
 using namespace CameraImageCore;
 

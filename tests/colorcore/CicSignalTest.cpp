@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ReportCapture.h"
-#include "colorcore/cicGuard.h"
-#include "colorcore/cicReport.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/errors/cicGuard.h"
+#include "colorcore/errors/cicReport.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "colorcore/cicCCTDataSet.h"
-#include "colorcore/cicCCTDataSetCatalogue.h"
-#include "colorcore/cicColorCalc.h"
+#include "colorcore/whitebalance/cicCCTDataSet.h"
+#include "colorcore/whitebalance/cicCCTDataSetCatalogue.h"
+#include "colorcore/whitebalance/cicColorCalc.h"
 
 TEST(CCTDataSets, CatalogueHasTheStatedStructure) {
   struct Layout {

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "colorcore/cicColorConversionFunc.h"
-#include "colorcore/cicColorSpaces.h"
-#include "colorcore/cicDisplayColorSpace.h"
-#include "colorcore/cicKova2ColorLuts.h"
-#include "colorcore/cicLutComposite3DSmall.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/functions3d/cicColorConversionFunc.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/cores/cicKova2ColorLuts.h"
+#include "colorcore/functions3d/cicLutComposite3DSmall.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

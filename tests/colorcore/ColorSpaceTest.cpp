@@ -6,15 +6,15 @@
 #include <string>
 
 #include "ReferenceData.h"
-#include "colorcore/cicColorSpaces.h"
-#include "colorcore/cicDisplayColorSpace.h"
-#include "colorcore/cicLutFunc.h"
-#include "colorcore/cicLutFuncInv.h"
-#include "colorcore/cicLutInverse.h"
-#include "colorcore/cicNacreView.h"
-#include "colorcore/cicPfwl.h"
-#include "colorcore/cicSignal.h"
-#include "colorcore/cicVestaLegacyView.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/curves/cicLutFunc.h"
+#include "colorcore/curves/cicLutFuncInv.h"
+#include "colorcore/curves/cicLutInverse.h"
+#include "colorcore/spaces/cicNacreView.h"
+#include "colorcore/curves/cicPfwl.h"
+#include "colorcore/errors/cicSignal.h"
+#include "colorcore/spaces/cicVestaLegacyView.h"
 
 using namespace CameraImageCore;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "colorcore/cicByteOrder.h"
-#include "colorcore/cicCrcCalculator.h"
-#include "colorcore/cicDisplayCalibrationV3.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/maths/cicByteOrder.h"
+#include "colorcore/maths/cicCrcCalculator.h"
+#include "colorcore/display/cicDisplayCalibrationV3.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

@@ -3,16 +3,16 @@
 #include <cmath>
 #include <limits>
 
-#include "colorcore/cicCalibratedDisplayLut.h"
-#include "colorcore/cicColorConversionLut.h"
-#include "colorcore/cicColorSpaces.h"
-#include "colorcore/cicDisplayCalibrationV2.h"
-#include "colorcore/cicDisplayCalibrationV3.h"
-#include "colorcore/cicDisplayColorSpace.h"
-#include "colorcore/cicLutFunc.h"
-#include "colorcore/cicNacre.h"
-#include "colorcore/cicNacreParameters.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/display/cicCalibratedDisplayLut.h"
+#include "colorcore/display/cicColorConversionLut.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/display/cicDisplayCalibrationV2.h"
+#include "colorcore/display/cicDisplayCalibrationV3.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/curves/cicLutFunc.h"
+#include "colorcore/curves/cicNacre.h"
+#include "colorcore/curves/cicNacreParameters.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

@@ -7,8 +7,8 @@
 
 #include "ReportCapture.h"
 #include "TestImageCore.h"
-#include "colorcore/cicCameraCalibration.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/cores/cicCameraCalibration.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "ReportCapture.h"
-#include "colorcore/cicByteOrder.h"
-#include "colorcore/cicDisplayColorSpace.h"
-#include "colorcore/cicKova2LookFile.h"
-#include "colorcore/cicNoCamImageCore.h"
-#include "colorcore/cicSignal.h"
-#include "colorcore/cicVideoParameters.h"
+#include "colorcore/maths/cicByteOrder.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/errors/cicSignal.h"
+#include "colorcore/cores/cicVideoParameters.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 

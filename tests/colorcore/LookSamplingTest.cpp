@@ -6,16 +6,16 @@
 #include <numbers>
 #include <vector>
 
-#include "colorcore/cicColorSpaces.h"
-#include "colorcore/cicDisplayColorSpace.h"
-#include "colorcore/cicHueCurve.h"
-#include "colorcore/cicKova2ColorLuts.h"
-#include "colorcore/cicLutAdapter.h"
-#include "colorcore/cicLutComposite3D.h"
-#include "colorcore/cicLutComposite3DSmall.h"
-#include "colorcore/cicMatrixLut.h"
-#include "colorcore/cicPfwl.h"
-#include "colorcore/cicPowerFunc.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/curves/cicHueCurve.h"
+#include "colorcore/cores/cicKova2ColorLuts.h"
+#include "colorcore/functions3d/cicLutAdapter.h"
+#include "colorcore/functions3d/cicLutComposite3D.h"
+#include "colorcore/functions3d/cicLutComposite3DSmall.h"
+#include "colorcore/functions3d/cicMatrixLut.h"
+#include "colorcore/curves/cicPfwl.h"
+#include "colorcore/curves/cicPowerFunc.h"
 
 using namespace CameraImageCore;
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ReportCapture.h"
-#include "colorcore/cicKova2LookFile.h"
-#include "colorcore/cicLut3DTables.h"
-#include "colorcore/cicNoCamImageCore.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
+#include "colorcore/functions3d/cicLut3DTables.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
 
 using namespace CameraImageCore;
 

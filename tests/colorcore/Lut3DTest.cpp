@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "colorcore/cicLut3D.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/functions3d/cicLut3D.h"
+#include "colorcore/errors/cicSignal.h"
 #include "support/TemporaryFolder.h"
 
 namespace OCIO = OCIO_NAMESPACE;

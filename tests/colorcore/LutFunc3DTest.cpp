@@ -5,16 +5,16 @@
 #include <functional>
 #include <vector>
 
-#include "colorcore/cicColorConversionFunc.h"
-#include "colorcore/cicColorSpaces.h"
-#include "colorcore/cicDisplayColorSpace.h"
-#include "colorcore/cicLutAdapter.h"
-#include "colorcore/cicLutComposite3D.h"
-#include "colorcore/cicLutComposite3DSmall.h"
-#include "colorcore/cicLutFunc.h"
-#include "colorcore/cicLutFuncTriple.h"
-#include "colorcore/cicMatrixLut.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/functions3d/cicColorConversionFunc.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/functions3d/cicLutAdapter.h"
+#include "colorcore/functions3d/cicLutComposite3D.h"
+#include "colorcore/functions3d/cicLutComposite3DSmall.h"
+#include "colorcore/curves/cicLutFunc.h"
+#include "colorcore/curves/cicLutFuncTriple.h"
+#include "colorcore/functions3d/cicMatrixLut.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

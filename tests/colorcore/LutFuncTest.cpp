@@ -7,15 +7,15 @@
 #include <limits>
 #include <vector>
 
-#include "colorcore/cicInverseLutFunc.h"
-#include "colorcore/cicLinearInterpolator.h"
-#include "colorcore/cicLut.h"
-#include "colorcore/cicLutComposite.h"
-#include "colorcore/cicLutFuncCdl.h"
-#include "colorcore/cicLutFuncGain.h"
-#include "colorcore/cicLutInverse.h"
-#include "colorcore/cicPfwl.h"
-#include "colorcore/cicPowerFunc.h"
+#include "colorcore/curves/cicInverseLutFunc.h"
+#include "colorcore/interpolation/cicLinearInterpolator.h"
+#include "colorcore/curves/cicLut.h"
+#include "colorcore/curves/cicLutComposite.h"
+#include "colorcore/curves/cicLutFuncCdl.h"
+#include "colorcore/curves/cicLutFuncGain.h"
+#include "colorcore/curves/cicLutInverse.h"
+#include "colorcore/curves/cicPfwl.h"
+#include "colorcore/curves/cicPowerFunc.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 using namespace CameraImageCore;

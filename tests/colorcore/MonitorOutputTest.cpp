@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "ReportCapture.h"
-#include "colorcore/cicCalibratedDisplayLut.h"
-#include "colorcore/cicColorSpaces.h"
-#include "colorcore/cicDisplayColorSpace.h"
-#include "colorcore/cicMonitorOutput.h"
-#include "colorcore/cicNoCamImageCore.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/display/cicCalibratedDisplayLut.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/display/cicMonitorOutput.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

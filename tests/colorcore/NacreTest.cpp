@@ -4,9 +4,9 @@
 #include <string>
 
 #include "ReferenceData.h"
-#include "colorcore/cicNacre.h"
-#include "colorcore/cicPQ2L.h"
-#include "colorcore/cicQMapper.h"
+#include "colorcore/curves/cicNacre.h"
+#include "colorcore/curves/cicPQ2L.h"
+#include "colorcore/curves/cicQMapper.h"
 
 using namespace CameraImageCore;
 

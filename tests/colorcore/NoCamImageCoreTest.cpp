@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "ReportCapture.h"
-#include "colorcore/cicCameraCalibration.h"
-#include "colorcore/cicCrcCalculator.h"
-#include "colorcore/cicDisplayCalibrationV3.h"
-#include "colorcore/cicGainOffset.h"
-#include "colorcore/cicKova2LookFile.h"
-#include "colorcore/cicNoCamImageCore.h"
-#include "colorcore/cicScalerFilter.h"
+#include "colorcore/cores/cicCameraCalibration.h"
+#include "colorcore/maths/cicCrcCalculator.h"
+#include "colorcore/display/cicDisplayCalibrationV3.h"
+#include "colorcore/cores/cicGainOffset.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/scaler/cicScalerFilter.h"
 
 using namespace CameraImageCore;
 

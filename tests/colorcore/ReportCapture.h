@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "colorcore/cicReport.h"
+#include "colorcore/errors/cicReport.h"
 
 // Collects the colour core's reports as "<where>: <message>" lines while it
 // lives, then puts the previous callback back.

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "colorcore/cicFalseColorLut.h"
-#include "colorcore/cicLutFunc.h"
-#include "colorcore/cicLutFuncTriple.h"
-#include "colorcore/cicSignal.h"
-#include "colorcore/cicVestaGammaCurve.h"
+#include "colorcore/curves/cicFalseColorLut.h"
+#include "colorcore/curves/cicLutFunc.h"
+#include "colorcore/curves/cicLutFuncTriple.h"
+#include "colorcore/errors/cicSignal.h"
+#include "colorcore/curves/cicVestaGammaCurve.h"
 
 using namespace CameraImageCore;
 

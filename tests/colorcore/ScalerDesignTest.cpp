@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "ReportCapture.h"
-#include "colorcore/cicFilterCalculator.h"
-#include "colorcore/cicRatioTable.h"
-#include "colorcore/cicScalerKernelTables.h"
-#include "colorcore/cicScalerPhases.h"
-#include "colorcore/cicScalerQuantiser.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/scaler/cicFilterCalculator.h"
+#include "colorcore/scaler/cicRatioTable.h"
+#include "colorcore/scaler/cicScalerKernelTables.h"
+#include "colorcore/scaler/cicScalerPhases.h"
+#include "colorcore/scaler/cicScalerQuantiser.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

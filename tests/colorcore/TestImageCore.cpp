@@ -1,6 +1,6 @@
 #include "TestImageCore.h"
 
-#include "colorcore/cicSignal.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

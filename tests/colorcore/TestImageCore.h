@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "colorcore/cicCameraImageCore.h"
-#include "colorcore/cicLutFuncCdl.h"
-#include "colorcore/cicLutFuncTriple.h"
-#include "colorcore/cicMatrixLut.h"
+#include "colorcore/cores/cicCameraImageCore.h"
+#include "colorcore/curves/cicLutFuncCdl.h"
+#include "colorcore/curves/cicLutFuncTriple.h"
+#include "colorcore/functions3d/cicMatrixLut.h"
 
 namespace cic = CameraImageCore;
 

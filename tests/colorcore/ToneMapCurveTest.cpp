@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "ReportCapture.h"
-#include "colorcore/cicKova2InverseToneMapCurve.h"
-#include "colorcore/cicKova2ToneMapCurve.h"
-#include "colorcore/cicSignal.h"
-#include "colorcore/cicVestaNormToneMapCurve.h"
-#include "colorcore/cicVestaToneMapCurve.h"
-#include "colorcore/cicVideoCurve.h"
+#include "colorcore/curves/cicKova2InverseToneMapCurve.h"
+#include "colorcore/curves/cicKova2ToneMapCurve.h"
+#include "colorcore/errors/cicSignal.h"
+#include "colorcore/curves/cicVestaNormToneMapCurve.h"
+#include "colorcore/curves/cicVestaToneMapCurve.h"
+#include "colorcore/curves/cicVideoCurve.h"
 
 using namespace CameraImageCore;
 

@@ -4,11 +4,11 @@
 #include <numbers>
 
 #include "ReportCapture.h"
-#include "colorcore/cicChromaCurve.h"
-#include "colorcore/cicChromaLumaCurve.h"
-#include "colorcore/cicHueCurve.h"
-#include "colorcore/cicLumaCurve.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/curves/cicChromaCurve.h"
+#include "colorcore/curves/cicChromaLumaCurve.h"
+#include "colorcore/curves/cicHueCurve.h"
+#include "colorcore/curves/cicLumaCurve.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "ReferenceData.h"
-#include "colorcore/cicColorSpaces.h"
-#include "colorcore/cicDisplayColorSpace.h"
-#include "colorcore/cicKova2VideoLookTransform.h"
-#include "colorcore/cicKova2VideoLut.h"
-#include "colorcore/cicPQ2L.h"
-#include "colorcore/cicPfwl.h"
-#include "colorcore/cicSignal.h"
-#include "colorcore/cicVestaLegacyLook.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/functions3d/cicKova2VideoLookTransform.h"
+#include "colorcore/functions3d/cicKova2VideoLut.h"
+#include "colorcore/curves/cicPQ2L.h"
+#include "colorcore/curves/cicPfwl.h"
+#include "colorcore/errors/cicSignal.h"
+#include "colorcore/functions3d/cicVestaLegacyLook.h"
 
 using namespace CameraImageCore;
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "colorcore/cicCameraCalibration.h"
-#include "colorcore/cicCameraCalibrationReader.h"
+#include "colorcore/cores/cicCameraCalibration.h"
+#include "colorcore/cores/cicCameraCalibrationReader.h"
 
 using namespace CameraImageCore;
 

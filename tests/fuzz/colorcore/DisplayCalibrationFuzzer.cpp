@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "colorcore/cicByteOrder.h"
-#include "colorcore/cicCalibratedDisplayLut.h"
-#include "colorcore/cicColorSpaces.h"
-#include "colorcore/cicCrcCalculator.h"
-#include "colorcore/cicDisplayColorSpace.h"
-#include "colorcore/cicDisplayCalibrationV3.h"
-#include "colorcore/cicLutFunc.h"
-#include "colorcore/cicSignal.h"
+#include "colorcore/maths/cicByteOrder.h"
+#include "colorcore/display/cicCalibratedDisplayLut.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/maths/cicCrcCalculator.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/display/cicDisplayCalibrationV3.h"
+#include "colorcore/curves/cicLutFunc.h"
+#include "colorcore/errors/cicSignal.h"
 
 using namespace CameraImageCore;
 

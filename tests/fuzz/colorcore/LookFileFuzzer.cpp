@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "colorcore/cicByteOrder.h"
-#include "colorcore/cicKova2LookFile.h"
-#include "colorcore/cicNoCamImageCore.h"
+#include "colorcore/maths/cicByteOrder.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
 
 using namespace CameraImageCore;
 

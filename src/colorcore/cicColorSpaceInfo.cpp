@@ -1,7 +1,0 @@
-#include "colorcore/cicColorSpaceInfo.h"
-
-namespace CameraImageCore {
-
-ColorSpaceInfo::~ColorSpaceInfo() = default;
-
-}  // namespace CameraImageCore

@@ -1,0 +1,298 @@
+#include "colorcore/cores/cicKova2ColorLuts.h"
+
+#include <algorithm>
+
+#include "colorcore/spaces/cicColorSpaceInfo.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/functions3d/cicLut3D.h"
+#include "colorcore/maths/cicMath.h"
+#include "colorcore/maths/cicMatrix3.h"
+#include "colorcore/errors/cicSignal.h"
+#include "colorcore/maths/cicVector3.h"
+
+namespace CameraImageCore {
+
+namespace {
+
+// The video parameters in the set's order, with their defaults.
+struct VideoParameter {
+  int id;
+  double defaultValue;
+};
+
+constexpr VideoParameter kVideoParameters[17] = {
+    {5040, 1.0}, {5051, 1.0},                                                  // saturation, gamma
+    {5061, 1.0}, {5062, 1.0}, {5063, 1.0}, {5064, 1.0}, {5065, 1.0}, {5066, 1.0},  // hues
+    {5067, 1.0}, {5068, 1.0}, {5069, 1.0},                                     // slopes
+    {5070, 1.0}, {5071, 1.0}, {5072, 1.0},                                     // channel gammas
+    {5073, 0.0}, {5074, 0.0}, {5075, 0.0}};                                    // pedestals
+
+// Knots of the hue curve for red, yellow, green, cyan, blue and magenta.
+constexpr int kHueKnot[6] = {4, 5, 0, 1, 2, 3};
+
+int videoIndex(int id) {
+  for (int i = 0; i < 17; ++i) {
+    if (kVideoParameters[i].id == id) return i;
+  }
+  return -1;
+}
+
+bool hasNameOf(const ColorSpaceInfo* target, const DisplayColorSpace* entry) {
+  return target != nullptr && entry != nullptr && entry->name() != nullptr &&
+         target->hasName(entry->name(), 0);
+}
+
+}  // namespace
+
+Kova2ColorLuts::Kova2ColorLuts(const NacreParameters& parameters, const ColorSpaces& registry)
+    : nacre_(parameters, 0.0),
+      cdl_{{1.0, 0.0, 1.0}, {1.0, 0.0, 1.0}, {1.0, 0.0, 1.0}},
+      cdlTriple_(&cdl_[0], &cdl_[1], &cdl_[2]),
+      normalisation_(1.0, 0.0, 1.0),
+      normalisationStep_(&normalisation_, &normalisation_, &normalisation_),
+      registry_(registry),
+      referenceBlack_(parameters.encodingBlack),
+      conversion_(registry.colorSpace(0), registry.colorSpace(0)),
+      videoLut_(registry),
+      greyLut_(greyTable_, kGreyTableSize, 65535),
+      greyFunction_(&normalisation_, &greyLut_) {
+  for (int i = 0; i < 17; ++i) video_[i] = kVideoParameters[i].defaultValue;
+}
+
+Kova2ColorLuts::~Kova2ColorLuts() = default;
+
+bool Kova2ColorLuts::setExposureIndex(double value) { return nacre_.setExposureIndex(value); }
+
+double Kova2ColorLuts::setGraySignal(double value) { return nacre_.setGraySignal(value); }
+
+void Kova2ColorLuts::setTargetColorSpace(const ColorSpaceInfo* entry) {
+  videoLut_.setColorSpace(entry);
+  target_ = entry;
+  conversion_.setSource(entry);
+}
+
+void Kova2ColorLuts::setCdlParameter(int id, double value) {
+  int channel = id % 10 - 1;
+  if (channel < 0 || channel > 2) {
+    throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 175), "Unknown parameter");
+  }
+  switch (id - channel) {
+    case 3001:
+      cdl_[channel].setOffset(value);
+      break;
+    case 3011:
+      cdl_[channel].setSlope(value);
+      break;
+    case 3021:
+      cdl_[channel].setPower(value);
+      break;
+    default:
+      throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 175), "Unknown parameter");
+  }
+}
+
+void Kova2ColorLuts::setCdlSaturation(double value) {
+  const Vector3 weights{0.212639, 0.715169, 0.072192};
+  Matrix3 saturated;
+  Matrix3().saturate(weights, value, saturated);
+  saturated.copyTo(saturationMatrix_);
+}
+
+Kova2VideoLutInterface& Kova2ColorLuts::activeVideo() {
+  if (hasUser3DLut()) return lookTransform_;
+  return videoLut_;
+}
+
+void Kova2ColorLuts::setToneMap(double blackGamma, double knee) {
+  activeVideo().setToneMap(blackGamma, knee);
+  blackGamma_ = blackGamma;
+  knee_ = knee;
+}
+
+void Kova2ColorLuts::applyVideoParameter(Kova2VideoLutInterface& target, int index,
+                                         double value) {
+  if (index == 0) {
+    target.setSaturation(value);
+  } else if (index == 1) {
+    target.setGamma(value);
+  } else if (index < 8) {
+    target.setHueSaturation(kHueKnot[index - 2], value);
+  } else if (index < 11) {
+    target.setChannelSlope(value, index - 8);
+  } else if (index < 14) {
+    target.setChannelGamma(value, index - 11);
+  } else {
+    target.setChannelPedestal(value, index - 14);
+  }
+}
+
+void Kova2ColorLuts::setVideoParameter(int id, double value) {
+  int index = videoIndex(id);
+  if (index < 0) throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 267), "Unknown parameter");
+  applyVideoParameter(activeVideo(), index, value);
+  video_[index] = value;
+}
+
+// Hands every current value to a function that becomes active. The look
+// transform counts as unmodified again when the look holds only defaults,
+// so a user 3D LUT alone stays alone.
+void Kova2ColorLuts::applyVideoSettings(Kova2VideoLutInterface& target) {
+  bool defaults = blackGamma_ == 0.5 && knee_ == 0.5;
+  target.setToneMap(blackGamma_, knee_);
+  for (int i = 0; i < 17; ++i) {
+    applyVideoParameter(target, i, video_[i]);
+    defaults = defaults && video_[i] == kVideoParameters[i].defaultValue;
+  }
+  if (&target == &lookTransform_ && defaults) lookTransform_.reset();
+}
+
+void Kova2ColorLuts::computeNormalisation(double& gain, double& offset) {
+  const LutFunc3D* f = hasUser3DLut() ? user3DFunc() : &videoLut_;
+  const double black = nacre_.parameters().encodingBlack;
+  const double clip = std::min(1.0, nacre_.maxValue());
+  legacyLook_.setInputRange(black, clip);
+  auto lowest = [&](double v) {
+    double r, g, b;
+    f->eval(v, v, v, r, g, b);
+    return std::min({r, g, b});
+  };
+  auto highest = [&](double v) {
+    double r, g, b;
+    f->eval(v, v, v, r, g, b);
+    return std::max({r, g, b});
+  };
+  const double lo = lowest(black);
+  const double hi = highest(clip);
+  const double refLo = lowest(referenceBlack_);
+  const double refHi = highest(referenceWhite_);
+  if (hi == lo) {
+    gain = 1.0;
+    offset = 0.0;
+  } else {
+    gain = (refHi - refLo) / (hi - lo);
+    offset = refLo - gain * lo;
+  }
+  normalisation_.setSlope(gain);
+  normalisation_.setOffset(offset);
+}
+
+const LutFunc3D* Kova2ColorLuts::user3DFunc() {
+  if (!userLut_) userLut_ = std::make_unique<Lut3D>(false);
+  // Given again on every request, so a replaced table takes effect at once.
+  userLut_->setTable(userSize_, userTable_, userPlanar_, userFullScale_);
+  return userLut_.get();
+}
+
+const LutFunc3D* Kova2ColorLuts::videoFunction() {
+  return hasUser3DLut() ? user3DFunc() : &videoLut_;
+}
+
+void Kova2ColorLuts::addCdlSteps() {
+  cdlStep_.setFromTriple(cdlTriple_);
+  saturationStep_.setMatrix(saturationMatrix_);
+  chain_.add(&cdlStep_);
+  chain_.add(&saturationStep_);
+}
+
+void Kova2ColorLuts::addNode10Steps() {
+  chain_.add(videoFunction());
+  if (hasUser3DLut() && lookTransform_.isModified()) chain_.add(&lookTransform_);
+}
+
+bool Kova2ColorLuts::addConversionStep() {
+  if (target_ == nullptr || hasNameOf(target_, registry_.colorSpace(0))) return true;
+  if (hasNameOf(target_, registry_.colorSpace(5)) || hasNameOf(target_, registry_.colorSpace(6))) {
+    return false;
+  }
+  conversion_.prepare(false);
+  chain_.add(&conversion_);
+  return true;
+}
+
+const LutFunc3D* Kova2ColorLuts::lut3DFunc(int node) {
+  chain_.clear();
+  switch (node) {
+    case 10:
+      addNode10Steps();
+      break;
+    case 15:
+      chain_.add(videoFunction());
+      break;
+    case 14:
+      addCdlSteps();
+      addNode10Steps();
+      break;
+    case 12:
+      addNode10Steps();
+      if (!addConversionStep()) return &legacyLook_;
+      break;
+    case 13:
+      addCdlSteps();
+      addNode10Steps();
+      if (!addConversionStep()) return &legacyLook_;
+      break;
+    default:
+      throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 335), "Unknown 3dlut node");
+  }
+  return &chain_;
+}
+
+const LutFunc* Kova2ColorLuts::updateGreyTable() {
+  const LutFunc3D* node10 = lut3DFunc(10);
+  for (int i = 0; i < kGreyTableSize; ++i) {
+    double x = i / static_cast<double>(kGreyTableSize - 1), r, g, b;
+    node10->eval(x, x, x, r, g, b);
+    greyTable_[i] = toUnsigned16(g, 65535);
+  }
+  return &greyFunction_;
+}
+
+void Kova2ColorLuts::setUser3DLut(int n, const uint16_t* table, int planar, int fullScale) {
+  if (table == nullptr) {
+    throw CicSignal(3, CIC_WHERE("cicKova2ColorLuts", __LINE__), "illegal size for 3DLUT");
+  }
+  LutFunc3D::checkGridSize(n);
+  LutFunc3D::checkFullScale(fullScale);
+  bool wasActive = hasUser3DLut();
+  userTable_ = table;
+  userSize_ = n;
+  userPlanar_ = planar;
+  userFullScale_ = fullScale;
+  if (!wasActive) applyVideoSettings(lookTransform_);
+}
+
+void Kova2ColorLuts::clearUser3DLut() {
+  bool wasActive = hasUser3DLut();
+  userTable_ = nullptr;
+  userSize_ = 0;
+  userFullScale_ = 1;
+  if (wasActive) applyVideoSettings(videoLut_);
+}
+
+void Kova2ColorLuts::getUser3DLut(int& fullScale, int& n, int& planar) const {
+  fullScale = userFullScale_;
+  n = userSize_;
+  planar = userPlanar_;
+}
+
+double Kova2ColorLuts::inverseGreen(double value) const { return cdl_[1].inverse(value); }
+
+double Kova2ColorLuts::inverseNormalisation(double value) const {
+  return normalisation_.inverse(value);
+}
+
+void Kova2ColorLuts::setLogEncodingFunctions(std::unique_ptr<LutFunc> quantiser,
+                                             std::unique_ptr<LutFunc> inverseQuantiser,
+                                             std::unique_ptr<LutFunc> nodeFunction) {
+  quantiser_ = std::move(quantiser);
+  inverseQuantiser_ = std::move(inverseQuantiser);
+  nodeFunction_ = std::move(nodeFunction);
+}
+
+const LutFunc* Kova2ColorLuts::nodeFunction() const {
+  if (nodeFunction_) return nodeFunction_.get();
+  return &nacre_;
+}
+
+}  // namespace CameraImageCore

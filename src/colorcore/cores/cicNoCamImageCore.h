@@ -1,0 +1,72 @@
+#pragma once
+
+#include "colorcore/cores/cicKova2CameraImageCore.h"
+
+namespace CameraImageCore {
+
+// The image core of a look edited without a camera: the look pipeline with
+// a fixed parameter and node table. Pipeline type 3 is the look alone (36
+// parameters; nodes 6, 8, 9, 10, 11); type 2 adds white balance and log
+// encoding in front (41 parameters, 8 nodes); type 1 is refused.
+class NoCamImageCore : public Kova2CameraImageCore {
+ public:
+  static constexpr int kScalerNode = 6;
+
+  NoCamImageCore(int configurationCount, int pipelineType);
+  ~NoCamImageCore() override;
+
+  // Queries of the scaler designer for the current sizes (node 6 only).
+  int recommendedTaps(int node, int& taps);
+  int frequencyRange(int node, unsigned maxPhaseNumber, double& minimum, double& maximum);
+  int sharpnessRange(int node, double& minimum, double& maximum);
+
+ protected:
+  void computeMatrix(int node, double m[9]) override;
+  const LutFunc* lutFunc(int node) override;
+  const LutFuncRgb* rgbLutFunc(int node) override;
+  void updateParameter(int id) override;
+  void onParameterChanged(Parameter& p, double oldValue) override;
+  void onModeChanged(ModeInfo& m) override;
+  void splitNodeId(int& id, int& branch) override;
+  void buildNodes() override;
+  void build3DLutNodes() override;
+  void buildParameters() override;
+  void buildModes() override;
+  void balanceFromGains(double gainR, double gainB) override;
+  bool setExposureIndex(double exposureIndex) override;
+  void loadDefaultDisplayCalibrations() override;
+
+  const FixedScalerFilter* designScalerFilterFixedCentred(int node, int* centreOffset,
+                                                          int precision, int sensorId,
+                                                          int numberOfTaps, int maxPhaseNumber,
+                                                          bool isFixCenterPhase) override;
+  const FloatingScalerFilter* designScalerFilterCentred(int node, int* centreOffset, int sensorId,
+                                                        int numberOfTaps, int maxPhaseNumber,
+                                                        bool isFixCenterPhase) override;
+  const FixedScalerFilter* designScalerFilterFixed(int node, int precision, int sensorId,
+                                                   int numberOfTaps, int maxPhaseNumber,
+                                                   int scalerFormat) override;
+  const FloatingScalerFilter* designScalerFilter(int node, int sensorId, int numberOfTaps,
+                                                 int maxPhaseNumber, int scalerFormat) override;
+  void applyMonitorColorSpace(int branch, const ColorSpaceInfo* colorSpace) override;
+  void applyViewingGamma(int branch, double gamma) override;
+  void applyViewingSaturation(int branch, double saturation) override;
+  void builtInDisplayCalibration(int evfType, const DisplayCalibration** out) override;
+  void applyDisplayCalibration(const DisplayCalibration* record, int branch) override;
+  const DisplayCalibration* displayCalibrationOf(int branch) override;
+  void applyFalseColorMode(int mode) override;
+  MonitorOutput* monitorOutput(int branch) override;
+  void setBranchBypassed(int branch, bool bypassed) override;
+
+ private:
+  struct ScalerRequest {
+    int in;
+    int out;
+    double sharpening;
+    double frequency;
+  };
+  ScalerRequest scalerRequest(int node);
+  static void checkPrecision(int precision);
+};
+
+}  // namespace CameraImageCore

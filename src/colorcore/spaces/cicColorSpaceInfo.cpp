@@ -1,0 +1,7 @@
+#include "colorcore/spaces/cicColorSpaceInfo.h"
+
+namespace CameraImageCore {
+
+ColorSpaceInfo::~ColorSpaceInfo() = default;
+
+}  // namespace CameraImageCore
