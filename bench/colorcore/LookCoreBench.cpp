@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/maths/cicCrcCalculator.h"
 #include "colorcore/scaler/cicFilterCalculator.h"
 #include "colorcore/cores/cicGainOffset.h"
@@ -20,8 +21,8 @@ void BM_EditSlopeToPreLuts(benchmark::State& state) {
   double slope = 1.0;
   for (auto _ : state) {
     slope = slope > 1.9 ? 0.6 : slope + 0.01;
-    core.setParameter(3011, slope);
-    core.getRgbLut16(8, 65536, luts.data(), true, 65535);
+    core.setParameter(ParameterId::kCdlSlopeRed, slope);
+    core.getRgbLut16(NodeId::kCdlPreLuts, 65536, luts.data(), true, 65535);
     benchmark::DoNotOptimize(luts.data());
   }
 }
@@ -35,9 +36,9 @@ void BM_EditVideoSaturationToLookLut(benchmark::State& state) {
   double saturation = 1.0;
   for (auto _ : state) {
     saturation = saturation > 1.9 ? 0.2 : saturation + 0.01;
-    core.setParameter(5040, saturation);
-    core.get3DLut16(10, 33, lut.data(), 0, 65535);
-    core.getGainOffset(11, &normalisation);
+    core.setParameter(ParameterId::kVideoSaturation, saturation);
+    core.get3DLut16(NodeId::kLookLut, 33, lut.data(), 0, 65535);
+    core.getGainOffset(NodeId::kNormalisation, &normalisation);
     benchmark::DoNotOptimize(lut.data());
   }
 }
@@ -55,7 +56,7 @@ std::vector<uint16_t> userLut() {
 // A core holding the user LUT (which it borrows) and a buffer of the size of
 // its look file.
 std::vector<uint8_t> prepareLookFile(NoCamImageCore& core, const std::vector<uint16_t>& lut) {
-  core.setUser3DLut(10, 33, lut.data(), 0, 65535);
+  core.setUser3DLut(NodeId::kLookLut, 33, lut.data(), 0, 65535);
   unsigned size = 0;
   core.getLookDataSize(false, size);
   return std::vector<uint8_t>(size);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "colorcore/cores/cicKova2ColorLuts.h"
@@ -25,11 +26,11 @@ constexpr int kPoints = 4096;
 std::vector<uint16_t> lookLattice() {
   ColorSpaces registry;
   Kova2ColorLuts luts(nacreParametersA(), registry);
-  luts.setTargetColorSpace(registry.colorSpace(0));
-  luts.setVideoParameter(5040, 1.3);
+  luts.setTargetColorSpace(registry.colorSpace(ColorSpaceIndex::kRec1886));
+  luts.setVideoParameter(ParameterId::kVideoSaturation, 1.3);
   luts.setToneMap(0.4, 0.6);
   std::vector<uint16_t> table(3 * kLatticeSize * kLatticeSize * kLatticeSize);
-  luts.lut3DFunc(10)->sample16(kLatticeSize, table.data(), 0, 65535, false);
+  luts.lut3DFunc(NodeId::kLookLut)->sample16(kLatticeSize, table.data(), 0, 65535, false);
   return table;
 }
 
@@ -59,11 +60,11 @@ void BM_SampleNode10(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   ColorSpaces registry;
   Kova2ColorLuts luts(nacreParametersA(), registry);
-  luts.setTargetColorSpace(registry.colorSpace(0));
-  luts.setVideoParameter(5051, 1.2);
+  luts.setTargetColorSpace(registry.colorSpace(ColorSpaceIndex::kRec1886));
+  luts.setVideoParameter(ParameterId::kVideoGamma, 1.2);
   std::vector<uint16_t> table(3 * n * n * n);
   for (auto _ : state) {
-    luts.lut3DFunc(10)->sample16(n, table.data(), 0, 65535, false);
+    luts.lut3DFunc(NodeId::kLookLut)->sample16(n, table.data(), 0, 65535, false);
     benchmark::DoNotOptimize(table.data());
   }
   state.SetItemsProcessed(state.iterations() * n * n * n);
@@ -75,12 +76,15 @@ void BM_SampleNode14(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   ColorSpaces registry;
   Kova2ColorLuts luts(nacreParametersA(), registry);
-  luts.setTargetColorSpace(registry.colorSpace(0));
-  luts.setVideoParameter(5051, 1.2);
-  for (int id : {3021, 3022, 3023}) luts.setCdlParameter(id, 0.9);
+  luts.setTargetColorSpace(registry.colorSpace(ColorSpaceIndex::kRec1886));
+  luts.setVideoParameter(ParameterId::kVideoGamma, 1.2);
+  for (int id :
+       {ParameterId::kCdlPowerRed, ParameterId::kCdlPowerGreen, ParameterId::kCdlPowerBlue}) {
+    luts.setCdlParameter(id, 0.9);
+  }
   std::vector<uint16_t> table(3 * n * n * n);
   for (auto _ : state) {
-    luts.lut3DFunc(14)->sample16(n, table.data(), 0, 65535, false);
+    luts.lut3DFunc(NodeId::kFullLookLut)->sample16(n, table.data(), 0, 65535, false);
     benchmark::DoNotOptimize(table.data());
   }
   state.SetItemsProcessed(state.iterations() * n * n * n);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/functions3d/cicColorConversionFunc.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
@@ -17,7 +18,7 @@ namespace {
 class ColorLuts : public testing::Test {
  protected:
   ColorLuts() : luts(nacreParametersA(), registry) {
-    luts.setTargetColorSpace(registry.colorSpace(0));
+    luts.setTargetColorSpace(registry.colorSpace(ColorSpaceIndex::kRec1886));
     LutFunc3D identity;
     identity.sample16(17, userTable.data(), 0, 65535, false);
   }
@@ -54,7 +55,7 @@ TEST_F(ColorLuts, WithoutUserTableNode10IsTheVideoLook) {
   const LutComposite3DSmall& node14 = chainOf(14);
   EXPECT_EQ(node14.count(), 3);
   EXPECT_EQ(node14.function(2), &luts.videoLut());
-  EXPECT_EQ(codeOf([&] { luts.lut3DFunc(11); }), 4);
+  EXPECT_EQ(codeOf([&] { luts.lut3DFunc(NodeId::kNormalisation); }), 4);
 }
 
 TEST_F(ColorLuts, UserTableStandsAloneUntilTheLookChanges) {
@@ -62,7 +63,7 @@ TEST_F(ColorLuts, UserTableStandsAloneUntilTheLookChanges) {
   EXPECT_TRUE(luts.hasUser3DLut());
   EXPECT_EQ(chainOf(10).count(), 1);
   EXPECT_NE(chainOf(10).function(0), &luts.videoLut());
-  luts.setVideoParameter(5040, 1.3);
+  luts.setVideoParameter(ParameterId::kVideoSaturation, 1.3);
   ASSERT_EQ(chainOf(10).count(), 2);
   EXPECT_EQ(chainOf(10).function(1), &luts.lookTransform());
   EXPECT_EQ(chainOf(15).count(), 1);  // node 15 has the user table alone
@@ -71,7 +72,7 @@ TEST_F(ColorLuts, UserTableStandsAloneUntilTheLookChanges) {
   std::vector<uint16_t> other(3 * 3 * 3 * 3, 1000);
   luts.setUser3DLut(3, other.data(), 1, 1000);
   double in[3] = {0.2, 0.3, 0.4}, out[3];
-  evalAt(luts.lut3DFunc(15), in, out);
+  evalAt(luts.lut3DFunc(NodeId::kUserLut), in, out);
   EXPECT_DOUBLE_EQ(out[0], 1.0);
   int scale, n, planar;
   luts.getUser3DLut(scale, n, planar);
@@ -102,27 +103,28 @@ TEST_F(ColorLuts, BadUserTablesAreRefusedAndTheOldOneStays) {
 // it takes over, so the picture follows the look and not the order of edits.
 TEST_F(ColorLuts, VideoSettingsFollowTheActiveFunction) {
   Kova2ColorLuts direct(nacreParametersA(), registry);
-  direct.setTargetColorSpace(registry.colorSpace(0));
-  direct.setVideoParameter(5051, 1.4);
-  direct.setVideoParameter(5062, 1.6);
+  direct.setTargetColorSpace(registry.colorSpace(ColorSpaceIndex::kRec1886));
+  direct.setVideoParameter(ParameterId::kVideoGamma, 1.4);
+  direct.setVideoParameter(ParameterId::kSaturationYellow, 1.6);
   direct.setToneMap(0.3, 0.7);
 
   luts.setUser3DLut(17, userTable.data(), 0, 65535);
-  luts.setVideoParameter(5051, 1.4);
-  luts.setVideoParameter(5062, 1.6);
+  luts.setVideoParameter(ParameterId::kVideoGamma, 1.4);
+  luts.setVideoParameter(ParameterId::kSaturationYellow, 1.6);
   luts.setToneMap(0.3, 0.7);
   luts.clearUser3DLut();
   for (double v : {0.1, 0.45, 0.8}) {
     double in[3] = {v, 0.5, 1.0 - v}, a[3], b[3];
-    evalAt(luts.lut3DFunc(10), in, a);
-    evalAt(direct.lut3DFunc(10), in, b);
+    evalAt(luts.lut3DFunc(NodeId::kLookLut), in, a);
+    evalAt(direct.lut3DFunc(NodeId::kLookLut), in, b);
     for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(a[c], b[c]) << v;
   }
 
   // The other way: a look edited before the table is loaded applies after it.
   direct.setUser3DLut(17, userTable.data(), 0, 65535);
   EXPECT_EQ(chainOf(10).count(), 1);
-  EXPECT_EQ(static_cast<const LutComposite3DSmall*>(direct.lut3DFunc(10))->count(), 2);
+  EXPECT_EQ(static_cast<const LutComposite3DSmall*>(direct.lut3DFunc(NodeId::kLookLut))->count(),
+            2);
   EXPECT_EQ(codeOf([&] { luts.setVideoParameter(5076, 1.0); }), 4);
 }
 
@@ -130,21 +132,21 @@ TEST_F(ColorLuts, ConversionStepDependsOnTheTarget) {
   EXPECT_EQ(chainOf(12).count(), 1);
   EXPECT_EQ(chainOf(13).count(), 3);
 
-  luts.setTargetColorSpace(registry.colorSpace(1));  // Rec. 2020
+  luts.setTargetColorSpace(registry.colorSpace(ColorSpaceIndex::kRec2020Gamma24));  // Rec. 2020
   ASSERT_EQ(chainOf(12).count(), 2);
   const auto* conversion = dynamic_cast<const ColorConversionFunc*>(chainOf(13).function(3));
   ASSERT_NE(conversion, nullptr);
-  EXPECT_EQ(conversion->source(), registry.colorSpace(1));
-  EXPECT_EQ(conversion->target(), registry.colorSpace(0));
+  EXPECT_EQ(conversion->source(), registry.colorSpace(ColorSpaceIndex::kRec2020Gamma24));
+  EXPECT_EQ(conversion->target(), registry.colorSpace(ColorSpaceIndex::kRec1886));
 
   for (int hdr : {5, 6}) {
     luts.setTargetColorSpace(registry.colorSpace(hdr));
-    const LutFunc3D* node10 = luts.lut3DFunc(10);
-    EXPECT_NE(luts.lut3DFunc(12), node10) << hdr;
-    EXPECT_NE(luts.lut3DFunc(13), node10) << hdr;
+    const LutFunc3D* node10 = luts.lut3DFunc(NodeId::kLookLut);
+    EXPECT_NE(luts.lut3DFunc(NodeId::kLookLutRec709), node10) << hdr;
+    EXPECT_NE(luts.lut3DFunc(NodeId::kFullLookLutRec709), node10) << hdr;
   }
   EXPECT_EQ(codeOf([&] { luts.setTargetColorSpace(nullptr); }), 3);
-  EXPECT_EQ(luts.targetColorSpace(), registry.colorSpace(6));
+  EXPECT_EQ(luts.targetColorSpace(), registry.colorSpace(ColorSpaceIndex::kRec2100Hlg));
 }
 
 TEST_F(ColorLuts, CdlParametersAndSaturation) {
@@ -157,8 +159,8 @@ TEST_F(ColorLuts, CdlParametersAndSaturation) {
     EXPECT_DOUBLE_EQ(m[3 * row + 1], 0.715169);
     EXPECT_DOUBLE_EQ(m[3 * row + 2], 0.072192);
   }
-  luts.setCdlParameter(3012, 2.0);
-  luts.setCdlParameter(3002, 0.1);
+  luts.setCdlParameter(ParameterId::kCdlSlopeGreen, 2.0);
+  luts.setCdlParameter(ParameterId::kCdlOffsetGreen, 0.1);
   EXPECT_NEAR(luts.inverseGreen(0.5), 0.2, 1e-12);
   double r, g, b;
   luts.cdlCurves().eval(0.25, r, g, b);
@@ -197,9 +199,9 @@ TEST_F(ColorLuts, NormalisationStretchesTheClipLevelToFullCode) {
 }
 
 TEST_F(ColorLuts, GreyTableFollowsNode10) {
-  luts.setVideoParameter(5051, 1.5);
+  luts.setVideoParameter(ParameterId::kVideoGamma, 1.5);
   const LutFunc* grey = luts.updateGreyTable();
-  const LutFunc3D* node10 = luts.lut3DFunc(10);
+  const LutFunc3D* node10 = luts.lut3DFunc(NodeId::kLookLut);
   for (int i = 0; i <= 32; i += 8) {
     double v = i / 32.0, r, g, b;
     node10->eval(v, v, v, r, g, b);
@@ -211,7 +213,7 @@ TEST_F(ColorLuts, GreyTableFollowsNode10) {
 // The chains sample like any 3D function, in every target.
 TEST_F(ColorLuts, EveryNodeSamplesInEveryTarget) {
   luts.setUser3DLut(17, userTable.data(), 0, 65535);
-  luts.setVideoParameter(5073, 0.1);
+  luts.setVideoParameter(ParameterId::kVideoPedestalRed, 0.1);
   std::vector<uint16_t> grid(3 * 9 * 9 * 9);
   for (int target = 0; target < ColorSpaces::kCount; ++target) {
     luts.setTargetColorSpace(registry.colorSpace(target));

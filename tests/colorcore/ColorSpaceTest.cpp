@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ReferenceData.h"
+#include "colorcore/cicIds.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "colorcore/curves/cicLutFunc.h"
@@ -68,7 +69,7 @@ TEST(ColorSpaces, MatricesMatchTheReference) {
 
 TEST(ColorSpaces, PublishedValuesOfRec709) {
   ColorSpaces registry;
-  const DisplayColorSpace& rec709 = *registry.colorSpace(0);
+  const DisplayColorSpace& rec709 = *registry.colorSpace(ColorSpaceIndex::kRec1886);
   double m[9];
   rec709.lumaMatrix(m);
   const double luma[3] = {0.212639, 0.7151687, 0.0721923};
@@ -79,19 +80,19 @@ TEST(ColorSpaces, PublishedValuesOfRec709) {
   rec709.ycbcrMatrix(m, 0);
   EXPECT_NEAR(m[4], -0.7151687 / (2 * (1 - 0.0721923)), 1e-7);
 
-  rec709.rgbToRgb(*registry.colorSpace(1), m);
+  rec709.rgbToRgb(*registry.colorSpace(ColorSpaceIndex::kRec2020Gamma24), m);
   const double to2020[9] = {0.6274039, 0.329283,  0.0433131, 0.0690973, 0.9195404,
                             0.0113623, 0.0163914, 0.0880133, 0.8955953};
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], to2020[i], 5e-8) << i;
 
   // Same name: exactly the identity.
-  auto copy = ColorSpaces::createEntry(0);
+  auto copy = ColorSpaces::createEntry(ColorSpaceIndex::kRec1886);
   rec709.rgbToRgb(*copy, m);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], kIdentity[i]);
 
   EXPECT_NEAR(rec709.gamutArea(), 0.11205, 1e-12);
-  EXPECT_NEAR(registry.colorSpace(3)->gamutArea(), 0.152, 1e-12);
-  EXPECT_NEAR(registry.colorSpace(1)->gamutArea(), 0.2118665, 1e-12);
+  EXPECT_NEAR(registry.colorSpace(ColorSpaceIndex::kP3D65Gamma26)->gamutArea(), 0.152, 1e-12);
+  EXPECT_NEAR(registry.colorSpace(ColorSpaceIndex::kRec2020Gamma24)->gamutArea(), 0.2118665, 1e-12);
   double x, z;
   rec709.whiteXZ(x, z);
   EXPECT_DOUBLE_EQ(x, 0.3127 / 0.329);
@@ -100,24 +101,29 @@ TEST(ColorSpaces, PublishedValuesOfRec709) {
 
 TEST(ColorSpaces, NamesAndLookUp) {
   ColorSpaces registry;
-  EXPECT_EQ(registry.find("com.apple.proapps.colorspace.dci.p3.gamma26"), registry.colorSpace(2));
-  EXPECT_EQ(registry.find("com.apple.proapps.colorspace.p3.dci.gamma26"), registry.colorSpace(2));
-  EXPECT_EQ(registry.find("com.apple.proapps.colorspace.dci.d60.gamma26"), registry.colorSpace(4));
-  EXPECT_EQ(registry.find("com.apple.proapps.colorspace.aces.acesproxy"), registry.colorSpace(7));
+  EXPECT_EQ(registry.find("com.apple.proapps.colorspace.dci.p3.gamma26"),
+            registry.colorSpace(ColorSpaceIndex::kDciP3Gamma26));
+  EXPECT_EQ(registry.find("com.apple.proapps.colorspace.p3.dci.gamma26"),
+            registry.colorSpace(ColorSpaceIndex::kDciP3Gamma26));
+  EXPECT_EQ(registry.find("com.apple.proapps.colorspace.dci.d60.gamma26"),
+            registry.colorSpace(ColorSpaceIndex::kP3D60Gamma26));
+  EXPECT_EQ(registry.find("com.apple.proapps.colorspace.aces.acesproxy"),
+            registry.colorSpace(ColorSpaceIndex::kAcesProxy));
   EXPECT_EQ(registry.find("com.apple.proapps.colorspace.rec709"), nullptr);
   EXPECT_EQ(registry.find(nullptr), nullptr);
   EXPECT_EQ(registry.colorSpace(8), nullptr);
   EXPECT_EQ(registry.colorSpace(-1), nullptr);
 
-  const DisplayColorSpace& rec709 = *registry.colorSpace(0);
+  const DisplayColorSpace& rec709 = *registry.colorSpace(ColorSpaceIndex::kRec1886);
   EXPECT_TRUE(rec709.hasName("rec1886", 29));
   EXPECT_FALSE(rec709.hasName("rec188", 29));
   EXPECT_TRUE(rec709.matchesPrefix("rec1886.extra", 29));
   EXPECT_FALSE(rec709.hasName("", 1000));
   EXPECT_EQ(rec709.nameLength(), 36);
-  EXPECT_TRUE(registry.colorSpace(3)->matchesPrefix("com.apple.proapps.colorspace.dci.d65.gamma26 ", 0));
-  EXPECT_TRUE(rec709.isDifferent(*registry.colorSpace(1)));
-  EXPECT_FALSE(rec709.isSame(*registry.colorSpace(1)));
+  EXPECT_TRUE(registry.colorSpace(ColorSpaceIndex::kP3D65Gamma26)
+                  ->matchesPrefix("com.apple.proapps.colorspace.dci.d65.gamma26 ", 0));
+  EXPECT_TRUE(rec709.isDifferent(*registry.colorSpace(ColorSpaceIndex::kRec2020Gamma24)));
+  EXPECT_FALSE(rec709.isSame(*registry.colorSpace(ColorSpaceIndex::kRec2020Gamma24)));
 
   for (int i = 0; i < ColorSpaces::kCount; ++i) {
     EXPECT_EQ(registry.colorSpace(i)->isHdr(), i == 5 || i == 6) << i;
@@ -126,21 +132,21 @@ TEST(ColorSpaces, NamesAndLookUp) {
 
 TEST(DisplayColorSpace, TransferFunctionsByType) {
   ColorSpaces registry;
-  const DisplayColorSpace& rec709 = *registry.colorSpace(0);
+  const DisplayColorSpace& rec709 = *registry.colorSpace(ColorSpaceIndex::kRec1886);
   EXPECT_EQ(rec709.gamma(), 2.4000000953674316);
   EXPECT_EQ(rec709.eotf(false), pfwlGamma2725());
   EXPECT_EQ(rec709.eotf(true)->eval(0.5), std::pow(0.5, 2.4000000953674316));
   EXPECT_EQ(rec709.inverseEotf(false)->eval(0.3), pfwlGamma2725()->inverse(0.3));
   EXPECT_EQ(rec709.inverseEotf(true)->eval(0.3), std::pow(0.3, 1 / 2.4000000953674316));
-  EXPECT_EQ(registry.colorSpace(2)->eotf(false), pfwlGamma3());
-  EXPECT_EQ(registry.colorSpace(2)->gamma(), 2.5999999046325684);
+  EXPECT_EQ(registry.colorSpace(ColorSpaceIndex::kDciP3Gamma26)->eotf(false), pfwlGamma3());
+  EXPECT_EQ(registry.colorSpace(ColorSpaceIndex::kDciP3Gamma26)->gamma(), 2.5999999046325684);
   for (int hdr : {5, 6}) {
     EXPECT_EQ(registry.colorSpace(hdr)->eotf(false), pfwlGamma36());
     EXPECT_EQ(registry.colorSpace(hdr)->eotf(true), pfwlGamma36());
     EXPECT_EQ(registry.colorSpace(hdr)->inverseEotf(true)->eval(0.2), pfwlGamma36()->inverse(0.2));
   }
-  EXPECT_EQ(registry.colorSpace(7)->eotf(true)->eval(0.37), 0.37);
-  EXPECT_EQ(registry.colorSpace(7)->inverseEotf(false)->eval(0.37), 0.37);
+  EXPECT_EQ(registry.colorSpace(ColorSpaceIndex::kAcesProxy)->eotf(true)->eval(0.37), 0.37);
+  EXPECT_EQ(registry.colorSpace(ColorSpaceIndex::kAcesProxy)->inverseEotf(false)->eval(0.37), 0.37);
 
   // Any other gamma: the pure power serves both directions.
   DisplayColorSpace custom({0.3127, 0.329}, {0.64, 0.33}, {0.3, 0.6}, {0.15, 0.06},
@@ -202,7 +208,7 @@ TEST(NacreView, ConvertsNothing) {
     for (int k = 0; k < 9; ++k) EXPECT_EQ(m[k], kIdentity[k]);
   }
   EXPECT_TRUE(NacreView::isNacreView(view));
-  EXPECT_FALSE(NacreView::isNacreView(*registry.colorSpace(0)));
+  EXPECT_FALSE(NacreView::isNacreView(*registry.colorSpace(ColorSpaceIndex::kRec1886)));
   EXPECT_EQ(view.eotf(true)->eval(0.42), 0.42);
   EXPECT_EQ(view.inverseEotf(false)->eval(0.42), 0.42);
   view.lumaMatrix(m);
@@ -216,12 +222,13 @@ TEST(VestaLegacyView, FixedMatrixThenTheTarget) {
   const double legacy[9] = {1.485007,  -0.401216, -0.083791, -0.033732, 1.282887,
                             -0.249155, 0.010776,  -0.122018, 1.111242};
   double m[9];
-  view.rgbToRgb(*registry.colorSpace(0), m);
+  view.rgbToRgb(*registry.colorSpace(ColorSpaceIndex::kRec1886), m);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], legacy[i]);
 
   double to2020[9];
-  registry.colorSpace(0)->rgbToRgb(*registry.colorSpace(1), to2020);
-  view.rgbToRgb(*registry.colorSpace(1), m);
+  registry.colorSpace(ColorSpaceIndex::kRec1886)
+      ->rgbToRgb(*registry.colorSpace(ColorSpaceIndex::kRec2020Gamma24), to2020);
+  view.rgbToRgb(*registry.colorSpace(ColorSpaceIndex::kRec2020Gamma24), m);
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       double expected = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/display/cicCalibratedDisplayLut.h"
 #include "colorcore/display/cicColorConversionLut.h"
 #include "colorcore/spaces/cicColorSpaces.h"
@@ -31,8 +32,8 @@ int codeOf(Call&& call) {
 class DisplayLutTest : public testing::Test {
  protected:
   ColorSpaces registry;
-  const DisplayColorSpace* rec709 = registry.colorSpace(0);
-  const DisplayColorSpace* p3 = registry.colorSpace(3);
+  const DisplayColorSpace* rec709 = registry.colorSpace(ColorSpaceIndex::kRec1886);
+  const DisplayColorSpace* p3 = registry.colorSpace(ColorSpaceIndex::kP3D65Gamma26);
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ReportCapture.h"
+#include "colorcore/cicIds.h"
 #include "colorcore/maths/cicByteOrder.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
@@ -99,8 +100,8 @@ std::vector<uint16_t> swapLattice(int n) {
 }  // namespace
 
 TEST_F(LookFileTest, WrittenFilesParseWithAnIndependentReader) {
-  core.setParameter(3011, 1.25);
-  core.setParameter(5040, 0.75);
+  core.setParameter(ParameterId::kCdlSlopeRed, 1.25);
+  core.setParameter(ParameterId::kVideoSaturation, 0.75);
   core.lookFile().setLutFileName("a-much-longer-old-name.cube", 27);
   core.lookFile().setLutFileName("short", 5);
   core.lookFile().setLookNote("day exterior", 12);
@@ -128,7 +129,7 @@ TEST_F(LookFileTest, WrittenFilesParseWithAnIndependentReader) {
   EXPECT_EQ(f["values"].substr(0, 12), "1.25,1.0,1.0");
 
   std::vector<uint16_t> lut = swapLattice(17);
-  ASSERT_EQ(core.setUser3DLut(10, 17, lut.data(), 0, 65535), 0);
+  ASSERT_EQ(core.setUser3DLut(NodeId::kLookLut, 17, lut.data(), 0, 65535), 0);
   core.setLutDesignDataKey("designer", 8);
   core.setLutDesignData("opaque", 6);
   bytes = written();
@@ -150,10 +151,10 @@ TEST_F(LookFileTest, StoredLutIsTheUserLutsSampling) {
   for (int n : {33, 17}) {
     std::vector<uint16_t> lut = swapLattice(n);
     for (size_t i = 0; i < lut.size(); i += 7) lut[i] = static_cast<uint16_t>(lut[i] / 3 + 11);
-    ASSERT_EQ(core.setUser3DLut(10, n, lut.data(), 0, 65535), 0);
+    ASSERT_EQ(core.setUser3DLut(NodeId::kLookLut, n, lut.data(), 0, 65535), 0);
     std::vector<uint8_t> bytes = written();
     std::vector<uint16_t> sampled(33 * 33 * 33 * 3);
-    ASSERT_EQ(core.get3DLut16(15, 33, sampled.data(), 0, 65535), 0);
+    ASSERT_EQ(core.get3DLut16(NodeId::kUserLut, 33, sampled.data(), 0, 65535), 0);
     for (size_t i = 0; i < sampled.size(); ++i) {
       uint16_t stored = 0;
       readLE16(bytes.data() + 1408 + 8 * 29 + 2 * i, stored);
@@ -164,14 +165,14 @@ TEST_F(LookFileTest, StoredLutIsTheUserLutsSampling) {
 
 TEST_F(LookFileTest, WriteThenReadReproducesTheLook) {
   std::vector<uint16_t> lut = swapLattice(17);
-  core.setParameter(3001, 0.123456789);
-  core.setParameter(4001, 0.3);
-  core.setParameter(5063, 1.7);
-  core.setUser3DLut(10, 17, lut.data(), 0, 65535);
+  core.setParameter(ParameterId::kCdlOffsetRed, 0.123456789);
+  core.setParameter(ParameterId::kBlackGamma, 0.3);
+  core.setParameter(ParameterId::kSaturationGreen, 1.7);
+  core.setUser3DLut(NodeId::kLookLut, 17, lut.data(), 0, 65535);
   core.lookFile().setLutFileName("show.cube", 9);
   core.lookFile().setLookNote("night", 5);
   core.lookFile().setLookFeature(3);
-  core.lookFile().setTargetColorSpace(3);
+  core.lookFile().setTargetColorSpace(ColorSpaceIndex::kP3D65Gamma26);
   core.setLutDesignDataKey("k", 1);
   core.setLutDesignData("payload", 7);
   const std::vector<uint8_t> first = written();
@@ -179,9 +180,9 @@ TEST_F(LookFileTest, WriteThenReadReproducesTheLook) {
   NoCamImageCore copy(1, 3);
   ASSERT_EQ(copy.readLookFile(first.data(), static_cast<unsigned>(first.size())), 0);
   double v = 0;
-  copy.getParameter(3001, v);
+  copy.getParameter(ParameterId::kCdlOffsetRed, v);
   EXPECT_EQ(v, static_cast<double>(0.123456789f));
-  EXPECT_EQ(copy.targetColorSpace(), copy.colorSpace(3));
+  EXPECT_EQ(copy.targetColorSpace(), copy.colorSpace(ColorSpaceIndex::kP3D65Gamma26));
   unsigned size = 0;
   ASSERT_EQ(copy.getLookDataSize(false, size), 0);
   std::vector<uint8_t> second(size);
@@ -194,10 +195,10 @@ TEST_F(LookFileTest, CraftedFilesAreReadAndApplied) {
                                       "params=3040:5.0,9999:1,3011:1.5", "mesh=5", "design=xyz", "key=tool",
                                       "name=grade.cube", "note=hello", "feature=7"});
   ASSERT_EQ(read(bytes), 0);
-  EXPECT_EQ(value(3040), 2.0);
-  EXPECT_EQ(value(3011), 1.5);
+  EXPECT_EQ(value(ParameterId::kCdlSaturation), 2.0);
+  EXPECT_EQ(value(ParameterId::kCdlSlopeRed), 1.5);
   EXPECT_NE(reports_.lines().back().find("Unknown parameter"), std::string::npos);
-  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(2));
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(ColorSpaceIndex::kDciP3Gamma26));
   EXPECT_TRUE(core.hasUser3DLut());
   EXPECT_EQ(core.getLutDesignDataSize(), 3u);
   EXPECT_EQ(std::memcmp(core.getLutDesignData(), "xyz", 3), 0);
@@ -212,10 +213,10 @@ TEST_F(LookFileTest, CraftedFilesAreReadAndApplied) {
   // Written back as version 3, with the user LUT as its 33-point sampling.
   Fields f = parse(written());
   EXPECT_EQ(f["version"], "3");
-  EXPECT_EQ(f["colorspace"], core.colorSpace(2)->name());
+  EXPECT_EQ(f["colorspace"], core.colorSpace(ColorSpaceIndex::kDciP3Gamma26)->name());
   EXPECT_EQ(f["lut_last"], "65535,65535,65535");
   std::vector<uint16_t> sampled(33 * 33 * 33 * 3);
-  ASSERT_EQ(core.get3DLut16(15, 33, sampled.data(), 0, 65535), 0);
+  ASSERT_EQ(core.get3DLut16(NodeId::kUserLut, 33, sampled.data(), 0, 65535), 0);
   EXPECT_EQ(sampled[3 * 32], 65535);  // blue 1 becomes red 1
   EXPECT_EQ(sampled[3 * 32 + 2], 0);
 
@@ -226,11 +227,11 @@ TEST_F(LookFileTest, CraftedFilesAreReadAndApplied) {
 
 TEST_F(LookFileTest, RefusedFilesLeaveTheLookAsItWas) {
   std::vector<uint16_t> lut = swapLattice(9);
-  core.setParameter(3012, 0.8);
-  core.setParameter(5051, 1.3);
-  ASSERT_EQ(core.setUser3DLut(10, 9, lut.data(), 0, 65535), 0);
+  core.setParameter(ParameterId::kCdlSlopeGreen, 0.8);
+  core.setParameter(ParameterId::kVideoGamma, 1.3);
+  ASSERT_EQ(core.setUser3DLut(NodeId::kLookLut, 9, lut.data(), 0, 65535), 0);
   core.lookFile().setLookNote("keep", 4);
-  ASSERT_EQ(core.lookFile().setTargetColorSpace(3), 0);
+  ASSERT_EQ(core.lookFile().setTargetColorSpace(ColorSpaceIndex::kP3D65Gamma26), 0);
   const std::vector<uint8_t> before = written();
 
   const std::vector<uint8_t> good = craft({"params=3012:1.9", "mesh=3", "design=abc"});
@@ -265,12 +266,12 @@ TEST_F(LookFileTest, RefusedFilesLeaveTheLookAsItWas) {
     EXPECT_EQ(read(c.bytes), c.code) << c.what;
     EXPECT_EQ(written(), before) << c.what;
   }
-  EXPECT_EQ(value(3012), 0.8);
+  EXPECT_EQ(value(ParameterId::kCdlSlopeGreen), 0.8);
   EXPECT_TRUE(core.hasUser3DLut());
-  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(3));
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(ColorSpaceIndex::kP3D65Gamma26));
   ASSERT_EQ(read(good), 0);
-  EXPECT_EQ(value(3012), static_cast<double>(1.9f));
-  EXPECT_EQ(value(5051), 1.0);
+  EXPECT_EQ(value(ParameterId::kCdlSlopeGreen), static_cast<double>(1.9f));
+  EXPECT_EQ(value(ParameterId::kVideoGamma), 1.0);
 }
 
 TEST_F(LookFileTest, TextFieldsTargetAndDesignData) {
@@ -290,9 +291,9 @@ TEST_F(LookFileTest, TextFieldsTargetAndDesignData) {
   EXPECT_EQ(code([&] { file.setLookNote(nullptr, 3); }), 3);
   EXPECT_EQ(file.setTargetColorSpace(100), 3);
   EXPECT_EQ(file.setTargetColorSpace(8), 3);
-  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(0));
-  EXPECT_EQ(file.setTargetColorSpace(5), 0);
-  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(5));
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(ColorSpaceIndex::kRec1886));
+  EXPECT_EQ(file.setTargetColorSpace(ColorSpaceIndex::kRec2100Pq), 0);
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(ColorSpaceIndex::kRec2100Pq));
   EXPECT_FALSE(core.isTargetStandardRange());
 
   std::vector<char> design(65473, 'd');
@@ -300,7 +301,7 @@ TEST_F(LookFileTest, TextFieldsTargetAndDesignData) {
   EXPECT_EQ(core.setLutDesignData(design.data(), 65472), 0);
   EXPECT_EQ(core.getLutDesignDataKeySize(), 24u);
   std::vector<uint16_t> lut = swapLattice(3);
-  core.setUser3DLut(10, 3, lut.data(), 0, 65535);
+  core.setUser3DLut(NodeId::kLookLut, 3, lut.data(), 0, 65535);
   EXPECT_EQ(core.getLutDesignDataKeySize(), 0u);
 
   VideoParameters record;
@@ -310,17 +311,17 @@ TEST_F(LookFileTest, TextFieldsTargetAndDesignData) {
   record.size = 80;
   EXPECT_EQ(core.setVideoParameters(record), 3);
   ASSERT_EQ(core.getVideoParameters(record), 0);
-  record.values[2] = 1.5f;  // 5051
+  record.values[2] = 1.5f;  // video gamma
   EXPECT_EQ(core.setVideoParameters(record), 0);
-  EXPECT_EQ(value(5051), 1.5);
+  EXPECT_EQ(value(ParameterId::kVideoGamma), 1.5);
 
   int fullScale = 0, n = 0, planar = 0;
   EXPECT_EQ(core.resetLook(), 0);
   EXPECT_FALSE(core.hasUser3DLut());
   core.getUser3DLutInfo(fullScale, n, planar);
   EXPECT_EQ(n, 0);
-  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(5));
-  EXPECT_EQ(value(5051), 1.0);
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(ColorSpaceIndex::kRec2100Pq));
+  EXPECT_EQ(value(ParameterId::kVideoGamma), 1.0);
 
   int feature = -1;
   std::vector<uint8_t> bytes = written();

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "colorcore/curves/cicHueCurve.h"
@@ -31,9 +32,9 @@ class Look {
     if (look >= 1) grade();
     if (look == 2) {
       userTable_.resize(3 * 17 * 17 * 17);
-      luts_.lut3DFunc(10)->sample16(17, userTable_.data(), 0, 65535, false);
+      luts_.lut3DFunc(NodeId::kLookLut)->sample16(17, userTable_.data(), 0, 65535, false);
       luts_.setUser3DLut(17, userTable_.data(), 0, 65535);
-      luts_.setVideoParameter(5051, 0.9);
+      luts_.setVideoParameter(ParameterId::kVideoGamma, 0.9);
       luts_.setToneMap(0.6, 0.4);
     }
   }
@@ -45,13 +46,15 @@ class Look {
     const struct {
       int id;
       double value;
-    } video[] = {{5040, 1.3}, {5051, 1.2}, {5061, 0.7},  {5064, 1.4},
-                 {5067, 1.1}, {5071, 0.9}, {5073, 0.05}, {5075, -0.03}};
+    } video[] = {{ParameterId::kVideoSaturation, 1.3},   {ParameterId::kVideoGamma, 1.2},
+                 {ParameterId::kSaturationRed, 0.7},     {ParameterId::kSaturationCyan, 1.4},
+                 {ParameterId::kVideoSlopeRed, 1.1},     {ParameterId::kVideoGammaGreen, 0.9},
+                 {ParameterId::kVideoPedestalRed, 0.05}, {ParameterId::kVideoPedestalBlue, -0.03}};
     for (const auto& p : video) luts_.setVideoParameter(p.id, p.value);
     luts_.setToneMap(0.3, 0.7);
-    luts_.setCdlParameter(3011, 1.2);
-    luts_.setCdlParameter(3002, 0.05);
-    luts_.setCdlParameter(3023, 0.8);
+    luts_.setCdlParameter(ParameterId::kCdlSlopeRed, 1.2);
+    luts_.setCdlParameter(ParameterId::kCdlOffsetGreen, 0.05);
+    luts_.setCdlParameter(ParameterId::kCdlPowerBlue, 0.8);
     luts_.setCdlSaturation(1.2);
   }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ReportCapture.h"
+#include "colorcore/cicIds.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/functions3d/cicLut3DTables.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
@@ -62,7 +63,8 @@ TEST(Lut3DTables, ConversionToRec709) {
   std::vector<uint16_t> out(in.size());
   ASSERT_EQ(core.convert3DLut16ToRec709(9, in.data(), 0, 65535, out.data()), 0);
   EXPECT_EQ(out, in);
-  ASSERT_EQ(core.lookFile().setTargetColorSpace(1), 0);  // a wider gamut than Rec. 709
+  // A wider gamut than Rec. 709.
+  ASSERT_EQ(core.lookFile().setTargetColorSpace(ColorSpaceIndex::kRec2020Gamma24), 0);
   ASSERT_EQ(core.convert3DLut16ToRec709(9, in.data(), 0, 65535, out.data()), 0);
   EXPECT_NE(out, in);
   std::vector<uint16_t> planarIn = identity(9, true);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/functions3d/cicColorConversionFunc.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
@@ -227,8 +228,8 @@ TEST(LutFunc3D, MatrixClipsEachChannelToTheUnitRange) {
 
 TEST(LutFunc3D, ColorConversionDecodesConvertsAndEncodes) {
   ColorSpaces registry;
-  const DisplayColorSpace* rec709 = registry.colorSpace(0);
-  const DisplayColorSpace* rec2020 = registry.colorSpace(1);
+  const DisplayColorSpace* rec709 = registry.colorSpace(ColorSpaceIndex::kRec1886);
+  const DisplayColorSpace* rec2020 = registry.colorSpace(ColorSpaceIndex::kRec2020Gamma24);
   ColorConversionFunc same(rec709, rec709);
   EXPECT_TRUE(same.isSameColorSpace());
   same.prepare(false);

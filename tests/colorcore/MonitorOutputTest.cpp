@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ReportCapture.h"
+#include "colorcore/cicIds.h"
 #include "colorcore/display/cicCalibratedDisplayLut.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
@@ -67,8 +68,8 @@ TEST(MonitorOutput, FreshOutputsAndLookModes) {
 
 TEST(MonitorOutput, ViewingGammaSaturationAndColorSpace) {
   ColorSpaces registry;
-  const DisplayColorSpace* rec709 = registry.colorSpace(0);
-  const DisplayColorSpace* p3 = registry.colorSpace(3);
+  const DisplayColorSpace* rec709 = registry.colorSpace(ColorSpaceIndex::kRec1886);
+  const DisplayColorSpace* p3 = registry.colorSpace(ColorSpaceIndex::kP3D65Gamma26);
   MonitorOutput output(rec709, rec709);
   EXPECT_EQ(codeOf([&] { output.setViewingGamma(0.4); }), 3);
   EXPECT_EQ(codeOf([&] { output.setViewingGamma(2.1); }), 3);

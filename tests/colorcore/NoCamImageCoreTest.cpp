@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ReportCapture.h"
+#include "colorcore/cicIds.h"
 #include "colorcore/cores/cicCameraCalibration.h"
 #include "colorcore/maths/cicCrcCalculator.h"
 #include "colorcore/display/cicDisplayCalibrationV3.h"
@@ -44,9 +45,9 @@ TEST(NoCamImageCore, TablesByPipelineType) {
   EXPECT_EQ(look.getParameterCount(), 36);
   EXPECT_EQ(look.nodes().size(), 5u);
   double v = 0;
-  EXPECT_EQ(look.getParameter(2001, v), 4);
+  EXPECT_EQ(look.getParameter(ParameterId::kColorTemperature, v), 4);
   EXPECT_EQ(look.setMode(1, true), 4);
-  EXPECT_EQ(look.setParameter(6001, 2.0), 7);
+  EXPECT_EQ(look.setParameter(ParameterId::kNormalisationGain, 2.0), 7);
   EXPECT_EQ(look.countStoredParameters(false), 29);
 
   NoCamImageCore balanced(1, 2);
@@ -72,28 +73,33 @@ TEST(NoCamImageCore, EditsMarkTheirNodes) {
     std::set<int> nodes;
   };
   const Case cases[] = {
-      {3011, 1.2, {8}},  {3002, 0.1, {8}},  {3023, 0.9, {8}},  {3040, 1.4, {9}},
-      {1001, 1600, {5, 11}}, {7004, 1920, {6}}, {2004, 1.8, {2, 3}},
+      {ParameterId::kCdlSlopeRed, 1.2, {NodeId::kCdlPreLuts}},
+      {ParameterId::kCdlOffsetGreen, 0.1, {NodeId::kCdlPreLuts}},
+      {ParameterId::kCdlPowerBlue, 0.9, {NodeId::kCdlPreLuts}},
+      {ParameterId::kCdlSaturation, 1.4, {NodeId::kCdlSaturation}},
+      {ParameterId::kExposureIndex, 1600, {NodeId::kLogEncoding, NodeId::kNormalisation}},
+      {ParameterId::kScalerInputSize, 1920, {NodeId::kScaler}},
+      {ParameterId::kGainRed, 1.8, {NodeId::kWhiteBalanceGains, NodeId::kCameraMatrix}},
   };
   for (const Case& c : cases) EXPECT_EQ(changedBy(core, c.id, c.value), c.nodes) << c.id;
   // A video edit changes the look LUT, and the normalisation when it moves.
-  std::set<int> video = changedBy(core, 5040, 0.5);
-  EXPECT_TRUE(video.count(10));
+  std::set<int> video = changedBy(core, ParameterId::kVideoSaturation, 0.5);
+  EXPECT_TRUE(video.count(NodeId::kLookLut));
   double gain = 0, offset = 0;
-  core.getParameter(6001, gain);
-  core.getParameter(6002, offset);
+  core.getParameter(ParameterId::kNormalisationGain, gain);
+  core.getParameter(ParameterId::kNormalisationOffset, offset);
   const bool identity = gain == 1.0 && offset == 0.0;
-  EXPECT_EQ(video.count(11) == 1, !identity);
+  EXPECT_EQ(video.count(NodeId::kNormalisation) == 1, !identity);
 
   GainOffset g;
-  ASSERT_EQ(core.getGainOffset(11, &g), 0);
+  ASSERT_EQ(core.getGainOffset(NodeId::kNormalisation, &g), 0);
   EXPECT_EQ(g.gain[1], gain);
   EXPECT_EQ(g.offset[2], offset);
   double m[9];
-  ASSERT_EQ(core.getMatrix(9, m), 0);
-  EXPECT_EQ(core.getMatrix(8, m), 4);
+  ASSERT_EQ(core.getMatrix(NodeId::kCdlSaturation, m), 0);
+  EXPECT_EQ(core.getMatrix(NodeId::kCdlPreLuts, m), 4);
   std::vector<uint16_t> lut(3 * 65536);
-  ASSERT_EQ(core.getRgbLut16(8, 65536, lut.data(), true, 65535), 0);
+  ASSERT_EQ(core.getRgbLut16(NodeId::kCdlPreLuts, 65536, lut.data(), true, 65535), 0);
 }
 
 TEST(NoCamImageCore, GainsOutsideTheCalibrationPinTheTemperature) {
@@ -111,52 +117,54 @@ TEST(NoCamImageCore, GainsOutsideTheCalibrationPinTheTemperature) {
   ASSERT_EQ(core.setCalibration(0, &calibration), 0);
   ASSERT_EQ(core.selectConfiguration(0), 0);
   double t = 0, found = -1;
-  ASSERT_EQ(core.setParameter(2004, 2.5), 0);
-  ASSERT_EQ(core.setParameter(2005, 0.6), 0);
-  ASSERT_EQ(core.getParameter(2001, t), 0);
+  ASSERT_EQ(core.setParameter(ParameterId::kGainRed, 2.5), 0);
+  ASSERT_EQ(core.setParameter(ParameterId::kGainBlue, 0.6), 0);
+  ASSERT_EQ(core.getParameter(ParameterId::kColorTemperature, t), 0);
   EXPECT_EQ(t, 2000.0);
-  core.getParameter(2002, found);
+  core.getParameter(ParameterId::kFoundColorTemperature, found);
   EXPECT_EQ(found, 0.0);
-  ASSERT_EQ(core.setParameter(2004, 0.6), 0);
-  ASSERT_EQ(core.setParameter(2005, 2.5), 0);
-  core.getParameter(2001, t);
+  ASSERT_EQ(core.setParameter(ParameterId::kGainRed, 0.6), 0);
+  ASSERT_EQ(core.setParameter(ParameterId::kGainBlue, 2.5), 0);
+  core.getParameter(ParameterId::kColorTemperature, t);
   EXPECT_EQ(t, 11000.0);
   // Inside the calibration the temperature is rounded to 10 K and the gains
   // follow the rounded temperature.
   double red = 0, blue = 0;
   core.gainsFromTemperature(5603, 0, red, blue);
-  ASSERT_EQ(core.setParameter(2004, red), 0);
-  ASSERT_EQ(core.setParameter(2005, blue), 0);
-  ASSERT_EQ(core.getParameter(2001, t), 0);
+  ASSERT_EQ(core.setParameter(ParameterId::kGainRed, red), 0);
+  ASSERT_EQ(core.setParameter(ParameterId::kGainBlue, blue), 0);
+  ASSERT_EQ(core.getParameter(ParameterId::kColorTemperature, t), 0);
   EXPECT_EQ(t, 5600.0);
   EXPECT_EQ(std::fmod(t, 10.0), 0.0);
-  core.getParameter(2002, found);
+  core.getParameter(ParameterId::kFoundColorTemperature, found);
   EXPECT_EQ(found, t);
 }
 
 TEST(NoCamImageCore, ScalerDesignsThroughTheCore) {
   ReportCapture reports;
   NoCamImageCore core(1, 3);
-  core.setParameter(7004, 1920);
-  core.setParameter(7005, 1280);
+  core.setParameter(ParameterId::kScalerInputSize, 1920);
+  core.setParameter(ParameterId::kScalerOutputSize, 1280);
   const FloatingScalerFilter* floating = nullptr;
-  ASSERT_EQ(core.getScalerFilter(6, &floating, 0, 9, 0, 0), 0);
+  ASSERT_EQ(core.getScalerFilter(NodeId::kScaler, &floating, 0, 9, 0, 0), 0);
   EXPECT_EQ(floating->steps, (std::vector<int>{2, 1}));
-  EXPECT_EQ(core.getScalerFilter(8, &floating, 0, 9, 0, 0), 4);
+  EXPECT_EQ(core.getScalerFilter(NodeId::kCdlPreLuts, &floating, 0, 9, 0, 0), 4);
   const FixedScalerFilter* fixed = nullptr;
   int centre = -1;
-  EXPECT_EQ(core.getScalerFilterFixedCentred(6, &fixed, &centre, 10, 0, 9, 0, false), 3);
-  ASSERT_EQ(core.getScalerFilterFixedCentred(6, &fixed, &centre, 12, 0, 9, 0, false), 0);
+  EXPECT_EQ(core.getScalerFilterFixedCentred(NodeId::kScaler, &fixed, &centre, 10, 0, 9, 0, false),
+            3);
+  ASSERT_EQ(core.getScalerFilterFixedCentred(NodeId::kScaler, &fixed, &centre, 12, 0, 9, 0, false),
+            0);
   EXPECT_EQ(centre, 0);
   EXPECT_EQ(fixed->phaseOffsets, (std::vector<int>{1024, -1023}));
   // A failed design inside the calculator leaves as a code, never as an exception.
-  EXPECT_EQ(core.getScalerFilterFixed(6, &fixed, 12, 3, 13, 0, 0), 3);
+  EXPECT_EQ(core.getScalerFilterFixed(NodeId::kScaler, &fixed, 12, 3, 13, 0, 0), 3);
   int taps = 0;
-  ASSERT_EQ(core.recommendedTaps(6, taps), 0);
+  ASSERT_EQ(core.recommendedTaps(NodeId::kScaler, taps), 0);
   EXPECT_EQ(taps, 9);
   double low = 0, high = 0;
-  EXPECT_EQ(core.frequencyRange(6, 0, low, high), 0);
-  EXPECT_EQ(core.sharpnessRange(8, low, high), 4);
+  EXPECT_EQ(core.frequencyRange(NodeId::kScaler, 0, low, high), 0);
+  EXPECT_EQ(core.sharpnessRange(NodeId::kCdlPreLuts, low, high), 4);
 }
 
 TEST(NoCamImageCore, MonitorOperationsHaveNothingToWorkOn) {
@@ -190,31 +198,31 @@ TEST(NoCamImageCore, UserLutNodesAndTargetChanges) {
   ReportCapture reports;
   NoCamImageCore core(1, 3);
   std::vector<uint16_t> lut(3 * 27, 1000);
-  EXPECT_EQ(core.setUser3DLut(9, 3, lut.data(), 0, 65535), 4);
+  EXPECT_EQ(core.setUser3DLut(NodeId::kCdlSaturation, 3, lut.data(), 0, 65535), 4);
   EXPECT_NE(reports.lines().back().find("Unknown 3dlut node"), std::string::npos);
-  EXPECT_EQ(core.setUser3DLut(12, 3, lut.data(), 0, 65535), 4);
+  EXPECT_EQ(core.setUser3DLut(NodeId::kLookLutRec709, 3, lut.data(), 0, 65535), 4);
   EXPECT_NE(reports.lines().back().find("Unknown node c"), std::string::npos);
   EXPECT_EQ(core.colorSpace(8), nullptr);
-  EXPECT_NE(core.colorSpace(3), nullptr);
+  EXPECT_NE(core.colorSpace(ColorSpaceIndex::kP3D65Gamma26), nullptr);
 
-  int before = core.getNodeChangeCount(10);
-  ASSERT_EQ(core.setUser3DLut(10, 3, lut.data(), 0, 65535), 0);
-  EXPECT_GT(core.getNodeChangeCount(10), before);
+  int before = core.getNodeChangeCount(NodeId::kLookLut);
+  ASSERT_EQ(core.setUser3DLut(NodeId::kLookLut, 3, lut.data(), 0, 65535), 0);
+  EXPECT_GT(core.getNodeChangeCount(NodeId::kLookLut), before);
   std::vector<uint16_t> out(3 * 17 * 17 * 17);
-  EXPECT_EQ(core.sample3DLutNode16(10, 17, out.data(), 0, 65535, false), 0);
-  EXPECT_EQ(core.sample3DLutNode16(10, 66, out.data(), 0, 65535, false), 3);
-  EXPECT_EQ(core.sample3DLutNode16(10, 17, out.data(), 0, 0, false), 5);
+  EXPECT_EQ(core.sample3DLutNode16(NodeId::kLookLut, 17, out.data(), 0, 65535, false), 0);
+  EXPECT_EQ(core.sample3DLutNode16(NodeId::kLookLut, 66, out.data(), 0, 65535, false), 3);
+  EXPECT_EQ(core.sample3DLutNode16(NodeId::kLookLut, 17, out.data(), 0, 0, false), 5);
   std::vector<double> exact(3 * 17 * 17 * 17);
-  ASSERT_EQ(core.sample3DLutNode(10, 17, exact.data(), 0), 0);
+  ASSERT_EQ(core.sample3DLutNode(NodeId::kLookLut, 17, exact.data(), 0), 0);
   for (size_t i = 0; i < exact.size(); i += 101) {
     EXPECT_NEAR(exact[i] * 65535.0, out[i], 0.5) << i;
   }
-  EXPECT_EQ(core.sample3DLutNode(10, 2, exact.data(), 0), 3);
-  EXPECT_EQ(core.clearUser3DLut(10), 0);
+  EXPECT_EQ(core.sample3DLutNode(NodeId::kLookLut, 2, exact.data(), 0), 3);
+  EXPECT_EQ(core.clearUser3DLut(NodeId::kLookLut), 0);
   EXPECT_FALSE(core.hasUser3DLut());
 
-  before = core.getNodeChangeCount(10);
-  ASSERT_EQ(core.lookFile().setTargetColorSpace(1), 0);
-  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(1));
-  EXPECT_GT(core.getNodeChangeCount(10), before);
+  before = core.getNodeChangeCount(NodeId::kLookLut);
+  ASSERT_EQ(core.lookFile().setTargetColorSpace(ColorSpaceIndex::kRec2020Gamma24), 0);
+  EXPECT_EQ(core.targetColorSpace(), core.colorSpace(ColorSpaceIndex::kRec2020Gamma24));
+  EXPECT_GT(core.getNodeChangeCount(NodeId::kLookLut), before);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ReferenceData.h"
+#include "colorcore/cicIds.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "colorcore/functions3d/cicKova2VideoLookTransform.h"
@@ -106,20 +107,20 @@ TEST(VideoLook, GammaIsTheMasterTimesTheChannelGamma) {
 TEST(VideoLook, TargetsSwitchBetweenThePaths) {
   ColorSpaces registry;
   Kova2VideoLut fresh(registry), look(registry);
-  look.setColorSpace(registry.colorSpace(5));
+  look.setColorSpace(registry.colorSpace(ColorSpaceIndex::kRec2100Pq));
   EXPECT_TRUE(look.isPqTarget());
-  look.setColorSpace(registry.colorSpace(6));
+  look.setColorSpace(registry.colorSpace(ColorSpaceIndex::kRec2100Hlg));
   EXPECT_TRUE(look.isHlgTarget());
   EXPECT_FALSE(look.isPqTarget());
 
   Kova2VideoLut hlg(registry);
-  hlg.setColorSpace(registry.colorSpace(6));
+  hlg.setColorSpace(registry.colorSpace(ColorSpaceIndex::kRec2100Hlg));
   double in[3] = {0.6, 0.4, 0.3}, a[3], b[3];
   evalLook(look, in, a);
   evalLook(hlg, in, b);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(a[c], b[c]);
 
-  look.setColorSpace(registry.colorSpace(0));
+  look.setColorSpace(registry.colorSpace(ColorSpaceIndex::kRec1886));
   EXPECT_FALSE(look.isPqTarget() || look.isHlgTarget());
   evalLook(look, in, a);
   evalLook(fresh, in, b);
@@ -130,7 +131,7 @@ TEST(VideoLook, TargetsSwitchBetweenThePaths) {
 TEST(VideoLook, PqOutputStaysWithinTheDisplayRange) {
   ColorSpaces registry;
   Kova2VideoLut look(registry);
-  look.setColorSpace(registry.colorSpace(5));
+  look.setColorSpace(registry.colorSpace(ColorSpaceIndex::kRec2100Pq));
   PQ2L pq;
   const double low = pq.inverse(1e-7), high = pq.inverse(0.1);
   const int n = 9;
@@ -168,7 +169,7 @@ TEST(VideoLook, LookTransformTracksModificationAndRemovesChroma) {
   ColorSpaces registry;
   Kova2VideoLookTransform transform;
   EXPECT_FALSE(transform.isModified());
-  transform.setColorSpace(registry.colorSpace(1));
+  transform.setColorSpace(registry.colorSpace(ColorSpaceIndex::kRec2020Gamma24));
   EXPECT_FALSE(transform.isModified());
   transform.setChannelPedestal(0.0, 2);
   EXPECT_TRUE(transform.isModified());

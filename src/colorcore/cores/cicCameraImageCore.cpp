@@ -372,7 +372,7 @@ void CameraImageCore::setInitialised(bool initialised) {
 int CameraImageCore::countStoredParameters(bool withSettings) const {
   int count = 0;
   for (const Parameter& p : parameters_) {
-    if (withSettings ? p.group != Parameter::kInternal : p.group == Parameter::kLook) ++count;
+    if (p.isStored(withSettings)) ++count;
   }
   return count;
 }

@@ -1,5 +1,6 @@
 #include "colorcore/cores/cicKova2CameraImageCore.h"
 
+#include "colorcore/cicIds.h"
 #include "colorcore/display/cicCalibratedDisplayLut.h"
 #include "colorcore/display/cicDisplayCalibrationV3.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
@@ -25,7 +26,7 @@ Kova2CameraImageCore::Kova2CameraImageCore(int configurationCount, int pipelineT
   if (!isInitialised()) return;
   try {
     filterCalculator_ = std::make_unique<FilterCalculator>();
-    const DisplayColorSpace* c0 = colorSpace(0);
+    const DisplayColorSpace* c0 = colorSpace(ColorSpaceIndex::kRec1886);
     calibratedDisplay_ = std::make_unique<CalibratedDisplayLut>(c0);
     monitorOutputs_[0] = std::make_unique<MonitorOutput>(calibratedDisplay_.get());
     for (int i = 1; i < kMonitorOutputs; ++i) monitorOutputs_[i] = std::make_unique<MonitorOutput>(c0, c0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/spaces/cicColorSpaceInfo.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
@@ -21,12 +22,18 @@ struct VideoParameter {
   double defaultValue;
 };
 
+// Saturation and gamma, saturation by hue, then slope, gamma and pedestal per
+// channel.
 constexpr VideoParameter kVideoParameters[17] = {
-    {5040, 1.0}, {5051, 1.0},                                                  // saturation, gamma
-    {5061, 1.0}, {5062, 1.0}, {5063, 1.0}, {5064, 1.0}, {5065, 1.0}, {5066, 1.0},  // hues
-    {5067, 1.0}, {5068, 1.0}, {5069, 1.0},                                     // slopes
-    {5070, 1.0}, {5071, 1.0}, {5072, 1.0},                                     // channel gammas
-    {5073, 0.0}, {5074, 0.0}, {5075, 0.0}};                                    // pedestals
+    {ParameterId::kVideoSaturation, 1.0},   {ParameterId::kVideoGamma, 1.0},
+    {ParameterId::kSaturationRed, 1.0},     {ParameterId::kSaturationYellow, 1.0},
+    {ParameterId::kSaturationGreen, 1.0},   {ParameterId::kSaturationCyan, 1.0},
+    {ParameterId::kSaturationBlue, 1.0},    {ParameterId::kSaturationMagenta, 1.0},
+    {ParameterId::kVideoSlopeRed, 1.0},     {ParameterId::kVideoSlopeGreen, 1.0},
+    {ParameterId::kVideoSlopeBlue, 1.0},    {ParameterId::kVideoGammaRed, 1.0},
+    {ParameterId::kVideoGammaGreen, 1.0},   {ParameterId::kVideoGammaBlue, 1.0},
+    {ParameterId::kVideoPedestalRed, 0.0},  {ParameterId::kVideoPedestalGreen, 0.0},
+    {ParameterId::kVideoPedestalBlue, 0.0}};
 
 // Knots of the hue curve for red, yellow, green, cyan, blue and magenta.
 constexpr int kHueKnot[6] = {4, 5, 0, 1, 2, 3};
@@ -53,7 +60,8 @@ Kova2ColorLuts::Kova2ColorLuts(const NacreParameters& parameters, const ColorSpa
       normalisationStep_(&normalisation_, &normalisation_, &normalisation_),
       registry_(registry),
       referenceBlack_(parameters.encodingBlack),
-      conversion_(registry.colorSpace(0), registry.colorSpace(0)),
+      conversion_(registry.colorSpace(ColorSpaceIndex::kRec1886),
+                  registry.colorSpace(ColorSpaceIndex::kRec1886)),
       videoLut_(registry),
       greyLut_(greyTable_, kGreyTableSize, 65535),
       greyFunction_(&normalisation_, &greyLut_) {
@@ -78,13 +86,13 @@ void Kova2ColorLuts::setCdlParameter(int id, double value) {
     throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 175), "Unknown parameter");
   }
   switch (id - channel) {
-    case 3001:
+    case ParameterId::kCdlOffsetRed:
       cdl_[channel].setOffset(value);
       break;
-    case 3011:
+    case ParameterId::kCdlSlopeRed:
       cdl_[channel].setSlope(value);
       break;
-    case 3021:
+    case ParameterId::kCdlPowerRed:
       cdl_[channel].setPower(value);
       break;
     default:
@@ -195,14 +203,17 @@ void Kova2ColorLuts::addCdlSteps() {
   chain_.add(&saturationStep_);
 }
 
-void Kova2ColorLuts::addNode10Steps() {
+void Kova2ColorLuts::addLookSteps() {
   chain_.add(videoFunction());
   if (hasUser3DLut() && lookTransform_.isModified()) chain_.add(&lookTransform_);
 }
 
 bool Kova2ColorLuts::addConversionStep() {
-  if (target_ == nullptr || hasNameOf(target_, registry_.colorSpace(0))) return true;
-  if (hasNameOf(target_, registry_.colorSpace(5)) || hasNameOf(target_, registry_.colorSpace(6))) {
+  if (target_ == nullptr || hasNameOf(target_, registry_.colorSpace(ColorSpaceIndex::kRec1886))) {
+    return true;
+  }
+  if (hasNameOf(target_, registry_.colorSpace(ColorSpaceIndex::kRec2100Pq)) ||
+      hasNameOf(target_, registry_.colorSpace(ColorSpaceIndex::kRec2100Hlg))) {
     return false;
   }
   conversion_.prepare(false);
@@ -213,23 +224,23 @@ bool Kova2ColorLuts::addConversionStep() {
 const LutFunc3D* Kova2ColorLuts::lut3DFunc(int node) {
   chain_.clear();
   switch (node) {
-    case 10:
-      addNode10Steps();
+    case NodeId::kLookLut:
+      addLookSteps();
       break;
-    case 15:
+    case NodeId::kUserLut:
       chain_.add(videoFunction());
       break;
-    case 14:
+    case NodeId::kFullLookLut:
       addCdlSteps();
-      addNode10Steps();
+      addLookSteps();
       break;
-    case 12:
-      addNode10Steps();
+    case NodeId::kLookLutRec709:
+      addLookSteps();
       if (!addConversionStep()) return &legacyLook_;
       break;
-    case 13:
+    case NodeId::kFullLookLutRec709:
       addCdlSteps();
-      addNode10Steps();
+      addLookSteps();
       if (!addConversionStep()) return &legacyLook_;
       break;
     default:
@@ -239,10 +250,10 @@ const LutFunc3D* Kova2ColorLuts::lut3DFunc(int node) {
 }
 
 const LutFunc* Kova2ColorLuts::updateGreyTable() {
-  const LutFunc3D* node10 = lut3DFunc(10);
+  const LutFunc3D* look = lut3DFunc(NodeId::kLookLut);
   for (int i = 0; i < kGreyTableSize; ++i) {
     double x = i / static_cast<double>(kGreyTableSize - 1), r, g, b;
-    node10->eval(x, x, x, r, g, b);
+    look->eval(x, x, x, r, g, b);
     greyTable_[i] = toUnsigned16(g, 65535);
   }
   return &greyFunction_;

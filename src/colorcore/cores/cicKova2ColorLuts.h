@@ -46,12 +46,12 @@ class Kova2ColorLuts {
   void setTargetColorSpace(const ColorSpaceInfo* entry);
   const ColorSpaceInfo* targetColorSpace() const { return target_; }
 
-  // 3001-3003 offset, 3011-3013 slope, 3021-3023 power of red, green, blue;
-  // CicSignal 4 "Unknown parameter" otherwise.
+  // CDL offset, slope and power of red, green and blue; CicSignal 4
+  // "Unknown parameter" for any other id.
   void setCdlParameter(int id, double value);
   void setCdlSaturation(double value);
-  // Tone map and video parameters (5040 to 5075; CicSignal 4 "Unknown
-  // parameter" otherwise) go to the active video function. The set keeps
+  // Tone map and video parameters (kVideoSaturation to kVideoPedestalBlue;
+  // CicSignal 4 "Unknown parameter" otherwise) go to the active video function. The set keeps
   // the current values and hands all of them to the function that becomes
   // active when a user 3D LUT is set or cleared, so the picture never
   // depends on the order of edits.
@@ -61,10 +61,11 @@ class Kova2ColorLuts {
   // The display value at the sensor's clip level is stretched to the value
   // full code would reach, black held; sets the normalisation curve.
   void computeNormalisation(double& gain, double& offset);
-  // The 3D function of node 10, 12, 13, 14 or 15 (CicSignal 4 "Unknown 3dlut
-  // node" otherwise); valid until the next request.
+  // The 3D function of one of the look's 3D-LUT nodes (NodeId kLookLut to
+  // kUserLut; CicSignal 4 "Unknown 3dlut node" otherwise); valid until the
+  // next request.
   const LutFunc3D* lut3DFunc(int node);
-  // Re-samples the grey axis of node 10; returns the grey function.
+  // Re-samples the grey axis of the look LUT; returns the grey function.
   const LutFunc* updateGreyTable();
 
   // The table stays the caller's and must outlive its use. CicSignal 3 for
@@ -104,7 +105,7 @@ class Kova2ColorLuts {
   const LutFunc3D* user3DFunc();
   const LutFunc3D* videoFunction();
   void addCdlSteps();
-  void addNode10Steps();
+  void addLookSteps();
   // False when the target's signal is not converted (PQ, HLG).
   bool addConversionStep();
 
@@ -136,8 +137,8 @@ class Kova2ColorLuts {
   int userPlanar_ = 1;
   int userFullScale_ = 1;
   std::unique_ptr<Lut3D> userLut_;
-  // The look's current tone map and video parameters (5040, 5051, 5061 to
-  // 5075), to hand to a newly active video function.
+  // The look's current tone map and video parameters, to hand to a newly
+  // active video function.
   double blackGamma_ = 0.5;
   double knee_ = 0.5;
   double video_[17];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "colorcore/errors/cicGuard.h"
@@ -32,11 +33,12 @@ Kova2ImageCore::Kova2ImageCore(int configurationCount, int pipelineType,
     registry_ = std::make_unique<ColorSpaces>();
     legacyView_ = std::make_unique<VestaLegacyView>();
     nacreView_ = std::make_unique<NacreView>();
-    target_ = registry_->colorSpace(0);
+    target_ = registry_->colorSpace(ColorSpaceIndex::kRec1886);
     colorLuts_ = std::make_unique<Kova2ColorLuts>(logParameters, *registry_);
     colorLuts_->setTargetColorSpace(target_);
     greyFunction_ = colorLuts_->updateGreyTable();
-    lookFile_ = std::make_unique<Kova2LookFile>(*this);
+    lookFile_ = std::make_unique<Kova2LookFile>(*registry_);
+    lookFile_->setTargetListener([this] { setTargetColorSpaceFromLookFile(*lookFile_); });
   } catch (...) {
     cicReport(K2_WHERE, "initialization of Kova2ImageCore failed");
     setInitialised(false);
@@ -49,7 +51,7 @@ bool Kova2ImageCore::hasUser3DLut() const { return colorLuts_ != nullptr && colo
 
 void Kova2ImageCore::checkUserLutNode(int node) {
   findNode(node, NodeInfo::k3DLut);
-  if (node != kLookLutNode) throw CicSignal(4, K2_WHERE, "Unknown 3dlut node");
+  if (node != NodeId::kLookLut) throw CicSignal(4, K2_WHERE, "Unknown 3dlut node");
 }
 
 int Kova2ImageCore::setUser3DLut(int node, int n, const uint16_t* table, int planar,
@@ -58,8 +60,8 @@ int Kova2ImageCore::setUser3DLut(int node, int n, const uint16_t* table, int pla
     checkUserLutNode(node);
     colorLuts_->setUser3DLut(n, table, planar, fullScale);
     updateVideoNormalisation();
-    markNodeChanged(kLookLutNode);
-    updateColorLuts(kLookLutNode);
+    markNodeChanged(NodeId::kLookLut);
+    updateColorLuts(NodeId::kLookLut);
   });
 }
 
@@ -69,8 +71,8 @@ int Kova2ImageCore::clearUser3DLut(int node) {
     colorLuts_->clearUser3DLut();
     lookFile_->clear();
     updateVideoNormalisation();
-    markNodeChanged(kLookLutNode);
-    updateColorLuts(kLookLutNode);
+    markNodeChanged(NodeId::kLookLut);
+    updateColorLuts(NodeId::kLookLut);
   });
 }
 
@@ -144,12 +146,12 @@ unsigned Kova2ImageCore::getLutDesignDataSize() const { return lookFile_->lutDes
 
 const char* Kova2ImageCore::getLutDesignDataKey() {
   unsigned length = 0;
-  return lookFile_->lutDesignDataKey(length);
+  return lookFile_->lutDesignDataKey(hasUser3DLut(), length);
 }
 
 unsigned Kova2ImageCore::getLutDesignDataKeySize() {
   unsigned length = 0;
-  lookFile_->lutDesignDataKey(length);
+  lookFile_->lutDesignDataKey(hasUser3DLut(), length);
   return length;
 }
 
@@ -166,18 +168,20 @@ int Kova2ImageCore::writeLookFile(void* buffer, bool withSettings) {
 }
 
 int Kova2ImageCore::resetLook() {
-  return cicGuard(K2_WHERE, [&] { resetLookState(); });
+  return cicGuard(K2_WHERE, [&] {
+    resetLookValues();
+    lookFile_->reset();
+  });
 }
 
-void Kova2ImageCore::resetLookState() {
+void Kova2ImageCore::resetLookValues() {
   for (const Parameter& p : std::vector<Parameter>(updateAllParameters())) {
     if (p.group == Parameter::kLook) setParameter(p.id, p.defaultValue);
   }
   colorLuts_->clearUser3DLut();
-  lookFile_->reset();
   updateVideoNormalisation();
-  markNodeChanged(kLookLutNode);
-  updateColorLuts(kLookLutNode);
+  markNodeChanged(NodeId::kLookLut);
+  updateColorLuts(NodeId::kLookLut);
 }
 
 int Kova2ImageCore::convert3DLut16ToRec709(int n, const uint16_t* in, int planar, int fullScale,
@@ -186,11 +190,11 @@ int Kova2ImageCore::convert3DLut16ToRec709(int n, const uint16_t* in, int planar
     LutFunc3D::checkGridSize(n);
     LutFunc3D::checkFullScale(fullScale);
     const size_t points = static_cast<size_t>(n) * n * n;
-    if (std::strcmp(target_->name(), colorSpace(0)->name()) == 0) {
+    if (std::strcmp(target_->name(), colorSpace(ColorSpaceIndex::kRec1886)->name()) == 0) {
       std::copy(in, in + 3 * points, out);
       return;
     }
-    ColorConversionFunc toRec709(target_, colorSpace(0));
+    ColorConversionFunc toRec709(target_, colorSpace(ColorSpaceIndex::kRec1886));
     toRec709.prepare(false);
     const size_t channel = planar != 0 ? points : 1;
     const size_t stride = planar != 0 ? 1 : 3;
@@ -248,9 +252,9 @@ void Kova2ImageCore::setTargetColorSpaceEntry(const DisplayColorSpace* entry) {
   if (entry == nullptr || std::strcmp(entry->name(), target_->name()) == 0) return;
   target_ = entry;
   onTargetColorSpaceChanged();
-  markNodeChanged(kLookLutNode);
+  markNodeChanged(NodeId::kLookLut);
   updateVideoNormalisation();
-  updateColorLuts(kLookLutNode);
+  updateColorLuts(NodeId::kLookLut);
 }
 
 void Kova2ImageCore::onTargetColorSpaceChanged() { colorLuts_->setTargetColorSpace(target_); }
@@ -260,17 +264,54 @@ const LutFunc3D* Kova2ImageCore::get3DLutNode(int node) { return colorLuts_->lut
 const LutFunc3D* Kova2ImageCore::lut3DFunc(int node) { return get3DLutNode(node); }
 
 void Kova2ImageCore::readLookFileData(const void* buffer, unsigned size) {
+  // A refused file leaves the look file as it was, and so the look.
   lookFile_->read(buffer, size);
+  applyLookValues(lookFile_->values());
   setTargetColorSpaceEntry(lookFile_->targetColorSpace());
 }
 
+void Kova2ImageCore::applyLookValues(const LookValues& values) {
+  resetLookValues();
+  // The table is the look file's copy, which stays until its next read.
+  if (values.lut != nullptr) setUser3DLut(NodeId::kLookLut, values.meshSize, values.lut, 0, 65535);
+  // Out-of-range values are clamped, unknown ids reported and skipped.
+  for (const LookParameter& p : values.parameters) setParameterClamped(p.id, p.value);
+}
+
 unsigned Kova2ImageCore::lookDataSize(bool withSettings) {
-  return Kova2LookFile::kParameterOffset + 8u * countStoredParameters(withSettings) +
-         (hasUser3DLut() ? Kova2LookFile::kLutBytes : 0u) + lookFile_->lutDesignDataSize();
+  return lookFile_->fileSize(static_cast<unsigned>(countStoredParameters(withSettings)),
+                             hasUser3DLut());
 }
 
 void Kova2ImageCore::writeLookFileData(void* buffer, bool withSettings) {
-  lookFile_->write(buffer, withSettings);
+  LookValues values;
+  for (const Parameter& p : updateAllParameters()) {
+    if (p.isStored(withSettings)) values.parameters.push_back({p.id, static_cast<float>(p.value)});
+  }
+  std::vector<uint16_t> sampled;
+  if (hasUser3DLut()) {
+    values.meshSize = Kova2LookFile::kMeshSize;
+    values.lut = user3DLutForLookFile(sampled);
+  }
+  lookFile_->write(buffer, values);
+}
+
+const uint16_t* Kova2ImageCore::user3DLutForLookFile(std::vector<uint16_t>& sampled) {
+  int fullScale = 0;
+  int n = 0;
+  int planar = 1;
+  getUser3DLutInfo(fullScale, n, planar);
+  const uint16_t* table = colorLuts_->user3DLutTable();
+  // Sampling a table of the file's form at its own lattice points gives the
+  // table back: hand it over as it is.
+  if (n == Kova2LookFile::kMeshSize && planar == 0 && fullScale == 65535 && table != nullptr) {
+    return table;
+  }
+  const int mesh = Kova2LookFile::kMeshSize;
+  sampled.resize(static_cast<size_t>(3) * mesh * mesh * mesh);
+  int code = get3DLut16(NodeId::kUserLut, mesh, sampled.data(), 0, 65535);
+  if (code != 0) throw CicSignal(code, K2_WHERE, "Error by sampling the user 3d lut!");
+  return sampled.data();
 }
 
 bool Kova2ImageCore::setExposureIndex(double exposureIndex) {
@@ -288,9 +329,9 @@ void Kova2ImageCore::updateVideoNormalisation() {
   double gain = 1.0;
   double offset = 0.0;
   colorLuts_->computeNormalisation(gain, offset);
-  storeParameter(6001, gain);
-  storeParameter(6002, offset);
-  setNodeBypassed(kNormalisationNode, gain == 1.0 && offset == 0.0);
+  storeParameter(ParameterId::kNormalisationGain, gain);
+  storeParameter(ParameterId::kNormalisationOffset, offset);
+  setNodeBypassed(NodeId::kNormalisation, gain == 1.0 && offset == 0.0);
   const Nacre& nacre = colorLuts_->nacre();
   legacyView_->setInputRange(nacre.parameters().encodingBlack, std::min(1.0, nacre.maxValue()));
 }
@@ -298,35 +339,36 @@ void Kova2ImageCore::updateVideoNormalisation() {
 void Kova2ImageCore::onParameterChanged(Parameter&, double) {}
 
 void Kova2ImageCore::onConfigurationChanged(int) {
-  updateParameter(2003);
-  if (findParameter(2002).value > 0.0) {
-    setTemperatureGains(findParameter(2002).value, findParameter(2003).value);
-    markNodeChanged(2);
+  updateParameter(ParameterId::kTint);
+  if (findParameter(ParameterId::kFoundColorTemperature).value > 0.0) {
+    setTemperatureGains(findParameter(ParameterId::kFoundColorTemperature).value,
+                        findParameter(ParameterId::kTint).value);
+    markNodeChanged(NodeId::kWhiteBalanceGains);
   }
-  markNodeChanged(3);
+  markNodeChanged(NodeId::kCameraMatrix);
 }
 
 void Kova2ImageCore::setTemperatureGains(double temperature, double tint) {
   double gainR = 1.0;
   double gainB = 1.0;
   gainsFromTemperature(temperature, tint, gainR, gainB);
-  storeParameter(2004, gainR);
-  storeParameter(2005, gainB);
-  storeParameter(2002, temperature);
-  storeParameter(2001, temperature);
+  storeParameter(ParameterId::kGainRed, gainR);
+  storeParameter(ParameterId::kGainBlue, gainB);
+  storeParameter(ParameterId::kFoundColorTemperature, temperature);
+  storeParameter(ParameterId::kColorTemperature, temperature);
 }
 
 void Kova2ImageCore::computeGainOffset(int node, GainOffset* out) {
-  if (node == 2) {
-    updateParameter(2004);
-    updateParameter(2005);
-    out->gain[0] = findParameter(2004).value;
+  if (node == NodeId::kWhiteBalanceGains) {
+    updateParameter(ParameterId::kGainRed);
+    updateParameter(ParameterId::kGainBlue);
+    out->gain[0] = findParameter(ParameterId::kGainRed).value;
     out->gain[1] = 1.0;
-    out->gain[2] = findParameter(2005).value;
-  } else if (node == kNormalisationNode) {
+    out->gain[2] = findParameter(ParameterId::kGainBlue).value;
+  } else if (node == NodeId::kNormalisation) {
     for (int c = 0; c < 3; ++c) {
-      out->gain[c] = findParameter(6001).value;
-      out->offset[c] = findParameter(6002).value;
+      out->gain[c] = findParameter(ParameterId::kNormalisationGain).value;
+      out->offset[c] = findParameter(ParameterId::kNormalisationOffset).value;
     }
   }
 }

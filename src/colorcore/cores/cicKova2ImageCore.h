@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "colorcore/cores/cicCameraImageCore.h"
 
@@ -12,26 +13,24 @@ class ColorSpaceInfo;
 class DisplayColorSpace;
 class Kova2ColorLuts;
 class Kova2LookFile;
+struct LookValues;
 class NacreView;
 class VestaLegacyView;
 struct VideoParameters;
 
 // The image core of the second camera generation: what belongs to a look
 // rather than to a camera. The target colour space, the user 3D LUT, the
-// binary look file, the LUT design data and the 3D LUT nodes (10, 12 to 15)
-// computed by the colour LUT set. Abstract; public operations return int
-// codes and never throw.
+// binary look file (the core applies what it reads and hands it what it
+// writes), the LUT design data and the 3D-LUT nodes computed by the colour
+// LUT set. Abstract; public operations return int codes and never throw.
 class Kova2ImageCore : public CameraImageCore {
  public:
-  static constexpr int kLookLutNode = 10;
-  static constexpr int kNormalisationNode = 11;
-  static constexpr int kUserLutNode = 15;
   static constexpr unsigned kMaxDesignDataLength = 65472;
 
   ~Kova2ImageCore() override;
 
-  // User 3D LUT of node 10; the table stays the caller's until cleared or
-  // replaced.
+  // User 3D LUT of the look LUT node; the table stays the caller's until
+  // cleared or replaced.
   bool hasUser3DLut() const;
   int setUser3DLut(int node, int n, const uint16_t* table, int planar, int fullScale);
   int clearUser3DLut(int node);
@@ -86,11 +85,8 @@ class Kova2ImageCore : public CameraImageCore {
   const NacreView& nacreView() const { return *nacreView_; }
   const VestaLegacyView& legacyView() const { return *legacyView_; }
 
-  // Also for the look file: switches the target and recomputes what
-  // depends on it.
+  // Switches the target and recomputes what depends on it.
   void setTargetColorSpaceEntry(const DisplayColorSpace* entry);
-  // resetLook without the int wrapping, for the look file's read.
-  void resetLookState();
 
  protected:
   Kova2ImageCore(int configurationCount, int pipelineType, const NacreParameters& logParameters);
@@ -116,6 +112,12 @@ class Kova2ImageCore : public CameraImageCore {
 
  private:
   void checkUserLutNode(int node);
+  // Look parameters to their defaults and no user 3D LUT; the look file stays.
+  void resetLookValues();
+  void applyLookValues(const LookValues& values);
+  // The user 3D LUT in the look file's form: its own table when it has that
+  // form, else its sampling into `sampled`.
+  const uint16_t* user3DLutForLookFile(std::vector<uint16_t>& sampled);
 
   std::unique_ptr<ColorSpaces> registry_;
   std::unique_ptr<VestaLegacyView> legacyView_;

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/scaler/cicFilterCalculator.h"
 #include "colorcore/errors/cicGuard.h"
 #include "colorcore/cores/cicKova2ColorLuts.h"
@@ -37,7 +38,7 @@ NoCamImageCore::NoCamImageCore(int configurationCount, int pipelineType)
     build3DLutNodes();
     Kova2CameraImageCore::setExposureIndex(800.0);
     updateVideoNormalisation();
-    updateColorLuts(kLookLutNode);
+    updateColorLuts(NodeId::kLookLut);
   } catch (const CicSignal& signal) {
     cicReportSignal(signal);
     cicReport(NOCAM_WHERE, "initialization of NoCamImageCore failed");
@@ -53,31 +54,49 @@ NoCamImageCore::~NoCamImageCore() = default;
 void NoCamImageCore::buildParameters() {
   const bool white = getPipelineType() == kWithWhiteBalance;
   std::vector<Parameter> p;
-  p.push_back(row(1001, 800, 50, 3200, Parameter::kSetting));
+  p.push_back(row(ParameterId::kExposureIndex, 800, 50, 3200, Parameter::kSetting));
   if (white) {
-    p.push_back(row(2001, 3200, 2000, 11000, Parameter::kInternal));
-    p.push_back(row(2002, 3200, 2000, 11000, Parameter::kInternal, true));
-    p.push_back(row(2003, 0, -16, 16, Parameter::kInternal));
-    p.push_back(row(2004, 1, 0.43, 27, Parameter::kSetting));
-    p.push_back(row(2005, 1, 0.43, 27, Parameter::kSetting));
+    p.push_back(row(ParameterId::kColorTemperature, 3200, 2000, 11000, Parameter::kInternal));
+    p.push_back(
+        row(ParameterId::kFoundColorTemperature, 3200, 2000, 11000, Parameter::kInternal, true));
+    p.push_back(row(ParameterId::kTint, 0, -16, 16, Parameter::kInternal));
+    p.push_back(row(ParameterId::kGainRed, 1, 0.43, 27, Parameter::kSetting));
+    p.push_back(row(ParameterId::kGainBlue, 1, 0.43, 27, Parameter::kSetting));
   }
-  p.push_back(row(7004, 1, 1, 8000, Parameter::kSetting));
-  p.push_back(row(7005, 1, 1, 8000, Parameter::kSetting));
-  p.push_back(row(7002, 0.5, 0, 1, Parameter::kSetting));
-  p.push_back(row(7003, 0.5, 0, 1, Parameter::kSetting));
-  for (int id : {3011, 3012, 3013}) p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
-  for (int id : {3001, 3002, 3003}) p.push_back(row(id, 0, -0.5, 0.5, Parameter::kLook));
-  for (int id : {3021, 3022, 3023}) p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
-  p.push_back(row(3040, 1, 0, 2, Parameter::kLook));
-  p.push_back(row(4002, 0.5, 0, 1, Parameter::kLook));
-  p.push_back(row(4001, 0.5, 0, 1, Parameter::kLook));
-  p.push_back(row(5040, 1, 0, 2, Parameter::kLook));
-  p.push_back(row(5051, 1, 0.5, 2, Parameter::kLook));
-  for (int id = 5061; id <= 5066; ++id) p.push_back(row(id, 1, 0, 2, Parameter::kLook));
-  p.push_back(row(6001, 1, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
-  p.push_back(row(6002, 0, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
-  for (int id = 5067; id <= 5072; ++id) p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
-  for (int id = 5073; id <= 5075; ++id) p.push_back(row(id, 0, -0.3, 0.3, Parameter::kLook));
+  p.push_back(row(ParameterId::kScalerInputSize, 1, 1, 8000, Parameter::kSetting));
+  p.push_back(row(ParameterId::kScalerOutputSize, 1, 1, 8000, Parameter::kSetting));
+  p.push_back(row(ParameterId::kScalerSharpness, 0.5, 0, 1, Parameter::kSetting));
+  p.push_back(row(ParameterId::kScalerFrequency, 0.5, 0, 1, Parameter::kSetting));
+  for (int id :
+       {ParameterId::kCdlSlopeRed, ParameterId::kCdlSlopeGreen, ParameterId::kCdlSlopeBlue}) {
+    p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
+  }
+  for (int id :
+       {ParameterId::kCdlOffsetRed, ParameterId::kCdlOffsetGreen, ParameterId::kCdlOffsetBlue}) {
+    p.push_back(row(id, 0, -0.5, 0.5, Parameter::kLook));
+  }
+  for (int id :
+       {ParameterId::kCdlPowerRed, ParameterId::kCdlPowerGreen, ParameterId::kCdlPowerBlue}) {
+    p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
+  }
+  p.push_back(row(ParameterId::kCdlSaturation, 1, 0, 2, Parameter::kLook));
+  p.push_back(row(ParameterId::kKnee, 0.5, 0, 1, Parameter::kLook));
+  p.push_back(row(ParameterId::kBlackGamma, 0.5, 0, 1, Parameter::kLook));
+  p.push_back(row(ParameterId::kVideoSaturation, 1, 0, 2, Parameter::kLook));
+  p.push_back(row(ParameterId::kVideoGamma, 1, 0.5, 2, Parameter::kLook));
+  for (int id = ParameterId::kSaturationRed; id <= ParameterId::kSaturationMagenta; ++id) {
+    p.push_back(row(id, 1, 0, 2, Parameter::kLook));
+  }
+  p.push_back(
+      row(ParameterId::kNormalisationGain, 1, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
+  p.push_back(
+      row(ParameterId::kNormalisationOffset, 0, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
+  for (int id = ParameterId::kVideoSlopeRed; id <= ParameterId::kVideoGammaBlue; ++id) {
+    p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
+  }
+  for (int id = ParameterId::kVideoPedestalRed; id <= ParameterId::kVideoPedestalBlue; ++id) {
+    p.push_back(row(id, 0, -0.3, 0.3, Parameter::kLook));
+  }
   setParameters(std::move(p));
 }
 
@@ -85,21 +104,24 @@ void NoCamImageCore::buildNodes() {
   const bool white = getPipelineType() == kWithWhiteBalance;
   std::vector<NodeInfo> nodes;
   if (white) {
-    nodes.push_back({2, 0, NodeInfo::kRgbGain});
-    nodes.push_back({3, 2, NodeInfo::kRgbMatrix});
-    nodes.push_back({5, 3, NodeInfo::kLut});
+    nodes.push_back({NodeId::kWhiteBalanceGains, 0, NodeInfo::kRgbGain});
+    nodes.push_back({NodeId::kCameraMatrix, NodeId::kWhiteBalanceGains, NodeInfo::kRgbMatrix});
+    nodes.push_back({NodeId::kLogEncoding, NodeId::kCameraMatrix, NodeInfo::kLut});
   }
-  nodes.push_back({kScalerNode, white ? 5 : 0, NodeInfo::kScaler});
-  nodes.push_back({8, kScalerNode, NodeInfo::kRgbLut});
-  nodes.push_back({9, 8, NodeInfo::kRgbMatrix});
-  nodes.push_back({kLookLutNode, 9, NodeInfo::k3DLut});
-  nodes.push_back({kNormalisationNode, kLookLutNode, NodeInfo::kRgbGainOffset});
+  nodes.push_back({NodeId::kScaler, white ? NodeId::kLogEncoding : 0, NodeInfo::kScaler});
+  nodes.push_back({NodeId::kCdlPreLuts, NodeId::kScaler, NodeInfo::kRgbLut});
+  nodes.push_back({NodeId::kCdlSaturation, NodeId::kCdlPreLuts, NodeInfo::kRgbMatrix});
+  nodes.push_back({NodeId::kLookLut, NodeId::kCdlSaturation, NodeInfo::k3DLut});
+  nodes.push_back({NodeId::kNormalisation, NodeId::kLookLut, NodeInfo::kRgbGainOffset});
   setNodes(std::move(nodes));
 }
 
 void NoCamImageCore::build3DLutNodes() {
   std::vector<NodeInfo> nodes;
-  for (int id : {12, 13, kLookLutNode, 14, kUserLutNode}) nodes.push_back({id, 5, NodeInfo::k3DLut});
+  for (int id : {NodeId::kLookLutRec709, NodeId::kFullLookLutRec709, NodeId::kLookLut,
+                 NodeId::kFullLookLut, NodeId::kUserLut}) {
+    nodes.push_back({id, NodeId::kLogEncoding, NodeInfo::k3DLut});
+  }
   set3DLutNodes(std::move(nodes));
 }
 
@@ -109,10 +131,10 @@ void NoCamImageCore::splitNodeId(int&, int&) {}
 void NoCamImageCore::loadDefaultDisplayCalibrations() {}
 
 void NoCamImageCore::computeMatrix(int node, double m[9]) {
-  if (node == 3) {
-    updateParameter(2001);
-    matrixForTemperature(findParameter(2001).value, m);
-  } else if (node == 9) {
+  if (node == NodeId::kCameraMatrix) {
+    updateParameter(ParameterId::kColorTemperature);
+    matrixForTemperature(findParameter(ParameterId::kColorTemperature).value, m);
+  } else if (node == NodeId::kCdlSaturation) {
     const double* s = colorLuts().saturationMatrix();
     std::copy(s, s + 9, m);
   } else {
@@ -121,13 +143,13 @@ void NoCamImageCore::computeMatrix(int node, double m[9]) {
 }
 
 const LutFunc* NoCamImageCore::lutFunc(int node) {
-  if (node == 5) return &colorLuts().nacre();
-  if (node == kNormalisationNode) return &colorLuts().normalisation();
+  if (node == NodeId::kLogEncoding) return &colorLuts().nacre();
+  if (node == NodeId::kNormalisation) return &colorLuts().normalisation();
   throw CicSignal(4, NOCAM_WHERE, "Unknown lut node");
 }
 
 const LutFuncRgb* NoCamImageCore::rgbLutFunc(int node) {
-  if (node == 8) return &colorLuts().cdlCurves();
+  if (node == NodeId::kCdlPreLuts) return &colorLuts().cdlCurves();
   throw CicSignal(4, NOCAM_WHERE, "Unknown rgb lut node");
 }
 
@@ -140,42 +162,50 @@ bool NoCamImageCore::setExposureIndex(double exposureIndex) {
 void NoCamImageCore::onParameterChanged(Parameter& p, double) {
   const int id = p.id;
   const double v = p.value;
-  if (id == 1001) {
+  if (id == ParameterId::kExposureIndex) {
     setExposureIndex(v);
-    markNodeChanged(5);
-  } else if (id == 2001 || id == 2003) {
+    markNodeChanged(NodeId::kLogEncoding);
+  } else if (id == ParameterId::kColorTemperature || id == ParameterId::kTint) {
     setWhiteBalanceState(kBalanceGainsStale);
-    markNodeChanged(2);
-    markNodeChanged(3);
-  } else if (id == 2004 || id == 2005) {
+    markNodeChanged(NodeId::kWhiteBalanceGains);
+    markNodeChanged(NodeId::kCameraMatrix);
+  } else if (id == ParameterId::kGainRed || id == ParameterId::kGainBlue) {
     setWhiteBalanceState(kBalanceTemperatureStale);
-    markNodeChanged(2);
-    markNodeChanged(3);
-  } else if ((id >= 3001 && id <= 3003) || (id >= 3011 && id <= 3013) || (id >= 3021 && id <= 3023)) {
+    markNodeChanged(NodeId::kWhiteBalanceGains);
+    markNodeChanged(NodeId::kCameraMatrix);
+  } else if ((id >= ParameterId::kCdlOffsetRed && id <= ParameterId::kCdlOffsetBlue) ||
+             (id >= ParameterId::kCdlSlopeRed && id <= ParameterId::kCdlSlopeBlue) ||
+             (id >= ParameterId::kCdlPowerRed && id <= ParameterId::kCdlPowerBlue)) {
     colorLuts().setCdlParameter(id, v);
-    markNodeChanged(8);
-  } else if (id == 3040) {
+    markNodeChanged(NodeId::kCdlPreLuts);
+  } else if (id == ParameterId::kCdlSaturation) {
     colorLuts().setCdlSaturation(v);
-    markNodeChanged(9);
-  } else if (id == 4001 || id == 4002) {
-    colorLuts().setToneMap(findParameter(4001).value, findParameter(4002).value);
-    markNodeChanged(kLookLutNode);
+    markNodeChanged(NodeId::kCdlSaturation);
+  } else if (id == ParameterId::kBlackGamma || id == ParameterId::kKnee) {
+    colorLuts().setToneMap(findParameter(ParameterId::kBlackGamma).value,
+                           findParameter(ParameterId::kKnee).value);
+    markNodeChanged(NodeId::kLookLut);
     updateVideoNormalisation();
-  } else if (id >= 7002 && id <= 7005) {
-    markNodeChanged(kScalerNode);
+  } else if (id >= ParameterId::kScalerSharpness && id <= ParameterId::kScalerOutputSize) {
+    markNodeChanged(NodeId::kScaler);
   } else {
     colorLuts().setVideoParameter(id, v);
-    markNodeChanged(kLookLutNode);
+    markNodeChanged(NodeId::kLookLut);
     updateVideoNormalisation();
   }
 }
 
 void NoCamImageCore::updateParameter(int id) {
-  if (id != 2001 && id != 2003 && id != 2004 && id != 2005) return;
+  if (id != ParameterId::kColorTemperature && id != ParameterId::kTint &&
+      id != ParameterId::kGainRed && id != ParameterId::kGainBlue) {
+    return;
+  }
   if (whiteBalanceState() == kBalanceGainsStale) {
-    setTemperatureGains(findParameter(2001).value, findParameter(2003).value);
+    setTemperatureGains(findParameter(ParameterId::kColorTemperature).value,
+                        findParameter(ParameterId::kTint).value);
   } else if (whiteBalanceState() == kBalanceTemperatureStale) {
-    balanceFromGains(findParameter(2004).value, findParameter(2005).value);
+    balanceFromGains(findParameter(ParameterId::kGainRed).value,
+                     findParameter(ParameterId::kGainBlue).value);
   }
   setWhiteBalanceState(kBalanceConsistent);
 }
@@ -187,21 +217,23 @@ void NoCamImageCore::balanceFromGains(double gainR, double gainB) {
   if (temperature == 0.0 || !inRange(temperature, 2000, 11000) || !inRange(tint, -16, 16)) {
     temperature = gainR > gainB ? 2000.0 : 11000.0;
     tint = clampValue(std::isnan(tint) ? 0.0 : tint, -16.0, 16.0);
-    storeParameter(2002, 0.0);
-    storeParameter(2003, tint);
-    storeParameter(2001, temperature);
+    storeParameter(ParameterId::kFoundColorTemperature, 0.0);
+    storeParameter(ParameterId::kTint, tint);
+    storeParameter(ParameterId::kColorTemperature, temperature);
     return;
   }
   temperature = 10.0 * roundHalfAway(static_cast<float>(temperature / 10.0));
   tint = kTintStep * roundHalfAway(static_cast<float>(tint / kTintStep));
-  storeParameter(2003, tint);
+  storeParameter(ParameterId::kTint, tint);
   setTemperatureGains(temperature, tint);
 }
 
 NoCamImageCore::ScalerRequest NoCamImageCore::scalerRequest(int node) {
-  if (node != kScalerNode) throw CicSignal(4, NOCAM_WHERE, "Unknown scaler node");
-  return {truncateToInt32(findParameter(7004).value), truncateToInt32(findParameter(7005).value),
-          findParameter(7002).value, findParameter(7003).value};
+  if (node != NodeId::kScaler) throw CicSignal(4, NOCAM_WHERE, "Unknown scaler node");
+  return {truncateToInt32(findParameter(ParameterId::kScalerInputSize).value),
+          truncateToInt32(findParameter(ParameterId::kScalerOutputSize).value),
+          findParameter(ParameterId::kScalerSharpness).value,
+          findParameter(ParameterId::kScalerFrequency).value};
 }
 
 void NoCamImageCore::checkPrecision(int precision) {

@@ -6,16 +6,16 @@ namespace CameraImageCore {
 
 // The image core of a look edited without a camera: the look pipeline with
 // a fixed parameter and node table. Pipeline type 3 is the look alone (36
-// parameters; nodes 6, 8, 9, 10, 11); type 2 adds white balance and log
-// encoding in front (41 parameters, 8 nodes); type 1 is refused.
+// parameters; scaler, CDL pre-LUTs and saturation, look LUT, normalisation);
+// type 2 adds white balance and log encoding in front (41 parameters, 8
+// nodes); type 1 is refused.
 class NoCamImageCore : public Kova2CameraImageCore {
  public:
-  static constexpr int kScalerNode = 6;
-
   NoCamImageCore(int configurationCount, int pipelineType);
   ~NoCamImageCore() override;
 
-  // Queries of the scaler designer for the current sizes (node 6 only).
+  // Queries of the scaler designer for the current sizes (the scaler node
+  // only).
   int recommendedTaps(int node, int& taps);
   int frequencyRange(int node, unsigned maxPhaseNumber, double& minimum, double& maximum);
   int sharpnessRange(int node, double& minimum, double& maximum);

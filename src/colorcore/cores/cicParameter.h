@@ -19,6 +19,12 @@ struct Parameter {
   double maxValue = DBL_MAX;
   int group = kInternal;
   bool readOnly = false;
+
+  // Whether a look file stores it: look parameters always, settings too when
+  // asked for.
+  bool isStored(bool withSettings) const {
+    return withSettings ? group != kInternal : group == kLook;
+  }
 };
 
 }  // namespace CameraImageCore

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/spaces/cicColorSpaceInfo.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
@@ -69,7 +70,7 @@ Kova2VideoLut::Kova2VideoLut(const ColorSpaces& registry)
       registry_(registry),
       hdrCompression_(5) {
   chroma_.setGain(1.0);
-  setColorSpace(registry_.colorSpace(0));
+  setColorSpace(registry_.colorSpace(ColorSpaceIndex::kRec1886));
   buildHdrCompression();
 }
 
@@ -259,8 +260,8 @@ void Kova2VideoLut::setColorSpace(const ColorSpaceInfo* entry) {
   if (entry == nullptr) {
     throw CicSignal(3, CIC_WHERE("cicKova2VideoLut", __LINE__), "Illegal value");
   }
-  bool pq = sameName(*entry, registry_.colorSpace(5));
-  bool hlg = !pq && sameName(*entry, registry_.colorSpace(6));
+  bool pq = sameName(*entry, registry_.colorSpace(ColorSpaceIndex::kRec2100Pq));
+  bool hlg = !pq && sameName(*entry, registry_.colorSpace(ColorSpaceIndex::kRec2100Hlg));
   if (pq || hlg) {
     chroma_.setPreset(3);
     chromaByLuma_.setMode(1);
@@ -268,7 +269,7 @@ void Kova2VideoLut::setColorSpace(const ColorSpaceInfo* entry) {
   } else {
     chromaByLuma_.setMode(0);
     double m[9];
-    registry_.colorSpace(0)->rgbToRgb(*entry, m);
+    registry_.colorSpace(ColorSpaceIndex::kRec1886)->rgbToRgb(*entry, m);
     Matrix3 product;
     Matrix3(m).multiply(Matrix3(kSdrLookMatrix), product);
     product.copyTo(outputMatrix_);

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/maths/cicByteOrder.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
-#include "colorcore/cores/cicKova2ColorLuts.h"
-#include "colorcore/cores/cicKova2ImageCore.h"
 #include "colorcore/errors/cicSignal.h"
 
 namespace CameraImageCore {
@@ -58,14 +57,14 @@ struct Kova2LookFile::Image {
   const uint8_t* design = nullptr;
 };
 
-Kova2LookFile::Kova2LookFile(Kova2ImageCore& core) : core_(core), target_(core.colorSpace(0)) {
+Kova2LookFile::Kova2LookFile(const ColorSpaces& registry)
+    : registry_(registry), target_(registry.colorSpace(ColorSpaceIndex::kRec1886)) {
   reset();
 }
 
 Kova2LookFile::~Kova2LookFile() = default;
 
-Kova2LookFile::Image Kova2LookFile::validate(const uint8_t* bytes, unsigned size,
-                                             const Kova2ImageCore& core, const LookFile& codec) {
+Kova2LookFile::Image Kova2LookFile::validate(const uint8_t* bytes, unsigned size) const {
   if (bytes == nullptr || size < kHeaderSize) refuse(3, LOOK_WHERE(298), "Illegal size of look file buffer!");
   if (le32(bytes) != kMagic) refuse(8, LOOK_WHERE(301), "The magic word does not match!");
   uint32_t version = le32(bytes + 4);
@@ -105,11 +104,11 @@ Kova2LookFile::Image Kova2LookFile::validate(const uint8_t* bytes, unsigned size
   char colorSpaceName[kColorSpaceField + 1] = {};
   std::memcpy(colorSpaceName, bytes + kColorSpaceOffset, kColorSpaceField);
   for (int i = 0; i < ColorSpaces::kCount && image.target == nullptr; ++i) {
-    const DisplayColorSpace* entry = core.colorSpace(i);
+    const DisplayColorSpace* entry = registry_.colorSpace(i);
     if (entry->matchesPrefix(colorSpaceName, 0)) image.target = entry;
   }
   if (image.target == nullptr) refuse(15, LOOK_WHERE(352), "Unknown target color space name!");
-  if (!codec.checkCrc(bytes, size)) refuse(10, LOOK_WHERE(371), "The CRC value does not match!");
+  if (!checkCrc(bytes, size)) refuse(10, LOOK_WHERE(371), "The CRC value does not match!");
 
   image.crc = le32(bytes + 8);
   image.lookFeature = le16(bytes + 28);
@@ -129,11 +128,11 @@ Kova2LookFile::Image Kova2LookFile::validate(const uint8_t* bytes, unsigned size
 }
 
 void Kova2LookFile::read(const void* buffer, unsigned size) {
-  apply(validate(static_cast<const uint8_t*>(buffer), size, core_, *this));
+  take(validate(static_cast<const uint8_t*>(buffer), size));
 }
 
-void Kova2LookFile::apply(const Image& image) {
-  core_.resetLookState();
+void Kova2LookFile::take(const Image& image) {
+  reset();
   crc_ = image.crc;
   lookFeature_ = image.lookFeature;
   nameLength_ = image.nameLength;
@@ -145,17 +144,20 @@ void Kova2LookFile::apply(const Image& image) {
   std::memcpy(note_, image.note, kNoteField);
   target_ = image.target;
 
+  values_.meshSize = 0;
+  values_.lut = nullptr;
   if (image.lut != nullptr) {
     const size_t count = static_cast<size_t>(image.meshSize) * image.meshSize * image.meshSize * 3;
     lutCopy_.resize(count);
     for (size_t i = 0; i < count; ++i) lutCopy_[i] = le16(image.lut + 2 * i);
-    core_.setUser3DLut(Kova2ImageCore::kLookLutNode, image.meshSize, lutCopy_.data(), 0, 65535);
+    values_.meshSize = image.meshSize;
+    values_.lut = lutCopy_.data();
   }
+  values_.parameters.resize(image.parameterCount);
   for (uint32_t i = 0; i < image.parameterCount; ++i) {
     const uint8_t* record = image.parameters + 8 * i;
-    float value = 0.0f;
-    readLE32Float(record + 4, value);
-    core_.setParameterClamped(static_cast<int>(le32(record)), value);
+    values_.parameters[i].id = static_cast<int>(le32(record));
+    readLE32Float(record + 4, values_.parameters[i].value);
   }
   if (image.design != nullptr) {
     designCopy_.assign(image.design, image.design + image.designLength);
@@ -164,18 +166,20 @@ void Kova2LookFile::apply(const Image& image) {
   }
 }
 
-void Kova2LookFile::write(void* buffer, bool withSettings) {
-  unsigned size = 0;
-  int code = core_.getLookDataSize(withSettings, size);
-  if (code != 0) throw CicSignal(code, LOOK_WHERE(420), "Error by get look data size!");
+unsigned Kova2LookFile::fileSize(unsigned parameterCount, bool withLut) const {
+  return kParameterOffset + 8u * parameterCount + (withLut ? kLutBytes : 0u) + designLength_;
+}
+
+void Kova2LookFile::write(void* buffer, const LookValues& values) {
+  const bool withLut = values.lut != nullptr;
+  const unsigned count = static_cast<unsigned>(values.parameters.size());
+  const unsigned size = fileSize(count, withLut);
   auto* bytes = static_cast<uint8_t*>(buffer);
   std::memset(bytes, 0, size);
   unsigned keyLength = 0;
-  const char* key = lutDesignDataKey(keyLength);
+  const char* key = lutDesignDataKey(withLut, keyLength);
 
-  const bool withLut = core_.hasUser3DLut();
   const bool withDesign = designData_ != nullptr && designLength_ != 0;
-  const unsigned count = static_cast<unsigned>(core_.countStoredParameters(withSettings));
   const unsigned end = size - designLength_;
   const unsigned lutOffset = withLut ? end - kLutBytes : 0;
   const unsigned parameterStart = (withLut ? lutOffset : end) - 8 * count;
@@ -186,13 +190,14 @@ void Kova2LookFile::write(void* buffer, bool withSettings) {
               std::min<unsigned>(colorSpaceNameLength_, kColorSpaceField));
 
   uint8_t* record = bytes + parameterStart;
-  for (const Parameter& p : core_.updateAllParameters()) {
-    bool stored = p.group == Parameter::kLook || (withSettings && p.group != Parameter::kInternal);
-    if (!stored) continue;
+  for (const LookParameter& p : values.parameters) {
     record = writeLE32(record, static_cast<uint32_t>(p.id));
-    record = writeLE32Float(record, static_cast<float>(p.value));
+    record = writeLE32Float(record, p.value);
   }
-  if (withLut) writeUserLut(bytes + lutOffset);
+  if (withLut) {
+    uint8_t* out = bytes + lutOffset;
+    for (unsigned i = 0; i < kLutBytes / 2; ++i) out = writeLE16(out, values.lut[i]);
+  }
   if (withDesign) std::memcpy(bytes + end, designData_, designLength_);
 
   uint8_t* h = bytes;
@@ -212,24 +217,6 @@ void Kova2LookFile::write(void* buffer, bool withSettings) {
   writeLE32(bytes + 104, withDesign ? designLength_ : 0);
   crc_ = computeCrc(bytes, size);
   storeCrc(bytes, crc_);
-}
-
-void Kova2LookFile::writeUserLut(uint8_t* out) {
-  int fullScale = 0;
-  int n = 0;
-  int planar = 1;
-  core_.getUser3DLutInfo(fullScale, n, planar);
-  const uint16_t* table = core_.colorLuts().user3DLutTable();
-  std::vector<uint16_t> sampled;
-  // Sampling a 33-point interleaved table at full scale at its own lattice
-  // points gives the table back: copy it instead.
-  if (!(n == kMeshSize && planar == 0 && fullScale == 65535 && table != nullptr)) {
-    sampled.resize(kLutBytes / 2);
-    int code = core_.get3DLut16(Kova2ImageCore::kUserLutNode, kMeshSize, sampled.data(), 0, 65535);
-    if (code != 0) throw CicSignal(code, LOOK_WHERE(446), "Error by sampling the user 3d lut!");
-    table = sampled.data();
-  }
-  for (unsigned i = 0; i < kLutBytes / 2; ++i) out = writeLE16(out, table[i]);
 }
 
 void Kova2LookFile::storeCrc(void* buffer, uint32_t crc) {
@@ -284,12 +271,12 @@ const char* Kova2LookFile::targetColorSpaceName() {
 }
 
 int Kova2LookFile::setTargetColorSpace(int index) {
-  const DisplayColorSpace* entry = core_.colorSpace(index);
+  const DisplayColorSpace* entry = registry_.colorSpace(index);
   if (entry == nullptr) return 3;
   if (std::strcmp(entry->name(), target_->name()) == 0) return 0;
   target_ = entry;
   colorSpaceNameLength_ = static_cast<uint16_t>(entry->nameLength());
-  core_.setTargetColorSpaceFromLookFile(*this);
+  if (targetListener_) targetListener_();
   return 0;
 }
 
@@ -310,8 +297,8 @@ void Kova2LookFile::setLutDesignDataKey(const char* key, unsigned length) {
   keyLength_ = static_cast<uint16_t>(length);
 }
 
-const char* Kova2LookFile::lutDesignDataKey(unsigned& length) {
-  if (!core_.hasUser3DLut()) {
+const char* Kova2LookFile::lutDesignDataKey(bool withUserLut, unsigned& length) {
+  if (!withUserLut) {
     setLutDesignDataKey(kVideoParamKey, kVideoParamKeyLength);
   } else if (isVideoParamKey(key_, keyLength_)) {
     setLutDesignDataKey(nullptr, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,14 +9,16 @@
 
 namespace CameraImageCore {
 
+class ColorSpaces;
 class DisplayColorSpace;
-class Kova2ImageCore;
 
 // The camera's binary look file (".kvl"), little-endian: a 256-byte header
 // ("FLVK", version 3, CRC-32 over bytes 12 to the end), LUT file name, look
 // note and target colour-space name at 256, 320 and 1344, the parameter
 // table at 1408, an optional 33-point 16-bit 3D LUT and optional design data.
-// Also holds the look's descriptive data between reads and writes.
+// Also holds the look's descriptive data between reads and writes; the
+// parameters and the 3D LUT are the owning core's, which applies what a read
+// found and hands over what a write stores.
 class Kova2LookFile : public LookFile {
  public:
   static constexpr uint32_t kMagic = 0x4B564C46;
@@ -33,14 +36,21 @@ class Kova2LookFile : public LookFile {
   static constexpr unsigned kLutBytes = 6 * 33 * 33 * 33;
   static constexpr const char* kVideoParamKey = "com.kova.lmr.video_param";
 
-  explicit Kova2LookFile(Kova2ImageCore& core);
+  // The target is an entry of the registry, which outlives the look file.
+  explicit Kova2LookFile(const ColorSpaces& registry);
   ~Kova2LookFile() override;
 
   // Checks the whole image first (size, magic, version, lengths, offsets,
-  // colour-space name, CRC) and applies it to the core only when all of it
-  // is valid; a refused image changes nothing.
+  // colour-space name, CRC) and takes its texts, target, design data and
+  // values only when all of it is valid; a refused image changes nothing.
   void read(const void* buffer, unsigned size) override;
-  void write(void* buffer, bool withSettings) override;
+  // The values of the last image read; its 3D LUT is the look file's copy.
+  const LookValues& values() const { return values_; }
+  // The size of a file of values with parameterCount records and the look
+  // file's design data.
+  unsigned fileSize(unsigned parameterCount, bool withLut) const;
+  // Writes fileSize bytes; a 3D LUT must have kMeshSize points per axis.
+  void write(void* buffer, const LookValues& values) override;
   virtual void storeCrc(void* buffer, uint32_t crc);
 
   void setLutFileName(const char* name, unsigned length);
@@ -55,8 +65,10 @@ class Kova2LookFile : public LookFile {
   void setLookFeature(uint16_t feature) { lookFeature_ = feature; }
   uint16_t lookFeature() const { return lookFeature_; }
 
-  // 3 for an index outside 0 to 7; tells the core when the target changes.
+  // 3 for an index outside 0 to 7; tells the target listener when the
+  // target changes.
   int setTargetColorSpace(int index);
+  void setTargetListener(std::function<void()> listener) { targetListener_ = std::move(listener); }
   const DisplayColorSpace* targetColorSpace() const { return target_; }
 
   // Borrowed bytes: the caller keeps them alive until replaced or reset.
@@ -64,9 +76,9 @@ class Kova2LookFile : public LookFile {
   const void* lutDesignData() const { return designData_; }
   unsigned lutDesignDataSize() const { return designLength_; }
   void setLutDesignDataKey(const char* key, unsigned length);
-  // The key after matching it to the core: the video-parameter key without a
-  // user 3D LUT, no video-parameter key with one.
-  const char* lutDesignDataKey(unsigned& length);
+  // The key after matching it to the look: the video-parameter key without
+  // a user 3D LUT, no video-parameter key with one.
+  const char* lutDesignDataKey(bool withUserLut, unsigned& length);
 
   void reset();
   void resetHeader();
@@ -87,12 +99,11 @@ class Kova2LookFile : public LookFile {
  private:
   struct Image;
 
-  static Image validate(const uint8_t* bytes, unsigned size, const Kova2ImageCore& core,
-                        const LookFile& codec);
-  void apply(const Image& image);
-  void writeUserLut(uint8_t* out);
+  Image validate(const uint8_t* bytes, unsigned size) const;
+  void take(const Image& image);
 
-  Kova2ImageCore& core_;
+  const ColorSpaces& registry_;
+  std::function<void()> targetListener_;
   uint32_t crc_ = 0;
   uint16_t lookFeature_ = 0;
   uint16_t nameLength_ = 0;
@@ -104,6 +115,7 @@ class Kova2LookFile : public LookFile {
   char note_[kNoteField] = {};
   const DisplayColorSpace* target_;
   std::vector<uint16_t> lutCopy_;
+  LookValues values_;
   const void* designData_ = nullptr;
   unsigned designLength_ = 0;
   std::vector<uint8_t> designCopy_;

@@ -2,13 +2,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "colorcore/maths/cicCrcCalculator.h"
 
 namespace CameraImageCore {
 
-// A look file codec bound to an image core: read applies a file image to the
-// core, write stores the core's look. Failures are CicSignal.
+// One record of a look file's parameter table.
+struct LookParameter {
+  int id = 0;
+  float value = 0.0f;
+};
+
+// What a look file stores of an image core's look: the parameter records in
+// table order and the user 3D LUT (meshSize points per axis, interleaved,
+// full scale 65535; none when the table is null).
+struct LookValues {
+  std::vector<LookParameter> parameters;
+  int meshSize = 0;
+  const uint16_t* lut = nullptr;
+};
+
+// A look file codec: read checks a file image and keeps its values for the
+// core to apply, write stores the values a core hands over. Failures are
+// CicSignal.
 class LookFile {
  public:
   LookFile();
@@ -17,7 +34,7 @@ class LookFile {
   LookFile& operator=(const LookFile&) = delete;
 
   virtual void read(const void* buffer, unsigned size) = 0;
-  virtual void write(void* buffer, bool withSettings) = 0;
+  virtual void write(void* buffer, const LookValues& values) = 0;
   // CRC-32 of bytes 12 to size - 1.
   virtual uint32_t computeCrc(const void* buffer, unsigned size) const;
   // The u32 at offset 8 equals computeCrc.

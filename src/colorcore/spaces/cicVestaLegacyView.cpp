@@ -1,5 +1,6 @@
 #include "colorcore/spaces/cicVestaLegacyView.h"
 
+#include "colorcore/cicIds.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "colorcore/maths/cicMatrix3.h"
@@ -31,7 +32,7 @@ const LutFunc* VestaLegacyView::eotf(bool) const { return &normToneMap_; }
 
 void VestaLegacyView::rgbToRgb(const SrcColorSpaceInfo& target, double m[9]) const {
   double toTarget[9];
-  ColorSpaces::createEntry(0)->rgbToRgb(target, toTarget);
+  ColorSpaces::createEntry(ColorSpaceIndex::kRec1886)->rgbToRgb(target, toTarget);
   Matrix3 result;
   Matrix3(toTarget).multiply(kLegacyTo709, result);
   result.copyTo(m);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/maths/cicByteOrder.h"
 #include "colorcore/display/cicCalibratedDisplayLut.h"
 #include "colorcore/spaces/cicColorSpaces.h"
@@ -45,7 +46,8 @@ void readChecked(const std::vector<uint8_t>& buffer, int expectedSize) {
     if (!sameRecord(record, before)) __builtin_trap();
     return;
   }
-  static const std::unique_ptr<DisplayColorSpace> source = ColorSpaces::createEntry(0);
+  static const std::unique_ptr<DisplayColorSpace> source =
+      ColorSpaces::createEntry(ColorSpaceIndex::kRec1886);
   CalibratedDisplayLut lut(source.get());
   lut.clearTarget();
   for (int level = 0; level < DisplayCalibrationV3::kLevels; ++level) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/maths/cicByteOrder.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
@@ -62,7 +63,7 @@ void peekHeader(const std::vector<uint8_t>& image) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NoCamImageCore& c = core();
   c.resetLook();
-  c.lookFile().setTargetColorSpace(0);
+  c.lookFile().setTargetColorSpace(ColorSpaceIndex::kRec1886);
   std::vector<uint8_t> image(data, data + size);
   peekHeader(image);
   readChecked(c, image);
