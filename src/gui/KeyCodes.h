@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
+#include "platform/gui/Modifiers.h"
+
 namespace Gui {
 
-// Modifier bits of key and mouse events.
-using Modifiers = std::uint8_t;
-constexpr Modifiers kModifierShift = 1;
-constexpr Modifiers kModifierCtrl = 2;
-constexpr Modifiers kModifierAlt = 4;
+// Modifier bits of key and mouse events: those of the window messages.
+using Platform::Modifiers;
+using Platform::kModifierAlt;
+using Platform::kModifierCtrl;
+using Platform::kModifierShift;
 
 // Mouse buttons of press and release events.
 constexpr int kButtonLeft = 0;

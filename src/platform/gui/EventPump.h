@@ -25,6 +25,6 @@ bool postWindowMessage(std::uint32_t windowId, WindowMessage::Kind kind, void* d
 
 // The modifier bits of the keyboard now: Ctrl also for the Windows and menu
 // keys when withSystemKeys is set; Shift inverted while Caps Lock is held.
-std::uint8_t currentModifiers(bool withSystemKeys);
+Modifiers currentModifiers(bool withSystemKeys);
 
 }  // namespace Platform

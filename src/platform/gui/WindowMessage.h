@@ -2,12 +2,9 @@
 
 #include <cstdint>
 
-namespace Platform {
+#include "platform/gui/Modifiers.h"
 
-// Modifier bits as the toolkit counts them.
-constexpr std::uint8_t kModShift = 1;
-constexpr std::uint8_t kModCtrl = 2;
-constexpr std::uint8_t kModAlt = 4;
+namespace Platform {
 
 // One input or window message, translated from the windowing system into the
 // toolkit's vocabulary. Virtual keys follow the Windows key numbering so that
@@ -51,7 +48,7 @@ struct WindowMessage {
   char text[4] = {0, 0, 0, 0};
   bool hasText = false;
   bool keyStillDown = false;
-  std::uint8_t modifiers = 0;
+  Modifiers modifiers = 0;
   // Posted messages.
   void* data = nullptr;
 };
