@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "ReportCapture.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/maths/cicByteOrder.h"
+#include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
@@ -329,4 +331,51 @@ TEST_F(LookFileTest, TextFieldsTargetAndDesignData) {
   EXPECT_EQ(feature, 0);
   EXPECT_EQ(Kova2LookFile::lookFileFeature(bytes.data(), 1640, 3, feature), 16);
   EXPECT_EQ(Kova2LookFile::lookFileFeature(bytes.data(), 100, 1, feature), 3);
+}
+
+TEST_F(LookFileTest, LaterFilesReplaceTheLutOfAnEarlierOne) {
+  // The second file's larger table takes the place of the first one's copy,
+  // which the look still used while its edits were reset.
+  ASSERT_EQ(read(craft({"params=5051:1.3,5040:0.8", "mesh=3"})), 0);
+  const std::vector<uint8_t> second = craft({"params=5051:0.9", "mesh=9"});
+  ASSERT_EQ(read(second), 0);
+  int fullScale = 0, n = 0, planar = 1;
+  core.getUser3DLutInfo(fullScale, n, planar);
+  EXPECT_EQ(n, 9);
+  EXPECT_EQ(value(ParameterId::kVideoGamma), static_cast<double>(0.9f));
+  EXPECT_EQ(value(ParameterId::kVideoSaturation), 1.0);
+  ASSERT_EQ(read(craft({"params=5040:1.2"})), 0);
+  EXPECT_FALSE(core.hasUser3DLut());
+}
+
+TEST(LookFileCodec, PlainValuesRoundTripWithoutACore) {
+  ColorSpaces registry;
+  Kova2LookFile file(registry);
+  file.setLookNote("plain", 5);
+  ASSERT_EQ(file.setTargetColorSpace(ColorSpaceIndex::kP3D65Gamma26), 0);
+  std::vector<uint16_t> lut(Kova2LookFile::kLutBytes / 2);
+  for (size_t i = 0; i < lut.size(); ++i) lut[i] = static_cast<uint16_t>(i * 7);
+  LookValues values;
+  values.parameters = {{ParameterId::kCdlSaturation, 1.5f}, {9999, -2.0f}};
+  values.meshSize = Kova2LookFile::kMeshSize;
+  values.lut = lut.data();
+  std::vector<uint8_t> bytes(file.fileSize(2, true));
+  file.write(bytes.data(), values);
+
+  Kova2LookFile copy(registry);
+  copy.read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  std::vector<uint8_t> damaged = bytes;
+  damaged[2000] ^= 1;
+  EXPECT_THROW(copy.read(damaged.data(), static_cast<unsigned>(damaged.size())), CicSignal);
+  // The refused image left the values of the good one.
+  const LookValues& read = copy.values();
+  ASSERT_EQ(read.parameters.size(), 2u);
+  EXPECT_EQ(read.parameters[0].id, ParameterId::kCdlSaturation);
+  EXPECT_EQ(read.parameters[0].value, 1.5f);
+  EXPECT_EQ(read.parameters[1].id, 9999);
+  EXPECT_EQ(read.parameters[1].value, -2.0f);
+  ASSERT_EQ(read.meshSize, Kova2LookFile::kMeshSize);
+  EXPECT_TRUE(std::equal(lut.begin(), lut.end(), read.lut));
+  EXPECT_STREQ(copy.lookNote(), "plain");
+  EXPECT_EQ(copy.targetColorSpace(), registry.colorSpace(ColorSpaceIndex::kP3D65Gamma26));
 }

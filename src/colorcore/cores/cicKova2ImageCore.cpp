@@ -264,14 +264,17 @@ const LutFunc3D* Kova2ImageCore::get3DLutNode(int node) { return colorLuts_->lut
 const LutFunc3D* Kova2ImageCore::lut3DFunc(int node) { return get3DLutNode(node); }
 
 void Kova2ImageCore::readLookFileData(const void* buffer, unsigned size) {
-  // A refused file leaves the look file as it was, and so the look.
-  lookFile_->read(buffer, size);
+  // A refused file changes nothing.
+  const Kova2LookFile::Image image = lookFile_->validate(buffer, size);
+  // The look lets go of the user 3D LUT before the look file releases the
+  // copy of an earlier file that the look may still be using.
+  resetLookValues();
+  lookFile_->take(image);
   applyLookValues(lookFile_->values());
   setTargetColorSpaceEntry(lookFile_->targetColorSpace());
 }
 
 void Kova2ImageCore::applyLookValues(const LookValues& values) {
-  resetLookValues();
   // The table is the look file's copy, which stays until its next read.
   if (values.lut != nullptr) setUser3DLut(NodeId::kLookLut, values.meshSize, values.lut, 0, 65535);
   // Out-of-range values are clamped, unknown ids reported and skipped.

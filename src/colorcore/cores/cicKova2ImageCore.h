@@ -114,6 +114,7 @@ class Kova2ImageCore : public CameraImageCore {
   void checkUserLutNode(int node);
   // Look parameters to their defaults and no user 3D LUT; the look file stays.
   void resetLookValues();
+  // The user 3D LUT and the parameters of a look file read, on a reset look.
   void applyLookValues(const LookValues& values);
   // The user 3D LUT in the look file's form: its own table when it has that
   // form, else its sampling into `sampled`.

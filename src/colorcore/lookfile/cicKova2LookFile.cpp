@@ -37,26 +37,6 @@ uint32_t le32(const uint8_t* p) {
 
 }  // namespace
 
-// A file image that passed every check, pointing into the caller's buffer.
-struct Kova2LookFile::Image {
-  uint32_t crc = 0;
-  uint16_t lookFeature = 0;
-  uint16_t nameLength = 0;
-  uint16_t noteLength = 0;
-  uint16_t colorSpaceNameLength = 0;
-  char key[kKeyField] = {};
-  uint16_t keyLength = 0;
-  const uint8_t* name = nullptr;
-  const uint8_t* note = nullptr;
-  const DisplayColorSpace* target = nullptr;
-  uint32_t parameterCount = 0;
-  const uint8_t* parameters = nullptr;
-  int meshSize = 0;
-  const uint8_t* lut = nullptr;
-  uint32_t designLength = 0;
-  const uint8_t* design = nullptr;
-};
-
 Kova2LookFile::Kova2LookFile(const ColorSpaces& registry)
     : registry_(registry), target_(registry.colorSpace(ColorSpaceIndex::kRec1886)) {
   reset();
@@ -64,7 +44,8 @@ Kova2LookFile::Kova2LookFile(const ColorSpaces& registry)
 
 Kova2LookFile::~Kova2LookFile() = default;
 
-Kova2LookFile::Image Kova2LookFile::validate(const uint8_t* bytes, unsigned size) const {
+Kova2LookFile::Image Kova2LookFile::validate(const void* buffer, unsigned size) const {
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
   if (bytes == nullptr || size < kHeaderSize) refuse(3, LOOK_WHERE(298), "Illegal size of look file buffer!");
   if (le32(bytes) != kMagic) refuse(8, LOOK_WHERE(301), "The magic word does not match!");
   uint32_t version = le32(bytes + 4);
@@ -128,7 +109,7 @@ Kova2LookFile::Image Kova2LookFile::validate(const uint8_t* bytes, unsigned size
 }
 
 void Kova2LookFile::read(const void* buffer, unsigned size) {
-  take(validate(static_cast<const uint8_t*>(buffer), size));
+  take(validate(buffer, size));
 }
 
 void Kova2LookFile::take(const Image& image) {

@@ -40,9 +40,33 @@ class Kova2LookFile : public LookFile {
   explicit Kova2LookFile(const ColorSpaces& registry);
   ~Kova2LookFile() override;
 
-  // Checks the whole image first (size, magic, version, lengths, offsets,
-  // colour-space name, CRC) and takes its texts, target, design data and
-  // values only when all of it is valid; a refused image changes nothing.
+  // A file image that passed every check, pointing into the caller's buffer.
+  struct Image {
+    uint32_t crc = 0;
+    uint16_t lookFeature = 0;
+    uint16_t nameLength = 0;
+    uint16_t noteLength = 0;
+    uint16_t colorSpaceNameLength = 0;
+    char key[kKeyField] = {};
+    uint16_t keyLength = 0;
+    const uint8_t* name = nullptr;
+    const uint8_t* note = nullptr;
+    const DisplayColorSpace* target = nullptr;
+    uint32_t parameterCount = 0;
+    const uint8_t* parameters = nullptr;
+    int meshSize = 0;
+    const uint8_t* lut = nullptr;
+    uint32_t designLength = 0;
+    const uint8_t* design = nullptr;
+  };
+
+  // Checks the whole image (size, magic, version, lengths, offsets,
+  // colour-space name, CRC) and changes nothing.
+  Image validate(const void* buffer, unsigned size) const;
+  // Takes the texts, target, design data and values of a checked image; the
+  // previous 3D LUT copy is released.
+  void take(const Image& image);
+  // validate, then take: a refused image changes nothing.
   void read(const void* buffer, unsigned size) override;
   // The values of the last image read; its 3D LUT is the look file's copy.
   const LookValues& values() const { return values_; }
@@ -97,11 +121,6 @@ class Kova2LookFile : public LookFile {
   static bool isVideoParamKey(const char* key, unsigned length);
 
  private:
-  struct Image;
-
-  Image validate(const uint8_t* bytes, unsigned size) const;
-  void take(const Image& image);
-
   const ColorSpaces& registry_;
   std::function<void()> targetListener_;
   uint32_t crc_ = 0;
