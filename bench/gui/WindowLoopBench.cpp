@@ -15,11 +15,11 @@
 #include "gui/Object.h"
 #include "gui/WindowWindows.h"
 
-#include "WithoutResources.h"
+#include "WithoutSkins.h"
 
 namespace {
 
-using BenchWindow = GuiTest::WithoutResources<Gui::WindowWindows>;
+using BenchWindow = GuiBench::WithoutSkins<Gui::WindowWindows>;
 
 // A small filled rectangle, as a typical widget background.
 class Tile : public Gui::Object {
