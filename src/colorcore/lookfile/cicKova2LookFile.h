@@ -64,7 +64,8 @@ class Kova2LookFile : public LookFile {
   // colour-space name, CRC) and changes nothing.
   Image validate(const void* buffer, unsigned size) const;
   // Takes the texts, target, design data and values of a checked image; the
-  // previous 3D LUT copy is released.
+  // previous 3D LUT copy is released. The look file of a core is read
+  // through the core's readLookFile, which lets go of that copy first.
   void take(const Image& image);
   // validate, then take: a refused image changes nothing.
   void read(const void* buffer, unsigned size) override;
