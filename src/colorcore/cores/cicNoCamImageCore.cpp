@@ -17,7 +17,6 @@ namespace {
 
 #define NOCAM_WHERE CIC_WHERE("cicNoCamImageCore", __LINE__)
 
-constexpr int kLookOnly = 3;
 constexpr int kWithWhiteBalance = 2;
 constexpr double kTintStep = 0.10000000149011612;  // 0.1 in single precision
 
