@@ -15,11 +15,11 @@
 #include "gui/Object.h"
 #include "gui/WindowWindows.h"
 
-#include "WithoutSkins.h"
+#include "support/gui/WithoutResources.h"
 
 namespace {
 
-using BenchWindow = GuiBench::WithoutSkins<Gui::WindowWindows>;
+using BenchWindow = GuiTest::WithoutResources<Gui::WindowWindows>;
 
 // A small filled rectangle, as a typical widget background.
 class Tile : public Gui::Object {

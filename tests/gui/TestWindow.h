@@ -7,7 +7,7 @@
 #include "gui/MouseEvent.h"
 #include "gui/Window.h"
 
-#include "WithoutResources.h"
+#include "support/gui/WithoutResources.h"
 
 namespace GuiTest {
 

@@ -2,11 +2,12 @@
 
 #include "gui/Window.h"
 
-namespace GuiBench {
+namespace GuiTest {
 
-// Answers every resource getter with null: the benchmarks draw no skins.
+// Answers every resource getter with null: the tests and benchmarks that use
+// it draw no skins.
 template <typename Base>
-class WithoutSkins : public Base {
+class WithoutResources : public Base {
  public:
   using Base::Base;
 
@@ -45,4 +46,4 @@ class WithoutSkins : public Base {
   Gui::Png* getBorderSunkenImage() override { return nullptr; }
 };
 
-}  // namespace GuiBench
+}  // namespace GuiTest
