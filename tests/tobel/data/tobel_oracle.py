@@ -27,6 +27,61 @@ def vecfile():
     path("struct_little.raw").write_bytes(struct.pack("<2i", -5, 1000000))
 
 
-TASKS = {"vecfile": vecfile}
+DTYPES = {"u8": np.uint8, "i16": np.int16, "u16": np.uint16, "i32": np.int32, "u32": np.uint32,
+          "f32": np.float32, "f64": np.float64, "f16": np.float16, "i64": np.int64, "u64": np.uint64}
+
+
+def wrapped(dtype, compute):
+    """An integer operation wrapped to dtype's width, computed in Python's exact integers."""
+    info = np.iinfo(dtype)
+    bits = info.bits
+    def one(v):
+        r = compute(int(v)) % (1 << bits)
+        if info.min < 0 and r >= 1 << (bits - 1):
+            r -= 1 << bits
+        return r
+    return np.vectorize(one, otypes=[object])
+
+
+def planes():
+    for tag, dtype in DTYPES.items():
+        shape = path(tag + ".shape").read_text().split()
+        lines, columns, y, dy, x, dx = (int(v) for v in shape[:6])
+        full = np.fromfile(path(tag + ".full"), dtype=dtype).reshape(lines, columns)
+        aoi = full[y:y + dy, x:x + dx]
+        values = aoi.astype(np.float64)
+        lines_index, columns_index = np.indices(values.shape)
+        total = values.sum()
+        np.array([values.mean(), values.var(ddof=1), (lines_index * values).sum() / total,
+                  (columns_index * values).sum() / total]).tofile(path(tag + ".stats"))
+        np.ascontiguousarray(np.rot90(aoi)).tofile(path(tag + ".rot90"))
+        np.ascontiguousarray(aoi.T).tofile(path(tag + ".transpose"))
+        if np.issubdtype(dtype, np.integer):
+            s = int(shape[6])
+            for name, op in (("add", lambda v: v + s), ("subtractfrom", lambda v: s - v),
+                             ("multiply", lambda v: v * s)):
+                result = wrapped(dtype, op)(aoi)
+                np.array([int(v) for v in result.ravel()], dtype=object).astype(dtype).tofile(path(tag + "." + name))
+        else:
+            s = dtype(float(shape[6]))
+            if dtype == np.float16:
+                # half arithmetic is single precision, rounded back to half.
+                a32, s32 = aoi.astype(np.float32), np.float32(s)
+                results = {"add": a32 + s32, "subtractfrom": s32 - a32, "multiply": a32 * s32}
+            else:
+                results = {"add": aoi + s, "subtractfrom": s - aoi, "multiply": aoi * s}
+            for name, result in results.items():
+                result.astype(dtype).tofile(path(tag + "." + name))
+            if dtype != np.float16:
+                with np.errstate(invalid="ignore", divide="ignore"):
+                    np.log(aoi).astype(dtype).tofile(path(tag + ".log"))
+        if dtype in (np.uint16, np.int16):
+            aoi.byteswap().tofile(path(tag + ".byteswap"))
+        if dtype in (np.uint8, np.uint16):
+            lut = np.fromfile(path(tag + ".lutdata"), dtype=dtype)
+            lut[aoi].tofile(path(tag + ".lut"))
+
+
+TASKS = {"vecfile": vecfile, "planes": planes}
 
 TASKS[task]()
