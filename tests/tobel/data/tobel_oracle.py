@@ -82,6 +82,14 @@ def planes():
             lut[aoi].tofile(path(tag + ".lut"))
 
 
-TASKS = {"vecfile": vecfile, "planes": planes}
+def text():
+    for name in ("i32", "u8", "f16", "f64"):
+        np.loadtxt(path(name + ".txt"), dtype=np.float64, ndmin=2).ravel().tofile(path(name + ".decoded"))
+    shorts = np.array([-32768, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 32767], dtype=np.int16).reshape(3, 4)
+    np.savetxt(path("saved_i16.txt"), shorts, fmt="%d")
+    np.savetxt(path("saved_f32.txt"), np.array([[0.5, -0.25], [1000.125, 0.0]], dtype=np.float32), fmt="%.6f")
+
+
+TASKS = {"vecfile": vecfile, "planes": planes, "text": text}
 
 TASKS[task]()
