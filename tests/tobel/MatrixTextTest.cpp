@@ -131,8 +131,9 @@ TEST(MatrixText, EveryCutOfAFileFailsCleanlyOrReadsAll) {
   for (size_t cut = 0; cut <= text.size(); ++cut) {
     matrix<short> m = makeMatrix<short>(2, 3, std::vector<short>(6, 0));
     const ErrorValue result = readText(m, text.substr(0, cut));
-    // A last number cut short is still a number: "6" is read.
-    if (cut >= text.size() - 3) {
+    // A last number cut short is still a number ("6" is read); a lone CR
+    // behind the last number is no line end.
+    if (cut == text.size() || cut == text.size() - 2 || cut == text.size() - 3) {
       EXPECT_FALSE(result.isError) << cut;
       EXPECT_EQ(m.line(1)[2], cut == text.size() - 3 ? 6 : 60);
     } else {
