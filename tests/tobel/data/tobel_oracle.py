@@ -90,6 +90,37 @@ def text():
     np.savetxt(path("saved_f32.txt"), np.array([[0.5, -0.25], [1000.125, 0.0]], dtype=np.float32), fmt="%.6f")
 
 
-TASKS = {"vecfile": vecfile, "planes": planes, "text": text}
+def gauss(lines, columns, cy, cx, sy, sx, amplitude):
+    y, x = np.indices((lines, columns)).astype(np.float64)
+    return amplitude * np.exp(-(x - cx) ** 2 / (2 * sx * sx) - (y - cy) ** 2 / (2 * sy * sy))
+
+
+def zone(lines, columns, cy, cx, amplitude, k, width, mid):
+    y, x = np.indices((lines, columns)).astype(np.float64)
+    r2 = (x - cx) ** 2 + (y - cy) ** 2
+    radius = float(max(lines, columns))
+    return (0.5 + 0.5 * np.tanh((radius - np.sqrt(r2)) / width)) * np.sin(r2 * k / (2 * radius)) * amplitude + mid
+
+
+def patterns():
+    spot = gauss(31, 43, 10.3, 20.7, 3.5, 5.2, 1000.0)
+    np.trunc(spot).tofile(path("gauss.expected"))
+    spot.tofile(path("gauss_f64.expected"))
+    np.trunc(zone(61, 67, 30.0, 33.5, 127.5, 0.9, 6.0, 127.5)).tofile(path("zone.expected"))
+    zone(61, 67, 30.0, 33.5, 1.0, 0.9, 6.0, 0.0).astype(np.float32).astype(np.float64).tofile(path("zone_f32.expected"))
+    v = np.arange(37) / 36.0 * (60000 - 100) + 100
+    ramp = np.sign(v) * np.floor(np.abs(v) + 0.5)
+    np.tile(ramp, (3, 1)).tofile(path("ramp.expected"))
+    # Drawn where the spot reaches the threshold inside its enlarged box, -1 elsewhere.
+    cy, cx, sy, sx, amplitude, threshold = 15.0, 42.0, 4.0, 6.0, 1000.0, 200.0
+    g = np.log(threshold / amplitude)
+    ry, rx = 1.2 * np.sqrt(-2 * sy * sy * g), 1.2 * np.sqrt(-2 * sx * sx * g)
+    value = gauss(31, 43, cy, cx, sy, sx, amplitude)
+    y, x = np.indices((31, 43))
+    box = (y >= max(int(cy - ry), 0)) & (y <= min(int(cy + ry), 30)) & (x >= max(int(cx - rx), 0)) & (x <= min(int(cx + rx), 42))
+    np.where(box & (value >= threshold), np.trunc(value), -1.0).tofile(path("threshold.expected"))
+
+
+TASKS = {"vecfile": vecfile, "planes": planes, "text": text, "patterns": patterns}
 
 TASKS[task]()
