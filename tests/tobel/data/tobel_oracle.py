@@ -121,6 +121,15 @@ def patterns():
     np.where(box & (value >= threshold), np.trunc(value), -1.0).tofile(path("threshold.expected"))
 
 
-TASKS = {"vecfile": vecfile, "planes": planes, "text": text, "patterns": patterns}
+def masked():
+    image = np.fromfile(path("image.u16"), dtype=np.uint16).astype(np.float64)
+    mask = np.fromfile(path("mask.u8"), dtype=np.uint8)
+    good, bad = image[mask != 0], image[mask == 0]
+    lut = 65535 - np.arange(65536, dtype=np.float64)
+    np.array([good.mean(), good.var(ddof=1), bad.mean(), bad.std(ddof=1),
+              lut[good.astype(np.int64)].mean()]).tofile(path("masked.expected"))
+
+
+TASKS = {"masked": masked, "vecfile": vecfile, "planes": planes, "text": text, "patterns": patterns}
 
 TASKS[task]()
