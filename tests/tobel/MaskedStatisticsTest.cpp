@@ -45,7 +45,6 @@ TEST(MaskedStatistics, AgreeWithNumpyOnBothMaskTypes) {
   EXPECT_NEAR(Tobel::mat_maskedAverage_d(image, goodmask, 1), expected[2], 1e-9);
   EXPECT_NEAR(Tobel::mat_maskedStdDev_d(image, goodmask, 1), expected[3], 1e-9);
   vec<unsigned short> lut(65536);
-  lut.rampFromTo(0, 0);
   for (int i = 0; i < 65536; ++i) lut[i] = static_cast<unsigned short>(65535 - i);
   EXPECT_NEAR(Tobel::mat_maskedAverageWithLUT_d(image, lut, goodmask), expected[4], 1e-9);
 }

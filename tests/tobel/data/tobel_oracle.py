@@ -130,6 +130,32 @@ def masked():
               lut[good.astype(np.int64)].mean()]).tofile(path("masked.expected"))
 
 
-TASKS = {"masked": masked, "vecfile": vecfile, "planes": planes, "text": text, "patterns": patterns}
+def quantiles(counts, q):
+    total = int(counts.sum())
+    threshold = int(q / 100.0 * total)
+    low = int(np.argmax(np.cumsum(counts) >= threshold))
+    high = len(counts) - 1 - int(np.argmax(np.cumsum(counts[::-1]) >= threshold))
+    return low, high
+
+
+def histogram():
+    first = np.fromfile(path("first.u16"), dtype=np.uint16)
+    second = np.fromfile(path("second.u16"), dtype=np.uint16)
+    mask = np.fromfile(path("mask.u8"), dtype=np.uint8)
+    counts, _ = np.histogram(np.minimum(second // 4, 99), bins=100, range=(0, 100))
+    counts.astype(np.int32).tofile(path("hist_w4.expected"))
+    np.array([second.astype(np.float64).mean()]).tofile(path("mean.expected"))
+    plain, _ = np.histogram(np.minimum(first, 299), bins=300, range=(0, 300))
+    plain.astype(np.uint16).tofile(path("hist_plain.expected"))
+    np.array([quantiles(counts, q) for q in (0, 1, 10, 50, 90, 99, 100)], dtype=np.int32).tofile(
+        path("quantiles.expected"))
+    selected = mask != 0
+    inside = selected & (first < 256) & (second < 256)
+    joint, _, _ = np.histogram2d(first[inside], second[inside], bins=256, range=[[0, 256], [0, 256]])
+    joint.astype(np.uint32).tofile(path("joint.expected"))
+    np.array([int((selected & ~inside).sum())], dtype=np.int32).tofile(path("joint_outside.expected"))
+
+
+TASKS = {"histogram": histogram, "masked": masked, "vecfile": vecfile, "planes": planes, "text": text, "patterns": patterns}
 
 TASKS[task]()
