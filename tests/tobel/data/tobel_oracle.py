@@ -156,6 +156,17 @@ def histogram():
     np.array([int((selected & ~inside).sum())], dtype=np.int32).tofile(path("joint_outside.expected"))
 
 
-TASKS = {"histogram": histogram, "masked": masked, "vecfile": vecfile, "planes": planes, "text": text, "patterns": patterns}
+def microscan():
+    lines, columns = 13, 21
+    m00, m01, m10, m11 = np.fromfile(path("small.u16"), dtype=np.uint16).reshape(4, lines, columns)
+    large = np.empty((2 * lines, 2 * columns), dtype=np.uint16)
+    large[0::2, 0::2], large[0::2, 1::2], large[1::2, 1::2], large[1::2, 0::2] = m00, m01, m10, m11
+    large.tofile(path("woven.expected"))
+    groups = large.reshape(2 * lines, -1, 7)
+    np.ascontiguousarray(groups.transpose(0, 2, 1)).tofile(path("resorted.expected"))
+    np.ascontiguousarray(large.reshape(2 * lines, -1, 6).transpose(0, 2, 1)).tofile(path("resort32.expected"))
+
+
+TASKS = {"microscan": microscan, "histogram": histogram, "masked": masked, "vecfile": vecfile, "planes": planes, "text": text, "patterns": patterns}
 
 TASKS[task]()
