@@ -161,17 +161,19 @@ bool VendiRGBIrImg<T>::adjust(int32_t lines, int32_t columns, const Alignment& a
 
 template <class T>
 ErrorValue VendiRGBIrImg<T>::tryAdjust(int32_t lines, int32_t columns, const Alignment& align) {
-  ErrorValue failure;
-  changePlanes([&] {
-    for (int32_t c = 0; c < 4 && !failure.isError; ++c) {
-      const Alignment checked(align);
-      Kova::Memory::StandardMemAllocator allocator;
-      const ErrorValue result = m_plane[c]->adjust(lines, columns, checked, allocator);
-      if (result.isError)
-        failure = ErrorValue(result.code, "%s\n  (called by %s:%d)", result.message.c_str(), "VendiMatrixIP", 995 + c);
+  for (int32_t c = 0; c < 4; ++c) {
+    const Alignment checked(align);
+    Kova::Memory::StandardMemAllocator allocator;
+    const ErrorValue result = m_plane[c]->adjust(lines, columns, checked, allocator);
+    if (result.isError) {
+      // The planes before this one have changed: the view must not show them.
+      emptyView();
+      return ErrorValue(result.code, "%s\n  (called by %s:%d)", result.message.c_str(), "VendiMatrixIP", 995 + c);
     }
-    if (failure.isError) throw failure;
-  });
+  }
+  if (!mapRGB())
+    return ErrorValue(DataErr, "VendiRGBIrImg::adjust(%ld,%ld) failed calling mapRGB()", static_cast<long>(lines),
+                      static_cast<long>(columns));
   return ErrorValue();
 }
 
