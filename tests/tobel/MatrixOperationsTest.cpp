@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 #include "support/ThrownMessage.h"
 #include "tobel/matrix.h"
+#include "tobel/sincInterpolate.h"
 #include "tobel/vec.h"
 
 using Fixtures::elements;
@@ -241,4 +242,25 @@ TEST(MatrixOutline, RingsClampingPatternsAndThickness) {
   m.drawRect(AOI{2, 0, 3, 4}, 1, 0xFFFFFFFFu, 1);
   EXPECT_EQ(m.MaxOf(), 0);
   EXPECT_FALSE(log.contains("new thickness"));
+}
+
+TEST(SincInterpolate, SamplesAndBetweenThem) {
+  vec<double> samples;
+  samples = std::vector<double>{1, 2, 3, 4};
+  EXPECT_NEAR(Tobel::sincInterpolate(2.0, samples), 3.0, 1e-12);
+  EXPECT_EQ(Tobel::sincInterpolate(1.5, vec<double>()), 0.0);
+  vec<double> one;
+  one = std::vector<double>{1};
+  EXPECT_NEAR(Tobel::sincInterpolate(0.5, one), 2.0 / M_PI, 1e-15);
+}
+
+TEST(MatrixStatistics, PrintMatrixVarsOfAnEmptyMatrix) {
+  const matrix<int> empty;
+  testing::internal::CaptureStdout();
+  empty.PrintMatrixVars("title");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find(": title)\nm_full_dx=0, m_full_dy=0, m_full_offs=0, m_full_memstart=(nil)\n"),
+            std::string::npos);
+  EXPECT_NE(printed.find("m_aoi:  y=0, dy=0, x=0, dx=0\n\n"), std::string::npos);
+  EXPECT_EQ(printed.find("\n PrintMatrixVars(this="), 0u);
 }
