@@ -117,7 +117,8 @@ BENCHMARK(BM_MaskedMeanAndVariance16)->Unit(benchmark::kMillisecond);
 
 std::vector<float> vectorValues() {
   std::vector<float> values(kVectorLength);
-  for (int32_t i = 0; i < kVectorLength; ++i) values[static_cast<size_t>(i)] = static_cast<float>((int64_t{i} * 7919) % 100003);
+  for (int32_t i = 0; i < kVectorLength; ++i)
+    values[static_cast<size_t>(i)] = static_cast<float>((int64_t{i} * 7919) % 100003);
   return values;
 }
 

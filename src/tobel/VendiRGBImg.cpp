@@ -2,7 +2,7 @@
 
 #include "base/ErrorValue.h"
 #include "tobel/Alignment.h"
-#include "tobel/StandardMemAllocator.h"
+#include "tobel/RGBPlanes.h"
 #include "tobel/vec.h"
 
 namespace Tobel {
@@ -29,11 +29,7 @@ VendiRGBImg<T>::VendiRGBImg(const VendiRGBImg& src, const AOI& aoi) {
 
 template <class T>
 VendiRGBImg<T>::VendiRGBImg(int32_t lines, int32_t columns, const Alignment& align) {
-  eachPlane([&](matrix<T>& p) {
-    const Alignment checked(align);
-    Kova::Memory::StandardMemAllocator allocator;
-    if (lines > 0 && columns > 0) p.initialize(lines, columns, checked, allocator);
-  });
+  eachPlane([&](matrix<T>& p) { detail::allocatePlane(p, lines, columns, align); });
 }
 
 template <class T>
@@ -71,8 +67,8 @@ bool VendiRGBImg<T>::map(const VendiRGBImg& src, const AOI& aoi) {
 
 template <class T>
 bool VendiRGBImg<T>::map(const matrix<T>& r, const matrix<T>& g, const matrix<T>& b) {
-  const bool sameSize = r.m_aoi.dx == g.m_aoi.dx && r.m_aoi.dx == b.m_aoi.dx && r.m_aoi.dy == g.m_aoi.dy &&
-                        r.m_aoi.dy == b.m_aoi.dy;
+  const bool sameSize =
+      r.m_aoi.dx == g.m_aoi.dx && r.m_aoi.dx == b.m_aoi.dx && r.m_aoi.dy == g.m_aoi.dy && r.m_aoi.dy == b.m_aoi.dy;
   if (!sameSize) throw ErrorValue(InternErr, "VendiRGBImg::map() failed: different image sizes");
   const matrix<T>* sources[3] = {&r, &g, &b};
   for (int32_t c = 0; c < 3; ++c)
@@ -98,13 +94,10 @@ bool VendiRGBImg<T>::map(int32_t lines, int32_t columns, MemBuffer buffer) {
 
 template <class T>
 bool VendiRGBImg<T>::adjust(int32_t lines, int32_t columns, const Alignment& align) {
-  for (matrix<T>* p : m_plane) {
-    const Alignment checked(align);
-    Kova::Memory::StandardMemAllocator allocator;
-    if (!p->adjustOrThrow(lines, columns, checked, allocator))
+  for (matrix<T>* p : m_plane)
+    if (!detail::adjustPlane(*p, lines, columns, align))
       throw ErrorValue(InternErr, "VendiRGBImg::adjust(%ld,%ld) failed", static_cast<long>(lines),
                        static_cast<long>(columns));
-  }
   return true;
 }
 
@@ -131,8 +124,8 @@ bool VendiRGBImg<T>::checkConsistency(const char* name) const {
   if (m_plane[0] != &R || m_plane[1] != &G || m_plane[2] != &B)
     throw ErrorValue(InternErr, "internal error: VendiRGBImg<T> %p internal pointers are invalid %s%s",
                      static_cast<const void*>(this), separator, caller);
-  const bool sameSize = G.m_aoi.dx == R.m_aoi.dx && B.m_aoi.dx == R.m_aoi.dx && G.m_aoi.dy == R.m_aoi.dy &&
-                        B.m_aoi.dy == R.m_aoi.dy;
+  const bool sameSize =
+      G.m_aoi.dx == R.m_aoi.dx && B.m_aoi.dx == R.m_aoi.dx && G.m_aoi.dy == R.m_aoi.dy && B.m_aoi.dy == R.m_aoi.dy;
   if (!sameSize)
     throw ErrorValue(InternErr, "internal error: VendiRGBImg<T> %p image sizes are inconsistent %s%s",
                      static_cast<const void*>(this), separator, caller);
@@ -233,15 +226,13 @@ bool VendiRGBImg<T>::resort32(int32_t L) {
 template <class T>
 ErrorValue adjustRGB(VendiRGBImg<T>& image, int32_t dy, int32_t dx, const Alignment& align) {
   for (int32_t c = 0; c < 3; ++c) {
-    Kova::Memory::StandardMemAllocator allocator;
-    const ErrorValue result = image.plane(c).adjust(dy, dx, Alignment(align), allocator);
-    if (result.isError)
-      return ErrorValue(result.code, "%s\n  (called by %s:%d)", result.message.c_str(), "VendiMatrixIP", 595 + c);
+    const ErrorValue result = detail::tryAdjustPlane(image.plane(c), dy, dx, align, 595 + c);
+    if (result.isError) return result;
   }
   return ErrorValue();
 }
 
-#define LUMORA_RGB_IMG(T) \
+#define LUMORA_RGB_IMG(T)        \
   template class VendiRGBImg<T>; \
   template ErrorValue adjustRGB<T>(VendiRGBImg<T>&, int32_t, int32_t, const Alignment&);
 

@@ -17,9 +17,7 @@ VendiRGBImgTriple::VendiRGBImgTriple(int32_t lines, int32_t columns)
       image1(lines, columns, Alignment(64, 16, 0, 8, 1)),
       image2(lines, columns, Alignment(64, 16, 0, 8, 1)) {}
 
-VendiRGBImgTriple::VendiRGBImgTriple(int32_t lines, int32_t columns, MemBuffer buffer) {
-  map(lines, columns, buffer);
-}
+VendiRGBImgTriple::VendiRGBImgTriple(int32_t lines, int32_t columns, MemBuffer buffer) { map(lines, columns, buffer); }
 
 bool VendiRGBImgTriple::map(int32_t lines, int32_t columns, MemBuffer buffer) {
   // Image k starts 3k planes into the buffer (a block of three planes is

@@ -2,7 +2,7 @@
 
 #include "base/ErrorValue.h"
 #include "tobel/Alignment.h"
-#include "tobel/StandardMemAllocator.h"
+#include "tobel/RGBPlanes.h"
 
 namespace Tobel {
 
@@ -38,17 +38,12 @@ VendiRGBIrImg<T>::VendiRGBIrImg(const matrix<T>& r, const matrix<T>& g, const ma
 
 template <class T>
 VendiRGBIrImg<T>::VendiRGBIrImg(int32_t lines, int32_t columns, const Alignment& align) {
-  eachPlane([&](matrix<T>& p) {
-    const Alignment checked(align);
-    Kova::Memory::StandardMemAllocator allocator;
-    if (lines > 0 && columns > 0) p.initialize(lines, columns, checked, allocator);
-  });
+  eachPlane([&](matrix<T>& p) { detail::allocatePlane(p, lines, columns, align); });
   mapRGB();
 }
 
 template <class T>
-VendiRGBIrImg<T>::VendiRGBIrImg(int32_t lines, int32_t columns, MemBuffer r, MemBuffer g, MemBuffer b,
-                                MemBuffer ir) {
+VendiRGBIrImg<T>::VendiRGBIrImg(int32_t lines, int32_t columns, MemBuffer r, MemBuffer g, MemBuffer b, MemBuffer ir) {
   map(lines, columns, r, g, b, ir);
 }
 
@@ -149,26 +144,21 @@ bool VendiRGBIrImg<T>::map(int32_t lines, int32_t columns, MemBuffer r, MemBuffe
 template <class T>
 bool VendiRGBIrImg<T>::adjust(int32_t lines, int32_t columns, const Alignment& align) {
   return changePlanes([&] {
-    for (matrix<T>* p : m_plane) {
-      const Alignment checked(align);
-      Kova::Memory::StandardMemAllocator allocator;
-      if (!p->adjustOrThrow(lines, columns, checked, allocator))
+    for (matrix<T>* p : m_plane)
+      if (!detail::adjustPlane(*p, lines, columns, align))
         throw ErrorValue(InternErr, "VendiRGBIrImg::adjust(%ld,%ld) failed", static_cast<long>(lines),
                          static_cast<long>(columns));
-    }
   });
 }
 
 template <class T>
 ErrorValue VendiRGBIrImg<T>::tryAdjust(int32_t lines, int32_t columns, const Alignment& align) {
   for (int32_t c = 0; c < 4; ++c) {
-    const Alignment checked(align);
-    Kova::Memory::StandardMemAllocator allocator;
-    const ErrorValue result = m_plane[c]->adjust(lines, columns, checked, allocator);
+    const ErrorValue result = detail::tryAdjustPlane(*m_plane[c], lines, columns, align, 995 + c);
     if (result.isError) {
       // The planes before this one have changed: the view must not show them.
       emptyView();
-      return ErrorValue(result.code, "%s\n  (called by %s:%d)", result.message.c_str(), "VendiMatrixIP", 995 + c);
+      return result;
     }
   }
   if (!mapRGB())

@@ -13,8 +13,7 @@ namespace {
 
 // Visits the selected elements in line order; returns how many there were.
 template <class T, class S, class F>
-uint32_t forEachSelected(const char* name, const matrix<T>& image, const matrix<S>& goodmask, int32_t masktype,
-                         F f) {
+uint32_t forEachSelected(const char* name, const matrix<T>& image, const matrix<S>& goodmask, int32_t masktype, F f) {
   if (!detail::sameAOISize(image, goodmask))
     throw ErrorValue("Tobel::%s(): size of image (%ldx%ld) and goodmask (%ldx%ld) differ", name,
                      static_cast<long>(image.m_aoi.dx), static_cast<long>(image.m_aoi.dy),
@@ -36,8 +35,8 @@ uint32_t forEachSelected(const char* name, const matrix<T>& image, const matrix<
 }
 
 template <class T, class S>
-bool maskedMean(const char* name, const matrix<T>& image, const matrix<S>& goodmask, int32_t masktype,
-                double& mean, uint32_t& count) {
+bool maskedMean(const char* name, const matrix<T>& image, const matrix<S>& goodmask, int32_t masktype, double& mean,
+                uint32_t& count) {
   double sum = 0.0;
   count = forEachSelected(name, image, goodmask, masktype, [&sum](double v) { sum += v; });
   if (count == 0) {
@@ -66,9 +65,8 @@ double mat_maskedVariance_d(const matrix<T>& image, const matrix<S>& goodmask, i
   // Deviations from the mean: a sum of squares less the squared sum cancels
   // on flat regions of large values.
   double squares = 0.0;
-  forEachSelected("mat_maskedVariance_d", image, goodmask, masktype, [&](double v) {
-    squares += (v - mean) * (v - mean);
-  });
+  forEachSelected("mat_maskedVariance_d", image, goodmask, masktype,
+                  [&](double v) { squares += (v - mean) * (v - mean); });
   return squares / (static_cast<double>(count) - 1.0);
 }
 
@@ -98,9 +96,9 @@ double mat_maskedAverageWithLUT_d(const matrix<unsigned short>& image, const vec
   return sum / static_cast<double>(count);
 }
 
-#define LUMORA_MASKED(T, S)                                                                     \
-  template double mat_maskedAverage_d<T, S>(const matrix<T>&, const matrix<S>&, int32_t);       \
-  template double mat_maskedVariance_d<T, S>(const matrix<T>&, const matrix<S>&, int32_t);      \
+#define LUMORA_MASKED(T, S)                                                                \
+  template double mat_maskedAverage_d<T, S>(const matrix<T>&, const matrix<S>&, int32_t);  \
+  template double mat_maskedVariance_d<T, S>(const matrix<T>&, const matrix<S>&, int32_t); \
   template double mat_maskedStdDev_d<T, S>(const matrix<T>&, const matrix<S>&, int32_t);
 
 LUMORA_MASKED(unsigned short, unsigned char)

@@ -88,8 +88,8 @@ T MaxAbsDiff(const matrix<T>& a, const matrix<T>& b) {
 
 #define LUMORA_MAT_ADD(D, S) template void matadd<D, S>(matrix<D>&, const matrix<S>&);
 #define LUMORA_MAT_SUB(D, S) template void matsub<D, S>(matrix<D>&, const matrix<S>&);
-#define LUMORA_MAT_MULDIV(D, S)                                     \
-  template void matmul<D, S>(matrix<D>&, const matrix<S>&);         \
+#define LUMORA_MAT_MULDIV(D, S)                             \
+  template void matmul<D, S>(matrix<D>&, const matrix<S>&); \
   template void matdiv<D, S>(matrix<D>&, const matrix<S>&);
 
 LUMORA_MAT_ADD(unsigned short, unsigned short)
@@ -142,9 +142,8 @@ template void matthresholdQE<unsigned char, unsigned char>(matrix<unsigned char>
                                                            unsigned char, unsigned char);
 template void matthresholdQE<unsigned char, unsigned short>(matrix<unsigned char>&, const matrix<unsigned short>&,
                                                             unsigned short, unsigned char);
-template void matthresholdQE<unsigned short, unsigned short>(matrix<unsigned short>&,
-                                                             const matrix<unsigned short>&, unsigned short,
-                                                             unsigned short);
+template void matthresholdQE<unsigned short, unsigned short>(matrix<unsigned short>&, const matrix<unsigned short>&,
+                                                             unsigned short, unsigned short);
 
 template unsigned short MaxAbsDiff<unsigned short>(const matrix<unsigned short>&, const matrix<unsigned short>&);
 template int MaxAbsDiff<int>(const matrix<int>&, const matrix<int>&);

@@ -26,8 +26,8 @@ double scaleOf(int32_t bins, HistRange range) {
 }
 
 template <class H, class T>
-bool countJoint(matrix<H>& hist, const matrix<T>& image1, HistRange range1, const matrix<T>& image2,
-                HistRange range2, const matrix<unsigned char>* goodmask) {
+bool countJoint(matrix<H>& hist, const matrix<T>& image1, HistRange range1, const matrix<T>& image2, HistRange range2,
+                const matrix<unsigned char>* goodmask) {
   try {
     if (!detail::sameAOISize(image1, image2)) throw ErrorValue("source images must have same size");
     if (goodmask != nullptr && !detail::sameAOISize(*goodmask, image2))
@@ -93,14 +93,13 @@ uint32_t threshold(const vec<H>& hist, double Q) {
 }  // namespace
 
 template <class H, class T>
-bool mathist2D(matrix<H>& hist, const matrix<T>& image1, HistRange range1, const matrix<T>& image2,
-               HistRange range2) {
+bool mathist2D(matrix<H>& hist, const matrix<T>& image1, HistRange range1, const matrix<T>& image2, HistRange range2) {
   return countJoint(hist, image1, range1, image2, range2, nullptr);
 }
 
 template <class H, class T>
-bool mathist2D(matrix<H>& hist, const matrix<T>& image1, HistRange range1, const matrix<T>& image2,
-               HistRange range2, const matrix<unsigned char>& goodmask) {
+bool mathist2D(matrix<H>& hist, const matrix<T>& image1, HistRange range1, const matrix<T>& image2, HistRange range2,
+               const matrix<unsigned char>& goodmask) {
   return countJoint(hist, image1, range1, image2, range2, &goodmask);
 }
 
@@ -158,18 +157,18 @@ int32_t mathistLquantil(const vec<H>& hist, double Q) {
 
 #define LUMORA_HIST2D(H, T) \
   template bool mathist2D<H, T>(matrix<H>&, const matrix<T>&, HistRange, const matrix<T>&, HistRange);
-#define LUMORA_HIST2D_MASKED(H, T)                                                                     \
+#define LUMORA_HIST2D_MASKED(H, T)                                                                    \
   template bool mathist2D<H, T>(matrix<H>&, const matrix<T>&, HistRange, const matrix<T>&, HistRange, \
                                 const matrix<unsigned char>&);
 #define LUMORA_HIST(T, H) template void mathist<T, H>(const matrix<T>&, vec<H>&);
-#define LUMORA_HIST_WIDTH(T, H)                                                          \
-  template void mathist<T, H>(const matrix<T>&, vec<H>&, int32_t);                       \
-  template void mathistSum<T, H>(const matrix<T>&, vec<H>&, double&);                    \
-  template void mathistSum<T, H>(const matrix<T>&, vec<H>&, int32_t, double&);           \
-  template void mathistAverage<T, H>(const matrix<T>&, vec<H>&, double&);                \
+#define LUMORA_HIST_WIDTH(T, H)                                                \
+  template void mathist<T, H>(const matrix<T>&, vec<H>&, int32_t);             \
+  template void mathistSum<T, H>(const matrix<T>&, vec<H>&, double&);          \
+  template void mathistSum<T, H>(const matrix<T>&, vec<H>&, int32_t, double&); \
+  template void mathistAverage<T, H>(const matrix<T>&, vec<H>&, double&);      \
   template void mathistAverage<T, H>(const matrix<T>&, vec<H>&, int32_t, double&);
-#define LUMORA_QUANTILES(H)                                        \
-  template int32_t mathistHquantil<H>(const vec<H>&, double);      \
+#define LUMORA_QUANTILES(H)                                   \
+  template int32_t mathistHquantil<H>(const vec<H>&, double); \
   template int32_t mathistLquantil<H>(const vec<H>&, double);
 
 LUMORA_HIST2D(unsigned int, unsigned short)

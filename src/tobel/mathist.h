@@ -23,11 +23,10 @@ using HistRange = std::pair<float, float>;
 // (int, unsigned short), (int, double), (unsigned int, unsigned short),
 // (unsigned int, float), (unsigned int, double).
 template <class H, class T>
-bool mathist2D(matrix<H>& hist, const matrix<T>& image1, HistRange range1, const matrix<T>& image2,
-               HistRange range2);
+bool mathist2D(matrix<H>& hist, const matrix<T>& image1, HistRange range1, const matrix<T>& image2, HistRange range2);
 template <class H, class T>
-bool mathist2D(matrix<H>& hist, const matrix<T>& image1, HistRange range1, const matrix<T>& image2,
-               HistRange range2, const matrix<unsigned char>& goodmask);
+bool mathist2D(matrix<H>& hist, const matrix<T>& image1, HistRange range1, const matrix<T>& image2, HistRange range2,
+               const matrix<unsigned char>& goodmask);
 
 // One-dimensional histogram of an AOI: the bin of a value v is v, or v / width
 // for a width above 1; values at or beyond the last bin count in it, values

@@ -48,8 +48,8 @@ double middleOfRange() {
 }
 
 double gaussAt(double y, double x, double cy, double cx, double sigmaY, double sigmaX, double amplitude) {
-  return amplitude * std::exp(-(x - cx) * (x - cx) / (2.0 * sigmaX * sigmaX) -
-                              (y - cy) * (y - cy) / (2.0 * sigmaY * sigmaY));
+  return amplitude *
+         std::exp(-(x - cx) * (x - cx) / (2.0 * sigmaX * sigmaX) - (y - cy) * (y - cy) / (2.0 * sigmaY * sigmaY));
 }
 
 }  // namespace
@@ -58,9 +58,11 @@ template <class T>
 void matrix<T>::drawRect(const AOI& rect, T value, uint32_t pattern, int32_t thickness) {
   if (rect.dx <= 0 || rect.dy <= 0 || m_aoi.dx <= 0 || m_aoi.dy <= 0) return;
   const int32_t x0 = clampToCount(rect.x, m_aoi.dx);
-  const int32_t x1 = clampToCount(static_cast<int32_t>(std::clamp<int64_t>(int64_t{rect.x} + rect.dx - 1, INT32_MIN, INT32_MAX)), m_aoi.dx);
+  const int32_t x1 = clampToCount(
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{rect.x} + rect.dx - 1, INT32_MIN, INT32_MAX)), m_aoi.dx);
   const int32_t y0 = clampToCount(rect.y, m_aoi.dy);
-  const int32_t y1 = clampToCount(static_cast<int32_t>(std::clamp<int64_t>(int64_t{rect.y} + rect.dy - 1, INT32_MIN, INT32_MAX)), m_aoi.dy);
+  const int32_t y1 = clampToCount(
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{rect.y} + rect.dy - 1, INT32_MIN, INT32_MAX)), m_aoi.dy);
   const int32_t most = std::max(std::min((y1 - y0) / 2, (x1 - x0) / 2), 1);
   if (thickness > most) {
     logDebug("new thickness = %ld", static_cast<long>(most));
@@ -115,14 +117,13 @@ ErrorValue matrix<T>::drawDot(double cy, double cx, double radius, bool bright, 
     return ErrorValue(ParamErr, "dot is not completely inside image: cx=%f, radius=%f, left=%f, min=1", cx, radius,
                       left);
   if (right > lastColumn)
-    return ErrorValue(ParamErr, "dot is not completely inside image: cx=%f, radius=%f, right=%f, max=%ld", cx,
-                      radius, right, lastColumn);
+    return ErrorValue(ParamErr, "dot is not completely inside image: cx=%f, radius=%f, right=%f, max=%ld", cx, radius,
+                      right, lastColumn);
   if (top < 1)
-    return ErrorValue(ParamErr, "dot is not completely inside image: cy=%f, radius=%f, top=%f, min=1", cy, radius,
-                      top);
+    return ErrorValue(ParamErr, "dot is not completely inside image: cy=%f, radius=%f, top=%f, min=1", cy, radius, top);
   if (bot > lastLine)
-    return ErrorValue(ParamErr, "dot is not completely inside image: cy=%f, radius=%f, bot=%f, max=%ld", cy,
-                      radius, bot, lastLine);
+    return ErrorValue(ParamErr, "dot is not completely inside image: cy=%f, radius=%f, bot=%f, max=%ld", cy, radius,
+                      bot, lastLine);
   const int background = bright ? 0 : 65535;
   const float fcx = static_cast<float>(cx);
   const float fcy = static_cast<float>(cy);
@@ -155,8 +156,7 @@ template <class T>
 void matrix<T>::gaussSpot(double cy, double cx, double sigmaY, double sigmaX, double amplitude) {
   for (int32_t y = 0; y < m_aoi.dy; ++y) {
     T* row = line(y);
-    for (int32_t x = 0; x < m_aoi.dx; ++x)
-      row[x] = fromDouble<T>(gaussAt(y, x, cy, cx, sigmaY, sigmaX, amplitude));
+    for (int32_t x = 0; x < m_aoi.dx; ++x) row[x] = fromDouble<T>(gaussAt(y, x, cy, cx, sigmaY, sigmaX, amplitude));
   }
 }
 

@@ -58,11 +58,11 @@ void matrix<T>::shiftRight(int n) {
   }
 }
 
-#define LUMORA_MATRIX_SCALAR(T)                  \
-  template void matrix<T>::add(T);               \
-  template void matrix<T>::divide(T);            \
-  template void matrix<T>::subtractFrom(T);      \
-  template void matrix<T>::multiply(T);          \
+#define LUMORA_MATRIX_SCALAR(T)             \
+  template void matrix<T>::add(T);          \
+  template void matrix<T>::divide(T);       \
+  template void matrix<T>::subtractFrom(T); \
+  template void matrix<T>::multiply(T);     \
   template void matrix<T>::shiftRight(int);
 
 LUMORA_FOR_MATRIX_TYPES(LUMORA_MATRIX_SCALAR)

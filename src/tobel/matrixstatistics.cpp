@@ -6,6 +6,7 @@
 
 #include "base/ErrorValue.h"
 #include "tobel/ElementConversion.h"
+#include "tobel/ElementText.h"
 #include "tobel/MatrixTypes.h"
 #include "tobel/matrix.h"
 
@@ -118,26 +119,17 @@ void matrix<T>::PrintMatrixVars(const char* title) const {
 
 template <class T>
 const char* matrix<T>::printfFormat() {
-  // Bytes are written as numbers: as characters, 0, tabs, line ends and blanks would not survive.
-  if constexpr (std::is_same_v<T, unsigned char>) return "%hhu";
-  else if constexpr (std::is_same_v<T, signed char>) return "%hhd";
-  else if constexpr (std::is_same_v<T, short>) return "%hd";
-  else if constexpr (std::is_same_v<T, unsigned short>) return "%hu";
-  else if constexpr (std::is_same_v<T, int>) return "%d";
-  else if constexpr (std::is_same_v<T, unsigned int>) return "%u";
-  else if constexpr (std::is_same_v<T, long long>) return "%lld";
-  else if constexpr (std::is_same_v<T, unsigned long long>) return "%llu";
-  else return "%f";
+  return detail::printConversion<T>();
 }
 
-#define LUMORA_MATRIX_STATISTICS(T)                             \
-  template double matrix<T>::AverageOf_d() const;               \
-  template double matrix<T>::VarianceOf_d() const;              \
-  template double matrix<T>::StdDevOf_d() const;                \
-  template T matrix<T>::MaxOf() const;                          \
-  template T matrix<T>::MinOf() const;                          \
-  template bool matrix<T>::operator==(const matrix<T>&) const;  \
-  template void matrix<T>::PrintMatrixVars(const char*) const;  \
+#define LUMORA_MATRIX_STATISTICS(T)                            \
+  template double matrix<T>::AverageOf_d() const;              \
+  template double matrix<T>::VarianceOf_d() const;             \
+  template double matrix<T>::StdDevOf_d() const;               \
+  template T matrix<T>::MaxOf() const;                         \
+  template T matrix<T>::MinOf() const;                         \
+  template bool matrix<T>::operator==(const matrix<T>&) const; \
+  template void matrix<T>::PrintMatrixVars(const char*) const; \
   template const char* matrix<T>::printfFormat();
 
 LUMORA_FOR_MATRIX_TYPES(LUMORA_MATRIX_STATISTICS)

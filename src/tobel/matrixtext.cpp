@@ -10,6 +10,7 @@
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "tobel/ElementConversion.h"
+#include "tobel/ElementText.h"
 #include "tobel/MatrixTypes.h"
 #include "tobel/matrix.h"
 
@@ -22,15 +23,18 @@ namespace {
 template <class T>
 using WideScan = std::conditional_t<
     std::is_same_v<T, unsigned long long>, unsigned long long,
-    std::conditional_t<std::is_integral_v<T>, long long,
-                       std::conditional_t<std::is_same_v<T, double>, double, float>>>;
+    std::conditional_t<std::is_integral_v<T>, long long, std::conditional_t<std::is_same_v<T, double>, double, float>>>;
 
 template <class T>
 const char* wideConversion() {
-  if constexpr (std::is_same_v<WideScan<T>, unsigned long long>) return "%llu";
-  else if constexpr (std::is_same_v<WideScan<T>, long long>) return "%lld";
-  else if constexpr (std::is_same_v<WideScan<T>, double>) return "%lf";
-  else return "%f";
+  if constexpr (std::is_same_v<WideScan<T>, unsigned long long>)
+    return "%llu";
+  else if constexpr (std::is_same_v<WideScan<T>, long long>)
+    return "%lld";
+  else if constexpr (std::is_same_v<WideScan<T>, double>)
+    return "%lf";
+  else
+    return "%f";
 }
 
 template <class T, class W>
@@ -63,16 +67,6 @@ int scanElement(FILE* fin, const char* scanFormat, T& element, char* separator) 
   return result;
 }
 
-template <class T>
-int printElement(FILE* out, const char* format, T value) {
-  if constexpr (detail::isFloating<T>)
-    return std::fprintf(out, format, detail::toDouble(value));
-  else if constexpr (sizeof(T) < sizeof(int))
-    return std::fprintf(out, format, static_cast<int>(value));
-  else
-    return std::fprintf(out, format, value);
-}
-
 }  // namespace
 
 template <class T>
@@ -81,7 +75,7 @@ ErrorValue matrix<T>::fwriteASCII(FILE* fout, const char* format) const {
   const std::string elementFormat = std::string(format != nullptr ? format : printfFormat()) + " ";
   for (int32_t y = 0; y < m_aoi.dy; ++y) {
     const T* row = line(y);
-    for (int32_t x = 0; x < m_aoi.dx; ++x) printElement(fout, elementFormat.c_str(), row[x]);
+    for (int32_t x = 0; x < m_aoi.dx; ++x) detail::printElement(fout, elementFormat.c_str(), row[x]);
     std::fputs("\n", fout);
   }
   if (std::ferror(fout) != 0) return ErrorValue("fwriteASCII: error writing the file");
@@ -170,10 +164,10 @@ ErrorValue matrix<T>::writeASCII(std::string fileName, const char* format) const
   return result;
 }
 
-#define LUMORA_MATRIX_TEXT(T)                                                \
-  template ErrorValue matrix<T>::fwriteASCII(FILE*, const char*) const;      \
-  template ErrorValue matrix<T>::freadASCII(FILE*, const char*);             \
-  template ErrorValue matrix<T>::readASCII(std::string, const char*);        \
+#define LUMORA_MATRIX_TEXT(T)                                           \
+  template ErrorValue matrix<T>::fwriteASCII(FILE*, const char*) const; \
+  template ErrorValue matrix<T>::freadASCII(FILE*, const char*);        \
+  template ErrorValue matrix<T>::readASCII(std::string, const char*);   \
   template ErrorValue matrix<T>::writeASCII(std::string, const char*) const;
 
 LUMORA_FOR_MATRIX_TYPES(LUMORA_MATRIX_TEXT)

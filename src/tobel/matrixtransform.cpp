@@ -161,14 +161,14 @@ matrix<T> matrix<T>::transpose() const {
   return result;
 }
 
-#define LUMORA_MATRIX_TRANSFORM(T)                              \
-  template void matrix<T>::applyLUT(const vec<T>&);             \
-  template void matrix<T>::applyLUTs32(const vec<T>*);          \
-  template void matrix<T>::ln();                                \
-  template void matrix<T>::log10();                             \
-  template bool matrix<T>::resort32(int32_t);                   \
-  template void matrix<T>::swapBytes();                         \
-  template matrix<T> matrix<T>::rotate() const;                 \
+#define LUMORA_MATRIX_TRANSFORM(T)                     \
+  template void matrix<T>::applyLUT(const vec<T>&);    \
+  template void matrix<T>::applyLUTs32(const vec<T>*); \
+  template void matrix<T>::ln();                       \
+  template void matrix<T>::log10();                    \
+  template bool matrix<T>::resort32(int32_t);          \
+  template void matrix<T>::swapBytes();                \
+  template matrix<T> matrix<T>::rotate() const;        \
   template matrix<T> matrix<T>::transpose() const;
 
 LUMORA_FOR_MATRIX_TYPES(LUMORA_MATRIX_TRANSFORM)

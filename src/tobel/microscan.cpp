@@ -43,8 +43,8 @@ void weave(Plane& large, const Plane* const small[4], const double* factors) {
       const unsigned short* in = m.line(r);
       unsigned short* out = large.line(2 * r + kPlacement[k].row) + kPlacement[k].column;
       for (int32_t c = 0; c < m.m_aoi.dx; ++c)
-        out[2 * c] = factors == nullptr ? in[c]
-                                        : static_cast<unsigned short>(Kova::truncateToInt32(in[c] * factors[k]));
+        out[2 * c] =
+            factors == nullptr ? in[c] : static_cast<unsigned short>(Kova::truncateToInt32(in[c] * factors[k]));
     }
   }
 }
@@ -71,8 +71,7 @@ bool microscan_weave4(Plane& large, const Plane& m00, const Plane& m01, const Pl
   });
 }
 
-bool microscan_weave4_balanced(Plane& large, const Plane& m00, const Plane& m01, const Plane& m10,
-                               const Plane& m11) {
+bool microscan_weave4_balanced(Plane& large, const Plane& m00, const Plane& m01, const Plane& m10, const Plane& m11) {
   const Plane* const small[4] = {&m00, &m01, &m10, &m11};
   return guarded("microscan_weave4", [&] {
     checkSizes(large, small);

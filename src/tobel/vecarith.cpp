@@ -51,11 +51,11 @@ void veccopy(vec<D>& dst, const vec<S>& src) {
   applyElementwise<Op::Copy>("veccopy", dst, src);
 }
 
-#define LUMORA_VEC_PAIR(D, S)                                 \
-  template void vecadd<D, S>(vec<D>&, const vec<S>&);         \
-  template void vecsub<D, S>(vec<D>&, const vec<S>&);         \
-  template void vecmul<D, S>(vec<D>&, const vec<S>&);         \
-  template void vecdiv<D, S>(vec<D>&, const vec<S>&);         \
+#define LUMORA_VEC_PAIR(D, S)                         \
+  template void vecadd<D, S>(vec<D>&, const vec<S>&); \
+  template void vecsub<D, S>(vec<D>&, const vec<S>&); \
+  template void vecmul<D, S>(vec<D>&, const vec<S>&); \
+  template void vecdiv<D, S>(vec<D>&, const vec<S>&); \
   template void veccopy<D, S>(vec<D>&, const vec<S>&);
 
 LUMORA_VEC_PAIR(signed char, signed char)

@@ -3,10 +3,12 @@
 #include <Imath/half.h>
 
 #include <cstdio>
+#include <string>
 #include <type_traits>
 
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "tobel/ElementText.h"
 #include "tobel/vec.h"
 
 namespace Tobel {
@@ -38,32 +40,12 @@ class OpenFile {
   FILE* file;
 };
 
-template <class T>
-int printElement(FILE* out, const char* format, T value) {
-  if constexpr (std::is_same_v<T, Imath::half>)
-    return std::fprintf(out, format, static_cast<double>(static_cast<float>(value)));
-  else if constexpr (std::is_floating_point_v<T>)
-    return std::fprintf(out, format, static_cast<double>(value));
-  else if constexpr (sizeof(T) < sizeof(int))
-    return std::fprintf(out, format, static_cast<int>(value));
-  else
-    return std::fprintf(out, format, value);
-}
-
 }  // namespace
 
 template <class T>
 const char* vec<T>::defaultFormat() {
-  // Bytes are written as numbers: as characters, 0, tabs, line ends and blanks would not survive.
-  if constexpr (std::is_same_v<T, unsigned char>) return "%hhu\n";
-  else if constexpr (std::is_same_v<T, signed char>) return "%hhd\n";
-  else if constexpr (std::is_same_v<T, short>) return "%hd\n";
-  else if constexpr (std::is_same_v<T, unsigned short>) return "%hu\n";
-  else if constexpr (std::is_same_v<T, int>) return "%d\n";
-  else if constexpr (std::is_same_v<T, unsigned int>) return "%u\n";
-  else if constexpr (std::is_same_v<T, long long>) return "%lld\n";
-  else if constexpr (std::is_same_v<T, unsigned long long>) return "%llu\n";
-  else return "%f\n";
+  static const std::string format = std::string(detail::printConversion<T>()) + "\n";
+  return format.c_str();
 }
 
 template <class T>
@@ -117,18 +99,18 @@ bool vec<T>::writeASCII(std::string fileName, bool withIndex, const char* format
   logDebug("writing vec from %s as ASCII", fileName.c_str());
   for (int32_t i = 0; i < m_length; ++i) {
     if (withIndex) std::fprintf(file.get(), "%ld   ", static_cast<long>(i));
-    printElement(file.get(), elementFormat, m_data[i]);
+    detail::printElement(file.get(), elementFormat, m_data[i]);
   }
   if (!file.close()) throw ErrorValue("vec<T>::writeASCII : error writing %s", fileName.c_str());
   return true;
 }
 
-#define LUMORA_VEC_FILE(T)                                      \
-  template const char* vec<T>::defaultFormat();                 \
-  template bool vec<T>::freadRAW(FILE*, int);                   \
-  template bool vec<T>::fwriteRAW(FILE*, int);                  \
-  template bool vec<T>::readRAW(std::string, int);              \
-  template bool vec<T>::writeRAW(std::string, int);             \
+#define LUMORA_VEC_FILE(T)                          \
+  template const char* vec<T>::defaultFormat();     \
+  template bool vec<T>::freadRAW(FILE*, int);       \
+  template bool vec<T>::fwriteRAW(FILE*, int);      \
+  template bool vec<T>::readRAW(std::string, int);  \
+  template bool vec<T>::writeRAW(std::string, int); \
   template bool vec<T>::writeASCII(std::string, bool, const char*);
 
 LUMORA_VEC_FILE(unsigned char)

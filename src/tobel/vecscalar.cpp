@@ -40,10 +40,10 @@ void div(vec<T>& v, S scalar) {
   applyScalar<Op::Div>(v, scalar);
 }
 
-#define LUMORA_VEC_SCALAR(T, S)            \
-  template void add<T, S>(vec<T>&, S);     \
-  template void sub<T, S>(vec<T>&, S);     \
-  template void mul<T, S>(vec<T>&, S);     \
+#define LUMORA_VEC_SCALAR(T, S)        \
+  template void add<T, S>(vec<T>&, S); \
+  template void sub<T, S>(vec<T>&, S); \
+  template void mul<T, S>(vec<T>&, S); \
   template void div<T, S>(vec<T>&, S);
 
 LUMORA_VEC_SCALAR(signed char, signed char)

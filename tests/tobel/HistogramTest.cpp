@@ -68,7 +68,8 @@ TEST(Histogram, OneAndTwoDimensionsAndQuantilesAgreeWithNumpy) {
 
   matrix<unsigned int> joint = makeMatrix<unsigned int>(256, 256);
   TestSupport::LogCapture log;
-  ASSERT_TRUE(Tobel::mathist2D(joint, a, {0.0f, 255.0f}, b, {0.0f, 255.0f}, makeMatrix<unsigned char>(lines, columns, mask)));
+  ASSERT_TRUE(
+      Tobel::mathist2D(joint, a, {0.0f, 255.0f}, b, {0.0f, 255.0f}, makeMatrix<unsigned char>(lines, columns, mask)));
   EXPECT_EQ(elements(joint), readRaw<unsigned int>(folder.file("joint.expected")));
   const auto outside = readRaw<int>(folder.file("joint_outside.expected"))[0];
   EXPECT_TRUE(log.contains("mathist2D: " + std::to_string(outside) + " pixels out of range"));

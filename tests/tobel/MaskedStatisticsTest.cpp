@@ -85,9 +85,9 @@ TEST(MaskedStatistics, SelectionsChecksAndMessages) {
               Tobel::mat_maskedAverageWithLUT_d(words, lut, makeMatrix<unsigned char>(1, 3, {7, 1, 1}));
             }),
             "matrix<T,S>::mat_maskedAverageWithLUT_d : 2 pixels are out of lut range (0..255)");
-  EXPECT_TRUE(std::isnan(
-      Tobel::mat_maskedAverageWithLUT_d(words, lut, makeMatrix<unsigned char>(1, 3, {0, 0, 0}))));
-  EXPECT_NE(thrownMessage([&] { Tobel::mat_maskedAverageWithLUT_d(words, lut, makeMatrix<unsigned char>(1, 2)); })
-                .find("differ"),
+  EXPECT_TRUE(std::isnan(Tobel::mat_maskedAverageWithLUT_d(words, lut, makeMatrix<unsigned char>(1, 3, {0, 0, 0}))));
+  EXPECT_NE(thrownMessage([&] {
+              Tobel::mat_maskedAverageWithLUT_d(words, lut, makeMatrix<unsigned char>(1, 2));
+            }).find("differ"),
             std::string::npos);
 }

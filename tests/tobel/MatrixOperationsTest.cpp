@@ -1,9 +1,8 @@
 // Edge cases of the matrix statistics, transforms, scalar operators and
 // outlines that the numpy comparison does not reach.
 
-#include <gtest/gtest.h>
-
 #include <Imath/half.h>
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>

@@ -2,9 +2,8 @@
 // numpy, over one element type of every arithmetic class, on random planes
 // of odd sizes with an AOI inside padded lines.
 
-#include <gtest/gtest.h>
-
 #include <Imath/half.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -68,9 +67,12 @@ std::string exactText(T v) {
 
 template <class T>
 bool sameValue(T a, T b) {
-  if constexpr (std::is_same_v<T, half>) return a.bits() == b.bits() || (a.isNan() && b.isNan());
-  else if constexpr (std::is_floating_point_v<T>) return a == b || (std::isnan(a) && std::isnan(b));
-  else return a == b;
+  if constexpr (std::is_same_v<T, half>)
+    return a.bits() == b.bits() || (a.isNan() && b.isNan());
+  else if constexpr (std::is_floating_point_v<T>)
+    return a == b || (std::isnan(a) && std::isnan(b));
+  else
+    return a == b;
 }
 
 template <class T>
@@ -79,8 +81,8 @@ template <class T>
     return ::testing::AssertionFailure() << "sizes " << ours.size() << " and " << theirs.size();
   for (size_t i = 0; i < ours.size(); ++i)
     if (!sameValue(ours[i], theirs[i]))
-      return ::testing::AssertionFailure() << "element " << i << ": " << static_cast<double>(ours[i]) << " != "
-                                           << static_cast<double>(theirs[i]);
+      return ::testing::AssertionFailure()
+             << "element " << i << ": " << static_cast<double>(ours[i]) << " != " << static_cast<double>(theirs[i]);
   return ::testing::AssertionSuccess();
 }
 
@@ -90,11 +92,13 @@ template <class T>
 class PlaneCase {
  public:
   PlaneCase(const std::string& tag, const std::filesystem::path& folder, std::mt19937_64& random)
-      : tag(tag), folder(folder), plane(Fixtures::makeMatrix<T>(kLines, kColumns, randomValues<T>(random, kLines * kColumns))),
+      : tag(tag),
+        folder(folder),
+        plane(Fixtures::makeMatrix<T>(kLines, kColumns, randomValues<T>(random, kLines * kColumns))),
         scalar(randomScalar<T>(random)) {
     writeRaw(file("full"), elements(plane));
-    std::ofstream(file("shape")) << kLines << " " << kColumns << " " << kAoi.y << " " << kAoi.dy << " " << kAoi.x
-                                 << " " << kAoi.dx << " " << exactText(scalar) << "\n";
+    std::ofstream(file("shape")) << kLines << " " << kColumns << " " << kAoi.y << " " << kAoi.dy << " " << kAoi.x << " "
+                                 << kAoi.dx << " " << exactText(scalar) << "\n";
     if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
       lut.resize(1 << (8 * sizeof(T)));
       for (int32_t i = 0; i < lut.length(); ++i) lut[i] = static_cast<T>(random());

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <Imath/half.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
@@ -23,8 +22,8 @@ template <class T>
   if (ours.size() != theirs.size()) return ::testing::AssertionFailure() << "sizes differ";
   for (size_t i = 0; i < ours.size(); ++i)
     if (std::fabs(static_cast<double>(ours[i]) - theirs[i]) > tolerance)
-      return ::testing::AssertionFailure() << "element " << i << ": " << static_cast<double>(ours[i]) << " vs "
-                                           << theirs[i];
+      return ::testing::AssertionFailure()
+             << "element " << i << ": " << static_cast<double>(ours[i]) << " vs " << theirs[i];
   return ::testing::AssertionSuccess();
 }
 

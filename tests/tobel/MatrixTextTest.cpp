@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <Imath/half.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>

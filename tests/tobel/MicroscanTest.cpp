@@ -32,7 +32,8 @@ TEST(Microscan, WeaveDeweaveAndResortAgreeWithNumpyReshapes) {
   std::vector<Plane> small;
   for (int k = 0; k < 4; ++k)
     small.push_back(makeMatrix<unsigned short>(
-        lines, columns, std::vector<unsigned short>(all.begin() + k * lines * columns, all.begin() + (k + 1) * lines * columns)));
+        lines, columns,
+        std::vector<unsigned short>(all.begin() + k * lines * columns, all.begin() + (k + 1) * lines * columns)));
   Plane large = makeMatrix<unsigned short>(2 * lines + 3, 2 * columns + 5).view(1, 2 * lines, 2, 2 * columns);
   ASSERT_TRUE(Tobel::microscan_weave4(large, small[0], small[1], small[2], small[3]));
   EXPECT_EQ(elements(large), readRaw<unsigned short>(folder.file("woven.expected")));
@@ -51,8 +52,9 @@ TEST(Microscan, WeaveDeweaveAndResortAgreeWithNumpyReshapes) {
 
 TEST(Microscan, SmallWeaveAndBalancing) {
   Plane large = makeMatrix<unsigned short>(2, 2);
-  ASSERT_TRUE(Tobel::microscan_weave4(large, makeMatrix<unsigned short>(1, 1, {1}), makeMatrix<unsigned short>(1, 1, {2}),
-                                      makeMatrix<unsigned short>(1, 1, {3}), makeMatrix<unsigned short>(1, 1, {4})));
+  ASSERT_TRUE(Tobel::microscan_weave4(large, makeMatrix<unsigned short>(1, 1, {1}),
+                                      makeMatrix<unsigned short>(1, 1, {2}), makeMatrix<unsigned short>(1, 1, {3}),
+                                      makeMatrix<unsigned short>(1, 1, {4})));
   EXPECT_EQ(elements(large), (std::vector<unsigned short>{1, 2, 4, 3}));
 
   TestSupport::LogCapture log;
@@ -69,7 +71,8 @@ TEST(Microscan, FailuresAreLoggedAndLeaveTheDestination) {
   Plane large = makeMatrix<unsigned short>(4, 4, std::vector<unsigned short>(16, 9));
   const Plane small = makeMatrix<unsigned short>(2, 3);
   EXPECT_FALSE(Tobel::microscan_weave4(large, small, small, small, small));
-  EXPECT_TRUE(log.contains("microscan_weave4: Failed: <InternErr>  size mismatch of large (4x4) and small (3x2) image"));
+  EXPECT_TRUE(
+      log.contains("microscan_weave4: Failed: <InternErr>  size mismatch of large (4x4) and small (3x2) image"));
   Plane m00 = makeMatrix<unsigned short>(2, 2), m01 = makeMatrix<unsigned short>(2, 2);
   Plane m10 = makeMatrix<unsigned short>(3, 3), m11 = makeMatrix<unsigned short>(2, 2);
   EXPECT_FALSE(Tobel::microscan_deweave4(m00, m01, m10, m11, large));

@@ -72,7 +72,9 @@ TEST(RGBImg, OneBufferLayout) {
   EXPECT_EQ(reinterpret_cast<unsigned char*>(image.G.m_full_memstart) - block.data(), 16);
   EXPECT_EQ(reinterpret_cast<unsigned char*>(image.B.m_full_memstart) - block.data(), 32);
   EXPECT_EQ(image.R.m_aoi_memlinelen, 8);
-  EXPECT_EQ(thrownMessage([&] { VendiRGBImg<unsigned short>(2, 3, MemBuffer{block.data(), 47, 2}); }),
+  EXPECT_EQ(thrownMessage([&] {
+              VendiRGBImg<unsigned short>(2, 3, MemBuffer{block.data(), 47, 2});
+            }),
             "Tobel::matrix<T>::map : failed, since buffer is to small (imgsize=16,bufsize=15)");
 
   VendiRGBIrImg<unsigned short> withIr(2, 3, MemBuffer{block.data(), 64, 2});
@@ -80,14 +82,18 @@ TEST(RGBImg, OneBufferLayout) {
   EXPECT_THROW(VendiRGBIrImg<unsigned short>(2, 3, MemBuffer{block.data(), 63, 2}), ErrorValue);
 
   VendiRGBImgTriple triple(2, 3, MemBuffer{block.data(), 144, 2});
-  EXPECT_EQ(thrownMessage([&] { triple.map(2, 3, MemBuffer{block.data(), 143, 2}); }).find("Tobel::matrix<T>::map"), 0u);
+  EXPECT_EQ(thrownMessage([&] {
+              triple.map(2, 3, MemBuffer{block.data(), 143, 2});
+            }).find("Tobel::matrix<T>::map"),
+            0u);
 }
 
 TEST(RGBImg, MapsCheckSizesFirst) {
   VendiRGBImg<int> image(2, 2, kAlign);
   image.set(1);
   const matrix<int> r = makeMatrix<int>(3, 4), g = makeMatrix<int>(3, 3), b = makeMatrix<int>(3, 4);
-  EXPECT_EQ(thrownMessage([&] { image.map(r, g, b); }), "Failed: <InternErr>  VendiRGBImg::map() failed: different image sizes");
+  EXPECT_EQ(thrownMessage([&] { image.map(r, g, b); }),
+            "Failed: <InternErr>  VendiRGBImg::map() failed: different image sizes");
   EXPECT_EQ(image.G.line(1)[1], 1);
   ASSERT_TRUE(image.map(r, b, b));
   EXPECT_EQ(image.B.m_full_memstart, b.m_full_memstart);
@@ -144,7 +150,8 @@ TEST(RGBImg, PlaneByPlaneOperations) {
   EXPECT_EQ(image.B.line(1)[2], 0xDC07);
   image.swapBytes();
   Tobel::vec<unsigned short> wrong(256);
-  EXPECT_EQ(thrownMessage([&] { image.applyLUT(wrong); }), "matrix<T>::applyLUT : lut has length 256 , must have 65536");
+  EXPECT_EQ(thrownMessage([&] { image.applyLUT(wrong); }),
+            "matrix<T>::applyLUT : lut has length 256 , must have 65536");
   EXPECT_EQ(image.R.line(0)[1], 1);
   image -= 1;
   EXPECT_EQ(image.R.line(0)[0], 65535);

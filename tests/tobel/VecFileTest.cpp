@@ -45,8 +45,7 @@ TEST(VecFile, NumpyReadsOurFilesAndWeReadStructs) {
 
   EXPECT_EQ(readRaw<unsigned short>(folder.file("u16_little.decoded")), words);
   EXPECT_EQ(readRaw<unsigned short>(folder.file("u16_big.decoded")), words);
-  EXPECT_EQ(readRaw<double>(folder.file("int_indexed.decoded")),
-            (std::vector<double>{0, 5, 1, -7, 2, 2147483647}));
+  EXPECT_EQ(readRaw<double>(folder.file("int_indexed.decoded")), (std::vector<double>{0, 5, 1, -7, 2, 2147483647}));
   EXPECT_EQ(readRaw<double>(folder.file("u8.decoded")), (std::vector<double>{0, 9, 10, 13, 32, 255}));
   EXPECT_EQ(readRaw<double>(folder.file("f64.decoded")), (std::vector<double>{0.5, -1.25, 1e6}));
   EXPECT_EQ(readFile(folder.file("int_indexed.txt")), "0   5\n1   -7\n2   2147483647\n");

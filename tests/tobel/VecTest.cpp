@@ -12,8 +12,8 @@
 #include "tobel/vecarith.h"
 #include "tobel/vecscalar.h"
 
-using Tobel::vec;
 using TestSupport::thrownMessage;
+using Tobel::vec;
 
 namespace {
 
@@ -196,7 +196,9 @@ TEST(VecArith, LengthMismatchThrowsBeforeAnyElementChanges) {
   Tobel::vecadd(empty, vec<double>());
   EXPECT_EQ(thrownMessage([&] { Tobel::vecmul(empty, vec<double>(3)); }), "vecmul: vectors differ in size: 0 != 3");
   auto five = make<int>({1, 2, 3, 4, 5});
-  EXPECT_EQ(thrownMessage([&] { Tobel::vecdiv(five, make<short>({1, 1, 1, 1})); }),
+  EXPECT_EQ(thrownMessage([&] {
+              Tobel::vecdiv(five, make<short>({1, 1, 1, 1}));
+            }),
             "vecdiv: vectors differ in size: 5 != 4");
   EXPECT_EQ(five[0], 1);
 }

@@ -32,17 +32,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* in = fmemopen(const_cast<uint8_t*>(data + 2), size - 2, "r");
   if (in == nullptr) return 0;
   switch (data[0] % 11) {
-    case 0: readText<unsigned char>(in, data[1]); break;
-    case 1: readText<signed char>(in, data[1]); break;
-    case 2: readText<short>(in, data[1]); break;
-    case 3: readText<unsigned short>(in, data[1]); break;
-    case 4: readText<int>(in, data[1]); break;
-    case 5: readText<unsigned int>(in, data[1]); break;
-    case 6: readText<float>(in, data[1]); break;
-    case 7: readText<double>(in, data[1]); break;
-    case 8: readText<Imath::half>(in, data[1]); break;
-    case 9: readText<long long>(in, data[1]); break;
-    default: readText<unsigned long long>(in, data[1]); break;
+    case 0:
+      readText<unsigned char>(in, data[1]);
+      break;
+    case 1:
+      readText<signed char>(in, data[1]);
+      break;
+    case 2:
+      readText<short>(in, data[1]);
+      break;
+    case 3:
+      readText<unsigned short>(in, data[1]);
+      break;
+    case 4:
+      readText<int>(in, data[1]);
+      break;
+    case 5:
+      readText<unsigned int>(in, data[1]);
+      break;
+    case 6:
+      readText<float>(in, data[1]);
+      break;
+    case 7:
+      readText<double>(in, data[1]);
+      break;
+    case 8:
+      readText<Imath::half>(in, data[1]);
+      break;
+    case 9:
+      readText<long long>(in, data[1]);
+      break;
+    default:
+      readText<unsigned long long>(in, data[1]);
+      break;
   }
   std::fclose(in);
   return 0;

@@ -28,14 +28,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (in == nullptr) return 0;
   const int byteOrder = (data[0] >> 4) % 3;
   switch (data[0] % 8) {
-    case 0: readRaw<unsigned char>(in, byteOrder, data[1]); break;
-    case 1: readRaw<short>(in, byteOrder, data[1]); break;
-    case 2: readRaw<unsigned short>(in, byteOrder, data[1]); break;
-    case 3: readRaw<int>(in, byteOrder, data[1]); break;
-    case 4: readRaw<unsigned int>(in, byteOrder, data[1]); break;
-    case 5: readRaw<float>(in, byteOrder, data[1]); break;
-    case 6: readRaw<double>(in, byteOrder, data[1]); break;
-    default: readRaw<long long>(in, byteOrder, data[1]); break;
+    case 0:
+      readRaw<unsigned char>(in, byteOrder, data[1]);
+      break;
+    case 1:
+      readRaw<short>(in, byteOrder, data[1]);
+      break;
+    case 2:
+      readRaw<unsigned short>(in, byteOrder, data[1]);
+      break;
+    case 3:
+      readRaw<int>(in, byteOrder, data[1]);
+      break;
+    case 4:
+      readRaw<unsigned int>(in, byteOrder, data[1]);
+      break;
+    case 5:
+      readRaw<float>(in, byteOrder, data[1]);
+      break;
+    case 6:
+      readRaw<double>(in, byteOrder, data[1]);
+      break;
+    default:
+      readRaw<long long>(in, byteOrder, data[1]);
+      break;
   }
   std::fclose(in);
   return 0;
