@@ -68,6 +68,8 @@ void matrix<T>::applyLUT(const vec<T>& lut) {
 
 template <class T>
 void matrix<T>::applyLUTs32(const vec<T>* luts) {
+  checkLutType<T>("applyLUTs32");
+  if (luts == nullptr) throw ErrorValue("matrix<T>::applyLUTs32 : no luts given");
   checkLutLength("applyLUTs32", luts[0]);
   for (int32_t y = 0; y < m_aoi.dy; ++y) {
     T* row = line(y);
