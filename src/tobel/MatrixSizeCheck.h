@@ -24,10 +24,12 @@ void checkSameSize(const char* name, const matrix<A>& a, const matrix<B>& b) {
 // Visits AOI element pairs in line order; f(d, s) returns the new d.
 template <class D, class S, class F>
 void forEachPair(matrix<D>& dst, const matrix<S>& src, F f) {
-  for (int32_t y = 0; y < dst.m_aoi.dy; ++y) {
+  const int32_t lines = dst.m_aoi.dy;
+  const int32_t columns = dst.m_aoi.dx;
+  for (int32_t y = 0; y < lines; ++y) {
     D* out = dst.line(y);
     const S* in = src.line(y);
-    for (int32_t x = 0; x < dst.m_aoi.dx; ++x) out[x] = f(out[x], in[x]);
+    for (int32_t x = 0; x < columns; ++x) out[x] = f(out[x], in[x]);
   }
 }
 

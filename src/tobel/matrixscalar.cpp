@@ -17,9 +17,12 @@ namespace {
 
 template <class T, class F>
 void forEachElement(matrix<T>& m, F update) {
-  for (int32_t y = 0; y < m.m_aoi.dy; ++y) {
+  // The sizes are read once: element stores must not make the compiler re-read them.
+  const int32_t lines = m.m_aoi.dy;
+  const int32_t columns = m.m_aoi.dx;
+  for (int32_t y = 0; y < lines; ++y) {
     T* row = m.line(y);
-    for (int32_t x = 0; x < m.m_aoi.dx; ++x) row[x] = update(row[x]);
+    for (int32_t x = 0; x < columns; ++x) row[x] = update(row[x]);
   }
 }
 

@@ -60,9 +60,11 @@ Alignment resultAlignment() { return Alignment(64, 16, 0, 8, 1); }
 template <class T>
 void matrix<T>::applyLUT(const vec<T>& lut) {
   checkLutLength("applyLUT", lut);
-  for (int32_t y = 0; y < m_aoi.dy; ++y) {
+  const int32_t lines = m_aoi.dy;
+  const int32_t columns = m_aoi.dx;
+  for (int32_t y = 0; y < lines; ++y) {
     T* row = line(y);
-    for (int32_t x = 0; x < m_aoi.dx; ++x) row[x] = lookUp(lut, row[x]);
+    for (int32_t x = 0; x < columns; ++x) row[x] = lookUp(lut, row[x]);
   }
 }
 
@@ -126,13 +128,13 @@ bool matrix<T>::resort32(int32_t L) {
 template <class T>
 void matrix<T>::swapBytes() {
   if constexpr (sizeof(T) == 2 && std::is_integral_v<T>) {
-    for (int32_t y = 0; y < m_aoi.dy; ++y) {
+    const int32_t lines = m_aoi.dy;
+    const int32_t columns = m_aoi.dx;
+    for (int32_t y = 0; y < lines; ++y) {
       T* row = line(y);
-      for (int32_t x = 0; x < m_aoi.dx; ++x) {
-        uint16_t bits;
-        std::memcpy(&bits, &row[x], 2);
-        bits = static_cast<uint16_t>((bits >> 8) | (bits << 8));
-        std::memcpy(&row[x], &bits, 2);
+      for (int32_t x = 0; x < columns; ++x) {
+        const auto bits = static_cast<uint16_t>(row[x]);
+        row[x] = static_cast<T>(static_cast<uint16_t>((bits >> 8) | (bits << 8)));
       }
     }
   } else if constexpr (sizeof(T) > 1 || !std::is_integral_v<T>) {
