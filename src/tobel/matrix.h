@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "tobel/AOI.h"
@@ -19,6 +21,8 @@ namespace Tobel {
 
 class Alignment;
 class MatrixMemDescriptor;
+template <class T>
+class vec;
 
 // Two-dimensional array of T stored line after line in one block, each line
 // followed by padding, with an area of interest (AOI) to which the element
@@ -109,6 +113,79 @@ class matrix {
   matrix& operator-=(T value);
   // Value-weighted mean line and column of the AOI; NaN when the values sum to 0.
   std::pair<double, double> centroid() const;
+
+  // Statistics of the AOI, summed in double in line order. An empty AOI
+  // throws ErrorValue. The variance is the sample variance (divisor n - 1),
+  // taken about the mean in a second pass so that flat planes give 0.
+  double AverageOf_d() const;
+  double VarianceOf_d() const;
+  double StdDevOf_d() const;
+  // Extremes in T's own comparison: a NaN never replaces the current value.
+  T MaxOf() const;
+  T MinOf() const;
+  // Equal AOI sizes and equal elements (IEEE comparison for floating types);
+  // positions, padding and memory play no part.
+  bool operator==(const matrix& other) const;
+  // The geometry members, printed to standard output.
+  void PrintMatrixVars(const char* title) const;
+  // The printf conversion of one element.
+  static const char* printfFormat();
+
+  // Text form of the AOI: one line per AOI line, each element followed by
+  // one blank. The format is one conversion of one element (null: the type's
+  // default). The default reading conversions refuse values outside T's
+  // range; write errors of the stream are reported.
+  ErrorValue fwriteASCII(FILE* fout, const char* format) const;
+  ErrorValue freadASCII(FILE* fin, const char* format);
+  ErrorValue readASCII(std::string fileName, const char* format);
+  ErrorValue writeASCII(std::string fileName, const char* format) const;
+
+  // Element transforms on the AOI. The LUT operations serve unsigned char
+  // (256 entries) and unsigned short (65536 entries) and throw ErrorValue for
+  // every other type or length; applyLUTs32 takes 32 LUTs, AOI column j using
+  // LUT j % 32. ln and log10 serve float and double and throw for the other
+  // types without touching the AOI.
+  void applyLUT(const vec<T>& lut);
+  void applyLUTs32(const vec<T>* luts);
+  void ln();
+  void log10();
+  // Regroups every AOI line read as groups of L elements: element k of every
+  // group goes to the k-th block. Throws when the width is not a multiple of L.
+  bool resort32(int32_t L);
+  // Exchanges the bytes of 2-byte elements; nothing for 1-byte elements;
+  // throws ErrorValue for wider ones.
+  void swapBytes();
+  // New matrices owning their memory: the AOI turned a quarter turn
+  // counter-clockwise, and the AOI with lines and columns exchanged.
+  matrix rotate() const;
+  matrix transpose() const;
+
+  // Element-wise scalar operators on the AOI: integers wrap, half computes
+  // in float. An integer division by 0 throws before any element changes.
+  void add(T value);
+  void divide(T value);
+  // e <- value - e
+  void subtractFrom(T value);
+  void multiply(T value);
+  // Integers shift by n modulo their width in bits (32 up to 32-bit types);
+  // floating types divide by 2^(n % 32).
+  void shiftRight(int n);
+
+  // Outline of rect (AOI coordinates, clamped to the AOI) of thickness rings;
+  // along a line an element at column c is written when pattern & c is
+  // non-zero, along an edge when pattern & line is.
+  void drawRect(const AOI& rect, T value, uint32_t pattern, int32_t thickness);
+  // Synthetic patterns in AOI coordinates; computed values are stored by the
+  // truncating element conversion.
+  void fillCircle(double cy, double cx, double radius, T value);
+  // A raised-cosine dot on a background of 0 (bright) or 65535 (dark); the
+  // failure is returned.
+  ErrorValue drawDot(double cy, double cx, double radius, bool bright, T* sum, int* count);
+  void gaussSpot(double cy, double cx, double sigmaY, double sigmaX, double amplitude);
+  void gaussSpotThresholded(double cy, double cx, double sigmaY, double sigmaX, double amplitude,
+                            double threshold);
+  void zonePlate(double cy, double cx, double amplitude, double k, double width);
+  void horizontalRamp(T first, T last);
 
   int32_t m_full_dx = 0;
   int32_t m_full_dy = 0;
