@@ -287,15 +287,18 @@ void ImgReadOpDpx::readElements(const uint8_t* header) {
 }
 
 // A file whose total-size field says the data would run past its end gets
-// the data moved back to end at that size, in 64 bits; a correction that
-// would reach into the generic header is not made.
+// the data moved back to end at that size. The bytes are those the decoder
+// will read (the generic estimate for formats without one), counted in 64
+// bits; a correction that would reach into the generic header is not made.
 void ImgReadOpDpx::correctDataOffset() {
   const DpxImg& image = *m_image;
-  uint64_t expected = static_cast<uint64_t>(static_cast<uint32_t>(image.m_width)) *
-                      static_cast<uint32_t>(image.m_height);
-  if (image.m_descriptor == 50) expected *= 3;
-  if (image.m_descriptor == 51) expected *= 4;
-  if (image.m_packing == 1) expected = expected * 4 / 3;
+  uint64_t expected = pixelBytes(chooseDecoder());
+  if (expected == 0) {
+    expected = static_cast<uint64_t>(static_cast<uint32_t>(image.m_width)) * static_cast<uint32_t>(image.m_height);
+    if (image.m_descriptor == 50) expected *= 3;
+    if (image.m_descriptor == 51) expected *= 4;
+    if (image.m_packing == 1) expected = expected * 4 / 3;
+  }
   const uint64_t offset = m_dataOffset;
   if (offset + expected > image.m_fileSize && expected <= image.m_fileSize &&
       image.m_fileSize - expected >= static_cast<uint64_t>(kGenericHeaderSize))

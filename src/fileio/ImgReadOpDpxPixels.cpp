@@ -75,21 +75,25 @@ ImgReadOpDpx::Decoder ImgReadOpDpx::chooseDecoder() const {
 }
 
 uint64_t ImgReadOpDpx::pixelBytes(Decoder decoder) const {
-  const uint64_t w = static_cast<uint32_t>(m_image->m_width), h = static_cast<uint32_t>(m_image->m_height);
+  // 128-bit arithmetic, saturated, so that no header value can wrap the count.
+  using Wide = unsigned __int128;
+  const Wide w = static_cast<uint32_t>(m_image->m_width), h = static_cast<uint32_t>(m_image->m_height);
+  Wide bytes = 0;
   switch (decoder) {
-    case Decoder::Matte1: return (w * h + 7) / 8;
-    case Decoder::Rgb8: return w * 3 * h;
-    case Decoder::Rgba8: case Decoder::Abgr8: case Decoder::Rgb10: case Decoder::CbYCr10: return w * 4 * h;
+    case Decoder::Matte1: bytes = (w * h + 7) / 8; break;
+    case Decoder::Rgb8: bytes = w * 3 * h; break;
+    case Decoder::Rgba8: case Decoder::Abgr8: case Decoder::Rgb10: case Decoder::CbYCr10: bytes = w * 4 * h; break;
     case Decoder::Rgba10: case Decoder::Abgr10: {
-      const uint64_t rest = h % 3;
-      return ((h / 3) * w * 4 + (rest == 0 ? 0 : (rest * w * 4 + 2) / 3)) * 4;
+      const Wide rest = h % 3;
+      bytes = ((h / 3) * w * 4 + (rest == 0 ? 0 : (rest * w * 4 + 2) / 3)) * 4;
+      break;
     }
-    case Decoder::CbYCrY10: return (((w * h + 1) / 2) * 4 + 2) / 3 * 4;
-    case Decoder::Rgb16: return w * 6 * h;
-    case Decoder::Rgba16: case Decoder::Abgr16: return w * 8 * h;
+    case Decoder::CbYCrY10: bytes = (((w * h + 1) / 2) * 4 + 2) / 3 * 4; break;
+    case Decoder::Rgb16: bytes = w * 6 * h; break;
+    case Decoder::Rgba16: case Decoder::Abgr16: bytes = w * 8 * h; break;
     case Decoder::None: break;
   }
-  return 0;
+  return bytes > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(bytes);
 }
 
 ErrorValue ImgReadOpDpx::checkPixelData(Decoder decoder) const {
