@@ -286,10 +286,13 @@ void ImgReadOpDpx::readElements(const uint8_t* header) {
   }
 }
 
-// A file whose total-size field says the data would run past its end gets
-// the data moved back to end at that size. The bytes are those the decoder
-// will read (the generic estimate for formats without one), counted in 64
-// bits; a correction that would reach into the generic header is not made.
+// When the data at its stored offset would run past the end of the file and
+// the total-size field says where the file ends, the data is moved back to
+// end there. Files whose size field is merely wrong (ImageMagick writes one
+// too small) keep their offset, as their data lies where it says. The bytes
+// are those the decoder will read (the generic estimate for formats without
+// one), counted in 64 bits; a correction that would reach into the generic
+// header is not made.
 void ImgReadOpDpx::correctDataOffset() {
   const DpxImg& image = *m_image;
   uint64_t expected = pixelBytes(chooseDecoder());
@@ -300,7 +303,8 @@ void ImgReadOpDpx::correctDataOffset() {
     if (image.m_packing == 1) expected = expected * 4 / 3;
   }
   const uint64_t offset = m_dataOffset;
-  if (offset + expected > image.m_fileSize && expected <= image.m_fileSize &&
+  const uint64_t realSize = static_cast<uint64_t>(m_accessor->getFileSize());
+  if (offset + expected > realSize && offset + expected > image.m_fileSize && expected <= image.m_fileSize &&
       image.m_fileSize - expected >= static_cast<uint64_t>(kGenericHeaderSize))
     m_dataOffset = static_cast<uint32_t>(image.m_fileSize - expected);
 }
