@@ -16,7 +16,7 @@ BufferedMemBlockFileAccessor::~BufferedMemBlockFileAccessor() { close(); }
 ErrorValue BufferedMemBlockFileAccessor::makeBuffer(int64_t size) {
   try {
     if (!allocator || size < 0) throw ErrorValue("Could not allocate memory for file buffer (internal mem desc is NULL).");
-    buffer = std::make_unique<Tobel::DirectIoMemDescriptor>(static_cast<uint64_t>(size), *allocator);
+    buffer = std::make_unique<Tobel::DirectIoMemDescriptor>(static_cast<uint64_t>(size), *allocator, true);
   } catch (const ErrorValue& error) {
     buffer.reset();
     return error;

@@ -23,12 +23,15 @@ ErrorValue SingleReadFileAccessor::open(const char* name, int accessMode, int pe
                         static_cast<long long>(fileSize));
   if (!result.isError) {
     try {
-      buffer.reset();
       data = nullptr;
       size = 0;
       position = 0;
-      if (!allocator) throw ErrorValue("Could not allocate memory for file buffer (internal mem desc is NULL).");
-      buffer = std::make_unique<Tobel::DirectIoMemDescriptor>(static_cast<uint64_t>(fileSize), *allocator);
+      // A buffer large enough for this file is used again.
+      if (!buffer || buffer->capacity() < static_cast<uint64_t>(fileSize)) {
+        buffer.reset();
+        if (!allocator) throw ErrorValue("Could not allocate memory for file buffer (internal mem desc is NULL).");
+        buffer = std::make_unique<Tobel::DirectIoMemDescriptor>(static_cast<uint64_t>(fileSize), *allocator, false);
+      }
       data = buffer->data();
       size = fileSize;
       result = fileSystem->fileRead(data, 0, size);

@@ -22,7 +22,7 @@ Kova::Memory::StandardMemAllocator allocator;
 }  // namespace
 
 TEST(DirectIoMemDescriptor, AlignsAndZeroes) {
-  Tobel::DirectIoMemDescriptor block(1000, allocator);
+  Tobel::DirectIoMemDescriptor block(1000, allocator, true);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(block.data()) % 512, 0u);
   EXPECT_GE(block.capacity(), 1512u);
   for (uint64_t i = 0; i < block.capacity(); ++i) ASSERT_EQ(block.data()[i], 0);
