@@ -5,6 +5,7 @@
 
 #include "fileio/FileSystemDirectFile.h"
 #include "fileio/FileSystemFileStream.h"
+#include "fileio/PathOperations.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/LogCapture.h"
@@ -159,4 +160,38 @@ TEST(FileSystemDirectFile, Utf8NamesMatchFind) {
              &python);
   EXPECT_EQ(python, name + "\n");
   FileSystem::setUtf8FileNames(false);
+}
+
+TEST(PathOperations, FolderHelpers) {
+  TemporaryFolder folder;
+  std::filesystem::create_directories(folder.path() + "/a/b");
+  writeFile(folder.path() + "/a/b/shot.DPX", "1");
+  writeFile(folder.path() + "/a/top.dpx", "2");
+  writeFile(folder.path() + "/a/notes.txt", "3");
+  std::string found;
+  EXPECT_TRUE(findFileInTree(folder.path(), "shot.DPX", found, false));
+  EXPECT_EQ(found, folder.path() + "/a/b/shot.DPX");
+  EXPECT_FALSE(findFileInTree(folder.path(), "shot.DPX", found, true));
+  EXPECT_TRUE(findFileInTree(folder.path() + "/a", "b", found, true));
+  EXPECT_FALSE(findFileInTree(folder.path() + "/missing", "x", found, false));
+  std::list<std::string> files;
+  EXPECT_FALSE(listFilesInTree(folder.path(), files, true, ".dpx").isError);
+  files.sort();
+  EXPECT_EQ(files, (std::list<std::string>{folder.path() + "/a/b/shot.DPX", folder.path() + "/a/top.dpx"}));
+  files.clear();
+  listFilesInTree(folder.path() + "/a", files, false, "");
+  EXPECT_EQ(files.size(), 2u);
+
+  std::string target;
+  EXPECT_FALSE(copyAsHiddenFile(folder.path() + "/a/top.dpx", target, false, true).isError);
+  EXPECT_EQ(target, folder.path() + "/a/.top.dpx");
+  EXPECT_EQ(readFile(target), "2");
+  EXPECT_EQ(copyAsHiddenFile(folder.path() + "/a/notes.txt", target, false, false).code, 17);
+  EXPECT_FALSE(copyAsHiddenFile(folder.path() + "/a/notes.txt", target, true, false).isError);
+  EXPECT_EQ(readFile(target), "3");
+  EXPECT_FALSE(setFileVisible(target, false).isError);
+  EXPECT_TRUE(setFileVisible(target, true).isError);
+  EXPECT_TRUE(isPathWritable(folder.path() + "/a/top.dpx"));
+  EXPECT_TRUE(isPathWritable(folder.path() + "/a/new.dpx"));
+  EXPECT_FALSE(isPathWritable(folder.path() + "/missing/new.dpx"));
 }
