@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -80,21 +81,37 @@ void singleReadOpen(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(35u << 20));
 }
 
+void readWhole(const std::string& path, char* buffer, size_t size) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+// read() into one buffer that stays mapped from pass to pass.
 void plainRead(benchmark::State& state) {
-  const std::string& path = plainFile();
   std::vector<char> buffer(35u << 20);
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    size_t done = 0;
-    while (done < buffer.size()) {
-      const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    readWhole(plainFile(), buffer.data(), buffer.size());
     benchmark::DoNotOptimize(buffer.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(buffer.size()));
+}
+
+// read() into a buffer allocated for each pass, as the accessor does for
+// each file.
+void plainReadFreshBuffer(benchmark::State& state) {
+  const size_t size = 35u << 20;
+  for (auto _ : state) {
+    std::unique_ptr<char[]> buffer(new char[size]);
+    readWhole(plainFile(), buffer.get(), size);
+    benchmark::DoNotOptimize(buffer.get());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
 // open, readFile (first decode), getImageInfo, readImageToImage (second decode).
@@ -162,6 +179,7 @@ void buildDefaultLuts(benchmark::State& state) {
 
 BENCHMARK(singleReadOpen)->Name("SingleReadFileAccessor::open/35MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(plainRead)->Name("read()/35MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(plainReadFreshBuffer)->Name("read()/35MB/freshBuffer")->Unit(benchmark::kMillisecond);
 BENCHMARK(playerSequence)->Name("DPX/playerSequence/4096x2160x10bit")->Unit(benchmark::kMillisecond);
 BENCHMARK(readImageToImageAlone)->Name("DPX/readImageToImage/4096x2160x10bit")->Unit(benchmark::kMillisecond);
 BENCHMARK(memcpyFrame)->Name("memcpy/53MB")->Unit(benchmark::kMillisecond);
