@@ -134,6 +134,8 @@ void readImageToImageAlone(benchmark::State& state) {
   if (result.isError) state.SkipWithError(result.message.c_str());
   Kova::Memory::StandardMemAllocator allocator;
   Tobel::img<unsigned short> image(3, kHeight, kWidth, Tobel::Alignment(64, 16, 0, 8, 1), allocator);
+  // One untimed pass maps the destination's pages, as a player's pooled image has them.
+  if (!result.isError) result = reader.readImageToImage(meta, image);
   for (auto _ : state) {
     result = reader.readImageToImage(meta, image);
     if (result.isError) state.SkipWithError(result.message.c_str());
@@ -180,8 +182,11 @@ void buildDefaultLuts(benchmark::State& state) {
 BENCHMARK(singleReadOpen)->Name("SingleReadFileAccessor::open/35MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(plainRead)->Name("read()/35MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(plainReadFreshBuffer)->Name("read()/35MB/freshBuffer")->Unit(benchmark::kMillisecond);
-BENCHMARK(playerSequence)->Name("DPX/playerSequence/4096x2160x10bit")->Unit(benchmark::kMillisecond);
-BENCHMARK(readImageToImageAlone)->Name("DPX/readImageToImage/4096x2160x10bit")->Unit(benchmark::kMillisecond);
+BENCHMARK(playerSequence)->Name("DPX/playerSequence/4096x2160x10bit")->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(readImageToImageAlone)
+    ->Name("DPX/readImageToImage/4096x2160x10bit")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 BENCHMARK(memcpyFrame)->Name("memcpy/53MB")->Unit(benchmark::kMillisecond);
-BENCHMARK(magickCoreRead)->Name("MagickCore/ReadImage/4096x2160x10bit")->Unit(benchmark::kMillisecond);
+BENCHMARK(magickCoreRead)->Name("MagickCore/ReadImage/4096x2160x10bit")->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(buildDefaultLuts)->Name("DefaultDpxLuts/build")->Unit(benchmark::kMillisecond);
