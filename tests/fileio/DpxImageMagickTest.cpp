@@ -8,6 +8,7 @@
 #include "base/ErrorValue.h"
 #include "fileio/ImgReadOpDpx.h"
 #include "metadata/ImageMetaData.h"
+#include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDatumMap.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
@@ -150,5 +151,22 @@ TEST(DpxImageMagick, TimeCodeRateAndCreatorAsExiftoolReports) {
     const Kova::Trelo::ImageInfo info = reader.getImageInfo(true);
     EXPECT_EQ(info.rows[12], std::make_pair(std::string("time code       "), std::string("0x10000012")));
     EXPECT_EQ(info.rows[14].second, "25.00");
+  }
+}
+
+// User data crafted by Python yields the raw camera header byte for byte.
+TEST(DpxPython, RawHeaderFromCraftedUserData) {
+  TemporaryFolder folder;
+  for (const char* order : {"big", "little"}) {
+    const std::string dpx = folder.file(std::string(order) + ".dpx"), header = folder.file(std::string(order) + ".bin");
+    ASSERT_EQ(runProgram({pythonInterpreter(), kData + "/dpx_with_raw_header.py", dpx, header, order}), 0);
+    Tobel::img<unsigned short> image;
+    MetaDatumMap meta;
+    const ErrorValue result = readLikePlayer(dpx, image, meta);
+    ASSERT_FALSE(result.isError) << result.message;
+    ASSERT_EQ(meta.count("KovaFileHeaderV3"), 1) << order;
+    const auto raw = meta.find("KovaFileHeaderV3").valueAs<boost::shared_ptr<KovaRawMeta::KovaFileHeaderV3>>();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw->bytes), 4096), readFile(header)) << order;
+    EXPECT_EQ(plane(image, 0), std::vector<uint16_t>(4, 32800)) << order;
   }
 }

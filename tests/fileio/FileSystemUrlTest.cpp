@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "fileio/FileSystemUrl.h"
+#include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
@@ -99,4 +100,32 @@ TEST(FileSystem, CreateDirPath) {
             "createDirPath(ftp://host, access = 511) failed\n  - An error occured while parsing the directory "
             "specification (out of range).");
   EXPECT_EQ(fs.getOption("unknown"), 0);
+}
+
+// A file written through FileSystemUrl beyond 2 GiB is sparse and whole, as
+// Python sees it.
+TEST(FileSystemUrl, WritesBeyondTwoGigabytes) {
+  TemporaryFolder folder;
+  FileSystemUrl fs;
+  ASSERT_FALSE(fs.openUrl(folder.path(), false, 0777).isError);
+  ASSERT_FALSE(fs.fileOpen("sparse.bin", 1, 0777).isError);
+  const int64_t offset = (int64_t{3} << 30) + 5;
+  ASSERT_FALSE(fs.fileWrite("end", offset, 3).isError);
+  ASSERT_FALSE(fs.fileClose().isError);
+  std::string python;
+  ASSERT_EQ(runProgram({pythonInterpreter(), "-c",
+                        "import os, sys\nwith open(sys.argv[1], 'rb') as f:\n f.seek(-3, 2)\n"
+                        " print(os.path.getsize(sys.argv[1]), f.read().decode())",
+                        folder.file("sparse.bin")},
+                       &python),
+            0);
+  EXPECT_EQ(python, std::to_string(offset + 3) + " end\n");
+  int64_t size = 0;
+  EXPECT_FALSE(fs.fileGetFileSize("sparse.bin", &size).isError);
+  EXPECT_EQ(size, offset + 3);
+  char tail[4] = {};
+  ASSERT_FALSE(fs.fileOpen("sparse.bin", 0, 0777).isError);
+  EXPECT_FALSE(fs.fileRead(tail, offset, 3).isError);
+  EXPECT_STREQ(tail, "end");
+  fs.fileClose();
 }
