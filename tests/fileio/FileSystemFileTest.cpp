@@ -102,6 +102,10 @@ TYPED_TEST(LocalFileSystem, OpenReadWrite) {
   EXPECT_FALSE(fs.fileTryRead(data, 7, 10, &count).isError);
   EXPECT_EQ(count, 3);
   fs.fileClose();
+  ASSERT_FALSE(fs.fileOpen("f.bin", 0, 0777).isError);
+  EXPECT_NE(fs.fileTryRead(data, 10, 5, &count).message.find("Failed to read from file '" + folder.file("f.bin") + "'."),
+            std::string::npos);
+  fs.fileClose();
 
   // Update mode overwrites in place.
   ASSERT_FALSE(fs.fileOpen("f.bin", 2, 0777).isError);
