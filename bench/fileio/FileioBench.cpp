@@ -53,15 +53,15 @@ const std::string& plainFile() {
 // A 4096 x 2160 10-bit RGB frame of random codes, big-endian.
 const std::string& dpxFrame() {
   static const std::string path = [] {
-    DpxTestFiles::DpxSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
+    DpxTestFiles::DpxLayout layout;
+    layout.width = kWidth;
+    layout.height = kHeight;
     std::mt19937 random(7);
     std::vector<uint32_t> words(static_cast<size_t>(kWidth) * kHeight);
     for (uint32_t& word : words) word = DpxTestFiles::packed10(random() & 1023, random() & 1023, random() & 1023);
-    spec.pixels = DpxTestFiles::words32(words, true);
+    layout.pixels = DpxTestFiles::words32(words, true);
     const std::string name = benchPath("frame4k.dpx");
-    writeBytes(name, DpxTestFiles::buildDpx(spec));
+    writeBytes(name, DpxTestFiles::buildDpx(layout));
     return name;
   }();
   return path;

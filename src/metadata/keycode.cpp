@@ -109,7 +109,7 @@ int wrap(int64_t value) {
   return static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))));
 }
 
-std::string piece(const std::string& text, size_t at, size_t length = std::string::npos) {
+std::string substring(const std::string& text, size_t at, size_t length = std::string::npos) {
   return at < text.size() ? text.substr(at, length) : std::string();
 }
 
@@ -194,13 +194,13 @@ void keycode::setCodes(int manufacturerCode, int filmTypeCode, int prefix, int c
 
 void keycode::setCodesWithPrefixText(int manufacturerCode, int filmTypeCode, const std::string& prefixText,
                                      int count, int perfOffset, int perfsPerKey) {
-  const int prefix = valueOf(piece(prefixText, 0, 2) + piece(prefixText, 3, 4));
+  const int prefix = valueOf(substring(prefixText, 0, 2) + substring(prefixText, 3, 4));
   setCodes(manufacturerCode, filmTypeCode, prefix, count, perfOffset, perfsPerKey);
 }
 
 void keycode::setCodesFromText(int manufacturerCode, int filmTypeCode, const std::string& text, int perfsPerKey) {
-  setCodesWithPrefixText(manufacturerCode, filmTypeCode, piece(text, 0, 7), valueOf(piece(text, 8)),
-                         valueOf(piece(text, 13)), perfsPerKey);
+  setCodesWithPrefixText(manufacturerCode, filmTypeCode, substring(text, 0, 7), valueOf(substring(text, 8)),
+                         valueOf(substring(text, 13)), perfsPerKey);
 }
 
 void keycode::setFromFilmId(const std::string& filmId, int prefix, int count, int perfOffset, int perfsPerKey) {

@@ -72,17 +72,17 @@ std::string rawHeaderOf(const MetaDatumMap& meta) {
 }  // namespace
 
 TEST(DpxHeader, BothByteOrdersGiveTheSameFields) {
-  DpxSpec spec;
-  spec.width = 1920;
-  spec.height = 1080;
-  spec.timeCode = 0x10000012;
-  spec.userBits = 0x12345678;
-  spec.frameRate = 25;
-  spec.creator = std::string("me\0garbage", 10);
-  spec.project = "project";
-  HeaderRead big = readHeaderOf(buildDpx(spec));
-  spec.bigEndian = false;
-  HeaderRead little = readHeaderOf(buildDpx(spec));
+  DpxLayout layout;
+  layout.width = 1920;
+  layout.height = 1080;
+  layout.timeCode = 0x10000012;
+  layout.userBits = 0x12345678;
+  layout.frameRate = 25;
+  layout.creator = std::string("me\0garbage", 10);
+  layout.project = "project";
+  HeaderRead big = readHeaderOf(buildDpx(layout));
+  layout.bigEndian = false;
+  HeaderRead little = readHeaderOf(buildDpx(layout));
   ASSERT_FALSE(big.result.isError) << big.result.message;
   ASSERT_FALSE(little.result.isError) << little.result.message;
   EXPECT_EQ(row(big, "byte order"), "Motorola (1)");
@@ -107,56 +107,56 @@ TEST(DpxHeader, BothByteOrdersGiveTheSameFields) {
 }
 
 TEST(DpxHeader, DataOffsetCorrection) {
-  DpxSpec spec;
-  spec.width = 1920;
-  spec.height = 1080;
-  spec.fileSizeField = 8300000;
-  EXPECT_EQ(readHeaderOf(buildDpx(spec)).dataOffset, 5600u);
+  DpxLayout layout;
+  layout.width = 1920;
+  layout.height = 1080;
+  layout.fileSizeField = 8300000;
+  EXPECT_EQ(readHeaderOf(buildDpx(layout)).dataOffset, 5600u);
   // A correction that would reach into the generic header or wrap is not made.
-  spec.fileSizeField = 8294400 + 1000;
-  EXPECT_EQ(readHeaderOf(buildDpx(spec)).dataOffset, 8192u);
-  spec.fileSizeField = 1000;
-  EXPECT_EQ(readHeaderOf(buildDpx(spec)).dataOffset, 8192u);
-  spec.width = spec.height = 0xFFFFFFFF;
-  EXPECT_EQ(readHeaderOf(buildDpx(spec)).dataOffset, 8192u);
+  layout.fileSizeField = 8294400 + 1000;
+  EXPECT_EQ(readHeaderOf(buildDpx(layout)).dataOffset, 8192u);
+  layout.fileSizeField = 1000;
+  EXPECT_EQ(readHeaderOf(buildDpx(layout)).dataOffset, 8192u);
+  layout.width = layout.height = 0xFFFFFFFF;
+  EXPECT_EQ(readHeaderOf(buildDpx(layout)).dataOffset, 8192u);
 }
 
 TEST(DpxHeader, PackingPaddingAndRates) {
   LogCapture log;
-  DpxSpec spec;
-  spec.packing = 2;
-  EXPECT_EQ(row(readHeaderOf(buildDpx(spec)), "packing"), "Unknown (2)");
+  DpxLayout layout;
+  layout.packing = 2;
+  EXPECT_EQ(row(readHeaderOf(buildDpx(layout)), "packing"), "Unknown (2)");
   EXPECT_FALSE(log.contains("invalid packing"));
-  spec.packing = 3;
-  readHeaderOf(buildDpx(spec));
+  layout.packing = 3;
+  readHeaderOf(buildDpx(layout));
   EXPECT_TRUE(log.contains("ReadOpDpx::invalid packing 3 - trying to treat as 1"));
-  spec.eolPadding = 0xFFFFFFFF;
-  EXPECT_EQ(row(readHeaderOf(buildDpx(spec)), "EOL padding"), "4294967295");
+  layout.eolPadding = 0xFFFFFFFF;
+  EXPECT_EQ(row(readHeaderOf(buildDpx(layout)), "EOL padding"), "4294967295");
 
   struct Case {
     float rate;
     int type;
   } cases[] = {{23.976f, 1}, {29.97f, 3}, {50, 0}};
   for (const Case& c : cases) {
-    spec.frameRate = c.rate;
-    spec.timeCode = 0x10000012;
-    const auto meta = record(readHeaderOf(buildDpx(spec)).meta);
+    layout.frameRate = c.rate;
+    layout.timeCode = 0x10000012;
+    const auto meta = record(readHeaderOf(buildDpx(layout)).meta);
     EXPECT_EQ(meta->getTimecode().getRateType(), c.type) << c.rate;
     EXPECT_EQ(meta->getTimecode().isValid(), c.type != 0) << c.rate;
     EXPECT_EQ(meta->getTimecodeBcd(), 0x10000012u);
   }
-  spec.dataOffset = 1664;
-  const HeaderRead noIndustry = readHeaderOf(buildDpx(spec));
+  layout.dataOffset = 1664;
+  const HeaderRead noIndustry = readHeaderOf(buildDpx(layout));
   EXPECT_EQ(record(noIndustry.meta)->getTimecodeBcd(), 0u);
   EXPECT_EQ(record(noIndustry.meta)->getTimecode().toString(), "--:--:--.--");
   EXPECT_EQ(record(noIndustry.meta)->getTimecode().getHours(), 0);
 }
 
 TEST(DpxHeader, ExistingRecordIsUpdated) {
-  DpxSpec spec;
-  spec.creator = "new";
+  DpxLayout layout;
+  layout.creator = "new";
   TemporaryFolder folder;
-  writeFile(folder.file("h.dpx"), buildDpx(spec));
+  writeFile(folder.file("h.dpx"), buildDpx(layout));
   MetaDatumMap meta;
   auto mine = boost::make_shared<ImageMetaData>();
   mine->setReelName("kept");
@@ -176,40 +176,40 @@ TEST(DpxHeader, ExistingRecordIsUpdated) {
 
 TEST(DpxHeader, RawHeaderFromUserData) {
   const std::string raw = rawHeaderBytes();
-  DpxSpec spec;
+  DpxLayout layout;
   std::string single = std::string("KOVAMETADATAV3") + std::string(18, '\0') + raw;
-  spec.userData = single.substr(0, 4127);
-  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(spec)).meta), "");
-  spec.userData = single;
-  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(spec)).meta), raw);
+  layout.userData = single.substr(0, 4127);
+  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(layout)).meta), "");
+  layout.userData = single;
+  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(layout)).meta), raw);
 
   // Our own writer's layout: size words hold payload + 40; the raw header
   // chunk is found behind another chunk.
   const std::string multi = std::string("MULTICHUNK USER DATA V1") + std::string(9, '\0');
-  spec.userData = multi + chunk("KOVARAWRENDERER", "settings") + chunk("KOVA.RAWMETADATAV3", raw);
-  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(spec)).meta), raw);
-  spec.userData = multi + chunk("KOVAMETADATAV3", raw);
-  spec.bigEndian = false;
-  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(spec)).meta), raw);
+  layout.userData = multi + chunk("KOVARAWRENDERER", "settings") + chunk("KOVA.RAWMETADATAV3", raw);
+  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(layout)).meta), raw);
+  layout.userData = multi + chunk("KOVAMETADATAV3", raw);
+  layout.bigEndian = false;
+  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(layout)).meta), raw);
 
   // Chunks that would reach past the area, or claim less than their head,
   // end the walk.
   std::string lying = chunk("KOVAMETADATAV3", raw);
   lying.replace(0, 4, words32({100000}, true));
-  spec.userData = multi + lying;
-  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(spec)).meta), "");
-  spec.userData = multi + words32({8, 8}, true) + std::string(32, 'x') + chunk("KOVAMETADATAV3", raw);
-  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(spec)).meta), "");
-  spec.userData = multi + chunk("KOVAMETADATAV3", raw.substr(0, 100));
-  HeaderRead shortChunk = readHeaderOf(buildDpx(spec));
+  layout.userData = multi + lying;
+  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(layout)).meta), "");
+  layout.userData = multi + words32({8, 8}, true) + std::string(32, 'x') + chunk("KOVAMETADATAV3", raw);
+  EXPECT_EQ(rawHeaderOf(readHeaderOf(buildDpx(layout)).meta), "");
+  layout.userData = multi + chunk("KOVAMETADATAV3", raw.substr(0, 100));
+  HeaderRead shortChunk = readHeaderOf(buildDpx(layout));
   EXPECT_FALSE(shortChunk.result.isError);
   EXPECT_EQ(rawHeaderOf(shortChunk.meta), "");
 }
 
 TEST(DpxHeader, BadInput) {
-  DpxSpec spec;
-  spec.userData = std::string(64, 'u');
-  const std::string good = buildDpx(spec);
+  DpxLayout layout;
+  layout.userData = std::string(64, 'u');
+  const std::string good = buildDpx(layout);
   struct Case {
     std::string bytes;
     const char* message;
@@ -235,7 +235,7 @@ TEST(DpxHeader, BadInput) {
 
 TEST(DpxHeader, ElementChoice) {
   TemporaryFolder folder;
-  writeFile(folder.file("e.dpx"), buildDpx(DpxSpec()));
+  writeFile(folder.file("e.dpx"), buildDpx(DpxLayout()));
   ImgReadOpDpx reader(folder.file("e.dpx"));
   ASSERT_FALSE(reader.open().isError);
   ASSERT_FALSE(reader.setLoaderOptions("DPX(element:1)").isError);

@@ -24,9 +24,9 @@ struct Decoded {
   Planes planes;
 };
 
-Decoded decode(const DpxSpec& spec, const char* options = nullptr, int planes = 3, int scaling = 0) {
+Decoded decode(const DpxLayout& layout, const char* options = nullptr, int planes = 3, int scaling = 0) {
   TemporaryFolder folder;
-  writeFile(folder.file("p.dpx"), buildDpx(spec));
+  writeFile(folder.file("p.dpx"), buildDpx(layout));
   Tobel::img<unsigned short> image;
   MetaDatumMap meta;
   Decoded decoded;
@@ -37,20 +37,20 @@ Decoded decode(const DpxSpec& spec, const char* options = nullptr, int planes = 
   if (!decoded.result.isError) decoded.result = reader.readFile(meta, false);
   if (decoded.result.isError) return decoded;
   Kova::Memory::StandardMemAllocator allocator;
-  image.adjust(planes, spec.height, spec.width, Tobel::Alignment(64, 16, 0, 8, 1), allocator);
+  image.adjust(planes, layout.height, layout.width, Tobel::Alignment(64, 16, 0, 8, 1), allocator);
   decoded.result = reader.readImageToImage(meta, image);
   for (int c = 0; c < planes; ++c) decoded.planes.push_back(plane(image, c));
   return decoded;
 }
 
-DpxSpec eightBit(std::vector<uint8_t> rgb) {
-  DpxSpec spec;
-  spec.bitSize = 8;
-  spec.packing = 0;
-  spec.width = static_cast<uint32_t>(rgb.size() / 3);
-  spec.height = 1;
-  spec.pixels.assign(rgb.begin(), rgb.end());
-  return spec;
+DpxLayout eightBit(std::vector<uint8_t> rgb) {
+  DpxLayout layout;
+  layout.bitSize = 8;
+  layout.packing = 0;
+  layout.width = static_cast<uint32_t>(rgb.size() / 3);
+  layout.height = 1;
+  layout.pixels.assign(rgb.begin(), rgb.end());
+  return layout;
 }
 
 // The same environment variable value for one scope.
@@ -66,10 +66,10 @@ class ScopedEnvironment {
 }  // namespace
 
 TEST(DpxPixels, ScalingModes) {
-  const DpxSpec spec = eightBit({0, 128, 255});
-  EXPECT_EQ(decode(spec).planes, (Planes{{0}, {32896}, {65535}}));
-  EXPECT_EQ(decode(spec, nullptr, 3, 1).planes, (Planes{{0}, {32768}, {65280}}));
-  EXPECT_EQ(decode(spec, nullptr, 3, 2).planes, (Planes{{0}, {128}, {255}}));
+  const DpxLayout layout = eightBit({0, 128, 255});
+  EXPECT_EQ(decode(layout).planes, (Planes{{0}, {32896}, {65535}}));
+  EXPECT_EQ(decode(layout, nullptr, 3, 1).planes, (Planes{{0}, {32768}, {65280}}));
+  EXPECT_EQ(decode(layout, nullptr, 3, 2).planes, (Planes{{0}, {128}, {255}}));
   TemporaryFolder folder;
   ImgReadOpDpx reader(folder.file("x.dpx"));
   ASSERT_FALSE(reader.setScaling(2).isError);
@@ -78,91 +78,91 @@ TEST(DpxPixels, ScalingModes) {
 }
 
 TEST(DpxPixels, EightBitOrders) {
-  DpxSpec spec = eightBit({});
-  spec.width = 2;
-  spec.height = 1;
-  spec.descriptor = 51;
-  spec.pixels = std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
-  EXPECT_EQ(decode(spec, nullptr, 3, 2).planes, (Planes{{1, 5}, {2, 6}, {3, 7}}));
-  spec.descriptor = 52;
-  EXPECT_EQ(decode(spec, nullptr, 3, 2).planes, (Planes{{4, 8}, {3, 7}, {2, 6}}));
+  DpxLayout layout = eightBit({});
+  layout.width = 2;
+  layout.height = 1;
+  layout.descriptor = 51;
+  layout.pixels = std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+  EXPECT_EQ(decode(layout, nullptr, 3, 2).planes, (Planes{{1, 5}, {2, 6}, {3, 7}}));
+  layout.descriptor = 52;
+  EXPECT_EQ(decode(layout, nullptr, 3, 2).planes, (Planes{{4, 8}, {3, 7}, {2, 6}}));
 }
 
 TEST(DpxPixels, TenBitWordsAndMaskModes) {
-  DpxSpec spec;
-  spec.width = 1;
-  spec.height = 1;
-  spec.pixels = words32({packed10(1023, 0, 512, 2)}, true);
-  EXPECT_EQ(decode(spec).planes, (Planes{{65535}, {0}, {32800}}));
-  EXPECT_EQ(decode(spec, "DPX(Mask2)").planes, (Planes{{43690}, {43690}, {43690}}));
-  EXPECT_EQ(decode(spec, "DPX(Mask2Overlay)").planes, (Planes{{65535}, {65535}, {0}}));
-  spec.packing = 2;
-  spec.pixels = words32({1023u << 20 | 0u << 10 | 512u}, true);
-  EXPECT_EQ(decode(spec).planes, (Planes{{65535}, {0}, {32800}}));
+  DpxLayout layout;
+  layout.width = 1;
+  layout.height = 1;
+  layout.pixels = words32({packed10(1023, 0, 512, 2)}, true);
+  EXPECT_EQ(decode(layout).planes, (Planes{{65535}, {0}, {32800}}));
+  EXPECT_EQ(decode(layout, "DPX(Mask2)").planes, (Planes{{43690}, {43690}, {43690}}));
+  EXPECT_EQ(decode(layout, "DPX(Mask2Overlay)").planes, (Planes{{65535}, {65535}, {0}}));
+  layout.packing = 2;
+  layout.pixels = words32({1023u << 20 | 0u << 10 | 512u}, true);
+  EXPECT_EQ(decode(layout).planes, (Planes{{65535}, {0}, {32800}}));
 }
 
 TEST(DpxPixels, ByteOrdersAndReswap) {
-  DpxSpec spec;
-  spec.width = 3;
-  spec.height = 1;
+  DpxLayout layout;
+  layout.width = 3;
+  layout.height = 1;
   const std::vector<uint32_t> words = {packed10(1, 2, 3), packed10(100, 200, 300), packed10(1023, 512, 0)};
-  spec.pixels = words32(words, true);
-  const Planes big = decode(spec, nullptr, 3, 2).planes;
-  spec.bigEndian = false;
-  spec.pixels = words32(words, false);
-  EXPECT_EQ(decode(spec, nullptr, 3, 2).planes, big);
+  layout.pixels = words32(words, true);
+  const Planes big = decode(layout, nullptr, 3, 2).planes;
+  layout.bigEndian = false;
+  layout.pixels = words32(words, false);
+  EXPECT_EQ(decode(layout, nullptr, 3, 2).planes, big);
   EXPECT_EQ(big, (Planes{{1, 100, 1023}, {2, 200, 512}, {3, 300, 0}}));
-  EXPECT_NE(decode(spec, "DPX(reswapImageData)", 3, 2).planes, big);
+  EXPECT_NE(decode(layout, "DPX(reswapImageData)", 3, 2).planes, big);
 }
 
 TEST(DpxPixels, TenBitRgbaAlpha) {
-  DpxSpec spec;
-  spec.descriptor = 51;
-  spec.width = 3;
-  spec.height = 1;
+  DpxLayout layout;
+  layout.descriptor = 51;
+  layout.width = 3;
+  layout.height = 1;
   // Twelve samples R G B A, three to a word.
-  spec.pixels = words32({packed10(0, 512, 1023), packed10(1023, 1, 2), packed10(3, 4, 5), packed10(6, 7, 8)}, true);
-  Decoded four = decode(spec, nullptr, 4, 2);
+  layout.pixels = words32({packed10(0, 512, 1023), packed10(1023, 1, 2), packed10(3, 4, 5), packed10(6, 7, 8)}, true);
+  Decoded four = decode(layout, nullptr, 4, 2);
   ASSERT_FALSE(four.result.isError) << four.result.message;
   EXPECT_EQ(four.planes, (Planes{{0, 1, 5}, {512, 2, 6}, {1023, 3, 7}, {65472, 256, 512}}));
   // Without a fourth plane the alpha is dropped.
-  EXPECT_EQ(decode(spec, nullptr, 3, 2).planes, (Planes{{0, 1, 5}, {512, 2, 6}, {1023, 3, 7}}));
-  EXPECT_EQ(decode(spec, "DPX(alpha)", 3, 2).planes, (Planes{{1023, 4, 8}, {1023, 4, 8}, {1023, 4, 8}}));
+  EXPECT_EQ(decode(layout, nullptr, 3, 2).planes, (Planes{{0, 1, 5}, {512, 2, 6}, {1023, 3, 7}}));
+  EXPECT_EQ(decode(layout, "DPX(alpha)", 3, 2).planes, (Planes{{1023, 4, 8}, {1023, 4, 8}, {1023, 4, 8}}));
 }
 
 TEST(DpxPixels, SixteenBitRedFirst) {
-  DpxSpec spec;
-  spec.bitSize = 16;
-  spec.packing = 0;
-  spec.width = 1;
-  spec.height = 1;
-  spec.pixels = words16({1000, 2000, 3000}, true);
-  EXPECT_EQ(decode(spec, nullptr, 3, 2).planes, (Planes{{1000}, {2000}, {3000}}));
-  spec.descriptor = 51;
-  spec.pixels = words16({1000, 2000, 3000, 4000}, true);
-  EXPECT_EQ(decode(spec, nullptr, 4, 2).planes, (Planes{{1000}, {2000}, {3000}, {4000}}));
-  spec.descriptor = 52;
-  EXPECT_EQ(decode(spec, nullptr, 4, 2).planes, (Planes{{4000}, {3000}, {2000}, {1000}}));
+  DpxLayout layout;
+  layout.bitSize = 16;
+  layout.packing = 0;
+  layout.width = 1;
+  layout.height = 1;
+  layout.pixels = words16({1000, 2000, 3000}, true);
+  EXPECT_EQ(decode(layout, nullptr, 3, 2).planes, (Planes{{1000}, {2000}, {3000}}));
+  layout.descriptor = 51;
+  layout.pixels = words16({1000, 2000, 3000, 4000}, true);
+  EXPECT_EQ(decode(layout, nullptr, 4, 2).planes, (Planes{{1000}, {2000}, {3000}, {4000}}));
+  layout.descriptor = 52;
+  EXPECT_EQ(decode(layout, nullptr, 4, 2).planes, (Planes{{4000}, {3000}, {2000}, {1000}}));
 }
 
 TEST(DpxPixels, HalfTurnOrientation) {
-  DpxSpec spec = eightBit({1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4});
-  spec.width = 2;
-  spec.height = 2;
-  spec.orientation = 3;
-  EXPECT_EQ(decode(spec, nullptr, 3, 2).planes[0], (std::vector<uint16_t>{4, 3, 2, 1}));
+  DpxLayout layout = eightBit({1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4});
+  layout.width = 2;
+  layout.height = 2;
+  layout.orientation = 3;
+  EXPECT_EQ(decode(layout, nullptr, 3, 2).planes[0], (std::vector<uint16_t>{4, 3, 2, 1}));
   std::vector<uint8_t> nine;
   for (uint8_t v = 1; v <= 9; ++v) nine.insert(nine.end(), {v, v, v});
-  spec = eightBit(nine);
-  spec.width = spec.height = 3;
-  spec.orientation = 3;
-  EXPECT_EQ(decode(spec, nullptr, 3, 2).planes[1], (std::vector<uint16_t>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
-  spec.orientation = 1;
-  EXPECT_NE(decode(spec).result.message.find("unsupported orientation 1"), std::string::npos);
+  layout = eightBit(nine);
+  layout.width = layout.height = 3;
+  layout.orientation = 3;
+  EXPECT_EQ(decode(layout, nullptr, 3, 2).planes[1], (std::vector<uint16_t>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+  layout.orientation = 1;
+  EXPECT_NE(decode(layout).result.message.find("unsupported orientation 1"), std::string::npos);
 }
 
 TEST(DpxPixels, MatteAndOverlay) {
-  DpxSpec matte;
+  DpxLayout matte;
   matte.bitSize = 1;
   matte.descriptor = 4;
   matte.packing = 0;
@@ -173,7 +173,7 @@ TEST(DpxPixels, MatteAndOverlay) {
   ASSERT_FALSE(decoded.result.isError) << decoded.result.message;
   EXPECT_EQ(decoded.planes[2], (std::vector<uint16_t>{65535, 0, 65535, 0, 0, 0, 0, 0, 65535}));
 
-  DpxSpec picture;
+  DpxLayout picture;
   picture.width = 2;
   picture.height = 1;
   picture.pixels = words32({packed10(1, 2, 3), packed10(4, 5, 6)}, true);
@@ -182,30 +182,30 @@ TEST(DpxPixels, MatteAndOverlay) {
 }
 
 TEST(DpxPixels, CbYCrFormula) {
-  DpxSpec spec;
-  spec.descriptor = 102;
-  spec.width = 1;
-  spec.height = 1;
-  spec.pixels = words32({packed10(512, 940, 512)}, true);  // Cb Y Cr
-  const Decoded grey = decode(spec, nullptr, 3, 2);
+  DpxLayout layout;
+  layout.descriptor = 102;
+  layout.width = 1;
+  layout.height = 1;
+  layout.pixels = words32({packed10(512, 940, 512)}, true);  // Cb Y Cr
+  const Decoded grey = decode(layout, nullptr, 3, 2);
   ASSERT_FALSE(grey.result.isError) << grey.result.message;
   // Y' = 940 * 1023 / 1024; neutral chroma gives R = G = B = Y' (cut to 939).
   EXPECT_EQ(grey.planes, (Planes{{939}, {939}, {939}}));
-  spec.descriptor = 100;
-  spec.width = 2;
-  spec.pixels = words32({packed10(512, 100, 512), packed10(200, 0, 0)}, true);
-  const Decoded pair = decode(spec, nullptr, 3, 2);
+  layout.descriptor = 100;
+  layout.width = 2;
+  layout.pixels = words32({packed10(512, 100, 512), packed10(200, 0, 0)}, true);
+  const Decoded pair = decode(layout, nullptr, 3, 2);
   ASSERT_FALSE(pair.result.isError) << pair.result.message;
   EXPECT_EQ(pair.planes[1], (std::vector<uint16_t>{99, 199}));
 }
 
 TEST(DpxPixels, DestinationSizeAndUnsupportedFormats) {
-  DpxSpec spec;
-  spec.width = 4;
-  spec.height = 2;
-  spec.pixels = words32(std::vector<uint32_t>(8, packed10(1, 2, 3)), true);
+  DpxLayout layout;
+  layout.width = 4;
+  layout.height = 2;
+  layout.pixels = words32(std::vector<uint32_t>(8, packed10(1, 2, 3)), true);
   TemporaryFolder folder;
-  writeFile(folder.file("s.dpx"), buildDpx(spec));
+  writeFile(folder.file("s.dpx"), buildDpx(layout));
   ImgReadOpDpx reader(folder.file("s.dpx"));
   MetaDatumMap meta;
   ASSERT_FALSE(reader.open().isError);
@@ -222,33 +222,33 @@ TEST(DpxPixels, DestinationSizeAndUnsupportedFormats) {
   EXPECT_NE(reader.readImageToImage(meta, two).message.find("image has only 2 colors, must be at least 3"),
             std::string::npos);
 
-  DpxSpec eight = eightBit({1, 2, 3});
+  DpxLayout eight = eightBit({1, 2, 3});
   eight.packing = 1;
-  DpxSpec encoded;
+  DpxLayout encoded;
   encoded.encoding = 1;
-  DpxSpec twelve;
+  DpxLayout twelve;
   twelve.bitSize = 12;
-  for (const DpxSpec& odd : {eight, encoded, twelve})
+  for (const DpxLayout& odd : {eight, encoded, twelve})
     EXPECT_NE(decode(odd).result.message.find("Unsupported image format."), std::string::npos);
 }
 
 TEST(DpxPixels, TruncatedDataIsRefusedBeforeSizing) {
-  DpxSpec spec;
-  spec.width = 1000;
-  spec.height = 1000;
-  spec.pixels = words32({packed10(1, 2, 3)}, true);
-  EXPECT_NE(decode(spec).result.message.find("Truncated DPX file: the image data needs 4000000 bytes from offset "
+  DpxLayout layout;
+  layout.width = 1000;
+  layout.height = 1000;
+  layout.pixels = words32({packed10(1, 2, 3)}, true);
+  EXPECT_NE(decode(layout).result.message.find("Truncated DPX file: the image data needs 4000000 bytes from offset "
                                              "8192, the file has 8196 bytes."),
             std::string::npos);
-  spec.width = 0xFFFFFFFF;
-  spec.height = 0xFFFFFFFF;
-  EXPECT_NE(decode(spec).result.message.find("invalid image size"), std::string::npos);
-  spec.width = 0x7FFFFFFF;
-  spec.height = 0x7FFFFFFF;
-  spec.bitSize = 1;
-  spec.descriptor = 4;
-  spec.packing = 0;
-  const std::string message = decode(spec).result.message;
+  layout.width = 0xFFFFFFFF;
+  layout.height = 0xFFFFFFFF;
+  EXPECT_NE(decode(layout).result.message.find("invalid image size"), std::string::npos);
+  layout.width = 0x7FFFFFFF;
+  layout.height = 0x7FFFFFFF;
+  layout.bitSize = 1;
+  layout.descriptor = 4;
+  layout.packing = 0;
+  const std::string message = decode(layout).result.message;
   EXPECT_NE(message.find("Truncated DPX file"), std::string::npos) << message;
 }
 
@@ -269,10 +269,10 @@ TEST(DpxPixels, LutFromEnvironment) {
   std::string shortLines;
   for (int i = 0; i < 100; ++i) shortLines += std::to_string(i) + " 1 2 3\n";
   writeFile(folder.file("short.txt"), shortLines);
-  const DpxSpec spec = eightBit({10, 20, 30});
+  const DpxLayout layout = eightBit({10, 20, 30});
   {
     ScopedEnvironment variable("KL_DPX_LUT_FILE", lut);
-    const Planes planes = decode(spec).planes;
+    const Planes planes = decode(layout).planes;
     ASSERT_EQ(planes.size(), 3u);
     EXPECT_EQ(std::to_string(planes[0][0]) + " " + std::to_string(planes[1][0]) + " " + std::to_string(planes[2][0]) +
                   "\n",
@@ -280,36 +280,36 @@ TEST(DpxPixels, LutFromEnvironment) {
   }
   {
     ScopedEnvironment variable("KL_DPX_LUT_FILE", folder.file("short.txt"));
-    EXPECT_NE(decode(spec).result.message.find("The LUT file '" + folder.file("short.txt") +
+    EXPECT_NE(decode(layout).result.message.find("The LUT file '" + folder.file("short.txt") +
                                                "' has 3 channels of 100 entries; 8-bit data needs 3 channels of 256"),
               std::string::npos);
   }
   {
     ScopedEnvironment variable("KL_DPX_LUT_FILE", "auto");
-    EXPECT_EQ(decode(spec, nullptr, 3, 2).planes, (Planes{{10}, {20}, {30}}));
+    EXPECT_EQ(decode(layout, nullptr, 3, 2).planes, (Planes{{10}, {20}, {30}}));
   }
   {
     ScopedEnvironment variable("KL_DPX_LUT_FILE", "Auto");
-    EXPECT_TRUE(decode(spec).result.isError);
+    EXPECT_TRUE(decode(layout).result.isError);
   }
   {
     ScopedEnvironment variable("KL_DPX_LUT_FILE", "");
     ImgReadOpDpx reader("x.dpx");
     EXPECT_EQ(reader.lutFileName(), "");
-    EXPECT_EQ(decode(spec, nullptr, 3, 2).planes, (Planes{{10}, {20}, {30}}));
+    EXPECT_EQ(decode(layout, nullptr, 3, 2).planes, (Planes{{10}, {20}, {30}}));
   }
 }
 
 // Readers on two threads share the built-in LUTs (run under TSan).
 TEST(DpxPixels, TwoThreadsDecodeAtOnce) {
   TemporaryFolder folder;
-  DpxSpec spec;
-  spec.width = 64;
-  spec.height = 32;
+  DpxLayout layout;
+  layout.width = 64;
+  layout.height = 32;
   std::vector<uint32_t> words;
   for (uint32_t i = 0; i < 64 * 32; ++i) words.push_back(packed10(i % 1024, (i * 3) % 1024, (i * 7) % 1024));
-  spec.pixels = words32(words, true);
-  writeFile(folder.file("t.dpx"), buildDpx(spec));
+  layout.pixels = words32(words, true);
+  writeFile(folder.file("t.dpx"), buildDpx(layout));
   Planes results[2];
   std::thread threads[2];
   for (int t = 0; t < 2; ++t)

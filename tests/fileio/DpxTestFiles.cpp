@@ -33,7 +33,7 @@ void putElement(std::string& file, int e, uint8_t descriptor, uint8_t bits, uint
 
 }  // namespace
 
-std::string buildDpx(const DpxSpec& s) {
+std::string buildDpx(const DpxLayout& s) {
   const bool big = s.bigEndian;
   const size_t headers = s.dataOffset >= 2048 ? 2048 : 1408;
   size_t size = std::max<size_t>(headers + s.userData.size(), s.dataOffset + s.pixels.size());

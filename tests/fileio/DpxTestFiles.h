@@ -13,7 +13,7 @@ namespace DpxTestFiles {
 
 // The header fields a test DPX file gets; every number is written in the
 // file's byte order.
-struct DpxSpec {
+struct DpxLayout {
   bool bigEndian = true;
   uint32_t width = 2;
   uint32_t height = 2;
@@ -41,7 +41,7 @@ struct DpxSpec {
   std::string overlayBits;
 };
 
-std::string buildDpx(const DpxSpec& spec);
+std::string buildDpx(const DpxLayout& layout);
 // 32-bit words and 16-bit samples in a file's byte order.
 std::string words32(const std::vector<uint32_t>& words, bool bigEndian);
 std::string words16(const std::vector<uint16_t>& samples, bool bigEndian);
