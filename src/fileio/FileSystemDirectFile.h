@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdio>
+
+#include "base/ErrorObject.h"
+#include "fileio/FileSystemFile.h"
+
+// Local files through stdio: "rb" for reading, "wb" for writing, "rb+" for
+// update. Every read, write and seek positions the file from its start, so
+// a write after a read in update mode lands where it is asked to.
+class FileSystemDirectFile : public FileSystemFile, public ErrorObject {
+ public:
+  FileSystemDirectFile();
+  // Copies the folder and the settings, never an open file.
+  FileSystemDirectFile(const FileSystemDirectFile& other);
+  ~FileSystemDirectFile() override;
+
+  ErrorValue closeUrl() override;
+  ErrorValue fileOpen(const char* name, int accessMode, int permissions) override;
+  ErrorValue fileClose() override;
+  ErrorValue fileSeek(int64_t offset, int origin) override;
+  ErrorValue fileRead(void* buffer, int64_t offset, int64_t size) override;
+  ErrorValue fileTryRead(void* buffer, int64_t offset, int64_t size, int64_t* bytesRead) override;
+  ErrorValue fileWrite(const void* buffer, int64_t offset, int64_t size) override;
+  ErrorValue setDirectIo(bool on) override;
+  std::unique_ptr<FileSystem> clone() const override;
+
+  virtual ErrorValue internalFileOpen(const std::string& path, int accessMode);
+
+ private:
+  std::string openMode;
+  FILE* file = nullptr;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/ErrorObject.h"
+#include "fileio/DpxImg.h"
+#include "fileio/KlImgReadOp.h"
+
+namespace Kova::Trelo {
+
+// The DPX reader: readFile reads the header (both byte orders), the film and
+// television fields and the maker's raw camera header from the user data,
+// then decodes the chosen image element into its internal image;
+// readImageToImage decodes it again into a caller's image of at least three
+// planes. Every read is checked against the file's real size.
+class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
+ public:
+  explicit ImgReadOpDpx(const std::string& path);
+  ~ImgReadOpDpx() override;
+
+  using KlImgReadOp<DpxImg>::setLoaderOptions;
+  // Options inside "DPX(...)": element:0, element:1, overlay:1, alpha, RGB,
+  // Mask2, Mask2Overlay, reswapImageData (and their listed spellings).
+  ErrorValue setLoaderOptions(const char* options) override;
+  ErrorValue readFile(MetaDatumMap& meta, bool headerOnly) override;
+  ErrorValue readHeader(MetaDatumMap& meta) override;
+  ErrorValue readImageToImage(MetaDatumMap& meta, Tobel::img<unsigned short>& dest) override;
+  ImageInfo getImageInfo(bool verbose) override;
+
+  int element() const { return m_element; }
+  int overlayElement() const { return m_overlayElement; }
+  int maskMode() const { return m_M2; }
+  int channelMode() const { return loadColorChannels; }
+  bool reswapImageData() const { return m_reswapImageData; }
+  uint32_t dataOffset() const { return m_dataOffset; }
+
+ private:
+  enum class Decoder { None, Matte1, Rgb8, Rgba8, Abgr8, Rgb10, Rgba10, Abgr10, CbYCrY10, CbYCr10, Rgb16, Rgba16, Abgr16 };
+  using Image = Tobel::img<unsigned short>;
+
+  ErrorValue readHeaderSteps(MetaDatumMap& meta);
+  void readElements(const uint8_t* header);
+  void correctDataOffset();
+  ErrorValue fillImageMetaData(MetaDatumMap& meta);
+  ErrorValue readUserData(MetaDatumMap& meta);
+  void resetOptions();
+
+  Decoder chooseDecoder() const;
+  // The image size is usable and the bytes the decoder reads lie in the file.
+  ErrorValue checkPixelData(Decoder decoder) const;
+  uint64_t pixelBytes(Decoder decoder) const;
+  ErrorValue decode(Decoder decoder, Image& dest);
+  ErrorValue drawOverlay(Image& dest);
+
+  // Shared steps of the decoders.
+  ErrorValue checkLutAndSize(const Image& dest, const char* sizeMessage, bool exactSize = true) const;
+  template <class Convert>
+  ErrorValue forEachLine(uint64_t lineBytes, const char* seekMessage, const char* readMessage, Convert convert);
+  ErrorValue readWhole(std::vector<uint8_t>& bytes, uint64_t offset, const char* seekMessage,
+                       const char* readMessage);
+  void rotateHalfTurn(Image& dest) const;
+  // The input LUT's three channels; a decoder writes the low 16 bits of an entry.
+  struct LutChannels {
+    const unsigned int* channel[3];
+    unsigned short operator()(int k, uint32_t index) const { return static_cast<unsigned short>(channel[k][index]); }
+  };
+  LutChannels lutChannels() const;
+
+  ErrorValue read1BitMatteToTImage(Image& dest, bool asOverlay);
+  ErrorValue read8BitToTImage(Image& dest, int samples, const int order[3], const char* sizeMessage,
+                              const char* seekMessage, const char* readMessage);
+  ErrorValue read10Bit_RGB_FILLED_RAW_ToTImage(Image& dest);
+  ErrorValue read10BitRGBAToTImage(Image& dest, bool rgbaOrder);
+  ErrorValue read10BitCbYCrYToTImage(Image& dest);
+  ErrorValue read10BitCbYCrToTImage(Image& dest);
+  ErrorValue read16Bit_RGB_FILLED_RAW_ToTImage(Image& dest);
+  ErrorValue read16BitRGBAToTImage(Image& dest, bool rgbaOrder);
+  // Writes R, G, B and A of one pixel by the channel mode.
+  void storeRgba(Image& dest, const LutChannels& lut, int32_t y, int32_t x, const uint32_t rgba[4],
+                 unsigned short alpha) const;
+  ErrorValue checkChannelMode() const;
+
+  uint32_t m_dataOffset = 0;
+  int m_M2 = 0;
+  int loadColorChannels = 0;
+  int m_element = 0;
+  int m_overlayElement = -1;
+  bool m_reswapImageData = false;
+  // The byte order in force while pixels are read.
+  bool m_pixelSwap = false;
+};
+
+}  // namespace Kova::Trelo

@@ -1,0 +1,9 @@
+#include "fileio/KLImage.h"
+
+namespace Kova::Trelo {
+
+KLImage::KLImage() = default;
+
+KLImage::~KLImage() = default;
+
+}  // namespace Kova::Trelo
