@@ -115,9 +115,10 @@ int32_t body_partition(kovamxf_file_t* file, uint64_t position, uint32_t* kag, u
   *ibc = be64(value + 40);
   uint64_t end = uint64_t(packet - data) + size;
   uint64_t fill = 0;
-  if (rest - size >= 17 && kovamxf_check_key(packet + size, kovamxf_ul(KOVAMXF_UL_FILL)) == 0 &&
-      klv_size(packet + size, available - end, &fill, nullptr, nullptr) == 0)
-    end += fill;
+  if (rest - size >= 17 && kovamxf_check_key(packet + size, kovamxf_ul(KOVAMXF_UL_FILL)) == 0) {
+    int32_t r = klv_size(packet + size, available - end, &fill, nullptr, nullptr);
+    if (r == 0 || r == KOVAMXF_ERR_NO_SPACE) end += fill;
+  }
   *after = position + end;
   return 0;
 }

@@ -14,6 +14,26 @@ namespace {
 
 bool open_ended(const kovamxf_file_t* file) { return file->state & KOVAMXF_STATE_RECOVERY; }
 
+// The bytes of a partition that may hold its index: they end where its
+// essence or the next partition begins, so that a later partition's index is
+// never taken for this one's.
+uint64_t index_area(const kovamxf_file_t* file, const uint8_t* data, uint64_t available) {
+  uint64_t at = 0;
+  while (available - at >= 17) {
+    const uint8_t* key = data + at;
+    bool essence = kovamxf_check_key(key, kovamxf_ul(KOVAMXF_UL_SYSTEM_ITEM)) == 0 ||
+                   (file->picture_key && kovamxf_check_key(key, file->picture_key) == 0) ||
+                   (file->sound_key && kovamxf_check_key(key, file->sound_key) == 0) ||
+                   (file->data_key && kovamxf_check_key(key, file->data_key) == 0);
+    bool partition = at > 0 && kovamxf_check_key(key, kovamxf_ul(KOVAMXF_UL_PARTITION_PACK)) == 0;
+    if (essence || partition) return at;
+    uint64_t size = 0;
+    if (klv_size(key, available - at, &size, nullptr, nullptr) != 0) return available;
+    at += size;
+  }
+  return available;
+}
+
 // Finds the first index table segment in the bytes read at a position.
 int32_t search_segment(kovamxf_file_t* file, uint64_t position, kovamxf_region_t* value, uint64_t* value_position,
                        kovamxf_region_t* rest, const char* read_message) {
@@ -26,7 +46,7 @@ int32_t search_segment(kovamxf_file_t* file, uint64_t position, kovamxf_region_t
     kovamxf_log(0, read_message, "kovamxf_init_index_access", errno, strerror(errno));
     return KOVAMXF_ERR_READ;
   }
-  kovamxf_region_t region{const_cast<uint8_t*>(data), available};
+  kovamxf_region_t region{const_cast<uint8_t*>(data), index_area(file, data, available)};
   uint8_t ber = 0;
   result = kovamxf_find_section_with_len(file, value, &ber, region, kovamxf_ul(KOVAMXF_UL_INDEX_TABLE_SEGMENT));
   if (result) return result;

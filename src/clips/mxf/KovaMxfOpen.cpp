@@ -47,8 +47,11 @@ int32_t view_pack(const uint8_t* p, uint64_t available, const kovamxf_ul_entry_t
   view->with_fill = size;
   view->fill = false;
   uint64_t fill_size = 0;
-  if (available - size >= 17 && kovamxf_check_key(p + size, kovamxf_ul(KOVAMXF_UL_FILL)) == 0 &&
-      klv_size(p + size, available - size, &fill_size, nullptr, nullptr) == 0) {
+  // A fill item's value need not have been read: its length is enough.
+  int32_t fill = available - size >= 17 && kovamxf_check_key(p + size, kovamxf_ul(KOVAMXF_UL_FILL)) == 0
+                     ? klv_size(p + size, available - size, &fill_size, nullptr, nullptr)
+                     : KOVAMXF_ERR_NO_MATCH;
+  if (fill == 0 || fill == KOVAMXF_ERR_NO_SPACE) {
     view->with_fill += fill_size;
     view->fill = true;
   }
@@ -193,7 +196,7 @@ int32_t kovamxf_init_partition_offsets(kovamxf_file_t* file) {
       kovamxf_log(0, "error during (RIP) read (%d/%s)", errno, strerror(errno));
       return 1;
     }
-    file->footer_offset = be64(data + 4);
+    file->footer_offset = be64(data);
     kovamxf_log(level, "footer offset from RIP: 0x%016" PRIx64 "/%" PRIu64, file->footer_offset, file->footer_offset);
     if (known && file->footer_offset > uint64_t(file->file_size)) {
       kovamxf_log(2, "footer partition offset inconsistent: %" PRIu64 " > %" PRId64, file->footer_offset, file->file_size);
