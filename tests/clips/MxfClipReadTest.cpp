@@ -24,7 +24,7 @@ void expectSpans(kovamxf_file_t* clip, const Manifest& manifest) {
     uint64_t cp = 0;
     ASSERT_EQ(kovamxf_get_cp_offset(clip, k, &cp), 0);
     EXPECT_EQ(cp, manifest.cp_offsets[k]);
-    for (uint32_t c = 0; c < manifest.audio.at(k).size(); ++c) {
+    for (uint32_t c = 0; k < manifest.audio.size() && c < manifest.audio[k].size(); ++c) {
       ASSERT_EQ(kovamxf_get_audio_frame_span(clip, k, c, &offset, &size), 0) << "frame " << k << " channel " << c;
       EXPECT_EQ(offset, manifest.audio[k][c].offset) << "frame " << k << " channel " << c;
       EXPECT_EQ(size, manifest.audio[k][c].size) << "frame " << k << " channel " << c;

@@ -665,7 +665,8 @@ class Clip:
             # A copy cut inside the frame after the last whole one.
             k, cp_offset, pic, sl, sounds, cp = manifest_frames[cut_after]
             out = out[:cp_offset + len(cp) // 2]
-            self.manifest.append('cut %d %d' % (cut_after, len(out)))
+            self.manifest.append('cut_after_frames %d' % cut_after)
+            self.manifest.append('cut_size %d' % len(out))
         return bytes(out)
 
     def per_partition_index_size(self, deltas):
