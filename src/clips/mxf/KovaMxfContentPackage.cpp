@@ -363,18 +363,23 @@ int32_t kovamxf_init_cp_internals(kovamxf_file_t* file) {
     if ((result = read_head(file, position, &head))) return result;
   }
   uint32_t picture_entry = system ? 1 : 0;
-  if (file->delta_count <= picture_entry) {
+  // A package of one picture element may come without delta entries: it
+  // starts with its picture.
+  if (file->delta_count == 0 && !system && !file->channels && !file->data_key) {
+    file->picture_entry = 0;
+    file->picture_delta = 0;
+  } else if (file->delta_count <= picture_entry) {
     kovamxf_log(0, "%s: error in delta entry array", __func__);
     return KOVAMXF_ERR_INVALID;
-  }
-  if (file->deltas[picture_entry].slice != 0) {
+  } else if (file->deltas[picture_entry].slice != 0) {
     kovamxf_log(0, "%s: error in video delta entry", __func__);
     return KOVAMXF_ERR_INVALID;
+  } else {
+    file->picture_entry = picture_entry;
+    file->picture_delta = file->deltas[picture_entry].element_delta;
+    if (file->audio_type && file->delta_count > picture_entry + 1)
+      file->first_sound_delta = file->deltas[picture_entry + 1].element_delta;
   }
-  file->picture_entry = picture_entry;
-  file->picture_delta = file->deltas[picture_entry].element_delta;
-  if (file->audio_type && file->delta_count > picture_entry + 1)
-    file->first_sound_delta = file->deltas[picture_entry + 1].element_delta;
 
   if ((file->index_placement == kovamxf_index_placement::per_body ||
        file->index_placement == kovamxf_index_placement::footer) &&

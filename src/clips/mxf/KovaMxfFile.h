@@ -141,6 +141,7 @@ struct kovamxf_file_t {
   uint32_t entry_length = 0;
   uint32_t entry_array_offset = 0;
   uint32_t its_length = 0;
+  uint32_t segment_head = 0;  // key and BER length of the first segment
   std::vector<uint8_t> index_buffer;
   uint32_t first_loaded_segment = 0;
   uint32_t loaded_segments = 0;

@@ -50,11 +50,9 @@ int32_t search_segment(kovamxf_file_t* file, uint64_t position, kovamxf_region_t
   uint8_t ber = 0;
   result = kovamxf_find_section_with_len(file, value, &ber, region, kovamxf_ul(KOVAMXF_UL_INDEX_TABLE_SEGMENT));
   if (result) return result;
-  // Segments are stored with a four-byte BER length.
-  if (ber != 4) {
-    kovamxf_log(0, "%s: index segment with a BER length of %u bytes", "kovamxf_init_index_access", ber);
-    return KOVAMXF_ERR_INVALID;
-  }
+  // Camera files use four-byte BER lengths; other writers use shorter ones,
+  // and the segment's key and length take 16 + that many bytes.
+  file->segment_head = 16u + ber;
   *value_position = position + uint64_t(value->data - data);
   rest->data = value->data + value->length;
   rest->length = available - uint64_t(rest->data - data);
@@ -128,8 +126,9 @@ int32_t kovamxf_parse_index_segment(kovamxf_file_t* file, kovamxf_region_t value
   file->state |= KOVAMXF_STATE_INDEX_ARRAY;
   file->entry_length = be32(item.data + 4);
   file->entry_array_offset = uint32_t(item.data - value.data);
-  if (value.length > UINT32_MAX - 20) return KOVAMXF_ERR_INVALID;
-  file->its_length = uint32_t(value.length + 20);
+  uint32_t head = file->segment_head ? file->segment_head : 20;
+  if (value.length > UINT32_MAX - head) return KOVAMXF_ERR_INVALID;
+  file->its_length = uint32_t(value.length + head);
   kovamxf_log(4, "%s: use its_length %u", __func__, file->its_length);
   return 0;
 }
@@ -241,7 +240,7 @@ int32_t kovamxf_init_index_access(kovamxf_file_t* file) {
     file->index_placement =
         file->partitions.size() > 1 ? kovamxf_index_placement::per_body : kovamxf_index_placement::footer;
   }
-  file->first_segment_offset = value_position - 20;
+  file->first_segment_offset = value_position - file->segment_head;
   result = kovamxf_parse_index_segment(file, value);
   if (result) return result;
   if (file->duration == 0 || file->duration == UINT64_MAX) file->state |= KOVAMXF_STATE_RECOVERY;
@@ -331,7 +330,7 @@ int32_t kovamxf_get_index_entry(kovamxf_file_t* file, uint64_t frame, const uint
   if (result) return result;
   if (array.length < 8) return KOVAMXF_ERR_INVALID;
   uint32_t element = be32(array.data + 4);
-  if (element != file->entry_length || element < 15) {
+  if (element != file->entry_length || element < 11) {
     kovamxf_log(0, "%s: can not handle index array element length %u!", __func__, element);
     return KOVAMXF_ERR_INVALID;
   }
@@ -455,7 +454,8 @@ int32_t kovamxf_get_index_data(kovamxf_file_t* file, uint64_t frame, kovamxf_ind
     data->temporal_offset = entry[0];
     data->key_frame_offset = entry[1];
     data->flags = entry[2];
-    data->slice_offset = be32(entry + 11);
+    // Entries of 11 bytes hold no slice offsets: the package has one slice.
+    data->slice_offset = file->entry_length >= 15 ? be32(entry + 11) : 0;
   }
   return 0;
 }

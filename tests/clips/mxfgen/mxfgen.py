@@ -68,6 +68,7 @@ PICTURE_DEF = ul('06.0e.2b.34.04.01.01.01.01.03.02.02.01.00.00.00')
 SOUND_DEF = ul('06.0e.2b.34.04.01.01.01.01.03.02.02.02.00.00.00')
 TIMECODE_DEF = ul('06.0e.2b.34.04.01.01.01.01.03.02.01.01.00.00.00')
 
+MPEG2_CODING = ul('06.0e.2b.34.04.01.01.03.04.01.02.02.01.01.11.00')
 PRORES_CODING = ul('06.0e.2b.34.04.01.01.0d.04.01.02.02.03.06.03.00')
 LABELS = {
     'bt709_transfer': ul('06.0e.2b.34.04.01.01.01.04.01.01.01.01.02.00.00'),
@@ -492,7 +493,7 @@ class Clip:
             items.append((0x8001, self.c.get('bayer', 'RGGB').encode()))
             return local_set(KOVARAW_DESCRIPTOR, items)
         if self.kind == 'mpeg':
-            return local_set(MPEG_DESCRIPTOR, items + [(0x3302, u32(2)), (0x3308, u32(1))])
+            return local_set(MPEG_DESCRIPTOR, items + [(0x3302, u32(2)), (0x3308, u32(1)), (0x3201, MPEG2_CODING)])
         items += [(0x3302, u32(2)), (0x3308, u32(1)), (0x3201, PRORES_CODING),
                   (0x3210, LABELS[self.c.get('transfer', 'bt709_transfer')]),
                   (0x321a, LABELS['equations_709']), (0x3219, LABELS[self.c.get('primaries', 'primaries_709')])]
@@ -522,9 +523,10 @@ class Clip:
             items.append((0x3f0a, batch([struct.pack('>bbBQI', 0, 0, 0x80, so, sl) for so, sl in entries], 15)))
         return local_set(INDEX_SEGMENT, items)
 
-    def partition_pack(self, kind, status, this, previous, footer, hbc, ibc, index_sid, body_sid):
+    def partition_pack(self, kind, status, this, previous, footer, hbc, ibc, index_sid, body_sid, body_offset=0):
         labels = self.essence_containers()
-        value = (struct.pack('>HHIQQQQQIQI', 1, 3, self.kag, this, previous, footer, hbc, ibc, index_sid, 0, body_sid) +
+        value = (struct.pack('>HHIQQQQQIQI', 1, 3, self.kag, this, previous, footer, hbc, ibc, index_sid, body_offset,
+                             body_sid) +
                  OP1A + batch(labels))
         key = ul(PARTITION.format(kind=kind, status=status))
         return klv(key, value, 'short')
@@ -600,7 +602,7 @@ class Clip:
                 want = self.per_partition_index_size(deltas)
                 index_bytes = segs + fill_exact(want - len(segs))
             pack = self.partition_pack(3, 0x04 if finished else 0x01, position, previous, 0, 0, len(index_bytes),
-                                       2 if index_bytes else 0, 1)
+                                       2 if index_bytes else 0, 1, offsets[group[0]][0] if group else 0)
             partitions.append(position)
             previous = position
             part = bytearray(pack + pack_fill + index_bytes)
