@@ -277,7 +277,7 @@ class Clip:
         if self.cbr:
             size = self.c.get('raw_size', 3000)
         else:
-            size = 1000 + (k * 37) % 500
+            size = self.c.get('picture_size', 1000) + (k * 37) % 500
         seed = hashlib.md5(b'picture-%d' % k).digest()
         return (seed * (size // 16 + 1))[:size]
 
