@@ -284,3 +284,21 @@ TEST(MxfPrimitives, LogLevelsCallbackAndTruncation) {
   EXPECT_EQ(logged[0].size(), 1023u);
   EXPECT_EQ(logged[1], "kept at level 2");
 }
+
+TEST(MxfPrimitives, RecoveryIndexDurationFollowsTheEditRate) {
+  struct Case {
+    uint32_t rate[2];
+    uint64_t duration;
+  };
+  for (const Case& c : {Case{{24, 1}, 240}, Case{{25, 1}, 240}, Case{{30000, 1001}, 300}, Case{{60000, 1001}, 600},
+                        Case{{50, 1}, 480}, Case{{240, 1}, 2400}}) {
+    kovamxf_file_t* file = kovamxf_file_alloc();
+    ASSERT_NE(file, nullptr);
+    file->edit_rate[0] = c.rate[0];
+    file->edit_rate[1] = c.rate[1];
+    ASSERT_EQ(kovamxf_index_buffer_init(file, 10000), 0);
+    EXPECT_EQ(file->index_duration, c.duration) << c.rate[0] << "/" << c.rate[1];
+    EXPECT_EQ(file->its_length, kovamxf_index_segment_size(file, uint32_t(c.duration)));
+    kovamxf_file_free(file);
+  }
+}

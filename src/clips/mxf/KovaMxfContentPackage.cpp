@@ -263,10 +263,6 @@ int32_t recovered_frame(kovamxf_file_t* file, uint64_t frame, kovamxf_recovered_
   return 0;
 }
 
-int32_t skip_to_content_package(kovamxf_file_t* file, uint64_t offset, uint64_t* next) {
-  return next_content_package(file, offset, next);
-}
-
 }  // namespace kovamxf_detail
 
 namespace {

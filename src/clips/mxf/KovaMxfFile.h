@@ -247,8 +247,5 @@ struct cp_walk_t {
 int32_t walk_content_package(kovamxf_file_t* file, uint64_t frame, uint64_t offset, bool checks, cp_walk_t* walk);
 // The audio sample sequence from the samples of a clip's first frames.
 int32_t audio_sequence_from(kovamxf_file_t* file, const uint32_t* samples, uint32_t count);
-// Skips partition packs, fill and index segments from an offset; gives the
-// offset of the next content package.
-int32_t skip_to_content_package(kovamxf_file_t* file, uint64_t offset, uint64_t* next);
 
 }  // namespace kovamxf_detail
