@@ -197,3 +197,18 @@ TEST(MxfClipRead, VerificationChecksContinuityAndUmid) {
   OpenClip unverified(file, kCompressed);
   EXPECT_EQ(kovamxf_get_video_frame_span(unverified.get(), 3, &offset, &size), 0);
 }
+
+TEST(MxfClipRead, ReadsFollowTheClientsIoGranularity) {
+  Manifest manifest;
+  std::string bytes = makeClip(R"({"frames": 9, "channels": 2, "frames_per_partition": 4, "run_in": 700})", &manifest);
+  for (uint32_t min_io : {512u, 4096u, 65536u}) {
+    SCOPED_TRACE(min_io);
+    MemoryFile file(bytes, true, min_io);
+    OpenClip clip(file, kCompressed);
+    ASSERT_NE(clip.get(), nullptr) << clip.status;
+    expectSpans(clip.get(), manifest);
+  }
+  MemoryFile coarse(bytes, true, 262144);
+  OpenClip refused(coarse, kCompressed);
+  EXPECT_EQ(refused.status, KOVAMXF_ERR_NO_SPACE);
+}

@@ -552,7 +552,7 @@ class Clip:
         partitions = []  # (offset, kind) of every partition after the header
 
         def pad(data, position):
-            return data + fill_to(position + len(data), self.kag)
+            return data + self.aligned_fill(position + len(data), self.kag)
 
         # Index segments over all frames (per index duration).
         def segments_for(stream_offsets):
@@ -571,7 +571,7 @@ class Clip:
             all_segments = segments_for(offsets)
 
         header_pack_len = len(self.partition_pack(2, header_status, 0, 0, 0, 0, 0, 0, 0))
-        header_pack_fill = fill_to(self.run_in + header_pack_len, self.kag)
+        header_pack_fill = self.aligned_fill(self.run_in + header_pack_len, self.kag)
         metadata_start = self.run_in + header_pack_len + len(header_pack_fill)
         header_body = pad(header_md, metadata_start)
         hbc = len(header_body)
@@ -595,7 +595,7 @@ class Clip:
             if self.placement == 'per_body' and gi > 0:
                 segs = all_segments[gi - 1]
             pack = self.partition_pack(3, 0x04 if finished else 0x01, position, previous, 0, 0, 0, 0, 1)
-            pack_fill = fill_to(position + len(pack), self.kag)
+            pack_fill = self.aligned_fill(position + len(pack), self.kag)
             index_bytes = pad(segs, position + len(pack) + len(pack_fill)) if segs else b''
             if self.placement == 'per_body' and gi > 0:
                 # Every body partition after the first has the same index area.
@@ -623,7 +623,7 @@ class Clip:
                 want = self.per_partition_index_size(deltas)
                 index_bytes = segs + fill_exact(want - len(segs))
                 pack = self.partition_pack(3, 0x04, position, previous, 0, 0, len(index_bytes), 2, 0)
-                pack_fill = fill_to(position + len(pack), self.kag)
+                pack_fill = self.aligned_fill(position + len(pack), self.kag)
                 partitions.append(position)
                 previous = position
                 tail += pack + pack_fill + index_bytes
@@ -637,7 +637,7 @@ class Clip:
                 footer_index = pad(b''.join(all_segments), 0)
             pack = self.partition_pack(4, 0x04, footer_offset, previous, footer_offset, len(footer_md),
                                        len(footer_index), 2 if footer_index else 0, 0)
-            pack_fill = fill_to(footer_offset + len(pack), self.kag)
+            pack_fill = self.aligned_fill(footer_offset + len(pack), self.kag)
             if self.footer_metadata:
                 footer_md = pad(self.primer() + self.header_metadata(duration), footer_offset + len(pack) + len(pack_fill))
                 pack = self.partition_pack(4, 0x04, footer_offset, previous, footer_offset, len(footer_md),
@@ -670,6 +670,10 @@ class Clip:
             self.manifest.append('cut_after_frames %d' % cut_after)
             self.manifest.append('cut_size %d' % len(out))
         return bytes(out)
+
+    def aligned_fill(self, position, kag):
+        """KAG alignment counts from the header partition, after the run-in."""
+        return fill_to(position - self.run_in, kag)
 
     def per_partition_index_size(self, deltas):
         segment = self.segment(0, [(0, 0)] * self.index_duration, deltas)
