@@ -218,6 +218,18 @@ TEST(MxfPrimitives, LocalSetItemsStayInsideTheirSet) {
     EXPECT_EQ(kovamxf_find_local_tag(clip.get(), &item, kovamxf_region_t{bytes.data(), bytes.size()}, tag, c.width),
               c.result);
   }
+  // The item a lookup finds must fit its set too (a fuzzer's finding).
+  kovamxf_ul_entry_t entry{};
+  entry.tag[0] = 0x12;
+  entry.tag[1] = 0x34;
+  for (std::vector<uint8_t> set : {std::vector<uint8_t>{0x12, 0x34, 0x00, 0x10, 0xaa, 0xbb},
+                                   std::vector<uint8_t>{0x00, 0x01, 0x00, 0x00, 0x12, 0x34, 0x00}}) {
+    kovamxf_region_t value{};
+    uint8_t width = 2;
+    EXPECT_EQ(kovamxf_find_local_tag_via_key(clip.get(), &value, kovamxf_region_t{set.data(), set.size()}, &entry,
+                                             &width, 0),
+              KOVAMXF_ERR_INVALID);
+  }
   uint32_t count = 0;
   ASSERT_EQ(kovamxf_get_number_of_identifications(clip.get(), &count), 0);
   EXPECT_EQ(count, 1u);

@@ -225,9 +225,16 @@ int32_t kovamxf_find_local_tag_via_key(kovamxf_file_t* file, kovamxf_region_t* v
   uint8_t* item = nullptr;
   result = kovamxf_find_local_tag(file, &item, set_value, tag, *length_size);
   if (result) return result;
-  uint64_t length = 0;
+  // The item found must lie inside the set, its length field and value too.
+  uint64_t remaining = set_value.length - uint64_t(item - set_value.data) - 2;
   uint8_t width = *length_size;
-  result = kovamxf_parse_length(item + 2, &length, &width);
+  uint64_t field = width ? width : (remaining ? (item[2] < 0x80 ? 1 : 1 + (item[2] & 0x7f)) : 1);
+  uint64_t length = 0;
+  if (field <= remaining) result = kovamxf_parse_length(item + 2, &length, &width);
+  if (field > remaining || (result == 0 && length > remaining - width)) {
+    kovamxf_log(0, "%s: found invalid local tag length %" PRIu64 ", remaining %" PRIu64, __func__, length, remaining);
+    return KOVAMXF_ERR_INVALID;
+  }
   if (result) return result;
   value->data = item + 2 + width;
   value->length = length;
