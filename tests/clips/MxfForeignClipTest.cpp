@@ -201,6 +201,10 @@ TEST(MxfForeignClip, GeneratorClipsAreReadTheSameByOtherTools) {
     TestSupport::writeFile(path, makeClip(config, &manifest));
     auto info = mediainfo(path);
     EXPECT_EQ(info["video.FrameCount"], std::to_string(manifest.pictures.size()));
+    std::string trace;
+    EXPECT_EQ(TestSupport::runProgram({"mediainfo", "--Details=1", path}, &trace), 0);
+    EXPECT_EQ(trace.find("Size is wrong"), std::string::npos);
+    EXPECT_EQ(trace.find("Error"), std::string::npos);
     EXPECT_EQ(info["timecode"], "01:00:00:00");
     std::vector<Span> frames = packets(path, "v");
     ASSERT_EQ(frames.size(), manifest.pictures.size());
