@@ -212,3 +212,50 @@ TEST(MxfClipRead, ReadsFollowTheClientsIoGranularity) {
   OpenClip refused(coarse, kCompressed);
   EXPECT_EQ(refused.status, KOVAMXF_ERR_NO_SPACE);
 }
+
+TEST(MxfClipRead, HeaderValuesOutOfRangeGiveTheirCodes) {
+  struct Case {
+    const char* extra;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {R"("extra_labels": 2)", KOVAMXF_ERR_INVALID},   // five essence container labels
+      {R"("labels": 0)", KOVAMXF_ERR_INVALID},
+      {R"("stored_width_bytes": 2)", KOVAMXF_ERR_INVALID},
+      {R"("extra_deltas": 10)", KOVAMXF_ERR_NO_SPACE},  // fourteen delta entries
+      {R"("delta_element_size": 8)", KOVAMXF_ERR_INVALID},
+      {R"("extra_labels": 1)", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    MemoryFile file(makeClip(std::string(R"({"frames": 2, "channels": 2, "data_item": true, )") + c.extra + "}"));
+    OpenClip clip(file, kCompressed);
+    EXPECT_EQ(clip.status, c.status);
+    EXPECT_EQ(clip.get() != nullptr, c.status == 0);
+  }
+}
+
+TEST(MxfClipRead, BayerPatternsAndSoundChannelCounts) {
+  struct Case {
+    const char* bayer;
+    uint32_t code;
+  };
+  for (const Case& c : {Case{"GRBG", 0}, Case{"GBRG", 1}, Case{"RGGB", 2}, Case{"BGGR", 3}, Case{"\\u0000\\u0000\\u0000\\u0000", 3}}) {
+    SCOPED_TRACE(c.bayer);
+    MemoryFile file(makeClip(std::string(R"({"essence": "kovaraw", "frames": 2, "channels": 4, "bayer": ")") + c.bayer +
+                             "\"}"));
+    OpenClip clip(file, 0);
+    ASSERT_NE(clip.get(), nullptr);
+    uint32_t pattern = 9, channels = 0;
+    ASSERT_EQ(kovamxf_get_video_bayer_pattern(clip.get(), &pattern), 0);
+    EXPECT_EQ(pattern, c.code);
+    ASSERT_EQ(kovamxf_get_number_of_audio_channels(clip.get(), &channels), 0);
+    EXPECT_EQ(channels, 4u);
+  }
+  MemoryFile prores(makeClip(R"({"frames": 2, "channels": 0})"));
+  OpenClip clip(prores, kCompressed);
+  uint32_t pattern = 0;
+  EXPECT_EQ(kovamxf_get_video_bayer_pattern(clip.get(), &pattern), KOVAMXF_ERR_NOT_AVAILABLE);
+  uint32_t channels = 9;
+  EXPECT_EQ(kovamxf_get_number_of_audio_channels(clip.get(), &channels), KOVAMXF_ERR_NOT_AVAILABLE);
+}

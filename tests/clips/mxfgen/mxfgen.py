@@ -351,7 +351,8 @@ class Clip:
             labels.append(AES3_CONTAINER)
         if self.data_item:
             labels.append(RDD18_CONTAINER)
-        return labels
+        labels += [MULTIPLE_WRAPPING] * self.c.get('extra_labels', 0)
+        return labels[:self.c['labels']] if 'labels' in self.c else labels
 
     def track(self, name, track_id, number, definition, duration, clip):
         sequence = local_set(SEQUENCE, [(0x3c0a, uid(name + 'seq')), (0x0201, definition), (0x0202, u64(duration)),
@@ -478,8 +479,9 @@ class Clip:
 
     def picture_descriptor(self, duration):
         w, h = self.c.get('size', [64, 32])
+        width = u32(w)[4 - self.c.get('stored_width_bytes', 4):]
         items = [(0x3c0a, uid('picture')), (0x3006, u32(2)), (0x3001, rational(*self.rate)), (0x3002, u64(duration)),
-                 (0x3004, CONTAINERS[self.kind]), (0x320c, b'\x00'), (0x3203, u32(w)), (0x3202, u32(h)),
+                 (0x3004, CONTAINERS[self.kind]), (0x320c, b'\x00'), (0x3203, width), (0x3202, u32(h)),
                  (0x320e, rational(16, 9))]
         if 'sampled' in self.c:
             items += [(0x3205, u32(self.c['sampled'][0])), (0x3204, u32(self.c['sampled'][1]))]
@@ -490,7 +492,7 @@ class Clip:
         if self.scheme == 'new':
             items.append((0x800a, batch([uid('extsub')])))
         if self.kind == 'kovaraw':
-            items.append((0x8001, self.c.get('bayer', 'RGGB').encode()))
+            items.append((0x8001, self.c.get('bayer', 'RGGB').encode('latin-1')))
             return local_set(KOVARAW_DESCRIPTOR, items)
         if self.kind == 'mpeg':
             return local_set(MPEG_DESCRIPTOR, items + [(0x3302, u32(2)), (0x3308, u32(1)), (0x3201, MPEG2_CODING)])
@@ -513,7 +515,9 @@ class Clip:
             deltas.append((0, slice_number, base + c * stride))
         if self.data_item:
             deltas.append((0, slice_number, base + self.channels * stride))
-        return batch([struct.pack('>bBI', *d) for d in deltas], 6)
+        deltas += [(0, 1, 0)] * self.c.get('extra_deltas', 0)
+        size = self.c.get('delta_element_size', 6)
+        return batch([struct.pack('>bBI', *d).ljust(size, b'\0') for d in deltas], size)
 
     def segment(self, start, entries, deltas, count=None):
         items = [(0x3c0a, uid('seg%d' % start)), (0x3f0b, rational(*self.rate)), (0x3f0c, u64(start)),
