@@ -182,4 +182,18 @@ TEST(MxfMakerMetadata, NewerSchemeRecordsTheRdd18Sets) {
   ASSERT_EQ(length, 11);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(pointer), 11), "camera-unit");
   EXPECT_EQ(kovamxf_get_track_metadata_ref(clip.get(), 12, 0, &pointer), KOVAMXF_ERR_PARAM);
+
+  // A set found by its key and the first 16 bytes of its value.
+  const std::string key("\x06\x0e\x2b\x34\x02\x53\x01\x0d\x0e\x17\x01\x04\x01\x03\x01\x02", 16);
+  size_t at = file.bytes().find(key);
+  ASSERT_NE(at, std::string::npos);
+  std::string identifier = file.bytes().substr(at + 20, 16);
+  length = kovamxf_get_extref_metadata_ref(clip.get(), reinterpret_cast<const uint8_t*>(key.data()),
+                                           reinterpret_cast<const uint8_t*>(identifier.data()), &pointer);
+  ASSERT_GT(length, 16);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(pointer), 16), identifier);
+  identifier[15] ^= 1;
+  EXPECT_EQ(kovamxf_get_extref_metadata_ref(clip.get(), reinterpret_cast<const uint8_t*>(key.data()),
+                                            reinterpret_cast<const uint8_t*>(identifier.data()), &pointer),
+            KOVAMXF_ERR_NOT_AVAILABLE);
 }
