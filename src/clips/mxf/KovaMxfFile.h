@@ -1,0 +1,251 @@
+#pragma once
+// The handle of one open clip file and the helpers the library's parts share.
+#include <cstdint>
+#include <vector>
+
+#include "clips/mxf/KovaMxfDictionary.h"
+#include "clips/mxf/kovamxf.h"
+
+// State flags.
+constexpr uint32_t KOVAMXF_STATE_RECOVERY = 1u << 0;
+constexpr uint32_t KOVAMXF_STATE_INDEX_ARRAY = 1u << 3;
+constexpr uint32_t KOVAMXF_STATE_FOOTER_METADATA = 1u << 7;
+constexpr uint32_t KOVAMXF_STATE_METADATA_FROM_FOOTER = 1u << 8;
+constexpr uint32_t KOVAMXF_STATE_DUMMY_PARTITIONS = 1u << 11;
+constexpr uint32_t KOVAMXF_STATE_WRITER = 1u << 31;
+// Content-package state flags.
+constexpr uint32_t KOVAMXF_CP_INDEX_READY = 1u << 0;
+constexpr uint32_t KOVAMXF_CP_GEOMETRY = 1u << 1;
+
+constexpr uint32_t KOVAMXF_HEAP_PARTITION_CAPACITY = 81920;
+constexpr uint32_t KOVAMXF_MAX_DELTA_ENTRIES = 13;
+constexpr uint32_t KOVAMXF_MD_SLOTS = 23;
+
+// Reader index placements: where the index table segments lie.
+enum class kovamxf_index_placement : int32_t {
+  none = 0,
+  header = 1,
+  first_body = 2,
+  per_body = 3,
+  footer = 4,
+};
+
+struct kovamxf_delta_entry_t {
+  int8_t pos_table_index;
+  uint8_t slice;
+  uint32_t element_delta;
+};
+
+// One frame found by the recovery scan.
+struct kovamxf_recovered_frame_t {
+  uint64_t offset;
+  uint64_t end;
+  uint32_t slice_offset;
+};
+
+struct kovamxf_maker_buffer_t {
+  std::vector<uint8_t> data;  // empty = absent
+};
+
+struct kovamxf_file_t {
+  kovamxf_callbacks_t callbacks{};
+  uint32_t open_flags = 0;
+  uint32_t state = 0;
+  int64_t position = 0;
+  uint64_t run_in = 0;
+
+  kovamxf_media_buffer_t scratch{};
+  uint32_t scratch_size = 0;
+
+  // Partitions.
+  uint8_t header_status = 0;
+  uint8_t footer_status = 0;
+  uint64_t footer_offset = 0;
+  uint32_t kag = 0;
+  uint64_t header_byte_count = 0;
+  uint64_t index_byte_count = 0;
+  uint64_t footer_header_byte_count = 0;
+  uint32_t partition_pack_skip = 0;
+  // The header partition's own values, whichever partition the metadata came from.
+  uint32_t header_pack_skip = 0;
+  uint64_t header_partition_hbc = 0;
+  uint64_t header_partition_ibc = 0;
+  uint32_t header_kag = 0;
+  std::vector<uint64_t> partitions;  // body partition offsets
+  uint32_t partition_capacity = 0;
+  int64_t file_size = 0;
+
+  // Header metadata.
+  kovamxf_media_buffer_t header_buffer{};
+  kovamxf_region_t header{};
+  uint32_t header_lead = 0;
+  const uint8_t* primer = nullptr;
+  uint64_t primer_length = 0;
+  const uint8_t* identifications = nullptr;
+  uint64_t identifications_length = 0;
+  int32_t active_generation = -1;
+
+  // Essence kinds and keys.
+  int32_t video_type = 0;
+  int32_t audio_type = 0;
+  const kovamxf_ul_entry_t* picture_container = nullptr;
+  const kovamxf_ul_entry_t* sound_container = nullptr;
+  const kovamxf_ul_entry_t* picture_key = nullptr;
+  const kovamxf_ul_entry_t* sound_key = nullptr;
+  const kovamxf_ul_entry_t* data_key = nullptr;
+  const kovamxf_ul_entry_t* picture_descriptor = nullptr;
+  const kovamxf_ul_entry_t* sound_descriptor = nullptr;
+  uint32_t data_track = 0;
+  uint32_t dm_scheme = 0;
+
+  // Clip properties.
+  uint32_t edit_rate[2] = {0, 0};
+  uint32_t frame_layout = 0;
+  uint32_t drop_frame = 0;
+  uint32_t stored_width = 0, stored_height = 0;
+  uint32_t sampled_width = 0, sampled_height = 0;
+  uint32_t display_width = 0, display_height = 0;
+  uint32_t display_x = 0, display_y = 0;
+  uint32_t image_start_offset = 0, image_end_offset = 0;
+  uint32_t aspect_ratio[2] = {0, 0};
+  uint32_t component_depth = 0;
+  uint32_t bayer_pattern = 0;
+  uint32_t scanning_direction = 0;
+  kovamxf_region_t sub_descriptors{};
+  const kovamxf_ul_entry_t* coding_label = nullptr;
+  const kovamxf_ul_entry_t* transfer_label = nullptr;
+  const kovamxf_ul_entry_t* primaries_label = nullptr;
+  const kovamxf_ul_entry_t* equations_label = nullptr;
+  uint64_t duration = 0;
+  uint64_t start_timecode = 0;
+  uint8_t umid[32] = {};
+  uint8_t creation_date[8] = {};
+  uint8_t modified_date[8] = {};
+  uint32_t audio_rate[2] = {0, 0};
+  uint32_t bits_per_sample = 0;
+  uint32_t sound_descriptor_present = 0;
+  uint32_t channels = 0;
+  uint32_t picture_elements = 1;
+  uint32_t data_elements = 0;
+
+  // Index.
+  kovamxf_index_placement index_placement = kovamxf_index_placement::none;
+  uint32_t cp_state = 0;
+  uint64_t first_segment_offset = 0;
+  uint32_t segment_spacing = 0;
+  uint64_t index_duration = 0;
+  uint32_t edit_unit_byte_count = 0;
+  uint32_t index_sid = 0, body_sid = 0;
+  uint32_t delta_count = 0;
+  kovamxf_delta_entry_t deltas[KOVAMXF_MAX_DELTA_ENTRIES] = {};
+  uint32_t entry_length = 0;
+  uint32_t entry_array_offset = 0;
+  uint32_t its_length = 0;
+  uint32_t segment_head = 0;  // key and BER length of the first segment
+  std::vector<uint8_t> index_buffer;
+  uint32_t first_loaded_segment = 0;
+  uint32_t loaded_segments = 0;
+  uint64_t essence_start = 0;
+  uint64_t partition_stride = 0;
+  uint64_t essence_end = 0;
+
+  // Content-package geometry.
+  uint32_t first_body_kag = 0;
+  uint64_t first_body_ibc = 0;
+  uint32_t picture_entry = 0;  // delta entry of the picture: 1 after a system item
+  uint32_t picture_delta = 0;
+  uint32_t picture_kl_size = 0;
+  uint8_t picture_ber_size = 0;
+  uint32_t first_sound_delta = 0;
+  uint32_t sound_kl_size = 20;
+  uint32_t sound_stride = 0;
+  uint32_t data_item_size = 0;
+  uint32_t crc_count = 0;
+  uint32_t crc_offset = 0;
+  uint64_t scan_position = 0;
+  kovamxf_audio_sequence_t audio_sequence{};
+
+  // Frames found by recovery; when not empty they locate every frame.
+  std::vector<kovamxf_recovered_frame_t> recovered;
+  uint64_t recovery_limit = 0;  // frames a saved record promises
+
+  // Maker metadata (host byte order).
+  kovamxf_maker_buffer_t camera_header;
+  kovamxf_maker_buffer_t luts[4];
+  kovamxf_maker_buffer_t video_params;
+  kovamxf_maker_buffer_t design_data;
+  kovamxf_maker_buffer_t look_info;
+  bool maker_read = false;
+  struct {
+    uint32_t length;
+    uint32_t offset;
+  } md_slots[2][KOVAMXF_MD_SLOTS] = {};
+};
+
+// Shared helpers of the library's parts.
+namespace kovamxf_detail {
+
+inline uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+inline uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+inline uint64_t be64(const uint8_t* p) { return uint64_t(be32(p)) << 32 | be32(p + 4); }
+
+inline bool is_reader(const kovamxf_file_t* file) { return !(file->state & KOVAMXF_STATE_WRITER); }
+
+// Logs the wrong-mode message and gives -14 for a handle created for writing.
+int32_t refuse_writer(const kovamxf_file_t* file, const char* function);
+
+// Reads size bytes at a file position into the scratch buffer, aligned down to
+// min_io; on success *data points at the byte of the position and *available
+// holds how many bytes from there were read (possibly fewer than asked at the
+// end of the file).
+int32_t read_scratch(kovamxf_file_t* file, uint64_t position, uint64_t size, const uint8_t** data,
+                     uint64_t* available, const char* function);
+
+// True when the file holds the byte just before `end`: checked against the
+// file size when known, else by reading that byte.
+bool file_holds(kovamxf_file_t* file, uint64_t end);
+
+// The size in bytes of the KLV packet at p within [p, p + available): key,
+// BER length and value; negative when it cannot be parsed there.
+int32_t klv_size(const uint8_t* p, uint64_t available, uint64_t* size, uint64_t* value_length,
+                 uint8_t* ber_size);
+
+// The value of one item of a local set found through the primer: two-byte
+// lengths for header sets.
+int32_t find_item(kovamxf_file_t* file, kovamxf_region_t set, kovamxf_ul_id id, kovamxf_region_t* value,
+                  uint8_t length_size = 2);
+
+// The length-field width of a local set's items, from byte 5 of its key.
+int32_t set_length_size(const uint8_t* key, uint8_t* length_size);
+
+// A batch header check: count and element size within the value.
+bool batch(kovamxf_region_t value, uint32_t element_size, uint32_t* count);
+
+// Index lookups and content-package geometry shared by the frame accessors.
+int32_t ensure_geometry(kovamxf_file_t* file);
+// The offset that ends a frame's content package: the next frame, a
+// partition in between, or the essence end.
+int32_t cp_end(kovamxf_file_t* file, uint64_t frame, uint64_t offset, uint64_t* end);
+// Locates a frame of a clip under recovery by walking content packages.
+int32_t recovered_frame(kovamxf_file_t* file, uint64_t frame, kovamxf_recovered_frame_t* found);
+
+// What walking one whole content package learnt.
+struct cp_walk_t {
+  uint64_t end;
+  uint32_t system_size;
+  uint8_t picture_ber;
+  uint64_t picture_length;
+  uint32_t slice_offset;  // first byte after the picture item and its fill
+  uint32_t samples;
+  uint32_t sound_kl_size;
+  uint32_t channel_stride;
+  uint32_t data_size;
+};
+// Walks the content package of a frame at a file offset, item by item, and
+// checks that all of it is in the file; with checks also its continuity
+// count and UMID.
+int32_t walk_content_package(kovamxf_file_t* file, uint64_t frame, uint64_t offset, bool checks, cp_walk_t* walk);
+// The audio sample sequence from the samples of a clip's first frames.
+int32_t audio_sequence_from(kovamxf_file_t* file, const uint32_t* samples, uint32_t count);
+
+}  // namespace kovamxf_detail

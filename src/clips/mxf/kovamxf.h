@@ -1,0 +1,363 @@
+#pragma once
+// The MXF library: a flat interface over one handle per open clip file. It
+// never opens a file itself; every byte it reads comes through the client's
+// callbacks. Every function returns a signed 32-bit code (0 success, negative
+// failure, 1 "the file needs recovery") unless said otherwise.
+#include <cstddef>
+#include <cstdint>
+
+struct kovamxf_file_t;
+
+// Codes (texts from kovamxf_error_text).
+enum : int32_t {
+  KOVAMXF_RECOVERY_NEEDED = 1,
+  KOVAMXF_ERR_PARAM = -1,
+  KOVAMXF_ERR_RANGE = -2,
+  KOVAMXF_ERR_ALLOC = -3,
+  KOVAMXF_ERR_READ = -4,
+  KOVAMXF_ERR_NO_MXF = -5,
+  KOVAMXF_ERR_NO_MATCH = -6,
+  KOVAMXF_ERR_NO_KEY = -7,
+  KOVAMXF_ERR_BER = -8,
+  KOVAMXF_ERR_INVALID = -9,
+  KOVAMXF_ERR_NOT_INIT = -10,
+  KOVAMXF_ERR_NOT_AVAILABLE = -11,
+  KOVAMXF_ERR_NO_SPACE = -12,
+  KOVAMXF_ERR_NOT_SUPPORTED = -13,
+  KOVAMXF_ERR_MODE = -14,
+  KOVAMXF_ERR_INTERNAL = -15,
+  KOVAMXF_ERR_BUSY = -16,
+  KOVAMXF_ERR_NOT_IMPLEMENTED = -17,
+  KOVAMXF_ERR_WRITE = -18,
+};
+
+constexpr uint32_t KOVAMXF_SCRATCH_BUFFER_SIZE = 131072;
+
+// Open flags.
+constexpr uint32_t KOVAMXF_OPEN_ALLOW_RECOVERY = 1u << 0;
+constexpr uint32_t KOVAMXF_OPEN_VERIFY = 1u << 1;
+constexpr uint32_t KOVAMXF_OPEN_ACCEPT_COMPRESSED = 1u << 2;
+constexpr uint32_t KOVAMXF_OPEN_SKIP_DAMAGED = 1u << 3;
+
+// Essence kinds.
+enum : int32_t { KOVAMXF_VIDEO_NONE = 0, KOVAMXF_VIDEO_KOVARAW = 1, KOVAMXF_VIDEO_MPEG = 2, KOVAMXF_VIDEO_PRORES = 4 };
+enum : int32_t { KOVAMXF_AUDIO_NONE = 0, KOVAMXF_AUDIO_AES3 = 3 };
+
+// A block of memory the library reads into or views; type 1 is client memory
+// reached by its address rather than by a host pointer.
+struct kovamxf_media_buffer_t {
+  uint64_t address;
+  uint8_t* data;
+  uint32_t type;
+  uint32_t valid;
+};
+
+// A file position for the read callback; negative positions count back from
+// the end of the file.
+struct kovamxf_position_t {
+  int64_t position;
+  uint32_t negative;
+};
+
+struct kovamxf_region_t {
+  uint8_t* data;
+  uint64_t length;
+};
+
+// Stores up to size bytes at buffer->data + offset; returns the bytes stored,
+// 0 at end of file, negative with errno set on failure.
+using kovamxf_read_callback = int64_t (*)(kovamxf_media_buffer_t* buffer, uint64_t offset,
+                                          const kovamxf_position_t* position, uint64_t size, void* user);
+using kovamxf_write_callback = int64_t (*)(kovamxf_media_buffer_t* buffer, uint64_t offset,
+                                           const kovamxf_position_t* position, uint64_t size, void* user);
+using kovamxf_resize_callback = int32_t (*)(uint64_t size, void* user);
+using kovamxf_media_alloc_callback = int64_t (*)(kovamxf_media_buffer_t* buffer, uint64_t size, uint64_t min_size);
+using kovamxf_media_release_callback = void (*)(kovamxf_media_buffer_t* buffer);
+using kovamxf_uuid_callback = void (*)(uint8_t* uuid);
+using kovamxf_copy_in_callback = int64_t (*)(void* destination, const kovamxf_media_buffer_t* buffer,
+                                             uint64_t offset, uint64_t size, void* user);
+using kovamxf_copy_out_callback = int64_t (*)(kovamxf_media_buffer_t* buffer, uint64_t offset,
+                                              const void* source, uint64_t size, void* user);
+// Fills a 32-byte record whose first 64-bit word is the file size.
+using kovamxf_attribs_callback = int32_t (*)(void* attributes, void* user);
+
+struct kovamxf_callbacks_t {
+  kovamxf_read_callback read;
+  kovamxf_write_callback write;
+  kovamxf_resize_callback resize;
+  kovamxf_media_alloc_callback media_alloc;
+  kovamxf_media_release_callback media_release;
+  kovamxf_uuid_callback get_uuid;
+  kovamxf_copy_in_callback copy_in;
+  kovamxf_copy_out_callback copy_out;
+  kovamxf_attribs_callback get_attribs;
+  void* user;
+  uint32_t min_io;
+};
+
+// One entry of the UL dictionary.
+struct kovamxf_ul_entry_t {
+  uint8_t key[16];
+  uint8_t mask[16];
+  uint8_t tag[2];
+  int32_t length;
+  uint32_t type;
+  const char* name;
+};
+
+// The 40-byte record a client keeps to recover an unfinished clip again
+// without scanning it.
+struct kovamxf_recovery_record_t {
+  uint8_t umid[32];
+  uint64_t frame_count;
+};
+static_assert(sizeof(kovamxf_recovery_record_t) == 40);
+
+// Frame location from the index.
+struct kovamxf_index_data_t {
+  uint64_t offset;
+  uint32_t length;
+  uint32_t slice_offset;
+  uint8_t flags;
+  uint8_t temporal_offset;
+  uint8_t key_frame_offset;
+};
+
+// Content-package sizes as learnt from the file.
+struct kovamxf_cp_sizes_t {
+  uint32_t edit_unit_byte_count;
+  uint32_t picture_delta;
+  uint8_t picture_ber_size;
+  uint8_t reserved[3];
+  uint32_t picture_kl_size;
+  uint32_t reserved1;
+  uint32_t first_sound_delta;
+  uint32_t sound_kl_size;
+  uint32_t sound_channel_stride;
+  uint32_t reserved2;
+  uint32_t data_item_size;
+};
+static_assert(sizeof(kovamxf_cp_sizes_t) == 40);
+
+struct kovamxf_audio_sequence_t {
+  uint32_t reserved[2];
+  uint32_t base;
+  uint32_t length;
+  uint32_t mask;
+};
+
+// A content package already in memory, described by kovamxf_get_cp_data.
+struct kovamxf_cp_descriptor_t {
+  kovamxf_media_buffer_t cp;
+  kovamxf_media_buffer_t picture;
+  uint32_t picture_length;
+  kovamxf_media_buffer_t sound;
+  uint32_t samples_per_channel;
+  uint32_t channel_stride;
+  uint32_t after_picture;
+  kovamxf_media_buffer_t data;
+  uint32_t data_size;
+  uint8_t temporal_offset;
+  uint8_t key_frame_offset;
+  uint8_t flags;
+};
+
+// MD5 (RFC 1321).
+struct kovamxf_md5_context_t {
+  uint64_t compressed;
+  uint64_t waiting;
+  uint8_t block[64];
+  uint32_t state[4];
+};
+static_assert(sizeof(kovamxf_md5_context_t) == 96);
+
+using kovamxf_log_callback = void (*)(const char* text, int level);
+
+// Library frame.
+kovamxf_file_t* kovamxf_file_alloc();
+void kovamxf_file_free(kovamxf_file_t* file);
+void kovamxf_file_cleanup(kovamxf_file_t* file);
+void kovamxf_close(kovamxf_file_t* file);
+int32_t kovamxf_file_init(kovamxf_file_t* file, uint32_t open_flags, kovamxf_media_alloc_callback alloc);
+int64_t kovamxf_file_read(kovamxf_file_t* file, kovamxf_media_buffer_t* buffer, uint64_t buffer_offset,
+                          int64_t file_position, uint64_t size);
+int64_t kovamxf_cpyin(kovamxf_file_t* file, void* destination, const kovamxf_media_buffer_t* buffer,
+                      uint64_t offset, uint64_t size);
+int32_t kovamxf_file_attribs_get(kovamxf_file_t* file);
+void kovamxf_set_log(uint32_t level, kovamxf_log_callback callback);
+void kovamxf_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+const char* kovamxf_error_text(int32_t code);
+void kovamxf_dump_hex(const uint8_t* data, uint64_t length);
+void kovamxf_dump_hex_ex(const uint8_t* data, uint64_t length, int with_address, uint64_t address);
+void kovamxf_dump_hex_at(const uint8_t* data, uint64_t length, uint64_t address);
+int32_t kovamxf_get_version(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d);
+uint32_t kovamxf_index_segment_size(const kovamxf_file_t* counts, uint32_t entries);
+uint32_t kovamxf_lut_data_offset(const uint8_t* lut_block);
+void kovamxf_md5_init(kovamxf_md5_context_t* context);
+void kovamxf_md5_update(kovamxf_md5_context_t* context, const void* data, uint64_t length);
+void kovamxf_md5_final(kovamxf_md5_context_t* context, uint8_t digest[16]);
+
+// Media buffers.
+int64_t kovamxf_media_alloc(kovamxf_file_t* file, kovamxf_media_buffer_t* buffer, uint64_t size);
+void kovamxf_media_release(kovamxf_file_t* file, kovamxf_media_buffer_t* buffer);
+int32_t kovamxf_media_buffer_address_set(kovamxf_media_buffer_t* buffer, uint64_t address);
+int32_t kovamxf_media_buffer_address_invalidate(kovamxf_media_buffer_t* buffer);
+int32_t kovamxf_media_buffer_offset(kovamxf_media_buffer_t* view, const kovamxf_media_buffer_t* source,
+                                    uint64_t offset);
+
+// Utility routines.
+void kovamxf_align_size32(uint32_t* value, uint32_t alignment, uint32_t minimum_gap);
+void kovamxf_align_size64(int64_t* value, uint32_t alignment, uint32_t minimum_gap);
+void kovamxf_align_offset32(uint32_t* value, uint32_t alignment, uint32_t* remainder);
+void kovamxf_align_offset64(uint64_t* value, uint32_t alignment, uint32_t* remainder);
+uint8_t kovamxf_get_st0326_rate(const uint32_t* edit_rate);
+void kovamxf_unixtime_to_timestamp(uint8_t* destination, int64_t seconds);
+void kovamxf_get_uuid_linux(uint8_t* uuid);
+uint32_t kovamxf_minimum_ber_field_length(uint64_t length);
+const uint8_t* kovamxf_search_bytes(const uint8_t* buffer, uint64_t length, const uint8_t* pattern,
+                                    uint64_t pattern_length);
+uint32_t kovamxf_frames_to_timecode(uint32_t rate, int drop_frame, uint32_t frames);
+
+// KLV coding and local sets.
+int32_t kovamxf_check_key(const uint8_t* candidate, const kovamxf_ul_entry_t* entry);
+int32_t kovamxf_parse_length(const uint8_t* pointer, uint64_t* length, uint8_t* length_size);
+int32_t kovamxf_find_section(kovamxf_file_t* file, uint8_t** packet, kovamxf_region_t region,
+                             const kovamxf_ul_entry_t* entry);
+int32_t kovamxf_find_section_with_len(kovamxf_file_t* file, kovamxf_region_t* value, uint8_t* length_size,
+                                      kovamxf_region_t region, const kovamxf_ul_entry_t* entry);
+int32_t kovamxf_find_local_tag(kovamxf_file_t* file, uint8_t** item, kovamxf_region_t set_value,
+                               const uint8_t* tag, uint8_t length_size);
+int32_t kovamxf_get_local_tag(kovamxf_file_t* file, const uint8_t** tag, const kovamxf_ul_entry_t* entry,
+                              int use_primer);
+int32_t kovamxf_find_local_tag_via_key(kovamxf_file_t* file, kovamxf_region_t* value, kovamxf_region_t set_value,
+                                       const kovamxf_ul_entry_t* entry, uint8_t* length_size, int use_primer);
+int32_t kovamxf_find_primer_pack(kovamxf_file_t* file);
+int32_t kovamxf_find_tag_in_primerpack(const uint8_t** ul, const uint8_t* tag, const uint8_t* primer_value,
+                                       uint64_t primer_length);
+int32_t kovamxf_remap_local_tags(kovamxf_file_t* file, kovamxf_region_t set_value, const uint8_t* source_primer,
+                                 uint64_t source_primer_length, uint8_t length_size);
+int32_t kovamxf_get_number_of_identifications(kovamxf_file_t* file, uint32_t* count);
+int32_t kovamxf_set_active_generation_index(kovamxf_file_t* file, int32_t index);
+int32_t kovamxf_find_generation_uid_by_index(kovamxf_file_t* file, const uint8_t** generation_uid,
+                                             kovamxf_region_t* identification, int32_t index);
+int32_t kovamxf_find_section_of_generation_with_len(kovamxf_file_t* file, kovamxf_region_t* value,
+                                                    uint8_t* length_size, kovamxf_region_t region,
+                                                    const kovamxf_ul_entry_t* entry, const uint8_t* generation_uid);
+int32_t kovamxf_find_section_of_active_generation_with_len(kovamxf_file_t* file, kovamxf_region_t* value,
+                                                           uint8_t* length_size, kovamxf_region_t region,
+                                                           const kovamxf_ul_entry_t* entry);
+int32_t kovamxf_find_section_of_instance_with_len(kovamxf_file_t* file, kovamxf_region_t* value,
+                                                  uint8_t* length_size, kovamxf_region_t region,
+                                                  const kovamxf_ul_entry_t* entry, uint32_t count,
+                                                  const uint8_t* instance_uids);
+
+// Opening.
+kovamxf_file_t* kovamxf_open_read(const kovamxf_callbacks_t* callbacks, uint32_t open_flags, int32_t* status);
+int32_t kovamxf_synchronize(kovamxf_file_t* file, int first);
+int32_t kovamxf_read_init_header(kovamxf_file_t* file);
+int32_t kovamxf_parse_header_partition_pack(kovamxf_file_t* file);
+int32_t kovamxf_init_partition_offsets(kovamxf_file_t* file);
+int32_t kovamxf_parse_metadata_partition_pack(kovamxf_file_t* file);
+int32_t kovamxf_setup_dummy_partitions(kovamxf_file_t* file);
+
+// Header metadata and clip properties.
+int32_t kovamxf_parse_header(kovamxf_file_t* file);
+int32_t kovamxf_parse_preface(kovamxf_file_t* file, uint8_t* content_storage);
+int32_t kovamxf_init_cp(kovamxf_file_t* file);
+int32_t kovamxf_parse_picture_essence_descriptor(kovamxf_file_t* file);
+int32_t kovamxf_parse_sound_essence_descriptor(kovamxf_file_t* file);
+int32_t kovamxf_read_md_section(kovamxf_file_t* file, kovamxf_region_t set, uint32_t kind, uint32_t index,
+                                const kovamxf_ul_entry_t* entry, uint64_t base);
+int32_t kovamxf_get_essence_types(kovamxf_file_t* file, int32_t* video, int32_t* audio);
+int32_t kovamxf_get_framerate(kovamxf_file_t* file, uint32_t* edit_rate, uint32_t* frame_layout,
+                              uint32_t* drop_frame);
+int32_t kovamxf_get_video_container_res(kovamxf_file_t* file, uint32_t* width, uint32_t* height);
+int32_t kovamxf_get_video_sensor_res(kovamxf_file_t* file, uint32_t* width, uint32_t* height);
+int32_t kovamxf_get_video_display_res(kovamxf_file_t* file, uint32_t* width, uint32_t* height);
+int32_t kovamxf_get_video_display_offset(kovamxf_file_t* file, uint32_t* x, uint32_t* y);
+int32_t kovamxf_get_video_aspect_ratio(kovamxf_file_t* file, uint32_t* ratio);
+int32_t kovamxf_get_video_bit_depth(kovamxf_file_t* file, uint32_t* depth);
+int32_t kovamxf_get_video_bayer_pattern(kovamxf_file_t* file, uint32_t* pattern);
+int32_t kovamxf_get_video_scanning_direction(kovamxf_file_t* file, uint32_t* direction);
+int32_t kovamxf_get_start_timecode(kovamxf_file_t* file, uint64_t* timecode);
+int32_t kovamxf_get_clip_umid(kovamxf_file_t* file, uint8_t* umid);
+int32_t kovamxf_get_last_modified_time(kovamxf_file_t* file, uint8_t* timestamp);
+int32_t kovamxf_get_creation_date(kovamxf_file_t* file, uint8_t* timestamp);
+int32_t kovamxf_get_clip_picture_coding_labels(kovamxf_file_t* file, const kovamxf_ul_entry_t** coding,
+                                               const kovamxf_ul_entry_t** transfer,
+                                               const kovamxf_ul_entry_t** primaries,
+                                               const kovamxf_ul_entry_t** equations);
+int32_t kovamxf_edit_unit_size(kovamxf_file_t* file, uint64_t* size);
+int32_t kovamxf_cp_sizes(kovamxf_file_t* file, kovamxf_cp_sizes_t* sizes);
+int32_t kovamxf_get_duration(kovamxf_file_t* file, uint64_t* duration);
+int32_t kovamxf_get_number_of_audio_channels(kovamxf_file_t* file, uint32_t* channels);
+
+// Index tables and frame location.
+int32_t kovamxf_init_index_access(kovamxf_file_t* file);
+int32_t kovamxf_parse_index_segment(kovamxf_file_t* file, kovamxf_region_t value);
+int32_t kovamxf_load_index_segment(kovamxf_file_t* file, uint32_t start, uint32_t last, uint8_t* buffer);
+int32_t kovamxf_get_index_entry(kovamxf_file_t* file, uint64_t frame, const uint8_t** entry);
+int32_t kovamxf_prepare_index_entry(kovamxf_file_t* file, uint64_t frame);
+int32_t kovamxf_get_cp_offset_nocheck(kovamxf_file_t* file, uint64_t frame, uint64_t* offset);
+int32_t kovamxf_get_cp_offset(kovamxf_file_t* file, uint64_t frame, uint64_t* offset);
+int32_t kovamxf_get_cp_length(kovamxf_file_t* file, uint64_t frame, uint32_t* length);
+int32_t kovamxf_get_index_data(kovamxf_file_t* file, uint64_t frame, kovamxf_index_data_t* data);
+int32_t kovamxf_index_buffer_init(kovamxf_file_t* file, uint64_t frame_count);
+
+// Content packages.
+int32_t kovamxf_init_cp_internals(kovamxf_file_t* file);
+int32_t kovamxf_get_video_frame_span(kovamxf_file_t* file, uint64_t frame, uint64_t* offset, uint64_t* size);
+int32_t kovamxf_get_video_relative_offset(kovamxf_file_t* file, uint64_t* offset);
+int32_t kovamxf_get_cp_data(kovamxf_file_t* file, uint64_t frame, kovamxf_cp_descriptor_t* descriptor);
+int32_t kovamxf_get_cp_picture_checksum(kovamxf_file_t* file, const kovamxf_media_buffer_t* cp, uint32_t* crc);
+int32_t kovamxf_get_cp_audio_checksums(kovamxf_file_t* file, const kovamxf_media_buffer_t* cp, uint32_t* crcs);
+int32_t kovamxf_check_smp_cont_count(kovamxf_file_t* file, uint64_t frame, kovamxf_region_t view);
+int32_t kovamxf_check_pms_umid(kovamxf_file_t* file, uint64_t frame, kovamxf_region_t view);
+int32_t kovamxf_check_frame_complete(kovamxf_file_t* file, uint64_t frame);
+
+// Audio.
+int32_t kovamxf_setup_audio_sample_sequence(kovamxf_audio_sequence_t* sequence, const uint32_t* sample_rate,
+                                            const uint32_t* edit_rate);
+int32_t kovamxf_get_audio_samples(kovamxf_file_t* file, uint64_t frame, uint32_t* samples);
+uint32_t kovamxf_audio_channel_offset(const kovamxf_audio_sequence_t* sequence, uint32_t bits, uint32_t alignment);
+int32_t kovamxf_get_audio_relative_offset(kovamxf_file_t* file, uint64_t frame, uint32_t channel, uint64_t* offset);
+int32_t kovamxf_get_audio_frame_span(kovamxf_file_t* file, uint64_t frame, uint32_t channel, uint64_t* offset,
+                                     uint64_t* size);
+int32_t kovamxf_get_clip_audio_params(kovamxf_file_t* file, uint32_t* channels, uint32_t* sample_rate,
+                                      uint32_t* bits, kovamxf_audio_sequence_t* sequence);
+
+// Maker clip metadata.
+int32_t kovamxf_read_kova_metadata(kovamxf_file_t* file);
+int32_t kovamxf_read_kova_metadata_new(kovamxf_file_t* file);
+int32_t kovamxf_read_kova_4k_header(kovamxf_file_t* file, kovamxf_region_t set);
+int32_t kovamxf_read_kova_lut_data(kovamxf_file_t* file, kovamxf_region_t set);
+int32_t kovamxf_read_kova_video_params(kovamxf_file_t* file, kovamxf_region_t set);
+int32_t kovamxf_read_kova_lut_design_data(kovamxf_file_t* file, kovamxf_region_t set);
+int32_t kovamxf_read_kova_look_file_information(kovamxf_file_t* file, kovamxf_region_t set);
+int32_t kovamxf_get_clip_kova_4k_header(kovamxf_file_t* file, uint8_t* header);
+int32_t kovamxf_get_clip_lut(kovamxf_file_t* file, int32_t index, const uint8_t** lut, uint8_t* descriptor);
+int32_t kovamxf_get_clip_look_information(kovamxf_file_t* file, const uint8_t** record);
+int32_t kovamxf_get_clip_lut_design_data(kovamxf_file_t* file, const uint8_t** data, uint32_t* length);
+int32_t kovamxf_get_clip_video_params(kovamxf_file_t* file, const uint32_t** values);
+int32_t kovamxf_get_clip_look_params(kovamxf_file_t* file, const uint8_t** record);
+int32_t kovamxf_get_clip_metadata_ref(kovamxf_file_t* file, int32_t slot, const uint8_t** pointer);
+int32_t kovamxf_get_clip_metadata(kovamxf_file_t* file, int32_t slot, uint32_t maximum, uint8_t* buffer);
+int32_t kovamxf_get_clip_metadata_size(kovamxf_file_t* file, int32_t slot);
+int32_t kovamxf_get_track_metadata_ref(kovamxf_file_t* file, int32_t slot, int32_t track, const uint8_t** pointer);
+int32_t kovamxf_get_extref_metadata_ref(kovamxf_file_t* file, const uint8_t* key, const uint8_t* identifier,
+                                        const uint8_t** pointer);
+
+// Per-frame dynamic metadata.
+int32_t kovamxf_dyn_metadata(kovamxf_file_t* file, kovamxf_region_t system_item, uint8_t* block);
+int32_t kovamxf_get_frame_dyn_metadata(kovamxf_file_t* file, uint64_t frame, uint8_t* block);
+int32_t kovamxf_get_cp_dyn_metadata(kovamxf_file_t* file, const kovamxf_media_buffer_t* cp, uint8_t* block);
+int32_t kovamxf_overlay_dynamic_metadata(uint8_t* header, const uint8_t* block);
+int32_t kovamxf_get_frame_kova_metadata(kovamxf_file_t* file, uint64_t frame, uint8_t* header);
+int32_t kovamxf_dynmeta_ref_from_cp(kovamxf_file_t* file, const kovamxf_cp_descriptor_t* cp, uint32_t type,
+                                    const uint8_t** pointer);
+
+// Recovery of unfinished clips.
+int32_t kovamxf_attempt_recovery(kovamxf_file_t* file, kovamxf_recovery_record_t* record);
+int32_t kovamxf_apply_recovery(kovamxf_file_t* file, const kovamxf_recovery_record_t* record);
+int32_t kovamxf_count_frames(kovamxf_file_t* file, uint64_t* count);
+int32_t kovamxf_scan_frames(kovamxf_file_t* file, uint64_t* count);
