@@ -66,7 +66,7 @@ TEST_F(GlTest, OneDimensionalLutTexturesAndTheirFormats) {
   EXPECT_NE(interpolated.find("float low = texture2DRect (" + name +
                               ", vec2 (mod (lowindex, 256.0), lowindex / 256.0)).r;\n"),
             std::string::npos);
-  EXPECT_EQ(interpolated.substr(interpolated.size() - 33), "o = low + f * (high - low);\n}\n}\n");
+  EXPECT_EQ(interpolated.substr(interpolated.size() - 32), "o = low + f * (high - low);\n}\n}\n");
 }
 
 // Every 16-bit input k / 65535 reads entry k of the table.
