@@ -184,3 +184,15 @@ TEST_F(GlTest, WorkerThreadUploadsThroughTheMappedPath) {
   ASSERT_FALSE(frame.download(read.data()).isError);
   EXPECT_EQ(read, pixels);
 }
+
+// One mapped upload of a small texture; the trace test records this test.
+TEST_F(GlTest, OneMappedUpload) {
+  sefra::Texture texture(mGpu.get());
+  ASSERT_FALSE(texture.create(64, 32, 4, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                              GL_CLAMP_TO_EDGE)
+                   .isError);
+  void* mapped = nullptr;
+  ASSERT_FALSE(mGpu->getMemoryManager()->map(texture, &mapped, 1).isError);
+  std::memset(mapped, 0x5A, static_cast<size_t>(texture.getSizeInBytes()));
+  ASSERT_FALSE(mGpu->getMemoryManager()->unmap(texture, 1).isError);
+}
