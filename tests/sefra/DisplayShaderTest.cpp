@@ -10,6 +10,7 @@
 #include "DisplayShader.h"
 #include "GlTest.h"
 #include "base/ErrorValue.h"
+#include "luts/CLUT.h"
 #include "sefra/GlError.h"
 #include "sefra/Shader.h"
 #include "sefra/sefra1DLUT.h"
@@ -140,4 +141,26 @@ TEST_F(GlTest, DisplayShaderAgreesWithOpenColorIo) {
     EXPECT_LE(worst, 1) << "mode " << mode;
   }
   EXPECT_FALSE(sefra::getGlError(nullptr).isError);
+}
+
+// glslang, which knows no line continuations before GLSL 4.20, accepts the
+// generated pieces in the display shader once each macro is one line.
+TEST_F(GlTest, GlslangAcceptsTheGeneratedPieces) {
+  const sefra1DLUT preLuts[3] = {sefra1DLUT(mGpu.get()), sefra1DLUT(mGpu.get()), sefra1DLUT(mGpu.get())};
+  for (const sefra1DLUT& lut : preLuts) ASSERT_FALSE(sefra1DLUT(lut).create().isError);
+  sefraMatrix matrix;
+  ASSERT_FALSE(matrix.setContent(std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}).isError);
+  CLUT<RgbTriple<int>> lattice;
+  lattice.resize(2);
+  sefra3DLUT cube(mGpu.get());
+  ASSERT_FALSE(cube.setData(lattice).isError);
+  TestSupport::TemporaryFolder folder;
+  for (int mode = 0; mode < 4; ++mode) {
+    std::string text = composeDisplayShader(preLuts, matrix, cube, mode);
+    for (size_t at = text.find("\\\n"); at != std::string::npos; at = text.find("\\\n", at)) text.replace(at, 2, " ");
+    const std::string path = folder.file("display" + std::to_string(mode) + ".frag");
+    TestSupport::writeFile(path, text);
+    std::string log;
+    EXPECT_EQ(TestSupport::runProgram({"glslangValidator", path}, &log), 0) << log << text;
+  }
 }
