@@ -79,6 +79,10 @@ ErrorValue FrameBuffer::attach(Texture* texture, bool withDepth) {
 }
 
 ErrorValue FrameBuffer::attach(const std::vector<Texture*>& textures, bool withDepth) {
+  // Attaching happens lazily, also while another frame buffer is the render
+  // target: that one stays the target afterwards.
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previous);
   ErrorValue result;
   try {
     attachAll(textures, withDepth);
@@ -86,7 +90,7 @@ ErrorValue FrameBuffer::attach(const std::vector<Texture*>& textures, bool withD
     result = error;
     result.append("Error creating framebuffer.");
   }
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previous));
   return result;
 }
 
@@ -151,7 +155,12 @@ ErrorValue FrameBuffer::doBind(int32_t) {
     GLenum buffers[kAttachmentPoints];
     for (int32_t i = 0; i < storage->mAttachmentCount; ++i) buffers[i] = GL_COLOR_ATTACHMENT0_EXT + i;
     glDrawBuffers(storage->mAttachmentCount, buffers);
-    checkGlError();
+    ErrorValue pending = getGlError(nullptr);
+    if (pending.isError) {
+      // Nothing counts as bound after a failed bind: undo what it pushed.
+      restorePrevious();
+      throw pending;
+    }
   } catch (const ErrorValue& error) {
     result = error;
     result.append("Error binding framebuffer.");
@@ -159,16 +168,20 @@ ErrorValue FrameBuffer::doBind(int32_t) {
   return result;
 }
 
+void FrameBuffer::restorePrevious() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, getStorage()->mPrevious);
+  glPopAttrib();
+}
+
 ErrorValue FrameBuffer::doUnbind(int32_t) {
   ErrorValue result;
   try {
     if (!isValid()) throw ErrorValue("Framebuffer is invalid.");
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, getStorage()->mPrevious);
-    glPopAttrib();
+    restorePrevious();
     checkGlError();
   } catch (const ErrorValue& error) {
     result = error;

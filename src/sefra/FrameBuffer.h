@@ -38,6 +38,9 @@ class FrameBuffer : public GpuProperty, public BindableProperty, public sefraSto
 
  private:
   void attachAll(const std::vector<Texture*>& textures, bool withDepth);
+  // Pops the matrices and attributes of a bind and binds the frame buffer
+  // that was bound before it.
+  void restorePrevious();
 };
 
 }  // namespace sefra

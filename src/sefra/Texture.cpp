@@ -80,6 +80,8 @@ ErrorValue Texture::create(int32_t width, int32_t height, const sefraTextureInte
       const GLuint id = storage->mId;
       glDeleteTextures(1, &id);
       storage->mId = 0;
+      // Errors the failed allocation raised are reported here, not by the next call.
+      getGlError(nullptr);
     }
     result.append("Error creating texture (%s).", getDescription().c_str());
   }

@@ -14,6 +14,7 @@
 #include "sefra/Texture.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
+#include "sefra/TextureManager.h"
 
 namespace {
 
@@ -123,6 +124,19 @@ TEST_F(GlTest, RefusedCreationsChangeNothingAndKeepNoName) {
     EXPECT_FALSE(texture.isCreated());
     EXPECT_EQ(texture.getId(), 0u);
   }
+  EXPECT_FALSE(sefra::getGlError(nullptr).isError);
+
+  // A failure after the name was generated frees the name.
+  sefra::Texture refused(mGpu.get());
+  sefraTextureInternalFormat internal;
+  internal.choose(4, 16);
+  sefraTextureExternalFormat unknown;
+  unknown.set(0x1234, GL_UNSIGNED_SHORT);
+  const ErrorValue failed = refused.create(8, 8, internal, unknown, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST,
+                                           GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+  EXPECT_TRUE(failed.isError);
+  EXPECT_EQ(refused.getId(), 0u);
+  EXPECT_FALSE(refused.isCreated());
   EXPECT_FALSE(sefra::getGlError(nullptr).isError);
 
   sefra::Texture texture(mGpu.get());
@@ -303,4 +317,20 @@ TEST_F(GlTest, PixelBuffersAreSizedForTheirTexture) {
   ASSERT_FALSE(buffer.attach(&texture, 0).isError);
   EXPECT_FALSE(glIsBufferARB(first));
   EXPECT_EQ(buffer.getTarget(), static_cast<uint32_t>(GL_PIXEL_PACK_BUFFER_ARB));
+}
+
+TEST(TextureRegistry, AddedTexturesStayListedUntilRemoved) {
+  sefra::Gpu gpu;
+  sefra::Texture first(&gpu);
+  sefra::Texture second(&gpu);
+  sefraTextureManager* registry = gpu.getTextureManager();
+  registry->add(&first);
+  registry->add(&second);
+  registry->add(&first);
+  EXPECT_EQ(registry->getCount(), 3u);
+  registry->remove(&first);
+  EXPECT_EQ(registry->getCount(), 1u);
+  registry->remove(&first);
+  registry->remove(&second);
+  EXPECT_EQ(registry->getCount(), 0u);
 }

@@ -8,6 +8,7 @@
 
 #include "GlTest.h"
 #include "base/ErrorValue.h"
+#include "sefra/FrameBuffer.h"
 #include "sefra/GlError.h"
 #include "sefra/PixelBuffer.h"
 #include "sefra/Texture.h"
@@ -63,17 +64,28 @@ TEST_F(GlTest, MappedAndDirectTransfersKeepTightRows) {
     EXPECT_EQ(std::vector<unsigned char>(read.begin(), read.begin() + size), written) << c.width;
     EXPECT_EQ(read[size], 0xAB) << "read past the host buffer";
 
+    // Reading while another frame buffer is the render target keeps it so.
+    sefra::Texture outer(mGpu.get());
+    ASSERT_FALSE(outer.create(4, 4, 4, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                              GL_CLAMP_TO_EDGE)
+                     .isError);
+    const GLuint outerName = outer.getFrameBuffer(false)->getId();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, outerName);
     const void* readBack = nullptr;
     ASSERT_FALSE(memory->map(texture, const_cast<void**>(&readBack), 0).isError);
     EXPECT_EQ(std::memcmp(readBack, written.data(), size), 0) << c.width;
     ASSERT_FALSE(memory->unmap(texture, 0).isError);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(outerName));
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 
     const std::vector<unsigned char> direct = patternOf(size, 7);
     ASSERT_FALSE(texture.upload(direct.data()).isError);
     ASSERT_FALSE(texture.download(read.data()).isError);
     EXPECT_EQ(std::vector<unsigned char>(read.begin(), read.begin() + size), direct);
+    EXPECT_EQ(sefra::getGlError(nullptr).message, "") << c.width;
   }
-  EXPECT_FALSE(sefra::getGlError(nullptr).isError);
 }
 
 TEST_F(GlTest, FailedMapsUndoTheirStateAndStacksStayBalanced) {
