@@ -14,18 +14,31 @@
 // Expansion must end, within its bound, whatever includes what.
 namespace {
 
-void enterPrivateFolder() {
-  static bool entered = false;
-  if (entered) return;
-  char folder[] = "/tmp/lumora-fuzz-includes-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
-  entered = true;
-}
+// libFuzzer reads relative corpus paths between runs, so each run enters the
+// private folder and leaves it again.
+class PrivateFolder {
+ public:
+  PrivateFolder() : mPrevious(getcwd(nullptr, 0)) {
+    static const std::string folder = [] {
+      char name[] = "/tmp/lumora-fuzz-includes-XXXXXX";
+      if (!mkdtemp(name)) std::abort();
+      return std::string(name);
+    }();
+    if (!mPrevious || chdir(folder.c_str()) != 0) std::abort();
+  }
+  ~PrivateFolder() {
+    if (chdir(mPrevious) != 0) std::abort();
+    free(mPrevious);
+  }
+
+ private:
+  char* mPrevious;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  enterPrivateFolder();
+  PrivateFolder folder;
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::string parts[4];
   size_t start = 0;
