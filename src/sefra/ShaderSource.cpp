@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
+#include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
 

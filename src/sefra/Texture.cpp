@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 

@@ -11,9 +11,11 @@
 
 #include "GlTest.h"
 #include "base/ErrorValue.h"
+#include "sefra/FrameBuffer.h"
 #include "sefra/GlError.h"
 #include "sefra/HalfFloat.h"
 #include "sefra/ScopedAttrib.h"
+#include "sefra/ScopedBind.h"
 #include "sefra/Texture.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
@@ -202,6 +204,24 @@ open(sys.argv[1], 'wb').write(u16.tobytes() + f16.tobytes() + f16.astype(np.floa
   const uint16_t grays[3] = {100, 40000, 65535};
   ASSERT_FALSE(gray.upload(grays).isError);
   EXPECT_EQ(gray.getPixel(1, 0), (std::array<int32_t, 4>{40000, 40000, 40000, 40000}));
+
+  // Reading back and copying inside another frame buffer's drawing leaves
+  // that frame buffer the render target.
+  sefra::Texture outer(mGpu.get());
+  ASSERT_FALSE(createWithFormats(outer, 4, 4, GL_RGBA16, GL_UNSIGNED_SHORT).isError);
+  sefra::FrameBuffer* target = outer.getFrameBuffer(false);
+  {
+    sefra::scoped_bind drawing(target);
+    sefra::Texture fresh(mGpu.get());
+    ASSERT_FALSE(createWithFormats(fresh, 7, 5, GL_RGBA32F_ARB, GL_FLOAT).isError);
+    ASSERT_FALSE(fresh.upload(floats.data()).isError);
+    EXPECT_EQ(fresh.getPixelFloatingPoint(3, 2)[0], 0.75f);
+    EXPECT_EQ(gray.getPixel(2, 0)[0], 65535);
+    EXPECT_TRUE(fresh.copyTo(3, 3).isCreated());
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(target->getId()));
+  }
   EXPECT_FALSE(sefra::getGlError(nullptr).isError);
 }
 

@@ -41,3 +41,9 @@ int clientAttribStackDepth() {
   glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
   return depth;
 }
+
+// Mesa's software driver, GLX, SDL and D-Bus keep allocations until the
+// process ends; LeakSanitizer reports only what the program itself leaks.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libSDL2\nleak:libdbus-1.so\nleak:libLLVM\nleak:libX11.so\n";
+}

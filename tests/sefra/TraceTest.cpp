@@ -39,6 +39,9 @@ std::vector<std::string> callsMatching(const std::string& dump, const std::regex
 // all inside one balanced push of the attribute stacks.
 TEST(Trace, MappedUploadOrphansTheBufferAndBalancesTheStacks) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "apitrace preloads its wrapper, which a sanitizer runtime does not allow";
+#endif
   TestSupport::TemporaryFolder folder;
   const std::string trace = folder.file("upload.trace");
   std::string output;
