@@ -29,7 +29,7 @@ std::vector<uint16_t> Lut1DText::parse(const std::string& text) {
   for (size_t i = 0; i < kEntries; ++i) table[i] = static_cast<uint16_t>(i);
   size_t entry = 0;
   size_t lineStart = 0;
-  // The empty piece after a final line feed is no line.
+  // The empty rest after a final line feed is no line.
   while (entry < kEntries && lineStart < text.size()) {
     size_t lineEnd = text.find('\n', lineStart);
     if (lineEnd == std::string::npos) lineEnd = text.size();

@@ -16,7 +16,7 @@ class sefraMatrix;
 extern const char* const kPassThroughVertex;
 
 // The display shader skeleton of the test data folder with the generated
-// pieces of three pre-LUTs, a matrix and a 3D LUT in the given mode.
+// texts of three pre-LUTs, a matrix and a 3D LUT in the given mode.
 std::string composeDisplayShader(const sefra1DLUT (&preLuts)[3], const sefraMatrix& matrix, const sefra3DLUT& cube,
                                  int mode);
 

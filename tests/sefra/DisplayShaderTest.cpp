@@ -144,8 +144,8 @@ TEST_F(GlTest, DisplayShaderAgreesWithOpenColorIo) {
 }
 
 // glslang, which knows no line continuations before GLSL 4.20, accepts the
-// generated pieces in the display shader once each macro is one line.
-TEST_F(GlTest, GlslangAcceptsTheGeneratedPieces) {
+// generated texts in the display shader once each macro is one line.
+TEST_F(GlTest, GlslangAcceptsTheGeneratedTexts) {
   const sefra1DLUT preLuts[3] = {sefra1DLUT(mGpu.get()), sefra1DLUT(mGpu.get()), sefra1DLUT(mGpu.get())};
   for (const sefra1DLUT& lut : preLuts) ASSERT_FALSE(sefra1DLUT(lut).create().isError);
   sefraMatrix matrix;

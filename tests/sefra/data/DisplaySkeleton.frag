@@ -1,7 +1,7 @@
 #version 120
 #extension GL_ARB_texture_rectangle : enable
 // The viewer's display shader: the image, three 1D pre-LUTs, the colour
-// matrix and the look's 3D LUT. @NAME@ marks the generated pieces.
+// matrix and the look's 3D LUT. @NAME@ marks where a generated text goes.
 uniform sampler2DRect uImage;
 uniform sampler2DRect @RED@;
 uniform sampler2DRect @GREEN@;
