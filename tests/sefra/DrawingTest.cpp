@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -27,19 +28,19 @@ namespace {
 
 using Corner = std::pair<int, int>;
 
-// The texture coordinate at each vertex of what render draws, captured in
+// The texture coordinate at each vertex the drawing makes, captured in
 // feedback mode with window coordinates equal to the caller's coordinates.
-std::map<Corner, Corner> drawnCorners(sefra::Texture& texture, int flipMode) {
+std::map<Corner, Corner> drawnCorners(const std::function<void()>& draw) {
   std::vector<GLfloat> feedback(4096);
   glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D_COLOR_TEXTURE, feedback.data());
   glRenderMode(GL_FEEDBACK);
-  glViewport(0, 0, 1024, 1024);
+  glViewport(0, 0, 2048, 2048);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, 1024, 0, 1024, -1, 1);
+  glOrtho(0, 2048, 0, 2048, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  EXPECT_FALSE(texture.render(flipMode, 0, 0).isError);
+  draw();
   const GLint used = glRenderMode(GL_RENDER);
   std::map<Corner, Corner> corners;
   for (GLint i = 0; i < used;) {
@@ -52,6 +53,10 @@ std::map<Corner, Corner> drawnCorners(sefra::Texture& texture, int flipMode) {
     }
   }
   return corners;
+}
+
+std::map<Corner, Corner> drawnCorners(sefra::Texture& texture, int flipMode) {
+  return drawnCorners([&] { EXPECT_FALSE(texture.render(flipMode, 0, 0).isError); });
 }
 
 std::vector<char> runNumpy(const std::string& script, const TestSupport::TemporaryFolder& folder) {
@@ -97,6 +102,25 @@ TEST_F(GlTest, RenderMapsTheTextureOntoAQuadInEveryFlipMode) {
   ASSERT_FALSE(plain.create(256, 128, 4, GL_TEXTURE_2D, GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE)
                    .isError);
   EXPECT_EQ(drawnCorners(plain, 0).at({256, 0}), Corner(1, 1));
+
+  // A part is drawn 1:1 at its position, its source rows counted from the top.
+  const std::map<Corner, Corner> part =
+      drawnCorners([&] { EXPECT_FALSE(rectangle.renderPart(0, 10, 20, 4, 8, 16, 8).isError); });
+  EXPECT_EQ(part, (std::map<Corner, Corner>{
+                      {{26, 20}, {20, 120}}, {{10, 20}, {4, 120}}, {{10, 28}, {4, 112}}, {{26, 28}, {20, 112}}}));
+  EXPECT_EQ(rectangle.getBindCount(), 0u);
+
+  sefra::Texture frame(mGpu.get());
+  ASSERT_FALSE(frame.create(1920, 1080, 4, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                            GL_CLAMP_TO_EDGE)
+                   .isError);
+  const std::map<Corner, Corner> stretched =
+      drawnCorners([&] { EXPECT_FALSE(frame.renderStretched(-1, 384.0f, 216.0f, 0, 0, 0).isError); });
+  EXPECT_EQ(stretched.at({384, 0}), Corner(1920, 1080));
+  EXPECT_EQ(stretched.at({0, 216}), Corner(0, 0));
+  GLint matrixMode = 0;
+  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  EXPECT_EQ(matrixMode, GL_MODELVIEW);
 
   // With a unit the texture is bound for the draw only.
   ASSERT_FALSE(rectangle.render(3, 0, 0, 0).isError);
