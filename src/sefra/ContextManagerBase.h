@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sefra/Manager.h"
+#include "sefra/sefraManager.h"
 
 class ErrorValue;
 

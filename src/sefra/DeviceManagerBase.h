@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sefra/Manager.h"
+#include "sefra/sefraManager.h"
 
 namespace sefra {
 

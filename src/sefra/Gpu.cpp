@@ -9,7 +9,8 @@
 namespace sefra {
 
 Gpu::Gpu()
-    : mOpenGlDeviceManager(this), mOpenClDeviceManager(this), mCudaDeviceManager(this), mTextureManager(this) {}
+    : mOpenGlDeviceManager(this), mOpenClDeviceManager(this), mCudaDeviceManager(this), mTextureManager(this),
+      mMemoryManager(this) {}
 
 Gpu::~Gpu() = default;
 
@@ -23,6 +24,7 @@ ErrorValue Gpu::init(DeviceContext& deviceContext, ContextManagerBase* customCon
     result = initOpenGl(deviceContext, mainContext);
   }
   if (!result.isError) result = mTextureManager.init();
+  if (!result.isError) result = mMemoryManager.init();
   result.append("Error creating GPU.");
   return result;
 }

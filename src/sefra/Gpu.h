@@ -11,6 +11,7 @@
 #include "sefra/OpenClDeviceContext.h"
 #include "sefra/OpenGlDeviceContext.h"
 #include "sefra/TextureManager.h"
+#include "sefra/sefraMemoryManager.h"
 
 class ErrorValue;
 
@@ -27,8 +28,8 @@ constexpr uint32_t kFrameworkFlagOpenCl = 2;
 constexpr uint32_t kFrameworkFlagOpenGl = 4;
 
 // The one object through which the program reaches the OpenGL resource
-// layer: the context manager, the device managers, the texture registry and
-// the GPU-wide upload mutex (which callers hold from mapping a texture to
+// layer: the context manager, the device managers, the texture registry, the
+// memory manager and the GPU-wide upload mutex (which callers hold from mapping a texture to
 // unmapping it; the GPU object never locks it itself). Only OpenGL is served.
 class Gpu {
  public:
@@ -49,6 +50,7 @@ class Gpu {
   DeviceManager<OpenClDeviceContext>* getOpenClDeviceManager() { return &mOpenClDeviceManager; }
   DeviceManager<CudaDeviceContext>* getCudaDeviceManager() { return &mCudaDeviceManager; }
   sefraTextureManager* getTextureManager() { return &mTextureManager; }
+  sefraMemoryManager* getMemoryManager() { return &mMemoryManager; }
   boost::mutex& getMutex() { return mMutex; }
 
   std::vector<OpenGlDeviceContext> getOpenGlDevices() const;
@@ -71,6 +73,7 @@ class Gpu {
   DeviceManager<OpenClDeviceContext> mOpenClDeviceManager;
   DeviceManager<CudaDeviceContext> mCudaDeviceManager;
   sefraTextureManager mTextureManager;
+  sefraMemoryManager mMemoryManager;
   uint32_t mFrameworkFlags = kFrameworkFlagCuda;
 };
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "GlTest.h"
 #include "base/ErrorValue.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/ContextManager.h"
@@ -19,38 +20,6 @@
 #include "sefra/ScopedMatrix.h"
 
 namespace {
-
-// A hidden OpenGL window and a GPU object whose main context is current here.
-class GlTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    std::string reason;
-    mWindow = Platform::createHiddenGlWindow("sefra test", false, reason);
-    ASSERT_NE(mWindow, nullptr) << reason;
-    mDevice.setHdc(mWindow);
-    mGpu = std::make_unique<sefra::Gpu>();
-    ErrorValue result = mGpu->init(mDevice, nullptr, nullptr);
-    ASSERT_FALSE(result.isError) << result.message;
-    ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
-    mContexts = static_cast<sefra::ContextManager<sefra::OpenGlDeviceContext>*>(mGpu->getContextManager(1));
-    mMain = mContexts->getRenderingContext(0);
-  }
-  void TearDown() override {
-    mGpu.reset();
-    if (mMain) {
-      Platform::releaseCurrentGlContext();
-      Platform::deleteGlContext(mMain);
-    }
-    Platform::destroyWindow(mWindow);
-  }
-
-  void* mWindow = nullptr;
-  void* mMain = nullptr;
-  sefra::OpenGlDeviceContext mDevice;
-  std::unique_ptr<sefra::Gpu> mGpu;
-  sefra::ContextManager<sefra::OpenGlDeviceContext>* mContexts = nullptr;
-};
 
 std::string onOtherThread(const std::function<ErrorValue()>& call) {
   std::string message;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sefra/BindableProperty.h"
+#include "sefra/FrameBufferStorage.h"
+#include "sefra/GpuProperty.h"
+#include "sefra/StorageProperty.h"
+
+class ErrorValue;
+
+namespace sefra {
+
+class Texture;
+
+// An EXT framebuffer object with up to 16 colour attachments and an optional
+// 24-bit depth renderbuffer. While bound, drawing goes into the attached
+// textures with one unit per texel and the origin at the top left.
+class FrameBuffer : public GpuProperty, public BindableProperty, public sefraStorageProperty<FrameBufferStorage> {
+ public:
+  explicit FrameBuffer(Gpu* gpu);
+  FrameBuffer(const FrameBuffer&) = default;
+  FrameBuffer& operator=(const FrameBuffer&) = default;
+  ~FrameBuffer() override;
+
+  virtual ErrorValue attach(const std::vector<Texture*>& textures, bool withDepth);
+  virtual ErrorValue attach(Texture* texture, bool withDepth);
+
+  bool isValid() const;
+  uint32_t getId() const { return getStorage()->mFramebuffer; }
+  using sefraStorageProperty<FrameBufferStorage>::getStorage;
+  using sefraStorageProperty<FrameBufferStorage>::print;
+
+ protected:
+  ErrorValue doBind(int32_t unit) override;
+  ErrorValue doUnbind(int32_t unit) override;
+
+ private:
+  void attachAll(const std::vector<Texture*>& textures, bool withDepth);
+  // Pops the matrices and attributes of a bind and binds the frame buffer
+  // that was bound before it.
+  void restorePrevious();
+};
+
+}  // namespace sefra

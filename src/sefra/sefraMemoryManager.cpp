@@ -1,0 +1,216 @@
+#include "sefra/sefraMemoryManager.h"
+
+#include <GL/glew.h>
+
+#include "base/ErrorValue.h"
+#include "sefra/FrameBuffer.h"
+#include "sefra/GlError.h"
+#include "sefra/PixelBuffer.h"
+#include "sefra/ScopedBind.h"
+#include "sefra/Texture.h"
+
+namespace {
+
+const char* modeName(int32_t mode) { return mode == 0 ? "READ" : "WRITE"; }
+
+// Rows are packed without padding in both directions, within a saved
+// client pixel-store state.
+void pushTightRows() {
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
+void pushTransferState() {
+  glPushAttrib(GL_PIXEL_MODE_BIT);
+  pushTightRows();
+}
+
+void popTransferState() {
+  glPopClientAttrib();
+  glPopAttrib();
+}
+
+// A direct copy reads from or writes to host memory only when no buffer
+// object is bound to the target; any such binding is set aside for the copy.
+class BufferSetAside {
+ public:
+  BufferSetAside(GLenum target, GLenum binding) : mTarget(target) {
+    GLint bound = 0;
+    glGetIntegerv(binding, &bound);
+    mBound = static_cast<GLuint>(bound);
+    if (mBound != 0) glBindBufferARB(mTarget, 0);
+  }
+  ~BufferSetAside() {
+    if (mBound != 0) glBindBufferARB(mTarget, mBound);
+  }
+  BufferSetAside(const BufferSetAside&) = delete;
+  BufferSetAside& operator=(const BufferSetAside&) = delete;
+
+ private:
+  GLenum mTarget;
+  GLuint mBound = 0;
+};
+
+void refuseUnmappable(const sefra::Texture& texture) {
+  if (texture.getTarget() == GL_TEXTURE_3D) throw ErrorValue("Mapped transfers of 3D textures are not supported.");
+}
+
+}  // namespace
+
+ErrorValue sefraMemoryManager::init() { return ErrorValue(); }
+
+ErrorValue sefraMemoryManager::map(sefra::Texture& texture, void** data, int32_t mode) {
+  ErrorValue result;
+  *data = nullptr;
+  pushTransferState();
+  try {
+    refuseUnmappable(texture);
+    if (mode == 0) {
+      mapForRead(texture, data);
+    } else {
+      mapForWrite(texture, data);
+    }
+  } catch (const ErrorValue& error) {
+    result = error;
+  }
+  if (result.isError) {
+    popTransferState();
+    result.append("Error mapping memory for %s.", modeName(mode));
+  }
+  return result;
+}
+
+void sefraMemoryManager::mapForWrite(sefra::Texture& texture, void** data) {
+  sefra::PixelBuffer* buffer = texture.getUnpackBuffer();
+  ErrorValue bound = texture.bind(0);
+  if (bound.isError) throw bound;
+  glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, buffer->getId());
+  glBufferDataARB(GL_PIXEL_UNPACK_BUFFER_ARB, static_cast<GLsizeiptrARB>(texture.getSizeInBytes()), nullptr,
+                  GL_STREAM_DRAW_ARB);
+  *data = glMapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, GL_WRITE_ONLY_ARB);
+  ErrorValue failure;
+  if (!*data) {
+    failure.set("Mapping returned null pointer.");
+  } else {
+    failure = sefra::getGlError(nullptr);
+    if (failure.isError) glUnmapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB);
+  }
+  if (!failure.isError) return;
+  // Undo the bindings, so that no later upload from host memory runs into
+  // the pixel buffer.
+  *data = nullptr;
+  glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
+  texture.unbind();
+  throw failure;
+}
+
+void sefraMemoryManager::mapForRead(sefra::Texture& texture, void** data) {
+  sefra::FrameBuffer* frameBuffer = texture.getFrameBuffer(false);
+  sefra::PixelBuffer* buffer = texture.getPackBuffer();
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previous);
+  texture.getStorage()->mFramebufferBeforeRead = static_cast<uint32_t>(previous);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer->getId());
+  glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
+  glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer->getId());
+  glBufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, static_cast<GLsizeiptrARB>(texture.getSizeInBytes()), nullptr,
+                  GL_STREAM_READ_ARB);
+  const sefraTextureExternalFormat& external = texture.getExternalFormat();
+  glReadPixels(0, 0, texture.getWidth(), texture.getHeight(), external.getFormat(), external.getType(), nullptr);
+  ErrorValue failure = sefra::getGlError(nullptr);
+  if (!failure.isError) {
+    *data = glMapBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB);
+    if (!*data) {
+      failure.set("Mapping returned null pointer.");
+    } else {
+      failure = sefra::getGlError(nullptr);
+      if (failure.isError) glUnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
+    }
+  }
+  if (!failure.isError) return;
+  *data = nullptr;
+  glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previous));
+  throw failure;
+}
+
+ErrorValue sefraMemoryManager::unmap(sefra::Texture& texture, int32_t mode) {
+  ErrorValue result;
+  if (texture.getTarget() == GL_TEXTURE_3D) {
+    // Never mapped, so there is no state to restore.
+    result.set("Mapped transfers of 3D textures are not supported.");
+    result.append("Error unmapping memory for %s.", modeName(mode));
+    return result;
+  }
+  try {
+    if (mode == 0) {
+      unmapRead(texture);
+    } else {
+      unmapWrite(texture);
+    }
+    sefra::checkGlError();
+  } catch (const ErrorValue& error) {
+    result = error;
+  }
+  popTransferState();
+  result.append("Error unmapping memory for %s.", modeName(mode));
+  return result;
+}
+
+void sefraMemoryManager::unmapWrite(sefra::Texture& texture) {
+  glUnmapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB);
+  const sefraTextureExternalFormat& external = texture.getExternalFormat();
+  glTexSubImage2D(texture.getTarget(), 0, 0, 0, texture.getWidth(), texture.getHeight(), external.getFormat(),
+                  external.getType(), nullptr);
+  glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
+  ErrorValue unbound = texture.unbind();
+  if (unbound.isError) throw unbound;
+}
+
+void sefraMemoryManager::unmapRead(sefra::Texture& texture) {
+  glUnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
+  glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, texture.getStorage()->mFramebufferBeforeRead);
+}
+
+ErrorValue sefraMemoryManager::copyMemoryToTexture(sefra::Texture& texture, const void* data) {
+  ErrorValue result;
+  try {
+    sefra::scoped_bind bound(&texture, 0);
+    BufferSetAside unpack(GL_PIXEL_UNPACK_BUFFER_ARB, GL_PIXEL_UNPACK_BUFFER_BINDING_ARB);
+    pushTightRows();
+    const sefraTextureExternalFormat& external = texture.getExternalFormat();
+    const GLint internal = texture.getInternalFormat().get();
+    if (texture.getTarget() == GL_TEXTURE_3D) {
+      const int32_t edge = texture.getWidth();
+      glTexImage3D(GL_TEXTURE_3D, 0, internal, edge, edge, edge, 0, external.getFormat(), external.getType(), data);
+    } else {
+      glTexImage2D(texture.getTarget(), 0, internal, texture.getWidth(), texture.getHeight(), 0,
+                   external.getFormat(), external.getType(), data);
+    }
+    glPopClientAttrib();
+    sefra::checkGlError();
+  } catch (const ErrorValue& error) {
+    result = error;
+    result.append("Error copying memory to texture (id: %d).", static_cast<int>(texture.getId()));
+  }
+  return result;
+}
+
+ErrorValue sefraMemoryManager::copyTextureToMemory(void* data, sefra::Texture& texture) {
+  ErrorValue result;
+  try {
+    sefra::scoped_bind bound(&texture, 0);
+    BufferSetAside pack(GL_PIXEL_PACK_BUFFER_ARB, GL_PIXEL_PACK_BUFFER_BINDING_ARB);
+    pushTightRows();
+    const sefraTextureExternalFormat& external = texture.getExternalFormat();
+    glGetTexImage(texture.getTarget(), 0, external.getFormat(), external.getType(), data);
+    glPopClientAttrib();
+    sefra::checkGlError();
+  } catch (const ErrorValue& error) {
+    result = error;
+    result.append("Error copying texture to memory (id: %d).", static_cast<int>(texture.getId()));
+  }
+  return result;
+}
