@@ -354,7 +354,7 @@ TEST(ProResDecode, CompactHeaderDecodesLikeTheStandardOne) {
   // The compact form loads no matrix: the standard frame must not either, or load the default one.
   const uint8_t loads = f.frame[8 + 19];
   for (size_t i = 0; i < 64 * size_t((loads & 1) + ((loads >> 1) & 1)); ++i) ASSERT_EQ(f.frame[28 + i], 4);
-  std::vector<uint8_t> compact(24, 0);
+  std::vector<uint8_t> compact(24 + f.frame.size() - l.picture, 0);
   compact[4] = 0x01;
   compact[5] = 0x12;
   compact[6] = f.frame[16];
@@ -366,7 +366,7 @@ TEST(ProResDecode, CompactHeaderDecodesLikeTheStandardOne) {
   compact[18] = f.frame[22];
   compact[19] = f.frame[23];
   compact[20] = f.frame[24];
-  compact.insert(compact.end(), f.frame.begin() + std::ptrdiff_t(l.picture), f.frame.end());
+  std::copy(f.frame.begin() + std::ptrdiff_t(l.picture), f.frame.end(), compact.begin() + 24);
   setFrameSize(compact, uint32_t(compact.size()));
   const Decoded standard = decodeFrame(f.frame, kB64a, f.width, f.height);
   const Decoded fromCompact = decodeFrame(compact, kB64a, f.width, f.height);
