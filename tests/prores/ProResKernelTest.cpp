@@ -133,10 +133,16 @@ TEST(ProResTransform, ForwardDctAndQuantiser) {
   alignas(16) int16_t ramp[64];
   for (int i = 0; i < 64; ++i) ramp[i] = int16_t(i * 7 - 200 + (i % 3) * 11);
   proResForwardDct(ramp, coefficients);
-  // Inverse of the forward result gives the samples back within rounding (both orthonormal / 2).
-  const std::vector<int16_t> twos = flatWeights(2);
-  const std::vector<double> back = referenceIdct(coefficients, twos.data());
-  for (int i = 0; i < 64; ++i) EXPECT_NEAR(back[size_t(i)], ramp[i], 1.0) << i;
+  // Within one unit of the orthonormal DCT divided by 2.
+  for (int v = 0; v < 8; ++v)
+    for (int u = 0; u < 8; ++u) {
+      double sum = 0;
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          sum += (u == 0 ? std::sqrt(0.125) : 0.5) * (v == 0 ? std::sqrt(0.125) : 0.5) * ramp[y * 8 + x] *
+                 std::cos((2 * x + 1) * u * M_PI / 16) * std::cos((2 * y + 1) * v * M_PI / 16);
+      EXPECT_NEAR(coefficients[v * 8 + u], sum / 2, 1.0) << u << "," << v;
+    }
 
   alignas(16) int16_t in[64] = {1, -1, 0, 8, -8, 2000};
   alignas(16) int16_t reciprocals[64];
