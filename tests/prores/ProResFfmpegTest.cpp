@@ -119,3 +119,81 @@ TEST_P(FfmpegFrames, W216MatchesFfmpegPlanesWithinOneCode) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FfmpegFrames, ::testing::ValuesIn(profileTable()),
                          [](const ::testing::TestParamInfo<FixtureSpec>& info) { return info.param.name; });
+
+namespace {
+
+// Decodes ffmpeg's reading of our packed bytes (a 64-pixel-wide picture has
+// exactly rgba's row size in every one of these formats) into 16-bit planes.
+std::vector<uint16_t> ffmpegReads(const std::string& codec, const std::vector<uint8_t>& bytes, int width, int height,
+                                  const std::string& outputFormat, const std::string& folder) {
+  const std::string in = folder + "/" + codec + ".packed";
+  const std::string out = folder + "/" + codec + ".planes";
+  writeBytes(in, bytes);
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (!runFfmpeg({"-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size, "-c:v", codec, "-i", in, "-f",
+                  "rawvideo", "-pix_fmt", outputFormat, out}))
+    return {};
+  const std::vector<uint8_t> raw = readBytes(out);
+  std::vector<uint16_t> planes(raw.size() / 2);
+  for (size_t i = 0; i < planes.size(); ++i) planes[i] = uint16_t(little16(raw.data() + 2 * i));
+  return planes;
+}
+
+}  // namespace
+
+TEST(FfmpegReadsOurBytes, PackedRgbAndV210GiveOurValuesBack) {
+  const std::string folder = fixtureFolder();
+  for (const char* profile : {"hq", "4444"}) {
+    FixtureSpec s;
+    s.name = std::string("readback_") + profile;
+    s.width = 64;
+    s.height = 48;
+    s.profile = std::string(profile) == "hq" ? 3 : 4;
+    s.pixelFormat = s.profile == 3 ? "yuv422p10le" : "yuv444p10le";
+    const Fixture& f = fixture(s);
+    const size_t pixels = size_t(f.width) * size_t(f.height);
+    // R10k, r210 and n302 (ffmpeg's avrp) against our 'b64a'-independent 10-bit values.
+    struct Rgb {
+      const char* format;
+      const char* codec;
+      int redShift;
+      bool bigEndian;
+    };
+    for (const Rgb& rgb : {Rgb{"R10k", "r10k", 22, true}, Rgb{"r210", "r210", 20, true}, Rgb{"n302", "avrp", 22, false}}) {
+      const Decoded d = decodeFrame(f.frame, proResFourCC(reinterpret_cast<const char(&)[5]>(*rgb.format)), f.width, f.height);
+      ASSERT_GT(d.status, 0);
+      ASSERT_EQ(d.rowBytes, f.width * 4);
+      const std::vector<uint16_t> planes = ffmpegReads(rgb.codec, d.bytes, f.width, f.height, "gbrp10le", folder);
+      ASSERT_EQ(planes.size(), 3 * pixels) << rgb.codec;
+      int mismatches = 0;
+      for (size_t p = 0; p < pixels; ++p) {
+        const uint8_t* b = d.bytes.data() + 4 * p;
+        const uint32_t word = rgb.bigEndian ? (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]
+                                            : (uint32_t(b[3]) << 24) | (uint32_t(b[2]) << 16) | (uint32_t(b[1]) << 8) | b[0];
+        const int step = rgb.redShift - 10;
+        const uint16_t r = uint16_t((word >> rgb.redShift) & 1023);
+        const uint16_t g = uint16_t((word >> step) & 1023);
+        const uint16_t bl = uint16_t((word >> (step - 10)) & 1023);
+        if (planes[p] != g || planes[pixels + p] != bl || planes[2 * pixels + p] != r) ++mismatches;
+      }
+      EXPECT_EQ(mismatches, 0) << profile << " " << rgb.format;
+    }
+    const Decoded v210 = decodeFrame(f.frame, proResFourCC("v210"), f.width, f.height);
+    const Decoded w216 = decodeFrame(f.frame, proResFourCC("w216"), f.width, f.height);
+    ASSERT_EQ(v210.rowBytes, f.width * 4);
+    const std::vector<uint16_t> planes = ffmpegReads("v210", v210.bytes, f.width, f.height, "yuv422p10le", folder);
+    ASSERT_EQ(planes.size(), 2 * pixels);
+    int mismatches = 0;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        const uint8_t* group = w216.bytes.data() + size_t(y) * size_t(w216.rowBytes) + 8 * size_t(x / 2);
+        if (planes[size_t(y * f.width + x)] != little16(group + 2 + 4 * (x & 1)) >> 6) ++mismatches;
+        if (x % 2 == 0) {
+          const size_t c = size_t(y * f.width / 2 + x / 2);
+          if (planes[pixels + c] != little16(group) >> 6 || planes[pixels + pixels / 2 + c] != little16(group + 4) >> 6)
+            ++mismatches;
+        }
+      }
+    EXPECT_EQ(mismatches, 0) << profile << " v210";
+  }
+}
