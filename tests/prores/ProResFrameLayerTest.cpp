@@ -16,7 +16,7 @@ ProResBufferChain chainOf(const std::vector<uint8_t>& bytes) {
 
 // A standard frame header of the given size (at least 20) with these fields.
 std::vector<uint8_t> standardHeader(int size, int version, int width, int height, uint8_t flags, uint8_t loads) {
-  std::vector<uint8_t> h(size_t(size) + 128, 0);
+  std::vector<uint8_t> h(size_t(size) + 148, 0);
   h[0] = uint8_t(size >> 8);
   h[1] = uint8_t(size);
   h[3] = uint8_t(version);
