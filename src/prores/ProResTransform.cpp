@@ -1,7 +1,11 @@
 #include "prores/ProResTransform.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <numbers>
+
+#include "prores/ProResDecoder.h"
 
 namespace {
 
@@ -145,6 +149,89 @@ void idct8x8(const int16_t* coefficients, int16_t* samples, int32_t precision, c
   columnPass8<8>(rows, samples, precision);
 }
 
+// The same arithmetic as idct8x8, eight lanes at a time: the row sums by
+// 16-bit multiply-add into 32-bit lanes, the column pass on all eight columns.
+struct RowMatrices16 {
+  alignas(16) int16_t m[4][8][8];
+  RowMatrices16() {
+    const RowMatrices& wide = rowMatrices();
+    for (int s = 0; s < 4; ++s)
+      for (int n = 0; n < 8; ++n)
+        for (int k = 0; k < 8; ++k) m[s][n][k] = int16_t(wide.m8[s][n][k]);
+  }
+};
+
+const RowMatrices16& rowMatrices16() {
+  static const RowMatrices16 matrices;
+  return matrices;
+}
+
+inline __m128i sumOfFour(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+  const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+  return _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
+}
+
+inline __m128i rowSse2(__m128i d, const int16_t (*m)[8], int32_t rounder) {
+  const __m128i* rows = reinterpret_cast<const __m128i*>(m);
+  const __m128i round = _mm_set1_epi32(rounder);
+  __m128i low = sumOfFour(_mm_madd_epi16(d, _mm_load_si128(rows + 0)), _mm_madd_epi16(d, _mm_load_si128(rows + 1)),
+                          _mm_madd_epi16(d, _mm_load_si128(rows + 2)), _mm_madd_epi16(d, _mm_load_si128(rows + 3)));
+  __m128i high = sumOfFour(_mm_madd_epi16(d, _mm_load_si128(rows + 4)), _mm_madd_epi16(d, _mm_load_si128(rows + 5)),
+                           _mm_madd_epi16(d, _mm_load_si128(rows + 6)), _mm_madd_epi16(d, _mm_load_si128(rows + 7)));
+  low = _mm_srai_epi32(_mm_add_epi32(low, round), 14);
+  high = _mm_srai_epi32(_mm_add_epi32(high, round), 14);
+  return _mm_packs_epi32(low, high);
+}
+
+void idct8x8Sse2(const int16_t* coefficients, int16_t* samples, int32_t precision, const int16_t* weights) {
+  const RowMatrices16& matrices = rowMatrices16();
+  __m128i r[8];
+  for (int j = 0; j < 8; ++j) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * j));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * j));
+    const __m128i d = _mm_srai_epi16(_mm_mullo_epi16(c, w), 1);
+    r[j] = rowSse2(d, matrices.m[kRows8[j].scale], kRows8[j].rounder);
+  }
+  const __m128i t1 = _mm_set1_epi16(13036);
+  const __m128i t2 = _mm_set1_epi16(27146);
+  const __m128i t3 = _mm_set1_epi16(-21746);
+  const __m128i c4 = _mm_set1_epi16(-19195);
+  const __m128i tp17 = _mm_adds_epi16(r[1], _mm_mulhi_epi16(r[7], t1));
+  const __m128i tm17 = _mm_subs_epi16(_mm_mulhi_epi16(r[1], t1), r[7]);
+  const __m128i tp26 = _mm_adds_epi16(r[2], _mm_mulhi_epi16(r[6], t2));
+  const __m128i tm26 = _mm_subs_epi16(_mm_mulhi_epi16(r[2], t2), r[6]);
+  const __m128i tp35 = _mm_adds_epi16(_mm_adds_epi16(_mm_mulhi_epi16(r[5], t3), r[5]), r[3]);
+  const __m128i tm35 = _mm_subs_epi16(r[5], _mm_adds_epi16(_mm_mulhi_epi16(r[3], t3), r[3]));
+  const __m128i b0 = _mm_adds_epi16(tp17, tp35);
+  const __m128i b3 = _mm_adds_epi16(tm17, tm35);
+  const __m128i p = _mm_subs_epi16(tp17, tp35);
+  const __m128i q = _mm_subs_epi16(tm17, tm35);
+  const __m128i u = _mm_adds_epi16(p, q);
+  const __m128i w = _mm_subs_epi16(p, q);
+  const __m128i b1 = _mm_adds_epi16(_mm_mulhi_epi16(u, c4), u);
+  const __m128i b2 = _mm_adds_epi16(_mm_mulhi_epi16(w, c4), w);
+  const __m128i tp04 = _mm_adds_epi16(r[4], r[0]);
+  const __m128i tm04 = _mm_subs_epi16(r[0], r[4]);
+  const __m128i a0 = _mm_adds_epi16(tp04, tp26);
+  const __m128i a3 = _mm_subs_epi16(tp04, tp26);
+  const __m128i a1 = _mm_adds_epi16(tm04, tm26);
+  const __m128i a2 = _mm_subs_epi16(tm04, tm26);
+  const __m128i values[8] = {_mm_adds_epi16(a0, b0), _mm_adds_epi16(a1, b1), _mm_adds_epi16(a2, b2),
+                             _mm_adds_epi16(a3, b3), _mm_subs_epi16(a3, b3), _mm_subs_epi16(a2, b2),
+                             _mm_subs_epi16(a1, b1), _mm_subs_epi16(a0, b0)};
+  const int16_t r0 = int16_t(1 << (13 - precision));
+  const int16_t r1 = int16_t(r0 - 1);
+  // Where row + column is odd the rounding is one less.
+  const __m128i evenRow = _mm_setr_epi16(r0, r1, r0, r1, r0, r1, r0, r1);
+  const __m128i oddRow = _mm_setr_epi16(r1, r0, r1, r0, r1, r0, r1, r0);
+  const __m128i shift = _mm_cvtsi32_si128(14 - precision);
+  for (int row = 0; row < 8; ++row) {
+    const __m128i rounded = _mm_adds_epi16(values[row], (row & 1) ? oddRow : evenRow);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 8 * row), _mm_sra_epi16(rounded, shift));
+  }
+}
+
 void idct8x4(const int16_t* coefficients, int16_t* samples, int32_t precision, const int16_t* weights) {
   alignas(16) int16_t rows[32];
   rowPass<8, 4>(coefficients, weights, kRows4, rows);
@@ -237,9 +324,11 @@ void idct1x2(const int16_t* coefficients, int16_t* samples, int32_t precision, c
 
 }  // namespace
 
+ProResInverseTransform proResPortableInverseTransform8x8() { return idct8x8; }
+
 ProResInverseTransform proResSelectInverseTransform(int32_t hshift, int32_t vshift) {
   switch (hshift * 4 + vshift) {
-    case 0 * 4 + 0: return idct8x8;
+    case 0 * 4 + 0: return proResHasSse2() ? idct8x8Sse2 : idct8x8;
     case 0 * 4 + 1: return idct8x4;
     case 1 * 4 + 0: return idct4x8;
     case 1 * 4 + 1: return idct4x4;

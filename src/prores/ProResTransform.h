@@ -10,6 +10,8 @@
 // The routine for a reduction (hshift, vshift), or null for a pair no decode
 // mode produces.
 ProResInverseTransform proResSelectInverseTransform(int32_t hshift, int32_t vshift);
+// The full-size routine without vector instructions; gives the same samples.
+ProResInverseTransform proResPortableInverseTransform8x8();
 
 // 64 samples in, 64 coefficients out: the orthonormal 2-D DCT divided by 2,
 // rounded; a flat block of value s gives DC 4s and nothing else.

@@ -1,5 +1,10 @@
 #include "prores/ProResV216Converters.h"
 
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+#include <type_traits>
+
 #include "prores/ProResPixelFormat.h"
 #include "prores/ProResRgbPackers.h"
 
@@ -26,6 +31,66 @@ inline float centred(const uint8_t* p, int32_t origin) {
   return float(int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8)) - origin);
 }
 
+// Four 'v216' groups, each less its origins, as four vectors: Cb, Y'0, Cr, Y'1.
+inline void loadGroups(const uint8_t* groups, __m128& cb, __m128& y0, __m128& cr, __m128& y1) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i origin = _mm_setr_epi32(32768, 4096, 32768, 4096);
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups + 16));
+  cb = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_unpacklo_epi16(first, zero), origin));
+  y0 = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_unpackhi_epi16(first, zero), origin));
+  cr = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_unpacklo_epi16(second, zero), origin));
+  y1 = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_unpackhi_epi16(second, zero), origin));
+  _MM_TRANSPOSE4_PS(cb, y0, cr, y1);
+}
+
+// Even and odd results of one channel, rounded, as eight clamped 16-bit values.
+inline __m128i channel16(__m128 even, __m128 odd) {
+  const __m128i bias = _mm_set1_epi32(32768);
+  const __m128i e = _mm_sub_epi32(_mm_cvtps_epi32(even), bias);
+  const __m128i o = _mm_sub_epi32(_mm_cvtps_epi32(odd), bias);
+  const __m128i packed = _mm_packs_epi32(_mm_unpacklo_epi32(e, o), _mm_unpackhi_epi32(e, o));
+  return _mm_xor_si128(packed, _mm_set1_epi16(int16_t(0x8000)));
+}
+
+inline __m128i swapBytes(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+
+// Eight 'b64a' pixels from four groups and the group after them: the same
+// single-precision steps as the pixel-pair loop below, four pairs at once.
+template <class Alpha>
+void convertEightB64a(const uint8_t* groups, const uint8_t* alphaRow, uint8_t* out, const ProResRgbCoefficients& k) {
+  __m128 cb, y0, cr, y1, nextCb, nextY0, nextCr, nextY1;
+  loadGroups(groups, cb, y0, cr, y1);
+  loadGroups(groups + 8, nextCb, nextY0, nextCr, nextY1);
+  const __m128 sb = _mm_add_ps(cb, nextCb);
+  const __m128 sr = _mm_add_ps(cr, nextCr);
+  const __m128 luma0 = _mm_mul_ps(_mm_set1_ps(k.kY), y0);
+  const __m128 luma1 = _mm_mul_ps(_mm_set1_ps(k.kY), y1);
+  const __m128 kR = _mm_set1_ps(k.kR);
+  const __m128 kB = _mm_set1_ps(k.kB);
+  const __m128 kGr = _mm_set1_ps(k.kGr);
+  const __m128 kGb = _mm_set1_ps(k.kGb);
+  const __m128 halfR = _mm_set1_ps(k.kR / 2);
+  const __m128 halfB = _mm_set1_ps(k.kB / 2);
+  const __m128 halfGr = _mm_set1_ps(k.kGr / 2);
+  const __m128 halfGb = _mm_set1_ps(k.kGb / 2);
+  const __m128i r = channel16(_mm_add_ps(luma0, _mm_mul_ps(kR, cr)), _mm_add_ps(luma1, _mm_mul_ps(halfR, sr)));
+  const __m128i g = channel16(_mm_add_ps(luma0, _mm_add_ps(_mm_mul_ps(kGr, cr), _mm_mul_ps(kGb, cb))),
+                              _mm_add_ps(luma1, _mm_add_ps(_mm_mul_ps(halfGr, sr), _mm_mul_ps(halfGb, sb))));
+  const __m128i b = channel16(_mm_add_ps(luma0, _mm_mul_ps(kB, cb)), _mm_add_ps(luma1, _mm_mul_ps(halfB, sb)));
+  __m128i a = _mm_set1_epi16(-1);
+  if constexpr (Alpha::kBytes == 2) a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaRow));
+  const __m128i arLow = _mm_unpacklo_epi16(a, r);
+  const __m128i arHigh = _mm_unpackhi_epi16(a, r);
+  const __m128i gbLow = _mm_unpacklo_epi16(g, b);
+  const __m128i gbHigh = _mm_unpackhi_epi16(g, b);
+  __m128i* to = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(to + 0, swapBytes(_mm_unpacklo_epi32(arLow, gbLow)));
+  _mm_storeu_si128(to + 1, swapBytes(_mm_unpackhi_epi32(arLow, gbLow)));
+  _mm_storeu_si128(to + 2, swapBytes(_mm_unpacklo_epi32(arHigh, gbHigh)));
+  _mm_storeu_si128(to + 3, swapBytes(_mm_unpackhi_epi32(arHigh, gbHigh)));
+}
+
 template <class Pack, class Alpha>
 void convertRows(const uint8_t* intermediate, int32_t intermediatePitch, const uint8_t* alpha, int32_t alphaPitch,
                  uint8_t* destination, int32_t destinationRowBytes, int32_t width, int32_t rows, int32_t matrix) {
@@ -39,11 +104,19 @@ void convertRows(const uint8_t* intermediate, int32_t intermediatePitch, const u
   constexpr int32_t F = Pack::kFullScale;
   const uint32_t opaque = uint32_t(F);
   for (int32_t y = 0; y < rows; ++y) {
-    const uint8_t* group = intermediate + int64_t(y) * intermediatePitch;
+    const uint8_t* row = intermediate + int64_t(y) * intermediatePitch;
     const uint8_t* alphaRow = Alpha::kBytes != 0 ? alpha + int64_t(y) * alphaPitch : nullptr;
     uint8_t* out = destination + int64_t(y) * destinationRowBytes;
-    for (int32_t x = 0; x < width; x += 2) {
+    int32_t x = 0;
+    if constexpr (std::is_same_v<Pack, ProResPackB64a>) {
+      // Eight pixels at a time while every pair has a group after it.
+      for (; x + 9 <= width; x += 8)
+        convertEightB64a<Alpha>(row + 4 * x, alphaRow != nullptr ? alphaRow + 2 * x : nullptr,
+                                out + int64_t(x) * Pack::kBytes, k);
+    }
+    for (; x < width; x += 2) {
       const int32_t n = width - x;
+      const uint8_t* group = row + 4 * x;
       // At the right edge the last chroma is repeated.
       const uint8_t* following = n >= 3 ? group + 8 : group;
       const float cb = centred(group, 32768);
@@ -60,7 +133,6 @@ void convertRows(const uint8_t* intermediate, int32_t intermediatePitch, const u
                             proResRoundClamp(y1 + halfB * sb, F)};
         Pack::put(out + int64_t(x + 1) * Pack::kBytes, odd, Alpha::at(alphaRow, x + 1, opaque));
       }
-      group = following;
     }
   }
 }

@@ -459,3 +459,44 @@ TEST(ProResV210Packer, BlocksOfSixPixels) {
   proResPackW216ToV210(row.data(), 256, out.data(), 143, 49, 1);
   for (uint8_t b : out) EXPECT_EQ(b, 0xA5);
 }
+
+TEST(ProResTransform, VectorAndPortableFullSizeRoutinesAgree) {
+  const ProResInverseTransform vector = proResSelectInverseTransform(0, 0);
+  const ProResInverseTransform portable = proResPortableInverseTransform8x8();
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 2000; ++trial) {
+    alignas(16) int16_t c[64];
+    alignas(16) int16_t w[64];
+    const int range = trial % 4 == 0 ? 32767 : (trial % 4 == 1 ? 2000 : 100);
+    for (int i = 0; i < 64; ++i) {
+      c[i] = int16_t(int(random() % uint32_t(2 * range + 1)) - range);
+      w[i] = int16_t(trial % 5 == 0 ? int(random() % 65536) - 32768 : int(random() % 200));
+    }
+    for (int precision : {8, 10, 13}) {
+      alignas(16) int16_t a[64];
+      alignas(16) int16_t b[64];
+      vector(c, a, precision, w);
+      portable(c, b, precision, w);
+      ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "trial " << trial << " P " << precision;
+    }
+  }
+}
+
+TEST(ProResConverters, AlphaVariantCopiesAlphaAndKeepsTheColours) {
+  constexpr int kWidth = 37;
+  std::mt19937 random(21);
+  std::vector<uint8_t> row(4 * 48);
+  for (uint8_t& b : row) b = uint8_t(random());
+  std::vector<uint16_t> alpha(48);
+  for (uint16_t& a : alpha) a = uint16_t(random());
+  std::vector<uint8_t> opaque(8 * kWidth);
+  std::vector<uint8_t> withAlpha(8 * kWidth);
+  proResConvertV216ToB64a(row.data(), int32_t(row.size()), nullptr, 0, opaque.data(), 8 * kWidth, kWidth, 1, 9);
+  proResConvertV216ToB64aAlpha(row.data(), int32_t(row.size()), reinterpret_cast<const uint8_t*>(alpha.data()), 96,
+                               withAlpha.data(), 8 * kWidth, kWidth, 1, 9);
+  for (int x = 0; x < kWidth; ++x) {
+    EXPECT_EQ((withAlpha[8 * x] << 8) | withAlpha[8 * x + 1], alpha[size_t(x)]) << x;
+    EXPECT_EQ(opaque[8 * x], 0xFF);
+    EXPECT_EQ(std::memcmp(&withAlpha[8 * x + 2], &opaque[8 * x + 2], 6), 0) << x;
+  }
+}
