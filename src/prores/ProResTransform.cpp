@@ -297,7 +297,14 @@ const TwoPointTerms& twoPointTerms() {
 
 inline int32_t dequantiseWide(int16_t coefficient, int16_t weight) { return (int32_t(coefficient) * weight) >> 1; }
 
-inline int16_t lowBits(double value) { return int16_t(uint16_t(int64_t(__builtin_roundeven(value)))); }
+// Nearest integer, ties to even, whatever the thread's rounding mode.
+inline double roundEven(double value) {
+  double rounded = std::floor(value + 0.5);
+  if (rounded - value == 0.5 && std::fmod(rounded, 2.0) != 0) rounded -= 1;
+  return rounded;
+}
+
+inline int16_t lowBits(double value) { return int16_t(uint16_t(int64_t(roundEven(value)))); }
 
 void idct1x1(const int16_t* coefficients, int16_t* samples, int32_t precision, const int16_t* weights) {
   samples[0] = lowBits(std::ldexp(double(dequantiseWide(coefficients[0], weights[0])), precision - 14));

@@ -500,3 +500,19 @@ TEST(ProResConverters, AlphaVariantCopiesAlphaAndKeepsTheColours) {
     EXPECT_EQ(std::memcmp(&withAlpha[8 * x + 2], &opaque[8 * x + 2], 6), 0) << x;
   }
 }
+
+TEST(ProResTransform, DoublePrecisionRoutinesRoundTiesToEven) {
+  // 1 x 1 at P = 13: sample = d / 2, with d = (coefficient x weight) >> 1.
+  const ProResInverseTransform transform = proResSelectInverseTransform(3, 3);
+  const std::vector<int16_t> weights = flatWeights(2);
+  struct Case {
+    int16_t coefficient;
+    int16_t expected;
+  };
+  for (const Case c : {Case{5, 2}, Case{7, 4}, Case{-5, -2}, Case{-7, -4}, Case{6, 3}}) {
+    alignas(16) int16_t coefficients[64] = {c.coefficient};
+    alignas(16) int16_t samples[64];
+    transform(coefficients, samples, 13, weights.data());
+    EXPECT_EQ(samples[0], c.expected) << c.coefficient;
+  }
+}
