@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "prores/ProResB64aVector.h"
 #include "prores/ProResPixelFormat.h"
 #include "prores/ProResRgbPackers.h"
 
@@ -44,17 +45,6 @@ inline void loadGroups(const uint8_t* groups, __m128& cb, __m128& y0, __m128& cr
   _MM_TRANSPOSE4_PS(cb, y0, cr, y1);
 }
 
-// Even and odd results of one channel, rounded, as eight clamped 16-bit values.
-inline __m128i channel16(__m128 even, __m128 odd) {
-  const __m128i bias = _mm_set1_epi32(32768);
-  const __m128i e = _mm_sub_epi32(_mm_cvtps_epi32(even), bias);
-  const __m128i o = _mm_sub_epi32(_mm_cvtps_epi32(odd), bias);
-  const __m128i packed = _mm_packs_epi32(_mm_unpacklo_epi32(e, o), _mm_unpackhi_epi32(e, o));
-  return _mm_xor_si128(packed, _mm_set1_epi16(int16_t(0x8000)));
-}
-
-inline __m128i swapBytes(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
-
 // Eight 'b64a' pixels from four groups and the group after them: the same
 // single-precision steps as the pixel-pair loop below, four pairs at once.
 template <class Alpha>
@@ -74,21 +64,16 @@ void convertEightB64a(const uint8_t* groups, const uint8_t* alphaRow, uint8_t* o
   const __m128 halfB = _mm_set1_ps(k.kB / 2);
   const __m128 halfGr = _mm_set1_ps(k.kGr / 2);
   const __m128 halfGb = _mm_set1_ps(k.kGb / 2);
-  const __m128i r = channel16(_mm_add_ps(luma0, _mm_mul_ps(kR, cr)), _mm_add_ps(luma1, _mm_mul_ps(halfR, sr)));
-  const __m128i g = channel16(_mm_add_ps(luma0, _mm_add_ps(_mm_mul_ps(kGr, cr), _mm_mul_ps(kGb, cb))),
-                              _mm_add_ps(luma1, _mm_add_ps(_mm_mul_ps(halfGr, sr), _mm_mul_ps(halfGb, sb))));
-  const __m128i b = channel16(_mm_add_ps(luma0, _mm_mul_ps(kB, cb)), _mm_add_ps(luma1, _mm_mul_ps(halfB, sb)));
+  const __m128i r =
+      proResChannel16(_mm_add_ps(luma0, _mm_mul_ps(kR, cr)), _mm_add_ps(luma1, _mm_mul_ps(halfR, sr)), true);
+  const __m128i g = proResChannel16(_mm_add_ps(luma0, _mm_add_ps(_mm_mul_ps(kGr, cr), _mm_mul_ps(kGb, cb))),
+                                    _mm_add_ps(luma1, _mm_add_ps(_mm_mul_ps(halfGr, sr), _mm_mul_ps(halfGb, sb))),
+                                    true);
+  const __m128i b =
+      proResChannel16(_mm_add_ps(luma0, _mm_mul_ps(kB, cb)), _mm_add_ps(luma1, _mm_mul_ps(halfB, sb)), true);
   __m128i a = _mm_set1_epi16(-1);
   if constexpr (Alpha::kBytes == 2) a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaRow));
-  const __m128i arLow = _mm_unpacklo_epi16(a, r);
-  const __m128i arHigh = _mm_unpackhi_epi16(a, r);
-  const __m128i gbLow = _mm_unpacklo_epi16(g, b);
-  const __m128i gbHigh = _mm_unpackhi_epi16(g, b);
-  __m128i* to = reinterpret_cast<__m128i*>(out);
-  _mm_storeu_si128(to + 0, swapBytes(_mm_unpacklo_epi32(arLow, gbLow)));
-  _mm_storeu_si128(to + 1, swapBytes(_mm_unpackhi_epi32(arLow, gbLow)));
-  _mm_storeu_si128(to + 2, swapBytes(_mm_unpacklo_epi32(arHigh, gbHigh)));
-  _mm_storeu_si128(to + 3, swapBytes(_mm_unpackhi_epi32(arHigh, gbHigh)));
+  proResStoreB64a8(out, a, r, g, b);
 }
 
 template <class Pack, class Alpha>
