@@ -41,6 +41,15 @@ bool decodeAlpha(ProResBitReader* reader, uint8_t* area, int32_t pitch, int32_t 
   int32_t column = 0;
   uint8_t* row = area;
   auto put = [&](Sample sample, int64_t count) {
+    if (count == 1) {
+      std::memcpy(reinterpret_cast<Sample*>(row) + column, &sample, sizeof sample);
+      ++written;
+      if (++column == width) {
+        column = 0;
+        row += pitch;
+      }
+      return;
+    }
     while (count > 0) {
       const int32_t span = int32_t(count < width - column ? count : width - column);
       Sample* out = reinterpret_cast<Sample*>(row) + column;
@@ -54,28 +63,35 @@ bool decodeAlpha(ProResBitReader* reader, uint8_t* area, int32_t pitch, int32_t 
       }
     }
   };
+  ProResBitReader bits = *reader;
   while (written < total) {
+    // The difference and the flag after it, from one peek (at most 1 + 16 + 1 bits).
+    const uint32_t peek = proResBitReaderPeek(&bits);
     uint32_t difference;
-    if (proResBitReaderGet(reader, 1)) {
-      difference = proResBitReaderGet(reader, Bits);
+    int32_t used;
+    if (peek >> 31) {
+      difference = (peek >> (31 - Bits)) & mask;
+      used = 1 + Bits;
     } else {
-      const uint32_t index = proResBitReaderGet(reader, indexBits);
+      const uint32_t index = (peek >> (31 - indexBits)) & ((1u << indexBits) - 1);
       difference = (index & 1) ? uint32_t(-int32_t((index + 1) / 2)) : index / 2 + 1;
+      used = 1 + indexBits;
     }
+    const bool single = (peek >> (31 - used)) & 1;
+    proResBitReaderSkip(&bits, used + 1);
     value = (value + difference) & mask;
     if (value != mask) allMaximum = false;
     const Sample sample = Bits == 16 ? Output::from16(value) : Output::from8(value);
     int64_t count = 1;
-    if (proResBitReaderGet(reader, 1)) {
-      count = 1;
-    } else {
-      uint32_t repeats = proResBitReaderGet(reader, 4);
-      if (repeats == 0) repeats = proResBitReaderGet(reader, 11);
+    if (!single) {
+      uint32_t repeats = proResBitReaderGet(&bits, 4);
+      if (repeats == 0) repeats = proResBitReaderGet(&bits, 11);
       count = int64_t(repeats) + 1;
     }
     if (count > total - written) count = total - written;
     put(sample, count);
   }
+  *reader = bits;
   return allMaximum;
 }
 
