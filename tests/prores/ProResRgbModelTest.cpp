@@ -205,3 +205,42 @@ TEST(ProResRgbModel, Rgb444WritersEqualTheModelOnRandomMacroblocks) {
     }
   }
 }
+
+// The model on ffmpeg's own planes lands within a few 10-bit codes of our
+// 'R10k': the two decoders' samples differ by at most one code.
+TEST(ProResRgbModel, ModelOfFfmpegPlanesIsCloseToOurRgb) {
+  TestSupport::TemporaryFolder folder("prores-model");
+  const Fixture& f = fixture(matrixSpec("matrix709", "bt709"));
+  ASSERT_FALSE(f.frame.empty());
+  const int32_t rowBytes = proResBytesPerRow(f.width, proResFourCC("v216"), 0);
+  std::vector<uint8_t> v216(size_t(rowBytes) * size_t(f.height), 0);
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; x += 2) {
+      uint8_t* group = v216.data() + size_t(y) * size_t(rowBytes) + 4 * size_t(x);
+      const size_t c = size_t(y) * size_t(f.chromaWidth()) + size_t(x / 2);
+      const uint16_t values[4] = {uint16_t(f.cb[c] << 6), uint16_t(f.y[size_t(y * f.width + x)] << 6), uint16_t(f.cr[c] << 6),
+                                  uint16_t(f.y[size_t(y * f.width + x + 1)] << 6)};
+      for (int i = 0; i < 4; ++i) {
+        group[2 * i] = uint8_t(values[i]);
+        group[2 * i + 1] = uint8_t(values[i] >> 8);
+      }
+    }
+  const std::string in = folder.file("ffmpeg.v216");
+  const std::string out = folder.file("model");
+  writeBytes(in, v216);
+  ASSERT_TRUE(runModel({"v216", in, std::to_string(f.width), std::to_string(f.height), std::to_string(rowBytes), "1",
+                        "1023", out}));
+  const std::vector<uint16_t> expected = readModel(out);
+  const Decoded ours = decodeFrame(f.frame, proResFourCC("R10k"), f.width, f.height);
+  ASSERT_GT(ours.status, 0);
+  int worst = 0;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) {
+      uint16_t rgb[3];
+      unpackR10k(ours.bytes.data() + size_t(y) * size_t(ours.rowBytes) + 4 * size_t(x), rgb);
+      for (int c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(int(rgb[c]) - int(expected[(size_t(y) * size_t(f.width) + size_t(x)) * 3 + size_t(c)])));
+    }
+  std::printf("model on ffmpeg's planes against our R10k: max |delta| %d codes\n", worst);
+  EXPECT_LE(worst, 3);
+}
