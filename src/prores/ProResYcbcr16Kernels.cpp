@@ -1,5 +1,7 @@
 #include "prores/ProResYcbcr16Kernels.h"
 
+#include <type_traits>
+
 #include "prores/ProResRowWriter.h"
 
 namespace {
@@ -7,10 +9,18 @@ namespace {
 // 13-bit decoded samples to 'v216': 64 x the 10-bit code with fraction bits.
 struct ToV216 {
   static uint32_t convert(int32_t s) { return uint32_t((s < -4096 ? -4096 : (s > 4095 ? 4095 : s)) * 8 + 32768); }
+  static __m128i convert8(__m128i s) {
+    const __m128i clamped = _mm_min_epi16(_mm_max_epi16(s, _mm_set1_epi16(-4096)), _mm_set1_epi16(4095));
+    return _mm_xor_si128(_mm_slli_epi16(clamped, 3), _mm_set1_epi16(int16_t(0x8000)));
+  }
 };
 // 10-bit decoded samples to 'w216': codes 4..1019 shifted left by 6.
 struct ToW216 {
   static uint32_t convert(int32_t s) { return uint32_t(((s < -508 ? -508 : (s > 507 ? 507 : s)) + 512) * 64); }
+  static __m128i convert8(__m128i s) {
+    const __m128i clamped = _mm_min_epi16(_mm_max_epi16(s, _mm_set1_epi16(-508)), _mm_set1_epi16(507));
+    return _mm_slli_epi16(_mm_add_epi16(clamped, _mm_set1_epi16(512)), 6);
+  }
 };
 
 // Chroma of group k (pixels 2k, 2k + 1) in output row y of a macroblock.
@@ -24,6 +34,25 @@ struct Chroma444 {
   static int32_t sample(int32_t k) { return 2 * (k & 3); }
 };
 
+inline __m128i load8(const int16_t* samples) { return _mm_load_si128(reinterpret_cast<const __m128i*>(samples)); }
+
+// One 4:2:2 output row of a macroblock as 8 groups: Cb and Cr interleave with
+// the luma pairs of the left and then the right block.
+template <class Sample>
+void groups422(const int16_t* lumaLeft, const int16_t* cbRow, const int16_t* crRow, uint8_t* row) {
+  const __m128i left = Sample::convert8(load8(lumaLeft));
+  const __m128i right = Sample::convert8(load8(lumaLeft + 64));
+  const __m128i cb = Sample::convert8(load8(cbRow));
+  const __m128i cr = Sample::convert8(load8(crRow));
+  const __m128i chromaLow = _mm_unpacklo_epi16(cb, cr);
+  const __m128i chromaHigh = _mm_unpackhi_epi16(cb, cr);
+  __m128i* out = reinterpret_cast<__m128i*>(row);
+  _mm_store_si128(out + 0, _mm_unpacklo_epi16(chromaLow, left));
+  _mm_store_si128(out + 1, _mm_unpackhi_epi16(chromaLow, left));
+  _mm_store_si128(out + 2, _mm_unpacklo_epi16(chromaHigh, right));
+  _mm_store_si128(out + 3, _mm_unpackhi_epi16(chromaHigh, right));
+}
+
 template <class Sample, class Chroma, ProResRowWrite Mode>
 void storeGroups(uint8_t* dst, const int16_t* src, int32_t dstRowBytes, int32_t rows, const uint8_t*, int32_t,
                  int32_t) {
@@ -31,6 +60,12 @@ void storeGroups(uint8_t* dst, const int16_t* src, int32_t dstRowBytes, int32_t 
   for (int32_t y = 0; y < rows; ++y) {
     const int32_t inRow = 8 * (y & 7);
     const int16_t* lumaLeft = src + 64 * (2 * (y >> 3)) + inRow;
+    if constexpr (std::is_same_v<Chroma, Chroma422>) {
+      const int32_t cb = Chroma::cbBlock(y, 0);
+      groups422<Sample>(lumaLeft, src + 64 * cb + inRow, src + 64 * (cb + 1) + inRow, row);
+      proResWriteRow<Mode>(dst + int64_t(y) * dstRowBytes, row, 64);
+      continue;
+    }
     for (int32_t k = 0; k < 8; ++k) {
       const int32_t cb = Chroma::cbBlock(y, k);
       const int32_t at = inRow + Chroma::sample(k);
