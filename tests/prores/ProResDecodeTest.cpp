@@ -432,3 +432,22 @@ TEST(ProResDecode, RgbDecodeRestoresTheCallersRoundingMode) {
     EXPECT_EQ(pixels, normal.bytes);
   }
 }
+
+TEST(ProResDecode, SliceWithBadHeaderIsOpaqueInAlphaFrames) {
+  const Fixture& f = fixture(alphaSpec(16));
+  const Layout l = layoutOf(f.frame);
+  std::vector<uint8_t> damaged = f.frame;
+  damaged[l.data] = 0;  // the first slice: the top-left macroblocks
+  const Decoded d = decodeFrame(damaged, kB64a, f.width, f.height);
+  ASSERT_EQ(d.status, int32_t(damaged.size()));
+  const Decoded good = decodeFrame(f.frame, kB64a, f.width, f.height);
+  const int sliceWidth = 16 << ((f.frame[l.picture + 7] >> 4) & 3);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < std::min(sliceWidth, f.width); ++x) {
+      const uint8_t* pixel = d.bytes.data() + size_t(y) * size_t(d.rowBytes) + 8 * size_t(x);
+      ASSERT_EQ(big16(pixel), 65535u) << x << "," << y;
+      ASSERT_EQ(big16(pixel + 2), big16(d.bytes.data() + 2)) << x << "," << y;
+    }
+  // The next macroblock row is the good frame's.
+  EXPECT_TRUE(std::equal(d.bytes.begin() + 16 * d.rowBytes, d.bytes.end(), good.bytes.begin() + 16 * d.rowBytes));
+}
