@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kWidth = 4096;
 constexpr int kHeight = 2160;
-constexpr int kClipFrames = 8;
+constexpr int kClipFrames = 4;
 
 struct Clip {
   std::string movie;
