@@ -37,28 +37,28 @@ constexpr int64_t kValueCap = int64_t(1) << 30;
 constexpr uint8_t kFirstDcCodebook = 0xB8;
 constexpr uint8_t kDcCodebooks[4] = {0x04, 0x28, 0x4D, 0x70};
 
-constexpr uint8_t runCodebook(int32_t run) {
-  if (run <= 1) return 0x06;
-  if (run <= 3) return 0x05;
-  if (run == 4) return 0x04;
-  if (run <= 8) return 0x29;
-  if (run <= 14) return 0x28;
-  return 0x4C;
+// Codebooks of the run by the previous run (0-1, 2-3, 4, 5-8, 9-14, 15+) and
+// of the level by the previous magnitude (1, 2, 3, 4, 5-8, 9+).
+constexpr uint8_t kRunCodebooks[6] = {0x06, 0x05, 0x04, 0x29, 0x28, 0x4C};
+constexpr uint8_t kLevelCodebooks[6] = {0x0A, 0x05, 0x06, 0x04, 0x28, 0x4C};
+
+constexpr int32_t runBook(int32_t run) {
+  if (run <= 1) return 0;
+  if (run <= 3) return 1;
+  if (run == 4) return 2;
+  if (run <= 8) return 3;
+  if (run <= 14) return 4;
+  return 5;
 }
 
-constexpr uint8_t levelCodebook(int32_t magnitude) {
-  if (magnitude <= 1) return 0x0A;
-  if (magnitude == 2) return 0x05;
-  if (magnitude == 3) return 0x06;
-  if (magnitude == 4) return 0x04;
-  if (magnitude <= 8) return 0x28;
-  return 0x4C;
+constexpr int32_t levelBook(int32_t magnitude) {
+  if (magnitude <= 4) return magnitude <= 1 ? 0 : magnitude - 1;
+  return magnitude <= 8 ? 4 : 5;
 }
 
-// Decodes one codeword; false when it is longer than 32 bits, which only
-// damaged data produces and which ends the component.
-inline bool readCodeword(ProResBitReader* reader, uint8_t codebook, int32_t* value) {
-  const uint32_t bits = proResBitReaderPeek(reader);
+// Decodes the codeword at the top of 32 bits; returns its length, or 0 when
+// it is longer than 32 bits, which only damaged data produces.
+inline int32_t decodeCodeword(uint32_t bits, uint8_t codebook, int32_t* value) {
   const int32_t switchBits = codebook & 3;
   const int32_t expOrder = (codebook >> 2) & 7;
   const int32_t riceOrder = codebook >> 5;
@@ -66,22 +66,58 @@ inline bool readCodeword(ProResBitReader* reader, uint8_t codebook, int32_t* val
   if (q <= switchBits) {
     if (riceOrder == 0) {
       *value = q;
-      proResBitReaderSkip(reader, q + 1);
-      return true;
+      return q + 1;
     }
     const uint32_t rest = (bits << (q + 1)) >> (32 - riceOrder);
     *value = (q << riceOrder) + int32_t(rest);
-    proResBitReaderSkip(reader, q + 1 + riceOrder);
-    return true;
+    return q + 1 + riceOrder;
   }
   const int32_t length = 2 * q - switchBits + expOrder;
-  if (length > 32) return false;
+  if (length > 32) return 0;
   const int64_t decoded =
       int64_t(uint64_t(bits) >> (32 - length)) - (int64_t(1) << expOrder) + ((switchBits + 1) << riceOrder);
   // Long codewords of damaged data are capped so that later sums cannot overflow.
   *value = int32_t(decoded < kValueCap ? decoded : kValueCap);
+  return length;
+}
+
+// Decodes one codeword from the reader; false when it ends the component.
+inline bool readCodeword(ProResBitReader* reader, uint8_t codebook, int32_t* value) {
+  const int32_t length = decodeCodeword(proResBitReaderPeek(reader), codebook, value);
+  if (length == 0) return false;
   proResBitReaderSkip(reader, length);
   return true;
+}
+
+// Run and level codewords that fit together in the next 10 bits, for every
+// pair of codebooks: one lookup instead of two decodes, with the same results.
+struct PairEntry {
+  uint8_t length;  // bits of both codewords, the sign not included; 0: they do not fit
+  uint8_t run;
+  uint8_t level;
+};
+
+struct PairTables {
+  PairEntry entries[6][6][1024];
+  PairTables() : entries{} {
+    for (int32_t r = 0; r < 6; ++r)
+      for (int32_t l = 0; l < 6; ++l)
+        for (uint32_t prefix = 0; prefix < 1024; ++prefix) {
+          const uint32_t bits = prefix << 22;
+          int32_t run = 0;
+          int32_t level = 0;
+          const int32_t runLength = decodeCodeword(bits, kRunCodebooks[r], &run);
+          if (runLength == 0 || runLength >= 10) continue;
+          const int32_t levelLength = decodeCodeword(bits << runLength, kLevelCodebooks[l], &level);
+          if (levelLength == 0 || runLength + levelLength > 10) continue;
+          entries[r][l][prefix] = PairEntry{uint8_t(runLength + levelLength), uint8_t(run), uint8_t(level)};
+        }
+  }
+};
+
+const PairTables& pairTables() {
+  static const PairTables tables;
+  return tables;
 }
 
 }  // namespace
@@ -136,12 +172,22 @@ void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log
   int32_t position = blocks;
   int32_t previousRun = 4;
   int32_t previousLevel = 2;
+  const PairTables& tables = pairTables();
   while (proResBitReaderPeek(reader) != 0) {
+    const int32_t runIndex = runBook(previousRun);
+    const int32_t levelIndex = levelBook(previousLevel);
+    const PairEntry& pair = tables.entries[runIndex][levelIndex][proResBitReaderPeek(reader) >> 22];
     int32_t run = 0;
-    if (!readCodeword(reader, runCodebook(previousRun), &run)) return;
-    if (proResBitReaderPeek(reader) == 0) return;
     int32_t level = 0;
-    if (!readCodeword(reader, levelCodebook(previousLevel), &level)) return;
+    if (pair.length != 0) {
+      run = pair.run;
+      level = pair.level;
+      proResBitReaderSkip(reader, pair.length);
+    } else {
+      if (!readCodeword(reader, kRunCodebooks[runIndex], &run)) return;
+      if (proResBitReaderPeek(reader) == 0) return;
+      if (!readCodeword(reader, kLevelCodebooks[levelIndex], &level)) return;
+    }
     const int32_t magnitude = level + 1;
     const bool negative = proResBitReaderGet(reader, 1) != 0;
     if (run > 2015 || magnitude > 16383) return;
