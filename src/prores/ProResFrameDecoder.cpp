@@ -98,7 +98,6 @@ int32_t proResDecodeFramePrivate(ProResDecoder* decoder, const ProResBufferChain
   common.vshift = vshift;
   common.chromaFormat = header.chromaFormat;
   common.blocksPerMacroblock = header.chromaFormat == 3 ? 12 : 8;
-  common.alphaType = header.alphaChannelType;
   common.scanTable = proResSelectScanTable(header.interlaceMode, shifts.hshift);
   common.coefficientsPerBlock = (64 >> (shifts.hshift + vshift)) / (mode == 7 ? 4 : 1);
 

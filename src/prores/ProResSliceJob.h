@@ -34,7 +34,6 @@ struct ProResPictureContext {
   int32_t vshift;
   int32_t chromaFormat;
   int32_t blocksPerMacroblock;
-  int32_t alphaType;
   const uint8_t* scanTable;
   int32_t coefficientsPerBlock;
   const ProResAlphaDecoder* alphaDecoder;

@@ -126,5 +126,3 @@ bool proResReservePoolScratch(ProResThreadPool* pool, uint32_t rowPitch, uint32_
     if (context == nullptr || !proResReserveWorkerScratch(context, rowPitch, alphaPitch)) return false;
   return true;
 }
-
-int32_t proResPoolThreadCount(const ProResThreadPool* pool) { return pool->threadCount; }

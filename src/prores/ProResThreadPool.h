@@ -19,4 +19,3 @@ void proResRunSliceJobs(ProResThreadPool* pool, ProResSliceJob* jobs, int32_t co
 // Grows every worker's scratch for the coming frame (workers are idle);
 // false when memory is short.
 bool proResReservePoolScratch(ProResThreadPool* pool, uint32_t rowPitch, uint32_t alphaPitch);
-int32_t proResPoolThreadCount(const ProResThreadPool* pool);

@@ -162,3 +162,28 @@ TEST(ProResFrameHeader, SliceJobsFollowTheIndex) {
   // 200 data bytes: 20 slices of 5, the last gets what remains.
   EXPECT_EQ(slices[20].codedSize, 100u);
 }
+
+TEST(ProResFrameHeader, PictureHeaderWriterAndExhaustedCursors) {
+  uint8_t header[8];
+  EXPECT_EQ(proResWritePictureHeader(header, 8, 0x01020304, 70000, 3), 8);
+  const uint8_t expected[8] = {64, 1, 2, 3, 4, 0, 0, 0x30};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(header[i], expected[i]) << i;
+  const std::vector<uint8_t> picture(header, header + 8);
+  int32_t log2 = 0;
+  EXPECT_EQ(proResParsePictureHeader(chainOf(picture), &log2), 8);
+  EXPECT_EQ(log2, 3);
+  EXPECT_EQ(proResPictureSize(chainOf(picture)), 0x01020304u);
+  proResWritePictureHeader(header, 8, 0, 300, 0);
+  EXPECT_EQ((header[5] << 8) | header[6], 300);
+
+  // Past the end: the shared exhausted cursor, and bytes that read as 0.
+  const ProResBufferChain second{picture.data() + 4, 4, nullptr};
+  const ProResBufferChain first{picture.data(), 4, &second};
+  EXPECT_EQ(proResChainCursorAt(first, 5).data, picture.data() + 5);
+  EXPECT_TRUE(proResCursorExhausted(proResChainCursorAt(first, 8)));
+  EXPECT_TRUE(proResCursorExhausted(proResChainCursorAt(first, 100)));
+  EXPECT_EQ(proResChainByte(first, 7), 0x30);
+  EXPECT_EQ(proResChainByte(first, 8), 0);
+  EXPECT_EQ(proResChainBig32(first, 2), 0x02030400u);
+  EXPECT_EQ(proResChainBytesLeft(first), 8u);
+}
