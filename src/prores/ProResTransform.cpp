@@ -187,8 +187,14 @@ inline __m128i rowSse2(__m128i d, const int16_t (*m)[8], int32_t rounder) {
 void idct8x8Sse2(const int16_t* coefficients, int16_t* samples, int32_t precision, const int16_t* weights) {
   const RowMatrices16& matrices = rowMatrices16();
   __m128i r[8];
+  const __m128i zero = _mm_setzero_si128();
   for (int j = 0; j < 8; ++j) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * j));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(c, zero)) == 0xFFFF) {
+      // A row without coefficients sums to its rounder alone, in every output.
+      r[j] = _mm_set1_epi16(int16_t(kRows8[j].rounder >> 14));
+      continue;
+    }
     const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * j));
     const __m128i d = _mm_srai_epi16(_mm_mullo_epi16(c, w), 1);
     r[j] = rowSse2(d, matrices.m[kRows8[j].scale], kRows8[j].rounder);

@@ -472,6 +472,10 @@ TEST(ProResTransform, VectorAndPortableFullSizeRoutinesAgree) {
       c[i] = int16_t(int(random() % uint32_t(2 * range + 1)) - range);
       w[i] = int16_t(trial % 5 == 0 ? int(random() % 65536) - 32768 : int(random() % 200));
     }
+    // Rows without coefficients, as most high-frequency rows are.
+    if (trial % 3 != 2)
+      for (int i = 0; i < 64; ++i)
+        if ((i / 8 + trial) % 3 != 0) c[i] = 0;
     for (int precision : {8, 10, 13}) {
       alignas(16) int16_t a[64];
       alignas(16) int16_t b[64];
