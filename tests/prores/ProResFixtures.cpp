@@ -66,7 +66,7 @@ std::vector<uint16_t> takePlane(const std::vector<uint8_t>& raw, size_t& offset,
 }  // namespace
 
 std::string fixtureFolder() {
-  const std::string folder = "prores-fixtures";
+  const std::string folder = PRORES_FIXTURE_DIR;
   std::filesystem::create_directories(folder);
   return folder;
 }
