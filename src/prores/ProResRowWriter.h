@@ -1,0 +1,52 @@
+#pragma once
+
+// How a kernel writes one finished output row of a macroblock: the general
+// kernels accept any alignment, the aligned ones use 16-byte stores; the
+// streaming forms bypass the cache.
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+enum class ProResRowWrite { kPlain, kPlainAligned, kStream4, kStream16 };
+
+// Writes bytes (a multiple of 16) from a 16-byte aligned row to dst.
+template <ProResRowWrite Mode>
+inline void proResWriteRow(uint8_t* dst, const uint8_t* row, int32_t bytes) {
+  if constexpr (Mode == ProResRowWrite::kPlain) {
+    std::memcpy(dst, row, size_t(bytes));
+  } else if constexpr (Mode == ProResRowWrite::kPlainAligned) {
+    for (int32_t i = 0; i < bytes; i += 16)
+      _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), _mm_load_si128(reinterpret_cast<const __m128i*>(row + i)));
+  } else if constexpr (Mode == ProResRowWrite::kStream4) {
+    for (int32_t i = 0; i < bytes; i += 4) {
+      int word;
+      std::memcpy(&word, row + i, 4);
+      _mm_stream_si32(reinterpret_cast<int*>(dst + i), word);
+    }
+  } else {
+    for (int32_t i = 0; i < bytes; i += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), _mm_load_si128(reinterpret_cast<const __m128i*>(row + i)));
+  }
+}
+
+inline void proResPutBig16(uint8_t* out, uint32_t value) {
+  out[0] = uint8_t(value >> 8);
+  out[1] = uint8_t(value);
+}
+
+inline void proResPutLittle16(uint8_t* out, uint32_t value) {
+  out[0] = uint8_t(value);
+  out[1] = uint8_t(value >> 8);
+}
+
+inline void proResPutBig32(uint8_t* out, uint32_t value) {
+  proResPutBig16(out, value >> 16);
+  proResPutBig16(out + 2, value);
+}
+
+inline void proResPutLittle32(uint8_t* out, uint32_t value) {
+  proResPutLittle16(out, value);
+  proResPutLittle16(out + 2, value >> 16);
+}

@@ -1,0 +1,128 @@
+#include "prores/ProResThreadPool.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "prores/ProResSliceDecoder.h"
+#include "prores/ProResSliceJob.h"
+
+struct alignas(64) ProResThreadPool {
+  int32_t threadCount = 0;
+  int32_t idleTarget = 0;
+  int32_t idleCount = 0;
+  std::vector<std::thread> threads;
+  std::vector<ProResWorkerContext*> contexts;
+  std::mutex lock;
+  std::condition_variable work;
+  std::condition_variable done;
+  bool busy = false;
+  ProResSliceJob* jobCursor = nullptr;
+  ProResSliceJob* jobEnd = nullptr;
+  bool shutdown = false;
+  bool startFailed = false;
+  const ProResStartHook* startHook = nullptr;
+};
+
+namespace {
+
+void workerMain(ProResThreadPool* pool, int32_t index) {
+  ProResWorkerContext* context = proResCreateWorkerContext();
+  std::unique_lock<std::mutex> hold(pool->lock);
+  pool->contexts[size_t(index)] = context;
+  if (pool->startHook != nullptr && *pool->startHook != nullptr) (*pool->startHook)();
+  if (context == nullptr) pool->startFailed = true;
+  while (!pool->shutdown) {
+    while (pool->jobCursor != pool->jobEnd) {
+      ProResSliceJob* job = pool->jobCursor++;
+      hold.unlock();
+      if (context != nullptr) proResDecodeSlice(context, job);
+      hold.lock();
+    }
+    ++pool->idleCount;
+    if (pool->idleCount == pool->idleTarget && pool->busy) {
+      pool->busy = false;
+      pool->done.notify_all();
+    }
+    pool->work.wait(hold);
+    --pool->idleCount;
+  }
+  pool->contexts[size_t(index)] = nullptr;
+  hold.unlock();
+  proResReleaseWorkerContext(context);
+}
+
+void joinAll(ProResThreadPool* pool) {
+  for (std::thread& thread : pool->threads)
+    if (thread.joinable()) thread.join();
+}
+
+}  // namespace
+
+ProResThreadPool* proResCreateThreadPool(int32_t count, const ProResStartHook* startHook) {
+  if (count < 1) return nullptr;
+  auto* pool = new (std::nothrow) ProResThreadPool;
+  if (pool == nullptr) return nullptr;
+  try {
+    pool->threads.reserve(size_t(count));
+    pool->contexts.assign(size_t(count), nullptr);
+  } catch (const std::bad_alloc&) {
+    delete pool;
+    return nullptr;
+  }
+  pool->threadCount = pool->idleTarget = count;
+  pool->startHook = startHook;
+  std::unique_lock<std::mutex> hold(pool->lock);
+  for (int32_t i = 0; i < count; ++i) {
+    try {
+      pool->threads.emplace_back(workerMain, pool, i);
+    } catch (const std::system_error& error) {
+      std::fprintf(stderr, "ProRes decoder: could not start worker %d: %s\n", i, error.what());
+      pool->threadCount = pool->idleTarget = i;
+      hold.unlock();
+      proResDestroyThreadPool(pool);
+      return nullptr;
+    }
+  }
+  pool->startFailed = false;
+  pool->busy = true;
+  pool->done.wait(hold, [pool] { return !pool->busy; });
+  const bool failed = pool->startFailed;
+  hold.unlock();
+  if (failed) {
+    proResDestroyThreadPool(pool);
+    return nullptr;
+  }
+  return pool;
+}
+
+void proResDestroyThreadPool(ProResThreadPool* pool) {
+  if (pool == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(pool->lock);
+    pool->shutdown = true;
+    pool->work.notify_all();
+  }
+  joinAll(pool);
+  delete pool;
+}
+
+void proResRunSliceJobs(ProResThreadPool* pool, ProResSliceJob* jobs, int32_t count) {
+  std::unique_lock<std::mutex> hold(pool->lock);
+  pool->jobCursor = jobs;
+  pool->jobEnd = jobs + count;
+  pool->busy = true;
+  pool->work.notify_all();
+  pool->done.wait(hold, [pool] { return !pool->busy; });
+}
+
+bool proResReservePoolScratch(ProResThreadPool* pool, uint32_t rowPitch, uint32_t alphaPitch) {
+  std::lock_guard<std::mutex> hold(pool->lock);
+  for (ProResWorkerContext* context : pool->contexts)
+    if (context == nullptr || !proResReserveWorkerScratch(context, rowPitch, alphaPitch)) return false;
+  return true;
+}

@@ -1,0 +1,199 @@
+// Frames made by ffmpeg's ProRes encoders, decoded by us and compared with
+// ffmpeg's own decoded planes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ProResFixtures.h"
+#include "ProResTestSupport.h"
+
+using namespace ProResTest;
+
+namespace {
+
+constexpr uint32_t kW216 = proResFourCC("w216");
+
+// ffmpeg's reference sample as a 10-bit code, limited as the 'w216' writer limits it.
+int referenceCode(const Fixture& f, uint16_t value) {
+  const int code = f.bits == 12 ? (value + 2) >> 2 : value;
+  return std::clamp(code, 4, 1019);
+}
+
+struct Gap {
+  int max = 0;
+  double sum = 0;
+  long count = 0;
+  void add(int ours, int theirs) {
+    const int d = std::abs(ours - theirs);
+    max = std::max(max, d);
+    sum += d;
+    ++count;
+  }
+  double mean() const { return count ? sum / double(count) : 0; }
+};
+
+// Compares our 'w216' picture with the reference planes: luma of every pixel,
+// chroma of every even pixel.
+void compareW216(const Fixture& f, const Decoded& d, const char* name, int maxAllowed = 1) {
+  Gap luma;
+  Gap chroma;
+  for (int y = 0; y < f.height; ++y) {
+    const uint8_t* row = d.bytes.data() + size_t(y) * size_t(d.rowBytes);
+    for (int x = 0; x < f.width; ++x) {
+      const uint8_t* group = row + 8 * (x / 2);
+      luma.add(int(little16(group + 2 + 4 * (x & 1)) >> 6), referenceCode(f, f.y[size_t(y) * size_t(f.width) + size_t(x)]));
+      if (x % 2 == 0) {
+        const size_t c = size_t(y) * size_t(f.chromaWidth()) + size_t(f.is444 ? x : x / 2);
+        chroma.add(int(little16(group) >> 6), referenceCode(f, f.cb[c]));
+        chroma.add(int(little16(group + 4) >> 6), referenceCode(f, f.cr[c]));
+      }
+    }
+  }
+  std::printf("%-28s luma max %d mean %.4f, chroma max %d mean %.4f\n", name, luma.max, luma.mean(), chroma.max,
+              chroma.mean());
+  EXPECT_LE(luma.max, maxAllowed) << name;
+  EXPECT_LE(chroma.max, maxAllowed) << name;
+}
+
+FixtureSpec spec(const std::string& name, const std::string& encoder, int profile, int width, int height,
+                 const std::string& pixelFormat = "yuv422p10le", const std::string& filter = "",
+                 const std::vector<std::string>& options = {}) {
+  FixtureSpec s;
+  s.name = name;
+  s.encoder = encoder;
+  s.profile = profile;
+  s.width = width;
+  s.height = height;
+  s.pixelFormat = pixelFormat;
+  s.filter = filter;
+  s.options = options;
+  return s;
+}
+
+std::vector<FixtureSpec> profileTable() {
+  return {
+      spec("ks_proxy", "prores_ks", 0, 96, 64),
+      spec("ks_lt", "prores_ks", 1, 96, 64),
+      spec("ks_standard", "prores_ks", 2, 96, 64),
+      spec("ks_hq", "prores_ks", 3, 96, 64),
+      spec("ks_4444", "prores_ks", 4, 96, 64, "yuv444p10le"),
+      spec("ks_4444xq", "prores_ks", 5, 96, 64, "yuv444p10le"),
+      spec("ks_4444_alpha8", "prores_ks", 4, 96, 64, "yuva444p10le", "", {"-alpha_bits", "8"}),
+      spec("ks_4444_alpha16", "prores_ks", 4, 96, 64, "yuva444p10le", "", {"-alpha_bits", "16"}),
+      spec("aw_proxy", "prores_aw", 0, 96, 64),
+      spec("aw_lt", "prores_aw", 1, 96, 64),
+      spec("aw_standard", "prores_aw", 2, 96, 64),
+      spec("aw_hq", "prores_aw", 3, 96, 64),
+      spec("aw_4444", "prores_aw", 4, 96, 64, "yuv444p10le"),
+      spec("aw_4444xq", "prores_aw", 5, 96, 64, "yuv444p10le"),
+      spec("ks_odd_size", "prores_ks", 3, 71, 37),
+      spec("aw_odd_size", "prores_aw", 3, 70, 37),
+      spec("ks_444_odd_size", "prores_ks", 4, 45, 19, "yuv444p10le"),
+      spec("ks_mbs1", "prores_ks", 3, 80, 32, "yuv422p10le", "", {"-mbs_per_slice", "1"}),
+      spec("ks_mbs2", "prores_ks", 3, 80, 32, "yuv422p10le", "", {"-mbs_per_slice", "2"}),
+      spec("ks_mbs4", "prores_ks", 3, 80, 32, "yuv422p10le", "", {"-mbs_per_slice", "4"}),
+      spec("ks_quant_default", "prores_ks", 2, 64, 48, "yuv422p10le", "", {"-quant_mat", "default"}),
+      spec("ks_tff", "prores_ks", 3, 64, 486, "yuv422p10le", "setfield=tff", {"-flags", "+ildct"}),
+      spec("ks_bff", "prores_ks", 3, 64, 486, "yuv422p10le", "setfield=bff", {"-flags", "+ildct"}),
+      spec("aw_tff", "prores_aw", 3, 64, 486, "yuv422p10le", "setfield=tff", {"-flags", "+ildct"}),
+      spec("ks_tff_small", "prores_ks", 3, 16, 32, "yuv422p10le", "setfield=tff", {"-flags", "+ildct"}),
+      spec("ks_444_tff_alpha", "prores_ks", 4, 48, 486, "yuva444p10le", "setfield=tff", {"-flags", "+ildct"}),
+  };
+}
+
+class FfmpegFrames : public ::testing::TestWithParam<FixtureSpec> {};
+
+}  // namespace
+
+TEST_P(FfmpegFrames, W216MatchesFfmpegPlanesWithinOneCode) {
+  const FixtureSpec& s = GetParam();
+  const Fixture& f = fixture(s);
+  ASSERT_FALSE(f.frame.empty());
+  const Decoded d = decodeFrame(f.frame, kW216, f.width, f.height);
+  ASSERT_EQ(d.status, int32_t(f.frame.size()));
+  compareW216(f, d, s.name.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, FfmpegFrames, ::testing::ValuesIn(profileTable()),
+                         [](const ::testing::TestParamInfo<FixtureSpec>& info) { return info.param.name; });
+
+namespace {
+
+// Decodes ffmpeg's reading of our packed bytes (a 64-pixel-wide picture has
+// exactly rgba's row size in every one of these formats) into 16-bit planes.
+std::vector<uint16_t> ffmpegReads(const std::string& codec, const std::vector<uint8_t>& bytes, int width, int height,
+                                  const std::string& outputFormat, const std::string& folder) {
+  const std::string in = folder + "/" + codec + ".packed";
+  const std::string out = folder + "/" + codec + ".planes";
+  writeBytes(in, bytes);
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (!runFfmpeg({"-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size, "-c:v", codec, "-i", in, "-f",
+                  "rawvideo", "-pix_fmt", outputFormat, out}))
+    return {};
+  const std::vector<uint8_t> raw = readBytes(out);
+  std::vector<uint16_t> planes(raw.size() / 2);
+  for (size_t i = 0; i < planes.size(); ++i) planes[i] = uint16_t(little16(raw.data() + 2 * i));
+  return planes;
+}
+
+}  // namespace
+
+TEST(FfmpegReadsOurBytes, PackedRgbAndV210GiveOurValuesBack) {
+  const std::string folder = fixtureFolder();
+  for (const char* profile : {"hq", "4444"}) {
+    FixtureSpec s;
+    s.name = std::string("readback_") + profile;
+    s.width = 64;
+    s.height = 48;
+    s.profile = std::string(profile) == "hq" ? 3 : 4;
+    s.pixelFormat = s.profile == 3 ? "yuv422p10le" : "yuv444p10le";
+    const Fixture& f = fixture(s);
+    const size_t pixels = size_t(f.width) * size_t(f.height);
+    // R10k, r210 and n302 (ffmpeg's avrp) against our 'b64a'-independent 10-bit values.
+    struct Rgb {
+      const char* format;
+      const char* codec;
+      int redShift;
+      bool bigEndian;
+    };
+    for (const Rgb& rgb : {Rgb{"R10k", "r10k", 22, true}, Rgb{"r210", "r210", 20, true}, Rgb{"n302", "avrp", 22, false}}) {
+      const Decoded d = decodeFrame(f.frame, proResFourCC(reinterpret_cast<const char(&)[5]>(*rgb.format)), f.width, f.height);
+      ASSERT_GT(d.status, 0);
+      ASSERT_EQ(d.rowBytes, f.width * 4);
+      const std::vector<uint16_t> planes = ffmpegReads(rgb.codec, d.bytes, f.width, f.height, "gbrp10le", folder);
+      ASSERT_EQ(planes.size(), 3 * pixels) << rgb.codec;
+      int mismatches = 0;
+      for (size_t p = 0; p < pixels; ++p) {
+        const uint8_t* b = d.bytes.data() + 4 * p;
+        const uint32_t word = rgb.bigEndian ? (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]
+                                            : (uint32_t(b[3]) << 24) | (uint32_t(b[2]) << 16) | (uint32_t(b[1]) << 8) | b[0];
+        const int step = rgb.redShift - 10;
+        const uint16_t r = uint16_t((word >> rgb.redShift) & 1023);
+        const uint16_t g = uint16_t((word >> step) & 1023);
+        const uint16_t bl = uint16_t((word >> (step - 10)) & 1023);
+        if (planes[p] != g || planes[pixels + p] != bl || planes[2 * pixels + p] != r) ++mismatches;
+      }
+      EXPECT_EQ(mismatches, 0) << profile << " " << rgb.format;
+    }
+    const Decoded v210 = decodeFrame(f.frame, proResFourCC("v210"), f.width, f.height);
+    const Decoded w216 = decodeFrame(f.frame, proResFourCC("w216"), f.width, f.height);
+    ASSERT_EQ(v210.rowBytes, f.width * 4);
+    const std::vector<uint16_t> planes = ffmpegReads("v210", v210.bytes, f.width, f.height, "yuv422p10le", folder);
+    ASSERT_EQ(planes.size(), 2 * pixels);
+    int mismatches = 0;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        const uint8_t* group = w216.bytes.data() + size_t(y) * size_t(w216.rowBytes) + 8 * size_t(x / 2);
+        if (planes[size_t(y * f.width + x)] != little16(group + 2 + 4 * (x & 1)) >> 6) ++mismatches;
+        if (x % 2 == 0) {
+          const size_t c = size_t(y * f.width / 2 + x / 2);
+          if (planes[pixels + c] != little16(group) >> 6 || planes[pixels + pixels / 2 + c] != little16(group + 4) >> 6)
+            ++mismatches;
+        }
+      }
+    EXPECT_EQ(mismatches, 0) << profile << " v210";
+  }
+}
