@@ -13,11 +13,7 @@ LutFuncCdl::~LutFuncCdl() = default;
 
 double LutFuncCdl::eval(double x) const {
   double v = clampValue(x * slope_ + offset_, 0.0, 1.0);
-  // Clamped ends stay where they are under any positive power; a steep slope
-  // clamps a large share of a table, and the power is the costly step.
-  if (power_ == 1.0 || v == 1.0) return v;
-  if (v == 0.0 && power_ > 0.0) return 0.0;
-  return std::pow(v, power_);
+  return power_ != 1.0 ? unitPower(v, power_) : v;
 }
 
 double LutFuncCdl::inverse(double y) const {
