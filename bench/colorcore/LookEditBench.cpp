@@ -13,10 +13,10 @@
 namespace OCIO = OCIO_NAMESPACE;
 using namespace CameraImageCore;
 
-// One look edit and everything a viewer takes after it, on one core
-// (/threads:1) and on the thread pool (/threads:4: the caller and three
-// helpers), beside OpenColorIO building a CDL + LUT processor with its caches
-// off and applying it on a 33-point grid. Run pinned, e.g.
+// One look edit and everything a viewer takes after it, on one core (/1) and
+// on the thread pool (/4: the caller and three helpers), beside OpenColorIO
+// building a CDL + LUT processor with its caches off and applying it on a
+// 33-point grid. Run pinned, e.g.
 // taskset -c 4-7 bench_colorcore --benchmark_filter=Look --benchmark_repetitions=5
 namespace {
 
@@ -63,17 +63,29 @@ void lookEditStep(benchmark::State& state, int id, double low, double high, bool
 void BM_LookCdlSlopeStepAllOutputs(benchmark::State& state) {
   lookEditStep(state, ParameterId::kCdlSlopeRed, 0.6, 1.9, true);
 }
-BENCHMARK(BM_LookCdlSlopeStepAllOutputs)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookCdlSlopeStepAllOutputs)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_LookCdlSlopeStep(benchmark::State& state) {
   lookEditStep(state, ParameterId::kCdlSlopeRed, 0.6, 1.9, false);
 }
-BENCHMARK(BM_LookCdlSlopeStep)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookCdlSlopeStep)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_LookVideoSaturationStep(benchmark::State& state) {
   lookEditStep(state, ParameterId::kVideoSaturation, 0.2, 1.9, false);
 }
-BENCHMARK(BM_LookVideoSaturationStep)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookVideoSaturationStep)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The CDL pre-LUTs alone, all three powers away from one.
 void BM_LookCdlPreLutsWithPowers(benchmark::State& state) {
@@ -91,7 +103,11 @@ void BM_LookCdlPreLutsWithPowers(benchmark::State& state) {
     benchmark::DoNotOptimize(luts.data());
   }
 }
-BENCHMARK(BM_LookCdlPreLutsWithPowers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookCdlPreLutsWithPowers)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 OCIO::CDLTransformRcPtr cdlTransform(double slopeRed) {
   OCIO::CDLTransformRcPtr cdl = OCIO::CDLTransform::Create();

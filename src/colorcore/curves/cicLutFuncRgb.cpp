@@ -12,6 +12,11 @@ namespace CameraImageCore {
 
 namespace {
 
+// Where channel c of entry i lives in a planar or interleaved table.
+int entryIndex(bool planar, int count, int i, int c) {
+  return planar ? c * count + i : 3 * i + c;
+}
+
 // Visits the sample points with the output index of each channel.
 template <class Store>
 void visitSamples(const LutFuncRgb& f, int count, bool planar, Store store) {
@@ -20,7 +25,7 @@ void visitSamples(const LutFuncRgb& f, int count, bool planar, Store store) {
   for (int i = 0; i < count; ++i) {
     double rgb[3];
     f.eval(x, rgb[0], rgb[1], rgb[2]);
-    for (int c = 0; c < 3; ++c) store(planar ? c * count + i : 3 * i + c, rgb[c]);
+    for (int c = 0; c < 3; ++c) store(entryIndex(planar, count, i, c), rgb[c]);
     x += step;
   }
 }
@@ -78,7 +83,9 @@ void LutFuncRgb::sample16(int count, uint16_t* out, bool planar, int maxValue,
     for (int i = first; i < last; ++i) {
       double rgb[3];
       eval(x[i], rgb[0], rgb[1], rgb[2]);
-      for (int c = 0; c < 3; ++c) out[planar ? c * count + i : 3 * i + c] = toUnsigned16(rgb[c], maxValue);
+      for (int c = 0; c < 3; ++c) {
+        out[entryIndex(planar, count, i, c)] = toUnsigned16(rgb[c], maxValue);
+      }
     }
   });
 }

@@ -32,8 +32,9 @@ class GridLayout {
 // Calls store(i, j, k, r, g, b) for every point of a count^3 grid with the
 // given step, red slowest, coordinates added up so the last one is the sum of
 // the steps. Each blue row goes to the function in one call; leading
-// per-channel curves are applied to the axis values once. The red planes are
-// the rows shared out; every point is computed as in the serial order.
+// per-channel curves are applied to the axis values once. The blue rows are
+// what is shared out (many small rows keep the threads evenly loaded); every
+// point is computed as in the serial order.
 template <class Store>
 void walkGrid(const LutFunc3D& f, int count, double step, const ParallelRows& rows,
               Store&& store) {
@@ -45,21 +46,21 @@ void walkGrid(const LutFunc3D& f, int count, double step, const ParallelRows& ro
   }
   const LutFunc3D* curves = f.leadingCurves();
   if (curves != nullptr) curves->evalMany(count, axis[0], axis[1], axis[2]);
-  rows.run(count, [&](int i) {
+  rows.run(count * count, [&](int row) {
+    const int i = row / count;
+    const int j = row % count;
     double r[kMax], g[kMax], b[kMax];
-    for (int j = 0; j < count; ++j) {
-      for (int k = 0; k < count; ++k) {
-        r[k] = axis[0][i];
-        g[k] = axis[1][j];
-        b[k] = axis[2][k];
-      }
-      if (curves != nullptr) {
-        f.evalManyAfterCurves(count, r, g, b);
-      } else {
-        f.evalMany(count, r, g, b);
-      }
-      for (int k = 0; k < count; ++k) store(i, j, k, r[k], g[k], b[k]);
+    for (int k = 0; k < count; ++k) {
+      r[k] = axis[0][i];
+      g[k] = axis[1][j];
+      b[k] = axis[2][k];
     }
+    if (curves != nullptr) {
+      f.evalManyAfterCurves(count, r, g, b);
+    } else {
+      f.evalMany(count, r, g, b);
+    }
+    for (int k = 0; k < count; ++k) store(i, j, k, r[k], g[k], b[k]);
   });
 }
 

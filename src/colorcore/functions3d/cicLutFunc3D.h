@@ -38,7 +38,7 @@ class LutFunc3D {
   // fastest, coordinates built by adding 1 / (n - 1) up in doubles. Planar
   // (non-zero): all red results, then all green, then all blue; otherwise RGB
   // triples. No clamping. CicSignal 3 "illegal size for 3DLUT" for an n
-  // outside 3..65, before anything is written. With rows the red planes are
+  // outside 3..65, before anything is written. With rows the blue rows are
   // shared out; the values are those of the serial sampling.
   void sample(int n, double* data, int planar) const;
   void sample(int n, double* data, int planar, const ParallelRows& rows) const;
