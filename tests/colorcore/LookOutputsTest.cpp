@@ -163,21 +163,25 @@ TEST(LookOutputs, RefreshTakesOnlyMovedNodesAndStaysCurrent) {
   EXPECT_EQ(taken & LookOutputs::kPreLuts, LookOutputs::kPreLuts);
 }
 
-TEST(ParallelRows, EveryRowRunsOnceAndTheFirstErrorComesBack) {
+TEST(ParallelRows, EveryRowRunsOnceAndAFailureEndsTheJob) {
   ThreadPool pool("RowsTest", 4);
   for (const ParallelRows& rows : {ParallelRows(), ParallelRows(&pool, 4)}) {
     std::vector<std::atomic<int>> runs(257);
     rows.run(257, [&](int row) { ++runs[row]; });
     for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
 
+    // A failed row ends the job: rows not yet started are dropped.
     std::atomic<int> ran{0};
     EXPECT_THROW(rows.run(64,
                           [&](int row) {
                             ++ran;
-                            if (row % 16 == 3) throw std::runtime_error("row");
+                            if (row == 3) throw std::runtime_error("row");
                           }),
                  std::runtime_error);
-    EXPECT_EQ(ran.load(), 64);
+    EXPECT_GE(ran.load(), 4);
+    if (!rows.isParallel()) {
+      EXPECT_EQ(ran.load(), 4);
+    }
   }
   // A pool that no longer runs tasks leaves every row to the caller.
   pool.shutdown();

@@ -31,12 +31,16 @@ void work(Job& job) {
   int finished = 0;
   std::exception_ptr error;
   for (int row = job.next.fetch_add(1); row < job.count; row = job.next.fetch_add(1)) {
+    ++finished;
     try {
       job.body(row);
     } catch (...) {
-      if (!error) error = std::current_exception();
+      error = std::current_exception();
+      // The job has failed: the rows nobody has taken yet are dropped, and
+      // counted here so that the caller stops waiting for them.
+      finished += std::max(0, job.count - job.next.exchange(job.count));
+      break;
     }
-    ++finished;
   }
   if (finished == 0) return;
   std::lock_guard<std::mutex> lock(job.mutex);

@@ -20,8 +20,9 @@ class ParallelRows {
   // helpers: how many pool tasks may join the caller (0 runs serially).
   ParallelRows(ThreadPool* pool, int helpers);
 
-  // body(row) for every row in [0, count); returns when all have run. The
-  // first exception a row threw is rethrown here after the others ran.
+  // body(row) for every row in [0, count); returns when all have run. When a
+  // row throws, the rows not yet started are dropped and the first exception
+  // is rethrown here once the running rows have finished.
   void run(int count, const std::function<void(int)>& body) const;
 
   bool isParallel() const { return pool_ != nullptr && helpers_ > 0; }
