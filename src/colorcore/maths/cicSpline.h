@@ -48,12 +48,14 @@ class Spline {
   void updateAround(int i);
 
   int count_;
-  mutable std::atomic<int> lastKnot_{0};
   std::vector<double> x_;
   std::vector<double> y_;
   std::vector<double> slope_;
   std::vector<double> c2_;
   std::vector<double> c3_;
+  // On a cache line of its own: threads sampling side by side write it
+  // often, and the knots they all read must not share its line.
+  alignas(64) mutable std::atomic<int> lastKnot_{0};
 };
 
 }  // namespace CameraImageCore
