@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -183,6 +184,17 @@ TEST(ParallelRows, EveryRowRunsOnceAndAFailureEndsTheJob) {
       EXPECT_EQ(ran.load(), 4);
     }
   }
+  // A job started on the pool's only worker: its helper tasks can only run
+  // after it, so the caller takes every row and does not wait for them.
+  ThreadPool single("RowsSingle", 1);
+  std::promise<int> total;
+  single.post([&] {
+    std::atomic<int> sum{0};
+    ParallelRows(&single, 3).run(100, [&](int row) { sum += row; });
+    total.set_value(sum.load());
+  });
+  EXPECT_EQ(total.get_future().get(), 4950);
+
   // A pool that no longer runs tasks leaves every row to the caller.
   pool.shutdown();
   std::vector<int> runs(40);
