@@ -17,9 +17,12 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
 
+# Under a virtual X server, like the tests: the GUI and GPU benchmarks need a
+# display, and a machine without a desktop has none.
 bench: build
 	@set -e; for b in $(BUILD_DIR)/bench/*/bench_*; do \
-	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+	  [ -x "$$b" ] || continue; echo "== $$b"; \
+	  xvfb-run -a -s "-screen 0 1920x1080x24" "$$b"; done
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:

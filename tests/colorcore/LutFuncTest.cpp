@@ -2,6 +2,7 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -182,6 +183,24 @@ TEST(LutFuncCdl, ClampsBeforeThePowerAndInvertsInReverseOrder) {
   graded.setOffset(0);
   graded.setPower(2);
   EXPECT_DOUBLE_EQ(graded.eval(0.5), 0.25);
+}
+
+// The clamped ends skip the power: every value, clamped or not, bit for bit
+// the clamp and std::pow, including the signed zero.
+TEST(LutFuncCdl, ClampedEndsGiveThePowerOfTheFormula) {
+  for (double power : {0.5, 0.8, 1.0, 1.7, 2.0}) {
+    for (double offset : {-0.5, -0.0, 0.0, 0.3}) {
+      LutFuncCdl f(1.9, offset, power);
+      for (int i = -20; i <= 1020; ++i) {
+        const double x = i / 1000.0;
+        const double v = std::min(std::max(x * 1.9 + offset, 0.0), 1.0);
+        const double expected = std::pow(v, power);
+        const double got = f.eval(x);
+        EXPECT_EQ(got, expected) << power << " " << offset << " " << x;
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << power << " " << x;
+      }
+    }
+  }
 }
 
 // OpenColorIO's CDLTransform in ASC style clamps to [0, 1] around the power as

@@ -13,6 +13,7 @@
 #include "colorcore/maths/cicMath.h"
 #include "colorcore/errors/cicReport.h"
 #include "colorcore/errors/cicSignal.h"
+#include "colorcore/parallel/cicParallelRows.h"
 
 #define CORE_WHERE CIC_WHERE("cicCameraImageCore", __LINE__)
 
@@ -251,7 +252,8 @@ int CameraImageCore::getRgbLut16(int node, int size, uint16_t* out, bool planar,
     LutFunc3D::checkFullScale(maxValue);
     requireBuffer(out);
     findNode(node, NodeInfo::kRgbLut);
-    require(rgbLutFunc(node), "Unknown rgb lut node")->sample16(size, out, planar, maxValue);
+    require(rgbLutFunc(node), "Unknown rgb lut node")->sample16(size, out, planar, maxValue,
+                                                                  parallelRows());
   });
 }
 
@@ -277,7 +279,7 @@ int CameraImageCore::get3DLut(int node, int n, double* out, int planar) {
   return cicGuard(CORE_WHERE, [&] {
     LutFunc3D::checkGridSize(n);
     requireBuffer(out);
-    require(lut3DFunc(node), "Unknown 3dlut node")->sample(n, out, planar);
+    require(lut3DFunc(node), "Unknown 3dlut node")->sample(n, out, planar, parallelRows());
   });
 }
 
@@ -286,7 +288,8 @@ int CameraImageCore::get3DLut16(int node, int n, uint16_t* out, int planar, int 
     LutFunc3D::checkGridSize(n);
     LutFunc3D::checkFullScale(maxValue);
     requireBuffer(out);
-    require(lut3DFunc(node), "Unknown 3dlut node")->sample16(n, out, planar, maxValue, false);
+    require(lut3DFunc(node), "Unknown 3dlut node")->sample16(n, out, planar, maxValue, false,
+                                                               parallelRows());
   });
 }
 
@@ -331,6 +334,13 @@ int CameraImageCore::selectConfiguration(int index) {
   currentConfiguration_ = index;
   return cicGuard(CORE_WHERE, [&] { onConfigurationChanged(index); });
 }
+
+void CameraImageCore::setThreadPool(ThreadPool* pool, int helpers) {
+  pool_ = pool;
+  helpers_ = helpers;
+}
+
+ParallelRows CameraImageCore::parallelRows() const { return ParallelRows(pool_, helpers_); }
 
 int CameraImageCore::getNodeChangeCount(int node) const {
   for (const NodeInfo& info : nodes_) {

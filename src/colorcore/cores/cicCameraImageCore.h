@@ -9,6 +9,8 @@
 #include "colorcore/cores/cicNodeInfo.h"
 #include "colorcore/cores/cicParameter.h"
 
+class ThreadPool;
+
 namespace CameraImageCore {
 
 struct AlternativeCalibration;
@@ -16,6 +18,7 @@ struct CameraCalibration;
 class LutFunc;
 class LutFunc3D;
 class LutFuncRgb;
+class ParallelRows;
 
 // The frame of every image core: one colour pipeline of a camera as numbered
 // parameters, processing nodes with change counters, on/off modes and optical
@@ -69,6 +72,13 @@ class CameraImageCore {
   int setCalibration(int index, const CameraCalibration* calibration);
   int setAlternativeCalibration(int index, const AlternativeCalibration* calibration);
   int selectConfiguration(int index);
+
+  // The pool (borrowed: it must outlive the core or be replaced; null for
+  // none) and how many of its tasks may help one sampling of the LUT, RGB
+  // LUT and 3D-LUT exports.
+  void setThreadPool(ThreadPool* pool, int helpers);
+  // The row splitting of the exports: serial without a pool.
+  ParallelRows parallelRows() const;
 
   // The change counter of the first node with the id; -1 when there is none.
   int getNodeChangeCount(int node) const;
@@ -151,6 +161,8 @@ class CameraImageCore {
   int whiteBalanceState_ = kBalanceConsistent;
   NacreParameters logParameters_;
   int pipelineType_;
+  ThreadPool* pool_ = nullptr;
+  int helpers_ = 0;
 };
 
 }  // namespace CameraImageCore

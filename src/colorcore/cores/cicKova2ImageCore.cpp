@@ -13,6 +13,7 @@
 #include "colorcore/functions3d/cicLut3DTables.h"
 #include "colorcore/functions3d/cicLutFunc3D.h"
 #include "colorcore/maths/cicMath.h"
+#include "colorcore/parallel/cicParallelRows.h"
 #include "colorcore/spaces/cicNacreView.h"
 #include "colorcore/errors/cicSignal.h"
 #include "colorcore/spaces/cicVestaLegacyView.h"
@@ -87,7 +88,7 @@ int Kova2ImageCore::sample3DLutNode16(int node, int n, uint16_t* out, int planar
     LutFunc3D::checkGridSize(n);
     LutFunc3D::checkFullScale(fullScale);
     findNode(node, NodeInfo::k3DLut);
-    get3DLutNode(node)->sample16(n, out, planar, fullScale, halfResolution);
+    get3DLutNode(node)->sample16(n, out, planar, fullScale, halfResolution, parallelRows());
   });
 }
 
@@ -95,7 +96,7 @@ int Kova2ImageCore::sample3DLutNode(int node, int n, double* out, int planar) {
   return cicGuard(K2_WHERE, [&] {
     LutFunc3D::checkGridSize(n);
     findNode(node, NodeInfo::k3DLut);
-    get3DLutNode(node)->sample(n, out, planar);
+    get3DLutNode(node)->sample(n, out, planar, parallelRows());
   });
 }
 

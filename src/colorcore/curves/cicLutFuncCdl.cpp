@@ -13,7 +13,7 @@ LutFuncCdl::~LutFuncCdl() = default;
 
 double LutFuncCdl::eval(double x) const {
   double v = clampValue(x * slope_ + offset_, 0.0, 1.0);
-  return power_ != 1.0 ? std::pow(v, power_) : v;
+  return power_ != 1.0 ? unitPower(v, power_) : v;
 }
 
 double LutFuncCdl::inverse(double y) const {

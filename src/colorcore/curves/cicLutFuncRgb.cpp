@@ -1,10 +1,21 @@
 #include "colorcore/curves/cicLutFuncRgb.h"
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
 #include "colorcore/maths/cicMath.h"
+#include "colorcore/parallel/cicParallelRows.h"
 
 namespace CameraImageCore {
 
 namespace {
+
+// Where channel c of entry i lives in a planar or interleaved table.
+int entryIndex(bool planar, int count, int i, int c) {
+  return planar ? c * count + i : 3 * i + c;
+}
 
 // Visits the sample points with the output index of each channel.
 template <class Store>
@@ -14,10 +25,30 @@ void visitSamples(const LutFuncRgb& f, int count, bool planar, Store store) {
   for (int i = 0; i < count; ++i) {
     double rgb[3];
     f.eval(x, rgb[0], rgb[1], rgb[2]);
-    for (int c = 0; c < 3; ++c) store(planar ? c * count + i : 3 * i + c, rgb[c]);
+    for (int c = 0; c < 3; ++c) store(entryIndex(planar, count, i, c), rgb[c]);
     x += step;
   }
 }
+
+// The sample positions as the serial walk adds them up. A block of entries
+// cannot start its own sum where the walk would be without adding up all the
+// steps before it, so the last walk is kept: editors export one size again
+// and again.
+std::shared_ptr<const std::vector<double>> samplePositions(int count) {
+  static std::mutex mutex;
+  static std::shared_ptr<const std::vector<double>> last;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (last == nullptr || static_cast<int>(last->size()) != count) {
+    auto positions = std::make_shared<std::vector<double>>(count);
+    double step = 1.0 / (count - 1);
+    double x = 0.0;
+    for (int i = 0; i < count; ++i, x += step) (*positions)[i] = x;
+    last = std::move(positions);
+  }
+  return last;
+}
+
+constexpr int kEntriesPerRow = 4096;
 
 }  // namespace
 
@@ -36,6 +67,27 @@ void LutFuncRgb::sample(int count, double* out, bool planar) const {
 void LutFuncRgb::sample16(int count, uint16_t* out, bool planar, int maxValue) const {
   visitSamples(*this, count, planar,
                [out, maxValue](int index, double v) { out[index] = toUnsigned16(v, maxValue); });
+}
+
+void LutFuncRgb::sample16(int count, uint16_t* out, bool planar, int maxValue,
+                          const ParallelRows& rows) const {
+  if (!rows.isParallel() || count <= kEntriesPerRow) {
+    sample16(count, out, planar, maxValue);
+    return;
+  }
+  const std::shared_ptr<const std::vector<double>> positions = samplePositions(count);
+  const double* x = positions->data();
+  rows.run((count + kEntriesPerRow - 1) / kEntriesPerRow, [&](int row) {
+    const int first = row * kEntriesPerRow;
+    const int last = std::min(count, first + kEntriesPerRow);
+    for (int i = first; i < last; ++i) {
+      double rgb[3];
+      eval(x[i], rgb[0], rgb[1], rgb[2]);
+      for (int c = 0; c < 3; ++c) {
+        out[entryIndex(planar, count, i, c)] = toUnsigned16(rgb[c], maxValue);
+      }
+    }
+  });
 }
 
 const LutFuncRgb* identityLutFuncRgb() {

@@ -4,6 +4,8 @@
 
 namespace CameraImageCore {
 
+class ParallelRows;
+
 // A function of one value giving three (red, green, blue). The base gives x
 // on all three channels.
 class LutFuncRgb {
@@ -15,8 +17,11 @@ class LutFuncRgb {
   // Planar: all red, then all green, then all blue; otherwise RGB triples.
   void sample(int count, double* out, bool planar) const;
   // The same layouts as 16-bit values: integer part of
-  // clamp(v, 0, 1) x maxValue + 0.5.
+  // clamp(v, 0, 1) x maxValue + 0.5. With rows, blocks of entries are shared
+  // out; the values are those of the serial sampling.
   void sample16(int count, uint16_t* out, bool planar, int maxValue) const;
+  void sample16(int count, uint16_t* out, bool planar, int maxValue,
+                const ParallelRows& rows) const;
 };
 
 // The shared identity, alive for the whole run.

@@ -16,6 +16,8 @@ class PowerFunc : public LutFuncInv {
 
  private:
   double gamma_;
+  // Derived once: the inverse encodes every lattice point of a look.
+  double inverseGamma_;
 };
 
 }  // namespace CameraImageCore

@@ -4,6 +4,7 @@
 
 #include "colorcore/maths/cicMath.h"
 #include "colorcore/errors/cicSignal.h"
+#include "colorcore/parallel/cicParallelRows.h"
 
 namespace CameraImageCore {
 
@@ -31,9 +32,12 @@ class GridLayout {
 // Calls store(i, j, k, r, g, b) for every point of a count^3 grid with the
 // given step, red slowest, coordinates added up so the last one is the sum of
 // the steps. Each blue row goes to the function in one call; leading
-// per-channel curves are applied to the axis values once.
+// per-channel curves are applied to the axis values once. The blue rows are
+// what is shared out (many small rows keep the threads evenly loaded); every
+// point is computed as in the serial order.
 template <class Store>
-void walkGrid(const LutFunc3D& f, int count, double step, Store&& store) {
+void walkGrid(const LutFunc3D& f, int count, double step, const ParallelRows& rows,
+              Store&& store) {
   constexpr int kMax = LutFunc3D::kMaxGridSize;
   double axis[3][kMax];
   double x = 0.0;
@@ -42,22 +46,22 @@ void walkGrid(const LutFunc3D& f, int count, double step, Store&& store) {
   }
   const LutFunc3D* curves = f.leadingCurves();
   if (curves != nullptr) curves->evalMany(count, axis[0], axis[1], axis[2]);
-  double r[kMax], g[kMax], b[kMax];
-  for (int i = 0; i < count; ++i) {
-    for (int j = 0; j < count; ++j) {
-      for (int k = 0; k < count; ++k) {
-        r[k] = axis[0][i];
-        g[k] = axis[1][j];
-        b[k] = axis[2][k];
-      }
-      if (curves != nullptr) {
-        f.evalManyAfterCurves(count, r, g, b);
-      } else {
-        f.evalMany(count, r, g, b);
-      }
-      for (int k = 0; k < count; ++k) store(i, j, k, r[k], g[k], b[k]);
+  rows.run(count * count, [&](int row) {
+    const int i = row / count;
+    const int j = row % count;
+    double r[kMax], g[kMax], b[kMax];
+    for (int k = 0; k < count; ++k) {
+      r[k] = axis[0][i];
+      g[k] = axis[1][j];
+      b[k] = axis[2][k];
     }
-  }
+    if (curves != nullptr) {
+      f.evalManyAfterCurves(count, r, g, b);
+    } else {
+      f.evalMany(count, r, g, b);
+    }
+    for (int k = 0; k < count; ++k) store(i, j, k, r[k], g[k], b[k]);
+  });
 }
 
 }  // namespace
@@ -97,9 +101,13 @@ void LutFunc3D::checkFullScale(int scale) {
 }
 
 void LutFunc3D::sample(int n, double* data, int planar) const {
+  sample(n, data, planar, ParallelRows());
+}
+
+void LutFunc3D::sample(int n, double* data, int planar, const ParallelRows& rows) const {
   checkGridSize(n);
   GridLayout layout(n, planar);
-  walkGrid(*this, n, 1.0 / (n - 1), [&](int i, int j, int k, double r, double g, double b) {
+  walkGrid(*this, n, 1.0 / (n - 1), rows, [&](int i, int j, int k, double r, double g, double b) {
     data[layout.at(i, j, k, 0)] = r;
     data[layout.at(i, j, k, 1)] = g;
     data[layout.at(i, j, k, 2)] = b;
@@ -108,6 +116,11 @@ void LutFunc3D::sample(int n, double* data, int planar) const {
 
 void LutFunc3D::sample16(int n, uint16_t* out, int planar, int scale,
                          bool halfResolution) const {
+  sample16(n, out, planar, scale, halfResolution, ParallelRows());
+}
+
+void LutFunc3D::sample16(int n, uint16_t* out, int planar, int scale, bool halfResolution,
+                         const ParallelRows& rows) const {
   checkGridSize(n);
   checkFullScale(scale);
   if (halfResolution) {
@@ -115,25 +128,27 @@ void LutFunc3D::sample16(int n, uint16_t* out, int planar, int scale,
     if (n % 2 == 0) {
       throw CicSignal(3, CIC_WHERE("cicLutFunc3D", __LINE__), "illegal size for 3DLUT");
     }
-    sampleHalf16(n, out, planar, scale);
+    sampleHalf16(n, out, planar, scale, rows);
   } else {
-    sampleFull16(n, out, planar, scale);
+    sampleFull16(n, out, planar, scale, rows);
   }
 }
 
-void LutFunc3D::sampleFull16(int n, uint16_t* out, int planar, int scale) const {
+void LutFunc3D::sampleFull16(int n, uint16_t* out, int planar, int scale,
+                             const ParallelRows& rows) const {
   GridLayout layout(n, planar);
-  walkGrid(*this, n, 1.0 / (n - 1), [&](int i, int j, int k, double r, double g, double b) {
+  walkGrid(*this, n, 1.0 / (n - 1), rows, [&](int i, int j, int k, double r, double g, double b) {
     out[layout.at(i, j, k, 0)] = toUnsigned16(r, scale);
     out[layout.at(i, j, k, 1)] = toUnsigned16(g, scale);
     out[layout.at(i, j, k, 2)] = toUnsigned16(b, scale);
   });
 }
 
-void LutFunc3D::sampleHalf16(int n, uint16_t* out, int planar, int scale) const {
+void LutFunc3D::sampleHalf16(int n, uint16_t* out, int planar, int scale,
+                             const ParallelRows& rows) const {
   GridLayout layout(n, planar);
   int coarse = (n - 1) / 2 + 1;
-  walkGrid(*this, coarse, 1.0 / (coarse - 1),
+  walkGrid(*this, coarse, 1.0 / (coarse - 1), rows,
            [&](int i, int j, int k, double r, double g, double b) {
              out[layout.at(2 * i, 2 * j, 2 * k, 0)] = toUnsigned16(r, scale);
              out[layout.at(2 * i, 2 * j, 2 * k, 1)] = toUnsigned16(g, scale);
@@ -141,8 +156,9 @@ void LutFunc3D::sampleHalf16(int n, uint16_t* out, int planar, int scale) const 
            });
   // Every point with an odd index lies halfway between two evaluated points:
   // A lowers each odd index by one, B raises it. The signed difference is
-  // halved with truncation, so the result leans towards A.
-  for (int i = 0; i < n; ++i) {
+  // halved with truncation, so the result leans towards A. Only evaluated
+  // points are read, so the red planes are filled side by side.
+  rows.run(n, [&](int i) {
     for (int j = 0; j < n; ++j) {
       for (int k = 0; k < n; ++k) {
         int oi = i & 1, oj = j & 1, ok = k & 1;
@@ -154,7 +170,7 @@ void LutFunc3D::sampleHalf16(int n, uint16_t* out, int planar, int scale) const 
         }
       }
     }
-  }
+  });
 }
 
 }  // namespace CameraImageCore

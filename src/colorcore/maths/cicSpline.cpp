@@ -22,7 +22,7 @@ Spline::Spline(const Spline& other)
 
 Spline& Spline::operator=(const Spline& other) {
   count_ = other.count_;
-  lastKnot_ = 0;
+  lastKnot_.store(0, std::memory_order_relaxed);
   x_ = other.x_;
   y_ = other.y_;
   slope_ = other.slope_;
@@ -36,12 +36,12 @@ double Spline::evaluate(double x) const {
   if (x < x_[0]) return y_[0];
   // Neighbouring calls mostly fall into the segment of the previous one;
   // with ascending knots the search would find the same.
-  int i = lastKnot_;
+  int i = lastKnot_.load(std::memory_order_relaxed);
   if (!(i > 0 && i < count_ && x < x_[i] && x >= x_[i - 1])) {
     i = 1;
     while (i < count_ && !(x < x_[i])) ++i;
     if (i == count_) return y_[count_ - 1];
-    lastKnot_ = i;
+    lastKnot_.store(i, std::memory_order_relaxed);
   }
   int s = i - 1;
   double dx = x - x_[s];
