@@ -1,0 +1,162 @@
+#include "base/SafeFileWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ostream>
+#include <streambuf>
+#include <system_error>
+
+#include "base/ErrorValue.h"
+
+namespace {
+
+std::string systemMessage(int error) { return std::system_category().message(error); }
+
+// The file a path finally names: a symbolic link is followed so that saving
+// through it replaces the file it points to, not the link.
+std::string resolveLinks(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+// Creates a new file beside target with a name no other writer uses; its
+// permission bits follow the umask like any new file's.
+int createTemporary(const std::string& target, std::string& temporary) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+// Hands every byte straight to the C stream, which does the buffering, and
+// remembers the first failure for commit.
+class SafeFileWriter::StreamBuffer : public std::streambuf {
+ public:
+  explicit StreamBuffer(SafeFileWriter& owner) : mOwner(owner) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    mOwner.write(std::string_view(data, static_cast<size_t>(count)));
+    return mOwner.mWriteError == 0 ? count : 0;
+  }
+
+ private:
+  SafeFileWriter& mOwner;
+};
+
+SafeFileWriter::SafeFileWriter(std::string path) : mPath(std::move(path)) {}
+
+SafeFileWriter::~SafeFileWriter() { discard(); }
+
+ErrorValue SafeFileWriter::writeFile(const std::string& path, std::string_view data) {
+  SafeFileWriter writer(path);
+  ErrorValue result = writer.open();
+  if (result.isError) return result;
+  writer.write(data);
+  return writer.commit();
+}
+
+ErrorValue SafeFileWriter::open() {
+  if (mFile != nullptr) return {};
+  mTarget = resolveLinks(mPath);
+  mTemporary.clear();
+  mWriteError = 0;
+  struct stat old {};
+  const bool exists = ::stat(mTarget.c_str(), &old) == 0;
+  int fd = -1;
+  if (exists && !S_ISREG(old.st_mode)) {
+    // Devices and pipes cannot be replaced by a rename: they take the bytes
+    // directly, and commit still reports any failure.
+    fd = ::open(mTarget.c_str(), O_WRONLY | O_CLOEXEC);
+  } else {
+    fd = createTemporary(mTarget, mTemporary);
+    if (fd < 0) mTemporary.clear();
+    // Best effort: a file system without permission bits refuses, and the
+    // content matters more than the bits.
+    if (fd >= 0 && exists) (void)fchmod(fd, old.st_mode & 07777);
+  }
+  if (fd < 0) return failure("Cannot create", errno);
+  mFile = fdopen(fd, "wb");
+  if (mFile == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    discard();
+    return failure("Cannot create", error);
+  }
+  return {};
+}
+
+std::ostream& SafeFileWriter::stream() {
+  if (!mStream) {
+    mBuffer = std::make_unique<StreamBuffer>(*this);
+    mStream = std::make_unique<std::ostream>(mBuffer.get());
+  }
+  return *mStream;
+}
+
+void SafeFileWriter::write(std::string_view data) {
+  if (mWriteError != 0 || data.empty()) return;
+  if (mFile == nullptr) {
+    mWriteError = EBADF;
+  } else if (std::fwrite(data.data(), 1, data.size(), mFile) != data.size()) {
+    mWriteError = errno != 0 ? errno : EIO;
+  }
+}
+
+ErrorValue SafeFileWriter::commit() {
+  if (mFile == nullptr) return failure("Cannot write", mWriteError != 0 ? mWriteError : EBADF);
+  const bool inPlace = mTemporary.empty();
+  int error = mWriteError;
+  if (error == 0 && std::ferror(mFile) != 0) error = EIO;
+  if (error == 0 && std::fflush(mFile) != 0) error = errno;
+  if (error == 0 && !inPlace && fsync(fileno(mFile)) != 0) error = errno;
+  const int closed = std::fclose(mFile);
+  const int closeError = errno;
+  mFile = nullptr;
+  if (error == 0 && closed != 0) error = closeError;
+  if (error == 0 && !inPlace && std::rename(mTemporary.c_str(), mTarget.c_str()) != 0) {
+    error = errno;
+    discard();
+    return failure("Cannot replace", error);
+  }
+  if (error != 0) {
+    discard();
+    return failure("Cannot write", error);
+  }
+  mTemporary.clear();
+  return {};
+}
+
+ErrorValue SafeFileWriter::failure(const char* what, int error) {
+  return ErrorValue("%s \"%s\": %s", what, mPath.c_str(), systemMessage(error).c_str());
+}
+
+void SafeFileWriter::discard() {
+  if (mFile != nullptr) {
+    std::fclose(mFile);
+    mFile = nullptr;
+  }
+  if (!mTemporary.empty()) {
+    ::unlink(mTemporary.c_str());
+    mTemporary.clear();
+  }
+}

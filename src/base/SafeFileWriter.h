@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdio>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class ErrorValue;
+
+// Writes a file the user owns so that no failure costs the old one: the new
+// bytes go to a temporary file in the same folder, every write, the flush, the
+// fsync and the close are checked, and only then is the temporary renamed over
+// the old file. On any failure, and when the writer is destroyed without a
+// commit, the temporary is removed and the old file is left as it was.
+//
+// A replaced file keeps its permission bits; a path through a symbolic link
+// replaces the file the link points to. A path naming something that cannot be
+// replaced (a device such as /dev/full, a pipe) is written in place.
+//
+//   SafeFileWriter writer(path);
+//   ErrorValue result = writer.open();
+//   if (!result.isError) { std::fprintf(writer.file(), ...); result = writer.commit(); }
+class SafeFileWriter {
+ public:
+  explicit SafeFileWriter(std::string path);
+  ~SafeFileWriter();
+  SafeFileWriter(const SafeFileWriter&) = delete;
+  SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+  // Writes data as the whole new content of path.
+  static ErrorValue writeFile(const std::string& path, std::string_view data);
+
+  // Creates the temporary file; the old file is not touched.
+  ErrorValue open();
+  // The open file for fprintf and fwrite; null before open and after commit.
+  FILE* file() const { return mFile; }
+  // A stream over the same file, for writers that speak std::ostream.
+  std::ostream& stream();
+  // Appends bytes. A failure here or on file() or stream() is reported by commit.
+  void write(std::string_view data);
+  // Makes the new content the file's; an error leaves the old file untouched.
+  ErrorValue commit();
+
+ private:
+  class StreamBuffer;
+
+  ErrorValue failure(const char* what, int error);
+  void discard();
+
+  const std::string mPath;
+  std::string mTarget;
+  std::string mTemporary;
+  FILE* mFile = nullptr;
+  int mWriteError = 0;
+  std::unique_ptr<StreamBuffer> mBuffer;
+  std::unique_ptr<std::ostream> mStream;
+};

@@ -1,0 +1,140 @@
+#include "base/ErrorValue.h"
+#include "base/SafeFileWriter.h"
+
+#include "support/FileContents.h"
+#include "support/FileSizeLimit.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace {
+
+using TestSupport::FileSizeLimit;
+using TestSupport::readFile;
+using TestSupport::TemporaryFolder;
+using TestSupport::writeFile;
+
+mode_t permissions(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+mode_t currentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+TEST(SafeFileWriter, WritesNewFilesAndReplacesOldOnesKeepingTheirPermissions) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("look.xml");
+  ASSERT_FALSE(SafeFileWriter::writeFile(path, "first").isError);
+  EXPECT_EQ(readFile(path), "first");
+  EXPECT_EQ(permissions(path), 0666 & ~currentUmask());
+
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  SafeFileWriter writer(path);
+  ASSERT_FALSE(writer.open().isError);
+  std::fprintf(writer.file(), "%s", "se");
+  writer.stream() << "co";
+  writer.write("nd");
+  EXPECT_EQ(readFile(path), "first") << "the old file stays until commit";
+  ASSERT_FALSE(writer.commit().isError);
+  EXPECT_EQ(readFile(path), "second");
+  EXPECT_EQ(permissions(path), 0640u);
+  EXPECT_EQ(folder.entries(), std::set<std::string>{"look.xml"});
+}
+
+// However the new content fails to reach the disk, the error comes back and
+// the old file is byte for byte what it was, with no temporary left behind.
+TEST(SafeFileWriter, AnyFailureKeepsTheOldFile) {
+  const std::string big(1 << 20, 'x');
+  struct Case {
+    const char* name;
+    std::function<ErrorValue(const std::string&)> save;
+  } cases[] = {
+      // Fits the C stream's buffer: the failure shows only when it is flushed.
+      {"small buffer", [](const std::string& path) { return SafeFileWriter::writeFile(path, "0123456789abcdef"); }},
+      {"large buffer", [&](const std::string& path) { return SafeFileWriter::writeFile(path, big); }},
+      {"stream",
+       [&](const std::string& path) {
+         SafeFileWriter writer(path);
+         ErrorValue opened = writer.open();
+         if (opened.isError) return opened;
+         writer.stream() << big << 42;
+         return writer.commit();
+       }},
+      {"C stream",
+       [](const std::string& path) {
+         SafeFileWriter writer(path);
+         ErrorValue opened = writer.open();
+         if (opened.isError) return opened;
+         std::fprintf(writer.file(), "%s %d\n", "a line longer than the limit", 42);
+         return writer.commit();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    const std::string path = folder.file("old.cube");
+    writeFile(path, "old");
+    ErrorValue result;
+    {
+      FileSizeLimit limit(8);
+      result = c.save(path);
+    }
+    EXPECT_TRUE(result.isError);
+    EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"old.cube"});
+  }
+}
+
+TEST(SafeFileWriter, AWriterLeftWithoutCommitChangesNothing) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("settings.config");
+  writeFile(path, "old");
+  {
+    SafeFileWriter writer(path);
+    ASSERT_FALSE(writer.open().isError);
+    writer.write("new");
+  }
+  EXPECT_EQ(readFile(path), "old");
+  EXPECT_EQ(folder.entries(), std::set<std::string>{"settings.config"});
+
+  const std::string missing = folder.file("no such folder/file.txt");
+  const ErrorValue result = SafeFileWriter::writeFile(missing, "text");
+  EXPECT_EQ(result.message, "Cannot create \"" + missing + "\": No such file or directory");
+  EXPECT_EQ(folder.entries(), std::set<std::string>{"settings.config"});
+}
+
+TEST(SafeFileWriter, DevicesAreWrittenInPlaceAndLinksFollowed) {
+  EXPECT_EQ(SafeFileWriter::writeFile("/dev/full", "text").message,
+            "Cannot write \"/dev/full\": No space left on device");
+  EXPECT_FALSE(SafeFileWriter::writeFile("/dev/null", "text").isError);
+  struct stat status {};
+  ASSERT_EQ(stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+
+  TemporaryFolder folder;
+  const std::string target = folder.file("target.lut");
+  const std::string link = folder.file("link.lut");
+  writeFile(target, "old");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_FALSE(SafeFileWriter::writeFile(link, "new").isError);
+  EXPECT_EQ(readFile(target), "new");
+  ASSERT_EQ(lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+}  // namespace
