@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/SafeFileWriter.h"
 #include "luts/XmlNesting.h"
 
 namespace {
@@ -210,13 +211,10 @@ std::string VestaLookFile::toXml() const {
 }
 
 ErrorValue VestaLookFile::save(const std::string& path) const {
-  FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) return ErrorValue("Error writing XML: error opening file.");
-  const std::string text = toXml();
-  std::fwrite(text.data(), 1, text.size(), file);
-  // A full disk shows only when the buffer is flushed.
-  const bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
-  if (std::fclose(file) != 0 || failed) return ErrorValue("Error writing XML: error writing to file.");
+  SafeFileWriter writer(path);
+  if (writer.open().isError) return ErrorValue("Error writing XML: error opening file.");
+  writer.write(toXml());
+  if (writer.commit().isError) return ErrorValue("Error writing XML: error writing to file.");
   return ErrorValue();
 }
 
