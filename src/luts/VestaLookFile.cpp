@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "base/SafeFileWriter.h"
-#include "luts/XmlNesting.h"
+#include "base/XmlNesting.h"
 
 namespace {
 
@@ -22,10 +22,6 @@ bool collectText(const TiXmlElement* element, std::string& text) {
     text += child->ToText()->Value();
   }
   return true;
-}
-
-std::string nestingTooDeep() {
-  return "elements nested deeper than " + std::to_string(XmlNesting::kMaxDepth) + " levels";
 }
 
 ErrorValue notParsed() { return ErrorValue("VestaLookFile::setXML: Could not parse look data"); }
@@ -94,8 +90,8 @@ VestaLookFile::~VestaLookFile() = default;
 
 ErrorValue VestaLookFile::prepareXmlRoot(const std::string& text, TiXmlDocument& doc, const TiXmlElement*& element,
                                          const std::string& rootName) {
-  if (!XmlNesting::isShallow(text)) {
-    return ErrorValue("Malformed XML in prepareXmlRoot: %s", nestingTooDeep().c_str());
+  if (!XmlNesting::isShallow(XmlNesting::tinyXmlDepth(text))) {
+    return ErrorValue("Malformed XML in prepareXmlRoot: %s", XmlNesting::tooDeep().c_str());
   }
   doc.Parse(text.c_str());
   if (doc.Error()) {
@@ -120,7 +116,9 @@ ErrorValue VestaLookFile::parse(const std::string& text) {
 }
 
 ErrorValue VestaLookFile::load(const std::string& path) {
-  if (!XmlNesting::isShallowFile(path)) return ErrorValue("Error reading XML file: %s", nestingTooDeep().c_str());
+  if (!XmlNesting::isShallow(XmlNesting::tinyXmlFileDepth(path))) {
+    return ErrorValue("Error reading XML file: %s", XmlNesting::tooDeep().c_str());
+  }
   TiXmlDocument doc;
   if (!doc.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING)) {
     return ErrorValue("Error reading XML file: %s", doc.ErrorDesc());
