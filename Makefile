@@ -30,7 +30,10 @@ tsan:
 	$(MAKE) test BUILD_DIR=build-tsan CMAKE_FLAGS="-DLUMORA_SANITIZE=thread -DLUMORA_BUILD_BENCH=OFF"
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on its seeds.
+# Inputs may grow to FUZZ_MAX_LEN bytes: room for nesting bombs deep enough to
+# overflow a parser's stack.
 FUZZ_SECONDS ?= 60
+FUZZ_MAX_LEN ?= 1048576
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DLUMORA_BUILD_FUZZ=ON -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF
@@ -38,7 +41,7 @@ fuzz: deps
 	@set -e; for f in build-fuzz/tests/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; lib=$${name%%_*}; target=$${name#*_}; \
 	  mkdir -p build-fuzz/corpus/$$name; seeds=tests/fuzz/$$lib/corpus/$$target; \
-	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=1 build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ); done
+	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -close_fd_mask=1 build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ); done
 
 clean:
 	rm -rf $(BUILD_DIR)
