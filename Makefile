@@ -21,9 +21,11 @@ bench: build
 	@set -e; for b in $(BUILD_DIR)/bench/*/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
 
-# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer; the
+# leaks of third-party libraries listed in tests/lsan.supp are not reported.
 asan:
-	$(MAKE) test BUILD_DIR=build-asan CMAKE_FLAGS="-DLUMORA_SANITIZE=address,undefined -DLUMORA_BUILD_BENCH=OFF"
+	LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0" \
+	  $(MAKE) test BUILD_DIR=build-asan CMAKE_FLAGS="-DLUMORA_SANITIZE=address,undefined -DLUMORA_BUILD_BENCH=OFF"
 
 # The test suite under ThreadSanitizer.
 tsan:
