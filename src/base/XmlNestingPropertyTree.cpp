@@ -69,7 +69,8 @@ size_t PropertyTreeScan::characters(size_t p, char end) const {
     // Letters a to f count as digits in decimal references too.
     const bool hex = at(p + 2) == 'x';
     uint64_t code = 0;
-    for (p += hex ? 3 : 2; hexDigit(at(p)) >= 0; ++p) code = code * (hex ? 16 : 10) + static_cast<uint64_t>(hexDigit(at(p)));
+    const uint64_t base = hex ? 16 : 10;
+    for (p += hex ? 3 : 2; hexDigit(at(p)) >= 0; ++p) code = code * base + static_cast<uint64_t>(hexDigit(at(p)));
     if (code >= 0x110000 || at(p) != ';') return kFail;
     ++p;
   }
