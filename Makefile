@@ -24,16 +24,21 @@ bench: build
 	  [ -x "$$b" ] || continue; echo "== $$b"; \
 	  xvfb-run -a -s "-screen 0 1920x1080x24" "$$b"; done
 
-# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer; the
+# leaks of third-party libraries listed in tests/lsan.supp are not reported.
 asan:
-	$(MAKE) test BUILD_DIR=build-asan CMAKE_FLAGS="-DLUMORA_SANITIZE=address,undefined -DLUMORA_BUILD_BENCH=OFF"
+	LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0" \
+	  $(MAKE) test BUILD_DIR=build-asan CMAKE_FLAGS="-DLUMORA_SANITIZE=address,undefined -DLUMORA_BUILD_BENCH=OFF"
 
 # The test suite under ThreadSanitizer.
 tsan:
 	$(MAKE) test BUILD_DIR=build-tsan CMAKE_FLAGS="-DLUMORA_SANITIZE=thread -DLUMORA_BUILD_BENCH=OFF"
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on its seeds.
+# Inputs may grow to FUZZ_MAX_LEN bytes: room for nesting bombs deep enough to
+# overflow a parser's stack.
 FUZZ_SECONDS ?= 60
+FUZZ_MAX_LEN ?= 1048576
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DLUMORA_BUILD_FUZZ=ON -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF
@@ -41,7 +46,7 @@ fuzz: deps
 	@set -e; for f in build-fuzz/tests/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; lib=$${name%%_*}; target=$${name#*_}; \
 	  mkdir -p build-fuzz/corpus/$$name; seeds=tests/fuzz/$$lib/corpus/$$target; \
-	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=1 build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ); done
+	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -close_fd_mask=1 build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ); done
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -82,6 +82,9 @@ ErrorValue SafeFileWriter::open() {
   mWriteError = 0;
   struct stat old {};
   const bool exists = ::stat(mTarget.c_str(), &old) == 0;
+  // A rename needs no right to the old file itself: a file the user may not
+  // write is refused as writing it in place would be.
+  if (exists && ::access(mTarget.c_str(), W_OK) != 0) return failure("Cannot write", errno);
   int fd = -1;
   if (exists && !S_ISREG(old.st_mode)) {
     // Devices and pipes cannot be replaced by a rename: they take the bytes

@@ -1,13 +1,12 @@
 #include "gui/Settings.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <locale>
 #include <sstream>
 
@@ -17,6 +16,8 @@
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "base/LogFrontEnds.h"
+#include "base/SafeFileWriter.h"
+#include "base/XmlNesting.h"
 
 namespace Gui {
 
@@ -82,6 +83,13 @@ bool fromText<unsigned int>(const std::string& text, unsigned int& value) {
   return true;
 }
 
+bool readWholeFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
 bool isBlank(unsigned char c) { return std::isspace(c) != 0; }
 
 // Around child elements (and comments), blanks are the writer's indentation,
@@ -128,19 +136,33 @@ Settings::~Settings() { save(); }
 std::string Settings::getFilePath() const { return mDirectory + "com.kova." + mApplicationName + ".config"; }
 
 void Settings::load() {
+  const std::string path = getFilePath();
+  std::string text;
+  if (!readWholeFile(path, text)) {
+    std::cerr << "Failed to load settings: " << path << ": cannot open file" << std::endl;
+    return;
+  }
+  // The reader recurses once per level of nesting: a deep file would
+  // overflow the stack, so it is refused like any unreadable one.
+  if (!XmlNesting::isShallow(XmlNesting::propertyTreeDepth(text))) {
+    std::cerr << "Failed to load settings: " << path << ": " << XmlNesting::tooDeep() << std::endl;
+    keepUnreadableFile(path);
+    return;
+  }
   ptree file;
   try {
     // Text is read as written: leading, trailing and repeated blanks are part
     // of values such as folder names.
-    boost::property_tree::read_xml(getFilePath(), file);
+    std::istringstream stream(text);
+    boost::property_tree::read_xml(stream, file);
   } catch (const boost::property_tree::xml_parser_error& error) {
-    std::cerr << "Failed to load settings: " << error.what() << std::endl;
-    keepUnreadableFile(getFilePath());
+    std::cerr << "Failed to load settings: " << path << "(" << error.line() << "): " << error.message() << std::endl;
+    keepUnreadableFile(path);
     return;
   }
   if (file.empty()) {
-    std::cerr << "Failed to load settings: " << getFilePath() << ": no XML element found" << std::endl;
-    keepUnreadableFile(getFilePath());
+    std::cerr << "Failed to load settings: " << path << ": no XML element found" << std::endl;
+    keepUnreadableFile(path);
     return;
   }
   dropIndentation(file);
@@ -155,24 +177,24 @@ void Settings::load() {
 ErrorValue Settings::save() {
   std::lock_guard<std::mutex> lock(mMutex);
   const std::string path = getFilePath();
-  // Written beside the file and renamed over it, so a failed or interrupted
-  // save never leaves a truncated settings file behind.
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+  // The old file is replaced only once the new one is completely on disk, so
+  // a full disk or an interrupted save never costs the user's settings.
   ErrorValue result;
   try {
     ptree file;
     file.add_child(kRootElement, *mTree);
-    boost::property_tree::write_xml(temporary, file, std::locale::classic(),
-                                    boost::property_tree::xml_writer_make_settings<std::string>(' ', 4, "utf-8"));
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) result.set("Cannot replace '%s': %s", path.c_str(), error.message().c_str());
+    SafeFileWriter writer(path);
+    result = writer.open();
+    if (!result.isError) {
+      writer.stream().imbue(std::locale::classic());
+      boost::property_tree::write_xml(writer.stream(), file,
+                                      boost::property_tree::xml_writer_make_settings<std::string>(' ', 4, "utf-8"));
+      result = writer.commit();
+    }
   } catch (const boost::property_tree::xml_parser_error& error) {
     result.set("%s", error.what());
   }
   if (result.isError) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
     std::cerr << "Faild to save settings: " << result.message << std::endl;
     result.append("Failed to save settings to '%s'.", path.c_str());
   }

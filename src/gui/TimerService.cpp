@@ -51,8 +51,10 @@ void TimerService::loop() {
       mChanged.wait(lock);
       continue;
     }
-    if (Clock::now() < next->second.due) {
-      mChanged.wait_until(lock, next->second.due);
+    // A copy: while the wait has the lock released, the entry may be cancelled.
+    const Clock::time_point due = next->second.due;
+    if (Clock::now() < due) {
+      mChanged.wait_until(lock, due);
       continue;
     }
     const std::uint64_t id = next->first;

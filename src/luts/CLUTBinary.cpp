@@ -29,7 +29,7 @@ ErrorValue CLUT<T>::readBinaryStream(std::istream& in, C bitDepth, int n) {
 
 template <typename T>
 ErrorValue CLUT<T>::write_lustre(std::string path) {
-  return CLUTFrontEnds::writeFile(path, true, "CLUT::write_lustre",
+  return CLUTFrontEnds::writeFile(path, "CLUT::write_lustre",
                                   [&](std::ostream& out) { return writeBinaryStream(out); });
 }
 

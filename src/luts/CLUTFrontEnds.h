@@ -3,12 +3,12 @@
 // The file and string front-ends shared by every CLUT reader and writer.
 // Included by the CLUT format sources only.
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "base/ErrorValue.h"
+#include "base/SafeFileWriter.h"
 #include "luts/WholeFile.h"
 
 namespace CLUTFrontEnds {
@@ -32,12 +32,14 @@ ErrorValue readString(const std::string& text, Parse parse) {
 }
 
 // writerName opens the message of a file that cannot be created.
+// The old file is replaced only once the whole new one is safely written.
 template <typename Write>
-ErrorValue writeFile(const std::string& path, bool binary, const char* writerName, Write write) {
-  std::ofstream file(path, binary ? std::ios::out | std::ios::trunc | std::ios::binary
-                                  : std::ios::out | std::ios::trunc);
-  if (!file.is_open()) return ErrorValue("%s: could not open \"%s\".", writerName, path.c_str());
-  return write(file);
+ErrorValue writeFile(const std::string& path, const char* writerName, Write write) {
+  SafeFileWriter writer(path);
+  if (writer.open().isError) return ErrorValue("%s: could not open \"%s\".", writerName, path.c_str());
+  ErrorValue result = write(writer.stream());
+  if (result.isError) return result;
+  return writer.commit().append("%s: could not write \"%s\".", writerName, path.c_str());
 }
 
 // Writes a prepared text or block; format names the format in the failure

@@ -200,7 +200,7 @@ ErrorValue CLUT<T>::read_lustre(std::istream& in, C maxValue) {
 
 template <typename T>
 ErrorValue CLUT<T>::writeToFile(std::string path, int unused, C unusedValue) {
-  return CLUTFrontEnds::writeFile(path, false, "CLUT::writeToFile", [&](std::ostream& out) {
+  return CLUTFrontEnds::writeFile(path, "CLUT::writeToFile", [&](std::ostream& out) {
     return writeToStream(out, unused, unusedValue);
   });
 }
@@ -240,7 +240,7 @@ ErrorValue CLUT<T>::writeToStream(std::ostream& out, int, C) {
 
 template <typename T>
 ErrorValue CLUT<T>::write_lustre(std::string path, int outputBits, C maxValue) {
-  return CLUTFrontEnds::writeFile(path, false, "CLUT::write_lustre", [&](std::ostream& out) {
+  return CLUTFrontEnds::writeFile(path, "CLUT::write_lustre", [&](std::ostream& out) {
     return write3dMeshHwStream(out, outputBits, maxValue);
   });
 }

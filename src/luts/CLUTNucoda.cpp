@@ -30,7 +30,7 @@ ErrorValue nucodaFailure(const char* text) { return ErrorValue("failed to write 
 
 template <typename T>
 ErrorValue CLUT<T>::write_nucoda(std::string path, C maxValue) {
-  return CLUTFrontEnds::writeFile(path, false, "CLUT::write_nucoda",
+  return CLUTFrontEnds::writeFile(path, "CLUT::write_nucoda",
                                   [&](std::ostream& out) { return writeNucodaStream(out, maxValue); });
 }
 
@@ -76,7 +76,7 @@ ErrorValue CLUT<T>::writeNucodaStream(std::ostream& out, C maxValue) {
 
 template <typename T>
 ErrorValue CLUT<T>::writeIntegerTableFile(std::string path, C maxValue) {
-  return CLUTFrontEnds::writeFile(path, false, "CLUT::write_nucoda",
+  return CLUTFrontEnds::writeFile(path, "CLUT::write_nucoda",
                                   [&](std::ostream& out) { return writeIntegerTableStream(out, maxValue); });
 }
 

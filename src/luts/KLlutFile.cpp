@@ -13,12 +13,12 @@
 #include <type_traits>
 
 #include "base/LogFrontEnds.h"
+#include "base/XmlNesting.h"
 #include "luts/KLlut.h"
 #include "luts/KLlutCache.h"
 #include "luts/KLlutInstances.h"
 #include "luts/LutTextScanner.h"
 #include "luts/WholeFile.h"
-#include "luts/XmlNesting.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ struct SourceFailure {
 
 // Too deeply nested a document counts as one the parser refused.
 bool loadXml(TiXmlDocument& doc, const std::string& fileName) {
-  return XmlNesting::isShallowFile(fileName) && doc.LoadFile(fileName.c_str(), TIXML_DEFAULT_ENCODING);
+  return XmlNesting::isShallow(XmlNesting::tinyXmlFileDepth(fileName)) &&
+         doc.LoadFile(fileName.c_str(), TIXML_DEFAULT_ENCODING);
 }
 
 const TiXmlElement* findLutElement(const TiXmlDocument& doc) {

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "base/LogFrontEnds.h"
+#include "base/SafeFileWriter.h"
 #include "luts/KLlut.h"
 #include "luts/KLlutInstances.h"
 #include "luts/LutStreamText.h"
@@ -250,19 +250,19 @@ int KLlut<T>::writeFile(const std::string& path, int type) {
     binary = boost::algorithm::iends_with(path, ".rawlut") || boost::algorithm::iends_with(path, ".binlut");
     withIndex = true;
   }
-  std::ofstream file(path, binary ? std::ios::out | std::ios::trunc | std::ios::binary
-                                  : std::ios::out | std::ios::trunc);
-  if (!file.is_open()) {
+  SafeFileWriter writer(path);
+  if (writer.open().isError) {
     logError("could not open \"%s\".", path.c_str());
     return -1;
   }
-  int result = writeToStream(file, binary, withIndex);
-  file.close();
-  if (result == 0 && file.fail()) {
-    logError("Serious I/O error while writing to file!");
+  int result = writeToStream(writer.stream(), binary, withIndex);
+  if (result != 0) return result;
+  ErrorValue committed = writer.commit();
+  if (committed.isError) {
+    logError("Serious I/O error while writing to file! %s", committed.message.c_str());
     return -1;
   }
-  return result;
+  return 0;
 }
 
 #define KLLUT_INSTANTIATE_FORMATS(T)                                                 \

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "luts/XmlNesting.h"
+#include "base/SafeFileWriter.h"
+#include "base/XmlNesting.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ bool collectText(const TiXmlElement* element, std::string& text) {
     text += child->ToText()->Value();
   }
   return true;
-}
-
-std::string nestingTooDeep() {
-  return "elements nested deeper than " + std::to_string(XmlNesting::kMaxDepth) + " levels";
 }
 
 ErrorValue notParsed() { return ErrorValue("VestaLookFile::setXML: Could not parse look data"); }
@@ -93,8 +90,8 @@ VestaLookFile::~VestaLookFile() = default;
 
 ErrorValue VestaLookFile::prepareXmlRoot(const std::string& text, TiXmlDocument& doc, const TiXmlElement*& element,
                                          const std::string& rootName) {
-  if (!XmlNesting::isShallow(text)) {
-    return ErrorValue("Malformed XML in prepareXmlRoot: %s", nestingTooDeep().c_str());
+  if (!XmlNesting::isShallow(XmlNesting::tinyXmlDepth(text))) {
+    return ErrorValue("Malformed XML in prepareXmlRoot: %s", XmlNesting::tooDeep().c_str());
   }
   doc.Parse(text.c_str());
   if (doc.Error()) {
@@ -119,7 +116,9 @@ ErrorValue VestaLookFile::parse(const std::string& text) {
 }
 
 ErrorValue VestaLookFile::load(const std::string& path) {
-  if (!XmlNesting::isShallowFile(path)) return ErrorValue("Error reading XML file: %s", nestingTooDeep().c_str());
+  if (!XmlNesting::isShallow(XmlNesting::tinyXmlFileDepth(path))) {
+    return ErrorValue("Error reading XML file: %s", XmlNesting::tooDeep().c_str());
+  }
   TiXmlDocument doc;
   if (!doc.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING)) {
     return ErrorValue("Error reading XML file: %s", doc.ErrorDesc());
@@ -210,13 +209,10 @@ std::string VestaLookFile::toXml() const {
 }
 
 ErrorValue VestaLookFile::save(const std::string& path) const {
-  FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) return ErrorValue("Error writing XML: error opening file.");
-  const std::string text = toXml();
-  std::fwrite(text.data(), 1, text.size(), file);
-  // A full disk shows only when the buffer is flushed.
-  const bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
-  if (std::fclose(file) != 0 || failed) return ErrorValue("Error writing XML: error writing to file.");
+  SafeFileWriter writer(path);
+  if (writer.open().isError) return ErrorValue("Error writing XML: error opening file.");
+  writer.write(toXml());
+  if (writer.commit().isError) return ErrorValue("Error writing XML: error writing to file.");
   return ErrorValue();
 }
 

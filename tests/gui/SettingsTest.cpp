@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "gui/Settings.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/FileSizeLimit.h"
+#include "support/NestingBombs.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -191,6 +195,52 @@ TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   testing::internal::GetCapturedStdout();
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Faild to save settings: "), std::string::npos);
   EXPECT_NE(readFile().find("<x>1</x>"), std::string::npos);
+}
+
+// A full disk is reported; the old file stays byte for byte, with nothing
+// left beside it, and the next save that fits writes the file as usual.
+TEST_F(SettingsTest, SaveOnAFullDiskKeepsTheOldFile) {
+  const std::string old =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Settings><MainWindow><x>1</x></MainWindow></Settings>\n";
+  writeFile(old);
+  testing::internal::CaptureStdout();
+  {
+    Gui::Settings settings("Lumora");
+    settings.setInt("MainWindow.x", 2);
+    ErrorValue result;
+    {
+      // The store's own report of the failure may not fit a log file either.
+      TestSupport::FileSizeLimit limit(16);
+      result = settings.save();
+    }
+    std::cerr.clear();
+    EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
+    EXPECT_EQ(readFile(), old);
+    EXPECT_EQ(mHome.entries(), std::set<std::string>{"com.kova.Lumora.config"});
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(readFile().find("<x>2</x>"), std::string::npos);
+}
+
+// However deep a file nests and whatever hides between its levels, the
+// reader never sees it: it is kept aside like any unreadable file.
+TEST_F(SettingsTest, DeeplyNestedFilesAreKeptAside) {
+  const std::string kept = path() + ".unreadable";
+  for (const TestSupport::NestingBomb& bomb : TestSupport::nestingBombs(100000)) {
+    SCOPED_TRACE(bomb.name);
+    writeFile("<Settings>" + bomb.text);
+    std::filesystem::remove(kept);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+      Gui::Settings settings("Lumora");
+      EXPECT_EQ(settings.getInt("MainWindow.x", 5), 5);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(": elements nested deeper than 256 levels"),
+              std::string::npos);
+    EXPECT_EQ(TestSupport::readFile(kept), "<Settings>" + bomb.text);
+  }
 }
 
 TEST_F(SettingsTest, ThreadsShareTheStore) {

@@ -12,6 +12,20 @@ namespace {
 
 SDL_Window* asWindow(NativeWindow window) { return static_cast<SDL_Window*>(window); }
 
+// A context still current on a thread that ends can never be destroyed (GLX
+// defers the destruction until it is released), and SDL frees its per-thread
+// data only for threads it started itself. Every thread that makes a context
+// current therefore releases it and SDL's data when it ends.
+class ThreadEnd {
+ public:
+  ~ThreadEnd() {
+    releaseCurrentGlContext();
+    SDL_TLSCleanup();
+  }
+};
+
+void releaseAtThreadEnd() { thread_local ThreadEnd threadEnd; }
+
 }  // namespace
 
 bool initVideo(std::string& error) {
@@ -56,6 +70,7 @@ void destroyWindow(NativeWindow window) {
 }
 
 NativeGlContext createGlContext(NativeWindow window, NativeGlContext shareWith, std::string& error) {
+  releaseAtThreadEnd();
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
   if (shareWith && !previousContext) {
@@ -79,6 +94,7 @@ NativeGlContext createGlContext(NativeWindow window, NativeGlContext shareWith, 
 }
 
 bool makeGlContextCurrent(NativeWindow window, NativeGlContext context, std::string& error) {
+  releaseAtThreadEnd();
   if (SDL_GL_MakeCurrent(asWindow(window), context) == 0) return true;
   error = SDL_GetError();
   return false;
