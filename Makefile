@@ -30,9 +30,11 @@ asan:
 	LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0" \
 	  $(MAKE) test BUILD_DIR=build-asan CMAKE_FLAGS="-DLUMORA_SANITIZE=address,undefined -DLUMORA_BUILD_BENCH=OFF"
 
-# The test suite under ThreadSanitizer.
+# The test suite under ThreadSanitizer; races inside the uninstrumented
+# third-party libraries listed in tests/tsan.supp are not reported.
 tsan:
-	$(MAKE) test BUILD_DIR=build-tsan CMAKE_FLAGS="-DLUMORA_SANITIZE=thread -DLUMORA_BUILD_BENCH=OFF"
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" \
+	  $(MAKE) test BUILD_DIR=build-tsan CMAKE_FLAGS="-DLUMORA_SANITIZE=thread -DLUMORA_BUILD_BENCH=OFF"
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on its seeds.
 # Inputs may grow to FUZZ_MAX_LEN bytes: room for nesting bombs deep enough to

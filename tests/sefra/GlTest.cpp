@@ -42,12 +42,3 @@ int clientAttribStackDepth() {
   return depth;
 }
 
-// Mesa's software driver, GLX, SDL and D-Bus keep allocations until the
-// process ends; LeakSanitizer reports only what the program itself leaks.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libSDL2\nleak:libdbus-1.so\nleak:libLLVM\nleak:libX11.so\n";
-}
-
-// Mesa's rasterizer threads synchronise through primitives ThreadSanitizer
-// does not see; races reported inside the driver are the driver's own.
-extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
