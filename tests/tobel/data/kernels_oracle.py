@@ -23,6 +23,38 @@ def freqz():
     np.asarray(out, dtype=np.float64).tofile(folder / "freqz.expected")
 
 
-TASKS = {"freqz": freqz}
+def clip_round(x, half):
+    out = np.where(x < 0, 0, np.where(x > 65535, 65535, np.trunc(x + half)))
+    return out.astype(np.uint16)
+
+
+def colour_matrix():
+    lines, pitch = (int(v) for v in np.fromfile(folder / "shape.i64", dtype=np.int64))
+    planes = np.fromfile(folder / "in.u16", dtype=np.uint16).reshape(3, lines, pitch)
+    shd = np.fromfile(folder / "shd.u16", dtype=np.uint16).reshape(3, lines, pitch)
+    m = np.fromfile(folder / "matrix.f64", dtype=np.float64)
+    offs = np.fromfile(folder / "offsets.f64", dtype=np.float64)
+    # Single precision in the kernels' order of operations.
+    m32, o32, h32 = m.astype(np.float32), offs.astype(np.float32), np.float32(0.5)
+    r, g, b = (p.astype(np.float32) for p in planes)
+    gain = np.float32(2.0 ** -15)
+    sr, sg, sb = ((s.astype(np.float32) * gain) * p for s, p in zip(shd, (r, g, b)))
+    shaded = [(m32[3 * c + 1] * sg + m32[3 * c] * sr) + m32[3 * c + 2] * sb for c in range(3)]
+    np.asarray([clip_round(x, h32) for x in shaded]).tofile(folder / "shade.expected")
+    offset = [((m32[3 * c] * r + o32[c]) + m32[3 * c + 1] * g) + m32[3 * c + 2] * b for c in range(3)]
+    np.asarray([clip_round(x, h32) for x in offset]).tofile(folder / "offs.expected")
+    # Double precision for the matrix front-end.
+    s = [(p.astype(np.float64) * q) * 2.0 ** -15 for p, q in zip(planes, shd)]
+    double = [m[3 * c] * s[0] + m[3 * c + 1] * s[1] + m[3 * c + 2] * s[2] for c in range(3)]
+    np.asarray([clip_round(x, 0.5) for x in double]).tofile(folder / "pure.expected")
+
+
+def lut():
+    src = np.fromfile(folder / "src.u16", dtype=np.uint16)
+    np.take(np.fromfile(folder / "lut.u16", dtype=np.uint16), src).tofile(folder / "lut16.expected")
+    np.take(np.fromfile(folder / "lut.f32", dtype=np.float32), src).tofile(folder / "lutf.expected")
+
+
+TASKS = {"freqz": freqz, "colour_matrix": colour_matrix, "lut": lut}
 
 TASKS[task]()
