@@ -55,6 +55,60 @@ def lut():
     np.take(np.fromfile(folder / "lut.f32", dtype=np.float32), src).tofile(folder / "lutf.expected")
 
 
-TASKS = {"freqz": freqz, "colour_matrix": colour_matrix, "lut": lut}
+SHAPES = {"0403_16": (16, 4, 3, (0, 1, 2)), "0403_24": (24, 4, 3, (0, 1, 2)),
+          "0803_24": (24, 8, 3, (0, 2, 5)), "0808_24": (24, 8, 8, (0,) * 8)}
+
+
+def phase_filters(name):
+    """Windowed-sinc phase filters, one row per output phase, each summing to 1."""
+    taps, group, outputs, starts = SHAPES[name]
+    cutoff = outputs / group if outputs < group else 0.8
+    rows = []
+    for k in range(outputs):
+        # The output's position within its window, and for 8:8 a cutoff per phase.
+        shift = k * group / outputs - starts[k] if outputs < group else 0.5
+        c = cutoff if outputs < group else 0.5 + 0.05 * k
+        i = np.arange(taps)
+        t = i - (taps - 1) / 2 - shift
+        row = c * np.sinc(c * t) * np.hanning(taps + 2)[1:-1]
+        rows.append(row / row.sum())
+    return np.asarray(rows)
+
+
+def fixed_point(filters):
+    """The rows as taps summing to 16384, the missing codes on each row's largest tap."""
+    scaled = filters / filters.sum(axis=1, keepdims=True) * 16384
+    taps = np.trunc(np.where(scaled >= 1.0, scaled + 0.5, scaled - 0.5))
+    for row in taps:
+        row[np.argmax(np.abs(row))] += 16384 - row.sum()
+    return taps / 16384
+
+
+def polyphase_pass(a, name, filters, count):
+    taps, group, outputs, starts = SHAPES[name]
+    cols = []
+    for o in range(count):
+        g, k = divmod(o, outputs)
+        start = group * g + starts[k]
+        cols.append(a[:, start:start + taps].astype(np.float64) @ filters[k])
+    return np.clip(np.floor(np.asarray(cols).T + 0.5), 0, 65535)
+
+
+def filters():
+    for name in SHAPES:
+        phase_filters(name).tofile(folder / (name + ".f64"))
+
+
+def polyphase():
+    for name in SHAPES:
+        lines, pitch, out_x, out_y = (int(v) for v in np.fromfile(folder / (name + ".shape"), dtype=np.int64))
+        plane = np.fromfile(folder / (name + ".u16"), dtype=np.uint16).reshape(lines, pitch)
+        f = fixed_point(phase_filters(name))
+        horizontal = polyphase_pass(plane, name, f, out_x)
+        vertical = polyphase_pass(horizontal.T, name, f, out_y).T
+        vertical.astype(np.uint16).tofile(folder / (name + ".expected"))
+
+
+TASKS = {"filters": filters, "polyphase": polyphase, "freqz": freqz, "colour_matrix": colour_matrix, "lut": lut}
 
 TASKS[task]()
