@@ -14,6 +14,7 @@
 #include "support/TemporaryFolder.h"
 #include "tobel/kernels/ColourMatrix.h"
 #include "tobel/kernels/Lut16.h"
+#include "tobel/kernels/SseColourMatrix.h"
 #include "tobel/matrix.h"
 #include "tobel/vec.h"
 
@@ -93,6 +94,25 @@ TEST(ColourMatrix, BufferKernelsAndDoubleFrontEndAgreeWithNumpy) {
   out.fillCanary();
   ASSERT_EQ(offs(in, out, kValidX, kValidY), 0);
   EXPECT_EQ(block(out, kValidX, kValidY), block(readRaw<uint16_t>(folder / "offs.expected"), kMaxY, kPitch / 2,
+                                               kValidX, kValidY));
+  EXPECT_TRUE(out.untouchedOutside(kValidX, kValidY));
+
+  // The SSE members, checked with an output view that starts and ends inside
+  // 16-byte units: only ValidX samples of a row may change.
+  out.fillCanary();
+  ASSERT_EQ(LibSSE_MatShade(in.plane(0), in.plane(1), in.plane(2), in.size(), kPitch, kMaxX, kMaxY, shd.plane(0),
+                            shd.plane(1), shd.plane(2), shd.size(), kPitch, kMaxX, kMaxY, out.plane(0), out.plane(1),
+                            out.plane(2), out.size(), kPitch, kMaxX, kMaxY, kValidX, kValidY, kMatrix, 0, 0),
+            0);
+  EXPECT_EQ(block(out, kValidX, kValidY), block(readRaw<uint16_t>(folder / "sse_shade.expected"), kMaxY,
+                                               kPitch / 2, kValidX, kValidY));
+  EXPECT_TRUE(out.untouchedOutside(kValidX, kValidY));
+  out.fillCanary();
+  ASSERT_EQ(LibSEE_MatOffs(in.plane(0), in.plane(1), in.plane(2), in.size(), kPitch, kMaxX, kMaxY, out.plane(0),
+                           out.plane(1), out.plane(2), out.size(), kPitch, kMaxX, kMaxY, kValidX, kValidY, kMatrix,
+                           kOffsets, 0, 0),
+            0);
+  EXPECT_EQ(block(out, kValidX, kValidY), block(readRaw<uint16_t>(folder / "sse_offs.expected"), kMaxY, kPitch / 2,
                                                kValidX, kValidY));
   EXPECT_TRUE(out.untouchedOutside(kValidX, kValidY));
 
@@ -199,7 +219,22 @@ TEST(ColourMatrix, BufferKernelsRefuseBadArgumentsWithoutWriting) {
               r.code)
         << r.what;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), r.line);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LibSSE_MatShade(moved(in.plane(0), r.inShift), in.plane(1), in.plane(2), r.inSize, r.inPitch, kX, kY,
+                              moved(shd.plane(0), r.shdShift), shd.plane(1), shd.plane(2), r.shdSize, r.shdPitch,
+                              r.shdMaxX, kY, movedOut(out.plane(0), r.outShift), out.plane(1), out.plane(2),
+                              r.outSize, r.outPitch, kX, kY, r.validX, r.validY, kMatrix, 0, 0),
+              r.code)
+        << r.what;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "LibSSE_MatShade" + r.line.substr(r.line.find(':')));
     if (r.offsCode != 0) {
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(LibSEE_MatOffs(moved(in.plane(0), r.inShift), in.plane(1), in.plane(2), r.inSize, r.inPitch, kX, kY,
+                               movedOut(out.plane(0), r.outShift), out.plane(1), out.plane(2), r.outSize, r.outPitch,
+                               kX, kY, r.validX, r.validY, kMatrix, kOffsets, 0, 0),
+                r.offsCode)
+          << r.what;
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), "LibSEE_MatOffs" + r.line.substr(r.line.find(':')));
       EXPECT_EQ(LibAltivec_MatOffs(moved(in.plane(0), r.inShift), in.plane(1), in.plane(2), r.inSize, r.inPitch, kX, kY,
                                    movedOut(out.plane(0), r.outShift), out.plane(1), out.plane(2), r.outSize,
                                    r.outPitch, kX, kY, r.validX, r.validY, kMatrix, kOffsets, 0, 0),

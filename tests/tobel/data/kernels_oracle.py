@@ -43,6 +43,12 @@ def colour_matrix():
     np.asarray([clip_round(x, h32) for x in shaded]).tofile(folder / "shade.expected")
     offset = [((m32[3 * c] * r + o32[c]) + m32[3 * c + 1] * g) + m32[3 * c + 2] * b for c in range(3)]
     np.asarray([clip_round(x, h32) for x in offset]).tofile(folder / "offs.expected")
+    # The SSE members: the gain after the product, offsets last, halves to even.
+    vr, vg, vb = ((p * s.astype(np.float32)) * gain for p, s in zip((r, g, b), shd))
+    sse_shade = [(m32[3 * c] * vr + m32[3 * c + 1] * vg) + m32[3 * c + 2] * vb for c in range(3)]
+    sse_offs = [((m32[3 * c] * r + m32[3 * c + 1] * g) + m32[3 * c + 2] * b) + o32[c] for c in range(3)]
+    for name, values in (("sse_shade", sse_shade), ("sse_offs", sse_offs)):
+        np.asarray([np.rint(np.clip(x, 0, 65535)) for x in values]).astype(np.uint16).tofile(folder / (name + ".expected"))
     # Double precision for the matrix front-end.
     s = [(p.astype(np.float64) * q) * 2.0 ** -15 for p, q in zip(planes, shd)]
     double = [m[3 * c] * s[0] + m[3 * c + 1] * s[1] + m[3 * c + 2] * s[2] for c in range(3)]
