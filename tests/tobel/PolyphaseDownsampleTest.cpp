@@ -14,6 +14,7 @@
 #include "MatrixFixtures.h"
 #include "support/TemporaryFolder.h"
 #include "tobel/kernels/PolyphaseDownsample.h"
+#include "tobel/kernels/SseDownsample.h"
 
 using Fixtures::readRaw;
 using Fixtures::writeRaw;
@@ -38,6 +39,13 @@ const Member kMembers[] = {
     {"0403_24", Downsample0403_24, GetInputSize0403_24, 3, 24},
     {"0803_24", Downsample0803_24, GetInputSize0803_24, 3, 24},
     {"0808_24", Filter0808_24, GetInputSize0808_24, 8, 24},
+};
+
+const Member kSseMembers[] = {
+    {"0403_16", LibSSE_Downsample0403, LibSSE_GetInputSize0403_16, 3, 16},
+    {"0403_24", LibSSE_Downsample0403_24, LibSSE_GetInputSize0403_24, 3, 24},
+    {"0803_24", LibSSE_Downsample0803_24, LibSSE_GetInputSize0803_24, 3, 24},
+    {"0808_24", LibSSE_Filter0808_24, SSE_GetInputSize0808_24, 8, 24},
 };
 
 struct Sizes {
@@ -80,7 +88,7 @@ std::vector<uint16_t> block(PlaneSet& set, size_t x, size_t y) {
   return values;
 }
 
-// Ramps reproduce within one code. On random planes the halved samples cost up
+// Ramps reproduce within one code, in the portable and the SSE set. On random planes the halved samples cost up
 // to the kernel's absolute tap sum in each pass, so codes differ by up to 3.
 TEST(PolyphaseDownsample, RampAndRandomPlanesAgreeWithNumpy) {
   const TestSupport::TemporaryFolder temporary("lumora-polyphase");
@@ -88,9 +96,12 @@ TEST(PolyphaseDownsample, RampAndRandomPlanesAgreeWithNumpy) {
   ASSERT_TRUE(KernelFixtures::runKernelOracle("filters", folder));
   constexpr size_t kOutX = 37, kOutY = 23;
   std::mt19937_64 random(211);
+  for (const int set : {0, 1})
   for (const bool ramp : {true, false}) {
+    const Member* members = set == 0 ? kMembers : kSseMembers;
     std::vector<Reduction> runs;
-    for (const Member& m : kMembers) {
+    for (size_t i = 0; i < 4; ++i) {
+      const Member& m = members[i];
       const std::string name = m.name;
       const std::vector<double> filters = readRaw<double>(folder / (name + ".f64"));
       ASSERT_EQ(filters.size(), static_cast<size_t>(m.phases * m.taps));
@@ -107,12 +118,16 @@ TEST(PolyphaseDownsample, RampAndRandomPlanesAgreeWithNumpy) {
     }
     ASSERT_TRUE(KernelFixtures::runKernelOracle("polyphase", folder));
     for (size_t i = 0; i < runs.size(); ++i) {
-      const std::vector<uint16_t> expected = readRaw<uint16_t>(folder / (std::string(kMembers[i].name) + ".expected"));
+      // The SSE 8:8 filter keeps negative values of its first pass.
+      const char* reference = set == 1 && i == 3 ? ".signed" : ".expected";
+      const std::vector<uint16_t> expected = readRaw<uint16_t>(folder / (std::string(kMembers[i].name) + reference));
       const std::vector<uint16_t> got = block(runs[i].out, kOutX, kOutY);
       ASSERT_EQ(got.size(), expected.size());
       int worst = 0;
       for (size_t k = 0; k < got.size(); ++k) worst = std::max(worst, std::abs(int(got[k]) - int(expected[k])));
-      EXPECT_LE(worst, ramp ? 1 : 3) << kMembers[i].name << (ramp ? " ramp" : " random");
+      // The SSE 8:8 filter's half-scale intermediate and even results cost one code more.
+      const int tolerance = ramp ? 1 : (set == 1 && i == 3 ? 4 : 3);
+      EXPECT_LE(worst, tolerance) << kMembers[i].name << (ramp ? " ramp" : " random") << " set " << set;
     }
   }
 }
@@ -214,6 +229,69 @@ TEST(PolyphaseDownsample, RefusalsPrintTheirLineAndWriteNothing) {
                      run.temp.data(), run.sizes.tempSize, good.data(), good.data(), 0, 0),
             -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Downsample0403_24: InPitch < InValidX\n");
+}
+
+TEST(SseDownsample, AgreesWithThePortableSetWhereTheArithmeticIsShared) {
+  std::mt19937_64 random(221);
+  const TestSupport::TemporaryFolder temporary("lumora-sse-polyphase");
+  ASSERT_TRUE(KernelFixtures::runKernelOracle("filters", temporary.path()));
+  for (size_t i = 0; i < 4; ++i) {
+    const std::vector<double> filters =
+        readRaw<double>(std::filesystem::path(temporary.path()) / (std::string(kMembers[i].name) + ".f64"));
+    Reduction plain(kMembers[i], 29, 31), sse(kSseMembers[i], 29, 31);
+    // Smooth random planes: no sum saturates, no first pass goes negative.
+    for (size_t y = 0; y < sse.in.maxY; ++y)
+      for (size_t x = 0; x < sse.in.pitch / 2; ++x) {
+        const uint16_t v = static_cast<uint16_t>(20000 + x * 150 + y * 90 + random() % 512);
+        sse.in.at(0, y, x) = v;
+        if (y < plain.in.maxY && x < plain.in.pitch / 2) plain.in.at(0, y, x) = v;
+      }
+    ASSERT_EQ(plain(kMembers[i], 29, 31, filters), 0);
+    ASSERT_EQ(sse(kSseMembers[i], 29, 31, filters), 0);
+    EXPECT_TRUE(sse.out.untouchedOutside(sse.sizes.outMinX, sse.sizes.outMinY));
+    int worst = 0;
+    for (size_t y = 0; y < 31; ++y)
+      for (size_t x = 0; x < 29; ++x) {
+        const int d = int(sse.out.at(0, y, x)) - int(plain.out.at(0, y, x));
+        worst = std::max(worst, std::abs(d));
+      }
+    // Same sums and rounding for 4:3/16 and 8:3. The 24-tap 4:3 portable pass
+    // rounds with 8192 where SSE takes 4096, and the 8:8 filter's half-scale
+    // plane costs a code; a first-pass difference grows by the taps in the second.
+    EXPECT_LE(worst, i == 1 ? 3 : (i == 3 ? 2 : 0)) << kMembers[i].name;
+  }
+}
+
+TEST(SseDownsample, FlatPlanesAndSaturation) {
+  for (size_t i = 0; i < 4; ++i) {
+    const Member& m = kSseMembers[i];
+    const std::vector<double> taps = centreTaps(m);
+    for (const auto& [in, out] : std::vector<std::pair<uint16_t, uint16_t>>{{40000, 40000}, {65535, 65534}, {1001, 1000}}) {
+      Reduction run(m, 6, 6);
+      for (size_t y = 0; y < run.in.maxY; ++y)
+        for (size_t x = 0; x < run.in.pitch / 2; ++x) run.in.at(0, y, x) = in;
+      ASSERT_EQ(run(m, 6, 6, taps), 0);
+      for (size_t y = 0; y < 6; ++y)
+        for (size_t x = 0; x < 6; ++x) ASSERT_EQ(run.out.at(0, y, x), out) << m.name << " " << in;
+    }
+  }
+  // The 16-tap SSE member checks the double sets in single precision first.
+  Reduction run(kSseMembers[0], 6, 6);
+  std::vector<double> taps = centreTaps(kSseMembers[0]);
+  taps[3] = 0.002;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run(kSseMembers[0], 6, 6, taps), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Downsample0403: |sum of coefficient| > 1.001\n");
+  taps[3] = 2.5;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run(kSseMembers[0], 6, 6, taps), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Downsample0403: coefficient >  2.001\n");
+  size_t a, b, c, d, e, f, g;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SSE_GetInputSize0808_24(0, 0, &a, &b, &c, &d, &e, &f, &g, 0), -1);
+  EXPECT_EQ(LibSSE_GetInputSize0403_24(3, 0, &a, &b, &c, &d, &e, &f, &g, 0), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "GetInputSize0808_24: OutValidX < 1LibSSE_GetInputSize0403_24: OutValidY < 1\n");
 }
 
 }  // namespace

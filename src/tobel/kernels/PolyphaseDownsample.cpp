@@ -76,26 +76,6 @@ Geometry geometry0803_24(size_t outX, size_t outY) {
   return g;
 }
 
-Geometry geometry0808_24(size_t outX, size_t outY) {
-  Geometry g{};
-  const size_t limX = roundUp(outX, 8), limY = roundUp(outY, 8);
-  g.blk8X = limX / 8;
-  g.blk8Y = limY / 8;
-  g.needInX = limX + 16;
-  g.needInY = limY + 16;
-  g.needMaxY = limY + 16;
-  // A temporary line holds the LimY + 16 samples the first pass writes
-  // (rounding LimY + 23 down to 16 leaves only LimY + 8 for odd LimY / 8).
-  g.tempX = down16(limY + 39);
-  g.tempY = limX;
-  g.pass1X = limX;
-  g.pass1Y = limY + 16;
-  g.pass2X = limY;
-  g.pass2Y = limX;
-  g.outMinX = limX;
-  g.outMinY = limY;
-  return g;
-}
 
 QuerySizes query0403(const Geometry& g) {
   QuerySizes s{};
@@ -116,13 +96,6 @@ QuerySizes query0803(const Geometry& g) {
   return s;
 }
 
-QuerySizes query0808(const Geometry& g) {
-  QuerySizes s = query0803(g);
-  s.outMinX = g.outMinX;
-  s.inMinX = roundUp(s.inValidX, 8) + 8;
-  s.tempSize = 2 * down16(s.inValidY + 23) * s.outMinX;
-  return s;
-}
 
 const KernelKind kKinds[] = {
     {"Downsample0403", "\n", "LibAltivec_GetInputSize0403_16", "\nLibAltivecGetInputSize0403_16:\n", "\nDwnSmplS:\n",
@@ -159,18 +132,12 @@ size_t checkPass(const char* format, const PassShape& shape, const uint16_t* src
 
 }  // namespace
 
-#define LUMORA_KERNEL_ARGUMENTS                                                                                   \
-  KernelArgs {                                                                                                   \
-    inBuffer, inSize, inPitch, inValidX, inValidY, inMaxX, inMaxY, outBuffer, outSize, outPitch, outMaxX, outMaxY, \
-        outValidX, outValidY, temp, tempSize, hKernels, vKernels, altiCode, dbgLvl                                 \
-  }
 
 int32_t Downsample0403(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kKinds[0], LUMORA_KERNEL_ARGUMENTS); }
 int32_t Downsample0403_24(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kKinds[1], LUMORA_KERNEL_ARGUMENTS); }
 int32_t Downsample0803_24(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kKinds[2], LUMORA_KERNEL_ARGUMENTS); }
 int32_t Filter0808_24(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kKinds[3], LUMORA_KERNEL_ARGUMENTS); }
 
-#define LUMORA_INPUT_SIZE_ARGUMENTS outValidX, outValidY, outMinX, outMinY, tempSize, inValidX, inValidY, inMinX, inMinY, dbgLvl
 
 int32_t LibAltivec_GetInputSize0403_16(LUMORA_INPUT_SIZE_ARGS) {
   return inputSize(kKinds[0], LUMORA_INPUT_SIZE_ARGUMENTS);

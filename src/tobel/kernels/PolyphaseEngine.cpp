@@ -102,6 +102,39 @@ void printTaps(const PassShape& shape, const PhaseTaps& taps) {
   }
 }
 
+Geometry geometry0808_24(size_t outX, size_t outY) {
+  Geometry g{};
+  const size_t limX = roundUp(outX, 8), limY = roundUp(outY, 8);
+  g.blk8X = limX / 8;
+  g.blk8Y = limY / 8;
+  g.needInX = limX + 16;
+  g.needInY = limY + 16;
+  g.needMaxY = limY + 16;
+  // A temporary line holds the LimY + 16 samples the first pass writes
+  // (rounding LimY + 23 down to 16 leaves only LimY + 8 for odd LimY / 8).
+  g.tempX = down16(limY + 39);
+  g.tempY = limX;
+  g.pass1X = limX;
+  g.pass1Y = limY + 16;
+  g.pass2X = limY;
+  g.pass2Y = limX;
+  g.outMinX = limX;
+  g.outMinY = limY;
+  return g;
+}
+
+QuerySizes query0808(const Geometry& g) {
+  QuerySizes s{};
+  s.outMinX = g.outMinX;
+  s.outMinY = g.outMinY;
+  s.inValidX = g.needInX;
+  s.inValidY = g.needInY;
+  s.inMinX = roundUp(s.inValidX, 8) + 8;
+  s.inMinY = roundUp(s.inValidY, 4);
+  s.tempSize = 2 * down16(s.inValidY + 23) * s.outMinX;
+  return s;
+}
+
 int32_t runKernel(const KernelKind& kind, const KernelArgs& a) {
   if (a.dbgLvl > 0) printArguments(kind, a);
   const Geometry g = kind.geometry(a.outValidX, a.outValidY);

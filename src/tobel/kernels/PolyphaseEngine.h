@@ -109,4 +109,17 @@ inline uint16_t* transposed(uint16_t* dst, size_t dstPitch, size_t o, size_t y) 
 
 void printTaps(const PassShape& shape, const PhaseTaps& taps);
 
+// The 8:8 geometry and size query, the same in every set.
+Geometry geometry0808_24(size_t outValidX, size_t outValidY);
+QuerySizes query0808(const Geometry& g);
+
 }  // namespace PolyphaseEngine
+
+// The entry points' arguments passed on to the frame.
+#define LUMORA_KERNEL_ARGUMENTS                                                                                   \
+  PolyphaseEngine::KernelArgs {                                                                                                   \
+    inBuffer, inSize, inPitch, inValidX, inValidY, inMaxX, inMaxY, outBuffer, outSize, outPitch, outMaxX, outMaxY, \
+        outValidX, outValidY, temp, tempSize, hKernels, vKernels, altiCode, dbgLvl                                 \
+  }
+
+#define LUMORA_INPUT_SIZE_ARGUMENTS outValidX, outValidY, outMinX, outMinY, tempSize, inValidX, inValidY, inMinX, inMinY, dbgLvl

@@ -90,14 +90,14 @@ def fixed_point(filters):
     return taps / 16384
 
 
-def polyphase_pass(a, name, filters, count):
+def polyphase_pass(a, name, filters, count, low=0):
     taps, group, outputs, starts = SHAPES[name]
     cols = []
     for o in range(count):
         g, k = divmod(o, outputs)
         start = group * g + starts[k]
         cols.append(a[:, start:start + taps].astype(np.float64) @ filters[k])
-    return np.clip(np.floor(np.asarray(cols).T + 0.5), 0, 65535)
+    return np.clip(np.floor(np.asarray(cols).T + 0.5), low, 65535)
 
 
 def filters():
@@ -113,6 +113,10 @@ def polyphase():
         horizontal = polyphase_pass(plane, name, f, out_x)
         vertical = polyphase_pass(horizontal.T, name, f, out_y).T
         vertical.astype(np.uint16).tofile(folder / (name + ".expected"))
+        # With a signed intermediate plane, as the SSE 8:8 filter keeps it.
+        horizontal = polyphase_pass(plane, name, f, out_x, low=-65536)
+        vertical = polyphase_pass(horizontal.T, name, f, out_y).T
+        vertical.astype(np.uint16).tofile(folder / (name + ".signed"))
 
 
 TASKS = {"filters": filters, "polyphase": polyphase, "freqz": freqz, "colour_matrix": colour_matrix, "lut": lut}
