@@ -57,12 +57,15 @@ void SM33S(const PlaneBlock& in, const PlaneBlock& shd, const PlaneBlock& out, s
     uint16_t* oR = planeLine(const_cast<void*>(out.buffer[0]), out.pitch, y);
     uint16_t* oG = planeLine(const_cast<void*>(out.buffer[1]), out.pitch, y);
     uint16_t* oB = planeLine(const_cast<void*>(out.buffer[2]), out.pitch, y);
+    const uint16_t* sR = shading ? planeLine(shd.buffer[0], shd.pitch, y) : nullptr;
+    const uint16_t* sG = shading ? planeLine(shd.buffer[1], shd.pitch, y) : nullptr;
+    const uint16_t* sB = shading ? planeLine(shd.buffer[2], shd.pitch, y) : nullptr;
     for (size_t x = 0; x < anzX; ++x) {
       float fr = r[x], fg = g[x], fb = b[x];
       if (shading) {
-        fr = (planeLine(shd.buffer[0], shd.pitch, y)[x] * kGain) * fr;
-        fg = (planeLine(shd.buffer[1], shd.pitch, y)[x] * kGain) * fg;
-        fb = (planeLine(shd.buffer[2], shd.pitch, y)[x] * kGain) * fb;
+        fr = (sR[x] * kGain) * fr;
+        fg = (sG[x] * kGain) * fg;
+        fb = (sB[x] * kGain) * fb;
       }
       oR[x] = clipRound((m.v[1] * fg + m.v[0] * fr) + m.v[2] * fb);
       oG[x] = clipRound((m.v[4] * fg + m.v[3] * fr) + m.v[5] * fb);
