@@ -119,6 +119,30 @@ def polyphase():
         vertical.astype(np.uint16).tofile(folder / (name + ".signed"))
 
 
-TASKS = {"filters": filters, "polyphase": polyphase, "freqz": freqz, "colour_matrix": colour_matrix, "lut": lut}
+def reference():
+    """The reference reductions: taps truncated to 13 bits for the fixed-point lengths."""
+    for name, group, starts, fixed in (("ref0403_24", 4, (0, 1, 2), True), ("ref0803_24", 8, (0, 2, 5), True),
+                                       ("ref0403_20", 4, (0, 1, 2), False)):
+        lines, pitch, out_x, out_y = (int(v) for v in np.fromfile(folder / (name + ".shape"), dtype=np.int64))
+        plane = np.fromfile(folder / (name + ".u16"), dtype=np.uint16).reshape(lines, pitch)
+        f = np.fromfile(folder / (name + ".f64"), dtype=np.float64).reshape(3, -1)
+        if fixed:
+            f = np.trunc(f * 8192) / 8192
+        taps = f.shape[1]
+
+        def one_pass(a, count):
+            cols = []
+            for o in range(count):
+                g, k = divmod(o, 3)
+                start = group * g + starts[k]
+                cols.append(a[:, start:start + taps].astype(np.float64) @ f[k])
+            return np.asarray(cols).T
+
+        mid = one_pass(plane, out_x)
+        out = one_pass(mid.T, out_y).T
+        np.clip(np.floor(out + 0.5), 0, 65535).astype(np.uint16).tofile(folder / (name + ".expected"))
+
+
+TASKS = {"reference": reference, "filters": filters, "polyphase": polyphase, "freqz": freqz, "colour_matrix": colour_matrix, "lut": lut}
 
 TASKS[task]()
