@@ -159,8 +159,9 @@ TEST(TextDrawing, TesseractReadsTheDrawnText) {
     }
     const std::string png = temporary.file("text" + std::to_string(size) + ".png");
     ASSERT_EQ(TestSupport::runProgram({"convert", pgm, "-negate", png}), 0);
+    // One OpenMP thread: Tesseract otherwise spins against the parallel tests.
     std::string read;
-    ASSERT_EQ(TestSupport::runProgram({"tesseract", png, "stdout", "--psm", "7"}, &read), 0);
+    ASSERT_EQ(TestSupport::runProgram({"env", "OMP_THREAD_LIMIT=1", "tesseract", png, "stdout", "--psm", "7"}, &read), 0);
     EXPECT_NE(read.find(text), std::string::npos) << size << ": " << read;
   }
 }
