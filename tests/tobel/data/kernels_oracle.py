@@ -1,0 +1,148 @@
+"""Reference results for the kernel library's tests, computed with NumPy and SciPy.
+
+Usage: kernels_oracle.py <task> <folder>
+Each task reads what the test wrote into <folder> and writes raw native arrays
+(".expected") next to it.
+"""
+import pathlib
+import sys
+
+import numpy as np
+
+task = sys.argv[1]
+folder = pathlib.Path(sys.argv[2])
+
+
+def freqz():
+    import scipy.signal
+    kernels = np.fromfile(folder / "kernels.f64", dtype=np.float64).reshape(-1, 24)
+    out = []
+    for kernel in kernels:
+        _, h = scipy.signal.freqz(kernel, worN=512)
+        out.append(np.abs(h))
+    np.asarray(out, dtype=np.float64).tofile(folder / "freqz.expected")
+
+
+def clip_round(x, half):
+    out = np.where(x < 0, 0, np.where(x > 65535, 65535, np.trunc(x + half)))
+    return out.astype(np.uint16)
+
+
+def colour_matrix():
+    lines, pitch = (int(v) for v in np.fromfile(folder / "shape.i64", dtype=np.int64))
+    planes = np.fromfile(folder / "in.u16", dtype=np.uint16).reshape(3, lines, pitch)
+    shd = np.fromfile(folder / "shd.u16", dtype=np.uint16).reshape(3, lines, pitch)
+    m = np.fromfile(folder / "matrix.f64", dtype=np.float64)
+    offs = np.fromfile(folder / "offsets.f64", dtype=np.float64)
+    # Single precision in the kernels' order of operations.
+    m32, o32, h32 = m.astype(np.float32), offs.astype(np.float32), np.float32(0.5)
+    r, g, b = (p.astype(np.float32) for p in planes)
+    gain = np.float32(2.0 ** -15)
+    sr, sg, sb = ((s.astype(np.float32) * gain) * p for s, p in zip(shd, (r, g, b)))
+    shaded = [(m32[3 * c + 1] * sg + m32[3 * c] * sr) + m32[3 * c + 2] * sb for c in range(3)]
+    np.asarray([clip_round(x, h32) for x in shaded]).tofile(folder / "shade.expected")
+    offset = [((m32[3 * c] * r + o32[c]) + m32[3 * c + 1] * g) + m32[3 * c + 2] * b for c in range(3)]
+    np.asarray([clip_round(x, h32) for x in offset]).tofile(folder / "offs.expected")
+    # The SSE members: the gain after the product, offsets last, halves to even.
+    vr, vg, vb = ((p * s.astype(np.float32)) * gain for p, s in zip((r, g, b), shd))
+    sse_shade = [(m32[3 * c] * vr + m32[3 * c + 1] * vg) + m32[3 * c + 2] * vb for c in range(3)]
+    sse_offs = [((m32[3 * c] * r + m32[3 * c + 1] * g) + m32[3 * c + 2] * b) + o32[c] for c in range(3)]
+    for name, values in (("sse_shade", sse_shade), ("sse_offs", sse_offs)):
+        np.asarray([np.rint(np.clip(x, 0, 65535)) for x in values]).astype(np.uint16).tofile(folder / (name + ".expected"))
+    # Double precision for the matrix front-end.
+    s = [(p.astype(np.float64) * q) * 2.0 ** -15 for p, q in zip(planes, shd)]
+    double = [m[3 * c] * s[0] + m[3 * c + 1] * s[1] + m[3 * c + 2] * s[2] for c in range(3)]
+    np.asarray([clip_round(x, 0.5) for x in double]).tofile(folder / "pure.expected")
+
+
+def lut():
+    src = np.fromfile(folder / "src.u16", dtype=np.uint16)
+    np.take(np.fromfile(folder / "lut.u16", dtype=np.uint16), src).tofile(folder / "lut16.expected")
+    np.take(np.fromfile(folder / "lut.f32", dtype=np.float32), src).tofile(folder / "lutf.expected")
+
+
+SHAPES = {"0403_16": (16, 4, 3, (0, 1, 2)), "0403_24": (24, 4, 3, (0, 1, 2)),
+          "0803_24": (24, 8, 3, (0, 2, 5)), "0808_24": (24, 8, 8, (0,) * 8)}
+
+
+def phase_filters(name):
+    """Windowed-sinc phase filters, one row per output phase, each summing to 1."""
+    taps, group, outputs, starts = SHAPES[name]
+    cutoff = outputs / group if outputs < group else 0.8
+    rows = []
+    for k in range(outputs):
+        # The output's position within its window, and for 8:8 a cutoff per phase.
+        shift = k * group / outputs - starts[k] if outputs < group else 0.5
+        c = cutoff if outputs < group else 0.5 + 0.05 * k
+        i = np.arange(taps)
+        t = i - (taps - 1) / 2 - shift
+        row = c * np.sinc(c * t) * np.hanning(taps + 2)[1:-1]
+        rows.append(row / row.sum())
+    return np.asarray(rows)
+
+
+def fixed_point(filters):
+    """The rows as taps summing to 16384, the missing codes on each row's largest tap."""
+    scaled = filters / filters.sum(axis=1, keepdims=True) * 16384
+    taps = np.trunc(np.where(scaled >= 1.0, scaled + 0.5, scaled - 0.5))
+    for row in taps:
+        row[np.argmax(np.abs(row))] += 16384 - row.sum()
+    return taps / 16384
+
+
+def polyphase_pass(a, name, filters, count, low=0):
+    taps, group, outputs, starts = SHAPES[name]
+    cols = []
+    for o in range(count):
+        g, k = divmod(o, outputs)
+        start = group * g + starts[k]
+        cols.append(a[:, start:start + taps].astype(np.float64) @ filters[k])
+    return np.clip(np.floor(np.asarray(cols).T + 0.5), low, 65535)
+
+
+def filters():
+    for name in SHAPES:
+        phase_filters(name).tofile(folder / (name + ".f64"))
+
+
+def polyphase():
+    for name in SHAPES:
+        lines, pitch, out_x, out_y = (int(v) for v in np.fromfile(folder / (name + ".shape"), dtype=np.int64))
+        plane = np.fromfile(folder / (name + ".u16"), dtype=np.uint16).reshape(lines, pitch)
+        f = fixed_point(phase_filters(name))
+        horizontal = polyphase_pass(plane, name, f, out_x)
+        vertical = polyphase_pass(horizontal.T, name, f, out_y).T
+        vertical.astype(np.uint16).tofile(folder / (name + ".expected"))
+        # With a signed intermediate plane, as the SSE 8:8 filter keeps it.
+        horizontal = polyphase_pass(plane, name, f, out_x, low=-65536)
+        vertical = polyphase_pass(horizontal.T, name, f, out_y).T
+        vertical.astype(np.uint16).tofile(folder / (name + ".signed"))
+
+
+def reference():
+    """The reference reductions: taps truncated to 13 bits for the fixed-point lengths."""
+    for name, group, starts, fixed in (("ref0403_24", 4, (0, 1, 2), True), ("ref0803_24", 8, (0, 2, 5), True),
+                                       ("ref0403_20", 4, (0, 1, 2), False)):
+        lines, pitch, out_x, out_y = (int(v) for v in np.fromfile(folder / (name + ".shape"), dtype=np.int64))
+        plane = np.fromfile(folder / (name + ".u16"), dtype=np.uint16).reshape(lines, pitch)
+        f = np.fromfile(folder / (name + ".f64"), dtype=np.float64).reshape(3, -1)
+        if fixed:
+            f = np.trunc(f * 8192) / 8192
+        taps = f.shape[1]
+
+        def one_pass(a, count):
+            cols = []
+            for o in range(count):
+                g, k = divmod(o, 3)
+                start = group * g + starts[k]
+                cols.append(a[:, start:start + taps].astype(np.float64) @ f[k])
+            return np.asarray(cols).T
+
+        mid = one_pass(plane, out_x)
+        out = one_pass(mid.T, out_y).T
+        np.clip(np.floor(out + 0.5), 0, 65535).astype(np.uint16).tofile(folder / (name + ".expected"))
+
+
+TASKS = {"reference": reference, "filters": filters, "polyphase": polyphase, "freqz": freqz, "colour_matrix": colour_matrix, "lut": lut}
+
+TASKS[task]()
