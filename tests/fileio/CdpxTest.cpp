@@ -308,3 +308,55 @@ TEST(Cdpx, FailuresLeaveTheTargetAsItWas) {
   EXPECT_NE(writer.Open(nullptr, existing, "a").message.find("Invalid file access mode 'a'"), std::string::npos);
   EXPECT_EQ(writer.WriteDPX16BitLuma(*p, 4, 4, 1).message, "file system not assigned");
 }
+
+// ImageMagick reads every single-element form to the codes written.
+TEST(Cdpx, ImageMagickReadsEveryForm) {
+  TemporaryFolder folder;
+  const int width = 6, height = 4;
+  const Plane r(width, height, [](int x, int y) { return static_cast<uint16_t>((x * 7919 + y * 104729) & 0xFFFF); });
+  const Plane g(width, height, [](int x, int y) { return static_cast<uint16_t>((x * 31 + y * 6007) << 4); });
+  const Plane b(width, height, [](int x, int y) { return static_cast<uint16_t>(65535 - x * 3000 - y * 11); });
+  const Plane a(width, height, [](int x, int y) { return static_cast<uint16_t>(x * 10000 + y * 500); });
+  struct Case {
+    const char* name;
+    std::function<ErrorValue(CDPX&, int)> write;
+    const char* channels;
+    std::vector<const Plane*> planes;
+    int bits;
+  } cases[] = {
+      {"luma10", [&](CDPX& w, int o) { return w.WriteDPX10BitLuma(*r, height, width, o, 102); }, "gray", {&r}, 10},
+      {"rgb10", [&](CDPX& w, int o) { return w.WriteDPX10BitRGB(*r, *g, *b, height, width, o, 102); }, "rgb",
+       {&r, &g, &b}, 10},
+      {"rgba10", [&](CDPX& w, int o) { return w.WriteDPX10BitRGBA(*r, *g, *b, *a, height, width, o, 102); }, "rgba",
+       {&r, &g, &b, &a}, 10},
+      {"masked10",
+       [&](CDPX& w, int o) { return w.WriteDPX10BitRGBConvM4(*r, *g, *b, *a, height, width, o, 102, 0); }, "rgb",
+       {&r, &g, &b}, 10},
+      {"luma16", [&](CDPX& w, int o) { return w.WriteDPX16BitLuma(*g, height, width, o); }, "gray", {&g}, 16},
+      {"rgba16", [&](CDPX& w, int o) { return w.WriteDPX16BitRGBA(*r, *g, *b, *a, height, width, o); }, "rgba",
+       {&r, &g, &b, &a}, 16},
+  };
+  for (const Case& c : cases) {
+    for (const int order : {1, 2}) {
+      const std::string path = folder.file(std::string(c.name) + "_" + std::to_string(order) + ".dpx");
+      ASSERT_FALSE(writeWith(path, [&](CDPX& w) { return c.write(w, order); }).isError) << path;
+      std::string bytes;
+      ASSERT_EQ(runProgram({"convert", path, "-set", "colorspace", "sRGB", "-depth", "16", "-endian", "LSB",
+                            std::string(c.channels) + ":-"},
+                           &bytes),
+                0);
+      const size_t samples = static_cast<size_t>(width * height) * c.planes.size();
+      ASSERT_EQ(bytes.size(), samples * 2) << path;
+      int mismatches = 0;
+      for (size_t i = 0; i < samples; ++i) {
+        const uint16_t theirs = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                                      static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+        // ImageMagick takes the three codes of a big-endian grey 10-bit word from the low bits up.
+        const size_t j = c.planes.size() == 1 && c.bits == 10 && order == 1 ? i / 3 * 3 + 2 - i % 3 : i;
+        const uint16_t ours = c.planes[j % c.planes.size()]->samples[j / c.planes.size()];
+        const bool same = c.bits == 16 ? theirs == ours : (theirs >> 6) == (ours >> 6);
+        if (!same && ++mismatches < 4) ADD_FAILURE() << path << " sample " << i << ": " << theirs << " vs " << ours;
+      }
+    }
+  }
+}
