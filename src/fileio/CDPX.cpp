@@ -68,16 +68,9 @@ bool takeTables(CDPX::Tables tables, int colourCount, bool maskTable, const uint
   return given == 0 || given == colourCount;
 }
 
-ErrorValue tenBitCode(uint16_t sample, int mode, uint32_t& code) {
-  if (mode == 100) {
-    code = sample & 0x3FFu;
-  } else if (mode == 102) {
-    code = sample >> 6;
-  } else {
-    return ErrorValue("internal error: 16->10 bit conversion mode %d not yet implemented", mode);
-  }
-  return ErrorValue();
-}
+// Mode 100 takes the low ten bits, 102 the top ten; other modes are refused
+// before any data is written.
+uint32_t tenBitCode(uint16_t sample, int mode) { return mode == 100 ? sample & 0x3FFu : static_cast<uint32_t>(sample >> 6); }
 
 uint32_t packWord(uint32_t first, uint32_t second, uint32_t third) { return first << 22 | second << 12 | third << 2; }
 
@@ -491,6 +484,8 @@ ErrorValue CDPX::writeHeaderAndUserData() {
 }
 
 ErrorValue CDPX::writeStream10(const Image& image) {
+  if (image.convMode != 100 && image.convMode != 102)
+    return ErrorValue("internal error: 16->10 bit conversion mode %d not yet implemented", image.convMode);
   const uint64_t groupSamples = static_cast<uint64_t>(image.width) * image.components * 3;
   std::vector<uint16_t> staging;
   try {
@@ -510,16 +505,9 @@ ErrorValue CDPX::writeStream10(const Image& image) {
     ErrorValue result = takeBlock(&block, words * 4);
     if (result.isError) return result;
     for (size_t w = 0; w < words; ++w) {
-      uint32_t codes[3];
-      for (int k = 0; k < 3; ++k) {
-        const size_t index = w * 3 + static_cast<size_t>(k);
-        result = tenBitCode(index < n ? staging[index] : 0, image.convMode, codes[k]);
-        if (result.isError) {
-          releaseBlock();
-          return result;
-        }
-      }
-      putWord(block + 4 * w, packWord(codes[0], codes[1], codes[2]));
+      const uint16_t* three = staging.data() + 3 * w;
+      putWord(block + 4 * w, packWord(tenBitCode(three[0], image.convMode), tenBitCode(three[1], image.convMode),
+                                      tenBitCode(three[2], image.convMode)));
     }
     result = releaseBlock();
     if (result.isError) return result;
@@ -537,9 +525,9 @@ ErrorValue CDPX::writePerPixel10(const Image& image) {
     ErrorValue result = takeBlock(&block, static_cast<uint64_t>(image.width) * 4);
     if (result.isError) return result;
     for (int x = 0; x < image.width; ++x) {
-      uint32_t codes[3];
-      for (int c = 0; c < 3; ++c) tenBitCode(image.sample(c, line, x), image.convMode, codes[c]);
-      uint32_t word = packWord(codes[0], codes[1], codes[2]);
+      uint32_t word = packWord(tenBitCode(image.sample(0, line, x), image.convMode),
+                               tenBitCode(image.sample(1, line, x), image.convMode),
+                               tenBitCode(image.sample(2, line, x), image.convMode));
       if (image.masked && image.matteBit(line, x)) word |= 3u;
       putWord(block + 4 * static_cast<size_t>(x), word);
     }
