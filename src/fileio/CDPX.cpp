@@ -78,8 +78,11 @@ uint32_t packWord(uint32_t first, uint32_t second, uint32_t third) { return firs
 
 CDPX::CDPX(uint64_t userDataSize)
     : ErrorObject(0, "CDPX"),
-      userData(new uint8_t[userDataSize > kUserDataIdSize ? userDataSize - kUserDataIdSize : 0]()),
-      userDataSize(userDataSize > kUserDataIdSize ? userDataSize : kUserDataIdSize) {}
+      userDataSize(userDataSize > kUserDataIdSize ? userDataSize : kUserDataIdSize) {
+  // An area that cannot fit a DPX file gets no buffer; every write then fails on the file size.
+  if (this->userDataSize <= UINT32_MAX - kHeaderSize)
+    userData.reset(new uint8_t[this->userDataSize - kUserDataIdSize]());
+}
 
 CDPX::~CDPX() { Close(); }
 
@@ -93,7 +96,7 @@ ErrorValue CDPX::Open(MemBlockFileAccessor* callerAccessor, const std::string& p
   if (!result.isError) {
     writePosition = blockInUse = userDataLength = 0;
     std::memset(userDataId, 0, sizeof userDataId);
-    std::memset(userData.get(), 0, userDataSize - kUserDataIdSize);
+    if (userData) std::memset(userData.get(), 0, userDataSize - kUserDataIdSize);
     fileName = path;
     if (callerAccessor) {
       accessor = callerAccessor;
@@ -124,6 +127,7 @@ ErrorValue CDPX::Close() {
 }
 
 bool CDPX::addUserDataChunk(const std::string& name, const void* data, uint64_t size) {
+  if (!userData) return false;
   const uint64_t capacity = userDataSize - kUserDataIdSize;
   if (size > capacity || userDataLength + kChunkHeaderSize > capacity - size) return false;
   if (userDataLength == 0) {

@@ -304,6 +304,13 @@ TEST(Cdpx, FailuresLeaveTheTargetAsItWas) {
   EXPECT_EQ(readFile(existing), "old content");
   EXPECT_EQ(folder.entries(), std::set<std::string>({"existing.dpx"}));
 
+  CDPX huge(uint64_t{1} << 40);
+  ASSERT_FALSE(huge.Open(nullptr, existing, "w").isError);
+  EXPECT_FALSE(huge.addUserDataChunk("x", "y", 1));
+  EXPECT_NE(huge.WriteDPX16BitLuma(*p, 4, 4, 1).message.find("too large for a DPX file"), std::string::npos);
+  EXPECT_FALSE(huge.Close().isError);
+  EXPECT_EQ(readFile(existing), "old content");
+
   CDPX writer;
   EXPECT_NE(writer.Open(nullptr, existing, "a").message.find("Invalid file access mode 'a'"), std::string::npos);
   EXPECT_EQ(writer.WriteDPX16BitLuma(*p, 4, 4, 1).message, "file system not assigned");
