@@ -32,11 +32,11 @@ ErrorValue SafeMemBlockFileAccessor::open(const std::string& newPath, int64_t si
 ErrorValue SafeMemBlockFileAccessor::reserveBuffer(int64_t size) {
   if (size < 0) return ErrorValue("Invalid file buffer size %lld.", static_cast<long long>(size));
   if (blockSize != 0) return ErrorValue("Cannot resize the file buffer while a block is held.");
-  try {
-    if (static_cast<uint64_t>(size) > buffer.size()) buffer.assign(static_cast<size_t>(size), 0);
-  } catch (const std::exception&) {
-    return ErrorValue("Could not allocate memory for file buffer.");
-  }
+  if (size <= bufferSize) return ErrorValue();
+  uint8_t* fresh = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
+  if (!fresh) return ErrorValue("Could not allocate memory for file buffer.");
+  buffer.reset(fresh);
+  bufferSize = size;
   return ErrorValue();
 }
 
@@ -44,11 +44,10 @@ ErrorValue SafeMemBlockFileAccessor::getBlock(uint8_t** block, int64_t offset, i
   *block = nullptr;
   if (!isOpen) return ErrorValue("No open file.");
   if (blockSize != 0) return ErrorValue("Failed to get a file mem block: there is an unreleased block");
-  if (offset < 0 || size <= 0 || offset > static_cast<int64_t>(buffer.size()) ||
-      size > static_cast<int64_t>(buffer.size()) - offset) {
+  if (offset < 0 || size <= 0 || offset > bufferSize || size > bufferSize - offset) {
     return ErrorValue("Attempt to overwrite reserved memory bounds (auto-grow not enabled).");
   }
-  *block = buffer.data() + offset;
+  *block = buffer.get() + offset;
   blockOffset = offset;
   blockSize = size;
   return ErrorValue();
@@ -68,9 +67,10 @@ ErrorValue SafeMemBlockFileAccessor::close() {
   ErrorValue result;
   if (complete) {
     result = SafeFileWriter::writeFile(
-        path, std::string_view(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(usedSize)));
+        path, std::string_view(reinterpret_cast<const char*>(buffer.get()), static_cast<size_t>(usedSize)));
   }
   complete = false;
-  std::vector<uint8_t>().swap(buffer);
+  buffer.reset();
+  bufferSize = 0;
   return result;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "fileio/MemBlockFileAccessor.h"
 
@@ -26,7 +27,13 @@ class SafeMemBlockFileAccessor : public MemBlockFileAccessor {
   void setComplete(bool value) { complete = value; }
 
  private:
-  std::vector<uint8_t> buffer;
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // calloc: large zeroed buffers come straight from the kernel, without a
+  // pass that clears them.
+  std::unique_ptr<uint8_t, Free> buffer;
+  int64_t bufferSize = 0;
   std::string path;
   int64_t usedSize = 0;
   int64_t blockOffset = 0;
