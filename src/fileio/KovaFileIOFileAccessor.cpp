@@ -1,0 +1,3 @@
+#include "fileio/KovaFileIOFileAccessor.h"
+
+KovaFileIO::FileAccessor::~FileAccessor() = default;
