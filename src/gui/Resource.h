@@ -23,6 +23,7 @@ class Resource {
 
   // Null for a name that is not in the table.
   ResourceEntry* find(const std::string& name) const;
+  const std::map<std::string, std::unique_ptr<ResourceEntry>>& getEntries() const { return mEntries; }
 
  protected:
   void add(std::unique_ptr<ResourceEntry> entry);
