@@ -11,6 +11,7 @@
 #include "gui/GrabObserver.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
+#include "gui/Resource.h"
 
 namespace Gui {
 
@@ -134,6 +135,12 @@ void Window::initGui() {
   mY = 0;
   mWidth = static_cast<int>(static_cast<double>(static_cast<float>(mApplication->getScreenWidth())) * 0.85);
   mHeight = static_cast<int>(static_cast<double>(static_cast<float>(mApplication->getScreenHeight())) * 0.85);
+  if (Resource* resource = getResource()) resource->load(this);
+}
+
+ResourceEntry* Window::findResource(const std::string& name) {
+  Resource* resource = getResource();
+  return resource ? resource->find(name) : nullptr;
 }
 
 void Window::drawWindow() {

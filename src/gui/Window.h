@@ -86,6 +86,8 @@ class Window : public Object {
                                                   const std::vector<std::string>& extensions, bool basket,
                                                   bool folders, const std::string& fileName) = 0;
   virtual Resource* getResource() = 0;
+  // The built-in resource of that name; null when there is none.
+  virtual ResourceEntry* findResource(const std::string& name);
 
   virtual Font* getDefaultFont() = 0;
   virtual Font* getItalicFont() = 0;

@@ -1,0 +1,221 @@
+#include "gui/Font.h"
+
+#include <GL/glew.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "gui/FontKerning.h"
+#include "gui/Utf8.h"
+#include "sefra/ScopedColor.h"
+#include "sefra/ScopedMatrix.h"
+#include "sefra/TextureExternalFormat.h"
+#include "sefra/TextureInternalFormat.h"
+
+namespace Gui {
+
+namespace {
+
+struct LibraryRelease {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+struct FaceRelease {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+struct GlyphRelease {
+  void operator()(FT_Glyph glyph) const { FT_Done_Glyph(glyph); }
+};
+
+constexpr int kSpace = 32;
+constexpr int kReplacement = '?';
+
+void throwIfError(const ErrorValue& result) {
+  if (result.isError) throw result;
+}
+
+std::string utf8Of(int code) {
+  std::string text;
+  const auto c = static_cast<unsigned int>(code);
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | c >> 6);
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | c >> 12);
+    text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | c >> 18);
+    text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return text;
+}
+
+// Calls the action with each code point of the text; bytes that are not
+// UTF-8 (and characters beyond U+FFFF) come as '?'.
+template <typename Action>
+void forEachCode(const char* bytes, size_t count, Action action) {
+  size_t at = 0;
+  while (at < count) {
+    unsigned int step = 1;
+    const int code = utf8Next(bytes + at, count - at, step);
+    action(code < 0 ? kReplacement : code);
+    at += step;
+  }
+}
+
+}  // namespace
+
+Font::Font(Object* parent) : Object(parent, -1) { mName = "Font"; }
+
+Font::~Font() { clear(); }
+
+void Font::clear() {
+  for (auto& [code, glyph] : mGlyphs) glDeleteLists(glyph.list, 1);
+  mGlyphs.clear();
+  mKerning.clear();
+}
+
+void Font::load(const unsigned char* bytes, int count, int size) {
+  clear();
+  mSize = size;
+  FT_Library rawLibrary = nullptr;
+  if (FT_Init_FreeType(&rawLibrary) != 0) throw ErrorValue("Error intializing freetype library.");
+  std::unique_ptr<FT_LibraryRec_, LibraryRelease> library(rawLibrary);
+  FT_Face rawFace = nullptr;
+  if (FT_New_Memory_Face(library.get(), bytes, count, 0, &rawFace) != 0) {
+    throw ErrorValue("Internal error loading memory font.");
+  }
+  std::unique_ptr<FT_FaceRec_, FaceRelease> face(rawFace);
+  if (FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE) != 0) throw ErrorValue("Internal error setting char map.");
+  FT_Set_Char_Size(face.get(), size * 64, size * 64, 96, 96);
+  if (FT_HAS_KERNING(face.get())) mKerning = FontKerning::storedPairs(face.get());
+  FT_UInt glyphIndex = 0;
+  FT_ULong code = FT_Get_First_Char(face.get(), &glyphIndex);
+  while (glyphIndex != 0) {
+    createGlyph(face.get(), static_cast<int>(code), glyphIndex);
+    code = FT_Get_Next_Char(face.get(), code, &glyphIndex);
+  }
+}
+
+void Font::createGlyph(void* faceHandle, int code, unsigned int glyphIndex) {
+  auto face = static_cast<FT_Face>(faceHandle);
+  if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER) != 0) throw ErrorValue("FT_Load_Glyph failed");
+  FT_Glyph rawGlyph = nullptr;
+  if (FT_Get_Glyph(face->glyph, &rawGlyph) != 0) throw ErrorValue("FT_Get_Glyph failed");
+  FT_Glyph_To_Bitmap(&rawGlyph, FT_RENDER_MODE_NORMAL, nullptr, 1);
+  std::unique_ptr<FT_GlyphRec_, GlyphRelease> glyph(rawGlyph);
+  const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph.get());
+  const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+  Glyph made(getGpu());
+  const bool hasPixels = bitmap.rows > 0 && bitmap.width > 0;
+  if (hasPixels) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(bitmap.width) * bitmap.rows * 4, 255);
+    for (unsigned int row = 0; row < bitmap.rows; ++row) {
+      for (unsigned int column = 0; column < bitmap.width; ++column) {
+        pixels[(static_cast<size_t>(row) * bitmap.width + column) * 4 + 3] =
+            bitmap.buffer[static_cast<ptrdiff_t>(row) * bitmap.pitch + column];
+      }
+    }
+    sefraTextureInternalFormat internalFormat;
+    throwIfError(internalFormat.choose(4, 8));
+    sefraTextureExternalFormat externalFormat;
+    throwIfError(externalFormat.choose(4, 8));
+    ErrorValue result = made.texture.create(static_cast<int32_t>(bitmap.width), static_cast<int32_t>(bitmap.rows),
+                                            internalFormat, externalFormat, GL_TEXTURE_RECTANGLE, GL_LINEAR,
+                                            GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    if (!result.isError) result = made.texture.upload(pixels.data());
+    if (result.isError) throw result.append("Creating character '%s' for font failed.", utf8Of(code).c_str());
+  }
+  const float left = static_cast<float>(bitmapGlyph->left);
+  const float top = static_cast<float>(bitmapGlyph->top);
+  const float advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
+  const float spaceShrink = code == kSpace ? 1.0f : 0.0f;
+  const float drop = static_cast<float>(mSize) - top;
+  made.list = glGenLists(1);
+  glNewList(made.list, GL_COMPILE);
+  if (hasPixels) {
+    glTranslatef(left, drop, 0.0f);
+    made.texture.render(0, 2, 0, 0);
+  }
+  glTranslatef(std::ceil(advance) - spaceShrink - left, hasPixels ? -drop : 0.0f, 0.0f);
+  glEndList();
+  made.advance = advance - spaceShrink;
+  mGlyphs.insert_or_assign(code, made);
+}
+
+void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
+  if (text.empty()) return;
+  sefra::scoped_matrix matrix;
+  glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+  if (angle != 0.0) glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
+  std::vector<GLuint> queue;
+  const auto flush = [&queue] {
+    if (queue.empty()) return;
+    glCallLists(static_cast<GLsizei>(queue.size()), GL_UNSIGNED_INT, queue.data());
+    queue.clear();
+  };
+  int previous = -1;
+  forEachCode(text.data(), text.size(), [&](int code) {
+    if (previous != -1) {
+      const float kerning = getKerning(previous, code);
+      if (kerning != 0.0f) {
+        flush();
+        glTranslatef(kerning, 0.0f, 0.0f);
+      }
+    }
+    const auto found = mGlyphs.find(code);
+    if (found == mGlyphs.end()) return;
+    queue.push_back(found->second.list);
+    previous = code;
+  });
+  flush();
+}
+
+void Font::drawText(int x, int y, const std::string& text, int red, int green, int blue, double angle) {
+  if (text.empty()) return;
+  sefra::scoped_color saved;
+  glColor4f(static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f, static_cast<float>(blue) / 255.0f,
+            saved.mColor[3]);
+  drawTextAt(x, y, text, angle);
+}
+
+void Font::drawTextWithShadow(int x, int y, const std::string& text, int red, int green, int blue, double angle) {
+  drawText(x, y + 1, text, 0, 0, 0, angle);
+  drawText(x, y, text, red, green, blue, angle);
+}
+
+int Font::getTextWidth(const std::string& text) const { return getTextWidthOf(text.data(), text.size()); }
+
+int Font::getTextWidthOf(const char* bytes, size_t count) const {
+  float sum = 0.0f;
+  int previous = -1;
+  forEachCode(bytes, count, [&](int code) {
+    if (previous != -1) sum += getKerning(previous, code);
+    const auto found = mGlyphs.find(code);
+    if (found == mGlyphs.end()) return;
+    sum += std::ceil(found->second.advance);
+    previous = code;
+  });
+  return static_cast<int>(std::ceil(sum));
+}
+
+int Font::getCharWidth(int code) const {
+  const auto found = mGlyphs.find(code);
+  return found == mGlyphs.end() ? 0 : static_cast<int>(std::ceil(found->second.advance));
+}
+
+float Font::getKerning(int left, int right) const {
+  const auto found = mKerning.find({left, right});
+  return found == mKerning.end() ? 0.0f : found->second;
+}
+
+}  // namespace Gui

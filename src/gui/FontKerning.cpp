@@ -1,0 +1,89 @@
+#include "gui/FontKerning.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+#include <set>
+#include <vector>
+
+namespace Gui {
+
+namespace {
+
+float kerningOf(FT_Face face, FT_UInt left, FT_UInt right) {
+  FT_Vector delta{0, 0};
+  if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta) != 0) return 0.0f;
+  return static_cast<float>(delta.x) / 64.0f;
+}
+
+// Character codes of the charmap, with their glyph indices, in code order.
+std::vector<std::pair<int, FT_UInt>> charactersOf(FT_Face face) {
+  std::vector<std::pair<int, FT_UInt>> characters;
+  FT_UInt glyph = 0;
+  FT_ULong code = FT_Get_First_Char(face, &glyph);
+  while (glyph != 0) {
+    characters.emplace_back(static_cast<int>(code), glyph);
+    code = FT_Get_Next_Char(face, code, &glyph);
+  }
+  return characters;
+}
+
+unsigned readU16(const std::vector<FT_Byte>& table, size_t at) { return table[at] << 8 | table[at + 1]; }
+
+// The glyph pairs of the horizontal format-0 subtables. The subtable length
+// field is 16 bits and wraps for large tables, so the pair count decides.
+std::set<std::pair<FT_UInt, FT_UInt>> glyphPairsOf(FT_Face face) {
+  std::set<std::pair<FT_UInt, FT_UInt>> pairs;
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &length) != 0 || length < 4) return pairs;
+  std::vector<FT_Byte> table(length);
+  if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, table.data(), &length) != 0) return pairs;
+  const unsigned subtables = readU16(table, 2);
+  size_t at = 4;
+  for (unsigned i = 0; i < subtables && at + 14 <= table.size(); ++i) {
+    const unsigned coverage = readU16(table, at + 4);
+    const unsigned count = readU16(table, at + 6);
+    const size_t first = at + 14;
+    if ((coverage >> 8) != 0) break;
+    for (unsigned pair = 0; pair < count && first + 6 * pair + 6 <= table.size(); ++pair) {
+      const size_t entry = first + 6 * pair;
+      pairs.emplace(readU16(table, entry), readU16(table, entry + 2));
+    }
+    at = first + 6 * static_cast<size_t>(count);
+  }
+  return pairs;
+}
+
+}  // namespace
+
+FontKerning::Map FontKerning::fullWalk(FT_FaceRec_* face) {
+  Map kerning;
+  const auto characters = charactersOf(face);
+  for (const auto& [left, leftGlyph] : characters) {
+    for (const auto& [right, rightGlyph] : characters) {
+      const float offset = kerningOf(face, leftGlyph, rightGlyph);
+      if (offset != 0.0f) kerning[{left, right}] = offset;
+    }
+  }
+  return kerning;
+}
+
+FontKerning::Map FontKerning::storedPairs(FT_FaceRec_* face) {
+  std::multimap<FT_UInt, int> codesOfGlyph;
+  for (const auto& [code, glyph] : charactersOf(face)) codesOfGlyph.emplace(glyph, code);
+  Map kerning;
+  for (const auto& [leftGlyph, rightGlyph] : glyphPairsOf(face)) {
+    const float offset = kerningOf(face, leftGlyph, rightGlyph);
+    if (offset == 0.0f) continue;
+    const auto lefts = codesOfGlyph.equal_range(leftGlyph);
+    const auto rights = codesOfGlyph.equal_range(rightGlyph);
+    for (auto left = lefts.first; left != lefts.second; ++left) {
+      for (auto right = rights.first; right != rights.second; ++right) kerning[{left->second, right->second}] = offset;
+    }
+  }
+  return kerning;
+}
+
+}  // namespace Gui

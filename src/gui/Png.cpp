@@ -1,0 +1,164 @@
+#include "gui/Png.h"
+
+#include <GL/glew.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "gui/PngDecoder.h"
+#include "sefra/GlError.h"
+#include "sefra/ScopedAttrib.h"
+#include "sefra/ScopedBind.h"
+#include "sefra/ScopedMatrix.h"
+#include "sefra/TextureExternalFormat.h"
+#include "sefra/TextureInternalFormat.h"
+
+namespace Gui {
+
+namespace {
+
+void throwIfError(const ErrorValue& result) {
+  if (result.isError) throw result;
+}
+
+uint32_t rectangleTextureLimit() {
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE, &limit);
+  return limit > 0 ? static_cast<uint32_t>(limit) : 1u;
+}
+
+void enableBlending() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+Png::Png(Object* parent) : Object(parent, -1), mTexture(getGpu()) { mName = "Png"; }
+
+Png::~Png() = default;
+
+Png& Png::operator=(const Png& other) {
+  mTexture = other.mTexture;
+  return *this;
+}
+
+int Png::getWidth() const { return mTexture.getWidth(); }
+
+int Png::getHeight() const { return mTexture.getHeight(); }
+
+void Png::loadMemory(const unsigned char* bytes, int count, bool keepRowOrder) {
+  PngDecoder decoder(rectangleTextureLimit());
+  decoder.decode(bytes, count > 0 ? static_cast<size_t>(count) : 0, keepRowOrder);
+  sefraTextureInternalFormat internalFormat;
+  throwIfError(internalFormat.choose(4, 8));
+  sefraTextureExternalFormat externalFormat;
+  throwIfError(externalFormat.choose(decoder.colorPlanes(), 8));
+  sefra::Texture texture(getGpu());
+  ErrorValue result = texture.create(static_cast<int32_t>(decoder.width()), static_cast<int32_t>(decoder.height()),
+                                     internalFormat, externalFormat, GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,
+                                     GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+  if (!result.isError) result = texture.upload(decoder.pixels().data());
+  if (result.isError) throw result.append("Creating texture for png failed.");
+  sefra::checkGlError();
+  mTexture = texture;
+}
+
+void Png::loadFile(const char* path, bool keepRowOrder) {
+  FILE* file = std::fopen(path, "rb");
+  if (!file) throw ErrorValue("Could not load Png '%s': %s", path, std::strerror(errno));
+  struct stat status {};
+  if (fstat(fileno(file), &status) != 0) {
+    const int error = errno;
+    std::fclose(file);
+    throw ErrorValue("Could not stat Png '%s': %s", path, std::strerror(error));
+  }
+  std::vector<unsigned char> bytes(static_cast<size_t>(status.st_size));
+  const size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+  const int error = errno;
+  std::fclose(file);
+  if (read != bytes.size()) throw ErrorValue("Could not load Png '%s': %s", path, std::strerror(error));
+  loadMemory(bytes.data(), static_cast<int>(bytes.size()), keepRowOrder);
+}
+
+void Png::draw() {
+  sefra::scoped_attrib attributes(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  enableBlending();
+  mTexture.render(0, 0, 0, 0);
+}
+
+void Png::drawAt(int x, int y) {
+  sefra::scoped_matrix matrix;
+  glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+  draw();
+}
+
+void Png::drawRotated(int x, int y, float angle) {
+  sefra::scoped_matrix matrix;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const int halfWidth = getWidth() / 2;
+  const int halfHeight = getHeight() / 2;
+  glTranslatef(static_cast<float>(x + halfWidth), static_cast<float>(y + halfHeight), 0.0f);
+  glRotatef(angle, 0.0f, 0.0f, 1.0f);
+  glTranslatef(static_cast<float>(-halfWidth), static_cast<float>(-halfHeight), 0.0f);
+  draw();
+}
+
+void Png::drawPart(int sx, int sy, int w, int h) { drawPartScaled(w, h, sx, sy, w, h); }
+
+void Png::drawPartScaled(int dw, int dh, int sx, int sy, int sw, int sh) {
+  sefra::scoped_bind bind(&mTexture, 0);
+  enableBlending();
+  const int height = getHeight();
+  glBegin(GL_QUADS);
+  glTexCoord2i(sx + sw, height - sy);
+  glVertex2i(dw, 0);
+  glTexCoord2i(sx, height - sy);
+  glVertex2i(0, 0);
+  glTexCoord2i(sx, height - sy - sh);
+  glVertex2i(0, dh);
+  glTexCoord2i(sx + sw, height - sy - sh);
+  glVertex2i(dw, dh);
+  glEnd();
+}
+
+void Png::drawPartAt(int x, int y, int sx, int sy, int w, int h) {
+  sefra::scoped_matrix matrix;
+  glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+  drawPartScaled(w, h, sx, sy, w, h);
+}
+
+void Png::drawNinePatch(int x, int y, int dw, int dh, int sx, int sy, int sw, int sh, int left, int right, int top,
+                        int bottom) {
+  sefra::scoped_matrix matrix;
+  glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+  if (left <= 0 && right <= 0 && top <= 0 && bottom <= 0) {
+    drawPartScaled(dw, dh, sx, sy, sw, sh);
+    return;
+  }
+  const int mw = dw - left - right;
+  const int mh = dh - top - bottom;
+  const int smw = sw - left - right;
+  const int smh = sh - top - bottom;
+  const int rx = sx + sw - right;
+  const int by = sy + sh - bottom;
+  const auto stretched = [this](int px, int py, int w, int h, int psx, int psy, int psw, int psh) {
+    drawNinePatch(px, py, w, h, psx, psy, psw, psh, 0, 0, 0, 0);
+  };
+  drawPartAt(0, 0, sx, sy, left, top);
+  stretched(left, 0, mw, top, sx + left, sy, smw, top);
+  drawPartAt(dw - right, 0, rx, sy, right, top);
+  stretched(0, top, left, mh, sx, sy + top, left, smh);
+  stretched(left, top, mw, mh, sx + left, sy + top, smw, smh);
+  stretched(dw - right, top, right, mh, rx, sy + top, right, smh);
+  drawPartAt(0, dh - bottom, sx, by, left, bottom);
+  stretched(left, dh - bottom, mw, bottom, sx + left, by, smw, bottom);
+  drawPartAt(dw - right, dh - bottom, rx, by, right, bottom);
+}
+
+}  // namespace Gui

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GlObjectFixture.h"
+#include "gui/Font.h"
+#include "gui/FontKerning.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/ThrownMessage.h"
+
+namespace {
+
+const std::string kRegular = "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf";
+
+std::vector<unsigned char> fontFile(const std::string& path) {
+  const std::string bytes = TestSupport::readFile(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+class FontTest : public GuiTest::GlObjectTest {
+ protected:
+  void SetUp() override {
+    GuiTest::GlObjectTest::SetUp();
+    if (IsSkipped()) return;
+    mBytes = fontFile(kRegular);
+    ASSERT_FALSE(mBytes.empty());
+    mFont = std::make_unique<Gui::Font>(mRoot.get());
+  }
+  void TearDown() override {
+    mFont.reset();
+    GuiTest::GlObjectTest::TearDown();
+  }
+
+  void load(int size) { mFont->load(mBytes.data(), static_cast<int>(mBytes.size()), size); }
+
+  std::vector<unsigned char> mBytes;
+  std::unique_ptr<Gui::Font> mFont;
+};
+
+TEST_F(FontTest, AdvancesAndKerningAgreeWithFontTools) {
+  for (int size : {10, 28}) {
+    SCOPED_TRACE(size);
+    load(size);
+    std::string output;
+    ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                       std::string(LUMORA_SOURCE_DIR) + "/tests/gui/scripts/font_metrics.py", kRegular,
+                                       std::to_string(size)},
+                                      &output),
+              0);
+    std::istringstream lines(output);
+    std::string kind;
+    size_t advances = 0;
+    size_t pairs = 0;
+    std::string kerned;
+    while (lines >> kind) {
+      if (kind == "A") {
+        int code = 0;
+        double advance = 0;
+        lines >> code >> advance;
+        const int width = mFont->getCharWidth(code) + (code == 32 ? 1 : 0);
+        EXPECT_NEAR(width, advance, 1.0) << code;
+        ++advances;
+      } else {
+        int left = 0;
+        int right = 0;
+        double offset = 0;
+        lines >> left >> right >> offset;
+        // FreeType reads only the pairs that fit the subtable's 16-bit length
+        // field, which wraps in this face; those it has must agree.
+        const float ours = mFont->getKerning(left, right);
+        if (ours == 0.0f) continue;
+        EXPECT_NEAR(ours, offset, 1.0) << left << " " << right;
+        ++pairs;
+        if (left < 128 && right < 128) kerned = std::string{static_cast<char>(left), static_cast<char>(right)};
+      }
+    }
+    EXPECT_EQ(advances, mFont->getGlyphCount());
+    EXPECT_GT(pairs, 100u);
+    // A kerned pair's width holds its offset.
+    ASSERT_EQ(kerned.size(), 2u);
+    const float offset = mFont->getKerning(kerned[0], kerned[1]);
+    EXPECT_EQ(mFont->getTextWidth(kerned),
+              static_cast<int>(std::ceil(mFont->getCharWidth(kerned[0]) + offset + mFont->getCharWidth(kerned[1]))));
+    EXPECT_EQ(mFont->getSize(), size);
+  }
+}
+
+TEST(FontKerningTest, StoredPairsGiveTheFullWalksMap) {
+  const std::vector<unsigned char> bytes = fontFile(kRegular);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face), 0);
+  ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+  ASSERT_EQ(FT_Set_Char_Size(face, 10 * 64, 10 * 64, 96, 96), 0);
+  const Gui::FontKerning::Map stored = Gui::FontKerning::storedPairs(face);
+  EXPECT_FALSE(stored.empty());
+  EXPECT_EQ(stored, Gui::FontKerning::fullWalk(face));
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+TEST_F(FontTest, WidthsFollowTheCeiledAdvancesAndKerning) {
+  load(10);
+  const int a = mFont->getCharWidth('A');
+  const int space = mFont->getCharWidth(' ');
+  ASSERT_GT(a, 0);
+  const float kerning = mFont->getKerning('A', ' ') + mFont->getKerning(' ', 'A');
+  EXPECT_EQ(mFont->getTextWidth("A A"), static_cast<int>(std::ceil(2 * a + space + kerning)));
+  EXPECT_EQ(mFont->getTextWidth(""), 0);
+  EXPECT_EQ(mFont->getTextWidth("\xFF"), mFont->getTextWidth("?"));
+  EXPECT_EQ(mFont->getTextWidth("\xF0\x9F\x98\x80"), mFont->getTextWidth("?"));
+  EXPECT_EQ(mFont->getCharWidth(0x4E00), 0);
+}
+
+TEST_F(FontTest, AnEmptyFontMeasuresNothingAndAFailedLoadSaysWhy) {
+  EXPECT_EQ(mFont->getTextWidth("Hello"), 0);
+  EXPECT_EQ(mFont->getSize(), 0);
+  const std::vector<unsigned char> garbage(64, 0x5A);
+  EXPECT_EQ(TestSupport::thrownMessage([&] { mFont->load(garbage.data(), static_cast<int>(garbage.size()), 10); }),
+            "Internal error loading memory font.");
+  EXPECT_EQ(mFont->getTextWidth("Hello"), 0);
+  load(10);
+  EXPECT_GT(mFont->getTextWidth("Hello"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GlObjectFixture.h"
+#include "base/ErrorValue.h"
+#include "gui/Png.h"
+#include "gui/PngDecoder.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/ThrownMessage.h"
+
+namespace {
+
+using GuiTest::convert;
+
+std::vector<unsigned char> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// ImageMagick's own decoding, top row first.
+std::string decodedByImageMagick(const std::string& path, const char* layout) {
+  std::string pixels;
+  EXPECT_EQ(TestSupport::runProgram({"convert", path, "-depth", "8", std::string(layout) + ":-"}, &pixels), 0);
+  return pixels;
+}
+
+std::string rowsReversed(const std::string& pixels, size_t rowBytes) {
+  std::string reversed;
+  for (size_t row = pixels.size() / rowBytes; row > 0; --row) reversed += pixels.substr((row - 1) * rowBytes, rowBytes);
+  return reversed;
+}
+
+class PngTest : public GuiTest::GlObjectTest {
+ protected:
+  std::string make(const std::string& name, const std::vector<std::string>& arguments) {
+    const std::string path = mFolder->file(name);
+    std::vector<std::string> command = arguments;
+    command.push_back(path);
+    EXPECT_TRUE(convert(command));
+    return path;
+  }
+};
+
+struct Kind {
+  const char* name;
+  std::vector<std::string> arguments;
+  int colorPlanes;
+};
+
+TEST_F(PngTest, DecodesTheKindsItSupportsLikeImageMagick) {
+  const std::vector<Kind> kinds = {
+      {"rgba.png", {"-size", "7x4", "gradient:rgba(255,0,0,0.2)-rgba(0,0,255,1)", "-define", "png:format=png32"}, 4},
+      {"odd-rgb.png", {"-size", "5x3", "gradient:red-blue", "-define", "png:format=png24"}, 3},
+      {"palette.png",
+       {"-size", "6x2", "xc:red", "-fill", "blue", "-draw", "point 1,0", "-alpha", "set", "-region", "2x1+3+1",
+        "-alpha", "transparent", "+region", "-define", "png:format=png8"},
+       4},
+      {"deep.png", {"-size", "4x4", "gradient:red-blue", "-alpha", "set", "-depth", "16", "-define", "png:format=png64"}, 4},
+      {"adam7.png", {"-size", "9x9", "gradient:red-blue", "-alpha", "set", "-interlace", "PNG", "-define", "png:format=png32"}, 4},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const std::string path = make(kind.name, kind.arguments);
+    const std::vector<unsigned char> file = bytesOf(TestSupport::readFile(path));
+    Gui::PngDecoder decoder(16384);
+    decoder.decode(file.data(), file.size(), false);
+    ASSERT_EQ(decoder.colorPlanes(), kind.colorPlanes);
+    const std::string expected = decodedByImageMagick(path, kind.colorPlanes == 4 ? "rgba" : "rgb");
+    const std::string stored(decoder.pixels().begin(), decoder.pixels().end());
+    EXPECT_EQ(stored, rowsReversed(expected, decoder.width() * kind.colorPlanes));
+    Gui::PngDecoder kept(16384);
+    kept.decode(file.data(), file.size(), true);
+    EXPECT_EQ(std::string(kept.pixels().begin(), kept.pixels().end()), expected);
+
+    Gui::Png png(mRoot.get());
+    png.loadFile(path.c_str(), false);
+    ASSERT_TRUE(png.isValid());
+    EXPECT_EQ(png.getWidth(), static_cast<int>(decoder.width()));
+    EXPECT_EQ(png.getHeight(), static_cast<int>(decoder.height()));
+    std::string uploaded(stored.size(), '\0');
+    sefra::Texture texture = png.getTexture();
+    ASSERT_FALSE(texture.download(uploaded.data()).isError);
+    EXPECT_EQ(uploaded, stored);
+  }
+}
+
+TEST_F(PngTest, RefusesGreyImages) {
+  const std::string path = make("grey.png", {"-size", "4x4", "gradient:", "-colorspace", "Gray"});
+  Gui::Png png(mRoot.get());
+  EXPECT_EQ(TestSupport::thrownMessage([&] { png.loadFile(path.c_str(), false); }), "Unsupported color format.");
+  EXPECT_FALSE(png.isValid());
+}
+
+TEST_F(PngTest, ACutFileFailsAtEveryOffsetAndKeepsTheOldImage) {
+  const std::string path = make("cut.png", {"-size", "7x5", "gradient:red-blue", "-alpha", "set", "-define", "png:format=png32"});
+  const std::vector<unsigned char> file = bytesOf(TestSupport::readFile(path));
+  Gui::Png png(mRoot.get());
+  png.loadMemory(file.data(), static_cast<int>(file.size()), false);
+  for (size_t length = 0; length < file.size(); ++length) {
+    // A copy of exactly the cut length, so that reading past it is seen by
+    // the address sanitizer.
+    std::vector<unsigned char> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
+    EXPECT_EQ(TestSupport::thrownMessage([&] { png.loadMemory(cut.data(), static_cast<int>(cut.size()), false); }),
+              "Error reading file content.")
+        << length;
+  }
+  EXPECT_EQ(png.getWidth(), 7);
+  EXPECT_EQ(png.getHeight(), 5);
+}
+
+void putBigEndian(std::vector<unsigned char>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+}
+
+TEST(PngDecoderTest, RefusesAHugeHeaderBeforeAllocating) {
+  // Signature and an IHDR of 10^6 x 10^6 RGBA with a correct CRC; no data.
+  std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  bytes.resize(bytes.size() + 13 + 4, 0);
+  putBigEndian(bytes, 16, 1000000);
+  putBigEndian(bytes, 20, 1000000);
+  bytes[24] = 8;
+  bytes[25] = 6;
+  putBigEndian(bytes, 29, static_cast<uint32_t>(crc32(0, bytes.data() + 12, 17)));
+  Gui::PngDecoder decoder(16384);
+  EXPECT_EQ(TestSupport::thrownMessage([&] { decoder.decode(bytes.data(), bytes.size(), false); }),
+            "Error reading file content.");
+  EXPECT_TRUE(decoder.pixels().empty());
+}
+
+TEST_F(PngTest, AMissingFileNamesThePathAndTheReason) {
+  Gui::Png png(mRoot.get());
+  const std::string path = mFolder->file("absent.png");
+  EXPECT_EQ(TestSupport::thrownMessage([&] { png.loadFile(path.c_str(), false); }),
+            "Could not load Png '" + path + "': No such file or directory");
+}
+
+}  // namespace
