@@ -150,6 +150,11 @@ struct Table {
       e.type = 0;
       e.name = row.name;
     }
+    // Eight-byte values that are not one big-endian number.
+    entries[KOVAMXF_UL_SAMPLE_RATE].type = KOVAMXF_TYPE_RATIONAL;
+    entries[KOVAMXF_UL_ASPECT_RATIO].type = KOVAMXF_TYPE_RATIONAL;
+    entries[KOVAMXF_UL_PACKAGE_CREATION_DATE].type = KOVAMXF_TYPE_TIMESTAMP;
+    entries[KOVAMXF_UL_PACKAGE_MODIFIED_DATE].type = KOVAMXF_TYPE_TIMESTAMP;
   }
 };
 

@@ -95,6 +95,10 @@ struct kovamxf_callbacks_t {
   uint32_t min_io;
 };
 
+// Type flags of a dictionary entry.
+constexpr uint32_t KOVAMXF_TYPE_TIMESTAMP = 0x80;
+constexpr uint32_t KOVAMXF_TYPE_RATIONAL = 0x20000;
+
 // One entry of the UL dictionary.
 struct kovamxf_ul_entry_t {
   uint8_t key[16];
@@ -361,3 +365,31 @@ int32_t kovamxf_attempt_recovery(kovamxf_file_t* file, kovamxf_recovery_record_t
 int32_t kovamxf_apply_recovery(kovamxf_file_t* file, const kovamxf_recovery_record_t* record);
 int32_t kovamxf_count_frames(kovamxf_file_t* file, uint64_t* count);
 int32_t kovamxf_scan_frames(kovamxf_file_t* file, uint64_t* count);
+
+// Writing. A write buffer is a cursor: every writer checks the bytes remaining
+// before it commits and then advances data and shrinks remaining alike.
+struct kovamxf_wbuffer_t {
+  uint8_t* data;
+  uint64_t remaining;
+};
+
+int32_t kovamxf_shrink_wbuffer_start_int(kovamxf_wbuffer_t* buffer, uint64_t length, const char* caller,
+                                         int check);
+int32_t kovamxf_write_ber_length(uint8_t* destination, uint64_t length, uint8_t* field_length);
+int32_t kovamxf_write_filler_header(uint8_t* destination, uint64_t length, uint8_t* field_length);
+int32_t kovamxf_write_item(uint8_t* destination, const kovamxf_ul_entry_t* entry, const void* source);
+uint8_t* kovamxf_add_ul_key(uint8_t* destination, const kovamxf_ul_entry_t* entry);
+int32_t kovamxf_add_local_tag_header_data(uint8_t* destination, const kovamxf_ul_entry_t* entry, int ber,
+                                          uint32_t value_length, uint64_t available);
+int32_t kovamxf_add_local_tag_header(kovamxf_file_t* file, uint8_t* destination, const kovamxf_ul_entry_t* entry,
+                                     int ber, uint32_t value_length, uint32_t available, int use_primer);
+int32_t kovamxf_write_audio_wrapper(kovamxf_file_t* file, int32_t* header_length, uint8_t* destination,
+                                    uint8_t channel, uint64_t sample_bytes);
+void kovamxf_get_uuid(kovamxf_file_t* file, uint8_t* uuid);
+int32_t kovamxf_write_umid(const kovamxf_file_t* file, uint8_t* destination);
+int32_t kovamxf_write_partition_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, uint8_t kind,
+                                       uint64_t offset, uint64_t header_byte_count, uint64_t index_byte_count);
+int32_t kovamxf_write_random_index_pack(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor);
+// A partition pack with its filler to the KAG: the size every body partition
+// pack of a clip takes.
+uint32_t kovamxf_body_partition_pack_size(uint32_t kag, int with_sound, int with_data);
