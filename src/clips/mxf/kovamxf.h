@@ -7,6 +7,8 @@
 #include <cstdint>
 
 struct kovamxf_file_t;
+struct kovamxf_builder_t;
+struct kovamxf_cp_config_t;
 
 // Codes (texts from kovamxf_error_text).
 enum : int32_t {
@@ -393,3 +395,39 @@ int32_t kovamxf_write_random_index_pack(kovamxf_file_t* file, kovamxf_wbuffer_t*
 // A partition pack with its filler to the KAG: the size every body partition
 // pack of a clip takes.
 uint32_t kovamxf_body_partition_pack_size(uint32_t kag, int with_sound, int with_data);
+
+// The writer's configuration builder.
+constexpr uint32_t KOVAMXF_DEFAULT_FRAME_LIMIT = 9830400;
+kovamxf_builder_t* kovamxf_builder_create();
+void kovamxf_builder_destroy(kovamxf_builder_t* builder);
+int32_t kovamxfb_alignment_sizes(kovamxf_builder_t* builder, uint32_t kag, uint32_t frame_alignment);
+void kovamxfb_average_rate(kovamxf_builder_t* builder, uint64_t bits_per_second);
+int32_t kovamxfb_creator_cstr(kovamxf_builder_t* builder, const char* company, const char* product,
+                              const char* version, const uint8_t* product_uid, const uint8_t* product_version);
+int32_t kovamxfb_essence_types(kovamxf_builder_t* builder, uint32_t video, uint32_t sound);
+void kovamxfb_framerate(kovamxf_builder_t* builder, uint32_t numerator, uint32_t denominator, uint32_t frame_layout,
+                        uint32_t drop_frame);
+void kovamxfb_video_bit_depth(kovamxf_builder_t* builder, uint32_t depth);
+void kovamxfb_video_container_res(kovamxf_builder_t* builder, uint32_t width, uint32_t height);
+void kovamxfb_video_sensor_res(kovamxf_builder_t* builder, uint32_t width, uint32_t height);
+void kovamxfb_video_sensor_offset(kovamxf_builder_t* builder, uint32_t x, uint32_t y);
+void kovamxfb_video_display_res(kovamxf_builder_t* builder, uint32_t width, uint32_t height);
+void kovamxfb_video_display_offset(kovamxf_builder_t* builder, uint32_t x, uint32_t y);
+void kovamxfb_video_aspect_ratio(kovamxf_builder_t* builder, uint64_t ratio);
+void kovamxfb_encoder_capabilities(kovamxf_builder_t* builder, uint32_t capabilities);
+void kovamxfb_video_encoder_alignment(kovamxf_builder_t* builder, uint32_t start, uint32_t end);
+void kovamxfb_video_bayer_pattern(kovamxf_builder_t* builder, uint32_t pattern);
+void kovamxfb_video_scanning_direction(kovamxf_builder_t* builder, uint32_t direction);
+void kovamxfb_metadata_reserve(kovamxf_builder_t* builder, uint32_t type, uint32_t size);
+void kovamxfb_audio_params(kovamxf_builder_t* builder, uint32_t channels, uint32_t sample_rate, uint32_t bits);
+int32_t kovamxfb_callbacks(kovamxf_builder_t* builder, const kovamxf_callbacks_t* callbacks);
+int32_t kovamxfb_set_picture_coding_label(kovamxf_builder_t* builder, const uint8_t* label);
+int32_t kovamxfb_set_transfer_characteristic_label(kovamxf_builder_t* builder, const uint8_t* label);
+int32_t kovamxfb_set_color_primaries_label(kovamxf_builder_t* builder, const uint8_t* label);
+int32_t kovamxfb_set_coding_equations_label(kovamxf_builder_t* builder, const uint8_t* label);
+int32_t kovamxfb_set_partition_duration(kovamxf_builder_t* builder, uint32_t duration);
+int32_t kovamxfb_set_frame_limit(kovamxf_builder_t* builder, uint32_t frames);
+int32_t kovamxfb_set_user_flags(kovamxf_builder_t* builder, uint32_t flags);
+int32_t kovamxfb_check_prerequisites(kovamxf_builder_t* builder);
+int32_t kovamxfb_metadata_scheme_select(kovamxf_builder_t* builder);
+int32_t kovamxf_cp_data_set_video_wrapping_key(kovamxf_cp_config_t* config, int raw_mapping);

@@ -1,0 +1,276 @@
+// The writer's configuration builder: defaults, setters and their refusals,
+// creator names, the completeness check and the choices essence types make.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clips/mxf/KovaMxfBuilder.h"
+#include "clips/mxf/KovaMxfDictionary.h"
+
+namespace {
+
+struct BuilderDeleter {
+  void operator()(kovamxf_builder_t* builder) const { kovamxf_builder_destroy(builder); }
+};
+using Builder = std::unique_ptr<kovamxf_builder_t, BuilderDeleter>;
+
+std::vector<std::string> logged;
+void capture(const char* text, int) { logged.emplace_back(text); }
+
+struct LogCapture {
+  LogCapture() {
+    logged.clear();
+    kovamxf_set_log(0, capture);
+  }
+  ~LogCapture() { kovamxf_set_log(0, nullptr); }
+  bool saw(const std::string& text) const {
+    for (const auto& line : logged)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+int64_t write_nothing(kovamxf_media_buffer_t*, uint64_t, const kovamxf_position_t*, uint64_t size, void*) {
+  return int64_t(size);
+}
+
+const uint8_t* label(kovamxf_ul_id id) { return kovamxf_ul(id)->key; }
+
+// Every setter a clip of the container needs, by name, so that a test can
+// leave one out.
+using Setter = std::pair<const char*, std::function<void(kovamxf_builder_t*)>>;
+std::vector<Setter> setters_for(uint32_t video) {
+  std::vector<Setter> setters = {
+      {"essence", [video](kovamxf_builder_t* b) { ASSERT_EQ(kovamxfb_essence_types(b, video, 3), 0); }},
+      {"audio", [](kovamxf_builder_t* b) { kovamxfb_audio_params(b, 2, 48000, 24); }},
+      {"creator", [](kovamxf_builder_t* b) { kovamxfb_creator_cstr(b, "KOVA", "Lumora", "1.0", nullptr, nullptr); }},
+      {"framerate", [](kovamxf_builder_t* b) { kovamxfb_framerate(b, 25, 1, 0, 0); }},
+      {"container", [](kovamxf_builder_t* b) { kovamxfb_video_container_res(b, 1920, 1080); }},
+      {"depth", [](kovamxf_builder_t* b) { kovamxfb_video_bit_depth(b, 10); }},
+      {"aspect", [](kovamxf_builder_t* b) { kovamxfb_video_aspect_ratio(b, uint64_t(9) << 32 | 16); }},
+      {"encoder", [](kovamxf_builder_t* b) { kovamxfb_video_encoder_alignment(b, 4096, 4096); }},
+  };
+  auto add = [&](const char* name, std::function<void(kovamxf_builder_t*)> f) { setters.emplace_back(name, f); };
+  if (video == KOVAMXF_VIDEO_KOVARAW) add("bayer", [](kovamxf_builder_t* b) { kovamxfb_video_bayer_pattern(b, 2); });
+  if (video != KOVAMXF_VIDEO_MPEG)
+    add("scanning", [](kovamxf_builder_t* b) { kovamxfb_video_scanning_direction(b, 0); });
+  if (video != KOVAMXF_VIDEO_KOVARAW) {
+    add("display", [](kovamxf_builder_t* b) { kovamxfb_video_display_res(b, 1920, 1080); });
+    add("rate", [](kovamxf_builder_t* b) { kovamxfb_average_rate(b, 220000000); });
+  }
+  if (video == KOVAMXF_VIDEO_PRORES) {
+    add("coding", [](kovamxf_builder_t* b) { kovamxfb_set_picture_coding_label(b, label(KOVAMXF_UL_PRORES_422_HQ)); });
+    add("transfer", [](kovamxf_builder_t* b) {
+      kovamxfb_set_transfer_characteristic_label(b, label(KOVAMXF_UL_TRANSFER_BT709));
+    });
+    add("primaries", [](kovamxf_builder_t* b) {
+      kovamxfb_set_color_primaries_label(b, label(KOVAMXF_UL_PRIMARIES_BT709));
+    });
+    add("equations", [](kovamxf_builder_t* b) {
+      kovamxfb_set_coding_equations_label(b, label(KOVAMXF_UL_EQUATIONS_709));
+    });
+  }
+  return setters;
+}
+
+}  // namespace
+
+TEST(MxfBuilder, DefaultsAreIncomplete) {
+  LogCapture log;
+  Builder b(kovamxf_builder_create());
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->config.alignment_size, 512u);
+  EXPECT_EQ(b->config_bits, 0x1u);
+  EXPECT_EQ(b->partition_duration, 0u);
+  EXPECT_EQ(b->frame_limit, 9830400u);
+  EXPECT_EQ(kovamxfb_check_prerequisites(b.get()), KOVAMXF_ERR_NOT_INIT);
+  EXPECT_TRUE(log.saw("basic configuration missing"));
+  EXPECT_EQ(kovamxfb_check_prerequisites(nullptr), KOVAMXF_ERR_PARAM);
+}
+
+TEST(MxfBuilder, CompletenessByContainer) {
+  LogCapture log;
+  for (uint32_t video : {KOVAMXF_VIDEO_KOVARAW, KOVAMXF_VIDEO_MPEG, KOVAMXF_VIDEO_PRORES}) {
+    auto setters = setters_for(video);
+    Builder full(kovamxf_builder_create());
+    for (auto& [name, set] : setters) set(full.get());
+    EXPECT_EQ(kovamxfb_check_prerequisites(full.get()), 0) << video;
+    // Leaving out any one setter (but the essence types, which come first)
+    // makes the builder incomplete.
+    for (size_t skip = 1; skip < setters.size(); ++skip) {
+      Builder b(kovamxf_builder_create());
+      for (size_t i = 0; i < setters.size(); ++i)
+        if (i != skip) setters[i].second(b.get());
+      EXPECT_EQ(kovamxfb_check_prerequisites(b.get()), KOVAMXF_ERR_NOT_INIT)
+          << "container " << video << " without " << setters[skip].first;
+    }
+    // Choosing the essence types again asks for the picture and audio
+    // settings anew; the creator, rate and callbacks stay.
+    ASSERT_EQ(kovamxfb_essence_types(full.get(), video, 3), 0);
+    EXPECT_EQ(kovamxfb_check_prerequisites(full.get()), KOVAMXF_ERR_NOT_INIT);
+    EXPECT_TRUE(log.saw("audio type set but no parameters configured"));
+    EXPECT_EQ(full->config_bits & (KOVAMXFB_CREATOR | KOVAMXFB_FRAMERATE),
+              uint32_t(KOVAMXFB_CREATOR | KOVAMXFB_FRAMERATE));
+  }
+}
+
+TEST(MxfBuilder, OutOfRangeValues) {
+  LogCapture log;
+  kovamxf_callbacks_t no_write{};
+  no_write.get_uuid = kovamxf_get_uuid_linux;
+  kovamxf_callbacks_t alloc_only{};
+  alloc_only.write = write_nothing;
+  alloc_only.get_uuid = kovamxf_get_uuid_linux;
+  alloc_only.media_alloc = [](kovamxf_media_buffer_t*, uint64_t, uint64_t) -> int64_t { return -1; };
+  struct Case {
+    const char* what;
+    std::function<int32_t(kovamxf_builder_t*)> call;
+    int32_t result;
+    const char* message;
+    std::function<void(const kovamxf_builder_t*)> after;
+  };
+  const Case cases[] = {
+      {"picture container 3", [](auto* b) { return kovamxfb_essence_types(b, 3, 0); }, KOVAMXF_ERR_RANGE,
+       "invalid picture essence container",
+       [](auto* b) { EXPECT_EQ(b->config_bits, uint32_t(KOVAMXFB_CREATED | KOVAMXFB_CONTAINER_RES)); }},
+      {"sound container 5",
+       [](auto* b) { return kovamxfb_essence_types(b, 4, 5); }, KOVAMXF_ERR_RANGE, "invalid sound essence container",
+       [](auto* b) { EXPECT_EQ(b->config_bits, uint32_t(KOVAMXFB_CREATED)); }},
+      {"both index in header and linear write",
+       [](auto* b) {
+         kovamxfb_set_user_flags(b, KOVAMXFB_RDD18_METADATA);
+         return kovamxfb_set_user_flags(b, 3);
+       },
+       KOVAMXF_ERR_INVALID, "can not combine", [](auto* b) { EXPECT_EQ(b->user_flags, uint32_t(KOVAMXFB_RDD18_METADATA)); }},
+      {"metadata type 23",
+       [](auto* b) {
+         kovamxfb_metadata_reserve(b, 22, 7);
+         kovamxfb_metadata_reserve(b, 23, 100);
+         return 0;
+       },
+       0, "called with invalid type 23",
+       [](auto* b) {
+         EXPECT_EQ(b->config.metadata_reserves[22], 7u);
+         for (uint32_t i = 0; i < 22; ++i) EXPECT_EQ(b->config.metadata_reserves[i], 0u);
+       }},
+      {"bayer pattern 4",
+       [](auto* b) {
+         kovamxfb_video_bayer_pattern(b, 4);
+         return 0;
+       },
+       0, "invalid bayer pattern enum 4", [](auto* b) { EXPECT_EQ(b->bayer_pattern, 4u); }},
+      {"KAG not a power of two", [](auto* b) { return kovamxfb_alignment_sizes(b, 500, 0); }, KOVAMXF_ERR_RANGE,
+       "powers of two", [](auto* b) { EXPECT_EQ(b->config.alignment_size, 512u); }},
+      {"frame alignment not a power of two", [](auto* b) { return kovamxfb_alignment_sizes(b, 512, 3000); },
+       KOVAMXF_ERR_RANGE, "powers of two", [](auto* b) { EXPECT_FALSE(b->config_bits & KOVAMXFB_ALIGNMENT); }},
+      {"callbacks without write", [&](auto* b) { return kovamxfb_callbacks(b, &no_write); }, KOVAMXF_ERR_PARAM,
+       "called with (void*) 0 pointer", [](auto* b) { EXPECT_FALSE(b->config_bits & KOVAMXFB_CALLBACKS); }},
+      {"alloc without release", [&](auto* b) { return kovamxfb_callbacks(b, &alloc_only); }, KOVAMXF_ERR_PARAM,
+       "release callback needed", [](auto* b) { EXPECT_FALSE(b->callbacks.write); }},
+      {"null label", [](auto* b) { return kovamxfb_set_picture_coding_label(b, nullptr); }, KOVAMXF_ERR_PARAM,
+       "called with 0 pointer", [](auto* b) { EXPECT_FALSE(b->config_bits & KOVAMXFB_CODING_LABEL); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    logged.clear();
+    Builder b(kovamxf_builder_create());
+    kovamxfb_video_container_res(b.get(), 1920, 1080);
+    EXPECT_EQ(c.call(b.get()), c.result);
+    EXPECT_TRUE(log.saw(c.message));
+    c.after(b.get());
+  }
+}
+
+TEST(MxfBuilder, CreatorNamesAsUtf16BigEndian) {
+  struct Case {
+    const char* text;
+    std::vector<uint16_t> units;  // expected prefix of the stored code units
+    uint32_t length;
+  };
+  const std::string seventy(70, 'x');
+  std::string emoji_at_end = std::string(63, 'a') + "\xF0\x9F\x8E\xAC";  // U+1F3AC needs two units
+  std::string emoji_fits = std::string(62, 'a') + "\xF0\x9F\x8E\xAC";
+  const Case cases[] = {
+      {"KOVA", {'K', 'O', 'V', 'A'}, 4},
+      {"Caméra", {'C', 'a', 'm', 0x00E9, 'r', 'a'}, 6},
+      {"\xE5\xBD\xB1", {0x5F71}, 1},
+      {seventy.c_str(), {'x'}, 64},
+      {emoji_at_end.c_str(), {'a'}, 63},
+      {emoji_fits.c_str(), {'a'}, 64},
+      {"a\xFF" "b", {'a', 0xFFFD, 'b'}, 3},
+      {"\xC3", {0xFFFD}, 1},
+      {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, 3},
+      {"", {}, 0},
+  };
+  for (const Case& c : cases) {
+    Builder b(kovamxf_builder_create());
+    ASSERT_EQ(kovamxfb_creator_cstr(b.get(), c.text, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(b->company.length, c.length) << c.text;
+    for (size_t i = 0; i < c.units.size(); ++i)
+      EXPECT_EQ(uint16_t(b->company.units[2 * i] << 8 | b->company.units[2 * i + 1]), c.units[i]) << c.text << " " << i;
+    EXPECT_EQ(b->product.length, 0u);
+  }
+  Builder b(kovamxf_builder_create());
+  std::string pair = std::string(62, 'a') + "\xF0\x9F\x8E\xAC";
+  ASSERT_EQ(kovamxfb_creator_cstr(b.get(), pair.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(b->company.units[124], 0xD8);
+  EXPECT_EQ(b->company.units[125], 0x3C);
+  EXPECT_EQ(b->company.units[126], 0xDF);
+  EXPECT_EQ(b->company.units[127], 0xAC);
+  // A second call clears what the first stored.
+  const uint8_t uid[16] = {1, 2, 3};
+  ASSERT_EQ(kovamxfb_creator_cstr(b.get(), nullptr, "P", nullptr, uid, nullptr), 0);
+  EXPECT_EQ(b->company.length, 0u);
+  EXPECT_EQ(b->company.units[0], 0);
+  EXPECT_EQ(b->product.length, 1u);
+  EXPECT_EQ(b->product_uid[2], 3);
+}
+
+TEST(MxfBuilder, EssenceTypesChooseSchemeAndWrapping) {
+  struct Case {
+    uint32_t video, flags;
+    uint32_t scheme, mode;
+    kovamxf_ul_id key;
+  };
+  const Case cases[] = {
+      {KOVAMXF_VIDEO_KOVARAW, 0, 0, 0, KOVAMXF_UL_KOVARAW_ELEMENT},
+      {KOVAMXF_VIDEO_KOVARAW, KOVAMXFB_RAW_MAPPING, 0, 0, KOVAMXF_UL_KOVARAW_BAYER_ITEM},
+      {KOVAMXF_VIDEO_KOVARAW, KOVAMXFB_RDD18_METADATA, 2, 1, KOVAMXF_UL_KOVARAW_ELEMENT},
+      {KOVAMXF_VIDEO_PRORES, 0, 0, 0, KOVAMXF_UL_PRORES_ELEMENT},
+      {KOVAMXF_VIDEO_PRORES, KOVAMXFB_RDD18_METADATA, 2, 1, KOVAMXF_UL_PRORES_ELEMENT},
+      {KOVAMXF_VIDEO_MPEG, KOVAMXFB_RDD18_METADATA, 1, 0, KOVAMXF_UL_MPEG_ELEMENT},
+  };
+  for (const Case& c : cases) {
+    // Either order of essence types and user flags gives the same choice.
+    for (bool flags_first : {true, false}) {
+      Builder b(kovamxf_builder_create());
+      if (flags_first) {
+        ASSERT_EQ(kovamxfb_set_user_flags(b.get(), c.flags), 0);
+      }
+      ASSERT_EQ(kovamxfb_essence_types(b.get(), c.video, 0), 0);
+      if (!flags_first) {
+        ASSERT_EQ(kovamxfb_set_user_flags(b.get(), c.flags), 0);
+      }
+      EXPECT_EQ(b->metadata_scheme, c.scheme) << c.video << "/" << c.flags;
+      EXPECT_EQ(b->config.metadata_mode, c.mode) << c.video << "/" << c.flags;
+      EXPECT_EQ(b->config.data_element, c.mode) << c.video << "/" << c.flags;
+      EXPECT_EQ(b->config.video_wrapping_key, kovamxf_ul(c.key)) << c.video << "/" << c.flags;
+    }
+  }
+  Builder b(kovamxf_builder_create());
+  kovamxfb_video_bit_depth(b.get(), 12);
+  ASSERT_EQ(kovamxfb_essence_types(b.get(), KOVAMXF_VIDEO_MPEG, 0), 0);
+  EXPECT_EQ(b->bit_depth, 8u);
+  kovamxfb_video_encoder_alignment(b.get(), 4096, 4096);
+  EXPECT_FALSE(b->config.cp_flags & KOVAMXF_CP_FLAG_ALIGN_PICTURE_ESSENCE_NOT_KLV);
+  ASSERT_EQ(kovamxfb_essence_types(b.get(), KOVAMXF_VIDEO_PRORES, 0), 0);
+  kovamxfb_video_encoder_alignment(b.get(), 4096, 4096);
+  EXPECT_TRUE(b->config.cp_flags & KOVAMXF_CP_FLAG_ALIGN_PICTURE_ESSENCE_NOT_KLV);
+  kovamxfb_encoder_capabilities(b.get(), 0x40);
+  EXPECT_TRUE(b->config.cp_flags & KOVAMXF_CP_FLAG_CHECKSUMS);
+  kovamxfb_encoder_capabilities(b.get(), 0x08);
+  EXPECT_FALSE(b->config.cp_flags & KOVAMXF_CP_FLAG_CHECKSUMS);
+}
