@@ -274,3 +274,163 @@ TEST(MxfBuilder, EssenceTypesChooseSchemeAndWrapping) {
   kovamxfb_encoder_capabilities(b.get(), 0x08);
   EXPECT_FALSE(b->config.cp_flags & KOVAMXF_CP_FLAG_CHECKSUMS);
 }
+
+namespace {
+
+struct Clip {
+  uint32_t video = KOVAMXF_VIDEO_PRORES;
+  uint32_t kag = 512, frame_alignment = 4096;
+  uint32_t start = 1, end = 1;
+  uint32_t channels = 0;
+  uint32_t rate[2] = {25, 1};
+  uint32_t capabilities = 0;
+  uint32_t flags = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> reserves;
+  uint32_t width = 1920, height = 1080, depth = 10;
+};
+
+Builder complete(const Clip& clip) {
+  Builder b(kovamxf_builder_create());
+  kovamxf_builder_t* p = b.get();
+  EXPECT_EQ(kovamxfb_set_user_flags(p, clip.flags), 0);
+  for (auto& [name, set] : setters_for(clip.video)) set(p);
+  EXPECT_EQ(kovamxfb_essence_types(p, clip.video, clip.channels ? 3 : 0), 0);
+  kovamxfb_audio_params(p, clip.channels, 48000, 24);
+  kovamxfb_video_container_res(p, clip.width, clip.height);
+  kovamxfb_video_bit_depth(p, clip.depth);
+  kovamxfb_video_aspect_ratio(p, uint64_t(9) << 32 | 16);
+  if (clip.video == KOVAMXF_VIDEO_KOVARAW) {
+    kovamxfb_video_bayer_pattern(p, 2);
+  } else {
+    kovamxfb_video_display_res(p, clip.width, clip.height);
+  }
+  if (clip.video != KOVAMXF_VIDEO_MPEG) kovamxfb_video_scanning_direction(p, 0);
+  kovamxfb_framerate(p, clip.rate[0], clip.rate[1], 0, 0);
+  EXPECT_EQ(kovamxfb_alignment_sizes(p, clip.kag, clip.frame_alignment), 0);
+  kovamxfb_video_encoder_alignment(p, clip.start, clip.end);
+  kovamxfb_encoder_capabilities(p, clip.capabilities);
+  for (auto [type, size] : clip.reserves) kovamxfb_metadata_reserve(p, type, size);
+  return b;
+}
+
+}  // namespace
+
+TEST(MxfCpLayout, HeaderPartLengths) {
+  // A KAG of 1 shows the bare lengths of the header part.
+  struct Case {
+    const char* what;
+    uint32_t channels, capabilities;
+    std::vector<std::pair<uint32_t, uint32_t>> reserves;
+    uint32_t cp_hdr;
+  };
+  const Case cases[] = {
+      {"system item only", 0, 0, {}, 164},
+      {"picture checksum", 2, 0x20, {}, 200},
+      {"picture and two sound checksums", 2, 0x60, {}, 208},
+      {"lens and camera unit elements", 0, 0, {{17, 8}, {18, 40}, {19, 60}}, 164 + 23 + 72 + 80 + 3},
+      {"camera unit element only", 0, 0, {{19, 60}}, 164 + 23 + 80},
+      {"dynamic block only", 0, 0, {{17, 8}}, 164 + 23 + 32},
+  };
+  for (const Case& c : cases) {
+    Clip clip;
+    clip.kag = 1;
+    clip.channels = c.channels;
+    clip.capabilities = c.capabilities;
+    clip.reserves = c.reserves;
+    Builder b = complete(clip);
+    kovamxf_cp_layout_t sizes{};
+    ASSERT_EQ(kovamxfb_cp_sizes(b.get(), &sizes), 0) << c.what;
+    EXPECT_EQ(sizes.cp_hdr, c.cp_hdr) << c.what;
+  }
+}
+
+TEST(MxfCpLayout, PictureAndSoundPlacement) {
+  struct Case {
+    const char* what;
+    Clip clip;
+    kovamxf_cp_layout_t sizes;
+    uint32_t lead;
+  };
+  auto clip = [](auto change) {
+    Clip c;
+    change(c);
+    return c;
+  };
+  const uint32_t raw = 4096 * 2160 * 12 / 8;
+  const Case cases[] = {
+      {"ProRes, essence on 4096 with KAG 512", clip([](Clip& c) { c.start = 4096; }),
+       {0, 4096 - 21, 5, 21, 0, 0, 0, 0, 0, 0}, 0},
+      {"ProRes, KAG 8192 over start alignment 4096", clip([](Clip& c) { c.start = 4096, c.kag = 8192; }),
+       {0, 8192 - 21, 5, 21, 0, 0, 0, 0, 0, 0}, 0},
+      {"ProRes without essence alignment", clip([](Clip&) {}), {0, 512, 5, 21, 0, 0, 0, 0, 0, 0}, 0},
+      {"MPEG, picture KLV padded to 512", clip([](Clip& c) { c.video = KOVAMXF_VIDEO_MPEG, c.start = 512; }),
+       {0, 512, 4, 512, 0, 0, 0, 0, 0, 0}, 492},
+      {"ProRes, two channels at 25", clip([](Clip& c) { c.channels = 2; }),
+       {0, 512, 5, 21, 0, 0, 20, 6144, 12288, 0}, 0},
+      {"ProRes, two channels at 30000/1001", clip([](Clip& c) { c.channels = 2, c.rate[0] = 30000, c.rate[1] = 1001; }),
+       {0, 512, 5, 21, 0, 0, 20, 5120, 10240, 0}, 0},
+      {"ProRes, RDD 18 data element",
+       clip([](Clip& c) { c.flags = KOVAMXFB_RDD18_METADATA, c.reserves = {{20, 100}, {22, 50}}; }),
+       {0, 512, 5, 21, 0, 0, 0, 0, 0, 512}, 0},
+      {"raw Bayer 4K 12-bit without sound",
+       clip([](Clip& c) {
+         c.video = KOVAMXF_VIDEO_KOVARAW, c.width = 4096, c.height = 2160, c.depth = 12, c.start = c.end = 4096;
+       }),
+       {512 + 3584 + raw, 512, 4, 3584, raw, 0, 0, 0, 0, 0}, 3564},
+      {"raw Bayer 4K 12-bit with two channels",
+       clip([](Clip& c) {
+         c.video = KOVAMXF_VIDEO_KOVARAW, c.width = 4096, c.height = 2160, c.depth = 12, c.start = c.end = 4096;
+         c.channels = 2;
+       }),
+       {512 + 3584 + raw + 12288, 512, 4, 3584, raw, 512 + 3584 + raw, 20, 6144, 12288, 0}, 3564},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Builder b = complete(c.clip);
+    kovamxf_cp_layout_t s{};
+    ASSERT_EQ(kovamxfb_cp_sizes(b.get(), &s), 0);
+    EXPECT_EQ(s.cp_len, c.sizes.cp_len);
+    EXPECT_EQ(s.cp_hdr, c.sizes.cp_hdr);
+    EXPECT_EQ(s.video_ber, c.sizes.video_ber);
+    EXPECT_EQ(s.video_hdr, c.sizes.video_hdr);
+    EXPECT_EQ(s.video_data, c.sizes.video_data);
+    EXPECT_EQ(s.audio_offset, c.sizes.audio_offset);
+    EXPECT_EQ(s.audio_hdr, c.sizes.audio_hdr);
+    EXPECT_EQ(s.audio_channel, c.sizes.audio_channel);
+    EXPECT_EQ(s.audio_data, c.sizes.audio_data);
+    EXPECT_EQ(s.cp_data, c.sizes.cp_data);
+    EXPECT_EQ(b->config.picture_lead, c.lead);
+    if (b->config.encoder_start_alignment > 1) {
+      EXPECT_EQ((s.cp_hdr + s.video_hdr) % b->config.encoder_start_alignment, 0u);
+    }
+  }
+}
+
+TEST(MxfCpLayout, IncompleteOrMismatchedConfigurations) {
+  LogCapture log;
+  Builder empty(kovamxf_builder_create());
+  kovamxf_cp_layout_t sizes{};
+  EXPECT_EQ(kovamxfb_cp_sizes(empty.get(), &sizes), KOVAMXF_ERR_NOT_INIT);
+  EXPECT_EQ(kovamxfb_cp_sizes(empty.get(), nullptr), KOVAMXF_ERR_PARAM);
+
+  // Essence alignment without the picture header known first.
+  kovamxf_cp_config_t config{};
+  config.alignment_size = 512;
+  config.encoder_start_alignment = 4096;
+  config.cp_flags = KOVAMXF_CP_FLAG_ALIGN_PICTURE_ESSENCE_NOT_KLV;
+  EXPECT_EQ(kovamxf_calculate_cp_header_length(&config), 0);
+  EXPECT_TRUE(log.saw("sizes.video_hdr has to be set first"));
+  config.sizes.video_hdr = 21;
+  config.alignment_size = 1024;
+  config.encoder_start_alignment = 768;
+  EXPECT_EQ(kovamxf_calculate_cp_header_length(&config), 0);
+  EXPECT_TRUE(log.saw("do not match (1024, 768)"));
+  EXPECT_EQ(kovamxf_calculate_cp_header_length(nullptr), KOVAMXF_ERR_PARAM);
+
+  // A frame rate the sound sequence does not know.
+  Clip clip;
+  clip.channels = 2;
+  clip.rate[0] = 17;
+  Builder odd = complete(clip);
+  EXPECT_EQ(kovamxfb_cp_sizes(odd.get(), &sizes), KOVAMXF_ERR_RANGE);
+}

@@ -52,6 +52,21 @@ enum : uint32_t {
   KOVAMXF_CP_FLAG_ROUND_TO_FRAME = 0x10,
 };
 
+// The content-package sizes the layout computes, as clients receive them.
+struct kovamxf_cp_layout_t {
+  uint32_t cp_len;         // whole package when every frame has the same size, else 0
+  uint32_t cp_hdr;         // system item, checksum and metadata elements, filler
+  uint32_t video_ber;      // BER length field of the picture item
+  uint32_t video_hdr;      // picture key, length and lead padding
+  uint32_t video_data;     // raw picture bytes per frame, else 0
+  uint32_t audio_offset;   // sound region in a fixed-size package, else 0
+  uint32_t audio_hdr;      // key and length of one sound element
+  uint32_t audio_channel;  // bytes per channel element
+  uint32_t audio_data;     // the whole sound region
+  uint32_t cp_data;        // the separate data element
+};
+static_assert(sizeof(kovamxf_cp_layout_t) == 40);
+
 struct kovamxf_cp_config_t {
   uint32_t alignment_size;
   uint32_t frame_alignment;
@@ -78,6 +93,7 @@ struct kovamxf_cp_config_t {
   uint32_t audio_bits;
   uint32_t metadata_mode;
   uint32_t generation_uid_offset;
+  kovamxf_cp_layout_t sizes;
 };
 
 // A name of the writing application as UTF-16BE code units.

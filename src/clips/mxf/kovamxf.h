@@ -9,6 +9,7 @@
 struct kovamxf_file_t;
 struct kovamxf_builder_t;
 struct kovamxf_cp_config_t;
+struct kovamxf_cp_layout_t;
 
 // Codes (texts from kovamxf_error_text).
 enum : int32_t {
@@ -431,3 +432,7 @@ int32_t kovamxfb_set_user_flags(kovamxf_builder_t* builder, uint32_t flags);
 int32_t kovamxfb_check_prerequisites(kovamxf_builder_t* builder);
 int32_t kovamxfb_metadata_scheme_select(kovamxf_builder_t* builder);
 int32_t kovamxf_cp_data_set_video_wrapping_key(kovamxf_cp_config_t* config, int raw_mapping);
+int32_t kovamxfb_cp_data_calculate(kovamxf_builder_t* builder);
+int32_t kovamxfb_cp_sizes(kovamxf_builder_t* builder, kovamxf_cp_layout_t* sizes);
+int32_t kovamxf_calculate_cp_header_length(const kovamxf_cp_config_t* config);
+int32_t kovamxf_calculate_cp_data_length(const kovamxf_cp_config_t* config);
