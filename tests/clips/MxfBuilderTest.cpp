@@ -2,6 +2,7 @@
 // creator names, the completeness check and the choices essence types make.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -433,4 +434,112 @@ TEST(MxfCpLayout, IncompleteOrMismatchedConfigurations) {
   clip.rate[0] = 17;
   Builder odd = complete(clip);
   EXPECT_EQ(kovamxfb_cp_sizes(odd.get(), &sizes), KOVAMXF_ERR_RANGE);
+}
+
+TEST(MxfCpLayout, SoundElementHeadersAndTrailers) {
+  LogCapture log;
+  struct Case {
+    const char* what;
+    uint32_t rate[2];
+    uint32_t flags;
+    uint32_t channel;
+    int extra;
+    const char* header_length;  // BER length of the samples
+    uint32_t fill;
+  };
+  const Case cases[] = {
+      {"25, first channel", {25, 1}, 0, 0, 0, "83001680", 6144 - 5760 - 40},
+      {"25, last channel", {25, 1}, 0, 1, 0, "83001680", 6144 - 5760 - 40},
+      {"25, last channel, sound region rounded to the frame", {25, 1}, KOVAMXFB_ROUND_TO_FRAME, 1, 0, "83001680",
+       6144 - 5760 - 40 + 16384 - 2 * 6144},
+      {"25, first channel, sound region rounded to the frame", {25, 1}, KOVAMXFB_ROUND_TO_FRAME, 0, 0, "83001680",
+       6144 - 5760 - 40},
+      {"30000/1001 short frame", {30000, 1001}, 0, 0, 0, "830012c3", 5120 - 4803 - 40},
+      {"30000/1001 long frame", {30000, 1001}, 0, 0, 1, "830012c6", 5120 - 4806 - 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clip clip;
+    clip.channels = 2;
+    clip.rate[0] = c.rate[0];
+    clip.rate[1] = c.rate[1];
+    clip.flags = c.flags;
+    clip.frame_alignment = 16384;
+    Builder b = complete(clip);
+    uint8_t bytes[32] = {};
+    kovamxf_wbuffer_t buffer{bytes, sizeof bytes};
+    ASSERT_EQ(kovamxfb_get_audio_header(b.get(), &buffer, c.channel, c.extra), 0);
+    EXPECT_EQ(buffer.remaining, 20u);
+    EXPECT_EQ(kovamxf_check_key(bytes, kovamxf_ul(KOVAMXF_UL_AES3_ELEMENT)), 0);
+    EXPECT_EQ(bytes[13], 2);
+    EXPECT_EQ(bytes[15], c.channel);
+    char text[9];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", bytes[16], bytes[17], bytes[18], bytes[19]);
+    EXPECT_EQ(std::string(text), c.header_length);
+
+    buffer = {bytes, sizeof bytes};
+    ASSERT_EQ(kovamxfb_get_audio_trailer(b.get(), &buffer, c.channel, c.extra), 0);
+    EXPECT_EQ(buffer.remaining, 20u);
+    EXPECT_EQ(kovamxf_check_key(bytes, kovamxf_ul(KOVAMXF_UL_FILL)), 0);
+    uint64_t fill = 0;
+    uint8_t size = 0;
+    ASSERT_EQ(kovamxf_parse_length(bytes + 16, &fill, &size), 0);
+    EXPECT_EQ(fill, c.fill);
+  }
+
+  Clip clip;
+  clip.channels = 2;
+  Builder b = complete(clip);
+  uint8_t bytes[32];
+  kovamxf_wbuffer_t buffer{bytes, 19};
+  EXPECT_EQ(kovamxfb_get_audio_header(b.get(), &buffer, 0, 0), KOVAMXF_ERR_NO_SPACE);
+  buffer = {bytes, 32};
+  EXPECT_EQ(kovamxfb_get_audio_header(b.get(), &buffer, 2, 0), KOVAMXF_ERR_RANGE);
+  Builder silent = complete(Clip{});
+  EXPECT_EQ(kovamxfb_get_audio_trailer(silent.get(), &buffer, 0, 0), KOVAMXF_ERR_INVALID);
+  EXPECT_TRUE(log.saw("no audio configured"));
+  Builder empty(kovamxf_builder_create());
+  EXPECT_EQ(kovamxfb_get_audio_header(empty.get(), &buffer, 0, 0), KOVAMXF_ERR_NOT_INIT);
+}
+
+TEST(MxfCpLayout, FrameSizeEstimates) {
+  LogCapture log;
+  Clip prores;
+  Builder b = complete(prores);  // 220 Mbit/s at 25
+  EXPECT_EQ(kovamxfb_estimate_frame_size(b.get()), 269u * 4096);
+  Clip raw;
+  raw.video = KOVAMXF_VIDEO_KOVARAW, raw.width = 4096, raw.height = 2160, raw.depth = 12, raw.start = raw.end = 4096;
+  Builder r = complete(raw);
+  EXPECT_EQ(kovamxfb_estimate_frame_size(r.get()), 4096u + 4096 * 2160 * 12 / 8);
+  Builder empty(kovamxf_builder_create());
+  EXPECT_EQ(kovamxfb_estimate_frame_size(empty.get()), 0u);
+  EXPECT_TRUE(log.saw("called too early"));
+}
+
+TEST(MxfCpLayout, HeaderBufferSizes) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    std::vector<std::pair<uint32_t, uint32_t>> reserves;
+    uint64_t region;
+  };
+  const Case cases[] = {
+      {"no reserves", 0, {}, 0},
+      {"camera header", 0, {{0, 4096}}, 4096 + 15 + 42},
+      {"camera header and two LUTs", 0, {{0, 4096}, {1, 100}, {2, 100}}, 4096 + 100 + 100 + 3 * 15 + 42},
+      {"MPEG item alone", 0, {{8, 200}}, 240},
+      {"RDD 18, nothing reserved", KOVAMXFB_RDD18_METADATA, {}, 0},
+      {"RDD 18, camera items", KOVAMXFB_RDD18_METADATA, {{9, 10}, {11, 10}}, 10 + 39 + 10 + 61 + 138 - 40},
+      {"RDD 18, extended sets", KOVAMXFB_RDD18_METADATA, {{13, 10}, {15, 10}}, 10 + 35 + 10 + 55 + 138 - 98},
+      {"RDD 18, both", KOVAMXFB_RDD18_METADATA, {{12, 1}, {16, 2}}, 1 + 39 + 2 + 35 + 138},
+      {"RDD 18 ignores the maker items", KOVAMXFB_RDD18_METADATA, {{0, 4096}}, 0},
+  };
+  for (const Case& c : cases) {
+    Clip clip;
+    clip.flags = c.flags;
+    clip.reserves = c.reserves;
+    Builder b = complete(clip);
+    EXPECT_EQ(kovamxfb_header_buffer_size(b.get()), 65536 + c.region) << c.what;
+  }
+  EXPECT_EQ(kovamxfb_header_buffer_size(nullptr), 0u);
 }

@@ -163,3 +163,27 @@ int32_t kovamxfb_cp_sizes(kovamxf_builder_t* builder, kovamxf_cp_layout_t* sizes
   *sizes = builder->config.sizes;
   return 0;
 }
+
+uint32_t kovamxfb_estimate_frame_size(kovamxf_builder_t* builder) {
+  if (!builder) {
+    kovamxf_log(0, "%s: called with 0 pointer", __func__);
+    return 0;
+  }
+  if (kovamxfb_check_prerequisites(builder)) {
+    kovamxf_log(0, "%s: called too early", __func__);
+    return 0;
+  }
+  kovamxf_cp_layout_t sizes{};
+  if (kovamxfb_cp_sizes(builder, &sizes)) return 0;
+  const kovamxf_cp_config_t& c = builder->config;
+  uint64_t bits = c.video_container == KOVAMXF_VIDEO_KOVARAW
+                      ? uint64_t(builder->stored_width) * builder->stored_height * builder->bit_depth
+                      : builder->average_rate * c.edit_rate[1] / c.edit_rate[0];
+  uint32_t header = sizes.cp_hdr + 20;
+  if (!(c.cp_flags & KOVAMXF_CP_FLAG_ALIGN_PICTURE_ESSENCE_NOT_KLV))
+    header = rounded(header, c.encoder_start_alignment, 0);
+  uint64_t size = bits / 8 + header;
+  if (size > UINT32_MAX / 2) return 0;
+  uint32_t x = rounded(uint32_t(size), c.encoder_end_alignment, 0) + sizes.audio_data;
+  return rounded(x, c.frame_alignment, kMinimumGap);
+}

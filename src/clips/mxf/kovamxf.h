@@ -436,3 +436,13 @@ int32_t kovamxfb_cp_data_calculate(kovamxf_builder_t* builder);
 int32_t kovamxfb_cp_sizes(kovamxf_builder_t* builder, kovamxf_cp_layout_t* sizes);
 int32_t kovamxf_calculate_cp_header_length(const kovamxf_cp_config_t* config);
 int32_t kovamxf_calculate_cp_data_length(const kovamxf_cp_config_t* config);
+uint32_t kovamxfb_estimate_frame_size(kovamxf_builder_t* builder);
+// Sound element key-and-length header and the filler header behind its
+// samples, for clients that write sound elements themselves; on success the
+// buffer's remaining count becomes the 20 bytes written.
+int32_t kovamxfb_get_audio_header(kovamxf_builder_t* builder, kovamxf_wbuffer_t* buffer, uint32_t channel,
+                                  int extra_sample);
+int32_t kovamxfb_get_audio_trailer(kovamxf_builder_t* builder, kovamxf_wbuffer_t* buffer, uint32_t channel,
+                                   int extra_sample);
+// Bytes the header metadata buffer of a clip from this builder needs.
+uint64_t kovamxfb_header_buffer_size(const kovamxf_builder_t* builder);
