@@ -10,6 +10,7 @@
 
 #include "clips/mxf/KovaMxfBuilder.h"
 #include "clips/mxf/KovaMxfDictionary.h"
+#include "clips/mxf/KovaMxfFile.h"
 
 namespace {
 
@@ -542,4 +543,97 @@ TEST(MxfCpLayout, HeaderBufferSizes) {
     EXPECT_EQ(kovamxfb_header_buffer_size(b.get()), 65536 + c.region) << c.what;
   }
   EXPECT_EQ(kovamxfb_header_buffer_size(nullptr), 0u);
+}
+
+namespace {
+
+struct TemplateDeleter {
+  void operator()(kovamxf_cp_template_t* t) const {
+    kovamxf_cp_template_free(t);
+    delete t;
+  }
+};
+
+// The KLV packets that make up a buffer, as (offset, key byte 12..15) pairs;
+// fails the test when they do not add up to the buffer exactly.
+std::vector<uint64_t> walk(const uint8_t* data, uint64_t length) {
+  std::vector<uint64_t> offsets;
+  uint64_t at = 0;
+  while (at < length) {
+    uint64_t size = 0, value = 0;
+    uint8_t ber = 0;
+    EXPECT_EQ(kovamxf_detail::klv_size(data + at, length - at, &size, &value, &ber), 0) << "at " << at;
+    if (size == 0) break;
+    offsets.push_back(at);
+    at += size;
+  }
+  EXPECT_EQ(at, length);
+  return offsets;
+}
+
+}  // namespace
+
+TEST(MxfCpTemplate, HeaderAndDataElementsAddUp) {
+  struct Case {
+    const char* what;
+    uint32_t channels, capabilities, flags;
+    std::vector<std::pair<uint32_t, uint32_t>> reserves;
+    std::vector<kovamxf_ul_id> keys;  // the packets of the header part, fill last
+    uint8_t bitmap;
+  };
+  const Case cases[] = {
+      {"system item", 0, 0, 0, {}, {KOVAMXF_UL_SYSTEM_METADATA_PACK, KOVAMXF_UL_PACKAGE_METADATA_SET, KOVAMXF_UL_FILL},
+       0x48},
+      {"checksums of picture and two channels", 2, 0x60, 0, {},
+       {KOVAMXF_UL_SYSTEM_METADATA_PACK, KOVAMXF_UL_PACKAGE_METADATA_SET, KOVAMXF_UL_CRC_SET, KOVAMXF_UL_FILL}, 0x4c},
+      {"lens and camera unit metadata", 0, 0, 0, {{17, 8}, {18, 40}, {19, 60}},
+       {KOVAMXF_UL_SYSTEM_METADATA_PACK, KOVAMXF_UL_PACKAGE_METADATA_SET, KOVAMXF_UL_PICTURE_METADATA_SET,
+        KOVAMXF_UL_FILL},
+       0x48},
+      {"RDD 18 data element", 2, 0, KOVAMXFB_RDD18_METADATA, {{20, 100}, {21, 30}, {22, 50}},
+       {KOVAMXF_UL_SYSTEM_METADATA_PACK, KOVAMXF_UL_PACKAGE_METADATA_SET, KOVAMXF_UL_FILL}, 0x4e},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clip clip;
+    clip.channels = c.channels;
+    clip.capabilities = c.capabilities;
+    clip.flags = c.flags;
+    clip.reserves = c.reserves;
+    Builder b = complete(clip);
+    kovamxf_cp_layout_t sizes{};
+    ASSERT_EQ(kovamxfb_cp_sizes(b.get(), &sizes), 0);
+    std::unique_ptr<kovamxf_cp_template_t, TemplateDeleter> t(new kovamxf_cp_template_t);
+    ASSERT_EQ(kovamxf_create_cp_template(&b->config, t.get()), 0);
+    ASSERT_EQ(t->header_length, sizes.cp_hdr);
+    ASSERT_EQ(t->data_length, sizes.cp_data);
+    auto packets = walk(t->header, t->header_length);
+    ASSERT_EQ(packets.size(), c.keys.size());
+    for (size_t i = 0; i < packets.size(); ++i)
+      EXPECT_EQ(kovamxf_check_key(t->header + packets[i], kovamxf_ul(c.keys[i])), 0) << "packet " << i;
+    EXPECT_EQ(t->header[20], c.bitmap);
+    EXPECT_EQ(t->header[21], kovamxf_get_st0326_rate(b->config.edit_rate));
+    EXPECT_EQ(b->config.umid_offset, 100u);
+    EXPECT_EQ(b->config.continuity_offset, 25u);
+    if (c.capabilities) {
+      EXPECT_EQ(b->config.checksum_offset, 196u);
+      EXPECT_EQ(t->header[packets[2] + 27], 3);  // G
+    }
+    if (c.reserves.size() == 3 && !c.flags) {
+      EXPECT_EQ(t->header[packets[2] + 15], 2);  // two elements
+      EXPECT_EQ(b->config.frame_metadata_positions[0] + 8 + 0u, b->config.frame_metadata_positions[1]);
+      EXPECT_EQ(t->header[b->config.frame_metadata_positions[0] - 4], 0x82);
+    }
+    if (c.flags) {
+      auto items = walk(t->data, t->data_length);
+      ASSERT_EQ(items.size(), 2u);
+      EXPECT_EQ(kovamxf_check_key(t->data, kovamxf_ul(KOVAMXF_UL_AUX_DATA_ELEMENT)), 0);
+      EXPECT_EQ(b->config.generation_uid_offset, 40u);
+      EXPECT_EQ(kovamxf_check_key(t->data + 20, kovamxf_ul(KOVAMXF_UL_GENERATION_UID)), 0);
+      const uint32_t* slots = b->config.frame_metadata_positions;
+      EXPECT_EQ(kovamxf_check_key(t->data + slots[2] - 20, kovamxf_ul(KOVAMXF_UL_RDD18_CAMERA_UNIT)), 0);
+      EXPECT_EQ(kovamxf_check_key(t->data + slots[1] - 20, kovamxf_ul(KOVAMXF_UL_RDD18_LENS_UNIT)), 0);
+      EXPECT_EQ(kovamxf_check_key(t->data + slots[0] - 40, kovamxf_ul(KOVAMXF_UL_USER_ACQUISITION)), 0);
+    }
+  }
 }

@@ -96,6 +96,17 @@ struct kovamxf_cp_config_t {
   kovamxf_cp_layout_t sizes;
 };
 
+// The bytes that are the same in every content package: the header part and
+// the data element, built once and copied into each frame.
+struct kovamxf_cp_template_t {
+  uint8_t* header = nullptr;
+  uint64_t header_length = 0;
+  uint8_t* data = nullptr;  // behind the header in the same allocation
+  uint64_t data_length = 0;
+  uint32_t references = 1;
+};
+void kovamxf_cp_template_free(kovamxf_cp_template_t* cp_template);
+
 // A name of the writing application as UTF-16BE code units.
 struct kovamxf_creator_string_t {
   uint32_t length;  // code units

@@ -10,6 +10,7 @@ struct kovamxf_file_t;
 struct kovamxf_builder_t;
 struct kovamxf_cp_config_t;
 struct kovamxf_cp_layout_t;
+struct kovamxf_cp_template_t;
 
 // Codes (texts from kovamxf_error_text).
 enum : int32_t {
@@ -446,3 +447,4 @@ int32_t kovamxfb_get_audio_trailer(kovamxf_builder_t* builder, kovamxf_wbuffer_t
                                    int extra_sample);
 // Bytes the header metadata buffer of a clip from this builder needs.
 uint64_t kovamxfb_header_buffer_size(const kovamxf_builder_t* builder);
+int32_t kovamxf_create_cp_template(kovamxf_cp_config_t* config, kovamxf_cp_template_t* cp_template);
