@@ -637,3 +637,58 @@ TEST(MxfCpTemplate, HeaderAndDataElementsAddUp) {
     }
   }
 }
+
+TEST(MxfCpTemplate, FrameMetadataSlots) {
+  LogCapture log;
+  auto make = [](uint32_t flags, std::vector<std::pair<uint32_t, uint32_t>> reserves) {
+    Clip clip;
+    clip.flags = flags;
+    clip.reserves = reserves;
+    Builder b = complete(clip);
+    kovamxf_cp_layout_t sizes{};
+    EXPECT_EQ(kovamxfb_cp_sizes(b.get(), &sizes), 0);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    uint32_t flags, type, size;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"dynamic block into slot A", 0, 17, 8, 0},
+      {"lens unit into slot B", 0, 18, 40, 0},
+      {"camera unit into slot C", 0, 19, 60, 0},
+      {"size one byte off", 0, 18, 39, KOVAMXF_ERR_INVALID},
+      {"type 16", 0, 16, 8, KOVAMXF_ERR_PARAM},
+      {"type 23", 0, 23, 8, KOVAMXF_ERR_PARAM},
+      {"size 0 does nothing", 0, 23, 0, 0},
+      {"data element type without a data element", 0, 21, 30, KOVAMXF_ERR_INVALID},
+      {"RDD 18 lens unit into slot B", KOVAMXFB_RDD18_METADATA, 21, 30, 0},
+      {"RDD 18 lens unit one byte short", KOVAMXFB_RDD18_METADATA, 21, 29, KOVAMXF_ERR_INVALID},
+      {"header type with a data element", KOVAMXFB_RDD18_METADATA, 17, 8, KOVAMXF_ERR_INVALID},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Builder b = make(c.flags, {{17, 8}, {18, 40}, {19, 60}, {20, 100}, {21, 30}, {22, 50}});
+    std::unique_ptr<kovamxf_cp_template_t, TemplateDeleter> t(new kovamxf_cp_template_t);
+    ASSERT_EQ(kovamxf_create_cp_template(&b->config, t.get()), 0);
+    std::vector<uint8_t> before(t->header, t->header + t->header_length + t->data_length);
+    std::vector<uint8_t> value(c.size + 1, 0xa5);
+    EXPECT_EQ(kovamxf_put_frame_metadata_cp(&b->config, t.get(), c.type, value.data(), c.size), c.result);
+    std::vector<uint8_t> after(t->header, t->header + t->header_length + t->data_length);
+    size_t changed = 0, first = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+      if (after[i] != before[i]) first = changed++ ? first : i;
+    if (c.result || c.size == 0) {
+      EXPECT_EQ(changed, 0u);
+      continue;
+    }
+    EXPECT_EQ(changed, c.size);
+    static const int slot[] = {0, 1, 2, 2, 1, 0};
+    uint64_t base = c.flags ? t->header_length : 0;
+    EXPECT_EQ(first, base + b->config.frame_metadata_positions[slot[c.type - 17]]);
+    // The template still walks as whole packets.
+    walk(t->header, t->header_length);
+    if (c.flags) walk(t->data, t->data_length);
+  }
+}

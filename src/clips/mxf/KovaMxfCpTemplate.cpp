@@ -229,3 +229,41 @@ int32_t kovamxf_create_cp_template(kovamxf_cp_config_t* config, kovamxf_cp_templ
   if (result) kovamxf_cp_template_free(cp_template);
   return result;
 }
+
+int32_t kovamxf_put_frame_metadata_cp(kovamxf_cp_config_t* config, kovamxf_cp_template_t* cp_template, uint32_t type,
+                                      const void* data, uint32_t size) {
+  if (!config || !cp_template || (size && !data)) {
+    kovamxf_log(0, "%s: called with 0 pointer", __func__);
+    return KOVAMXF_ERR_PARAM;
+  }
+  if (size == 0) return 0;
+  if (type < 17 || type > 22) {
+    kovamxf_log(0, "%s: called with invalid data type %lu", __func__, static_cast<unsigned long>(type));
+    return KOVAMXF_ERR_PARAM;
+  }
+  if (size != config->metadata_reserves[type]) {
+    kovamxf_log(0, "%s: called with invalid size %lu (should be %lu), type %lu", __func__,
+                static_cast<unsigned long>(size), static_cast<unsigned long>(config->metadata_reserves[type]),
+                static_cast<unsigned long>(type));
+    return KOVAMXF_ERR_INVALID;
+  }
+  // Types 17-19 live in the header part, 20-22 in the data element; a type
+  // of the other place has no slot in this template.
+  bool in_data = config->metadata_mode == 1;
+  if (in_data != (type >= 20)) {
+    kovamxf_log(0, "%s: no slot for data type %lu in metadata mode %u", __func__, static_cast<unsigned long>(type),
+                config->metadata_mode);
+    return KOVAMXF_ERR_INVALID;
+  }
+  static const uint32_t slot_of_type[6] = {0, 1, 2, 2, 1, 0};
+  uint64_t offset = config->frame_metadata_positions[slot_of_type[type - 17]];
+  uint8_t* target = in_data ? cp_template->data : cp_template->header;
+  uint64_t length = in_data ? cp_template->data_length : cp_template->header_length;
+  if (!target || offset == 0 || offset + size > length) {
+    kovamxf_log(0, "%s: invalid data, %lu > %lu", __func__, static_cast<unsigned long>(offset + size),
+                static_cast<unsigned long>(length));
+    return KOVAMXF_ERR_INVALID;
+  }
+  std::memcpy(target + offset, data, size);
+  return 0;
+}

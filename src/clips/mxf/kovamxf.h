@@ -448,3 +448,7 @@ int32_t kovamxfb_get_audio_trailer(kovamxf_builder_t* builder, kovamxf_wbuffer_t
 // Bytes the header metadata buffer of a clip from this builder needs.
 uint64_t kovamxfb_header_buffer_size(const kovamxf_builder_t* builder);
 int32_t kovamxf_create_cp_template(kovamxf_cp_config_t* config, kovamxf_cp_template_t* cp_template);
+// Per-frame metadata of types 17-22 into the template, repeated in every
+// following frame until replaced.
+int32_t kovamxf_put_frame_metadata_cp(kovamxf_cp_config_t* config, kovamxf_cp_template_t* cp_template, uint32_t type,
+                                      const void* data, uint32_t size);
