@@ -13,6 +13,13 @@ constexpr uint32_t KOVAMXF_STATE_FOOTER_METADATA = 1u << 7;
 constexpr uint32_t KOVAMXF_STATE_METADATA_FROM_FOOTER = 1u << 8;
 constexpr uint32_t KOVAMXF_STATE_DUMMY_PARTITIONS = 1u << 11;
 constexpr uint32_t KOVAMXF_STATE_WRITER = 1u << 31;
+// Writer state flags (kovamxf_file_t::write_state).
+constexpr uint32_t KOVAMXF_WRITE_FINALIZING = 0x20000000;
+constexpr uint32_t KOVAMXF_WRITE_NO_ESSENCE_PARTITION = 0x02000000;
+constexpr uint32_t KOVAMXF_WRITE_LINEAR = 0x02;
+// Content-package flag: the picture essence, not its KLV, sits on the KAG.
+constexpr uint32_t KOVAMXF_CP_ALIGN_ESSENCE = 0x01;
+constexpr uint32_t KOVAMXF_MAX_CONTAINER_LABELS = 4;
 // Content-package state flags.
 constexpr uint32_t KOVAMXF_CP_INDEX_READY = 1u << 0;
 constexpr uint32_t KOVAMXF_CP_GEOMETRY = 1u << 1;
@@ -180,6 +187,17 @@ struct kovamxf_file_t {
     uint32_t length;
     uint32_t offset;
   } md_slots[2][KOVAMXF_MD_SLOTS] = {};
+
+  // Writing: partition bookkeeping (the body offsets go to `partitions`).
+  uint32_t write_state = 0;
+  uint32_t write_cp_flags = 0;
+  uint64_t write_position = 0;
+  uint64_t previous_partition = 0;
+  uint64_t first_body_partition = 0;
+  uint64_t partition_bytes_total = 0;  // partition packs and index segments written
+  uint32_t body_pack_size = 0;         // partition pack and its filler
+  const kovamxf_ul_entry_t* container_labels[KOVAMXF_MAX_CONTAINER_LABELS] = {};
+  uint32_t container_label_count = 0;
 };
 
 // Shared helpers of the library's parts.
@@ -193,6 +211,9 @@ inline bool is_reader(const kovamxf_file_t* file) { return !(file->state & KOVAM
 
 // Logs the wrong-mode message and gives -14 for a handle created for writing.
 int32_t refuse_writer(const kovamxf_file_t* file, const char* function);
+
+// Logs the wrong-mode message and gives -14 for a handle opened for reading.
+int32_t refuse_reader(const kovamxf_file_t* file, const char* function);
 
 // Reads size bytes at a file position into the scratch buffer, aligned down to
 // min_io; on success *data points at the byte of the position and *available
@@ -247,5 +268,31 @@ struct cp_walk_t {
 int32_t walk_content_package(kovamxf_file_t* file, uint64_t frame, uint64_t offset, bool checks, cp_walk_t* walk);
 // The audio sample sequence from the samples of a clip's first frames.
 int32_t audio_sequence_from(kovamxf_file_t* file, const uint32_t* samples, uint32_t count);
+
+// The values of one partition pack as the writer lays it down.
+struct partition_values_t {
+  uint8_t kind;    // 2 header, 3 body, 4 footer
+  uint8_t status;  // 1 open incomplete, 3 open complete, 4 closed complete
+  uint32_t kag;
+  uint64_t this_partition;
+  uint64_t previous_partition;
+  uint64_t footer_partition;
+  uint64_t header_byte_count;
+  uint64_t index_byte_count;
+  uint64_t body_offset;
+  uint32_t body_sid;
+  const kovamxf_ul_entry_t* const* labels;
+  uint32_t label_count;
+};
+// The bytes a partition pack with so many essence-container labels takes.
+uint32_t partition_pack_length(uint32_t label_count);
+// Writes a partition pack at the cursor and advances it; bytes written or a
+// negative code, the cursor untouched then.
+int32_t put_partition_pack(kovamxf_wbuffer_t* cursor, const partition_values_t& values);
+// Writes a random index pack: the header partition, the body partitions
+// (the last one with BodySID 0 when `last_closed`), the footer; bytes written
+// or a negative code.
+int32_t put_random_index_pack(kovamxf_wbuffer_t* cursor, const uint64_t* body_offsets, uint64_t body_count,
+                              bool last_closed, uint64_t footer_offset);
 
 }  // namespace kovamxf_detail

@@ -7,6 +7,10 @@
 #include <cstdint>
 
 struct kovamxf_file_t;
+struct kovamxf_builder_t;
+struct kovamxf_cp_config_t;
+struct kovamxf_cp_layout_t;
+struct kovamxf_cp_template_t;
 
 // Codes (texts from kovamxf_error_text).
 enum : int32_t {
@@ -94,6 +98,10 @@ struct kovamxf_callbacks_t {
   void* user;
   uint32_t min_io;
 };
+
+// Type flags of a dictionary entry.
+constexpr uint32_t KOVAMXF_TYPE_TIMESTAMP = 0x80;
+constexpr uint32_t KOVAMXF_TYPE_RATIONAL = 0x20000;
 
 // One entry of the UL dictionary.
 struct kovamxf_ul_entry_t {
@@ -361,3 +369,86 @@ int32_t kovamxf_attempt_recovery(kovamxf_file_t* file, kovamxf_recovery_record_t
 int32_t kovamxf_apply_recovery(kovamxf_file_t* file, const kovamxf_recovery_record_t* record);
 int32_t kovamxf_count_frames(kovamxf_file_t* file, uint64_t* count);
 int32_t kovamxf_scan_frames(kovamxf_file_t* file, uint64_t* count);
+
+// Writing. A write buffer is a cursor: every writer checks the bytes remaining
+// before it commits and then advances data and shrinks remaining alike.
+struct kovamxf_wbuffer_t {
+  uint8_t* data;
+  uint64_t remaining;
+};
+
+int32_t kovamxf_shrink_wbuffer_start_int(kovamxf_wbuffer_t* buffer, uint64_t length, const char* caller,
+                                         int check);
+int32_t kovamxf_write_ber_length(uint8_t* destination, uint64_t length, uint8_t* field_length);
+int32_t kovamxf_write_filler_header(uint8_t* destination, uint64_t length, uint8_t* field_length);
+int32_t kovamxf_write_item(uint8_t* destination, const kovamxf_ul_entry_t* entry, const void* source);
+uint8_t* kovamxf_add_ul_key(uint8_t* destination, const kovamxf_ul_entry_t* entry);
+int32_t kovamxf_add_local_tag_header_data(uint8_t* destination, const kovamxf_ul_entry_t* entry, int ber,
+                                          uint32_t value_length, uint64_t available);
+int32_t kovamxf_add_local_tag_header(kovamxf_file_t* file, uint8_t* destination, const kovamxf_ul_entry_t* entry,
+                                     int ber, uint32_t value_length, uint32_t available, int use_primer);
+int32_t kovamxf_write_audio_wrapper(kovamxf_file_t* file, int32_t* header_length, uint8_t* destination,
+                                    uint8_t channel, uint64_t sample_bytes);
+void kovamxf_get_uuid(kovamxf_file_t* file, uint8_t* uuid);
+int32_t kovamxf_write_umid(const kovamxf_file_t* file, uint8_t* destination);
+int32_t kovamxf_write_partition_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, uint8_t kind,
+                                       uint64_t offset, uint64_t header_byte_count, uint64_t index_byte_count);
+int32_t kovamxf_write_random_index_pack(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor);
+// A partition pack with its filler to the KAG: the size every body partition
+// pack of a clip takes.
+uint32_t kovamxf_body_partition_pack_size(uint32_t kag, int with_sound, int with_data);
+
+// The writer's configuration builder.
+constexpr uint32_t KOVAMXF_DEFAULT_FRAME_LIMIT = 9830400;
+kovamxf_builder_t* kovamxf_builder_create();
+void kovamxf_builder_destroy(kovamxf_builder_t* builder);
+int32_t kovamxfb_alignment_sizes(kovamxf_builder_t* builder, uint32_t kag, uint32_t frame_alignment);
+void kovamxfb_average_rate(kovamxf_builder_t* builder, uint64_t bits_per_second);
+int32_t kovamxfb_creator_cstr(kovamxf_builder_t* builder, const char* company, const char* product,
+                              const char* version, const uint8_t* product_uid, const uint8_t* product_version);
+int32_t kovamxfb_essence_types(kovamxf_builder_t* builder, uint32_t video, uint32_t sound);
+void kovamxfb_framerate(kovamxf_builder_t* builder, uint32_t numerator, uint32_t denominator, uint32_t frame_layout,
+                        uint32_t drop_frame);
+void kovamxfb_video_bit_depth(kovamxf_builder_t* builder, uint32_t depth);
+void kovamxfb_video_container_res(kovamxf_builder_t* builder, uint32_t width, uint32_t height);
+void kovamxfb_video_sensor_res(kovamxf_builder_t* builder, uint32_t width, uint32_t height);
+void kovamxfb_video_sensor_offset(kovamxf_builder_t* builder, uint32_t x, uint32_t y);
+void kovamxfb_video_display_res(kovamxf_builder_t* builder, uint32_t width, uint32_t height);
+void kovamxfb_video_display_offset(kovamxf_builder_t* builder, uint32_t x, uint32_t y);
+void kovamxfb_video_aspect_ratio(kovamxf_builder_t* builder, uint64_t ratio);
+void kovamxfb_encoder_capabilities(kovamxf_builder_t* builder, uint32_t capabilities);
+void kovamxfb_video_encoder_alignment(kovamxf_builder_t* builder, uint32_t start, uint32_t end);
+void kovamxfb_video_bayer_pattern(kovamxf_builder_t* builder, uint32_t pattern);
+void kovamxfb_video_scanning_direction(kovamxf_builder_t* builder, uint32_t direction);
+void kovamxfb_metadata_reserve(kovamxf_builder_t* builder, uint32_t type, uint32_t size);
+void kovamxfb_audio_params(kovamxf_builder_t* builder, uint32_t channels, uint32_t sample_rate, uint32_t bits);
+int32_t kovamxfb_callbacks(kovamxf_builder_t* builder, const kovamxf_callbacks_t* callbacks);
+int32_t kovamxfb_set_picture_coding_label(kovamxf_builder_t* builder, const uint8_t* label);
+int32_t kovamxfb_set_transfer_characteristic_label(kovamxf_builder_t* builder, const uint8_t* label);
+int32_t kovamxfb_set_color_primaries_label(kovamxf_builder_t* builder, const uint8_t* label);
+int32_t kovamxfb_set_coding_equations_label(kovamxf_builder_t* builder, const uint8_t* label);
+int32_t kovamxfb_set_partition_duration(kovamxf_builder_t* builder, uint32_t duration);
+int32_t kovamxfb_set_frame_limit(kovamxf_builder_t* builder, uint32_t frames);
+int32_t kovamxfb_set_user_flags(kovamxf_builder_t* builder, uint32_t flags);
+int32_t kovamxfb_check_prerequisites(kovamxf_builder_t* builder);
+int32_t kovamxfb_metadata_scheme_select(kovamxf_builder_t* builder);
+int32_t kovamxf_cp_data_set_video_wrapping_key(kovamxf_cp_config_t* config, int raw_mapping);
+int32_t kovamxfb_cp_data_calculate(kovamxf_builder_t* builder);
+int32_t kovamxfb_cp_sizes(kovamxf_builder_t* builder, kovamxf_cp_layout_t* sizes);
+int32_t kovamxf_calculate_cp_header_length(const kovamxf_cp_config_t* config);
+int32_t kovamxf_calculate_cp_data_length(const kovamxf_cp_config_t* config);
+uint32_t kovamxfb_estimate_frame_size(kovamxf_builder_t* builder);
+// Sound element key-and-length header and the filler header behind its
+// samples, for clients that write sound elements themselves; on success the
+// buffer's remaining count becomes the 20 bytes written.
+int32_t kovamxfb_get_audio_header(kovamxf_builder_t* builder, kovamxf_wbuffer_t* buffer, uint32_t channel,
+                                  int extra_sample);
+int32_t kovamxfb_get_audio_trailer(kovamxf_builder_t* builder, kovamxf_wbuffer_t* buffer, uint32_t channel,
+                                   int extra_sample);
+// Bytes the header metadata buffer of a clip from this builder needs.
+uint64_t kovamxfb_header_buffer_size(const kovamxf_builder_t* builder);
+int32_t kovamxf_create_cp_template(kovamxf_cp_config_t* config, kovamxf_cp_template_t* cp_template);
+// Per-frame metadata of types 17-22 into the template, repeated in every
+// following frame until replaced.
+int32_t kovamxf_put_frame_metadata_cp(kovamxf_cp_config_t* config, kovamxf_cp_template_t* cp_template, uint32_t type,
+                                      const void* data, uint32_t size);
