@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kFormats[] = {proResFourCC("b64a"), proResFourCC("v216"), proResFourCC("w216"),
                                  proResFourCC("v210"), proResFourCC("R10k"), proResFourCC("r210"),
                                  proResFourCC("n302"), proResFourCC("BGRA"), 32,
-                                 proResFourCC("2vuy"), proResFourCC("l302")};
+                                 proResFourCC("2vuy"), proResFourCC("l302"), proResFourCC("r408"),
+                                 proResFourCC("y408"), proResFourCC("v408"), proResFourCC("y416"),
+                                 proResFourCC("r4fl")};
 constexpr int32_t kMaxSide = 512;
 
 int32_t headerSide(const uint8_t* frame, size_t size, size_t offset) {
