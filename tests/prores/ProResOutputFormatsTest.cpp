@@ -11,6 +11,7 @@
 
 #include "ProResFixtures.h"
 #include "ProResTestSupport.h"
+#include "support/GuardedBuffer.h"
 
 using namespace ProResTest;
 
@@ -166,4 +167,48 @@ TEST(ProResOutputFormats, R4flIsTheSameWhateverTheOpeningThreadsRoundingMode) {
   _mm_setcsr(saved);
   ASSERT_GT(status, 0);
   EXPECT_EQ(pixels, normal.bytes);
+}
+
+// Cut and damaged frames into every new format and reduction, the destination
+// between guard pages both at its end and at an unaligned start: a status or
+// success, never a write outside.
+TEST(ProResOutputFormats, DamagedFramesIntoEveryFormatAndReductionStayInside) {
+  FixtureSpec alpha = sizedSpec("alpha_formats", 48, 32, "yuva444p10le", 4);
+  alpha.options = {"-alpha_bits", "16"};
+  FixtureSpec interlaced = sizedSpec("damaged_tff", 40, 36);
+  interlaced.filter = "setfield=tff";
+  interlaced.options = {"-flags", "+ildct"};
+  const uint32_t formats[] = {proResFourCC("2vuy"), proResFourCC("r408"), proResFourCC("y408"), proResFourCC("v408"),
+                              32, proResFourCC("BGRA"), kY416, kR4fl};
+  for (const FixtureSpec& spec : {alpha, interlaced, sizedSpec("width40", 40, 34)}) {
+    const Fixture& f = fixture(spec);
+    ASSERT_FALSE(f.frame.empty());
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t cut : {size_t(40), f.frame.size() / 3, f.frame.size() - 5}) {
+      std::vector<uint8_t> frame(f.frame.begin(), f.frame.begin() + std::ptrdiff_t(cut));
+      for (int i = 0; i < 4; ++i) frame[size_t(i)] = uint8_t(cut >> (24 - 8 * i));
+      frames.push_back(frame);
+    }
+    std::vector<uint8_t> scrambled = f.frame;
+    for (size_t i = 200; i < scrambled.size(); i += 37) scrambled[i] = uint8_t(scrambled[i] * 13 + 7);
+    frames.push_back(scrambled);
+    for (const std::vector<uint8_t>& frame : frames)
+      for (uint32_t format : formats)
+        for (int downscale : {0, 1, 2}) {
+          const int32_t rowBytes = proResBytesPerRow(f.width, format, downscale);
+          const int32_t height = downscale == 0 ? f.height : f.height / 2;
+          for (size_t offset : {size_t(0), size_t(4)}) {
+            // offset 0: ends at the back guard page; 4: starts 4 bytes after the front one.
+            TestSupport::GuardedBuffer destination(size_t(rowBytes) * size_t(height), offset == 0, offset);
+            ProResPixelBuffer buffer{destination.data(), rowBytes, format, f.width, height};
+            ProResDecoderHandle decoder = proResOpenDecoder(2, nullptr);
+            const int32_t status =
+                proResDecodeFrame(decoder, frame.data(), int32_t(frame.size()), &buffer, downscale, 0);
+            proResCloseDecoder(decoder);
+            EXPECT_TRUE(status == int32_t(frame.size()) || status == kProResMalformedFrame ||
+                        (status == kProResNoOutputKernel && downscale != 0))
+                << spec.name << " format " << format << " downscale " << downscale << " status " << status;
+          }
+        }
+  }
 }

@@ -141,7 +141,9 @@ TEST(ProResReducedDecode, FlatFieldsAndGradientsEqualTheAveragedFullDecode) {
         const std::string name = std::string("reduced_") + kind + "_" + pixelFormat + (interlaced ? "_tff" : "");
         const Fixture& f = fixture(reducedSpec(name, pixelFormat, filter, interlaced));
         ASSERT_FALSE(f.frame.empty());
-        if (std::string(kind) == "gradient") ASSERT_NE(f.y[0], f.y[size_t(f.width * f.height - 1)]);
+        if (std::string(kind) == "gradient") {
+          ASSERT_NE(f.y[0], f.y[size_t(f.width * f.height - 1)]);
+        }
         for (const Mode& m : kModes) {
           for (uint32_t format : {k2vuy, kR408, kY408}) {
             const Reduced r = decodeMode(f, format, m);
