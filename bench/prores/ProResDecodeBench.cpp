@@ -73,17 +73,19 @@ const Clip& xq4444() {
   return clip;
 }
 
-void decode(benchmark::State& state, const Clip& clip, uint32_t format) {
+void decode(benchmark::State& state, const Clip& clip, uint32_t format, int32_t downscale = 0) {
   if (clip.frame.empty()) {
     state.SkipWithError("ffmpeg could not make the clip");
     return;
   }
-  const int32_t rowBytes = proResBytesPerRow(kWidth, format, 0);
-  std::vector<uint8_t> pixels(size_t(rowBytes) * kHeight);
-  ProResPixelBuffer buffer{pixels.data(), rowBytes, format, kWidth, kHeight};
+  const int32_t rowBytes = proResBytesPerRow(kWidth, format, downscale);
+  const int32_t height = downscale == 0 ? kHeight : kHeight / 2;
+  std::vector<uint8_t> pixels(size_t(rowBytes) * size_t(height));
+  ProResPixelBuffer buffer{pixels.data(), rowBytes, format, kWidth, height};
   ProResDecoderHandle decoder = proResOpenDecoder(int32_t(state.range(0)), nullptr);
   for (auto _ : state) {
-    const int32_t status = proResDecodeFrame(decoder, clip.frame.data(), int32_t(clip.frame.size()), &buffer, 0, 0);
+    const int32_t status =
+        proResDecodeFrame(decoder, clip.frame.data(), int32_t(clip.frame.size()), &buffer, downscale, 0);
     if (status <= 0) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(pixels.data());
   }
@@ -124,9 +126,21 @@ void BM_FfmpegHq422ToV210(benchmark::State& state) {
   ffmpegDecode(state, hq422(), {"-c:v", "v210", "-f", "null", "/dev/null"});
 }
 
-// The floor: copying the 70.8 MB a 4K 'b64a' frame takes.
-void BM_MemcpyB64aFrame(benchmark::State& state) {
-  const size_t bytes = size_t(kWidth) * kHeight * 8;
+void BM_DecodeHq422ToY416(benchmark::State& state) { decode(state, hq422(), proResFourCC("y416")); }
+void BM_DecodeHq422ToR4fl(benchmark::State& state) { decode(state, hq422(), proResFourCC("r4fl")); }
+void BM_FfmpegHq422ToAyuv64le(benchmark::State& state) {
+  ffmpegDecode(state, hq422(), {"-f", "rawvideo", "-pix_fmt", "ayuv64le", "/dev/null"});
+}
+void BM_DecodeHq422To2vuy(benchmark::State& state) { decode(state, hq422(), proResFourCC("2vuy")); }
+void BM_DecodeHq422To2vuyHalf(benchmark::State& state) { decode(state, hq422(), proResFourCC("2vuy"), 2); }
+void BM_FfmpegHq422ToUyvy422Half(benchmark::State& state) {
+  ffmpegDecode(state, hq422(), {"-vf", "scale=iw/2:ih/2", "-f", "rawvideo", "-pix_fmt", "uyvy422", "/dev/null"});
+}
+
+// The floor: copying the bytes of a 4K frame of 8 ('b64a', 'y416': 70.8 MB)
+// or 16 ('r4fl': 141.6 MB) bytes a pixel.
+void BM_MemcpyFrame(benchmark::State& state) {
+  const size_t bytes = size_t(kWidth) * kHeight * size_t(state.range(0));
   std::vector<uint8_t> from(bytes, 1);
   std::vector<uint8_t> to(bytes);
   for (auto _ : state) {
@@ -145,4 +159,10 @@ BENCHMARK(BM_DecodeXq4444AlphaToB64a)->Arg(1)->Arg(8)->Unit(benchmark::kMillisec
 BENCHMARK(BM_FfmpegXq4444AlphaToRgba64be)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_DecodeHq422ToV210)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegHq422ToV210)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_MemcpyB64aFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeHq422ToY416)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeHq422ToR4fl)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmpegHq422ToAyuv64le)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_DecodeHq422To2vuy)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeHq422To2vuyHalf)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmpegHq422ToUyvy422Half)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_MemcpyFrame)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,9 @@
 #include "prores/ProResPixelFormat.h"
 #include "prores/ProResRgb444Kernels.h"
 #include "prores/ProResV216Converters.h"
+#include "prores/ProResY416R4flKernels.h"
 #include "prores/ProResYcbcr16Kernels.h"
+#include "prores/ProResYcbcr8Kernels.h"
 
 using namespace ProResFormat;
 
@@ -32,6 +34,12 @@ void choose422(ProResKernelSelection* selection) {
     case kW216:
       choose(selection, proResStore422ToW216, 0);
       break;
+    case kY416:
+      choose(selection, selection->alphaPresent ? proResStore422ToY416Alpha : proResStore422ToY416, 1);
+      break;
+    case kR4fl:
+      choose(selection, selection->alphaPresent ? proResStore422ToR4flAlpha : proResStore422ToR4fl, 1);
+      break;
     default:
       break;
   }
@@ -57,6 +65,18 @@ void choose444(ProResKernelSelection* selection) {
     case kN302:
       choose(selection, proResStore444ToN302, 1);
       break;
+    case kArgb:
+      choose(selection, selection->alphaPresent ? proResStore444ToArgbAlpha : proResStore444ToArgb, 1);
+      break;
+    case kBgra:
+      choose(selection, selection->alphaPresent ? proResStore444ToBgraAlpha : proResStore444ToBgra, 1);
+      break;
+    case kY416:
+      choose(selection, selection->alphaPresent ? proResStore444ToY416Alpha : proResStore444ToY416, 1);
+      break;
+    case kR4fl:
+      choose(selection, selection->alphaPresent ? proResStore444ToR4flAlpha : proResStore444ToR4fl, 1);
+      break;
     default:
       break;
   }
@@ -80,7 +100,14 @@ void proResSelectOutputKernel(ProResKernelSelection* selection, const ProResDeco
     selection->directStore = 0;
   }
   selection->bytesPer16Pixels = (16 >> hshift) * proResBytesPerPixel(selection->storeFormat);
-  // None of these writers has a reduced form: they read and write full-size
+  // The 8-bit Y'CbCr formats have writers for every reduction.
+  const ProResKernelPair ycbcr8 =
+      proResSelectYcbcr8Pair(target->pixelFormat, chromaFormat, hshift, vshift, alphaPresent != 0);
+  if (ycbcr8.general != nullptr) {
+    choose(selection, ycbcr8, 0);
+    return;
+  }
+  // No other writer has a reduced form: they read and write full-size
   // macroblocks, so a reduced picture would be misread and overrun its rows.
   if (hshift != 0 || vshift != 0) return;
   if (chromaFormat == 2)

@@ -11,12 +11,19 @@ namespace {
 struct OpaqueAlpha {
   static uint32_t at(const uint8_t*, int32_t) { return 65535; }
 };
+struct OpaqueAlpha8 {
+  static uint32_t at(const uint8_t*, int32_t) { return 255; }
+};
 struct DecodedAlpha16 {
   static uint32_t at(const uint8_t* row, int32_t x) {
     uint16_t value;
     std::memcpy(&value, row + 2 * x, 2);
     return value;
   }
+};
+
+struct DecodedAlpha8 {
+  static uint32_t at(const uint8_t* row, int32_t x) { return row[x]; }
 };
 
 // Eight samples of a block row as four-lane single-precision halves.
@@ -94,6 +101,10 @@ constexpr ProResKernelPair streamingPair() {
 
 const ProResKernelPair proResStore444ToB64a = streamingPair<ProResPackB64a, OpaqueAlpha>();
 const ProResKernelPair proResStore444ToB64aAlpha = streamingPair<ProResPackB64a, DecodedAlpha16>();
+const ProResKernelPair proResStore444ToArgb = streamingPair<ProResPackArgb, OpaqueAlpha8>();
+const ProResKernelPair proResStore444ToArgbAlpha = streamingPair<ProResPackArgb, DecodedAlpha8>();
+const ProResKernelPair proResStore444ToBgra = streamingPair<ProResPackBgra, OpaqueAlpha8>();
+const ProResKernelPair proResStore444ToBgraAlpha = streamingPair<ProResPackBgra, DecodedAlpha8>();
 const ProResKernelPair proResStore444ToR10k = streamingPair<ProResPackR10k, OpaqueAlpha>();
 const ProResKernelPair proResStore444ToR210 = streamingPair<ProResPackR210, OpaqueAlpha>();
 const ProResKernelPair proResStore444ToN302 = streamingPair<ProResPackN302, OpaqueAlpha>();

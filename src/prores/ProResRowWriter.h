@@ -31,6 +31,10 @@ inline void proResWriteRow(uint8_t* dst, const uint8_t* row, int32_t bytes) {
   }
 }
 
+// A decoded 13-bit sample on the 'v216' scale: 64 x the 10-bit code with
+// three fraction bits.
+inline uint32_t proResV216Sample(int32_t s) { return uint32_t((s < -4096 ? -4096 : (s > 4095 ? 4095 : s)) * 8 + 32768); }
+
 inline void proResPutBig16(uint8_t* out, uint32_t value) {
   out[0] = uint8_t(value >> 8);
   out[1] = uint8_t(value);

@@ -1,5 +1,6 @@
 #include "prores/ProResThreadPool.h"
 
+#include <cfenv>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -35,6 +36,9 @@ void workerMain(ProResThreadPool* pool, int32_t index) {
   std::unique_lock<std::mutex> hold(pool->lock);
   pool->contexts[size_t(index)] = context;
   if (pool->startHook != nullptr && *pool->startHook != nullptr) (*pool->startHook)();
+  // A new thread inherits the opening thread's rounding mode; the float
+  // writers rely on the default one.
+  std::fesetround(FE_TONEAREST);
   if (context == nullptr) pool->startFailed = true;
   while (!pool->shutdown) {
     while (pool->jobCursor != pool->jobEnd) {

@@ -117,6 +117,91 @@ TEST_P(FfmpegFrames, W216MatchesFfmpegPlanesWithinOneCode) {
   compareW216(f, d, s.name.c_str());
 }
 
+namespace {
+
+// ffmpeg's reference sample rounded to 8 bits.
+int reference8(const Fixture& f, uint16_t value) { return f.bits == 12 ? (value + 8) >> 4 : (value + 2) >> 2; }
+
+struct Format8 {
+  const char* name;
+  uint32_t format;
+  int bytes;
+  int lumaOffset, lumaLow, lumaHigh, chromaLow, chromaHigh;
+  int lumaAt, cbAt, crAt, alphaAt;  // byte offsets in a pixel (or pair), -1 for none
+};
+
+constexpr Format8 kFormats8[] = {
+    {"2vuy", proResFourCC("2vuy"), 2, 0, 1, 254, 1, 254, 1, 0, 2, -1},
+    {"r408", proResFourCC("r408"), 4, -16, 0, 239, 0, 255, 1, 2, 3, 0},
+    {"y408", proResFourCC("y408"), 4, 0, 0, 255, 0, 255, 1, 2, 3, 0},
+    {"v408", proResFourCC("v408"), 4, 0, 1, 254, 1, 254, 1, 0, 2, 3},
+};
+
+}  // namespace
+
+// The 8-bit Y'CbCr formats hold ffmpeg's planes rounded to 8 bits within one
+// code after each format's clamp, alpha within one step; 'y416' holds them at
+// 16 bits within one 10-bit code (4:2:2) or two 12-bit codes (4:4:4).
+TEST_P(FfmpegFrames, EightBitYcbcrAndY416MatchFfmpegPlanes) {
+  const FixtureSpec& s = GetParam();
+  const Fixture& f = fixture(s);
+  ASSERT_FALSE(f.frame.empty());
+  for (const Format8& format : kFormats8) {
+    const Decoded d = decodeFrame(f.frame, format.format, f.width, f.height);
+    ASSERT_EQ(d.status, int32_t(f.frame.size())) << format.name;
+    Gap luma, chroma, alpha;
+    for (int y = 0; y < f.height; ++y) {
+      const uint8_t* row = d.bytes.data() + size_t(y) * size_t(d.rowBytes);
+      for (int x = 0; x < f.width; ++x) {
+        const size_t at = size_t(y) * size_t(f.width) + size_t(x);
+        const uint8_t* pixel = format.bytes == 2 ? row + 4 * (x / 2) : row + 4 * x;
+        const int lumaByte = format.bytes == 2 ? 1 + 2 * (x & 1) : format.lumaAt;
+        luma.add(pixel[lumaByte], std::clamp(reference8(f, f.y[at]) + format.lumaOffset, format.lumaLow, format.lumaHigh));
+        // '2vuy' from 4:4:4 carries the even pixel's chroma.
+        const int chromaX = format.bytes == 2 ? x & ~1 : x;
+        const size_t c = size_t(y) * size_t(f.chromaWidth()) + size_t(f.is444 ? chromaX : chromaX / 2);
+        chroma.add(pixel[format.cbAt], std::clamp(reference8(f, f.cb[c]), format.chromaLow, format.chromaHigh));
+        chroma.add(pixel[format.crAt], std::clamp(reference8(f, f.cr[c]), format.chromaLow, format.chromaHigh));
+        if (format.alphaAt >= 0) {
+          const int a8 = f.hasAlpha ? reference8(f, f.a[at]) : 255;
+          const int expected = format.format == proResFourCC("v408") ? 16 + (a8 * 219 + 127) / 255 : a8;
+          alpha.add(pixel[format.alphaAt], f.hasAlpha || format.format != proResFourCC("v408") ? expected : 235);
+        }
+      }
+    }
+    std::printf("%-28s %s luma max %d mean %.4f, chroma max %d mean %.4f, alpha max %d\n", s.name.c_str(), format.name,
+                luma.max, luma.mean(), chroma.max, chroma.mean(), alpha.max);
+    EXPECT_LE(luma.max, 1) << format.name;
+    EXPECT_LE(chroma.max, 1) << format.name;
+    EXPECT_LE(alpha.max, 1) << format.name;
+  }
+  const Decoded y416 = decodeFrame(f.frame, proResFourCC("y416"), f.width, f.height);
+  ASSERT_EQ(y416.status, int32_t(f.frame.size()));
+  const int shift = f.bits == 12 ? 4 : 6;
+  // ffmpeg keeps its 10-bit samples within 4 to 1019 and its 12-bit ones within 4 to 4091.
+  const auto code = [&](const uint8_t* p) {
+    return std::clamp(int(little16(p) + (1u << (shift - 1))) >> shift, 4, f.bits == 12 ? 4091 : 1019);
+  };
+  Gap luma, chroma, alpha;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) {
+      const uint8_t* pixel = y416.bytes.data() + size_t(y) * size_t(y416.rowBytes) + 8 * size_t(x);
+      const size_t at = size_t(y) * size_t(f.width) + size_t(x);
+      luma.add(code(pixel + 2), f.y[at]);
+      if (f.is444 || x % 2 == 0) {
+        const size_t c = size_t(y) * size_t(f.chromaWidth()) + size_t(f.is444 ? x : x / 2);
+        chroma.add(code(pixel + 4), f.cb[c]);
+        chroma.add(code(pixel + 6), f.cr[c]);
+      }
+      alpha.add(int(little16(pixel)) >> 8, f.hasAlpha ? reference8(f, f.a[at]) : 255);
+    }
+  std::printf("%-28s y416 luma max %d mean %.4f, chroma max %d mean %.4f, alpha max %d\n", s.name.c_str(), luma.max,
+              luma.mean(), chroma.max, chroma.mean(), alpha.max);
+  EXPECT_LE(luma.max, f.bits == 12 ? 2 : 1);
+  EXPECT_LE(chroma.max, f.bits == 12 ? 2 : 1);
+  EXPECT_LE(alpha.max, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, FfmpegFrames, ::testing::ValuesIn(profileTable()),
                          [](const ::testing::TestParamInfo<FixtureSpec>& info) { return info.param.name; });
 

@@ -155,24 +155,22 @@ TEST(ProResInterface, FormatsWithoutWriterAreRefusedUntouched) {
   const Fixture& f444 = fixture(smallSpec("interface_4444", "yuv444p10le"));
   struct Case {
     const Fixture* frame;
-    const char* format;
+    uint32_t format;
     int32_t downscale;
   };
   const Case cases[] = {
-      {&f422, "yuvs", 0}, {&f422, "abcd", 0}, {&f422, "l302", 0}, {&f444, "l302", 0}, {&f444, "yuvs", 0},
+      {&f422, proResFourCC("yuvs"), 0}, {&f422, proResFourCC("abcd"), 0}, {&f422, proResFourCC("l302"), 0}, {&f444, proResFourCC("l302"), 0}, {&f444, proResFourCC("yuvs"), 0},
       // No reduced writers for these formats.
-      {&f422, "b64a", 1}, {&f422, "b64a", 2}, {&f444, "b64a", 2}, {&f422, "v216", 2}, {&f422, "v210", 1},
-      {&f444, "R10k", 1},
-      // Formats that have no writer yet.
-      {&f422, "2vuy", 0}, {&f444, "r408", 0}, {&f422, "y416", 0}, {&f444, "r4fl", 0}, {&f444, "BGRA", 0},
+      {&f422, proResFourCC("b64a"), 1}, {&f422, proResFourCC("b64a"), 2}, {&f444, proResFourCC("b64a"), 2}, {&f422, proResFourCC("v216"), 2}, {&f422, proResFourCC("v210"), 1},
+      {&f444, proResFourCC("R10k"), 1}, {&f422, proResFourCC("v408"), 1}, {&f444, proResFourCC("v408"), 2}, {&f422, proResFourCC("y416"), 1}, {&f444, proResFourCC("r4fl"), 2},
+      {&f444, proResFourCC("BGRA"), 1}, {&f444, 32, 2},
   };
   for (const Case& c : cases) {
-    const uint32_t format = proResFourCC(reinterpret_cast<const char(&)[5]>(*c.format));
-    const int32_t rowBytes = std::max(proResBytesPerRow(c.frame->width, format, c.downscale), 16 * c.frame->width);
-    const Decoded d = decodeFrame(c.frame->frame, format, c.frame->width, c.frame->height, c.downscale, false, 2,
+    const int32_t rowBytes = std::max(proResBytesPerRow(c.frame->width, c.format, c.downscale), 16 * c.frame->width);
+    const Decoded d = decodeFrame(c.frame->frame, c.format, c.frame->width, c.frame->height, c.downscale, false, 2,
                                   rowBytes);
-    EXPECT_EQ(d.status, kProResNoOutputKernel) << c.format << " downscale " << c.downscale;
-    EXPECT_TRUE(untouched(d)) << c.format;
+    EXPECT_EQ(d.status, kProResNoOutputKernel) << std::hex << c.format << std::dec << " downscale " << c.downscale;
+    EXPECT_TRUE(untouched(d)) << std::hex << c.format;
   }
 }
 

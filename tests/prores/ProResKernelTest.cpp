@@ -13,6 +13,7 @@
 #include "prores/ProResRgb444Kernels.h"
 #include "prores/ProResTransform.h"
 #include "prores/ProResV216Converters.h"
+#include "prores/ProResY416R4flKernels.h"
 #include "prores/ProResYcbcr16Kernels.h"
 
 namespace {
@@ -215,23 +216,30 @@ TEST(ProResStoreKernels, GeneralAndAlignedWriteTheSameBytesAndNothingElse) {
       {"444 n302", &proResStore444ToN302, 64, 12},       {"422 v216", &proResStore422ToV216, 64, 8},
       {"444 v216", &proResStore444ToV216, 64, 12},       {"422 w216", &proResStore422ToW216, 64, 8},
       {"444 w216", &proResStore444ToW216, 64, 12},       {"intermediate", &proResStore422ToV216Intermediate, 64, 8},
+      {"444 32", &proResStore444ToArgb, 64, 12},         {"444 32 alpha", &proResStore444ToArgbAlpha, 64, 12},
+      {"444 BGRA", &proResStore444ToBgra, 64, 12},       {"444 BGRA alpha", &proResStore444ToBgraAlpha, 64, 12},
+      {"422 y416", &proResStore422ToY416, 128, 8},       {"422 y416 alpha", &proResStore422ToY416Alpha, 128, 8},
+      {"444 y416", &proResStore444ToY416, 128, 12},      {"444 y416 alpha", &proResStore444ToY416Alpha, 128, 12},
+      {"422 r4fl", &proResStore422ToR4fl, 256, 8},       {"422 r4fl alpha", &proResStore422ToR4flAlpha, 256, 8},
+      {"444 r4fl", &proResStore444ToR4fl, 256, 12},      {"444 r4fl alpha", &proResStore444ToR4flAlpha, 256, 12},
   };
   std::mt19937 random(3);
   std::uniform_int_distribution<int> sample(-16384, 16383);
   alignas(16) int16_t src[12 * 64];
   for (int16_t& s : src) s = int16_t(sample(random));
-  alignas(16) uint16_t alpha[16 * 16];
+  // Alpha rows 64 bytes apart: room for the float alpha of 'r4fl'.
+  alignas(16) uint16_t alpha[16 * 32];
   for (uint16_t& a : alpha) a = uint16_t(random());
   for (const Pair& p : pairs) {
     for (int rows = 1; rows <= 16; rows += 5) {
-      constexpr int32_t kPitch = 160 + 16;
+      constexpr int32_t kPitch = 256 + 16;
       alignas(16) uint8_t aligned[17 * kPitch + 32];
       alignas(16) uint8_t general[17 * kPitch + 32];
       std::memset(aligned, 0xA5, sizeof aligned);
       std::memset(general, 0xA5, sizeof general);
-      p.pair->aligned(aligned, src, kPitch, rows, reinterpret_cast<uint8_t*>(alpha), 32, 1);
+      p.pair->aligned(aligned, src, kPitch, rows, reinterpret_cast<uint8_t*>(alpha), 64, 1);
       // The general kernel at an odd address and the same pitch.
-      p.pair->general(general + 3, src, kPitch, rows, reinterpret_cast<uint8_t*>(alpha), 32, 1);
+      p.pair->general(general + 3, src, kPitch, rows, reinterpret_cast<uint8_t*>(alpha), 64, 1);
       _mm_sfence();
       for (int y = 0; y < 17; ++y)
         for (int x = 0; x < kPitch; ++x) {

@@ -179,7 +179,9 @@ TEST(ProResRgbModel, Rgb444WritersEqualTheModelOnRandomMacroblocks) {
   const Kernel kernels[] = {{&proResStore444ToB64a, kLayouts[0]},
                             {&proResStore444ToR10k, kLayouts[1]},
                             {&proResStore444ToR210, kLayouts[2]},
-                            {&proResStore444ToN302, kLayouts[3]}};
+                            {&proResStore444ToN302, kLayouts[3]},
+                            {&proResStore444ToArgb, kLayouts[4]},
+                            {&proResStore444ToBgra, kLayouts[5]}};
   for (int matrix : {1, 6, 9}) {
     for (const Kernel& kernel : kernels) {
       const std::string out = folder.file("model");
@@ -243,4 +245,39 @@ TEST(ProResRgbModel, ModelOfFfmpegPlanesIsCloseToOurRgb) {
     }
   std::printf("model on ffmpeg's planes against our R10k: max |delta| %d codes\n", worst);
   EXPECT_LE(worst, 3);
+}
+
+// 8-bit RGB of 4:4:4 frames equals the model run on our own 'y416' of the
+// same frame (its values stand for the decoded samples where none is clamped).
+TEST(ProResRgbModel, EightBitRgbOf444FramesEqualsTheModelOfOurY416) {
+  TestSupport::TemporaryFolder folder("prores-model");
+  for (const char* colorspace : {"bt709", "bt2020nc", "smpte170m"}) {
+    FixtureSpec spec = matrixSpec(std::string("matrix444_") + colorspace, colorspace);
+    spec.profile = 4;
+    spec.pixelFormat = "yuva444p10le";
+    const Fixture& f = fixture(spec);
+    ASSERT_FALSE(f.frame.empty());
+    const Decoded y416 = decodeFrame(f.frame, proResFourCC("y416"), f.width, f.height);
+    ASSERT_GT(y416.status, 0);
+    const std::string in = folder.file(spec.name + ".y416");
+    writeBytes(in, y416.bytes);
+    const std::string out = folder.file(spec.name + ".model");
+    ASSERT_TRUE(runModel({"y416", in, std::to_string(f.width), std::to_string(f.height), std::to_string(y416.rowBytes),
+                          std::to_string(frameMatrix(f)), "255", out}));
+    const std::vector<uint16_t> expected = readModel(out);
+    ASSERT_EQ(expected.size(), size_t(f.width) * size_t(f.height) * 3);
+    for (const Layout& layout : {kLayouts[4], kLayouts[5]}) {
+      const Decoded rgb = decodeFrame(f.frame, layout.format, f.width, f.height);
+      ASSERT_GT(rgb.status, 0) << spec.name;
+      int mismatches = 0;
+      for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+          uint16_t ours[3];
+          layout.unpack(rgb.bytes.data() + size_t(y) * size_t(rgb.rowBytes) + 4 * size_t(x), ours);
+          for (int c = 0; c < 3; ++c)
+            if (ours[c] != expected[(size_t(y) * size_t(f.width) + size_t(x)) * 3 + size_t(c)]) ++mismatches;
+        }
+      EXPECT_EQ(mismatches, 0) << spec.name << " format " << layout.format;
+    }
+  }
 }

@@ -6,6 +6,9 @@
   rgb_model.py 444 IN COUNT MATRIX FULLSCALE OUT
       IN holds COUNT macroblocks of 12 x 64 little-endian int16 decoded samples;
       OUT gets COUNT x 16 x 16 x 3 uint16 R, G, B values of the 4:4:4 writers.
+  rgb_model.py y416 IN WIDTH HEIGHT ROWBYTES MATRIX FULLSCALE OUT
+      IN holds HEIGHT rows of 'y416' of a 4:4:4 frame; OUT as for v216, by the
+      rule of the 4:4:4 writers on the samples the 'y416' values stand for.
   rgb_model.py factors MATRIX FULLSCALE Q
       prints the five factors' float32 bit patterns in hexadecimal.
 Every product and sum is rounded to float32 (numpy never fuses them); results
@@ -53,8 +56,23 @@ def model_422(path, width, height, row_bytes, matrix, full, out):
     rgb[:, :width].astype('<u2').tofile(out)
 
 
-def model_444(path, count, matrix, full, out):
+def convert_444(luma, cb, cr, matrix, full):
     k_y, k_r, k_gr, k_gb, k_b = factors(matrix, full, 8)
+    y = k_y * (luma + 3584).astype(F32)
+    cbf = cb.astype(F32)
+    crf = cr.astype(F32)
+    return np.stack([finish(y + k_r * crf, full), finish((y + k_gb * cbf) + k_gr * crf, full),
+                     finish(y + k_b * cbf, full)], axis=-1)
+
+
+def model_y416(path, width, height, row_bytes, matrix, full, out):
+    raw = np.fromfile(path, dtype=np.uint8).reshape(height, row_bytes)
+    pixels = raw[:, :width * 8].copy().view('<u2').reshape(height, width, 4).astype(np.int64)
+    samples = (pixels - 32768) // 8
+    convert_444(samples[:, :, 1], samples[:, :, 2], samples[:, :, 3], matrix, full).astype('<u2').tofile(out)
+
+
+def model_444(path, count, matrix, full, out):
     blocks = np.fromfile(path, dtype='<i2').reshape(count, 12, 8, 8).astype(np.int64)
     luma = np.zeros((count, 16, 16), dtype=np.int64)
     cb = np.zeros_like(luma)
@@ -64,17 +82,14 @@ def model_444(path, count, matrix, full, out):
     for pair, (top, left) in enumerate([(0, 0), (8, 0), (0, 8), (8, 8)]):
         cb[:, top:top + 8, left:left + 8] = blocks[:, 4 + 2 * pair]
         cr[:, top:top + 8, left:left + 8] = blocks[:, 5 + 2 * pair]
-    y = k_y * (luma + 3584).astype(F32)
-    cbf = cb.astype(F32)
-    crf = cr.astype(F32)
-    rgb = np.stack([finish(y + k_r * crf, full), finish((y + k_gb * cbf) + k_gr * crf, full),
-                    finish(y + k_b * cbf, full)], axis=-1)
-    rgb.astype('<u2').tofile(out)
+    convert_444(luma, cb, cr, matrix, full).astype('<u2').tofile(out)
 
 
 def main(args):
     if args[0] == 'v216':
         model_422(args[1], *map(int, args[2:7]), args[7])
+    elif args[0] == 'y416':
+        model_y416(args[1], *map(int, args[2:7]), args[7])
     elif args[0] == '444':
         model_444(args[1], *map(int, args[2:5]), args[5])
     elif args[0] == 'factors':
