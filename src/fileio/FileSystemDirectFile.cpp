@@ -20,17 +20,18 @@ ErrorValue FileSystemDirectFile::setDirectIo(bool on) {
   return ErrorValue();
 }
 
+ErrorValue FileSystemDirectFile::closeStream(const char* caller, const char* kind) {
+  if (file == nullptr) return ErrorValue();
+  const bool failed = std::fclose(file) != 0;
+  file = nullptr;
+  openMode.clear();
+  if (!failed) return ErrorValue();
+  reportError("%s: Failed to close %s '%s (%s)'.", caller, kind, fileName.c_str(), errnoText());
+  return ErrorValue("Could not close %s '%s' (%s).", kind, fileName.c_str(), errnoText());
+}
+
 ErrorValue FileSystemDirectFile::closeUrl() {
-  ErrorValue result;
-  if (file != nullptr) {
-    const bool failed = std::fclose(file) != 0;
-    file = nullptr;
-    openMode.clear();
-    if (failed) {
-      reportError("closeUrl: Failed to close url '%s (%s)'.", fileName.c_str(), errnoText());
-      result = ErrorValue("Could not close url '%s' (%s).", fileName.c_str(), errnoText());
-    }
-  }
+  ErrorValue result = closeStream("closeUrl", "url");
   currentDir.clear();
   fileName.clear();
   return result;
@@ -78,16 +79,7 @@ ErrorValue FileSystemDirectFile::internalFileOpen(const std::string& path, int m
 }
 
 ErrorValue FileSystemDirectFile::fileClose() {
-  ErrorValue result;
-  if (file != nullptr) {
-    const bool failed = std::fclose(file) != 0;
-    file = nullptr;
-    openMode.clear();
-    if (failed) {
-      reportError("fileClose: Failed to close file '%s (%s)'.", fileName.c_str(), errnoText());
-      result = ErrorValue("Could not close file '%s' (%s).", fileName.c_str(), errnoText());
-    }
-  }
+  ErrorValue result = closeStream("fileClose", "file");
   fileName.clear();
   return result;
 }

@@ -28,6 +28,8 @@ class FileSystemDirectFile : public FileSystemFile, public ErrorObject {
   virtual ErrorValue internalFileOpen(const std::string& path, int accessMode);
 
  private:
+  // Closes the open file; a failed close is logged by caller and returned.
+  ErrorValue closeStream(const char* caller, const char* kind);
   std::string openMode;
   FILE* file = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "clips/mxf/KovaMxfBuilder.h"
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "clips/mxf/KovaMxfFile.h"
+#include "MxfLogCapture.h"
 
 namespace {
 
@@ -19,21 +20,7 @@ struct BuilderDeleter {
 };
 using Builder = std::unique_ptr<kovamxf_builder_t, BuilderDeleter>;
 
-std::vector<std::string> logged;
-void capture(const char* text, int) { logged.emplace_back(text); }
-
-struct LogCapture {
-  LogCapture() {
-    logged.clear();
-    kovamxf_set_log(0, capture);
-  }
-  ~LogCapture() { kovamxf_set_log(0, nullptr); }
-  bool saw(const std::string& text) const {
-    for (const auto& line : logged)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
+using LogCapture = ClipTests::MxfLogCapture;
 
 int64_t write_nothing(kovamxf_media_buffer_t*, uint64_t, const kovamxf_position_t*, uint64_t size, void*) {
   return int64_t(size);
@@ -177,7 +164,7 @@ TEST(MxfBuilder, OutOfRangeValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    logged.clear();
+    log.clear();
     Builder b(kovamxf_builder_create());
     kovamxfb_video_container_res(b.get(), 1920, 1080);
     EXPECT_EQ(c.call(b.get()), c.result);

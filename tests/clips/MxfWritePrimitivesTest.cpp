@@ -9,6 +9,7 @@
 
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "clips/mxf/KovaMxfFile.h"
+#include "MxfLogCapture.h"
 
 namespace {
 
@@ -18,22 +19,7 @@ std::string hex(const uint8_t* bytes, size_t n) {
   return text;
 }
 
-std::vector<std::string> logged;
-void capture(const char* text, int) { logged.emplace_back(text); }
-
-// Collects the library's messages for the life of one test.
-struct LogCapture {
-  LogCapture() {
-    logged.clear();
-    kovamxf_set_log(0, capture);
-  }
-  ~LogCapture() { kovamxf_set_log(0, nullptr); }
-  bool saw(const std::string& text) const {
-    for (const auto& line : logged)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
+using LogCapture = ClipTests::MxfLogCapture;
 
 struct HandleDeleter {
   void operator()(kovamxf_file_t* file) const { kovamxf_file_free(file); }
