@@ -34,7 +34,7 @@ ErrorValue FileSystem::createDirPath(const std::string& path, int permissions) {
   if (work.rfind("ftp://", 0) == 0) {
     const size_t slash = work.find('/', 7);
     if (slash == std::string::npos)
-      result = ErrorValue("An error occured while parsing the directory specification (out of range).");
+      result = ErrorValue("The directory path of this URL names no folder after the host.");
     else
       work = work.substr(slash);
   }

@@ -153,7 +153,7 @@ ErrorValue CLUT<T>::read_lustre(std::istream& in, C maxValue) {
     const unsigned exponent = static_cast<unsigned>(readHeaderInt(p)) & 31u;
     n = static_cast<int>((1u << exponent) + 1u);
   }
-  if (n < 1) return fail(formatString("invalid lut size specification in line %d (%s)", lineNumber, line));
+  if (n < 1) return fail(formatString("invalid lut size in line %d (%s)", lineNumber, line));
   const int bits = readHeaderInt(p);
   m_bits = bits;
   if (!isListedSize(n)) return fail(formatString("N must be 1,12,17,33,41,65,129,257 or 513 %d", n));

@@ -97,8 +97,8 @@ TEST(FileSystem, CreateDirPath) {
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/a/b/c"));
   EXPECT_EQ(fs.getCurrentDir(), folder.path() + "/a/b/c/");
   EXPECT_EQ(fs.createDirPath("ftp://host", 0777).message,
-            "createDirPath(ftp://host, access = 511) failed\n  - An error occured while parsing the directory "
-            "specification (out of range).");
+            "createDirPath(ftp://host, access = 511) failed\n  - The directory path of this URL names no folder "
+            "after the host.");
   EXPECT_EQ(fs.getOption("unknown"), 0);
 }
 

@@ -70,7 +70,7 @@ TEST(CLUTLustre, ReadFailuresZeroTheLattice) {
       {"a\nb\nc\n", 0, "failed to read header (keyword 'Mesh' not found up to line 4)"},
       {"Mesh 3 10\n", 0, "N must be 1,12,17,33,41,65,129,257 or 513 9"},
       {"Mesh N:1 8\n", 0, "N must be 1,12,17,33,41,65,129,257 or 513 1"},
-      {"Mesh N:-4 8\n", 0, "invalid lut size specification in line 1 (Mesh N:-4 8)"},
+      {"Mesh N:-4 8\n", 0, "invalid lut size in line 1 (Mesh N:-4 8)"},
       {"Mesh N:2 12\n# only comments\n\n", 0, "failed to read data"},
       {"Mesh N:2 12\n1 2 3\n4 5 6\n", 0, "failed to read data: 2 of 8 points"},
       {"Mesh N:2 12\n1 2\n", 0, "failed to read data: 0 of 8 points"},

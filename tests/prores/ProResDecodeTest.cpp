@@ -19,8 +19,8 @@ namespace {
 constexpr uint32_t kB64a = proResFourCC("b64a");
 constexpr uint32_t kV216 = proResFourCC("v216");
 
-FixtureSpec slicedSpec() {
-  FixtureSpec s;
+FixtureRecipe slicedRecipe() {
+  FixtureRecipe s;
   s.name = "decode_sliced";
   s.width = 96;
   s.height = 64;
@@ -28,8 +28,8 @@ FixtureSpec slicedSpec() {
   return s;
 }
 
-FixtureSpec alphaSpec(int bits) {
-  FixtureSpec s;
+FixtureRecipe alphaRecipe(int bits) {
+  FixtureRecipe s;
   s.name = "decode_alpha" + std::to_string(bits);
   s.profile = 4;
   s.width = 64;
@@ -40,8 +40,8 @@ FixtureSpec alphaSpec(int bits) {
   return s;
 }
 
-FixtureSpec fieldSpec(const std::string& order) {
-  FixtureSpec s;
+FixtureRecipe fieldRecipe(const std::string& order) {
+  FixtureRecipe s;
   s.name = "decode_" + order;
   s.width = 48;
   s.height = 486;
@@ -50,8 +50,8 @@ FixtureSpec fieldSpec(const std::string& order) {
   return s;
 }
 
-FixtureSpec oddSpec(bool is444) {
-  FixtureSpec s;
+FixtureRecipe oddRecipe(bool is444) {
+  FixtureRecipe s;
   s.name = is444 ? "decode_odd444" : "decode_odd422";
   s.width = is444 ? 44 : 70;
   s.height = is444 ? 18 : 34;
@@ -103,7 +103,7 @@ int32_t decodePrivate(const std::vector<uint8_t>& frame, const ProResBufferChain
 }  // namespace
 
 TEST(ProResDecode, MalformedHeadersAreRefusedBeforeAnyWrite) {
-  const Fixture& f = fixture(slicedSpec());
+  const Fixture& f = fixture(slicedRecipe());
   ASSERT_FALSE(f.frame.empty());
   const Layout l = layoutOf(f.frame);
   struct Case {
@@ -136,8 +136,8 @@ TEST(ProResDecode, MalformedHeadersAreRefusedBeforeAnyWrite) {
 }
 
 TEST(ProResDecode, TruncatedAndOverlongDataNeverReadOutside) {
-  for (const FixtureSpec& spec : {slicedSpec(), alphaSpec(16), fieldSpec("tff")}) {
-    const Fixture& f = fixture(spec);
+  for (const FixtureRecipe& recipe : {slicedRecipe(), alphaRecipe(16), fieldRecipe("tff")}) {
+    const Fixture& f = fixture(recipe);
     ASSERT_FALSE(f.frame.empty());
     const Layout l = layoutOf(f.frame);
     std::vector<size_t> cuts = {21, 24, 28, 29, l.picture, l.picture + 1, l.picture + 8, l.index + 1, l.data,
@@ -153,7 +153,7 @@ TEST(ProResDecode, TruncatedAndOverlongDataNeverReadOutside) {
       input.data()[3] = uint8_t(cut);
       const std::vector<uint8_t> frame(input.data(), input.data() + cut);
       const Decoded d = decodeFrame(frame, kB64a, f.width, f.height);
-      EXPECT_TRUE(d.status == int32_t(cut) || d.status == kProResMalformedFrame) << spec.name << " cut " << cut;
+      EXPECT_TRUE(d.status == int32_t(cut) || d.status == kProResMalformedFrame) << recipe.name << " cut " << cut;
       ProResDecoderHandle decoder = proResOpenDecoder(2, nullptr);
       std::vector<uint8_t> pixels(size_t(proResBytesPerRow(f.width, kB64a, 0)) * size_t(f.height));
       ProResPixelBuffer buffer{pixels.data(), proResBytesPerRow(f.width, kB64a, 0), kB64a, f.width, f.height};
@@ -164,12 +164,12 @@ TEST(ProResDecode, TruncatedAndOverlongDataNeverReadOutside) {
     // Index entries that all claim more than the data holds.
     std::vector<uint8_t> frame = f.frame;
     for (int i = 0; i < l.slices; ++i) frame[l.index + 2 * size_t(i)] = frame[l.index + 2 * size_t(i) + 1] = 0xFF;
-    EXPECT_EQ(decodeFrame(frame, kB64a, f.width, f.height).status, int32_t(frame.size())) << spec.name;
+    EXPECT_EQ(decodeFrame(frame, kB64a, f.width, f.height).status, int32_t(frame.size())) << recipe.name;
   }
 }
 
 TEST(ProResDecode, SliceWithBadHeaderIsStoredGrey) {
-  const Fixture& f = fixture(slicedSpec());
+  const Fixture& f = fixture(slicedRecipe());
   const Layout l = layoutOf(f.frame);
   ASSERT_EQ(l.slices, 12);  // 4 rows of 3 slices of 2 macroblocks
   std::vector<uint8_t> damaged = f.frame;
@@ -219,7 +219,7 @@ TEST(ProResDecode, SliceWithBadHeaderIsStoredGrey) {
 
 TEST(ProResDecode, FieldsInterleaveAndHalfHeightGivesTheFirstField) {
   for (const char* order : {"tff", "bff"}) {
-    const Fixture& f = fixture(fieldSpec(order));
+    const Fixture& f = fixture(fieldRecipe(order));
     ASSERT_FALSE(f.frame.empty());
     const bool topFirst = std::string(order) == "tff";
     EXPECT_EQ(f.frame[20] & 0x0C, topFirst ? 0x04 : 0x08);
@@ -247,7 +247,7 @@ TEST(ProResDecode, FieldsInterleaveAndHalfHeightGivesTheFirstField) {
                              full.bytes.begin() + (2 * y + 1) * full.rowBytes))
           << order << " bottom row " << y;
   }
-  const Fixture& progressive = fixture(slicedSpec());
+  const Fixture& progressive = fixture(slicedRecipe());
   const ProResBufferChain chain{progressive.frame.data(), progressive.frame.size(), nullptr};
   std::vector<uint8_t> out;
   // Single fields of a progressive frame: refused (the half-height writer check comes first).
@@ -259,7 +259,7 @@ TEST(ProResDecode, FieldsInterleaveAndHalfHeightGivesTheFirstField) {
 
 TEST(ProResDecode, AlphaMatchesFfmpegWithinOneStep) {
   for (int bits : {8, 16}) {
-    const Fixture& f = fixture(alphaSpec(bits));
+    const Fixture& f = fixture(alphaRecipe(bits));
     ASSERT_TRUE(f.hasAlpha);
     const Decoded d = decodeFrame(f.frame, kB64a, f.width, f.height);
     ASSERT_EQ(d.status, int32_t(f.frame.size()));
@@ -282,12 +282,12 @@ TEST(ProResDecode, AlphaMatchesFfmpegWithinOneStep) {
 }
 
 TEST(ProResDecode, OpacityResult) {
-  const Fixture& alpha = fixture(alphaSpec(16));
-  const Fixture& plain = fixture(slicedSpec());
-  FixtureSpec opaqueSpec = alphaSpec(8);
-  opaqueSpec.name = "decode_opaque_alpha";
-  opaqueSpec.filter = "format=yuva444p10le";
-  const Fixture& opaqueAlpha = fixture(opaqueSpec);
+  const Fixture& alpha = fixture(alphaRecipe(16));
+  const Fixture& plain = fixture(slicedRecipe());
+  FixtureRecipe opaqueRecipe = alphaRecipe(8);
+  opaqueRecipe.name = "decode_opaque_alpha";
+  opaqueRecipe.filter = "format=yuva444p10le";
+  const Fixture& opaqueAlpha = fixture(opaqueRecipe);
   struct Case {
     const Fixture* f;
     uint32_t format;
@@ -307,8 +307,8 @@ TEST(ProResDecode, OpacityResult) {
 }
 
 TEST(ProResDecode, WorkerCountsAndConcurrentDecodersGiveIdenticalBytes) {
-  for (const FixtureSpec& spec : {slicedSpec(), alphaSpec(16), fieldSpec("bff")}) {
-    const Fixture& f = fixture(spec);
+  for (const FixtureRecipe& recipe : {slicedRecipe(), alphaRecipe(16), fieldRecipe("bff")}) {
+    const Fixture& f = fixture(recipe);
     const Decoded one = decodeFrame(f.frame, kB64a, f.width, f.height, 0, false, 1);
     ASSERT_GT(one.status, 0);
     for (int threads : {2, 8}) EXPECT_EQ(decodeFrame(f.frame, kB64a, f.width, f.height, 0, false, threads).bytes, one.bytes);
@@ -324,7 +324,7 @@ TEST(ProResDecode, WorkerCountsAndConcurrentDecodersGiveIdenticalBytes) {
 }
 
 TEST(ProResDecode, ChainOfSeveralNodesGivesTheSameBytes) {
-  const Fixture& f = fixture(alphaSpec(8));
+  const Fixture& f = fixture(alphaRecipe(8));
   const Decoded whole = decodeFrame(f.frame, kB64a, f.width, f.height);
   ASSERT_GT(whole.status, 0);
   // Cut inside the frame header, inside the slice index and inside slices.
@@ -343,13 +343,13 @@ TEST(ProResDecode, ChainOfSeveralNodesGivesTheSameBytes) {
 }
 
 TEST(ProResDecode, CompactHeaderDecodesLikeTheStandardOne) {
-  FixtureSpec spec;
-  spec.name = "decode_quant_default";
-  spec.profile = 2;
-  spec.width = 64;
-  spec.height = 48;
-  spec.options = {"-quant_mat", "default"};
-  const Fixture& f = fixture(spec);
+  FixtureRecipe recipe;
+  recipe.name = "decode_quant_default";
+  recipe.profile = 2;
+  recipe.width = 64;
+  recipe.height = 48;
+  recipe.options = {"-quant_mat", "default"};
+  const Fixture& f = fixture(recipe);
   const Layout l = layoutOf(f.frame);
   // The compact form loads no matrix: the standard frame must not either, or load the default one.
   const uint8_t loads = f.frame[8 + 19];
@@ -378,7 +378,7 @@ TEST(ProResDecode, CompactHeaderDecodesLikeTheStandardOne) {
 TEST(ProResDecode, GuardedDestinationsAreWrittenOnlyInside) {
   const char* formats[] = {"b64a", "R10k", "r210", "n302", "BGRA", "v216", "w216", "v210"};
   for (bool is444 : {false, true}) {
-    const Fixture& f = fixture(oddSpec(is444));
+    const Fixture& f = fixture(oddRecipe(is444));
     ASSERT_NE(f.width % 16, 0);
     for (const char* name : formats) {
       const uint32_t format = proResFourCC(reinterpret_cast<const char(&)[5]>(*name));
@@ -410,8 +410,8 @@ TEST(ProResDecode, GuardedDestinationsAreWrittenOnlyInside) {
 }
 
 TEST(ProResDecode, RgbDecodeRestoresTheCallersRoundingMode) {
-  const Fixture& f422 = fixture(slicedSpec());
-  const Fixture& f444 = fixture(alphaSpec(16));
+  const Fixture& f422 = fixture(slicedRecipe());
+  const Fixture& f444 = fixture(alphaRecipe(16));
   for (const Fixture* f : {&f422, &f444}) {
     const Decoded normal = decodeFrame(f->frame, kB64a, f->width, f->height);
     const unsigned saved = _mm_getcsr();
@@ -434,7 +434,7 @@ TEST(ProResDecode, RgbDecodeRestoresTheCallersRoundingMode) {
 }
 
 TEST(ProResDecode, SliceWithBadHeaderIsOpaqueInAlphaFrames) {
-  const Fixture& f = fixture(alphaSpec(16));
+  const Fixture& f = fixture(alphaRecipe(16));
   const Layout l = layoutOf(f.frame);
   std::vector<uint8_t> damaged = f.frame;
   damaged[l.data] = 0;  // the first slice: the top-left macroblocks

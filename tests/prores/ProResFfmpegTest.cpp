@@ -58,10 +58,10 @@ void compareW216(const Fixture& f, const Decoded& d, const char* name, int maxAl
   EXPECT_LE(chroma.max, maxAllowed) << name;
 }
 
-FixtureSpec spec(const std::string& name, const std::string& encoder, int profile, int width, int height,
+FixtureRecipe recipe(const std::string& name, const std::string& encoder, int profile, int width, int height,
                  const std::string& pixelFormat = "yuv422p10le", const std::string& filter = "",
                  const std::vector<std::string>& options = {}) {
-  FixtureSpec s;
+  FixtureRecipe s;
   s.name = name;
   s.encoder = encoder;
   s.profile = profile;
@@ -73,43 +73,43 @@ FixtureSpec spec(const std::string& name, const std::string& encoder, int profil
   return s;
 }
 
-std::vector<FixtureSpec> profileTable() {
+std::vector<FixtureRecipe> profileTable() {
   return {
-      spec("ks_proxy", "prores_ks", 0, 96, 64),
-      spec("ks_lt", "prores_ks", 1, 96, 64),
-      spec("ks_standard", "prores_ks", 2, 96, 64),
-      spec("ks_hq", "prores_ks", 3, 96, 64),
-      spec("ks_4444", "prores_ks", 4, 96, 64, "yuv444p10le"),
-      spec("ks_4444xq", "prores_ks", 5, 96, 64, "yuv444p10le"),
-      spec("ks_4444_alpha8", "prores_ks", 4, 96, 64, "yuva444p10le", "", {"-alpha_bits", "8"}),
-      spec("ks_4444_alpha16", "prores_ks", 4, 96, 64, "yuva444p10le", "", {"-alpha_bits", "16"}),
-      spec("aw_proxy", "prores_aw", 0, 96, 64),
-      spec("aw_lt", "prores_aw", 1, 96, 64),
-      spec("aw_standard", "prores_aw", 2, 96, 64),
-      spec("aw_hq", "prores_aw", 3, 96, 64),
-      spec("aw_4444", "prores_aw", 4, 96, 64, "yuv444p10le"),
-      spec("aw_4444xq", "prores_aw", 5, 96, 64, "yuv444p10le"),
-      spec("ks_odd_size", "prores_ks", 3, 71, 37),
-      spec("aw_odd_size", "prores_aw", 3, 70, 37),
-      spec("ks_444_odd_size", "prores_ks", 4, 45, 19, "yuv444p10le"),
-      spec("ks_mbs1", "prores_ks", 3, 80, 32, "yuv422p10le", "", {"-mbs_per_slice", "1"}),
-      spec("ks_mbs2", "prores_ks", 3, 80, 32, "yuv422p10le", "", {"-mbs_per_slice", "2"}),
-      spec("ks_mbs4", "prores_ks", 3, 80, 32, "yuv422p10le", "", {"-mbs_per_slice", "4"}),
-      spec("ks_quant_default", "prores_ks", 2, 64, 48, "yuv422p10le", "", {"-quant_mat", "default"}),
-      spec("ks_tff", "prores_ks", 3, 64, 486, "yuv422p10le", "setfield=tff", {"-flags", "+ildct"}),
-      spec("ks_bff", "prores_ks", 3, 64, 486, "yuv422p10le", "setfield=bff", {"-flags", "+ildct"}),
-      spec("aw_tff", "prores_aw", 3, 64, 486, "yuv422p10le", "setfield=tff", {"-flags", "+ildct"}),
-      spec("ks_tff_small", "prores_ks", 3, 16, 32, "yuv422p10le", "setfield=tff", {"-flags", "+ildct"}),
-      spec("ks_444_tff_alpha", "prores_ks", 4, 48, 486, "yuva444p10le", "setfield=tff", {"-flags", "+ildct"}),
+      recipe("ks_proxy", "prores_ks", 0, 96, 64),
+      recipe("ks_lt", "prores_ks", 1, 96, 64),
+      recipe("ks_standard", "prores_ks", 2, 96, 64),
+      recipe("ks_hq", "prores_ks", 3, 96, 64),
+      recipe("ks_4444", "prores_ks", 4, 96, 64, "yuv444p10le"),
+      recipe("ks_4444xq", "prores_ks", 5, 96, 64, "yuv444p10le"),
+      recipe("ks_4444_alpha8", "prores_ks", 4, 96, 64, "yuva444p10le", "", {"-alpha_bits", "8"}),
+      recipe("ks_4444_alpha16", "prores_ks", 4, 96, 64, "yuva444p10le", "", {"-alpha_bits", "16"}),
+      recipe("aw_proxy", "prores_aw", 0, 96, 64),
+      recipe("aw_lt", "prores_aw", 1, 96, 64),
+      recipe("aw_standard", "prores_aw", 2, 96, 64),
+      recipe("aw_hq", "prores_aw", 3, 96, 64),
+      recipe("aw_4444", "prores_aw", 4, 96, 64, "yuv444p10le"),
+      recipe("aw_4444xq", "prores_aw", 5, 96, 64, "yuv444p10le"),
+      recipe("ks_odd_size", "prores_ks", 3, 71, 37),
+      recipe("aw_odd_size", "prores_aw", 3, 70, 37),
+      recipe("ks_444_odd_size", "prores_ks", 4, 45, 19, "yuv444p10le"),
+      recipe("ks_mbs1", "prores_ks", 3, 80, 32, "yuv422p10le", "", {"-mbs_per_slice", "1"}),
+      recipe("ks_mbs2", "prores_ks", 3, 80, 32, "yuv422p10le", "", {"-mbs_per_slice", "2"}),
+      recipe("ks_mbs4", "prores_ks", 3, 80, 32, "yuv422p10le", "", {"-mbs_per_slice", "4"}),
+      recipe("ks_quant_default", "prores_ks", 2, 64, 48, "yuv422p10le", "", {"-quant_mat", "default"}),
+      recipe("ks_tff", "prores_ks", 3, 64, 486, "yuv422p10le", "setfield=tff", {"-flags", "+ildct"}),
+      recipe("ks_bff", "prores_ks", 3, 64, 486, "yuv422p10le", "setfield=bff", {"-flags", "+ildct"}),
+      recipe("aw_tff", "prores_aw", 3, 64, 486, "yuv422p10le", "setfield=tff", {"-flags", "+ildct"}),
+      recipe("ks_tff_small", "prores_ks", 3, 16, 32, "yuv422p10le", "setfield=tff", {"-flags", "+ildct"}),
+      recipe("ks_444_tff_alpha", "prores_ks", 4, 48, 486, "yuva444p10le", "setfield=tff", {"-flags", "+ildct"}),
   };
 }
 
-class FfmpegFrames : public ::testing::TestWithParam<FixtureSpec> {};
+class FfmpegFrames : public ::testing::TestWithParam<FixtureRecipe> {};
 
 }  // namespace
 
 TEST_P(FfmpegFrames, W216MatchesFfmpegPlanesWithinOneCode) {
-  const FixtureSpec& s = GetParam();
+  const FixtureRecipe& s = GetParam();
   const Fixture& f = fixture(s);
   ASSERT_FALSE(f.frame.empty());
   const Decoded d = decodeFrame(f.frame, kW216, f.width, f.height);
@@ -143,7 +143,7 @@ constexpr Format8 kFormats8[] = {
 // code after each format's clamp, alpha within one step; 'y416' holds them at
 // 16 bits within one 10-bit code (4:2:2) or two 12-bit codes (4:4:4).
 TEST_P(FfmpegFrames, EightBitYcbcrAndY416MatchFfmpegPlanes) {
-  const FixtureSpec& s = GetParam();
+  const FixtureRecipe& s = GetParam();
   const Fixture& f = fixture(s);
   ASSERT_FALSE(f.frame.empty());
   for (const Format8& format : kFormats8) {
@@ -203,7 +203,7 @@ TEST_P(FfmpegFrames, EightBitYcbcrAndY416MatchFfmpegPlanes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FfmpegFrames, ::testing::ValuesIn(profileTable()),
-                         [](const ::testing::TestParamInfo<FixtureSpec>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FixtureRecipe>& info) { return info.param.name; });
 
 namespace {
 
@@ -229,7 +229,7 @@ std::vector<uint16_t> ffmpegReads(const std::string& codec, const std::vector<ui
 TEST(FfmpegReadsOurBytes, PackedRgbAndV210GiveOurValuesBack) {
   const std::string folder = fixtureFolder();
   for (const char* profile : {"hq", "4444"}) {
-    FixtureSpec s;
+    FixtureRecipe s;
     s.name = std::string("readback_") + profile;
     s.width = 64;
     s.height = 48;

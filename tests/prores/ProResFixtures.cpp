@@ -15,9 +15,9 @@ namespace ProResTest {
 
 namespace {
 
-std::string referenceFormat(const FixtureSpec& spec) {
-  if (spec.pixelFormat == "yuva444p10le") return "yuva444p12le";
-  if (spec.pixelFormat == "yuv444p10le") return "yuv444p12le";
+std::string referenceFormat(const FixtureRecipe& recipe) {
+  if (recipe.pixelFormat == "yuva444p10le") return "yuva444p12le";
+  if (recipe.pixelFormat == "yuv444p10le") return "yuv444p12le";
   return "yuv422p10le";
 }
 
@@ -35,22 +35,22 @@ bool makeAtomically(const std::string& path, const std::vector<std::string>& arg
   return true;
 }
 
-bool make(const FixtureSpec& spec, const std::string& movie, const std::string& frame, const std::string& planes) {
+bool make(const FixtureRecipe& recipe, const std::string& movie, const std::string& frame, const std::string& planes) {
   if (!std::filesystem::exists(movie)) {
     std::vector<std::string> arguments = {
-        "-f", "lavfi", "-i", "testsrc2=size=" + std::to_string(spec.width) + "x" + std::to_string(spec.height) + ":rate=1",
+        "-f", "lavfi", "-i", "testsrc2=size=" + std::to_string(recipe.width) + "x" + std::to_string(recipe.height) + ":rate=1",
         "-frames:v", "1"};
-    if (!spec.filter.empty()) arguments.insert(arguments.end(), {"-vf", spec.filter});
-    arguments.insert(arguments.end(), {"-pix_fmt", spec.pixelFormat, "-c:v", spec.encoder, "-profile:v",
-                                       std::to_string(spec.profile)});
-    arguments.insert(arguments.end(), spec.options.begin(), spec.options.end());
+    if (!recipe.filter.empty()) arguments.insert(arguments.end(), {"-vf", recipe.filter});
+    arguments.insert(arguments.end(), {"-pix_fmt", recipe.pixelFormat, "-c:v", recipe.encoder, "-profile:v",
+                                       std::to_string(recipe.profile)});
+    arguments.insert(arguments.end(), recipe.options.begin(), recipe.options.end());
     if (!makeAtomically(movie, arguments)) return false;
   }
   if (!std::filesystem::exists(frame) &&
       !makeAtomically(frame, {"-i", movie, "-c:v", "copy", "-f", "image2", "-update", "1"}))
     return false;
   if (!std::filesystem::exists(planes) &&
-      !makeAtomically(planes, {"-i", movie, "-f", "rawvideo", "-pix_fmt", referenceFormat(spec)}))
+      !makeAtomically(planes, {"-i", movie, "-f", "rawvideo", "-pix_fmt", referenceFormat(recipe)}))
     return false;
   return true;
 }
@@ -87,24 +87,24 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-const Fixture& fixture(const FixtureSpec& spec) {
+const Fixture& fixture(const FixtureRecipe& recipe) {
   static std::mutex lock;
   static std::map<std::string, Fixture> cache;
   std::lock_guard<std::mutex> hold(lock);
-  auto found = cache.find(spec.name);
+  auto found = cache.find(recipe.name);
   if (found != cache.end()) return found->second;
-  const std::string stem = fixtureFolder() + "/" + spec.name;
+  const std::string stem = fixtureFolder() + "/" + recipe.name;
   const std::string movie = stem + ".mov";
   const std::string frame = stem + ".prores";
   const std::string planes = stem + ".raw";
   Fixture made;
-  made.width = spec.width;
-  made.height = spec.height;
-  made.is444 = spec.pixelFormat != "yuv422p10le";
-  made.hasAlpha = spec.pixelFormat == "yuva444p10le";
+  made.width = recipe.width;
+  made.height = recipe.height;
+  made.is444 = recipe.pixelFormat != "yuv422p10le";
+  made.hasAlpha = recipe.pixelFormat == "yuva444p10le";
   made.bits = made.is444 ? 12 : 10;
-  if (!make(spec, movie, frame, planes)) {
-    ADD_FAILURE() << "ffmpeg could not make the fixture " << spec.name;
+  if (!make(recipe, movie, frame, planes)) {
+    ADD_FAILURE() << "ffmpeg could not make the fixture " << recipe.name;
   } else {
     made.frame = readBytes(frame);
     // ffmpeg may round the size it was asked for; the frame header says what it made.
@@ -120,9 +120,9 @@ const Fixture& fixture(const FixtureSpec& spec) {
     made.cb = takePlane(raw, offset, chroma);
     made.cr = takePlane(raw, offset, chroma);
     if (made.hasAlpha) made.a = takePlane(raw, offset, luma);
-    EXPECT_EQ(offset, raw.size()) << spec.name;
+    EXPECT_EQ(offset, raw.size()) << recipe.name;
   }
-  return cache.emplace(spec.name, std::move(made)).first->second;
+  return cache.emplace(recipe.name, std::move(made)).first->second;
 }
 
 }  // namespace ProResTest

@@ -9,7 +9,7 @@
 
 namespace ProResTest {
 
-struct FixtureSpec {
+struct FixtureRecipe {
   std::string name;  // unique; names the cached files
   std::string encoder = "prores_ks";
   int profile = 3;
@@ -32,7 +32,7 @@ struct Fixture {
 };
 
 // The cached fixture; fails the calling test when ffmpeg cannot make it.
-const Fixture& fixture(const FixtureSpec& spec);
+const Fixture& fixture(const FixtureRecipe& recipe);
 
 // The folder the fixtures are cached in.
 std::string fixtureFolder();

@@ -15,9 +15,9 @@ using namespace ProResTest;
 
 namespace {
 
-FixtureSpec smallSpec(const std::string& name, const std::string& pixelFormat = "yuv422p10le", int width = 64,
+FixtureRecipe smallRecipe(const std::string& name, const std::string& pixelFormat = "yuv422p10le", int width = 64,
                       int height = 48) {
-  FixtureSpec s;
+  FixtureRecipe s;
   s.name = name;
   s.pixelFormat = pixelFormat;
   s.profile = pixelFormat == "yuv422p10le" ? 3 : 4;
@@ -133,7 +133,7 @@ TEST(ProResInterface, OpenStartsOneWorkerPerThreadCappedAt64) {
 }
 
 TEST(ProResInterface, NullArgumentsAndEmptySizesWriteNothing) {
-  const Fixture& f = fixture(smallSpec("interface_hq"));
+  const Fixture& f = fixture(smallRecipe("interface_hq"));
   std::vector<uint8_t> pixels(size_t(proResBytesPerRow(f.width, proResFourCC("b64a"), 0)) * size_t(f.height), 0xA5);
   ProResPixelBuffer buffer{pixels.data(), proResBytesPerRow(f.width, proResFourCC("b64a"), 0), proResFourCC("b64a"),
                            f.width, f.height};
@@ -151,8 +151,8 @@ TEST(ProResInterface, NullArgumentsAndEmptySizesWriteNothing) {
 }
 
 TEST(ProResInterface, FormatsWithoutWriterAreRefusedUntouched) {
-  const Fixture& f422 = fixture(smallSpec("interface_hq"));
-  const Fixture& f444 = fixture(smallSpec("interface_4444", "yuv444p10le"));
+  const Fixture& f422 = fixture(smallRecipe("interface_hq"));
+  const Fixture& f444 = fixture(smallRecipe("interface_4444", "yuv444p10le"));
   struct Case {
     const Fixture* frame;
     uint32_t format;
@@ -175,9 +175,9 @@ TEST(ProResInterface, FormatsWithoutWriterAreRefusedUntouched) {
 }
 
 TEST(ProResInterface, DestinationChecks) {
-  const Fixture& even = fixture(smallSpec("interface_hq"));
-  FixtureSpec oddSpec = smallSpec("interface_odd_width", "yuv422p10le", 70, 34);
-  const Fixture& odd = fixture(oddSpec);
+  const Fixture& even = fixture(smallRecipe("interface_hq"));
+  FixtureRecipe oddRecipe = smallRecipe("interface_odd_width", "yuv422p10le", 70, 34);
+  const Fixture& odd = fixture(oddRecipe);
   ASSERT_NE(odd.width % 16, 0);
   const uint32_t b64a = proResFourCC("b64a");
   const uint32_t v210 = proResFourCC("v210");
@@ -215,7 +215,7 @@ TEST(ProResInterface, DestinationChecks) {
 }
 
 TEST(ProResInterface, UnknownDownscaleDecodesFullSize) {
-  const Fixture& f = fixture(smallSpec("interface_hq"));
+  const Fixture& f = fixture(smallRecipe("interface_hq"));
   const Decoded full = decodeFrame(f.frame, proResFourCC("b64a"), f.width, f.height, 0);
   const Decoded five = decodeFrame(f.frame, proResFourCC("b64a"), f.width, f.height, 5);
   ASSERT_GT(full.status, 0);

@@ -21,9 +21,9 @@ constexpr uint32_t kV216 = proResFourCC("v216");
 constexpr uint32_t kY416 = proResFourCC("y416");
 constexpr uint32_t kR4fl = proResFourCC("r4fl");
 
-FixtureSpec sizedSpec(const std::string& name, int width, int height, const std::string& pixelFormat = "yuv422p10le",
+FixtureRecipe sizedRecipe(const std::string& name, int width, int height, const std::string& pixelFormat = "yuv422p10le",
                       int profile = 3) {
-  FixtureSpec s;
+  FixtureRecipe s;
   s.name = name;
   s.width = width;
   s.height = height;
@@ -60,9 +60,9 @@ float r4flChroma(int s) { return float(std::clamp(s, -4096, 4064) + 4096) * (1.0
 // the mean of their neighbours, also across macroblocks inside the width; the
 // last pixel of a row's last macroblock repeats its left neighbour.
 TEST(ProResOutputFormats, Y416AndR4flOf422FramesFollowFromV216) {
-  for (const FixtureSpec& spec : {sizedSpec("width40", 40, 34), sizedSpec("width16", 16, 18),
-                                  sizedSpec("width17", 17, 16)}) {
-    const Fixture& f = fixture(spec);
+  for (const FixtureRecipe& recipe : {sizedRecipe("width40", 40, 34), sizedRecipe("width16", 16, 18),
+                                  sizedRecipe("width17", 17, 16)}) {
+    const Fixture& f = fixture(recipe);
     ASSERT_FALSE(f.frame.empty());
     const Decoded v216 = decodeFrame(f.frame, kV216, f.width, f.height);
     const Decoded y416 = decodeFrame(f.frame, kY416, f.width, f.height);
@@ -91,22 +91,22 @@ TEST(ProResOutputFormats, Y416AndR4flOf422FramesFollowFromV216) {
           const float fa = r4flChroma(sampleOf(a));
           const float wantF = averaged ? (fa + r4flChroma(sampleOf(b))) * 0.5f : fa;
           if (little16(p16 + 4 + 2 * c) != want16 && ++mismatches < 5)
-            ADD_FAILURE() << spec.name << " y416 pixel " << x << "," << y << " component " << c;
+            ADD_FAILURE() << recipe.name << " y416 pixel " << x << "," << y << " component " << c;
           if (bitsAt(pf + 8 + 4 * c) != bitsOf(wantF) && ++mismatches < 5)
-            ADD_FAILURE() << spec.name << " r4fl pixel " << x << "," << y << " component " << c;
+            ADD_FAILURE() << recipe.name << " r4fl pixel " << x << "," << y << " component " << c;
         }
       }
     }
-    EXPECT_EQ(mismatches, 0) << spec.name;
+    EXPECT_EQ(mismatches, 0) << recipe.name;
   }
 }
 
 // Alpha kept: every alpha format within one 8-bit step of ffmpeg's alpha.
 // Discarded: the opaque constant of each format.
 TEST(ProResOutputFormats, AlphaOfEveryAlphaFormatKeptAndDiscarded) {
-  FixtureSpec spec = sizedSpec("alpha_formats", 48, 32, "yuva444p10le", 4);
-  spec.options = {"-alpha_bits", "16"};
-  const Fixture& f = fixture(spec);
+  FixtureRecipe recipe = sizedRecipe("alpha_formats", 48, 32, "yuva444p10le", 4);
+  recipe.options = {"-alpha_bits", "16"};
+  const Fixture& f = fixture(recipe);
   ASSERT_FALSE(f.frame.empty());
   ASSERT_TRUE(f.hasAlpha);
   struct Format {
@@ -152,7 +152,7 @@ TEST(ProResOutputFormats, AlphaOfEveryAlphaFormatKeptAndDiscarded) {
 // Workers start in the opening thread's rounding mode and a start hook may
 // change it; the float writers still give the default mode's results.
 TEST(ProResOutputFormats, R4flIsTheSameWhateverTheOpeningThreadsRoundingMode) {
-  const Fixture& f = fixture(sizedSpec("width40", 40, 34));
+  const Fixture& f = fixture(sizedRecipe("width40", 40, 34));
   const Decoded normal = decodeFrame(f.frame, kR4fl, f.width, f.height);
   ASSERT_GT(normal.status, 0);
   const unsigned saved = _mm_getcsr();
@@ -173,15 +173,15 @@ TEST(ProResOutputFormats, R4flIsTheSameWhateverTheOpeningThreadsRoundingMode) {
 // between guard pages both at its end and at an unaligned start: a status or
 // success, never a write outside.
 TEST(ProResOutputFormats, DamagedFramesIntoEveryFormatAndReductionStayInside) {
-  FixtureSpec alpha = sizedSpec("alpha_formats", 48, 32, "yuva444p10le", 4);
+  FixtureRecipe alpha = sizedRecipe("alpha_formats", 48, 32, "yuva444p10le", 4);
   alpha.options = {"-alpha_bits", "16"};
-  FixtureSpec interlaced = sizedSpec("damaged_tff", 40, 36);
+  FixtureRecipe interlaced = sizedRecipe("damaged_tff", 40, 36);
   interlaced.filter = "setfield=tff";
   interlaced.options = {"-flags", "+ildct"};
   const uint32_t formats[] = {proResFourCC("2vuy"), proResFourCC("r408"), proResFourCC("y408"), proResFourCC("v408"),
                               32, proResFourCC("BGRA"), kY416, kR4fl};
-  for (const FixtureSpec& spec : {alpha, interlaced, sizedSpec("width40", 40, 34)}) {
-    const Fixture& f = fixture(spec);
+  for (const FixtureRecipe& recipe : {alpha, interlaced, sizedRecipe("width40", 40, 34)}) {
+    const Fixture& f = fixture(recipe);
     ASSERT_FALSE(f.frame.empty());
     std::vector<std::vector<uint8_t>> frames;
     for (size_t cut : {size_t(40), f.frame.size() / 3, f.frame.size() - 5}) {
@@ -207,7 +207,7 @@ TEST(ProResOutputFormats, DamagedFramesIntoEveryFormatAndReductionStayInside) {
             proResCloseDecoder(decoder);
             EXPECT_TRUE(status == int32_t(frame.size()) || status == kProResMalformedFrame ||
                         (status == kProResNoOutputKernel && downscale != 0))
-                << spec.name << " format " << format << " downscale " << downscale << " status " << status;
+                << recipe.name << " format " << format << " downscale " << downscale << " status " << status;
           }
         }
   }

@@ -27,9 +27,9 @@ struct Mode {
 constexpr Mode kModes[] = {{1, 0, 0}, {2, 0, 1}, {3, 0, 1}, {4, 0, 1}, {5, 0, 1}, {6, 1, 1},
                            {7, 1, 1}, {8, 1, 2}, {9, 2, 2}, {10, 2, 3}, {11, 3, 3}};
 
-FixtureSpec reducedSpec(const std::string& name, const std::string& pixelFormat, const std::string& filter,
+FixtureRecipe reducedRecipe(const std::string& name, const std::string& pixelFormat, const std::string& filter,
                         bool interlaced) {
-  FixtureSpec s;
+  FixtureRecipe s;
   s.name = name;
   s.width = 64;
   s.height = 64;
@@ -139,7 +139,7 @@ TEST(ProResReducedDecode, FlatFieldsAndGradientsEqualTheAveragedFullDecode) {
     for (bool interlaced : {false, true})
       for (const auto& [kind, filter] : {std::pair{"flat", flat}, std::pair{"gradient", gradient}}) {
         const std::string name = std::string("reduced_") + kind + "_" + pixelFormat + (interlaced ? "_tff" : "");
-        const Fixture& f = fixture(reducedSpec(name, pixelFormat, filter, interlaced));
+        const Fixture& f = fixture(reducedRecipe(name, pixelFormat, filter, interlaced));
         ASSERT_FALSE(f.frame.empty());
         if (std::string(kind) == "gradient") {
           ASSERT_NE(f.y[0], f.y[size_t(f.width * f.height - 1)]);
@@ -165,9 +165,9 @@ TEST(ProResReducedDecode, FlatFieldsAndGradientsEqualTheAveragedFullDecode) {
 // testsrc2's detail: the PSNR of each reduced size against the averaged full
 // decode, for the record; alpha is point-sampled.
 TEST(ProResReducedDecode, TestPatternPsnrAndPointSampledAlpha) {
-  FixtureSpec spec = reducedSpec("reduced_pattern_alpha", "yuva444p10le", "", false);
-  spec.options = {"-alpha_bits", "16"};
-  const Fixture& f = fixture(spec);
+  FixtureRecipe recipe = reducedRecipe("reduced_pattern_alpha", "yuva444p10le", "", false);
+  recipe.options = {"-alpha_bits", "16"};
+  const Fixture& f = fixture(recipe);
   ASSERT_FALSE(f.frame.empty());
   for (const Mode& m : kModes) {
     if (m.mode >= 3 && m.mode <= 5) continue;

@@ -76,8 +76,8 @@ const Layout kLayouts[] = {
     {32, 255, 4, unpackArgb},                      {proResFourCC("BGRA"), 255, 4, unpackBgra},
 };
 
-FixtureSpec matrixSpec(const std::string& name, const std::string& colorspace) {
-  FixtureSpec s;
+FixtureRecipe matrixRecipe(const std::string& name, const std::string& colorspace) {
+  FixtureRecipe s;
   s.name = name;
   s.width = 70;
   s.height = 34;
@@ -125,18 +125,18 @@ TEST(ProResRgbFactors, BitPatternsOfEveryMatrixAndFullScale) {
 // format's values exactly.
 TEST(ProResRgbModel, RgbFormatsOf422FramesEqualTheModelOfOurV216) {
   TestSupport::TemporaryFolder folder("prores-model");
-  for (const FixtureSpec& spec : {matrixSpec("matrix709", "bt709"), matrixSpec("matrix601", "smpte170m"),
-                                  matrixSpec("matrix2020", "bt2020nc"), matrixSpec("matrix_unspecified", "unknown")}) {
-    const Fixture& f = fixture(spec);
+  for (const FixtureRecipe& recipe : {matrixRecipe("matrix709", "bt709"), matrixRecipe("matrix601", "smpte170m"),
+                                  matrixRecipe("matrix2020", "bt2020nc"), matrixRecipe("matrix_unspecified", "unknown")}) {
+    const Fixture& f = fixture(recipe);
     ASSERT_FALSE(f.frame.empty());
     const Decoded v216 = decodeFrame(f.frame, proResFourCC("v216"), f.width, f.height);
     ASSERT_GT(v216.status, 0);
-    const std::string v216Path = folder.file(spec.name + ".v216");
+    const std::string v216Path = folder.file(recipe.name + ".v216");
     writeBytes(v216Path, v216.bytes);
     for (const Layout& layout : kLayouts) {
       const Decoded rgb = decodeFrame(f.frame, layout.format, f.width, f.height);
-      ASSERT_GT(rgb.status, 0) << spec.name;
-      const std::string out = folder.file(spec.name + ".model");
+      ASSERT_GT(rgb.status, 0) << recipe.name;
+      const std::string out = folder.file(recipe.name + ".model");
       ASSERT_TRUE(runModel({"v216", v216Path, std::to_string(f.width), std::to_string(f.height),
                             std::to_string(v216.rowBytes), std::to_string(frameMatrix(f)),
                             std::to_string(layout.fullScale), out}));
@@ -149,9 +149,9 @@ TEST(ProResRgbModel, RgbFormatsOf422FramesEqualTheModelOfOurV216) {
           layout.unpack(rgb.bytes.data() + size_t(y) * size_t(rgb.rowBytes) + size_t(x) * size_t(layout.bytes), ours);
           for (int c = 0; c < 3; ++c)
             if (ours[c] != expected[(size_t(y) * size_t(f.width) + size_t(x)) * 3 + size_t(c)] && ++mismatches < 5)
-              ADD_FAILURE() << spec.name << " format " << layout.format << " pixel " << x << "," << y << " channel " << c;
+              ADD_FAILURE() << recipe.name << " format " << layout.format << " pixel " << x << "," << y << " channel " << c;
         }
-      EXPECT_EQ(mismatches, 0) << spec.name << " format " << layout.format;
+      EXPECT_EQ(mismatches, 0) << recipe.name << " format " << layout.format;
     }
   }
 }
@@ -212,7 +212,7 @@ TEST(ProResRgbModel, Rgb444WritersEqualTheModelOnRandomMacroblocks) {
 // 'R10k': the two decoders' samples differ by at most one code.
 TEST(ProResRgbModel, ModelOfFfmpegPlanesIsCloseToOurRgb) {
   TestSupport::TemporaryFolder folder("prores-model");
-  const Fixture& f = fixture(matrixSpec("matrix709", "bt709"));
+  const Fixture& f = fixture(matrixRecipe("matrix709", "bt709"));
   ASSERT_FALSE(f.frame.empty());
   const int32_t rowBytes = proResBytesPerRow(f.width, proResFourCC("v216"), 0);
   std::vector<uint8_t> v216(size_t(rowBytes) * size_t(f.height), 0);
@@ -252,23 +252,23 @@ TEST(ProResRgbModel, ModelOfFfmpegPlanesIsCloseToOurRgb) {
 TEST(ProResRgbModel, EightBitRgbOf444FramesEqualsTheModelOfOurY416) {
   TestSupport::TemporaryFolder folder("prores-model");
   for (const char* colorspace : {"bt709", "bt2020nc", "smpte170m"}) {
-    FixtureSpec spec = matrixSpec(std::string("matrix444_") + colorspace, colorspace);
-    spec.profile = 4;
-    spec.pixelFormat = "yuva444p10le";
-    const Fixture& f = fixture(spec);
+    FixtureRecipe recipe = matrixRecipe(std::string("matrix444_") + colorspace, colorspace);
+    recipe.profile = 4;
+    recipe.pixelFormat = "yuva444p10le";
+    const Fixture& f = fixture(recipe);
     ASSERT_FALSE(f.frame.empty());
     const Decoded y416 = decodeFrame(f.frame, proResFourCC("y416"), f.width, f.height);
     ASSERT_GT(y416.status, 0);
-    const std::string in = folder.file(spec.name + ".y416");
+    const std::string in = folder.file(recipe.name + ".y416");
     writeBytes(in, y416.bytes);
-    const std::string out = folder.file(spec.name + ".model");
+    const std::string out = folder.file(recipe.name + ".model");
     ASSERT_TRUE(runModel({"y416", in, std::to_string(f.width), std::to_string(f.height), std::to_string(y416.rowBytes),
                           std::to_string(frameMatrix(f)), "255", out}));
     const std::vector<uint16_t> expected = readModel(out);
     ASSERT_EQ(expected.size(), size_t(f.width) * size_t(f.height) * 3);
     for (const Layout& layout : {kLayouts[4], kLayouts[5]}) {
       const Decoded rgb = decodeFrame(f.frame, layout.format, f.width, f.height);
-      ASSERT_GT(rgb.status, 0) << spec.name;
+      ASSERT_GT(rgb.status, 0) << recipe.name;
       int mismatches = 0;
       for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x) {
@@ -277,7 +277,7 @@ TEST(ProResRgbModel, EightBitRgbOf444FramesEqualsTheModelOfOurY416) {
           for (int c = 0; c < 3; ++c)
             if (ours[c] != expected[(size_t(y) * size_t(f.width) + size_t(x)) * 3 + size_t(c)]) ++mismatches;
         }
-      EXPECT_EQ(mismatches, 0) << spec.name << " format " << layout.format;
+      EXPECT_EQ(mismatches, 0) << recipe.name << " format " << layout.format;
     }
   }
 }
