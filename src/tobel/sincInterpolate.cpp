@@ -6,17 +6,21 @@
 
 namespace Tobel {
 
-double sincInterpolate(double x, const vec<double>& samples) {
+double sincInterpolate(double x, const double* samples, int32_t n) {
   constexpr double pi = 3.141592653589793;
   double sum = 0.0;
-  for (int32_t i = 0; i < samples.m_length; ++i) {
+  for (int32_t i = 0; i < n; ++i) {
     const double d = x - i;
     if (std::fabs(d) < 1e-10)
-      sum += samples.m_data[i];
+      sum += samples[i];
     else
-      sum += std::sin(pi * d) * samples.m_data[i] / (pi * d);
+      sum += std::sin(pi * d) * samples[i] / (pi * d);
   }
   return sum;
+}
+
+double sincInterpolate(double x, const vec<double>& samples) {
+  return sincInterpolate(x, samples.m_data, samples.m_length);
 }
 
 }  // namespace Tobel

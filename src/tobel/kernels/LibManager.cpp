@@ -151,6 +151,7 @@ void LibManager::setLib(uint32_t id) {
 }
 
 void LibManager::setDebugLevel(int32_t level) { state().dbgLvl = level; }
+int32_t LibManager::debugLevel() { return state().dbgLvl; }
 uint32_t LibManager::libraryId() { return state().id; }
 unsigned char LibManager::altiCode() { return state().altiCode; }
 const LibManager::FunctionTable& LibManager::table() { return state().table; }

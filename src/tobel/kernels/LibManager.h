@@ -31,6 +31,7 @@ class LibManager {
 
   static void setLib(uint32_t id);
   static void setDebugLevel(int32_t level);
+  static int32_t debugLevel();
   static uint32_t libraryId();
   static unsigned char altiCode();
   static const FunctionTable& table();

@@ -143,6 +143,104 @@ def reference():
         np.clip(np.floor(out + 0.5), 0, 65535).astype(np.uint16).tofile(folder / (name + ".expected"))
 
 
-TASKS = {"reference": reference, "filters": filters, "polyphase": polyphase, "freqz": freqz, "colour_matrix": colour_matrix, "lut": lut}
+# The front-ends' cycles: input pixels per group, window starts of the phases
+# and, for the N:3 cycles, the phase shifts the kernels are built with.
+CYCLES = {4: (4, (0, 1, 2), (-0.5, -1 / 6, 1 / 6)), 8: (8, (0, 2, 5), (-0.5, 1 / 6, -1 / 6)),
+          81: (8, (0, 2, 5), (0.8333333333333333, 1.5, 1.1666666666666665)), 88: (8, (0,) * 8, None)}
+
+
+def sigma(x, c):
+    """Band-limited value of the samples c at the positions x, with numpy.sinc."""
+    x = np.atleast_1d(np.asarray(x, dtype=np.float64))
+    return np.sinc(x[:, None] - np.arange(len(c))[None, :]) @ c
+
+
+def front_end_kernels(cycle, taps, shift):
+    n = len(taps)
+    j = np.arange(n, dtype=np.float64)
+    if cycle == 88:
+        rows = [sigma(j + 3.5 - i + shift, taps) for i in range(8)]
+    else:
+        resampled = sigma(j + shift, taps)
+        rows = [sigma(j - s, resampled) for s in CYCLES[cycle][2]]
+    return np.asarray([r / np.cumsum(r)[-1] for r in rows])
+
+
+def fir_map16(rows):
+    """Taps summing to 16384: rounded half away from 1, the rest on the largest."""
+    out = []
+    for row in rows:
+        d = row / np.cumsum(row)[-1] * 16384
+        t = np.trunc(np.where(d >= 1.0, d + 0.5, d - 0.5)).astype(np.int64)
+        t[np.argmax(np.abs(t))] += 16384 - t.sum()
+        out.append(t)
+    return np.asarray(out)
+
+
+def windows(a, cycle, taps, count):
+    group, starts, _ = CYCLES[cycle]
+    phases = len(starts)
+    for o in range(count):
+        g, k = divmod(o, phases)
+        yield k, a[:, group * g + starts[k]:group * g + starts[k] + taps]
+
+
+def run_pass(a, cycle, taps, count, one):
+    return np.asarray([one(w, k) for k, w in windows(a, cycle, taps, count)]).T
+
+
+def arithmetic(mode, cycle, h, v):
+    """One pass function per pass, as each kernel set computes."""
+    if mode.startswith("float"):
+        # The 16-bit sets hold their intermediate plane in 16 bits (the SSE 8:8
+        # filter signed), the reference arithmetic in wide integers.
+        low, high = {"float_reference": (-np.inf, np.inf), "float_sse88": (-65536, 65535)}.get(mode, (0, 65535))
+        return (lambda w, k: np.clip(w.astype(np.float64) @ h[k], low, high)), (lambda w, k: w @ v[k])
+    if mode == "reference":
+        ht, vt = np.trunc(h * 8192).astype(np.int64), np.trunc(v * 8192).astype(np.int64)
+
+        def div(s):
+            return np.sign(s) * (np.abs(s) // 8192)
+        return (lambda w, k: div(w.astype(np.int64) @ ht[k])), (lambda w, k: np.clip(div(w @ vt[k]), 0, 65535))
+    ht, vt = fir_map16(h), fir_map16(v)
+    if mode == "sse" and cycle == 88:
+        def first(w, k):
+            t = ((w.astype(np.int64) >> 1) @ ht[k] + 4096) >> 14
+            return np.clip(t, -32768, 32767)
+
+        def second(w, k):
+            return 2 * np.clip((np.maximum(w @ vt[k], 0) + 4096) >> 14, 0, 32767)
+        return first, second
+    rounding = 8192 if mode == "plain" and cycle == 4 and h.shape[1] == 24 else 4096
+
+    def one(t):
+        def f(w, k):
+            s = (w.astype(np.int64) >> 1) @ t[k]
+            if mode == "sse":
+                return (np.clip(s, 0, 0x1FFFC000) + rounding) >> 13
+            return np.where(s < 0, 0, np.where(s > 0x1FFFC000, 65535, (s + rounding) >> 13))
+        return f
+    return one(ht), one(vt)
+
+
+def front_end():
+    """Every case_<i>: the plane reduced in double precision and in the case's arithmetic."""
+    modes = {0: "reference", 1: "plain", 2: "plain", 3: "sse"}
+    for head in sorted(folder.glob("case_*.f64")):
+        values = np.fromfile(head, dtype=np.float64)
+        library, cycle, in_y, in_x, out_y, out_x, sx, sy = values[:8]
+        taps = values[8:]
+        plane = np.fromfile(head.with_suffix(".u16"), dtype=np.uint16).reshape(int(in_y), int(in_x))
+        cycle = int(cycle)
+        h, v = front_end_kernels(cycle, taps, sx), front_end_kernels(cycle, taps, sy)
+        exact = "float_" + modes[int(library)] + ("88" if cycle == 88 else "")
+        for mode, suffix in ((exact, ".float"), (modes[int(library)], ".expected")):
+            first, second = arithmetic(mode, cycle, h, v)
+            mid = run_pass(plane, cycle, len(taps), int(out_x), first)
+            out = run_pass(mid.T, cycle, len(taps), int(out_y), second).T
+            np.clip(np.floor(out + 0.5), 0, 65535).astype(np.uint16).tofile(head.with_suffix(suffix))
+
+
+TASKS = {"reference": reference, "filters": filters, "polyphase": polyphase, "freqz": freqz, "colour_matrix": colour_matrix, "lut": lut, "front_end": front_end}
 
 TASKS[task]()
