@@ -15,6 +15,7 @@
 #include "support/TemporaryFolder.h"
 #include "tobel/kernels/PolyphaseDownsample.h"
 #include "tobel/kernels/SseDownsample.h"
+#include "tobel/kernels/SseTrace.h"
 
 using Fixtures::readRaw;
 using Fixtures::writeRaw;
@@ -292,6 +293,18 @@ TEST(SseDownsample, FlatPlanesAndSaturation) {
   EXPECT_EQ(LibSSE_GetInputSize0403_24(3, 0, &a, &b, &c, &d, &e, &f, &g, 0), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "GetInputSize0808_24: OutValidX < 1LibSSE_GetInputSize0403_24: OutValidY < 1\n");
+}
+
+TEST(SseTrace, RegistersAndArraysInHexadecimalWithBlankRuns) {
+  EXPECT_EQ(SseTrace::lanes16(_mm_setr_epi16(0, 1, 0x7f, -1, 0x1234, 5, 6, static_cast<short>(0xabcd)), 2),
+            "0000  0001  007f  ffff  1234  0005  0006  abcd");
+  EXPECT_EQ(SseTrace::lanes32(_mm_setr_epi32(1, -1, 0x12345678, 0), 0), "00000001ffffffff1234567800000000");
+  const uint16_t small[] = {0xbeef, 3};
+  const uint32_t wide[] = {0xdeadbeef, 7};
+  // Widths below 0 give no blank, above 100 give 100.
+  EXPECT_EQ(SseTrace::array16(small, 2, -4), "beef0003");
+  EXPECT_EQ(SseTrace::array32(wide, 2, 500), "deadbeef" + std::string(100, ' ') + "00000007");
+  EXPECT_EQ(SseTrace::array16(small, 0, 1), "");
 }
 
 }  // namespace

@@ -241,6 +241,38 @@ def front_end():
             np.clip(np.floor(out + 0.5), 0, 65535).astype(np.uint16).tofile(head.with_suffix(suffix))
 
 
-TASKS = {"reference": reference, "filters": filters, "polyphase": polyphase, "freqz": freqz, "colour_matrix": colour_matrix, "lut": lut, "front_end": front_end}
+def legacy():
+    """The older interleaved 4:3 reduction: float kernels, 14-bit taps, 64-bit sums."""
+    lines, columns = (int(v) for v in np.fromfile(folder / "legacy.shape", dtype=np.int64))
+    planes = np.fromfile(folder / "legacy.u16", dtype=np.uint16).reshape(3, lines, columns).astype(np.int64)
+    filters = np.fromfile(folder / "legacy.f64", dtype=np.float64).reshape(3, 18)
+    k = np.arange(16, dtype=np.float64)
+
+    def shifted(f, shift):
+        return sigma(k + shift, f[2:])
+
+    sets = {"A": [shifted(filters[0], filters[0][0]), filters[1][2:], shifted(filters[2], filters[2][0])],
+            "B": [shifted(filters[0], filters[0][1]), filters[1][2:], shifted(filters[2], filters[2][1])]}
+    taps = {}
+    for name, sources in sets.items():
+        rows = [sigma(k + x, t).astype(np.float32) for t in sources for x in (0.5, 1 / 6, -1 / 6)]
+        taps[name] = np.trunc(np.asarray(rows).astype(np.float64) * 16384.0).astype(np.int64)
+
+    def one_pass(a, t):
+        groups = (a.shape[2] - 15) // 4 if a.shape[2] >= 15 else 0
+        out = np.zeros((3, a.shape[1], 3 * groups), dtype=np.int64)
+        for c in range(3):
+            for g in range(groups):
+                for p in range(3):
+                    s = a[c][:, 4 * g + p:4 * g + p + 16] @ t[p + 3 * c]
+                    out[c][:, 3 * g + p] = np.clip(np.sign(s) * (np.abs(s) // 16384), 0, 65535)
+        return out
+
+    mid = one_pass(planes, taps["A"])
+    out = one_pass(mid.transpose(0, 2, 1), taps["B"]).transpose(0, 2, 1)
+    out.astype(np.uint16).tofile(folder / "legacy.expected")
+
+
+TASKS = {"reference": reference, "filters": filters, "polyphase": polyphase, "freqz": freqz, "colour_matrix": colour_matrix, "lut": lut, "front_end": front_end, "legacy": legacy}
 
 TASKS[task]()
