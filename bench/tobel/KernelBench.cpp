@@ -12,10 +12,14 @@
 #include <random>
 #include <vector>
 
+#include "tobel/Alignment.h"
+#include "tobel/StandardMemAllocator.h"
 #include "tobel/kernels/ColourMatrix.h"
 #include "tobel/kernels/PolyphaseDownsample.h"
+#include "tobel/kernels/ReferenceDownsample.h"
 #include "tobel/kernels/SseColourMatrix.h"
 #include "tobel/kernels/SseDownsample.h"
+#include "tobel/matrix.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 
@@ -74,6 +78,23 @@ void reduce(benchmark::State& state, Kernel kernel, Query query) {
                              tempSize, filters.data(), filters.data(), 0, 0);
     benchmark::DoNotOptimize(r);
   }
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(kWidth * kHeight) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+// The reference arithmetic on matrices: the input holds the 22 further
+// samples and lines its last windows reach.
+void BM_Reduce4to3_24_Reference(benchmark::State& state) {
+  Kova::Memory::StandardMemAllocator allocator;
+  const Tobel::Alignment align;
+  Tobel::matrix<unsigned short> in(int32_t(kHeight) + 22, int32_t(kWidth) + 22, align, allocator);
+  Tobel::matrix<unsigned short> out(int32_t(kOutHeight), int32_t(kOutWidth), align, allocator);
+  for (int32_t y = 0; y < in.aoi().dy; ++y) fillRandom(in.line(y), size_t(in.aoi().dx), uint64_t(y));
+  Tobel::matrix<double> h(3, 24, align, allocator);
+  const std::vector<double> filters = phaseFilters();
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 24; ++i) h.line(k)[i] = filters[size_t(k * 24 + i)];
+  for (auto _ : state) benchmark::DoNotOptimize(LibPureC_downsample0403(out, in, h, h));
   state.counters["Mpixel/s"] =
       benchmark::Counter(double(kWidth * kHeight) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
@@ -157,6 +178,7 @@ void BM_MatOffs_OpenColorIO(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_Reduce4to3_24_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reduce4to3_24_Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reduce4to3_24_SSE)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reduce4to3_OpenImageIO)->Unit(benchmark::kMillisecond);
