@@ -89,8 +89,10 @@ std::vector<uint16_t> block(PlaneSet& set, size_t x, size_t y) {
   return values;
 }
 
-// Ramps reproduce within one code, in the portable and the SSE set. On random planes the halved samples cost up
-// to the kernel's absolute tap sum in each pass, so codes differ by up to 3.
+// Both sets compute exactly their own arithmetic (halved samples, 14-bit taps, 16-bit intermediate planes), which
+// numpy models. Against numpy's reduction with the same taps in double precision, ramps reproduce within one code;
+// on random planes the halved samples cost up to the kernel's absolute tap sum in each pass, so codes differ by up
+// to 3.
 TEST(PolyphaseDownsample, RampAndRandomPlanesAgreeWithNumpy) {
   const TestSupport::TemporaryFolder temporary("lumora-polyphase");
   const std::filesystem::path folder = temporary.path();
@@ -129,6 +131,12 @@ TEST(PolyphaseDownsample, RampAndRandomPlanesAgreeWithNumpy) {
       // The SSE 8:8 filter's half-scale intermediate and even results cost one code more.
       const int tolerance = ramp ? 1 : (set == 1 && i == 3 ? 4 : 3);
       EXPECT_LE(worst, tolerance) << kMembers[i].name << (ramp ? " ramp" : " random") << " set " << set;
+      const std::vector<uint16_t> modelled =
+          readRaw<uint16_t>(folder / (std::string(kMembers[i].name) + (set == 0 ? ".plain" : ".sse")));
+      int worstModelled = 0;
+      for (size_t k = 0; k < got.size(); ++k)
+        worstModelled = std::max(worstModelled, std::abs(int(got[k]) - int(modelled[k])));
+      EXPECT_LE(worstModelled, 1) << kMembers[i].name << (ramp ? " ramp" : " random") << " set " << set;
     }
   }
 }

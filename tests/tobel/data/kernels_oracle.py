@@ -117,6 +117,13 @@ def polyphase():
         horizontal = polyphase_pass(plane, name, f, out_x, low=-65536)
         vertical = polyphase_pass(horizontal.T, name, f, out_y).T
         vertical.astype(np.uint16).tofile(folder / (name + ".signed"))
+        # Each set's own arithmetic: halved samples, 14-bit taps, its rounding.
+        cycle = {"0403_16": 4, "0403_24": 4, "0803_24": 8, "0808_24": 88}[name]
+        rows = phase_filters(name)
+        for mode in ("plain", "sse"):
+            first, second = arithmetic(mode, cycle, rows, rows)
+            mid = run_pass(plane, cycle, rows.shape[1], out_x, first)
+            run_pass(mid.T, cycle, rows.shape[1], out_y, second).T.astype(np.uint16).tofile(folder / (name + "." + mode))
 
 
 def reference():
