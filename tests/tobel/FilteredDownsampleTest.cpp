@@ -376,4 +376,28 @@ TEST(FilteredDownsample, ThreeColourFormsRunPlaneByPlaneAndStopAtTheFirstFailure
                                std::to_string(skewedIn[0].m_aoi_memlinelen + 2));
 }
 
+TEST(FilteredDownsample, TimingLinesFollowTheLibraryDebugLevel) {
+  struct DebugReset {
+    ~DebugReset() { LibManager::setDebugLevel(0); }
+  } reset;
+  const Plane in = rampPlane(60, 80);
+  for (const int32_t level : {0, 1}) {
+    LibManager::setDebugLevel(level);
+    Plane out = canaryPlane(21, 36);
+    TestSupport::LogCapture log;
+    ASSERT_FALSE(Tobel::downsample_4_3(out, in, filterOf(24)).isError);
+    EXPECT_EQ(log.count("BENCH: Tobel::downsample_N_3() : downsampling itself "), level);
+  }
+  // The vector sets' kernels print their arguments at that level too.
+  const LibraryReset set(LibManager::LibAltivec);
+  LibManager::setDebugLevel(1);
+  Plane out = canaryPlane(24, 40);
+  TestSupport::LogCapture log;
+  testing::internal::CaptureStdout();
+  const ErrorValue e = Tobel::Filter_8_8(out, rampPlane(56, 56), filterOf(24));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Filter0808_24:"), std::string::npos);
+  ASSERT_FALSE(e.isError) << e.message;
+  EXPECT_EQ(log.count("Tobel::Filter_8_8()="), 1);
+}
+
 }  // namespace
