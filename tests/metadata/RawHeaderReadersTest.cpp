@@ -6,6 +6,8 @@
 #include "base/ErrorValue.h"
 #include "metadata/KorinMetadataRecord.h"
 #include "metadata/KovaRawHeader.h"
+#include "metadata/MetaDataGroup.h"
+#include "metadata/RootInformation.h"
 #include "metadata/RawConverterMetaData.h"
 #include "metadata/RawHeaderReaders.h"
 #include "support/ExternalProgram.h"
@@ -58,6 +60,15 @@ KorinRead readKorin(const std::string& path) {
 }
 
 const std::string kZeroHeader(4096, '\0');
+
+// The root rows' values joined by "|".
+std::string rootValues(const KovaRawHeader& holder) {
+  MetaDataGroup root("Root Information");
+  KovaRawMeta::rootInformationToEntries(holder.fileHeaderConst(), root.entries, false);
+  std::string text;
+  for (const MetaDataEntry& entry : root.entries) text += entry.value + "|";
+  return text;
+}
 
 // Equal byte strings, or where they first differ.
 testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
@@ -120,6 +131,9 @@ TEST(RawHeaderReaders, DpxUserDataInBothLayoutsAndByteOrders) {
       EXPECT_EQ(read.record.textLength, renderer.get<int32_t>("textLength")) << name;
       EXPECT_EQ(std::string(read.record.creator), renderer.get<std::string>("creator")) << name;
       EXPECT_EQ(read.text, renderer.get<std::string>("text")) << name;
+      EXPECT_EQ(rootValues(read.holder),
+                std::string(layout) == "older_names" ? "unknown|unknown|512|0|" : "KOVA|little endian|4096|3|")
+          << name;
     }
   }
 }
