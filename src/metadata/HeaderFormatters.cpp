@@ -52,10 +52,7 @@ std::string floatToText(float value) { return floatToTextFormat(value, "%f"); }
 
 std::string floatToTextFormat(float value, const char* format) {
   if (!isValidFloat(value)) return kUnset;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   return formatString(format, static_cast<double>(value));
-#pragma GCC diagnostic pop
 }
 
 std::string floatToTextWithPrecision(float value, int width, int precision) {
