@@ -28,7 +28,8 @@ bool BoundedStream::seek(int64_t position) {
 
 bool BoundedStream::read(void* to, size_t size) {
   if (m_file == nullptr || m_position > m_end || static_cast<uint64_t>(m_end - m_position) < size) return false;
-  if (fseeko(m_file, m_position, SEEK_SET) != 0) return false;
+  // Seeking drops the stream's buffer, so only a stream elsewhere is moved.
+  if (ftello(m_file) != m_position && fseeko(m_file, m_position, SEEK_SET) != 0) return false;
   if (std::fread(to, 1, size, m_file) != size) return false;
   m_position += static_cast<int64_t>(size);
   return true;
