@@ -47,15 +47,23 @@ std::string formatString(const char* format, ...) {
 }
 
 int formatAlloc(char** out, const char* format, ...) {
-  if (out == nullptr) return -1;
-  *out = nullptr;
   va_list args;
   va_start(args, format);
+  const int length = formatAllocV(out, format, args);
+  va_end(args);
+  return length;
+}
+
+int formatAllocV(char** out, const char* format, va_list args) {
+  if (out == nullptr) return -1;
+  *out = nullptr;
   int length = measure(format, args);
   char* buffer = length < 0 ? nullptr : static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-  if (buffer != nullptr) std::vsnprintf(buffer, static_cast<size_t>(length) + 1, format, args);
-  va_end(args);
   if (buffer == nullptr) return -1;
+  va_list copy;
+  va_copy(copy, args);
+  std::vsnprintf(buffer, static_cast<size_t>(length) + 1, format, copy);
+  va_end(copy);
   *out = buffer;
   return length;
 }

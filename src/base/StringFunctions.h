@@ -14,6 +14,7 @@ std::string formatStringV(const char* format, va_list args);
 // free()); returns the formatted length, or -1 (out then null) when formatting
 // or the allocation fails.
 [[gnu::format(printf, 2, 3)]] int formatAlloc(char** out, const char* format, ...);
+int formatAllocV(char** out, const char* format, va_list args);
 
 // Replaces every occurrence of from by to, searching on after each inserted
 // text; returns the number of replacements (0 for an empty from).

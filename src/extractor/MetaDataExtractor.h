@@ -1,0 +1,146 @@
+#pragma once
+
+#include <boost/signals2/signal.hpp>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "extractor/LutExportSettings.h"
+#include "extractor/MetaDataInterface.h"
+#include "fileio/ImageBrowserOutput.h"
+
+class ErrorValue;
+
+// Reads what the application needs of a clip path: which clips and frame
+// sequences it denotes (scanClip) and a clip's basic metadata as camera keys
+// (getClipMetaData). Clip readers report through it and read its output
+// settings. One thread uses an instance at a time; every caller makes its own.
+class MetaDataExtractor : public MetaDataInterface {
+ public:
+  using SequenceLists = std::map<std::string, std::vector<ImageBrowserOutput>>;
+
+  MetaDataExtractor();
+  ~MetaDataExtractor() override;
+  MetaDataExtractor(const MetaDataExtractor&) = delete;
+  MetaDataExtractor& operator=(const MetaDataExtractor&) = delete;
+
+  // The part of a clip of frameCount frames that the range settings select,
+  // widened at the end by up to five frames for the lens-data lag.
+  void prepareRange(uint32_t& first, int32_t& end, int32_t frameCount) override;
+  void setColorSpaceName(const std::string& name) override { colorSpaceName = name; }
+  // Emits message; level 1 information, 2 results, 3 frame notices, 4
+  // warnings and errors.
+  void reportMessage(int level, const std::string& text) override;
+  void reportProgress(int32_t frameIndex) override;
+
+  // Finds the clips and frame sequences of a path and counts their frames:
+  // the ".kov", ".kox", ".kovmd" and ".dpx" sequences go to the sequence
+  // lists, ".exr" sequences to their own.
+  ErrorValue scanClip(const std::string& path);
+  // The camera keys of a clip: for a single DPX frame the four values of its
+  // snapshot record. Keys already in the map keep their values.
+  void getClipMetaData(const std::string& path, std::map<std::string, std::string>& keys);
+  // False, with a report, for the resource-fork entries some servers keep
+  // beside media files (".APPLEDOUBLE" in the path, in any case).
+  bool acceptDirectoryEntry(const std::filesystem::directory_entry& entry);
+
+  // The offered LUT formats, one line each: the display name right-aligned in
+  // 25 characters, two blanks, then each size in two characters and a blank.
+  std::vector<std::string> listLutFormats() const;
+  std::vector<std::string> listColorSpaces() const;
+  static void initLutFormats();
+  static void initColorSpaces();
+  // Empty for an id that no colour space has.
+  static std::string colorSpaceNameForId(int id);
+  static int countDigits(uint64_t n);
+
+  const LutExportSettings& getLutSettings() const { return lutSettings; }
+  void setLutSettings(const LutExportSettings& settings);
+  const std::string& getColorSpaceName() const { return colorSpaceName; }
+  // "\t" (backslash, t) and "tab" in any case give a tab; otherwise the
+  // first character of the text.
+  void setCsvSeparator(const std::string& text);
+  const std::string& getCsvSeparator() const { return csvSeparator; }
+  void setOutputFolder(const std::string& folder);
+  const std::string& getOutputFolder() const { return outputFolder; }
+  void setLookOutput(bool on) { lookOutput = on; }
+  void setMetadataVersion(int version) { metadataVersion = version; }
+  void setUtf8Paths(bool on) { utf8Paths = on; }
+  void setHexOutput(bool on) { hexOutput = on; }
+  bool getHexOutput() const { return hexOutput; }
+  void setLensLag(bool on) { lensLag = on; }
+  bool getLensLag() const { return lensLag; }
+  void setLensSectionBorders(const std::string& first, const std::string& last);
+  std::pair<std::string, std::string> getLensSectionBorders() const { return {lensSectionFirst, lensSectionLast}; }
+  void setFramelineOutput(bool on) { framelineOutput = on; }
+  bool getFramelineOutput() const { return framelineOutput; }
+  void setCrcCheck(bool on) { crcCheck = on; }
+  bool getCrcCheck() const { return crcCheck; }
+  void setAudioExtraction(bool on) { audioExtraction = on; }
+  bool getAudioExtraction() const { return audioExtraction; }
+  void setAudioChannelMask(int mask) { audioChannelMask = mask; }
+  int getAudioChannelMask() const { return audioChannelMask; }
+  void setTableOutput(bool on) { tableOutput = on; }
+  bool getTableOutput() const { return tableOutput; }
+  void setXmpOutput(bool on) { xmpOutput = on; }
+  bool getXmpOutput() const { return xmpOutput; }
+  void setXmpPerClip(bool on) { xmpPerClip = on; }
+  bool getXmpPerClip() const { return xmpPerClip; }
+  // A negative frame is stored as 0.
+  int setRangeStart(int frame);
+  int getRangeStart() const { return rangeStart; }
+  int setRangeEnd(int frame);
+  int getRangeEnd() const { return rangeEnd; }
+
+  // What the last scan found.
+  const std::vector<std::string>& getQuicktimeClips() const { return quicktimeClips; }
+  const std::vector<std::string>& getMxfClips() const { return mxfClips; }
+  const std::vector<std::string>& getCameraMxfClips() const { return cameraMxfClips; }
+  const SequenceLists& getSequenceLists() const { return sequenceLists; }
+  const SequenceLists& getExrSequenceLists() const { return exrSequenceLists; }
+  const std::map<std::string, int>& getClipFrameCounts() const { return clipFrameCounts; }
+  bool isSingleClip() const { return singleClip; }
+
+  boost::signals2::signal<void()> scanStarted;
+  // Clips and frames found.
+  boost::signals2::signal<void(long const&, long const&)> scanFinished;
+  boost::signals2::signal<void(unsigned, std::string const&)> message;
+  boost::signals2::signal<void(long const&)> progress;
+
+ private:
+  void scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result);
+  void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
+
+  LutExportSettings lutSettings;
+  std::string colorSpaceName;
+  SequenceLists sequenceLists;
+  SequenceLists exrSequenceLists;
+  std::vector<std::string> quicktimeClips;
+  std::vector<std::string> mxfClips;
+  std::vector<std::string> cameraMxfClips;
+  std::map<std::string, int> clipFrameCounts;
+  std::string csvSeparator = ",";
+  std::string outputFolder;
+  bool lookOutput = false;
+  int metadataVersion = -1;
+  bool utf8Paths = false;
+  bool hexOutput = false;
+  bool lensLag = false;
+  std::string lensSectionFirst;
+  std::string lensSectionLast;
+  bool singleClip = false;
+  bool framelineOutput = false;
+  bool crcCheck = false;
+  bool audioExtraction = false;
+  int audioChannelMask = -1;
+  int rangeStart = -1;
+  int rangeEnd = -1;
+  bool lutSettingsGiven = false;
+  uint32_t rangeFirst = 0;
+  int lagOverplus = 0;
+  bool tableOutput = false;
+  bool xmpOutput = false;
+  bool xmpPerClip = false;
+};

@@ -1,0 +1,55 @@
+#include "metadata/KovaFileHeaderV3.h"
+
+#include <cstring>
+
+namespace KovaRawMeta {
+
+const HeaderSection kHeaderSections[kSectionCount] = {
+    {16, 68, "Valid ImageDataInformation", kImageDataInformationTitle},
+    {84, 268, "Valid ImageContentInformation", kImageContentInformationTitle},
+    {352, 528, "Valid CameraDeviceInformation", kCameraDeviceInformationTitle},
+    {880, 200, "Valid LensDataInformation", kLensDataInformationTitle},
+    {1080, 184, "Valid VfxInformation", kVfxInformationTitle},
+    {1264, 552, "Valid ClipInformation", kClipInformationTitle},
+    {1816, 220, "Valid SoundInformation", kSoundInformationTitle},
+    {2036, 84, "Valid CameraInformation", kCameraInformationTitle},
+    {2120, 392, "Valid FramelineInformation", kFramelineInformationTitle},
+    {2512, 52, "Valid NoiseReductionInformation", kNoiseReductionInformationTitle},
+};
+
+uint16_t KovaFileHeaderV3::u16(int offset) const {
+  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+uint32_t KovaFileHeaderV3::u32(int offset) const {
+  return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 | uint32_t{bytes[offset + 2]} << 16 |
+         uint32_t{bytes[offset + 3]} << 24;
+}
+
+float KovaFileHeaderV3::f32(int offset) const {
+  const uint32_t bits = u32(offset);
+  float value;
+  std::memcpy(&value, &bits, 4);
+  return value;
+}
+
+void KovaFileHeaderV3::setU16(int offset, uint16_t value) {
+  bytes[offset] = static_cast<uint8_t>(value);
+  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void KovaFileHeaderV3::setU32(int offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void KovaFileHeaderV3::setF32(int offset, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  setU32(offset, bits);
+}
+
+void copyFileHeader(KovaFileHeaderV3& destination, const KovaFileHeaderV3& source) {
+  std::memcpy(destination.bytes, source.bytes, KovaFileHeaderV3::kSize);
+}
+
+}  // namespace KovaRawMeta

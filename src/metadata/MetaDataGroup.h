@@ -1,0 +1,42 @@
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "metadata/MetaDataEntry.h"
+
+// A titled, ordered list of metadata rows: one header section or one block of
+// clip metadata. Rows are found by exact name (same length, same bytes), the
+// first match winning; producers append to entries, and nothing removes a row.
+class MetaDataGroup {
+ public:
+  explicit MetaDataGroup(const std::string& name);
+
+  // A copy of the first row of that name, or a row carrying only the name.
+  MetaDataEntry getEntry(const std::string& name) const;
+  // Position of the first row of that name, -1 when there is none.
+  int indexOf(const std::string& name) const;
+  // Overwrites the first row of that name (its name too) with entry; false,
+  // and nothing added, when there is no such row.
+  bool replaceEntry(const std::string& name, const MetaDataEntry& entry);
+  // Overwrites the rows whose names the updates hold (the first update of a
+  // name wins) and stops once as many rows were replaced as updates were
+  // given: true then, false when the rows ran out first.
+  bool replaceEntries(const MetaDataGroup& updates);
+  // Puts a copy of entry in front of the first row of that name; false, and
+  // nothing added, when there is no such row.
+  bool insertEntryBefore(const std::string& name, const MetaDataEntry& entry);
+
+  std::string name;
+  std::vector<MetaDataEntry> entries;
+  std::map<std::string, std::string> attributes;
+
+ private:
+  std::vector<MetaDataEntry>::iterator find(const std::string& name);
+};
+
+// The title, each row indented by four blanks, an empty line, then the
+// group's attributes indented by eight.
+std::ostream& operator<<(std::ostream& out, const MetaDataGroup& group);

@@ -1,0 +1,50 @@
+#include "ExtractorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "extractor/MetaDataExtractor.h"
+#include "fileio/CDPX.h"
+
+namespace ExtractorTest {
+
+Messages::Messages(MetaDataExtractor& extractor) {
+  extractor.message.connect([this](unsigned level, const std::string& text) { messages.emplace_back(level, text); });
+}
+
+std::vector<std::string> Messages::at(unsigned level) const {
+  std::vector<std::string> texts;
+  for (const auto& [l, text] : messages)
+    if (l == level) texts.push_back(text);
+  return texts;
+}
+
+void writeDpx(const std::string& path, int width, int height,
+              const std::vector<std::pair<std::string, std::string>>& chunks) {
+  std::vector<uint16_t> samples(static_cast<size_t>(width * height), 1000);
+  std::vector<const uint16_t*> lines;
+  for (int y = 0; y < height; ++y) lines.push_back(samples.data() + y * width);
+  CDPX writer(16384);
+  ASSERT_FALSE(writer.Open(nullptr, path, "w").isError);
+  for (const auto& [name, payload] : chunks) ASSERT_TRUE(writer.addUserDataChunk(name, payload.data(), payload.size()));
+  ASSERT_FALSE(writer.WriteDPX16BitLuma(lines.data(), height, width, 1).isError);
+  ASSERT_FALSE(writer.Close().isError);
+}
+
+std::string snapshotRecord(const std::string& look, const std::string& exposure, const std::string& white,
+                           const std::string& gamma) {
+  std::string record(232, '\0');
+  record[0] = 1;
+  std::memcpy(&record[4], "LMR", 3);
+  int at = 104;
+  for (const std::string& text : {look, exposure, white, gamma}) {
+    record.replace(at, std::min<size_t>(text.size(), 32), text.substr(0, 32));
+    at += 32;
+  }
+  return record;
+}
+
+}  // namespace ExtractorTest

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class MetaDataExtractor;
+
+namespace ExtractorTest {
+
+// The reports of an extractor, as (level, text), while the recorder lives.
+class Messages {
+ public:
+  explicit Messages(MetaDataExtractor& extractor);
+  const std::vector<std::pair<unsigned, std::string>>& all() const { return messages; }
+  // The texts reported at one level.
+  std::vector<std::string> at(unsigned level) const;
+
+ private:
+  std::vector<std::pair<unsigned, std::string>> messages;
+};
+
+// A 16-bit luma DPX of width x height written by our DPX writer, with the
+// given user-data chunks (name, payload).
+void writeDpx(const std::string& path, int width, int height,
+              const std::vector<std::pair<std::string, std::string>>& chunks = {});
+
+// A 232-byte snapshot record with version 1 and creator "LMR".
+std::string snapshotRecord(const std::string& look, const std::string& exposure, const std::string& white,
+                           const std::string& gamma);
+
+}  // namespace ExtractorTest
