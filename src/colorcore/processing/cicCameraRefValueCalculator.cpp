@@ -7,6 +7,7 @@
 #include "colorcore/cores/cicCameraCalibrationReader.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
 #include "colorcore/cores/cicNodeInfo.h"
+#include "colorcore/cores/cicTarvoImageCore.h"
 #include "colorcore/errors/cicGuard.h"
 #include "colorcore/errors/cicSignal.h"
 #include "colorcore/maths/cicMath.h"
@@ -106,7 +107,10 @@ void CameraRefValueCalculator::initFromCalibration(int cameraType, const std::ve
   }
 }
 
-std::unique_ptr<CameraImageCore> CameraRefValueCalculator::createCameraCore(int, int) { return nullptr; }
+std::unique_ptr<CameraImageCore> CameraRefValueCalculator::createCameraCore(int cameraType, int configurations) {
+  if (cameraType != kTarvoCamera) return nullptr;
+  return std::make_unique<TarvoImageCore>(configurations, 1);
+}
 
 void CameraRefValueCalculator::bind(int id1, int id2, const void* lookBuffer, unsigned lookSize) {
   if (id2 < id1) throw CicSignal(3, CALC_WHERE, "Illegal id's: id2 < id1");
