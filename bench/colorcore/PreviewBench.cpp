@@ -7,6 +7,7 @@
 
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/cores/cicVestaImageCore.h"
 #include "colorcore/functions3d/cicLut3D.h"
 #include "colorcore/maths/cicMd5.h"
 #include "colorcore/processing/cicCameraRefValueCalculator.h"
@@ -140,5 +141,24 @@ void BM_RawAtomWrite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RawAtomWrite)->Unit(benchmark::kMillisecond);
+
+// An XML camera look as the look model turns it into a LUT: a core of the
+// older pipeline, the look's values and tone table, node 11 on 33 points.
+void BM_XmlLookTo33PointLut(benchmark::State& state) {
+  std::vector<uint16_t> table(4096);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint16_t>(i * i / 4095);
+  std::vector<uint16_t> lattice(3 * 33 * 33 * 33);
+  for (auto _ : state) {
+    VestaImageCore core(0, 3);
+    core.setParameter(ParameterId::kExposureIndex, 1280);
+    core.setParameter(5040, 1.2);
+    core.setParameter(3001, 0.02);
+    core.setParameter(5021, 1.1);
+    core.setUserLut(8, table.data(), static_cast<int>(table.size()), 4095);
+    core.get3DLut16(11, 33, lattice.data(), 0, 65535);
+    benchmark::DoNotOptimize(lattice.data());
+  }
+}
+BENCHMARK(BM_XmlLookTo33PointLut)->Unit(benchmark::kMillisecond);
 
 }  // namespace
