@@ -32,8 +32,13 @@ class ProcessNode {
   ProcessNode(int32_t nodeId, int32_t maxValue);
 
   // Rounds half up (adding 0.5 and truncating toward zero) and clamps into
-  // 0 .. maximum value.
-  int32_t roundClamped(double v) const;
+  // 0 .. maximum value. Inline: every node output goes through it.
+  int32_t roundClamped(double v) const {
+    const double rounded = v + 0.5;
+    if (!(rounded > 0.0)) return 0;
+    if (rounded >= maxValue_) return maxValue_;
+    return static_cast<int32_t>(rounded);
+  }
 
  private:
   int32_t nodeId_;
