@@ -303,6 +303,17 @@ TEST_F(MetaDataAtomTest, MasterAtomsFollowTheTarget) {
   EXPECT_EQ(other.targetColorSpace(), other.colorSpace(ColorSpaceIndex::kP3D65Gamma26));
 }
 
+// For a PQ or HLG target the Rec. 709 companions carry the fixed legacy look:
+// stored clips rely on it, so the look's own edits do not reach them.
+TEST_F(MetaDataAtomTest, HdrCompanionsCarryTheLegacyLook) {
+  ASSERT_EQ(core.lookFile().setTargetColorSpace(ColorSpaceIndex::kRec2100Pq), 0);
+  const std::vector<uint8_t> companion = atom(kCdlLut);
+  const std::vector<uint8_t> master = atom(kCdlLutMaster);
+  ASSERT_EQ(core.setParameter(ParameterId::kCdlSlopeRed, 1.6), 0);
+  EXPECT_EQ(atom(kCdlLut), companion);
+  EXPECT_NE(atom(kCdlLutMaster), master);
+}
+
 // Patches a field of an atom; for the raw atom the digest is made right
 // again so that the checks behind it are reached.
 std::vector<uint8_t> patched(std::vector<uint8_t> bytes, size_t offset, std::vector<uint8_t> with,
