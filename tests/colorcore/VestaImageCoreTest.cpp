@@ -13,6 +13,7 @@
 #include "colorcore/cores/cicGainOffset.h"
 #include "colorcore/cores/cicVestaImageCore.h"
 #include "colorcore/cores/cicVestaProcessBranch.h"
+#include "colorcore/curves/cicFalseColorLut.h"
 #include "colorcore/curves/cicLutFunc.h"
 #include "colorcore/curves/cicLutFuncRgb.h"
 #include "colorcore/curves/cicNacre.h"
@@ -132,6 +133,31 @@ TEST(VestaProcessBranch, SaturationAndFalseColour) {
   EXPECT_DOUBLE_EQ(m[0], 0.212639);
   EXPECT_DOUBLE_EQ(m[4], 0.715169);
   EXPECT_DOUBLE_EQ(m[8], 0.072192);
+}
+
+TEST(VestaProcessBranch, FalseColourBandsInDisplayLight) {
+  VestaProcessBranch branch;
+  branch.setNacre(Nacre(nacreParametersA(), 800));
+  branch.setFalseColour(true);
+  const LutFuncRgb* video = branch.rgbFunction();
+  const FalseColorEntry* bands = builtInFalseColorTable();
+  // Linear display values are compared with the bands after both were encoded.
+  const struct {
+    double light;
+    int band;
+  } cases[] = {{0.0, 0}, {0.0018, 0}, {0.002, 1}, {0.11, 2}, {0.22, 3}, {0.95, 4}, {1.0, 5}};
+  for (const auto& c : cases) {
+    double r = 0, g = 0, b = 0;
+    video->eval(c.light, r, g, b);
+    EXPECT_EQ(r, bands[c.band].red) << c.light;
+    EXPECT_EQ(g, bands[c.band].green) << c.light;
+    EXPECT_EQ(b, bands[c.band].blue) << c.light;
+  }
+  // Outside every band the encoded signal stays grey.
+  double r = 0, g = 0, b = 0;
+  video->eval(0.5, r, g, b);
+  EXPECT_EQ(r, g);
+  EXPECT_NEAR(r, pfwlGamma2725()->inverse(0.5), 1e-12);
 }
 
 TEST(VestaProcessBranch, VideoCurveExponentAndToneReset) {
