@@ -28,7 +28,7 @@ TEST(Md5, RfcTestSuite) {
   for (const auto& c : cases) EXPECT_EQ(Md5::hexDigest(std::string(c.text)), c.digest) << c.text;
 }
 
-TEST(Md5, PiecesGiveTheDigestOfTheWhole) {
+TEST(Md5, ChunksGiveTheDigestOfTheWhole) {
   const std::string text = "The quick brown fox jumps over the lazy dog";
   Md5 md5;
   md5.update(text.data(), 10);
@@ -43,7 +43,7 @@ TEST(Md5, PiecesGiveTheDigestOfTheWhole) {
   EXPECT_EQ(Md5::hexDigest(text), "9e107d9d372bb6826bd81d3542a419d6");
 }
 
-TEST(CrcCalculator, CheckValueAndPieces) {
+TEST(CrcCalculator, CheckValueAndChunks) {
   const std::string text = "123456789";
   CrcCalculator crc;
   EXPECT_EQ(crc.compute(text.data(), text.size()), 0xCBF43926u);

@@ -16,10 +16,10 @@ uint32_t CrcCalculator::update(uint32_t crc, const void* data, size_t length) co
   uLong running = ~crc & 0xFFFFFFFFu;
   const auto* bytes = static_cast<const Bytef*>(data);
   while (length > 0) {
-    const uInt piece = static_cast<uInt>(std::min<size_t>(length, UINT_MAX));
-    running = crc32(running, bytes, piece);
-    bytes += piece;
-    length -= piece;
+    const uInt chunk = static_cast<uInt>(std::min<size_t>(length, UINT_MAX));
+    running = crc32(running, bytes, chunk);
+    bytes += chunk;
+    length -= chunk;
   }
   return ~static_cast<uint32_t>(running);
 }

@@ -15,7 +15,7 @@ class CrcCalculator {
 
   uint32_t compute(const void* data, size_t length) const;
   // The table steps alone, without the initial and final inversion, so that a
-  // checksum can run over several pieces.
+  // checksum can run over several chunks.
   uint32_t update(uint32_t crc, const void* data, size_t length) const;
 };
 
