@@ -72,11 +72,12 @@ class Kova2CameraImageCore : public Kova2ImageCore {
                                                                 int sensorId, int numberOfTaps,
                                                                 int maxPhaseNumber,
                                                                 bool isFixCenterPhase) = 0;
+  // The scaler node's designs at 12 or 16 bits from the scaler parameters.
   virtual const FixedScalerFilter* designScalerFilterFixed(int node, int precision, int sensorId,
                                                            int numberOfTaps, int maxPhaseNumber,
-                                                           int scalerFormat) = 0;
+                                                           int scalerFormat);
   virtual const FloatingScalerFilter* designScalerFilter(int node, int sensorId, int numberOfTaps,
-                                                         int maxPhaseNumber, int scalerFormat) = 0;
+                                                         int maxPhaseNumber, int scalerFormat);
   virtual void applyMonitorColorSpace(int branch, const ColorSpaceInfo* colorSpace) = 0;
   virtual void applyViewingGamma(int branch, double gamma) = 0;
   virtual void applyViewingSaturation(int branch, double saturation) = 0;
@@ -86,6 +87,28 @@ class Kova2CameraImageCore : public Kova2ImageCore {
   virtual void applyFalseColorMode(int mode) = 0;
   virtual MonitorOutput* monitorOutput(int branch) = 0;
   virtual void setBranchBypassed(int branch, bool bypassed) = 0;
+
+  // What the camera cores share. White balance: the stale side of the
+  // gains/temperature pair is brought up to date; gains found outside the
+  // calibration give the end temperature.
+  void updateParameter(int id) override;
+  void balanceFromGains(double gainR, double gainB) override;
+  // The camera matrix (node 3) and the CDL saturation (node 9); false for
+  // any other node.
+  bool lookMatrix(int node, double m[9]);
+  // The reaction to a changed look, exposure, white-balance or scaler
+  // parameter: the colour LUT set takes it and its nodes are marked.
+  void reactToParameter(Parameter& p);
+
+  struct ScalerRequest {
+    int in;
+    int out;
+    double sharpening;
+    double frequency;
+  };
+  // CicSignal 4 for a node other than the scaler.
+  ScalerRequest scalerRequest(int node);
+  static void checkPrecision(int precision);
 
  private:
   std::unique_ptr<FilterCalculator> filterCalculator_;

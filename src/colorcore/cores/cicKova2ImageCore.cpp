@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colorcore/atoms/cicKova2KovaRawVideoLutHandler.h"
+#include "colorcore/atoms/cicKova2MetaDataAtoms.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/spaces/cicColorSpaces.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
@@ -40,6 +42,7 @@ Kova2ImageCore::Kova2ImageCore(int configurationCount, int pipelineType,
     greyFunction_ = colorLuts_->updateGreyTable();
     lookFile_ = std::make_unique<Kova2LookFile>(*registry_);
     lookFile_->setTargetListener([this] { setTargetColorSpaceFromLookFile(*lookFile_); });
+    atoms_ = std::make_unique<Kova2MetaDataAtoms>(*this);
   } catch (...) {
     cicReport(K2_WHERE, "initialization of Kova2ImageCore failed");
     setInitialised(false);
@@ -232,6 +235,46 @@ int Kova2ImageCore::inverseGreyValue(double value, int count, const uint16_t* ta
     result = colorLuts_->inverseGreen(tablePosition(scaled, count, table));
   });
 }
+
+int Kova2ImageCore::setMetaDataAtom(const char* key, const void* buffer, unsigned size) {
+  return cicGuard(K2_WHERE, [&] { readMetaDataAtom(key, buffer, size); });
+}
+
+int Kova2ImageCore::getMetaDataAtomSize(const char* key, unsigned& size) {
+  return cicGuard(K2_WHERE, [&] { size = metaDataAtomSize(key); });
+}
+
+int Kova2ImageCore::getMetaDataAtom(const char* key, void* buffer) {
+  return cicGuard(K2_WHERE, [&] { writeMetaDataAtom(key, buffer); });
+}
+
+int Kova2ImageCore::resetMetaDataAtoms() {
+  return cicGuard(K2_WHERE, [&] { atoms_->resetAll(); });
+}
+
+int Kova2ImageCore::rawAtomTargetColorSpace(const void* buffer, unsigned size, int& index) {
+  return cicGuard(K2_WHERE, [&] { index = atoms_->raw().targetColorSpaceIndex(buffer, size); });
+}
+
+int Kova2ImageCore::getRawDesignBlock(void* buffer) {
+  return cicGuard(K2_WHERE, [&] { atoms_->raw().writeDesignBlock(buffer); });
+}
+
+int Kova2ImageCore::getRawDesignBlockSize(unsigned& size) {
+  return cicGuard(K2_WHERE, [&] { size = atoms_->raw().designBlockSize(); });
+}
+
+int Kova2ImageCore::setRawDesignBlock(const void* data, unsigned length) {
+  return cicGuard(K2_WHERE, [&] { atoms_->raw().setDesignBlock(data, length); });
+}
+
+void Kova2ImageCore::readMetaDataAtom(const char* key, const void* buffer, unsigned size) {
+  atoms_->read(key, buffer, size);
+}
+
+unsigned Kova2ImageCore::metaDataAtomSize(const char* key) { return atoms_->size(key); }
+
+void Kova2ImageCore::writeMetaDataAtom(const char* key, void* buffer) { atoms_->write(key, buffer); }
 
 const DisplayColorSpace* Kova2ImageCore::colorSpace(int index) const {
   return registry_ != nullptr ? registry_->colorSpace(index) : nullptr;

@@ -13,6 +13,7 @@ class ColorSpaceInfo;
 class DisplayColorSpace;
 class Kova2ColorLuts;
 class Kova2LookFile;
+class Kova2MetaDataAtoms;
 struct LookValues;
 class NacreView;
 class VestaLegacyView;
@@ -61,6 +62,21 @@ class Kova2ImageCore : public CameraImageCore {
   int resetLook();
   Kova2LookFile& lookFile() { return *lookFile_; }
 
+  // Look metadata atoms of clips, by key (13 for a key that names none).
+  // size is the atom's real size: 0 (unknown) is refused. A refused atom
+  // leaves the look, the look file and the target exactly as they were.
+  int setMetaDataAtom(const char* key, const void* buffer, unsigned size);
+  int getMetaDataAtomSize(const char* key, unsigned& size);
+  // The buffer must hold getMetaDataAtomSize bytes.
+  int getMetaDataAtom(const char* key, void* buffer);
+  // Every atom kind's values back to their defaults; the first failure stops.
+  int resetMetaDataAtoms();
+  // Services of the raw 3D LUT atom "com.kova.kovaraw.lut3d".
+  int rawAtomTargetColorSpace(const void* buffer, unsigned size, int& index);
+  int getRawDesignBlock(void* buffer);
+  int getRawDesignBlockSize(unsigned& size);
+  int setRawDesignBlock(const void* data, unsigned length);
+
   const DisplayColorSpace* targetColorSpace() const { return target_; }
   // Registry entry 0 to 7; null otherwise.
   const DisplayColorSpace* colorSpace(int index) const;
@@ -104,6 +120,9 @@ class Kova2ImageCore : public CameraImageCore {
   virtual bool setExposureIndex(double exposureIndex);
   virtual void loadDefaultDisplayCalibrations() = 0;
   virtual const LutFunc* updateColorLuts(int node);
+  virtual void readMetaDataAtom(const char* key, const void* buffer, unsigned size);
+  virtual unsigned metaDataAtomSize(const char* key);
+  virtual void writeMetaDataAtom(const char* key, void* buffer);
 
   void updateVideoNormalisation();
   void setTemperatureGains(double temperature, double tint);
@@ -127,6 +146,8 @@ class Kova2ImageCore : public CameraImageCore {
   std::unique_ptr<Kova2ColorLuts> colorLuts_;
   std::unique_ptr<Kova2LookFile> lookFile_;
   const LutFunc* greyFunction_ = nullptr;
+  // Last, so that the handlers go first: they use everything above.
+  std::unique_ptr<Kova2MetaDataAtoms> atoms_;
 };
 
 }  // namespace CameraImageCore

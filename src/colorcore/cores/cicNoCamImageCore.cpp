@@ -1,7 +1,6 @@
 #include "colorcore/cores/cicNoCamImageCore.h"
 
 #include <cfloat>
-#include <cmath>
 
 #include "colorcore/cicIds.h"
 #include "colorcore/scaler/cicFilterCalculator.h"
@@ -18,7 +17,6 @@ namespace {
 #define NOCAM_WHERE CIC_WHERE("cicNoCamImageCore", __LINE__)
 
 constexpr int kWithWhiteBalance = 2;
-constexpr double kTintStep = 0.10000000149011612;  // 0.1 in single precision
 
 Parameter row(int id, double value, double minValue, double maxValue, int group,
               bool readOnly = false) {
@@ -130,15 +128,7 @@ void NoCamImageCore::splitNodeId(int&, int&) {}
 void NoCamImageCore::loadDefaultDisplayCalibrations() {}
 
 void NoCamImageCore::computeMatrix(int node, double m[9]) {
-  if (node == NodeId::kCameraMatrix) {
-    updateParameter(ParameterId::kColorTemperature);
-    matrixForTemperature(findParameter(ParameterId::kColorTemperature).value, m);
-  } else if (node == NodeId::kCdlSaturation) {
-    const double* s = colorLuts().saturationMatrix();
-    std::copy(s, s + 9, m);
-  } else {
-    throw CicSignal(4, NOCAM_WHERE, "Unknown matrix node");
-  }
+  if (!lookMatrix(node, m)) throw CicSignal(4, NOCAM_WHERE, "Unknown matrix node");
 }
 
 const LutFunc* NoCamImageCore::lutFunc(int node) {
@@ -158,86 +148,7 @@ bool NoCamImageCore::setExposureIndex(double exposureIndex) {
   return changed;
 }
 
-void NoCamImageCore::onParameterChanged(Parameter& p, double) {
-  const int id = p.id;
-  const double v = p.value;
-  if (id == ParameterId::kExposureIndex) {
-    setExposureIndex(v);
-    markNodeChanged(NodeId::kLogEncoding);
-  } else if (id == ParameterId::kColorTemperature || id == ParameterId::kTint) {
-    setWhiteBalanceState(kBalanceGainsStale);
-    markNodeChanged(NodeId::kWhiteBalanceGains);
-    markNodeChanged(NodeId::kCameraMatrix);
-  } else if (id == ParameterId::kGainRed || id == ParameterId::kGainBlue) {
-    setWhiteBalanceState(kBalanceTemperatureStale);
-    markNodeChanged(NodeId::kWhiteBalanceGains);
-    markNodeChanged(NodeId::kCameraMatrix);
-  } else if ((id >= ParameterId::kCdlOffsetRed && id <= ParameterId::kCdlOffsetBlue) ||
-             (id >= ParameterId::kCdlSlopeRed && id <= ParameterId::kCdlSlopeBlue) ||
-             (id >= ParameterId::kCdlPowerRed && id <= ParameterId::kCdlPowerBlue)) {
-    colorLuts().setCdlParameter(id, v);
-    markNodeChanged(NodeId::kCdlPreLuts);
-  } else if (id == ParameterId::kCdlSaturation) {
-    colorLuts().setCdlSaturation(v);
-    markNodeChanged(NodeId::kCdlSaturation);
-  } else if (id == ParameterId::kBlackGamma || id == ParameterId::kKnee) {
-    colorLuts().setToneMap(findParameter(ParameterId::kBlackGamma).value,
-                           findParameter(ParameterId::kKnee).value);
-    markNodeChanged(NodeId::kLookLut);
-    updateVideoNormalisation();
-  } else if (id >= ParameterId::kScalerSharpness && id <= ParameterId::kScalerOutputSize) {
-    markNodeChanged(NodeId::kScaler);
-  } else {
-    colorLuts().setVideoParameter(id, v);
-    markNodeChanged(NodeId::kLookLut);
-    updateVideoNormalisation();
-  }
-}
-
-void NoCamImageCore::updateParameter(int id) {
-  if (id != ParameterId::kColorTemperature && id != ParameterId::kTint &&
-      id != ParameterId::kGainRed && id != ParameterId::kGainBlue) {
-    return;
-  }
-  if (whiteBalanceState() == kBalanceGainsStale) {
-    setTemperatureGains(findParameter(ParameterId::kColorTemperature).value,
-                        findParameter(ParameterId::kTint).value);
-  } else if (whiteBalanceState() == kBalanceTemperatureStale) {
-    balanceFromGains(findParameter(ParameterId::kGainRed).value,
-                     findParameter(ParameterId::kGainBlue).value);
-  }
-  setWhiteBalanceState(kBalanceConsistent);
-}
-
-void NoCamImageCore::balanceFromGains(double gainR, double gainB) {
-  double temperature = 0.0;
-  double tint = 0.0;
-  temperatureFromGains(gainR, gainB, temperature, tint);
-  if (temperature == 0.0 || !inRange(temperature, 2000, 11000) || !inRange(tint, -16, 16)) {
-    temperature = gainR > gainB ? 2000.0 : 11000.0;
-    tint = clampValue(std::isnan(tint) ? 0.0 : tint, -16.0, 16.0);
-    storeParameter(ParameterId::kFoundColorTemperature, 0.0);
-    storeParameter(ParameterId::kTint, tint);
-    storeParameter(ParameterId::kColorTemperature, temperature);
-    return;
-  }
-  temperature = 10.0 * roundHalfAway(static_cast<float>(temperature / 10.0));
-  tint = kTintStep * roundHalfAway(static_cast<float>(tint / kTintStep));
-  storeParameter(ParameterId::kTint, tint);
-  setTemperatureGains(temperature, tint);
-}
-
-NoCamImageCore::ScalerRequest NoCamImageCore::scalerRequest(int node) {
-  if (node != NodeId::kScaler) throw CicSignal(4, NOCAM_WHERE, "Unknown scaler node");
-  return {truncateToInt32(findParameter(ParameterId::kScalerInputSize).value),
-          truncateToInt32(findParameter(ParameterId::kScalerOutputSize).value),
-          findParameter(ParameterId::kScalerSharpness).value,
-          findParameter(ParameterId::kScalerFrequency).value};
-}
-
-void NoCamImageCore::checkPrecision(int precision) {
-  if (precision != 12 && precision != 16) throw CicSignal(3, NOCAM_WHERE, "Illegal precision value!");
-}
+void NoCamImageCore::onParameterChanged(Parameter& p, double) { reactToParameter(p); }
 
 const FixedScalerFilter* NoCamImageCore::designScalerFilterFixedCentred(
     int node, int* centreOffset, int precision, int sensorId, int numberOfTaps,
@@ -257,28 +168,6 @@ const FloatingScalerFilter* NoCamImageCore::designScalerFilterCentred(
                                                 r.frequency, 0.0, sensorId, numberOfTaps,
                                                 static_cast<unsigned>(maxPhaseNumber), 0,
                                                 isFixCenterPhase);
-}
-
-const FixedScalerFilter* NoCamImageCore::designScalerFilterFixed(int node, int precision,
-                                                                 int sensorId, int numberOfTaps,
-                                                                 int maxPhaseNumber,
-                                                                 int scalerFormat) {
-  ScalerRequest r = scalerRequest(node);
-  checkPrecision(precision);
-  return filterCalculator().designFilterFixed(nullptr, r.in, r.out, r.sharpening, r.frequency,
-                                              0.0, sensorId, numberOfTaps,
-                                              static_cast<unsigned>(maxPhaseNumber),
-                                              static_cast<unsigned>(precision), scalerFormat);
-}
-
-const FloatingScalerFilter* NoCamImageCore::designScalerFilter(int node, int sensorId,
-                                                               int numberOfTaps,
-                                                               int maxPhaseNumber,
-                                                               int scalerFormat) {
-  ScalerRequest r = scalerRequest(node);
-  return filterCalculator().designFilter(nullptr, r.in, r.out, r.sharpening, r.frequency, 0.0,
-                                         sensorId, numberOfTaps,
-                                         static_cast<unsigned>(maxPhaseNumber), 0, scalerFormat);
 }
 
 int NoCamImageCore::recommendedTaps(int node, int& taps) {

@@ -24,7 +24,6 @@ class NoCamImageCore : public Kova2CameraImageCore {
   void computeMatrix(int node, double m[9]) override;
   const LutFunc* lutFunc(int node) override;
   const LutFuncRgb* rgbLutFunc(int node) override;
-  void updateParameter(int id) override;
   void onParameterChanged(Parameter& p, double oldValue) override;
   void onModeChanged(ModeInfo& m) override;
   void splitNodeId(int& id, int& branch) override;
@@ -32,7 +31,6 @@ class NoCamImageCore : public Kova2CameraImageCore {
   void build3DLutNodes() override;
   void buildParameters() override;
   void buildModes() override;
-  void balanceFromGains(double gainR, double gainB) override;
   bool setExposureIndex(double exposureIndex) override;
   void loadDefaultDisplayCalibrations() override;
 
@@ -43,11 +41,6 @@ class NoCamImageCore : public Kova2CameraImageCore {
   const FloatingScalerFilter* designScalerFilterCentred(int node, int* centreOffset, int sensorId,
                                                         int numberOfTaps, int maxPhaseNumber,
                                                         bool isFixCenterPhase) override;
-  const FixedScalerFilter* designScalerFilterFixed(int node, int precision, int sensorId,
-                                                   int numberOfTaps, int maxPhaseNumber,
-                                                   int scalerFormat) override;
-  const FloatingScalerFilter* designScalerFilter(int node, int sensorId, int numberOfTaps,
-                                                 int maxPhaseNumber, int scalerFormat) override;
   void applyMonitorColorSpace(int branch, const ColorSpaceInfo* colorSpace) override;
   void applyViewingGamma(int branch, double gamma) override;
   void applyViewingSaturation(int branch, double saturation) override;
@@ -58,15 +51,6 @@ class NoCamImageCore : public Kova2CameraImageCore {
   MonitorOutput* monitorOutput(int branch) override;
   void setBranchBypassed(int branch, bool bypassed) override;
 
- private:
-  struct ScalerRequest {
-    int in;
-    int out;
-    double sharpening;
-    double frequency;
-  };
-  ScalerRequest scalerRequest(int node);
-  static void checkPrecision(int precision);
 };
 
 }  // namespace CameraImageCore

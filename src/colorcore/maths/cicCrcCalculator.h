@@ -6,7 +6,8 @@
 namespace CameraImageCore {
 
 // CRC-32 of ISO-HDLC (zlib, PNG): reflected polynomial 0xEDB88320, initial
-// value and final XOR 0xFFFFFFFF. The 1 KB table is built once per object.
+// value and final XOR 0xFFFFFFFF. zlib computes it: the same bytes as a
+// table-driven loop, several times faster.
 class CrcCalculator {
  public:
   CrcCalculator();
@@ -14,11 +15,8 @@ class CrcCalculator {
 
   uint32_t compute(const void* data, size_t length) const;
   // The table steps alone, without the initial and final inversion, so that a
-  // checksum can run over several pieces.
+  // checksum can run over several chunks.
   uint32_t update(uint32_t crc, const void* data, size_t length) const;
-
- private:
-  uint32_t table_[256];
 };
 
 }  // namespace CameraImageCore
