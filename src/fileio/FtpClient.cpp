@@ -110,6 +110,7 @@ int waitSocket(FtpHandle* handle, bool forWrite) {
       return 0;
     }
     if (!idling) {
+      errno = ETIMEDOUT;
       setReply(handle, "timed out waiting for the server\n");
       return 0;
     }
@@ -165,7 +166,10 @@ int readLine(char* out, int maximum, FtpHandle* handle) {
     }
     handle->readPosition = handle->writePosition = handle->lineBuffer.get();
     handle->spaceLeft = kBufferSize;
-    if (handle->peerClosed) return copied > 0 ? copied : -1;
+    if (handle->peerClosed) {
+      errno = ECONNRESET;
+      return copied > 0 ? copied : -1;
+    }
     if (waitSocket(handle, false) == 0) return -1;
     const ssize_t received = recv(handle->socket, handle->writePosition, static_cast<size_t>(handle->spaceLeft), 0);
     if (received < 0) {
@@ -751,7 +755,8 @@ int FtpFileSize(const char* path, int* size, char mode, FtpHandle* control) {
   if (parsed.ec != std::errc() || parsed.ptr == end || *parsed.ptr != ' ') return 0;
   int value = 0;
   parsed = std::from_chars(parsed.ptr + 1, end, value);
-  if (parsed.ec != std::errc() || value < 0) return 0;
+  if (parsed.ec != std::errc() || value < 0 || std::strspn(parsed.ptr, " \n") != static_cast<size_t>(end - parsed.ptr))
+    return 0;
   *size = value;
   return 1;
 }
