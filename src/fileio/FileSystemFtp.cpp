@@ -28,10 +28,19 @@ FileSystemFtp::FtpConnection::FtpConnection() : ErrorObject(0, "FileSystemFtp::F
 
 FileSystemFtp::FtpConnection::~FtpConnection() { close(); }
 
+std::string FileSystemFtp::maskPassword(const std::string& url) {
+  const size_t pathStart = url.find('/', std::min<size_t>(6, url.size()));
+  const size_t at = url.find('@');
+  if (at == std::string::npos || (pathStart != std::string::npos && at > pathStart)) return url;
+  const size_t colon = url.find(':', std::min<size_t>(6, url.size()));
+  if (colon == std::string::npos || colon > at) return url;
+  return url.substr(0, colon + 1) + kMasked + url.substr(at);
+}
+
 void FileSystemFtp::FtpConnection::parseUrl(const std::string& url, std::string& host, std::string& user,
                                             std::string& password, const std::string& defaultUser,
                                             const std::string& defaultPassword) {
-  if (url.compare(0, 6, "ftp://") != 0) throw ErrorValue("URL '%s' is not an ftp URL!", url.c_str());
+  if (url.compare(0, 6, "ftp://") != 0) throw ErrorValue("URL '%s' is not an ftp URL!", maskPassword(url).c_str());
   const size_t colon = url.find(':', 6);
   const size_t pathStart = url.find('/', 6);
   size_t at = url.find('@');
@@ -117,7 +126,7 @@ ErrorValue FileSystemFtp::openUrl(const std::string& url, bool create, int permi
   try {
     connection = std::make_shared<FtpConnection>();
     connection->open(url, defaultUser, defaultPassword);
-    ErrorValue entered = create ? createDirPath(url, permissionBits) : changeDir(pathOfUrl(url));
+    ErrorValue entered = create ? createDirPath(maskPassword(url), permissionBits) : changeDir(pathOfUrl(url));
     if (entered.isError) throw entered;
   } catch (const ErrorValue& error) {
     connection.reset();

@@ -64,6 +64,8 @@ class FileSystemFtp : public FileSystem, public ErrorObject {
   std::unique_ptr<FileSystem> clone() const override;
 
   bool isConnected() const { return connection && connection->isOpen(); }
+  // The URL with its password shown as "***", for messages and logs.
+  static std::string maskPassword(const std::string& url);
   // The login used for URLs that name no user ("ftp"/"zqw" unless set).
   void setDefaultLogin(const std::string& user, const std::string& password);
 

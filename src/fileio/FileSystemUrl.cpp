@@ -76,7 +76,7 @@ ErrorValue FileSystemUrl::fileOpen(const char* name, int mode, int permissions) 
     toForwardSlashes(path);
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    reportError("fileOpen: opening url %s.", folder.c_str());
+    reportError("fileOpen: opening url %s.", FileSystemFtp::maskPassword(folder).c_str());
     ErrorValue opened = openUrl(folder, false, permissions);
     if (opened.isError) return opened;
     // The folder part is the URL now; the implementation joins the name to it.

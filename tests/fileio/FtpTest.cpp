@@ -148,6 +148,22 @@ TEST_F(FtpFileSystem, DefaultLoginAndRefusedLoginKeepPasswordsOut) {
   EXPECT_TRUE(custom.openUrl(server.url("/", ""), false, 0777).isError);
 }
 
+TEST_F(FtpFileSystem, ReadsAWholeUrlOnAClosedFileSystemUrl) {
+  LogCapture log;
+  writeFile(server.home.file("look.cube"), "LUT_3D_SIZE 2");
+  FileSystemUrl fs;
+  ASSERT_FALSE(fs.fileOpen(server.url("/look.cube").c_str(), 0, 0777).isError);
+  char data[13];
+  ASSERT_FALSE(fs.fileRead(data, 0, 13).isError);
+  EXPECT_EQ(std::string(data, 13), "LUT_3D_SIZE 2");
+  EXPECT_TRUE(log.contains("fileOpen: opening url " + server.url("/", "user:***@") + "."));
+  FileSystemUrl created;
+  EXPECT_TRUE(created.openUrl(server.url(""), true, 0777).isError);
+  EXPECT_FALSE(log.contains("Secr3tWord"));
+  EXPECT_EQ(FileSystemFtp::maskPassword("ftp://u:p@h/a@b"), "ftp://u:***@h/a@b");
+  EXPECT_EQ(FileSystemFtp::maskPassword("ftp://h:21/a:b@c"), "ftp://h:21/a:b@c");
+}
+
 TEST(FtpUrl, ParsesCredentialsHostAndPort) {
   struct Case {
     const char* url;
