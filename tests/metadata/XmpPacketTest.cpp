@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "metadata/xmp/KovaMetadataContainer.h"
@@ -104,6 +106,8 @@ TEST(XmpPacket, FullContainerIsReadByIndependentToolsAndRoundTrips) {
                            "<XMP-xmpDM:TimeValue>10:00:00;02</XMP-xmpDM:TimeValue>",
                            "<XMP-exif:GPSAltitude>12.5 m</XMP-exif:GPSAltitude>",
                            "<XMP-xmpDM:TimeFormat>smpteTC2997drop</XMP-xmpDM:TimeFormat>",
+                           "<XMP-exif:GPSLatitude>48 deg 8&#39; 15.00&quot; N<",
+                           "<XMP-xmpDM:VideoFrameRate>30000/1001<",
                            "Cam &lt;One&gt; &amp; &quot;Two&quot;", "<XMP-kxm:BayerColorOrder>GRBG"})
     EXPECT_NE(listed.find(part), std::string::npos) << part << "\n" << listed;
 
@@ -285,4 +289,88 @@ TEST(KovaMetadataContainer, DefaultsAndOwnedTexts) {
   KovaMetadataContainer& same = c;
   c = same;
   EXPECT_EQ(c.KovaUuid.value, "first");
+}
+
+namespace {
+
+// Gives every member a value of its own that the XMP forms carry exactly.
+struct Filler {
+  int index = 0;
+  void operator()(Kmc::Field<std::string>& f) { f.assign("text " + std::to_string(index)); }
+  void operator()(Kmc::Field<int32_t>& f) { f.assign(1000 + index); }
+  void operator()(Kmc::Field<float>& f) { f.assign(0.5f + static_cast<float>(index)); }
+  void operator()(Kmc::Field<bool>& f) { f.assign(true); }
+  void operator()(Kmc::Field<uint16_t>& f) { f.assign(static_cast<uint16_t>(60000 + index)); }
+  void operator()(Kmc::Field<uint8_t>& f) { f.assign(static_cast<uint8_t>(100 + index)); }
+  void operator()(Kmc::Field<Kmc::Vec2>& f) { f.assign({0.25f + static_cast<float>(index), 0.5f}); }
+  void operator()(Kmc::Field<Kmc::Vec3>& f) { f.assign({0.25f, 1.5f + static_cast<float>(index), -2.0f}); }
+  void operator()(Kmc::Field<Kmc::Location>& f) { f.assign({}); f.value.x = static_cast<float>(index); f.value.z = -0.5f; }
+  void operator()(Kmc::Field<Kmc::Direction>& f) { f.assign({0.5f, static_cast<float>(index), -1.0f}); }
+  void operator()(Kmc::Field<Kmc::Box>& f) { f.assign({{10.0f, 20.0f}, {1930.0f, 1100.0f}}); }
+  void operator()(Kmc::Field<Kmc::Chromaticities>& f) {
+    f.assign({{0.625f, 0.375f}, {0.25f, 0.5f}, {0.125f, 0.0625f}, {0.3125f, 0.328125f}});
+  }
+  void operator()(Kmc::Field<Kmc::Rational>& f) { f.assign(Kmc::Rational(24, 1)); }
+  void operator()(Kmc::Field<Kmc::Timecode>& f) {
+    f.assign({});
+    f.value.words[0] = 0x01020304;
+    f.value.words[1] = 4 + 24 * (3 + 60 * 2 + 3600 * 1);
+    f.value.words[2] = 24000;
+  }
+};
+
+template <class T>
+bool same(const T& a, const T& b) {
+  return a == b;
+}
+bool same(const Kmc::Vec2& a, const Kmc::Vec2& b) { return a.x == b.x && a.y == b.y; }
+bool same(const Kmc::Vec3& a, const Kmc::Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool same(const Kmc::Location& a, const Kmc::Location& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool same(const Kmc::Direction& a, const Kmc::Direction& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool same(const Kmc::Box& a, const Kmc::Box& b) { return same(a.min, b.min) && same(a.max, b.max); }
+bool same(const Kmc::Chromaticities& a, const Kmc::Chromaticities& b) {
+  return same(a.red, b.red) && same(a.green, b.green) && same(a.blue, b.blue) && same(a.white, b.white);
+}
+bool same(const Kmc::Rational& a, const Kmc::Rational& b) { return a.n == b.n && a.d == b.d; }
+bool same(const Kmc::Timecode& a, const Kmc::Timecode& b) {
+  return std::equal(std::begin(a.words), std::end(a.words), std::begin(b.words));
+}
+
+}  // namespace
+
+TEST(XmpPacket, EveryMemberRoundTrips) {
+  KovaMetadataContainer source;
+  Filler fill;
+#define KMC_FILL(type, name, initial) \
+  fill(source.name);                  \
+  ++fill.index;
+  KMC_CONTAINER_MEMBERS(KMC_FILL)
+#undef KMC_FILL
+  // Members whose forms take only some values.
+  source.lineOrder.assign(1);
+  source.acesImageContainerFlag.assign(1);
+  source.originalImageFlag.assign(1);
+  source.setText(source.capDate, "2026-01-02 03:04:05");
+  source.utcOffset.assign(-3600);
+  source.timecodeRate.assign(24);
+  source.ISOSpeed.assign(800);
+  source.latitude.assign(48.5f);
+  source.longitude.assign(-11.25f);
+  source.altitude.assign(-12.5f);
+  source.ExposureTime.assign(0.5f);
+  source.videoPixelAspectRatio.assign(2.0f);
+
+  KovaMetadataContainer back;
+  const std::string packet = write(source);
+  const Kmc::ErrorValue read = Kmc::readXmpPacket(packet.c_str(), back);
+  ASSERT_FALSE(read.isError) << read.message;
+#define KMC_COMPARE(type, name, initial)                                                      \
+  EXPECT_TRUE(back.name.set) << #name;                                                        \
+  EXPECT_TRUE(same(back.name.value, source.name.value) || std::string(#name) == "latitude" || \
+              std::string(#name) == "longitude")                                              \
+      << #name;
+  KMC_CONTAINER_MEMBERS(KMC_COMPARE)
+#undef KMC_COMPARE
+  EXPECT_NEAR(back.latitude.value, 48.5f, 1e-4);
+  EXPECT_NEAR(back.longitude.value, -11.25f, 1e-4);
 }
