@@ -42,6 +42,7 @@ int traceLevel = 3;
 FtpPrinter errorPrinter = printToStandardOutput;
 FtpPrinter tracePrinter = printToStandardOutput;
 std::atomic<int> defaultTimeoutMs{60000};
+std::atomic<int> defaultConnectionMode{FTPLIB_PASSIVE};
 
 }  // namespace
 
@@ -86,6 +87,7 @@ std::unique_ptr<FtpHandle> newHandle(int socket, int direction, bool withLineBuf
   handle->socket = socket;
   handle->direction = direction;
   handle->timeoutMs = defaultTimeoutMs.load();
+  handle->connectionMode = defaultConnectionMode.load();
   if (withLineBuffer) {
     handle->lineBuffer = std::make_unique<char[]>(kBufferSize);
     handle->readPosition = handle->writePosition = handle->lineBuffer.get();
@@ -528,6 +530,12 @@ int FtpInit() {
 }
 
 void FtpSetDefaultTimeout(int milliseconds) { defaultTimeoutMs = std::max(1, milliseconds); }
+
+int FtpSetDefaultConnectionMode(int mode) {
+  if (mode != FTPLIB_PASSIVE && mode != FTPLIB_PORT) return 0;
+  defaultConnectionMode = mode;
+  return 1;
+}
 
 int FtpConnectHost(const char* host, FtpHandle** handle) {
   if (host == nullptr || handle == nullptr) return 0;

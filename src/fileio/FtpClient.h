@@ -42,6 +42,9 @@ int FtpAttachControl(int socket, FtpHandle** handle);
 int FtpSetOption(int option, intptr_t value, FtpHandle* handle);
 // The time-out new connections start with, in milliseconds.
 void FtpSetDefaultTimeout(int milliseconds);
+// The data-connection mode new control connections start with (passive
+// unless set); lets callers that only see a URL choose active mode.
+int FtpSetDefaultConnectionMode(int mode);
 const char* FtpReplyText(FtpHandle* handle);
 int FtpLogOn(const char* user, const char* password, FtpHandle* control);
 

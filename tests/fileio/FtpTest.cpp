@@ -69,14 +69,23 @@ class FtpFileSystem : public ::testing::Test {
     FtpSetTracePrinter(recordTrace);
     ASSERT_FALSE(server.port.empty());
   }
-  void TearDown() override { FtpSetTracePrinter(nullptr); }
+  void TearDown() override {
+    FtpSetTracePrinter(nullptr);
+    FtpSetDefaultConnectionMode(FTPLIB_PASSIVE);
+  }
 
   LocalFtpServer server;
 };
 
+// The same file-system work over passive and over active data connections.
+class FtpFileSystemModes : public FtpFileSystem, public ::testing::WithParamInterface<int> {};
+
 }  // namespace
 
-TEST_F(FtpFileSystem, WritesReadsAndManagesFoldersThroughFileSystemUrl) {
+INSTANTIATE_TEST_SUITE_P(DataConnections, FtpFileSystemModes, ::testing::Values(FTPLIB_PASSIVE, FTPLIB_PORT));
+
+TEST_P(FtpFileSystemModes, WritesReadsAndManagesFoldersThroughFileSystemUrl) {
+  ASSERT_TRUE(FtpSetDefaultConnectionMode(GetParam()));
   LogCapture log;
   FileSystemUrl fs;
   ASSERT_FALSE(fs.openUrl(server.url("/shots/day1"), true, 0755).isError);
@@ -126,6 +135,7 @@ TEST_F(FtpFileSystem, WritesReadsAndManagesFoldersThroughFileSystemUrl) {
   EXPECT_FALSE(fs.closeUrl().isError);
 
   // The password appears in no trace and no log line.
+  EXPECT_NE(traced.find(GetParam() == FTPLIB_PORT ? "PORT 127,0,0,1," : "PASV"), std::string::npos);
   EXPECT_NE(traced.find("PASS ***"), std::string::npos);
   EXPECT_EQ(traced.find("Secr3tWord"), std::string::npos);
   EXPECT_FALSE(log.contains("Secr3tWord"));
@@ -162,6 +172,18 @@ TEST_F(FtpFileSystem, ReadsAWholeUrlOnAClosedFileSystemUrl) {
   EXPECT_FALSE(log.contains("Secr3tWord"));
   EXPECT_EQ(FileSystemFtp::maskPassword("ftp://u:p@h/a@b"), "ftp://u:***@h/a@b");
   EXPECT_EQ(FileSystemFtp::maskPassword("ftp://h:21/a:b@c"), "ftp://h:21/a:b@c");
+}
+
+TEST(FtpServerVariants, RefusedStoreIsReported) {
+  LocalFtpServer readOnly({"--read-only"});
+  ASSERT_FALSE(readOnly.port.empty());
+  FileSystemUrl fs;
+  ASSERT_FALSE(fs.openUrl(readOnly.url("/"), false, 0777).isError);
+  ASSERT_FALSE(fs.fileOpen("new.bin", 1, 0644).isError);
+  EXPECT_EQ(fs.fileWrite("abc", 0, 3).message,
+            "Cannot get write access to file '/new.bin' on host '" + readOnly.host() + "'.");
+  EXPECT_EQ(fs.makeDir("sub", 0755).message, "Cannot create the directory 'sub' on host '" + readOnly.host() + "'.");
+  EXPECT_TRUE(readOnly.home.entries().empty());
 }
 
 TEST(FtpUrl, ParsesCredentialsHostAndPort) {
