@@ -365,11 +365,14 @@ TEST(FtpClient, SilentServerEndsTheTransferWithAnError) {
                          logs.file("peer.log"));
   const std::string port = peer.readLine();
   ASSERT_FALSE(port.empty());
-  FtpSetDefaultTimeout(300);
+  // A short bound for this test only; the default comes back however it ends.
+  struct ShortTimeout {
+    ShortTimeout() { FtpSetDefaultTimeout(300); }
+    ~ShortTimeout() { FtpSetDefaultTimeout(60000); }
+  } shortTimeout;
   FileSystemUrl fs;
   ASSERT_FALSE(fs.openUrl("ftp://user:x@127.0.0.1:" + port + "/", false, 0777).isError);
   char data[10];
   ASSERT_FALSE(fs.fileOpen("f.bin", 0, 0777).isError);
   EXPECT_EQ(fs.fileRead(data, 0, 10).message, "Failed to read '/f.bin' (could only read 5 bytes of 10).");
-  FtpSetDefaultTimeout(60000);
 }
