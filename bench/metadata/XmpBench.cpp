@@ -1,5 +1,6 @@
 // Writing and reading a full metadata container as an XMP packet, beside
-// exempi making a like number of property calls and serialising.
+// exempi making a like number of property calls and serialising, and
+// parsing the same packet.
 
 #include <benchmark/benchmark.h>
 #include <exempi/xmp.h>
@@ -92,8 +93,30 @@ void BM_ExempiSetAndSerialize(benchmark::State& state) {
   }
 }
 
+// exempi alone parsing our full packet and asking for 150 properties.
+void BM_ExempiParseAndGet(benchmark::State& state) {
+  char* packet = nullptr;
+  Kmc::writeXmpPacket(&packet, fullContainer(), 1, 10);
+  const std::string text = packet;
+  std::free(packet);
+  const char* ns = "http://ns.kovacameras.example/xap/1.0/kovaCameraMetadata/";
+  for (auto _ : state) {
+    xmp_init();
+    XmpPtr xmp = xmp_new(text.data(), text.size());
+    XmpStringPtr value = xmp_string_new();
+    for (int i = 0; i < 150; ++i) {
+      const std::string name = "Property" + std::to_string(i);
+      if (xmp_has_property(xmp, ns, name.c_str())) xmp_get_property(xmp, ns, name.c_str(), value, nullptr);
+    }
+    xmp_string_free(value);
+    xmp_free(xmp);
+    xmp_terminate();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_XmpWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_XmpRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExempiSetAndSerialize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExempiParseAndGet)->Unit(benchmark::kMicrosecond);

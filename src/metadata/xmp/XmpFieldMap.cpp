@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "metadata/xmp/KovaMetadataContainer.h"
 #include "metadata/xmp/XmpMetaObject.h"
@@ -576,9 +577,14 @@ const std::vector<XmpField>& xmpFields() {
 }
 
 const XmpField& xmpField(const std::string& key) {
-  for (const XmpField& field : xmpFields())
-    if (field.key == key) return field;
-  throw std::logic_error("no XMP field " + key);
+  static const std::unordered_map<std::string, const XmpField*> byKey = [] {
+    std::unordered_map<std::string, const XmpField*> index;
+    for (const XmpField& field : xmpFields()) index.emplace(field.key, &field);
+    return index;
+  }();
+  const auto found = byKey.find(key);
+  if (found == byKey.end()) throw std::logic_error("no XMP field " + key);
+  return *found->second;
 }
 
 }  // namespace Kmc
