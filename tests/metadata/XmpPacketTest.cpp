@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -373,4 +376,30 @@ TEST(XmpPacket, EveryMemberRoundTrips) {
 #undef KMC_COMPARE
   EXPECT_NEAR(back.latitude.value, 48.5f, 1e-4);
   EXPECT_NEAR(back.longitude.value, -11.25f, 1e-4);
+}
+
+TEST(XmpPacket, ThreadsStartAndStopTheToolkitIndependently) {
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < 25; ++i) {
+        KovaMetadataContainer source;
+        source.setKovaUuid(("thread " + std::to_string(t) + " packet " + std::to_string(i)).c_str());
+        source.wbKelvin.assign(3200 + i);
+        char* packet = nullptr;
+        if (Kmc::writeXmpPacket(&packet, source, 1, 10).isError) {
+          ++failures;
+          continue;
+        }
+        KovaMetadataContainer back;
+        if (Kmc::readXmpPacket(packet, back).isError || back.KovaUuid.value != source.KovaUuid.value ||
+            back.wbKelvin.value != 3200 + i)
+          ++failures;
+        std::free(packet);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
 }
