@@ -1,7 +1,8 @@
 """An FTP peer that misbehaves on purpose, for the client's failure tests.
 
-Prints its port first; serves one client. --mode silent-transfer: logs on,
-answers PASV and RETR, sends 5 bytes of the file and then falls silent.
+Prints its port first; serves one client. Both modes log on and answer PASV
+and RETR, then send 5 bytes of the file: --mode silent-transfer then falls
+silent, --mode close-transfer closes the data connection and reports 426.
 """
 import argparse
 import socket
@@ -37,11 +38,15 @@ for raw in reader:
         control.sendall(b'257 "/" is the current directory\r\n')
     elif command == "CWD":
         control.sendall(b"250 ok\r\n")
-    elif command == "RETR" and args.mode == "silent-transfer":
+    elif command == "RETR":
         control.sendall(b"150 here it comes\r\n")
         data, _ = data_listener.accept()
         data.sendall(b"12345")
-        held.append(data)
+        if args.mode == "close-transfer":
+            data.close()
+            control.sendall(b"426 connection closed; transfer aborted\r\n")
+        else:
+            held.append(data)
     elif command == "QUIT":
         control.sendall(b"221 bye\r\n")
         break

@@ -358,10 +358,11 @@ TEST(FtpClient, FaultyRepliesFailCleanly) {
   }
 }
 
-TEST(FtpClient, SilentServerEndsTheTransferWithAnError) {
+namespace {
+
+void checkBrokenTransfer(const char* mode) {
   TemporaryFolder logs;
-  BackgroundProgram peer({pythonInterpreter(), LUMORA_SOURCE_DIR "/tests/fileio/FtpScriptedPeer.py", "--mode",
-                          "silent-transfer"},
+  BackgroundProgram peer({pythonInterpreter(), LUMORA_SOURCE_DIR "/tests/fileio/FtpScriptedPeer.py", "--mode", mode},
                          logs.file("peer.log"));
   const std::string port = peer.readLine();
   ASSERT_FALSE(port.empty());
@@ -375,4 +376,13 @@ TEST(FtpClient, SilentServerEndsTheTransferWithAnError) {
   char data[10];
   ASSERT_FALSE(fs.fileOpen("f.bin", 0, 0777).isError);
   EXPECT_EQ(fs.fileRead(data, 0, 10).message, "Failed to read '/f.bin' (could only read 5 bytes of 10).");
+}
+
+}  // namespace
+
+TEST(FtpClient, ServerFallingSilentOrClosingMidTransferEndsTheReadWithAnError) {
+  for (const char* mode : {"silent-transfer", "close-transfer"}) {
+    SCOPED_TRACE(mode);
+    checkBrokenTransfer(mode);
+  }
 }
