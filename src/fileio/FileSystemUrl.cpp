@@ -3,17 +3,23 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include "base/PathFunctions.h"
+#include "fileio/FileSystemBgzFile.h"
 #include "fileio/FileSystemDirectFile.h"
 #include "fileio/FileSystemFileStream.h"
+#include "fileio/FileSystemFtp.h"
 
 FileSystemUrl::FileSystemUrl() : ErrorObject(0, "FileSystemUrl") {}
 
 FileSystemUrl::FileSystemUrl(const FileSystemUrl& other)
-    : FileSystem(other), ErrorObject(0, "FileSystemUrl"), kind(other.kind), useDirectFile(other.useDirectFile) {
-  if (kind == 1 && other.implementation) {
-    implementation = other.implementation->clone();
-    if (useDirectFile) implementation->setDirectIo(directIo);
-  }
+    : FileSystem(other),
+      ErrorObject(0, "FileSystemUrl"),
+      kind(other.kind),
+      useDirectFile(other.useDirectFile),
+      useCompressedFile(other.useCompressedFile) {
+  if (kind == 0 || !other.implementation) return;
+  implementation = other.implementation->clone();
+  if (kind == 1 && useDirectFile) implementation->setDirectIo(directIo);
+  if (kind == 2) useCompressedFile = true;
 }
 
 FileSystemUrl::~FileSystemUrl() = default;
@@ -33,14 +39,16 @@ ErrorValue FileSystemUrl::openUrl(const std::string& url, bool create, int permi
     return ErrorValue("The file system is already open. Please close it before opening another one.");
   }
   if (boost::algorithm::istarts_with(copy, "ftp://")) {
-    reportError("openUrl: No FTP file system for '%s'.", url.c_str());
-    return ErrorValue("Cannot open '%s': FTP URLs are not supported.", url.c_str());
-  }
-  if (copy.rfind("//", 0) == 0) {
+    implementation = std::make_unique<FileSystemFtp>();
+    kind = 3;
+  } else if (copy.rfind("//", 0) == 0) {
     implementation = std::make_unique<FileSystemDirectFile>();
     implementation->setDirectIo(false);
     kind = 1;
     create = false;
+  } else if (useCompressedFile) {
+    implementation = std::make_unique<FileSystemBgzFile>();
+    kind = 2;
   } else if (useDirectFile) {
     implementation = std::make_unique<FileSystemDirectFile>();
     kind = 1;
@@ -68,7 +76,7 @@ ErrorValue FileSystemUrl::fileOpen(const char* name, int mode, int permissions) 
     toForwardSlashes(path);
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    reportError("fileOpen: opening url %s.", folder.c_str());
+    reportError("fileOpen: opening url %s.", FileSystemFtp::maskPassword(folder).c_str());
     ErrorValue opened = openUrl(folder, false, permissions);
     if (opened.isError) return opened;
     // The folder part is the URL now; the implementation joins the name to it.

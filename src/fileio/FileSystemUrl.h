@@ -7,7 +7,8 @@
 // URL and every later operation is forwarded to it. Local folders and "//"
 // paths (ordinary paths here, never created) are served by
 // FileSystemDirectFile, or by FileSystemFileStream when the direct-file
-// switch is off.
+// switch is off, or by the gzip/bzip2 FileSystemBgzFile when the compressed
+// switch is on; "ftp://" URLs by FileSystemFtp.
 class FileSystemUrl : public FileSystem, public ErrorObject {
  public:
   FileSystemUrl();
@@ -40,6 +41,7 @@ class FileSystemUrl : public FileSystem, public ErrorObject {
   int getOption(const char* name) override;
 
   void setUseDirectFile(bool on) { useDirectFile = on; }
+  void setUseCompressedFile(bool on) { useCompressedFile = on; }
   bool isOpen() const { return implementation != nullptr; }
 
  private:
@@ -49,4 +51,5 @@ class FileSystemUrl : public FileSystem, public ErrorObject {
   int kind = 0;
   std::unique_ptr<FileSystem> implementation;
   bool useDirectFile = true;
+  bool useCompressedFile = false;
 };

@@ -32,9 +32,10 @@ TEST(FileSystemUrl, OpensOnceUntilClosed) {
 
 TEST(FileSystemUrl, ChoosesImplementationByPrefix) {
   TemporaryFolder folder;
+  // Port 1 on the loopback refuses at once; the FTP file system stays chosen.
   FileSystemUrl ftp;
-  EXPECT_TRUE(ftp.openUrl("FtP://host/dir", false, 0777).isError);
-  EXPECT_FALSE(ftp.isOpen());
+  EXPECT_TRUE(ftp.openUrl("FtP://127.0.0.1:1/dir", false, 0777).isError);
+  EXPECT_TRUE(ftp.isOpen());
   // "//" paths are ordinary paths that are never created.
   FileSystemUrl network;
   const std::string missing = "/" + folder.path() + "/never";
