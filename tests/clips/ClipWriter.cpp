@@ -116,8 +116,9 @@ int64_t MemoryClient::resize(uint64_t size, void* user) {
 void MemoryClient::run() {
   std::unique_lock<std::mutex> lock(mutex);
   for (;;) {
-    changed.wait(lock, [this] { return stopping || !jobs.empty(); });
-    if (jobs.empty()) return;
+    changed.wait(lock, [this] { return stopping || (!jobs.empty() && allowed); });
+    if (jobs.empty() || !allowed) return;
+    --allowed;
     Job job = jobs.front();
     jobs.pop_front();
     if (file.size() < job.position + job.size) file.resize(job.position + job.size);
@@ -131,7 +132,11 @@ void MemoryClient::drain(kovamxf_file_t* file_handle, bool wait) {
   std::vector<kovamxf_media_buffer_t*> tokens;
   {
     std::unique_lock<std::mutex> lock(mutex);
-    if (wait && outstanding) changed.wait(lock, [this] { return !completed.empty(); });
+    if (wait && outstanding) {
+      allowed = jobs.size();
+      changed.notify_all();
+      changed.wait(lock, [this] { return !completed.empty(); });
+    }
     tokens.swap(completed);
     outstanding -= tokens.size();
   }
@@ -147,6 +152,8 @@ void MemoryClient::writeFrame(uint64_t position, const uint8_t* data, uint64_t s
 
 std::string MemoryClient::bytes() {
   std::unique_lock<std::mutex> lock(mutex);
+  allowed = jobs.size();
+  changed.notify_all();
   changed.wait(lock, [this] { return jobs.empty() && outstanding == completed.size(); });
   return file;
 }

@@ -75,7 +75,8 @@ class FileClient : public WriteClient {
 };
 
 // Keeps the file in memory; a second thread copies the bytes of every write
-// later and reports it done.
+// and reports it done, but only once the recorder waits for it, so the
+// writer meets busy buffers wherever it can.
 class MemoryClient : public WriteClient {
  public:
   MemoryClient();
@@ -100,6 +101,7 @@ class MemoryClient : public WriteClient {
   std::deque<Job> jobs;
   std::vector<kovamxf_media_buffer_t*> completed;
   uint64_t outstanding = 0;
+  uint64_t allowed = 0;  // queued writes the worker may do now
   std::string file;
   bool stopping = false;
   std::thread worker;

@@ -32,9 +32,42 @@ std::vector<FrameEssence> essence(const WriterConfig& c, const std::vector<std::
   return frames;
 }
 
-const std::vector<std::string>& proresFrames() {
-  static const std::vector<std::string> frames = ffmpegFrames("prores", 320, 240, 12);
+const std::vector<std::string>& encoded(const std::string& codec) {
+  static std::map<std::string, std::vector<std::string>> cache;
+  auto it = cache.find(codec);
+  if (it == cache.end()) it = cache.emplace(codec, ffmpegFrames(codec, 320, 240, 12)).first;
+  return it->second;
+}
+
+const std::vector<std::string>& proresFrames() { return encoded("prores"); }
+
+// Raw Bayer frames of the configured size, 16 bits a sample.
+std::vector<std::string> rawFrames(const WriterConfig& c, size_t count) {
+  std::vector<std::string> frames;
+  for (size_t k = 0; k < count; ++k) {
+    std::string f(size_t(c.width) * c.height * c.depth / 8, '\0');
+    for (size_t i = 0; i < f.size(); ++i) f[i] = char((i * 131 + k * 7) >> 3);
+    frames.push_back(f);
+  }
   return frames;
+}
+
+// Pictures cycled to the wanted count.
+std::vector<std::string> cycled(const std::vector<std::string>& pictures, size_t count) {
+  std::vector<std::string> out;
+  for (size_t k = 0; k < count; ++k) out.push_back(pictures[k % pictures.size()]);
+  return out;
+}
+
+std::string walkerScript() { return std::string(LUMORA_SOURCE_DIR) + "/tests/clips/mxfgen/mxfwalk.py"; }
+
+// The Python walker's verdict on a clip file: empty when it found no fault.
+std::string walkFaults(const std::string& path, uint32_t kag, size_t frames, std::string* summary = nullptr) {
+  std::string out;
+  int status = TestSupport::runProgram(
+      {TestSupport::pythonInterpreter(), walkerScript(), path, std::to_string(kag), std::to_string(frames)}, &out);
+  if (summary) *summary = out.substr(out.rfind("frames"));
+  return status == 0 ? std::string() : out;
 }
 
 std::string run(const std::vector<std::string>& args) {
@@ -97,3 +130,102 @@ TEST(MxfWriter, ProResClipReadsBackThroughEveryReader) {
         << "packet " << k;
   EXPECT_EQ(k, frames.size());
 }
+
+namespace {
+
+struct MatrixCase {
+  const char* name;
+  int video;
+  uint32_t rate[2];
+  uint32_t channels;
+  bool async;
+  size_t frames;
+  uint32_t partition_duration;
+  const char* codec;  // ffmpeg encoder for the pictures, null for raw Bayer
+};
+
+std::string md5Hex(const std::string& bytes) {
+  kovamxf_md5_context_t context;
+  kovamxf_md5_init(&context);
+  kovamxf_md5_update(&context, bytes.data(), bytes.size());
+  uint8_t digest[16];
+  kovamxf_md5_final(&context, digest);
+  char text[33];
+  for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
+  return text;
+}
+
+}  // namespace
+
+// Every essence kind at the camera rates, with and without sound, through
+// both clients: our reader, the Python walker, ffprobe's packets and ffmpeg's
+// frame hashes all see what was written.
+TEST(MxfWriter, ClipsOfEveryKindAndRate) {
+  const MatrixCase cases[] = {
+      {"prores 24 two channels", KOVAMXF_VIDEO_PRORES, {24, 1}, 2, false, 12, 0, "prores"},
+      {"prores 4444 25 silent async", KOVAMXF_VIDEO_PRORES, {25, 1}, 0, true, 12, 0, "prores4444"},
+      {"prores 29.97 four channels async", KOVAMXF_VIDEO_PRORES, {30000, 1001}, 4, true, 12, 0, "prores"},
+      {"prores 59.94 two channels", KOVAMXF_VIDEO_PRORES, {60000, 1001}, 2, false, 12, 0, "prores"},
+      {"prores 24 three body partitions async", KOVAMXF_VIDEO_PRORES, {24, 1}, 2, true, 250, 1, "prores"},
+      {"mpeg 25 two channels", KOVAMXF_VIDEO_MPEG, {25, 1}, 2, false, 12, 0, "mpeg2"},
+      {"mpeg 29.97 silent async", KOVAMXF_VIDEO_MPEG, {30000, 1001}, 0, true, 12, 0, "mpeg2"},
+      {"raw 24 two channels", KOVAMXF_VIDEO_KOVARAW, {24, 1}, 2, false, 8, 0, nullptr},
+      {"raw 59.94 four channels async", KOVAMXF_VIDEO_KOVARAW, {60000, 1001}, 4, true, 8, 0, nullptr},
+  };
+  for (const MatrixCase& m : cases) {
+    SCOPED_TRACE(m.name);
+    WriterConfig c;
+    c.video = m.video;
+    c.rate[0] = m.rate[0];
+    c.rate[1] = m.rate[1];
+    c.channels = m.channels;
+    c.partition_duration = m.partition_duration;
+    static const uint8_t k4444[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
+                                      0x04, 0x01, 0x02, 0x02, 0x03, 0x06, 0x05, 0x00};
+    if (m.codec && std::string(m.codec) == "prores4444") c.coding_label = k4444;
+    if (!m.codec) c.width = 64, c.height = 32, c.depth = 16;
+    auto pictures = m.codec ? cycled(encoded(m.codec), m.frames) : rawFrames(c, m.frames);
+    auto frames = essence(c, pictures);
+    TestSupport::TemporaryFolder folder("lumora-mxfw");
+    std::unique_ptr<WriteClient> client;
+    if (m.async)
+      client = std::make_unique<MemoryClient>();
+    else
+      client = std::make_unique<FileClient>(folder.file("clip.mxf"));
+    WrittenClip clip = writeClip(c, frames, *client);
+    ASSERT_EQ(clip.status, 0);
+    ASSERT_EQ(clip.final_size, clip.bytes.size());
+    if (m.async) {
+      TestSupport::writeFile(folder.file("clip.mxf"), clip.bytes);
+      EXPECT_GT(clip.busy_returns, 0u);
+    }
+    expectReadsBack(clip, c, frames);
+    EXPECT_EQ(walkFaults(folder.file("clip.mxf"), c.kag, frames.size()), "");
+    if (!m.codec) continue;
+    // ffmpeg's MPEG-2 parser re-cuts the packets it hashes; the positions and
+    // sizes below are compared for every codec.
+    bool hashed = m.video == KOVAMXF_VIDEO_PRORES;
+    std::string packets = run({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pos,size",
+                               "-of", "csv=p=0", folder.file("clip.mxf")});
+    std::string hashes = run({"ffmpeg", "-v", "error", "-i", folder.file("clip.mxf"), "-map", "0:v", "-c", "copy",
+                              "-f", "framemd5", "-"});
+    std::istringstream packet_lines(packets), hash_lines(hashes);
+    std::string line;
+    size_t k = 0;
+    while (std::getline(packet_lines, line) && k < frames.size()) {
+      EXPECT_EQ(line, std::to_string(frames[k].picture.size()) + "," + std::to_string(clip.picture_items[k]))
+          << "packet " << k;
+      ++k;
+    }
+    EXPECT_EQ(k, frames.size());
+    k = 0;
+    while (hashed && std::getline(hash_lines, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      ASSERT_LT(k, frames.size());
+      EXPECT_EQ(line.substr(line.rfind(' ') + 1), md5Hex(frames[k].picture)) << "frame " << k;
+      ++k;
+    }
+    if (hashed) EXPECT_EQ(k, frames.size());
+  }
+}
+

@@ -361,7 +361,7 @@ int32_t kovamxf_write_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, ui
     if ((r = put_filler(&index, end - after, __func__))) return r;
     index_bytes = end - closed;
   } else {
-    if (kind == 4 && file->index_mode == kovamxf_write_index_mode::prores) {
+    if (kind == 4 && (file->write_state & KOVAMXF_WRITE_FOOTER_INDEX)) {
       int64_t expanded = expanded_index_size(file);
       if (expanded < 0) return int32_t(expanded);
       index_bytes = expanded ? rounded64(uint64_t(expanded), file->kag, 20) : 0;

@@ -114,7 +114,7 @@ int32_t write_index_segment(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor) {
   uint8_t* start = cursor->data;
   int32_t written = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_INDEX_TABLE_SEGMENT)->key, kFreshUid, nullptr);
   if (written < 0) return written;
-  if (file->index_mode == kovamxf_write_index_mode::prores)
+  if (file->write_state & KOVAMXF_WRITE_FOOTER_INDEX)
     file->expanded_index.insert(file->expanded_index.end(), start, start + written);
   return written;
 }
@@ -187,7 +187,7 @@ int32_t start_bp_flush_its(kovamxf_file_t* file) {
 }
 
 int64_t expanded_index_size(kovamxf_file_t* file) {
-  if (file->index_mode != kovamxf_write_index_mode::prores || file->expanded_index.empty()) return 0;
+  if (!(file->write_state & KOVAMXF_WRITE_FOOTER_INDEX) || file->expanded_index.empty()) return 0;
   const uint8_t* data = file->expanded_index.data();
   uint64_t used = file->expanded_index.size();
   uint64_t first = 0, length = 0;

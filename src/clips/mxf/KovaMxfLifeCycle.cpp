@@ -610,5 +610,5 @@ int32_t kovamxf_get_remaining_frames(kovamxf_file_t* file, int64_t storage, uint
   }
   return kovamxf_calc_body_frames_from_size(file, uint64_t(size), file->frame_size_estimate,
                                             writer_index_duration(file),
-                                            file->index_mode == kovamxf_write_index_mode::prores, frames);
+                                            (file->write_state & KOVAMXF_WRITE_FOOTER_INDEX) != 0, frames);
 }
