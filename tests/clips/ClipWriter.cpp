@@ -32,9 +32,10 @@ void heapRelease(kovamxf_media_buffer_t* buffer) { std::free(buffer->data); }
 
 }  // namespace
 
-FileClient::FileClient(const std::string& file) : path(file) {
-  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+FileClient::FileClient(const std::string& file, bool keep) : path(file) {
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | (keep ? 0 : O_TRUNC) | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + path);
+  callbacks.read = &FileClient::read;
   callbacks.write = &FileClient::write;
   callbacks.resize = &FileClient::resize;
   callbacks.get_uuid = kovamxf_get_uuid_linux;
@@ -50,9 +51,19 @@ FileClient::~FileClient() {
 int64_t FileClient::write(kovamxf_media_buffer_t* buffer, uint64_t offset, const kovamxf_position_t* position,
                           uint64_t size, void* user, kovamxf_media_buffer_t* token) {
   auto* self = static_cast<FileClient*>(user);
+  if (self->short_from && uint64_t(position->position) + size > self->short_from)
+    size = self->short_from > uint64_t(position->position) ? self->short_from - uint64_t(position->position) : 0;
   ssize_t n = ::pwrite(self->fd, buffer->data + offset, size, off_t(position->position));
   if (token) self->done.push_back(token);
   return n;
+}
+
+int64_t FileClient::read(kovamxf_media_buffer_t* buffer, uint64_t offset, const kovamxf_position_t* position,
+                         uint64_t size, void* user) {
+  auto* self = static_cast<FileClient*>(user);
+  off_t at = off_t(position->position);
+  if (position->negative) at += ::lseek(self->fd, 0, SEEK_END);
+  return ::pread(self->fd, buffer->data + offset, size, at);
 }
 
 int64_t FileClient::resize(uint64_t size, void* user) {

@@ -57,17 +57,21 @@ class WriteClient {
 // Writes through pwrite into a file; notices are given at once.
 class FileClient : public WriteClient {
  public:
-  explicit FileClient(const std::string& path);
+  // Creates the file, or opens it as it is with keep.
+  explicit FileClient(const std::string& path, bool keep = false);
   ~FileClient() override;
   void drain(kovamxf_file_t* file, bool wait) override;
   void writeFrame(uint64_t position, const uint8_t* data, uint64_t size) override;
   std::string bytes() override;
   // Refuse resizes beyond this size (0: no limit).
   uint64_t limit = 0;
+  // Writes from this many bytes on stop short (0: never).
+  uint64_t short_from = 0;
 
  private:
   static int64_t write(kovamxf_media_buffer_t*, uint64_t, const kovamxf_position_t*, uint64_t, void*,
                        kovamxf_media_buffer_t*);
+  static int64_t read(kovamxf_media_buffer_t*, uint64_t, const kovamxf_position_t*, uint64_t, void*);
   static int64_t resize(uint64_t size, void* user);
   int fd = -1;
   std::string path;

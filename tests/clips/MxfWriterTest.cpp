@@ -229,3 +229,58 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
   }
 }
 
+// An interrupted recording opens as unfinished, is recovered, closed with
+// the recover-finalize call and then opens without recovery with its frames.
+TEST(MxfWriter, InterruptedRecordingIsRecoveredAndClosed) {
+  struct Case {
+    size_t frames;
+    uint32_t partition_duration;
+  } cases[] = {{30, 0}, {250, 1}};
+  for (const Case& rc : cases) {
+    SCOPED_TRACE(rc.frames);
+    WriterConfig c;
+    c.channels = 2;
+    c.partition_duration = rc.partition_duration;
+    auto frames = essence(c, cycled(proresFrames(), rc.frames));
+    TestSupport::TemporaryFolder folder("lumora-mxfr");
+    std::string path = folder.file("clip.mxf");
+    {
+      FileClient client(path);
+      WrittenClip clip = writeClip(c, frames, client, 90000, int64_t(rc.frames));
+      ASSERT_EQ(clip.status, 0);
+    }
+    FileClient client(path, true);
+    kovamxf_callbacks_t callbacks = client.callbacks;
+    int32_t status = 0;
+    kovamxf_file_t* file = kovamxf_open_read(&callbacks, KOVAMXF_OPEN_ACCEPT_COMPRESSED | KOVAMXF_OPEN_ALLOW_RECOVERY,
+                                             &status);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(status, KOVAMXF_RECOVERY_NEEDED);
+    kovamxf_recovery_record_t record{};
+    ASSERT_EQ(kovamxf_attempt_recovery(file, &record), 0);
+    EXPECT_EQ(record.frame_count, rc.frames);
+    uint64_t size = 0;
+    EXPECT_EQ(kovamxf_recover_finalize_clip(file, &size), 0);
+    client.drain(file, false);
+    kovamxf_close(file);
+
+    std::string bytes = TestSupport::readFile(path);
+    EXPECT_EQ(size, bytes.size());
+    MemoryFile memory(bytes, true);
+    OpenClip reopened(memory, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
+    ASSERT_TRUE(reopened.get());
+    EXPECT_EQ(reopened.status, 0);
+    uint64_t duration = 0;
+    kovamxf_get_duration(reopened.get(), &duration);
+    EXPECT_EQ(duration, rc.frames);
+    for (uint64_t k = 0; k < rc.frames; k += 7) {
+      uint64_t offset = 0, span = 0;
+      ASSERT_EQ(kovamxf_get_video_frame_span(reopened.get(), k, &offset, &span), 0);
+      EXPECT_EQ(readSpan(bytes, offset, span), frames[k].picture) << "frame " << k;
+    }
+    EXPECT_EQ(walkFaults(path, c.kag, rc.frames), "");
+    std::string count = run({"mediainfo", "--Inform=Video;%FrameCount%", path});
+    EXPECT_EQ(count, std::to_string(rc.frames) + "\n");
+  }
+}
+

@@ -234,6 +234,12 @@ int32_t kovamxf_finalize_clip(kovamxf_file_t* file, uint64_t* final_size) {
   return rewrite_header(file, false);
 }
 
+int32_t kovamxf_finish_recovered(kovamxf_file_t* file, uint64_t* final_size) {
+  if (!file) return KOVAMXF_ERR_PARAM;
+  if (int32_t r = run_stages(file, final_size)) return r;
+  return rewrite_header(file, true);
+}
+
 int32_t kovamxf_update_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, uint8_t kind) {
   if (!file || !cursor || !cursor->data) {
     kovamxf_log(0, "%s: called with 0 pointer", __func__);

@@ -508,6 +508,8 @@ int32_t kovamxf_set_frame_audio_checksums(kovamxf_file_t* file, const uint32_t* 
 int32_t kovamxf_add_frame(kovamxf_file_t* file, const kovamxf_cp_descriptor_t* frame, uint64_t* position);
 int32_t kovamxf_finalize_clip(kovamxf_file_t* file, uint64_t* final_size);
 int32_t kovamxf_recover_finalize_clip(kovamxf_file_t* file, uint64_t* final_size);
+// Footer, random index pack and the patched header of a recovered clip.
+int32_t kovamxf_finish_recovered(kovamxf_file_t* file, uint64_t* final_size);
 int32_t kovamxf_notify_write_done(kovamxf_file_t* file, kovamxf_media_buffer_t* buffer);
 int32_t kovamxf_get_remaining_frames(kovamxf_file_t* file, int64_t storage, uint64_t* frames);
 int32_t kovamxfb_get_remaining_frames(kovamxf_builder_t* builder, int64_t storage, uint64_t* frames);
