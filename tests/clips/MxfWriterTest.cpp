@@ -225,7 +225,9 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
       EXPECT_EQ(line.substr(line.rfind(' ') + 1), md5Hex(frames[k].picture)) << "frame " << k;
       ++k;
     }
-    if (hashed) EXPECT_EQ(k, frames.size());
+    if (hashed) {
+      EXPECT_EQ(k, frames.size());
+    }
   }
 }
 
