@@ -239,7 +239,7 @@ int32_t retry(WriteClient& client, kovamxf_file_t* file, WrittenClip& clip, Call
 }  // namespace
 
 WrittenClip writeClip(const WriterConfig& c, const std::vector<FrameEssence>& frames, WriteClient& client,
-                      uint64_t start_timecode, int64_t stop_after) {
+                      uint64_t start_timecode, int64_t stop_after, ClipHook hook) {
   WrittenClip clip;
   kovamxf_builder_t* builder = makeBuilder(c, client);
   std::vector<uint8_t> umid = testUmid(7);
@@ -256,6 +256,8 @@ WrittenClip writeClip(const WriterConfig& c, const std::vector<FrameEssence>& fr
   const uint8_t stamp[8] = {0x07, 0xea, 12, 14, 10, 20, 30, 0};
   kovamxf_creation_time(file, stamp);
   kovamxf_modification_time(file, stamp);
+  if (hook)
+    if (int32_t r = hook(file, false)) return fail(r);
   if (int32_t r = retry(client, file, clip, [&] { return kovamxf_start_clip(file, start_timecode); })) return fail(r);
   uint64_t count = stop_after >= 0 ? uint64_t(stop_after) : frames.size();
   for (uint64_t k = 0; k < count; ++k) {
@@ -286,6 +288,8 @@ WrittenClip writeClip(const WriterConfig& c, const std::vector<FrameEssence>& fr
     for (uint64_t& s : sounds) s += position;
     clip.sound_offsets.push_back(sounds);
   }
+  if (hook)
+    if (int32_t r = retry(client, file, clip, [&] { return hook(file, true); })) return fail(r);
   if (stop_after < 0) {
     if (int32_t r = retry(client, file, clip, [&] { return kovamxf_finalize_clip(file, &clip.final_size); }))
       return fail(r);

@@ -286,3 +286,149 @@ TEST(MxfWriter, InterruptedRecordingIsRecoveredAndClosed) {
   }
 }
 
+namespace {
+
+// Host-order records of the typed puts.
+std::vector<uint8_t> lookParams() {
+  const char extra[] = "vp-extra";
+  std::vector<uint8_t> r(88 + 8, 0);
+  uint32_t total = uint32_t(r.size());
+  std::memcpy(r.data(), &total, 4);
+  uint16_t a = 2, b = 1, m = 8;
+  std::memcpy(r.data() + 4, &a, 2);
+  std::memcpy(r.data() + 6, &b, 2);
+  for (uint32_t i = 0; i < 19; ++i) {
+    uint32_t v = 1000 + i;
+    std::memcpy(r.data() + 8 + 4 * i, &v, 4);
+  }
+  std::memcpy(r.data() + 84, &m, 2);
+  std::memcpy(r.data() + 86, extra, 8);
+  return r;
+}
+
+std::vector<uint8_t> lutRecord(uint16_t grid, const std::string& name) {
+  uint32_t data = (uint32_t(name.size()) + 31) & ~3u;
+  std::vector<uint8_t> r(data + size_t(grid) * grid * grid * 6, 0);
+  uint32_t word = 5;
+  std::memcpy(r.data() + 12, &word, 4);
+  uint16_t length = uint16_t(name.size());
+  std::memcpy(r.data() + 24, &grid, 2);
+  std::memcpy(r.data() + 26, &length, 2);
+  std::memcpy(r.data() + 28, name.data(), name.size());
+  for (uint32_t i = 0; i < uint32_t(grid) * grid * grid * 3; ++i) {
+    uint16_t v = uint16_t(i * 13);
+    std::memcpy(r.data() + data + 2 * i, &v, 2);
+  }
+  return r;
+}
+
+std::vector<uint8_t> lookFile(const std::string& name) {
+  std::vector<uint8_t> r(76 + 11, 0);
+  uint32_t total = uint32_t(r.size());
+  uint16_t length = uint16_t(name.size()), m = 11;
+  std::memcpy(r.data(), &total, 4);
+  std::memcpy(r.data() + 8, &length, 2);
+  std::memcpy(r.data() + 10, name.data(), name.size());
+  std::memcpy(r.data() + 74, &m, 2);
+  std::memcpy(r.data() + 76, "look-design", 11);
+  return r;
+}
+
+int32_t putMetadata(kovamxf_file_t* file, bool started) {
+  if (!started) {
+    std::vector<uint8_t> header(4096);
+    for (size_t i = 0; i < header.size(); ++i) header[i] = uint8_t(i * 7);
+    if (int32_t r = kovamxf_put_clip_metadata(file, 0, header.data(), 4096)) return r;
+    return kovamxf_put_clip_lut(file, 0, lutRecord(3, "com.apple.proapps.colorspace.rec1886").data());
+  }
+  // Put after the start: they reach the file with the final header; the LUT
+  // grows and moves the items behind it.
+  if (int32_t r = kovamxf_put_clip_look_params(file, lookParams().data())) return r;
+  if (int32_t r = kovamxf_put_clip_lut_design_data(file, "design-data-0123", 16)) return r;
+  if (int32_t r = kovamxf_put_clip_look_file_information(file, lookFile("Warm Look").data())) return r;
+  return kovamxf_put_clip_lut(file, 0, lutRecord(5, "com.apple.proapps.colorspace.rec1886").data());
+}
+
+}  // namespace
+
+// The maker's clip metadata put before and after the start of a clip reads
+// back through our reading side in host order.
+TEST(MxfWriter, ClipMetadataReadsBack) {
+  WriterConfig c;
+  c.reserves = {4096, 200, 100, 2000, 0, 0, 0, 200};
+  auto frames = essence(c, cycled(proresFrames(), 3));
+  MemoryClient client;
+  WrittenClip clip = writeClip(c, frames, client, 90000, -1, putMetadata);
+  ASSERT_EQ(clip.status, 0);
+  MemoryFile memory(clip.bytes, true);
+  OpenClip open(memory, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
+  ASSERT_TRUE(open.get());
+  uint8_t header[4096];
+  ASSERT_EQ(kovamxf_get_clip_kova_4k_header(open.get(), header), 0);
+  EXPECT_EQ(header[1], 7);
+  EXPECT_EQ(header[4095], uint8_t(4095 * 7));
+  const uint8_t* lut = nullptr;
+  ASSERT_EQ(kovamxf_get_clip_lut(open.get(), 0, &lut, nullptr), 0);
+  uint16_t grid = 0, sample = 0;
+  std::memcpy(&grid, lut + 24, 2);
+  EXPECT_EQ(grid, 5);
+  uint32_t data = (uint32_t(lut[26] | lut[27] << 8) + 31) & ~3u;
+  std::memcpy(&sample, lut + data + 2 * 10, 2);
+  EXPECT_EQ(sample, 130);
+  const uint32_t* values = nullptr;
+  ASSERT_EQ(kovamxf_get_clip_video_params(open.get(), &values), 0);
+  EXPECT_EQ(values[0], 1000u);
+  EXPECT_EQ(values[18], 1018u);
+  const uint8_t* design = nullptr;
+  uint32_t length = 0;
+  ASSERT_EQ(kovamxf_get_clip_lut_design_data(open.get(), &design, &length), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(design), length), "design-data-0123");
+  const uint8_t* look = nullptr;
+  ASSERT_EQ(kovamxf_get_clip_look_information(open.get(), &look), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(look) + 10), "Warm Look");
+}
+
+// The put's refusals, as one table.
+TEST(MxfWriter, ClipMetadataPutRefusals) {
+  WriterConfig c;
+  c.reserves = {4000, 98};
+  FileClient client("/dev/null");
+  kovamxf_builder_t* builder = makeBuilder(c, client);
+  std::vector<uint8_t> umid = testUmid(3);
+  int32_t status = 0;
+  kovamxf_file_t* file = kovamxf_file_create(builder, umid.data(), &status);
+  ASSERT_TRUE(file);
+  std::vector<uint8_t> bytes(4096, 1);
+  auto params = lookParams();
+  uint32_t wrong = 100;
+  auto bad_params = params;
+  std::memcpy(bad_params.data(), &wrong, 4);
+  auto long_name = lookFile("x");
+  uint16_t name_length = 65;
+  std::memcpy(long_name.data() + 8, &name_length, 2);
+  MxfLogCapture log;
+  struct Case {
+    const char* what;
+    int32_t result;
+    int32_t expected;
+  } cases[] = {
+      {"nothing to put", kovamxf_put_clip_metadata(file, 0, nullptr, 0), 0},
+      {"data missing", kovamxf_put_clip_metadata(file, 0, nullptr, 10), KOVAMXF_ERR_PARAM},
+      {"beyond the reserve", kovamxf_put_clip_metadata(file, 0, bytes.data(), 4096), KOVAMXF_ERR_PARAM},
+      {"scheme mismatch", kovamxf_put_clip_metadata(file, 8, bytes.data(), 0 + 1), KOVAMXF_ERR_PARAM},
+      {"negative type", kovamxf_put_clip_metadata(file, -1, bytes.data(), 1), KOVAMXF_ERR_PARAM},
+      {"type above 16", kovamxf_put_clip_metadata(file, 23, bytes.data(), 1), KOVAMXF_ERR_PARAM},
+      {"video parameters of 98 bytes", kovamxf_put_clip_look_params(file, params.data()), 0},
+      {"video parameters with a wrong size", kovamxf_put_clip_look_params(file, bad_params.data()),
+       KOVAMXF_ERR_INVALID},
+      {"negative LUT key", kovamxf_put_clip_lut(file, -1, lutRecord(2, "a").data()), KOVAMXF_ERR_PARAM},
+      {"LUT key 4", kovamxf_put_clip_lut(file, 4, lutRecord(2, "a").data()), KOVAMXF_ERR_PARAM},
+      {"look-file name of 65 bytes", kovamxf_put_clip_look_file_information(file, long_name.data()),
+       KOVAMXF_ERR_INVALID},
+  };
+  for (const Case& k : cases) EXPECT_EQ(k.result, k.expected) << k.what;
+  EXPECT_TRUE(log.saw("kovamxf_put_clip_metadata: size 4096 for type 0 bigger than reserve 4000"));
+  kovamxf_close(file);
+  kovamxf_builder_destroy(builder);
+}
+
