@@ -69,7 +69,10 @@ int64_t FileClient::read(kovamxf_media_buffer_t* buffer, uint64_t offset, const 
 int64_t FileClient::resize(uint64_t size, void* user) {
   auto* self = static_cast<FileClient*>(user);
   ++self->resizes;
-  if (self->limit && size > self->limit) return -1;
+  if (self->limit && size > self->limit) {
+    if (self->refuse) return -1;
+    size = self->limit;
+  }
   return ::ftruncate(self->fd, off_t(size)) == 0 ? int64_t(size) : -1;
 }
 

@@ -63,8 +63,10 @@ class FileClient : public WriteClient {
   void drain(kovamxf_file_t* file, bool wait) override;
   void writeFrame(uint64_t position, const uint8_t* data, uint64_t size) override;
   std::string bytes() override;
-  // Refuse resizes beyond this size (0: no limit).
+  // Grants no more than this size (0: no limit); with refuse, asking for
+  // more fails.
   uint64_t limit = 0;
+  bool refuse = false;
   // Writes from this many bytes on stop short (0: never).
   uint64_t short_from = 0;
 

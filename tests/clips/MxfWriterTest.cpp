@@ -12,6 +12,7 @@
 
 #include "ClipFixture.h"
 #include "ClipWriter.h"
+#include "clips/mxf/KovaMxfFile.h"
 #include "MxfLogCapture.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
@@ -430,5 +431,110 @@ TEST(MxfWriter, ClipMetadataPutRefusals) {
   EXPECT_TRUE(log.saw("kovamxf_put_clip_metadata: size 4096 for type 0 bigger than reserve 4000"));
   kovamxf_close(file);
   kovamxf_builder_destroy(builder);
+}
+
+namespace {
+
+// UUIDs counted up from a fixed start, so that two writes of a clip can be
+// compared byte for byte.
+uint32_t uuid_counter = 0;
+void countedUuid(uint8_t* uuid) {
+  std::memset(uuid, 0x5a, 16);
+  uint32_t n = ++uuid_counter;
+  std::memcpy(uuid + 12, &n, 4);
+}
+
+}  // namespace
+
+// The client that completes its writes later from another thread gets the
+// same file as the one that writes at once.
+TEST(MxfWriter, AsynchronousClientWritesTheSameBytes) {
+  WriterConfig c;
+  c.channels = 2;
+  c.partition_duration = 1;
+  auto frames = essence(c, cycled(proresFrames(), 130));
+  TestSupport::TemporaryFolder folder("lumora-mxfa");
+  FileClient file_client(folder.file("clip.mxf"));
+  file_client.callbacks.get_uuid = countedUuid;
+  uuid_counter = 0;
+  WrittenClip direct = writeClip(c, frames, file_client);
+  MemoryClient memory_client;
+  memory_client.callbacks.get_uuid = countedUuid;
+  uuid_counter = 0;
+  WrittenClip later = writeClip(c, frames, memory_client);
+  ASSERT_EQ(direct.status, 0);
+  ASSERT_EQ(later.status, 0);
+  EXPECT_GT(later.busy_returns, 0u);
+  EXPECT_TRUE(direct.bytes == later.bytes);
+}
+
+// Header writes hand out the same instance UIDs every time.
+TEST(MxfWriter, RepeatedHeaderWritesAreIdentical) {
+  WriterConfig c;
+  c.channels = 4;
+  FileClient client("/dev/null");
+  kovamxf_builder_t* builder = makeBuilder(c, client);
+  std::vector<uint8_t> umid = testUmid(5);
+  int32_t status = 0;
+  kovamxf_file_t* file = kovamxf_file_create(builder, umid.data(), &status);
+  ASSERT_TRUE(file);
+  kovamxf_wbuffer_t cursor{file->header.data, file->header.length};
+  int32_t length = kovamxf_write_header(file, &cursor, 2);
+  ASSERT_GT(length, 0);
+  std::string first(reinterpret_cast<const char*>(file->header.data), size_t(length));
+  cursor = {file->header.data, file->header.length};
+  ASSERT_EQ(kovamxf_write_header(file, &cursor, 2), length);
+  EXPECT_TRUE(first == std::string(reinterpret_cast<const char*>(file->header.data), size_t(length)));
+  // UIDs derived from the clip UMID: index 0 and 64 differ in byte 0's low nibble only.
+  uint8_t a[16], b[16];
+  ASSERT_EQ(kovamxf_write_uid(file, a, 0), 0);
+  ASSERT_EQ(kovamxf_write_uid(file, b, 64), 0);
+  EXPECT_EQ(a[0] & 0xf0, b[0] & 0xf0);
+  EXPECT_EQ((a[0] + 1) & 0x0f, b[0] & 0x0f);
+  EXPECT_EQ(std::memcmp(a + 1, b + 1, 15), 0);
+  EXPECT_EQ(kovamxf_write_uid(file, a, 1024), KOVAMXF_ERR_RANGE);
+  kovamxf_close(file);
+  kovamxf_builder_destroy(builder);
+}
+
+// A refused resize or a short write is a failure code, never success, and
+// the frames written before stay in the file.
+TEST(MxfWriter, RefusedResizeAndShortWritesFail) {
+  WriterConfig c;
+  auto frames = essence(c, cycled(proresFrames(), 12));
+  TestSupport::TemporaryFolder folder("lumora-mxfb");
+  uint64_t complete = 0;
+  {
+    FileClient client(folder.file("whole.mxf"));
+    WrittenClip clip = writeClip(c, frames, client);
+    ASSERT_EQ(clip.status, 0);
+    complete = clip.final_size;
+  }
+  struct Case {
+    const char* what;
+    uint64_t limit;
+    bool refuse;
+    uint64_t short_from;
+    int32_t expected;
+  } cases[] = {
+      {"resize refused", 4096, true, 0, KOVAMXF_ERR_ALLOC},
+      {"no room for the header", 4096, false, 0, KOVAMXF_ERR_NO_SPACE},
+      {"no room for the frames", 200000, false, 0, KOVAMXF_ERR_NO_SPACE},
+      {"short header write", 0, false, 100, KOVAMXF_ERR_WRITE},
+      {"short footer write", 0, false, complete - 10, KOVAMXF_ERR_WRITE},
+  };
+  MxfLogCapture log;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FileClient client(folder.file("clip.mxf"));
+    client.limit = k.limit;
+    client.refuse = k.refuse;
+    client.short_from = k.short_from;
+    WrittenClip clip = writeClip(c, frames, client);
+    EXPECT_EQ(clip.status, k.expected);
+    std::string bytes = TestSupport::readFile(folder.file("clip.mxf"));
+    for (size_t f = 0; f < clip.picture_offsets.size(); ++f)
+      EXPECT_EQ(readSpan(bytes, clip.picture_offsets[f], frames[f].picture.size()), frames[f].picture);
+  }
 }
 
