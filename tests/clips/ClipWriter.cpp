@@ -242,9 +242,14 @@ int32_t retry(WriteClient& client, kovamxf_file_t* file, WrittenClip& clip, Call
 }  // namespace
 
 WrittenClip writeClip(const WriterConfig& c, const std::vector<FrameEssence>& frames, WriteClient& client,
-                      uint64_t start_timecode, int64_t stop_after, ClipHook hook) {
+                      uint64_t start_timecode, int64_t stop_after, ClipHook hook, BuilderHook prepare,
+                      void* context) {
   WrittenClip clip;
   kovamxf_builder_t* builder = makeBuilder(c, client);
+  if (prepare && (clip.status = prepare(builder, context)) != 0) {
+    kovamxf_builder_destroy(builder);
+    return clip;
+  }
   std::vector<uint8_t> umid = testUmid(7);
   kovamxf_file_t* file = kovamxf_file_create(builder, umid.data(), &clip.status);
   kovamxf_cp_layout_t sizes{};

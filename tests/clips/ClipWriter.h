@@ -133,13 +133,17 @@ std::string soundBytes(const WriterConfig& config, uint64_t k, uint32_t channel)
 // A UMID with the SMPTE header the writer asks for.
 std::vector<uint8_t> testUmid(uint8_t seed);
 
+// A builder step run before the file is created (adopting a history).
+using BuilderHook = int32_t (*)(kovamxf_builder_t* builder, void* context);
+
 // Called on the new handle before the clip starts and after its frames.
 using ClipHook = int32_t (*)(kovamxf_file_t* file, bool started);
 
 // Writes every frame and finalizes the clip unless `stop_after` frames are
 // written first (an interrupted recording).
 WrittenClip writeClip(const WriterConfig& config, const std::vector<FrameEssence>& frames, WriteClient& client,
-                      uint64_t start_timecode = 90000, int64_t stop_after = -1, ClipHook hook = nullptr);
+                      uint64_t start_timecode = 90000, int64_t stop_after = -1, ClipHook hook = nullptr,
+                      BuilderHook prepare = nullptr, void* context = nullptr);
 
 // ProRes (profile 3 = 422 HQ, 4 = 4444) or MPEG-2 frames ffmpeg encodes from
 // its test source, one packet a frame.

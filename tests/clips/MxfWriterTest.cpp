@@ -538,3 +538,32 @@ TEST(MxfWriter, RefusedResizeAndShortWritesFail) {
   }
 }
 
+// A clip re-wrapped from an earlier one keeps the earlier generations: their
+// Identification sets and maker metadata, with the local tags of its own
+// primer pack.
+TEST(MxfWriter, AdoptedGenerationsAreKept) {
+  MemoryFile source(makeClip(R"({"frames": 2, "channels": 0, "generations": 2})"), true);
+  OpenClip earlier(source, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
+  ASSERT_TRUE(earlier.get());
+  WriterConfig c;
+  auto frames = essence(c, cycled(proresFrames(), 3));
+  MemoryClient client;
+  WrittenClip clip = writeClip(c, frames, client, 90000, -1, nullptr,
+                               [](kovamxf_builder_t* b, void* read) {
+                                 return kovamxfb_adopt_metadata_history(b, static_cast<kovamxf_file_t*>(read));
+                               },
+                               earlier.get());
+  ASSERT_EQ(clip.status, 0);
+  MemoryFile memory(clip.bytes, true);
+  OpenClip open(memory, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
+  ASSERT_TRUE(open.get());
+  uint32_t count = 0;
+  ASSERT_EQ(kovamxf_get_number_of_identifications(open.get(), &count), 0);
+  EXPECT_EQ(count, 3u);
+  uint8_t header[4096];
+  ASSERT_EQ(kovamxf_get_clip_kova_4k_header(open.get(), header), 0);
+  EXPECT_EQ(header[1], 8);  // the newest earlier generation: byte i is i * 7 + 1
+  const uint8_t* lut = nullptr;
+  EXPECT_EQ(kovamxf_get_clip_lut(open.get(), 0, &lut, nullptr), 0);
+}
+

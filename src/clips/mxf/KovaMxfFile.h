@@ -261,6 +261,13 @@ struct kovamxf_file_t {
   kovamxf_md_item_t md[KOVAMXF_STATIC_MD_TYPES] = {};
   std::vector<uint8_t> md_values[KOVAMXF_STATIC_MD_TYPES];  // big-endian item values
 
+  // Writing: generations taken over from an earlier file (52-byte entries,
+  // its primer pack, the copied sets).
+  std::vector<uint8_t> history;
+  uint32_t history_generations = 0;
+  uint32_t history_primer_size = 0;
+  bool history_remapped = false;
+
   // Writing: index entries of the next segment and the repeated footer index.
   std::vector<uint8_t> entries;
   uint32_t entry_capacity = 0;

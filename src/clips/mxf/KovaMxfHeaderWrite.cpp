@@ -243,13 +243,26 @@ int32_t kovamxf_write_primer_pack(kovamxf_file_t* file, kovamxf_wbuffer_t* curso
   }
   if (file->metadata_scheme == 0) list.add(kMakerEntries);
   if (file->cp_config.video_container != KOVAMXF_VIDEO_MPEG) list.add(kLutEntries);
-  uint64_t size = 28 + 18 * uint64_t(list.ids.size());
+  // Inherited entries whose UL this primer does not hold yet.
+  std::vector<const uint8_t*> inherited;
+  uint64_t inherited_length = 0;
+  if (const uint8_t* old = history_primer(file, &inherited_length)) {
+    uint64_t count = be32(old);
+    for (uint64_t i = 0; i < count && 8 + 18 * (i + 1) <= inherited_length; ++i) {
+      const uint8_t* element = old + 8 + 18 * i;
+      bool known = false;
+      for (kovamxf_ul_id id : list.ids) known = known || std::memcmp(kovamxf_ul(id)->key, element + 2, 16) == 0;
+      for (const uint8_t* other : inherited) known = known || std::memcmp(other + 2, element + 2, 16) == 0;
+      if (!known) inherited.push_back(element);
+    }
+  }
+  uint64_t size = 28 + 18 * uint64_t(list.ids.size() + inherited.size());
   if (size > cursor->remaining) return no_room(__func__, 1, size, 0, cursor->remaining);
   uint8_t* start = cursor->data;
   uint8_t* p = kovamxf_add_ul_key(start, kovamxf_ul(KOVAMXF_UL_PRIMER_PACK));
   uint8_t field = 4;
   kovamxf_write_ber_length(p, size - 20, &field);
-  p = put_be(put_be(p + 4, list.ids.size(), 4), 18, 4);
+  p = put_be(put_be(p + 4, list.ids.size() + inherited.size(), 4), 18, 4);
   uint16_t next = kFirstDynamicTag;
   for (kovamxf_ul_id id : list.ids) {
     const kovamxf_ul_entry_t* entry = kovamxf_ul(id);
@@ -262,6 +275,12 @@ int32_t kovamxf_write_primer_pack(kovamxf_file_t* file, kovamxf_wbuffer_t* curso
     }
     p = put_be(p, tag, 2);
     std::memcpy(p, entry->key, 16);
+    p += 16;
+  }
+  for (const uint8_t* element : inherited) {
+    uint16_t tag = static_tag(element) ? uint16_t(element[0] << 8 | element[1]) : next++;
+    p = put_be(p, tag, 2);
+    std::memcpy(p, element + 2, 16);
     p += 16;
   }
   file->primer = start + 20;
@@ -332,6 +351,7 @@ int32_t kovamxf_write_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, ui
   if ((r = put_filler(&at, rounded64(uint64_t(at.data - start), file->kag, 20) - uint64_t(at.data - start), __func__)))
     return r;
   if ((r = write_set(file, &at, kovamxf_ul(KOVAMXF_UL_PREFACE)->key, kPrefaceIndex, nullptr)) < 0) return r;
+  if ((r = remap_inherited(file)) < 0 || (r = write_inherited(file, &at, false)) < 0) return r;
   if ((r = write_set(file, &at, kovamxf_ul(KOVAMXF_UL_IDENTIFICATION_SET)->key,
                      int32_t(kovamxf_get_identification_uid_index(file)), nullptr)) < 0)
     return r;
@@ -343,6 +363,7 @@ int32_t kovamxf_write_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, ui
   file->next_uid_index = kovamxf_get_this_generation_uid_index(file) + 1;
   if ((r = kovamxf_write_material_package_tree(file, &at)) < 0) return r;
   if ((r = kovamxf_write_source_package_tree(file, &at)) < 0) return r;
+  if ((r = write_inherited(file, &at, true)) < 0) return r;
 
   uint64_t region_start = uint64_t(at.data - start);
   uint64_t region = static_md_layout(file, uint32_t(region_start));

@@ -207,6 +207,9 @@ int32_t set_up(kovamxf_file_t* file, kovamxf_builder_t* b, const uint8_t* umid) 
   file->metadata_scheme = b->metadata_scheme;
   file->frame_limit = b->frame_limit;
   file->partition_duration = b->partition_duration;
+  file->history = b->history;
+  file->history_generations = b->history_generations;
+  file->history_primer_size = b->history_primer_size;
   uint64_t header_size = kovamxfb_header_buffer_size(b);
   if (kovamxf_media_alloc(file, &file->header_buffer, header_size) < int64_t(header_size)) {
     kovamxf_log(0, "%s: header buffer alloc failed (needed %lu bytes)", name, static_cast<unsigned long>(header_size));

@@ -2,6 +2,7 @@
 // the package trees and instance UIDs that tie them together.
 #include <cinttypes>
 #include <cstring>
+#include <vector>
 
 #include "clips/mxf/KovaMxfWriter.h"
 
@@ -70,7 +71,13 @@ uint32_t channels_of(const kovamxf_file_t* file) {
 
 int32_t write_ps(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void*) {
   Items items(file, cursor);
-  uint32_t identification = kovamxf_get_identification_uid_index(file);
+  uint32_t generations = history_generations(file);
+  std::vector<uint8_t> identifications(8 + 16 * size_t(generations + 1));
+  put_be(put_be(identifications.data(), generations + 1, 4), 16, 4);
+  for (uint32_t g = 0; g < generations; ++g) std::memcpy(&identifications[8 + 16 * g], history_entry(file, g), 16);
+  int32_t own = kovamxf_write_uid(file, &identifications[8 + 16 * generations],
+                                  int32_t(kovamxf_get_identification_uid_index(file)));
+  if (own) return own;
   uint8_t containers[8 + 16 * KOVAMXF_MAX_CONTAINER_LABELS];
   uint8_t* p = put_be(put_be(containers, file->container_label_count, 4), 16, 4);
   for (uint32_t i = 0; i < file->container_label_count; ++i) p = kovamxf_add_ul_key(p, file->container_labels[i]);
@@ -78,7 +85,7 @@ int32_t write_ps(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void*) {
   put_be(put_be(schemes, 0, 4), 16, 4);
   items.item(KOVAMXF_UL_LAST_MODIFIED_DATE, file->modified_date)
       .u16(KOVAMXF_UL_VERSION, 0x0103)
-      .uids(KOVAMXF_UL_IDENTIFICATIONS, &identification, 1)
+      .bytes(KOVAMXF_UL_IDENTIFICATIONS, identifications.data(), uint32_t(identifications.size()))
       .uid(KOVAMXF_UL_CONTENT_STORAGE, kContentStorageIndex)
       .item(KOVAMXF_UL_OPERATIONAL_PATTERN, kOperationalPattern1a)
       .bytes(KOVAMXF_UL_ESSENCE_CONTAINERS, containers, uint32_t(p - containers))
@@ -412,7 +419,7 @@ uint32_t kovamxf_get_identification_uid_index(const kovamxf_file_t* file) {
     kovamxf_log(0, "%s: called with zero pointer!", __func__);
     return 1;
   }
-  return 7;
+  return 7 + 2 * history_generations(file);
 }
 
 uint32_t kovamxf_get_this_generation_uid_index(const kovamxf_file_t* file) {
@@ -420,7 +427,7 @@ uint32_t kovamxf_get_this_generation_uid_index(const kovamxf_file_t* file) {
     kovamxf_log(0, "%s: called with zero pointer!", __func__);
     return 3;
   }
-  return 8;
+  return 8 + 2 * history_generations(file);
 }
 
 int32_t kovamxf_write_transformed_umid(uint8_t* destination, const uint8_t* umid, uint32_t index) {

@@ -83,4 +83,13 @@ int32_t write_index_segment(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor);
 // Flushes the pending entries into a new body partition.
 int32_t start_bp_flush_its(kovamxf_file_t* file);
 
+// Generations taken over from an earlier file.
+uint32_t history_generations(const kovamxf_file_t* file);
+const uint8_t* history_entry(const kovamxf_file_t* file, uint32_t generation);
+const uint8_t* history_primer(const kovamxf_file_t* file, uint64_t* length);
+// Rewrites the inherited sets' local tags to this file's primer, once.
+int32_t remap_inherited(kovamxf_file_t* file);
+// Copies the inherited Identification sets or maker metadata sets.
+int32_t write_inherited(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, bool static_md);
+
 }  // namespace kovamxf_detail
