@@ -567,3 +567,68 @@ TEST(MxfWriter, AdoptedGenerationsAreKept) {
   EXPECT_EQ(kovamxf_get_clip_lut(open.get(), 0, &lut, nullptr), 0);
 }
 
+namespace {
+
+size_t occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// MediaInfo reads the clip's properties and names (the non-ASCII company
+// name intact); MediaInfo's KLV trace and exiftool walk every partition, the
+// primer, the sets, the index segments and the random index pack; GStreamer's
+// demuxer gives ProRes with its variant, size and rate.
+TEST(MxfWriter, IndependentReadersSeeTheClip) {
+  WriterConfig c;
+  c.channels = 4;
+  c.rate[0] = 30000;
+  c.rate[1] = 1001;
+  c.partition_duration = 1;
+  auto frames = essence(c, cycled(proresFrames(), 160));
+  TestSupport::TemporaryFolder folder("lumora-mxfi");
+  std::string path = folder.file("clip.mxf");
+  FileClient client(path);
+  WrittenClip clip = writeClip(c, frames, client, 108000);
+  ASSERT_EQ(clip.status, 0);
+  std::string summary;
+  EXPECT_EQ(walkFaults(path, c.kag, frames.size(), &summary), "");
+  EXPECT_EQ(summary, "frames 160 partitions 5 rip 84 durations 28\n");
+
+  std::string general = run({"mediainfo",
+                             "--Inform=General;%Format_Profile%|%Format_Settings%|%Encoded_Application_CompanyName%|"
+                             "%Encoded_Application_Name%",
+                             path});
+  EXPECT_EQ(general, "OP-1a|Closed / Complete|KOVA Cinéma|Lumora Recorder\n");
+  std::string video = run(
+      {"mediainfo", "--Inform=Video;%Format%|%Format_Profile%|%Width%|%Height%|%FrameRate%|%FrameCount%", path});
+  EXPECT_EQ(video, "ProRes|422 HQ|320|240|29.970|160\n");
+  std::string audio = run({"mediainfo", "--Inform=Audio;%Channel(s)%|%SamplingRate%|%BitDepth%/", path});
+  EXPECT_EQ(audio, "1|48000|24/1|48000|24/1|48000|24/1|48000|24/\n");
+  std::string timecode = run({"mediainfo", "--Inform=Other;%TimeCode_FirstFrame%/", path});
+  EXPECT_EQ(timecode.substr(0, 12), "01:00:00:00/");
+
+  std::string details = run({"mediainfo", "--Details=1", path});
+  EXPECT_EQ(occurrences(details, "Random Index Pack"), 2u);
+  EXPECT_GE(occurrences(details, "Index Table Segment"), 2u);
+  EXPECT_GE(occurrences(details, "Partition"), 5u);
+  EXPECT_GE(occurrences(details, "Primer"), 1u);
+  std::string exif = run({"exiftool", "-v3", "-u", path});
+  EXPECT_EQ(occurrences(exif, "Warning"), 0u);
+  for (const char* set : {"Primer (SubDirectory)", "Preface (SubDirectory)", "Identification (SubDirectory)",
+                          "MaterialPackage (SubDirectory)", "IndexTableSegment", "RandomIndexMetadata"})
+    EXPECT_GE(occurrences(exif, set), 1u) << set;
+
+  std::string caps;
+  TestSupport::runProgram({"gst-launch-1.0", "-v", "filesrc", "location=" + path, "!", "mxfdemux", "name=d", "d.",
+                           "!", "queue", "!", "fakesink", "d.", "!", "queue", "!", "fakesink", "d.", "!", "queue", "!",
+                           "fakesink", "d.", "!", "queue", "!", "fakesink", "d.", "!", "queue", "!", "fakesink"},
+                          &caps);
+  EXPECT_NE(caps.find("video/x-prores, variant=(string)hq, framerate=(fraction)30000/1001, width=(int)320, "
+                      "height=(int)240"),
+            std::string::npos)
+      << caps.substr(0, 2000);
+}
+
