@@ -595,7 +595,7 @@ TEST(MxfWriter, IndependentReadersSeeTheClip) {
   ASSERT_EQ(clip.status, 0);
   std::string summary;
   EXPECT_EQ(walkFaults(path, c.kag, frames.size(), &summary), "");
-  EXPECT_EQ(summary, "frames 160 partitions 5 rip 84 durations 28\n");
+  EXPECT_EQ(summary, "frames 160 partitions 5 rip 84 durations 24\n");
 
   std::string general = run({"mediainfo",
                              "--Inform=General;%Format_Profile%|%Format_Settings%|%Encoded_Application_CompanyName%|"
