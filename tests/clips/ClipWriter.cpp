@@ -285,7 +285,8 @@ WrittenClip writeClip(const WriterConfig& c, const std::vector<FrameEssence>& fr
       sounds.push_back(at);
     }
     uint32_t samples = c.channels ? samplesInFrame(c, k) : 0;
-    if (int32_t r = kovamxf_add_cp_structures(file, &frame, samples, nullptr, nullptr, nullptr)) return fail(r);
+    const void* slot_a = f.metadata.empty() ? nullptr : f.metadata.data();
+    if (int32_t r = kovamxf_add_cp_structures(file, &frame, samples, nullptr, nullptr, slot_a)) return fail(r);
     uint64_t position = 0;
     if (int32_t r = retry(client, file, clip, [&] { return kovamxf_add_frame(file, &frame, &position); }))
       return fail(r);

@@ -38,6 +38,7 @@ struct WriterConfig {
 struct FrameEssence {
   std::string picture;
   std::vector<std::string> sound;  // per channel
+  std::string metadata;            // per-frame metadata for slot A (type 17), empty for none
 };
 
 // A write client; `bytes` holds the file once the clip is closed.

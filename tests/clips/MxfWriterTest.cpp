@@ -632,3 +632,122 @@ TEST(MxfWriter, IndependentReadersSeeTheClip) {
       << caps.substr(0, 2000);
 }
 
+// Each frame's dynamic metadata block goes into its content package and is
+// read back with the frame.
+TEST(MxfWriter, PerFrameMetadataReadsBack) {
+  WriterConfig c;
+  c.reserves.assign(18, 0);
+  c.reserves[17] = 256;
+  auto frames = essence(c, cycled(proresFrames(), 5));
+  for (size_t k = 0; k < frames.size(); ++k) {
+    frames[k].metadata.assign(256, char(0xff));
+    for (size_t i = 0; i < 64; ++i) frames[k].metadata[i * 4 + 3] = char(k * 16 + i);
+  }
+  MemoryClient client;
+  WrittenClip clip = writeClip(c, frames, client);
+  ASSERT_EQ(clip.status, 0);
+  MemoryFile memory(clip.bytes, true);
+  OpenClip open(memory, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
+  ASSERT_TRUE(open.get());
+  for (uint64_t k = 0; k < frames.size(); ++k) {
+    uint8_t block[256];
+    ASSERT_EQ(kovamxf_get_frame_dyn_metadata(open.get(), k, block), 0) << "frame " << k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), 256), frames[k].metadata) << "frame " << k;
+  }
+}
+
+// The life cycle's refusals and worked figures, as one table.
+TEST(MxfWriter, LifeCycleEdges) {
+  MxfLogCapture log;
+  WriterConfig c;
+  c.channels = 2;
+  TestSupport::TemporaryFolder folder("lumora-mxfl");
+  FileClient client(folder.file("clip.mxf"));
+  kovamxf_builder_t* builder = makeBuilder(c, client);
+  std::vector<uint8_t> umid = testUmid(9);
+  std::vector<uint8_t> extended = umid;
+  extended[12] = 0x33;
+  int32_t status = 0;
+  EXPECT_EQ(kovamxf_file_create(builder, extended.data(), &status), nullptr);
+  EXPECT_EQ(status, KOVAMXF_ERR_INVALID);
+  EXPECT_TRUE(log.saw("kovamxf_file_create: UMID must start with SMPTE header!"));
+
+  kovamxf_file_t* file = kovamxf_file_create(builder, umid.data(), &status);
+  ASSERT_TRUE(file);
+  uint64_t size = 0;
+  uint32_t crcs[2] = {1, 2};
+  struct Case {
+    const char* what;
+    int32_t result, expected;
+  } before[] = {
+      {"picture checksum without the capability", kovamxf_set_frame_picture_checksum(file, 1), KOVAMXF_ERR_INVALID},
+      {"finalize before the start", kovamxf_finalize_clip(file, &size), KOVAMXF_ERR_INVALID},
+  };
+  for (const Case& k : before) EXPECT_EQ(k.result, k.expected) << k.what;
+  EXPECT_EQ(file->cp_template, nullptr);  // dropped by the first finalize call, once
+  kovamxf_close(file);
+
+  // At 24 fps the first resize asks for room for 245 frames behind the
+  // header, 125 with a partition duration.
+  for (uint32_t duration : {0u, 1u}) {
+    kovamxfb_set_partition_duration(builder, duration);
+    file = kovamxf_file_create(builder, umid.data(), &status);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(kovamxf_start_clip(file, 0), 0);
+    uint64_t estimate = file->frame_size_estimate, x = file->write_position;
+    uint64_t wanted = x + (duration ? 125 : 245) * estimate;
+    wanted = (wanted + 511) & ~uint64_t(511);
+    EXPECT_EQ(uint64_t(file->allocated_size), wanted) << "partition duration " << duration;
+    EXPECT_EQ(kovamxf_start_clip(file, 0), KOVAMXF_ERR_INVALID);
+    kovamxf_close(file);
+  }
+
+  // Checksums: a picture slot and one per channel; without the channel
+  // slots the audio checksums are refused and nothing is written.
+  kovamxfb_encoder_capabilities(builder, 0x20);
+  file = kovamxf_file_create(builder, umid.data(), &status);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(kovamxf_set_frame_picture_checksum(file, 0x11223344), 0);
+  EXPECT_EQ(kovamxf_set_frame_audio_checksums(file, crcs), KOVAMXF_ERR_NOT_AVAILABLE);
+  const uint8_t* slots = file->cp_template->header + file->cp_config.checksum_offset;
+  EXPECT_EQ(std::memcmp(slots, "\x11\x22\x33\x44", 4), 0);
+  kovamxf_close(file);
+  kovamxfb_encoder_capabilities(builder, 0x60);
+  file = kovamxf_file_create(builder, umid.data(), &status);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->cp_config.checksum_offset, 196u);
+  EXPECT_EQ(kovamxf_set_frame_audio_checksums(file, crcs), 0);
+  EXPECT_EQ(std::memcmp(file->cp_template->header + 196 + 4, "\0\0\0\x01\0\0\0\x02", 8), 0);
+  kovamxf_close(file);
+  kovamxf_builder_destroy(builder);
+
+  // MPEG GOP sizes and ProRes 4444 subsampling.
+  static const uint8_t k4444Xq[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
+                                      0x04, 0x01, 0x02, 0x02, 0x03, 0x06, 0x06, 0x00};
+  struct Kind {
+    int video;
+    uint32_t rate[2];
+    const uint8_t* coding;
+    uint32_t gop, subsampling;
+  } kinds[] = {
+      {KOVAMXF_VIDEO_MPEG, {25, 1}, nullptr, 12, 2},
+      {KOVAMXF_VIDEO_MPEG, {30000, 1001}, nullptr, 15, 2},
+      {KOVAMXF_VIDEO_PRORES, {24, 1}, k4444Xq, 0, 1},
+      {KOVAMXF_VIDEO_PRORES, {24, 1}, nullptr, 0, 2},
+  };
+  for (const Kind& k : kinds) {
+    WriterConfig kc;
+    kc.video = k.video;
+    kc.rate[0] = k.rate[0];
+    kc.rate[1] = k.rate[1];
+    kc.coding_label = k.coding;
+    kovamxf_builder_t* b = makeBuilder(kc, client);
+    file = kovamxf_file_create(b, umid.data(), &status);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->gop_size, k.gop);
+    EXPECT_EQ(file->horizontal_subsampling, k.subsampling);
+    kovamxf_close(file);
+    kovamxf_builder_destroy(b);
+  }
+}
+
