@@ -143,6 +143,7 @@ struct MatrixCase {
   size_t frames;
   uint32_t partition_duration;
   const char* codec;  // ffmpeg encoder for the pictures, null for raw Bayer
+  uint32_t user_flags = 0;
 };
 
 std::string md5Hex(const std::string& bytes) {
@@ -170,7 +171,9 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
       {"prores 24 three body partitions async", KOVAMXF_VIDEO_PRORES, {24, 1}, 2, true, 250, 1, "prores"},
       {"mpeg 25 two channels", KOVAMXF_VIDEO_MPEG, {25, 1}, 2, false, 12, 0, "mpeg2"},
       {"mpeg 29.97 silent async", KOVAMXF_VIDEO_MPEG, {30000, 1001}, 0, true, 12, 0, "mpeg2"},
+      {"prores 25 written strictly front to back", KOVAMXF_VIDEO_PRORES, {25, 1}, 2, false, 12, 0, "prores", 0x02},
       {"raw 24 two channels", KOVAMXF_VIDEO_KOVARAW, {24, 1}, 2, false, 8, 0, nullptr},
+      {"raw 25 index in the header", KOVAMXF_VIDEO_KOVARAW, {25, 1}, 0, false, 8, 0, nullptr, 0x01},
       {"raw 59.94 four channels async", KOVAMXF_VIDEO_KOVARAW, {60000, 1001}, 4, true, 8, 0, nullptr},
   };
   for (const MatrixCase& m : cases) {
@@ -181,6 +184,7 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
     c.rate[1] = m.rate[1];
     c.channels = m.channels;
     c.partition_duration = m.partition_duration;
+    c.user_flags = m.user_flags;
     static const uint8_t k4444[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
                                       0x04, 0x01, 0x02, 0x02, 0x03, 0x06, 0x05, 0x00};
     if (m.codec && std::string(m.codec) == "prores4444") c.coding_label = k4444;

@@ -173,12 +173,19 @@ def main():
             frames += 1
     if len(umids) > 1:
         error('frames carry %d different UMIDs' % len(umids))
-    # Durations of the final header.
-    header_end = partitions[1][0] if len(partitions) > 1 else len(data)
+    # Durations of the newest header metadata: the footer's when it has some.
+    holder = [p for p in partitions if p[3][6] > 0][-1]
+    header_start = holder[4]
+    fill = [it for it in items if it[0] == header_start and it[1] == FILL]
+    if fill:
+        header_start = fill[0][2] + fill[0][3]
+    header_end = header_start + holder[3][6]
     for offset, key, value_at, length in items:
+        if offset < header_start:
+            continue
         if offset >= header_end:
             break
-        if key[:6] == SET_PREFIX:
+        if key[:6] == SET_PREFIX and key[:16] != SEGMENT:
             for value in local_items(data[value_at:value_at + length]).get(0x0202, []):
                 durations.append(struct.unpack('>q', value)[0])
     counted = expected_frames if expected_frames is not None else frames
