@@ -13,6 +13,7 @@
 #include "ClipFixture.h"
 #include "ClipWriter.h"
 #include "clips/mxf/KovaMxfFile.h"
+#include "clips/mxf/KovaMxfWriter.h"
 #include "MxfLogCapture.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
@@ -753,5 +754,86 @@ TEST(MxfWriter, LifeCycleEdges) {
     kovamxf_close(file);
     kovamxf_builder_destroy(b);
   }
+}
+
+// How many frames fit into storage, before a file exists and while writing.
+TEST(MxfWriter, RemainingFrames) {
+  MxfLogCapture log;
+  uint64_t frames = 99;
+  kovamxf_builder_t* fresh = kovamxf_builder_create();
+  EXPECT_EQ(kovamxfb_get_remaining_frames(fresh, int64_t(1) << 30, &frames), KOVAMXF_ERR_NOT_INIT);
+  EXPECT_EQ(frames, 0u);
+  kovamxf_builder_destroy(fresh);
+
+  WriterConfig c;
+  c.channels = 2;
+  TestSupport::TemporaryFolder folder("lumora-mxfq");
+  FileClient client(folder.file("clip.mxf"));
+  kovamxf_builder_t* builder = makeBuilder(c, client);
+  uint32_t estimate = kovamxfb_estimate_frame_size(builder);
+  ASSERT_GT(estimate, 0u);
+  ASSERT_EQ(kovamxfb_get_remaining_frames(builder, int64_t(1) << 30, &frames), 0);
+  // Every frame costs at least its estimate; index and partitions cost a little more.
+  EXPECT_LE(frames, (uint64_t(1) << 30) / estimate);
+  EXPECT_GE(frames, (uint64_t(1) << 30) / estimate * 98 / 100);
+  uint64_t planned = frames;
+  EXPECT_EQ(kovamxfb_get_remaining_frames(builder, 1000, &frames), KOVAMXF_ERR_NO_SPACE);
+  EXPECT_EQ(frames, 0u);
+
+  std::vector<uint8_t> umid = testUmid(4);
+  int32_t status = 0;
+  kovamxf_file_t* file = kovamxf_file_create(builder, umid.data(), &status);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(kovamxf_start_clip(file, 0), 0);
+  client.drain(file, false);
+  uint64_t later = 0;
+  EXPECT_GE(kovamxf_get_remaining_frames(file, int64_t(1) << 30, &later), 0);
+  // The file already grown for the first body partition adds its room.
+  EXPECT_GT(later, planned);
+  EXPECT_EQ(kovamxf_get_remaining_frames(file, -1, &later), KOVAMXF_ERR_NO_SPACE);
+  kovamxf_close(file);
+  kovamxf_builder_destroy(builder);
+}
+
+// Worked sizes: the repeated footer index, the frames that fit, index
+// segments.
+TEST(MxfWriter, WorkedSizes) {
+  auto file = std::make_unique<kovamxf_file_t>();
+  file->state |= KOVAMXF_STATE_WRITER;
+  file->write_state = KOVAMXF_WRITE_FILE | KOVAMXF_WRITE_FOOTER_INDEX;
+  file->kag = 512;
+  auto segment = [](uint32_t total) {
+    std::vector<uint8_t> klv(total, 0);
+    std::memcpy(klv.data(), kovamxf_ul(KOVAMXF_UL_INDEX_TABLE_SEGMENT)->key, 16);
+    uint8_t field = 4;
+    kovamxf_write_ber_length(klv.data() + 16, total - 20, &field);
+    return klv;
+  };
+  struct Case {
+    std::vector<uint32_t> segments;
+    int64_t expected;
+  } cases[] = {
+      {{3000, 1200}, 3072 + 1200},
+      {{3000, 3000, 3000}, 3072 + 3072 + 3000},
+      {{1200}, 1200},
+      {{}, 0},
+  };
+  for (const Case& k : cases) {
+    file->expanded_index.clear();
+    for (uint32_t size : k.segments) {
+      auto klv = segment(size);
+      file->expanded_index.insert(file->expanded_index.end(), klv.begin(), klv.end());
+    }
+    EXPECT_EQ(kovamxf_detail::expanded_index_size(file.get()), k.expected) << k.segments.size() << " segments";
+  }
+  uint64_t frames = 7;
+  file->picture_elements = 1;
+  EXPECT_EQ(kovamxf_calc_body_frames_from_size(file.get(), 100, 1000, 240, 1, &frames), KOVAMXF_ERR_NO_SPACE);
+  EXPECT_EQ(frames, 0u);
+  // A segment of n entries with two sound channels: 117 + 6 x 4 bytes, then
+  // 12 + 15 bytes an entry.
+  file->channels = 2;
+  EXPECT_EQ(kovamxf_index_segment_size(file.get(), 0), 141u);
+  EXPECT_EQ(kovamxf_index_segment_size(file.get(), 240), 141u + 12 + 240 * 15);
 }
 

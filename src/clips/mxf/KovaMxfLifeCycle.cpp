@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 
 #include "clips/mxf/KovaMxfWriter.h"
@@ -614,4 +615,35 @@ int32_t kovamxf_get_remaining_frames(kovamxf_file_t* file, int64_t storage, uint
   return kovamxf_calc_body_frames_from_size(file, uint64_t(size), file->frame_size_estimate,
                                             writer_index_duration(file),
                                             (file->write_state & KOVAMXF_WRITE_FOOTER_INDEX) != 0, frames);
+}
+
+int32_t kovamxfb_get_remaining_frames(kovamxf_builder_t* builder, int64_t storage, uint64_t* frames) {
+  if (null_args(__func__, {builder, frames})) return KOVAMXF_ERR_PARAM;
+  *frames = 0;
+  if (int32_t r = kovamxfb_check_prerequisites(builder)) return r;
+  int64_t header = int64_t(kovamxfb_header_buffer_size(builder));
+  int64_t size = storage - header;
+  if (builder->user_flags & KOVAMXFB_LINEAR_WRITE) size -= header;
+  if (size < 0) return KOVAMXF_ERR_NO_SPACE;
+  uint32_t estimate = kovamxfb_estimate_frame_size(builder);
+  if (estimate == 0) return KOVAMXF_ERR_NOT_INIT;
+  const kovamxf_cp_config_t& c = builder->config;
+  if (c.video_container == KOVAMXF_VIDEO_KOVARAW) {
+    size -= c.alignment_size;
+    if (size < 0) return KOVAMXF_ERR_NO_SPACE;
+    *frames = uint64_t(size) / estimate;
+    return 0;
+  }
+  // The index segment sizes depend on the element counts of a handle.
+  auto plan = std::make_unique<kovamxf_file_t>();
+  plan->kag = c.alignment_size;
+  plan->cp_config = c;
+  plan->channels = c.sound_container == KOVAMXF_AUDIO_AES3 ? c.audio_channels : 0;
+  plan->picture_elements = 1;
+  plan->data_elements = c.data_element;
+  plan->edit_rate[0] = c.edit_rate[0];
+  plan->edit_rate[1] = c.edit_rate[1];
+  plan->partition_duration = builder->partition_duration;
+  return kovamxf_calc_body_frames_from_size(plan.get(), uint64_t(size), estimate, writer_index_duration(plan.get()),
+                                            c.video_container == KOVAMXF_VIDEO_PRORES, frames);
 }
