@@ -837,3 +837,34 @@ TEST(MxfWriter, WorkedSizes) {
   EXPECT_EQ(kovamxf_index_segment_size(file.get(), 240), 141u + 12 + 240 * 15);
 }
 
+// An MPEG clip carries its XML document in the static metadata region,
+// zero-padded to the reserve; the document put after the start replaces the
+// earlier one in the final header.
+TEST(MxfWriter, MpegClipCarriesTheXmlDocument) {
+  WriterConfig c;
+  c.video = KOVAMXF_VIDEO_MPEG;
+  c.rate[0] = 25;
+  c.reserves.assign(9, 0);
+  c.reserves[8] = 200;
+  auto frames = essence(c, cycled(encoded("mpeg2"), 3));
+  MemoryClient client;
+  WrittenClip clip = writeClip(c, frames, client, 90000, -1, [](kovamxf_file_t* file, bool started) -> int32_t {
+    const char* xml = started ? "<clip reel=\"A002\"/>" : "<clip reel=\"A001\"/>";
+    int32_t r = kovamxf_put_clip_metadata(file, 1, xml, uint32_t(std::strlen(xml)));
+    if (r != KOVAMXF_ERR_PARAM) return KOVAMXF_ERR_INTERNAL;  // scheme 1 takes type 8 only
+    return kovamxf_put_clip_metadata(file, 8, xml, uint32_t(std::strlen(xml)));
+  });
+  ASSERT_EQ(clip.status, 0);
+  const std::string key("\x06\x0e\x2b\x34\x01\x01\x01\x05\x03\x01\x02\x20\x01\x00\x00\x00", 16);
+  size_t at = clip.bytes.find(key);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(clip.bytes.substr(at + 16, 4), std::string("\x83\x00\x00\xc8", 4));
+  std::string value = clip.bytes.substr(at + 20, 200);
+  EXPECT_EQ(value.substr(0, 19), "<clip reel=\"A002\"/>");
+  EXPECT_EQ(value.find_first_not_of('\0', 19), std::string::npos);
+  EXPECT_EQ(clip.bytes.find(key, at + 1), std::string::npos);
+  MemoryFile memory(clip.bytes, true);
+  OpenClip open(memory, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
+  EXPECT_TRUE(open.get());
+}
+
