@@ -22,7 +22,8 @@ using Builder = std::unique_ptr<kovamxf_builder_t, BuilderDeleter>;
 
 using LogCapture = ClipTests::MxfLogCapture;
 
-int64_t write_nothing(kovamxf_media_buffer_t*, uint64_t, const kovamxf_position_t*, uint64_t size, void*) {
+int64_t write_nothing(kovamxf_media_buffer_t*, uint64_t, const kovamxf_position_t*, uint64_t size, void*,
+                      kovamxf_media_buffer_t*) {
   return int64_t(size);
 }
 

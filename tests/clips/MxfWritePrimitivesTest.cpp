@@ -299,20 +299,20 @@ TEST(MxfPartitionPacks, PackFieldsAsTheReaderTakesThem) {
 TEST(MxfPartitionPacks, RandomIndexPacks) {
   struct Case {
     std::vector<uint64_t> bodies;
-    bool last_closed;
+    std::vector<uint32_t> body_sids;
     const char* sids;  // BodySID of every entry, in order
   };
   const Case cases[] = {
-      {{}, true, "00"},
-      {{0x1000}, false, "010"},
-      {{0x1000, 0x9000, 0x11000}, true, "01100"},
-      {{0x1000, 0x9000, 0x11000}, false, "01110"},
+      {{}, {}, "00"},
+      {{0x1000}, {1}, "010"},
+      {{0x1000, 0x9000, 0x11000}, {1, 1, 0}, "01100"},
+      {{0x1000, 0x9000, 0x11000}, {1, 1, 1}, "01110"},
   };
   for (const Case& c : cases) {
     size_t n = c.bodies.size();
     std::vector<uint8_t> bytes(48 + 12 * n + 4, 0xee);
     kovamxf_wbuffer_t cursor{bytes.data(), bytes.size()};
-    ASSERT_EQ(kovamxf_detail::put_random_index_pack(&cursor, c.bodies.data(), n, c.last_closed, 0xabcdef),
+    ASSERT_EQ(kovamxf_detail::put_random_index_pack(&cursor, c.bodies.data(), c.body_sids.data(), n, 0xabcdef),
               int32_t(48 + 12 * n));
     EXPECT_EQ(cursor.remaining, 4u);
     const uint8_t* p = bytes.data();
@@ -333,12 +333,13 @@ TEST(MxfPartitionPacks, RandomIndexPacks) {
   }
   // Three body partitions: 84 bytes ending with the value 84.
   uint64_t three[3] = {1, 2, 3};
+  uint32_t sids[3] = {1, 1, 0};
   std::vector<uint8_t> bytes(84);
   kovamxf_wbuffer_t cursor{bytes.data(), bytes.size()};
-  ASSERT_EQ(kovamxf_detail::put_random_index_pack(&cursor, three, 3, true, 4), 84);
+  ASSERT_EQ(kovamxf_detail::put_random_index_pack(&cursor, three, sids, 3, 4), 84);
   EXPECT_EQ(hex(bytes.data() + 80, 4), "00000054");
   cursor = {bytes.data(), 83};
-  EXPECT_EQ(kovamxf_detail::put_random_index_pack(&cursor, three, 3, true, 4), KOVAMXF_ERR_NO_SPACE);
+  EXPECT_EQ(kovamxf_detail::put_random_index_pack(&cursor, three, sids, 3, 4), KOVAMXF_ERR_NO_SPACE);
   EXPECT_EQ(cursor.remaining, 83u);
 }
 

@@ -87,7 +87,11 @@ kovamxf_builder_t* kovamxf_builder_create() {
   return builder;
 }
 
-void kovamxf_builder_destroy(kovamxf_builder_t* builder) { delete builder; }
+void kovamxf_builder_destroy(kovamxf_builder_t* builder) {
+  if (!builder) return;
+  kovamxf_cp_template_release(builder->cp_template);
+  delete builder;
+}
 
 int32_t kovamxfb_alignment_sizes(kovamxf_builder_t* builder, uint32_t kag, uint32_t frame_alignment) {
   if (null_builder(builder, __func__)) return KOVAMXF_ERR_PARAM;
@@ -127,6 +131,10 @@ int32_t kovamxfb_essence_types(kovamxf_builder_t* builder, uint32_t video, uint3
   if (video != KOVAMXF_VIDEO_KOVARAW && video != KOVAMXF_VIDEO_MPEG && video != KOVAMXF_VIDEO_PRORES) {
     kovamxf_log(0, "%s: invalid picture essence container", __func__);
     return KOVAMXF_ERR_RANGE;
+  }
+  if (builder->config_bits & KOVAMXFB_TEMPLATE) {
+    kovamxf_cp_template_release(builder->cp_template);
+    builder->cp_template = nullptr;
   }
   builder->config_bits &= kKeptOnEssenceChange;
   builder->config.sound_container = sound;

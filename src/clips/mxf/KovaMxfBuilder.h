@@ -2,6 +2,7 @@
 // The record a client describes a clip on before a write handle is created
 // from it, and the content-package configuration it fills.
 #include <cstdint>
+#include <vector>
 
 #include "clips/mxf/kovamxf.h"
 
@@ -139,4 +140,12 @@ struct kovamxf_builder_t {
   uint32_t frame_limit;
   uint32_t partition_duration;
   uint32_t metadata_scheme;
+  kovamxf_cp_template_t* cp_template;
+  kovamxf_cp_config_t template_config;  // the configuration the template was built for
+  // The header-metadata history of an earlier file (generations).
+  std::vector<uint8_t> history;
+  uint32_t history_generations;
+  uint32_t history_primer_size;
 };
+// Drops one reference on a shared template and frees it with the last one.
+void kovamxf_cp_template_release(kovamxf_cp_template_t* cp_template);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "clips/mxf/KovaMxfBuilder.h"
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "clips/mxf/kovamxf.h"
 
@@ -17,6 +18,16 @@ constexpr uint32_t KOVAMXF_STATE_WRITER = 1u << 31;
 constexpr uint32_t KOVAMXF_WRITE_FINALIZING = 0x20000000;
 constexpr uint32_t KOVAMXF_WRITE_NO_ESSENCE_PARTITION = 0x02000000;
 constexpr uint32_t KOVAMXF_WRITE_LINEAR = 0x02;
+constexpr uint32_t KOVAMXF_WRITE_FILE = 0x80000000;
+constexpr uint32_t KOVAMXF_WRITE_STARTED = 0x40000000;
+constexpr uint32_t KOVAMXF_WRITE_RELEASE_HEADER = 0x10000000;
+constexpr uint32_t KOVAMXF_WRITE_HEADER_PENDING = 0x08000000;
+constexpr uint32_t KOVAMXF_WRITE_SCRATCH_BUSY = 0x04000000;
+constexpr uint32_t KOVAMXF_WRITE_FOOTER_INDEX = 0x01000000;
+constexpr uint32_t KOVAMXF_WRITE_RAW_MAPPING = 0x400;
+constexpr uint32_t KOVAMXF_WRITE_MODIFIED_GIVEN = 0x40;
+constexpr uint32_t KOVAMXF_WRITE_CREATED_GIVEN = 0x20;
+constexpr uint32_t KOVAMXF_WRITE_INDEX_KEPT = 0x08;
 // Content-package flag: the picture essence, not its KLV, sits on the KAG.
 constexpr uint32_t KOVAMXF_CP_ALIGN_ESSENCE = 0x01;
 constexpr uint32_t KOVAMXF_MAX_CONTAINER_LABELS = 4;
@@ -27,6 +38,22 @@ constexpr uint32_t KOVAMXF_CP_GEOMETRY = 1u << 1;
 constexpr uint32_t KOVAMXF_HEAP_PARTITION_CAPACITY = 81920;
 constexpr uint32_t KOVAMXF_MAX_DELTA_ENTRIES = 13;
 constexpr uint32_t KOVAMXF_MD_SLOTS = 23;
+
+// The writer's index modes: where a clip being written keeps its index.
+enum class kovamxf_write_index_mode : uint32_t {
+  raw_in_header = 1,   // raw Bayer, index table in the header partition
+  raw_constant = 2,    // raw Bayer, one constant-size segment in the first body partition
+  mpeg = 3,            // MPEG, index segments per body partition
+  prores = 4,          // ProRes, segments per body partition, repeated in the footer
+};
+
+// One item of the static metadata region of a clip being written.
+struct kovamxf_md_item_t {
+  uint32_t offset;  // in the header buffer; 0 until laid out
+  uint32_t header;  // bytes from the offset to the value
+  uint32_t size;    // value bytes stored
+};
+constexpr uint32_t KOVAMXF_STATIC_MD_TYPES = 17;
 
 // Reader index placements: where the index table segments lie.
 enum class kovamxf_index_placement : int32_t {
@@ -198,6 +225,71 @@ struct kovamxf_file_t {
   uint32_t body_pack_size = 0;         // partition pack and its filler
   const kovamxf_ul_entry_t* container_labels[KOVAMXF_MAX_CONTAINER_LABELS] = {};
   uint32_t container_label_count = 0;
+  std::vector<uint32_t> partition_sids;  // BodySID each body partition pack carried
+
+  // Writing: what the builder handed over.
+  kovamxf_cp_config_t cp_config{};
+  kovamxf_cp_template_t* cp_template = nullptr;
+  kovamxf_creator_string_t company{}, product{}, version{};
+  uint8_t product_uid[16] = {};
+  uint8_t product_version[8] = {};
+  const uint8_t* write_coding_label = nullptr;
+  const uint8_t* write_transfer_label = nullptr;
+  const uint8_t* write_primaries_label = nullptr;
+  const uint8_t* write_equations_label = nullptr;
+  const kovamxf_ul_entry_t* sub_descriptor = nullptr;
+  uint32_t sampled_x = 0, sampled_y = 0;
+  uint64_t average_rate = 0;
+  uint32_t frame_limit = 0;
+  uint32_t partition_duration = 0;
+  uint32_t metadata_scheme = 0;
+  uint32_t horizontal_subsampling = 0;
+  uint32_t gop_size = 0;
+  uint32_t frame_size_estimate = 0;
+  uint32_t footer_reserve = 0;
+  int64_t allocated_size = 0;
+  uint64_t frame_counter = 0;
+  kovamxf_write_index_mode index_mode = kovamxf_write_index_mode::raw_constant;
+
+  // Writing: header metadata.
+  uint64_t header_partition_length = 0;
+  uint32_t next_uid_index = 0;
+  uint32_t framework_index = 0;
+  uint32_t subdescriptor_index = 0;
+  uint32_t static_region_start = 0;
+  uint32_t static_region_size = 0;
+  kovamxf_md_item_t md[KOVAMXF_STATIC_MD_TYPES] = {};
+  std::vector<uint8_t> md_values[KOVAMXF_STATIC_MD_TYPES];  // big-endian item values
+
+  // Writing: generations taken over from an earlier file (52-byte entries,
+  // its primer pack, the copied sets).
+  std::vector<uint8_t> history;
+  uint32_t history_generations = 0;
+  uint32_t history_primer_size = 0;
+  bool history_remapped = false;
+
+  // Writing: index entries of the next segment and the repeated footer index.
+  std::vector<uint8_t> entries;
+  uint32_t entry_capacity = 0;
+  uint32_t pending_entries = 0;
+  uint64_t entries_written = 0;
+  uint64_t first_frame_position = 0;
+  std::vector<uint8_t> expanded_index;
+
+  // Writing: finalization.
+  uint32_t final_stage = 0;
+  bool final_started = false;
+  bool footer_busy = false;
+  uint64_t footer_start = 0;
+  uint64_t footer_flushed = 0;
+  uint64_t footer_staged = 0;
+  uint32_t footer_end_alignment = 1;
+  uint64_t footer_index_bytes = 0;
+  uint64_t rip_reserve = 0;
+  kovamxf_media_buffer_t footer_buffer{};
+  uint64_t footer_size = 0;
+  uint64_t expand_progress = 0;
+  uint64_t carry_over = 0;
 };
 
 // Shared helpers of the library's parts.
@@ -290,9 +382,8 @@ uint32_t partition_pack_length(uint32_t label_count);
 // negative code, the cursor untouched then.
 int32_t put_partition_pack(kovamxf_wbuffer_t* cursor, const partition_values_t& values);
 // Writes a random index pack: the header partition, the body partitions
-// (the last one with BodySID 0 when `last_closed`), the footer; bytes written
-// or a negative code.
-int32_t put_random_index_pack(kovamxf_wbuffer_t* cursor, const uint64_t* body_offsets, uint64_t body_count,
-                              bool last_closed, uint64_t footer_offset);
+// with their BodySIDs, the footer; bytes written or a negative code.
+int32_t put_random_index_pack(kovamxf_wbuffer_t* cursor, const uint64_t* body_offsets, const uint32_t* body_sids,
+                              uint64_t body_count, uint64_t footer_offset);
 
 }  // namespace kovamxf_detail

@@ -70,6 +70,8 @@ void kovamxf_file_cleanup(kovamxf_file_t* file) {
   if (!file) return;
   if (file->scratch.data) kovamxf_media_release(file, &file->scratch);
   if (file->header.data) kovamxf_media_release(file, &file->header_buffer);
+  if (file->footer_buffer.data) kovamxf_media_release(file, &file->footer_buffer);
+  kovamxf_cp_template_release(file->cp_template);
   kovamxf_file_free(file);
 }
 

@@ -38,5 +38,5 @@ uint64_t kovamxfb_header_buffer_size(const kovamxf_builder_t* builder) {
   }
   const uint32_t* reserves = builder->config.metadata_reserves;
   uint64_t region = builder->metadata_scheme == 2 ? rdd18_region(reserves) : maker_region(reserves);
-  return kFixedHeaderMetadata + region;
+  return kFixedHeaderMetadata + region + builder->history.size();
 }

@@ -83,8 +83,8 @@ int32_t put_partition_pack(kovamxf_wbuffer_t* cursor, const partition_values_t& 
   return int32_t(length);
 }
 
-int32_t put_random_index_pack(kovamxf_wbuffer_t* cursor, const uint64_t* body_offsets, uint64_t body_count,
-                              bool last_closed, uint64_t footer_offset) {
+int32_t put_random_index_pack(kovamxf_wbuffer_t* cursor, const uint64_t* body_offsets, const uint32_t* body_sids,
+                              uint64_t body_count, uint64_t footer_offset) {
   uint64_t length = 48 + 12 * body_count;
   if (length > cursor->remaining || length > UINT32_MAX) {
     kovamxf_log(0, "%s@%s:%d: length error: %" PRIu64 " > %" PRIu64, "kovamxf_shrink_wbuffer_start_int", __func__, 1,
@@ -97,8 +97,7 @@ int32_t put_random_index_pack(kovamxf_wbuffer_t* cursor, const uint64_t* body_of
   p += 4;
   p = put(put(p, 0, 4), 0, 8);
   for (uint64_t i = 0; i < body_count; ++i) {
-    bool closed = last_closed && i + 1 == body_count;
-    p = put(put(p, closed ? 0 : 1, 4), body_offsets[i], 8);
+    p = put(put(p, body_sids[i], 4), body_offsets[i], 8);
   }
   p = put(put(p, 0, 4), footer_offset, 8);
   put(p, length, 4);
@@ -159,6 +158,7 @@ int32_t kovamxf_write_partition_header(kovamxf_file_t* file, kovamxf_wbuffer_t* 
     if (file->partitions.empty()) file->first_body_partition = offset;
     file->partition_bytes_total += index_byte_count + file->body_pack_size;
     file->partitions.push_back(offset);
+    file->partition_sids.push_back(v.body_sid);
   }
   if (v.body_sid == 0) file->write_state |= KOVAMXF_WRITE_NO_ESSENCE_PARTITION;
   if (kind != 4) file->previous_partition = offset;
@@ -171,6 +171,7 @@ int32_t kovamxf_write_random_index_pack(kovamxf_file_t* file, kovamxf_wbuffer_t*
     return KOVAMXF_ERR_PARAM;
   }
   if (int32_t r = refuse_reader(file, __func__)) return r;
-  return put_random_index_pack(cursor, file->partitions.data(), file->partitions.size(),
-                               file->write_state & KOVAMXF_WRITE_NO_ESSENCE_PARTITION, file->footer_offset);
+  // Each body partition is listed with the BodySID its own pack carries.
+  return put_random_index_pack(cursor, file->partitions.data(), file->partition_sids.data(), file->partitions.size(),
+                               file->footer_offset);
 }

@@ -72,9 +72,14 @@ struct kovamxf_region_t {
 // 0 at end of file, negative with errno set on failure.
 using kovamxf_read_callback = int64_t (*)(kovamxf_media_buffer_t* buffer, uint64_t offset,
                                           const kovamxf_position_t* position, uint64_t size, void* user);
+// Writes size bytes of buffer->data + offset at a file position; returns the
+// bytes taken. The write may complete later: the client then hands `token`
+// back through kovamxf_notify_write_done (a null token needs no notice).
 using kovamxf_write_callback = int64_t (*)(kovamxf_media_buffer_t* buffer, uint64_t offset,
-                                           const kovamxf_position_t* position, uint64_t size, void* user);
-using kovamxf_resize_callback = int32_t (*)(uint64_t size, void* user);
+                                           const kovamxf_position_t* position, uint64_t size, void* user,
+                                           kovamxf_media_buffer_t* token);
+// Returns the file size granted, negative when refused.
+using kovamxf_resize_callback = int64_t (*)(uint64_t size, void* user);
 using kovamxf_media_alloc_callback = int64_t (*)(kovamxf_media_buffer_t* buffer, uint64_t size, uint64_t min_size);
 using kovamxf_media_release_callback = void (*)(kovamxf_media_buffer_t* buffer);
 using kovamxf_uuid_callback = void (*)(uint8_t* uuid);
@@ -168,6 +173,10 @@ struct kovamxf_cp_descriptor_t {
   uint8_t temporal_offset;
   uint8_t key_frame_offset;
   uint8_t flags;
+  // Written by the clip writer: where the sound region starts and how long
+  // the whole content package is.
+  uint32_t sound_offset;
+  uint64_t total_length;
 };
 
 // MD5 (RFC 1321).
@@ -452,3 +461,68 @@ int32_t kovamxf_create_cp_template(kovamxf_cp_config_t* config, kovamxf_cp_templ
 // following frame until replaced.
 int32_t kovamxf_put_frame_metadata_cp(kovamxf_cp_config_t* config, kovamxf_cp_template_t* cp_template, uint32_t type,
                                       const void* data, uint32_t size);
+
+// Header assembly of a clip being written.
+int32_t kovamxf_write_primer_pack(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor);
+int32_t kovamxf_write_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, uint8_t kind);
+int32_t kovamxf_write_generic_structure(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor,
+                                        const kovamxf_ul_entry_t* set, int32_t uid_index, const void* argument);
+int32_t kovamxf_add_instuid_tag_inc(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, uint64_t available,
+                                    int32_t uid_index);
+int32_t kovamxf_add_local_tag_inc(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const kovamxf_ul_entry_t* entry,
+                                  const void* value, uint64_t available, int use_primer);
+int32_t kovamxf_write_essence_descriptor_common(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor,
+                                                uint32_t linked_track, const uint32_t* sample_rate,
+                                                const kovamxf_ul_entry_t* container);
+int32_t kovamxf_write_picture_essence_descriptor_common(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor,
+                                                        uint32_t linked_track);
+int32_t kovamxf_write_its(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument);
+uint32_t kovamxf_get_identification_uid_index(const kovamxf_file_t* file);
+uint32_t kovamxf_get_this_generation_uid_index(const kovamxf_file_t* file);
+int32_t kovamxf_write_uid(kovamxf_file_t* file, uint8_t* destination, int32_t index);
+int32_t kovamxf_write_transformed_umid(uint8_t* destination, const uint8_t* umid, uint32_t index);
+int32_t kovamxf_write_material_package_tree(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor);
+int32_t kovamxf_write_source_package_tree(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor);
+int32_t kovamxf_update_clip_md_sizes(kovamxf_file_t* file);
+int32_t kovamxf_update_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, uint8_t kind);
+
+// Index entries and body partitions while writing.
+int32_t kovamxf_add_index_entry(kovamxf_file_t* file, const kovamxf_cp_descriptor_t* frame);
+int32_t kovamxf_calc_body_frames_from_size(const kovamxf_file_t* file, uint64_t size, uint32_t estimate,
+                                           uint64_t per_partition, int footer_index, uint64_t* frames);
+
+// The writer's life cycle. A clip's UMID starts with this 16-byte header.
+int32_t kovamxf_get_umid_header(uint8_t* destination);
+kovamxf_file_t* kovamxf_file_create(kovamxf_builder_t* builder, const uint8_t* umid, int32_t* status);
+int32_t kovamxf_creation_time(kovamxf_file_t* file, const uint8_t* timestamp);
+int32_t kovamxf_modification_time(kovamxf_file_t* file, const uint8_t* timestamp);
+int32_t kovamxf_start_clip(kovamxf_file_t* file, uint64_t start_timecode);
+int32_t kovamxf_add_cp_structures(kovamxf_file_t* file, kovamxf_cp_descriptor_t* frame, uint32_t samples,
+                                  const void* slot_b, const void* slot_c, const void* slot_a);
+int32_t kovamxfb_add_cp_structures(kovamxf_builder_t* builder, kovamxf_cp_descriptor_t* frame, uint32_t samples,
+                                   const void* slot_b, const void* slot_c, const void* slot_a);
+int32_t kovamxf_frame_audio_offset(kovamxf_file_t* file, kovamxf_cp_descriptor_t* frame);
+int32_t kovamxf_frame_audio_offset_from_cpd(const kovamxf_cp_config_t* config, kovamxf_cp_descriptor_t* frame);
+int32_t kovamxf_set_frame_picture_checksum(kovamxf_file_t* file, uint32_t checksum);
+int32_t kovamxf_set_frame_audio_checksums(kovamxf_file_t* file, const uint32_t* checksums);
+int32_t kovamxf_add_frame(kovamxf_file_t* file, const kovamxf_cp_descriptor_t* frame, uint64_t* position);
+int32_t kovamxf_finalize_clip(kovamxf_file_t* file, uint64_t* final_size);
+int32_t kovamxf_recover_finalize_clip(kovamxf_file_t* file, uint64_t* final_size);
+// Footer, random index pack and the patched header of a recovered clip.
+int32_t kovamxf_finish_recovered(kovamxf_file_t* file, uint64_t* final_size);
+int32_t kovamxf_notify_write_done(kovamxf_file_t* file, kovamxf_media_buffer_t* buffer);
+int32_t kovamxf_get_remaining_frames(kovamxf_file_t* file, int64_t storage, uint64_t* frames);
+int32_t kovamxfb_get_remaining_frames(kovamxf_builder_t* builder, int64_t storage, uint64_t* frames);
+int32_t kovamxf_cpyout(kovamxf_file_t* file, kovamxf_media_buffer_t* destination, uint64_t offset,
+                       const void* source, uint64_t count);
+int32_t kovamxfb_create_cp_template(kovamxf_builder_t* builder);
+int32_t kovamxfb_adopt_metadata_history(kovamxf_builder_t* builder, kovamxf_file_t* read);
+
+// Clip metadata of a clip being written. Typed records are in host order.
+int32_t kovamxf_put_clip_metadata(kovamxf_file_t* file, int32_t type, const void* data, uint32_t size);
+int32_t kovamxf_put_clip_look_params(kovamxf_file_t* file, const void* record);
+int32_t kovamxf_put_clip_lut_design_data(kovamxf_file_t* file, const void* data, uint32_t size);
+int32_t kovamxf_put_clip_lut(kovamxf_file_t* file, int32_t key, const void* record);
+int32_t kovamxf_put_clip_look_file_information(kovamxf_file_t* file, const void* record);
+int32_t kovamxf_put_frame_metadata(kovamxf_file_t* file, uint32_t type, const void* data, uint32_t size);
+int32_t kovamxfb_put_frame_metadata(kovamxf_builder_t* builder, uint32_t type, const void* data, uint32_t size);
