@@ -60,18 +60,18 @@ def to_bytes(value):
 
 def scrollbar_pixel(width, height, x, y):
     """Two 15-pixel rows: the track (stretched, so uniform along x) and the
-    thumb's start cap, body, end cap and grip."""
+    thumb's start cap, body, end cap and grip. Stretched parts are filtered
+    linearly, so the texels beside them repeat their edge instead of fading
+    to transparent black."""
     if y < 15:
-        if x >= 10:
-            return (0, 0, 0, 0)
-        shade = 24 if y in (0, 14) else 30
+        shade = 12 if y in (0, 14) else 17
         return (shade, shade, shade + 2, 255)
     ty = y - 15
     rounded = lambda px, py, cx: (px - cx) ** 2 + (py - 7.5) ** 2 <= 4.5 ** 2
     inset = lambda px, py: 3 <= py <= 12
     if x < 4:
         cover = coverage(lambda px, py: rounded(px, py, 4.5) and inset(px, py), x, ty)
-    elif 5 <= x < 67:
+    elif 4 <= x < 67:
         cover = coverage(inset, x, ty)
     elif 66 <= x < 71:
         cover = coverage(lambda px, py: rounded(px, py, 66.0) and inset(px, py), x, ty)
@@ -94,7 +94,8 @@ def slider_pixel(width, height, x, y):
     if x < 6:
         cover = coverage(lambda px, py: groove(px, py) and (px - 4.5) ** 2 + (py - 4) ** 2 <= 2.5 ** 2 or
                          (px >= 4.5 and groove(px, py)), x, y)
-    elif x < 16:
+    elif x < 34:
+        # The middle (6-15) and, beside it, its repeat for the linear filter.
         cover = coverage(groove, x, y)
     elif 34 <= x < 40:
         cover = coverage(lambda px, py: groove(px, py) and (px - 35.5) ** 2 + (py - 4) ** 2 <= 2.5 ** 2 or
@@ -140,7 +141,7 @@ def color_wheel_pixel(width, height, x, y):
     hue = (math.degrees(math.atan2(-dy, dx)) - 103.0) / 360.0 % 1.0
     r, g, b = colorsys.hsv_to_rgb(hue, 0.75 * distance, 0.42 + 0.08 * distance)
     if grey:
-        r = g = b = 0.30 + 0.04 * distance
+        r = g = b = 0.22 + 0.04 * distance
     rim = coverage(lambda sx, sy: disc(sx, sy) and math.hypot(sx - centre, sy - centre) > radius - 1.0, px, y)
     colour = over((0.14, 0.14, 0.15, rim / max(cover, 1e-6)), (r, g, b, 1.0))
     cross = (int(px) == int(centre) or y == int(centre)) and abs(dx) <= 4 and abs(dy) <= 4
