@@ -32,12 +32,150 @@ def pixel(name, width, height, x, y):
     return value + (alpha,)
 
 
+def coverage(inside, x, y, samples=4):
+    """The share of the pixel (x, y) for which inside(px, py) holds, from
+    samples x samples points: smooth edges for round shapes."""
+    hits = 0
+    for sy in range(samples):
+        for sx in range(samples):
+            if inside(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples):
+                hits += 1
+    return hits / (samples * samples)
+
+
+def over(top, bottom):
+    """Straight-alpha compositing of two (r, g, b, a) pixels with a in 0..1."""
+    alpha = top[3] + bottom[3] * (1 - top[3])
+    if alpha <= 0:
+        return (0, 0, 0, 0)
+    mix = [(top[i] * top[3] + bottom[i] * bottom[3] * (1 - top[3])) / alpha for i in range(3)]
+    return (mix[0], mix[1], mix[2], alpha)
+
+
+def to_bytes(value):
+    r, g, b, a = value
+    clip = lambda v: max(0, min(255, int(round(v))))
+    return (clip(r), clip(g), clip(b), clip(a * 255))
+
+
+def scrollbar_pixel(width, height, x, y):
+    """Two 15-pixel rows: the track (stretched, so uniform along x) and the
+    thumb's start cap, body, end cap and grip."""
+    if y < 15:
+        if x >= 10:
+            return (0, 0, 0, 0)
+        shade = 24 if y in (0, 14) else 30
+        return (shade, shade, shade + 2, 255)
+    ty = y - 15
+    rounded = lambda px, py, cx: (px - cx) ** 2 + (py - 7.5) ** 2 <= 4.5 ** 2
+    inset = lambda px, py: 3 <= py <= 12
+    if x < 4:
+        cover = coverage(lambda px, py: rounded(px, py, 4.5) and inset(px, py), x, ty)
+    elif 5 <= x < 67:
+        cover = coverage(inset, x, ty)
+    elif 66 <= x < 71:
+        cover = coverage(lambda px, py: rounded(px, py, 66.0) and inset(px, py), x, ty)
+    elif 71 <= x < 84:
+        # Three short ridges in the middle of the thumb.
+        body = coverage(inset, x, ty)
+        ridge = x in (74, 77, 80) and 5 <= ty <= 9
+        value = 112 if ridge else 74 - 2 * (ty - 3)
+        return to_bytes((value, value, value + 3, body))
+    else:
+        return (0, 0, 0, 0)
+    value = 74 - 2 * (ty - 3)
+    return to_bytes((value, value, value + 3, cover))
+
+
+def slider_pixel(width, height, x, y):
+    """The track's left cap (0-5), middle (6-15) and right cap (34-39), eight
+    rows high, and the 12 x 12 handle at the right (40-51)."""
+    groove = lambda px, py: 2 <= py <= 7
+    if x < 6:
+        cover = coverage(lambda px, py: groove(px, py) and (px - 4.5) ** 2 + (py - 4) ** 2 <= 2.5 ** 2 or
+                         (px >= 4.5 and groove(px, py)), x, y)
+    elif x < 16:
+        cover = coverage(groove, x, y)
+    elif 34 <= x < 40:
+        cover = coverage(lambda px, py: groove(px, py) and (px - 35.5) ** 2 + (py - 4) ** 2 <= 2.5 ** 2 or
+                         (px <= 35.5 and groove(px, py)), x, y)
+    elif x >= 40 and y < 12:
+        return slider_handle(x - 40, y)
+    else:
+        return (0, 0, 0, 0)
+    # An inset groove: dark, with a faint lit lower lip.
+    value = 70 if y == 6 else 12
+    return to_bytes((value, value, value + 2, cover))
+
+
+def slider_handle(x, y):
+    """A small pointer: a point reaching up into the groove over a body."""
+    outline = lambda px, py: 1 <= py <= 11 and abs(px - 6) <= min(5.5, (py - 1) * 1.1 + 0.6)
+    fill = lambda px, py: 2.5 <= py <= 10 and abs(px - 6) <= min(4.2, (py - 2.5) * 1.1)
+    edge = coverage(outline, x, y)
+    inner = coverage(fill, x, y)
+    value = 196 - 6 * y
+    return to_bytes(over((value, value, value + 2, inner), (34, 34, 36, edge)))
+
+
+def color_wheel_pixel(width, height, x, y):
+    """Left half the wheel, right half the same wheel without colour: hue
+    around the centre, saturation growing outwards, at a quiet level."""
+    import colorsys
+    import math
+    half = width // 2
+    grey = x >= half
+    px = x - half if grey else x
+    centre = half / 2.0
+    radius = centre - 1.5
+
+    def disc(sx, sy):
+        return math.hypot(sx - centre, sy - centre) <= radius
+
+    cover = coverage(disc, px, y)
+    if cover == 0:
+        return (0, 0, 0, 0)
+    dx, dy = px + 0.5 - centre, y + 0.5 - centre
+    distance = min(1.0, math.hypot(dx, dy) / radius)
+    hue = (math.degrees(math.atan2(-dy, dx)) - 103.0) / 360.0 % 1.0
+    r, g, b = colorsys.hsv_to_rgb(hue, 0.75 * distance, 0.42 + 0.08 * distance)
+    if grey:
+        r = g = b = 0.30 + 0.04 * distance
+    rim = coverage(lambda sx, sy: disc(sx, sy) and math.hypot(sx - centre, sy - centre) > radius - 1.0, px, y)
+    colour = over((0.14, 0.14, 0.15, rim / max(cover, 1e-6)), (r, g, b, 1.0))
+    cross = (int(px) == int(centre) or y == int(centre)) and abs(dx) <= 4 and abs(dy) <= 4
+    if cross:
+        colour = over((0.75, 0.75, 0.76, 0.5), colour)
+    return to_bytes((colour[0] * 255, colour[1] * 255, colour[2] * 255, cover * colour[3]))
+
+
+def color_wheel_picker_pixel(width, height, x, y):
+    """A thin light ring around the picked point (9, 10) with a dark halo
+    so that it reads on any colour of the wheel."""
+    import math
+    ring = lambda px, py: 4.0 <= math.hypot(px - 9.0, py - 10.0) <= 5.5
+    halo = lambda px, py: 3.0 <= math.hypot(px - 9.0, py - 10.0) <= 6.5
+    return to_bytes(over((236, 236, 238, coverage(ring, x, y)), (10, 10, 12, 0.8 * coverage(halo, x, y))))
+
+
+PAINTERS = {
+    "ScrollbarImage": scrollbar_pixel,
+    "SliderImage": slider_pixel,
+    "ColorWheelImage": color_wheel_pixel,
+    "ColorWheelPickerImage": color_wheel_picker_pixel,
+}
+
+
 def rows(name, width, height, kind):
+    painter = PAINTERS.get(name)
     result = []
     for y in range(height):
         row = bytearray()
         for x in range(width):
-            r, g, b, a = pixel(name, width, height, x, y)
+            if painter:
+                r, g, b, a = painter(width, height, x, y)
+            else:
+                r, g, b, a = pixel(name, width, height, x, y)
             if kind == "rgb":
                 row += bytes((r, g, b))
             elif kind == "rgba16":
