@@ -7,6 +7,7 @@
 #include "gui/Font.h"
 #include "gui/MouseEvent.h"
 #include "gui/Png.h"
+#include "gui/TextLines.h"
 #include "gui/TimerWindows.h"
 #include "gui/Window.h"
 
@@ -26,20 +27,6 @@ constexpr int kBubbleBorder = 3;
 constexpr int kPointerX = 8;
 constexpr int kPointerWidth = 11;
 constexpr int kPointerHeight = 6;
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string::size_type start = 0;
-  for (;;) {
-    const std::string::size_type end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
 
 }  // namespace
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DesktopFixture.h"
+#include "KovaWindow.h"
+
+namespace GuiTest {
+
+using KovaDesktopWindow = WithKovaResources<DesktopWindow>;
+
+// The window's back buffer, top row first, RGB.
+struct Screen {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+
+  int at(int x, int y, int channel) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + channel]; }
+  // Whether some pixel of the rectangle is brighter than the background.
+  bool hasInk(int left, int top, int right, int bottom) const;
+  // "same", or where and how the two first differ.
+  std::string differenceTo(const Screen& other) const;
+};
+
+// A dark fill over its whole rectangle, as the panels under widgets have.
+class Backdrop : public Gui::Object {
+ public:
+  explicit Backdrop(Gui::Object* parent);
+  void drawEvent() override;
+};
+
+constexpr int kBackdropGrey = 24;
+
+// A desktop test whose main window answers its resource getters from the
+// built-in table, loaded as the application loads it.
+class WidgetTest : public DesktopTest {
+ protected:
+  std::unique_ptr<DesktopWindow> makeWindow() override;
+  Gui::KovaResource& resources() { return static_cast<KovaDesktopWindow*>(mWindow.get())->mResources; }
+  // Draws the window's tree over a cleared background without showing it.
+  Screen render();
+};
+
+}  // namespace GuiTest
