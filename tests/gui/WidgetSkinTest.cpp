@@ -1,4 +1,3 @@
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +19,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-constexpr int kBackground = 30;
 
 using Rgba = std::array<double, 4>;
 
@@ -46,16 +44,6 @@ class Picture {
   std::string mBytes;
 };
 
-// A dark panel under the widgets.
-class Backdrop : public Gui::Object {
- public:
-  explicit Backdrop(Gui::Object* parent) : Gui::Object(parent, -1) {}
-  void drawEvent() override {
-    glColor3ub(kBackground, kBackground, kBackground);
-    glRecti(0, 0, kWidth, kHeight);
-  }
-};
-
 // The texel modulated by the current colour, blended over what lies below.
 Rgba over(const Rgba& texel, const Rgba& colour, const Rgba& below) {
   const double alpha = texel[3] * colour[3];
@@ -66,7 +54,10 @@ Rgba over(const Rgba& texel, const Rgba& colour, const Rgba& below) {
 
 const Rgba kWhite{1, 1, 1, 1};
 const Rgba kHalf{1, 1, 1, 0.5};
-const Rgba kBackdrop{kBackground, kBackground, kBackground, 1};
+const Rgba kBackdrop{GuiTest::kBackdropGrey, GuiTest::kBackdropGrey, GuiTest::kBackdropGrey, 1};
+
+// Nothing but the backdrop below.
+Rgba flat(int, int) { return kBackdrop; }
 
 class WidgetSkinTest : public GuiTest::KovaDesktopTest {
  protected:
@@ -83,7 +74,7 @@ class WidgetSkinTest : public GuiTest::KovaDesktopTest {
   }
 
   Picture skin(const std::string& name) {
-    const Gui::ResourceEntry* entry = window().mResources.find(name);
+    const Gui::ResourceEntry* entry = resources().find(name);
     const std::string path = mFolder->file(name + ".png");
     TestSupport::writeFile(path, std::string(reinterpret_cast<const char*>(entry->data), entry->size));
     Picture picture;
@@ -127,7 +118,7 @@ class WidgetSkinTest : public GuiTest::KovaDesktopTest {
 };
 
 TEST_F(WidgetSkinTest, ScrollbarsDrawTheirTrackAndThumbFromTheSkin) {
-  Backdrop backdrop(mWindow.get());
+  GuiTest::Backdrop backdrop(mWindow.get());
   backdrop.resize(kWidth, kHeight);
   Gui::Scrollbar horizontal(mWindow.get(), 0);
   horizontal.setPosition(20, 20, true);
@@ -142,11 +133,10 @@ TEST_F(WidgetSkinTest, ScrollbarsDrawTheirTrackAndThumbFromTheSkin) {
   }
   const Picture image = skin("ScrollbarImage");
   const Picture shot = screenshot();
-  const auto plain = [](int, int) { return kBackdrop; };
   // The thumb (50 pixels at 80) over the track, whose column is the same everywhere.
   const auto track = [&](int, int j) { return over(image.at(5, j), kWhite, kBackdrop); };
-  expectBlock(shot, 20, 20, image, 0, 0, 1, 15, kWhite, plain, "track");
-  expectBlock(shot, 219, 20, image, 0, 0, 1, 15, kWhite, plain, "track end");
+  expectBlock(shot, 20, 20, image, 0, 0, 1, 15, kWhite, flat, "track");
+  expectBlock(shot, 219, 20, image, 0, 0, 1, 15, kWhite, flat, "track end");
   expectBlock(shot, 100, 20, image, 0, 15, 4, 15, kWhite, track, "thumb start");
   expectBlock(shot, 118, 20, image, 71, 15, 13, 15, kWhite, track, "grip");
   // The vertical bar is the same strip turned a quarter clockwise.
@@ -156,7 +146,7 @@ TEST_F(WidgetSkinTest, ScrollbarsDrawTheirTrackAndThumbFromTheSkin) {
 }
 
 TEST_F(WidgetSkinTest, SlidersShadeTheirRangeAndMarkAHandleOutsideIt) {
-  Backdrop backdrop(mWindow.get());
+  GuiTest::Backdrop backdrop(mWindow.get());
   backdrop.resize(kWidth, kHeight);
   Gui::Slider plain(mWindow.get(), 0, false);
   Gui::Slider restricted(mWindow.get(), 0, false);
@@ -178,27 +168,26 @@ TEST_F(WidgetSkinTest, SlidersShadeTheirRangeAndMarkAHandleOutsideIt) {
 
   const Picture image = skin("SliderImage");
   const Picture shot = screenshot();
-  const auto backdrop_ = [](int, int) { return kBackdrop; };
   const auto middle = [&](int, int j) { return over(image.at(10, j), kWhite, kBackdrop); };
-  expectBlock(shot, 20, 50, image, 0, 0, 6, 8, kWhite, backdrop_, "left cap");
-  expectBlock(shot, 314, 50, image, 34, 0, 6, 8, kWhite, backdrop_, "right cap");
+  expectBlock(shot, 20, 50, image, 0, 0, 6, 8, kWhite, flat, "left cap");
+  expectBlock(shot, 314, 50, image, 34, 0, 6, 8, kWhite, flat, "right cap");
   // 300 pixels over 0 .. 99: value 50 at 148, the handle from 145, at half opacity.
   const auto underHandle = [&](int, int j) { return j + 3 < 8 ? middle(0, j + 3) : kBackdrop; };
   expectBlock(shot, 20 + 145, 53, image, 40, 0, 12, 12, kHalf, underHandle, "handle");
   // Outside [20, 80] the track is shaded; the handle at 90 is red.
   expectBlock(shot, 40, 80, image, 10, 0, 1, 8, Rgba{0.4, 0.4, 0.4, 0.5}, middle, "shaded track");
-  expectBlock(shot, 200, 80, image, 10, 0, 1, 8, kWhite, backdrop_, "allowed track");
+  expectBlock(shot, 200, 80, image, 10, 0, 1, 8, kWhite, flat, "allowed track");
   expectBlock(shot, 20 + 264, 83, image, 40, 0, 12, 12, Rgba{1, 0.5, 0.5, 0.5},
               [&](int i, int j) {
                 return j + 3 < 8 ? over(image.at(10, j + 3), Rgba{0.4, 0.4, 0.4, 0.5}, middle(i, j + 3)) : kBackdrop;
               },
               "red handle");
   // A locked slider draws everything at half opacity.
-  expectBlock(shot, 20, 110, image, 0, 0, 6, 8, kHalf, backdrop_, "locked left cap");
+  expectBlock(shot, 20, 110, image, 0, 0, 6, 8, kHalf, flat, "locked left cap");
 }
 
 TEST_F(WidgetSkinTest, AColourWheelShowsItsHalfAndThePickerOnThePoint) {
-  Backdrop backdrop(mWindow.get());
+  GuiTest::Backdrop backdrop(mWindow.get());
   backdrop.resize(kWidth, kHeight);
   Gui::ColorWheel enabled(mWindow.get(), 1.0, false);
   Gui::ColorWheel disabled(mWindow.get(), 1.0, false);
@@ -213,14 +202,13 @@ TEST_F(WidgetSkinTest, AColourWheelShowsItsHalfAndThePickerOnThePoint) {
   const Picture wheel = skin("ColorWheelImage");
   const Picture picker = skin("ColorWheelPickerImage");
   const Picture shot = screenshot();
-  const auto backdrop_ = [](int, int) { return kBackdrop; };
-  expectBlock(shot, 20 + 52, 150 + 52, wheel, 52, 52, 20, 20, kWhite, backdrop_, "wheel centre");
-  expectBlock(shot, 180 + 52, 150 + 52, wheel, 124 + 52, 52, 20, 20, kWhite, backdrop_, "disabled wheel centre");
+  expectBlock(shot, 20 + 52, 150 + 52, wheel, 52, 52, 20, 20, kWhite, flat, "wheel centre");
+  expectBlock(shot, 180 + 52, 150 + 52, wheel, 124 + 52, 52, 20, 20, kWhite, flat, "disabled wheel centre");
   // The picker's (9, 10) lies on the point: 31 pixels right of and 15 above the centre.
   const auto wheelBelow = [&](int i, int j) { return over(wheel.at(84 + i, 37 + j), kWhite, kBackdrop); };
   expectBlock(shot, 20 + 84, 150 + 37, picker, 0, 0, 19, 20, kWhite, wheelBelow, "picker");
   // No picker on the disabled wheel.
-  expectBlock(shot, 180 + 84, 150 + 37, wheel, 124 + 84, 37, 19, 20, kWhite, backdrop_, "disabled without picker");
+  expectBlock(shot, 180 + 84, 150 + 37, wheel, 124 + 84, 37, 19, 20, kWhite, flat, "disabled without picker");
 }
 
 }  // namespace
