@@ -165,6 +165,10 @@ TEST_F(WidgetSkinTest, SlidersShadeTheirRangeAndMarkAHandleOutsideIt) {
   restricted.setRangeRestricted(true);
   locked.setValue(30, true, false, false);
   locked.lockInput();
+  Gui::Slider vertical(mWindow.get(), 1, false);
+  vertical.setPosition(400, 50, true);
+  vertical.resize(21, 200);
+  vertical.setValue(50, true, false, false);
 
   const Picture image = skin("SliderImage");
   const Picture shot = screenshot();
@@ -184,6 +188,14 @@ TEST_F(WidgetSkinTest, SlidersShadeTheirRangeAndMarkAHandleOutsideIt) {
               "red handle");
   // A locked slider draws everything at half opacity.
   expectBlock(shot, 20, 110, image, 0, 0, 6, 8, kHalf, flat, "locked left cap");
+  // A vertical slider is the strip turned a quarter anticlockwise, its start
+  // at the bottom: 200 pixels over 0 .. 99 put 50 at 97, the handle from 94.
+  const auto upwards = [](int i, int j) { return std::make_pair(j, 199 - i); };
+  expectBlock(shot, 400, 50, image, 0, 0, 6, 8, kWhite, flat, "vertical start cap", upwards);
+  expectBlock(shot, 400, 50, image, 34, 0, 6, 8, kWhite, flat, "vertical end cap",
+              [](int i, int j) { return std::make_pair(j, 5 - i); });
+  expectBlock(shot, 403, 50 + 94, image, 40, 0, 12, 12, kHalf, underHandle, "vertical handle",
+              [](int i, int j) { return std::make_pair(j, 11 - i); });
 }
 
 TEST_F(WidgetSkinTest, AColourWheelShowsItsHalfAndThePickerOnThePoint) {
