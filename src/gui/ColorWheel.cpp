@@ -53,12 +53,6 @@ void ColorWheel::setValue(const Xy<double>& point, bool silent) {
 
 Xy<double> ColorWheel::getValue() const { return Xy<double>(mValue.x * mDirection, mValue.y * mDirection); }
 
-bool ColorWheel::contains(int x, int y) const {
-  const int left = getX(true);
-  const int top = getY(true);
-  return x >= left && x <= left + mWidth && y >= top && y <= top + mHeight;
-}
-
 void ColorWheel::mousePressEvent(MouseEvent& event) {
   Control::mousePressEvent(event);
   pressed(event);
@@ -72,7 +66,7 @@ void ColorWheel::mouseDoubleClickEvent(MouseEvent& event) {
 void ColorWheel::pressed(MouseEvent& event) {
   if (!mEnabled) return;
   Window* window = getWindow();
-  if (contains(event.getX(), event.getY())) {
+  if (isOnObject(this, event.getX(), event.getY())) {
     event.addParticipant(this);
     // A second button during a drag must not hide the pointer or grab twice:
     // one release ends the drag.

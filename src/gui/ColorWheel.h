@@ -41,10 +41,9 @@ class ColorWheel : public Control {
   boost::signals2::signal<void(std::string)> mReleased;
 
  protected:
-  // The press handling a double click shares.
+  // The press handling a double click shares; a press on the edge counts as
+  // inside.
   void pressed(MouseEvent& event);
-  // Edges included.
-  bool contains(int x, int y) const;
 
   double mMaxRadius;
   Png* mWheelImage;
