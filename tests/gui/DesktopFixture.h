@@ -59,8 +59,6 @@ class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // The main window the test runs; one without resources unless overridden.
-  virtual std::unique_ptr<DesktopWindow> makeWindow();
 
   // The main window; a fixture whose tests draw skins answers with one that
   // holds the built-in resources.

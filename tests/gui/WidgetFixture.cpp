@@ -36,12 +36,6 @@ void Backdrop::drawEvent() {
   glRecti(0, 0, mWidth, mHeight);
 }
 
-std::unique_ptr<DesktopWindow> WidgetTest::makeWindow() {
-  auto window = std::make_unique<KovaDesktopWindow>(mApplication.get());
-  window->initGui();
-  return window;
-}
-
 Screen WidgetTest::render() {
   mWindow->drawFrame();
   glClearColor(kBackdropGrey / 255.0f, kBackdropGrey / 255.0f, kBackdropGrey / 255.0f, 1.0f);

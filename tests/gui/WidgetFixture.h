@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "DesktopFixture.h"
-#include "KovaWindow.h"
+#include "KovaDesktopFixture.h"
 
 namespace GuiTest {
-
-using KovaDesktopWindow = WithKovaResources<DesktopWindow>;
 
 // The window's back buffer, top row first, RGB.
 struct Screen {
@@ -34,12 +31,10 @@ class Backdrop : public Gui::Object {
 
 constexpr int kBackdropGrey = 24;
 
-// A desktop test whose main window answers its resource getters from the
-// built-in table, loaded as the application loads it.
-class WidgetTest : public DesktopTest {
+// A desktop test of skinned widgets that also reads back what they draw.
+class WidgetTest : public KovaDesktopTest {
  protected:
-  std::unique_ptr<DesktopWindow> makeWindow() override;
-  Gui::KovaResource& resources() { return static_cast<KovaDesktopWindow*>(mWindow.get())->mResources; }
+  Gui::KovaResource& resources() { return window().mResources; }
   // Draws the window's tree over a cleared background without showing it.
   Screen render();
 };
