@@ -9,6 +9,7 @@
 #include "gui/Checkbox.h"
 #include "gui/Control.h"
 #include "gui/Dialog.h"
+#include "gui/Font.h"
 #include "gui/ScrollingArea.h"
 #include "gui/TimerInterface.h"
 #include "gui/Tooltip.h"
@@ -132,12 +133,16 @@ TEST_F(RealInputTest, ATooltipShowsAboveItsControlAndAPressHidesIt) {
   tooltip->getTimer()->mTimeout(tooltip->getTimer());
   ASSERT_TRUE(pumpUntil([&] { return tooltip->isShown(); }));
   const GuiTest::Screen shown = render();
-  // The bubble and its pointer lie in the 8 px gap and the box above the
-  // control, centred on it.
-  EXPECT_TRUE(shown.hasInk(150, 160, 250, 200));
-  EXPECT_TRUE(shown.hasInk(195, 192, 206, 199));
-  EXPECT_FALSE(shown.hasInk(0, 0, 400, 150));
-  EXPECT_FALSE(shown.hasInk(0, 160, 100, 200));
+  // One line of the 10-point font: a box 26 px high ending 8 px above the
+  // control, centred on it, and the pointer reaching down into the gap.
+  ASSERT_EQ(mWindow->getDefaultFont()->getSize(), 10);
+  EXPECT_TRUE(shown.hasInk(150, 166, 250, 192));
+  EXPECT_FALSE(shown.hasInk(0, 0, 400, 166));
+  EXPECT_FALSE(shown.hasInk(0, 166, 140, 200));
+  EXPECT_FALSE(shown.hasInk(260, 166, 400, 200));
+  EXPECT_TRUE(shown.hasInk(196, 192, 205, 195));
+  EXPECT_FALSE(shown.hasInk(150, 192, 194, 200));
+  EXPECT_FALSE(shown.hasInk(150, 197, 250, 200));
 
   xdotool({"click", "1"});
   ASSERT_TRUE(pumpUntil([&] { return !tooltip->isShown(); }));

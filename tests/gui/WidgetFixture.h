@@ -16,7 +16,8 @@ struct Screen {
   std::vector<unsigned char> rgb;
 
   int at(int x, int y, int channel) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + channel]; }
-  // Whether some pixel of the rectangle is brighter than the background.
+  // Whether some pixel of the rectangle [left, right) x [top, bottom)
+  // differs from the backdrop.
   bool hasInk(int left, int top, int right, int bottom) const;
   // "same", or where and how the two first differ.
   std::string differenceTo(const Screen& other) const;
