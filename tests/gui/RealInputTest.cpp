@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WidgetFixture.h"
@@ -130,7 +131,9 @@ TEST_F(RealInputTest, ATooltipShowsAboveItsControlAndAPressHidesIt) {
   EXPECT_FALSE(tooltip->isShown());
   EXPECT_FALSE(render().hasInk(0, 0, 400, 200));
 
-  tooltip->getTimer()->mTimeout(tooltip->getTimer());
+  // The timeout comes from another thread, as the timer service's does.
+  std::thread([tooltip] { tooltip->getTimer()->mTimeout(tooltip->getTimer()); }).join();
+  EXPECT_FALSE(tooltip->isShown());
   ASSERT_TRUE(pumpUntil([&] { return tooltip->isShown(); }));
   const GuiTest::Screen shown = render();
   // One line of the 10-point font: a box 26 px high ending 8 px above the
