@@ -167,8 +167,165 @@ PAINTERS = {
 }
 
 
+def inside_rounded(px, py, left, top, right, bottom, radius):
+    """Whether the point lies in the rectangle [left, right) x [top, bottom)
+    with corners rounded by radius."""
+    if not (left <= px < right and top <= py < bottom):
+        return False
+    cx = min(max(px, left + radius), right - radius)
+    cy = min(max(py, top + radius), bottom - radius)
+    return (px - cx) ** 2 + (py - cy) ** 2 <= radius ** 2
+
+
+def framed_box(x, y, box, radius, fill, edge, highlight=None):
+    """A rounded box with a one-pixel edge and a vertical fill ramp from
+    fill[0] at the top to fill[1] at the bottom; highlight, when given, is
+    the row just inside the top edge. Colours are grey levels or (r, g, b)."""
+    left, top, right, bottom = box
+    outer = coverage(lambda px, py: inside_rounded(px, py, left, top, right, bottom, radius), x, y)
+    if outer == 0:
+        return (0, 0, 0, 0)
+    inner = coverage(lambda px, py: inside_rounded(px, py, left + 1, top + 1, right - 1, bottom - 1,
+                                                   max(radius - 1, 0.5)), x, y)
+    rgb = lambda c: (c, c, c + 2) if isinstance(c, int) else c
+    share = (y - top) / max(1, bottom - top - 1)
+    body = tuple(a + (b - a) * share for a, b in zip(rgb(fill[0]), rgb(fill[1])))
+    if highlight is not None and y == top + 1:
+        body = rgb(highlight)
+    colour = over(body + (inner,), rgb(edge) + (1.0,))
+    return to_bytes((colour[0], colour[1], colour[2], outer))
+
+
+# Button states in strip order for the default mask: normal, pressed,
+# active, pressed while active, disabled.
+BUTTON_FRAMES = [
+    ((62, 50), 22, 74),
+    ((36, 42), 18, None),
+    (((18, 84, 132), (12, 66, 106)), (4, 34, 56), (40, 116, 168)),
+    (((10, 56, 90), (14, 70, 112)), (2, 26, 44), None),
+    ((44, 42), 34, None),
+]
+
+
+def button_pixel(width, height, x, y):
+    frame = width // len(BUTTON_FRAMES)
+    fill, edge, highlight = BUTTON_FRAMES[x // frame]
+    return framed_box(x % frame, y, (0, 0, frame, height), 3.0, fill, edge, highlight)
+
+
+def ring_and_dot(px, py, cx, cy, dot):
+    """A radio mark: a dark well with a light ring and, when selected, an
+    accent dot."""
+    well = coverage(lambda sx, sy: (sx - cx) ** 2 + (sy - cy) ** 2 <= 5.5 ** 2, px, py)
+    if well == 0:
+        return (0, 0, 0, 0)
+    ring = coverage(lambda sx, sy: 4.6 ** 2 <= (sx - cx) ** 2 + (sy - cy) ** 2 <= 5.5 ** 2, px, py)
+    colour = over((96, 96, 100, ring / well), (22, 22, 24, 1.0))
+    if dot:
+        mark = coverage(lambda sx, sy: (sx - cx) ** 2 + (sy - cy) ** 2 <= 2.6 ** 2, px, py)
+        colour = over((0, 151, 242, mark), colour)
+    return to_bytes((colour[0], colour[1], colour[2], well))
+
+
+def radio_button_pixel(width, height, x, y):
+    """Two frames: selected, then unselected."""
+    frame = width // 2
+    return ring_and_dot(x % frame, y, frame / 2.0, height / 2.0, x < frame)
+
+
+def check_mark(px, py):
+    """A tick through (6, 10), (8.5, 12.5) and (14, 7), 1.6 px thick."""
+    def near(ax, ay, bx, by):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+        return (px - ax - t * dx) ** 2 + (py - ay - t * dy) ** 2 <= 0.8 ** 2
+    return near(6.0, 10.0, 8.5, 12.5) or near(8.5, 12.5, 14.0, 7.0)
+
+
+def checkbox_pixel(width, height, x, y):
+    """Four 20-pixel frames: unchecked, hover (unused), checked, partial."""
+    frame = width // 4
+    index, px = x // frame, x % frame
+    box = (3, 3, 17, 17)
+    if index >= 2:
+        base = framed_box(px, y, box, 2.0, ((0, 104, 168), (0, 84, 138)), (0, 48, 80))
+    else:
+        base = framed_box(px, y, box, 2.0, (22, 26), 92 if index == 0 else 110)
+    if base[3] == 0 or index < 2:
+        return base
+    mark = (lambda qx, qy: check_mark(qx, qy)) if index == 2 else (lambda qx, qy: 6 <= qx < 14 and 9 <= qy < 11)
+    colour = over((236, 240, 244, coverage(mark, px, y)), base[:3] + (1.0,))
+    return to_bytes(colour[:3] + (base[3] / 255.0,))
+
+
+def tooltip_pixel(width, height, x, y):
+    """The bubble in the upper 16 rows, the pointer below it at (8, 16),
+    11 x 6, pointing down."""
+    fill, edge = (50, 46), 16
+    if y < 16:
+        return framed_box(x, y, (0, 0, width, 16), 3.0, fill, edge, 62)
+    if not 8 <= x < 19:
+        return (0, 0, 0, 0)
+    tip = lambda px, py: abs(px - 13.5) <= 5.5 - (py - 16)
+    inner = lambda px, py: abs(px - 13.5) <= 4.2 - (py - 16)
+    colour = over((fill[1], fill[1], fill[1] + 2, coverage(inner, x, y)), (edge, edge, edge + 2, 1.0))
+    return to_bytes((colour[0], colour[1], colour[2], coverage(tip, x, y)))
+
+
+def dialog_pixel(width, height, x, y):
+    """A 34-pixel title bar over the body, one dark edge, a faint light line
+    under the top edge and a hairline between bar and body."""
+    value = framed_box(x, y, (0, 0, width, height), 3.0, (56, 46) if y < 34 else (34, 32), 12, 76)
+    if y == 33 and 0 < x < width - 1:
+        return (22, 22, 24, 255)
+    return value
+
+
+def dialog_shadow_pixel(width, height, x, y):
+    """A soft shadow around a box inset by 40 pixels."""
+    import math
+    dx = max(40 - (x + 0.5), 0, (x + 0.5) - (width - 40))
+    dy = max(40 - (y + 0.5), 0, (y + 0.5) - (height - 40))
+    distance = math.hypot(dx, dy)
+    return to_bytes((0, 0, 0, 0.55 * math.exp(-(distance / 14.0) ** 2)))
+
+
+def group_pixel(title_rows):
+    """A panel frame: title_rows lighter rows at the top over a darker body."""
+    def paint(width, height, x, y):
+        fill = (44, 40) if y < title_rows else (30, 30)
+        return framed_box(x, y, (0, 0, width, height), 3.0, fill, 18, 56 if title_rows else None)
+    return paint
+
+
+def group_small_pixel(width, height, x, y):
+    """An outline only, one grey line one pixel inside the image."""
+    line = coverage(lambda px, py: inside_rounded(px, py, 1, 1, width - 1, height - 1, 3.0) and
+                    not inside_rounded(px, py, 2, 2, width - 2, height - 2, 2.0), x, y)
+    return to_bytes((70, 70, 74, line))
+
+
+def group_separator_pixel(width, height, x, y):
+    """A groove: a dark row over a light one."""
+    return {2: (16, 16, 18, 255), 3: (58, 58, 62, 255)}.get(y, (0, 0, 0, 0))
+
+
+WIDGET_PAINTERS = {
+    "ButtonImage": button_pixel,
+    "RadioButtonImage": radio_button_pixel,
+    "CheckboxImage": checkbox_pixel,
+    "TooltipImage": tooltip_pixel,
+    "Dialog": dialog_pixel,
+    "DialogShadow": dialog_shadow_pixel,
+    "GroupWithTitle": group_pixel(34),
+    "GroupWithoutTitle": group_pixel(0),
+    "GroupSmall": group_small_pixel,
+    "GroupSeparator": group_separator_pixel,
+}
+
+
 def rows(name, width, height, kind):
-    painter = PAINTERS.get(name)
+    painter = PAINTERS.get(name) or WIDGET_PAINTERS.get(name)
     result = []
     for y in range(height):
         row = bytearray()

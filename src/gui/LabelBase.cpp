@@ -11,6 +11,7 @@
 #include "gui/ResourceEntry.h"
 #include "gui/TextLines.h"
 #include "gui/Window.h"
+#include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedColor.h"
 
 namespace Gui {
@@ -195,8 +196,12 @@ void LabelBase::drawBackground() {
   }
   if (mBackgroundColor == 0) return;
   sefra::scoped_color saved;
-  glColor4ub(static_cast<GLubyte>(redOf(mBackgroundColor)), static_cast<GLubyte>(greenOf(mBackgroundColor)),
-             static_cast<GLubyte>(blueOf(mBackgroundColor)), static_cast<GLubyte>(alphaOf(mBackgroundColor)));
+  sefra::scoped_attrib blending(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(static_cast<float>(redOf(mBackgroundColor)) / 255.0f, static_cast<float>(greenOf(mBackgroundColor)) / 255.0f,
+            static_cast<float>(blueOf(mBackgroundColor)) / 255.0f,
+            static_cast<float>(alphaOf(mBackgroundColor)) / 255.0f * getDrawingOpacity());
   glBegin(GL_QUADS);
   glVertex2i(0, 0);
   glVertex2i(0, mHeight);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t kSelectedTextColor = 0x0097F2FF;
 constexpr int kDisabledGrey = 145;
+constexpr float kDisabledOpacity = 0.5f;
 constexpr int kTextPadding = 18;
 
 }  // namespace
@@ -56,7 +57,7 @@ void RadioButton::drawEvent() {
   if (!mEnabled) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+    glColor4f(1.0f, 1.0f, 1.0f, kDisabledOpacity * getDrawingOpacity());
   }
   const bool lit = mSelected || (mHover && mPressed);
   const int frameWidth = mSkin->getWidth() / 2;

@@ -106,6 +106,9 @@ TEST_F(LabelTest, DisabledTextKeepsItsShadowAndABackgroundColourFillsWithItsAlph
   EXPECT_EQ(filled.at(80, 45, 1), 0x40);
   EXPECT_EQ(filled.at(80, 45, 2), 0x50);
   EXPECT_EQ(filled.at(140, 45, 0), GuiTest::kBackdropGrey);
+  // Half its alpha: half over what lies beneath.
+  label.setBackgroundColor(0xF0F0F080);
+  EXPECT_NEAR(render().at(80, 45, 0), (0xF0 * 128 + GuiTest::kBackdropGrey * 127) / 255, 1);
 }
 
 TEST_F(LabelTest, MeasuresAndSizesToTextAndBackground) {

@@ -3,14 +3,23 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace GuiTest {
+
+namespace {
+
+// Dark skins differ little from the backdrop; antialiasing and blending
+// differ by less.
+constexpr int kInkThreshold = 6;
+
+}  // namespace
 
 bool Screen::hasInk(int left, int top, int right, int bottom) const {
   for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
     for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
-      if (at(x, y, 0) > kBackdropGrey + 40 || at(x, y, 1) > kBackdropGrey + 40 || at(x, y, 2) > kBackdropGrey + 40) {
-        return true;
+      for (int channel = 0; channel < 3; ++channel) {
+        if (std::abs(at(x, y, channel) - kBackdropGrey) > kInkThreshold) return true;
       }
     }
   }
@@ -34,12 +43,6 @@ Backdrop::Backdrop(Gui::Object* parent) : Gui::Object(parent, -1) { mName = "Bac
 void Backdrop::drawEvent() {
   glColor3ub(kBackdropGrey, kBackdropGrey, kBackdropGrey);
   glRecti(0, 0, mWidth, mHeight);
-}
-
-std::unique_ptr<DesktopWindow> WidgetTest::makeWindow() {
-  auto window = std::make_unique<KovaDesktopWindow>(mApplication.get());
-  window->initGui();
-  return window;
 }
 
 Screen WidgetTest::render() {

@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "DesktopFixture.h"
-#include "KovaWindow.h"
+#include "KovaDesktopFixture.h"
 
 namespace GuiTest {
-
-using KovaDesktopWindow = WithKovaResources<DesktopWindow>;
 
 // The window's back buffer, top row first, RGB.
 struct Screen {
@@ -19,7 +16,8 @@ struct Screen {
   std::vector<unsigned char> rgb;
 
   int at(int x, int y, int channel) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + channel]; }
-  // Whether some pixel of the rectangle is brighter than the background.
+  // Whether some pixel of the rectangle [left, right) x [top, bottom)
+  // differs from the backdrop.
   bool hasInk(int left, int top, int right, int bottom) const;
   // "same", or where and how the two first differ.
   std::string differenceTo(const Screen& other) const;
@@ -34,12 +32,10 @@ class Backdrop : public Gui::Object {
 
 constexpr int kBackdropGrey = 24;
 
-// A desktop test whose main window answers its resource getters from the
-// built-in table, loaded as the application loads it.
-class WidgetTest : public DesktopTest {
+// A desktop test of skinned widgets that also reads back what they draw.
+class WidgetTest : public KovaDesktopTest {
  protected:
-  std::unique_ptr<DesktopWindow> makeWindow() override;
-  Gui::KovaResource& resources() { return static_cast<KovaDesktopWindow*>(mWindow.get())->mResources; }
+  Gui::KovaResource& resources() { return window().mResources; }
   // Draws the window's tree over a cleared background without showing it.
   Screen render();
 };
