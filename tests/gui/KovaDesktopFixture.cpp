@@ -7,6 +7,12 @@
 
 namespace GuiTest {
 
+std::unique_ptr<DesktopWindow> KovaDesktopTest::makeWindow() {
+  auto window = std::make_unique<KovaDesktopWindow>(mApplication.get());
+  window->mResources.load(window.get());
+  return window;
+}
+
 Gui::Xy<int> KovaDesktopTest::pointer() {
   std::string output;
   TestSupport::runProgram({"xdotool", "getmouselocation", "--shell"}, &output);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "KovaDesktopFixture.h"
+#include "WidgetFixture.h"
 #include "gui/ColorWheel.h"
 #include "gui/KovaResource.h"
 #include "gui/ResourceEntry.h"
@@ -59,10 +59,10 @@ const Rgba kBackdrop{GuiTest::kBackdropGrey, GuiTest::kBackdropGrey, GuiTest::kB
 // Nothing but the backdrop below.
 Rgba flat(int, int) { return kBackdrop; }
 
-class WidgetSkinTest : public GuiTest::KovaDesktopTest {
+class WidgetSkinTest : public GuiTest::WidgetTest {
  protected:
   void SetUp() override {
-    GuiTest::KovaDesktopTest::SetUp();
+    GuiTest::WidgetTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     mWindow->resize(kWidth, kHeight);
     ASSERT_TRUE(pumpUntil([this] { return mWindow->getWidth() == kWidth; }));
@@ -70,7 +70,7 @@ class WidgetSkinTest : public GuiTest::KovaDesktopTest {
   }
   void TearDown() override {
     mFolder.reset();
-    GuiTest::KovaDesktopTest::TearDown();
+    GuiTest::WidgetTest::TearDown();
   }
 
   Picture skin(const std::string& name) {
