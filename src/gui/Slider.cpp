@@ -30,6 +30,15 @@ constexpr int kPreferredHeightExtra = 8;
 
 int truncated(double value) { return Kova::truncateToInt32(value); }
 
+// base + sign * whole units, saturated to the int range; a track too short to
+// have steps gives infinite or undefined units, which leave the value at a
+// bound or where it was.
+int shifted(int base, int sign, float units) {
+  if (std::isnan(units)) return base;
+  const double value = base + sign * std::trunc(static_cast<double>(units));
+  return static_cast<int>(std::max(-2147483648.0, std::min(value, 2147483647.0)));
+}
+
 }  // namespace
 
 Slider::Slider(Object* parent, int orientation, bool inverted)
@@ -135,10 +144,10 @@ void Slider::startFineDrag(const MouseEvent& event) {
 void Slider::jumpTo(const MouseEvent& event) {
   const int along = mOrientation == 0 ? mapToLocalX(event.getX()) - kTrackInset
                                       : mHeight - mapToLocalY(event.getY()) - kTrackInset;
-  const int steps = truncated(static_cast<float>(along) / step());
+  const float steps = static_cast<float>(along) / step();
   // An inverted slider draws mMaximum at the track's start, so a click counts
   // from there.
-  setValue(mDirection < 0 ? mMaximum - steps : mMinimum + steps, false, true, true);
+  setValue(mDirection < 0 ? shifted(mMaximum, -1, steps) : shifted(mMinimum, 1, steps), false, true, true);
 }
 
 void Slider::mouseMoveEvent(MouseEvent& event) {
@@ -169,10 +178,8 @@ int Slider::fineDragValue(const MouseEvent& event) {
 }
 
 int Slider::dragValue(const MouseEvent& event) const {
-  if (mOrientation == 0) {
-    return mPressValue - mDirection * truncated(static_cast<float>(mPressPos - event.getX()) / step());
-  }
-  return mPressValue + mDirection * truncated(static_cast<float>(mPressPos - event.getY()) / step());
+  if (mOrientation == 0) return shifted(mPressValue, -mDirection, static_cast<float>(mPressPos - event.getX()) / step());
+  return shifted(mPressValue, mDirection, static_cast<float>(mPressPos - event.getY()) / step());
 }
 
 void Slider::mouseReleaseEvent(MouseEvent& event) {

@@ -226,6 +226,25 @@ TEST(SliderTest, ALockedSliderIgnoresTheMouse) {
   EXPECT_TRUE(f.press(40, 25));
 }
 
+TEST(SliderTest, ATrackTooShortForStepsJumpsAndDragsToItsBounds) {
+  // Six pixels leave no track: zero pixels a step.
+  Fixture f(0, false, 6);
+  f.slider.setRange(-50, 50);
+  f.press(13, 25);
+  EXPECT_EQ(f.slider.getValue(), -50);
+  f.move(14, 25);
+  EXPECT_EQ(f.slider.getValue(), 50);
+  f.move(12, 25);
+  EXPECT_EQ(f.slider.getValue(), -50);
+  f.release(12, 25);
+  Fixture inverted(0, true, 6);
+  inverted.slider.setRange(-50, 50);
+  inverted.press(13, 25);
+  EXPECT_EQ(inverted.slider.getValue(), 50);
+  inverted.move(14, 25);
+  EXPECT_EQ(inverted.slider.getValue(), -50);
+}
+
 TEST(SliderTest, ASingleValueRangeHasNoHandlePosition) {
   Fixture f;
   f.slider.setRange(7, 7);
