@@ -32,12 +32,308 @@ def pixel(name, width, height, x, y):
     return value + (alpha,)
 
 
+def coverage(inside, x, y, samples=4):
+    """The share of the pixel (x, y) for which inside(px, py) holds, from
+    samples x samples points: smooth edges for round shapes."""
+    hits = 0
+    for sy in range(samples):
+        for sx in range(samples):
+            if inside(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples):
+                hits += 1
+    return hits / (samples * samples)
+
+
+def over(top, bottom):
+    """Straight-alpha compositing of two (r, g, b, a) pixels with a in 0..1."""
+    alpha = top[3] + bottom[3] * (1 - top[3])
+    if alpha <= 0:
+        return (0, 0, 0, 0)
+    mix = [(top[i] * top[3] + bottom[i] * bottom[3] * (1 - top[3])) / alpha for i in range(3)]
+    return (mix[0], mix[1], mix[2], alpha)
+
+
+def to_bytes(value):
+    r, g, b, a = value
+    clip = lambda v: max(0, min(255, int(round(v))))
+    return (clip(r), clip(g), clip(b), clip(a * 255))
+
+
+def scrollbar_pixel(width, height, x, y):
+    """Two 15-pixel rows: the track (stretched, so uniform along x) and the
+    thumb's start cap, body, end cap and grip. Stretched parts are filtered
+    linearly, so the texels beside them repeat their edge instead of fading
+    to transparent black."""
+    if y < 15:
+        shade = 12 if y in (0, 14) else 17
+        return (shade, shade, shade + 2, 255)
+    ty = y - 15
+    rounded = lambda px, py, cx: (px - cx) ** 2 + (py - 7.5) ** 2 <= 4.5 ** 2
+    inset = lambda px, py: 3 <= py <= 12
+    if x < 4:
+        cover = coverage(lambda px, py: rounded(px, py, 4.5) and inset(px, py), x, ty)
+    elif 4 <= x < 67:
+        cover = coverage(inset, x, ty)
+    elif 66 <= x < 71:
+        cover = coverage(lambda px, py: rounded(px, py, 66.0) and inset(px, py), x, ty)
+    elif 71 <= x < 84:
+        # Three short ridges in the middle of the thumb.
+        body = coverage(inset, x, ty)
+        ridge = x in (74, 77, 80) and 5 <= ty <= 9
+        value = 112 if ridge else 74 - 2 * (ty - 3)
+        return to_bytes((value, value, value + 3, body))
+    else:
+        return (0, 0, 0, 0)
+    value = 74 - 2 * (ty - 3)
+    return to_bytes((value, value, value + 3, cover))
+
+
+def slider_pixel(width, height, x, y):
+    """The track's left cap (0-5), middle (6-15) and right cap (34-39), eight
+    rows high, and the 12 x 12 handle at the right (40-51)."""
+    groove = lambda px, py: 2 <= py <= 7
+    if x < 6:
+        cover = coverage(lambda px, py: groove(px, py) and (px - 4.5) ** 2 + (py - 4) ** 2 <= 2.5 ** 2 or
+                         (px >= 4.5 and groove(px, py)), x, y)
+    elif x < 34:
+        # The middle (6-15) and, beside it, its repeat for the linear filter.
+        cover = coverage(groove, x, y)
+    elif 34 <= x < 40:
+        cover = coverage(lambda px, py: groove(px, py) and (px - 35.5) ** 2 + (py - 4) ** 2 <= 2.5 ** 2 or
+                         (px <= 35.5 and groove(px, py)), x, y)
+    elif x >= 40 and y < 12:
+        return slider_handle(x - 40, y)
+    else:
+        return (0, 0, 0, 0)
+    # An inset groove: dark, with a faint lit lower lip.
+    value = 70 if y == 6 else 12
+    return to_bytes((value, value, value + 2, cover))
+
+
+def slider_handle(x, y):
+    """A small pointer: a point reaching up into the groove over a body."""
+    outline = lambda px, py: 1 <= py <= 11 and abs(px - 6) <= min(5.5, (py - 1) * 1.1 + 0.6)
+    fill = lambda px, py: 2.5 <= py <= 10 and abs(px - 6) <= min(4.2, (py - 2.5) * 1.1)
+    edge = coverage(outline, x, y)
+    inner = coverage(fill, x, y)
+    value = 196 - 6 * y
+    return to_bytes(over((value, value, value + 2, inner), (34, 34, 36, edge)))
+
+
+def color_wheel_pixel(width, height, x, y):
+    """Left half the wheel, right half the same wheel without colour: hue
+    around the centre, saturation growing outwards, at a quiet level."""
+    import colorsys
+    import math
+    half = width // 2
+    grey = x >= half
+    px = x - half if grey else x
+    centre = half / 2.0
+    radius = centre - 1.5
+
+    def disc(sx, sy):
+        return math.hypot(sx - centre, sy - centre) <= radius
+
+    cover = coverage(disc, px, y)
+    if cover == 0:
+        return (0, 0, 0, 0)
+    dx, dy = px + 0.5 - centre, y + 0.5 - centre
+    distance = min(1.0, math.hypot(dx, dy) / radius)
+    hue = (math.degrees(math.atan2(-dy, dx)) - 103.0) / 360.0 % 1.0
+    r, g, b = colorsys.hsv_to_rgb(hue, 0.75 * distance, 0.42 + 0.08 * distance)
+    if grey:
+        r = g = b = 0.22 + 0.04 * distance
+    rim = coverage(lambda sx, sy: disc(sx, sy) and math.hypot(sx - centre, sy - centre) > radius - 1.0, px, y)
+    colour = over((0.14, 0.14, 0.15, rim / max(cover, 1e-6)), (r, g, b, 1.0))
+    cross = (int(px) == int(centre) or y == int(centre)) and abs(dx) <= 4 and abs(dy) <= 4
+    if cross:
+        colour = over((0.75, 0.75, 0.76, 0.5), colour)
+    return to_bytes((colour[0] * 255, colour[1] * 255, colour[2] * 255, cover * colour[3]))
+
+
+def color_wheel_picker_pixel(width, height, x, y):
+    """A thin light ring around the picked point (9, 10) with a dark halo
+    so that it reads on any colour of the wheel."""
+    import math
+    ring = lambda px, py: 4.0 <= math.hypot(px - 9.0, py - 10.0) <= 5.5
+    halo = lambda px, py: 3.0 <= math.hypot(px - 9.0, py - 10.0) <= 6.5
+    return to_bytes(over((236, 236, 238, coverage(ring, x, y)), (10, 10, 12, 0.8 * coverage(halo, x, y))))
+
+
+PAINTERS = {
+    "ScrollbarImage": scrollbar_pixel,
+    "SliderImage": slider_pixel,
+    "ColorWheelImage": color_wheel_pixel,
+    "ColorWheelPickerImage": color_wheel_picker_pixel,
+}
+
+
+def inside_rounded(px, py, left, top, right, bottom, radius):
+    """Whether the point lies in the rectangle [left, right) x [top, bottom)
+    with corners rounded by radius."""
+    if not (left <= px < right and top <= py < bottom):
+        return False
+    cx = min(max(px, left + radius), right - radius)
+    cy = min(max(py, top + radius), bottom - radius)
+    return (px - cx) ** 2 + (py - cy) ** 2 <= radius ** 2
+
+
+def framed_box(x, y, box, radius, fill, edge, highlight=None):
+    """A rounded box with a one-pixel edge and a vertical fill ramp from
+    fill[0] at the top to fill[1] at the bottom; highlight, when given, is
+    the row just inside the top edge. Colours are grey levels or (r, g, b)."""
+    left, top, right, bottom = box
+    outer = coverage(lambda px, py: inside_rounded(px, py, left, top, right, bottom, radius), x, y)
+    if outer == 0:
+        return (0, 0, 0, 0)
+    inner = coverage(lambda px, py: inside_rounded(px, py, left + 1, top + 1, right - 1, bottom - 1,
+                                                   max(radius - 1, 0.5)), x, y)
+    rgb = lambda c: (c, c, c + 2) if isinstance(c, int) else c
+    share = (y - top) / max(1, bottom - top - 1)
+    body = tuple(a + (b - a) * share for a, b in zip(rgb(fill[0]), rgb(fill[1])))
+    if highlight is not None and y == top + 1:
+        body = rgb(highlight)
+    colour = over(body + (inner,), rgb(edge) + (1.0,))
+    return to_bytes((colour[0], colour[1], colour[2], outer))
+
+
+# Button states in strip order for the default mask: normal, pressed,
+# active, pressed while active, disabled.
+BUTTON_FRAMES = [
+    ((62, 50), 22, 74),
+    ((36, 42), 18, None),
+    (((18, 84, 132), (12, 66, 106)), (4, 34, 56), (40, 116, 168)),
+    (((10, 56, 90), (14, 70, 112)), (2, 26, 44), None),
+    ((44, 42), 34, None),
+]
+
+
+def button_pixel(width, height, x, y):
+    frame = width // len(BUTTON_FRAMES)
+    fill, edge, highlight = BUTTON_FRAMES[x // frame]
+    return framed_box(x % frame, y, (0, 0, frame, height), 3.0, fill, edge, highlight)
+
+
+def ring_and_dot(px, py, cx, cy, dot):
+    """A radio mark: a dark well with a light ring and, when selected, an
+    accent dot."""
+    well = coverage(lambda sx, sy: (sx - cx) ** 2 + (sy - cy) ** 2 <= 5.5 ** 2, px, py)
+    if well == 0:
+        return (0, 0, 0, 0)
+    ring = coverage(lambda sx, sy: 4.6 ** 2 <= (sx - cx) ** 2 + (sy - cy) ** 2 <= 5.5 ** 2, px, py)
+    colour = over((96, 96, 100, ring / well), (22, 22, 24, 1.0))
+    if dot:
+        mark = coverage(lambda sx, sy: (sx - cx) ** 2 + (sy - cy) ** 2 <= 2.6 ** 2, px, py)
+        colour = over((0, 151, 242, mark), colour)
+    return to_bytes((colour[0], colour[1], colour[2], well))
+
+
+def radio_button_pixel(width, height, x, y):
+    """Two frames: selected, then unselected."""
+    frame = width // 2
+    return ring_and_dot(x % frame, y, frame / 2.0, height / 2.0, x < frame)
+
+
+def check_mark(px, py):
+    """A tick through (6, 10), (8.5, 12.5) and (14, 7), 1.6 px thick."""
+    def near(ax, ay, bx, by):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+        return (px - ax - t * dx) ** 2 + (py - ay - t * dy) ** 2 <= 0.8 ** 2
+    return near(6.0, 10.0, 8.5, 12.5) or near(8.5, 12.5, 14.0, 7.0)
+
+
+def checkbox_pixel(width, height, x, y):
+    """Four 20-pixel frames: unchecked, hover (unused), checked, partial."""
+    frame = width // 4
+    index, px = x // frame, x % frame
+    box = (3, 3, 17, 17)
+    if index >= 2:
+        base = framed_box(px, y, box, 2.0, ((0, 104, 168), (0, 84, 138)), (0, 48, 80))
+    else:
+        base = framed_box(px, y, box, 2.0, (22, 26), 92 if index == 0 else 110)
+    if base[3] == 0 or index < 2:
+        return base
+    mark = (lambda qx, qy: check_mark(qx, qy)) if index == 2 else (lambda qx, qy: 6 <= qx < 14 and 9 <= qy < 11)
+    colour = over((236, 240, 244, coverage(mark, px, y)), base[:3] + (1.0,))
+    return to_bytes(colour[:3] + (base[3] / 255.0,))
+
+
+def tooltip_pixel(width, height, x, y):
+    """The bubble in the upper 16 rows, the pointer below it at (8, 16),
+    11 x 6, pointing down."""
+    fill, edge = (50, 46), 16
+    if y < 16:
+        return framed_box(x, y, (0, 0, width, 16), 3.0, fill, edge, 62)
+    if not 8 <= x < 19:
+        return (0, 0, 0, 0)
+    tip = lambda px, py: abs(px - 13.5) <= 5.5 - (py - 16)
+    inner = lambda px, py: abs(px - 13.5) <= 4.2 - (py - 16)
+    colour = over((fill[1], fill[1], fill[1] + 2, coverage(inner, x, y)), (edge, edge, edge + 2, 1.0))
+    return to_bytes((colour[0], colour[1], colour[2], coverage(tip, x, y)))
+
+
+def dialog_pixel(width, height, x, y):
+    """A 34-pixel title bar over the body, one dark edge, a faint light line
+    under the top edge and a hairline between bar and body."""
+    value = framed_box(x, y, (0, 0, width, height), 3.0, (56, 46) if y < 34 else (34, 32), 12, 76)
+    if y == 33 and 0 < x < width - 1:
+        return (22, 22, 24, 255)
+    return value
+
+
+def dialog_shadow_pixel(width, height, x, y):
+    """A soft shadow around a box inset by 40 pixels."""
+    import math
+    dx = max(40 - (x + 0.5), 0, (x + 0.5) - (width - 40))
+    dy = max(40 - (y + 0.5), 0, (y + 0.5) - (height - 40))
+    distance = math.hypot(dx, dy)
+    return to_bytes((0, 0, 0, 0.55 * math.exp(-(distance / 14.0) ** 2)))
+
+
+def group_pixel(title_rows):
+    """A panel frame: title_rows lighter rows at the top over a darker body."""
+    def paint(width, height, x, y):
+        fill = (44, 40) if y < title_rows else (30, 30)
+        return framed_box(x, y, (0, 0, width, height), 3.0, fill, 18, 56 if title_rows else None)
+    return paint
+
+
+def group_small_pixel(width, height, x, y):
+    """An outline only, one grey line one pixel inside the image."""
+    line = coverage(lambda px, py: inside_rounded(px, py, 1, 1, width - 1, height - 1, 3.0) and
+                    not inside_rounded(px, py, 2, 2, width - 2, height - 2, 2.0), x, y)
+    return to_bytes((70, 70, 74, line))
+
+
+def group_separator_pixel(width, height, x, y):
+    """A groove: a dark row over a light one."""
+    return {2: (16, 16, 18, 255), 3: (58, 58, 62, 255)}.get(y, (0, 0, 0, 0))
+
+
+WIDGET_PAINTERS = {
+    "ButtonImage": button_pixel,
+    "RadioButtonImage": radio_button_pixel,
+    "CheckboxImage": checkbox_pixel,
+    "TooltipImage": tooltip_pixel,
+    "Dialog": dialog_pixel,
+    "DialogShadow": dialog_shadow_pixel,
+    "GroupWithTitle": group_pixel(34),
+    "GroupWithoutTitle": group_pixel(0),
+    "GroupSmall": group_small_pixel,
+    "GroupSeparator": group_separator_pixel,
+}
+
+
 def rows(name, width, height, kind):
+    painter = PAINTERS.get(name) or WIDGET_PAINTERS.get(name)
     result = []
     for y in range(height):
         row = bytearray()
         for x in range(width):
-            r, g, b, a = pixel(name, width, height, x, y)
+            if painter:
+                r, g, b, a = painter(width, height, x, y)
+            else:
+                r, g, b, a = pixel(name, width, height, x, y)
             if kind == "rgb":
                 row += bytes((r, g, b))
             elif kind == "rgba16":

@@ -69,12 +69,6 @@ void Dialog::centerInWindow() {
   setPosition((getWindow()->getClientWidth() - mWidth) / 2, (getWindow()->getClientHeight() - mHeight) / 2, false);
 }
 
-bool Dialog::contains(int x, int y) const {
-  const int left = getX(true);
-  const int top = getY(true);
-  return x >= left && x <= left + mWidth && y >= top && y <= top + mHeight;
-}
-
 void Dialog::drawBackgroundEvent() {
   Object::drawBackgroundEvent();
   if (mShadowImage && mShadowImage->isValid()) {
@@ -95,7 +89,7 @@ void Dialog::drawBackgroundEvent() {
 
 void Dialog::mousePressEvent(MouseEvent& event) {
   Object::mousePressEvent(event);
-  if (!contains(event.getX(), event.getY())) return;
+  if (!isOnObject(this, event.getX(), event.getY())) return;
   if (!event.hasParticipants()) {
     mDragOffset = Xy<int>(event.getX() - getX(true), event.getY() - getY(true));
     mDragging = true;
@@ -116,7 +110,7 @@ void Dialog::mouseMoveEvent(MouseEvent& event) {
     update();
     return;
   }
-  if (!contains(event.getX(), event.getY())) return;
+  if (!isOnObject(this, event.getX(), event.getY())) return;
   event.addParticipant(this);
   event.accept();
 }
@@ -124,7 +118,7 @@ void Dialog::mouseMoveEvent(MouseEvent& event) {
 void Dialog::mouseReleaseEvent(MouseEvent& event) {
   Object::mouseReleaseEvent(event);
   mDragging = false;
-  if (!contains(event.getX(), event.getY())) return;
+  if (!isOnObject(this, event.getX(), event.getY())) return;
   event.addParticipant(this);
   event.accept();
 }

@@ -43,8 +43,6 @@ class Dialog : public Object {
   boost::signals2::signal<void()> mClosed;
 
  protected:
-  // Edges included, unlike MouseEvent::isInside.
-  bool contains(int x, int y) const;
   void close();
 
   Font* mTitleFont;

@@ -23,4 +23,10 @@ bool isInsideObject(const Object* object, int x, int y) {
   return left <= x && x < left + object->getWidth() && top <= y && y < top + object->getHeight();
 }
 
+bool isOnObject(const Object* object, int x, int y) {
+  const int left = object->getX(true);
+  const int top = object->getY(true);
+  return left <= x && x <= left + object->getWidth() && top <= y && y <= top + object->getHeight();
+}
+
 }  // namespace Gui

@@ -38,5 +38,7 @@ class MouseEvent : public Event {
 // Whether (x, y) lies in the object's absolute rectangle, right and bottom
 // edges excluded; shared by key and mouse events.
 bool isInsideObject(const Object* object, int x, int y);
+// The same with all four edges included.
+bool isOnObject(const Object* object, int x, int y);
 
 }  // namespace Gui

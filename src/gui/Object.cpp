@@ -196,7 +196,7 @@ void Object::drawEntireObjectEvent() {
 // drawn in any case (which also pops the clip rectangle the background
 // pushed), then the first failure is passed on.
 void Object::drawOwnLayers() {
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glColor4f(1.0f, 1.0f, 1.0f, mParent ? mParent->getDrawingOpacity() : 1.0f);
   try {
     drawBackgroundEvent();
     drawEvent();
@@ -248,5 +248,7 @@ int Object::getWindowRect(int& x, int& y, int& width, int& height) const {
 }
 
 bool Object::shouldDrawChild(Object*) const { return true; }
+
+float Object::getDrawingOpacity() const { return mParent ? mParent->getDrawingOpacity() : 1.0f; }
 
 }  // namespace Gui

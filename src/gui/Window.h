@@ -146,6 +146,7 @@ class Window : public Object {
 
   // The tooltip that user input hides; null unregisters it.
   void setTooltip(Object* tooltip) { mTooltip = tooltip; }
+  Object* getTooltip() const { return mTooltip; }
 
   void addOverlay(Object* overlay);
   void removeOverlay(Object* overlay);

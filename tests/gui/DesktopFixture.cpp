@@ -37,7 +37,7 @@ void DesktopTest::SetUp() {
   mHome = std::make_unique<TestSupport::TemporaryFolder>("lumora-gui-home");
   setenv("HOME", mHome->path().c_str(), 1);
   mApplication = std::make_unique<Gui::ApplicationWindows>("LumoraTest", nullptr);
-  mWindow = std::make_unique<DesktopWindow>(mApplication.get());
+  mWindow = makeWindow();
   mLog = std::make_unique<InputLog>(mWindow.get());
   mWindow->setPosition(0, 0, true);
   mWindow->resize(400, 300);
@@ -46,6 +46,8 @@ void DesktopTest::SetUp() {
   ASSERT_TRUE(pumpUntil([this] { return mWindow->getWidth() == 400 && mWindow->getHeight() == 300; }));
   mLog->resize(400, 300);
 }
+
+std::unique_ptr<DesktopWindow> DesktopTest::makeWindow() { return std::make_unique<DesktopWindow>(mApplication.get()); }
 
 void DesktopTest::TearDown() {
   mLog.reset();

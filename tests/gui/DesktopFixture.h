@@ -59,7 +59,8 @@ class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-
+  // The main window the test runs; one without resources unless overridden.
+  virtual std::unique_ptr<DesktopWindow> makeWindow();
   // Runs loop passes until the condition holds; false after the time limit
   // (the X server and other clients deliver asynchronously).
   bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5));

@@ -1,0 +1,80 @@
+#include "gui/RadioButton.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "gui/Font.h"
+#include "gui/PackedColor.h"
+#include "gui/Png.h"
+#include "gui/Window.h"
+#include "sefra/ScopedAttrib.h"
+
+namespace Gui {
+
+namespace {
+
+constexpr uint32_t kSelectedTextColor = 0x0097F2FF;
+constexpr int kDisabledGrey = 145;
+constexpr float kDisabledOpacity = 0.5f;
+constexpr int kTextPadding = 18;
+
+}  // namespace
+
+RadioButton::RadioButton(Object* parent) : Button(parent), mLabelFont(getWindow()->getDefaultFont()) {
+  mName = "RadioButton";
+  mSkin = getWindow()->getRadioButtonImage();
+  clicked.connect([this](Control& control) { onClicked(control); });
+}
+
+RadioButton::~RadioButton() = default;
+
+void RadioButton::setSelected(bool selected, bool silent) {
+  mSelected = selected;
+  if (!silent) toggled(this, selected);
+  update();
+}
+
+void RadioButton::onClicked(Control&) {
+  if (mSelected) return;
+  mSelected = true;
+  update();
+  toggled(this, true);
+}
+
+void RadioButton::drawLabelText(int x, int y, uint32_t color) {
+  if (mText.empty() || !mLabelFont) return;
+  if (mEnabled) {
+    mLabelFont->drawTextWithShadow(x, y, mText, redOf(color), greenOf(color), blueOf(color));
+  } else {
+    mLabelFont->drawText(x, y, mText, kDisabledGrey, kDisabledGrey, kDisabledGrey);
+  }
+}
+
+void RadioButton::drawEvent() {
+  if (!mSkin || !mSkin->isValid()) return;
+  sefra::scoped_attrib saved(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  if (!mEnabled) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1.0f, 1.0f, 1.0f, kDisabledOpacity * getDrawingOpacity());
+  }
+  const bool lit = mSelected || (mHover && mPressed);
+  const int frameWidth = mSkin->getWidth() / 2;
+  const int skinHeight = mSkin->getHeight();
+  mSkin->drawPartAt(0, (mHeight - skinHeight) / 2 + 1, lit ? 0 : frameWidth, 0, frameWidth, skinHeight);
+  if (mLabelFont) {
+    drawLabelText(frameWidth + mTextOffsetX, (mHeight - mLabelFont->getSize()) / 2 + mTextOffsetY,
+                  lit ? kSelectedTextColor : mTextColor);
+  }
+}
+
+void RadioButton::adjustSize() {
+  const int frameWidth = mSkin && mSkin->isValid() ? mSkin->getWidth() / 2 : 0;
+  const int skinHeight = mSkin && mSkin->isValid() ? mSkin->getHeight() : 0;
+  const int textWidth = mLabelFont ? mLabelFont->getTextWidth(mText) : 0;
+  const int fontSize = mLabelFont ? mLabelFont->getSize() : 0;
+  resize(std::max(textWidth + kTextPadding, frameWidth), std::max(fontSize, skinHeight));
+}
+
+}  // namespace Gui

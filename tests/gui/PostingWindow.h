@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "TestWindow.h"
+
+namespace GuiTest {
+
+// A test window whose functions posted to the GUI thread wait until the test
+// runs them, as a real window's wait for the next loop pass.
+class PostingWindow : public TestWindow {
+ public:
+  using TestWindow::TestWindow;
+
+  void postToGuiThread(std::function<void()> function) override { mPosted.push_back(std::move(function)); }
+
+  void runPosted() {
+    std::vector<std::function<void()>> posted;
+    posted.swap(mPosted);
+    for (const auto& function : posted) function();
+  }
+
+ private:
+  std::vector<std::function<void()>> mPosted;
+};
+
+}  // namespace GuiTest
