@@ -62,8 +62,11 @@ bool acceptable(const ProResEncodeSource& source, const ProResEncodeParams& para
   const bool filter = source.filterChroma != 0 && params.chromaFormat == 2;
   if (proResSelectMacroblockReader(proResReaderFormat(source.pixelFormat, filter), params.chromaFormat) == nullptr)
     return false;
-  if (source.pixelFormat == ProResFormat::kV210 && source.rowBytes < 16 * ((source.width + 5) / 6)) return false;
-  return true;
+  // Rows shorter than the width's pixels would be read past the picture's last byte.
+  const int64_t rowPixels = source.pixelFormat == ProResFormat::kV210
+                                ? 16 * int64_t((source.width + 5) / 6)
+                                : int64_t(source.width) * proResBytesPerPixel(source.pixelFormat);
+  return source.rowBytes >= rowPixels;
 }
 
 int32_t headerMatrix(int32_t matrix, int32_t height) {

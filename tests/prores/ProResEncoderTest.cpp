@@ -261,6 +261,9 @@ TEST(ProResEncoderFrame, InvalidParametersWriteNothing) {
       {"r210 in 4:2:2", proResFourCC("r210"), 16, 16, 64, 1, 0, 2, 0},
       {"unknown format", proResFourCC("abcd"), 16, 16, 64, 1, 0, 2, 0},
       {"v210 rows short", v210, 13, 4, 47, 1, 0, 2, 0},
+      {"y416 rows short", kY416, 16, 16, 127, 1, 0, 2, 0},
+      {"2vuy rows short", proResFourCC("2vuy"), 15, 16, 29, 1, 0, 2, 0},
+      {"negative rows", kY416, 16, 16, -128, 1, 0, 2, 0},
   };
   std::vector<uint8_t> pixels(1 << 16, 0x80);
   for (const Case& c : cases) {
