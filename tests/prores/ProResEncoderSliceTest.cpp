@@ -333,6 +333,12 @@ TEST(ProResEncoderSlice, ReaderSamples) {
         ASSERT_EQ(blocks[size_t(64 * (5 + 2 * b) + i)], c.cr) << c.name;
       }
   }
+  // The caller's rounding mode does not change the conversion and comes back as it was.
+  std::fesetround(FE_UPWARD);
+  const std::vector<int16_t> upward = readFlat({"odd grey", 32, 2, {255, 101, 99, 97}, 0, 0, 0, 1}, 15, 13);
+  EXPECT_EQ(std::fegetround(), FE_UPWARD);
+  std::fesetround(FE_TONEAREST);
+  EXPECT_EQ(upward, readFlat({"odd grey", 32, 2, {255, 101, 99, 97}, 0, 0, 0, 1}, 15, 13));
   // One RGB pixel: three matrices, three chroma pairs; red's chroma by the 709 factors.
   int16_t cb[3];
   for (int m = 0; m < 3; ++m) cb[m] = readFlat({"red", 32, 3, {255, 200, 30, 60}, 0, 0, 0, (int[]){1, 6, 9}[m]})[256];

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "ProResEncodeSupport.h"
 #include "ProResTestSupport.h"
 #include "prores/ProResAlphaEncoder.h"
+#include "prores/ProResBufferChain.h"
 #include "prores/ProResCoefficientDecoder.h"
 #include "prores/ProResPictureEncoder.h"
 #include "prores/ProResQuantMatrices.h"
@@ -384,4 +387,43 @@ TEST(ProResEncoderAlpha, RoundTripAndOpacity) {
   const ProResAlphaEncoder bgra = proResSelectAlphaEncoder(1, proResFourCC("BGRA"));
   EXPECT_EQ(bgra.alphaType, 0);
   EXPECT_EQ(bgra.routine, nullptr);
+}
+
+namespace {
+std::atomic<int> hookCalls{0};
+void countHook() { ++hookCalls; }
+}  // namespace
+
+TEST(ProResEncoderFrame, StartHookOncePerWorker) {
+  hookCalls = 0;
+  ProResEncoder encoder;
+  proResEncoderCreate(&encoder, 5, countHook);
+  EXPECT_EQ(hookCalls.load(), 5);
+  EXPECT_EQ(encoder.headerSize, 148);
+  EXPECT_EQ(encoder.interlaceMode, -1);
+  EXPECT_EQ(encoder.matrixCoefficients, 2);
+  EXPECT_EQ(encoder.sliceHeaderSize, 6);
+  EXPECT_EQ(encoder.pictureEncoder, nullptr);
+  proResEncoderDestroy(&encoder);
+  EXPECT_EQ(hookCalls.load(), 5);
+}
+
+TEST(ProResEncoderFrame, DumpBufferChain) {
+  const uint8_t bytes[3] = {1, 2, 3};
+  const ProResBufferChain tail{bytes + 1, 2, nullptr};
+  const ProResBufferChain head{bytes, 1, &tail};
+  char text[512] = {};
+  std::FILE* stream = fmemopen(text, sizeof text, "w");
+  EXPECT_EQ(proResDumpBufferChain(head, stream), 2);
+  std::fclose(stream);
+  char expected[512];
+  std::snprintf(expected, sizeof expected, "{%p, 1, %p} -> {%p, 2, (nil)}\n", static_cast<const void*>(bytes),
+                static_cast<const void*>(&tail), static_cast<const void*>(bytes + 1));
+  EXPECT_STREQ(text, expected);
+  std::memset(text, 0, sizeof text);
+  stream = fmemopen(text, sizeof text, "w");
+  EXPECT_EQ(proResDumpBufferChain(proResExhaustedCursor(), stream), 0);
+  std::fclose(stream);
+  EXPECT_EQ(std::string(text).rfind("NULL ({", 0), 0u) << text;
+  EXPECT_EQ(std::string(text).substr(std::strlen(text) - 2), ")\n");
 }
