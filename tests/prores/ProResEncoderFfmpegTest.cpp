@@ -108,9 +108,11 @@ Picture sourcePicture(const SourceCase& c) {
     const std::string planes =
         rgb ? render(c, "rgba64be", {"-pix_fmt", "rgba64be", "-f", "rawvideo"}) : render(c, "ayuv64le", {"-pix_fmt", "ayuv64le", "-f", "rawvideo"});
     path = stem(c) + "_" + f + ".raw";
-    if (!planes.empty() && !std::filesystem::exists(path))
-      TestSupport::runProgram({TestSupport::pythonInterpreter(), kLayouts, f, planes, std::to_string(c.width),
-                               std::to_string(c.height), path});
+    const std::string partial = path + ".part" + std::to_string(::getpid());
+    if (!planes.empty() && !std::filesystem::exists(path) &&
+        TestSupport::runProgram({TestSupport::pythonInterpreter(), kLayouts, f, planes, std::to_string(c.width),
+                                 std::to_string(c.height), partial}) == 0)
+      std::filesystem::rename(partial, path);
   }
   p.bytes = readBytes(path);
   EXPECT_EQ(p.bytes.size(), size_t(p.rowBytes) * size_t(c.height)) << f << " " << path;
@@ -238,10 +240,23 @@ bool isRgb(const SourceCase& c) {
 
 }  // namespace
 
-TEST(ProResEncoderFfmpeg, EveryFormatReadByFfmpegAndUs) {
-  for (const SourceCase& c : sourceTable()) {
-    SCOPED_TRACE(std::string(c.format) + " " + c.content + " " + std::to_string(c.width) + "x" +
-                 std::to_string(c.height) + " chroma " + std::to_string(c.chroma));
+namespace {
+
+// Unique within the table: names the test and its files.
+std::string caseName(const SourceCase& c) {
+  const std::string format = std::string(c.format) == "32" ? "argb" : c.format;
+  return format + "_" + c.content + "_" + std::to_string(c.width) + "x" + std::to_string(c.height) + "_" +
+         std::to_string(c.chroma) + "_p" + std::to_string(c.profile) + "_i" + std::to_string(c.interlace) + "_f" +
+         std::to_string(c.filterChroma);
+}
+
+}  // namespace
+
+class ProResEncoderFormats : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(ProResEncoderFormats, ReadByFfmpegAndUs) {
+  {
+    const SourceCase& c = GetParam();
     Picture picture = sourcePicture(c);
     if (c.alpha) paintAlpha(picture);
     const std::vector<uint8_t> before = picture.bytes;
@@ -254,7 +269,7 @@ TEST(ProResEncoderFfmpeg, EveryFormatReadByFfmpegAndUs) {
     ASSERT_EQ(e.status, 0);
     EXPECT_EQ(picture.bytes, before);
 
-    const std::string name = stem(c) + "_" + c.format + "_ours";
+    const std::string name = fixtureFolder() + "/ours_" + caseName(c);
     writeBytes(name + ".prores", e.frame);
     ASSERT_TRUE(runFfmpeg({"-f", "image2", "-c:v", "prores", "-i", name + ".prores", "-c:v", "copy", "-tag:v",
                            codecTag(c), name + ".mov"}));
@@ -326,6 +341,9 @@ TEST(ProResEncoderFfmpeg, EveryFormatReadByFfmpegAndUs) {
     EXPECT_GT(ourPsnr, c.minimumPsnr);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ProResEncoderFormats, testing::ValuesIn(sourceTable()),
+                         [](const testing::TestParamInfo<SourceCase>& info) { return caseName(info.param); });
 
 TEST(ProResEncoderFfmpeg, MediainfoReadsTheHeader) {
   const SourceCase c{"y416", "testsrc2", 96, 64, 3, 1, 2, 2, true, 0};
