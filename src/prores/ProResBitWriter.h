@@ -19,7 +19,7 @@ void proResBitWriterInit(ProResBitWriter* writer, uint8_t* out, int64_t capacity
 // Puts the n low bits of value (1 <= n <= 32). On failure the writer is
 // flushed and stopped, and every later put fails.
 bool proResBitWriterPut(ProResBitWriter* writer, uint64_t value, int32_t n);
-// Puts up to 64 bits, in pieces of at most 32.
+// Puts up to 64 bits, as two puts of at most 32.
 bool proResBitWriterPutLong(ProResBitWriter* writer, uint64_t value, int32_t n);
 // Whether n more bits fit.
 inline bool proResBitWriterHasRoom(const ProResBitWriter* writer, int32_t n) {

@@ -176,9 +176,11 @@ int32_t proResEncodeFrame(ProResEncoder* encoder, const ProResEncodeSource* sour
   encoder->sliceHeaderSize = alpha.alphaType != 0 ? 8 : 6;
 
   int64_t pos = encoder->headerSize + kFramePrefix;
-  ProResPictureParams picture{params->rateControl, params->quantIndex < 1 ? 1 : (params->quantIndex > 224 ? 224 : params->quantIndex),
-                              params->profile, params->targetBytes - int32_t(pos) - kMinimumPadding,
-                              params->limitBytes - int32_t(pos) - kMinimumPadding};
+  // The index the slices are quantised with is the one their headers carry.
+  const int32_t quantIndex = params->quantIndex < 1 ? 1 : (params->quantIndex > 224 ? 224 : params->quantIndex);
+  ProResPictureParams picture{params->rateControl, quantIndex, params->profile,
+                              int64_t(params->targetBytes) - pos - kMinimumPadding,
+                              int64_t(params->limitBytes) - pos - kMinimumPadding};
   if (params->interlaceMode != 0) {
     picture.target /= 2;
     picture.limit /= 2;

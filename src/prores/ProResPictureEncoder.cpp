@@ -347,7 +347,6 @@ int32_t proResEncodePicture(ProResPictureEncoder* picture, ProResThreadPool* poo
     if (!buildGeometry(picture, mbWidth, mbHeight, encoder.chromaFormat, slicesPerRow)) return kProResEncodeOutOfMemory;
   }
   picture->alpha = encoder.alphaChoice;
-  picture->source = &source;
   if (picture->alpha->alphaType != 0 && !assignAlphaStore(picture, slices)) return kProResEncodeOutOfMemory;
   const bool filter = source.filterChroma != 0 && encoder.chromaFormat == 2;
   proResInitMacroblockReader(&picture->reader, proResReaderFormat(source.pixelFormat, filter), encoder.chromaFormat,

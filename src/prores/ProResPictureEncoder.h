@@ -34,7 +34,6 @@ struct ProResPictureEncoder {
   int64_t pictureSize = 0;
   int32_t blocksPerMacroblock = 0;
   ProResMacroblockReader reader{};
-  const ProResEncodeSource* source = nullptr;
   const ProResAlphaEncoder* alpha = nullptr;
 };
 
@@ -42,8 +41,8 @@ struct ProResPictureParams {
   int32_t rateControl;
   int32_t quantIndex;  // already within 1..224
   int32_t profile;
-  int32_t target;
-  int32_t limit;
+  int64_t target;
+  int64_t limit;
 };
 
 ProResPictureEncoder* proResCreatePictureEncoder(ProResEncoder* encoder);
