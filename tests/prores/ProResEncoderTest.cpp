@@ -15,6 +15,7 @@
 #include "prores/ProResCoefficientDecoder.h"
 #include "prores/ProResPictureEncoder.h"
 #include "prores/ProResQuantMatrices.h"
+#include "prores/ProResRowPreparation.h"
 #include "support/GuardedBuffer.h"
 
 using namespace ProResTest;
@@ -426,4 +427,25 @@ TEST(ProResEncoderFrame, DumpBufferChain) {
   std::fclose(stream);
   EXPECT_EQ(std::string(text).rfind("NULL ({", 0), 0u) << text;
   EXPECT_EQ(std::string(text).substr(std::strlen(text) - 2), ")\n");
+}
+
+// The chroma filter works on a copy in 4:2:2 and leaves 4:4:4 alone.
+TEST(ProResEncoderFrame, ChromaFilterOnACopy) {
+  Picture y408{proResFourCC("y408"), 45, 20, 4 * 45, {}};
+  y408.bytes.resize(size_t(y408.rowBytes) * 20);
+  for (size_t i = 0; i < y408.bytes.size(); ++i) y408.bytes[i] = uint8_t(i % 4 == 1 ? 16 + i % 200 : (i * 37) % 251);
+  const std::vector<uint8_t> before = y408.bytes;
+  const Encoded filtered = encodePicture(y408, encodeParams(2, 1, 2), 2, 1);
+  ASSERT_EQ(filtered.status, 0);
+  EXPECT_EQ(y408.bytes, before);
+  Picture prefiltered = y408;
+  proResSelectChromaFilter(y408.format)(prefiltered.bytes.data(), 45, 20, y408.rowBytes);
+  EXPECT_NE(prefiltered.bytes, before);
+  const Encoded direct = encodePicture(prefiltered, encodeParams(2, 1, 2), 2, 0);
+  EXPECT_EQ(filtered.frame, direct.frame);
+  for (uint32_t format : {kY416, proResFourCC("y408"), 32u}) {
+    Picture p = format == kY416 ? y416Picture(40, 20) : y408;
+    p.format = format;
+    EXPECT_EQ(encodePicture(p, encodeParams(3, 1, 2), 2, 1).frame, encodePicture(p, encodeParams(3, 1, 2), 2, 0).frame);
+  }
 }
