@@ -5,6 +5,7 @@
 #include "prores/ProResBitWriter.h"
 #include "prores/ProResPictureEncoder.h"
 #include "prores/ProResPixelFormat.h"
+#include "prores/ProResSampleBytes.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct Little16 {
   static constexpr int kBits = 16;
   static constexpr int kStride = 8;
   static uint32_t read(const uint8_t* pixel, int32_t offset) {
-    return uint32_t(pixel[2 * offset]) | (uint32_t(pixel[2 * offset + 1]) << 8);
+    return proResLittle16(pixel + 2 * offset);
   }
 };
 
@@ -38,7 +39,7 @@ struct Big16 {
   static constexpr int kBits = 16;
   static constexpr int kStride = 8;
   static uint32_t read(const uint8_t* pixel, int32_t offset) {
-    return (uint32_t(pixel[2 * offset]) << 8) | uint32_t(pixel[2 * offset + 1]);
+    return proResBig16(pixel + 2 * offset);
   }
 };
 

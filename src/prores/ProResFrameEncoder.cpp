@@ -12,6 +12,7 @@
 #include "prores/ProResQuantMatrices.h"
 #include "prores/ProResRowPreparation.h"
 #include "prores/ProResThreadPool.h"
+#include "prores/ProResSampleBytes.h"
 
 namespace {
 
@@ -74,15 +75,7 @@ int32_t headerMatrix(int32_t matrix, int32_t height) {
   return height >= 720 ? 1 : 6;
 }
 
-void putBig16(uint8_t* out, uint32_t value) {
-  out[0] = uint8_t(value >> 8);
-  out[1] = uint8_t(value);
-}
 
-void putBig32(uint8_t* out, uint32_t value) {
-  putBig16(out, value >> 16);
-  putBig16(out + 2, value);
-}
 
 void writeMatrix(const uint8_t* matrix, uint8_t* out) {
   for (int i = 0; i < 64; ++i) out[i] = matrix[i] == 255 ? 63 : matrix[i];
@@ -138,12 +131,12 @@ int32_t proResSourceFormatCode(uint32_t pixelFormat) {
 
 int32_t proResWriteFrameHeader(const ProResEncoder* encoder, uint8_t* destination, int32_t profile) {
   uint8_t* out = destination;
-  putBig16(out, uint32_t(encoder->headerSize));
+  proResPutBig16(out, uint32_t(encoder->headerSize));
   out[2] = 0;
   out[3] = (encoder->chromaFormat == 2 && encoder->alphaChannelType == 0) ? 0 : 1;
   std::memcpy(out + 4, "kov0", 4);
-  putBig16(out + 8, uint32_t(encoder->width));
-  putBig16(out + 10, uint32_t(encoder->height));
+  proResPutBig16(out + 8, uint32_t(encoder->width));
+  proResPutBig16(out + 10, uint32_t(encoder->height));
   out[12] = uint8_t(((encoder->chromaFormat & 3) << 6) | ((encoder->interlaceMode & 3) << 2));
   out[13] = uint8_t(((encoder->aspectRatio & 15) << 4) | (encoder->frameRateCode & 15));
   out[14] = uint8_t(encoder->colourPrimaries);
@@ -229,7 +222,7 @@ int32_t proResEncodeFrame(ProResEncoder* encoder, const ProResEncodeSource* sour
   }
   if (frameSize != nullptr) *frameSize = int32_t(pos);
   if (alphaOpaque != nullptr) *alphaOpaque = (alpha.alphaType == 0 || opaque) ? 1 : 0;
-  putBig32(output, uint32_t(pos));
+  proResPutBig32(output, uint32_t(pos));
   std::memcpy(output + 4, "icpf", 4);
   proResWriteFrameHeader(encoder, output + kFramePrefix, params->profile);
   return 0;

@@ -1,10 +1,10 @@
 #include "prores/ProResMacroblockReader.h"
 
-#include <cfenv>
-#include <cmath>
 #include <cstring>
 
 #include "prores/ProResPixelFormat.h"
+#include "prores/ProResRgbConversion.h"
+#include "prores/ProResSampleBytes.h"
 
 namespace {
 
@@ -13,17 +13,6 @@ struct Ycc {
 };
 
 inline int32_t sat16(int32_t v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
-// Rounds in the current (nearest) mode and saturates as the vector pack does;
-// a value that is not a number gives the lowest.
-inline int32_t roundSat16(float v) {
-  if (!(v >= -32768.0f)) return -32768;
-  if (v >= 32767.0f) return 32767;
-  return int32_t(std::nearbyint(v));
-}
-inline uint32_t little16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-inline uint32_t big16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | uint32_t(p[1]); }
-inline uint32_t big32(const uint8_t* p) { return (big16(p) << 16) | big16(p + 2); }
-inline uint32_t little32(const uint8_t* p) { return (little16(p + 2) << 16) | little16(p); }
 inline int32_t code8(uint32_t v) { return (int32_t(v) - 128) * 16; }
 inline int32_t code16(uint32_t v) { return (int32_t(v < 65527 ? v : 65527) - 32760) >> 4; }
 
@@ -63,8 +52,8 @@ Ycc fromRgb(float r, float g, float b, const Context& c) {
     g = c.table[int32_t(g)];
     b = c.table[int32_t(b)];
   }
-  return {sat16(roundSat16(term(c.weights->y, r, g, b)) - 1792), roundSat16(term(c.weights->cb, r, g, b)),
-          roundSat16(term(c.weights->cr, r, g, b))};
+  return {sat16(proResRoundSat16(term(c.weights->y, r, g, b)) - 1792), proResRoundSat16(term(c.weights->cb, r, g, b)),
+          proResRoundSat16(term(c.weights->cr, r, g, b))};
 }
 
 // Each layout: bytes per pixel (per half pair for the paired ones) and the
@@ -87,7 +76,7 @@ struct LayoutV216 {
   static constexpr int kBytes = 4, kPaired = 1, kRgb = 0, kTenBit = 0;
   static Ycc pixel(const uint8_t* row, int x, const Context&) {
     const uint8_t* p = row + 8 * (x >> 1);
-    return {code16(little16(p + 2 + 4 * (x & 1))), code16(little16(p)), code16(little16(p + 4))};
+    return {code16(proResLittle16(p + 2 + 4 * (x & 1))), code16(proResLittle16(p)), code16(proResLittle16(p + 4))};
   }
 };
 struct LayoutY408 {
@@ -115,7 +104,7 @@ struct LayoutY416 {
   static constexpr int kBytes = 8, kPaired = 0, kRgb = 0, kTenBit = 0;
   static Ycc pixel(const uint8_t* row, int x, const Context&) {
     const uint8_t* p = row + 8 * x;
-    return {code16(little16(p + 2)), code16(little16(p + 4)), code16(little16(p + 6))};
+    return {code16(proResLittle16(p + 2)), code16(proResLittle16(p + 4)), code16(proResLittle16(p + 6))};
   }
 };
 struct LayoutR4fl {
@@ -123,7 +112,7 @@ struct LayoutR4fl {
   static int32_t sample(const uint8_t* p, int32_t offset) {
     float v;
     std::memcpy(&v, p, sizeof v);
-    const int32_t s = sat16(roundSat16(v * 4080.0f) - offset);
+    const int32_t s = sat16(proResRoundSat16(v * 4080.0f) - offset);
     return s < -2048 ? -2048 : (s > 2032 ? 2032 : s);
   }
   static Ycc pixel(const uint8_t* row, int x, const Context&) {
@@ -143,7 +132,7 @@ struct LayoutB64a {
   static Ycc pixel(const uint8_t* row, int x, const Context& c) {
     const uint8_t* p = row + 8 * x;
     const int shift = c.table != nullptr ? 0 : 6;
-    return fromRgb(float(big16(p + 2) >> shift), float(big16(p + 4) >> shift), float(big16(p + 6) >> shift), c);
+    return fromRgb(float(proResBig16(p + 2) >> shift), float(proResBig16(p + 4) >> shift), float(proResBig16(p + 6) >> shift), c);
   }
 };
 template <uint32_t (*Read)(const uint8_t*), int Shift>
@@ -154,9 +143,9 @@ struct LayoutTenBit {
     return fromRgb(float((w >> (20 + Shift)) & 1023), float((w >> (10 + Shift)) & 1023), float((w >> Shift) & 1023), c);
   }
 };
-using LayoutR10k = LayoutTenBit<big32, 2>;
-using LayoutR210 = LayoutTenBit<big32, 0>;
-using LayoutN302 = LayoutTenBit<little32, 2>;
+using LayoutR10k = LayoutTenBit<proResBig32, 2>;
+using LayoutR210 = LayoutTenBit<proResBig32, 0>;
+using LayoutN302 = LayoutTenBit<proResLittle32, 2>;
 
 template <class Layout, int Chroma>
 void convertMacroblock(const uint8_t* src, int16_t* blocks, int32_t rowBytes, const Context& context) {
@@ -198,20 +187,13 @@ void padMacroblock(const uint8_t* src, uint8_t* area, int32_t rows, int32_t colu
   }
 }
 
-// Float conversions round to nearest whatever the caller's mode.
-struct NearestRounding {
-  int saved = std::fegetround();
-  NearestRounding() { std::fesetround(FE_TONEAREST); }
-  ~NearestRounding() { std::fesetround(saved); }
-};
-
 template <class Layout, int Chroma>
 void readMacroblock(const uint8_t* src, int16_t* blocks, int32_t rows, int32_t columns, int32_t rowBytes,
                     int32_t matrix, const float* lookupTable) {
   const Context context{&rgbWeights(matrix, Layout::kTenBit), lookupTable};
   if (rows == 16 && columns == 16) {
     if (Layout::kRgb) {
-      NearestRounding nearest;
+      ProResRoundingScope nearest;
       convertMacroblock<Layout, Chroma>(src, blocks, rowBytes, context);
     } else {
       convertMacroblock<Layout, Chroma>(src, blocks, rowBytes, context);
@@ -220,7 +202,7 @@ void readMacroblock(const uint8_t* src, int16_t* blocks, int32_t rows, int32_t c
   }
   alignas(16) uint8_t area[16 * 16 * 16];
   padMacroblock<Layout>(src, area, rows, columns, rowBytes);
-  NearestRounding nearest;
+  ProResRoundingScope nearest;
   convertMacroblock<Layout, Chroma>(area, blocks, 16 * Layout::kBytes, context);
 }
 

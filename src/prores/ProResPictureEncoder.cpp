@@ -15,6 +15,7 @@
 #include "prores/ProResSliceQuantiser.h"
 #include "prores/ProResThreadPool.h"
 #include "prores/ProResTransform.h"
+#include "prores/ProResSampleBytes.h"
 
 namespace {
 
@@ -279,10 +280,6 @@ struct RateControl {
   }
 };
 
-void putBig16(uint8_t* out, uint32_t value) {
-  out[0] = uint8_t(value >> 8);
-  out[1] = uint8_t(value);
-}
 
 // Bytes of the picture: header, slice table, coded slices and their alpha.
 int64_t assembledSize(const ProResPictureEncoder& picture, int32_t slices) {
@@ -297,7 +294,7 @@ uint8_t assemble(ProResPictureEncoder* picture, int32_t slices) {
   uint8_t opaque = 1;
   for (int32_t i = 0; i < slices; ++i) {
     const ProResEncoderSlice& slice = picture->slices[size_t(i)];
-    putBig16(table + 2 * i, uint32_t(slice.codedSize + slice.alphaSize));
+    proResPutBig16(table + 2 * i, uint32_t(slice.codedSize + slice.alphaSize));
     std::memcpy(out, slice.codedData, size_t(slice.codedSize));
     out += slice.codedSize;
     if (slice.alphaSize > 0) {

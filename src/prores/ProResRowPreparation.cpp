@@ -1,7 +1,5 @@
 #include "prores/ProResRowPreparation.h"
 
-#include <cfenv>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -10,35 +8,16 @@
 #include "prores/ProResEncoderSlice.h"
 #include "prores/ProResMacroblockReader.h"
 #include "prores/ProResPixelFormat.h"
+#include "prores/ProResRgbConversion.h"
+#include "prores/ProResSampleBytes.h"
 
 namespace {
 
-inline uint32_t little32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 inline void putLittle16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
 }
-inline uint32_t big16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | uint32_t(p[1]); }
-inline uint32_t big32(const uint8_t* p) { return (big16(p) << 16) | big16(p + 2); }
-
-struct NearestRounding {
-  int saved = std::fegetround();
-  NearestRounding() { std::fesetround(FE_TONEAREST); }
-  ~NearestRounding() { std::fesetround(saved); }
-};
-
-inline uint32_t roundToV216(float v) {
-  int32_t s;
-  if (!(v >= -32768.0f))
-    s = -32768;
-  else if (v >= 32767.0f)
-    s = 32767;
-  else
-    s = int32_t(std::nearbyint(v));
-  return uint32_t(s + 32768);
-}
+inline uint32_t roundToV216(float v) { return uint32_t(proResRoundSat16(v) + 32768); }
 
 struct Rgb {
   float r, g, b;
@@ -55,14 +34,14 @@ struct B64aPixels {
   static constexpr double kMaximum = 65535;
   static Rgb at(const uint8_t* row, int32_t x) {
     const uint8_t* p = row + 8 * x;
-    return {float(big16(p + 2)), float(big16(p + 4)), float(big16(p + 6))};
+    return {float(proResBig16(p + 2)), float(proResBig16(p + 4)), float(proResBig16(p + 6))};
   }
 };
 template <int Shift>
 struct TenBitPixels {
   static constexpr double kMaximum = 1023;
   static Rgb at(const uint8_t* row, int32_t x) {
-    const uint32_t w = big32(row + 4 * x);
+    const uint32_t w = proResBig32(row + 4 * x);
     return {float((w >> (20 + Shift)) & 1023), float((w >> (10 + Shift)) & 1023), float((w >> Shift) & 1023)};
   }
 };
@@ -85,7 +64,7 @@ inline float term(const float* w, const Rgb& p) { return w[2] * p.b + (w[1] * p.
 template <class Pixels>
 void convertRowsToV216(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes, int32_t width,
                        int32_t rows, int32_t matrix, const float* lookupTable) {
-  NearestRounding nearest;
+  ProResRoundingScope nearest;
   const V216Weights w = v216Weights(matrix, Pixels::kMaximum);
   auto pixel = [&](const uint8_t* row, int32_t x) {
     x = x < 0 ? 0 : (x >= width ? width - 1 : x);
@@ -176,7 +155,7 @@ void proResUnpackV210Rows(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst,
     const uint8_t* in = src + int64_t(y) * srcRowBytes;
     uint8_t* out = dst + int64_t(y) * dstRowBytes;
     for (int32_t s = 0; s < samples; s += 3, in += 4)
-      for (int32_t k = 0; k < 3 && s + k < samples; ++k) putLittle16(out + 2 * (s + k), ((little32(in) >> (10 * k)) & 1023) << 6);
+      for (int32_t k = 0; k < 3 && s + k < samples; ++k) putLittle16(out + 2 * (s + k), ((proResLittle32(in) >> (10 * k)) & 1023) << 6);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "prores/ProResCodeword.h"
 #include "prores/ProResCoefficientDecoder.h"
 #include "prores/ProResPictureEncoder.h"
+#include "prores/ProResSampleBytes.h"
 
 namespace {
 
@@ -146,10 +147,6 @@ SliceShape shapeOf(const ProResEncoderSlice& slice) {
   return shape;
 }
 
-void putBig16(uint8_t* out, int32_t value) {
-  out[0] = uint8_t(value >> 8);
-  out[1] = uint8_t(value);
-}
 
 }  // namespace
 
@@ -220,7 +217,7 @@ int32_t proResWriteSlice(ProResEncoderSlice* slice, const int16_t* quantised, in
     slice->stats[c].bytes = bytes;
     carry = allowed - bytes;
     used += bytes;
-    if (c < 2 || shape.hasAlpha) putBig16(out + 2 + 2 * c, bytes);
+    if (c < 2 || shape.hasAlpha) proResPutBig16(out + 2 + 2 * c, uint32_t(bytes));
   }
   slice->codedSize = used;
   return used;
