@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ProResBenchSupport.h"
 #include "prores/ProResDecoder.h"
-#include "support/ExternalProgram.h"
 
 namespace {
 
@@ -24,20 +24,6 @@ struct Clip {
   std::string movie;
   std::vector<uint8_t> frame;
 };
-
-std::string benchFolder() {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "lumora-bench-prores";
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder.string();
-}
-
-bool ffmpeg(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
-  return TestSupport::runProgram(arguments) == 0;
-}
 
 // Made once and kept in the temporary folder: a clip of a few frames and its first frame.
 Clip makeClip(const std::string& name, const std::vector<std::string>& encode) {

@@ -1,6 +1,7 @@
 #include "prores/ProResCoefficientDecoder.h"
 
 #include "prores/ProResBitReader.h"
+#include "prores/ProResCodeword.h"
 
 namespace {
 
@@ -33,57 +34,9 @@ constexpr ReducedScan kProgressiveReduced[3] = {{kProgressiveScan, 1, 4}, {kProg
 constexpr ReducedScan kInterlacedReduced[3] = {{kInterlacedScan, 1, 8}, {kInterlacedScan, 2, 4},
                                                {kInterlacedScan, 3, 2}};
 
-constexpr int64_t kValueCap = int64_t(1) << 30;
-constexpr uint8_t kFirstDcCodebook = 0xB8;
-constexpr uint8_t kDcCodebooks[4] = {0x04, 0x28, 0x4D, 0x70};
-
-// Codebooks of the run by the previous run (0-1, 2-3, 4, 5-8, 9-14, 15+) and
-// of the level by the previous magnitude (1, 2, 3, 4, 5-8, 9+).
-constexpr uint8_t kRunCodebooks[6] = {0x06, 0x05, 0x04, 0x29, 0x28, 0x4C};
-constexpr uint8_t kLevelCodebooks[6] = {0x0A, 0x05, 0x06, 0x04, 0x28, 0x4C};
-
-constexpr int32_t runBook(int32_t run) {
-  if (run <= 1) return 0;
-  if (run <= 3) return 1;
-  if (run == 4) return 2;
-  if (run <= 8) return 3;
-  if (run <= 14) return 4;
-  return 5;
-}
-
-constexpr int32_t levelBook(int32_t magnitude) {
-  if (magnitude <= 4) return magnitude <= 1 ? 0 : magnitude - 1;
-  return magnitude <= 8 ? 4 : 5;
-}
-
-// Decodes the codeword at the top of 32 bits; returns its length, or 0 when
-// it is longer than 32 bits, which only damaged data produces.
-inline int32_t decodeCodeword(uint32_t bits, uint8_t codebook, int32_t* value) {
-  const int32_t switchBits = codebook & 3;
-  const int32_t expOrder = (codebook >> 2) & 7;
-  const int32_t riceOrder = codebook >> 5;
-  const int32_t q = bits == 0 ? 32 : __builtin_clz(bits);
-  if (q <= switchBits) {
-    if (riceOrder == 0) {
-      *value = q;
-      return q + 1;
-    }
-    const uint32_t rest = (bits << (q + 1)) >> (32 - riceOrder);
-    *value = (q << riceOrder) + int32_t(rest);
-    return q + 1 + riceOrder;
-  }
-  const int32_t length = 2 * q - switchBits + expOrder;
-  if (length > 32) return 0;
-  const int64_t decoded =
-      int64_t(uint64_t(bits) >> (32 - length)) - (int64_t(1) << expOrder) + ((switchBits + 1) << riceOrder);
-  // Long codewords of damaged data are capped so that later sums cannot overflow.
-  *value = int32_t(decoded < kValueCap ? decoded : kValueCap);
-  return length;
-}
-
 // Decodes one codeword from the reader; false when it ends the component.
 inline bool readCodeword(ProResBitReader* reader, uint8_t codebook, int32_t* value) {
-  const int32_t length = decodeCodeword(proResBitReaderPeek(reader), codebook, value);
+  const int32_t length = proResDecodeCodeword(proResBitReaderPeek(reader), codebook, value);
   if (length == 0) return false;
   proResBitReaderSkip(reader, length);
   return true;
@@ -106,9 +59,9 @@ struct PairTables {
           const uint32_t bits = prefix << 22;
           int32_t run = 0;
           int32_t level = 0;
-          const int32_t runLength = decodeCodeword(bits, kRunCodebooks[r], &run);
+          const int32_t runLength = proResDecodeCodeword(bits, ProResCodebook::kRun[r], &run);
           if (runLength == 0 || runLength >= 10) continue;
-          const int32_t levelLength = decodeCodeword(bits << runLength, kLevelCodebooks[l], &level);
+          const int32_t levelLength = proResDecodeCodeword(bits << runLength, ProResCodebook::kLevel[l], &level);
           if (levelLength == 0 || runLength + levelLength > 10) continue;
           entries[r][l][prefix] = PairEntry{uint8_t(runLength + levelLength), uint8_t(run), uint8_t(level)};
         }
@@ -152,14 +105,13 @@ void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log
   const int32_t blocks = 1 << log2Blocks;
   if (proResBitReaderPeek(reader) == 0) return;
   int32_t value = 0;
-  if (!readCodeword(reader, kFirstDcCodebook, &value)) return;
+  if (!readCodeword(reader, ProResCodebook::kFirstDc, &value)) return;
   int32_t dc = (value & 1) ? -((value + 1) >> 1) : value >> 1;
   out[0] = int16_t(dc);
   int32_t difference = 3;
   for (int32_t block = 1; block < blocks; ++block) {
     if (proResBitReaderPeek(reader) == 0) return;
-    const int32_t magnitude = difference < 0 ? -difference : difference;
-    if (!readCodeword(reader, kDcCodebooks[magnitude < 3 ? magnitude : 3], &value)) return;
+    if (!readCodeword(reader, ProResCodebook::kDc[ProResCodebook::dcBook(difference)], &value)) return;
     int32_t next = (value + 1) >> 1;
     const bool negative = (value & 1) != (difference < 0);
     if (negative) next = -next;
@@ -174,8 +126,8 @@ void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log
   int32_t previousLevel = 2;
   const PairTables& tables = pairTables();
   while (proResBitReaderPeek(reader) != 0) {
-    const int32_t runIndex = runBook(previousRun);
-    const int32_t levelIndex = levelBook(previousLevel);
+    const int32_t runIndex = ProResCodebook::runBook(previousRun);
+    const int32_t levelIndex = ProResCodebook::levelBook(previousLevel);
     const PairEntry& pair = tables.entries[runIndex][levelIndex][proResBitReaderPeek(reader) >> 22];
     int32_t run = 0;
     int32_t level = 0;
@@ -184,9 +136,9 @@ void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log
       level = pair.level;
       proResBitReaderSkip(reader, pair.length);
     } else {
-      if (!readCodeword(reader, kRunCodebooks[runIndex], &run)) return;
+      if (!readCodeword(reader, ProResCodebook::kRun[runIndex], &run)) return;
       if (proResBitReaderPeek(reader) == 0) return;
-      if (!readCodeword(reader, kLevelCodebooks[levelIndex], &level)) return;
+      if (!readCodeword(reader, ProResCodebook::kLevel[levelIndex], &level)) return;
     }
     const int32_t magnitude = level + 1;
     const bool negative = proResBitReaderGet(reader, 1) != 0;

@@ -17,22 +17,23 @@ struct alignas(64) ProResThreadPool {
   int32_t idleTarget = 0;
   int32_t idleCount = 0;
   std::vector<std::thread> threads;
-  std::vector<ProResWorkerContext*> contexts;
+  std::vector<void*> contexts;
   std::mutex lock;
   std::condition_variable work;
   std::condition_variable done;
   bool busy = false;
-  ProResSliceJob* jobCursor = nullptr;
-  ProResSliceJob* jobEnd = nullptr;
+  uint8_t* jobCursor = nullptr;
+  uint8_t* jobEnd = nullptr;
   bool shutdown = false;
   bool startFailed = false;
   const ProResStartHook* startHook = nullptr;
+  ProResPoolWork routines{};
 };
 
 namespace {
 
 void workerMain(ProResThreadPool* pool, int32_t index) {
-  ProResWorkerContext* context = proResCreateWorkerContext();
+  void* context = pool->routines.createContext();
   std::unique_lock<std::mutex> hold(pool->lock);
   pool->contexts[size_t(index)] = context;
   if (pool->startHook != nullptr && *pool->startHook != nullptr) (*pool->startHook)();
@@ -42,9 +43,10 @@ void workerMain(ProResThreadPool* pool, int32_t index) {
   if (context == nullptr) pool->startFailed = true;
   while (!pool->shutdown) {
     while (pool->jobCursor != pool->jobEnd) {
-      ProResSliceJob* job = pool->jobCursor++;
+      uint8_t* job = pool->jobCursor;
+      pool->jobCursor += pool->routines.jobBytes;
       hold.unlock();
-      if (context != nullptr) proResDecodeSlice(context, job);
+      if (context != nullptr) pool->routines.runJob(context, job);
       hold.lock();
     }
     ++pool->idleCount;
@@ -57,7 +59,7 @@ void workerMain(ProResThreadPool* pool, int32_t index) {
   }
   pool->contexts[size_t(index)] = nullptr;
   hold.unlock();
-  proResReleaseWorkerContext(context);
+  pool->routines.releaseContext(context);
 }
 
 void joinAll(ProResThreadPool* pool) {
@@ -67,8 +69,8 @@ void joinAll(ProResThreadPool* pool) {
 
 }  // namespace
 
-ProResThreadPool* proResCreateThreadPool(int32_t count, const ProResStartHook* startHook) {
-  if (count < 1) return nullptr;
+ProResThreadPool* proResCreateWorkerPool(int32_t count, const ProResStartHook* startHook, const ProResPoolWork& work) {
+  if (count < 1 || work.jobBytes == 0) return nullptr;
   auto* pool = new (std::nothrow) ProResThreadPool;
   if (pool == nullptr) return nullptr;
   try {
@@ -80,12 +82,13 @@ ProResThreadPool* proResCreateThreadPool(int32_t count, const ProResStartHook* s
   }
   pool->threadCount = pool->idleTarget = count;
   pool->startHook = startHook;
+  pool->routines = work;
   std::unique_lock<std::mutex> hold(pool->lock);
   for (int32_t i = 0; i < count; ++i) {
     try {
       pool->threads.emplace_back(workerMain, pool, i);
     } catch (const std::system_error& error) {
-      std::fprintf(stderr, "ProRes decoder: could not start worker %d: %s\n", i, error.what());
+      std::fprintf(stderr, "ProRes: could not start worker %d: %s\n", i, error.what());
       pool->threadCount = pool->idleTarget = i;
       hold.unlock();
       proResDestroyThreadPool(pool);
@@ -115,18 +118,55 @@ void proResDestroyThreadPool(ProResThreadPool* pool) {
   delete pool;
 }
 
-void proResRunSliceJobs(ProResThreadPool* pool, ProResSliceJob* jobs, int32_t count) {
+void proResRunPoolJobs(ProResThreadPool* pool, void* jobs, int32_t count) {
   std::unique_lock<std::mutex> hold(pool->lock);
-  pool->jobCursor = jobs;
-  pool->jobEnd = jobs + count;
+  pool->jobCursor = static_cast<uint8_t*>(jobs);
+  pool->jobEnd = pool->jobCursor + size_t(count) * pool->routines.jobBytes;
   pool->busy = true;
   pool->work.notify_all();
   pool->done.wait(hold, [pool] { return !pool->busy; });
 }
 
-bool proResReservePoolScratch(ProResThreadPool* pool, uint32_t rowPitch, uint32_t alphaPitch) {
+bool proResVisitWorkerContexts(ProResThreadPool* pool, bool (*visit)(void* context, const void* argument),
+                               const void* argument) {
   std::lock_guard<std::mutex> hold(pool->lock);
-  for (ProResWorkerContext* context : pool->contexts)
-    if (context == nullptr || !proResReserveWorkerScratch(context, rowPitch, alphaPitch)) return false;
+  for (void* context : pool->contexts)
+    if (context == nullptr || !visit(context, argument)) return false;
   return true;
+}
+
+namespace {
+
+struct ScratchPitches {
+  uint32_t row;
+  uint32_t alpha;
+};
+
+const ProResPoolWork kDecoderWork{
+    [] { return static_cast<void*>(proResCreateWorkerContext()); },
+    [](void* context) { proResReleaseWorkerContext(static_cast<ProResWorkerContext*>(context)); },
+    [](void* context, void* job) {
+      proResDecodeSlice(static_cast<ProResWorkerContext*>(context), static_cast<ProResSliceJob*>(job));
+    },
+    sizeof(ProResSliceJob)};
+
+}  // namespace
+
+ProResThreadPool* proResCreateThreadPool(int32_t count, const ProResStartHook* startHook) {
+  return proResCreateWorkerPool(count, startHook, kDecoderWork);
+}
+
+void proResRunSliceJobs(ProResThreadPool* pool, ProResSliceJob* jobs, int32_t count) {
+  proResRunPoolJobs(pool, jobs, count);
+}
+
+bool proResReservePoolScratch(ProResThreadPool* pool, uint32_t rowPitch, uint32_t alphaPitch) {
+  const ScratchPitches pitches{rowPitch, alphaPitch};
+  return proResVisitWorkerContexts(
+      pool,
+      [](void* context, const void* argument) {
+        const auto* p = static_cast<const ScratchPitches*>(argument);
+        return proResReserveWorkerScratch(static_cast<ProResWorkerContext*>(context), p->row, p->alpha);
+      },
+      &pitches);
 }
