@@ -26,6 +26,7 @@
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
+#include "sefra/sefraMemoryManager.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 #include "../../tests/support/gui/WithoutResources.h"
@@ -110,6 +111,23 @@ void BM_B64aToTexture(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_B64aToTexture)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the mapped transfers cost before any pixel is converted: mapping the
+// texture's pixel buffer for writing and unmapping it into the texture.
+void BM_MapUnmapOnly(benchmark::State& state) {
+  sefra::Gpu* gpu = GlEnvironment::gpu(state);
+  if (!gpu) return;
+  sefra::Texture texture(gpu);
+  texture.create(kWidth, kHeight, 3, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                 GL_CLAMP_TO_EDGE);
+  for (auto _ : state) {
+    void* mapped = nullptr;
+    gpu->getMemoryManager()->map(texture, &mapped, 1);
+    gpu->getMemoryManager()->unmap(texture, 1);
+    glFinish();
+  }
+}
+BENCHMARK(BM_MapUnmapOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 Tobel::img<uint16_t> rgbPlanes() {
   Kova::Memory::StandardMemAllocator allocator;
