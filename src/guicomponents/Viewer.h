@@ -86,6 +86,9 @@ class Viewer : public Gui::Object {
   bool imageToScreen(Gui::Xy<double>& point);
   std::shared_ptr<Image> getImage() const { return mImage; }
 
+  // Top-left corner of the readout panel for the mouse at (lx, ly): beside
+  // the cursor on the side with room.
+  static Gui::Xy<int> placeReadout(int lx, int ly, int panelHeight, int width, int height);
   // The fragment program for the current switches and a frame of that many channels.
   std::string makeFragmentText(int channelCount);
   static const char* const kVertexText;

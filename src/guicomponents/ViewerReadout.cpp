@@ -31,6 +31,13 @@ void drawLine(double x0, double y0, double x1, double y1) {
 
 }  // namespace
 
+Gui::Xy<int> Viewer::placeReadout(int lx, int ly, int panelHeight, int width, int height) {
+  const int x = lx + 224 > width ? lx - 222 : lx + 16;
+  int y = ly + 16;
+  if (y + 2 + panelHeight > height) y = ly - panelHeight - 16;
+  return Gui::Xy<int>(x, y);
+}
+
 int Viewer::getReadoutHeaderHeight(int, Gui::Xy<int>&) { return (mFont ? mFont->getSize() : 0) + 5; }
 
 void Viewer::drawReadoutHeader(int x, int y, int width, Gui::Xy<int>& pixel) {
@@ -53,9 +60,9 @@ bool Viewer::drawPixelReadout() {
 
   const int fs = mFont->getSize();
   const int panelHeight = getReadoutHeaderHeight(kPatch, pixel) + 3 * fs + 216;
-  const int x = lx + 224 > getWidth() ? lx - 222 : lx + 16;
-  int y = ly + 16;
-  if (y + 2 + panelHeight > getHeight()) y = ly - panelHeight - 16;
+  const Gui::Xy<int> corner = placeReadout(lx, ly, panelHeight, getWidth(), getHeight());
+  const int x = corner.x;
+  const int y = corner.y;
 
   glColor3d(0.1, 0.1, 0.1);
   glBegin(GL_QUADS);

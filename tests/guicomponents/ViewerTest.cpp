@@ -274,3 +274,42 @@ TEST_F(GpuFixture, EveryDisplayProgramCompiles) {
             "void main(){vec4 inColor = vec4(texture2DRect(uImage, gl_TexCoord[0].st).rgb, 1.0);\n"
             "gl_FragColor = inColor;}");
 }
+
+TEST(ViewerReadout, OpensTowardsTheSideWithRoom) {
+  struct Case {
+    int lx, ly, x, y;
+  };
+  // A 400 x 300 control and a panel 250 high.
+  const Case cases[] = {{10, 10, 26, 26}, {300, 10, 78, 26}, {10, 100, 26, -166}, {390, 290, 168, 24}};
+  for (const Case& c : cases) {
+    const Gui::Xy<int> corner = Viewer::placeReadout(c.lx, c.ly, 250, 400, 300);
+    EXPECT_EQ(corner.x, c.x) << c.lx << "," << c.ly;
+    EXPECT_EQ(corner.y, c.y) << c.lx << "," << c.ly;
+  }
+}
+
+// A display program that does not compile: its text goes to standard error,
+// the draw shows the message instead of throwing, and nothing is retried
+// until the shader is invalidated again.
+TEST_F(GpuFixture, ShaderFailureIsReportedInTheDraw) {
+  class BrokenViewer : public TestViewer {
+   public:
+    using TestViewer::TestViewer;
+    std::string getGlslAfterPreLuts(const std::string& variable) override { return variable + " = nonsense;"; }
+  };
+  ViewerWindow window(gpu.get(), 64, 64);
+  QBaker baker(1);
+  BrokenViewer viewer(&window, &baker);
+  sefra1DLUT luts[3] = {sefra1DLUT(gpu.get()), sefra1DLUT(gpu.get()), sefra1DLUT(gpu.get())};
+  for (sefra1DLUT& lut : luts) ASSERT_FALSE(lut.create().isError);
+  viewer.setPreLuts(luts[0], luts[1], luts[2]);
+  viewer.setPreLutsEnabled(true);
+  testing::internal::CaptureStderr();
+  viewer.drawEvent();
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_NE(reported.find("==== SHADER:\n"), std::string::npos);
+  EXPECT_NE(reported.find("inColor = nonsense;"), std::string::npos);
+  testing::internal::CaptureStderr();
+  viewer.drawEvent();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no second attempt without a new reason";
+}
