@@ -20,6 +20,7 @@ struct Gate {
   std::mutex mutex;
   std::condition_variable changed;
   bool open = true;
+  int entered = 0;
   int synchronized = 0;
 
   void set(bool value) {
@@ -30,6 +31,10 @@ struct Gate {
   void waitForSynchronized(int count) {
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [&] { return synchronized >= count; });
+  }
+  void waitForEntered(int count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return entered >= count; });
   }
 };
 
@@ -43,6 +48,8 @@ class GatedFrame : public Image {
   std::string getClassName() const override { return "GatedFrame"; }
   void synchronize() override {
     std::unique_lock<std::mutex> lock(gate.mutex);
+    ++gate.entered;
+    gate.changed.notify_all();
     gate.changed.wait(lock, [&] { return gate.open; });
     ++gate.synchronized;
     gate.changed.notify_all();
@@ -90,15 +97,20 @@ TEST(QBaker, FramesArriveInOrderOnce) {
 
 TEST(QBaker, KeepLatestKeepsTheNewest) {
   Gate gate;
+  Gate held;
+  held.set(false);
   QBaker baker(1);
   baker.keepLatest = true;
   for (int n = 1; n <= 3; ++n) baker.push(frame(gate, n));
-  gate.waitForSynchronized(3);
-  std::shared_ptr<Image> fetched;
-  while (!(fetched = baker.fetch(0))) {
-  }
+  // The worker reaches the fourth frame only after appending the third.
+  baker.push(frame(held, 4));
+  held.waitForEntered(1);
+  const std::shared_ptr<Image> fetched = baker.fetch(0);
+  const std::shared_ptr<Image> nothing = baker.fetch(0);
+  held.set(true);
+  ASSERT_NE(fetched, nullptr);
   EXPECT_EQ(fetched->getFrameNumber(), 3);
-  EXPECT_EQ(baker.fetch(0), nullptr);
+  EXPECT_EQ(nothing, nullptr);
 }
 
 // With two stages a frame reaches the last queue when its handle goes; a
