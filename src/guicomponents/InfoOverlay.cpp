@@ -1,0 +1,113 @@
+#include "guicomponents/InfoOverlay.h"
+
+#include <GL/glew.h>
+
+#include "gui/Font.h"
+#include "gui/KovaResource.h"
+#include "gui/Png.h"
+#include "gui/TimerWindows.h"
+#include "gui/Window.h"
+#include "sefra/ScopedColor.h"
+
+namespace GuiComponents {
+
+namespace {
+
+constexpr double kFadeFactor = 0.8;
+constexpr double kFadeStepSeconds = 1.0 / 60.0;
+constexpr int kLabelPaddingX = 40;
+constexpr int kLabelPaddingY = 20;
+
+}  // namespace
+
+InfoOverlay::InfoOverlay(Gui::Object* parent, int layer)
+    : Gui::Object(parent, layer),
+      mFadeTimer(std::make_unique<Gui::TimerWindows>()),
+      mAlive(std::make_shared<InfoOverlay*>(this)) {
+  mName = "InfoOverlay";
+  if (mWindow) {
+    mBackground = mWindow->getGroupWithoutTitleImage();
+    mShadow = mWindow->getDialogShadowImage();
+    if (auto* resources = dynamic_cast<Gui::KovaResource*>(mWindow->getResource())) mFont = resources->mFont12;
+  }
+  // The step runs on the GUI thread, where the overlay is drawn.
+  std::weak_ptr<InfoOverlay*> alive = mAlive;
+  mFadeTimer->mTimeout.connect([alive, window = mWindow](Gui::TimerInterface*) {
+    if (!window) return;
+    window->postToGuiThread([alive] {
+      if (std::shared_ptr<InfoOverlay*> overlay = alive.lock()) (*overlay)->fadeStep();
+    });
+  });
+}
+
+InfoOverlay::~InfoOverlay() {
+  mAlive.reset();
+  mFadeTimer.reset();
+}
+
+void InfoOverlay::setText(const std::string& text) {
+  mText = text;
+  update();
+}
+
+std::string InfoOverlay::getText() const { return mText; }
+
+int InfoOverlay::labelWidth() const { return mFont ? mFont->getTextWidth(mText) : 0; }
+int InfoOverlay::labelHeight() const { return mFont ? mFont->getSize() : 0; }
+
+void InfoOverlay::fitToText() { resize(labelWidth() + kLabelPaddingX, labelHeight() + kLabelPaddingY); }
+
+void InfoOverlay::centerIn(Gui::Object& control) { placeIn(control, 0, 0); }
+
+void InfoOverlay::placeIn(Gui::Object& control, int dx, int dy) {
+  const int parentX = mParent ? mParent->getX(true) : 0;
+  const int parentY = mParent ? mParent->getY(true) : 0;
+  setPosition((control.getWidth() - getWidth()) / 2 + control.getX(true) - parentX + dx,
+              (control.getHeight() - getHeight()) / 2 + control.getY(true) - parentY + dy, false);
+}
+
+void InfoOverlay::fade(double seconds) {
+  mFadeTimer->stop();
+  mFadeTimer->start(seconds);
+}
+
+void InfoOverlay::fadeStep() {
+  mOpacity *= kFadeFactor;
+  if (mOpacity > 1e-6) {
+    mFadeTimer->stop();
+    mFadeTimer->start(kFadeStepSeconds);
+  } else {
+    setVisible(false);
+  }
+  update();
+}
+
+void InfoOverlay::setVisible(bool visible) {
+  if (visible) mOpacity = 1.0;
+  Gui::Object::setVisible(visible);
+}
+
+void InfoOverlay::drawBackgroundEvent() {
+  Gui::Object::drawBackgroundEvent();
+  glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4d(1, 1, 1, mOpacity);
+  if (mShadow && mShadow->isValid())
+    mShadow->drawNinePatch(-40, -40, getWidth() + 80, getHeight() + 80, 0, 0, mShadow->getWidth(),
+                           mShadow->getHeight(), 40, 40, 40, 40);
+  if (mBackground && mBackground->isValid())
+    mBackground->drawNinePatch(0, 0, getWidth(), getHeight(), 0, 0, mBackground->getWidth(),
+                               mBackground->getHeight(), 3, 3, 3, 3);
+  if (mFont && !mText.empty()) {
+    glColor4d(1, 1, 1, mOpacity);
+    mFont->drawTextAt((getWidth() - labelWidth()) / 2, (getHeight() - labelHeight()) / 2, mText);
+  }
+}
+
+void InfoOverlay::drawChildrenEvent() {
+  Gui::Object::drawChildrenEvent();
+  glPopAttrib();
+}
+
+}  // namespace GuiComponents

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+class ThreadPool;
+
+namespace GuiComponents {
+
+class Image;
+
+// Moves frames from a producer through a fixed number of stages to consumers
+// without either side waiting: one worker thread ("QBaker") waits until each
+// pushed frame is ready (synchronize) and appends it to the next queue;
+// consumers poll with fetch. A frame fetched from a middle stage goes on to
+// the next queue when the consumer drops its handle.
+class QBaker {
+ public:
+  explicit QBaker(int stageCount);
+  QBaker(const QBaker&) = delete;
+  QBaker& operator=(const QBaker&) = delete;
+  ~QBaker();
+
+  void push(std::shared_ptr<Image> frame);
+  // Empty when nothing is ready; never waits for a frame.
+  std::shared_ptr<Image> fetch(int stageNumber);
+  void stop();
+  int getQueueCount() const;
+
+  // The last queue keeps only the newest frame.
+  std::atomic<bool> keepLatest{false};
+
+ private:
+  struct State;
+  void bake();
+
+  std::shared_ptr<State> state;
+  std::unique_ptr<ThreadPool> pool;
+};
+
+}  // namespace GuiComponents

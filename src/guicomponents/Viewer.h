@@ -1,0 +1,142 @@
+#pragma once
+
+#include <array>
+#include <boost/circular_buffer.hpp>
+#include <boost/signals2/signal.hpp>
+#include <memory>
+#include <string>
+
+#include "base/HighPerfTimer.h"
+#include "gui/Object.h"
+#include "gui/Xy.h"
+#include "sefra/Animator.h"
+#include "sefra/Shader.h"
+#include "sefra/sefra1DLUT.h"
+#include "sefra/sefra3DLUT.h"
+
+namespace Gui {
+class Font;
+}
+
+namespace GuiComponents {
+
+class Image;
+class QBaker;
+
+// Shows one frame scaled and panned inside the control, through a display
+// program generated from the current switches: three 16-bit pre-LUTs, the
+// look 3D LUT, the calibration 3D LUT, a channel view and the zebra warning.
+// Frames come from the last stage of a baking queue while drawing. Whether
+// playback runs is the subclass's to say.
+class Viewer : public Gui::Object {
+ public:
+  Viewer(Gui::Object* parent, QBaker* baker);
+  ~Viewer() override;
+
+  void setSize(int width, int height) override;
+  void mouseMoveEvent(Gui::MouseEvent& event) override;
+  void mousePressEvent(Gui::MouseEvent& event) override;
+  void mouseReleaseEvent(Gui::MouseEvent& event) override;
+  void mouseWheelEvent(Gui::MouseEvent& event) override;
+  void drawEvent() override;
+
+  virtual void setZoom(double zoom, bool free);
+  virtual bool isPlaying() = 0;
+  virtual bool drawPixelReadout();
+  virtual int getReadoutHeaderHeight(int width, Gui::Xy<int>& pixel);
+  virtual void drawReadoutHeader(int x, int y, int width, Gui::Xy<int>& pixel);
+  virtual std::array<int, 3> getCrosshairColor(Gui::Xy<int>& pixel);
+  virtual std::array<int, 3> getChannelTextColor(Gui::Xy<int>& pixel, int channel);
+  virtual void onImageDrawn(double playbackRate, Image* image);
+  virtual void onDrawOverlays();
+  virtual void onDrawFinished();
+  virtual void invalidateShader();
+  virtual std::string getGlslAfterPreLuts(const std::string& variable);
+  virtual std::string getGlslBefore3dLut(const std::string& variable);
+  virtual std::string getGlslAfterLookLut(const std::string& variable);
+
+  sefra::Texture& getTexture();
+  // The current frame through the display program at full size.
+  sefra::Texture renderTo();
+  QBaker* setPlaybackRate(double fps);
+  void zoomIn();
+  void zoomOut();
+  void zoomOneToOne();
+  void zoomToFit();
+  double getFitZoom();
+  Gui::Xy<double>& getZoom() { return mZoom; }
+  const Gui::Xy<double>& getOffset() const { return mOffset; }
+  void setOffset(double x, double y);
+  void setOffset(const Gui::Xy<double>& offset) { setOffset(offset.x, offset.y); }
+  int getMouseMode() const { return mMouseMode; }
+  void setMouseMode(int mode);
+  bool isMonochrome() const { return mMonochrome; }
+  void setMonochrome(bool monochrome) { mMonochrome = monochrome; }
+  int getChannelMode() const { return mChannelMode; }
+  void setChannelMode(int mode);
+  void setPreLuts(sefra1DLUT red, sefra1DLUT green, sefra1DLUT blue);
+  void setLookLut(sefra3DLUT lut);
+  void setCalibrationLut(sefra3DLUT lut);
+  void setPreLutsEnabled(bool enabled);
+  void setLookLutEnabled(bool enabled);
+  void setCalibrationLutEnabled(bool enabled);
+  bool isCalibrationLutEnabled() const { return mCalibrationLutEnabled; }
+  void setZebraEnabled(bool enabled);
+  bool screenToImage(Gui::Xy<int>& point);
+  bool imageToScreen(Gui::Xy<double>& point);
+  std::shared_ptr<Image> getImage() const { return mImage; }
+
+  // Top-left corner of the readout panel for the mouse at (lx, ly): beside
+  // the cursor on the side with room.
+  static Gui::Xy<int> placeReadout(int lx, int ly, int panelHeight, int width, int height);
+  // The fragment program for the current switches and a frame of that many channels.
+  std::string makeFragmentText(int channelCount);
+  static const char* const kVertexText;
+
+  boost::signals2::signal<void(const Gui::Xy<double>&)> zoomChanged;
+  boost::signals2::signal<void(int, int, int)> pixelPicked;
+
+ protected:
+  void buildDisplayShader();
+  void takeFrames(double& measuredRate);
+  void drawFrame(Image& image, double measuredRate);
+  void drawErrorText(const std::string& message);
+  void fitNow();
+  bool hasTexture();
+
+  Gui::Font* mFont = nullptr;
+  QBaker* mBaker;
+  std::shared_ptr<Image> mImage;
+  Gui::Xy<double> mOffset{0, 0};
+  Gui::Xy<double> mZoom{1, 1};
+  bool mFitMode = true;
+  int mMouseMode = 1;
+  bool mDragging = false;
+  Gui::Xy<double> mDragStartOffset;
+  Gui::Xy<int> mDragStartMouse{0, 0};
+  int mChannelMode = 4;
+  bool mMonochrome = false;
+  bool mZebraEnabled = false;
+  bool mZebraUpperEnabled = true;
+  int mZebraUpperLimit = 65535;
+  bool mZebraLowerEnabled = true;
+  int mZebraLowerLimit = 0;
+  sefra::Animator mZebraAnimator;
+  bool mPreLutsEnabled = false;
+  sefra1DLUT mPreLuts[3];
+  bool mLookLutEnabled = false;
+  bool mCalibrationLutEnabled = false;
+  sefra3DLUT mLookLut;
+  sefra3DLUT mCalibrationLut;
+  sefra::Shader mShader;
+  bool mReadoutShown = false;
+  Kova::HighPerfTimer mPlaybackClock;
+  double mLastFrameTime = 0;
+  double mPlaybackRate = 0;
+  int64_t mFrameNoOffset = 0;
+  boost::circular_buffer<double> mFrameIntervals;
+  double mPlaybackFps = 0;
+  bool mShaderDirty = false;
+};
+
+}  // namespace GuiComponents

@@ -1,0 +1,190 @@
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "gui/Font.h"
+#include "gui/Window.h"
+#include "guicomponents/QBaker.h"
+#include "guicomponents/Viewer.h"
+#include "guicomponents/image/Image.h"
+#include "guicomponents/image/ImageContext.h"
+#include "sefra/ScopedBind.h"
+#include "sefra/ScopedColor.h"
+#include "sefra/ScopedMatrix.h"
+#include "sefra/ScopedTextureBinding.h"
+#include "sefra/Texture.h"
+
+namespace GuiComponents {
+
+namespace {
+
+void drawQuad(double x0, double y0, double x1, double y1) {
+  glBegin(GL_QUADS);
+  glVertex2d(x0, y0);
+  glVertex2d(x1, y0);
+  glVertex2d(x1, y1);
+  glVertex2d(x0, y1);
+  glEnd();
+}
+
+double clampOffset(double offset, double imageSize, double visible) {
+  return std::min(std::max(offset, 0.0), imageSize - visible);
+}
+
+}  // namespace
+
+void Viewer::drawEvent() {
+  {
+    sefra::scoped_color keep;
+    glColor3d(0.15, 0.15, 0.15);
+    drawQuad(0, 0, getWidth(), getHeight());
+  }
+  ErrorValue error;
+  bool readoutShown = false;
+  double measuredRate = 0;
+  const int channelsBefore = mImage->getChannelCount();
+  try {
+    takeFrames(measuredRate);
+    const std::shared_ptr<Image> image = mImage;
+    if (image->getContext() && image->getContext()->getError().isError) {
+      error = image->getContext()->getError();
+    } else {
+      if (mFitMode) {
+        fitNow();
+        update();
+      }
+      if (image->getChannelCount() != channelsBefore) mShaderDirty = true;
+      if (mShaderDirty) {
+        mShaderDirty = false;
+        buildDisplayShader();
+      }
+      drawFrame(*image, measuredRate);
+      onDrawOverlays();
+      if (mMouseMode == 2) readoutShown = drawPixelReadout();
+      onDrawFinished();
+    }
+  } catch (const ErrorValue& thrown) {
+    error = thrown;
+  }
+  if (error.isError) drawErrorText(error.message);
+  if (readoutShown != mReadoutShown) {
+    mReadoutShown = readoutShown;
+    if (mWindow) mWindow->setCursorShape(readoutShown ? 5 : 0);
+  }
+}
+
+void Viewer::drawFrame(Image& image, double measuredRate) {
+  const double width = getWidth();
+  const double height = getHeight();
+  const double imageWidth = image.getWidth();
+  const double imageHeight = image.getHeight();
+  const double displayedWidth = imageWidth * mZoom.x;
+  const double displayedHeight = imageHeight * mZoom.y;
+  mOffset.x = clampOffset(mOffset.x, imageWidth, width / mZoom.x);
+  mOffset.y = clampOffset(mOffset.y, imageHeight, height / mZoom.y);
+  sefra::scoped_matrix keep;
+  const double tx = displayedWidth <= width
+                        ? (static_cast<float>(width) - static_cast<float>(displayedWidth)) * 0.5f
+                        : -(mOffset.x * mZoom.x);
+  const double ty = displayedHeight <= height
+                        ? (static_cast<float>(height) - static_cast<float>(displayedHeight)) * 0.5f
+                        : -(mZoom.y * mOffset.y);
+  glTranslated(tx, ty, 0);
+  glScaled(mZoom.x, mZoom.y, 1);
+  sefra::scoped_bind program(&mShader);
+  sefra::ScopedTextureBinding red(mPreLuts[0], 1, mPreLutsEnabled);
+  sefra::ScopedTextureBinding green(mPreLuts[1], 2, mPreLutsEnabled);
+  sefra::ScopedTextureBinding blue(mPreLuts[2], 3, mPreLutsEnabled);
+  sefra::ScopedTextureBinding look(mLookLut, 4, mLookLutEnabled);
+  sefra::ScopedTextureBinding calibration(mCalibrationLut, 5, mCalibrationLutEnabled);
+  if (mZebraEnabled) {
+    mShader.setUniform("uZebraAnimate", mZebraAnimator.getValue());
+    mShader.setUniform("uZebraUpperLimit", mZebraUpperEnabled ? mZebraUpperLimit / 65535.0 : 2.0);
+    mShader.setUniform("uZebraLowerLimit", mZebraLowerEnabled ? mZebraLowerLimit / 65535.0 : -2.0);
+  }
+  image.getTexture().render(0, 2, 0, 0);
+  onImageDrawn(measuredRate, &image);
+}
+
+// Paused: one waiting frame per draw. Playing: frames up to the one due by
+// the playback clock (all waiting ones without a rate), with the intervals
+// between frame numbers measured for the playback rate.
+void Viewer::takeFrames(double& measuredRate) {
+  const int lastStage = mBaker->getQueueCount() - 2;
+  if (!isPlaying()) {
+    if (std::shared_ptr<Image> frame = mBaker->fetch(lastStage)) mImage = frame;
+    return;
+  }
+  int64_t shown = mImage->getFrameNumber();
+  if (mFrameNoOffset < 0) {
+    mFrameNoOffset = shown;
+    mPlaybackClock.start();
+    mLastFrameTime = 0;
+    mFrameIntervals.clear();
+  }
+  const double now = mPlaybackClock.elapsedMilliseconds();
+  int64_t due = -1;
+  if (mPlaybackRate > 0) {
+    if (shown < mFrameNoOffset) {
+      while (std::shared_ptr<Image> frame = mBaker->fetch(lastStage)) mImage = frame;
+      throw ErrorValue("Inconsistent frame offset (thisImage = %lld < mFrameNoOffset = %lld)",
+                       static_cast<long long>(shown), static_cast<long long>(mFrameNoOffset));
+    }
+    due = static_cast<int64_t>(std::trunc(mPlaybackRate * now / 1000 + 0.5));
+    shown -= mFrameNoOffset;
+  }
+  for (;;) {
+    if (due >= 0 && shown >= due) break;
+    std::shared_ptr<Image> frame = mBaker->fetch(lastStage);
+    if (!frame) break;
+    int64_t last = mImage->getFrameNumber();
+    mImage = frame;
+    const int64_t number = frame->getFrameNumber();
+    // One real interval, then a zero for each skipped frame number; never
+    // more entries than the buffer holds, however far the number jumps.
+    size_t added = 0;
+    do {
+      mFrameIntervals.push_back(now - mLastFrameTime);
+      mLastFrameTime = now;
+      ++last;
+      ++added;
+    } while (last < number && added < mFrameIntervals.capacity());
+    double sum = 0;
+    for (double interval : mFrameIntervals) sum += interval;
+    mPlaybackFps = sum > 0 ? mFrameIntervals.size() * 1000.0 / sum : 0.0;
+    if (number < last) {
+      mPlaybackClock.start();
+      mLastFrameTime = 0;
+      mFrameNoOffset = 0;
+      mFrameIntervals.clear();
+      break;
+    }
+    if (due >= 0) {
+      shown = number;
+      if (shown < mFrameNoOffset)
+        throw ErrorValue("Inconsistent frame offset (this image %lld, frame offest %lld)",
+                         static_cast<long long>(shown), static_cast<long long>(mFrameNoOffset));
+      shown -= mFrameNoOffset;
+    }
+  }
+  measuredRate = mFrameIntervals.size() > mFrameIntervals.capacity() / 3 ? mPlaybackFps : 0;
+}
+
+void Viewer::drawErrorText(const std::string& message) {
+  if (!mFont) return;
+  std::vector<std::string> lines;
+  std::istringstream in(message);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const int step = mFont->getSize() * 3 / 2;
+  int widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, mFont->getTextWidth(line));
+  const int top = (getHeight() - static_cast<int>(lines.size()) * step) / 2;
+  for (size_t i = 0; i < lines.size(); ++i)
+    mFont->drawTextWithShadow((getWidth() - widest) / 2, top + static_cast<int>(i) * step, lines[i], 215, 215, 215);
+}
+
+}  // namespace GuiComponents

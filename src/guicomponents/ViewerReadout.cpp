@@ -1,0 +1,134 @@
+#include <GL/glew.h>
+
+#include <string>
+
+#include "base/ErrorValue.h"
+#include "gui/Font.h"
+#include "gui/Window.h"
+#include "guicomponents/Viewer.h"
+#include "guicomponents/image/Image.h"
+#include "sefra/GlError.h"
+#include "sefra/ScopedBind.h"
+#include "sefra/Texture.h"
+
+namespace GuiComponents {
+
+namespace {
+
+constexpr int kPatch = 200;
+constexpr int kPanelWidth = 206;
+
+void drawCentred(Gui::Font& font, int centre, int y, const std::string& text) {
+  font.drawTextAt(centre - font.getTextWidth(text) / 2, y, text);
+}
+
+void drawLine(double x0, double y0, double x1, double y1) {
+  glBegin(GL_LINES);
+  glVertex2d(x0, y0);
+  glVertex2d(x1, y1);
+  glEnd();
+}
+
+}  // namespace
+
+Gui::Xy<int> Viewer::placeReadout(int lx, int ly, int panelHeight, int width, int height) {
+  const int x = lx + 224 > width ? lx - 222 : lx + 16;
+  int y = ly + 16;
+  if (y + 2 + panelHeight > height) y = ly - panelHeight - 16;
+  return Gui::Xy<int>(x, y);
+}
+
+int Viewer::getReadoutHeaderHeight(int, Gui::Xy<int>&) { return (mFont ? mFont->getSize() : 0) + 5; }
+
+void Viewer::drawReadoutHeader(int x, int y, int width, Gui::Xy<int>& pixel) {
+  if (!mFont) return;
+  drawCentred(*mFont, x + width / 4, y, "X: " + std::to_string(pixel.x));
+  drawCentred(*mFont, x + width * 3 / 4, y, "Y: " + std::to_string(pixel.y));
+}
+
+std::array<int, 3> Viewer::getCrosshairColor(Gui::Xy<int>&) { return {255, 255, 255}; }
+std::array<int, 3> Viewer::getChannelTextColor(Gui::Xy<int>&, int) { return {255, 255, 255}; }
+
+bool Viewer::drawPixelReadout() {
+  if (!mFont || !mWindow || !hasTexture() || mWindow->hasGrabOfKind(1)) return false;
+  const Gui::Xy<int> mouse = mWindow->getMousePosition();
+  const int lx = mapToLocalX(mouse.x);
+  const int ly = mapToLocalY(mouse.y);
+  if (lx < 0 || ly < 0 || lx >= getWidth() || ly >= getHeight()) return false;
+  Gui::Xy<int> pixel(lx, ly);
+  if (!screenToImage(pixel)) return false;
+
+  const int fs = mFont->getSize();
+  const int panelHeight = getReadoutHeaderHeight(kPatch, pixel) + 3 * fs + 216;
+  const Gui::Xy<int> corner = placeReadout(lx, ly, panelHeight, getWidth(), getHeight());
+  const int x = corner.x;
+  const int y = corner.y;
+
+  glColor3d(0.1, 0.1, 0.1);
+  glBegin(GL_QUADS);
+  glVertex2i(x, y);
+  glVertex2i(x + kPanelWidth, y);
+  glVertex2i(x + kPanelWidth, y + panelHeight);
+  glVertex2i(x, y + panelHeight);
+  glEnd();
+  glColor3d(1, 1, 1);
+
+  sefra::Texture& texture = mImage->getTexture();
+  const int top = y + getReadoutHeaderHeight(kPatch, pixel) + 3;
+  {
+    sefra::scoped_bind bound(&texture, 0);
+    glBegin(GL_QUADS);
+    glTexCoord2d(pixel.x - 2, pixel.y - 2);
+    glVertex2i(x + 3, top);
+    glTexCoord2d(pixel.x + 3, pixel.y - 2);
+    glVertex2i(x + 3 + kPatch, top);
+    glTexCoord2d(pixel.x + 3, pixel.y + 3);
+    glVertex2i(x + 3 + kPatch, top + kPatch);
+    glTexCoord2d(pixel.x - 2, pixel.y + 3);
+    glVertex2i(x + 3, top + kPatch);
+    glEnd();
+  }
+
+  const double cx = x + 103;
+  const double cy = top + 100;
+  glLineWidth(1);
+  glColor3d(0, 0, 0);
+  drawLine(cx - 3.5, cy + 0.5, cx + 5.5, cy + 0.5);
+  drawLine(cx + 0.5, cy - 3.5, cx + 0.5, cy + 5.5);
+  const std::array<int, 3> cross = getCrosshairColor(pixel);
+  glColor4d(cross[0] / 255.0, cross[1] / 255.0, cross[2] / 255.0, 1);
+  drawLine(cx - 4.5, cy - 0.5, cx + 4.5, cy - 0.5);
+  drawLine(cx - 0.5, cy - 4.5, cx - 0.5, cy + 4.5);
+  glColor3d(1, 1, 1);
+
+  const int step = fs + 2;
+  drawReadoutHeader(x + 3, y + 3, kPatch, pixel);
+  const int rows = top + kPatch + 4;
+  mFont->drawText(x + 3, rows + step, "10bit", 145, 145, 145);
+  mFont->drawText(x + 3, rows + 2 * step, "16bit", 145, 145, 145);
+  const int left = x + 8 + mFont->getTextWidth("10bit");
+  const int span = x + 203 - left;
+  const int columns[3] = {left + span / 6, left + span / 2, left + 5 * span / 6};
+  const std::array<int32_t, 4> values = texture.getPixel(pixel.x, pixel.y);
+  if (!mMonochrome) {
+    const char* const names[3] = {"R", "G", "B"};
+    for (int c = 0; c < 3; ++c) {
+      mFont->drawText(columns[c] - mFont->getTextWidth(names[c]) / 2, rows, names[c], 145, 145, 145);
+      const std::array<int, 3> colour = getChannelTextColor(pixel, c);
+      const std::string tenBit = std::to_string(values[c] >> 6);
+      const std::string full = std::to_string(values[c]);
+      mFont->drawText(columns[c] - mFont->getTextWidth(tenBit) / 2, rows + step, tenBit, colour[0], colour[1],
+                      colour[2]);
+      mFont->drawText(columns[c] - mFont->getTextWidth(full) / 2, rows + 2 * step, full, colour[0], colour[1],
+                      colour[2]);
+    }
+  } else {
+    mFont->drawText(columns[1] - mFont->getTextWidth("Monochrome") / 2, rows, "Monochrome", 145, 145, 145);
+    drawCentred(*mFont, columns[1], rows + step, std::to_string(values[0] >> 6));
+    drawCentred(*mFont, columns[1], rows + 2 * step, std::to_string(values[0]));
+  }
+  sefra::checkGlError();
+  return true;
+}
+
+}  // namespace GuiComponents

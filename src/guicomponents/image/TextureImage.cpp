@@ -1,0 +1,290 @@
+#include "guicomponents/image/TextureImage.h"
+
+#include <GL/glew.h>
+
+#include <boost/thread/locks.hpp>
+#include <boost/thread/mutex.hpp>
+#include <cstring>
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "gpunodes/TransitionNode.h"
+#include "guicomponents/image/DpxImage.h"
+#include "guicomponents/image/ImageTexture.h"
+#include "guicomponents/image/PoolParts.h"
+#include "guicomponents/image/TobelImage.h"
+#include "sefra/GlError.h"
+#include "sefra/Gpu.h"
+#include "sefra/KovaRawGenericImage.h"
+#include "sefra/ScopedAttrib.h"
+#include "sefra/TextureExternalFormat.h"
+#include "sefra/TextureInternalFormat.h"
+#include "sefra/sefraMemoryManager.h"
+#include "tobel/img.h"
+
+namespace GuiComponents {
+
+namespace {
+
+const char* const kBoxMismatch = "Output image does not match box setting";
+
+int internalFormatFor(int planes, bool isFloat) {
+  switch (planes) {
+    case 1:
+      if (isFloat) throw ErrorValue("Invalid combination of monochrome and Aces");
+      return GL_R16;
+    case 3: return isFloat ? GL_RGB16F_ARB : GL_RGB16;
+    case 4: return isFloat ? GL_RGBA16F_ARB : GL_RGBA16;
+    default: throw ErrorValue("Invalid # of planes: %d", planes);
+  }
+}
+
+// One 'b64a' row: big-endian (alpha, red, green, blue) words into host-order
+// red, green and blue samples.
+void convertB64aRow(const uint8_t* source, uint16_t* out, int width) {
+  for (int x = 0; x < width; ++x, source += 8, out += 3) {
+    uint64_t pixel;
+    std::memcpy(&pixel, source, sizeof(pixel));
+    pixel = __builtin_bswap64(pixel);
+    out[0] = static_cast<uint16_t>(pixel >> 32);
+    out[1] = static_cast<uint16_t>(pixel >> 16);
+    out[2] = static_cast<uint16_t>(pixel);
+  }
+}
+
+// Restores the caller's frame buffer bindings after a blit.
+class FrameBufferBindings {
+ public:
+  FrameBufferBindings() {
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &draw);
+  }
+  ~FrameBufferBindings() {
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(read));
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(draw));
+  }
+  FrameBufferBindings(const FrameBufferBindings&) = delete;
+  FrameBufferBindings& operator=(const FrameBufferBindings&) = delete;
+
+ private:
+  GLint read = 0;
+  GLint draw = 0;
+};
+
+}  // namespace
+
+TextureImage::TextureImage(sefra::Gpu* gpu, std::shared_ptr<void>& keepAliveReference)
+    : Image(gpu),
+      texture(std::make_unique<ImageTexture>(gpu, this)),
+      dpxData(std::make_unique<KovaRaw::KovaRawGenericImage>(KovaRaw::KovaRawGenericImage::pinnedHostAllocator())) {
+  keepAlive = std::move(keepAliveReference);
+  keepAliveReference.reset();
+}
+
+TextureImage::~TextureImage() {
+  if (framebuffersMade) glDeleteFramebuffersEXT(2, framebuffers);
+}
+
+void TextureImage::resetMappings() { texture->mapCount = 0; }
+int TextureImage::getWidth() const { return texture->isCreated() ? texture->getWidth() : 0; }
+int TextureImage::getHeight() const { return texture->isCreated() ? texture->getHeight() : 0; }
+int TextureImage::getChannelCount() const { return texture->isCreated() ? texture->getColorPlanes() : 4; }
+std::string TextureImage::getClassName() const { return "TextureImage"; }
+
+sefra::Texture& TextureImage::getTexture() {
+  checkContext();
+  synchronize();
+  checkContext();
+  return *texture;
+}
+
+void TextureImage::synchronize() {
+  std::unique_lock<std::mutex> lock(mutex);
+  uploadDone.wait(lock, [this] { return !uploadBusy; });
+  streams.synchronize();
+}
+
+void TextureImage::prepareTexture(int width, int height, bool isFloat, int planes) {
+  const int internalFormat = internalFormatFor(planes, isFloat);
+  const ImageBox placement = getBox();
+  if (placement.isActive()) {
+    if (width != placement.width || height != placement.height || !placement.fitsOutput())
+      throw ErrorValue("%s", kBoxMismatch);
+    width = placement.outWidth;
+    height = placement.outHeight;
+  }
+  if (texture->isCreated() && !textureShared && texture->getWidth() == width && texture->getHeight() == height &&
+      texture->getInternalFormat().get() == internalFormat && texture->getColorPlanes() == planes)
+    return;
+  texture = std::make_unique<ImageTexture>(gpu, this);
+  textureShared = false;
+  ErrorValue result;
+  if (isFloat) {
+    sefraTextureInternalFormat internal;
+    internal.set(internalFormat);
+    sefraTextureExternalFormat external;
+    external.set(planes == 3 ? GL_RGB : GL_RGBA, GL_HALF_FLOAT_ARB);
+    result = texture->create(width, height, internal, external, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
+                             GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+  } else {
+    result = texture->create(width, height, planes, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                             GL_CLAMP_TO_EDGE);
+  }
+  if (result.isError) throw result;
+}
+
+// Transfers that do not place their source refuse a box whose output size
+// differs from the source, instead of reading past the source.
+void TextureImage::refuseBoxedOutput(int width, int height) {
+  const ImageBox placement = getBox();
+  if (placement.isActive() && (placement.outWidth != width || placement.outHeight != height))
+    throw ErrorValue("%s", kBoxMismatch);
+}
+
+void TextureImage::copyDataFrom(TobelImage& source) {
+  refuseBoxedOutput(source.getWidth(), source.getDataHeight());
+  prepareTexture(source.getWidth(), source.getDataHeight(), false, source.getPlaneCount());
+  const ErrorValue result = TransitionNode::imageToTexture(source.getTobelImage(), *texture);
+  if (result.isError) throw result;
+}
+
+void TextureImage::copyDataFrom(sefra::Texture& source) {
+  const ImageBox placement = getBox();
+  if (placement.isActive() &&
+      (placement.outWidth != source.getWidth() || placement.outHeight != source.getHeight())) {
+    if (source.getWidth() != placement.width || source.getHeight() != placement.height)
+      throw ErrorValue("%s", kBoxMismatch);
+    prepareTexture(placement.width, placement.height, source.getInternalFormat().isFloat(), source.getColorPlanes());
+    blitIntoTexture(source);
+    return;
+  }
+  if (&source == texture.get()) return;
+  static_cast<sefra::Texture&>(*texture) = source;
+  textureShared = true;
+}
+
+void TextureImage::blitIntoTexture(sefra::Texture& source) {
+  FrameBufferBindings restore;
+  if (!framebuffersMade) {
+    glGenFramebuffersEXT(2, framebuffers);
+    framebuffersMade = true;
+  }
+  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffers[0]);
+  glFramebufferTexture2DEXT(GL_READ_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, source.getTarget(), source.getId(), 0);
+  glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffers[1]);
+  glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, texture->getTarget(), texture->getId(),
+                            0);
+  if (glCheckFramebufferStatusEXT(GL_DRAW_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT ||
+      glCheckFramebufferStatusEXT(GL_READ_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT)
+    throw ErrorValue("Frame buffers for copying texture %u into texture %u are incomplete", source.getId(),
+                     texture->getId());
+  ImageBox placement;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    placement = box;
+    if (boxChanged) {
+      boxChanged = false;
+      sefra::scoped_attrib attributes(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+  }
+  glBlitFramebufferEXT(0, 0, placement.width, placement.height, placement.x, placement.y,
+                       placement.x + placement.width, placement.y + placement.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glFinish();
+  sefra::checkGlError();
+}
+
+void TextureImage::copyDataFrom(DpxImage& source) {
+  if (!device) throw ErrorValue("Reading DPX not (yet) supported in CPU mode");
+  KovaRaw::KovaRawGenericImage& raw = source.getDpxImage();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    const KovaRaw::ErrorValue mapped =
+        dpxData->mapData(raw.getPlaneData(KovaRaw::HOST_MEM, 0), raw.getHeight(), raw.getWidth(), raw.getPitch(),
+                         raw.getImageType(), KovaRaw::HOST_MEM, KovaRaw::UINT16);
+    if (mapped.isError) throw ErrorValue(mapped.code, "%s", mapped.message);
+  }
+  setDataCount(1);
+  setDataLayout(0);
+  setDataHeight(source.getDataHeight());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    uploadBusy = false;
+  }
+  uploadDone.notify_all();
+  throw ErrorValue("Uploading to a different GPU without OpenCL or CUDA is not implemented.");
+}
+
+void TextureImage::copyDataFrom(OpenClImage&) {}
+void TextureImage::copyDataFrom(KovaRawCudaImage&) {}
+
+void TextureImage::copyDataFrom(const void* data, int width, int height, size_t step) {
+  refuseBoxedOutput(width, height);
+  prepareTexture(width, height, false, 3);
+  doConvertFromB64a(data, *texture, step);
+}
+
+void TextureImage::doConvertFromB64a(const void* data, sefra::Texture& target, size_t step) {
+  if (!threadPool) throw ErrorValue("TextureImage::doConvertFromB64a() needs ThreadPool!");
+  const int width = target.getWidth();
+  const int height = target.getHeight();
+  sefraMemoryManager* memory = gpu->getMemoryManager();
+  boost::lock_guard<boost::mutex> lock(gpu->getMutex());
+  void* mapped = nullptr;
+  ErrorValue result = memory->map(target, &mapped, 1);
+  if (result.isError) throw result;
+  const uint8_t* source = static_cast<const uint8_t*>(data);
+  uint16_t* out = static_cast<uint16_t*>(mapped);
+  const int bands = (height + kBandRows - 1) / kBandRows;
+  runParts(threadPool, bands, [=](int band) {
+    const int last = std::min(height, (band + 1) * kBandRows);
+    for (int row = band * kBandRows; row < last; ++row)
+      convertB64aRow(source + static_cast<size_t>(row) * step, out + static_cast<size_t>(row) * width * 3, width);
+  });
+  result = memory->unmap(target, 1);
+  if (result.isError) throw result;
+}
+
+void TextureImage::copyDataFrom(KovaRaw::KovaRawGenericImage& source) {
+  const int imageType = source.getImageType();
+  const uint8_t* plane = static_cast<const uint8_t*>(source.getPlaneData(KovaRaw::HOST_MEM, 0));
+  if (!plane) throw ErrorValue("TextureImage::copyDataFrom needs a raw image in host memory");
+  if (imageType == KovaRaw::PLANAR) throw ErrorValue("TextureImage::copyDataFrom cannot upload a planar raw image");
+  const int width = static_cast<int>(source.getWidth());
+  const int height = static_cast<int>(source.getHeight());
+  prepareTexture(width, height, source.getDataType() == KovaRaw::HALF, source.getPlaneCount());
+  const ImageBox placement = getBox();
+  const size_t lineBytes = source.getLineBytes();
+  const size_t pitch = source.getPitch();
+  std::vector<uint8_t> packed;
+  if (placement.isActive() && (placement.outWidth != width || placement.outHeight != height)) {
+    cropBuffer = std::make_unique<KovaRaw::KovaRawGenericImage>(KovaRaw::HOST_MEM);
+    const KovaRaw::ErrorValue made =
+        cropBuffer->allocate(static_cast<uint32_t>(placement.outHeight), static_cast<uint32_t>(placement.outWidth),
+                             imageType, KovaRaw::HOST_MEM, KovaRaw::UINT16);
+    if (made.isError) throw ErrorValue(made.code, "%s", made.message);
+    uint8_t* out = static_cast<uint8_t*>(cropBuffer->getPlaneData(KovaRaw::HOST_MEM, 0));
+    const size_t outPitch = cropBuffer->getPitch();
+    const size_t samplesPerPixel = static_cast<size_t>(source.getPlaneCount());
+    const size_t xOffset = static_cast<size_t>(placement.x) * samplesPerPixel * 2;
+    std::memset(out, 0, outPitch * static_cast<size_t>(placement.outHeight));
+    for (int row = 0; row < height; ++row) {
+      const size_t outRow = static_cast<size_t>(row + placement.y);
+      std::memcpy(out + outRow * outPitch + xOffset, plane + static_cast<size_t>(row) * pitch, lineBytes);
+    }
+    plane = out;
+  } else if (pitch != lineBytes) {
+    packed.resize(lineBytes * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+      std::memcpy(packed.data() + static_cast<size_t>(row) * lineBytes, plane + static_cast<size_t>(row) * pitch,
+                  lineBytes);
+    plane = packed.data();
+  }
+  const ErrorValue result = texture->upload(plane);
+  if (result.isError) throw result;
+  glFinish();
+}
+
+}  // namespace GuiComponents

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+
+#include "guicomponents/image/Image.h"
+
+namespace GuiComponents {
+
+class ImageTexture;
+
+// A frame in a 16-bit rectangle texture (half float for ACES material), the
+// frame buffer of the program. Filled from 'b64a' host pixels (converted in
+// bands on the image's thread pool straight into the mapped texture), from a
+// CPU image, from another texture or from a raw generic image. The texture
+// is recreated only when size, format or channel count change, or when it is
+// shared with another image.
+class TextureImage : public Image {
+ public:
+  TextureImage(sefra::Gpu* gpu, std::shared_ptr<void>& keepAliveReference);
+  ~TextureImage() override;
+
+  void resetMappings() override;
+  int getWidth() const override;
+  int getHeight() const override;
+  int getChannelCount() const override;
+  sefra::Texture& getTexture() override;
+  using Image::copyDataFrom;
+  void copyDataFrom(TobelImage& source) override;
+  void copyDataFrom(sefra::Texture& source) override;
+  void copyDataFrom(DpxImage& source) override;
+  void copyDataFrom(OpenClImage& source) override;
+  void copyDataFrom(KovaRawCudaImage& source) override;
+  void copyDataFrom(const void* data, int width, int height, size_t step) override;
+  void copyDataFrom(KovaRaw::KovaRawGenericImage& source) override;
+  void synchronize() override;
+  std::string getClassName() const override;
+
+  // Rows of 'b64a' pixels into the mapped texture; needs threadPool.
+  void doConvertFromB64a(const void* data, sefra::Texture& target, size_t step);
+
+  // Rows per band of the 'b64a' conversion.
+  static constexpr int kBandRows = 32;
+
+  bool deviceInterop = true;
+
+ private:
+  void prepareTexture(int width, int height, bool isFloat, int planes);
+  void refuseBoxedOutput(int width, int height);
+  void blitIntoTexture(sefra::Texture& source);
+
+  std::unique_ptr<ImageTexture> texture;
+  // Set while the texture is another image's, so that no transfer writes into it.
+  bool textureShared = false;
+  uint32_t framebuffers[2] = {0, 0};
+  bool framebuffersMade = false;
+  std::unique_ptr<KovaRaw::KovaRawGenericImage> dpxData;
+  std::unique_ptr<KovaRaw::KovaRawGenericImage> cropBuffer;
+  std::condition_variable uploadDone;
+  bool uploadBusy = false;
+};
+
+}  // namespace GuiComponents

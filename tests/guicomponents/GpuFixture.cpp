@@ -1,0 +1,40 @@
+#include "GpuFixture.h"
+
+#include <GL/glew.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/ErrorValue.h"
+#include "platform/gui/GlContext.h"
+#include "sefra/ContextManager.h"
+
+void GpuFixture::SetUp() {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  std::string reason;
+  window = Platform::createHiddenGlWindow("guicomponents test", false, reason);
+  ASSERT_NE(window, nullptr) << reason;
+  device.setHdc(window);
+  gpu = std::make_unique<sefra::Gpu>();
+  const ErrorValue result = gpu->init(device, nullptr, nullptr);
+  ASSERT_FALSE(result.isError) << result.message;
+  ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+  auto* contexts = static_cast<sefra::ContextManager<sefra::OpenGlDeviceContext>*>(gpu->getContextManager(1));
+  mainContext = contexts->getRenderingContext(0);
+}
+
+void GpuFixture::TearDown() {
+  gpu.reset();
+  if (mainContext) {
+    Platform::releaseCurrentGlContext();
+    Platform::deleteGlContext(mainContext);
+  }
+  if (window) Platform::destroyWindow(window);
+}
+
+void* GpuFixture::makeSharedContext() {
+  std::string reason;
+  void* context = Platform::createGlContext(window, mainContext, reason);
+  EXPECT_NE(context, nullptr) << reason;
+  return context;
+}

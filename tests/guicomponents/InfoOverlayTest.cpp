@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "GpuFixture.h"
+#include "gui/Font.h"
+#include "gui/KovaResource.h"
+#include "gui/Window.h"
+#include "guicomponents/InfoOverlay.h"
+#include "guicomponents/ViewerInfoOverlay.h"
+#include "support/gui/WithoutResources.h"
+
+using namespace GuiComponents;
+
+namespace {
+
+// Functions posted to the GUI thread wait until the test runs them.
+class QueueWindow : public GuiTest::WithoutResources<Gui::Window> {
+ public:
+  explicit QueueWindow(sefra::Gpu* gpu = nullptr) : WithoutResources<Gui::Window>(nullptr) {
+    mGpu = gpu;
+    setSize(800, 600);
+  }
+  void close() override {}
+  void hide() override {}
+  void show() override {}
+  void setTitle(const std::string&) override {}
+  Gui::Xy<int> getPosition() const override { return {0, 0}; }
+  int getClientWidth() const override { return mWidth; }
+  int getClientHeight() const override { return mHeight; }
+  Gui::Modifiers getKeyboardModifiers() const override { return 0; }
+  std::vector<std::string> showFileDialog(const std::string&, bool, const std::string&,
+                                          const std::vector<std::string>&, bool, bool,
+                                          const std::string&) override {
+    return {};
+  }
+  void hideCursor() override {}
+  void showCursor() override {}
+  Gui::Resource* getResource() override { return resources; }
+  void postToGuiThread(std::function<void()> function) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    posted.push_back(std::move(function));
+    arrived.notify_all();
+  }
+
+  // Runs the next posted function, waiting for it to arrive.
+  void runNextPosted() {
+    std::function<void()> next;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      arrived.wait(lock, [&] { return !posted.empty(); });
+      next = std::move(posted.front());
+      posted.pop_front();
+    }
+    next();
+  }
+
+  Gui::Resource* resources = nullptr;
+
+ private:
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<std::function<void()>> posted;
+};
+
+}  // namespace
+
+// The fade steps arrive from the timer on the GUI thread; the 62nd hides the
+// overlay, and showing it again restores full opacity.
+TEST(InfoOverlay, FadesOutInItsSteps) {
+  QueueWindow window;
+  InfoOverlay overlay(&window);
+  overlay.setText("Clip has burned in look. Look modifications are not allowed.");
+  overlay.fitToText();
+  EXPECT_EQ(overlay.getWidth(), 40) << "no font: the padding alone";
+  EXPECT_EQ(overlay.getHeight(), 20);
+  overlay.setVisible(true);
+  overlay.fade(0.0);
+  int steps = 0;
+  while (overlay.isVisible()) {
+    window.runNextPosted();
+    ++steps;
+    ASSERT_LE(steps, 62);
+  }
+  EXPECT_EQ(steps, 62);
+  EXPECT_LE(overlay.getOpacity(), 1e-6);
+  overlay.setVisible(true);
+  EXPECT_EQ(overlay.getOpacity(), 1.0);
+}
+
+TEST(InfoOverlay, PlacedOverAControl) {
+  QueueWindow window;
+  Gui::Object control(&window, -1);
+  control.setPosition(100, 50, false);
+  control.setSize(400, 300);
+  InfoOverlay overlay(&window);
+  overlay.setSize(120, 40);
+  overlay.centerIn(control);
+  EXPECT_EQ(overlay.getX(true), 100 + 140);
+  EXPECT_EQ(overlay.getY(true), 50 + 130);
+  overlay.placeIn(control, 0, 50);
+  EXPECT_EQ(overlay.getY(true), 50 + 180);
+}
+
+// The lines' tops from the built-in fonts: the large first line, then the
+// small ones (or all large).
+TEST_F(GpuFixture, ViewerInfoOverlayLines) {
+  QueueWindow window(gpu.get());
+  Gui::KovaResource resources;
+  resources.load(&window);
+  window.resources = &resources;
+  ViewerInfoOverlay overlay(&window);
+  EXPECT_TRUE(overlay.lineTops().empty());
+  overlay.setLines({"4096 x 2160", "ProRes 4444", "23.976 fps"});
+  const int large = resources.mFont14->getSize();
+  const int small = resources.mFont10->getSize();
+  EXPECT_EQ(overlay.lineTops(), (std::vector<int>{0, large + 4, large + 4 + small + 3}));
+  overlay.setAllLinesLarge(true);
+  EXPECT_EQ(overlay.lineTops(), (std::vector<int>{0, large + 4, large + 4 + large + 3}));
+  overlay.drawEvent();
+  overlay.clearLines();
+  EXPECT_TRUE(overlay.lineTops().empty());
+}

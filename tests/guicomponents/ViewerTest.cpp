@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GpuFixture.h"
+#include "base/ErrorValue.h"
+#include "base/ThreadPool.h"
+#include "gui/MouseEvent.h"
+#include "gui/Window.h"
+#include "guicomponents/QBaker.h"
+#include "guicomponents/Viewer.h"
+#include "guicomponents/image/TextureImage.h"
+#include "luts/CLUT.h"
+#include "sefra/Shader.h"
+#include "sefra/Texture.h"
+#include "sefra/TextureExternalFormat.h"
+#include "sefra/sefra1DLUT.h"
+#include "sefra/sefra3DLUT.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
+#include "support/gui/WithoutResources.h"
+
+using namespace GuiComponents;
+
+namespace {
+
+// A window without platform whose objects draw on the test's GPU object.
+class ViewerWindow : public GuiTest::WithoutResources<Gui::Window> {
+ public:
+  ViewerWindow(sefra::Gpu* gpu, int width, int height) : WithoutResources<Gui::Window>(nullptr) {
+    mGpu = gpu;
+    setSize(width, height);
+  }
+  void close() override {}
+  void hide() override {}
+  void show() override {}
+  void setTitle(const std::string&) override {}
+  Gui::Xy<int> getPosition() const override { return {0, 0}; }
+  int getClientWidth() const override { return mWidth; }
+  int getClientHeight() const override { return mHeight; }
+  Gui::Modifiers getKeyboardModifiers() const override { return modifiers; }
+  std::vector<std::string> showFileDialog(const std::string&, bool, const std::string&,
+                                          const std::vector<std::string>&, bool, bool,
+                                          const std::string&) override {
+    return {};
+  }
+  void hideCursor() override {}
+  void showCursor() override {}
+  void postToGuiThread(std::function<void()> function) override { function(); }
+
+  Gui::Modifiers modifiers = 0;
+};
+
+class TestViewer : public Viewer {
+ public:
+  using Viewer::Viewer;
+  bool isPlaying() override { return playing; }
+  using Viewer::takeFrames;
+  bool playing = false;
+};
+
+// A viewer of width x height in its window, and a frame of the given size
+// pushed through the baker and taken by one draw.
+struct ViewerSetup {
+  ViewerSetup(sefra::Gpu* gpu, int width, int height)
+      : window(gpu, width, height), baker(1), pool("frames", 2), viewer(&window, &baker) {
+    viewer.setSize(width, height);
+  }
+
+  std::shared_ptr<TextureImage> frame(int width, int height, const std::vector<uint8_t>& b64a = {}) {
+    std::shared_ptr<void> none;
+    auto image = std::make_shared<TextureImage>(window.getGpu(), none);
+    image->threadPool = &pool;
+    std::vector<uint8_t> pixels(b64a);
+    if (pixels.empty()) pixels.assign(static_cast<size_t>(width) * height * 8, 0x40);
+    image->copyDataFrom(pixels.data(), width, height, static_cast<size_t>(width) * 8);
+    return image;
+  }
+
+  // Shows the frame the way a draw takes it from the baker.
+  void show(const std::shared_ptr<Image>& image) {
+    baker.push(image);
+    double rate = 0;
+    while (viewer.getImage() != image) viewer.takeFrames(rate);
+  }
+
+  ViewerWindow window;
+  QBaker baker;
+  ThreadPool pool;
+  TestViewer viewer;
+};
+
+}  // namespace
+
+TEST_F(GpuFixture, ViewerWithoutFrame) {
+  ViewerSetup setup(gpu.get(), 400, 300);
+  EXPECT_EQ(setup.viewer.getFitZoom(), 1.0);
+  Gui::Xy<int> point(10, 10);
+  EXPECT_FALSE(setup.viewer.screenToImage(point));
+  try {
+    setup.viewer.renderTo();
+    FAIL() << "no frame";
+  } catch (const ErrorValue& error) {
+    EXPECT_EQ(error.message, "No image loaded for rendering!");
+  }
+}
+
+TEST_F(GpuFixture, ViewerZoomSteps) {
+  ViewerSetup setup(gpu.get(), 400, 300);
+  setup.show(setup.frame(200, 100));
+  TestViewer& viewer = setup.viewer;
+  struct Case {
+    double from;
+    bool in;
+    double to;
+  };
+  const Case cases[] = {{0.95, true, 1.0}, {1.0, true, 2.0}, {0.5, true, 0.6}, {1.0, false, 0.9},
+                        {1.5, false, 1.0}, {2.0, false, 1.0}, {0.05, false, 0.05}};
+  for (const Case& c : cases) {
+    viewer.setZoom(c.from, true);
+    c.in ? viewer.zoomIn() : viewer.zoomOut();
+    EXPECT_NEAR(viewer.getZoom().x, c.to, 1e-9) << c.from << (c.in ? " in" : " out");
+  }
+  viewer.setZoom(1.0, true);
+  for (int i = 0; i < 10; ++i) viewer.zoomIn();
+  EXPECT_EQ(viewer.getZoom().x, 9.0);
+  viewer.zoomToFit();
+  EXPECT_EQ(viewer.getZoom().x, 2.0);
+  viewer.setSize(100, 300);
+  EXPECT_EQ(viewer.getZoom().x, 0.5) << "fitted again after a resize";
+  viewer.zoomIn();
+  viewer.setSize(400, 300);
+  EXPECT_NEAR(viewer.getZoom().x, 0.6, 1e-9) << "a chosen zoom stays after a resize";
+}
+
+TEST_F(GpuFixture, ViewerZoomLimitsBelowTheFit) {
+  ViewerSetup setup(gpu.get(), 30, 30);
+  setup.show(setup.frame(1000, 1000));
+  EXPECT_NEAR(setup.viewer.getFitZoom(), 0.03, 1e-12);
+  setup.viewer.setZoom(0.04, false);
+  EXPECT_EQ(setup.viewer.getZoom().x, 0.04);
+  setup.viewer.setZoom(0.02, false);
+  EXPECT_EQ(setup.viewer.getZoom().x, 0.05);
+}
+
+// Picture coordinates both ways, the wheel, a drag, and picking in mode 2.
+TEST_F(GpuFixture, ViewerMouseAndMapping) {
+  ViewerSetup setup(gpu.get(), 400, 300);
+  setup.show(setup.frame(200, 100));
+  TestViewer& viewer = setup.viewer;
+  viewer.setZoom(1.0, true);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{199, 99}, std::pair{57, 31}}) {
+    Gui::Xy<double> screen(x, y);
+    ASSERT_TRUE(viewer.imageToScreen(screen));
+    Gui::Xy<int> back(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    ASSERT_TRUE(viewer.screenToImage(back));
+    EXPECT_EQ(back.x, x);
+    EXPECT_EQ(back.y, y);
+  }
+  Gui::Xy<int> margin(50, 50);
+  EXPECT_FALSE(viewer.screenToImage(margin)) << "the centred margin is outside the picture";
+
+  std::vector<std::array<int, 3>> picked;
+  viewer.pixelPicked.connect([&](int x, int y, int button) { picked.push_back({x, y, button}); });
+  viewer.setMouseMode(2);
+  Gui::MouseEvent press(150, 150, 0, 0);
+  viewer.mousePressEvent(press);
+  Gui::MouseEvent outside(10, 10, 0, 0);
+  viewer.mousePressEvent(outside);
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0], (std::array<int, 3>{50, 50, 0}));
+
+  viewer.setZoom(0.5, true);
+  viewer.setOffset(0, 0);
+  Gui::MouseEvent wheel(100, 100, 0, Gui::Xy<double>(0, 1), 0);
+  viewer.mouseWheelEvent(wheel);
+  EXPECT_EQ(viewer.getOffset().y, -10.0);
+
+  setup.window.modifiers = 1;
+  viewer.setZoom(4.0, true);
+  viewer.setOffset(20, 10);
+  Gui::MouseEvent start(100, 100, 0, 0);
+  viewer.mousePressEvent(start);
+  Gui::MouseEvent move(90, 107, 0, 0);
+  viewer.mouseMoveEvent(move);
+  EXPECT_EQ(viewer.getOffset().x, 22.0) << "a shift drag pans in pick mode";
+  EXPECT_EQ(viewer.getOffset().y, 9.0);
+  Gui::MouseEvent release(90, 107, 0, 0);
+  viewer.mouseReleaseEvent(release);
+  EXPECT_EQ(picked.size(), 1u);
+}
+
+// Paused, frames are taken one per draw; playing without a rate, every
+// waiting frame in one draw. A jump or a negative frame number adds at most
+// the buffer's capacity of intervals and leaves the draw at once.
+TEST_F(GpuFixture, ViewerFrameIntake) {
+  ViewerSetup setup(gpu.get(), 64, 64);
+  TestViewer& viewer = setup.viewer;
+  std::vector<std::shared_ptr<TextureImage>> frames;
+  for (int n = 1; n <= 3; ++n) {
+    frames.push_back(setup.frame(4, 4));
+    frames.back()->setFrameNumber(n);
+  }
+  for (auto& frame : frames) setup.baker.push(frame);
+  while (!setup.baker.fetch(0)) {
+  }
+  // The first frame was taken above; the others follow one per paused draw.
+  double rate = 0;
+  for (int expected = 2; expected <= 3; ++expected) {
+    do viewer.takeFrames(rate);
+    while (viewer.getImage()->getFrameNumber() != expected);
+  }
+
+  viewer.playing = true;
+  const int64_t numbers[] = {4, 5, 1000000000000LL, -5};
+  for (int64_t n : numbers) {
+    auto frame = setup.frame(4, 4);
+    frame->setFrameNumber(n);
+    setup.show(frame);
+  }
+  EXPECT_EQ(viewer.getImage()->getFrameNumber(), -5);
+}
+
+// The display program for every combination of stages, channel views,
+// zebra and channel counts compiles and links on Mesa.
+TEST_F(GpuFixture, EveryDisplayProgramCompiles) {
+  ViewerSetup setup(gpu.get(), 64, 64);
+  TestViewer& viewer = setup.viewer;
+  sefra1DLUT preLuts[3] = {sefra1DLUT(gpu.get()), sefra1DLUT(gpu.get()), sefra1DLUT(gpu.get())};
+  for (sefra1DLUT& lut : preLuts) ASSERT_FALSE(lut.create().isError);
+  CLUT<RgbTriple<int>> lattice;
+  lattice.resize(3);
+  sefra3DLUT look(gpu.get());
+  ASSERT_FALSE(look.setData(lattice).isError);
+  sefra3DLUT calibration(gpu.get());
+  ASSERT_FALSE(calibration.setData(lattice).isError);
+  viewer.setPreLuts(preLuts[0], preLuts[1], preLuts[2]);
+  viewer.setLookLut(look);
+  viewer.setCalibrationLut(calibration);
+  int built = 0;
+  for (int stages = 0; stages < 8; ++stages) {
+    viewer.setPreLutsEnabled(stages & 1);
+    viewer.setLookLutEnabled(stages & 2);
+    viewer.setCalibrationLutEnabled(stages & 4);
+    for (int mode = 0; mode <= 4; ++mode) {
+      viewer.setChannelMode(mode);
+      for (bool zebra : {false, true}) {
+        viewer.setZebraEnabled(zebra);
+        for (int channels : {1, 3}) {
+          const std::string text = viewer.makeFragmentText(channels);
+          sefra::Shader shader(gpu.get());
+          const ErrorValue result = shader.apply("", Viewer::kVertexText, text);
+          ASSERT_FALSE(result.isError) << result.message << "\n" << text;
+          ++built;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(built, 160);
+  viewer.setPreLutsEnabled(false);
+  viewer.setLookLutEnabled(false);
+  viewer.setCalibrationLutEnabled(false);
+  viewer.setChannelMode(4);
+  viewer.setZebraEnabled(false);
+  EXPECT_EQ(viewer.makeFragmentText(3),
+            "#version 120\n#extension GL_ARB_texture_rectangle : enable\n"
+            "uniform sampler2DRect uImage;\nuniform float uZebraAnimate;\nuniform float uZebraUpperLimit;\n"
+            "uniform float uZebraLowerLimit;\n"
+            "void main(){vec4 inColor = vec4(texture2DRect(uImage, gl_TexCoord[0].st).rgb, 1.0);\n"
+            "gl_FragColor = inColor;}");
+}
+
+TEST(ViewerReadout, OpensTowardsTheSideWithRoom) {
+  struct Case {
+    int lx, ly, x, y;
+  };
+  // A 400 x 300 control and a panel 250 high.
+  const Case cases[] = {{10, 10, 26, 26}, {300, 10, 78, 26}, {10, 100, 26, -166}, {390, 290, 168, 24}};
+  for (const Case& c : cases) {
+    const Gui::Xy<int> corner = Viewer::placeReadout(c.lx, c.ly, 250, 400, 300);
+    EXPECT_EQ(corner.x, c.x) << c.lx << "," << c.ly;
+    EXPECT_EQ(corner.y, c.y) << c.lx << "," << c.ly;
+  }
+}
+
+// A display program that does not compile: its text goes to standard error,
+// the draw shows the message instead of throwing, and nothing is retried
+// until the shader is invalidated again.
+TEST_F(GpuFixture, ShaderFailureIsReportedInTheDraw) {
+  class BrokenViewer : public TestViewer {
+   public:
+    using TestViewer::TestViewer;
+    std::string getGlslAfterPreLuts(const std::string& variable) override { return variable + " = nonsense;"; }
+  };
+  ViewerWindow window(gpu.get(), 64, 64);
+  QBaker baker(1);
+  BrokenViewer viewer(&window, &baker);
+  sefra1DLUT luts[3] = {sefra1DLUT(gpu.get()), sefra1DLUT(gpu.get()), sefra1DLUT(gpu.get())};
+  for (sefra1DLUT& lut : luts) ASSERT_FALSE(lut.create().isError);
+  viewer.setPreLuts(luts[0], luts[1], luts[2]);
+  viewer.setPreLutsEnabled(true);
+  testing::internal::CaptureStderr();
+  viewer.drawEvent();
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_NE(reported.find("==== SHADER:\n"), std::string::npos);
+  EXPECT_NE(reported.find("inColor = nonsense;"), std::string::npos);
+  testing::internal::CaptureStderr();
+  viewer.drawEvent();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no second attempt without a new reason";
+}
