@@ -19,7 +19,7 @@
 
 namespace KovaRawMeta {
 
-std::string headerToText(const KovaFileHeaderV3& h, bool hex) {
+std::vector<MetaDataGroup> headerToGroups(const KovaFileHeaderV3& h, bool hex) {
   using Rows = std::vector<MetaDataEntry>;
   const std::pair<const char*, std::function<void(Rows&)>> blocks[] = {
       {kClipInformationTitle, [&](Rows& e) { clipInformationToEntries(sectionOf<ClipInformation>(h), e, hex); }},
@@ -45,12 +45,18 @@ std::string headerToText(const KovaFileHeaderV3& h, bool hex) {
        [&](Rows& e) { noiseReductionInformationToEntries(sectionOf<NoiseReductionInformation>(h), e, hex); }},
       {kRootInformationTitle, [&](Rows& e) { rootInformationToEntries(h, e, hex); }},
   };
-  std::ostringstream text;
+  std::vector<MetaDataGroup> groups;
+  groups.reserve(std::size(blocks));
   for (const auto& [title, convert] : blocks) {
-    MetaDataGroup group(title);
-    convert(group.entries);
-    text << group << std::endl;
+    groups.emplace_back(title);
+    convert(groups.back().entries);
   }
+  return groups;
+}
+
+std::string headerToText(const KovaFileHeaderV3& header, bool hex) {
+  std::ostringstream text;
+  for (const MetaDataGroup& group : headerToGroups(header, hex)) text << group << std::endl;
   return text.str();
 }
 
