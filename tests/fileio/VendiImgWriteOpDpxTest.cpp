@@ -114,12 +114,29 @@ TEST(VendiImgWriteOpDpx, RawHeaderWithLookGivesTheSameChunksOnEveryWrite) {
   std::memcpy(header->bytes, "KOVA\x12\x34\x56\x78", 8);
   header->setU32(8, 4096);
   header->setU32(12, 3);
+  header->setU32(20, 3424);
+  header->setU32(200, 9);
   auto settings = boost::shared_ptr<KovaRawMeta::RawConverterSettings>(new KovaRawMeta::RawConverterSettings);
   settings->enableLook();
   settings->setColorProcessingVersion(5.0);
   settings->setLookName("Dusk");
   settings->setExposureIndex(1280);
+  settings->setReaderFlip(8);
+  settings->setActiveImageMode(2);
+  settings->setNoiseReductionMode(1);
+  settings->setNoiseReductionStrength(0.25);
+  settings->setWhiteBalance(5600.9);
+  settings->setCdlSlope(1.1, 1.0, 0.9);
+  settings->setWbFactors(1.5, 1.0, 2.0);
+  settings->setNdFilterType(1);
   settings->addSetting(MetaDataEntry("Gamma", "2.4", "", "", {}));
+  writeFile(folder.file("original.header"), std::string(reinterpret_cast<const char*>(header->bytes), 4096));
+  ASSERT_EQ(runProgram({pythonInterpreter(), kData + "/apply_settings_model.py", folder.file("original.header"),
+                        folder.file("model.header"), "version=5", "look=Dusk", "ei=1280", "flip=8", "active=2",
+                        "nr_mode=1", "nr_strength=0.25", "wb=5600.9", "slope=1.1,1.0,0.9", "wbf=1.5,1.0,2.0",
+                        "nd=1"}),
+            0);
+  const std::string model = readFile(folder.file("model.header"));
   MetaDatumMap meta;
   meta.set("KovaFileHeaderV3", header);
   meta.set("RawConverterSettings", settings);
@@ -133,8 +150,11 @@ TEST(VendiImgWriteOpDpx, RawHeaderWithLookGivesTheSameChunksOnEveryWrite) {
     EXPECT_EQ(chunksOf(dpx), std::vector<std::string>({"KOVA.RAWMETADATAV3 4096", "KOVA.RAWRENDERER 115",
                                                        "KOVA.RAWMETADATAV3.ORIGINAL 4096"}))
         << name;
-    KovaRawMeta::KovaFileHeaderV3 expected = *header;
-    settings->applyToFileHeader(expected, false);
+    std::string written;
+    ASSERT_EQ(runProgram({pythonInterpreter(), kData + "/dpx_chunk_walker.py", dpx, "KOVA.RAWMETADATAV3",
+                          folder.file("written.header")}, &written),
+              0);
+    EXPECT_EQ(readFile(folder.file("written.header")), model) << name;
     KovaRawHeader holder;
     bool rendererFound = false;
     RawConverterMetaData record{};
@@ -142,7 +162,7 @@ TEST(VendiImgWriteOpDpx, RawHeaderWithLookGivesTheSameChunksOnEveryWrite) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(dpx.c_str(), "rb"), &std::fclose);
     const ErrorValue read = readMetadataFromDpxFile(holder, rendererFound, record, text, file.get());
     ASSERT_FALSE(read.isError) << read.message;
-    EXPECT_EQ(std::memcmp(holder.fileHeader().bytes, expected.bytes, sizeof expected.bytes), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(holder.fileHeader().bytes), 4096), model);
     EXPECT_TRUE(rendererFound);
     EXPECT_EQ(record.version, 1u);
     EXPECT_STREQ(record.creator, "Lumora test");
