@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "base/ErrorValue.h"
+#include "fileio/JpegFileWriter.h"
+#include "fileio/VendiImgWriteOpJpeg.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/FileSizeLimit.h"
+#include "support/TemporaryFolder.h"
+#include "tobel/StandardMemAllocator.h"
+#include "tobel/img.h"
+
+using namespace TestSupport;
+using Tobel::VendiImgWriteOpJpeg;
+
+namespace {
+
+Tobel::img<unsigned short> randomImage(int planes, int height, int width, unsigned seed) {
+  static Kova::Memory::StandardMemAllocator allocator;
+  Tobel::img<unsigned short> image(planes, height, width, Tobel::Alignment(), allocator);
+  std::mt19937 random(seed);
+  for (int c = 0; c < planes; ++c)
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) image[c].line(y)[x] = static_cast<unsigned short>(random());
+  return image;
+}
+
+// The high bytes of planes 0..2 (plane 0 thrice for grey) as a binary PPM.
+std::string ppmOfHighBytes(const Tobel::img<unsigned short>& image) {
+  const int h = image.dy(), w = image.dx();
+  std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) ppm += static_cast<char>(image[image.dc() == 1 ? 0 : c].line(y)[x] >> 8);
+  return ppm;
+}
+
+std::string decoded(const std::string& jpeg) {
+  std::string pixels;
+  EXPECT_EQ(runProgram({"djpeg", "-pnm", jpeg}, &pixels), 0) << jpeg;
+  return pixels;
+}
+
+}  // namespace
+
+TEST(VendiImgWriteOpJpeg, DecodesAsCjpegEncodesTheHighBytes) {
+  TemporaryFolder folder("lumora-jpeg");
+  const struct {
+    int planes, quality;
+  } cases[] = {{1, 90}, {3, 100}, {4, 75}, {3, 0}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const Tobel::img<unsigned short> image = randomImage(c.planes, 19, 23, 17 + n);
+    VendiImgWriteOpJpeg op(&image);
+    ASSERT_FALSE(op.setQuality(c.quality).isError);
+    const std::string name = folder.file("shot" + std::to_string(n++));
+    const ErrorValue result = op.write(name);
+    ASSERT_FALSE(result.isError) << result.message;
+    const std::string ppm = name + ".ppm";
+    writeFile(ppm, ppmOfHighBytes(image));
+    const std::string reference = name + ".ref.jpg";
+    ASSERT_EQ(runProgram({"cjpeg", "-quality", std::to_string(c.quality), "-outfile", reference, ppm}), 0);
+    EXPECT_EQ(decoded(name + ".jpg"), decoded(reference)) << c.planes << " planes, quality " << c.quality;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind(".lumora-jpeg", 0), std::string::npos) << entry.path();
+}
+
+TEST(VendiImgWriteOpJpeg, RefusalsGiveTheirMessagesAndLeaveNoFile) {
+  TemporaryFolder folder("lumora-jpeg-refusals");
+  const Tobel::img<unsigned short> two = randomImage(2, 4, 4, 1);
+  const Tobel::img<unsigned short> none;
+  VendiImgWriteOpJpeg twoPlanes(&two), noPlanes(&none);
+  ErrorValue result = twoPlanes.write(folder.file("two"));
+  EXPECT_NE(result.message.find("unsupported number of channels for JPEG (2)."), std::string::npos) << result.message;
+  EXPECT_NE(result.message.find("failed to write JPEG file '"), std::string::npos) << result.message;
+  result = noPlanes.write(folder.file("none"));
+  EXPECT_NE(result.message.find("unsupported number of channels for JPEG (0)."), std::string::npos) << result.message;
+  for (int level : {101, -1}) {
+    result = twoPlanes.setQuality(level);
+    EXPECT_EQ(result.message, "Invalid Jpeg quality level " + std::to_string(level) + " (must be in 0..100)");
+  }
+  JpegFileWriter writer;
+  EXPECT_TRUE(writer.setQuality(101).isError);
+  const auto lines = two[0].getLinePointers();
+  EXPECT_EQ(writer.writeFromPlanes16(lines.get(), lines.get(), lines.get(), 4, 4, nullptr, nullptr, nullptr, 0).message,
+            "no open file");
+  ASSERT_FALSE(writer.open(folder.file("luts.jpg"), "wb").isError);
+  std::vector<uint8_t> table(65535);
+  const struct {
+    const uint8_t *r, *g, *b;
+    const char* message;
+  } luts[] = {{table.data(), nullptr, nullptr, "partial luts"},
+              {table.data(), table.data(), nullptr, "partial luts"},
+              {table.data(), table.data(), table.data(),
+               "lut of size 65535 is not suitable to convert 16bit data to linear data"}};
+  for (const auto& l : luts)
+    EXPECT_EQ(writer.writeFromPlanes16(lines.get(), lines.get(), lines.get(), 4, 4, l.r, l.g, l.b, 65535).message,
+              l.message);
+  EXPECT_FALSE(writer.close().isError);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(VendiImgWriteOpJpeg, WriteCutShortKeepsTheExistingFile) {
+  TemporaryFolder folder("lumora-jpeg-cut");
+  const std::string target = folder.file("keep.jpg");
+  writeFile(target, "the picture the user had");
+  const Tobel::img<unsigned short> image = randomImage(3, 256, 256, 5);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileSizeLimit limit(1000);
+    VendiImgWriteOpJpeg op(&image);
+    const ErrorValue result = op.write(target);
+    _exit(result.isError && result.message.find("jpeg error writting file") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile(target), "the picture the user had");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+            1);
+}
