@@ -158,6 +158,17 @@ std::string md5Hex(const std::string& bytes) {
   return text;
 }
 
+// The packet's hash from a framemd5 line: the sixth field. A first MPEG-2
+// packet carries side data (its coded-picture-buffer properties), whose size
+// and hash follow as further fields.
+std::string packetHash(const std::string& line) {
+  std::istringstream fields(line);
+  std::string field;
+  for (int i = 0; i < 6; ++i) std::getline(fields, field, ',');
+  size_t start = field.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : field.substr(start);
+}
+
 }  // namespace
 
 // Every essence kind at the camera rates, with and without sound, through
@@ -208,9 +219,6 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
     expectReadsBack(clip, c, frames);
     EXPECT_EQ(walkFaults(folder.file("clip.mxf"), c.kag, frames.size()), "");
     if (!m.codec) continue;
-    // ffmpeg's MPEG-2 parser re-cuts the packets it hashes; the positions and
-    // sizes below are compared for every codec.
-    bool hashed = m.video == KOVAMXF_VIDEO_PRORES;
     std::string packets = run({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pos,size",
                                "-of", "csv=p=0", folder.file("clip.mxf")});
     std::string hashes = run({"ffmpeg", "-v", "error", "-i", folder.file("clip.mxf"), "-map", "0:v", "-c", "copy",
@@ -225,15 +233,13 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
     }
     EXPECT_EQ(k, frames.size());
     k = 0;
-    while (hashed && std::getline(hash_lines, line)) {
+    while (std::getline(hash_lines, line)) {
       if (line.empty() || line[0] == '#') continue;
       ASSERT_LT(k, frames.size());
-      EXPECT_EQ(line.substr(line.rfind(' ') + 1), md5Hex(frames[k].picture)) << "frame " << k;
+      EXPECT_EQ(packetHash(line), md5Hex(frames[k].picture)) << "frame " << k;
       ++k;
     }
-    if (hashed) {
-      EXPECT_EQ(k, frames.size());
-    }
+    EXPECT_EQ(k, frames.size());
   }
 }
 
@@ -241,14 +247,19 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
 // the recover-finalize call and then opens without recovery with its frames.
 TEST(MxfWriter, InterruptedRecordingIsRecoveredAndClosed) {
   struct Case {
+    const char* name;
     size_t frames;
     uint32_t partition_duration;
-  } cases[] = {{30, 0}, {250, 1}};
+    uint32_t user_flags;
+  } cases[] = {{"one body partition", 30, 0, 0},
+               {"a body partition a frame", 250, 1, 0},
+               {"written strictly front to back", 30, 0, 0x02}};
   for (const Case& rc : cases) {
-    SCOPED_TRACE(rc.frames);
+    SCOPED_TRACE(rc.name);
     WriterConfig c;
     c.channels = 2;
     c.partition_duration = rc.partition_duration;
+    c.user_flags = rc.user_flags;
     auto frames = essence(c, cycled(proresFrames(), rc.frames));
     TestSupport::TemporaryFolder folder("lumora-mxfr");
     std::string path = folder.file("clip.mxf");
