@@ -25,10 +25,11 @@ namespace {
 
 std::vector<FrameEssence> essence(const WriterConfig& c, const std::vector<std::string>& pictures) {
   std::vector<FrameEssence> frames;
+  auto sound = soundFrames(c, uint32_t(pictures.size()));
   for (size_t k = 0; k < pictures.size(); ++k) {
     FrameEssence f;
     f.picture = pictures[k];
-    for (uint32_t ch = 0; ch < c.channels; ++ch) f.sound.push_back(soundBytes(c, k, ch));
+    f.sound = sound[k];
     frames.push_back(f);
   }
   return frames;
@@ -42,17 +43,6 @@ const std::vector<std::string>& encoded(const std::string& codec) {
 }
 
 const std::vector<std::string>& proresFrames() { return encoded("prores"); }
-
-// Raw Bayer frames of the configured size, 16 bits a sample.
-std::vector<std::string> rawFrames(const WriterConfig& c, size_t count) {
-  std::vector<std::string> frames;
-  for (size_t k = 0; k < count; ++k) {
-    std::string f(size_t(c.width) * c.height * c.depth / 8, '\0');
-    for (size_t i = 0; i < f.size(); ++i) f[i] = char((i * 131 + k * 7) >> 3);
-    frames.push_back(f);
-  }
-  return frames;
-}
 
 // Pictures cycled to the wanted count.
 std::vector<std::string> cycled(const std::vector<std::string>& pictures, size_t count) {
@@ -201,7 +191,7 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
                                       0x04, 0x01, 0x02, 0x02, 0x03, 0x06, 0x05, 0x00};
     if (m.codec && std::string(m.codec) == "prores4444") c.coding_label = k4444;
     if (!m.codec) c.width = 64, c.height = 32, c.depth = 16;
-    auto pictures = m.codec ? cycled(encoded(m.codec), m.frames) : rawFrames(c, m.frames);
+    auto pictures = m.codec ? cycled(encoded(m.codec), m.frames) : rawBayerFrames(c, uint32_t(m.frames));
     auto frames = essence(c, pictures);
     TestSupport::TemporaryFolder folder("lumora-mxfw");
     std::unique_ptr<WriteClient> client;
