@@ -137,28 +137,6 @@ struct MatrixCase {
   uint32_t user_flags = 0;
 };
 
-std::string md5Hex(const std::string& bytes) {
-  kovamxf_md5_context_t context;
-  kovamxf_md5_init(&context);
-  kovamxf_md5_update(&context, bytes.data(), bytes.size());
-  uint8_t digest[16];
-  kovamxf_md5_final(&context, digest);
-  char text[33];
-  for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
-  return text;
-}
-
-// The packet's hash from a framemd5 line: the sixth field. A first MPEG-2
-// packet carries side data (its coded-picture-buffer properties), whose size
-// and hash follow as further fields.
-std::string packetHash(const std::string& line) {
-  std::istringstream fields(line);
-  std::string field;
-  for (int i = 0; i < 6; ++i) std::getline(fields, field, ',');
-  size_t start = field.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : field.substr(start);
-}
-
 }  // namespace
 
 // Every essence kind at the camera rates, with and without sound, through
@@ -211,9 +189,8 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
     if (!m.codec) continue;
     std::string packets = run({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pos,size",
                                "-of", "csv=p=0", folder.file("clip.mxf")});
-    std::string hashes = run({"ffmpeg", "-v", "error", "-i", folder.file("clip.mxf"), "-map", "0:v", "-c", "copy",
-                              "-f", "framemd5", "-"});
-    std::istringstream packet_lines(packets), hash_lines(hashes);
+    std::vector<std::string> hashes = framemd5Hashes(folder.file("clip.mxf"));
+    std::istringstream packet_lines(packets);
     std::string line;
     size_t k = 0;
     while (std::getline(packet_lines, line) && k < frames.size()) {
@@ -222,14 +199,8 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
       ++k;
     }
     EXPECT_EQ(k, frames.size());
-    k = 0;
-    while (std::getline(hash_lines, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      ASSERT_LT(k, frames.size());
-      EXPECT_EQ(packetHash(line), md5Hex(frames[k].picture)) << "frame " << k;
-      ++k;
-    }
-    EXPECT_EQ(k, frames.size());
+    ASSERT_EQ(hashes.size(), frames.size());
+    for (k = 0; k < frames.size(); ++k) EXPECT_EQ(hashes[k], md5Hex(frames[k].picture)) << "frame " << k;
   }
 }
 
