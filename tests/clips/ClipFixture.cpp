@@ -97,4 +97,37 @@ std::string readSpan(const std::string& bytes, uint64_t offset, uint64_t size) {
   return bytes.substr(offset, size);
 }
 
+std::string md5Hex(const std::string& bytes) {
+  kovamxf_md5_context_t context;
+  kovamxf_md5_init(&context);
+  kovamxf_md5_update(&context, bytes.data(), bytes.size());
+  uint8_t digest[16];
+  kovamxf_md5_final(&context, digest);
+  std::string hex;
+  for (uint8_t b : digest) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+  return hex;
+}
+
+// The packet's hash is the sixth field of a framemd5 line. A first MPEG-2
+// packet carries side data (its coded-picture-buffer properties), whose size
+// and hash follow as further fields.
+std::vector<std::string> framemd5Hashes(const std::string& path) {
+  std::string output;
+  if (TestSupport::runProgram({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v", "-c", "copy", "-f", "framemd5", "-"},
+                              &output) != 0)
+    return {};
+  std::vector<std::string> hashes;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string field;
+    for (int i = 0; i < 6; ++i) std::getline(fields, field, ',');
+    size_t start = field.find_first_not_of(' ');
+    hashes.push_back(start == std::string::npos ? std::string() : field.substr(start));
+  }
+  return hashes;
+}
+
 }  // namespace ClipTests

@@ -61,4 +61,10 @@ class OpenClip {
 // The picture bytes of a span read with the file's own callbacks.
 std::string readSpan(const std::string& bytes, uint64_t offset, uint64_t size);
 
+// The MD5 of some bytes in lower-case hex.
+std::string md5Hex(const std::string& bytes);
+// The packet hashes of `ffmpeg -i path -map 0:v -c copy -f framemd5 -`, one
+// a video packet, in order.
+std::vector<std::string> framemd5Hashes(const std::string& path);
+
 }  // namespace ClipTests

@@ -207,12 +207,48 @@ uint32_t samplesInFrame(const WriterConfig& c, uint64_t k) {
   return sequence.base + (sequence.length ? ((sequence.mask >> (k % sequence.length)) & 1) : 0);
 }
 
-std::string soundBytes(const WriterConfig& c, uint64_t k, uint32_t channel) {
-  std::string out(samplesInFrame(c, k) * c.bits / 8, '\0');
-  uint32_t x = uint32_t(k * 7919 + channel * 104729 + 1);
-  for (char& byte : out) {
-    x = x * 1103515245u + 12345u;
-    byte = char(x >> 16);
+namespace {
+
+// Runs the Python essence script into a fresh folder and reads the files it
+// wrote, named by the format with indexes from `first`.
+std::vector<std::string> pythonEssence(const std::vector<std::string>& args, const char* format, uint32_t first,
+                                       uint32_t count) {
+  TestSupport::TemporaryFolder folder("lumora-essence");
+  std::vector<std::string> command = {TestSupport::pythonInterpreter(),
+                                      std::string(LUMORA_SOURCE_DIR) + "/tests/clips/mxfgen/essence.py",
+                                      folder.path()};
+  command.insert(command.end(), args.begin(), args.end());
+  std::string output;
+  if (TestSupport::runProgram(command, &output) != 0) throw std::runtime_error("essence.py failed: " + output);
+  std::vector<std::string> files;
+  char name[32];
+  for (uint32_t i = first; i < first + count; ++i) {
+    std::snprintf(name, sizeof name, format, i);
+    files.push_back(TestSupport::readFile(folder.file(name)));
+  }
+  return files;
+}
+
+}  // namespace
+
+std::vector<std::string> rawBayerFrames(const WriterConfig& c, uint32_t count) {
+  return pythonEssence({"raw", std::to_string(c.width), std::to_string(c.height), std::to_string(c.depth),
+                        std::to_string(count)},
+                       "raw%03u.bin", 1, count);
+}
+
+std::vector<std::vector<std::string>> soundFrames(const WriterConfig& c, uint32_t frames) {
+  std::vector<std::vector<std::string>> out(frames);
+  if (c.channels == 0) return out;
+  uint64_t samples = 0;
+  for (uint32_t k = 0; k < frames; ++k) samples += samplesInFrame(c, k);
+  auto streams = pythonEssence({"sound", std::to_string(c.channels), std::to_string(samples), std::to_string(c.bits)},
+                               "sound%u.bin", 0, c.channels);
+  size_t at = 0;
+  for (uint32_t k = 0; k < frames; ++k) {
+    size_t n = size_t(samplesInFrame(c, k)) * c.bits / 8;
+    for (const std::string& stream : streams) out[k].push_back(stream.substr(at, n));
+    at += n;
   }
   return out;
 }

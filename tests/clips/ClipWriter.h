@@ -129,8 +129,11 @@ struct WrittenClip {
 kovamxf_builder_t* makeBuilder(const WriterConfig& config, WriteClient& client);
 // The samples of one channel in frame k at the clip's rates.
 uint32_t samplesInFrame(const WriterConfig& config, uint64_t k);
-// Deterministic 24/16-bit sound bytes of one channel of frame k.
-std::string soundBytes(const WriterConfig& config, uint64_t k, uint32_t channel);
+// Raw Bayer frames of the configured size and depth, made by Python.
+std::vector<std::string> rawBayerFrames(const WriterConfig& config, uint32_t count);
+// Per frame, one string a channel: a sine tone per channel made by Python,
+// cut into the frames' sample counts at the clip's rates.
+std::vector<std::vector<std::string>> soundFrames(const WriterConfig& config, uint32_t frames);
 // A UMID with the SMPTE header the writer asks for.
 std::vector<uint8_t> testUmid(uint8_t seed);
 

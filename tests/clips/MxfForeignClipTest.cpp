@@ -53,17 +53,6 @@ std::vector<Span> packets(const std::string& path, const std::string& stream) {
   return result;
 }
 
-std::string md5Hex(const std::string& bytes) {
-  kovamxf_md5_context_t context;
-  kovamxf_md5_init(&context);
-  kovamxf_md5_update(&context, bytes.data(), bytes.size());
-  uint8_t digest[16];
-  kovamxf_md5_final(&context, digest);
-  std::string hex;
-  for (uint8_t b : digest) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
-  return hex;
-}
-
 // The picture item of a span found at a key: key, 4-byte or shorter BER length.
 uint64_t valueOffset(const std::string& bytes, uint64_t key) {
   uint8_t first = uint8_t(bytes.at(key + 16));
@@ -110,15 +99,7 @@ TEST(MxfForeignClip, FfmpegProResClipMatchesMediaInfoFfprobeAndFfmpeg) {
   // Every span is ffprobe's packet, and hashes as ffmpeg's framemd5.
   std::vector<Span> video = packets(path, "v");
   ASSERT_EQ(video.size(), duration);
-  std::string framemd5;
-  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v", "-c", "copy", "-f", "framemd5", "-"},
-                                    &framemd5),
-            0);
-  std::vector<std::string> hashes;
-  std::istringstream lines(framemd5);
-  std::string line;
-  while (std::getline(lines, line))
-    if (!line.empty() && line[0] != '#') hashes.push_back(line.substr(line.rfind(' ') + 1));
+  std::vector<std::string> hashes = framemd5Hashes(path);
   ASSERT_EQ(hashes.size(), duration);
   for (uint64_t k = 0; k < duration; ++k) {
     uint64_t offset = 0, size = 0;

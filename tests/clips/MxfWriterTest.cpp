@@ -25,10 +25,11 @@ namespace {
 
 std::vector<FrameEssence> essence(const WriterConfig& c, const std::vector<std::string>& pictures) {
   std::vector<FrameEssence> frames;
+  auto sound = soundFrames(c, uint32_t(pictures.size()));
   for (size_t k = 0; k < pictures.size(); ++k) {
     FrameEssence f;
     f.picture = pictures[k];
-    for (uint32_t ch = 0; ch < c.channels; ++ch) f.sound.push_back(soundBytes(c, k, ch));
+    f.sound = sound[k];
     frames.push_back(f);
   }
   return frames;
@@ -42,17 +43,6 @@ const std::vector<std::string>& encoded(const std::string& codec) {
 }
 
 const std::vector<std::string>& proresFrames() { return encoded("prores"); }
-
-// Raw Bayer frames of the configured size, 16 bits a sample.
-std::vector<std::string> rawFrames(const WriterConfig& c, size_t count) {
-  std::vector<std::string> frames;
-  for (size_t k = 0; k < count; ++k) {
-    std::string f(size_t(c.width) * c.height * c.depth / 8, '\0');
-    for (size_t i = 0; i < f.size(); ++i) f[i] = char((i * 131 + k * 7) >> 3);
-    frames.push_back(f);
-  }
-  return frames;
-}
 
 // Pictures cycled to the wanted count.
 std::vector<std::string> cycled(const std::vector<std::string>& pictures, size_t count) {
@@ -147,17 +137,6 @@ struct MatrixCase {
   uint32_t user_flags = 0;
 };
 
-std::string md5Hex(const std::string& bytes) {
-  kovamxf_md5_context_t context;
-  kovamxf_md5_init(&context);
-  kovamxf_md5_update(&context, bytes.data(), bytes.size());
-  uint8_t digest[16];
-  kovamxf_md5_final(&context, digest);
-  char text[33];
-  for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
-  return text;
-}
-
 }  // namespace
 
 // Every essence kind at the camera rates, with and without sound, through
@@ -190,7 +169,7 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
                                       0x04, 0x01, 0x02, 0x02, 0x03, 0x06, 0x05, 0x00};
     if (m.codec && std::string(m.codec) == "prores4444") c.coding_label = k4444;
     if (!m.codec) c.width = 64, c.height = 32, c.depth = 16;
-    auto pictures = m.codec ? cycled(encoded(m.codec), m.frames) : rawFrames(c, m.frames);
+    auto pictures = m.codec ? cycled(encoded(m.codec), m.frames) : rawBayerFrames(c, uint32_t(m.frames));
     auto frames = essence(c, pictures);
     TestSupport::TemporaryFolder folder("lumora-mxfw");
     std::unique_ptr<WriteClient> client;
@@ -208,14 +187,10 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
     expectReadsBack(clip, c, frames);
     EXPECT_EQ(walkFaults(folder.file("clip.mxf"), c.kag, frames.size()), "");
     if (!m.codec) continue;
-    // ffmpeg's MPEG-2 parser re-cuts the packets it hashes; the positions and
-    // sizes below are compared for every codec.
-    bool hashed = m.video == KOVAMXF_VIDEO_PRORES;
     std::string packets = run({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pos,size",
                                "-of", "csv=p=0", folder.file("clip.mxf")});
-    std::string hashes = run({"ffmpeg", "-v", "error", "-i", folder.file("clip.mxf"), "-map", "0:v", "-c", "copy",
-                              "-f", "framemd5", "-"});
-    std::istringstream packet_lines(packets), hash_lines(hashes);
+    std::vector<std::string> hashes = framemd5Hashes(folder.file("clip.mxf"));
+    std::istringstream packet_lines(packets);
     std::string line;
     size_t k = 0;
     while (std::getline(packet_lines, line) && k < frames.size()) {
@@ -224,16 +199,8 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
       ++k;
     }
     EXPECT_EQ(k, frames.size());
-    k = 0;
-    while (hashed && std::getline(hash_lines, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      ASSERT_LT(k, frames.size());
-      EXPECT_EQ(line.substr(line.rfind(' ') + 1), md5Hex(frames[k].picture)) << "frame " << k;
-      ++k;
-    }
-    if (hashed) {
-      EXPECT_EQ(k, frames.size());
-    }
+    ASSERT_EQ(hashes.size(), frames.size());
+    for (k = 0; k < frames.size(); ++k) EXPECT_EQ(hashes[k], md5Hex(frames[k].picture)) << "frame " << k;
   }
 }
 
@@ -241,14 +208,19 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
 // the recover-finalize call and then opens without recovery with its frames.
 TEST(MxfWriter, InterruptedRecordingIsRecoveredAndClosed) {
   struct Case {
+    const char* name;
     size_t frames;
     uint32_t partition_duration;
-  } cases[] = {{30, 0}, {250, 1}};
+    uint32_t user_flags;
+  } cases[] = {{"one body partition", 30, 0, 0},
+               {"a body partition a frame", 250, 1, 0},
+               {"written strictly front to back", 30, 0, 0x02}};
   for (const Case& rc : cases) {
-    SCOPED_TRACE(rc.frames);
+    SCOPED_TRACE(rc.name);
     WriterConfig c;
     c.channels = 2;
     c.partition_duration = rc.partition_duration;
+    c.user_flags = rc.user_flags;
     auto frames = essence(c, cycled(proresFrames(), rc.frames));
     TestSupport::TemporaryFolder folder("lumora-mxfr");
     std::string path = folder.file("clip.mxf");
