@@ -4,6 +4,7 @@
 #include "base/vesta/Logging.h"
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/quicktime/NuqAtom.h"
+#include "clips/quicktime/NuqQtReaderThread.h"
 #include "clips/quicktime/NuqTimecodeText.h"
 #include "luts/DeleteByteArray.h"
 
@@ -82,17 +83,13 @@ NuqQtPlaybackMovie::NuqQtPlaybackMovie(const std::string& path) : path(path) {
   if (load(path) != 0) vestaLogError("could not load file %s", path.c_str());
 }
 
-NuqQtPlaybackMovie::~NuqQtPlaybackMovie() { closeFile(); }
-
-void NuqQtPlaybackMovie::reset() {
-  errorFlag = false;
-  errorCode = 0;
-  info = NuqMovieInfo{};
+NuqQtPlaybackMovie::~NuqQtPlaybackMovie() {
+  readerThread.reset();
+  closeFile();
 }
 
 int NuqQtPlaybackMovie::fail(int32_t code) {
-  if (!errorFlag) errorCode = code;
-  errorFlag = true;
+  if (!errorFlag.exchange(true)) errorCode = code;
   return -1;
 }
 

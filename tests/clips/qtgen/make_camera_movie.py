@@ -152,6 +152,14 @@ def meta_atom():
                 atom(b"keys", full(), struct.pack(">I", len(KEYS)), keys), atom(b"ilst", items))
 
 
+def frame_samples(index, num, den):
+    """Sound sample frames of one video frame; 29.97 runs the five-frame
+    cadence 1602, 1602, 1602, 1602, 1600."""
+    if (num, den) == (30000, 1001):
+        return 1600 if index % 5 == 4 else 1602
+    return 48000 * den // num
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("output")
@@ -161,10 +169,19 @@ def main():
     parser.add_argument("--rate", default="25/1")
     parser.add_argument("--sound", action="store_true")
     parser.add_argument("--drop", action="store_true")
+    parser.add_argument("--sound-chunk-frames", type=int, default=1,
+                        help="frames whose sound one chunk holds (after the last of them)")
     parser.add_argument("--timecodes", default="900000,1,2")
+    parser.add_argument("--no-admd", action="store_true", help="frames without their 'admd' atoms")
+    parser.add_argument("--fake-frame-size", type=int, default=0,
+                        help="frames of this many bytes (a size word, 'icpf', zeros) instead of ffmpeg's")
     args = parser.parse_args()
     num, den = (int(v) for v in args.rate.split("/"))
-    frames = prores_frames(args.frames, args.width, args.height, num, den)
+    if args.fake_frame_size >= 8:
+        fake = struct.pack(">I", args.fake_frame_size) + b"icpf" + bytes(args.fake_frame_size - 8)
+        frames = [fake] * args.frames
+    else:
+        frames = prores_frames(args.frames, args.width, args.height, num, den)
     timecodes = [int(v) for v in args.timecodes.split(",")]
 
     head = atom(b"ftyp", b"qt  ", struct.pack(">I", 0x20050300), b"qt  KOVA", bytes(8))
@@ -174,9 +191,13 @@ def main():
     for index, frame in enumerate(frames):
         sizes.append(len(frame))
         offsets.append(mdat_at + 16 + len(data))
-        data += frame + admd(index)
-        if args.sound:
-            samples = 48000 * den // num
+        data += frame if args.no_admd else frame + admd(index)
+        last_of_chunk = (index + 1) % args.sound_chunk_frames == 0 or index + 1 == len(frames)
+        if args.sound and last_of_chunk:
+            first = index - index % args.sound_chunk_frames
+            samples = sum(frame_samples(k, num, den) for k in range(first, index + 1))
+            # The camera starts sound chunks on 4-byte boundaries.
+            data += bytes(-(mdat_at + 16 + len(data)) % 4)
             sound_offsets.append(mdat_at + 16 + len(data))
             chunk_samples.append(samples)
             data += bytes(6 * samples)
