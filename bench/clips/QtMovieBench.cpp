@@ -2,6 +2,8 @@
 // reading 4K-sized ProRes frames, and the moov parser's frame offsets, each
 // beside the bare system call of the same work.
 #include "clips/qtmeta/MoovParser.h"
+#include "base/vesta/BasicLogger.h"
+#include "base/vesta/Logging.h"
 #include "clips/quicktime/NuqQtPlaybackMovie.h"
 
 #include <benchmark/benchmark.h>
@@ -38,13 +40,16 @@ std::string generated(const std::string& name, const std::vector<std::string>& o
 }
 
 struct Movies {
+  // The layer logs every table entry at its debug levels: timed runs log nothing.
   Movies()
-      : bigMoov(generated("moov.mov", {"--frames", "870000", "--fake-frame-size", "8", "--no-admd"})),
+      : quiet((VestaLogging::getLogger()->setAllLevelsEnabled(false), true)),
+        bigMoov(generated("moov.mov", {"--frames", "870000", "--fake-frame-size", "8", "--no-admd"})),
         frames4k(generated("4k.mov", {"--frames", "24", "--fake-frame-size", "3700000"})),
         frames100k(generated("100k.mov", {"--frames", "100000", "--fake-frame-size", "8", "--no-admd"})) {}
   ~Movies() {
     for (const std::string& path : {bigMoov, frames4k, frames100k}) unlink(path.c_str());
   }
+  bool quiet;
   std::string bigMoov, frames4k, frames100k;
 };
 

@@ -1,5 +1,6 @@
 #include "clips/quicktime/NuqQtPlaybackMovie.h"
 
+#include "base/vesta/BasicLogger.h"
 #include "base/vesta/ErrorValue.h"
 #include "base/vesta/Logging.h"
 #include "clips/qtmeta/BigEndian.h"
@@ -22,6 +23,9 @@ namespace Nuq {
 using namespace VestaLogging;
 
 namespace {
+
+// The per-entry table listings are formatted only when someone reads them.
+bool listingEntries() { return getLogger()->isLevelEnabled(Debug2); }
 
 struct ViewDeleter {
   void operator()(t_atom* view) const { deleteAtomView(view); }
@@ -67,9 +71,11 @@ int readChunkOffsets(const t_atom& co64, std::vector<uint64_t>& offsets, const c
   }
   offsets.clear();
   offsets.reserve(entries);
+  const bool listing = listingEntries();
   for (uint32_t i = 0; i < entries; ++i) {
     offsets.push_back(readBigEndian64(co64.payload + 8 + 8ull * i));
-    vestaLogDebug2("chunk offset %i %llu", static_cast<int>(i), static_cast<unsigned long long>(offsets.back()));
+    if (listing)
+      vestaLogDebug2("chunk offset %i %llu", static_cast<int>(i), static_cast<unsigned long long>(offsets.back()));
   }
   return 0;
 }
@@ -358,9 +364,10 @@ int NuqQtPlaybackMovie::readVideoTrack(const t_atom* trak) {
     }
     frameSizes.clear();
     frameSizes.reserve(entries);
+    const bool listing = listingEntries();
     for (uint32_t i = 0; i < entries; ++i) {
       frameSizes.push_back(readBigEndian32(stsz->payload + 12 + 4ull * i));
-      vestaLogDebug2("sample size %i %u", static_cast<int>(i), frameSizes.back());
+      if (listing) vestaLogDebug2("sample size %i %u", static_cast<int>(i), frameSizes.back());
     }
 
     AtomView co64 = childView(*stbl, fourCC("co64"));
