@@ -51,6 +51,14 @@ bool MetaDataGroup::insertEntryBefore(const std::string& name, const MetaDataEnt
   return true;
 }
 
+bool MetaDataGroup::addEntryAttribute(const std::string& entryName, const std::string& attribute,
+                                      const std::string& value) {
+  auto at = find(entryName);
+  if (at == entries.end()) return false;
+  at->attributes.emplace(attribute, value);
+  return true;
+}
+
 std::ostream& operator<<(std::ostream& out, const MetaDataGroup& group) {
   out << group.name << std::endl;
   for (const MetaDataEntry& entry : group.entries) out << "    " << entry;

@@ -28,6 +28,9 @@ class MetaDataGroup {
   // Puts a copy of entry in front of the first row of that name; false, and
   // nothing added, when there is no such row.
   bool insertEntryBefore(const std::string& name, const MetaDataEntry& entry);
+  // Adds the attribute to the first row of that name unless the row has it
+  // already; false, and nothing changed, when there is no such row.
+  bool addEntryAttribute(const std::string& entryName, const std::string& attribute, const std::string& value);
 
   std::string name;
   std::vector<MetaDataEntry> entries;

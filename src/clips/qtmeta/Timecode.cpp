@@ -1,0 +1,93 @@
+#include "clips/qtmeta/Timecode.h"
+
+#include <cstdint>
+#include <iostream>
+#include <stdexcept>
+
+Timecode::Timecode(int rate, bool dropFrame, int hours, int minutes, int seconds, int frames) {
+  set(rate, dropFrame, hours, minutes, seconds, frames);
+}
+
+void Timecode::set(int newRate, bool dropFrame, int h, int m, int s, int f) {
+  int newDivisor = 1000;
+  if (newRate <= 0) {
+    std::cout << "Timecode::set: Invalid frame rate. Substituting " << 25 << " frames per second instead!"
+              << std::endl;
+    newRate = 25000;
+  } else if (newRate == 23976 || newRate == 29970 || newRate == 59940) {
+    newRate = newRate == 23976 ? 24000 : newRate == 29970 ? 30000 : 60000;
+    newDivisor = 1001;
+  } else if (newRate % 1000 != 0) {
+    std::cout << "Timecode::set: Unsupported frame rate of " << newRate << " frames per millisecond" << std::endl;
+    throw std::invalid_argument("unsupported fpms");
+  }
+  rate = newRate;
+  divisor = newDivisor;
+  const int fps = framesPerSecond();
+  frames = f + fps * (3600 * h + 60 * m + s);
+  if (dropFrame) frames -= dropPerMinute() * (54 * h + m - m / 10);
+}
+
+int Timecode::framesPerSecond() const {
+  // A default timecode has no real rate; it counts at one frame a second.
+  return rate >= 1000 ? rate / 1000 : 1;
+}
+
+Timecode& Timecode::operator+=(int n) {
+  frames += n;
+  return *this;
+}
+
+Timecode& Timecode::operator-=(int n) {
+  frames -= n;
+  if (frames < 0) frames += static_cast<int>(static_cast<int64_t>(rate) * 86400 / divisor);
+  return *this;
+}
+
+void Timecode::toHMSF(bool dropFrame, int& hours, int& minutes, int& seconds, int& outFrames) const {
+  const int fps = framesPerSecond();
+  const int d = dropFrame ? dropPerMinute() : 0;
+  const int perHour = 3600 * fps - 54 * d;
+  const int f = frames;
+  hours = (f / perHour) % 24;
+  int r = f - perHour * hours;
+  r = r + d * (r / (60 * fps)) - d * (r / (600 * fps));
+  minutes = r / (60 * fps);
+  const int dropped = d * (54 * hours + minutes - minutes / 10);
+  const int x = f - 60 * fps * (60 * hours + minutes) + dropped;
+  seconds = x / fps;
+  outFrames = f - fps * (3600 * hours + 60 * minutes + seconds) + dropped;
+}
+
+std::string Timecode::toString(bool dropFrame) const {
+  int h = 0, m = 0, s = 0, f = 0;
+  toHMSF(dropFrame, h, m, s, f);
+  const char separator = dropFrame ? ';' : ':';
+  auto two = [](int v) {
+    std::string text = std::to_string(v);
+    return text.size() < 2 ? "0" + text : text;
+  };
+  return two(h) + separator + two(m) + separator + two(s) + separator + two(f);
+}
+
+bool Timecode::operator==(const Timecode& rhs) const {
+  return frames == rhs.frames && rate == rhs.rate && divisor == rhs.divisor;
+}
+
+bool Timecode::operator<(const Timecode& rhs) const {
+  auto split = [](const Timecode& t, int32_t& q, int32_t& r) {
+    const int64_t scaled = static_cast<int64_t>(t.frames) * t.divisor;
+    q = static_cast<int32_t>(scaled / t.rate);
+    r = static_cast<int32_t>(scaled % t.rate);
+  };
+  int32_t lq = 0, lr = 0, rq = 0, rr = 0;
+  split(*this, lq, lr);
+  split(rhs, rq, rr);
+  return lq != rq ? lq < rq : lr < rr;
+}
+
+int operator-(const Timecode& lhs, const Timecode& rhs) {
+  if (lhs.rate != rhs.rate || lhs.divisor != rhs.divisor)
+    throw std::invalid_argument("fps of lhs and rhs must match.");
+  return lhs.frames - rhs.frames;
+}

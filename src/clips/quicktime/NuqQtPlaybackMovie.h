@@ -1,0 +1,163 @@
+#pragma once
+
+#include "clips/quicktime/NuqMovieInfo.h"
+#include "clips/quicktime/NuqQtMovie.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Nuq {
+
+struct t_atom;
+class NuqQtReaderThread;
+
+// One read-ahead slot of the frame buffer.
+struct NuqSlot {
+  uint8_t valid;
+  uint32_t frame;
+  uint32_t size;
+  uint64_t deviceAddress;
+  unsigned char* memory;
+  uint64_t fileOffset;
+};
+
+// Reads a camera QuickTime ProRes movie: ftyp "qt  ", the start timecodes at
+// the head of mdat, and a moov (at most 10 MiB) whose first trak is the video
+// track (id 1), then optionally the sound track (id 2), then the timecode
+// track (id 3), with 64-bit chunk offsets. Frames are read straight from the
+// file. Every failure is logged; the first one's code is kept.
+//
+// With a frame buffer attached, a read-ahead thread (play, stop) fills ten
+// video and ten audio slots, and a device-side thread takes frames, audio
+// and timecode by device address through the sample getters.
+class NuqQtPlaybackMovie : public NuqQtMovie {
+ public:
+  static constexpr uint64_t kMaxMoovSize = 10485760;
+  static constexpr int kSlots = 10;
+  static constexpr uint64_t kTimecodeArea = 16384;
+  static constexpr uint64_t kVideoSlotSize = 16 << 20;
+  static constexpr uint64_t kAudioSlotSize = 128 << 10;
+  static constexpr uint64_t kVideoAlignment = 524288;
+  static constexpr uint64_t kAudioAlignment = 2048;
+  static constexpr uint64_t kLayoutSize = kTimecodeArea + kSlots * kVideoSlotSize + (kSlots + 1) * kAudioSlotSize;
+
+  // Error codes.
+  enum : int32_t {
+    kErrorFile = 1,
+    kErrorNoIcpf = 2,
+    kErrorMemory = 4,
+    kErrorSize = 5,
+    kErrorMoov = 6,
+    kErrorOpen = 7,
+  };
+
+  NuqQtPlaybackMovie();
+  explicit NuqQtPlaybackMovie(const std::string& path);
+  ~NuqQtPlaybackMovie() override;
+
+  uint32_t load(const std::string& path);
+  void reset();
+
+  NuqMovieInfo getInfo() const { return info; }
+  uint32_t getFrameSize(uint32_t n);
+  uint64_t getFrameOffset(uint32_t n);
+  int readFrame(uint32_t n, void* destination);
+
+  std::string sourceTimecodeInText() const;
+  std::string aux1TimecodeInText() const;
+  std::string aux2TimecodeInText() const;
+  std::string sourceTimecodeOutText() const;
+  std::string aux1TimecodeOutText() const;
+  std::string aux2TimecodeOutText() const;
+
+  int openFile();
+  void closeFile();
+
+  int play();
+  int stop(unsigned milliseconds);
+  NuqQtReaderThread* getReaderThread() const { return readerThread.get(); }
+
+  int getVideoSample(uint32_t frame, uint32_t& size, uint64_t& address);
+  int getAudioSample(uint32_t frame, uint32_t& size, uint64_t& address);
+  int getMuteSample(uint32_t& size, uint64_t& address);
+  int getTimecodeSample(uint32_t frame, uint32_t& size, uint64_t& address);
+  // Copies of the slot holding the frame; false when none does.
+  bool videoSlotForFrame(uint32_t frame, NuqSlot& slot);
+  bool audioSlotForFrame(uint32_t frame, NuqSlot& slot);
+  uint64_t videoSlotDeviceAddress(int i) const { return i >= 0 && i < kSlots ? videoSlots[i].deviceAddress : 0; }
+  unsigned char* videoSlotMemory(int i) const { return i >= 0 && i < kSlots ? videoSlots[i].memory : nullptr; }
+  uint64_t audioSlotDeviceAddress(int i) const { return i >= 0 && i < kSlots ? audioSlots[i].deviceAddress : 0; }
+  unsigned char* audioSlotMemory(int i) const { return i >= 0 && i < kSlots ? audioSlots[i].memory : nullptr; }
+  // The host address of a device address in the frame buffer.
+  unsigned char* hostAddress(uint64_t deviceAddress) const;
+  uint32_t getAudioSize(uint32_t frame, bool lastInChunk);
+  uint64_t getAudioOffset(uint32_t frame);
+
+  bool hasError() const { return errorFlag; }
+  int32_t getErrorCode() const { return errorCode; }
+  uint32_t getSamplesPerChunk() const { return samplesPerChunk; }
+  const std::vector<uint32_t>& getSoundChunkSizes() const { return soundChunkSizes; }
+  const std::vector<uint64_t>& getSoundChunkOffsets() const { return soundChunkOffsets; }
+  uint32_t getAudioFramesPerChunk() const { return audioFramesPerChunk; }
+  uint32_t getAudioCadence() const { return audioCadence; }
+  uint32_t getAudioBytesPerFrame() const { return audioBytesPerFrame; }
+
+ private:
+  friend class NuqQtReaderThread;
+
+  int fail(int32_t code);
+  void layoutSlots();
+  int waitForFreeSlot(const NuqQtReaderThread& asking);
+  bool storeSlots(int index, const NuqSlot& video, const NuqSlot& audio);
+  void wakeWaiters(bool readerEnded);
+  int acquireBufferedFrame(uint32_t frame, bool consume);
+  int samplePreconditions(uint32_t frame, bool boundsCheck);
+  int cadenceCheck(uint32_t a, uint32_t b) const;
+  static uint32_t cadenceBytes(uint32_t frame) { return frame % 5 == 4 ? 9600 : 9612; }
+
+  int checkHeader();
+  int readMoov();
+  int readTracks(const unsigned char* moov, uint64_t size);
+  int readVideoTrack(const t_atom* trak);
+  int readSoundTrack(const t_atom* trak);
+  int readTimecodeTrack(const t_atom* trak);
+  void setupSound();
+
+  std::atomic<bool> errorFlag{false};
+  std::atomic<int32_t> errorCode{0};
+  int fd = -1;
+  std::string path;
+  NuqMovieInfo info{};
+  std::vector<uint32_t> frameSizes;
+  std::vector<uint64_t> chunkOffsets;
+  uint32_t samplesPerChunk = 0;
+  std::vector<uint64_t> soundChunkOffsets;
+  std::vector<uint32_t> soundChunkSizes;
+  uint32_t audioFramesPerChunk = 0;
+  uint32_t audioCadence = 1;
+  uint32_t audioBytesPerFrame = 0;
+
+  std::unique_ptr<NuqQtReaderThread> readerThread;
+  std::atomic<uint32_t> audioSampleCounter{0};
+  std::atomic<uint32_t> silenceCounter{0};
+  NuqSlot videoSlots[kSlots]{};
+  NuqSlot audioSlots[kSlots]{};
+  uint64_t silenceAddress = 0;
+  NuqSlot timecodeSlot{};
+  int32_t currentRequested = -1;
+  int32_t previousRequested = -1;
+  int32_t lastStored = -1;
+  // Counts wake-ups, so that a re-steering request notices one.
+  uint64_t wakeGeneration = 0;
+  bool readerEnded = true;
+  std::mutex movieMutex;
+  std::condition_variable slotFreed;
+  std::condition_variable frameStored;
+};
+
+}  // namespace Nuq

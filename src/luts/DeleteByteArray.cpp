@@ -1,0 +1,7 @@
+#include "luts/DeleteByteArray.h"
+
+void deleteByteArray(unsigned char** block) {
+  if (block == nullptr) return;
+  delete[] *block;
+  *block = nullptr;
+}

@@ -1,0 +1,226 @@
+#include "QtTestSupport.h"
+
+#include "clips/qtmeta/MoovParser.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using QtTests::atom;
+using QtTests::be32;
+using QtTests::makeCameraMovie;
+using QtTests::moovOf;
+using QtTests::readWhole;
+using TestSupport::TemporaryFolder;
+
+std::string probe(const std::vector<std::string>& arguments) {
+  std::string out;
+  std::vector<std::string> all{"ffprobe", "-v", "error"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  TestSupport::runProgram(all, &out);
+  return out;
+}
+
+std::vector<uint64_t> packetPositions(const std::string& path) {
+  std::istringstream lines(probe({"-select_streams", "v:0", "-show_entries", "packet=pos", "-of", "csv=p=0", path}));
+  std::vector<uint64_t> positions;
+  std::string line;
+  while (std::getline(lines, line))
+    if (!line.empty()) positions.push_back(std::stoull(line));
+  return positions;
+}
+
+struct Messages {
+  explicit Messages(MoovParser& parser) {
+    parser.messageSignal.connect([this](unsigned level, const std::string& text) {
+      texts.push_back(std::to_string(level) + ":" + text);
+    });
+  }
+  bool saw(const std::string& part) const {
+    for (const std::string& t : texts)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> texts;
+};
+
+TEST(QtMoovParser, CameraMovieQueriesAgreeWithFfprobe) {
+  TemporaryFolder folder;
+  const std::string path = makeCameraMovie(folder.file("a.mov"), {"--sound", "--frames", "3", "--rate", "30000/1001",
+                                                                   "--drop", "--timecodes", "107890,0,0"});
+  MoovParser parser(moovOf(readWhole(path)));
+  Messages messages(parser);
+  uint64_t frames = 0;
+  ASSERT_TRUE(parser.getVideoFrameCount(frames));
+  EXPECT_EQ(std::to_string(frames) + "\n",
+            probe({"-select_streams", "v:0", "-show_entries", "stream=nb_frames", "-of", "csv=p=0", path}));
+  uint32_t width = 0, height = 0;
+  ASSERT_TRUE(parser.getVideoDimensions(width, height));
+  EXPECT_EQ(width, 64u);
+  EXPECT_EQ(height, 48u);
+  VideoCodecInfo codec;
+  ASSERT_TRUE(parser.getVideoCodecInfo(codec));
+  EXPECT_EQ(codec, VideoCodecInfo("apch", "Apple ProRes 422 (HQ)"));
+  unsigned char fields[2] = {9, 9};
+  ASSERT_TRUE(parser.readFieldInfo(fields));
+  EXPECT_EQ(fields[0], 1);
+  EXPECT_EQ(fields[1], 0);
+  uint32_t offset = 0;
+  bool drop = false;
+  ASSERT_TRUE(parser.findTimecodeSample(offset, drop));
+  EXPECT_TRUE(drop);
+  EXPECT_EQ(offset, 48u);  // ftyp (32) and the 16-byte mdat header
+  EXPECT_TRUE(messages.saw("1:Timecode offset (mdat) at 48\n"));
+
+  FrameOffsetMap offsets;
+  ASSERT_TRUE(parser.getFrameOffsets(offsets));
+  const std::vector<uint64_t> positions = packetPositions(path);
+  ASSERT_EQ(offsets.size(), positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(offsets.at(static_cast<uint32_t>(i + 1)), positions[i]);
+  EXPECT_TRUE(messages.saw("\tUsing 64-bit file offsets"));
+
+  StaticKeyMap keys;
+  ASSERT_TRUE(parser.readStaticKeys(keys));
+  const std::string tags = probe({"-show_entries", "format_tags", "-of", "default=nw=1", path});
+  for (const char* name : {"ReelName", "CameraModel", "ShutterAngle", "SensorFps"}) {
+    const std::string key = std::string("com.kova.camera.") + name;
+    EXPECT_NE(tags.find("TAG:" + key + "=" + keys[key] + "\n"), std::string::npos) << key;
+  }
+  EXPECT_EQ(keys["com.kova.camera.ShutterAngle"], "-172");
+  EXPECT_EQ(keys["com.kova.camera.SensorFps"], "4294967295");
+  EXPECT_EQ(keys["com.kova.camera.ProjectFps"], "23.976");
+  EXPECT_EQ(keys["com.kova.camera.ProjectFps_RAW"], std::string("\x41\xBF\xCE\xD9", 4));
+  EXPECT_EQ(keys["com.kova.camera.Blob"], std::string("\x01\x02\x03", 3));
+  EXPECT_TRUE(messages.saw("com.kova.camera.Blob, type reserved (0), contains 3 bytes"));
+}
+
+TEST(QtMoovParser, FfmpegMovieOffsetsAndCountMatchFfprobe) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("f.mov");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25",
+                                     "-f", "lavfi", "-i", "sine=r=48000", "-frames:v", "7", "-c:v", "prores_ks",
+                                     "-c:a", "pcm_s16le", "-timecode", "01:00:00:00", "-shortest", path}),
+            0);
+  MoovParser parser(moovOf(readWhole(path)));
+  uint64_t frames = 0;
+  ASSERT_TRUE(parser.getVideoFrameCount(frames));
+  EXPECT_EQ(frames, 7u);
+  FrameOffsetMap offsets;
+  ASSERT_TRUE(parser.getFrameOffsets(offsets));
+  const std::vector<uint64_t> positions = packetPositions(path);
+  ASSERT_EQ(offsets.size(), positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(offsets.at(static_cast<uint32_t>(i + 1)), positions[i]);
+  StaticKeyMap keys;
+  EXPECT_TRUE(parser.readStaticKeys(keys));
+  EXPECT_TRUE(keys.empty());  // ffmpeg's keys live in udta/meta
+}
+
+// A moov with one video trak whose stbl holds the given tables.
+std::vector<char> videoMoov(const std::string& tables) {
+  const std::string hdlr = atom("hdlr", be32(0) + "mhlr" + "vide" + std::string(12, '\0'));
+  const std::string trak =
+      atom("trak", atom("mdia", hdlr + atom("minf", atom("stbl", atom("stts", be32(0) + be32(1) + be32(4) + be32(1)) +
+                                                                  tables))));
+  const std::string moov = atom("moov", trak);
+  return std::vector<char>(moov.begin(), moov.end());
+}
+
+TEST(QtMoovParser, FrameOffsetTables) {
+  const std::string co = atom("stco", be32(0) + be32(2) + be32(1000) + be32(5000));
+  const std::string run = atom("stsc", be32(0) + be32(1) + be32(1) + be32(2) + be32(1));
+  struct Case {
+    std::string name;
+    std::string stsz;
+    std::vector<uint64_t> expected;
+  } cases[] = {
+      {"constant", atom("stsz", be32(0) + be32(100) + be32(4)), {1000, 1100, 5000, 5100}},
+      {"table", atom("stsz", be32(0) + be32(0) + be32(4) + be32(100) + be32(200) + be32(300) + be32(400)),
+       {1000, 1100, 5000, 5300}},
+  };
+  for (const Case& c : cases) {
+    MoovParser parser(videoMoov(atom("stsd", be32(0) + be32(0)) + run + c.stsz + co));
+    FrameOffsetMap offsets;
+    ASSERT_TRUE(parser.getFrameOffsets(offsets)) << c.name;
+    std::vector<uint64_t> got;
+    for (const auto& [frame, offset] : offsets) got.push_back(offset);
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+  // Billions of samples per chunk claimed: the expansion stops at the four samples.
+  MoovParser huge(videoMoov(atom("stsc", be32(0) + be32(1) + be32(1) + be32(0xFFFFFFFF) + be32(1)) +
+                            atom("stsz", be32(0) + be32(100) + be32(4)) + co));
+  FrameOffsetMap offsets;
+  ASSERT_TRUE(huge.getFrameOffsets(offsets));
+  EXPECT_EQ(offsets.size(), 4u);
+  // Non-zero flags in stsz: text 1 is out, the call fails, nothing added.
+  MoovParser flags(videoMoov(run + atom("stsz", be32(1) + be32(100) + be32(4)) + co));
+  Messages messages(flags);
+  EXPECT_FALSE(flags.getFrameOffsets(offsets));
+  EXPECT_TRUE(messages.saw("Chunk offset atom entries: 2"));
+  EXPECT_EQ(offsets.size(), 4u);
+}
+
+std::vector<char> keysMoov(const std::string& keyEntries, uint32_t count, const std::string& items) {
+  const std::string meta = atom("meta", atom("hdlr", be32(0) + be32(0) + "mdta" + std::string(8, '\0')) +
+                                            atom("keys", be32(0) + be32(count) + keyEntries) + atom("ilst", items));
+  const std::string moov = atom("moov", meta);
+  return std::vector<char>(moov.begin(), moov.end());
+}
+
+std::string item(uint32_t index, uint32_t type, const std::string& value) {
+  return be32(static_cast<uint32_t>(8 + 16 + value.size())) + be32(index) + be32(static_cast<uint32_t>(16 + value.size())) +
+         "data" + be32(type) + be32(0) + value;
+}
+
+TEST(QtMoovParser, StaticKeyDamage) {
+  const std::string twoKeys = atom("mdta", "k.one") + atom("mdta", "k.one");
+  {
+    MoovParser parser(keysMoov(twoKeys, 2, item(1, 22, be32(0xFFFFFFFF)) + item(2, 1, "second")));
+    StaticKeyMap keys;
+    ASSERT_TRUE(parser.readStaticKeys(keys));
+    EXPECT_EQ(keys["k.one"], "4294967295");  // the lower index wins
+  }
+  {
+    MoovParser parser(keysMoov(twoKeys, 2, item(1, 0x01000001, "x")));
+    StaticKeyMap keys;
+    ASSERT_TRUE(parser.readStaticKeys(keys));
+    EXPECT_EQ(keys["k.one"], "Well-known type is not registered!");
+  }
+  struct Case {
+    std::string name;
+    std::string entries;
+    bool brokenMessage;
+  } cases[] = {
+      {"key size below 8", be32(4) + "mdta", false},
+      {"key past the atom", be32(20) + "mdta" + std::string(12, 'a') + be32(24) + "mdta", true},
+  };
+  for (const Case& c : cases) {
+    MoovParser parser(keysMoov(c.entries, 2, ""));
+    Messages messages(parser);
+    StaticKeyMap keys;
+    EXPECT_FALSE(parser.readStaticKeys(keys)) << c.name;
+    EXPECT_EQ(messages.saw("4:Broken moov atom (vandrel file corruption case).\n"), c.brokenMessage) << c.name;
+  }
+  // A short integer value ends the walk instead of reading past the item.
+  MoovParser shortValue(keysMoov(atom("mdta", "k"), 1, item(1, 21, "ab")));
+  StaticKeyMap keys;
+  EXPECT_FALSE(shortValue.readStaticKeys(keys));
+}
+
+TEST(QtMoovParser, AtomHeaders) {
+  const std::string bytes = be32(1) + "free" + be32(1) + be32(32) + std::string(16, '\0') + be32(0) + "zero";
+  MoovParser parser(std::vector<char>(bytes.begin(), bytes.end()));
+  MoovAtomInfo info{};
+  ASSERT_TRUE(parser.readAtomHeader(0, info));
+  EXPECT_EQ(info.size, 32u);
+  EXPECT_EQ(info.headerSize, 16u);
+  EXPECT_FALSE(parser.readAtomHeader(32, info));  // size 0
+  EXPECT_FALSE(parser.readAtomHeader(36, info));  // past the bytes
+  uint64_t frames = 0;
+  EXPECT_FALSE(parser.getVideoFrameCount(frames));
+}
+
+}  // namespace
