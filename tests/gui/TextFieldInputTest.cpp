@@ -8,6 +8,7 @@
 #include "WidgetFixture.h"
 #include "gui/Font.h"
 #include "gui/TextField.h"
+#include "support/BackgroundProgram.h"
 #include "support/ExternalProgram.h"
 
 namespace {
@@ -83,7 +84,11 @@ TEST_F(TextFieldInputTest, CopyAndPasteGoThroughTheSystemClipboard) {
   FILE* out = std::fopen(file.c_str(), "w");
   std::fputs("dr\xC3\xA9i", out);
   std::fclose(out);
-  ASSERT_EQ(runProgram({"xclip", "-selection", "clipboard", "-i", file}), 0);
+  // In the foreground, so that it ends with the test.
+  TestSupport::BackgroundProgram owner({"xclip", "-quiet", "-selection", "clipboard", "-i", file},
+                                       mHome->file("xclip.err"));
+  std::string offered;
+  ASSERT_TRUE(pumpUntil([&] { return mApplication->getClipboardText(offered) && offered == "dr\xC3\xA9i"; }));
   xdotool({"key", "ctrl+v"});
   ASSERT_TRUE(textBecomes("one dr\xC3\xA9i"));
   EXPECT_EQ(mField->getCaretIndex(), 9);
