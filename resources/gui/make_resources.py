@@ -310,8 +310,15 @@ def group_separator_pixel(width, height, x, y):
     return {2: (16, 16, 18, 255), 3: (58, 58, 62, 255)}.get(y, (0, 0, 0, 0))
 
 
+def text_field_pixel(width, height, x, y):
+    """A sunken well: nearly the panel's own grey inside a lighter edge, so
+    that text, selection and caret stand out."""
+    return framed_box(x, y, (0, 0, width, height), 3.0, (20, 24), 64)
+
+
 WIDGET_PAINTERS = {
     "ButtonImage": button_pixel,
+    "TextFieldImage": text_field_pixel,
     "RadioButtonImage": radio_button_pixel,
     "CheckboxImage": checkbox_pixel,
     "TooltipImage": tooltip_pixel,
