@@ -1,0 +1,24 @@
+#pragma once
+
+#include "base/ErrorValue.h"
+
+namespace sefra {
+
+// An ErrorValue that also carries a typed result code and whether the
+// operation changed something worth reporting. Results are judged by the
+// typed `code`, which hides the base's plain integer code; the base's error
+// flag is set for every code but the first (0), so a typed failure still reads
+// as an error to code that only knows ErrorValue.
+template <class Code>
+class ErrorValueTyped : public ErrorValue {
+ public:
+  ErrorValueTyped() = default;
+
+  // Replaces the text by the formatted one (empty for a null format).
+  ErrorValueTyped& setTyped(Code newCode, const char* format, ...) LUMORA_PRINTF(3, 4);
+
+  Code code = Code();
+  bool changed = false;
+};
+
+}  // namespace sefra

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+class ErrorValue;
+class ThreadPool;
+
+namespace sefra {
+
+class GenericParallelProcessorImpl;
+
+// Runs one piece of work split into parts 0 .. n-1 and merges their errors
+// into one result. Threading models: 0 on the shared pool (the last part on
+// the calling thread), 1 one after another on the calling thread, 2 each part
+// on a thread of its own. Settings are changed only while no process runs.
+class GenericParallelProcessor {
+ public:
+  GenericParallelProcessor();
+  GenericParallelProcessor(const GenericParallelProcessor&) = delete;
+  GenericParallelProcessor& operator=(const GenericParallelProcessor&) = delete;
+  virtual ~GenericParallelProcessor();
+
+  ErrorValue setThreadingModel(int model);
+  // A negative number of parts is refused and the setting kept.
+  ErrorValue setNumThreads(int parts);
+  int getNumThreads() const;
+  // The pool of model 0; not owned.
+  ErrorValue setActive(ThreadPool* pool);
+
+  // Returns when every part has finished.
+  virtual ErrorValue process();
+
+  // The work of one part; may run on any thread, for several indices at once.
+  // An exception leaving it is reported as that part's error.
+  virtual ErrorValue processPart(int part) = 0;
+
+ private:
+  std::unique_ptr<GenericParallelProcessorImpl> impl;
+};
+
+}  // namespace sefra
