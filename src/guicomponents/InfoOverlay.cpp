@@ -2,12 +2,11 @@
 
 #include <GL/glew.h>
 
-#include "gui/Font.h"
 #include "gui/KovaResource.h"
+#include "gui/Label.h"
 #include "gui/Png.h"
 #include "gui/TimerWindows.h"
 #include "gui/Window.h"
-#include "sefra/ScopedColor.h"
 
 namespace GuiComponents {
 
@@ -28,8 +27,11 @@ InfoOverlay::InfoOverlay(Gui::Object* parent, int layer)
   if (mWindow) {
     mBackground = mWindow->getGroupWithoutTitleImage();
     mShadow = mWindow->getDialogShadowImage();
-    if (auto* resources = dynamic_cast<Gui::KovaResource*>(mWindow->getResource())) mFont = resources->mFont12;
   }
+  mLabel = std::make_unique<Gui::Label>(this);
+  if (mWindow)
+    if (auto* resources = dynamic_cast<Gui::KovaResource*>(mWindow->getResource())) mLabel->setFont(resources->mFont12);
+  mLabel->setAlignment(Gui::LabelBase::Centre, Gui::LabelBase::Centre);
   // The step runs on the GUI thread, where the overlay is drawn.
   std::weak_ptr<InfoOverlay*> alive = mAlive;
   mFadeTimer->mTimeout.connect([alive, window = mWindow](Gui::TimerInterface*) {
@@ -43,19 +45,17 @@ InfoOverlay::InfoOverlay(Gui::Object* parent, int layer)
 InfoOverlay::~InfoOverlay() {
   mAlive.reset();
   mFadeTimer.reset();
+  mLabel.reset();
 }
 
-void InfoOverlay::setText(const std::string& text) {
-  mText = text;
-  update();
+void InfoOverlay::setText(const std::string& text) { mLabel->setText(text); }
+
+std::string InfoOverlay::getText() const { return mLabel->getText(); }
+
+void InfoOverlay::fitToText() {
+  mLabel->adjustSize();
+  resize(mLabel->getWidth() + kLabelPaddingX, mLabel->getHeight() + kLabelPaddingY);
 }
-
-std::string InfoOverlay::getText() const { return mText; }
-
-int InfoOverlay::labelWidth() const { return mFont ? mFont->getTextWidth(mText) : 0; }
-int InfoOverlay::labelHeight() const { return mFont ? mFont->getSize() : 0; }
-
-void InfoOverlay::fitToText() { resize(labelWidth() + kLabelPaddingX, labelHeight() + kLabelPaddingY); }
 
 void InfoOverlay::centerIn(Gui::Object& control) { placeIn(control, 0, 0); }
 
@@ -87,6 +87,15 @@ void InfoOverlay::setVisible(bool visible) {
   Gui::Object::setVisible(visible);
 }
 
+void InfoOverlay::setSize(int width, int height) {
+  Gui::Object::setSize(width, height);
+  mLabel->setPosition((width - mLabel->getWidth()) / 2, (height - mLabel->getHeight()) / 2, false);
+}
+
+float InfoOverlay::getDrawingOpacity() const {
+  return static_cast<float>(mOpacity) * Gui::Object::getDrawingOpacity();
+}
+
 void InfoOverlay::drawBackgroundEvent() {
   Gui::Object::drawBackgroundEvent();
   glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
@@ -99,10 +108,6 @@ void InfoOverlay::drawBackgroundEvent() {
   if (mBackground && mBackground->isValid())
     mBackground->drawNinePatch(0, 0, getWidth(), getHeight(), 0, 0, mBackground->getWidth(),
                                mBackground->getHeight(), 3, 3, 3, 3);
-  if (mFont && !mText.empty()) {
-    glColor4d(1, 1, 1, mOpacity);
-    mFont->drawTextAt((getWidth() - labelWidth()) / 2, (getHeight() - labelHeight()) / 2, mText);
-  }
 }
 
 void InfoOverlay::drawChildrenEvent() {

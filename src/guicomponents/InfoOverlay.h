@@ -7,7 +7,7 @@
 #include "gui/Object.h"
 
 namespace Gui {
-class Font;
+class Label;
 class Png;
 class TimerWindows;
 }  // namespace Gui
@@ -22,6 +22,7 @@ class InfoOverlay : public Gui::Object {
   ~InfoOverlay() override;
 
   void setVisible(bool visible) override;
+  void setSize(int width, int height) override;
   void drawBackgroundEvent() override;
   void drawChildrenEvent() override;
 
@@ -35,15 +36,14 @@ class InfoOverlay : public Gui::Object {
   // One step of the fade: dims, then schedules the next step or hides.
   void fadeStep();
   double getOpacity() const { return mOpacity; }
+  // The label's text fades with the box.
+  float getDrawingOpacity() const override;
+  Gui::Label& getLabel() { return *mLabel; }
 
  private:
-  int labelWidth() const;
-  int labelHeight() const;
-
   Gui::Png* mBackground = nullptr;
   Gui::Png* mShadow = nullptr;
-  Gui::Font* mFont = nullptr;
-  std::string mText;
+  std::unique_ptr<Gui::Label> mLabel;
   std::unique_ptr<Gui::TimerWindows> mFadeTimer;
   double mOpacity = 1.0;
   // Expires with the overlay, so that a step posted from the timer thread

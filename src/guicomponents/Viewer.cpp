@@ -55,7 +55,7 @@ bool toScreenAxis(double& value, double size, double displayed, double offset, d
 const char* const Viewer::kVertexText = "void main(){gl_Position = ftransform();gl_TexCoord[0] = gl_MultiTexCoord0;}";
 
 Viewer::Viewer(Gui::Object* parent, QBaker* baker)
-    : Gui::Object(parent, -1),
+    : Gui::Control(parent, -1),
       mBaker(baker),
       mImage(emptyFrame(parent->getGpu())),
       mPreLuts{sefra1DLUT(parent->getGpu()), sefra1DLUT(parent->getGpu()), sefra1DLUT(parent->getGpu())},
@@ -145,7 +145,7 @@ void Viewer::zoomToFit() {
 }
 
 void Viewer::setSize(int width, int height) {
-  Gui::Object::setSize(width, height);
+  Gui::Control::setSize(width, height);
   if (mFitMode) {
     fitNow();
     update();
@@ -250,7 +250,7 @@ QBaker* Viewer::setPlaybackRate(double fps) {
 }
 
 void Viewer::mousePressEvent(Gui::MouseEvent& event) {
-  Gui::Object::mousePressEvent(event);
+  Gui::Control::mousePressEvent(event);
   const int ax = getX(true);
   const int ay = getY(true);
   const int x = event.getX();
@@ -271,7 +271,7 @@ void Viewer::mousePressEvent(Gui::MouseEvent& event) {
 }
 
 void Viewer::mouseMoveEvent(Gui::MouseEvent& event) {
-  Gui::Object::mouseMoveEvent(event);
+  Gui::Control::mouseMoveEvent(event);
   const int x = event.getX();
   const int y = event.getY();
   if (mDragging) {
@@ -289,12 +289,12 @@ void Viewer::mouseMoveEvent(Gui::MouseEvent& event) {
 }
 
 void Viewer::mouseReleaseEvent(Gui::MouseEvent& event) {
-  Gui::Object::mouseReleaseEvent(event);
+  Gui::Control::mouseReleaseEvent(event);
   mDragging = false;
 }
 
 void Viewer::mouseWheelEvent(Gui::MouseEvent& event) {
-  Gui::Object::mouseWheelEvent(event);
+  Gui::Control::mouseWheelEvent(event);
   const int ax = getX(true);
   const int ay = getY(true);
   const int x = event.getX();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/HighPerfTimer.h"
-#include "gui/Object.h"
+#include "gui/Control.h"
 #include "gui/Xy.h"
 #include "sefra/Animator.h"
 #include "sefra/Shader.h"
@@ -28,7 +28,7 @@ class QBaker;
 // look 3D LUT, the calibration 3D LUT, a channel view and the zebra warning.
 // Frames come from the last stage of a baking queue while drawing. Whether
 // playback runs is the subclass's to say.
-class Viewer : public Gui::Object {
+class Viewer : public Gui::Control {
  public:
   Viewer(Gui::Object* parent, QBaker* baker);
   ~Viewer() override;
@@ -101,6 +101,8 @@ class Viewer : public Gui::Object {
   void takeFrames(double& measuredRate);
   void drawFrame(Image& image, double measuredRate);
   void drawErrorText(const std::string& message);
+  // The glyphs are alpha textures: without blending they draw as blocks.
+  static void enableTextBlending();
   void fitNow();
   bool hasTexture();
 

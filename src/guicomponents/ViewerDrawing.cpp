@@ -12,6 +12,7 @@
 #include "guicomponents/Viewer.h"
 #include "guicomponents/image/Image.h"
 #include "guicomponents/image/ImageContext.h"
+#include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/ScopedColor.h"
 #include "sefra/ScopedMatrix.h"
@@ -174,8 +175,15 @@ void Viewer::takeFrames(double& measuredRate) {
   measuredRate = mFrameIntervals.size() > mFrameIntervals.capacity() / 3 ? mPlaybackFps : 0;
 }
 
+void Viewer::enableTextBlending() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 void Viewer::drawErrorText(const std::string& message) {
   if (!mFont) return;
+  sefra::scoped_attrib blending(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+  enableTextBlending();
   std::vector<std::string> lines;
   std::istringstream in(message);
   for (std::string line; std::getline(in, line);) lines.push_back(line);

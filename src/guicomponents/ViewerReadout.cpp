@@ -8,6 +8,7 @@
 #include "guicomponents/Viewer.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/GlError.h"
+#include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/Texture.h"
 
@@ -101,6 +102,8 @@ bool Viewer::drawPixelReadout() {
   drawLine(cx - 0.5, cy - 4.5, cx - 0.5, cy + 4.5);
   glColor3d(1, 1, 1);
 
+  sefra::scoped_attrib blending(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+  enableTextBlending();
   const int step = fs + 2;
   drawReadoutHeader(x + 3, y + 3, kPatch, pixel);
   const int rows = top + kPatch + 4;

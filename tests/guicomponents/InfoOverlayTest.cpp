@@ -8,6 +8,7 @@
 #include "GpuFixture.h"
 #include "gui/Font.h"
 #include "gui/KovaResource.h"
+#include "gui/Label.h"
 #include "gui/Window.h"
 #include "guicomponents/InfoOverlay.h"
 #include "guicomponents/ViewerInfoOverlay.h"
@@ -123,4 +124,31 @@ TEST_F(GpuFixture, ViewerInfoOverlayLines) {
   overlay.drawEvent();
   overlay.clearLines();
   EXPECT_TRUE(overlay.lineTops().empty());
+}
+
+// With the built-in resources the notice is a child label in "Font12",
+// centred in a box 40 x 20 larger than its text; the text fades with the box.
+TEST_F(GpuFixture, InfoOverlayLabelFromTheBuiltInFont) {
+  QueueWindow window(gpu.get());
+  Gui::KovaResource resources;
+  resources.load(&window);
+  window.resources = &resources;
+  InfoOverlay overlay(&window);
+  Gui::Label& label = overlay.getLabel();
+  EXPECT_EQ(label.getParent(), &overlay);
+  EXPECT_EQ(label.getFont(), resources.mFont12);
+  const std::string text = "Clip has burned in look. Look modifications are not allowed.";
+  overlay.setText(text);
+  EXPECT_EQ(overlay.getText(), text);
+  overlay.fitToText();
+  EXPECT_EQ(label.getWidth(), resources.mFont12->getTextWidth(text));
+  EXPECT_EQ(label.getHeight(), resources.mFont12->getSize());
+  EXPECT_EQ(overlay.getWidth(), label.getWidth() + 40);
+  EXPECT_EQ(overlay.getHeight(), label.getHeight() + 20);
+  EXPECT_EQ(label.getX(false), 20);
+  EXPECT_EQ(label.getY(false), 10);
+  overlay.setVisible(true);
+  overlay.fade(0.0);
+  window.runNextPosted();
+  EXPECT_FLOAT_EQ(label.getDrawingOpacity(), 0.8f);
 }

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BuiltInResourcesWindow.h"
 #include "DesktopFixture.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
+#include "gui/Font.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/Viewer.h"
 #include "guicomponents/image/TextureImage.h"
+#include "sefra/sefra1DLUT.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -23,7 +27,13 @@ class WindowViewer : public Viewer {
  public:
   using Viewer::Viewer;
   bool isPlaying() override { return false; }
+  std::string getGlslAfterPreLuts(const std::string& variable) override {
+    return broken ? "this is not GLSL" : Viewer::getGlslAfterPreLuts(variable);
+  }
+  bool broken = false;
 };
+
+using ResourceWindow = GuiComponentsTest::WithBuiltInResources<GuiTest::DesktopWindow>;
 
 // A screenshot of the window read from ImageMagick's PPM.
 struct Screenshot {
@@ -64,6 +74,11 @@ std::vector<uint8_t> halvesFrame() {
 
 class ViewerWindowTest : public GuiTest::DesktopTest {
  protected:
+  std::unique_ptr<GuiTest::DesktopWindow> makeWindow() override {
+    return std::make_unique<ResourceWindow>(mApplication.get());
+  }
+  Gui::Font& font() { return *static_cast<ResourceWindow&>(*mWindow).mResources.mFont10; }
+
   void SetUp() override {
     GuiTest::DesktopTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -156,4 +171,112 @@ TEST_F(ViewerWindowTest, PickModeClickEmitsThePixel) {
   xdotool({"click", "1"});
   ASSERT_TRUE(pumpUntil([&] { return !picked.empty(); }));
   EXPECT_EQ(picked[0], (std::pair<int, int>{50, 20}));
+}
+
+namespace {
+
+bool isPanel(const std::array<int, 3>& c) { return c[0] == c[1] && c[1] == c[2] && c[0] >= 24 && c[0] <= 27; }
+bool isInk(const std::array<int, 3>& c) { return c[0] > 128 && c[1] > 128 && c[2] > 128; }
+
+// Width from the first to the last text pixel inside the rectangle; 0 when
+// there is none.
+int inkWidth(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+  int first = x1;
+  int last = x0 - 1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (isInk(shot.at(x, y))) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return last < first ? 0 : last - first + 1;
+}
+
+// Where the readout panel for the pointer at (px, py) should be, and what
+// its value rows should hold.
+struct LoupeCase {
+  int px, py;
+  bool right, below;
+  bool red;
+  std::array<const char*, 3> tenBit;
+  std::array<const char*, 3> sixteenBit;
+};
+
+}  // namespace
+
+// The loupe of pick mode under real pointer input: a dark panel beside the
+// cursor on the side with room, the magnified texels of the frame and each
+// channel's 10- and 16-bit code values in its column.
+TEST_F(ViewerWindowTest, LoupeShowsTheCodeValuesOnTheSideWithRoom) {
+  mWindow->resize(800, 600);
+  ASSERT_TRUE(pumpUntil([&] { return mWindow->getWidth() == 800 && mWindow->getHeight() == 600; }));
+  viewer->resize(800, 600);
+  viewer->setMouseMode(2);
+  const int fs = font().getSize();
+  const int headerHeight = fs + 5;
+  const int panelHeight = headerHeight + 3 * fs + 216;
+  const LoupeCase cases[] = {
+      {40, 120, true, true, true, {"1023", "0", "0"}, {"65535", "0", "0"}},
+      {760, 480, false, false, false, {"0", "0", "1023"}, {"0", "0", "65535"}},
+  };
+  for (const LoupeCase& c : cases) {
+    SCOPED_TRACE(c.px);
+    xdotool({"mousemove", "--window", xWindowId(), std::to_string(c.px), std::to_string(c.py)});
+    ASSERT_TRUE(pumpUntil([&] { return mWindow->getMousePosition().x == c.px && mWindow->getMousePosition().y == c.py; }));
+    const Screenshot shot = shoot();
+    ASSERT_EQ(shot.width, 800);
+    const int x = c.right ? c.px + 16 : c.px - 222;
+    const int y = c.below ? c.py + 16 : c.py - panelHeight - 16;
+    EXPECT_TRUE(isPanel(shot.at(x + 1, y + 1)));
+    EXPECT_TRUE(isPanel(shot.at(x + 204, y + panelHeight - 2)));
+    EXPECT_FALSE(isPanel(shot.at(x - 2, y + 1)));
+    const int top = y + headerHeight + 3;
+    const std::array<int, 3> texel = shot.at(x + 23, top + 20);
+    EXPECT_TRUE(c.red ? isRed(texel) : isBlue(texel)) << texel[0] << " " << texel[1] << " " << texel[2];
+
+    const int step = fs + 2;
+    const int rows = top + 204;
+    const int left = x + 8 + font().getTextWidth("10bit");
+    const int span = x + 203 - left;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int x0 = left + channel * span / 3;
+      const int x1 = left + (channel + 1) * span / 3;
+      EXPECT_NEAR(inkWidth(shot, x0, rows + step, x1, rows + step + fs), font().getTextWidth(c.tenBit[channel]), 3)
+          << "10-bit " << channel;
+      EXPECT_NEAR(inkWidth(shot, x0, rows + 2 * step, x1, rows + 2 * step + fs),
+                  font().getTextWidth(c.sixteenBit[channel]), 3)
+          << "16-bit " << channel;
+    }
+  }
+}
+
+// A display program that fails to build leaves the picture out and shows
+// the error as text centred in the control.
+TEST_F(ViewerWindowTest, ShaderFailureShowsCentredText) {
+  std::vector<uint16_t> identity(65536);
+  for (uint32_t i = 0; i < 65536; ++i) identity[i] = static_cast<uint16_t>(i);
+  sefra1DLUT luts[3] = {sefra1DLUT(mWindow->getGpu()), sefra1DLUT(mWindow->getGpu()), sefra1DLUT(mWindow->getGpu())};
+  for (sefra1DLUT& lut : luts) {
+    ASSERT_FALSE(lut.create().isError);
+    ASSERT_FALSE(lut.setData(identity.data()).isError);
+  }
+  viewer->setPreLuts(luts[0], luts[1], luts[2]);
+  viewer->broken = true;
+  viewer->setPreLutsEnabled(true);
+  const Screenshot shot = shoot();
+  ASSERT_EQ(shot.width, 400);
+  int left = shot.width, right = -1, top = shot.height, bottom = -1;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const std::array<int, 3> c = shot.at(x, y);
+      EXPECT_FALSE(isRed(c) || isBlue(c)) << x << "," << y;
+      if (!isInk(c)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  ASSERT_GE(right, left) << "no text";
+  EXPECT_NEAR((left + right) / 2.0, 200, 4);
+  EXPECT_NEAR((top + bottom) / 2.0, 150, font().getSize());
 }
