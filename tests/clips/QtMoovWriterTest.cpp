@@ -1,0 +1,260 @@
+#include "QtTestSupport.h"
+
+#include "clips/qtmeta/BigEndian.h"
+#include "clips/quicktime/NuqAtomRecord.h"
+#include "clips/quicktime/NuqMovieInfo.h"
+#include "clips/quicktime/NuqQtMoovAtom.h"
+#include "clips/quicktime/NuqQtPlaybackMovie.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using Nuq::NuqQtMoovAtom;
+using QtTests::readWhole;
+using TestSupport::runProgram;
+using TestSupport::TemporaryFolder;
+
+NuqQtMoovAtom::Settings settingsFor(Nuq::t_atom_mallocs* counter) {
+  NuqQtMoovAtom::Settings s;
+  s.counter = counter;
+  s.rateNumerator = 25;
+  s.rateDenominator = 1;
+  s.width = 64;
+  s.height = 48;
+  s.timecodeName = "camera";
+  s.timecodeStart = {900000, -1, -1};
+  return s;
+}
+
+// The payload of the first atom of that type anywhere in the bytes.
+std::string payloadOf(const std::string& bytes, const std::string& type) {
+  const auto at = bytes.find(type);
+  if (at == std::string::npos || at < 4) return {};
+  const uint32_t size = readBigEndian32(bytes.data() + at - 4);
+  return bytes.substr(at + 4, size - 8);
+}
+
+std::vector<uint32_t> words(const std::string& payload) {
+  std::vector<uint32_t> out;
+  for (size_t at = 0; at + 4 <= payload.size(); at += 4) out.push_back(readBigEndian32(payload.data() + at));
+  return out;
+}
+
+uint64_t fileSize(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return static_cast<uint64_t>(info.st_size);
+}
+
+std::vector<std::string> proResFrames(const std::string& source) {
+  std::string raw;
+  runProgram({"ffmpeg", "-v", "error", "-i", source, "-c:v", "copy", "-f", "rawvideo", "-"}, &raw);
+  std::vector<std::string> frames;
+  for (size_t at = 0; at + 8 <= raw.size();) {
+    const uint32_t size = readBigEndian32(raw.data() + at);
+    frames.push_back(raw.substr(at, size));
+    at += size;
+  }
+  return frames;
+}
+
+// Decoded-picture hashes of a movie's video.
+std::vector<std::string> pictureHashes(const std::string& path) {
+  std::string out;
+  runProgram({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v:0", "-f", "framemd5", "-"}, &out);
+  std::vector<std::string> hashes;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    hashes.push_back(line.substr(line.rfind(',') + 1));
+  }
+  return hashes;
+}
+
+// Writes a camera movie the way a recorder does: header atoms, frames each
+// padded to whole 4096-byte units by an 'admd' atom, the moov after them.
+std::string writeCameraMovie(TemporaryFolder& folder, Nuq::t_atom_mallocs* counter, bool largeOffsets) {
+  const std::string source = folder.file("source.mov");
+  EXPECT_EQ(runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", "5",
+                        "-c:v", "prores_ks", "-profile:v", "3", source}),
+            0);
+  auto settings = settingsFor(counter);
+  settings.largeOffsets = largeOffsets;
+  NuqQtMoovAtom writer(settings);
+  const std::string path = folder.file("written.mov");
+  EXPECT_EQ(writer.writeHeaderFile(path), 0);
+  const int fd = open(path.c_str(), O_RDWR);
+  uint64_t position = 4096;
+  for (const std::string& frame : proResFrames(source)) {
+    uint64_t padding = 4096 - frame.size() % 4096;
+    if (padding < 8) padding += 4096;
+    std::string unit = frame + QtTests::atom("admd", std::string(padding - 8, '\0'));
+    EXPECT_EQ(pwrite(fd, unit.data(), unit.size(), static_cast<off_t>(position)), static_cast<ssize_t>(unit.size()));
+    writer.addVideoChunkOffset(position);
+    writer.addVideoFrame(static_cast<uint32_t>(unit.size()));
+    position += unit.size();
+  }
+  EXPECT_EQ(writer.writeMoov(fd, position, false), 0);
+  EXPECT_EQ(writer.writeTimecodes(fd, 900000, -1, -1), 0);
+  close(fd);
+  EXPECT_EQ(fileSize(path), position + writer.moovSize());
+  return path;
+}
+
+TEST(QtMoovWriter, WrittenMovieOpensInOtherToolsAndOurReader) {
+  for (const bool largeOffsets : {true, false}) {
+    TemporaryFolder folder;
+    Nuq::t_atom_mallocs counter;
+    const std::string path = writeCameraMovie(folder, &counter, largeOffsets);
+    std::string out;
+    ASSERT_EQ(runProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                          "stream=nb_read_packets,codec_tag_string:stream_tags=timecode", "-of", "csv=p=0", path},
+                         &out),
+              0);
+    EXPECT_NE(out.find("apch"), std::string::npos) << out;
+    EXPECT_NE(out.find(",5"), std::string::npos) << out;
+    EXPECT_EQ(runProgram({"mediainfo", path}, &out), 0);
+    EXPECT_NE(out.find("ProRes"), std::string::npos);
+    EXPECT_EQ(runProgram({"exiftool", "-v3", path}, &out), 0);
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(runProgram({"gst-discoverer-1.0", "file://" + path}, &out), 0) << out;
+    EXPECT_NE(out.find("ProRes"), std::string::npos) << out;
+    EXPECT_EQ(pictureHashes(path), pictureHashes(folder.file("source.mov")));
+    // Our reader takes the camera layout with 64-bit chunk offsets only.
+    if (!largeOffsets) continue;
+
+    Nuq::NuqQtPlaybackMovie movie;
+    ASSERT_EQ(movie.load(path), 0u);
+    const Nuq::NuqMovieInfo info = movie.getInfo();
+    EXPECT_STREQ(info.codec, "apch");
+    EXPECT_EQ(info.width, 64u);
+    EXPECT_EQ(info.frameCount, 5u);
+    EXPECT_EQ(info.sourceIn, 900000u);
+  }
+}
+
+TEST(QtMoovWriter, SampleTablesAndPreRecordWindow) {
+  TemporaryFolder folder;
+  Nuq::t_atom_mallocs counter;
+  struct Case {
+    uint32_t samplesPerChunk, chunksPerGroup, frameLimit, frames, chunks;
+    bool endPreRecordAfter;
+    uint32_t retained;
+    std::vector<uint32_t> stsc;
+  };
+  const Case cases[] = {
+      {4, 1, 0, 10, 3, false, 10, {0, 2, 1, 4, 1, 3, 2, 1}},
+      {4, 1, 8, 10, 3, false, 6, {0, 2, 1, 4, 1, 2, 2, 1}},
+      {4, 1, 8, 10, 3, true, 8, {0, 1, 1, 4, 1}},
+  };
+  for (const Case& c : cases) {
+    auto settings = settingsFor(&counter);
+    settings.samplesPerChunk = c.samplesPerChunk;
+    settings.chunksPerGroup = c.chunksPerGroup;
+    settings.frameLimit = c.frameLimit;
+    NuqQtMoovAtom writer(settings);
+    for (uint32_t f = 0; f < c.frames; ++f) writer.addVideoFrame(8192);
+    for (uint32_t k = 0; k < c.chunks; ++k) writer.addVideoChunkOffset(4096 + 16384ull * k);
+    if (c.endPreRecordAfter) {
+      writer.endPreRecord();
+      writer.addVideoFrame(8192);
+      writer.addVideoFrame(8192);
+    }
+    EXPECT_EQ(writer.retainedFrameCount(), c.retained);
+    const std::string path = folder.file("t.mov");
+    QtTests::writeWhole(path, "");
+    ASSERT_EQ(writer.writeMoovToPath(path, 0, false), 0);
+    const std::string moov = readWhole(path);
+    EXPECT_EQ(words(payloadOf(moov, "stsc")), c.stsc);
+    const auto stsz = words(payloadOf(moov, "stsz"));
+    ASSERT_GE(stsz.size(), 3u);
+    EXPECT_EQ(stsz[2], c.retained);
+    EXPECT_EQ(stsz[3], 8192u);
+  }
+}
+
+TEST(QtMoovWriter, SoundChunksGiveRunsAndSampleCount) {
+  TemporaryFolder folder;
+  Nuq::t_atom_mallocs counter;
+  auto settings = settingsFor(&counter);
+  settings.soundMode = 2;
+  NuqQtMoovAtom writer(settings);
+  writer.addVideoFrame(4096);
+  writer.addVideoChunkOffset(4096);
+  writer.setSoundSamplesPerChunk(2);
+  for (uint16_t bytes : {6006, 6006, 6006, 6006, 6000, 6000}) writer.addSoundSampleSize(bytes);
+  for (uint64_t offset : {8192, 20480, 32768}) writer.addSoundChunkOffset(offset);
+  const std::string path = folder.file("s.mov");
+  QtTests::writeWhole(path, "");
+  ASSERT_EQ(writer.writeMoovToPath(path, 0, false), 0);
+  const std::string moov = readWhole(path);
+  const std::string soundTrack = moov.substr(moov.find("soun"));
+  EXPECT_EQ(words(payloadOf(soundTrack, "stsc")), (std::vector<uint32_t>{0, 2, 1, 2002, 1, 3, 2000, 1}));
+  EXPECT_EQ(words(payloadOf(soundTrack, "stts")), (std::vector<uint32_t>{0, 1, 6004, 1}));
+  // One frame at 25 fps is 1920 samples at 48 kHz.
+  const size_t soundHeader = moov.rfind("mdhd", moov.find("soun"));
+  EXPECT_EQ(words(payloadOf(moov.substr(soundHeader - 4), "mdhd"))[4], 1920u);
+}
+
+TEST(QtMoovWriter, FileLengthAndRefusedOffsets) {
+  TemporaryFolder folder;
+  Nuq::t_atom_mallocs counter;
+  const std::string path = folder.file("f.mov");
+  {
+    NuqQtMoovAtom writer(settingsFor(&counter));
+    QtTests::writeWhole(path, std::string(5000, 'x'));
+    ASSERT_EQ(writer.writeMoovToPath(path, 4900, true), 0);
+    EXPECT_EQ(fileSize(path), 5900u);
+    EXPECT_EQ(readWhole(path).substr(4900, 100), std::string(100, 'x'));
+    writer.addVideoFrame(4096);
+    writer.addVideoChunkOffset(4096);
+    ASSERT_EQ(writer.writeMoovToPath(path, 100, false), 0);
+    EXPECT_EQ(fileSize(path), 100u + writer.moovSize());
+  }
+  auto settings = settingsFor(&counter);
+  settings.largeOffsets = false;
+  NuqQtMoovAtom writer(settings);
+  writer.addVideoFrame(4096);
+  writer.addVideoChunkOffset(1ull << 32);
+  EXPECT_EQ(writer.writeMoovToPath(path, 0, false), -1);
+}
+
+TEST(QtMoovWriter, CodecTable) {
+  Nuq::t_atom_mallocs counter;
+  const unsigned char avcC[40] = {0, 0, 0, 40, 'a', 'v', 'c', 'C'};
+  struct Case {
+    const char* codec;
+    std::string name;
+    uint32_t descriptionSize;
+  };
+  const Case cases[] = {{"apcs", "Apple ProRes 422 (LT)", 174}, {"avc1", "H.264", 148}, {"AVdn", "DNxHD 709", 270},
+                        {"xxxx", "Apple ProRes 4444", 174}};
+  TemporaryFolder folder;
+  for (const Case& c : cases) {
+    auto settings = settingsFor(&counter);
+    settings.codec = c.codec;
+    settings.avcC = avcC;
+    settings.avcCLength = sizeof avcC;
+    NuqQtMoovAtom writer(settings);
+    const std::string path = folder.file("c.mov");
+    QtTests::writeWhole(path, "");
+    ASSERT_EQ(writer.writeMoovToPath(path, 0, false), 0);
+    const std::string stsd = payloadOf(readWhole(path), "stsd");
+    EXPECT_EQ(readBigEndian32(stsd.data() + 8), c.descriptionSize) << c.codec;
+    EXPECT_EQ(stsd.substr(12, 4), std::string(c.codec));
+    EXPECT_EQ(stsd.substr(59, static_cast<unsigned char>(stsd[58])), c.name);
+  }
+  EXPECT_EQ(counter.live, 0u);
+}
+
+}  // namespace
