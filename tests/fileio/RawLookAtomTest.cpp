@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/shared_ptr.hpp>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -189,4 +190,34 @@ TEST_F(RawLookAtom, NoAtomOrRefusal) {
     ASSERT_FALSE(result.isError) << c.what << ": " << result.message;
     EXPECT_EQ(chunks("other.dpx").find("KOVA.KOVARAW3DLUT"), std::string::npos) << c.what;
   }
+}
+
+// A parameter look is developed by the older pipeline into the user 3D LUT;
+// one whose master colour space is not rec709 is refused.
+TEST_F(RawLookAtom, ParameterLookBecomesTheAtomsLut) {
+  uint8_t block[KovaRawMeta::RawConverterSettings::kLookParametersSize] = {};
+  // Offsets, slopes, gammas, powers and saturation of a gentle look; kind 1
+  // also carries a tone curve.
+  const double values[13] = {0.02, 0.0, -0.02, 1.1, 1.0, 0.9, 0.05, 0.0, -0.05, 1.0, 1.05, 1.0, 0.9};
+  std::memcpy(block, values, sizeof values);
+  const uint32_t kind = 1;
+  std::memcpy(block + 108, &kind, sizeof kind);
+  std::vector<uint16_t> curve(4096);
+  for (size_t i = 0; i < curve.size(); ++i) curve[i] = static_cast<uint16_t>(4095 * std::sqrt(i / 4095.0));
+
+  auto settings = lutLook(10, 0);
+  settings->setLookType(2);
+  settings->setLookParameters(block);
+  settings->setLookParameterValues(curve.data(), static_cast<uint32_t>(curve.size()));
+  const ErrorValue result = write(settings, "parameters");
+  ASSERT_FALSE(result.isError) << result.message;
+  const std::string fields = atomFields("parameters.dpx", "parameters.atom");
+  EXPECT_EQ(field(fields, "md5_ok"), "1") << fields;
+  EXPECT_EQ(field(fields, "colorspace"), "rec2020.d65.gamma24") << fields;
+  EXPECT_NE(field(fields, "lut_sum"), "0") << fields;
+
+  settings->setLookColorSpace(10);
+  const ErrorValue refused = write(settings, "refused");
+  EXPECT_NE(refused.message.find("Master color space of processing 4.0 Look has to be rec709"), std::string::npos)
+      << refused.message;
 }
