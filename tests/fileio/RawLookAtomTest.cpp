@@ -181,10 +181,11 @@ TEST_F(RawLookAtom, NoAtomOrRefusal) {
   for (const Case& c : cases) {
     auto settings = lutLook(10, 0);
     c.change(*settings);
-    const ErrorValue result = write(settings, "other");
+    const ErrorValue result = write(settings, c.refusal != nullptr ? "refused" : "other");
     if (c.refusal != nullptr) {
       EXPECT_TRUE(result.isError) << c.what;
       EXPECT_NE(result.message.find(c.refusal), std::string::npos) << c.what << ": " << result.message;
+      EXPECT_FALSE(std::filesystem::exists(folder.file("refused.dpx"))) << c.what;
       continue;
     }
     ASSERT_FALSE(result.isError) << c.what << ": " << result.message;
