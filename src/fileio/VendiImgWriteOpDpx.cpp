@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "fileio/CDPX.h"
+#include "fileio/RawLookAtomBuilder.h"
 #include "metadata/MetaDatumMap.h"
 #include "tobel/img.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kRendererCreatorSize = 100;
 constexpr uint32_t kRendererVersion = 1;
+constexpr uint32_t kLookLutMode3d = 2;
 
 // Line pointers of the first planes, freed with the object.
 struct PlaneLines {
@@ -123,7 +125,18 @@ ErrorValue VendiImgWriteOpDpx::addRawChunks(CDPX& dpx) {
   if (std::memcmp(header.bytes, rawHeader->bytes, sizeof header.bytes) != 0 &&
       !dpx.addUserDataChunk("KOVA.RAWMETADATAV3.ORIGINAL", rawHeader->bytes, sizeof rawHeader->bytes))
     return ErrorValue("Could not add KovaFileHeaderV3 to DPX user generated data");
+  if (header.u32(KovaRawMeta::HeaderField::kLookLutMode) != kLookLutMode3d) return ErrorValue();
+  std::vector<uint8_t> atom;
+  ErrorValue result = WriteOpQt(header, atom);
+  if (result.isError) return result;
+  if (!atom.empty() && !dpx.addUserDataChunk("KOVA.KOVARAW3DLUT", atom.data(), atom.size()))
+    return ErrorValue("Could not add KovaRaw3dLut chunk to DPX user generated data");
   return ErrorValue();
+}
+
+ErrorValue VendiImgWriteOpDpx::WriteOpQt(const KovaRawMeta::KovaFileHeaderV3& header,
+                                         std::vector<uint8_t>& atom) const {
+  return RawLookAtomBuilder(header, settings).build(atom);
 }
 
 std::vector<uint8_t> VendiImgWriteOpDpx::rendererPayload() const {

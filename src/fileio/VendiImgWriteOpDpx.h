@@ -42,6 +42,9 @@ class VendiImgWriteOpDpx : public VendiImgWriteOp, public ErrorObject {
   ErrorValue addCallerChunks(CDPX& dpx);
   ErrorValue writeImage(CDPX& dpx, const std::string& path, int32_t convMode);
   std::vector<uint8_t> rendererPayload() const;
+  // The look's 3D LUT atom for a header the settings were applied to; empty
+  // when the settings carry no look that makes one.
+  ErrorValue WriteOpQt(const KovaRawMeta::KovaFileHeaderV3& header, std::vector<uint8_t>& atom) const;
 
   int32_t bitDepth = 16;
   const uint16_t* redTable = nullptr;

@@ -147,9 +147,14 @@ TEST(VendiImgWriteOpDpx, RawHeaderWithLookGivesTheSameChunksOnEveryWrite) {
     const ErrorValue result = op.write(folder.file(name));
     ASSERT_FALSE(result.isError) << result.message;
     const std::string dpx = folder.file(std::string(name) + ".dpx");
-    EXPECT_EQ(chunksOf(dpx), std::vector<std::string>({"KOVA.RAWMETADATAV3 4096", "KOVA.RAWRENDERER 115",
-                                                       "KOVA.RAWMETADATAV3.ORIGINAL 4096"}))
+    // A version-5 video look writes its look atom too.
+    const std::vector<std::string> chunks = chunksOf(dpx);
+    ASSERT_EQ(chunks.size(), 4u) << name;
+    EXPECT_EQ(std::vector<std::string>(chunks.begin(), chunks.begin() + 3),
+              std::vector<std::string>(
+                  {"KOVA.RAWMETADATAV3 4096", "KOVA.RAWRENDERER 115", "KOVA.RAWMETADATAV3.ORIGINAL 4096"}))
         << name;
+    EXPECT_EQ(chunks[3].rfind("KOVA.KOVARAW3DLUT ", 0), 0u) << name;
     std::string written;
     ASSERT_EQ(runProgram({pythonInterpreter(), kData + "/dpx_chunk_walker.py", dpx, "KOVA.RAWMETADATAV3",
                           folder.file("written.header")}, &written),
@@ -162,7 +167,13 @@ TEST(VendiImgWriteOpDpx, RawHeaderWithLookGivesTheSameChunksOnEveryWrite) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(dpx.c_str(), "rb"), &std::fclose);
     const ErrorValue read = readMetadataFromDpxFile(holder, rendererFound, record, text, file.get());
     ASSERT_FALSE(read.isError) << read.message;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(holder.fileHeader().bytes), 4096), model);
+    // The reader points the header's look LUT offset at the atom in the file.
+    const uint32_t lutAt = holder.fileHeader().u32(KovaRawMeta::HeaderField::kLookLutOffset);
+    EXPECT_EQ(readFile(dpx).substr(lutAt, 8), "KOVLUT3D") << name;
+    KovaRawMeta::KovaFileHeaderV3 expected;
+    std::memcpy(expected.bytes, model.data(), sizeof expected.bytes);
+    expected.setU32(KovaRawMeta::HeaderField::kLookLutOffset, lutAt);
+    EXPECT_EQ(std::memcmp(holder.fileHeader().bytes, expected.bytes, sizeof expected.bytes), 0) << name;
     EXPECT_TRUE(rendererFound);
     EXPECT_EQ(record.version, 1u);
     EXPECT_STREQ(record.creator, "Lumora test");
