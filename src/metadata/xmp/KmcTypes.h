@@ -74,6 +74,9 @@ using Rational = Imf::Rational;
 // word 2: bit 31 drop-frame, bits 0..30 the rate times 1000; word 3 unused.
 struct Timecode {
   uint32_t words[4] = {0, 0, 0, 0};
+
+  // All four words, the drop-frame bit included.
+  bool operator==(const Timecode& other) const;
 };
 
 struct FrameLine {
