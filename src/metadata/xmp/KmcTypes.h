@@ -30,7 +30,10 @@ struct Vec3 {
   float z = 0;
 };
 
-struct Location : Vec3 {};
+struct Location : Vec3 {
+  // Exact float equality: a NaN coordinate never compares equal.
+  bool operator==(const Location& other) const;
+};
 
 // A direction vector; deliberately not a Vec3.
 struct Direction {
@@ -43,13 +46,26 @@ struct Direction {
 struct Box {
   Vec2 min;
   Vec2 max;
+
+  bool operator==(const Box& other) const;
 };
 
+// CIE 1931 xy of the three primaries and the white point.
 struct Chromaticities {
   Vec2 red;
   Vec2 green;
   Vec2 blue;
   Vec2 white;
+
+  static Chromaticities makeAcesAp0();
+  // The camera's wide gamut with the D65 white point.
+  static Chromaticities makeKWG();
+  // ITU-R BT.709 primaries with D65.
+  static Chromaticities makeRec709Preset();
+
+  // Component by component in the order red, green, blue, white; exact
+  // float equality, so a NaN component never compares equal.
+  bool operator==(const Chromaticities& other) const;
 };
 
 using Rational = Imf::Rational;
@@ -58,6 +74,9 @@ using Rational = Imf::Rational;
 // word 2: bit 31 drop-frame, bits 0..30 the rate times 1000; word 3 unused.
 struct Timecode {
   uint32_t words[4] = {0, 0, 0, 0};
+
+  // All four words, the drop-frame bit included.
+  bool operator==(const Timecode& other) const;
 };
 
 struct FrameLine {

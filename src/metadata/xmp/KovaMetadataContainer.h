@@ -167,6 +167,12 @@ class KovaMetadataContainer {
   FrameLineBlock frameLineFile1;
   FrameLineBlock frameLineFile2;
 
+  // Member by member with the set flags: an unset member equals only an unset
+  // one. Rationals compare by their value (48000/2002 equals 24000/1001),
+  // floats exactly (NaN equals nothing). The live-grading flags and the
+  // noise-reduction settings take no part.
+  bool operator==(const KovaMetadataContainer& other) const;
+
   // Text setters: the text is copied before the old one goes, so a member
   // may be set from its own text. A null text leaves the member unchanged.
   void setText(Field<std::string>& member, const char* text);
