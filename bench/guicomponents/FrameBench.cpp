@@ -29,7 +29,7 @@
 #include "sefra/sefraMemoryManager.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
-#include "../../tests/support/gui/WithoutResources.h"
+#include "../../tests/support/gui/TestWindow.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 using namespace GuiComponents;
@@ -199,28 +199,9 @@ void BM_PlainGetTexImage(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainGetTexImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class BenchWindow : public GuiTest::WithoutResources<Gui::Window> {
+class BenchWindow : public GuiTest::TestWindow {
  public:
-  explicit BenchWindow(sefra::Gpu* gpu) : WithoutResources<Gui::Window>(nullptr) {
-    mGpu = gpu;
-    setSize(64, 64);
-  }
-  void close() override {}
-  void hide() override {}
-  void show() override {}
-  void setTitle(const std::string&) override {}
-  Gui::Xy<int> getPosition() const override { return {0, 0}; }
-  int getClientWidth() const override { return mWidth; }
-  int getClientHeight() const override { return mHeight; }
-  Gui::Modifiers getKeyboardModifiers() const override { return 0; }
-  std::vector<std::string> showFileDialog(const std::string&, bool, const std::string&,
-                                          const std::vector<std::string>&, bool, bool,
-                                          const std::string&) override {
-    return {};
-  }
-  void hideCursor() override {}
-  void showCursor() override {}
-  void postToGuiThread(std::function<void()> function) override { function(); }
+  explicit BenchWindow(sefra::Gpu* gpu) : TestWindow(64, 64, gpu) {}
 };
 
 class BenchViewer : public Viewer {

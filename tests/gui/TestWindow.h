@@ -7,34 +7,9 @@
 #include "gui/MouseEvent.h"
 #include "gui/Window.h"
 
-#include "support/gui/WithoutResources.h"
+#include "support/gui/TestWindow.h"
 
 namespace GuiTest {
-
-// A window without platform: fixed client size, services that do nothing.
-class TestWindow : public WithoutResources<Gui::Window> {
- public:
-  explicit TestWindow(int width = 800, int height = 600) : WithoutResources<Gui::Window>(nullptr) {
-    setSize(width, height);
-  }
-
-  void close() override {}
-  void hide() override {}
-  void show() override {}
-  void setTitle(const std::string&) override {}
-  Gui::Xy<int> getPosition() const override { return {0, 0}; }
-  int getClientWidth() const override { return mWidth; }
-  int getClientHeight() const override { return mHeight; }
-  Gui::Modifiers getKeyboardModifiers() const override { return 0; }
-  std::vector<std::string> showFileDialog(const std::string&, bool, const std::string&,
-                                          const std::vector<std::string>&, bool, bool,
-                                          const std::string&) override {
-    return {};
-  }
-  void hideCursor() override {}
-  void showCursor() override {}
-  void postToGuiThread(std::function<void()> function) override { function(); }
-};
 
 // Records what reaches it; accepts events when told to.
 class Recorder : public Gui::Object {

@@ -12,34 +12,16 @@
 #include "gui/Window.h"
 #include "guicomponents/InfoOverlay.h"
 #include "guicomponents/ViewerInfoOverlay.h"
-#include "support/gui/WithoutResources.h"
+#include "support/gui/TestWindow.h"
 
 using namespace GuiComponents;
 
 namespace {
 
 // Functions posted to the GUI thread wait until the test runs them.
-class QueueWindow : public GuiTest::WithoutResources<Gui::Window> {
+class QueueWindow : public GuiTest::TestWindow {
  public:
-  explicit QueueWindow(sefra::Gpu* gpu = nullptr) : WithoutResources<Gui::Window>(nullptr) {
-    mGpu = gpu;
-    setSize(800, 600);
-  }
-  void close() override {}
-  void hide() override {}
-  void show() override {}
-  void setTitle(const std::string&) override {}
-  Gui::Xy<int> getPosition() const override { return {0, 0}; }
-  int getClientWidth() const override { return mWidth; }
-  int getClientHeight() const override { return mHeight; }
-  Gui::Modifiers getKeyboardModifiers() const override { return 0; }
-  std::vector<std::string> showFileDialog(const std::string&, bool, const std::string&,
-                                          const std::vector<std::string>&, bool, bool,
-                                          const std::string&) override {
-    return {};
-  }
-  void hideCursor() override {}
-  void showCursor() override {}
+  explicit QueueWindow(sefra::Gpu* gpu = nullptr) : TestWindow(800, 600, gpu) {}
   Gui::Resource* getResource() override { return resources; }
   void postToGuiThread(std::function<void()> function) override {
     std::lock_guard<std::mutex> lock(mutex);

@@ -23,34 +23,15 @@
 #include "sefra/sefra3DLUT.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
-#include "support/gui/WithoutResources.h"
+#include "support/gui/TestWindow.h"
 
 using namespace GuiComponents;
 
 namespace {
 
-class RenderWindow : public GuiTest::WithoutResources<Gui::Window> {
+class RenderWindow : public GuiTest::TestWindow {
  public:
-  explicit RenderWindow(sefra::Gpu* gpu) : WithoutResources<Gui::Window>(nullptr) {
-    mGpu = gpu;
-    setSize(64, 64);
-  }
-  void close() override {}
-  void hide() override {}
-  void show() override {}
-  void setTitle(const std::string&) override {}
-  Gui::Xy<int> getPosition() const override { return {0, 0}; }
-  int getClientWidth() const override { return mWidth; }
-  int getClientHeight() const override { return mHeight; }
-  Gui::Modifiers getKeyboardModifiers() const override { return 0; }
-  std::vector<std::string> showFileDialog(const std::string&, bool, const std::string&,
-                                          const std::vector<std::string>&, bool, bool,
-                                          const std::string&) override {
-    return {};
-  }
-  void hideCursor() override {}
-  void showCursor() override {}
-  void postToGuiThread(std::function<void()> function) override { function(); }
+  explicit RenderWindow(sefra::Gpu* gpu) : TestWindow(64, 64, gpu) {}
 };
 
 class RenderViewer : public Viewer {

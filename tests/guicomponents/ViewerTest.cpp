@@ -23,37 +23,16 @@
 #include "sefra/sefra3DLUT.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
-#include "support/gui/WithoutResources.h"
+#include "support/gui/TestWindow.h"
 
 using namespace GuiComponents;
 
 namespace {
 
 // A window without platform whose objects draw on the test's GPU object.
-class ViewerWindow : public GuiTest::WithoutResources<Gui::Window> {
+class ViewerWindow : public GuiTest::TestWindow {
  public:
-  ViewerWindow(sefra::Gpu* gpu, int width, int height) : WithoutResources<Gui::Window>(nullptr) {
-    mGpu = gpu;
-    setSize(width, height);
-  }
-  void close() override {}
-  void hide() override {}
-  void show() override {}
-  void setTitle(const std::string&) override {}
-  Gui::Xy<int> getPosition() const override { return {0, 0}; }
-  int getClientWidth() const override { return mWidth; }
-  int getClientHeight() const override { return mHeight; }
-  Gui::Modifiers getKeyboardModifiers() const override { return modifiers; }
-  std::vector<std::string> showFileDialog(const std::string&, bool, const std::string&,
-                                          const std::vector<std::string>&, bool, bool,
-                                          const std::string&) override {
-    return {};
-  }
-  void hideCursor() override {}
-  void showCursor() override {}
-  void postToGuiThread(std::function<void()> function) override { function(); }
-
-  Gui::Modifiers modifiers = 0;
+  ViewerWindow(sefra::Gpu* gpu, int width, int height) : TestWindow(width, height, gpu) {}
 };
 
 class TestViewer : public Viewer {
