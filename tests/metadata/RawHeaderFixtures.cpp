@@ -1,8 +1,5 @@
 #include "RawHeaderFixtures.h"
 
-// Boost 1.74's JSON parser still includes the old bind header, which asks for
-// this to keep its placeholders quiet.
-#define BOOST_BIND_GLOBAL_PLACEHOLDERS
 #include <boost/property_tree/json_parser.hpp>
 #include <stdexcept>
 
