@@ -10,12 +10,12 @@
 namespace {
 
 constexpr const char* kMasked = "***";
-constexpr const char* kParseFailure = "An error occured while parsing the directory specification (out of range).";
+constexpr const char* kNoFolderAfterHost = "The directory path of this URL names no folder after the host.";
 
 // The path of an "ftp://" URL: from the first '/' at index 7 or later.
 std::string pathOfUrl(const std::string& url) {
   const size_t slash = url.size() > 7 ? url.find('/', 7) : std::string::npos;
-  if (slash == std::string::npos) throw ErrorValue("%s", kParseFailure);
+  if (slash == std::string::npos) throw ErrorValue("%s", kNoFolderAfterHost);
   return url.substr(slash);
 }
 

@@ -125,8 +125,8 @@ void expandSeqdir(std::string& text, const std::string& inputFile, const std::st
   if (at == std::string::npos) return;
   int first = 0;
   int last = 0;
-  const size_t specification = at + 7;
-  if (takeSeqdirNumber(text, specification, first)) takeSeqdirNumber(text, specification, last);
+  const size_t afterName = at + 7;
+  if (takeSeqdirNumber(text, afterName, first)) takeSeqdirNumber(text, afterName, last);
   const std::string folders = seqdirOf(inputFile, globalDir, first, last);
   text.replace(at, 7, folders);
   if (folders.empty()) {
