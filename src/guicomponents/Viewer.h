@@ -139,6 +139,9 @@ class Viewer : public Gui::Control {
   boost::circular_buffer<double> mFrameIntervals;
   double mPlaybackFps = 0;
   bool mShaderDirty = false;
+  // Why the last display program failed to build; shown until a build succeeds,
+  // so the later bind errors of the failed program do not hide the cause.
+  std::string mShaderFailure;
 };
 
 }  // namespace GuiComponents

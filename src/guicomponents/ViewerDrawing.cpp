@@ -63,6 +63,7 @@ void Viewer::drawEvent() {
         mShaderDirty = false;
         buildDisplayShader();
       }
+      if (!mShaderFailure.empty()) throw ErrorValue("%s", mShaderFailure.c_str());
       drawFrame(*image, measuredRate);
       onDrawOverlays();
       if (mMouseMode == 2) readoutShown = drawPixelReadout();

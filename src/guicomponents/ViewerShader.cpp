@@ -69,8 +69,10 @@ void Viewer::buildDisplayShader() {
   if (result.isError) {
     std::fprintf(stderr, "==== SHADER:\n%s\n", fragment.c_str());
     result.append("Error creating viewer shader (3dlut=%d)", mLookLutEnabled ? 1 : 0);
+    mShaderFailure = result.message;
     throw result;
   }
+  mShaderFailure.clear();
   sefra::scoped_bind program(&mShader);
   mShader.setUniform("uImage", 0);
   if (mPreLutsEnabled) {
