@@ -70,9 +70,14 @@ std::string DesktopTest::xWindowId() {
   if (!mXWindowId.empty()) return mXWindowId;
   const std::string title = "Lumora test window " + std::to_string(getpid());
   mWindow->setTitle(title);
-  pumpUntil([&] { return mWindow->getTitle() == title; });
+  // The new title reaches the X server only once the window system flushes it, so
+  // keep asking until xdotool sees it; an empty id would make `import` wait for a click.
   std::string output;
-  TestSupport::runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &output);
+  pumpUntil([&] {
+    output.clear();
+    TestSupport::runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &output);
+    return !output.empty();
+  });
   mXWindowId = output.substr(0, output.find('\n'));
   return mXWindowId;
 }

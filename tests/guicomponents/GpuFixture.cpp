@@ -2,16 +2,18 @@
 
 #include <GL/glew.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "PrivateDisplay.h"
 #include "base/ErrorValue.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/ContextManager.h"
 
 void GpuFixture::SetUp() {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  // The same private X server as the windowed viewer tests: SDL keeps the
+  // display it first connected to for the whole process.
   std::string reason;
+  if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
   window = Platform::createHiddenGlWindow("guicomponents test", false, reason);
   ASSERT_NE(window, nullptr) << reason;
   device.setHdc(window);

@@ -49,6 +49,7 @@ struct Screenshot {
 
 Screenshot screenshot(const std::string& windowId, const std::string& path) {
   Screenshot shot;
+  if (windowId.empty()) return shot;  // import would wait for a click
   if (TestSupport::runProgram({"import", "-window", windowId, "-depth", "8", "ppm:" + path}) != 0) return shot;
   std::ifstream in(path, std::ios::binary);
   std::string magic;
