@@ -250,6 +250,8 @@ std::string caseName(const SourceCase& c) {
          std::to_string(c.filterChroma);
 }
 
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << caseName(c); }
+
 }  // namespace
 
 class ProResEncoderFormats : public testing::TestWithParam<SourceCase> {};

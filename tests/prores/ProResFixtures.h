@@ -4,6 +4,7 @@
 // decoded planes as the reference. Made once into the build folder.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct FixtureRecipe {
   std::string filter;                       // -vf chain, empty for none
   std::vector<std::string> options;         // further encoder options
 };
+
+// Test parameters print as their names, not as their bytes.
+inline void PrintTo(const FixtureRecipe& recipe, std::ostream* os) { *os << recipe.name; }
 
 struct Fixture {
   std::vector<uint8_t> frame;
