@@ -14,6 +14,7 @@ class NodePortOutCuda : public NodePortOut {
   ~NodePortOutCuda() override;
 
   CudaMemory& value() { return held; }
+  const CudaMemory& value() const { return held; }
   // Shares the source's device memory.
   void set(const CudaMemory& source);
   // Keeps the memory; false.

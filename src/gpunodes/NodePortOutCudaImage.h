@@ -24,6 +24,7 @@ class NodePortOutCudaImage : public NodePortOut {
   ~NodePortOutCudaImage() override;
 
   CudaImage<T>& value() { return held; }
+  const CudaImage<T>& value() const { return held; }
   // Shares the source's device memory and takes its layout.
   void set(const CudaImage<T>& source);
   // Keeps the image; false.

@@ -15,6 +15,7 @@ class NodePortOutImg : public NodePortOut {
   ~NodePortOutImg() override;
 
   Tobel::img<unsigned short>& value() { return held; }
+  const Tobel::img<unsigned short>& value() const { return held; }
   // The image becomes a view of the source's planes; no pixel is copied.
   void set(const Tobel::img<unsigned short>& source);
   // Gives up the planes; true.

@@ -14,6 +14,7 @@ class NodePortOutOpenCL : public NodePortOut {
   ~NodePortOutOpenCL() override;
 
   OpenCLMemory& value() { return held; }
+  const OpenCLMemory& value() const { return held; }
   // Shares the source's memory object.
   void set(const OpenCLMemory& source);
   // Frees the memory; true when that succeeded.

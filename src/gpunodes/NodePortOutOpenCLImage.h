@@ -24,6 +24,7 @@ class NodePortOutOpenCLImage : public NodePortOut {
   ~NodePortOutOpenCLImage() override;
 
   OpenCLImage<T>& value() { return held; }
+  const OpenCLImage<T>& value() const { return held; }
   // A copy of the source, sharing its memory object.
   void set(const OpenCLImage<T>& source);
   // Keeps the image; false.

@@ -14,6 +14,7 @@ class NodePortOutTexture : public NodePortOut {
   ~NodePortOutTexture() override;
 
   Texture& value() { return held; }
+  const Texture& value() const { return held; }
   // Shares the source's GL texture.
   void set(const Texture& source);
   // Keeps the texture; false.

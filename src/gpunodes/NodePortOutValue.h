@@ -55,6 +55,7 @@ class NodePortOutValue : public NodePortOut {
   ~NodePortOutValue() override;
 
   T& value() { return held; }
+  const T& value() const { return held; }
   // Images are held as views of the source's planes, large vectors share
   // their buffer; the rest is copied. Clears the stale flag.
   void set(const T& source);
