@@ -11,8 +11,9 @@
 namespace sefra {
 
 // A column-typed table: every column holds ints, doubles or texts, so kinds
-// mix column by column. Producers fill the names, styles, title and error
-// directly. Cell indexes are not checked: callers keep them in range.
+// mix column by column. Producers fill the names, styles, title, error and
+// column lists directly, one list of getRowCount() entries per column. Cell
+// indexes are not checked: callers keep them in range.
 class VariantValueTableData : public ValueDataBase {
  public:
   VariantValueTableData();
@@ -60,11 +61,11 @@ class VariantValueTableData : public ValueDataBase {
   std::vector<std::pair<std::string, std::string>> columnStyles;
   ErrorValue error;
   std::string tableTitle;
+  std::vector<ColumnData> columns;
 
  private:
   int columnCount = 0;
   int rowCount = 0;
-  std::vector<ColumnData> columns;
 };
 
 // Exercises the text-cell path once; checks and reports nothing.
