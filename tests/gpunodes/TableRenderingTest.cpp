@@ -123,6 +123,10 @@ TEST(TableRendering, Html) {
   EXPECT_EQ(html.rfind("<h4><font color=\"#FFFF00\">Error: m</font></h4>\n<h3>T</h3><html>\n", 0), 0u) << html;
   EXPECT_NE(html.find("<th>red </th><th><font color=\"#2222D5\">blue</font></th>"), std::string::npos) << html;
 
+  // A producer that named fewer columns than it filled gets empty header cells.
+  table.columnNames = {"blue"};
+  EXPECT_NE(table.toHtml().find("<font color=\"#2222D5\">blue</font></th><th></th></tr>"), std::string::npos);
+
   StdValueTableData<double> numbers;
   numbers.setSize(1, 0);
   EXPECT_EQ(numbers.toHtml(), "");
