@@ -86,6 +86,11 @@ TEST(CudaImage, CopiesShareUntilOneReallocates) {
   sefra::CudaMemory memory(nullptr);
   EXPECT_EQ(memory.allocate(64, 64).message, kAllocationFailed);
   EXPECT_FALSE(memory.free().isError);
+  // Only a storage that somehow held a device address has anything to free.
+  memory.getStorage()->mDevicePointer = 0x1000;
+  memory.getStorage()->mRows = 4;
+  EXPECT_EQ(memory.free().message, "Compiled without CUDA: ../../src/memory/CudaMemory:127");
+  EXPECT_EQ(memory.getDevicePointer() + memory.getRows(), 0u);
 }
 
 TEST(OpenCLImage, EveryDeviceOperationFails) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "GpuFixture.h"
@@ -53,7 +54,7 @@ std::vector<T> numpyPlanes(int colors, int height, int width, int seed) {
       "data.tofile(path)\n";
   const int status = TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", script, std::to_string(colors),
                                               std::to_string(height), std::to_string(width), std::to_string(seed),
-                                              sizeof(T) == 2 && std::is_same_v<T, half> ? "f16" : "u16",
+                                              std::is_same_v<T, half> ? "f16" : "u16",
                                               folder.file("planes")});
   EXPECT_EQ(status, 0);
   const std::string bytes = TestSupport::readFile(folder.file("planes"));
