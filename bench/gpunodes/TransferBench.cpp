@@ -86,8 +86,7 @@ void BM_ThroughNodes(benchmark::State& state) {
   download.setOutType(0);
   upload.inPort("in")->connect(source.outPort("out"));
   download.inPort("in")->connect(upload.outPort("out"));
-  // The first frame makes the texture and the image; the direct copies get
-  // theirs made beforehand too.
+  // The first frame makes the texture, the image and the pixel buffers.
   upload.process();
   download.process();
   for (auto _ : state) {
@@ -114,6 +113,9 @@ void BM_DirectCopies(benchmark::State& state) {
     state.SkipWithError("texture not made");
     return;
   }
+  // One pass first, as for the nodes: the pixel buffers are made on first use.
+  TransitionNode::imageToTexture(frame, texture);
+  TransitionNode::textureToImage(texture, back);
   for (auto _ : state) {
     benchmark::DoNotOptimize(TransitionNode::imageToTexture(frame, texture));
     benchmark::DoNotOptimize(TransitionNode::textureToImage(texture, back));
