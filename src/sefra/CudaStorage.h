@@ -8,7 +8,7 @@ class ErrorValue;
 
 namespace sefra {
 
-// What all handles of one piece of CUDA device memory share. This build has
+// What all handles of one block of CUDA device memory share. This build has
 // no CUDA, so no device address is ever set and every field stays 0.
 class CudaStorage : public sefraManagedStorage {
  public:
