@@ -101,6 +101,14 @@ void NodeParameters::setReportsChange(const NodeMessageDefinition& key, bool rep
   flag(reportFlags, key)->second = reports;
 }
 
+NodeParameters::Result NodeParameters::invalidValue(const NodeMessage& message, const ElementIdHashedString& nodeId,
+                                                    const char* reason) {
+  Result result;
+  result.setTyped(Node::MsgInvalidValue, "%s: invalid data type %s in message '%s' (%s).", nodeId.toString().c_str(),
+                  boost::core::demangle(message.second.type().name()).c_str(), message.first.c_str(), reason);
+  return result;
+}
+
 NodeParameters::Result NodeParameters::processMessage(const NodeMessage& message, const ElementIdHashedString& nodeId) {
   Result result;
   const auto found = definitions.find(NodeMessageDefinition::key(message.first));
@@ -113,10 +121,7 @@ NodeParameters::Result NodeParameters::processMessage(const NodeMessage& message
   try {
     equal = sameValue(found->first.type, found->second, message.second);
   } catch (const boost::bad_any_cast& cast) {
-    result.setTyped(Node::MsgInvalidValue, "%s: invalid data type %s in message '%s' (%s).",
-                    nodeId.toString().c_str(), boost::core::demangle(message.second.type().name()).c_str(),
-                    message.first.c_str(), cast.what());
-    return result;
+    return invalidValue(message, nodeId, cast.what());
   } catch (...) {
     result.setTyped(Node::MsgInvalidValue, "%s: unknown data type %s in message '%s'.", nodeId.toString().c_str(),
                     boost::core::demangle(message.second.type().name()).c_str(), message.first.c_str());

@@ -48,6 +48,9 @@ class NodeParameters {
   // the result and leaves the stored value as it was.
   virtual Result processMessage(const NodeMessage& message, const ElementIdHashedString& nodeId);
 
+  // The result for a message whose value has a type its handler cannot take.
+  static Result invalidValue(const NodeMessage& message, const ElementIdHashedString& nodeId, const char* reason);
+
  private:
   template <class T>
   T typedValue(const NodeMessageDefinition& key);

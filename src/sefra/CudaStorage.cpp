@@ -1,0 +1,24 @@
+#include "sefra/CudaStorage.h"
+
+#include <cstdio>
+
+#include "base/ErrorValue.h"
+
+namespace sefra {
+
+CudaStorage::~CudaStorage() {
+  const ErrorValue result = free();
+  if (result.isError) std::fprintf(stderr, "%s\n", result.message.c_str());
+}
+
+ErrorValue CudaStorage::free() {
+  if (mDevicePointer == 0) return ErrorValue();
+  mDevice = 0;
+  mWidthInBytes = 0;
+  mRows = 0;
+  mPitch = 0;
+  mDevicePointer = 0;
+  return ErrorValue("Compiled without CUDA: %s:%d", "../../src/memory/CudaMemory", 127);
+}
+
+}  // namespace sefra
