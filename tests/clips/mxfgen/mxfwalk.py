@@ -60,6 +60,50 @@ def local_items(value):
     return out
 
 
+# Strong references of the header metadata: static tags with one UID or a
+# batch of UIDs, and the ULs of dynamic ones (looked up in the primer).
+SINGLE_REFS = {0x3b03, 0x4803, 0x4701, 0x6101}
+BATCH_REFS = {0x3b06, 0x1901, 0x1902, 0x4403, 0x1001, 0x3f01}
+DYNAMIC_BATCH_REFS = [
+    bytes.fromhex('060e2b34010101090601010406100000'),  # Sub Descriptors
+    bytes.fromhex('060e2b340101010d0e17060401010201'),  # KOVA object references
+]
+
+
+def check_references(data, items, start, end):
+    """Every strong reference of the header metadata names a set there."""
+    batch_tags = set(BATCH_REFS)
+    sets, uids = [], set()
+    for offset, key, value_at, length in items:
+        if offset < start or offset >= end:
+            continue
+        value = data[value_at:value_at + length]
+        if key == PRIMER:
+            count, size = struct.unpack('>II', value[:8])
+            for i in range(count):
+                entry = value[8 + i * size:8 + (i + 1) * size]
+                if entry[2:18] in DYNAMIC_BATCH_REFS:
+                    batch_tags.add(struct.unpack('>H', entry[:2])[0])
+        elif key[:6] == SET_PREFIX and key != SEGMENT:
+            tags = local_items(value)
+            if 0x3c0a in tags:
+                uids.add(tags[0x3c0a][0])
+            sets.append((offset, tags))
+    for offset, tags in sets:
+        for tag, values in tags.items():
+            for value in values:
+                if tag in SINGLE_REFS:
+                    wanted = [value]
+                elif tag in batch_tags and len(value) >= 8:
+                    count, size = struct.unpack('>II', value[:8])
+                    wanted = [value[8 + i * 16:8 + (i + 1) * 16] for i in range(count)] if size == 16 else []
+                else:
+                    continue
+                for uid in wanted:
+                    if uid not in uids:
+                        error('set at %d: tag %04x references %s, which no set has' % (offset, tag, uid.hex()))
+
+
 def main():
     data = open(sys.argv[1], 'rb').read()
     kag = int(sys.argv[2])
@@ -188,6 +232,7 @@ def main():
         if key[:6] == SET_PREFIX and key[:16] != SEGMENT:
             for value in local_items(data[value_at:value_at + length]).get(0x0202, []):
                 durations.append(struct.unpack('>q', value)[0])
+    check_references(data, items, header_start, header_end)
     counted = expected_frames if expected_frames is not None else frames
     wrong = [d for d in durations if d != counted]
     if wrong:
