@@ -180,6 +180,7 @@ def main():
             stream -= stop - start
         return None
     next_start, frames, umids = 0, 0, set()
+    starts = set(it[0] for it in items)
     durations = []
     body_segments = [it for it in items if it[1] == SEGMENT and (not footer or it[0] < footer_offset)]
     footer_segments = [it for it in items if it[1] == SEGMENT and footer and it[0] > footer_offset]
@@ -200,6 +201,8 @@ def main():
             continue
         array = tags[0x3f0a][0]
         count, size = struct.unpack('>II', array[:8])
+        deltas = tags[0x3f09][0] if 0x3f09 in tags else b''
+        deltas = [struct.unpack('>bBI', deltas[8 + 6 * i:14 + 6 * i]) for i in range((len(deltas) - 8) // 6)]
         for k in range(count):
             entry = array[8 + k * size:8 + (k + 1) * size]
             stream = struct.unpack('>Q', entry[3:11])[0]
@@ -214,6 +217,11 @@ def main():
             if umid[:12] != UMID_PREFIX or umid[12] != 0x33:
                 error('frame %d has no extended UMID' % (start + k))
             umids.add(umid)
+            # Every element of the package starts where its delta entry says.
+            slices = [0] + [struct.unpack('>I', entry[11 + 4 * i:15 + 4 * i])[0] for i in range((size - 11) // 4)]
+            for d, (_, slice_index, delta) in enumerate(deltas):
+                if slice_index >= len(slices) or at + slices[slice_index] + delta not in starts:
+                    error('frame %d: element %d is not at its delta entry' % (start + k, d))
             frames += 1
     if len(umids) > 1:
         error('frames carry %d different UMIDs' % len(umids))
