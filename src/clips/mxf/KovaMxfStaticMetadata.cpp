@@ -103,7 +103,6 @@ int32_t write_maker_set(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor) {
   return kovamxf_write_ber_length(start + 16, uint64_t(cursor->data - start) - 20, &field);
 }
 
-// A put that fails leaves the earlier value in place.
 // The framework of this generation, the clip's metadata set it references
 // and the picture track's essence sub-descriptor.
 int32_t write_rdd18_sets(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor) {
@@ -123,6 +122,7 @@ int32_t write_rdd18_sets(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor) {
   return r < 0 ? r : 0;
 }
 
+// A put that fails leaves the earlier value in place.
 int32_t put_value(kovamxf_file_t* file, uint32_t type, std::vector<uint8_t> value) {
   std::vector<uint8_t> earlier = std::move(file->md_values[type]);
   file->md_values[type] = std::move(value);
