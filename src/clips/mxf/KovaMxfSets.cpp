@@ -324,7 +324,7 @@ int32_t write_cped(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* 
   }
   items.u32(KOVAMXF_UL_COMPONENT_DEPTH, file->component_depth).item(KOVAMXF_UL_PICTURE_CODING, file->write_coding_label);
   sub_descriptors(items, file, t);
-  if (file->write_state & KOVAMXF_WRITE_RAW_MAPPING && !items.error) {
+  if ((file->write_state & KOVAMXF_WRITE_RAW_MAPPING) && !items.error) {
     int32_t r = write_bayer(items, file);
     if (r < 0) return r;
   }
