@@ -283,6 +283,46 @@ TEST(MxfRdd18Writer, InterruptedRecordingIsRecovered) {
   }
 }
 
+namespace {
+
+const std::string kGrownCamera = localItem(0x8101, "camera unit, grown");
+const std::string kShrunkTrack = localItem(0x8101, "cam");
+
+// Before the start every item; after the last frame the clip's camera unit
+// grows and the track's shrinks, both within their reserves.
+int32_t putThenResize(kovamxf_file_t* file, bool started) {
+  if (!started) return putItems(file, false);
+  if (int32_t r = kovamxf_put_clip_metadata(file, 9, kGrownCamera.data(), uint32_t(kGrownCamera.size()))) return r;
+  return kovamxf_put_clip_metadata(file, 13, kShrunkTrack.data(), uint32_t(kShrunkTrack.size()));
+}
+
+}  // namespace
+
+// Items replaced by values of another size move the items behind them; the
+// final header holds the last values, the others unchanged.
+TEST(MxfRdd18Writer, ResizedItemsMoveTheOthers) {
+  WriterConfig c = rdd18Config(KOVAMXF_VIDEO_PRORES, 0);
+  ASSERT_LE(kGrownCamera.size(), c.reserves[9]);
+  auto frames = essence(c, pictures(c, 3));
+  TestSupport::TemporaryFolder folder("lumora-rdd18m");
+  std::string path = folder.file("clip.mxf");
+  FileClient client(path);
+  WrittenClip clip = writeClip(c, frames, client, 90000, -1, putThenResize);
+  ASSERT_EQ(clip.status, 0);
+  EXPECT_EQ(walkFaults(path, c.kag, frames.size()), "");
+  MemoryFile memory(clip.bytes, true);
+  OpenClip open(memory, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
+  ASSERT_TRUE(open.get());
+  ASSERT_EQ(kovamxf_read_kova_metadata_new(open.get()), 0);
+  const uint8_t* p = nullptr;
+  EXPECT_EQ(bytesAt(p, kovamxf_get_clip_metadata_ref(open.get(), 9, &p)), kGrownCamera);
+  EXPECT_EQ(bytesAt(p, kovamxf_get_clip_metadata_ref(open.get(), 10, &p)), clipItems().at(10));
+  EXPECT_EQ(bytesAt(p, kovamxf_get_clip_metadata_ref(open.get(), 11, &p)), udam(1, clipItems().at(11)));
+  EXPECT_EQ(bytesAt(p, kovamxf_get_track_metadata_ref(open.get(), 13, 0, &p)), kShrunkTrack);
+  EXPECT_EQ(bytesAt(p, kovamxf_get_track_metadata_ref(open.get(), 14, 0, &p)), clipItems().at(14));
+  EXPECT_EQ(bytesAt(p, kovamxf_get_track_metadata_ref(open.get(), 15, 0, &p)), udam(1, clipItems().at(15)));
+}
+
 // A clip re-wrapped from an earlier one has a descriptive-metadata track per
 // generation; the earlier generation's framework is there to be referenced.
 TEST(MxfRdd18Writer, AdoptedGenerationsGetTracks) {
