@@ -46,7 +46,8 @@ void counterUuid(uint8_t* uuid) {
   std::memcpy(uuid, &n, 4);
 }
 
-kovamxf_file_t* proresClip(Sink& sink, uint32_t channels) {
+// With rdd18 every frame gets a data element with per-frame metadata sets.
+kovamxf_file_t* proresClip(Sink& sink, uint32_t channels, bool rdd18 = false) {
   static const uint8_t kHq[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
                                   0x04, 0x01, 0x02, 0x02, 0x03, 0x06, 0x04, 0x00};
   static const uint8_t k709[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
@@ -54,6 +55,12 @@ kovamxf_file_t* proresClip(Sink& sink, uint32_t channels) {
   kovamxf_set_log(0, quiet);
   kovamxf_builder_t* b = kovamxf_builder_create();
   kovamxfb_essence_types(b, KOVAMXF_VIDEO_PRORES, channels ? KOVAMXF_AUDIO_AES3 : KOVAMXF_AUDIO_NONE);
+  if (rdd18) {
+    kovamxfb_set_user_flags(b, 0x08);
+    kovamxfb_metadata_reserve(b, 20, 256);
+    kovamxfb_metadata_reserve(b, 21, 64);
+    kovamxfb_metadata_reserve(b, 22, 128);
+  }
   kovamxfb_alignment_sizes(b, 512, 4096);
   kovamxfb_creator_cstr(b, "KOVA", "bench", "1", nullptr, nullptr);
   kovamxfb_framerate(b, 24, 1, 0, 0);
@@ -119,6 +126,21 @@ void BM_AddCpStructures(benchmark::State& state) {
   kovamxf_close(file);
 }
 BENCHMARK(BM_AddCpStructures);
+
+// The same with a data element: its template and this generation's UID.
+void BM_AddCpStructuresWithDataElement(benchmark::State& state) {
+  Sink sink;
+  kovamxf_file_t* file = proresClip(sink, 2, true);
+  std::vector<uint8_t> buffer(k4kProResFrame + 65536);
+  kovamxf_cp_descriptor_t frame{};
+  uint64_t position = 0;
+  for (auto _ : state) {
+    addFrame(file, sink, buffer.data(), k4kProResFrame, 2000, &position, &frame);
+    benchmark::DoNotOptimize(position);
+  }
+  kovamxf_close(file);
+}
+BENCHMARK(BM_AddCpStructuresWithDataElement);
 
 // The bytes the writer puts around a frame's essence, copied with memcpy.
 void BM_MemcpyCpStructures(benchmark::State& state) {

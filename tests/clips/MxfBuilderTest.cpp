@@ -373,6 +373,13 @@ TEST(MxfCpLayout, PictureAndSoundPlacement) {
          c.channels = 2;
        }),
        {512 + 3584 + raw + 12288, 512, 4, 3584, raw, 512 + 3584 + raw, 20, 6144, 12288, 0}, 3564},
+      // The data element closes the package and counts in its fixed size.
+      {"raw Bayer 4K 12-bit with two channels and a data element",
+       clip([](Clip& c) {
+         c.video = KOVAMXF_VIDEO_KOVARAW, c.width = 4096, c.height = 2160, c.depth = 12, c.start = c.end = 4096;
+         c.channels = 2, c.flags = KOVAMXFB_RDD18_METADATA, c.reserves = {{20, 100}, {22, 50}};
+       }),
+       {512 + 3584 + raw + 12288 + 512, 512, 4, 3584, raw, 512 + 3584 + raw, 20, 6144, 12288, 512}, 3564},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -390,6 +397,11 @@ TEST(MxfCpLayout, PictureAndSoundPlacement) {
     EXPECT_EQ(s.audio_data, c.sizes.audio_data);
     EXPECT_EQ(s.cp_data, c.sizes.cp_data);
     EXPECT_EQ(b->config.picture_lead, c.lead);
+    if (s.cp_len && s.audio_data) {
+      kovamxf_cp_descriptor_t frame{};
+      kovamxf_frame_audio_offset_from_cpd(&b->config, &frame);
+      EXPECT_EQ(frame.sound_offset, s.audio_offset);
+    }
     if (b->config.encoder_start_alignment > 1) {
       EXPECT_EQ((s.cp_hdr + s.video_hdr) % b->config.encoder_start_alignment, 0u);
     }

@@ -50,14 +50,17 @@ int32_t sound_layout(kovamxf_builder_t* b) {
   return 0;
 }
 
-// A raw Bayer package has the same size in every frame.
+// A raw Bayer package has the same size in every frame; a data element
+// follows the sound region and belongs to the package, so the edit unit
+// covers it too.
 void fixed_size_layout(kovamxf_cp_config_t& c) {
   kovamxf_cp_layout_t& s = c.sizes;
   uint32_t e = s.cp_hdr + s.video_hdr + s.video_data;
   c.picture_tail = rounded(e, c.encoder_end_alignment, 0) - e;
   uint32_t end = rounded(e + c.picture_tail, c.alignment_size, kMinimumGap);
-  s.cp_len = rounded(end + s.audio_data, c.frame_alignment, kMinimumGap);
-  s.audio_offset = s.audio_data ? s.cp_len - s.audio_data : 0;
+  uint32_t data = uint32_t(kovamxf_calculate_cp_data_length(&c));
+  s.cp_len = rounded(end + s.audio_data, c.frame_alignment, kMinimumGap) + data;
+  s.audio_offset = s.audio_data ? s.cp_len - data - s.audio_data : 0;
 }
 
 }  // namespace
@@ -185,5 +188,5 @@ uint32_t kovamxfb_estimate_frame_size(kovamxf_builder_t* builder) {
   uint64_t size = bits / 8 + header;
   if (size > UINT32_MAX / 2) return 0;
   uint32_t x = rounded(uint32_t(size), c.encoder_end_alignment, 0) + sizes.audio_data;
-  return rounded(x, c.frame_alignment, kMinimumGap);
+  return rounded(x, c.frame_alignment, kMinimumGap) + sizes.cp_data;
 }

@@ -24,7 +24,6 @@ constexpr Key kUdamLabel = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
 constexpr uint32_t kTimecodeOffset = 61;
 constexpr uint32_t kContinuityOffset = 25;
 constexpr uint32_t kUmidOffset = 100;
-constexpr uint32_t kGenerationUidOffset = 40;
 
 // A cursor over one template buffer that refuses pieces beyond its end.
 struct Writer {

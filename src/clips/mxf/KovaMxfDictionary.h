@@ -180,6 +180,9 @@ enum kovamxf_ul_id : uint32_t {
   KOVAMXF_UL_INDEX_START_POSITION,
   KOVAMXF_UL_SLICE_COUNT,
   KOVAMXF_UL_CONTAINER_DURATION,
+  // The maker's descriptive-metadata framework of the RDD 18 scheme.
+  KOVAMXF_UL_RDD18_FRAMEWORK_SET,
+  KOVAMXF_UL_RDD18_OBJECT_REFERENCES,
   KOVAMXF_UL_COUNT
 };
 

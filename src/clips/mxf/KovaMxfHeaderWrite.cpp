@@ -57,6 +57,10 @@ constexpr kovamxf_ul_id kMakerEntries[] = {KOVAMXF_UL_FILL,         KOVAMXF_UL_G
                                            KOVAMXF_UL_CAMERA_HEADER, KOVAMXF_UL_LUT_DESIGN_DATA,
                                            KOVAMXF_UL_VIDEO_PARAMETERS_V2, KOVAMXF_UL_LOOK_FILE_INFORMATION,
                                            KOVAMXF_UL_DYNAMIC_BLOCK};
+// The RDD 18 scheme's entries this dictionary has ULs for.
+constexpr kovamxf_ul_id kRdd18Entries[] = {KOVAMXF_UL_FILL,           KOVAMXF_UL_GENERATION_UID,
+                                           KOVAMXF_UL_RDD18_LENS_UNIT, KOVAMXF_UL_RDD18_CAMERA_UNIT,
+                                           KOVAMXF_UL_USER_ACQUISITION, KOVAMXF_UL_RDD18_OBJECT_REFERENCES};
 constexpr kovamxf_ul_id kLutEntries[] = {KOVAMXF_UL_LUT3D_0, KOVAMXF_UL_LUT3D_1, KOVAMXF_UL_LUT3D_2,
                                          KOVAMXF_UL_LUT3D_3};
 
@@ -243,6 +247,12 @@ int32_t kovamxf_write_primer_pack(kovamxf_file_t* file, kovamxf_wbuffer_t* curso
   }
   if (file->metadata_scheme == 0) list.add(kMakerEntries);
   if (file->cp_config.video_container != KOVAMXF_VIDEO_MPEG) list.add(kLutEntries);
+  if (file->metadata_scheme == 2 || file->cp_config.metadata_mode == 1) {
+    list.add(kRdd18Entries);
+    // An unmapped raw descriptor references the RDD 18 essence sub-descriptor too.
+    if (file->cp_config.video_container == KOVAMXF_VIDEO_KOVARAW && !(file->write_state & KOVAMXF_WRITE_RAW_MAPPING))
+      list.ids.push_back(KOVAMXF_UL_SUB_DESCRIPTORS);
+  }
   // Inherited entries whose UL this primer does not hold yet.
   std::vector<const uint8_t*> inherited;
   uint64_t inherited_length = 0;

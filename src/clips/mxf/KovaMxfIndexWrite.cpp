@@ -36,6 +36,11 @@ int32_t delta_entries(const kovamxf_file_t* file, uint8_t* out, uint32_t* count)
   uint32_t channels = sound_tracks(file);
   for (uint32_t i = 0; i < channels; ++i, delta += s.audio_channel)
     p = put_be(put_be(put_be(p, 0, 1), slice, 1), uint32_t(delta), 4);
+  if (channels) delta += s.audio_data - uint64_t(channels) * s.audio_channel;
+  // A fixed-size package ends with its data element.
+  if (s.cp_len && c.picture_elements) delta = s.cp_len - s.cp_data;
+  for (uint32_t i = 0; i < file->data_elements; ++i)
+    p = put_be(put_be(put_be(p, 0, 1), slice, 1), uint32_t(delta), 4);
   *count = uint32_t(p - out) / 6;
   return 0;
 }
@@ -52,9 +57,9 @@ int32_t kovamxf_write_its(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const
   uint64_t duration = file->pending_entries;
   if (duration == 0 && (file->write_state & KOVAMXF_WRITE_FINALIZING) && file->cp_config.sizes.cp_len)
     duration = file->frame_counter;
-  uint8_t deltas[8 + 6 * (3 + 64)];
+  uint8_t deltas[8 + 6 * (4 + 64)];
   uint32_t count = 0;
-  if (sound_tracks(file) > 64) return KOVAMXF_ERR_RANGE;
+  if (sound_tracks(file) > 64 || file->data_elements > 1) return KOVAMXF_ERR_RANGE;
   if (int32_t r = delta_entries(file, deltas + 8, &count)) return r;
   put_be(put_be(deltas, count, 4), 6, 4);
   const kovamxf_cp_layout_t& s = file->cp_config.sizes;

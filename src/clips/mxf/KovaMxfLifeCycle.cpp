@@ -140,6 +140,16 @@ int32_t add_cp_structures_data(const kovamxf_cp_config_t& c, const kovamxf_cp_te
     frame->total_length = sound + s.audio_data;
   }
   frame->data_size = s.cp_data;
+  if (c.metadata_mode == 1 && s.cp_data) {
+    if (t->data_length != s.cp_data)
+      kovamxf_log(0, "%s: buffer size mismatch, %lu != %lu", name, static_cast<unsigned long>(t->data_length),
+                  static_cast<unsigned long>(s.cp_data));
+    // Without a buffer of its own the data element closes the package.
+    kovamxf_media_buffer_t* data = &frame->data;
+    if (!data->data && !data->valid) kovamxf_media_buffer_offset(data, out, frame->total_length);
+    if ((r = copy_out(callbacks, data, 0, t->data, std::min<uint64_t>(t->data_length, s.cp_data), name)) < 0)
+      return r;
+  }
   frame->total_length += s.cp_data;
   frame->samples_per_channel = samples;
   frame->channel_stride = s.audio_channel;
@@ -278,6 +288,10 @@ int32_t set_up(kovamxf_file_t* file, kovamxf_builder_t* b, const uint8_t* umid) 
       return r;
     }
   }
+  if (c.data_element) {
+    file->container_labels[file->container_label_count++] = kovamxf_ul(KOVAMXF_UL_AUX_DATA_CONTAINER);
+    file->data_key = kovamxf_ul(KOVAMXF_UL_AUX_DATA_ELEMENT);
+  }
   file->picture_key = c.video_wrapping_key;
   file->body_pack_size = kovamxf_body_partition_pack_size(file->kag, sound, c.data_element);
   uint64_t duration = writer_index_duration(file);
@@ -356,11 +370,6 @@ kovamxf_file_t* kovamxf_file_create(kovamxf_builder_t* builder, const uint8_t* u
   if (std::memcmp(umid, kUmidHeader, 16) != 0) {
     kovamxf_log(0, "%s: UMID must start with SMPTE header!", __func__);
     *status = KOVAMXF_ERR_INVALID;
-    return nullptr;
-  }
-  if (builder->user_flags & KOVAMXFB_RDD18_METADATA) {
-    kovamxf_log(0, "%s: RDD 18 metadata scheme not supported by this writer", __func__);
-    *status = KOVAMXF_ERR_NOT_SUPPORTED;
     return nullptr;
   }
   kovamxf_file_t* file = kovamxf_file_alloc();
@@ -457,7 +466,7 @@ int32_t kovamxf_frame_audio_offset_from_cpd(const kovamxf_cp_config_t* config, k
   if (null_args(__func__, {config, frame})) return KOVAMXF_ERR_PARAM;
   const kovamxf_cp_layout_t& s = config->sizes;
   if (s.cp_len) {
-    frame->sound_offset = s.cp_len - s.audio_data;
+    frame->sound_offset = s.cp_len - s.cp_data - s.audio_data;
     return 0;
   }
   uint64_t end = uint64_t(s.video_hdr) + s.cp_hdr + frame->picture_length + config->picture_tail + s.audio_data;
@@ -563,6 +572,12 @@ int32_t kovamxf_add_frame(kovamxf_file_t* file, const kovamxf_cp_descriptor_t* f
     std::memcpy(umid, file->umid, 32);
     umid[12] = 0x33;
     if ((r = kovamxf_cpyout(file, out, c.umid_offset, umid, 32)) < 0) return r;
+  }
+  if (c.data_element && c.sizes.cp_data) {
+    uint8_t generation[16];
+    if (int32_t r = kovamxf_write_uid(file, generation, int32_t(kovamxf_get_this_generation_uid_index(file)))) return r;
+    kovamxf_media_buffer_t* data = const_cast<kovamxf_media_buffer_t*>(&frame->data);
+    if (int32_t r = kovamxf_cpyout(file, data, c.generation_uid_offset, generation, 16); r < 0) return r;
   }
   if (file->write_state & KOVAMXF_WRITE_INDEX_KEPT)
     if (int32_t r = kovamxf_add_index_entry(file, frame)) return r;

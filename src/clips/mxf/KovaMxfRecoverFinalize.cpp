@@ -37,7 +37,9 @@ int32_t take_over(kovamxf_file_t* file) {
   file->container_labels[1] = file->picture_container;
   file->container_label_count = 2;
   if (sound) file->container_labels[file->container_label_count++] = file->sound_container;
-  file->body_pack_size = kovamxf_body_partition_pack_size(file->kag, sound, 0);
+  bool data = file->data_key != nullptr;
+  if (data) file->container_labels[file->container_label_count++] = kovamxf_ul(KOVAMXF_UL_AUX_DATA_CONTAINER);
+  file->body_pack_size = kovamxf_body_partition_pack_size(file->kag, sound, data);
   kovamxf_cp_config_t& c = file->cp_config;
   c.video_container = uint32_t(file->video_type);
   c.sound_container = sound ? KOVAMXF_AUDIO_AES3 : KOVAMXF_AUDIO_NONE;
@@ -50,6 +52,7 @@ int32_t take_over(kovamxf_file_t* file) {
   c.sizes.audio_channel = file->sound_stride;
   c.sizes.audio_offset = file->first_sound_delta;
   c.sizes.audio_data = c.audio_channels * file->sound_stride;
+  c.sizes.cp_data = data ? file->data_item_size : 0;
   bool indexed = file->video_type == KOVAMXF_VIDEO_PRORES || file->video_type == KOVAMXF_VIDEO_MPEG;
   file->index_mode = file->video_type == KOVAMXF_VIDEO_PRORES ? kovamxf_write_index_mode::prores
                      : file->video_type == KOVAMXF_VIDEO_MPEG ? kovamxf_write_index_mode::mpeg

@@ -21,6 +21,15 @@ constexpr Key kBayerSubDescriptor = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0
 constexpr Key kTimecodeTrackDef = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00};
 constexpr Key kPictureTrackDef = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x02, 0x01, 0x00, 0x00, 0x00};
 constexpr Key kSoundTrackDef = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x02, 0x02, 0x00, 0x00, 0x00};
+constexpr Key kDataTrackDef = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x02, 0x03, 0x00, 0x00, 0x00};
+constexpr Key kDmTrackDef = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x01, 0x10, 0x00, 0x00, 0x00};
+constexpr Key kStaticTrack = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x3a, 0x00};
+constexpr Key kDmSegment = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x41, 0x00};
+constexpr Key kGenericDataDescriptor = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                        0x03, 0x01, 0x01, 0x01, 0x01, 0x01, 0x43, 0x00};
+// Items of the standard sets that carry their static tag and no primer entry.
+constexpr uint16_t kDmFrameworkTag = 0x6101;
+constexpr uint16_t kDataEssenceCodingTag = 0x3e01;
 constexpr Key kOperationalPattern1a = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
                                        0x0d, 0x01, 0x02, 0x01, 0x01, 0x01, 0x09, 0x00};
 constexpr Key kMultipleMappings = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x03,
@@ -62,12 +71,28 @@ struct Items {
     if (!error) error = kovamxf_write_uid(file, value, int32_t(index));
     return item(id, value);
   }
+  // An item under its static tag, outside the primer.
+  Items& tagged(uint16_t tag, const uint8_t* value, uint32_t length) {
+    if (error) return *this;
+    if (cursor->remaining < 4 + uint64_t(length)) {
+      error = KOVAMXF_ERR_NO_SPACE;
+      return *this;
+    }
+    std::memcpy(put_be(put_be(cursor->data, tag, 2), length, 2), value, length);
+    kovamxf_shrink_wbuffer_start_int(cursor, 4 + uint64_t(length), "kovamxf_add_local_tag_inc", 2);
+    return *this;
+  }
   int32_t result() const { return error ? error : int32_t(cursor->data - start); }
 };
 
 uint32_t channels_of(const kovamxf_file_t* file) {
   return file->cp_config.sound_container == KOVAMXF_AUDIO_AES3 ? file->cp_config.audio_channels : 0;
 }
+
+bool rdd18(const kovamxf_file_t* file) { return file->metadata_scheme == 2; }
+
+// Descriptive-metadata tracks: one per inherited generation and this one's.
+uint32_t dm_tracks(const kovamxf_file_t* file) { return rdd18(file) ? history_generations(file) + 1 : 0; }
 
 int32_t write_ps(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void*) {
   Items items(file, cursor);
@@ -81,15 +106,16 @@ int32_t write_ps(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void*) {
   uint8_t containers[8 + 16 * KOVAMXF_MAX_CONTAINER_LABELS];
   uint8_t* p = put_be(put_be(containers, file->container_label_count, 4), 16, 4);
   for (uint32_t i = 0; i < file->container_label_count; ++i) p = kovamxf_add_ul_key(p, file->container_labels[i]);
-  uint8_t schemes[8];
-  put_be(put_be(schemes, 0, 4), 16, 4);
+  uint8_t schemes[8 + 16];
+  put_be(put_be(schemes, rdd18(file) ? 1 : 0, 4), 16, 4);
+  if (rdd18(file)) std::memcpy(schemes + 8, kovamxf_ul(KOVAMXF_UL_RDD18_DM_FRAMEWORK)->key, 16);
   items.item(KOVAMXF_UL_LAST_MODIFIED_DATE, file->modified_date)
       .u16(KOVAMXF_UL_VERSION, 0x0103)
       .bytes(KOVAMXF_UL_IDENTIFICATIONS, identifications.data(), uint32_t(identifications.size()))
       .uid(KOVAMXF_UL_CONTENT_STORAGE, kContentStorageIndex)
       .item(KOVAMXF_UL_OPERATIONAL_PATTERN, kOperationalPattern1a)
       .bytes(KOVAMXF_UL_ESSENCE_CONTAINERS, containers, uint32_t(p - containers))
-      .bytes(KOVAMXF_UL_DM_SCHEMES, schemes, 8);
+      .bytes(KOVAMXF_UL_DM_SCHEMES, schemes, rdd18(file) ? 24 : 8);
   return items.result();
 }
 
@@ -124,28 +150,30 @@ int32_t write_ecd(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void*) 
 }
 
 // Track references of a package: from the first track in steps of three
-// (track, sequence, component).
-int32_t package_items(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const uint8_t* umid, uint32_t first) {
-  uint32_t count = 2 + channels_of(file);
-  uint32_t indexes[2 + 64];
-  if (count > 66) return KOVAMXF_ERR_RANGE;
-  for (uint32_t i = 0; i < count; ++i) indexes[i] = first + 3 * i;
+// (track, sequence, component), then the descriptive-metadata tracks in
+// steps of five (track, sequence, segment, framework, metadata set).
+int32_t package_items(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const uint8_t* umid, uint32_t first,
+                      uint32_t dm_count) {
+  uint32_t count = 2 + channels_of(file) + file->data_elements;
+  std::vector<uint32_t> indexes;
+  for (uint32_t i = 0; i < count; ++i) indexes.push_back(first + 3 * i);
+  for (uint32_t i = 0; i < dm_count; ++i) indexes.push_back(first + 3 * count + 5 * i);
   return Items(file, cursor)
       .item(KOVAMXF_UL_PACKAGE_UID, umid)
       .item(KOVAMXF_UL_PACKAGE_CREATION_DATE, file->creation_date)
       .item(KOVAMXF_UL_PACKAGE_MODIFIED_DATE, file->modified_date)
-      .uids(KOVAMXF_UL_PACKAGE_TRACKS, indexes, count)
+      .uids(KOVAMXF_UL_PACKAGE_TRACKS, indexes.data(), uint32_t(indexes.size()))
       .result();
 }
 
 int32_t write_smmp(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
-  return package_items(file, cursor, file->umid, track(argument).reference);
+  return package_items(file, cursor, file->umid, track(argument).reference, dm_tracks(file));
 }
 
 int32_t write_smspd(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
   uint8_t source[32];
   source_umid(file, source);
-  int32_t written = package_items(file, cursor, source, track(argument).reference);
+  int32_t written = package_items(file, cursor, source, track(argument).reference, 0);
   if (written < 0) return written;
   Items items(file, cursor);
   items.uid(KOVAMXF_UL_SOURCE_PACKAGE_DESCRIPTOR, uint32_t(track(argument).sub_index));
@@ -163,13 +191,38 @@ int32_t write_smtt(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* 
       .result();
 }
 
-int32_t write_smgs(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
+int32_t write_smst(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
   const track_description_t& t = track(argument);
   return Items(file, cursor)
-      .item(KOVAMXF_UL_DATA_DEFINITION, t.label)
-      .u64(KOVAMXF_UL_COMPONENT_DURATION, duration_value(file))
-      .uids(KOVAMXF_UL_STRUCTURAL_COMPONENTS, &t.reference, 1)
+      .u32(KOVAMXF_UL_TRACK_ID, t.track_id)
+      .u32(KOVAMXF_UL_TRACK_NUMBER, t.track_number)
+      .uid(KOVAMXF_UL_TRACK_SEQUENCE, t.reference)
       .result();
+}
+
+bool dm_track(const track_description_t& t) { return std::memcmp(t.label, kDmTrackDef, 16) == 0; }
+
+int32_t write_smgs(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
+  const track_description_t& t = track(argument);
+  Items items(file, cursor);
+  items.item(KOVAMXF_UL_DATA_DEFINITION, t.label);
+  if (!dm_track(t)) items.u64(KOVAMXF_UL_COMPONENT_DURATION, duration_value(file));
+  return items.uids(KOVAMXF_UL_STRUCTURAL_COMPONENTS, &t.reference, 1).result();
+}
+
+int32_t write_smds(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
+  const track_description_t& t = track(argument);
+  uint8_t framework[16];
+  if (int32_t r = kovamxf_write_uid(file, framework, int32_t(t.reference))) return r;
+  return Items(file, cursor).item(KOVAMXF_UL_DATA_DEFINITION, t.label).tagged(kDmFrameworkTag, framework, 16).result();
+}
+
+// The framework of a generation: a batch with its metadata set, or an
+// empty one for an inherited generation whose sets were not taken over.
+int32_t write_krdmf(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
+  const track_description_t* t = static_cast<const track_description_t*>(argument);
+  uint32_t reference = t ? t->reference : 0;
+  return Items(file, cursor).uids(KOVAMXF_UL_RDD18_OBJECT_REFERENCES, &reference, t ? 1 : 0).result();
 }
 
 int32_t write_smsc(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
@@ -198,9 +251,9 @@ int32_t write_smtc(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* 
 
 int32_t write_smmed(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
   const track_description_t& t = track(argument);
-  uint32_t count = 1 + channels_of(file);
-  uint32_t indexes[65];
-  if (count > 65) return KOVAMXF_ERR_RANGE;
+  uint32_t count = 1 + channels_of(file) + file->data_elements;
+  uint32_t indexes[66];
+  if (count > 66) return KOVAMXF_ERR_RANGE;
   for (uint32_t i = 0; i < count; ++i) indexes[i] = t.reference + i;
   Items items(file, cursor);
   items.item(KOVAMXF_UL_SAMPLE_RATE, file->edit_rate)
@@ -223,6 +276,16 @@ int32_t write_bayer(Items& items, const kovamxf_file_t* file) {
   return items.result();
 }
 
+// The picture descriptor's sub-descriptors: the Bayer one of a raw-mapped
+// clip, then the RDD 18 essence sub-descriptor; indexes from the reference.
+void sub_descriptors(Items& items, const kovamxf_file_t* file, const track_description_t& t) {
+  uint32_t indexes[2];
+  uint32_t count = 0;
+  if (file->write_state & KOVAMXF_WRITE_RAW_MAPPING) indexes[count] = t.reference + count, ++count;
+  if (rdd18(file)) indexes[count] = t.reference + count, ++count;
+  if (count) items.uids(KOVAMXF_UL_SUB_DESCRIPTORS, indexes, count);
+}
+
 int32_t write_kped(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
   int32_t common = kovamxf_write_picture_essence_descriptor_common(file, cursor, track(argument).linked_track_id);
   if (common < 0) return common;
@@ -230,6 +293,8 @@ int32_t write_kped(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* 
   items.item(KOVAMXF_UL_PICTURE_CODING, file->write_coding_label)
       .u32(KOVAMXF_UL_COMPONENT_DEPTH, file->component_depth)
       .u16(KOVAMXF_UL_PADDING_BITS, 0);
+  // The reader finds the stream metadata only through this reference.
+  sub_descriptors(items, file, track(argument));
   int32_t r = write_bayer(items, file);
   return r < 0 ? r : common + r;
 }
@@ -258,13 +323,10 @@ int32_t write_cped(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* 
         .u32(KOVAMXF_UL_VERTICAL_SUBSAMPLING, 1);
   }
   items.u32(KOVAMXF_UL_COMPONENT_DEPTH, file->component_depth).item(KOVAMXF_UL_PICTURE_CODING, file->write_coding_label);
-  if (file->write_state & KOVAMXF_WRITE_RAW_MAPPING) {
-    uint32_t sub = t.reference;
-    items.uids(KOVAMXF_UL_SUB_DESCRIPTORS, &sub, 1);
-    if (!items.error) {
-      int32_t r = write_bayer(items, file);
-      if (r < 0) return r;
-    }
+  sub_descriptors(items, file, t);
+  if ((file->write_state & KOVAMXF_WRITE_RAW_MAPPING) && !items.error) {
+    int32_t r = write_bayer(items, file);
+    if (r < 0) return r;
   }
   return items.error ? items.error : common + items.result();
 }
@@ -332,18 +394,32 @@ int32_t write_ased(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* 
   return items.error ? items.error : common + items.result();
 }
 
+int32_t write_gded(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
+  const track_description_t& t = track(argument);
+  int32_t common = kovamxf_write_essence_descriptor_common(file, cursor, t.linked_track_id, file->edit_rate,
+                                                           kovamxf_ul(KOVAMXF_UL_AUX_DATA_CONTAINER));
+  if (common < 0) return common;
+  Items items(file, cursor);
+  items.tagged(kDataEssenceCodingTag, t.label, 16);
+  return items.error ? items.error : common + items.result();
+}
+
 bool same_key(const kovamxf_ul_entry_t* set, const uint8_t* key) { return std::memcmp(set->key, key, 16) == 0; }
 
 // The three sets of one track: track, sequence and component.
+// On a descriptive-metadata track the component is a DM segment that
+// references the set behind it, the generation's framework.
 int32_t write_triplet(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, track_description_t t) {
   uint8_t* start = cursor->data;
   uint32_t index = file->next_uid_index;
   file->next_uid_index += 3;
+  bool dm = dm_track(t);
   t.reference = index + 1;
-  if (int32_t r = write_set(file, cursor, kTimelineTrack, int32_t(index), &t); r < 0) return r;
+  if (int32_t r = write_set(file, cursor, dm ? kStaticTrack : kTimelineTrack, int32_t(index), &t); r < 0) return r;
   t.reference = index + 2;
   if (int32_t r = write_set(file, cursor, kSequence, int32_t(index + 1), &t); r < 0) return r;
-  const uint8_t* component = t.timecode ? kovamxf_ul(KOVAMXF_UL_TIMECODE_COMPONENT)->key : kSourceClip;
+  const uint8_t* component = t.timecode ? kovamxf_ul(KOVAMXF_UL_TIMECODE_COMPONENT)->key : dm ? kDmSegment : kSourceClip;
+  t.reference = index + 3;
   if (int32_t r = write_set(file, cursor, component, int32_t(index + 2), &t); r < 0) return r;
   return int32_t(cursor->data - start);
 }
@@ -371,6 +447,41 @@ int32_t write_tracks(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, bool mater
     sound.track_number = material ? 0 : (0x16u << 24 | (channels & 0xff) << 16 | 0x03u << 8 | (c & 0xff));
     if (int32_t r = write_triplet(file, cursor, sound); r < 0) return r;
   }
+  for (uint32_t d = 0; d < file->data_elements; ++d) {
+    track_description_t data;
+    data.label = kDataTrackDef;
+    data.track_id = 3 + channels + d;
+    data.source_track_id = material ? data.track_id : 0;
+    data.track_number = material ? 0 : (0x17u << 24 | (file->data_elements & 0xff) << 16 | 0x0Du << 8 | (d & 0xff));
+    if (int32_t r = write_triplet(file, cursor, data); r < 0) return r;
+  }
+  return int32_t(cursor->data - start);
+}
+
+// The descriptive-metadata tracks of the material package; each skips the
+// indexes of its framework and metadata set. Inherited generations get a
+// framework of their own, written here, as their metadata sets were not
+// taken over.
+int32_t write_dm_tracks(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor) {
+  uint8_t* start = cursor->data;
+  uint32_t generations = dm_tracks(file);
+  std::vector<uint32_t> inherited;
+  for (uint32_t g = 0; g < generations; ++g) {
+    track_description_t dm;
+    dm.label = kDmTrackDef;
+    dm.track_id = 3 + channels_of(file) + file->data_elements + g;
+    uint32_t framework = file->next_uid_index + 3;
+    if (int32_t r = write_triplet(file, cursor, dm); r < 0) return r;
+    file->next_uid_index += 2;
+    if (g + 1 < generations)
+      inherited.push_back(framework);
+    else
+      file->framework_index = framework;
+  }
+  for (uint32_t framework : inherited)
+    if (int32_t r = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_RDD18_FRAMEWORK_SET)->key, int32_t(framework), nullptr);
+        r < 0)
+      return r;
   return int32_t(cursor->data - start);
 }
 
@@ -402,6 +513,12 @@ set_writer_t set_writer_of(const kovamxf_ul_entry_t* set) {
       {kBayerSubDescriptor, write_kbpesd},
       {kovamxf_ul(KOVAMXF_UL_MPEG_DESCRIPTOR)->key, write_mped},
       {kovamxf_ul(KOVAMXF_UL_AES3_DESCRIPTOR)->key, write_ased},
+      {kStaticTrack, write_smst},
+      {kDmSegment, write_smds},
+      {kovamxf_ul(KOVAMXF_UL_RDD18_FRAMEWORK_SET)->key, write_krdmf},
+      {kGenericDataDescriptor, write_gded},
+      {kovamxf_ul(KOVAMXF_UL_RDD18_EXTENDED_SET)->key, write_rdd18_items},
+      {kovamxf_ul(KOVAMXF_UL_RDD18_EXTENDED_SUBDESCRIPTOR)->key, write_rdd18_items},
   };
   static const uint8_t kEcd[16] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
                                    0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x23, 0x00};
@@ -475,6 +592,7 @@ int32_t kovamxf_write_material_package_tree(kovamxf_file_t* file, kovamxf_wbuffe
       r < 0)
     return r;
   if (int32_t r = write_tracks(file, cursor, true); r < 0) return r;
+  if (int32_t r = write_dm_tracks(file, cursor); r < 0) return r;
   return int32_t(cursor->data - start);
 }
 
@@ -490,8 +608,9 @@ int32_t kovamxf_write_source_package_tree(kovamxf_file_t* file, kovamxf_wbuffer_
   int32_t constraints = prores ? int32_t(file->next_uid_index++) : -1;
   uint32_t multiple = file->next_uid_index++;
   uint32_t first_descriptor = file->next_uid_index;
-  uint32_t sub_descriptor = first_descriptor + 1 + channels;
-  file->next_uid_index = sub_descriptor + (mapped ? 1 : 0);
+  uint32_t sub_descriptor = first_descriptor + 1 + channels + file->data_elements;
+  file->subdescriptor_index = sub_descriptor + (mapped ? 1 : 0);
+  file->next_uid_index = file->subdescriptor_index + (rdd18(file) ? 1 : 0);
   uint32_t first_track = file->next_uid_index;
 
   track_description_t package;
@@ -519,6 +638,14 @@ int32_t kovamxf_write_source_package_tree(kovamxf_file_t* file, kovamxf_wbuffer_
     track_description_t sound;
     sound.linked_track_id = 3 + c;
     if (int32_t r = write_set(file, cursor, file->sound_descriptor->key, int32_t(first_descriptor + 1 + c), &sound);
+        r < 0)
+      return r;
+  }
+  for (uint32_t d = 0; d < file->data_elements; ++d) {
+    track_description_t data;
+    data.linked_track_id = 3 + channels + d;
+    data.label = kovamxf_ul(KOVAMXF_UL_RDD18_TRACK_CONTAINER)->key;
+    if (int32_t r = write_set(file, cursor, kGenericDataDescriptor, int32_t(first_descriptor + 1 + channels + d), &data);
         r < 0)
       return r;
   }

@@ -1,5 +1,6 @@
 // The static metadata region of a clip being written: the maker's clip
 // items and the XML document, rewritable in place until the final header.
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <vector>
@@ -22,7 +23,31 @@ constexpr kovamxf_ul_id kItemIds[kMakerTypes] = {
 constexpr uint8_t kXmlKey[16] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05,
                                  0x03, 0x01, 0x02, 0x20, 0x01, 0x00, 0x00, 0x00};
 
+// The RDD 18 scheme: the clip's items 9-12 in the extended metadata set
+// behind the framework, the picture track's items 13-16 in the essence
+// sub-descriptor. Items 9, 10 and 11 are local items with two-byte
+// lengths; item 11 starts with the identifier of its acquisition set.
+constexpr uint32_t kClipFirst = 9, kTrackFirst = 13;
+constexpr uint32_t kFrameworkRoom = 128;  // framework set, metadata set head
+constexpr uint32_t kSubDescriptorRoom = 60;
+constexpr uint32_t kUdamIdentifier = 20;
+constexpr uint16_t kUdamIdentifierTag = 0xE000;
+constexpr uint8_t kStaticUdamLabel[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
+                                          0x0e, 0x17, 0x04, 0x04, 0x02, 0x03, 0x01, 0x01};
+constexpr kovamxf_ul_id kRdd18Ids[3] = {KOVAMXF_UL_RDD18_CAMERA_UNIT, KOVAMXF_UL_RDD18_LENS_UNIT,
+                                        KOVAMXF_UL_USER_ACQUISITION};
+
 const uint32_t* reserves(const kovamxf_file_t* file) { return file->cp_config.metadata_reserves; }
+
+// Bytes in front of the value of an RDD 18 item of the given position (0-3).
+uint32_t rdd18_header(uint32_t position) { return position == 3 ? 0 : position == 2 ? 4 + kUdamIdentifier : 4; }
+
+uint32_t rdd18_room(const kovamxf_file_t* file) {
+  uint32_t sum = kFrameworkRoom + kSubDescriptorRoom;
+  for (uint32_t t = kClipFirst; t < kClipFirst + 8; ++t)
+    if (reserves(file)[t]) sum += reserves(file)[t] + rdd18_header((t - kClipFirst) % 4);
+  return sum + kSlack;
+}
 
 uint32_t maker_room(const kovamxf_file_t* file) {
   uint32_t sum = 0;
@@ -78,10 +103,36 @@ int32_t write_maker_set(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor) {
   return kovamxf_write_ber_length(start + 16, uint64_t(cursor->data - start) - 20, &field);
 }
 
+// The framework of this generation, the clip's metadata set it references
+// and the picture track's essence sub-descriptor.
+int32_t write_rdd18_sets(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor) {
+  track_description_t framework;
+  framework.reference = file->framework_index + 1;
+  if (int32_t r = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_RDD18_FRAMEWORK_SET)->key,
+                            int32_t(file->framework_index), &framework);
+      r < 0)
+    return r;
+  const uint32_t clip = kClipFirst, track = kTrackFirst;
+  if (int32_t r = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_RDD18_EXTENDED_SET)->key,
+                            int32_t(file->framework_index + 1), &clip);
+      r < 0)
+    return r;
+  int32_t r = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_RDD18_EXTENDED_SUBDESCRIPTOR)->key,
+                        int32_t(file->subdescriptor_index), &track);
+  return r < 0 ? r : 0;
+}
+
+// A put that fails leaves the earlier value in place.
 int32_t put_value(kovamxf_file_t* file, uint32_t type, std::vector<uint8_t> value) {
+  std::vector<uint8_t> earlier = std::move(file->md_values[type]);
   file->md_values[type] = std::move(value);
   if (file->static_region_size == 0) return 0;  // laid out with the first header
-  return kovamxf_update_clip_md_sizes(file);
+  int32_t r = kovamxf_update_clip_md_sizes(file);
+  if (r < 0) {
+    file->md_values[type] = std::move(earlier);
+    kovamxf_update_clip_md_sizes(file);
+  }
+  return r;
 }
 
 uint16_t host16(const uint8_t* p) {
@@ -107,7 +158,39 @@ int32_t writable(kovamxf_file_t* file, const void* record, const char* function)
 
 namespace kovamxf_detail {
 
+int32_t write_rdd18_items(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
+  uint32_t first = argument ? *static_cast<const uint32_t*>(argument) : kClipFirst;
+  uint8_t* start = cursor->data;
+  uint8_t generation[16];
+  if (int32_t r = kovamxf_write_uid(file, generation, int32_t(kovamxf_get_this_generation_uid_index(file)))) return r;
+  if (int32_t r = put_item(file, cursor, KOVAMXF_UL_GENERATION_UID, generation); r < 0) return r;
+  for (uint32_t position = 0; position < 4; ++position) {
+    uint32_t type = first + position;
+    const std::vector<uint8_t>& value = file->md_values[type];
+    if (value.empty()) continue;
+    uint32_t offset = uint32_t(cursor->data - file->header.data);
+    uint32_t header = rdd18_header(position);
+    if (uint64_t(header) + value.size() > cursor->remaining) return KOVAMXF_ERR_NO_SPACE;
+    if (position < 3) {
+      uint64_t available = std::min<uint64_t>(cursor->remaining, UINT32_MAX);
+      uint32_t length = uint32_t(value.size()) + header - 4;
+      int32_t r = kovamxf_add_local_tag_header(file, cursor->data, kovamxf_ul(kRdd18Ids[position]), 0, length,
+                                               uint32_t(available), 1);
+      if (r < 0) return r;
+    }
+    if (position == 2) {
+      uint8_t* p = put_be(put_be(cursor->data + 4, kUdamIdentifierTag, 2), 16, 2);
+      std::memcpy(p, kStaticUdamLabel, 16);
+    }
+    std::memcpy(cursor->data + header, value.data(), value.size());
+    file->md[type] = {offset, header, uint32_t(value.size())};
+    kovamxf_shrink_wbuffer_start_int(cursor, header + value.size(), "kovamxf_update_amd_header", 5);
+  }
+  return int32_t(cursor->data - start);
+}
+
 uint32_t static_md_layout(kovamxf_file_t* file, uint32_t start) {
+  if (file->metadata_scheme == 2) return rdd18_room(file);
   uint32_t size = file->metadata_scheme == 0 ? maker_room(file) : 0;
   if (file->metadata_scheme == 1 && reserves(file)[kXmlType]) {
     file->md[kXmlType].offset = start + size + 20;
@@ -130,6 +213,8 @@ int32_t kovamxf_update_clip_md_sizes(kovamxf_file_t* file) {
   for (uint32_t t = 0; t < kMakerTypes; ++t) any = any || !file->md_values[t].empty();
   if (file->metadata_scheme == 0 && any)
     if (int32_t r = write_maker_set(file, &cursor); r < 0) return r;
+  if (file->metadata_scheme == 2)
+    if (int32_t r = write_rdd18_sets(file, &cursor); r < 0) return r;
   if (file->metadata_scheme == 1 && reserves(file)[kXmlType]) {
     uint64_t at = uint64_t(cursor.data - file->header.data);
     uint64_t xml = file->md[kXmlType].offset;
@@ -172,6 +257,13 @@ int32_t kovamxf_put_clip_metadata(kovamxf_file_t* file, int32_t type, const void
   }
   if (!scheme_accepts(file->metadata_scheme, uint32_t(type))) {
     kovamxf_log(0, "%s: type %u and scheme %u do not match", __func__, unsigned(type), file->metadata_scheme);
+    return KOVAMXF_ERR_PARAM;
+  }
+  // The RDD 18 items are local items with two-byte lengths.
+  uint32_t position = uint32_t(type - int32_t(kClipFirst)) % 4;
+  if (file->metadata_scheme == 2 && position < 3 && uint64_t(size) + rdd18_header(position) - 4 > 0xFFFF) {
+    kovamxf_log(0, "%s: size %lu for type %u too large for a local item", __func__, static_cast<unsigned long>(size),
+                unsigned(type));
     return KOVAMXF_ERR_PARAM;
   }
   // The header bytes may still be on their way to the file.

@@ -69,6 +69,9 @@ uint32_t sound_tracks(const kovamxf_file_t* file);
 // The static metadata region: its minimum size for the file's scheme and
 // reserves, laying out default item offsets behind `start`.
 uint32_t static_md_layout(kovamxf_file_t* file, uint32_t start);
+// The items of an RDD 18 metadata set or essence sub-descriptor behind its
+// Instance UID; the argument points to the first metadata type (9 or 13).
+int32_t write_rdd18_items(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument);
 // Write a footer-index size for the clip (0 when none).
 int64_t expanded_index_size(kovamxf_file_t* file);
 // Hands bytes of a media buffer to the client's write callback.

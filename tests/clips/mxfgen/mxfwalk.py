@@ -60,6 +60,50 @@ def local_items(value):
     return out
 
 
+# Strong references of the header metadata: static tags with one UID or a
+# batch of UIDs, and the ULs of dynamic ones (looked up in the primer).
+SINGLE_REFS = {0x3b03, 0x4803, 0x4701, 0x6101}
+BATCH_REFS = {0x3b06, 0x1901, 0x1902, 0x4403, 0x1001, 0x3f01}
+DYNAMIC_BATCH_REFS = [
+    bytes.fromhex('060e2b34010101090601010406100000'),  # Sub Descriptors
+    bytes.fromhex('060e2b340101010d0e17060401010201'),  # KOVA object references
+]
+
+
+def check_references(data, items, start, end):
+    """Every strong reference of the header metadata names a set there."""
+    batch_tags = set(BATCH_REFS)
+    sets, uids = [], set()
+    for offset, key, value_at, length in items:
+        if offset < start or offset >= end:
+            continue
+        value = data[value_at:value_at + length]
+        if key == PRIMER:
+            count, size = struct.unpack('>II', value[:8])
+            for i in range(count):
+                entry = value[8 + i * size:8 + (i + 1) * size]
+                if entry[2:18] in DYNAMIC_BATCH_REFS:
+                    batch_tags.add(struct.unpack('>H', entry[:2])[0])
+        elif key[:6] == SET_PREFIX and key != SEGMENT:
+            tags = local_items(value)
+            if 0x3c0a in tags:
+                uids.add(tags[0x3c0a][0])
+            sets.append((offset, tags))
+    for offset, tags in sets:
+        for tag, values in tags.items():
+            for value in values:
+                if tag in SINGLE_REFS:
+                    wanted = [value]
+                elif tag in batch_tags and len(value) >= 8:
+                    count, size = struct.unpack('>II', value[:8])
+                    wanted = [value[8 + i * 16:8 + (i + 1) * 16] for i in range(count)] if size == 16 else []
+                else:
+                    continue
+                for uid in wanted:
+                    if uid not in uids:
+                        error('set at %d: tag %04x references %s, which no set has' % (offset, tag, uid.hex()))
+
+
 def main():
     data = open(sys.argv[1], 'rb').read()
     kag = int(sys.argv[2])
@@ -136,6 +180,7 @@ def main():
             stream -= stop - start
         return None
     next_start, frames, umids = 0, 0, set()
+    starts = set(it[0] for it in items)
     durations = []
     body_segments = [it for it in items if it[1] == SEGMENT and (not footer or it[0] < footer_offset)]
     footer_segments = [it for it in items if it[1] == SEGMENT and footer and it[0] > footer_offset]
@@ -156,6 +201,8 @@ def main():
             continue
         array = tags[0x3f0a][0]
         count, size = struct.unpack('>II', array[:8])
+        deltas = tags[0x3f09][0] if 0x3f09 in tags else b''
+        deltas = [struct.unpack('>bBI', deltas[8 + 6 * i:14 + 6 * i]) for i in range((len(deltas) - 8) // 6)]
         for k in range(count):
             entry = array[8 + k * size:8 + (k + 1) * size]
             stream = struct.unpack('>Q', entry[3:11])[0]
@@ -170,6 +217,11 @@ def main():
             if umid[:12] != UMID_PREFIX or umid[12] != 0x33:
                 error('frame %d has no extended UMID' % (start + k))
             umids.add(umid)
+            # Every element of the package starts where its delta entry says.
+            slices = [0] + [struct.unpack('>I', entry[11 + 4 * i:15 + 4 * i])[0] for i in range((size - 11) // 4)]
+            for d, (_, slice_index, delta) in enumerate(deltas):
+                if slice_index >= len(slices) or at + slices[slice_index] + delta not in starts:
+                    error('frame %d: element %d is not at its delta entry' % (start + k, d))
             frames += 1
     if len(umids) > 1:
         error('frames carry %d different UMIDs' % len(umids))
@@ -188,6 +240,7 @@ def main():
         if key[:6] == SET_PREFIX and key[:16] != SEGMENT:
             for value in local_items(data[value_at:value_at + length]).get(0x0202, []):
                 durations.append(struct.unpack('>q', value)[0])
+    check_references(data, items, header_start, header_end)
     counted = expected_frames if expected_frames is not None else frames
     wrong = [d for d in durations if d != counted]
     if wrong:

@@ -58,7 +58,9 @@ void fixedUuid(uint8_t* uuid) { std::memset(uuid, 0x42, 16); }
 
 void quiet(const char*, int) {}
 
-void writeWithHistory(kovamxf_file_t* read) {
+// With rdd18 the clip carries a descriptive-metadata track per adopted
+// generation.
+void writeWithHistory(kovamxf_file_t* read, bool rdd18) {
   kovamxf_builder_t* builder = kovamxf_builder_create();
   if (!builder) return;
   static const uint8_t kHq[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
@@ -66,6 +68,7 @@ void writeWithHistory(kovamxf_file_t* read) {
   static const uint8_t kLabel[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
                                      0x04, 0x01, 0x01, 0x01, 0x01, 0x02, 0x00, 0x00};
   kovamxfb_essence_types(builder, KOVAMXF_VIDEO_PRORES, KOVAMXF_AUDIO_NONE);
+  kovamxfb_set_user_flags(builder, rdd18 ? 0x08 : 0);
   kovamxfb_creator_cstr(builder, "fuzz", "fuzz", "1", nullptr, nullptr);
   kovamxfb_framerate(builder, 24, 1, 0, 0);
   kovamxfb_video_container_res(builder, 64, 64);
@@ -119,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t status = 0;
   kovamxf_file_t* clip = kovamxf_open_read(&callbacks, KOVAMXF_OPEN_ACCEPT_COMPRESSED, &status);
   if (!clip) return 0;
-  writeWithHistory(clip);
+  writeWithHistory(clip, (size / 2) % 2 == 1);
   kovamxf_close(clip);
   return 0;
 }
