@@ -14,6 +14,25 @@ constexpr const char* kCodexPrefix = "Codex Digital;";
 
 void writeTwoDigits(std::ostream& out, int32_t value) { out << std::setfill('0') << std::setw(2) << value; }
 
+// Writes in decimal and puts the caller's flags and fill back afterwards.
+class DecimalStream {
+ public:
+  explicit DecimalStream(std::ostream& stream) : out(stream), flags(stream.flags()), fill(stream.fill()) {
+    out << std::dec;
+  }
+  ~DecimalStream() {
+    out.flags(flags);
+    out.fill(fill);
+  }
+  DecimalStream(const DecimalStream&) = delete;
+  DecimalStream& operator=(const DecimalStream&) = delete;
+
+ private:
+  std::ostream& out;
+  std::ios_base::fmtflags flags;
+  char fill;
+};
+
 }  // namespace
 
 std::optional<std::string> fixedFieldText(const uint8_t* field, int width) {
@@ -47,7 +66,7 @@ DateTimeFields decodeBcdDateTime(const uint8_t* b) {
 }
 
 void writeDateTime(std::ostream& out, const DateTimeFields& fields) {
-  const char fill = out.fill();
+  const DecimalStream decimal(out);
   out << fields.year << ':';
   writeTwoDigits(out, fields.month);
   out << ':';
@@ -58,7 +77,6 @@ void writeDateTime(std::ostream& out, const DateTimeFields& fields) {
   writeTwoDigits(out, fields.minutes);
   out << ':';
   writeTwoDigits(out, fields.seconds);
-  out.fill(fill);
 }
 
 std::vector<std::string> splitTokens(const std::string& text, const std::string& delimiters) {
@@ -97,6 +115,7 @@ RecorderInfo parseRecorderType(const std::string& text) {
 }
 
 void writeTimecode(std::ostream& out, const Timecode& record) {
+  const DecimalStream decimal(out);
   const uint32_t bcd = record.words[0];
   const auto digit = [bcd](int group) { return (bcd >> (4 * group)) & 0xF; };
   out << digit(7) << digit(6) << ':' << digit(5) << digit(4) << ':' << digit(3) << digit(2)
@@ -104,8 +123,7 @@ void writeTimecode(std::ostream& out, const Timecode& record) {
 }
 
 void writeTimezone(std::ostream& out, const TimezoneFields& fields) {
-  const std::ios_base::fmtflags flags = out.flags();
-  const char fill = out.fill();
+  const DecimalStream decimal(out);
   out << "UTC " << std::showpos << std::internal;
   const auto pair = [&out](int32_t hours, int32_t minutes) {
     out << std::setfill('0') << std::setw(2) << hours << ':' << std::setw(2) << minutes;
@@ -116,8 +134,6 @@ void writeTimezone(std::ostream& out, const TimezoneFields& fields) {
     pair(fields.dstHours, fields.dstMinutes);
     out << " DST)";
   }
-  out.flags(flags);
-  out.fill(fill);
 }
 
 }  // namespace Kmc
