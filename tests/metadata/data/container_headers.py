@@ -12,6 +12,7 @@ not set is 0xFF (unset). A member given as null must stay unset.
 import datetime
 import fractions
 import json
+import math
 import os
 import struct
 import sys
@@ -285,11 +286,45 @@ def derived():
     return h, e
 
 
+def dms(degrees):
+    """A coordinate as XMP stores it: whole degrees, minutes and rounded
+    seconds."""
+    value = abs(degrees)
+    d = math.floor(value)
+    m = math.floor((value - d) * 60)
+    s = round((value - d - m / 60) * 3600)
+    return math.copysign(d + m / 60 + s / 3600, degrees)
+
+
+def exiftool_listing(e):
+    """What exiftool -X -n lists for the full header's container with the
+    camera's wide-gamut primaries: texts exactly, numbers as lists."""
+    when = datetime.datetime.strptime(e['capDate'], '%Y:%m:%d %H:%M:%S').replace(
+        tzinfo=datetime.timezone(datetime.timedelta(seconds=e['utcOffset'])))
+    offset = when.strftime('%z')
+    kwg = [0.684, 0.313, 0.221, 0.848, 0.0861, -0.102]
+    return {
+        'xmp:CreateDate': when.strftime('%Y:%m:%d %H:%M:%S') + offset[:3] + ':' + offset[3:],
+        'xmpDM:VideoFrameRate': [float(fractions.Fraction(*e['videoFrameRate']))],
+        'xmpDM:VideoCaptureRate': [float(fractions.Fraction(*e['videoCaptureRate']))],
+        'tiff:PrimaryChromaticities': [f32(v) for v in kwg],
+        'tiff:WhitePoint': [f32(0.3127), f32(0.329)],
+        'exif:GPSLatitude': [dms(e['latitude'])],
+        'exif:GPSLongitude': [dms(e['longitude'])],
+        'kxm:KovaUuid': str(uuid.UUID(e['KovaUuid'])).upper(),
+        'tiff:Model': e['Model'],
+        'exifEX:SerialNumber': e['BodySerialNumber'],
+        'xmpDM:StorageSerialNumber': e['storageSerialNumber'],
+    }
+
+
 def main():
     folder = sys.argv[1]
     cases = {}
     for name, make in (('full', full), ('derived', derived)):
         header, expected = make()
+        if name == 'full':
+            cases['xmp'] = exiftool_listing(expected)
         with open(os.path.join(folder, name + '.header'), 'wb') as out:
             out.write(header.b)
         cases[name] = expected
