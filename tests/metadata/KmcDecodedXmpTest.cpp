@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <vector>
 #include <string>
 
@@ -23,13 +22,25 @@ namespace {
 // The numbers of an element's text nodes; "n/d" is a quotient.
 std::vector<double> numbersIn(const std::string& content) {
   std::vector<double> numbers;
-  static const std::regex kText(">?\\s*([^<>\\s][^<>]*?)\\s*(<|$)");
-  for (auto it = std::sregex_iterator(content.begin(), content.end(), kText); it != std::sregex_iterator(); ++it) {
-    const std::string text = (*it)[1].str();
-    const size_t slash = text.find('/');
-    numbers.push_back(slash == std::string::npos ? std::stod(text)
-                                                 : std::stod(text.substr(0, slash)) / std::stod(text.substr(slash + 1)));
+  std::string text;
+  const auto take = [&numbers](const std::string& item) {
+    const size_t first = item.find_first_not_of(" \n\t");
+    if (first == std::string::npos) return;
+    const size_t slash = item.find('/');
+    numbers.push_back(slash == std::string::npos ? std::stod(item.substr(first))
+                                                 : std::stod(item.substr(first, slash - first)) / std::stod(item.substr(slash + 1)));
+  };
+  bool inTag = false;
+  for (const char c : content) {
+    if (c == '<' || c == '>') {
+      if (!inTag) take(text);
+      text.clear();
+      inTag = c == '<';
+    } else {
+      text += c;
+    }
   }
+  take(text);
   return numbers;
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <sstream>
 
 #include "metadata/KovaFileHeaderV3.h"
@@ -34,6 +34,18 @@ bool allDigits(const std::string& text, bool hexadecimal = false) {
     if ((hexadecimal ? std::isxdigit(u) : std::isdigit(u)) == 0) return false;
   }
   return !text.empty();
+}
+
+// Whether text has the form of pattern: 'd' stands for a decimal digit, 'x'
+// for a hexadecimal one, every other character for itself.
+bool matchesPattern(const std::string& text, std::string_view pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int c = static_cast<unsigned char>(text[i]);
+    const bool ok = pattern[i] == 'd' ? c >= '0' && c <= '9' : pattern[i] == 'x' ? std::isxdigit(c) != 0 : c == pattern[i];
+    if (!ok) return false;
+  }
+  return true;
 }
 
 // The value truncated (or rounded, halves away from zero) when the result
@@ -309,8 +321,7 @@ class RawHeaderEncoder {
   }
 
   void uuidStep(const std::string& text) {
-    static const std::regex kUuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
-    if (text.empty() || !std::regex_match(text, kUuid)) return;
+    if (!matchesPattern(text, "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx")) return;
     std::string digits;
     for (const char ch : text)
       if (ch != '-') digits += ch;
@@ -521,17 +532,16 @@ void copyTextField(const std::string& text, uint8_t* field, int width, std::vect
 }
 
 void parseCaptureDate(const std::string& text, uint32_t& date, uint32_t& time, std::vector<std::string>& messages) {
-  static const std::regex kDate(R"((\d{4}):(\d{2}):(\d{2}) (\d{2}):(\d{2}):(\d{2}))");
-  std::smatch parts;
-  if (!std::regex_match(text, parts, kDate)) {
+  if (!matchesPattern(text, "dddd:dd:dd dd:dd:dd")) {
     messages.push_back("The string `" + text + "' cannot be parsed as " +
                        "a capture date in YYYY:MM:DD HH:MM:SS format [SMPTE ST 2065-4]");
     return;
   }
-  const auto part = [&parts](int i) { return std::stoi(parts[size_t(i)].str()); };
-  date = uint32_t(decimalToBcd16(part(1))) << 16 | uint32_t(decimalToBcd8(part(2))) << 8 | decimalToBcd8(part(3));
-  time = uint32_t(decimalToBcd8(part(4))) << 24 | uint32_t(decimalToBcd8(part(5))) << 16 |
-         uint32_t(decimalToBcd8(part(6))) << 8;
+  const auto part = [&text](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
+  date = uint32_t(decimalToBcd16(part(0, 4))) << 16 | uint32_t(decimalToBcd8(part(5, 2))) << 8 |
+         decimalToBcd8(part(8, 2));
+  time = uint32_t(decimalToBcd8(part(11, 2))) << 24 | uint32_t(decimalToBcd8(part(14, 2))) << 16 |
+         uint32_t(decimalToBcd8(part(17, 2))) << 8;
 }
 
 void encodeFrameRate(const Rational& rate, uint32_t& field, const std::string& label,
