@@ -1,12 +1,26 @@
 #include "metadata/xmp/KmcTypes.h"
 
+#include "base/FloatToInt.h"
+#include "metadata/HeaderSections.h"
+
 namespace Kmc {
 
 namespace {
 
 bool sameVec2(const Vec2& a, const Vec2& b) { return a.x == b.x && a.y == b.y; }
 
+void storeWord(uint8_t* at, int32_t value) {
+  const auto word = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
 }  // namespace
+
+void Vec3::writeHeaderPosition(KovaRawMeta::VfxInformation& section) const {
+  storeWord(section.bytes + 20, Kova::truncateToInt32(x));
+  storeWord(section.bytes + 24, Kova::truncateToInt32(y));
+  storeWord(section.bytes + 28, Kova::truncateToInt32(z));
+}
 
 bool Location::operator==(const Location& other) const {
   return x == other.x && y == other.y && z == other.z;

@@ -5,6 +5,10 @@
 
 #include <OpenEXR/ImfRational.h>
 
+namespace KovaRawMeta {
+struct VfxInformation;
+}
+
 namespace Kmc {
 
 // An optional member: the value counts only while set is true.
@@ -28,6 +32,10 @@ struct Vec3 {
   float x = 0;
   float y = 0;
   float z = 0;
+
+  // The section's "Camera X/Y/Z" words, each component truncated toward zero
+  // (NaN and values beyond 32 bits give INT32_MIN).
+  void writeHeaderPosition(KovaRawMeta::VfxInformation& section) const;
 };
 
 struct Location : Vec3 {

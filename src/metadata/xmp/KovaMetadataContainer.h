@@ -148,6 +148,24 @@
   X(int32_t, wbKelvin, 0)                               \
   X(Vec3, WbFactor, {})
 
+// Text setters by field name: X(setter suffix, member).
+#define KMC_TEXT_SETTERS(X)                                                                             \
+  X(CameraIdentifier, cameraIdentifier) X(CameraLabel, cameraLabel) X(Make, Make) X(Model, Model)       \
+  X(BodySerialNumber, BodySerialNumber) X(CaptureDate, capDate) X(Comment, comment) X(Creator, creator) \
+  X(LensMake, LensMake) X(LensModel, LensModel) X(LensSerialNumber, LensSerialNumber) X(Owner, owner)   \
+  X(RecorderFirmwareVersion, recorderFirmwareVersion) X(RecorderMake, recorderMake)                     \
+  X(RecorderModel, recorderModel) X(RecorderSerialNumber, recorderSerialNumber) X(ReelName, reelName)   \
+  X(StorageSerialNumber, storageSerialNumber) X(BayerColorOrder, BayerColorOrder)                       \
+  X(CameraClipName, cameraClipName) X(CameraOperator, CameraOperator) X(EyeIndex, EyeIndex)             \
+  X(LookCdlMode, LookCdlMode) X(Company, company) X(Director, director)                                 \
+  X(Cinematographer, cinematographer) X(ImageOrientation, ImageOrient) X(PevLagType, PevLagType)        \
+  X(LensType, lensType) X(Location, location) X(LookFileName, LookFileName) X(LookLutMode, LookLutMode) \
+  X(LookLiveGrading, LookLiveGrading) X(MasterSlave, MasterSlave) X(MulticamPartner, MulticamPartner)   \
+  X(NdFilterType, NdFilterType) X(NoiseReductionMode, NoiseReductionMode) X(Production, production)     \
+  X(EncLagTypeRaw, EncLagTypeRaw) X(SceneName, sceneName) X(SoundRollName, SoundRollName)               \
+  X(SmpteUuid, SmpteUuid) X(SupVersion, SupVersion) X(TakeName, takeName) X(ColorGamma, ColorGamma)     \
+  X(UnitPref, UnitPref) X(UserInfo1, UserInfo1) X(UserInfo2, UserInfo2)
+
 namespace Kmc {
 
 // The flat record of clip and frame metadata that the XMP mapping converts.
@@ -180,6 +198,10 @@ class KovaMetadataContainer {
   void setMetadataDigestMD5(const char* text) { setText(metadataDigestMD5, text); }
   void setDocumentID(const char* text) { setText(DocumentID, text); }
   void setKovaUuid(const char* text) { setText(KovaUuid, text); }
+#define KMC_DECLARE_SETTER(suffix, member) \
+  void set##suffix(const char* text) { setText(member, text); }
+  KMC_TEXT_SETTERS(KMC_DECLARE_SETTER)
+#undef KMC_DECLARE_SETTER
 };
 
 }  // namespace Kmc

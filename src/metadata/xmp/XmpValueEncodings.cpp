@@ -239,9 +239,12 @@ void writeCreateDate(XmpMetaObject& xmp, const char* ns, const std::string& name
   XmpDateTime date{};
   char blank = 0;
   char extra = 0;
-  if (std::sscanf(capDate.c_str(), "%d-%d-%d%c%d:%d:%d%c", &date.year, &date.month, &date.day, &blank, &date.hour,
-                  &date.minute, &date.second, &extra) != 7 ||
-      blank != ' ')
+  // The raw camera header's capture date separates the date with ':'.
+  char first = 0;
+  char second = 0;
+  if (std::sscanf(capDate.c_str(), "%d%c%d%c%d%c%d:%d:%d%c", &date.year, &first, &date.month, &second, &date.day,
+                  &blank, &date.hour, &date.minute, &date.second, &extra) != 9 ||
+      blank != ' ' || first != second || (first != '-' && first != ':'))
     throw std::runtime_error("Capture date '" + capDate + "' is not of the form YYYY-MM-DD hh:mm:ss");
   const double t = hasOffset ? utcOffset : 0.0;
   const double a = std::fabs(t);

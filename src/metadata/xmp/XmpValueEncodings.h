@@ -41,7 +41,8 @@ void decodePoint(const XmpMetaObject& xmp, const char* ns, const std::string& na
 std::string gpsText(float degrees, const char* letters);
 bool parseGps(const std::string& text, float& degrees);
 
-// capDate "YYYY-MM-DD hh:mm:ss" with the offset in seconds (0 when unset).
+// capDate "YYYY-MM-DD hh:mm:ss" (or "YYYY:MM:DD hh:mm:ss", as the raw header decodes it)
+// with the offset in seconds (0 when unset).
 void writeCreateDate(XmpMetaObject& xmp, const char* ns, const std::string& name, const std::string& capDate,
                      bool hasOffset, float utcOffset);
 ErrorValue decodeCreateDate(const XmpMetaObject& xmp, const char* ns, const std::string& name, std::string& capDate,
