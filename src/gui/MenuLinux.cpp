@@ -62,13 +62,21 @@ void MenuLinux::layoutItems() {
 MenuItemLinux* MenuLinux::getParentEntry() const { return static_cast<MenuItemLinux*>(mParentItem); }
 
 // Entries only take part in a press and leave it unaccepted, so that their
-// siblings can close their drop-downs. Once an entry of the menu's tree took
-// part, the press stops here: it must not also reach the widgets under an
-// open drop-down.
+// siblings can close their drop-downs. A press on the menu or on one of its
+// open drop-downs stops here: it must not also reach the widgets below.
 void MenuLinux::mousePressEvent(MouseEvent& event) {
-  const size_t before = event.getParticipants().size();
+  const bool covered = !isDropDown() && covers(event);
   Object::mousePressEvent(event);
-  if (!isDropDown() && event.getParticipants().size() > before) event.accept();
+  if (covered) event.accept();
+}
+
+bool MenuLinux::covers(const MouseEvent& event) const {
+  if (!mVisible) return false;
+  if (event.isInside(this)) return true;
+  for (const auto& item : mItems) {
+    if (item->getSubmenu() && item->getSubmenu()->covers(event)) return true;
+  }
+  return false;
 }
 
 void MenuLinux::drawEvent() {

@@ -39,6 +39,8 @@ class MenuLinux : public Menu, public Object {
 
  private:
   void append(std::unique_ptr<MenuItemLinux> item);
+  // Whether the event lies on the visible menu or its open drop-downs.
+  bool covers(const MouseEvent& event) const;
   void layoutItems();
 
   std::vector<std::unique_ptr<MenuItemLinux>> mItems;
