@@ -6,12 +6,9 @@
 
 #include "WidgetFixture.h"
 #include "gui/KeyEvent.h"
-
-namespace Gui {
-class MenuBar;
-class MenuItemLinux;
-class MenuLinux;
-}  // namespace Gui
+#include "gui/MenuBar.h"
+#include "gui/MenuItemLinux.h"
+#include "gui/MenuLinux.h"
 
 namespace GuiTest {
 

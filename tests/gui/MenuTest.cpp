@@ -232,6 +232,15 @@ TEST_F(MenuTest, DrawsTheBarTheDropDownTheHighlightAndTheSeparator) {
   const GuiTest::Screen screen = render();
   // Right of the entries, the bar's own grey.
   EXPECT_EQ(screen.at(380, 10, 0), 40);
+  // The labels show letters, not boxes, though nothing drawn before them
+  // turned blending on: most of a label's box stays the bar's grey.
+  const Gui::Label* label = topEntry(0)->getLabel();
+  int bright = 0;
+  for (int y = label->getY(true); y < label->getY(true) + label->getHeight(); ++y) {
+    for (int x = label->getX(true); x < label->getX(true) + label->getWidth(); ++x) bright += screen.at(x, y, 0) > 128;
+  }
+  EXPECT_GT(bright, 0);
+  EXPECT_LT(bright, label->getWidth() * label->getHeight() / 2);
   Gui::MenuLinux* file = submenu(topEntry(0));
   const int left = file->getX(true);
   const int width = file->getWidth();
