@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "ImportedScreen.h"
 #include "MenuFixture.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/MenuLinux.h"
-#include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -25,19 +25,6 @@ class MenuInputTest : public GuiTest::MenuTest {
   bool chosen(const std::vector<std::string>& expected) {
     return pumpUntil([&] { return mChosen == expected; });
   }
-  // The window as ImageMagick's import reads it from the X server, RGB.
-  GuiTest::Screen screenshot(const std::string& path) {
-    mWindow->drawFrame();
-    mWindow->drawFrame();
-    GuiTest::Screen screen;
-    if (TestSupport::runProgram({"import", "-window", xWindowId(), path}) != 0) return screen;
-    std::string rgb;
-    TestSupport::runProgram({"convert", path, "-depth", "8", "rgb:-"}, &rgb);
-    screen.width = mWindow->getWidth();
-    screen.height = mWindow->getHeight();
-    screen.rgb.assign(rgb.begin(), rgb.end());
-    return screen;
-  }
 };
 
 TEST_F(MenuInputTest, OpensByClickCascadesByHoverAndChoosesByClick) {
@@ -54,7 +41,10 @@ TEST_F(MenuInputTest, OpensByClickCascadesByHoverAndChoosesByClick) {
   // What the X server shows: the highlighted entry of the cascade on the
   // drop-down's grey.
   TestSupport::TemporaryFolder folder("lumora-menu-shot");
-  const GuiTest::Screen screen = screenshot(folder.file("menu.png"));
+  mWindow->drawFrame();
+  mWindow->drawFrame();
+  const GuiTest::Screen screen =
+      GuiTest::importWindow(xWindowId(), mWindow->getWidth(), mWindow->getHeight(), folder.file("menu.png"));
   ASSERT_EQ(screen.rgb.size(), static_cast<size_t>(screen.width) * screen.height * 3);
   EXPECT_EQ(screen.at(entry(cascade, 1)->getX(true) + 3, entry(cascade, 1)->getY(true) + 3, 1), 8);
   EXPECT_EQ(screen.at(fileEntry(0)->getX(true) + 3, fileEntry(0)->getY(true) + 3, 1), 38);
