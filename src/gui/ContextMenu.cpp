@@ -25,7 +25,11 @@ ContextMenu::ContextMenu(ContextMenuItem* parentItem, const std::string& title)
   mVisible = false;
 }
 
-ContextMenu::~ContextMenu() { clear(); }
+// A menu deleted while open must not leave its grab behind.
+ContextMenu::~ContextMenu() {
+  if (mOpen) mWindow->removeGrab(this);
+  clear();
+}
 
 MenuItem* ContextMenu::addItem(const std::string& text, const std::string& shortcut, int modifiers) {
   append(std::make_unique<ContextMenuItem>(this, text, shortcut, modifiers));

@@ -27,7 +27,10 @@ Splitter::Splitter(Object* parent, int orientation) : Control(parent, -1), mOrie
   }
 }
 
-Splitter::~Splitter() = default;
+// A splitter deleted in the middle of a drag must not leave its grab behind.
+Splitter::~Splitter() {
+  if (mDragging) mWindow->removeGrab(this);
+}
 
 int Splitter::getCursorShape() const { return mOrientation == 1 ? kWestEastCursor : kNorthSouthCursor; }
 

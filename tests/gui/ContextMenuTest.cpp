@@ -146,6 +146,14 @@ TEST_F(ContextMenuTest, PopupKeepsTheMenuInsideTheWindow) {
   EXPECT_EQ(wide->getY(true), 40);
   wide->close();
   EXPECT_TRUE(isGone());
+
+  // Deleted by someone else while open: its grab goes with it.
+  auto* other = new WatchedMenu(mWindow.get(), &mDeleted);
+  other->addItem("Framecount", "", 0);
+  other->popup(10, 10);
+  ASSERT_TRUE(mWindow->hasGrab());
+  delete other;
+  EXPECT_TRUE(isGone());
 }
 
 TEST_F(ContextMenuTest, AnyReleaseClosesAndDeletesTheMenuChoosingOnlyOnAnEntry) {

@@ -86,6 +86,17 @@ TEST(Splitter, ReportsWhereItsLeadingEdgeShouldGoWhileDragged) {
   }
 }
 
+TEST(Splitter, DeletedWhileDraggedItLeavesNoGrab) {
+  CursorWindow window;
+  auto splitter = std::make_unique<Gui::Splitter>(&window, 1);
+  splitter->resize(6, 100);
+  Gui::MouseEvent press(2, 50, Gui::kButtonLeft, 0);
+  window.mousePressEvent(press);
+  ASSERT_EQ(window.getTopGrab(), splitter.get());
+  splitter.reset();
+  EXPECT_FALSE(window.hasGrab());
+}
+
 TEST(Splitter, IgnoresPressesBesideItAndStartsWithoutSize) {
   Fixture f(1);
   f.press(299, 100);
