@@ -374,6 +374,66 @@ def png(name, width, height, kind):
             chunk(b"IEND", b""))
 
 
+# Tabs, their close marks and the frame drawn over menus and lists.
+TAB_FRAMES = {0: {"fill": 28, "edge": 58, "top": 40, "bottom_edge": True},
+              10: {"fill": 40, "edge": 74, "top": 62, "bottom_edge": False}}
+
+
+def tab_pixel(width, height, x, y):
+    """Two 10-pixel tab frames in the upper 26 rows (normal, then current:
+    the current one opens into the page below it) and the page frame under
+    them."""
+    if y >= 26:
+        return framed_box(x, y - 26, (0, 0, width, height - 26), 2.0, (40, 40), 74)
+    if x >= 20:
+        return (0, 0, 0, 0)
+    frame = TAB_FRAMES[10 if x >= 10 else 0]
+    px = x % 10
+    if y == 0 and px in (0, 9):
+        return (0, 0, 0, 0)
+    if frame["bottom_edge"] and y == 25:
+        return (74, 74, 78, 255)
+    if px in (0, 9) or y == 0:
+        return (frame["edge"], frame["edge"], frame["edge"] + 4, 255)
+    if y == 1:
+        return (frame["top"], frame["top"], frame["top"] + 2, 255)
+    return (frame["fill"], frame["fill"], frame["fill"] + 2, 255)
+
+
+def tab_close_pixel(width, height, x, y):
+    """Two 8 x 8 crosses: a quiet grey one, and a white one on a red disc
+    for the pointer over it."""
+    hovered, px = x >= 8, x % 8
+
+    def cross(qx, qy):
+        for ax, ay, bx, by in ((2.0, 2.0, 6.0, 6.0), (6.0, 2.0, 2.0, 6.0)):
+            dx, dy = bx - ax, by - ay
+            t = max(0.0, min(1.0, ((qx - ax) * dx + (qy - ay) * dy) / (dx * dx + dy * dy)))
+            if (qx - ax - t * dx) ** 2 + (qy - ay - t * dy) ** 2 <= 0.65 ** 2:
+                return True
+        return False
+    mark = coverage(cross, px, y)
+    if not hovered:
+        return to_bytes((190, 190, 194, mark))
+    disc = coverage(lambda qx, qy: (qx - 4.0) ** 2 + (qy - 4.0) ** 2 <= 4.0 ** 2, px, y)
+    colour = over((255, 255, 255, mark), (196, 58, 48, disc))
+    return to_bytes(colour)
+
+
+def dropdown_list_pixel(width, height, x, y):
+    """A one-pixel edge with a clear inside: drawn over the entries."""
+    if x in (0, width - 1) or y in (0, height - 1):
+        return (78, 78, 84, 255)
+    return (0, 0, 0, 0)
+
+
+WIDGET_PAINTERS.update({
+    "TabImage": tab_pixel,
+    "TabCloseImage": tab_close_pixel,
+    "DropdownListImage": dropdown_list_pixel,
+})
+
+
 def read_table(path):
     entries = []
     for line in open(path):

@@ -12,6 +12,7 @@
 #include "base/ErrorValue.h"
 #include "gui/FontKerning.h"
 #include "gui/Utf8.h"
+#include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedColor.h"
 #include "sefra/ScopedMatrix.h"
 #include "sefra/TextureExternalFormat.h"
@@ -155,6 +156,11 @@ void Font::createGlyph(void* faceHandle, int code, unsigned int glyphIndex) {
 void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
   if (text.empty()) return;
   sefra::scoped_matrix matrix;
+  // The glyphs are alpha masks: without blending they would be solid boxes,
+  // whatever was drawn before.
+  sefra::scoped_attrib blending(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
   if (angle != 0.0) glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
   std::vector<GLuint> queue;

@@ -1,0 +1,101 @@
+#include "gui/ContextMenuItem.h"
+
+#include <GL/glew.h>
+
+#include "gui/ContextMenu.h"
+#include "gui/GreyQuad.h"
+#include "gui/Label.h"
+#include "gui/MouseEvent.h"
+#include "sefra/ScopedAttrib.h"
+
+namespace Gui {
+
+ContextMenuItem::ContextMenuItem(ContextMenu* menu, const std::string& text, const std::string& shortcut,
+                                 int modifiers)
+    : MenuItem(menu, text),
+      Object(menu, -1),
+      mLabel(std::make_unique<Label>(this)),
+      mModifiers(modifiers),
+      mShortcut(shortcut) {
+  mName = "Context Menu Item";
+  mTextColor = mLabel->getTextColor();
+  mLabel->setText(text);
+  mLabel->adjustSize();
+  mLabel->setPosition(8, 6, false);
+  if (shortcut.empty()) {
+    resize(mLabel->getWidth() + 30, mLabel->getHeight() + 12);
+  } else {
+    mShortcutLabel = std::make_unique<Label>(this);
+    mShortcutLabel->setText(shortcutText(shortcut, modifiers));
+    mShortcutLabel->adjustSize();
+    mShortcutLabel->setAlignment(Label::Right, Label::Centre);
+    resize(mLabel->getWidth() + 32 + mShortcutLabel->getWidth(), mLabel->getHeight() + 12);
+  }
+  mLabel->setPosition(8, (mHeight - mLabel->getHeight()) / 2, false);
+}
+
+ContextMenuItem::~ContextMenuItem() = default;
+
+ContextMenuItem* ContextMenuItem::parentEntry() const { return static_cast<ContextMenuItem*>(mMenu->getParentItem()); }
+
+void ContextMenuItem::setEnabled(bool enabled) {
+  mEnabled = enabled;
+  mLabel->setTextColor(enabled ? mTextColor : kDisabledTextColor);
+}
+
+void ContextMenuItem::setText(const std::string& text) { mLabel->setText(text); }
+
+Menu* ContextMenuItem::createSubmenu() {
+  mSubmenu.reset();
+  mSubmenuOpen = false;
+  mSubmenu = std::make_unique<ContextMenu>(this, mText);
+  if (mMenu->getParentItem()) {
+    mSubmenu->setPosition(mWidth, 0, false);
+  } else {
+    mSubmenu->setPosition(-2, mHeight, false);
+  }
+  return mSubmenu.get();
+}
+
+void ContextMenuItem::setSize(int width, int height) {
+  Object::setSize(width, height);
+  if (mShortcutLabel) mShortcutLabel->setPosition(mWidth - mShortcutLabel->getWidth() - 6, 6, false);
+}
+
+void ContextMenuItem::mouseMoveEvent(MouseEvent& event) {
+  Object::mouseMoveEvent(event);
+  if (!mEnabled) return;
+  const bool hovered = event.isInside(this);
+  if (hovered == mHovered) return;
+  mHovered = hovered;
+  update();
+}
+
+void ContextMenuItem::mouseReleaseEvent(MouseEvent& event) {
+  Object::mouseReleaseEvent(event);
+  if (!mEnabled) return;
+  ContextMenuItem* parent = parentEntry();
+  if (event.isInside(this)) {
+    event.addParticipant(this);
+    event.accept();
+    if (!mSubmenu || mDescendantOpen) {
+      activated();
+      return;
+    }
+    mSubmenuOpen = !mSubmenuOpen;
+    mSubmenu->setVisible(mSubmenuOpen);
+    if (parent) parent->setDescendantOpen(mSubmenuOpen);
+  } else if (mSubmenu && !mDescendantOpen) {
+    if (mSubmenu->isVisible() && parent) parent->setDescendantOpen(false);
+    mSubmenu->setVisible(false);
+    mSubmenuOpen = false;
+  }
+}
+
+void ContextMenuItem::drawBackgroundEvent() {
+  Object::drawBackgroundEvent();
+  sefra::scoped_attrib guard(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  fillGreyQuad(0, 0, mWidth, mHeight, mHovered ? 2 : 32);
+}
+
+}  // namespace Gui

@@ -1,0 +1,176 @@
+#include "gui/MenuItemLinux.h"
+
+#include <GL/glew.h>
+
+#include "gui/GreyQuad.h"
+#include "gui/KeyEvent.h"
+#include "gui/Label.h"
+#include "gui/MenuLinux.h"
+#include "gui/MouseEvent.h"
+#include "sefra/ScopedAttrib.h"
+
+namespace Gui {
+
+namespace {
+
+// Key codes of typed letters follow Shift (Ctrl+Shift+N arrives as 'N'), the
+// shortcuts are written in lower case: letters match in either case.
+bool sameKey(std::uint8_t code, char shortcut) {
+  const auto lower = [](int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  return lower(code) == lower(static_cast<unsigned char>(shortcut));
+}
+
+}  // namespace
+
+MenuItemLinux::MenuItemLinux(MenuLinux* menu, const std::string& text, const std::string& shortcut, int modifiers)
+    : MenuItem(menu, text),
+      Object(menu, -1),
+      mLabel(std::make_unique<Label>(this)),
+      mModifiers(modifiers),
+      mShortcut(shortcut) {
+  mName = "Menu Item";
+  mLabel->setText(text);
+  mLabel->adjustSize();
+  const int textWidth = mLabel->getWidth();
+  const int textHeight = mLabel->getHeight();
+  if (!isInDropDown()) {
+    resize(textWidth + 10, textHeight + 12);
+    mLabel->setPosition(5, 2, false);
+  } else {
+    if (shortcut.empty()) {
+      resize(textWidth + 30, textHeight + 12);
+    } else {
+      mShortcutLabel = std::make_unique<Label>(this);
+      mShortcutLabel->setText(shortcutText(shortcut, modifiers));
+      mShortcutLabel->adjustSize();
+      mShortcutLabel->setAlignment(Label::Right, Label::Centre);
+      resize(textWidth + 30 + mShortcutLabel->getWidth(), textHeight + 12);
+    }
+    mLabel->setPosition(8, 6, false);
+  }
+  mTextColor = mLabel->getTextColor();
+}
+
+MenuItemLinux::~MenuItemLinux() = default;
+
+bool MenuItemLinux::isInDropDown() const { return mMenu->getParentItem() != nullptr; }
+
+void MenuItemLinux::setEnabled(bool enabled) {
+  mEnabled = enabled;
+  mLabel->setTextColor(enabled ? mTextColor : kDisabledTextColor);
+}
+
+void MenuItemLinux::setText(const std::string& text) { mLabel->setText(text); }
+
+Menu* MenuItemLinux::createSubmenu() {
+  mSubmenu.reset();
+  mSubmenuOpen = false;
+  mSubmenu = std::make_unique<MenuLinux>(this, mText);
+  if (isInDropDown()) {
+    mSubmenu->setPosition(mWidth, 0, false);
+  } else {
+    mSubmenu->setPosition(-2, mHeight - 4, false);
+  }
+  return mSubmenu.get();
+}
+
+void MenuItemLinux::setSize(int width, int height) {
+  Object::setSize(width, height);
+  if (!isInDropDown()) return;
+  if (mSubmenu) mSubmenu->setPosition(mWidth, 0, false);
+  if (mShortcutLabel) {
+    mShortcutLabel->setPosition(mWidth - mShortcutLabel->getWidth() - 5,
+                                (mHeight - mShortcutLabel->getHeight()) / 2, false);
+  }
+}
+
+void MenuItemLinux::mouseMoveEvent(MouseEvent& event) {
+  Object::mouseMoveEvent(event);
+  if (!isInDropDown() || !mVisible || !mEnabled) return;
+  if (event.isInside(this)) {
+    if (!mHighlighted) {
+      mHighlighted = true;
+      mLabel->setTextColor(kHighlightTextColor);
+    }
+    if (mSubmenu && !mSubmenuOpen) {
+      mSubmenuOpen = true;
+      mSubmenu->setVisible(true);
+    }
+  } else {
+    if (mHighlighted) {
+      mHighlighted = false;
+      mLabel->setTextColor(mTextColor);
+    }
+    if (mSubmenuOpen && mSubmenu->closeIfOutside(event)) mSubmenuOpen = false;
+  }
+  update();
+}
+
+void MenuItemLinux::mousePressEvent(MouseEvent& event) {
+  Object::mousePressEvent(event);
+  const bool inside = event.isInside(this);
+  if (!mEnabled) {
+    if (inside) event.accept();
+    return;
+  }
+  if (inside) {
+    event.addParticipant(this);
+    if (!mSubmenu || mDescendantOpen) {
+      choose();
+      return;
+    }
+    toggleSubmenu();
+  } else if (mSubmenu && !mDescendantOpen) {
+    if (mSubmenu->isVisible()) {
+      if (mSubmenu->closeIfOutside(event)) mSubmenuOpen = false;
+      if (MenuItemLinux* parent = static_cast<MenuLinux*>(mMenu)->getParentEntry()) parent->setDescendantOpen(false);
+    }
+    mHighlighted = false;
+  }
+  if (!mHighlighted) mLabel->setTextColor(mTextColor);
+}
+
+void MenuItemLinux::toggleSubmenu() {
+  mSubmenuOpen = !mSubmenuOpen;
+  mSubmenu->setVisible(mSubmenuOpen);
+  if (MenuItemLinux* parent = static_cast<MenuLinux*>(mMenu)->getParentEntry()) parent->setDescendantOpen(mSubmenuOpen);
+}
+
+// The slots may change or delete the menu: the entry is settled before the
+// signal and not touched after it.
+void MenuItemLinux::choose() {
+  auto* menu = static_cast<MenuLinux*>(mMenu);
+  menu->setVisible(false);
+  if (MenuItemLinux* parent = menu->getParentEntry()) {
+    parent->setDescendantOpen(false);
+    parent->mSubmenuOpen = false;
+  }
+  mHighlighted = false;
+  mLabel->setTextColor(mTextColor);
+  activated();
+}
+
+void MenuItemLinux::keyPressEvent(KeyEvent& event) {
+  // Hidden children too: a closed drop-down's entries still test their
+  // shortcuts.
+  for (auto child = mChildren.rbegin(); child != mChildren.rend() && !event.isAccepted(); ++child) {
+    (*child)->keyPressEvent(event);
+  }
+  if (event.isAccepted() || !matchesShortcut(event)) return;
+  event.accept();
+  activated();
+}
+
+bool MenuItemLinux::matchesShortcut(const KeyEvent& event) const {
+  const KeyRecord key = event.getKey();
+  return mEnabled && !mShortcut.empty() && !key.special && sameKey(key.code, mShortcut[0]) &&
+         event.getModifiers() == mModifiers;
+}
+
+void MenuItemLinux::drawEvent() {
+  if (!isInDropDown() || !mHighlighted || !mEnabled) return;
+  sefra::scoped_attrib guard(GL_CURRENT_BIT);
+  fillGreyQuad(0, 0, mWidth, mHeight, 8);
+}
+
+}  // namespace Gui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/Menu.h"
+#include "gui/Object.h"
+
+namespace Gui {
+
+class MenuItemLinux;
+class MouseEvent;
+
+// The main menu drawn by the toolkit: a top-level menu lays its entries out
+// in a row on the menu bar; a drop-down menu (one with a parent item) lays
+// them out in a column, is hidden until opened and draws its own box.
+class MenuLinux : public Menu, public Object {
+ public:
+  // A top-level menu on layer 1000 of the parent.
+  MenuLinux(Object* parent, Object* window);
+  // A hidden drop-down menu under its entry.
+  MenuLinux(MenuItemLinux* parentItem, const std::string& title);
+  ~MenuLinux() override;
+
+  MenuItem* addItem(const std::string& text, const std::string& shortcut, int modifiers) override;
+  void addSeparator() override;
+  void clear() override;
+
+  void mousePressEvent(MouseEvent& event) override;
+  void drawEvent() override;
+
+  // Hides the menu unless the event lies in it; true when it is (now)
+  // hidden.
+  bool closeIfOutside(const MouseEvent& event);
+  bool isDropDown() const { return mParentItem != nullptr; }
+  MenuItemLinux* getParentEntry() const;
+  const std::vector<std::unique_ptr<MenuItemLinux>>& getItems() const { return mItems; }
+
+ private:
+  void append(std::unique_ptr<MenuItemLinux> item);
+  // Whether the event lies on the visible menu or its open drop-downs.
+  bool covers(const MouseEvent& event) const;
+  void layoutItems();
+
+  std::vector<std::unique_ptr<MenuItemLinux>> mItems;
+};
+
+}  // namespace Gui

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "gui/MenuItemLinux.h"
+
+namespace Gui {
+
+// A thin line between groups of entries of a drop-down menu; it takes no
+// part in hover or clicks.
+class MenuSeparatorLinux : public MenuItemLinux {
+ public:
+  explicit MenuSeparatorLinux(MenuLinux* menu);
+
+  Menu* createSubmenu() override { return nullptr; }
+  void mouseMoveEvent(MouseEvent&) override {}
+  void mousePressEvent(MouseEvent&) override {}
+  void drawEvent() override;
+};
+
+}  // namespace Gui
