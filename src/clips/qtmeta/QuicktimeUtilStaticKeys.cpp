@@ -219,23 +219,20 @@ std::string QuicktimeUtil::dumpStaticKeys() const {
       hex << std::hex << static_cast<unsigned>(*block.at(offset));
       return hex.str();
     };
-    const auto hex16 = [&block](uint64_t offset, bool isSigned) -> std::string {
+    // In hexadecimal a signed gain shows its 16 bits.
+    const auto hex16 = [&block](uint64_t offset) -> std::string {
       if (!block.has(offset, 2)) return "--";
       std::ostringstream hex;
-      const uint16_t bits = readBigEndian16(block.at(offset));
-      if (isSigned)
-        hex << std::hex << static_cast<int16_t>(bits);
-      else
-        hex << std::hex << bits;
+      hex << std::hex << readBigEndian16(block.at(offset));
       return hex.str();
     };
-    out << "\tversion:  " << hex16(0, false) << "\n\tenabled:  " << byteAt(2) << "\n\treserved: " << byteAt(3)
+    out << "\tversion:  " << hex16(0) << "\n\tenabled:  " << byteAt(2) << "\n\treserved: " << byteAt(3)
         << "\n";
     for (int k = 1; k <= 5; ++k) {
       const uint64_t at = 4 + 24 * (k - 1);
       out << "Channel: " << k << "\n\tinput: " << byteAt(at) << "\n\tlevel_mode: " << byteAt(at + 1)
-          << "\n\tgain: " << hex16(at + 2, true) << "\n\thighpass: " << hex16(at + 4, false)
-          << "\n\tmute: " << hex16(at + 6, false) << "\n";
+          << "\n\tgain: " << hex16(at + 2) << "\n\thighpass: " << hex16(at + 4)
+          << "\n\tmute: " << hex16(at + 6) << "\n";
     }
   } else {
     out << "com.kova.camera.audio.Configuration: NOT PRESENT\n";
