@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "extractor/LutExportSettings.h"
-#include "extractor/MetaDataInterface.h"
+#include "metadata/MetaDataInterface.h"
 #include "fileio/ImageBrowserOutput.h"
 
 class ErrorValue;
