@@ -122,6 +122,9 @@ class MetaDataExtractor : public MetaDataInterface {
   boost::signals2::signal<void(long const&)> progress;
 
  private:
+  void scanQuicktime(const std::string& path, int& clips, int& frames);
+  int64_t countQuicktimeFrames(const std::string& path);
+  void readQuicktimeKeys(const std::string& path, std::map<std::string, std::string>& keys);
   void scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result);
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
 

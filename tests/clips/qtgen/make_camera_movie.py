@@ -123,7 +123,7 @@ def video_trak(codec, name, width, height, num, den, sizes, offsets, fields):
     description = (codec + bytes(6) + struct.pack(">HHH", 1, 0, 0) + b"appl" +
                    struct.pack(">IIHHIIIH", 0, 512, width, height, 72 << 16, 72 << 16, 0, 1) +
                    (bytes([len(name)]) + name).ljust(32, b"\0") + struct.pack(">hh", 24, -1) +
-                   atom(b"fiel", bytes(fields)))
+                   (atom(b"fiel", bytes(fields)) if fields else b""))
     stbl = atom(b"stbl",
                 atom(b"stsd", full(), struct.pack(">I", 1), struct.pack(">I", 4 + len(description)) + description),
                 stts(len(sizes), den), stsc([(1, 1)]),
@@ -262,7 +262,7 @@ def main():
     parser.add_argument("--key", action="append", default=[], help="NAME=TYPE:VALUE, a static key")
     parser.add_argument("--keys-json", help="a JSON list of [name, type, value] static keys")
     parser.add_argument("--no-default-keys", action="store_true")
-    parser.add_argument("--fields", default="1,0", help="the two bytes of the video 'fiel' atom")
+    parser.add_argument("--fields", default="1,0", help="the two bytes of the video 'fiel' atom, or none")
     parser.add_argument("--admd-layout", type=int, default=0, choices=[0, 1, 2, 3])
     parser.add_argument("--damage", action="append", default=[], help="KIND:FRAME[:ARG]")
     parser.add_argument("--tmcd-rate", help="the timecode track's own rate, num/den (default the video's)")
@@ -296,7 +296,7 @@ def main():
             data += bytes(6 * samples)
     mdat = struct.pack(">I", 1) + b"mdat" + struct.pack(">Q", 16 + len(data)) + bytes(data)
     traks = video_trak(b"apch", b"Apple ProRes 422 (HQ)", args.width, args.height, num, den, sizes, offsets,
-                       [int(v) for v in args.fields.split(",")])
+                       [] if args.fields == "none" else [int(v) for v in args.fields.split(",")])
     if args.sound:
         traks += sound_trak(num, den, chunk_samples, sound_offsets)
     if not args.no_tmcd:
