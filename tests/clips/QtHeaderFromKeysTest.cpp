@@ -5,55 +5,11 @@
 #include <sstream>
 
 #include "QtHeaderTestClip.h"
-#include "support/ExternalProgram.h"
-#include "support/FileContents.h"
-#include "support/TemporaryFolder.h"
 
 using QtTests::HeaderTestClip;
+using QtTests::hex;
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : bytes) {
-    text += digits[c >> 4];
-    text += digits[c & 15];
-  }
-  return text;
-}
-
-std::string jsonText(const std::string& text) { return "\"" + text + "\""; }
-
-// The header python3's struct packing makes of the clip's keys and record.
-std::string packedByPython(const HeaderTestClip& clip) {
-  std::ostringstream json;
-  json << "{\"keys\": {";
-  const char* separator = "";
-  for (const auto& [key, value] : clip.keys) {
-    json << separator << jsonText(key) << ": " << jsonText(hex(value));
-    separator = ", ";
-  }
-  json << "}, \"record\": "
-       << jsonText(hex(std::string(reinterpret_cast<const char*>(clip.record.bytes), sizeof clip.record.bytes)))
-       << ", \"korin\": " << (clip.source.korinOrVestaTiko ? "true" : "false")
-       << ", \"dynamic\": " << (clip.source.useDynamicMetadata ? "true" : "false")
-       << ", \"drop\": " << (clip.source.dropFrame ? "true" : "false")
-       << ", \"version\": " << clip.source.dynamicMetadataVersion << ", \"lensKeys\": [";
-  separator = "";
-  for (const std::string& key : clip.lensKeys) {
-    json << separator << jsonText(key);
-    separator = ", ";
-  }
-  json << "]}";
-  TestSupport::TemporaryFolder folder;
-  TestSupport::writeFile(folder.file("clip.json"), json.str());
-  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
-                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/pack_camera_header.py",
-                                     folder.file("clip.json"), folder.file("header.bin")}),
-            0);
-  return TestSupport::readFile(folder.file("header.bin"));
-}
 
 std::string built(const HeaderTestClip& clip) {
   const KovaRawMeta::KovaFileHeaderV3 header = clip.header();
@@ -167,7 +123,7 @@ TEST(QtHeaderFromKeys, EqualsAnIndependentPacking) {
     clip.setWord(264, c.word264);
     clip.setAtomSize(c.atomSize);
     const std::string ours = built(clip);
-    const std::string theirs = packedByPython(clip);
+    const std::string theirs = clip.packedByPython();
     EXPECT_EQ(firstDifference(ours, theirs), "") << c.name;
   }
 }

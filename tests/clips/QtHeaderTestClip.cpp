@@ -3,12 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 #include "clips/qtmeta/QtCameraHeader.h"
 #include "metadata/HeaderConstants.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
 namespace QtTests {
+
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : bytes) {
+    text += digits[c >> 4];
+    text += digits[c & 15];
+  }
+  return text;
+}
+
+namespace {
+
+std::string jsonText(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
 
 HeaderTestClip::HeaderTestClip()
     : lensKeys(KovaRawMeta::lensEncoderKeyNames(KovaRawMeta::LensEncoderKeySet::Default)),
@@ -59,6 +79,36 @@ std::string HeaderTestClip::rows(const std::string& groupName) const {
   std::string text;
   for (const MetaDataEntry& e : group(groupName).entries) text += e.name + "=" + e.value + ";";
   return text;
+}
+
+std::string HeaderTestClip::packedByPython() const {
+  const HeaderTestClip& clip = *this;
+  std::ostringstream json;
+  json << "{\"keys\": {";
+  const char* separator = "";
+  for (const auto& [key, value] : clip.keys) {
+    json << separator << jsonText(key) << ": " << jsonText(hex(value));
+    separator = ", ";
+  }
+  json << "}, \"record\": "
+       << jsonText(hex(std::string(reinterpret_cast<const char*>(clip.record.bytes), sizeof clip.record.bytes)))
+       << ", \"korin\": " << (clip.source.korinOrVestaTiko ? "true" : "false")
+       << ", \"dynamic\": " << (clip.source.useDynamicMetadata ? "true" : "false")
+       << ", \"drop\": " << (clip.source.dropFrame ? "true" : "false")
+       << ", \"version\": " << clip.source.dynamicMetadataVersion << ", \"lensKeys\": [";
+  separator = "";
+  for (const std::string& key : clip.lensKeys) {
+    json << separator << jsonText(key);
+    separator = ", ";
+  }
+  json << "]}";
+  TestSupport::TemporaryFolder folder;
+  TestSupport::writeFile(folder.file("clip.json"), json.str());
+  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/pack_camera_header.py",
+                                     folder.file("clip.json"), folder.file("header.bin")}),
+            0);
+  return TestSupport::readFile(folder.file("header.bin"));
 }
 
 }  // namespace QtTests

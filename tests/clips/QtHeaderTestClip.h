@@ -14,6 +14,9 @@
 
 namespace QtTests {
 
+// Lower-case hexadecimal digits of the bytes.
+std::string hex(const std::string& bytes);
+
 class HeaderOwner : public MetaDataInterface {
  public:
   void setColorSpaceName(const std::string& name) override { colorSpaces.push_back(name); }
@@ -44,6 +47,9 @@ class HeaderTestClip {
   std::string key(const std::string& group, const std::string& entry) const;
   // "name=value;" for every row of the group.
   std::string rows(const std::string& group) const;
+  // The header python3's struct packing makes of the keys and the record
+  // (tests/clips/qtgen/pack_camera_header.py).
+  std::string packedByPython() const;
 
   QtHeaderSource::KeyMap keys;
   QtHeaderSource::LensKeys lensKeys;
