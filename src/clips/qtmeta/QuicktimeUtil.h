@@ -12,6 +12,7 @@
 class MetaDataGroup;
 class MetaDataInterface;
 class MoovParser;
+struct QtHeaderSource;
 struct DynamicMetadataRecord;
 namespace KovaRawMeta {
 struct KovaFileHeaderV3;
@@ -151,6 +152,9 @@ class QuicktimeUtil {
   void updateLaterFrame(uint32_t n, const DynamicMetadataRecord& record, KovaRawMeta::KovaFileHeaderV3& header,
                         std::vector<MetaDataGroup>* groups);
   void refineFirstFrameGroups(std::vector<MetaDataGroup>& groups);
+  // What the header builder and key tables read of this reader; the movie's
+  // structure (dimensions, fields, compressor) only when asked.
+  QtHeaderSource headerSource(bool withMovieStructure);
 
   bool useDynamicMetadata = false;
   bool extendedMetadata = false;
