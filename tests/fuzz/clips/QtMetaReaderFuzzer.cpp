@@ -1,5 +1,6 @@
 // The QuickTime metadata reader over a file of the input: the moov search,
-// static keys and their dumps, timecodes, the first frame and frame atoms.
+// static keys and their dumps, timecodes, the first frame, frame atoms and
+// the extraction of headers and groups for the first frames.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,7 +10,22 @@
 
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "metadata/DynamicMetadataRecord.h"
+#include "metadata/KovaFileHeaderV3.h"
+#include "metadata/MetaDataGroup.h"
 #include "metadata/MetaDataInterface.h"
+
+namespace {
+
+// At most eight frames a run, whatever the clip claims.
+class FirstFrames : public MetaDataInterface {
+ public:
+  void prepareRange(uint32_t& first, int32_t& end, int32_t frameCount) override {
+    first = 0;
+    end = frameCount < 8 ? frameCount : 8;
+  }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/lumora-fuzz-qtmeta-" + std::to_string(getpid()) + ".mov";
@@ -17,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file == nullptr) return 0;
   std::fwrite(data, 1, size, file);
   std::fclose(file);
-  MetaDataInterface owner;
+  FirstFrames owner;
   try {
     QuicktimeUtil reader(path, &owner);
     reader.readStaticKeys(true);
@@ -39,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       reader.readFrameAtoms(n, offset, header, record, status);
       reader.checkFrameNumber(record, n, offset, previous);
     }
+    reader.setUseDynamicMetadata(true);
+    std::vector<std::vector<MetaDataGroup>> groups;
+    std::vector<KovaRawMeta::KovaFileHeaderV3> headers;
+    reader.extractMetadata(groups, headers, false, false);
   } catch (const std::runtime_error&) {
   }
   return 0;
