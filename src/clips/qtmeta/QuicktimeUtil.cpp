@@ -28,13 +28,15 @@ QuicktimeUtil::QuicktimeUtil(const std::string& clipPath, MetaDataInterface* cli
     : path(clipPath), owner(clipOwner) {
   file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) throw std::runtime_error("Cannot open file " + path + " for reading");
+  std::vector<char> moov;
   try {
-    findMoov();
+    moov = readMoov();
   } catch (...) {
     std::fclose(file);
     throw;
   }
-  parser = std::make_unique<MoovParser>(moov);
+  // The parser keeps the only copy: a moov of 10 MiB is held once.
+  parser = std::make_unique<MoovParser>(std::move(moov));
   lensKeys = KovaRawMeta::lensEncoderKeyNames(KovaRawMeta::LensEncoderKeySet::Default);
 }
 
@@ -52,7 +54,7 @@ void QuicktimeUtil::failMoov(const char* reportText, const char* exceptionText) 
 // Top-level atoms are walked by their sizes. An atom of size 0, one smaller
 // than its own header or one reaching past the file ends the search, so a
 // damaged file can neither loop nor send the search outside the file.
-void QuicktimeUtil::findMoov() {
+std::vector<char> QuicktimeUtil::readMoov() {
   const uint64_t fileSize = static_cast<uint64_t>(getFileSize());
   uint64_t pos = 0;
   for (;;) {
@@ -81,12 +83,12 @@ void QuicktimeUtil::findMoov() {
     }
     if (size < kAtomHeaderRead)
       failMoov("Failed to read moov atom contents.\n", "failed to read moov atom contents");
-    moov.resize(size);
+    std::vector<char> moov(size);
     std::memcpy(moov.data(), header, kAtomHeaderRead);
     const size_t rest = size - kAtomHeaderRead;
     if (std::fread(moov.data() + kAtomHeaderRead, 1, rest, file) != rest)
       failMoov("Failed to read moov atom contents.\n", "failed to read moov atom contents");
-    return;
+    return moov;
   }
 }
 

@@ -143,13 +143,14 @@ class QuicktimeUtil {
   bool verbose = false;
 
  private:
-  void findMoov();
+  // The whole top-level moov atom, header included.
+  std::vector<char> readMoov();
   [[noreturn]] void failMoov(const char* report, const char* exceptionText);
   MoovParser& forwardedParser();
   void report(int level, const std::string& text) const;
   bool computeStartTimecode(int& fps, uint32_t& start);
-  void updateLaterFrame(uint32_t n, size_t position, const DynamicMetadataRecord& record,
-                        KovaRawMeta::KovaFileHeaderV3& header, std::vector<MetaDataGroup>* groups);
+  void updateLaterFrame(uint32_t n, const DynamicMetadataRecord& record, KovaRawMeta::KovaFileHeaderV3& header,
+                        std::vector<MetaDataGroup>* groups);
   void refineFirstFrameGroups(std::vector<MetaDataGroup>& groups);
   // What the header builder and key tables read of this reader; the movie's
   // structure (dimensions, fields, compressor) only when asked.
@@ -160,7 +161,6 @@ class QuicktimeUtil {
   int32_t forcedMetadataVersion = -1;
   std::string path;
   std::FILE* file = nullptr;
-  std::vector<char> moov;
   std::unique_ptr<MoovParser> parser;
   bool forwarding = false;
   KeyMap keyMap;
