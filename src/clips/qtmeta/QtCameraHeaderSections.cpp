@@ -63,11 +63,12 @@ void QtCameraHeader::fillClipSection(unsigned char* block) const {
     withStaticKey(source.keyMap, field.key, [&](const std::string& v) { storeText(v, block + field.offset, field.size); });
 
   std::string joined;
-  for (const auto& [label, key] : {std::make_pair("Location", "com.kova.camera.ProductionInfoLocation"),
-                                   std::make_pair("Operator", "com.kova.camera.ProductionInfoOperator"),
-                                   std::make_pair("UserInfo1", "com.kova.camera.ProductionInfoUser1"),
-                                   std::make_pair("UserInfo2", "com.kova.camera.ProductionInfoUser2")})
-    withStaticKey(source.keyMap, key, [&](const std::string& v) { joined += std::string(label) + ":" + v + "; "; });
+  for (const auto& labelled : {std::make_pair("Location", "com.kova.camera.ProductionInfoLocation"),
+                                std::make_pair("Operator", "com.kova.camera.ProductionInfoOperator"),
+                                std::make_pair("UserInfo1", "com.kova.camera.ProductionInfoUser1"),
+                                std::make_pair("UserInfo2", "com.kova.camera.ProductionInfoUser2")})
+    withStaticKey(source.keyMap, labelled.second,
+                  [&](const std::string& v) { joined += std::string(labelled.first) + ":" + v + "; "; });
   if (!joined.empty()) storeText(joined, block + 168, 256);
 
   // Only the first ".mov" goes: a clip name may hold the text elsewhere.
