@@ -5,11 +5,10 @@
 #include "base/vesta/BasicLogger.h"
 #include "base/vesta/Logging.h"
 #include "clips/quicktime/NuqQtPlaybackMovie.h"
+#include "BenchMovies.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,34 +17,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-// A camera movie from the test tree's generator, made once per process.
-std::string generated(const std::string& name, const std::vector<std::string>& options) {
-  const std::string path = "/tmp/lumora-bench-" + std::to_string(getpid()) + "-" + name;
-  std::vector<std::string> arguments{LUMORA_PYTHON, std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
-                                     path};
-  arguments.insert(arguments.end(), options.begin(), options.end());
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  int status = 0;
-  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(child, &status, 0) < 0 ||
-      status != 0)
-    std::abort();
-  return path;
-}
 
 struct Movies {
   // The layer logs every table entry at its debug levels: timed runs log nothing.
   Movies()
       : quiet((VestaLogging::getLogger()->setAllLevelsEnabled(false), true)),
-        bigMoov(generated("moov.mov", {"--frames", "870000", "--fake-frame-size", "8", "--no-admd"})),
-        frames4k(generated("4k.mov", {"--frames", "24", "--fake-frame-size", "3700000"})),
-        frames100k(generated("100k.mov", {"--frames", "100000", "--fake-frame-size", "8", "--no-admd"})) {}
+        bigMoov(generatedMovie("moov.mov", {"--frames", "870000", "--fake-frame-size", "8", "--no-admd"})),
+        frames4k(generatedMovie("4k.mov", {"--frames", "24", "--fake-frame-size", "3700000"})),
+        frames100k(generatedMovie("100k.mov", {"--frames", "100000", "--fake-frame-size", "8", "--no-admd"})) {}
   ~Movies() {
     for (const std::string& path : {bigMoov, frames4k, frames100k}) unlink(path.c_str());
   }

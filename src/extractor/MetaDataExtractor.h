@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "extractor/LutExportSettings.h"
-#include "extractor/MetaDataInterface.h"
+#include "metadata/MetaDataInterface.h"
 #include "fileio/ImageBrowserOutput.h"
+#include "metadata/OutputSetCatalogue.h"
 
 class ErrorValue;
 
@@ -34,6 +35,17 @@ class MetaDataExtractor : public MetaDataInterface {
   // warnings and errors.
   void reportMessage(int level, const std::string& text) override;
   void reportProgress(int32_t frameIndex) override;
+
+  // Output sets ("Primary", "Custom", "UnwantedForVestaTiko",
+  // "UnwantedForKorin") and the entry filter of the report being written;
+  // filtering moves the lens-section borders with the rows it drops.
+  std::vector<MetaDataGroup> getCatalogueGroups(const std::string& outputSet) const;
+  void storeCatalogueGroups(const std::string& outputSet, const std::vector<MetaDataGroup>& groups);
+  void removeCatalogueGroups(const std::string& outputSet);
+  void loadEntryFilter(const std::vector<MetaDataGroup>& groups);
+  void filterGroups(std::vector<MetaDataGroup>& groups);
+  void fillGroups(std::vector<MetaDataGroup>& groups, const std::string& outputSet) override;
+  static void pickMasterTimecode(std::vector<MetaDataGroup>& groups);
 
   // Finds the clips and frame sequences of a path and counts their frames:
   // the ".kov", ".kox", ".kovmd" and ".dpx" sequences go to the sequence
@@ -110,9 +122,13 @@ class MetaDataExtractor : public MetaDataInterface {
   boost::signals2::signal<void(long const&)> progress;
 
  private:
+  void scanQuicktime(const std::string& path, int& clips, int& frames);
+  int64_t countQuicktimeFrames(const std::string& path);
+  void readQuicktimeKeys(const std::string& path, std::map<std::string, std::string>& keys);
   void scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result);
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
 
+  OutputSetCatalogue outputSets;
   LutExportSettings lutSettings;
   std::string colorSpaceName;
   SequenceLists sequenceLists;

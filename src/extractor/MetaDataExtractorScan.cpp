@@ -1,8 +1,10 @@
 #include <boost/thread/thread.hpp>
 #include <cctype>
 #include <locale>
+#include <regex>
 
 #include "base/ErrorValue.h"
+#include "clips/qtmeta/QuicktimeUtil.h"
 #include "extractor/CygdrivePath.h"
 #include "extractor/MetaDataExtractor.h"
 #include "fileio/SequenceFileName.h"
@@ -14,6 +16,15 @@ namespace {
 // kept apart and not counted.
 const char* const kSequenceExtensions[] = {".kov", ".kox", ".kovmd", ".dpx", ".exr"};
 constexpr const char* kExrExtension = ".exr";
+
+// "." matches any character, and the test is case-sensitive, as the camera
+// writes its clips.
+bool isQuicktimeName(const std::string& name) {
+  static const std::regex pattern(".(mov|qt)$");
+  return std::regex_search(name, pattern);
+}
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 size_t sequenceCount(const MetaDataExtractor::SequenceLists& lists, const char* extension) {
   const auto found = lists.find(extension);
@@ -44,7 +55,8 @@ ErrorValue MetaDataExtractor::scanClip(const std::string& path) {
   cameraMxfClips.clear();
   ErrorValue result;
   try {
-    scanSequences(normalized, clips, frames, result);
+    scanQuicktime(normalized, clips, frames);
+    if (!singleClip) scanSequences(normalized, clips, frames, result);
     size_t found = quicktimeClips.size() + mxfClips.size() + cameraMxfClips.size();
     for (const char* extension : {".kov", ".kox", ".dpx"}) found += sequenceCount(sequenceLists, extension);
     found += sequenceCount(exrSequenceLists, kExrExtension);
@@ -56,6 +68,68 @@ ErrorValue MetaDataExtractor::scanClip(const std::string& path) {
   }
   scanFinished(static_cast<long>(clips), static_cast<long>(frames));
   return result;
+}
+
+// A single QuickTime file, or every QuickTime file below a folder. A clip
+// without frames is not listed; a folder walk that fails is reported and the
+// scan goes on with the other clip kinds.
+void MetaDataExtractor::scanQuicktime(const std::string& path, int& clips, int& frames) {
+  const std::filesystem::path fsPath(path);
+  if (isQuicktimeName(fsPath.filename().string())) {
+    reportMessage(1, "Single QuickTime file: " + quoted(path) + "\n");
+    const int64_t n = countQuicktimeFrames(path);
+    if (n < 0)
+      reportMessage(4, "Could not determine total frame count\n");
+    else
+      reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
+    if (n > 0) {
+      frames += static_cast<int>(n);
+      ++clips;
+      quicktimeClips.push_back(path);
+      singleClip = true;
+    }
+    return;
+  }
+  std::error_code code;
+  if (!std::filesystem::is_directory(fsPath, code)) return;
+  reportMessage(1, "Scanning for QuickTime ...");
+  try {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fsPath)) {
+      if (!acceptDirectoryEntry(entry)) continue;
+      boost::this_thread::interruption_point();
+      const std::string entryPath = entry.path().string();
+      if (!isQuicktimeName(entryPath)) continue;
+      reportMessage(1, "File: " + quoted(entryPath) + "\n");
+      const int64_t n = countQuicktimeFrames(entryPath);
+      reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
+      if (n > 0) {
+        frames += static_cast<int>(n);
+        ++clips;
+        quicktimeClips.push_back(entryPath);
+      }
+    }
+  } catch (const std::filesystem::filesystem_error& error) {
+    reportMessage(4, std::string(error.what()) + "\n");
+  }
+}
+
+// The clip's frame count, with its size and first frame reported; -1 when it
+// cannot be counted. A clip that is no QuickTime movie throws.
+int64_t MetaDataExtractor::countQuicktimeFrames(const std::string& path) {
+  try {
+    QuicktimeUtil reader(path, this);
+    reader.setMetadataVersion(metadataVersion);
+    const int64_t size = reader.getFileSize();
+    const int64_t firstFrame = reader.findFirstFrameOffset();
+    reportMessage(1, "Size: " + std::to_string(size / 1048576) + " MByte / 1st Frame at: " +
+                         std::to_string(firstFrame) + " / ");
+    const int64_t n = reader.getFrameCount();
+    clipFrameCounts.emplace(path, static_cast<int>(n));
+    return n;
+  } catch (int) {
+    reportMessage(4, "Cannot access: " + path + "\n");
+    return 0;
+  }
 }
 
 // Every sequence list is kept, empty or not, so that the lists show the

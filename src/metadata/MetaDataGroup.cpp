@@ -51,12 +51,27 @@ bool MetaDataGroup::insertEntryBefore(const std::string& name, const MetaDataEnt
   return true;
 }
 
+bool MetaDataGroup::setEntryValue(const std::string& name, const std::string& value) {
+  return replaceEntry(name, MetaDataEntry(name, value, "", "", {}));
+}
+
+bool MetaDataGroup::removeEntry(const std::string& name) {
+  auto at = find(name);
+  if (at == entries.end()) return false;
+  entries.erase(at);
+  return true;
+}
+
 bool MetaDataGroup::addEntryAttribute(const std::string& entryName, const std::string& attribute,
                                       const std::string& value) {
   auto at = find(entryName);
   if (at == entries.end()) return false;
   at->attributes.emplace(attribute, value);
   return true;
+}
+
+std::pair<std::string, std::string> makeNamedValue(const char* name, const std::string& value) {
+  return {name, value};
 }
 
 std::ostream& operator<<(std::ostream& out, const MetaDataGroup& group) {

@@ -3,13 +3,14 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "metadata/MetaDataEntry.h"
 
 // A titled, ordered list of metadata rows: one header section or one block of
 // clip metadata. Rows are found by exact name (same length, same bytes), the
-// first match winning; producers append to entries, and nothing removes a row.
+// first match winning.
 class MetaDataGroup {
  public:
   explicit MetaDataGroup(const std::string& name);
@@ -28,6 +29,11 @@ class MetaDataGroup {
   // Puts a copy of entry in front of the first row of that name; false, and
   // nothing added, when there is no such row.
   bool insertEntryBefore(const std::string& name, const MetaDataEntry& entry);
+  // Replaces the first row of that name by a plain row (no override, unit or
+  // attributes) holding value; false, and nothing added, when there is none.
+  bool setEntryValue(const std::string& name, const std::string& value);
+  // Erases the first row of that name; false when there is none.
+  bool removeEntry(const std::string& name);
   // Adds the attribute to the first row of that name unless the row has it
   // already; false, and nothing changed, when there is no such row.
   bool addEntryAttribute(const std::string& entryName, const std::string& attribute, const std::string& value);
@@ -39,6 +45,9 @@ class MetaDataGroup {
  private:
   std::vector<MetaDataEntry>::iterator find(const std::string& name);
 };
+
+// A displayed name with its value, as the key tables hand them on.
+std::pair<std::string, std::string> makeNamedValue(const char* name, const std::string& value);
 
 // The title, each row indented by four blanks, an empty line, then the
 // group's attributes indented by eight.

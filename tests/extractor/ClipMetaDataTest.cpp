@@ -61,7 +61,8 @@ TEST(ClipMetaData, FramesWithoutSnapshotRecords) {
   const Messages folderMessages(extractor);
   extractor.getClipMetaData(folder.path(), keys);
   EXPECT_EQ(keys, (Keys{{"kept", "1"}}));
-  EXPECT_EQ(folderMessages.at(1), std::vector<std::string>({"Scanning ...\n", "Metadata not found in DPX\n"}));
+  EXPECT_EQ(folderMessages.at(1), std::vector<std::string>(
+                                     {"Scanning for QuickTime ...", "Scanning ...\n", "Metadata not found in DPX\n"}));
 }
 
 TEST(ClipMetaData, SequencePatternsAreNotRead) {

@@ -104,3 +104,24 @@ TEST(MetaDataGroup, TextForms) {
             "\n"
             "        VESTA_SUPPORT: YES\n");
 }
+
+TEST(MetaDataGroup, SetAndRemoveTouchOnlyTheFirstExactMatch) {
+  MetaDataGroup group("Lens Information");
+  group.entries.push_back(MetaDataEntry("Lens Iris", "2.8", "4", "stop", {{"Hex", "F0.0A.00.00"}}));
+  group.entries.push_back(row("Lens Iris", "old"));
+  group.entries.push_back(row("B", "2"));
+
+  EXPECT_TRUE(group.setEntryValue("Lens Iris", "4.0"));
+  const MetaDataEntry& set = group.entries[0];
+  EXPECT_EQ(set.value, "4.0");
+  EXPECT_TRUE(set.overrideValue.empty() && set.unit.empty() && set.attributes.empty());
+  EXPECT_EQ(values(group), "Lens Iris=4.0;Lens Iris=old;B=2;");
+
+  EXPECT_FALSE(group.setEntryValue("lens iris", "x"));
+  EXPECT_FALSE(group.removeEntry("b"));
+  EXPECT_EQ(values(group), "Lens Iris=4.0;Lens Iris=old;B=2;");
+
+  EXPECT_TRUE(group.removeEntry("Lens Iris"));
+  EXPECT_EQ(values(group), "Lens Iris=old;B=2;");
+  EXPECT_EQ(makeNamedValue("Video Knee", "1.000"), std::make_pair(std::string("Video Knee"), std::string("1.000")));
+}

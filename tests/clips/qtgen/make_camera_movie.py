@@ -4,8 +4,27 @@ starts with the three start-timecode words, ProRes frames made by ffmpeg each
 followed by an 'admd' atom (and a sound chunk when asked for), then a moov
 with video (id 1), optional sound (id 2) and timecode (id 3) tracks, 64-bit
 chunk offsets and typed static keys in moov/meta. Standard library only;
-ffmpeg makes the frames."""
+ffmpeg makes the frames.
+
+Static keys: the built-in KEYS, or (with --no-default-keys) none, plus each
+--key NAME=TYPE:VALUE and the entries of --keys-json (a list of
+[name, type, value]); type 0 values are hexadecimal bytes, 1 text, 21/22
+integers, 23 floats.
+
+Dynamic metadata: without --admd-layout each frame's record holds the old
+pattern (frame word 0x10000000 | index, then index * 16 + k). With
+--admd-layout L (1, 2 or 3) record word at byte o (12 <= o < 268) of frame
+index i (from 0) is: o = 12, 0x80000000 (RUN) | camera number (i + 1 unless
+a ghost damage says otherwise); o = 244 and 248 the big-endian floats
+1.25 + i / 100 and 1.75 + i / 100; o = 264, 3 for layout 3 and 0 otherwise;
+every other word i * 0x100 + o.
+
+--damage KIND:FRAME[:ARG] (frames from 1, repeatable): gap (the frame's
+'icpf' type becomes 'free'), inval (its size word 0), noadmd (no 'admd'
+atom after it), admdsize:S (its 'admd' header says S bytes), ghost:N (its
+camera number is N)."""
 import argparse
+import json
 import struct
 import subprocess
 
@@ -37,9 +56,24 @@ def prores_frames(count, width, height, num, den):
     return frames
 
 
-def admd(frame_number):
-    words = [0x10000000 | frame_number] + [frame_number * 16 + k for k in range(63)]
-    return atom(b"admd", b"KOVA", struct.pack(">64I", *words))
+def admd(frame_number, layout=0, camera_number=None):
+    if layout == 0:
+        words = [0x10000000 | frame_number] + [frame_number * 16 + k for k in range(63)]
+        return atom(b"admd", b"KOVA", struct.pack(">64I", *words))
+    payload = b""
+    for o in range(12, 268, 4):
+        if o == 12:
+            number = frame_number + 1 if camera_number is None else camera_number
+            payload += struct.pack(">I", 0x80000000 | number)
+        elif o == 244:
+            payload += struct.pack(">f", 1.25 + frame_number / 100)
+        elif o == 248:
+            payload += struct.pack(">f", 1.75 + frame_number / 100)
+        elif o == 264:
+            payload += struct.pack(">I", 3 if layout == 3 else 0)
+        else:
+            payload += struct.pack(">I", frame_number * 0x100 + o)
+    return atom(b"admd", b"KOVA", payload)
 
 
 def handler(sub, name):
@@ -89,7 +123,7 @@ def video_trak(codec, name, width, height, num, den, sizes, offsets, fields):
     description = (codec + bytes(6) + struct.pack(">HHH", 1, 0, 0) + b"appl" +
                    struct.pack(">IIHHIIIH", 0, 512, width, height, 72 << 16, 72 << 16, 0, 1) +
                    (bytes([len(name)]) + name).ljust(32, b"\0") + struct.pack(">hh", 24, -1) +
-                   atom(b"fiel", bytes(fields)))
+                   (atom(b"fiel", bytes(fields)) if fields else b""))
     stbl = atom(b"stbl",
                 atom(b"stsd", full(), struct.pack(">I", 1), struct.pack(">I", 4 + len(description)) + description),
                 stts(len(sizes), den), stsc([(1, 1)]),
@@ -143,13 +177,63 @@ KEYS = [
 ]
 
 
-def meta_atom():
-    keys = b"".join(atom(b"mdta", name.encode()) for name, _, _ in KEYS)
+def key_value(kind, text):
+    if kind == 0:
+        return bytes.fromhex(text)
+    if kind == 21:
+        return struct.pack(">i", int(text, 0))
+    if kind == 22:
+        return struct.pack(">I", int(text, 0))
+    if kind == 23:
+        return struct.pack(">f", float(text))
+    return text.encode()
+
+
+def meta_atom(entries):
+    keys = b"".join(atom(b"mdta", name.encode()) for name, _, _ in entries)
     items = b"".join(
         atom(struct.pack(">I", index), atom(b"data", struct.pack(">II", kind, 0), value))
-        for index, (_, kind, value) in enumerate(KEYS, 1))
+        for index, (_, kind, value) in enumerate(entries, 1))
     return atom(b"meta", atom(b"hdlr", full(), bytes(4), b"mdta", bytes(12), b"\0"),
-                atom(b"keys", full(), struct.pack(">I", len(KEYS)), keys), atom(b"ilst", items))
+                atom(b"keys", full(), struct.pack(">I", len(entries)), keys), atom(b"ilst", items))
+
+
+def static_keys(args):
+    entries = [] if args.no_default_keys else list(KEYS)
+    given = []
+    for spec in args.key:
+        name, rest = spec.split("=", 1)
+        kind, text = rest.split(":", 1)
+        given.append((name, int(kind), text))
+    if args.keys_json:
+        with open(args.keys_json) as source:
+            given += [(name, int(kind), str(text)) for name, kind, text in json.load(source)]
+    for name, kind, text in given:
+        entries = [entry for entry in entries if entry[0] != name]
+        entries.append((name, kind, key_value(kind, text)))
+    return entries
+
+
+def damages(args):
+    """Frame number (from 1) -> {kind: argument}."""
+    table = {}
+    for spec in args.damage:
+        parts = spec.split(":")
+        table.setdefault(int(parts[1]), {})[parts[0]] = int(parts[2]) if len(parts) > 2 else None
+    return table
+
+
+def damaged_sample(frame, index, args, damage):
+    if "gap" in damage:
+        frame = frame[:4] + b"free" + frame[8:]
+    if "inval" in damage:
+        frame = bytes(4) + frame[4:]
+    if args.no_admd or "noadmd" in damage:
+        return frame
+    record = admd(index, args.admd_layout, damage.get("ghost"))
+    if "admdsize" in damage:
+        record = struct.pack(">I", damage["admdsize"]) + record[4:]
+    return frame + record
 
 
 def frame_samples(index, num, den):
@@ -175,6 +259,14 @@ def main():
     parser.add_argument("--no-admd", action="store_true", help="frames without their 'admd' atoms")
     parser.add_argument("--fake-frame-size", type=int, default=0,
                         help="frames of this many bytes (a size word, 'icpf', zeros) instead of ffmpeg's")
+    parser.add_argument("--key", action="append", default=[], help="NAME=TYPE:VALUE, a static key")
+    parser.add_argument("--keys-json", help="a JSON list of [name, type, value] static keys")
+    parser.add_argument("--no-default-keys", action="store_true")
+    parser.add_argument("--fields", default="1,0", help="the two bytes of the video 'fiel' atom, or none")
+    parser.add_argument("--admd-layout", type=int, default=0, choices=[0, 1, 2, 3])
+    parser.add_argument("--damage", action="append", default=[], help="KIND:FRAME[:ARG]")
+    parser.add_argument("--tmcd-rate", help="the timecode track's own rate, num/den (default the video's)")
+    parser.add_argument("--no-tmcd", action="store_true", help="no timecode track")
     args = parser.parse_args()
     num, den = (int(v) for v in args.rate.split("/"))
     if args.fake_frame_size >= 8:
@@ -183,6 +275,7 @@ def main():
     else:
         frames = prores_frames(args.frames, args.width, args.height, num, den)
     timecodes = [int(v) for v in args.timecodes.split(",")]
+    damaged = damages(args)
 
     head = atom(b"ftyp", b"qt  ", struct.pack(">I", 0x20050300), b"qt  KOVA", bytes(8))
     mdat_at = len(head)
@@ -191,7 +284,7 @@ def main():
     for index, frame in enumerate(frames):
         sizes.append(len(frame))
         offsets.append(mdat_at + 16 + len(data))
-        data += frame if args.no_admd else frame + admd(index)
+        data += damaged_sample(frame, index, args, damaged.get(index + 1, {}))
         last_of_chunk = (index + 1) % args.sound_chunk_frames == 0 or index + 1 == len(frames)
         if args.sound and last_of_chunk:
             first = index - index % args.sound_chunk_frames
@@ -202,13 +295,16 @@ def main():
             chunk_samples.append(samples)
             data += bytes(6 * samples)
     mdat = struct.pack(">I", 1) + b"mdat" + struct.pack(">Q", 16 + len(data)) + bytes(data)
-    traks = video_trak(b"apch", b"Apple ProRes 422 (HQ)", args.width, args.height, num, den, sizes, offsets, [1, 0])
+    traks = video_trak(b"apch", b"Apple ProRes 422 (HQ)", args.width, args.height, num, den, sizes, offsets,
+                       [] if args.fields == "none" else [int(v) for v in args.fields.split(",")])
     if args.sound:
         traks += sound_trak(num, den, chunk_samples, sound_offsets)
-    traks += timecode_trak(num, den, len(frames), args.drop, mdat_at + 16)
+    if not args.no_tmcd:
+        tc_num, tc_den = (int(v) for v in (args.tmcd_rate or args.rate).split("/"))
+        traks += timecode_trak(tc_num, tc_den, len(frames), args.drop, mdat_at + 16)
     mvhd = atom(b"mvhd", full(), struct.pack(">IIII", 0, 0, num, len(frames) * den),
                 struct.pack(">IH", 0x10000, 0x100), bytes(10), matrix(), bytes(24), struct.pack(">I", 4))
-    moov = atom(b"moov", mvhd, traks, meta_atom())
+    moov = atom(b"moov", mvhd, traks, meta_atom(static_keys(args)))
     with open(args.output, "wb") as out:
         out.write(head + mdat + moov)
 

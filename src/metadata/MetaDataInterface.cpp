@@ -1,4 +1,4 @@
-#include "extractor/MetaDataInterface.h"
+#include "metadata/MetaDataInterface.h"
 
 MetaDataInterface::~MetaDataInterface() = default;
 
