@@ -494,6 +494,9 @@ void Tree::drawStripes(TreeItem* start, int firstY, int bottom) const {
 void Tree::drawRows(TreeItem* start, int x, int y, int width, int bottom) {
   Lock lock(mMutex);
   sefra::scoped_attrib colour(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  // Text and images are blended over the stripes.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (mDragOverSource && mDragOverSource->mPreviewTarget == this) {
     mDragOverSource->setDropPreview(nullptr, Xy<int>(-1, -1), Xy<int>(0, 0));
   }
@@ -502,7 +505,6 @@ void Tree::drawRows(TreeItem* start, int x, int y, int width, int bottom) {
     const int pointerX = mDragOverPosition.x - getX(true);
     const int pointerY = mDragOverPosition.y - getY(true);
     if (pointerX >= x && pointerX <= width && pointerY >= y && pointerY <= bottom) {
-      glEnable(GL_BLEND);
       glColor4f(1.0f, 1.0f, 1.0f, kDropAlpha);
       drop = findDropPosition(start, y, bottom, pointerY);
     }
