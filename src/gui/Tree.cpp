@@ -244,7 +244,6 @@ void Tree::removeItem(TreeItem* item) {
   }
   item->cancelEdit();
   forgetItemsUnder(item);
-  mEditedItem = mEditedItem == item ? nullptr : mEditedItem;
   mPreviewTarget = nullptr;
   lock.unlock();
   // Deleted without the lock, so that an item's destructor may wait for a

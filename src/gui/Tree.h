@@ -62,6 +62,9 @@ class Tree : public Control {
   void removeItem(TreeItem* item);
   void moveItem(TreeItem* item, TreeItem* newParent, int index);
 
+  // Whether rows may be dragged out of the tree.
+  void setDragEnabled(bool enabled) { mDragEnabled = enabled; }
+  bool isDragEnabled() const { return mDragEnabled; }
   void setMultiSelection(bool multiSelection) { mMultiSelection = multiSelection; }
   bool isMultiSelection() const { return mMultiSelection; }
   int getSelectionCount() const;
