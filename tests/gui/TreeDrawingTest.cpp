@@ -103,6 +103,17 @@ TEST_F(TreeDrawingTest, RowsShowTheirStateInTheTextColour) {
   }
 }
 
+TEST_F(TreeDrawingTest, NamesWithBrokenBytesDrawAndLongOnesStayInsideTheTree) {
+  std::unique_ptr<Tree> tree = makeTree(0, 0, "");
+  for (const std::string& text : {std::string("\xFF\xFE broken \xC3"), std::string("line\nfeed\x01"),
+                                  std::string(255, 'W'), std::string("\xE6\x97\xA5\xE6\x9C\xAC")}) {
+    tree->addTextItem(text);
+  }
+  const GuiTest::Screen screen = render();
+  EXPECT_GT(brightest(screen, 50, 40, 170, 60)[0], 200) << "the long name shows";
+  EXPECT_FALSE(screen.hasInk(181, 0, 400, 300)) << "text clipped at the tree's edge";
+}
+
 TEST_F(TreeDrawingTest, ExpandableRowsShowTheirArrowInTheirColumn) {
   std::unique_ptr<Tree> tree = makeTree(0, 2, "row ");
   TreeItem* folder = tree->getRootItem()->getChild(0);
