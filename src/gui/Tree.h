@@ -161,6 +161,7 @@ class Tree : public Control {
   void resetPointerState();
   void endDrag();
   bool isInsideRows(int x, int y) const;
+  bool isDragOverLive() const;
   bool childTookPress(MouseEvent& event, size_t participantsBefore) const;
   int contentBottom() const;
 

@@ -220,6 +220,24 @@ TEST_F(TreeDrawingTest, DraggingIntoAnotherTreePreviewsAndDropsBetweenRows) {
   EXPECT_EQ(drops[0].parent, target->getRootItem());
   EXPECT_EQ(source->getDraggedItem(), nullptr);
   EXPECT_FALSE(dragged->isDragged());
+
+  // A dragged row deleted during the drag leaves no preview behind, and a
+  // target destroyed first hears nothing more.
+  send(&Gui::Window::mousePressEvent, 60, 50);
+  send(&Gui::Window::mouseMoveEvent, 60, 50);
+  send(&Gui::Window::mouseMoveEvent, 66, 50);
+  send(&Gui::Window::mouseMoveEvent, 260, 35);
+  source->removeItem(source->getRootItem()->getChild(2));
+  EXPECT_EQ(source->getDraggedItem(), nullptr);
+  render();
+  EXPECT_EQ(target->getDropParent(), nullptr);
+  target.reset();
+  send(&Gui::Window::mousePressEvent, 60, 10);
+  send(&Gui::Window::mouseMoveEvent, 60, 10);
+  send(&Gui::Window::mouseMoveEvent, 66, 10);
+  send(&Gui::Window::mouseMoveEvent, 260, 35);
+  send(&Gui::Window::mouseReleaseEvent, 260, 35);
+  EXPECT_EQ(drops.size(), 1u);
 }
 
 TEST_F(TreeDrawingTest, DraggingBelowATargetScrollsItOnTheGuiThread) {
