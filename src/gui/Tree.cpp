@@ -329,8 +329,9 @@ void Tree::clearSelection() {
 
 void Tree::forgetItemsUnder(const TreeItem* item) {
   Lock lock(mMutex);
-  for (TreeItem** pointer :
-       {&mTopItem, &mHoveredItem, &mPressedItem, &mDraggedItem, &mDropParent, &mDropBefore, &mDragOverItem}) {
+  // The item another tree drags over this one is that tree's to forget:
+  // isDragOverLive checks it before every use.
+  for (TreeItem** pointer : {&mTopItem, &mHoveredItem, &mPressedItem, &mDraggedItem, &mDropParent, &mDropBefore}) {
     forgetIfWithin(*pointer, item);
   }
 }
