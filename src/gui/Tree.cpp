@@ -631,7 +631,11 @@ void Tree::mouseMoveEvent(MouseEvent& event) {
   const Xy<int> pointer = event.getPosition();
   if (mDragEnabled && mButtonDown && mDraggedItem) {
     mLastMouse = pointer;
-    mDragMoved(pointer.x, pointer.y, this, mDraggedItem);
+    TreeItem* dragged = mDraggedItem;
+    // Drop targets take their own locks: never while holding this one.
+    lock.unlock();
+    mDragMoved(pointer.x, pointer.y, this, dragged);
+    lock.lock();
     update();
   }
   const int localX = pointer.x - getX(true);
@@ -695,7 +699,7 @@ void Tree::mouseReleaseEvent(MouseEvent& event) {
   const bool pressedInside = mButtonDown;
   mButtonDown = false;
   if (mDraggedItem) {
-    endDrag();
+    endDrag(lock);
     return;
   }
   if (!pressedInside) return;
@@ -737,11 +741,14 @@ void Tree::selectRange(TreeItem* clicked) {
   }
 }
 
-void Tree::endDrag() {
+void Tree::endDrag(boost::recursive_mutex::scoped_lock& lock) {
   TreeItem* dragged = mDraggedItem;
   if (!mDragMoved.empty()) {
     std::vector<TreeItem*> items = dragged->isSelected() ? mSelection : std::vector<TreeItem*>{dragged};
-    mDragReleased(mLastMouse.x, mLastMouse.y, this, items);
+    const Xy<int> position = mLastMouse;
+    lock.unlock();
+    mDragReleased(position.x, position.y, this, items);
+    lock.lock();
   }
   // A slot may have deleted the dragged item; then it is forgotten already.
   if (mDraggedItem) mDraggedItem->setDragged(false);

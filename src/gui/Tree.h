@@ -159,7 +159,8 @@ class Tree : public Control {
   void handleEditKey(KeyEvent& event);
   void moveSelection(TreeItem* last, TreeItem* target, bool shift);
   void resetPointerState();
-  void endDrag();
+  // Announces the dropped items without holding the lock.
+  void endDrag(boost::recursive_mutex::scoped_lock& lock);
   bool isInsideRows(int x, int y) const;
   bool isDragOverLive() const;
   bool childTookPress(MouseEvent& event, size_t participantsBefore) const;

@@ -251,7 +251,8 @@ TEST_F(TreeInputTest, DragIntoTheOtherTreePreviewsDropsAndScrollsAtTheEdge) {
   xdotool({"mousemove", "--sync", "157", "50"});
   ASSERT_TRUE(pumpUntil([&] { return mSource->getDraggedItem() != nullptr; }));
   xdotool({"mousemove", "--sync", "560", "360"});
-  ASSERT_TRUE(pumpUntil([&] { return mTarget->getVerticalScrollbar()->getValue() >= 80; }));
+  // Two steps; a frame under the sanitizers can take most of a second.
+  ASSERT_TRUE(pumpUntil([&] { return mTarget->getVerticalScrollbar()->getValue() >= 80; }, std::chrono::seconds(30)));
   EXPECT_EQ(mTarget->getAutoScroll(), 40);
   xdotool({"mousemove", "--sync", "560", "200", "mouseup", "1"});
   ASSERT_TRUE(pumpUntil([&] { return drops.size() == 2; }));
