@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <boost/lexical_cast.hpp>
 #include <cstring>
 #include <sstream>
 
@@ -176,10 +175,20 @@ TEST(QtHeaderFromKeys, FrameRecordWords) {
   EXPECT_EQ(built(clip).substr(880, 200), std::string(200, '\xFF'));
 }
 
-TEST(QtHeaderFromKeys, BadFrameLineSizesThrow) {
+// A frame-line size that is not a whole 16-bit number leaves its field unset
+// with a report; the rest of the header is built.
+TEST(QtHeaderFromKeys, BadFrameLineSizesAreReported) {
   for (const char* text : {"12a", "65536", "", " 1"}) {
     HeaderTestClip clip;
-    clip.keys = {{"com.kova.camera.FramelineRect1A.Left", text}};
-    EXPECT_THROW(clip.header(), boost::bad_lexical_cast) << text;
+    clip.keys = {{"com.kova.camera.FramelineRect1A.Left", text},
+                 {"com.kova.camera.FramelineRect1A.Top", "8"},
+                 {"com.kova.camera.ReelName", "A001"}};
+    const std::string header = built(clip);
+    EXPECT_EQ(hex(header.substr(2228, 4)), "ffff0800") << text;
+    EXPECT_EQ(header.substr(1272, 4), "A001") << text;
+    ASSERT_EQ(clip.owner.messages.size(), 1u) << text;
+    EXPECT_EQ(clip.owner.messages[0],
+              std::make_pair(4, "Frame line value com.kova.camera.FramelineRect1A.Left is not a 16-bit number: " +
+                                    std::string(text) + "\n"));
   }
 }

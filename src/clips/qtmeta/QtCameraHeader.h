@@ -21,8 +21,8 @@ class QtCameraHeader {
  public:
   explicit QtCameraHeader(const QtHeaderSource& source);
 
-  // A frame-line rectangle value that is not a whole 16-bit number throws
-  // boost::bad_lexical_cast; the header is incomplete then.
+  // A frame-line rectangle value that is not a whole 16-bit number is
+  // reported at level 4 and its field left unset.
   void buildCameraHeader(const DynamicMetadataRecord& record, KovaRawMeta::KovaFileHeaderV3& header) const;
   // Appends the eleven section groups and puts "Time Code" in front.
   void buildHeaderGroups(const DynamicMetadataRecord& record, const KovaRawMeta::KovaFileHeaderV3& header,

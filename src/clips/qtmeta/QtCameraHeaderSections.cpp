@@ -247,8 +247,14 @@ void QtCameraHeader::fillFramelineSection(unsigned char* block) const {
     withStaticKey(keys, prefix + "Type", [&](const std::string& v) { storeDecimal(v, rectangle, 4); });
     withStaticKey(keys, prefix + "Name", [&](const std::string& v) { storeText(v, rectangle + 4, 32); });
     for (int i = 0; i < 6; ++i)
-      withStaticKey(keys, prefix + sizes[i],
-                    [&](const std::string& v) { storeHalf(rectangle + 36 + 2 * i, boost::lexical_cast<uint16_t>(v)); });
+      withStaticKey(keys, prefix + sizes[i], [&](const std::string& v) {
+        // A damaged value loses its own field, not the clip's metadata.
+        uint16_t value;
+        if (boost::conversion::try_lexical_convert(v, value))
+          storeHalf(rectangle + 36 + 2 * i, value);
+        else if (source.owner)
+          source.owner->reportMessage(4, "Frame line value " + prefix + sizes[i] + " is not a 16-bit number: " + v + "\n");
+      });
   }
 }
 

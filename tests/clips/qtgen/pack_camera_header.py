@@ -246,8 +246,9 @@ def main(source, output):
         for i, field in enumerate(("Left", "Top", "Width", "Height", "HorLength", "VerLength")):
             if prefix + field in txt:
                 m = re.fullmatch(r"([+-]?)(\d+)", txt[prefix + field])
-                value = int(m.group(2))
-                lines.u16(base + 36 + 2 * i, -value if m.group(1) == "-" else value)
+                if m and int(m.group(2)) <= 0xFFFF:
+                    value = int(m.group(2))
+                    lines.u16(base + 36 + 2 * i, -value if m.group(1) == "-" else value)
     header[2120:2120 + 392] = lines.b
 
     nr = Block(52)

@@ -1,4 +1,3 @@
-#include <boost/lexical_cast.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,9 +38,8 @@ const char* const kKeys[] = {
 }  // namespace
 
 // The input: a flags byte, the 268-byte dynamic record, then keys as (index
-// byte, length byte, value). The header always gets built or throws the
-// frame-line conversion's bad cast; the groups are always twelve, Time Code
-// first.
+// byte, length byte, value). The header always gets built and the groups are
+// always twelve, Time Code first.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 + DynamicMetadataRecord::kSize) return 0;
   const uint8_t flags = data[0];
@@ -67,11 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   source.dynamicMetadataVersion = flags >> 6;
   QtCameraHeader builder(source);
   KovaRawMeta::KovaFileHeaderV3 header;
-  try {
-    builder.buildCameraHeader(record, header);
-  } catch (const boost::bad_lexical_cast&) {
-    return 0;
-  }
+  builder.buildCameraHeader(record, header);
   std::vector<MetaDataGroup> groups;
   builder.buildHeaderGroups(record, header, 1, groups);
   if (groups.size() != 12 || groups.front().name != KovaRawMeta::kTimeCodeTitle) __builtin_trap();
