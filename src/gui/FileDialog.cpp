@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/Folders.h"
+#include "gui/Utf8.h"
 
 namespace Gui::FileDialog {
 
@@ -147,6 +148,22 @@ std::string initialFolder(const std::string& path) {
     if (isFolder(folder)) return folder;
   }
   return homeDirectory();
+}
+
+std::string displayName(const std::string& name) {
+  std::string shown;
+  size_t index = 0;
+  while (index < name.size()) {
+    unsigned int count = 1;
+    const int character = utf8Next(name.data() + index, name.size() - index, count);
+    if (character < 0x20 || character == 0x7F) {
+      shown += '?';
+    } else {
+      shown.append(name, index, count);
+    }
+    index += count;
+  }
+  return shown;
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {

@@ -61,6 +61,11 @@ std::string addButtonLabel(size_t selected, bool onlyOneIsFolder);
 // of an existing file, else the home folder.
 std::string initialFolder(const std::string& path);
 
+// A file name as the chooser shows it: bytes that are no UTF-8 character,
+// characters the fonts cannot draw and control bytes become '?'. The name
+// itself is never changed.
+std::string displayName(const std::string& name);
+
 // The folder joined with a name; '/' between them only when needed.
 std::string joinPath(const std::string& folder, const std::string& name);
 

@@ -111,6 +111,20 @@ TEST(FileDialogTest, PathsJoinAndClimbOnBytes) {
   EXPECT_EQ(FD::parentFolder("/"), "/");
 }
 
+TEST(FileDialogTest, NamesAreShownReadableAndNeverChanged) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain.cube", "plain.cube"},
+      {"Ünïcode ß", "Ünïcode ß"},
+      {"line\nfeed", "line?feed"},
+      {"bad\xff\xfe name", "bad?? name"},
+      {"cut\xc3", "cut?"},
+      {"overlong\xc0\xaf", "overlong??"},
+      {"emoji\xf0\x9f\x8e\xac", "emoji?"},
+      {"tab\tdel\x7f", "tab?del?"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(FD::displayName(name), shown);
+}
+
 TEST(FileDialogTest, AMissingInitialFolderOpensHome) {
   FolderTree tree;
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : ".";
