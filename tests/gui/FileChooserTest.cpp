@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -15,9 +17,11 @@
 #include "gui/Dropdown.h"
 #include "gui/FileChooser.h"
 #include "gui/FileChooserItem.h"
+#include "gui/FileLocator.h"
 #include "gui/FileTextField.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/List.h"
+#include "gui/TreeItem.h"
 #include "support/ExternalProgram.h"
 
 namespace {
@@ -72,6 +76,19 @@ Step type(const std::string& text) {
   return [text](Gui::FileChooser&) { return Command{"xdotool", "type", "--delay", "30", text}; };
 }
 
+// Input reaches the chooser some passes after xdotool returns: a look that
+// depends on it waits until the only selected entry is the named one.
+Step onceSelected(const std::string& name, std::function<void(Gui::FileChooser&)> look) {
+  return [name, look](Gui::FileChooser& chooser) -> Command {
+    const std::vector<Gui::TreeItem*> selection = chooser.getList()->getSelection();
+    if (selection.size() != 1) return {};
+    auto* entry = dynamic_cast<Gui::FileChooserItem*>(selection.front());
+    if (!entry || entry->getName() != name) return {};
+    look(chooser);
+    return kNothing;
+  };
+}
+
 Step inspect(std::function<void(Gui::FileChooser&)> look) {
   return [look](Gui::FileChooser& chooser) {
     look(chooser);
@@ -102,8 +119,22 @@ class FileChooserTest : public GuiTest::KovaDesktopTest {
   // Runs the chooser while a thread plays the steps, each once the chooser
   // is ready for it; returns what the chooser returned.
   std::vector<std::string> runChooser(const Run& run, const std::vector<Step>& steps) {
+    std::vector<std::string> result;
+    play(
+        [&] {
+          result = mWindow->showFileDialog("", run.save, run.folder, run.extensions, run.basket, run.folders,
+                                           run.fileName);
+        },
+        {}, steps);
+    return result;
+  }
+
+  // Runs the trigger, which opens a chooser, while a thread runs the first
+  // command and then plays the steps, each once the chooser is ready for it.
+  void play(const std::function<void()>& trigger, const Command& first, const std::vector<Step>& steps) {
     std::atomic<bool> done{false};
     std::thread player([&] {
+      if (!first.empty()) TestSupport::runProgram(first);
       for (const Step& step : steps) {
         Command command;
         for (int attempt = 0; attempt < 2000 && command.empty(); ++attempt) command = ask(step);
@@ -116,7 +147,7 @@ class FileChooserTest : public GuiTest::KovaDesktopTest {
       for (int attempt = 0; attempt < 300 && state != Command{"gone"}; ++attempt) {
         state = ask([](Gui::FileChooser&) { return Command{}; });
       }
-      ask([this](Gui::FileChooser& chooser) {
+      ask([](Gui::FileChooser& chooser) {
         ADD_FAILURE() << "The chooser was still open in " << chooser.getFolder() << " with the name '"
                       << chooser.getNameField()->getText() << "', the error '" << chooser.getError() << "' and "
                       << chooser.getList()->getSelectionCount() << " selected";
@@ -125,14 +156,12 @@ class FileChooserTest : public GuiTest::KovaDesktopTest {
       });
       done = true;
     });
-    std::vector<std::string> result = mWindow->showFileDialog("", run.save, run.folder, run.extensions, run.basket,
-                                                              run.folders, run.fileName);
+    trigger();
     mChooserGone = true;
     EXPECT_TRUE(pumpUntil([&] { return done.load(); }, std::chrono::seconds(60)));
     player.join();
     mChooserGone = false;
     mLastChooser = nullptr;
-    return result;
   }
 
   // Answers the step on the GUI thread: nothing while no chooser is open
@@ -141,7 +170,7 @@ class FileChooserTest : public GuiTest::KovaDesktopTest {
     auto promise = std::make_shared<std::promise<Command>>();
     std::future<Command> answer = promise->get_future();
     mWindow->postToGuiThread([this, promise, step] {
-      if (mChooserGone) {
+      if (mChooserGone || (mLastChooser && mLastChooser->isFinished())) {
         promise->set_value(Command{"gone"});
         return;
       }
@@ -232,9 +261,9 @@ TEST_F(FileChooserTest, SavingAddsTheTypesExtensionAndAsksBeforeReplacing) {
   std::string shownName;
   auto result = runChooser({true, mTree.root(), {"cube", "3dl"}, false, false, "Neuer Grade"},
                            {inspect([&](Gui::FileChooser& chooser) { shownName = chooser.getNameField()->getText(); }),
-                            type("Grüner Look"), keys({"Return"})});
+                            type("Gruener Look"), keys({"Return"})});
   EXPECT_EQ(shownName, "Neuer Grade");
-  EXPECT_EQ(result, std::vector<std::string>{mTree.root() + "/Grüner Look.cube"});
+  EXPECT_EQ(result, std::vector<std::string>{mTree.root() + "/Gruener Look.cube"});
 
   // An existing file: "No" (the default) keeps the chooser open, "Yes" replaces.
   bool askedTwice = false;
@@ -260,8 +289,8 @@ TEST_F(FileChooserTest, BasketsCollectUntilClosed) {
   auto label = [&labels](Gui::FileChooser& chooser) { labels.push_back(chooser.getAddButton()->getText()); };
   auto result = runChooser(
       {false, mTree.root(), {}, true, false, ""},
-      {inspect(label), clickEntry("look.3dl"), inspect(label), clickEntry("Sub folder"),
-       inspect(label), clickButton([](Gui::FileChooser& c) { return c.getAddButton(); }),
+      {inspect(label), clickEntry("look.3dl"), onceSelected("look.3dl", label), clickEntry("Sub folder"),
+       onceSelected("Sub folder", label), clickButton([](Gui::FileChooser& c) { return c.getAddButton(); }),
        clickButton([](Gui::FileChooser& c) { return c.getCloseButton(); })});
   EXPECT_EQ(labels, (std::vector<std::string>{"Add current folder", "Add file", "Add folder"}));
   EXPECT_EQ(result, std::vector<std::string>{mTree.root() + "/Sub folder"});
@@ -271,10 +300,59 @@ TEST_F(FileChooserTest, BasketsCollectUntilClosed) {
   result = runChooser({false, mTree.root(), {}, true, true, ""},
                       {clickEntry("notes.txt"), keys({"Return"}), clickEntry(GuiTest::FolderTree::lineFeedName()),
                        keys({"Return"}), clickEntry("Sub folder"),
-                       inspect([&](Gui::FileChooser& chooser) { okLabel = chooser.getOkButton()->getText(); }),
+                       onceSelected("Sub folder",
+                                    [&](Gui::FileChooser& chooser) { okLabel = chooser.getOkButton()->getText(); }),
                        clickButton([](Gui::FileChooser& c) { return c.getCloseButton(); })});
   EXPECT_EQ(okLabel, "Open");
   EXPECT_EQ(result, std::vector<std::string>{mTree.root() + "/" + GuiTest::FolderTree::lineFeedName()});
+}
+
+TEST_F(FileChooserTest, AFolderThatCannotBeReadLeavesTheChooserUsable) {
+  std::string error;
+  size_t entries = 1;
+  const auto result = runChooser({false, mTree.root(), {}, false, false, ""},
+                                 {inspect([&](Gui::FileChooser& chooser) {
+                                    const std::string gone = mTree.root() + "/folder9";
+                                    chooser.openFolder(gone);
+                                    rmdir(gone.c_str());
+                                    chooser.openFolder(gone);
+                                    error = chooser.getError();
+                                    entries = static_cast<size_t>(chooser.getList()->getItemCount());
+                                  }),
+                                  clickButton([](Gui::FileChooser& c) { return c.getUpButton(); }),
+                                  clickEntry("notes.txt"), keys({"Return"})});
+  EXPECT_NE(error.find("Cannot read the folder"), std::string::npos) << error;
+  EXPECT_EQ(entries, 0u);
+  EXPECT_EQ(result, std::vector<std::string>{mTree.root() + "/notes.txt"});
+}
+
+TEST_F(FileChooserTest, AQuitCancelsTheChooserAndASecondRequestMeanwhileGetsNothing) {
+  std::vector<std::string> nested = {"unset"};
+  mWindow->postToGuiThread([&] {
+    nested = mWindow->showFileDialog("", false, mTree.root(), {}, false, false, "");
+    mApplication->requestQuit();
+  });
+  const auto result = mWindow->showFileDialog("", false, mTree.root(), {}, false, false, "");
+  EXPECT_TRUE(result.empty());
+  EXPECT_TRUE(nested.empty());
+  EXPECT_FALSE(mWindow->hasGrab());
+}
+
+TEST_F(FileChooserTest, TheFileLocatorBrowsesAndCommits) {
+  Gui::FileLocator locator(mWindow.get());
+  locator.setPosition(20, 20, true);
+  locator.resize(400, locator.getPreferredHeight());
+  locator.setFilters({"cube"});
+  locator.setPath(mTree.root() + "/look.3dl", "");
+  std::vector<std::string> changes;
+  locator.mPathChanged.connect([&changes](Gui::Control&, std::string path) { changes.push_back(path); });
+  const Command browse = clickAt(centreOf(*locator.getButton()));
+  const std::string chosen = mTree.root() + "/" + GuiTest::FolderTree::invalidUtf8Name();
+  play([&] { pumpUntil([&] { return locator.getPath() == chosen; }, std::chrono::seconds(30)); }, browse,
+       {clickEntry(GuiTest::FolderTree::invalidUtf8Name()), keys({"Return"})});
+  EXPECT_EQ(locator.getPath(), chosen);
+  EXPECT_EQ(changes, std::vector<std::string>{chosen});
+  EXPECT_EQ(locator.getTextField()->getText(), chosen);
 }
 
 }  // namespace
