@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -166,13 +167,19 @@ TEST(FileDialogTest, ListingPutsFoldersFirstInNaturalOrderAndKeepsNamesAsBytes) 
   EXPECT_EQ(names(listing), (std::vector<std::string>{"folder9", "folder10", "Sub folder", "Ünïcode ß"}));
 }
 
-TEST(FileDialogTest, AnUnreadableOrVanishedFolderGivesAReason) {
+TEST(FileDialogTest, AVanishedFolderGivesAReasonAndNoEntries) {
   FolderTree tree;
   Gui::FolderListing listing;
+  ASSERT_EQ(listing.read(tree.root(), "", false), "");
   const std::string missing = listing.read(tree.root() + "/gone", "", false);
   EXPECT_NE(missing.find("Cannot read the folder"), std::string::npos);
   EXPECT_TRUE(listing.getEntries().empty());
+}
+
+TEST(FileDialogTest, AnUnreadableFolderGivesAReason) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  FolderTree tree;
+  Gui::FolderListing listing;
   ASSERT_EQ(chmod((tree.root() + "/Sub folder").c_str(), 0), 0);
   EXPECT_NE(listing.read(tree.root() + "/Sub folder", "", false), "");
   chmod((tree.root() + "/Sub folder").c_str(), 0755);
