@@ -389,6 +389,31 @@ WIDGET_PAINTERS.update({
 })
 
 
+def inside_triangle(px, py, a, b, c):
+    def side(p, q, r):
+        return (p[0] - r[0]) * (q[1] - r[1]) - (q[0] - r[0]) * (p[1] - r[1])
+    point = (px, py)
+    d1, d2, d3 = side(point, a, b), side(point, b, c), side(point, c, a)
+    return not ((d1 < 0 or d2 < 0 or d3 < 0) and (d1 > 0 or d2 > 0 or d3 > 0))
+
+
+def tree_arrow(corners):
+    """A light, smooth-edged triangle on a clear 22 x 20 cell: the expand
+    arrows of tree rows."""
+    def paint(width, height, x, y):
+        share = coverage(lambda px, py: inside_triangle(px, py, *corners), x, y)
+        return to_bytes((200, 200, 204, share))
+    return paint
+
+
+TREE_PAINTERS = {
+    "TreeIconArrowRight": tree_arrow(((8.5, 5.5), (8.5, 14.5), (14.5, 10.0))),
+    "TreeIconArrowDown": tree_arrow(((6.5, 7.5), (15.5, 7.5), (11.0, 13.5))),
+    "TreeIconArrowLeft": tree_arrow(((13.5, 5.5), (13.5, 14.5), (7.5, 10.0))),
+    "TreeIconArrowUp": tree_arrow(((6.5, 12.5), (15.5, 12.5), (11.0, 6.5))),
+}
+WIDGET_PAINTERS.update(TREE_PAINTERS)
+
 def rows(name, width, height, kind):
     painter = PAINTERS.get(name) or WIDGET_PAINTERS.get(name)
     result = []

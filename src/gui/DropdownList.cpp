@@ -41,6 +41,7 @@ DropdownList::DropdownList(Object* parent, Dropdown* dropdown, int layer)
       mOwnerControl(dropdown),
       mFrameImage(getWindow()->getDropdownListImage()) {
   mName = "Dropdown List";
+  setDragEnabled(false);
 }
 
 DropdownList::DropdownList(Object* parent, Control* ownerControl, int layer)
@@ -49,15 +50,15 @@ DropdownList::DropdownList(Object* parent, Control* ownerControl, int layer)
       mOwnerControl(ownerControl),
       mFrameImage(getWindow()->getDropdownListImage()) {
   mName = "Dropdown List";
+  setDragEnabled(false);
   getWindow()->removeOverlay(this);
 }
 
 DropdownList::~DropdownList() = default;
 
 void DropdownList::addListItem(TreeItem* item) {
-  // Entries are chosen, never renamed or dragged away.
+  // Entries are chosen, never renamed.
   item->setEditable(false);
-  item->setDraggable(false);
   List::addListItem(item);
 }
 

@@ -83,6 +83,7 @@ FileChooser::FileChooser(Window* window, const Request& request)
   mNameLabel->setText(mSettings.pickFolders ? "Folder:" : "File name:");
   mNameLabel->adjustSize();
   mList->setMultiSelection(mSettings.multiSelection);
+  mList->setDragEnabled(false);
   if (mSettings.addButton) mAddButton = makeButton(this, FileDialog::addButtonLabel(0, false));
   if (mSettings.closeButton) mCloseButton = makeButton(this, "Close");
   for (const FileDialog::FilterRow& row : request.rows) mTypes->addItem(row.name);

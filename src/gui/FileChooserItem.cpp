@@ -9,7 +9,6 @@ FileChooserItem::FileChooserItem(Tree* tree, const std::string& name, bool folde
   // Folders end in '/' so that they read as folders.
   setText(FileDialog::displayName(name) + (folder ? "/" : ""));
   setEditable(false);
-  setDraggable(false);
 }
 
 FileChooserItem::~FileChooserItem() = default;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <boost/bind/bind.hpp>
+
 #include "base/ErrorValue.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
@@ -244,7 +246,6 @@ void Tree::removeItem(TreeItem* item) {
   }
   item->cancelEdit();
   forgetItemsUnder(item);
-  mEditedItem = mEditedItem == item ? nullptr : mEditedItem;
   mPreviewTarget = nullptr;
   lock.unlock();
   // Deleted without the lock, so that an item's destructor may wait for a
@@ -328,8 +329,9 @@ void Tree::clearSelection() {
 
 void Tree::forgetItemsUnder(const TreeItem* item) {
   Lock lock(mMutex);
-  for (TreeItem** pointer :
-       {&mTopItem, &mHoveredItem, &mPressedItem, &mDraggedItem, &mDropParent, &mDropBefore, &mDragOverItem}) {
+  // The item another tree drags over this one is that tree's to forget:
+  // isDragOverLive checks it before every use.
+  for (TreeItem** pointer : {&mTopItem, &mHoveredItem, &mPressedItem, &mDraggedItem, &mDropParent, &mDropBefore}) {
     forgetIfWithin(*pointer, item);
   }
 }
@@ -494,15 +496,17 @@ void Tree::drawStripes(TreeItem* start, int firstY, int bottom) const {
 void Tree::drawRows(TreeItem* start, int x, int y, int width, int bottom) {
   Lock lock(mMutex);
   sefra::scoped_attrib colour(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  // Text and images are blended over the stripes.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (mDragOverSource && mDragOverSource->mPreviewTarget == this) {
     mDragOverSource->setDropPreview(nullptr, Xy<int>(-1, -1), Xy<int>(0, 0));
   }
   DropSearch drop;
-  if (mDragOverItem && mDragOverSource) {
+  if (isDragOverLive()) {
     const int pointerX = mDragOverPosition.x - getX(true);
     const int pointerY = mDragOverPosition.y - getY(true);
     if (pointerX >= x && pointerX <= width && pointerY >= y && pointerY <= bottom) {
-      glEnable(GL_BLEND);
       glColor4f(1.0f, 1.0f, 1.0f, kDropAlpha);
       drop = findDropPosition(start, y, bottom, pointerY);
     }
@@ -850,12 +854,20 @@ void Tree::moveSelection(TreeItem* last, TreeItem* target, bool shift) {
 
 // --- drag target ---
 
+// Bound to the target as a trackable object, so that a target destroyed
+// first is disconnected.
 std::pair<boost::signals2::connection, boost::signals2::connection> Tree::connectDropTarget(Tree* target) {
-  boost::signals2::connection moved =
-      mDragMoved.connect([target](int x, int y, Tree* source, TreeItem* item) { target->dragOver(x, y, source, item); });
-  boost::signals2::connection released = mDragReleased.connect(
-      [target](int x, int y, Tree* source, std::vector<TreeItem*> items) { target->dropItems(x, y, source, items); });
-  return {moved, released};
+  using namespace boost::placeholders;
+  return {mDragMoved.connect(boost::bind(&Tree::dragOver, target, _1, _2, _3, _4)),
+          mDragReleased.connect(boost::bind(&Tree::dropItems, target, _1, _2, _3, _4))};
+}
+
+// The other tree may have lost its dragged item since it reported it (a
+// scanner deleted it); then there is nothing to preview.
+bool Tree::isDragOverLive() const {
+  if (!mDragOverItem || !mDragOverSource) return false;
+  Lock sourceLock(mDragOverSource->mMutex);
+  return mDragOverSource->mDraggedItem == mDragOverItem;
 }
 
 void Tree::dragOver(int x, int y, Tree* source, TreeItem* item) {

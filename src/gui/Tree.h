@@ -62,6 +62,9 @@ class Tree : public Control {
   void removeItem(TreeItem* item);
   void moveItem(TreeItem* item, TreeItem* newParent, int index);
 
+  // Whether rows may be dragged out of the tree.
+  void setDragEnabled(bool enabled) { mDragEnabled = enabled; }
+  bool isDragEnabled() const { return mDragEnabled; }
   void setMultiSelection(bool multiSelection) { mMultiSelection = multiSelection; }
   bool isMultiSelection() const { return mMultiSelection; }
   int getSelectionCount() const;
@@ -158,6 +161,7 @@ class Tree : public Control {
   void resetPointerState();
   void endDrag();
   bool isInsideRows(int x, int y) const;
+  bool isDragOverLive() const;
   bool childTookPress(MouseEvent& event, size_t participantsBefore) const;
   int contentBottom() const;
 

@@ -205,7 +205,7 @@ TEST(ListTest, RowsAreIndicesAndDropdownEntriesAreNeverRenamed) {
   Gui::DropdownList popup(&window, &list, -1);
   popup.addItem("x");
   EXPECT_FALSE(popup.getItem(0)->isEditable());
-  EXPECT_FALSE(popup.getItem(0)->isDraggable());
+  EXPECT_FALSE(popup.isDragEnabled());
   popup.resize(100, 60);
   window.pushGrab(&popup, Gui::kGrabAll);
   Gui::MouseEvent outside(500, 500, Gui::kButtonLeft, 0);

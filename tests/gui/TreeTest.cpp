@@ -226,6 +226,14 @@ TEST_F(TreeTest, DragStartsAtSixPixelsFromThePressOnDraggableRows) {
   }
   EXPECT_EQ(released.size(), 2u);
   EXPECT_EQ(released[0], std::vector<TreeItem*>{rows[1]});
+  // A tree without dragging never starts one.
+  tree.setDragEnabled(false);
+  press(60, 30);
+  move(60, 30);
+  move(70, 30);
+  EXPECT_EQ(tree.getDraggedItem(), nullptr);
+  release(70, 30);
+  tree.setDragEnabled(true);
 
   // A selected row drags the whole selection; moves are reported.
   rows[1]->setDraggable(true);
