@@ -170,12 +170,17 @@ class FileChooserTest : public GuiTest::KovaDesktopTest {
     auto promise = std::make_shared<std::promise<Command>>();
     std::future<Command> answer = promise->get_future();
     mWindow->postToGuiThread([this, promise, step] {
-      if (mChooserGone || (mLastChooser && mLastChooser->isFinished())) {
+      if (mChooserGone) {
         promise->set_value(Command{"gone"});
         return;
       }
       // A box above the chooser (the overwrite question) may hold the grab.
-      if (auto* chooser = dynamic_cast<Gui::FileChooser*>(mWindow->getTopGrab())) mLastChooser = chooser;
+      auto* chooser = dynamic_cast<Gui::FileChooser*>(mWindow->getTopGrab());
+      if (chooser && chooser != mLastChooser) {
+        mLastChooser = chooser;
+        // The chooser is destroyed soon after it closes: no step may reach it then.
+        chooser->mClosed.connect([this] { mChooserGone = true; });
+      }
       promise->set_value(mLastChooser ? step(*mLastChooser) : Command{});
     });
     return answer.get();
