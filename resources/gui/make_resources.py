@@ -331,6 +331,63 @@ WIDGET_PAINTERS = {
 }
 
 
+def dropdown_pixel(width, height, x, y):
+    """Two frames stacked: the closed box above, the open one (a lighter
+    well with an accent edge) below."""
+    frame = height // 2
+    if y < frame:
+        return framed_box(x, y, (0, 0, width, frame), 3.0, (30, 26), 70)
+    return framed_box(x, y - frame, (0, 0, width, frame), 3.0, (38, 34), (0, 110, 176))
+
+
+def triangle(px, py, pointing_down):
+    """A 9 x 5 arrow head centred in a 15 x 12 frame."""
+    depth = (py - 3.5) if pointing_down else (8.5 - py)
+    return 0 <= depth <= 5 and abs(px - 7.5) <= 4.5 - 0.9 * depth
+
+
+def dropdown_arrow_pixel(width, height, x, y):
+    """Two frames side by side: the closed arrow pointing down, the open one up."""
+    frame = width // 2
+    down = x < frame
+    share = coverage(lambda px, py: triangle(px, py, down), x % frame, y)
+    return to_bytes((200, 204, 210, share))
+
+
+def dropdown_list_pixel(width, height, x, y):
+    """A two-pixel frame, light outside and dark inside, around a transparent
+    centre: the list's own rows show through."""
+    ring = min(x, y, width - 1 - x, height - 1 - y)
+    if ring == 0:
+        return (96, 100, 106, 255)
+    if ring == 1:
+        return (16, 16, 18, 255)
+    return (0, 0, 0, 0)
+
+
+def tree_progress_pixel(width, height, x, y):
+    """The bar: columns 0 to 4 the filled accent part, from 5 on the dark
+    track whose last 8 columns hold the cancel cross."""
+    edge = y in (0, height - 1)
+    if x < 5:
+        return (0, 96, 160, 255) if edge else (0, 151, 242, 255)
+    if edge or x == width - 1:
+        return (70, 72, 76, 255)
+    if x >= width - 8:
+        cx, cy = width - 4.5, height / 2.0
+        cross = coverage(lambda px, py: abs(abs(px - cx) - abs(py - cy)) <= 0.6 and abs(px - cx) <= 2.2, x, y)
+        colour = over((220, 224, 228, cross), (34, 34, 38, 1.0))
+        return to_bytes(colour)
+    return (26, 26, 30, 255)
+
+
+WIDGET_PAINTERS.update({
+    "DropdownImage": dropdown_pixel,
+    "DropdownArrowImage": dropdown_arrow_pixel,
+    "DropdownListImage": dropdown_list_pixel,
+    "TreeProgressImage": tree_progress_pixel,
+})
+
 
 def inside_triangle(px, py, a, b, c):
     def side(p, q, r):

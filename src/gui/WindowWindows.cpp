@@ -10,6 +10,7 @@
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/WindowsFileDialog.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
 #include "gui/WindowsKeyMapper.h"
@@ -170,12 +171,29 @@ Xy<int> WindowWindows::getPosition() const {
 
 Modifiers WindowWindows::getKeyboardModifiers() const { return Platform::currentModifiers(true); }
 
-std::vector<std::string> WindowWindows::showFileDialog(const std::string&, bool, const std::string&,
-                                                       const std::vector<std::string>&, bool, bool,
-                                                       const std::string&) {
-  // The toolkit's own file chooser answers here once it exists; until then
-  // every request ends as cancelled.
-  return {};
+std::vector<std::string> WindowWindows::showFileDialog(const std::string& title, bool save,
+                                                       const std::string& initialPath,
+                                                       const std::vector<std::string>& extensions, bool basket,
+                                                       bool folders, const std::string& fileName) {
+  // One chooser at a time: a request made while one is open (from a posted
+  // function, say) is answered as cancelled.
+  if (mFileDialogOpen) return {};
+  mFileDialogOpen = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{mFileDialogOpen};
+  FileDialog::WindowsFileDialog request(this, title, initialPath, extensions, fileName);
+  auto* application = dynamic_cast<ApplicationWindows*>(getApplication());
+  // The loop goes on while the chooser is open; a quit request cancels it.
+  request.setPassRunner([application] {
+    if (!application || application->isQuitRequested()) return false;
+    application->runPasses(1);
+    return !application->isQuitRequested();
+  });
+  if (save) return request.saveFile();
+  if (!basket) return folders ? request.pickFolder() : request.openFile();
+  return folders ? request.openBasketFiles() : request.openBasketPicker();
 }
 
 void WindowWindows::hideCursor() { Platform::showCursor(false); }

@@ -75,6 +75,7 @@ class WindowWindows : public Window {
   std::string mPendingTitle;
   bool mClosing = false;
   bool mMaximized = false;
+  bool mFileDialogOpen = false;
   bool mCapture = false;
   bool mIgnoreNextMove = false;
   Xy<int> mIgnoredMovePosition{0, 0};

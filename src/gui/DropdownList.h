@@ -1,0 +1,44 @@
+#pragma once
+
+#include "gui/List.h"
+
+namespace Gui {
+
+class Control;
+class Dropdown;
+class Png;
+
+// The popup list of a drop-down selector or of another control that shows
+// a list below itself: a framed list that highlights the row under the
+// pointer, moves the highlight with the arrow keys and closes on a click
+// outside, Return or Escape. With a drop-down owner it draws on top of the
+// window; without one it is an ordinary child.
+class DropdownList : public List {
+ public:
+  DropdownList(Object* parent, Dropdown* dropdown, int layer);
+  DropdownList(Object* parent, Control* ownerControl, int layer);
+  ~DropdownList() override;
+
+  void setSize(int width, int height) override;
+  void mouseMoveEvent(MouseEvent& event) override;
+  void mousePressEvent(MouseEvent& event) override;
+  void keyPressEvent(KeyEvent& event) override;
+  void drawChildrenEvent() override;
+  void drawOverlayEvent() override;
+  void clear() override;
+  void addListItem(TreeItem* item) override;
+
+  int getCurrentIndex() const { return mCurrentIndex; }
+  Control* getOwnerControl() const { return mOwnerControl; }
+
+ private:
+  void moveHighlight(int index);
+  void closeFromOutside();
+
+  Dropdown* mDropdown;
+  Control* mOwnerControl;
+  Png* mFrameImage;
+  int mCurrentIndex = -1;
+};
+
+}  // namespace Gui
