@@ -10,6 +10,7 @@
 #include <boost/bind/bind.hpp>
 
 #include "base/ErrorValue.h"
+#include "gui/FileLocator.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
 #include "gui/PackedColor.h"
@@ -867,6 +868,12 @@ std::pair<boost::signals2::connection, boost::signals2::connection> Tree::connec
   using namespace boost::placeholders;
   return {mDragMoved.connect(boost::bind(&Tree::dragOver, target, _1, _2, _3, _4)),
           mDragReleased.connect(boost::bind(&Tree::dropItems, target, _1, _2, _3, _4))};
+}
+
+std::pair<boost::signals2::connection, boost::signals2::connection> Tree::connectDropTarget(FileLocator* target) {
+  using namespace boost::placeholders;
+  return {mDragMoved.connect(boost::bind(&FileLocator::dragOver, target, _1, _2, _3, _4)),
+          mDragReleased.connect(boost::bind(&FileLocator::dropItems, target, _1, _2, _3, _4))};
 }
 
 // The other tree may have lost its dragged item since it reported it (a

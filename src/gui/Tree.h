@@ -16,6 +16,7 @@
 
 namespace Gui {
 
+class FileLocator;
 class Font;
 class Scrollbar;
 class TimerInterface;
@@ -101,6 +102,7 @@ class Tree : public Control {
 
   // Lets target receive this tree's drags; the connections are returned.
   std::pair<boost::signals2::connection, boost::signals2::connection> connectDropTarget(Tree* target);
+  std::pair<boost::signals2::connection, boost::signals2::connection> connectDropTarget(FileLocator* target);
   // Drop-target slots: a drag of source's item moved to or was released at
   // the window position (x, y).
   void dragOver(int x, int y, Tree* source, TreeItem* item);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "gui/FileLocator.h"
 #include "gui/FileTextField.h"
 #include "gui/KeyEvent.h"
+#include "gui/Tree.h"
 
 namespace {
 
@@ -178,6 +180,29 @@ TEST(FileLocatorTest, LayoutDropsAndEnabling) {
   EXPECT_FALSE(button->isEnabled());
   f.locator.setHighlighted(true);
   EXPECT_EQ(f.locator.getTextField()->getTextColor(), 0x0097F2FFu);
+}
+
+// A tree's drags reach a locator connected as its drop target, and stop
+// reaching it once the locator is gone.
+TEST(FileLocatorTest, ATreeDropsOntoAConnectedLocatorUntilItIsDeleted) {
+  AnsweringWindow window;
+  Gui::Tree tree(&window, -1);
+  auto locator = std::make_unique<Gui::FileLocator>(&window);
+  locator->setPosition(100, 50, true);
+  locator->resize(200, 24);
+  std::vector<Gui::Tree*> sources;
+  locator->mItemsDropped.connect(
+      [&sources](Gui::Control&, Gui::Tree* source, std::vector<Gui::TreeItem*>) { sources.push_back(source); });
+  tree.connectDropTarget(locator.get());
+
+  tree.mDragMoved(150, 60, &tree, nullptr);
+  tree.mDragReleased(150, 60, &tree, {});
+  tree.mDragReleased(20, 20, &tree, {});
+  EXPECT_EQ(sources, std::vector<Gui::Tree*>{&tree});
+
+  locator.reset();
+  EXPECT_TRUE(tree.mDragReleased.empty());
+  tree.mDragReleased(150, 60, &tree, {});
 }
 
 }  // namespace
