@@ -12,6 +12,7 @@
 #include "gui/WindowWindows.h"
 
 #include "support/gui/WithoutResources.h"
+#include "BenchHome.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ class Ground : public Gui::Object {
 
 struct Desktop {
   Desktop() {
+    useBenchHome();
     application = std::make_unique<Gui::ApplicationWindows>("LumoraBench", nullptr);
     window = std::make_unique<PanelWindow>(application.get());
     window->mResources.load(window.get());

@@ -11,6 +11,7 @@
 #include "gui/FontKerning.h"
 #include "gui/KovaResource.h"
 #include "gui/Object.h"
+#include "BenchHome.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ bool haveDisplay(benchmark::State& state) {
 // Decoding every image and rendering every glyph into textures and lists.
 void BM_LoadAllResources(benchmark::State& state) {
   if (!haveDisplay(state)) return;
+  useBenchHome();
   Gui::ApplicationWindows application("LumoraBench", nullptr);
   Gui::Object root(&application);
   Gui::KovaResource resources;

@@ -16,6 +16,7 @@
 #include "gui/WindowWindows.h"
 
 #include "support/gui/WithoutResources.h"
+#include "BenchHome.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ class Tile : public Gui::Object {
 
 struct Desktop {
   Desktop() {
+    useBenchHome();
     application = std::make_unique<Gui::ApplicationWindows>("LumoraBench", nullptr);
     window = std::make_unique<BenchWindow>(application.get());
     window->resize(1632, 918);
