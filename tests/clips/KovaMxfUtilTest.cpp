@@ -182,3 +182,32 @@ TEST(KovaMxfUtil, OutputNamesAreNeverCut) {
   EXPECT_EQ(util.extractAudio(clip.folder.file("take")), 0);
   EXPECT_EQ(clip.folder.entries(), (std::set<std::string>{"clip.mxf", "take.00.wav"}));
 }
+
+TEST(KovaMxfUtil, WavFilesAsOtherReadersSeeThem) {
+  ClipFile clip(R"({"frames": 5, "rate": [25, 1], "channels": 2, "bits": 24})");
+  Owner owner;
+  KovaMxfUtil util(clip.path, &owner);
+  ASSERT_EQ(util.extractAudio(clip.folder.file("take")), 0);
+  for (uint32_t channel : {0u, 1u}) {
+    SCOPED_TRACE("channel " + std::to_string(channel));
+    const std::string wav = clip.folder.file("take.0" + std::to_string(channel) + ".wav");
+    const std::string count = std::to_string(channelBytes(clip, channel).size() / 3);
+    std::string sox;
+    ASSERT_EQ(TestSupport::runProgram({"soxi", "-c", wav}, &sox), 0);
+    ASSERT_EQ(TestSupport::runProgram({"soxi", "-r", wav}, &sox), 0);
+    ASSERT_EQ(TestSupport::runProgram({"soxi", "-b", wav}, &sox), 0);
+    ASSERT_EQ(TestSupport::runProgram({"soxi", "-s", wav}, &sox), 0);
+    EXPECT_EQ(sox, "1\n48000\n24\n" + count + "\n");
+    std::string info;
+    ASSERT_EQ(TestSupport::runProgram(
+                  {"mediainfo", "--Inform=Audio;%Channel(s)% %SamplingRate% %BitDepth% %SamplingCount%", wav}, &info),
+              0);
+    EXPECT_EQ(info, "1 48000 24 " + count + "\n");
+    std::string decoded;
+    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "quiet", "-i", clip.path, "-map", "0:a:" + std::to_string(channel),
+                                       "-f", "s24le", "-"},
+                                      &decoded),
+              0);
+    EXPECT_TRUE(TestSupport::readFile(wav).substr(44) == decoded);
+  }
+}
