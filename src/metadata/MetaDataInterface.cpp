@@ -14,3 +14,7 @@ void MetaDataInterface::setColorSpaceName(const std::string&) {}
 void MetaDataInterface::reportMessage(int, const std::string&) {}
 
 void MetaDataInterface::reportProgress(int32_t) {}
+
+bool MetaDataInterface::getHexOutput() const { return false; }
+
+int MetaDataInterface::getAudioChannelMask() const { return -1; }

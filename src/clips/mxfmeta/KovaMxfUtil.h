@@ -1,0 +1,51 @@
+#pragma once
+// What the metadata extractor reads of one MXF clip without the player's
+// container: frame count, per-frame camera headers, picture bytes and the
+// sound channels as mono WAV files. The clip is read through its own
+// read-only descriptor.
+#include <cstdint>
+#include <string>
+
+#include "clips/mxf/kovamxf.h"
+
+class MetaDataInterface;
+
+class KovaMxfUtil {
+ public:
+  // Throws std::invalid_argument when the file cannot be opened or is not a
+  // finished MXF clip the library reads.
+  KovaMxfUtil(const std::string& path, MetaDataInterface* extractor);
+  virtual ~KovaMxfUtil();
+  KovaMxfUtil(const KovaMxfUtil&) = delete;
+  KovaMxfUtil& operator=(const KovaMxfUtil&) = delete;
+
+  // Frame count; 0 when the library cannot tell.
+  uint64_t getDuration();
+  // The frame's 4096-byte camera header with its per-frame values.
+  int32_t readFrameHeader(uint64_t frame, uint8_t* header);
+  // The frame's picture bytes in a new buffer (the caller deletes it with
+  // delete[]); offset and size are the frame's place in the file.
+  int32_t readFrameData(uint64_t frame, uint8_t** buffer, uint64_t* offset, uint64_t* size);
+  // One mono WAV file per selected sound channel, "<base>.NN.wav".
+  int32_t extractAudio(const std::string& basePath);
+  int32_t loadTrackMetadata();
+  void setUseDynamicMetadata(bool on) { useDynamicMetadata = on; }
+  void setExtendedMetadata(bool on) { extendedMetadata = on; }
+
+  const std::string& getPath() const { return path; }
+
+ private:
+  static int64_t readCallback(kovamxf_media_buffer_t* buffer, uint64_t offset, const kovamxf_position_t* position,
+                              uint64_t size, void* user);
+  void report(int level, const std::string& text);
+  int32_t writeChannel(const std::string& basePath, uint32_t channel, uint64_t lastFrame);
+
+  kovamxf_file_t* handle = nullptr;
+  int32_t videoType = 0;
+  int32_t audioType = 0;
+  int fd = -1;
+  std::string path;
+  MetaDataInterface* extractor;
+  bool useDynamicMetadata = true;
+  bool extendedMetadata = false;
+};

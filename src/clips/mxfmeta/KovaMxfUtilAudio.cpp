@@ -1,0 +1,134 @@
+// Sound export: one mono WAV file per selected channel, the samples copied
+// unchanged out of the clip's content packages.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "clips/mxfmeta/KovaMxfUtil.h"
+#include "clips/mxfmeta/KovaMxfWavHeader.h"
+#include "metadata/MetaDataInterface.h"
+
+namespace {
+
+constexpr uint64_t kCopyBufferSize = 1048576;
+constexpr size_t kMaxFileName = 255;
+
+struct FreeDeleter {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+
+// Writes all of size bytes at the output's position.
+int writeAll(int output, const uint8_t* data, uint64_t size, const char* failed, const char* failed2) {
+  while (size > 0) {
+    const ssize_t wrote = ::write(output, data, size);
+    if (wrote < 0) {
+      std::fprintf(stderr, "%s (%d/%s)\n", failed, errno, std::strerror(errno));
+      return -1;
+    }
+    if (wrote == 0) {
+      if (errno == EINTR) continue;
+      std::fprintf(stderr, "%s (%d/%s)\n", failed2, errno, std::strerror(errno));
+      return -1;
+    }
+    data += wrote;
+    size -= uint64_t(wrote);
+  }
+  return 0;
+}
+
+int writeHeader(int output, const uint8_t* header, uint32_t size) {
+  return writeAll(output, header, size, "header write failed", "header write failed");
+}
+
+// Copies count bytes from the input's position to the output's.
+int copyRange(std::vector<uint8_t>& buffer, int input, int output, uint64_t count) {
+  while (count > 0) {
+    errno = 0;
+    const ssize_t got = ::read(input, buffer.data(), std::min<uint64_t>(buffer.size(), count));
+    if (got < 0) {
+      std::fprintf(stderr, "read failed (%d/%s)\n", errno, std::strerror(errno));
+      return -1;
+    }
+    if (got == 0) {
+      if (errno == EINTR) continue;
+      std::fprintf(stderr, "read failed 2 (%d/%s)\n", errno, std::strerror(errno));
+      return -1;
+    }
+    if (writeAll(output, buffer.data(), uint64_t(got), "write failed", "write failed 2") != 0) return -1;
+    count -= uint64_t(got);
+  }
+  return 0;
+}
+
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel, uint64_t lastFrame) {
+  char name[kMaxFileName + 2];
+  const int length = std::snprintf(name, sizeof name, "%s.%02lu.wav", basePath.c_str(), static_cast<unsigned long>(channel));
+  // A cut name would write somewhere the user did not ask for.
+  if (length < 0 || size_t(length) > kMaxFileName) {
+    std::fprintf(stderr, "wav file name too long for %s\n", basePath.c_str());
+    return -1;
+  }
+  Descriptor output{::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (output.fd < 0) {
+    std::fprintf(stderr, "could not open .wav file %s for writing (%d/%s)\n", name, errno, std::strerror(errno));
+    return -1;
+  }
+  uint8_t* raw = nullptr;
+  uint32_t headerSize = 0;
+  const int32_t built = kovamxf_audio_build_wav_header(&raw, &headerSize, handle);
+  std::unique_ptr<uint8_t, FreeDeleter> header(raw);
+  if (built < 0 || writeHeader(output.fd, header.get(), headerSize) != 0) return -1;
+  std::vector<uint8_t> buffer(kCopyBufferSize);
+  uint64_t total = 0;
+  for (uint64_t frame = 0; frame <= lastFrame; ++frame) {
+    uint64_t offset = 0, size = 0;
+    if (kovamxf_get_audio_frame_span(handle, frame, channel, &offset, &size) != 0) return -1;
+    if (::lseek(fd, off_t(offset), SEEK_SET) < 0 || copyRange(buffer, fd, output.fd, size) != 0) return -1;
+    total += size;
+  }
+  const uint32_t blockAlign = uint32_t(header.get()[32]) | uint32_t(header.get()[33]) << 8;
+  if (kovamxf_audio_update_wav_sample_count(header.get(), headerSize, total / blockAlign) < 0) return -1;
+  if (::lseek(output.fd, 0, SEEK_SET) < 0 || writeHeader(output.fd, header.get(), headerSize) != 0) return -1;
+  return 0;
+}
+
+int32_t KovaMxfUtil::extractAudio(const std::string& basePath) {
+  uint32_t channels = 0;
+  const int32_t code = kovamxf_get_number_of_audio_channels(handle, &channels);
+  if (code < 0 || channels == 0) {
+    report(1, "No audio data in " + path);
+    return code < 0 ? code : 0;
+  }
+  const uint32_t mask = extractor ? uint32_t(extractor->getAudioChannelMask()) : 0xffffffffu;
+  // Channels from 32 on have no bit in the mask and are never selected.
+  const uint32_t usable = channels >= 32 ? 0xffffffffu : (1u << channels) - 1;
+  if ((mask & usable) == 0) {
+    report(1, "Audio Channels to be extracted are not available in file: " + path);
+    return KOVAMXF_ERR_NOT_AVAILABLE;
+  }
+  const uint64_t duration = getDuration();
+  int32_t result = 0;
+  for (uint32_t channel = 0; channel < channels && channel < 32; ++channel) {
+    if (!(mask & (1u << channel))) continue;
+    report(1, "Writing audio channel: " + std::to_string(channel + 1));
+    result = duration == 0 ? -1 : writeChannel(basePath, channel, duration - 1);
+    if (result != 0) report(4, "Failed to write audio channel " + std::to_string(channel + 1));
+  }
+  return result;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A clip's camera metadata read out of an MXF file by byte-pattern search,
+// without parsing its structure: the static XML block of clip-wide keys, the
+// dynamic metadata layout version they select, and an estimate of the frame
+// count. Every operation opens the file anew and closes it again.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "metadata/HeaderConstants.h"
+
+class MetaDataInterface;
+
+class MxfUtil {
+ public:
+  MxfUtil(const std::string& path, MetaDataInterface* owner);
+  virtual ~MxfUtil();
+
+  // The static XML text, or an empty text when the clip has none.
+  std::string findStaticMetadata();
+  // Adds the XML's keys to the static key map, applies the version rule and
+  // returns the number of keys in the map.
+  uint32_t readStaticKeys(const std::string& xml);
+  // "SUP" or "SUP62" selects a set of lens-limit key names.
+  void setLensKeyNames(const std::string& set);
+  uint32_t estimateFrameCount();
+  void setUseDynamicMetadata(bool on) { useDynamicMetadata = on; }
+  void setExtendedMetadata(bool on) { extendedMetadata = on; }
+
+  const std::map<std::string, std::string>& staticKeys() const { return keys; }
+  int32_t metadataVersion() const { return version; }
+  const std::array<std::string, KovaRawMeta::kLensEncoderKeyCount>& lensKeyNames() const { return lensKeys; }
+
+ private:
+  void applyVersionRule(std::string& messages);
+
+  std::map<std::string, std::string> keys;
+  int32_t version = 2;
+  std::string path;
+  MetaDataInterface* owner;
+  std::array<std::string, KovaRawMeta::kLensEncoderKeyCount> lensKeys;
+  bool useDynamicMetadata = false;
+  bool extendedMetadata = false;
+};
