@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClipFixture.h"
@@ -192,4 +194,25 @@ TEST(MxfContainer, AFileCutAfterTheOpenGivesAnErrorNotStaleBytes) {
   EXPECT_NE(thrownMessage([&] { container.readFrameData(5, picture.data(), int64_t(last.size)); })
                 .find("ends inside a frame"),
             std::string::npos);
+}
+
+TEST(MxfContainer, ThreadsReadingFramesAtOnceEachGetTheirOwnBytes) {
+  ClipFile clip(kClip);
+  MxfContainer container(clip.path, nullptr);
+  auto reader = [&](uint64_t first, int& wrong) {
+    for (int round = 0; round < 50; ++round) {
+      uint64_t k = (first + uint64_t(round)) % 6;
+      const Span& span = clip.manifest.pictures[k];
+      std::vector<uint8_t> picture(span.size);
+      container.readFrameData(k, picture.data(), int64_t(span.size));
+      uint32_t one = 0, height = 0, width = 0;
+      container.getDimensions(one, height, width);
+      if (std::string(picture.begin(), picture.end()) != clip.bytes.substr(span.offset, span.size)) ++wrong;
+    }
+  };
+  int wrong[2] = {0, 0};
+  std::thread a(reader, 0, std::ref(wrong[0])), b(reader, 3, std::ref(wrong[1]));
+  a.join();
+  b.join();
+  EXPECT_EQ(wrong[0] + wrong[1], 0);
 }

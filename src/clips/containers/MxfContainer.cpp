@@ -77,7 +77,10 @@ int64_t MxfContainer::readCallback(kovamxf_media_buffer_t* buffer, uint64_t offs
   }
 }
 
+// The library may read the file on any query, so every call into it holds the
+// frame mutex: the accessor has one file position.
 uint64_t MxfContainer::getDuration() {
+  std::lock_guard<std::mutex> lock(frameMutex);
   uint64_t duration = 0;
   if (kovamxf_get_duration(handle.get(), &duration) != 0)
     throw ErrorValue("Error obtaining mxf duration for %s.", path.c_str());
@@ -93,6 +96,7 @@ uint64_t MxfContainer::getFrameSize(uint64_t frame) {
 
 void MxfContainer::getDimensions(uint32_t& first, uint32_t& height, uint32_t& width) {
   first = 1;
+  std::lock_guard<std::mutex> lock(frameMutex);
   uint8_t header[kHeaderSize];
   if (kovamxf_get_clip_kova_4k_header(handle.get(), header) == 0) {
     height = word(header, kImageHeightAt);
