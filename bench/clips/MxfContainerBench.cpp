@@ -18,8 +18,14 @@ namespace {
 
 // A clip of 4K ProRes-sized frames (about 1.2 MB each) with a 33-point look,
 // written once per run by the test tree's generator.
+// The clip of this run, removed at exit.
+struct BenchClip {
+  std::string path;
+  ~BenchClip() { unlink(path.c_str()); }
+};
+
 const std::string& clipOf4KFrames() {
-  static const std::string clip = [] {
+  static const BenchClip clip{[] {
     std::string folder = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
     std::string stem = folder + "/lumora-bench-container-" + std::to_string(getpid());
     std::ofstream(stem + ".json") << R"({"picture_size": 1200000, "frames": 24, "channels": 0,
@@ -37,8 +43,8 @@ const std::string& clipOf4KFrames() {
     unlink((stem + ".json").c_str());
     unlink((stem + ".txt").c_str());
     return stem + ".mxf";
-  }();
-  return clip;
+  }()};
+  return clip.path;
 }
 
 void BM_MxfContainerReadFile(benchmark::State& state) {

@@ -15,8 +15,15 @@ namespace {
 constexpr uint64_t kMaxFrames = 64;
 constexpr uint64_t kMaxBuffer = 64 << 20;
 
+// The input file of this process, removed at exit.
+struct InputFile {
+  std::string path = "/tmp/lumora-fuzz-mxfcontainer-" + std::to_string(getpid()) + ".mxf";
+  ~InputFile() { unlink(path.c_str()); }
+};
+
 std::string writeInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/lumora-fuzz-mxfcontainer-" + std::to_string(getpid()) + ".mxf";
+  static const InputFile input;
+  const std::string& path = input.path;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return {};
   std::fwrite(data, 1, size, file);
