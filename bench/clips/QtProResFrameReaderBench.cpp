@@ -1,6 +1,7 @@
 // quicktime::DecodeFrame at 3840 x 2160 422 HQ against the decoder alone on
 // the same frames, already in memory.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -14,10 +15,16 @@ namespace {
 
 constexpr uint32_t kFrames = 4;
 
+// The movie of this run, removed at exit.
+struct BenchMovie {
+  std::string path;
+  ~BenchMovie() { unlink(path.c_str()); }
+};
+
 const std::string& movie4K() {
-  static const std::string path =
-      generatedMovie("decode4k.mov", {"--frames", std::to_string(kFrames), "--width", "3840", "--height", "2160"});
-  return path;
+  static const BenchMovie movie{
+      generatedMovie("decode4k.mov", {"--frames", std::to_string(kFrames), "--width", "3840", "--height", "2160"})};
+  return movie.path;
 }
 
 void BM_QuicktimeDecodeFrame4K(benchmark::State& state) {
