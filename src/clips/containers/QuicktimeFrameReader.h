@@ -1,0 +1,43 @@
+#pragma once
+// The player's access to a camera QuickTime ProRes movie: open it by path,
+// ask its size, frame count, codec, rate and start timecode, and decode frame
+// n into 16-bit ARGB ('b64a', 8 bytes a pixel). A handle belongs to one
+// thread at a time.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace quicktime {
+
+// Code 0 for a general failure, 4 when a movie cannot be loaded.
+class Error : public std::runtime_error {
+ public:
+  Error(int32_t code, const std::string& message) : std::runtime_error(message), errorCode(code) {}
+  int32_t code() const { return errorCode; }
+
+ private:
+  int32_t errorCode;
+};
+
+struct Reader;
+using MovieHandle = Reader*;
+
+MovieHandle Open(const char* path);
+void Close(MovieHandle movie);
+// 1 "apch", 2 "apcn", 3 "apcs", 4 "apco", 0 for "ap4h" and any other codec.
+int32_t GetCodec(MovieHandle movie);
+uint32_t GetWidth(MovieHandle movie);
+uint32_t GetHeight(MovieHandle movie);
+// Width x 8: the row size of a decoded frame.
+uint32_t GetRowBytes(MovieHandle movie);
+uint32_t GetFrameCount(MovieHandle movie);
+// Numerator and denominator; the NTSC rates exactly (24000/1001, ...).
+std::pair<int32_t, int32_t> GetFrameRate(MovieHandle movie);
+uint32_t GetStartTimecode(MovieHandle movie);
+// Decodes frame n into a destination of height x width x 8 bytes; the
+// decoder's status, not negative on success.
+int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination);
+[[noreturn]] void ToTiff(MovieHandle movie);
+
+}  // namespace quicktime
