@@ -76,14 +76,17 @@ TEST(MxfContainerLookBlock, LayoutMatchesAnIndependentReader) {
     EXPECT_EQ(fields["lut_at"], std::to_string(c.lutAt));
     EXPECT_EQ(fields["video_at"], std::to_string(c.videoAt));
     EXPECT_EQ(fields["total"], std::to_string(c.total));
-    if (!*c.design)
+    if (!*c.design) {
       for (size_t i = 180; i < 188; ++i) EXPECT_EQ(block[i], 0xff) << i;
+    }
 
     ASSERT_EQ(items.size(), 20u);
     EXPECT_EQ(items.back().name, "Lut File Name");
     EXPECT_EQ(items.back().value, c.lookName);
     EXPECT_EQ(items[0].name, "Video Black Gamma");
-    if (!c.video) EXPECT_EQ(items[0].value, "--");
+    if (!c.video) {
+      EXPECT_EQ(items[0].value, "--");
+    }
   }
 }
 
