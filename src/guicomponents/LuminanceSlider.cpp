@@ -1,0 +1,19 @@
+#include "guicomponents/LuminanceSlider.h"
+
+#include "gui/KovaResource.h"
+
+namespace GuiComponents {
+
+namespace {
+
+constexpr int kLength = 85;
+
+}  // namespace
+
+LuminanceSlider::LuminanceSlider(Gui::Object* parent, int orientation, bool inverted)
+    : StripSlider(parent, builtInImage(parent, &Gui::KovaResource::mSliderLuminanceImage),
+                  orientation, inverted, "Luminance Slider", kLength) {}
+
+LuminanceSlider::~LuminanceSlider() = default;
+
+}  // namespace GuiComponents
