@@ -1,6 +1,7 @@
 #include "guicomponents/LuminanceSlider.h"
 
 #include "gui/KovaResource.h"
+#include "guicomponents/BuiltInImage.h"
 
 namespace GuiComponents {
 
@@ -11,7 +12,7 @@ constexpr int kLength = 85;
 }  // namespace
 
 LuminanceSlider::LuminanceSlider(Gui::Object* parent, int orientation, bool inverted)
-    : StripSlider(parent, builtInImage(parent, &Gui::KovaResource::mSliderLuminanceImage),
+    : StripSlider(parent, builtInImage(*parent, &Gui::KovaResource::mSliderLuminanceImage),
                   orientation, inverted, "Luminance Slider", kLength) {}
 
 LuminanceSlider::~LuminanceSlider() = default;

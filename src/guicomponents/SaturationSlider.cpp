@@ -1,6 +1,7 @@
 #include "guicomponents/SaturationSlider.h"
 
 #include "gui/KovaResource.h"
+#include "guicomponents/BuiltInImage.h"
 
 namespace GuiComponents {
 
@@ -11,7 +12,7 @@ constexpr int kLength = 105;
 }  // namespace
 
 SaturationSlider::SaturationSlider(Gui::Object* parent, int orientation)
-    : StripSlider(parent, builtInImage(parent, &Gui::KovaResource::mSliderSaturationImage),
+    : StripSlider(parent, builtInImage(*parent, &Gui::KovaResource::mSliderSaturationImage),
                   orientation, false, "Saturation Slider", kLength) {}
 
 SaturationSlider::~SaturationSlider() = default;

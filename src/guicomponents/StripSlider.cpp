@@ -2,9 +2,7 @@
 
 #include <GL/glew.h>
 
-#include "gui/KovaResource.h"
 #include "gui/Png.h"
-#include "gui/Window.h"
 #include "sefra/ScopedMatrix.h"
 
 namespace GuiComponents {
@@ -32,11 +30,6 @@ StripSlider::StripSlider(Gui::Object* parent, Gui::Png* image, int orientation, 
 }
 
 StripSlider::~StripSlider() = default;
-
-Gui::Png* StripSlider::builtInImage(Gui::Object* parent, Gui::Png* Gui::KovaResource::*member) {
-  auto* table = dynamic_cast<Gui::KovaResource*>(parent->getWindow()->getResource());
-  return table ? table->*member : nullptr;
-}
 
 int StripSlider::computePreferredHeight() { return mImage ? mImage->getHeight() : 0; }
 

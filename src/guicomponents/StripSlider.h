@@ -5,7 +5,6 @@
 #include "gui/Slider.h"
 
 namespace Gui {
-class KovaResource;
 class Png;
 }  // namespace Gui
 
@@ -25,11 +24,6 @@ class StripSlider : public Gui::Slider {
   // The handle's offset along the track in pixels, measured from the far end
   // when inverted; 0 when the range holds a single value.
   int stripHandlePosition() const;
-
- protected:
-  // An image of the built-in resource table of the parent's window; null when
-  // the window has no such table.
-  static Gui::Png* builtInImage(Gui::Object* parent, Gui::Png* Gui::KovaResource::*member);
 };
 
 }  // namespace GuiComponents
