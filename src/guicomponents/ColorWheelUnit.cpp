@@ -13,6 +13,7 @@
 #include "guicomponents/BuiltInImage.h"
 #include "guicomponents/LuminanceSlider.h"
 #include "guicomponents/SliderValue.h"
+#include "guicomponents/UnitControls.h"
 
 namespace GuiComponents {
 
@@ -20,10 +21,10 @@ namespace {
 
 constexpr double kAngle = -0.5235987755982988;
 constexpr double kHalfRootThree = 0.8660254037844386;
-constexpr uint32_t kLabelColor = 0x919191ff;
-constexpr uint32_t kEnabledColor = 0xd7d7d7ff;
-constexpr uint32_t kDisabledColor = 0x808080ff;
-constexpr uint32_t kHighlightColor = 0x0097f2ff;
+using UnitControls::kDisabledColor;
+using UnitControls::kEnabledColor;
+using UnitControls::kHighlightColor;
+using UnitControls::kLabelColor;
 constexpr int kSliderSteps = 200;
 constexpr int kValueRight = 101;
 constexpr int kLayoutValueRight = 97;
@@ -118,11 +119,7 @@ ColorWheelUnit::ColorWheelUnit(Gui::Object* parent, const std::string& title, in
   mLuminanceSlider = std::make_unique<LuminanceSlider>(mGroup.get(), 0, inverted);
   mLuminanceSlider->setRange(0, kSliderSteps);
   mLuminanceSlider->setFineAdjustment(true, 0.1, 0.5);
-  mResetButton = std::make_unique<Gui::Button>(mGroup.get());
-  mResetButton->setIcon(builtInImage(*this, &Gui::KovaResource::mIconReload), 1, Gui::Xy<int>(0, 0));
-  mResetButton->adjustSize();
-  mResetButton->resize(28, 22);
-  mResetButton->setToolTip("Reset to default values", 1.5);
+  mResetButton = UnitControls::makeResetButton(mGroup.get(), "Reset to default values");
   mRows[0] = std::make_unique<RowGroup>(mGroup.get(), "Red", 0);
   mRows[1] = std::make_unique<RowGroup>(mGroup.get(), "Green", 1);
   mRows[2] = std::make_unique<RowGroup>(mGroup.get(), "Blue", 2);
@@ -204,14 +201,8 @@ void ColorWheelUnit::showModelLuminance() {
 void ColorWheelUnit::storeLuminanceOf(Model& model) const { modelToWheel(model, false); }
 
 void ColorWheelUnit::setControlsEnabled(bool on) {
-  mGroup->setEnabled(on);
+  UnitControls::setEnabled(on, *mGroup, *mLuminanceSlider, *mResetButton, nullptr);
   mWheel->setEnabled(on);
-  mResetButton->setEnabled(on);
-  if (on) {
-    mLuminanceSlider->unlockInput();
-  } else {
-    mLuminanceSlider->lockInput();
-  }
 }
 
 void ColorWheelUnit::colourFields(uint32_t color) {

@@ -6,25 +6,19 @@
 
 #include "gui/Button.h"
 #include "gui/Group.h"
-#include "gui/KovaResource.h"
-#include "guicomponents/BuiltInImage.h"
 #include "guicomponents/GenericSlider.h"
 #include "guicomponents/SliderValue.h"
+#include "guicomponents/UnitControls.h"
 
 namespace GuiComponents {
 
 namespace {
 
 constexpr int kPositions = 200;
-constexpr uint32_t kEnabledColor = 0xd7d7d7ff;
-constexpr uint32_t kDisabledColor = 0x808080ff;
-constexpr uint32_t kHighlightColor = 0x0097f2ff;
 constexpr int kHorizontalGroupWidth = 130;
 constexpr int kHorizontalGroupHeight = 120;
 
 }  // namespace
-
-SingleVariableSliderUnit::Model::~Model() = default;
 
 SingleVariableSliderUnit::SingleVariableSliderUnit(Gui::Object* parent, const std::string& title, int kind,
                                                    Gui::Png* image, double minimum, double maximum, bool vertical,
@@ -41,11 +35,8 @@ SingleVariableSliderUnit::SingleVariableSliderUnit(Gui::Object* parent, const st
   mSlider->lockInput();
   mValueField = std::make_unique<SliderValue>(mGroup.get(), "%.04lf", "%.04lf");
   mValueField->setRange(mMinimum, mMaximum);
-  mValueField->setTextColor(kDisabledColor);
-  mResetButton = std::make_unique<Gui::Button>(mGroup.get());
-  mResetButton->setIcon(builtInImage(*this, &Gui::KovaResource::mIconReload), 1, Gui::Xy<int>(0, 0));
-  mResetButton->adjustSize();
-  mResetButton->resize(28, 22);
+  mValueField->setTextColor(UnitControls::kDisabledColor);
+  mResetButton = UnitControls::makeResetButton(mGroup.get(), "");
   mResetButton->setEnabled(false);
   showValue(mDefault);
 
@@ -98,18 +89,11 @@ void SingleVariableSliderUnit::clearModel() {
 }
 
 void SingleVariableSliderUnit::setEnabled(bool on) {
-  mGroup->setEnabled(on);
-  if (on) {
-    mSlider->unlockInput();
-  } else {
-    mSlider->lockInput();
-  }
-  mValueField->setTextColor(on ? kEnabledColor : kDisabledColor);
-  mResetButton->setEnabled(on);
+  UnitControls::setEnabled(on, *mGroup, *mSlider, *mResetButton, mValueField.get());
 }
 
 void SingleVariableSliderUnit::setHighlighted(bool on) {
-  mValueField->setTextColor(on ? kHighlightColor : kEnabledColor);
+  mValueField->setTextColor(on ? UnitControls::kHighlightColor : UnitControls::kEnabledColor);
 }
 
 void SingleVariableSliderUnit::showValue(double value) {

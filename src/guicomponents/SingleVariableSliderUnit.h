@@ -6,6 +6,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "gui/Object.h"
+#include "guicomponents/ScalarModel.h"
 
 namespace Gui {
 class Button;
@@ -24,13 +25,7 @@ class SliderValue;
 // announced through mEditFinished.
 class SingleVariableSliderUnit : public Gui::Object {
  public:
-  class Model {
-   public:
-    virtual ~Model();
-    // final: the interaction that produced the value has ended.
-    virtual void setValue(double value, bool final) = 0;
-    virtual double getValue() = 0;
-  };
+  using Model = ScalarModel;
 
   SingleVariableSliderUnit(Gui::Object* parent, const std::string& title, int kind, Gui::Png* image, double minimum,
                            double maximum, bool vertical, double defaultValue, bool inverted);
