@@ -65,7 +65,8 @@ ColorWheelUnit::RowGroup::RowGroup(Gui::Object* parent, const std::string& name,
   valueField->setTextColor(kDisabledColor);
   valueField->setEditWidth(50);
   valueField->adjustSize();
-  valueField->mValueChanged.connect([this](const boost::any& value) { onValueChanged(boost::any_cast<double>(value)); });
+  valueField->mValueChanged.connect(
+      [this](const boost::any& value) { onValueChanged(boost::any_cast<double>(value)); });
 }
 
 ColorWheelUnit::RowGroup::~RowGroup() = default;

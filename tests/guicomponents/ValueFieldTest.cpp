@@ -81,7 +81,8 @@ TEST(ValueFieldTest, AcceptsOnlyShortTextsThatReadAsItsType) {
   for (const Case& c : cases) {
     Fixture<> fixture;
     if (c.isDouble) fixture.field.setValue(0.0);
-    EXPECT_EQ(fixture.field.acceptText(c.text), c.accepted) << (c.isDouble ? "double " : "int ") << '"' << c.text << '"';
+    EXPECT_EQ(fixture.field.acceptText(c.text), c.accepted)
+        << (c.isDouble ? "double " : "int ") << '"' << c.text << '"';
   }
 }
 
