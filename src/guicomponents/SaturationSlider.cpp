@@ -1,0 +1,20 @@
+#include "guicomponents/SaturationSlider.h"
+
+#include "gui/KovaResource.h"
+#include "guicomponents/BuiltInImage.h"
+
+namespace GuiComponents {
+
+namespace {
+
+constexpr int kLength = 105;
+
+}  // namespace
+
+SaturationSlider::SaturationSlider(Gui::Object* parent, int orientation)
+    : StripSlider(parent, builtInImage(*parent, &Gui::KovaResource::mSliderSaturationImage),
+                  orientation, false, "Saturation Slider", kLength) {}
+
+SaturationSlider::~SaturationSlider() = default;
+
+}  // namespace GuiComponents

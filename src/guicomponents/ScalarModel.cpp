@@ -1,0 +1,7 @@
+#include "guicomponents/ScalarModel.h"
+
+namespace GuiComponents {
+
+ScalarModel::~ScalarModel() = default;
+
+}  // namespace GuiComponents
