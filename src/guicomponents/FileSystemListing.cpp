@@ -1,0 +1,182 @@
+#include "guicomponents/FileSystemListing.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "base/LogicalCompare.h"
+#include "fileio/SequenceFileName.h"
+#include "fileio/SequenceMap.h"
+#include "guicomponents/DirectoryStream.h"
+#include "guicomponents/ParseSequenceName.h"
+
+namespace GuiComponents {
+namespace {
+
+bool endsWithNoCase(std::string_view name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                    [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) ==
+                                                std::toupper(static_cast<unsigned char>(b)); });
+}
+
+bool isRawFrameName(std::string_view name) {
+  return endsWithNoCase(name, ".kov") || endsWithNoCase(name, ".kovmd");
+}
+
+// A closing guard so that a listing left early still releases its stream.
+struct StreamCloser {
+  DirectoryStream* stream;
+  ~StreamCloser() { closeDirectory(stream); }
+};
+
+struct Grouped {
+  std::vector<std::string> names;
+  std::set<std::string> gapped;
+};
+
+Grouped groupSequences(const std::vector<std::string>& files, bool (*isCandidate)(std::string_view, bool),
+                       bool imageSequences) {
+  Grouped grouped;
+  SequenceMap map;
+  for (const std::string& name : files) {
+    if (name.empty()) continue;
+    if (isCandidate(name, imageSequences))
+      addFileToSequenceMap(map, std::string(), name);
+    else
+      grouped.names.push_back(name);
+  }
+  std::vector<SequenceDisplayEntry> entries;
+  collectSequences(map, entries, 1);
+  for (const SequenceDisplayEntry& entry : entries) {
+    grouped.names.push_back(entry.displayName);
+    if (entry.gapped) grouped.gapped.insert(entry.displayName);
+  }
+  return grouped;
+}
+
+bool sequenceCandidate(std::string_view name, bool imageSequences) {
+  if (isRawFrameName(name) || endsWithNoCase(name, ".kox")) return true;
+  return imageSequences && (endsWithNoCase(name, ".dpx") || endsWithNoCase(name, ".exr"));
+}
+
+// More than one image, judged from the sequence name; a name the sequence
+// functions reject counts as one image.
+bool denotesSeveralImages(const std::string& displayName) {
+  try {
+    return getSequenceLength(parseSequenceName(displayName)) > 1;
+  } catch (...) {
+    return false;
+  }
+}
+
+ItemIcon iconOf(const ListedFile& file, bool gapped) {
+  switch (file.type) {
+    case kRawFrameItem:
+    case kDpxItem:
+    case kPngItem:
+    case kExrItem:
+    case kCompressedRawItem:
+      if (gapped) return {"TreeIconClipBroken", 0, 0};
+      if (file.type == kRawFrameItem) return {"KovarawClip", -12, 0};
+      if (denotesSeveralImages(file.name)) return {"TreeIconMultipleFrames", 0, 1};
+      return {"TreeIconSingleFrame", 0, 1};
+    case kLookFileItem:
+      return {"TreeIconSingleFrame", 0, 1};
+    case kQuickTimeItem:
+    case kMxfItem:
+      return {file.type == kQuickTimeItem ? "ProResClip" : "KovarawClip", -12, 0};
+    default:
+      if (endsWithNoCase(file.name, ".xml")) return {"TreeIconGenericXmlFile", 0, 1};
+      return {};
+  }
+}
+
+}  // namespace
+
+bool FileSystemListing::naturalLess(const std::string& a, const std::string& b) { return logicalCompare(a, b) < 0; }
+
+int FileSystemListing::fileItemType(std::string_view name) {
+  if (isRawFrameName(name)) return kRawFrameItem;
+  static const std::pair<std::string_view, int> kTypes[] = {
+      {".dpx", kDpxItem}, {".exr", kExrItem},     {".mov", kQuickTimeItem}, {".mxf", kMxfItem},
+      {".kvl", kLookFileItem}, {".png", kPngItem}, {".kox", kCompressedRawItem}};
+  for (const auto& [ending, type] : kTypes)
+    if (endsWithNoCase(name, ending)) return type;
+  return kOtherFileItem;
+}
+
+bool FileSystemListing::admits(std::string_view extension) const {
+  const auto is = [&](std::string_view ending) { return endsWithNoCase(extension, ending) && extension.size() == ending.size(); };
+  if ((showKov && is(".kov")) || (showKovmdDpx && (is(".kovmd") || is(".dpx"))) || (showExr && is(".exr")) ||
+      (showPng && is(".png")) || (showKox && is(".kox")))
+    return true;
+  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+FileSystemListing::Names FileSystemListing::readFolder(const std::string& folder) const {
+  Names names;
+  DirectoryStream* stream = openDirectory(folder.c_str());
+  if (stream == nullptr) return names;
+  const StreamCloser closer{stream};
+  while (const DirectoryEntry* entry = readDirectory(stream)) {
+    const std::string name = entry->name;
+    if (name.empty() || name[0] == '.') continue;
+    const std::string path = folder + "/" + name;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) continue;
+    if (S_ISDIR(status.st_mode)) {
+      struct stat linkStatus {};
+      const bool link = lstat(path.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
+      names.folders.push_back({name, link});
+      continue;
+    }
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) continue;
+    if (admits(std::string_view(name).substr(dot))) names.files.push_back(name);
+  }
+  return names;
+}
+
+FolderContents FileSystemListing::list(const std::string& folder) const {
+  Names names = readFolder(folder);
+  Grouped grouped = groupSequences(names.files, sequenceCandidate, showImageSequences);
+  FolderContents contents;
+  contents.folders = std::move(names.folders);
+  std::stable_sort(contents.folders.begin(), contents.folders.end(),
+                   [](const ListedFolder& a, const ListedFolder& b) { return naturalLess(a.name, b.name); });
+  std::stable_sort(grouped.names.begin(), grouped.names.end(), naturalLess);
+  contents.files.reserve(grouped.names.size());
+  for (std::string& name : grouped.names) {
+    ListedFile file;
+    file.type = fileItemType(name);
+    file.name = std::move(name);
+    file.broken = grouped.gapped.count(file.name) != 0 && file.type != kOtherFileItem;
+    file.icon = iconOf(file, file.broken);
+    contents.files.push_back(std::move(file));
+  }
+  return contents;
+}
+
+std::string FileSystemListing::findSequenceOfFile(const std::string& path, bool& hasGaps) {
+  std::string normalised = path;
+  std::replace(normalised.begin(), normalised.end(), '\\', '/');
+  const size_t slash = normalised.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : normalised.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? normalised : normalised.substr(slash + 1);
+  FileSystemListing everything;
+  everything.showKov = everything.showKovmdDpx = everything.showPng = everything.showExr = everything.showKox = true;
+  const Names names = everything.readFolder(folder.empty() ? std::string(".") : folder.substr(0, folder.size() - 1));
+  SequenceMap map;
+  for (const std::string& listed : names.files)
+    if (isNumberedFileName(listed, name) || listed == name) addFileToSequenceMap(map, std::string(), listed);
+  std::vector<SequenceDisplayEntry> entries;
+  collectSequences(map, entries, 1);
+  if (entries.empty()) return std::string();
+  hasGaps = entries.front().gapped;
+  return folder + entries.front().displayName;
+}
+
+}  // namespace GuiComponents
