@@ -103,8 +103,8 @@ TEST_F(StripSliderTest, VerticalSliderDrawsTheStripTurnedWithTheStartAtTheBottom
   }
   const GuiTest::Screen screen = render();
   EXPECT_TRUE(screen.hasInk(40, 40, 125, 62));
-  const auto upwards = [](int i, int j) { return std::make_pair(j, 84 - i); };
-  EXPECT_EQ(compareBlocks(screen, 40, 40, screen, 240, 40, 85, 22, upwards), "same");
+  const auto turned = [](int i, int j) { return std::make_pair(j, 84 - i); };
+  EXPECT_EQ(compareBlocks(screen, 40, 40, screen, 240, 40, 85, 22, turned), "same");
 }
 
 TEST_F(StripSliderTest, InvertedSliderAtItsMinimumDrawsTheHandleAtTheFarEnd) {
