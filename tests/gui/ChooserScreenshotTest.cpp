@@ -21,7 +21,7 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 700;
 
 // Screenshots of the chooser with its type list open, grabbed by ImageMagick
-// from the X server. With LUMORA_KEEP_SCREENSHOTS naming a folder, the
+// from the X server. With LUMORA_SCREENSHOT_DIR naming a folder, the
 // pictures are also left there to be looked at.
 class ChooserScreenshotTest : public GuiTest::WidgetTest {
  protected:
@@ -43,7 +43,7 @@ class ChooserScreenshotTest : public GuiTest::WidgetTest {
     screen.width = kWidth;
     screen.height = kHeight;
     screen.rgb.assign(rgb.begin(), rgb.end());
-    if (const char* keep = std::getenv("LUMORA_KEEP_SCREENSHOTS")) {
+    if (const char* keep = std::getenv("LUMORA_SCREENSHOT_DIR")) {
       TestSupport::runProgram({"cp", path, std::string(keep) + "/" + name + ".png"});
     }
     return screen;
