@@ -201,8 +201,8 @@ def meta_atom(entries):
 def static_keys(args):
     entries = [] if args.no_default_keys else list(KEYS)
     given = []
-    for spec in args.key:
-        name, rest = spec.split("=", 1)
+    for option in args.key:
+        name, rest = option.split("=", 1)
         kind, text = rest.split(":", 1)
         given.append((name, int(kind), text))
     if args.keys_json:
@@ -217,8 +217,8 @@ def static_keys(args):
 def damages(args):
     """Frame number (from 1) -> {kind: argument}."""
     table = {}
-    for spec in args.damage:
-        parts = spec.split(":")
+    for option in args.damage:
+        parts = option.split(":")
         table.setdefault(int(parts[1]), {})[parts[0]] = int(parts[2]) if len(parts) > 2 else None
     return table
 

@@ -71,11 +71,11 @@ class Block:
 
 
 def main(source, output):
-    spec = json.load(open(source))
-    keys = {k: bytes.fromhex(v) for k, v in spec["keys"].items()}
+    given = json.load(open(source))
+    keys = {k: bytes.fromhex(v) for k, v in given["keys"].items()}
     txt = {k: v.decode("latin-1") for k, v in keys.items()}
-    record = bytes.fromhex(spec["record"])
-    korin, dynamic, drop, version = spec["korin"], spec["dynamic"], spec["drop"], spec["version"]
+    record = bytes.fromhex(given["record"])
+    korin, dynamic, drop, version = given["korin"], given["dynamic"], given["drop"], given["version"]
 
     def word(off):
         return struct.unpack_from("<I", record, off)[0]
@@ -192,7 +192,7 @@ def main(source, output):
             lens.u16(26, strtoul0(txt["com.kova.camera.NdFilterDensity"]))
         if "com.kova.camera.LensType" in keys:
             lens.text(40, 32, keys["com.kova.camera.LensType"])
-        for slot, name in enumerate(spec["lensKeys"]):
+        for slot, name in enumerate(given["lensKeys"]):
             if name in txt:
                 lens.u16(84 + 2 * slot, atoi(txt[name]))
         if "com.kova.camera.EfIsActive" in txt:
