@@ -3,6 +3,7 @@ entry, and the C++ that embeds the images and fonts (each font file once)
 and fills the application's resource members.
 
 usage: make_resources.py TABLE FONT_DIR OUT_DIR"""
+import math
 import os
 import struct
 import sys
@@ -354,17 +355,6 @@ def dropdown_arrow_pixel(width, height, x, y):
     return to_bytes((200, 204, 210, share))
 
 
-def dropdown_list_pixel(width, height, x, y):
-    """A two-pixel frame, light outside and dark inside, around a transparent
-    centre: the list's own rows show through."""
-    ring = min(x, y, width - 1 - x, height - 1 - y)
-    if ring == 0:
-        return (96, 100, 106, 255)
-    if ring == 1:
-        return (16, 16, 18, 255)
-    return (0, 0, 0, 0)
-
-
 def tree_progress_pixel(width, height, x, y):
     """The bar: columns 0 to 4 the filled accent part, from 5 on the dark
     track whose last 8 columns hold the cancel cross."""
@@ -384,7 +374,6 @@ def tree_progress_pixel(width, height, x, y):
 WIDGET_PAINTERS.update({
     "DropdownImage": dropdown_pixel,
     "DropdownArrowImage": dropdown_arrow_pixel,
-    "DropdownListImage": dropdown_list_pixel,
     "TreeProgressImage": tree_progress_pixel,
 })
 
@@ -515,6 +504,30 @@ WIDGET_PAINTERS.update({
     "TabCloseImage": tab_close_pixel,
     "DropdownListImage": dropdown_list_pixel,
 })
+
+
+def reload_icon_pixel(width, height, x, y):
+    """A circular arrow on a clear ground: a ring open at the upper right,
+    its end carrying an arrowhead that points clockwise."""
+    cx, cy = width / 2.0, height / 2.0
+
+    def inside(px, py):
+        dx, dy = px - cx, py - cy
+        radius = math.hypot(dx, dy)
+        angle = math.degrees(math.atan2(-dy, dx)) % 360
+        if 3.6 <= radius <= 5.6 and not 10 <= angle <= 95:
+            return True
+        # The arrowhead at the ring's end at 95 degrees, pointing clockwise.
+        tip = (cx + 4.6 * math.cos(math.radians(35)), cy - 4.6 * math.sin(math.radians(35)))
+        left = (cx + 1.6 * math.cos(math.radians(95)), cy - 1.6 * math.sin(math.radians(95)))
+        right = (cx + 7.8 * math.cos(math.radians(95)), cy - 7.8 * math.sin(math.radians(95)))
+        return inside_triangle(px, py, tip, left, right)
+
+    share = coverage(inside, x, y)
+    return to_bytes((206, 208, 212, share))
+
+
+WIDGET_PAINTERS.update({"IconReload": reload_icon_pixel})
 
 
 def read_table(path):
