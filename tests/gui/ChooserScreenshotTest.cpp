@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FolderTree.h"
+#include "ImportedScreen.h"
 #include "WidgetFixture.h"
 #include "gui/Dropdown.h"
 #include "gui/DropdownList.h"
@@ -36,13 +37,8 @@ class ChooserScreenshotTest : public GuiTest::WidgetTest {
     mWindow->drawFrame();
     mWindow->drawFrame();
     const std::string path = mFolder.file(name + ".png");
-    GuiTest::Screen screen;
-    if (TestSupport::runProgram({"import", "-window", xWindowId(), path}) != 0) return screen;
-    std::string rgb;
-    TestSupport::runProgram({"convert", path, "-depth", "8", "rgb:-"}, &rgb);
-    screen.width = kWidth;
-    screen.height = kHeight;
-    screen.rgb.assign(rgb.begin(), rgb.end());
+    GuiTest::Screen screen = GuiTest::importWindow(xWindowId(), kWidth, kHeight, path);
+    if (screen.rgb.empty()) return screen;
     if (const char* keep = std::getenv("LUMORA_SCREENSHOT_DIR")) {
       TestSupport::runProgram({"cp", path, std::string(keep) + "/" + name + ".png"});
     }

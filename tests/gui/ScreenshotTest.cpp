@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ImportedScreen.h"
 #include "WidgetFixture.h"
 #include "gui/Button.h"
 #include "gui/Checkbox.h"
@@ -67,14 +68,7 @@ class ScreenshotTest : public GuiTest::WidgetTest {
   GuiTest::Screen screenshot(const std::string& path) {
     mWindow->drawFrame();
     mWindow->drawFrame();
-    GuiTest::Screen screen;
-    if (TestSupport::runProgram({"import", "-window", xWindowId(), path}) != 0) return screen;
-    std::string rgb;
-    TestSupport::runProgram({"convert", path, "-depth", "8", "rgb:-"}, &rgb);
-    screen.width = kWidth;
-    screen.height = kHeight;
-    screen.rgb.assign(rgb.begin(), rgb.end());
-    return screen;
+    return GuiTest::importWindow(xWindowId(), kWidth, kHeight, path);
   }
 
   std::unique_ptr<TestSupport::TemporaryFolder> mFolder;
