@@ -2,15 +2,23 @@
 // A clip's camera metadata read out of an MXF file by byte-pattern search,
 // without parsing its structure: the static XML block of clip-wide keys, the
 // dynamic metadata layout version they select, and an estimate of the frame
-// count. Every operation opens the file anew and closes it again.
+// count, and per frame a camera header and metadata groups from the static
+// keys and the frame's dynamic metadata block. Every operation opens the
+// file anew and closes it again.
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "metadata/HeaderConstants.h"
 
+class MetaDataGroup;
 class MetaDataInterface;
+struct DynamicMetadataRecord;
+namespace KovaRawMeta {
+struct KovaFileHeaderV3;
+}
 
 class MxfUtil {
  public:
@@ -25,6 +33,17 @@ class MxfUtil {
   // "SUP" or "SUP62" selects a set of lens-limit key names.
   void setLensKeyNames(const std::string& set);
   uint32_t estimateFrameCount();
+  // Scans the whole file for the frames' dynamic metadata blocks and appends
+  // per frame, in file order, its groups (filtered by the owner's "Primary"
+  // and "Custom" output sets) and its camera header. With readStatic the
+  // static keys are read first. A boost thread interruption ends the scan
+  // with what was found so far.
+  void readDynamicMetadata(std::vector<std::vector<MetaDataGroup>>& frameGroups,
+                           std::vector<KovaRawMeta::KovaFileHeaderV3>& headers, int32_t unused, bool readStatic);
+  // One frame's header and groups from the static keys and its record (the
+  // 256-byte block in bytes 12 to 267, its words in host order).
+  bool buildCameraHeader(const DynamicMetadataRecord& record, std::vector<MetaDataGroup>& groups,
+                         KovaRawMeta::KovaFileHeaderV3& header) const;
   void setUseDynamicMetadata(bool on) { useDynamicMetadata = on; }
   void setExtendedMetadata(bool on) { extendedMetadata = on; }
 

@@ -69,6 +69,10 @@ void QtKeyTables::addClipKeys(MetaDataGroup& group) const {
   setFromKey(group, "Operator", "com.kova.camera.ProductionInfoOperator", unchanged);
   setFromKey(group, "User Info 1", "com.kova.camera.ProductionInfoUser1", unchanged);
   setFromKey(group, "User Info 2", "com.kova.camera.ProductionInfoUser2", unchanged);
+  attachClipKeys(group);
+}
+
+void QtKeyTables::attachClipKeys(MetaDataGroup& group) const {
   attach(group, {{"Reel", "com.kova.camera.ReelName"},
                  {"Scene", "com.kova.camera.SceneName"},
                  {"Take", "com.kova.camera.TakeName"},
@@ -84,18 +88,30 @@ void QtKeyTables::addClipKeys(MetaDataGroup& group) const {
 }
 
 void QtKeyTables::addCameraDeviceKeys(MetaDataGroup& group) const {
+  setCameraDeviceTexts(group);
+  setFromKey(group, "Camera Family", "com.kova.camera.CameraModel", cameraFamilyFromModel);
+  setFromKey(group, "System Image Creation Date", kUserDate, dateText);
+  if (source.korinOrVestaTiko) setFromKey(group, "System Image Creation Time", kUserTime, timeText);
+  if (source.korinOrVestaTiko) addExposureAndScan(group);
+  attachCameraDeviceKeys(group);
+  attach(group, {{"Operator", "com.kova.camera.ProductionInfoOperator"},
+                 {"User Info 1", "com.kova.camera.ProductionInfoUser1"},
+                 {"User Info 2", "com.kova.camera.ProductionInfoUser2"},
+                 {"Camera Clip Name", "com.kova.camera.CameraClipName"}});
+}
+
+void QtKeyTables::setCameraDeviceTexts(MetaDataGroup& group) const {
   setFromKey(group, "Storage Media Serial Number", "com.kova.camera.SxsSerialNumber", unchanged);
   setFromKey(group, "Camera SUP Name", "com.kova.camera.SupVersion", unchanged);
-  setFromKey(group, "Camera Family", "com.kova.camera.CameraModel", cameraFamilyFromModel);
   setFromKey(group, "UUID", "com.apple.finalcutstudio.media.uuid", unchanged);
   setFromKey(group, "System Image Timezone Offset", "com.kova.camera.TimeZone", utcOffset);
   setFromKey(group, "System Image Timezone DST", "com.kova.camera.Dst", unchanged);
   setFromKey(group, "User Date", kUserDate, dateText);
-  setFromKey(group, "System Image Creation Date", kUserDate, dateText);
   setFromKey(group, "User Time", kUserTime, timeText);
-  if (source.korinOrVestaTiko) setFromKey(group, "System Image Creation Time", kUserTime, timeText);
   setFromKey(group, "Mirror Shutter Running", "com.kova.camera.MirrorShutterRunning", mirrorShutterText);
-  if (source.korinOrVestaTiko) addExposureAndScan(group);
+}
+
+void QtKeyTables::attachCameraDeviceKeys(MetaDataGroup& group) const {
   attach(group, {{"Camera ID", "com.kova.camera.CameraId"},
                  {"Camera Index", "com.kova.camera.CameraIndex"},
                  {"Camera Serial Number", "com.kova.camera.CameraSerialNumber"},
@@ -104,10 +120,6 @@ void QtKeyTables::addCameraDeviceKeys(MetaDataGroup& group) const {
                  {"Project FPS", kProjectFps},
                  {"Sensor FPS", kSensorFps},
                  {"Shutter Angle", kShutterAngle},
-                 {"Operator", "com.kova.camera.ProductionInfoOperator"},
-                 {"User Info 1", "com.kova.camera.ProductionInfoUser1"},
-                 {"User Info 2", "com.kova.camera.ProductionInfoUser2"},
-                 {"Camera Clip Name", "com.kova.camera.CameraClipName"},
                  {"Storage Media Serial Number", "com.kova.camera.SxsSerialNumber"},
                  {"UUID", "com.apple.finalcutstudio.media.uuid"},
                  {"Camera Family", "com.kova.camera.CameraModel"},

@@ -38,6 +38,18 @@ class QtKeyTables {
 
   static void appendEntry(const MetaDataEntry& entry, MetaDataGroup& group);
 
+  // The parts MXF clips share with QuickTime clips: the "QTKEY" rows of the
+  // clip, camera device and lens groups, and the camera device entries
+  // whose key texts need no more than a reshape.
+  void attachClipKeys(MetaDataGroup& group) const;
+  void setCameraDeviceTexts(MetaDataGroup& group) const;
+  void attachCameraDeviceKeys(MetaDataGroup& group) const;
+  void attachLensKeys(MetaDataGroup& group) const;
+  // Runs set steps: each present key's text, shaped by the step, replaces
+  // the entry.
+  void setFromKey(MetaDataGroup& group, const char* entry, const char* key,
+                  std::string (*shape)(const std::string&)) const;
+
   // The key the look's target colour space was last read from, "--" when
   // the clip has no look LUT.
   const std::string& getLookLutKey() const { return lookLutKey; }
@@ -50,10 +62,6 @@ class QtKeyTables {
   // Attach steps, in order; nothing without extended metadata.
   void attach(MetaDataGroup& group, std::initializer_list<Attachment> steps) const;
   void attach(MetaDataGroup& group, const std::string& entry, const std::string& key) const;
-  // Runs set steps: each present key's text, shaped by the step, replaces
-  // the entry.
-  void setFromKey(MetaDataGroup& group, const char* entry, const char* key,
-                  std::string (*shape)(const std::string&)) const;
   void addExposureAndScan(MetaDataGroup& group) const;
   void addLookKeys(MetaDataGroup& group);
   void addVideoParameters(MetaDataGroup& group, const std::string*& videoKey, bool& sized) const;

@@ -94,14 +94,18 @@ void QtKeyTables::addLensKeys(const DynamicMetadataRecord& record, uint32_t dist
                     {"Lds Lag Value", countOrUnset(lagValue, kUnsetByte), hexByteIfSet(lagValue)}},
                    source.verbose);
   }
+  attachLensKeys(group);
+  attach(group, "EF Lens IS active", "com.kova.camera.EfIsActive");
+}
+
+void QtKeyTables::attachLensKeys(MetaDataGroup& group) const {
   attach(group, {{"Lens Serial Number", "com.kova.camera.LensSerialNumber"},
                  {"Lens Distance Unit", "com.kova.camera.UnitPreference"},
                  {"Lens Model", "com.kova.camera.LensType"}});
   for (size_t slot = 0; slot < std::size(kLensEncoderEntries); ++slot)
     attach(group, kLensEncoderEntries[slot], source.lensKeys[slot]);
   attach(group, {{"ND Filter Type", "com.kova.camera.NdFilterType"},
-                 {"ND Filter Density", "com.kova.camera.NdFilterDensity"},
-                 {"EF Lens IS active", "com.kova.camera.EfIsActive"}});
+                 {"ND Filter Density", "com.kova.camera.NdFilterDensity"}});
 }
 
 void QtKeyTables::addTiltRoll(const DynamicMetadataRecord& record, MetaDataGroup& group) const {

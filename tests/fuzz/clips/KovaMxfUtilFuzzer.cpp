@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KovaMxfUtil util(path + ".mxf", &owner);
     const uint64_t frames = util.getDuration();
     for (uint64_t k = 0; k < frames && k < 16; ++k) {
-      uint8_t header[4096];
+      uint8_t header[4096] = {};
       util.readFrameHeader(k, header);
       uint8_t* bytes = nullptr;
       uint64_t offset = 0, length = 0;
