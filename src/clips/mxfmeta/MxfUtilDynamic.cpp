@@ -156,6 +156,6 @@ void MxfUtil::readDynamicMetadata(std::vector<std::vector<MetaDataGroup>>& frame
   }
   const uint32_t expected = estimateFrameCount();
   if (owner && uint32_t(frames) < expected)
-    owner->reportMessage(4, "Dynamic metadata found for " + std::to_string(frames) + " frames of about " +
-                                std::to_string(expected) + ".\n");
+    owner->reportMessage(4, "Dynamic metadata found for " + std::to_string(frames) + " of about " +
+                                std::to_string(expected) + " frames.\n");
 }

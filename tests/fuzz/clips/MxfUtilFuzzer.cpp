@@ -1,12 +1,16 @@
 // MXF metadata by pattern search over a file of the input: the static XML,
-// its keys and version, and the frame estimate.
+// its keys and version, the frame estimate and the per-frame scan with its
+// headers and groups.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "clips/mxfmeta/MxfUtil.h"
+#include "metadata/KovaFileHeaderV3.h"
+#include "metadata/MetaDataGroup.h"
 #include "metadata/MetaDataInterface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,5 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MxfUtil util(path, &owner);
   util.readStaticKeys(util.findStaticMetadata());
   util.estimateFrameCount();
+  util.setUseDynamicMetadata(true);
+  util.setExtendedMetadata(size % 2 == 0);
+  std::vector<std::vector<MetaDataGroup>> groups;
+  std::vector<KovaRawMeta::KovaFileHeaderV3> headers;
+  util.readDynamicMetadata(groups, headers, 0, true);
   return 0;
 }
