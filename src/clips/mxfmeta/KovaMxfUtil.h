@@ -1,8 +1,9 @@
 #pragma once
 // What the metadata extractor reads of one MXF clip without the player's
-// container: frame count, per-frame camera headers, picture bytes and the
-// sound channels as mono WAV files. The clip is read through its own
-// read-only descriptor.
+// container: frame count, per-frame camera headers, picture bytes, a frame
+// with the clip's look as an in-memory raw camera file, a frame's metadata
+// groups and the sound channels as mono WAV files. The clip is read through
+// its own read-only descriptor.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ class KovaMxfUtil {
   // image data and look fields set), the picture bytes and the clip's look
   // block, in a new buffer the caller deletes with delete[]. 0 when the
   // block was built with video parameters, else the code of the LUT or
-  // video parameter lookup that failed; the frame is assembled then too.
+  // video parameter lookup that failed; the frame is assembled then too. A
+  // look block over 1 MiB is left out and reported (KOVAMXF_ERR_NO_SPACE);
+  // a frame cut by the end of the file gives no buffer.
   int32_t readLookData(uint64_t frame, uint8_t* header, uint8_t** buffer, uint64_t* size);
   // Appends the metadata groups of a frame's 4096-byte camera header, the
   // clip's look items and colour space among them, "Time Code" in front.

@@ -1,7 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
 #include "clips/containers/ClipLookBlock.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
@@ -87,9 +90,14 @@ int32_t KovaMxfUtil::readLookData(uint64_t frame, uint8_t* header, uint8_t** buf
     report(4, "Failed to retrieve header of frame " + std::to_string(frame));
     return code;
   }
-  // A raw camera file's sizes are 32-bit: a frame that does not fit is no
-  // raw frame.
-  if (frameSize > UINT32_MAX - kRawHeaderSize - kLookWorkArea) return KOVAMXF_ERR_RANGE;
+  // A span past the end of the file (a cut clip) has no picture to give;
+  // nor has a frame too large for a raw camera file's 32-bit sizes.
+  struct stat file {};
+  if (::fstat(fd, &file) != 0 || offset > uint64_t(file.st_size) || frameSize > uint64_t(file.st_size) - offset ||
+      frameSize > UINT32_MAX - kRawHeaderSize - kLookWorkArea) {
+    report(4, "Failed to read picture data of frame " + std::to_string(frame));
+    return KOVAMXF_ERR_READ;
+  }
   putWord(header, kImageDataOffsetField, kRawHeaderSize);
   putWord(header, kImageDataSizeField, uint32_t(frameSize));
   putWord(header, HeaderField::kLookLutMode, kLookLutModeBlock);
@@ -109,9 +117,10 @@ int32_t KovaMxfUtil::readLookData(uint64_t frame, uint8_t* header, uint8_t** buf
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[total]);
   if (!data) return KOVAMXF_ERR_ALLOC;
   std::memcpy(data.get(), header, kRawHeaderSize);
-  const ssize_t got = ::pread(fd, data.get() + kRawHeaderSize, frameSize, off_t(offset));
-  // A cut file: the missing picture bytes read as zero, never as old memory.
-  std::memset(data.get() + kRawHeaderSize + std::max<ssize_t>(got, 0), 0, frameSize - std::max<ssize_t>(got, 0));
+  if (::pread(fd, data.get() + kRawHeaderSize, frameSize, off_t(offset)) != ssize_t(frameSize)) {
+    report(4, "Failed to read picture data of frame " + std::to_string(frame));
+    return KOVAMXF_ERR_READ;
+  }
   if (!look.block.empty()) std::memcpy(data.get() + kRawHeaderSize + frameSize, look.block.data(), look.block.size());
   *buffer = data.release();
   *size = total;

@@ -44,7 +44,7 @@ class ForwardReader {
     }
     size_t offset = size_t(at - base);
     if (length - offset < minimum && !atEnd) {
-      std::memmove(buffer.data(), buffer.data() + offset, length - offset);
+      if (length > offset) std::memmove(buffer.data(), buffer.data() + offset, length - offset);
       length -= offset;
       base = at;
       offset = 0;
