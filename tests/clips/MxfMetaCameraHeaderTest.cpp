@@ -136,6 +136,7 @@ TEST(MxfMetaCameraHeader, LensLayoutOfEachVersion) {
       {nullptr, 0xFFFFFFFFu, 45, false, false}, {"1", 0xFFFFFFFFu, 45, false, false},
       {"2", 0xFFFFFFFFu, 41, true, false},      {"3", 0xFFFFFFFFu, 41, true, true},
       {"4", 0xFFFFFFFFu, 45, false, false},     {"1", 3, 41, true, true},
+      {"2", 3, 41, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.version ? c.version : "none") + " word 63 " + std::to_string(c.word63));

@@ -114,6 +114,8 @@ void MxfCameraHeader::build(const DynamicMetadataRecord& record, std::vector<Met
         [&](unsigned char* block) {
           fillLensSection(block);
           shared.applyFrameToLens(record, block);
+          // Version 2 has no lag values, whatever the record's last word says.
+          if (source.dynamicMetadataVersion == 2) std::memset(block + 108, 0xFF, 4);
         },
         [&](const LensDataInformation& s, auto& entries) { lensDataInformationToEntries(s, entries, cameraDevice, hex); },
         [&](MetaDataGroup& g) { tables.attachLensKeys(g); });
