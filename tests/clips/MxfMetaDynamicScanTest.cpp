@@ -148,31 +148,35 @@ TEST(MxfMetaDynamicScan, FrameWordsMatchTheLibrarysFrameHeaders) {
   const std::string xml =
       "<Clip><com.kova.camera.DynamicMetadataVersion value=\\\"2\\\"/>"
       "<com.kova.camera.ReelName value=\\\"R042\\\"/></Clip>";
-  std::string bytes = ClipTests::makeClip(R"({"frames": 9, "channels": 1, "frames_per_partition": 4,
-                                              "static_xml": ")" + xml + R"("})");
-  TemporaryFolder folder{"lumora-mxfmeta-scan"};
-  const std::string path = folder.file("clip.mxf");
-  TestSupport::writeFile(path, bytes);
-  QtTests::QtMetaOwner owner;
-  MxfUtil util(path, &owner);
-  util.setUseDynamicMetadata(true);
-  Groups groups;
-  Headers headers;
-  util.readDynamicMetadata(groups, headers, 0, true);
-  ASSERT_EQ(headers.size(), 9u) << owner.all();
-  EXPECT_EQ(util.metadataVersion(), 2);
+  // The lens set alone in the picture metadata set, and after a UMID set.
+  for (const char* layout : {R"("umid_element": false)", R"("umid_element": true)"}) {
+    SCOPED_TRACE(layout);
+    std::string bytes = ClipTests::makeClip(R"({"frames": 9, "channels": 1, "frames_per_partition": 4, )" +
+                                            std::string(layout) + R"(, "static_xml": ")" + xml + R"("})");
+    TemporaryFolder folder{"lumora-mxfmeta-scan"};
+    const std::string path = folder.file("clip.mxf");
+    TestSupport::writeFile(path, bytes);
+    QtTests::QtMetaOwner owner;
+    MxfUtil util(path, &owner);
+    util.setUseDynamicMetadata(true);
+    Groups groups;
+    Headers headers;
+    util.readDynamicMetadata(groups, headers, 0, true);
+    ASSERT_EQ(headers.size(), 9u) << owner.all();
+    EXPECT_EQ(util.metadataVersion(), 2);
 
-  ClipTests::MemoryFile memory(bytes);
-  ClipTests::OpenClip clip(memory, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
-  ASSERT_NE(clip.get(), nullptr);
-  for (uint64_t k = 0; k < 9; ++k) {
-    SCOPED_TRACE("frame " + std::to_string(k));
-    KovaFileHeaderV3 library;
-    ASSERT_EQ(kovamxf_get_frame_kova_metadata(clip.get(), k, library.bytes), 0);
-    // Exposure, lens focus distance, focal length and iris, camera tilt and roll.
-    for (int at : {396, 888, 892, 900, 1116, 1120}) EXPECT_EQ(headers[k].u32(at), library.u32(at)) << at;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(headers[k].bytes) + 1264 + 8, 4), "R042");
-    EXPECT_EQ(groups[k].size(), 11u);
+    ClipTests::MemoryFile memory(bytes);
+    ClipTests::OpenClip clip(memory, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
+    ASSERT_NE(clip.get(), nullptr);
+    for (uint64_t k = 0; k < 9; ++k) {
+      SCOPED_TRACE("frame " + std::to_string(k));
+      KovaFileHeaderV3 library;
+      ASSERT_EQ(kovamxf_get_frame_kova_metadata(clip.get(), k, library.bytes), 0);
+      // Exposure, lens focus distance, focal length and iris, camera tilt and roll.
+      for (int at : {396, 888, 892, 900, 1116, 1120}) EXPECT_EQ(headers[k].u32(at), library.u32(at)) << at;
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(headers[k].bytes) + 1264 + 8, 4), "R042");
+      EXPECT_EQ(groups[k].size(), 11u);
+    }
   }
 }
 
