@@ -2,6 +2,7 @@
 
 #include <boost/thread/thread.hpp>
 #include <cstring>
+#include <future>
 
 #include "QtMetaOwner.h"
 #include "QtTestSupport.h"
@@ -239,8 +240,12 @@ TEST(QtMetaExtraction, InterruptedOnItsThread) {
       if (frame == 2) worker->interrupt();
     }
   } owner;
+  // The worker starts reading only once the owner knows which thread to stop.
+  std::promise<void> ready;
+  std::shared_future<void> go = ready.get_future().share();
   bool interrupted = false;
   boost::thread worker([&] {
+    go.wait();
     QuicktimeUtil reader(path, &owner);
     Groups groups;
     Headers headers;
@@ -251,6 +256,7 @@ TEST(QtMetaExtraction, InterruptedOnItsThread) {
     }
   });
   owner.worker = &worker;
+  ready.set_value();
   worker.join();
   EXPECT_TRUE(interrupted);
   EXPECT_EQ(owner.progress, (std::vector<int32_t>{1, 2}));
