@@ -113,9 +113,9 @@ TEST_F(ClipOpeningTest, SequenceNamesGiveTheFrameCount) {
 // is told to stop first. A DPX opened during a playback plays on.
 TEST_F(ClipOpeningTest, OtherExtensionsAreRefusedAndPlaybackHandsOver) {
   PlaybackThread& p = *playback;
+  p.openClip(writeSequence(4), 0);
   p.configureFps(PlaybackThread::kRateOff);
   p.configureLoopMode(1);
-  p.openClip(writeSequence(4), 0);
   ASSERT_TRUE(settle());
   p.play();
   ASSERT_TRUE(waitForCount("started", 1));

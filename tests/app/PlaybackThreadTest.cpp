@@ -52,8 +52,9 @@ using PlaybackThreadTest = PlaybackFixture;
 // and in and out points limit stepping without rendering themselves.
 TEST_F(PlaybackThreadTest, RequestsAndStepsShowTheFramesOfTheTable) {
   const std::string sequence = writeSequence(24);
-  playback->configureFps(LMR::PlaybackThread::kRateOff);
   playback->openClip(sequence, 0);
+  // After opening: opening a clip clears what is still queued.
+  playback->configureFps(LMR::PlaybackThread::kRateOff);
   ASSERT_TRUE(settle());
   EXPECT_EQ(takeEvents(), (Events{"no metadata", "pos 0"}));
   ASSERT_TRUE(waitForFrames(1));
@@ -104,8 +105,8 @@ TEST_F(PlaybackThreadTest, RequestsAndStepsShowTheFramesOfTheTable) {
 TEST_F(PlaybackThreadTest, PlaybackStopsOrWrapsAtTheRange) {
   const std::string sequence = writeSequence(24);
   LMR::PlaybackThread& p = *playback;
-  p.configureFps(LMR::PlaybackThread::kRateOff);
   p.openClip(sequence, 7);
+  p.configureFps(LMR::PlaybackThread::kRateOff);
   p.setInPoint(5);
   p.setOutPoint(10);
   ASSERT_TRUE(settle());
@@ -126,6 +127,8 @@ TEST_F(PlaybackThreadTest, PlaybackStopsOrWrapsAtTheRange) {
     Events start;
   } loops[] = {{1, 9, {"pos 10", "pos 5", "pos 6", "pos 7"}}, {-1, 6, {"pos 5", "pos 10", "pos 9", "pos 8"}}};
   p.configureLoopMode(1);
+  // Frame requests clear the queue: the loop mode must be handled first.
+  ASSERT_TRUE(settle());
   for (const Loop& loop : loops) {
     p.setStep(loop.step);
     p.renderFrame(loop.from);
@@ -180,8 +183,8 @@ TEST_F(PlaybackThreadTest, RequestsBeforeTheFirstClipAreIgnored) {
 // image, the requests posted meanwhile leave only the newest one.
 TEST_F(PlaybackThreadTest, OnlyTheNewestFrameRequestIsRendered) {
   LMR::PlaybackThread& p = *playback;
-  p.configureFps(LMR::PlaybackThread::kRateOff);
   p.openClip(writeSequence(6), 0);
+  p.configureFps(LMR::PlaybackThread::kRateOff);
   ASSERT_TRUE(settle());
   takeEvents();
   // Frame 0 must have left the queue, or the test could not take all four images.
@@ -207,8 +210,8 @@ TEST_F(PlaybackThreadTest, AnUnreadableFrameFailsOnlyItsCycle) {
   LMR::PlaybackThread& p = *playback;
   const std::string sequence = writeSequence(6);
   ASSERT_EQ(std::remove(folder->file("seq_0004.dpx").c_str()), 0);
-  p.configureFps(LMR::PlaybackThread::kRateOff);
   p.openClip(sequence, 0);
+  p.configureFps(LMR::PlaybackThread::kRateOff);
   ASSERT_TRUE(settle());
   p.renderFrame(3);
   ASSERT_TRUE(settle());
@@ -243,7 +246,6 @@ TEST_F(PlaybackThreadTest, AutoRateComesFromTheHeaders) {
       {"no rate", 0.0f, "", "target 24", 0},
   };
   LMR::PlaybackThread& p = *playback;
-  p.configureFps(LMR::PlaybackThread::kRateAuto);
   int clip = 0;
   for (const Case& c : cases) {
     const std::string name = "auto" + std::to_string(clip++) + "_";
@@ -255,6 +257,7 @@ TEST_F(PlaybackThreadTest, AutoRateComesFromTheHeaders) {
     }
     const int stoppedBefore = count("stopped");
     p.openClip(folder->file(name + "[0001-0003].dpx"), 0);
+    p.configureFps(LMR::PlaybackThread::kRateAuto);
     p.play();
     ASSERT_TRUE(waitForCount("stopped", stoppedBefore + 1)) << c.what;
     const std::string range = "range 3 0 2 " + std::to_string(c.timecode);
