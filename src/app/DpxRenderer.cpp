@@ -76,6 +76,8 @@ void DpxRenderer::renderFrame(const std::string& fileName, KovaRawHeader& header
   readDpx(file, meta, image.getTobelImage(), header);
   if (frameRate) *frameRate = dpxFrameRate(meta);
   target.copyDataFrom(image);
+  // The frame leaves this thread's context complete, for the viewer's.
+  glFinish();
 }
 
 std::shared_ptr<sefra::Texture> DpxRenderer::renderTexture(const std::string& fileName, KovaRawHeader& header) {
