@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "PrivateDisplay.h"
@@ -11,6 +12,7 @@
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/Resource.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
 #include "sefra/Texture.h"
@@ -29,6 +31,8 @@ void ViewerFixture::SetUp() {
   window = std::make_unique<LMR::MainWindow>(application.get());
   window->setPosition(0, 0, true);
   window->show();
+  // The fonts and skins, as the window's own set-up loads them.
+  window->getResource()->load(window.get());
   viewer = std::make_unique<LMR::Viewer>(window.get());
   viewer->resize(800, 450);
   ASSERT_TRUE(pumpUntil([this] { return viewer->getImage() && viewer->getImage()->getWidth() == 1920; }))
@@ -83,6 +87,26 @@ std::string ViewerFixture::xWindowId() {
   });
   windowId = output.substr(0, output.find('\n'));
   return windowId;
+}
+
+Screenshot ViewerFixture::shoot(const std::string& name) {
+  application->runPasses(2);
+  Screenshot shot;
+  const std::string id = xWindowId();
+  if (id.empty()) return shot;  // import would wait for a click
+  const std::string path = home->file(name + ".png");
+  if (TestSupport::runProgram({"import", "-window", id, path}) != 0) return shot;
+  if (const char* keep = std::getenv("LUMORA_SCREENSHOT_DIR"))
+    TestSupport::runProgram({"cp", path, std::string(keep) + "/" + name + ".png"});
+  std::string size;
+  TestSupport::runProgram({"identify", "-format", "%w %h", path}, &size);
+  std::istringstream in(size);
+  in >> shot.width >> shot.height;
+  std::string rgb;
+  TestSupport::runProgram({"convert", path, "-depth", "8", "rgb:-"}, &rgb);
+  if (rgb.size() != static_cast<size_t>(shot.width) * shot.height * 3) return Screenshot();
+  shot.rgb.assign(rgb.begin(), rgb.end());
+  return shot;
 }
 
 std::vector<uint16_t> readBack(sefra::Texture& texture) {
