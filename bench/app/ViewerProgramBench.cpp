@@ -85,13 +85,18 @@ class ViewerEnvironment {
   }
 };
 
-// A matrix and gain never used before, so that no shader cache can answer
-// the build; returns the next edit number.
-int lookEdit(BenchViewer& viewer, int edit) {
-  const double s = 1.0 + ++edit * 1e-6;
+// Edits count on across benchmarks and repetitions, so that every program
+// text is new and no shader cache can answer a build.
+int nextEdit() {
+  static int edits = 0;
+  return ++edits;
+}
+
+// A matrix and gain never used before.
+void lookEdit(BenchViewer& viewer) {
+  const double s = 1.0 + nextEdit() * 1e-6;
   viewer.setCdlMatrix({s, 0.01, 0, 0, s, 0.02, 0, 0, s});
   viewer.setNormalization({s, 1, 1}, {0, 0, 0});
-  return edit;
 }
 
 // One look edit: a changed matrix and normalisation, then the display
@@ -99,9 +104,8 @@ int lookEdit(BenchViewer& viewer, int edit) {
 void BM_DisplayProgramRebuildAfterLookEdit(benchmark::State& state) {
   ViewerEnvironment* environment = ViewerEnvironment::get(state);
   if (!environment) return;
-  int edit = 0;
   for (auto _ : state) {
-    edit = lookEdit(*environment->viewer, edit);
+    lookEdit(*environment->viewer);
     environment->viewer->buildDisplayShader();
     glFinish();
   }
@@ -113,9 +117,8 @@ BENCHMARK(BM_DisplayProgramRebuildAfterLookEdit)->Unit(benchmark::kMillisecond)-
 void BM_ApplicationProgramBuild(benchmark::State& state) {
   ViewerEnvironment* environment = ViewerEnvironment::get(state);
   if (!environment) return;
-  int edit = 0;
   for (auto _ : state) {
-    edit = lookEdit(*environment->viewer, edit);
+    lookEdit(*environment->viewer);
     environment->viewer->buildApplicationProgram();
     glFinish();
   }
@@ -129,10 +132,9 @@ void BM_GpuLayerDisplayShaderFixture(benchmark::State& state) {
   if (!environment) return;
   const sefra1DLUT preLuts[3] = {environment->preLuts[0], environment->preLuts[1], environment->preLuts[2]};
   sefraMatrix matrix;
-  int edit = 0;
   sefra::Shader shader(environment->gpu());
   for (auto _ : state) {
-    const float s = 1.0f + static_cast<float>(++edit) * 1e-6f;
+    const float s = 1.0f + static_cast<float>(nextEdit()) * 1e-6f;
     matrix.setContent(std::vector<float>{s, 0.01f, 0, 0, s, 0.02f, 0, 0, s});
     const ErrorValue built = shader.apply("", kPassThroughVertex, composeDisplayShader(preLuts, matrix, *environment->look, 1));
     if (built.isError) {
