@@ -92,6 +92,9 @@ class Viewer : public Gui::Control {
   // The fragment program for the current switches and a frame of that many channels.
   std::string makeFragmentText(int channelCount);
   static const char* const kVertexText;
+  // The GLSL version and the rectangle-texture extension every fragment
+  // program of the viewers starts with.
+  static const char* const kFragmentPreamble;
 
   boost::signals2::signal<void(const Gui::Xy<double>&)> zoomChanged;
   boost::signals2::signal<void(int, int, int)> pixelPicked;

@@ -9,10 +9,6 @@ namespace GuiComponents {
 
 namespace {
 
-// The GLSL version and the rectangle-texture extension every display
-// program of the GPU layer starts with.
-const char* const kPreamble = "#version 120\n#extension GL_ARB_texture_rectangle : enable\n";
-
 const char* const kZebra =
     "float zebra = mod((gl_FragCoord.x + uZebraAnimate) - gl_FragCoord.y, 8.0);"
     "if (any(greaterThanEqual(inColor.rgb, vec3(uZebraUpperLimit)))){"
@@ -26,8 +22,10 @@ void appendLine(std::string& text, const std::string& line) {
 
 }  // namespace
 
+const char* const Viewer::kFragmentPreamble = "#version 120\n#extension GL_ARB_texture_rectangle : enable\n";
+
 std::string Viewer::makeFragmentText(int channelCount) {
-  std::string text = kPreamble;
+  std::string text = kFragmentPreamble;
   text +=
       "uniform sampler2DRect uImage;\nuniform float uZebraAnimate;\nuniform float uZebraUpperLimit;\n"
       "uniform float uZebraLowerLimit;\n";

@@ -1,0 +1,303 @@
+#include "app/PlaybackThread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "app/DpxRenderer.h"
+#include "base/ErrorValue.h"
+#include "base/HighPerfTimer.h"
+#include "base/ResourcePool.h"
+#include "base/RunningStatistics.h"
+#include "fileio/SequenceFileName.h"
+#include "guicomponents/QBaker.h"
+#include "guicomponents/image/TextureImage.h"
+#include "metadata/KovaRawHeader.h"
+#include "platform/gui/GlContext.h"
+#include "sefra/ContextManagerBase.h"
+#include "sefra/Gpu.h"
+
+namespace LMR {
+
+namespace {
+
+// Header words of the camera header that playback reads.
+constexpr int kProjectRateOffset = 420;
+constexpr int kMasterTimecodeOffset = 424;
+// A header field with every bit set holds no value.
+constexpr uint32_t kUnsetField = 0xFFFFFFFFu;
+// The rate a clip without any rate of its own plays at under "Auto".
+constexpr double kFallbackRate = 24.0;
+
+void throwOnError(const ErrorValue& result) {
+  if (result.isError) throw result;
+}
+
+sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) {
+  return gpu->getContextManager(sefra::kFrameworkOpenGl);
+}
+
+// The worker's context stops being current when the worker ends, so that
+// the owner can delete it from its own thread.
+class CurrentContext {
+ public:
+  CurrentContext(sefra::Gpu* gpu, sefra::ContextKey key) { throwOnError(contextManagerOf(gpu)->useContext(key)); }
+  ~CurrentContext() { Platform::releaseCurrentGlContext(); }
+  CurrentContext(const CurrentContext&) = delete;
+  CurrentContext& operator=(const CurrentContext&) = delete;
+};
+
+}  // namespace
+
+// Pacing and rate measurement of the worker.
+struct PlaybackThread::Timing {
+  double targetRate = 0.0;
+  double measuredRate = 0.0;
+  double lastRenderTime = 0.0;
+  bool limit = true;
+  bool autoRate = true;
+  RunningStatistics statistics{0.1};
+  Kova::HighPerfTimer clock;
+};
+
+PlaybackThread::PlaybackThread(sefra::Gpu* gpu, Viewer* viewer, GuiComponents::QBaker* framePipeline,
+                               Kova::ResourcePool<GuiComponents::TextureImage>* texturePool, ThreadPool* threadPool)
+    : Gui::Thread(1),
+      mGpu(gpu),
+      mViewer(viewer),
+      mFramePipeline(framePipeline),
+      mTexturePool(texturePool),
+      mThreadPool(threadPool) {
+  throwOnError(contextManagerOf(mGpu)->requestContext(sefra::contextKey(this)));
+  setName("Playback");
+  start();
+}
+
+PlaybackThread::~PlaybackThread() {
+  mQueue.clear();
+  postValue(kQuit, 0);
+  join();
+  contextManagerOf(mGpu)->releaseContext(sefra::contextKey(this));
+}
+
+// ---- posting operations (caller's thread) ----
+
+void PlaybackThread::post(std::unique_ptr<Gui::Thread::Message> message) { mQueue.push(std::move(message), 1, true); }
+
+void PlaybackThread::postValue(int type, int value) { post(std::make_unique<ValueMessage>(type, value)); }
+
+void PlaybackThread::postStopIfPlaying() {
+  if (!mPlaying) return;
+  mQueue.clear();
+  post(std::make_unique<Gui::Thread::Message>(kStopPlayback));
+}
+
+void PlaybackThread::renderFrame(int frame) {
+  mQueue.clear();
+  postStopIfPlaying();
+  post(std::make_unique<RenderFrameMessage>(frame, std::string(), 0, 0, 0, 0));
+}
+
+void PlaybackThread::goToFirstFrame() { renderFrame(0); }
+void PlaybackThread::goToLastFrame() { renderFrame(2147483647); }
+void PlaybackThread::goToInPoint() { renderFrame(mInPoint); }
+void PlaybackThread::goToOutPoint() { renderFrame(mOutPoint); }
+void PlaybackThread::setInPoint(int frame) { postValue(kInPoint, frame); }
+void PlaybackThread::setOutPoint(int frame) { postValue(kOutPoint, frame); }
+
+void PlaybackThread::play() {
+  if (!mPlaying) post(std::make_unique<Gui::Thread::Message>(kStartPlayback));
+}
+
+void PlaybackThread::stop() { postStopIfPlaying(); }
+
+void PlaybackThread::stepForward() {
+  postStopIfPlaying();
+  postValue(kStepFrame, 1);
+}
+
+void PlaybackThread::stepBackward() {
+  postStopIfPlaying();
+  postValue(kStepFrame, -1);
+}
+
+void PlaybackThread::refreshFrame() {
+  if (mPlaying) return;
+  mQueue.clear();
+  post(std::make_unique<RenderFrameMessage>(kCurrentFrame, std::string(), 0, 0, 0, 0));
+}
+
+void PlaybackThread::postRefresh() {
+  postStopIfPlaying();
+  post(std::make_unique<Gui::Thread::Message>(kRefresh));
+}
+
+void PlaybackThread::configureFps(int rate) { postValue(kConfigureFps, rate); }
+void PlaybackThread::configureLoopMode(int loop) { postValue(kConfigureLoopMode, loop); }
+
+void PlaybackThread::setStep(int step) {
+  if (step != 0) mPlayStep = step;
+}
+
+// ---- worker ----
+
+void PlaybackThread::run(int) {
+  CurrentContext context(mGpu, sefra::contextKey(this));
+  Timing timing;
+  DpxRenderer dpxRenderer(mGpu);
+  while (!mStop) {
+    std::unique_ptr<Gui::Thread::Message> message = mPlaying ? mQueue.popFor(0) : mQueue.pop();
+    try {
+      bool render = message && handleMessage(*message, timing);
+      double delay = 0.0;
+      if (mPlaying) {
+        delay = frameDelay(timing);
+        if (delay > 0.0) std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int64_t>(delay)));
+        if (!advanceFrame()) continue;
+        render = true;
+      }
+      if (render) {
+        renderCurrentFrame(timing, dpxRenderer);
+        if (mPlaying) updateRate(timing, delay);
+      }
+      cycleFinished();
+    } catch (const ErrorValue&) {
+      if (mPlaying) {
+        mPlaying = false;
+        playbackStopped();
+      }
+      renderFailed();
+    }
+  }
+}
+
+bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing) {
+  switch (message.mType) {
+    case kRenderFrame: return handleRender(static_cast<RenderFrameMessage&>(message));
+    case kStepFrame: return handleStep(static_cast<ValueMessage&>(message).value);
+    case kInPoint: mInPoint = static_cast<ValueMessage&>(message).value; return false;
+    case kOutPoint: mOutPoint = static_cast<ValueMessage&>(message).value; return false;
+    case kStopPlayback:
+      mPlaying = false;
+      frameRateChanged(0.0, 0.0);
+      playbackStopped();
+      return false;
+    case kStartPlayback:
+      // Nothing to play before the first clip.
+      if (!hasClip()) return false;
+      timing.lastRenderTime = 0.0;
+      timing.statistics.reset();
+      timing.clock.start();
+      mPlaying = true;
+      playbackStarted();
+      return false;
+    case kConfigureFps: {
+      const int rate = static_cast<ValueMessage&>(message).value;
+      timing.limit = rate != kRateOff;
+      if (rate == kRateAuto) timing.autoRate = true;
+      if (rate > 0) {
+        timing.autoRate = false;
+        timing.targetRate = rate;
+      }
+      timing.clock.start();
+      timing.statistics.reset();
+      return false;
+    }
+    case kConfigureLoopMode: mLoop = static_cast<ValueMessage&>(message).value != 0; return false;
+    case kRefresh: refreshed(); return false;
+    case kQuit:
+      mPlaying = false;
+      mStop = true;
+      return false;
+    default: return false;
+  }
+}
+
+bool PlaybackThread::handleRender(const RenderFrameMessage& message) {
+  if (message.frame != kCurrentFrame) {
+    if (!message.path.empty()) {
+      openClipForRendering(message);
+      const int out = message.outPoint;
+      mOutPoint = out < 1 || out > mFrameCount ? mFrameCount - 1 : out;
+      mInPoint = message.inPoint;
+    }
+    if (!hasClip()) return false;
+    mCurrentFrame = std::clamp(message.frame, 0, mFrameCount - 1);
+  }
+  return hasClip();
+}
+
+// Steps before the first clip are ignored: there is no frame count to wrap by.
+bool PlaybackThread::handleStep(int step) {
+  if (!hasClip()) return false;
+  const int64_t wrapped = ((static_cast<int64_t>(mFrameCount) + step + mCurrentFrame) % mFrameCount + mFrameCount) %
+                          mFrameCount;
+  mCurrentFrame = std::max<int>(mInPoint, std::min<int>(mOutPoint, static_cast<int>(wrapped)));
+  return true;
+}
+
+void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
+  mClipPath = message.path;
+  mClipKind = message.clipKind;
+  mFrameWidth = 0;
+  mFrameHeight = 0;
+  mFrameCount = 0;
+  if (mClipKind != kDpxClip) throw ErrorValue("Unknown file format: %s", mClipPath.c_str());
+  if (message.frameCount < 1) throw ErrorValue("No frames in %s", mClipPath.c_str());
+  mFrameCount = message.frameCount;
+  clipMetadataAvailable(false);
+}
+
+double PlaybackThread::frameDelay(const Timing& timing) const {
+  if (timing.targetRate == 0.0 || timing.lastRenderTime <= 0.0 || !timing.limit) return 0.0;
+  const double delay = 1000.0 / timing.targetRate - timing.lastRenderTime;
+  return delay > 0.0 ? delay : 0.0;
+}
+
+bool PlaybackThread::advanceFrame() {
+  int next = mCurrentFrame + mPlayStep;
+  if (next < mInPoint || next > mOutPoint) {
+    if (!mLoop) {
+      mPlaying = false;
+      playbackStopped();
+      return false;
+    }
+    next = next < mInPoint ? mOutPoint.load() : mInPoint.load();
+  }
+  mCurrentFrame = next;
+  return true;
+}
+
+void PlaybackThread::renderCurrentFrame(Timing& timing, DpxRenderer& dpxRenderer) {
+  std::shared_ptr<GuiComponents::TextureImage> image = mTexturePool->acquire();
+  aboutToRender();
+  KovaRawHeader header;
+  float dpxRate = 0.0f;
+  dpxRenderer.renderFrame(getSequenceFileName(mClipPath, mCurrentFrame, true), header, *image, &dpxRate);
+  if (timing.autoRate) {
+    // A frame without camera header plays at the DPX header's rate, else at
+    // the common cinema rate, instead of as fast as it can.
+    const uint32_t projectRate = header.fileHeader().u32(kProjectRateOffset);
+    if (projectRate != 0 && projectRate != kUnsetField) {
+      timing.targetRate = projectRate / 1000.0;
+    } else {
+      timing.targetRate = dpxRate > 0.0f ? dpxRate : kFallbackRate;
+    }
+  }
+  image->setFrameNumber(mCurrentFrame);
+  mFramePipeline->push(std::move(image));
+  framePositionChanged(mFrameCount, mCurrentFrame, mInPoint, mOutPoint, header.fileHeader().u32(kMasterTimecodeOffset));
+}
+
+void PlaybackThread::updateRate(Timing& timing, double delay) {
+  if (timing.lastRenderTime > 0.0) {
+    timing.statistics.add(1000.0 / (timing.lastRenderTime + delay));
+    timing.measuredRate = timing.statistics.mean();
+    frameRateChanged(timing.measuredRate, timing.targetRate);
+    if (timing.statistics.count() > static_cast<int>(timing.targetRate)) timing.statistics.reset();
+  }
+  timing.lastRenderTime = timing.clock.lapMilliseconds() - delay;
+}
+
+}  // namespace LMR

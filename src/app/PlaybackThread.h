@@ -1,0 +1,238 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+
+#include "gui/Thread.h"
+
+class KovaRawHeader;
+class ThreadPool;
+
+namespace GuiComponents {
+class QBaker;
+class TextureImage;
+}  // namespace GuiComponents
+
+namespace Kova {
+template <class T>
+class ResourcePool;
+}
+
+namespace sefra {
+class Gpu;
+}
+
+namespace LMR {
+
+class DpxRenderer;
+class Viewer;
+
+// The playback engine: one worker ("Playback") with its own OpenGL context
+// that owns the clip shown, renders the frames asked for (or those of a
+// running playback) into pooled texture images, hands them to the viewer
+// through the frame queue and reports position and measured rate. The GUI
+// thread drives it with the posting operations, which only queue messages;
+// openClip also does its checks on the caller's thread. Signals raised by
+// the worker run their slots on the worker.
+class PlaybackThread : public Gui::Thread {
+ public:
+  enum ClipKind { kQuicktimeClip = 0, kDpxClip = 1, kMxfClip = 2 };
+
+  enum MessageType {
+    kRenderFrame = 0,
+    kStepFrame = 1,
+    kInPoint = 2,
+    kOutPoint = 3,
+    kStopPlayback = 4,
+    kStartPlayback = 5,
+    kConfigureFps = 6,
+    kConfigureLoopMode = 7,
+    kRefresh = 8,
+    kQuit = 9
+  };
+
+  // The clip kind, frame count and in and out points count only with a path.
+  class RenderFrameMessage : public Gui::Thread::Message {
+   public:
+    RenderFrameMessage(int frame, const std::string& path, int clipKind, int frameCount, int outPoint, int inPoint)
+        : Message(kRenderFrame),
+          frame(frame),
+          path(path),
+          clipKind(clipKind),
+          frameCount(frameCount),
+          outPoint(outPoint),
+          inPoint(inPoint) {}
+    int frame;
+    std::string path;
+    int clipKind;
+    int frameCount;
+    int outPoint;
+    int inPoint;
+  };
+
+  // A message with one int value.
+  class ValueMessage : public Gui::Thread::Message {
+   public:
+    ValueMessage(int type, int value) : Message(type), value(value) {}
+    int value;
+  };
+  using StepFrameMessage = ValueMessage;
+  using InPointMessage = ValueMessage;
+  using OutPointMessage = ValueMessage;
+  using ConfigureFpsMessage = ValueMessage;
+  using ConfigureLoopModeMessage = ValueMessage;
+
+  // The frame that means "the current one" in a render request.
+  static constexpr int kCurrentFrame = -1;
+  // Rates of configureFps besides frames per second.
+  static constexpr int kRateOff = -1;
+  static constexpr int kRateAuto = 0;
+
+  // Everything borrowed; the owner stops the frame queue and destroys this
+  // thread before the image pool. Throws the context manager's ErrorValue.
+  PlaybackThread(sefra::Gpu* gpu, Viewer* viewer, GuiComponents::QBaker* framePipeline,
+                 Kova::ResourcePool<GuiComponents::TextureImage>* texturePool, ThreadPool* threadPool);
+  ~PlaybackThread() override;
+
+  // Picks the clip kind by extension, checks its encoding and reports it
+  // through the signals (on the caller's thread), then asks the worker to
+  // show frame. Throws ErrorValue.
+  void openClip(const std::string& path, int frame);
+  void renderFrame(int frame);
+  void goToFirstFrame();
+  void goToLastFrame();
+  void goToInPoint();
+  void goToOutPoint();
+  void setInPoint(int frame);
+  void setOutPoint(int frame);
+  void play();
+  void stop();
+  void stepForward();
+  void stepBackward();
+  void refreshFrame();
+  void postRefresh();
+  void configureFps(int rate);
+  void configureLoopMode(int loop);
+  // 0 is ignored; negative plays backwards.
+  void setStep(int step);
+  bool isPlaying() const { return mPlaying; }
+
+  // The clip look values the main window takes from the clip's look.
+  void setLookCdl(const double slope[3], const double offset[3], const double power[3], double saturation);
+  void setLookVideoParameters(double videoGamma, double blackGamma, double knee);
+  void setLookSaturations(double video, double red, double yellow, double green, double cyan, double blue,
+                          double magenta);
+  void setLookLutName(const std::string& name);
+  void setLookTargetColorSpace(const std::string& text);
+  void getLookCdl(double slope[3], double offset[3], double power[3], double& saturation) const;
+  void getLookVideoParameters(double& videoGamma, double& blackGamma, double& knee) const;
+  void getLookSaturations(double& video, double& red, double& yellow, double& green, double& cyan, double& blue,
+                          double& magenta) const;
+  std::string getLookLutName() const { return mLookLutName; }
+  std::string getLookTargetColorSpace() const { return mLookTargetColorSpace; }
+
+  // Decimal texts of the open clip's picture size; the path is not used.
+  void getImageSizeText(const std::string& path, std::string& width, std::string& height) const;
+  // The file is named "pictra.dpx", or the viewer shows the reference image.
+  bool isPictraImage(const std::string& path) const;
+  // The clip says its colour gamma is exactly "NACRE".
+  bool isNacreEncoded(const std::string& path) const;
+  // The per-frame timecode texts of the last QuickTime clip with camera
+  // metadata; "00:00:00" outside the list.
+  std::string relativeTimecode(int index) const;
+  std::string absoluteTimecode(int index) const;
+
+  // How the thread learns whether the viewer shows the reference image.
+  void setPictraShownQuery(std::function<bool()> query) { mPictraShown = std::move(query); }
+
+  boost::signals2::signal<void()> playbackStarted;
+  boost::signals2::signal<void()> playbackStopped;
+  // frame count, current frame, in point, out point, master timecode
+  boost::signals2::signal<void(int, int, int, int, unsigned int)> framePositionChanged;
+  // measured rate, target rate
+  boost::signals2::signal<void(double, double)> frameRateChanged;
+  boost::signals2::signal<void()> refreshed;
+  boost::signals2::signal<void(const std::string&)> quicktimeClipOpened;
+  boost::signals2::signal<void(const std::string&)> mxfClipOpened;
+  boost::signals2::signal<void(const std::string&)> dpxImageOpened;
+  // log encoded, Rec. 709
+  boost::signals2::signal<void(bool, bool)> encodingChecked;
+  boost::signals2::signal<void(unsigned int)> exposureIndexFound;
+  boost::signals2::signal<void()> renderFailed;
+  boost::signals2::signal<void()> aboutToRender;
+  boost::signals2::signal<void(const std::string&)> noticeRaised;
+  boost::signals2::signal<void()> cycleFinished;
+  boost::signals2::signal<void(bool)> clipMetadataAvailable;
+  // anamorphic, factor
+  boost::signals2::signal<void(bool, double)> squeezeFound;
+
+  // Notices of openClip.
+  static const char* const kNacreNotice;
+  static const char* const kRec709Notice;
+
+ protected:
+  void run(int index) override;
+
+ private:
+  struct Timing;
+
+  void post(std::unique_ptr<Gui::Thread::Message> message);
+  void postValue(int type, int value);
+  void postStopIfPlaying();
+  bool pictraShown() const;
+  // Decides log encoding and the notice of a DPX image, emitting the signals.
+  void checkDpxEncoding(const std::string& path, bool& logEncoded, bool& rec709);
+
+  // Worker side; each returns whether a render was asked for.
+  bool handleMessage(Gui::Thread::Message& message, Timing& timing);
+  bool handleRender(const RenderFrameMessage& message);
+  bool handleStep(int step);
+  void openClipForRendering(const RenderFrameMessage& message);
+  double frameDelay(const Timing& timing) const;
+  // False when the playback ran out of its range and stopped.
+  bool advanceFrame();
+  void renderCurrentFrame(Timing& timing, DpxRenderer& dpxRenderer);
+  void updateRate(Timing& timing, double delay);
+  bool hasClip() const { return mFrameCount > 0; }
+
+  sefra::Gpu* mGpu;
+  Viewer* mViewer;
+  GuiComponents::QBaker* mFramePipeline;
+  Kova::ResourcePool<GuiComponents::TextureImage>* mTexturePool;
+  ThreadPool* mThreadPool;
+  std::function<bool()> mPictraShown;
+
+  Gui::Thread::MessageQueue mQueue;
+  std::string mClipPath;
+  int mClipKind = kDpxClip;
+  // Written by the worker; the GUI thread reads the points and the size.
+  int mFrameCount = 0;
+  int mCurrentFrame = 0;
+  std::atomic<int> mOutPoint{0};
+  std::atomic<int> mInPoint{0};
+  std::atomic<int> mFrameWidth{0};
+  std::atomic<int> mFrameHeight{0};
+  std::atomic<bool> mPlaying{false};
+  std::atomic<int> mPlayStep{1};
+  bool mLoop = false;
+
+  double mLookSlope[3] = {1.0, 1.0, 1.0};
+  double mLookOffset[3] = {0.0, 0.0, 0.0};
+  double mLookPower[3] = {1.0, 1.0, 1.0};
+  double mLookSaturation = 1.0;
+  double mLookVideoGamma = 0.0;
+  double mLookBlackGamma = 0.0;
+  double mLookKnee = 0.0;
+  double mLookSaturations[7] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  std::string mLookLutName;
+  std::string mLookTargetColorSpace;
+  std::vector<std::string> mRelativeTimecodes;
+  std::vector<std::string> mAbsoluteTimecodes;
+};
+
+}  // namespace LMR

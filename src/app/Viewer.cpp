@@ -1,0 +1,179 @@
+#include "app/Viewer.h"
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <vector>
+
+#include "app/DpxRenderer.h"
+#include "app/HelperFiles.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
+#include "base/ErrorValue.h"
+#include "gui/Application.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/Window.h"
+#include "guicomponents/QBaker.h"
+#include "guicomponents/image/TextureImage.h"
+#include "metadata/KovaRawHeader.h"
+#include "platform/ExecutablePath.h"
+
+namespace LMR {
+
+namespace {
+
+constexpr double kMaximumZoom = 9.0;
+constexpr double kMinimumZoom = 0.1;
+constexpr double kFitTolerance = 1e-6;
+
+}  // namespace
+
+Viewer::Viewer(MainWindow* window)
+    : GuiComponents::Viewer(window, window->getFramePipeline()),
+      mainWindow(window),
+      magnifierTexture(window->getGpu()),
+      valueTexture(window->getGpu()),
+      sourceTexture(window->getGpu()),
+      applicationProgram(window->getGpu()) {
+  mName = "LMR Viewer";
+  loadPictraImage();
+}
+
+Viewer::~Viewer() = default;
+
+void Viewer::setZoom(double zoom, bool ignoreLimits) {
+  if (ignoreLimits) {
+    mFitMode = false;
+  } else {
+    const double fit = getFitZoom();
+    if (zoom > kMaximumZoom) {
+      zoom = kMaximumZoom;
+    } else if (zoom < kMinimumZoom && zoom < fit) {
+      zoom = kMinimumZoom;
+    }
+    mFitMode = std::fabs(zoom - fit) < kFitTolerance;
+  }
+  // Keep the centre of the view where it is.
+  const double width = getWidth();
+  const double height = getHeight();
+  mOffset.x += (width / mZoom.x - width / zoom) / 2;
+  mOffset.y += (height / mZoom.y - height / (mZoom.y * zoom / mZoom.x)) / 2;
+  mZoom = Gui::Xy<double>(zoom, squeeze != 0 ? zoom / squeeze : zoom);
+  zoomChanged(mZoom);
+  update();
+}
+
+bool Viewer::isPlaying() {
+  PlaybackThread* playback = mainWindow->getPlaybackThread();
+  return playback && playback->isPlaying();
+}
+
+void Viewer::requireFinite(const double* values, int count, const char* what) {
+  for (int i = 0; i < count; ++i) {
+    const double value = values[i];
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+      throw ErrorValue("The %s holds a value that is not a finite number; the previous values are kept.", what);
+  }
+}
+
+void Viewer::setCdlMatrix(const std::array<double, 9>& values) {
+  requireFinite(values.data(), 9, "CDL matrix");
+  const std::vector<float> content(values.begin(), values.end());
+  const ErrorValue result = cdlMatrix.setContent(content);
+  if (result.isError) throw result;
+  invalidateShader();
+}
+
+void Viewer::setNormalization(const std::array<double, 3>& newGain, const std::array<double, 3>& newOffset) {
+  requireFinite(newGain.data(), 3, "video normalisation gain");
+  requireFinite(newOffset.data(), 3, "video normalisation offset");
+  gain = newGain;
+  offset = newOffset;
+  invalidateShader();
+}
+
+void Viewer::setVideoNormalization(bool enabled) {
+  videoNormalization = enabled;
+  invalidateShader();
+  update();
+}
+
+void Viewer::nacreMode(bool enabled) {
+  setPreLutsEnabled(!enabled);
+  setLookLutEnabled(!enabled);
+  std::cout << "Viewer::nacreMode - enabled: " << (enabled ? 1 : 0) << std::endl;
+  nacreModeEnabled = enabled;
+  invalidateShader();
+}
+
+void Viewer::loadPictraImage() { loadReferenceImage(pictraImagePath(helperFilePath(Platform::executablePath()))); }
+
+void Viewer::loadReferenceImage(const std::string& path) {
+  // The empty start frame is nothing to come back to.
+  rememberedImage = hasTexture() ? mImage : nullptr;
+  std::shared_ptr<void> noMemory;
+  auto image = std::make_shared<GuiComponents::TextureImage>(mGpu, noMemory);
+  image->threadPool = mainWindow->getThreadPool();
+  try {
+    KovaRawHeader header;
+    DpxRenderer renderer(mGpu);
+    renderer.renderFrame(path, header, *image);
+  } catch (const ErrorValue& error) {
+    showLoadMessage(path, error.message);
+    return;
+  }
+  mBaker->push(image);
+}
+
+void Viewer::showLoadMessage(const std::string& path, const std::string& detail) {
+  std::cerr << path << ": " << detail << std::endl;
+  if (!mWindow) return;
+  loadMessage = std::make_unique<Gui::GuiMessageBox>(mWindow, false);
+  const std::string title = getApplication() ? getApplication()->getName() : std::string();
+  loadMessage->showMessage(title, path, detail, nullptr, "Ok");
+}
+
+void Viewer::submitPendingImage() {
+  if (!rememberedImage) return;
+  mBaker->push(std::move(rememberedImage));
+  rememberedImage.reset();
+}
+
+void Viewer::setPixelPickerEnabled(int on) {
+  if (on == pixelPickerEnabled) return;
+  pixelPickerEnabled = on;
+  setMouseMode(on ? 2 : 1);
+  pixelPickerChanged();
+}
+
+void Viewer::setPixelPickerType(const std::string& type) {
+  pixelPickerType = type;
+  // The readout is drawn with the next pass, inside the window's drawing.
+  if (pixelPickerEnabled) update();
+}
+
+void Viewer::setSqueezeFactor(double factor) {
+  clipSqueeze = factor;
+  if (factor == 1) {
+    desqueezeEnabled = false;
+    return;
+  }
+  if (desqueezeEnabled) {
+    squeeze = factor;
+    applySqueeze();
+  }
+}
+
+void Viewer::setDesqueezeEnabled(bool on) {
+  desqueezeEnabled = on;
+  squeeze = on ? clipSqueeze : 1;
+  applySqueeze();
+}
+
+void Viewer::applySqueeze() {
+  mZoom.y = squeeze != 1 ? mZoom.x / squeeze : mZoom.x;
+  zoomChanged(mZoom);
+  update();
+}
+
+}  // namespace LMR

@@ -1,0 +1,80 @@
+#include <GL/glew.h>
+
+#include "app/Viewer.h"
+#include "app/ViewerShaderProgram.h"
+#include "base/ErrorValue.h"
+#include "guicomponents/image/Image.h"
+#include "sefra/FrameBuffer.h"
+#include "sefra/ScopedBind.h"
+#include "sefra/ScopedMatrix.h"
+#include "sefra/ScopedTextureBinding.h"
+
+namespace LMR {
+
+std::string Viewer::getGlslAfterPreLuts(const std::string& variable) {
+  if (nacreModeEnabled) return std::string();
+  return ViewerShaderProgram::matrixCode(cdlMatrix, variable);
+}
+
+std::string Viewer::getGlslAfterLookLut(const std::string& variable) {
+  if (nacreModeEnabled || !videoNormalization) return std::string();
+  return ViewerShaderProgram::normalizationCode(gain, offset, variable);
+}
+
+void Viewer::buildApplicationProgram() {
+  ViewerShaderProgram::Stages stages;
+  stages.preLuts = mPreLutsEnabled ? mPreLuts : nullptr;
+  stages.lookLut = mLookLutEnabled ? &mLookLut : nullptr;
+  stages.calibrationLut = mCalibrationLutEnabled ? &mCalibrationLut : nullptr;
+  stages.channelMode = mChannelMode;
+  stages.colorPlanes = sourceTexture.isCreated() ? sourceTexture.getColorPlanes() : 3;
+  if (mPreLutsEnabled) stages.afterPreLuts = getGlslAfterPreLuts("inColor");
+  if (mLookLutEnabled) {
+    stages.before3dLut = getGlslBefore3dLut("inColor");
+    stages.afterLookLut = getGlslAfterLookLut("inColor");
+  }
+  ViewerShaderProgram::build(applicationProgram, stages);
+}
+
+sefra::Texture& Viewer::renderWithoutCalibration(sefra::Texture& out) {
+  if (!hasTexture()) throw ErrorValue("No image loaded for rendering!");
+  sourceTexture = mImage->getTexture();
+  buildApplicationProgram();
+  out = sefra::Texture(mGpu);
+  const ErrorValue made = out.createLike(sourceTexture.getWidth(), sourceTexture.getHeight(), sourceTexture);
+  if (made.isError) throw made;
+  mOffset = Gui::Xy<double>(0, 0);
+  {
+    sefra::scoped_bind into(out.getFrameBuffer(false));
+    sefra::scoped_matrix keep;
+    // A desqueezed picture is squashed into the last height/squeeze rows of
+    // the top-down frame buffer, which are the first rows of the texture.
+    const double height = sourceTexture.getHeight();
+    if (squeeze != 1) glTranslated(0, height - height / squeeze, 0);
+    glScaled(1, 1 / squeeze, 1);
+    sefra::scoped_bind program(&applicationProgram);
+    sefra::ScopedTextureBinding image(sourceTexture, 0, true);
+    sefra::ScopedTextureBinding red(mPreLuts[0], 1, mPreLutsEnabled);
+    sefra::ScopedTextureBinding green(mPreLuts[1], 2, mPreLutsEnabled);
+    sefra::ScopedTextureBinding blue(mPreLuts[2], 3, mPreLutsEnabled);
+    sefra::ScopedTextureBinding look(mLookLut, 4, mLookLutEnabled);
+    const ErrorValue drawn = out.render(-1, 0, 0, 0);
+    if (drawn.isError) throw drawn;
+  }
+  return out;
+}
+
+void Viewer::refreshPickerTextures(bool force) {
+  if (!pixelPickerEnabled && !force) return;
+  // A failed render keeps the textures of the last good one.
+  try {
+    sefra::Texture rendered(mGpu);
+    renderWithoutCalibration(rendered);
+    magnifierTexture = rendered.copyTo();
+    sefra::Texture displayed = renderTo();
+    valueTexture = displayed.copyTo();
+  } catch (const ErrorValue&) {
+  }
+}
+
+}  // namespace LMR

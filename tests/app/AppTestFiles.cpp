@@ -1,0 +1,72 @@
+#include "AppTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/ErrorValue.h"
+#include "fileio/CDPX.h"
+#include "metadata/DpxMetaData.h"
+#include "metadata/KovaFileHeaderV3.h"
+#include "metadata/TimecodeValue.h"
+#include "support/ExternalProgram.h"
+
+namespace AppTest {
+
+std::string cameraHeader(uint32_t projectRate, uint32_t masterTimecode) {
+  KovaRawMeta::KovaFileHeaderV3 header{};
+  std::memcpy(header.bytes, "KOVA", 4);
+  header.setU32(420, projectRate);
+  header.setU32(424, masterTimecode);
+  return std::string(reinterpret_cast<const char*>(header.bytes), sizeof(header.bytes));
+}
+
+std::string snapshotRecord(const std::string& gamma) {
+  std::string record(232, '\0');
+  record[0] = 1;
+  std::memcpy(&record[4], "LMR", 3);
+  record.replace(104 + 3 * 32, gamma.size(), gamma);
+  return record;
+}
+
+void writeDpx(const std::string& path, const DpxFixture& fixture) {
+  std::vector<uint16_t> samples(static_cast<size_t>(fixture.width) * fixture.height, fixture.grey);
+  std::vector<const uint16_t*> lines;
+  for (int y = 0; y < fixture.height; ++y) lines.push_back(samples.data() + static_cast<size_t>(y) * fixture.width);
+  CDPX writer(16384);
+  DpxMetaData meta;
+  meta.timecode = TimecodeValue(0);
+  meta.frameRate = fixture.frameRate;
+  writer.setImageMetaData(meta);
+  ASSERT_FALSE(writer.Open(nullptr, path, "w").isError);
+  for (const auto& [name, payload] : fixture.chunks)
+    ASSERT_TRUE(writer.addUserDataChunk(name, payload.data(), payload.size()));
+  const ErrorValue written =
+      writer.WriteDPX16BitRGB(lines.data(), lines.data(), lines.data(), fixture.height, fixture.width, 1, 0);
+  ASSERT_FALSE(written.isError) << written.message;
+  ASSERT_FALSE(writer.Close().isError);
+}
+
+void writeImageMagickDpx(const std::string& path, int width, int height, int depth) {
+  const std::string raw = path + ".raw";
+  const std::string python = "import numpy as np, sys\n"
+                             "np.random.seed(" + std::to_string(width * 7 + height + depth) + ")\n"
+                             "np.random.randint(0, 65536, size=" + std::to_string(width * height * 3) +
+                             ", dtype=np.uint16).astype('>u2').tofile(sys.argv[1])";
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", python, raw}), 0);
+  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "-depth",
+                                     "16", "rgb:" + raw, "-depth", std::to_string(depth), path}),
+            0);
+}
+
+std::vector<uint16_t> imageMagickDecode(const std::string& path) {
+  std::string bytes;
+  EXPECT_EQ(TestSupport::runProgram(
+                {"convert", path, "-set", "colorspace", "sRGB", "-depth", "16", "-endian", "LSB", "rgb:-"}, &bytes),
+            0);
+  std::vector<uint16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+}  // namespace AppTest

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace AppTest {
+
+// A 4096-byte camera header with the project rate (frames per 1000 s) at 420
+// and the master timecode word at 424.
+std::string cameraHeader(uint32_t projectRate, uint32_t masterTimecode);
+
+// A 232-byte snapshot record naming the colour gamma.
+std::string snapshotRecord(const std::string& gamma);
+
+struct DpxFixture {
+  int width = 8;
+  int height = 4;
+  // Every sample of every plane.
+  uint16_t grey = 0;
+  // The DPX header's frame rate; 0 leaves the field 0.
+  float frameRate = 0.0f;
+  std::vector<std::pair<std::string, std::string>> chunks;
+};
+
+// A 16-bit RGB DPX written by our DPX writer.
+void writeDpx(const std::string& path, const DpxFixture& fixture);
+
+// A DPX that ImageMagick writes from numpy's random 16-bit RGB at the depth.
+void writeImageMagickDpx(const std::string& path, int width, int height, int depth);
+
+// ImageMagick's decode of a DPX: interleaved 16-bit RGB.
+std::vector<uint16_t> imageMagickDecode(const std::string& path);
+
+}  // namespace AppTest

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "AppTestFiles.h"
+#include "GpuFixture.h"
+#include "app/DpxRenderer.h"
+#include "base/ErrorValue.h"
+#include "base/ThreadPool.h"
+#include "guicomponents/image/TextureImage.h"
+#include "metadata/KovaRawHeader.h"
+#include "sefra/Texture.h"
+#include "sefra/TextureExternalFormat.h"
+#include "sefra/TextureInternalFormat.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
+
+using AppTest::DpxFixture;
+
+namespace {
+
+std::vector<uint16_t> readTexture(sefra::Texture& texture) {
+  std::vector<uint16_t> out(static_cast<size_t>(texture.getSizeInBytes() / 2));
+  texture.bind(0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(texture.getTarget(), 0, texture.getExternalFormat().getFormat(), texture.getExternalFormat().getType(),
+                out.data());
+  texture.unbind();
+  return out;
+}
+
+bool headerIsZero(KovaRawHeader& header) {
+  const KovaRawMeta::KovaFileHeaderV3 zero{};
+  return std::memcmp(header.fileHeader().bytes, zero.bytes, sizeof(zero.bytes)) == 0;
+}
+
+class DpxRendererTest : public GpuFixture {
+ protected:
+  std::unique_ptr<GuiComponents::TextureImage> makeTarget() {
+    std::shared_ptr<void> none;
+    auto image = std::make_unique<GuiComponents::TextureImage>(gpu.get(), none);
+    image->threadPool = &pool;
+    return image;
+  }
+
+  ThreadPool pool{"renderer", 2};
+  TestSupport::TemporaryFolder folder;
+};
+
+}  // namespace
+
+// Frames ImageMagick wrote (10 and 16 bits, odd sizes) reach the texture as
+// ImageMagick decodes them, through both the image and the texture
+// operations; without the camera header chunk the header stays all zero.
+TEST_F(DpxRendererTest, ImageMagickFramesRenderAsImageMagickDecodesThem) {
+  struct Case {
+    int width, height, depth;
+  } cases[] = {{13, 7, 10}, {33, 5, 16}, {257, 33, 10}, {1, 1, 16}};
+  LMR::DpxRenderer renderer(gpu.get());
+  auto target = makeTarget();
+  for (const Case& c : cases) {
+    const std::string path = folder.file("im" + std::to_string(c.width) + "_" + std::to_string(c.depth) + ".dpx");
+    AppTest::writeImageMagickDpx(path, c.width, c.height, c.depth);
+    const std::vector<uint16_t> expected = AppTest::imageMagickDecode(path);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(c.width) * c.height * 3);
+
+    KovaRawHeader header;
+    float rate = -1.0f;
+    renderer.renderFrame(path, header, *target, &rate);
+    EXPECT_EQ(target->getWidth(), c.width);
+    EXPECT_EQ(target->getHeight(), c.height);
+    EXPECT_EQ(target->getTexture().getTarget(), static_cast<uint32_t>(GL_TEXTURE_RECTANGLE_ARB));
+    EXPECT_TRUE(readTexture(target->getTexture()) == expected) << path;
+    EXPECT_TRUE(headerIsZero(header));
+
+    const std::shared_ptr<sefra::Texture> texture = renderer.renderTexture(path, header);
+    EXPECT_EQ(texture->getWidth(), c.width);
+    EXPECT_EQ(texture->getHeight(), c.height);
+    EXPECT_EQ(texture->getInternalFormat().get(), GL_RGB16);
+    EXPECT_TRUE(readTexture(*texture) == expected) << path;
+  }
+}
+
+// The camera header chunk fills the header holder; the DPX header's own
+// frame rate is reported beside it.
+TEST_F(DpxRendererTest, CameraHeaderChunkAndFrameRateAreRead) {
+  const std::string path = folder.file("camera.dpx");
+  DpxFixture fixture;
+  fixture.grey = 4242;
+  fixture.frameRate = 25.0f;
+  fixture.chunks = {{"KOVA.RAWMETADATAV3", AppTest::cameraHeader(25000, 0x10203040)}};
+  AppTest::writeDpx(path, fixture);
+  LMR::DpxRenderer renderer(gpu.get());
+  auto target = makeTarget();
+  KovaRawHeader header;
+  float rate = 0.0f;
+  renderer.renderFrame(path, header, *target, &rate);
+  EXPECT_EQ(header.fileHeader().u32(420), 25000u);
+  EXPECT_EQ(header.fileHeader().u32(424), 0x10203040u);
+  EXPECT_FLOAT_EQ(rate, 25.0f);
+  const std::vector<uint16_t> pixels = readTexture(target->getTexture());
+  ASSERT_EQ(pixels.size(), 8u * 4 * 3);
+  EXPECT_EQ(pixels.front(), 4242);
+  EXPECT_EQ(pixels.back(), 4242);
+}
+
+// A missing, a cut and a foreign file each throw the reader's error; the
+// header the caller made and the target's previous frame stay as they were.
+TEST_F(DpxRendererTest, UnreadableFilesThrowAndLeaveHeaderAndTarget) {
+  const std::string good = folder.file("good.dpx");
+  DpxFixture fixture;
+  fixture.grey = 1000;
+  AppTest::writeDpx(good, fixture);
+  const std::string whole = TestSupport::readFile(good);
+  TestSupport::writeFile(folder.file("cut.dpx"), whole.substr(0, whole.size() - 40));
+  TestSupport::writeFile(folder.file("foreign.dpx"), std::string(3000, 'x'));
+  TestSupport::writeFile(folder.file("empty.dpx"), "");
+
+  LMR::DpxRenderer renderer(gpu.get());
+  auto target = makeTarget();
+  KovaRawHeader header;
+  renderer.renderFrame(good, header, *target);
+  for (const char* name : {"missing.dpx", "cut.dpx", "foreign.dpx", "empty.dpx"}) {
+    KovaRawHeader untouched;
+    untouched.fileHeader().setU32(420, 7);
+    try {
+      renderer.renderFrame(folder.file(name), untouched, *target);
+      ADD_FAILURE() << name << " rendered";
+    } catch (const ErrorValue& error) {
+      EXPECT_FALSE(error.message.empty()) << name;
+    }
+    EXPECT_EQ(untouched.fileHeader().u32(420), 7u) << name;
+    EXPECT_THROW(renderer.renderTexture(folder.file(name), untouched), ErrorValue) << name;
+    const std::vector<uint16_t> pixels = readTexture(target->getTexture());
+    ASSERT_EQ(pixels.size(), 8u * 4 * 3);
+    EXPECT_EQ(pixels[5], 1000) << name;
+  }
+}

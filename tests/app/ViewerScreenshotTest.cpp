@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ViewerFixture.h"
+#include "app/MainWindow.h"
+#include "app/Viewer.h"
+#include "base/ErrorValue.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/Window.h"
+#include "luts/CLUT.h"
+#include "sefra/sefra1DLUT.h"
+#include "sefra/sefra3DLUT.h"
+#include "support/ExternalProgram.h"
+
+namespace {
+
+// A display look for the camera's log picture: back to linear light around
+// a mid grey of 0.18, a soft highlight roll-off and a 2.2 display gamma.
+const char* const kLookCube =
+    "import sys, numpy as np\n"
+    "n = 33\n"
+    "v = np.linspace(0.0, 1.0, n)\n"
+    "lin = np.maximum(0.18 * 10.0 ** ((v - 0.391) / 0.2566) - 0.01, 0.0)\n"
+    "out = np.clip((lin * (1 + lin / 4) / (1 + lin)) ** (1 / 2.2), 0.0, 1.0)\n"
+    "with open(sys.argv[1], 'w') as f:\n"
+    "    f.write('LUT_3D_SIZE 33\\n')\n"
+    "    for b in range(n):\n"
+    "        for g in range(n):\n"
+    "            for r in range(n):\n"
+    "                f.write('%.6f %.6f %.6f\\n' % (out[r], out[g], out[b]))\n";
+
+constexpr int kBackground = 38;  // the viewer's own grey, 0.15
+
+bool isBackground(const Screenshot& shot, int x, int y) {
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(shot.at(x, y, c) - kBackground) > 3) return false;
+  return true;
+}
+
+// First and last row of the picture in the column.
+std::array<int, 2> pictureRows(const Screenshot& shot, int x, int height) {
+  int first = -1;
+  int last = -1;
+  for (int y = 0; y < height; ++y) {
+    if (isBackground(shot, x, y)) continue;
+    if (first < 0) first = y;
+    last = y;
+  }
+  return {first, last};
+}
+
+class ViewerScreenshot : public ViewerFixture {
+ protected:
+  void SetUp() override {
+    ViewerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    viewer->resize(800, 600);
+    const std::string cube = home->file("display.cube");
+    ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", kLookCube, cube}), 0);
+    CLUT<RgbTriple<int>> lattice;
+    lattice.resize(33);
+    const ErrorValue read = lattice.readCubeFile(cube, 65535);
+    ASSERT_FALSE(read.isError) << read.message;
+    look = std::make_unique<sefra3DLUT>(window->getGpu());
+    ASSERT_FALSE(look->setData(lattice).isError);
+    std::vector<uint16_t> identity(65536);
+    for (int i = 0; i < 65536; ++i) identity[i] = static_cast<uint16_t>(i);
+    for (int c = 0; c < 3; ++c) {
+      preLuts.emplace_back(window->getGpu());
+      ASSERT_FALSE(preLuts.back().create().isError);
+      ASSERT_FALSE(preLuts.back().setData(identity.data()).isError);
+    }
+    viewer->setPreLuts(preLuts[0], preLuts[1], preLuts[2]);
+    viewer->setLookLut(*look);
+    viewer->setPreLutsEnabled(true);
+    viewer->setLookLutEnabled(true);
+    // A little more saturation around Rec. 709 luma.
+    const double s = 1.15;
+    const double luma[3] = {0.2126, 0.7152, 0.0722};
+    std::array<double, 9> matrix{};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) matrix[r * 3 + c] = (1 - s) * luma[c] + (r == c ? s : 0);
+    viewer->setCdlMatrix(matrix);
+    viewer->setNormalization({1, 1, 1}, {0, 0, 0});
+  }
+
+  std::unique_ptr<sefra3DLUT> look;
+  std::vector<sefra1DLUT> preLuts;
+};
+
+}  // namespace
+
+// At fit zoom the 1920 x 1080 still fills the 800 pixel width and 450 of the
+// 600 rows, centred; desqueezed by 2 it keeps its width and half its height.
+TEST_F(ViewerScreenshot, ReferenceStillWithALookAtFitZoomAndDesqueezed) {
+  Screenshot shot = shoot("viewer-look");
+  ASSERT_GE(shot.width, 800);
+  for (int x : {200, 400, 600}) {
+    const std::array<int, 2> rows = pictureRows(shot, x, 600);
+    EXPECT_NEAR(rows[0], 75, 1) << x;
+    EXPECT_NEAR(rows[1], 524, 1) << x;
+  }
+  EXPECT_FALSE(isBackground(shot, 1, 300));
+  EXPECT_FALSE(isBackground(shot, 798, 300));
+  // The look lifts the log picture's mid grey patch above its log code and
+  // keeps it neutral.
+  const int grey[3] = {shot.at(400 - 33, 75 + 171, 0), shot.at(400 - 33, 75 + 171, 1), shot.at(400 - 33, 75 + 171, 2)};
+  EXPECT_NEAR(grey[0], grey[1], 3);
+  EXPECT_NEAR(grey[1], grey[2], 3);
+
+  viewer->setSqueezeFactor(2);
+  viewer->setDesqueezeEnabled(true);
+  shot = shoot("viewer-desqueezed");
+  for (int x : {200, 400, 600}) {
+    const std::array<int, 2> rows = pictureRows(shot, x, 600);
+    EXPECT_NEAR(rows[0], 187, 1) << x;
+    EXPECT_NEAR(rows[1], 412, 1) << x;
+  }
+  EXPECT_FALSE(isBackground(shot, 1, 300));
+  EXPECT_FALSE(isBackground(shot, 798, 300));
+}
+
+// With the picker on and the real pointer over the picture, the readout box
+// (grey 0.1) is drawn right of and below the pointer, or left of it near the
+// right edge.
+TEST_F(ViewerScreenshot, PixelReadoutFollowsThePointer) {
+  viewer->setPixelPickerType("1x1");
+  viewer->setPixelPickerEnabled(1);
+  const struct {
+    int x, y, boxX, boxY;
+  } cases[] = {{300, 200, 316, 216}, {700, 150, 478, 166}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(TestSupport::runProgram({"xdotool", "mousemove", "--window", xWindowId(), std::to_string(c.x),
+                                       std::to_string(c.y)}),
+              0);
+    ASSERT_TRUE(pumpUntil([&] {
+      return window->getMousePosition().x == c.x && window->getMousePosition().y == c.y;
+    }));
+    const Screenshot shot = shoot("viewer-readout-" + std::to_string(c.x));
+    ASSERT_GE(shot.width, 800);
+    for (int c2 = 0; c2 < 3; ++c2) {
+      EXPECT_NEAR(shot.at(c.boxX + 1, c.boxY + 1, c2), 25, 2) << c.x;
+      EXPECT_NEAR(shot.at(c.boxX + 204, c.boxY + 1, c2), 25, 2) << c.x;
+    }
+  }
+}
