@@ -136,14 +136,15 @@ void BM_PlaybackAtOff(benchmark::State& state) {
       const int seen = frames;
       rendered.wait(lock, [&] { return frames > seen; });
     };
-    next();
+    // Each of the four pool images makes its texture on its first frame.
+    for (int i = 0; i < 5; ++i) next();
     for (auto _ : state) next();
     baker.stop();
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlaybackAtOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PlaybackAtOff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // One frame through the DPX renderer into a texture image on the calling
 // thread: the reader's work plus the upload.
@@ -156,14 +157,16 @@ void BM_DpxRendererFrame(benchmark::State& state) {
   GuiComponents::TextureImage image(device, none);
   image.threadPool = &pool;
   LMR::DpxRenderer renderer(device);
-  int index = 0;
+  KovaRawHeader first;
+  renderer.renderFrame(sequence.frame(0), first, image);
+  int index = 1;
   for (auto _ : state) {
     KovaRawHeader header;
     renderer.renderFrame(sequence.frame(index++ % kFrames), header, image);
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DpxRendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_DpxRendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // What the renderer asks of the reader for each frame: open, read, copy out.
 void BM_DpxReaderAlone(benchmark::State& state) {
