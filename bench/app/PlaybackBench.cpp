@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include <unistd.h>
 
+#include "app/DpxRenderer.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
 #include "base/ResourcePool.h"
@@ -23,6 +25,7 @@
 #include "fileio/ImgReadOpDpx.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
+#include "metadata/KovaRawHeader.h"
 #include "metadata/MetaDatumMap.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/Gpu.h"
@@ -111,24 +114,59 @@ void BM_PlaybackAtOff(benchmark::State& state) {
     image->threadPool = &pool;
     images.add(std::move(image));
   }
+  // The viewer's place is taken by the queue keeping only the newest frame,
+  // so that every older one goes back to the pool at once.
+  baker.keepLatest = true;
+  std::mutex mutex;
+  std::condition_variable rendered;
+  int frames = 0;
   {
     LMR::PlaybackThread playback(device, nullptr, &baker, &images, &pool);
+    playback.framePositionChanged.connect([&](int, int, int, int, unsigned) {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++frames;
+      rendered.notify_all();
+    });
     playback.openClip(sequence.displayName(), 0);
     playback.configureFps(LMR::PlaybackThread::kRateOff);
     playback.configureLoopMode(1);
     playback.play();
     auto next = [&] {
-      while (!baker.fetch(0)) std::this_thread::yield();
+      std::unique_lock<std::mutex> lock(mutex);
+      const int seen = frames;
+      rendered.wait(lock, [&] { return frames > seen; });
     };
-    next();
+    // Each of the four pool images makes its texture on its first frame.
+    for (int i = 0; i < 5; ++i) next();
     for (auto _ : state) next();
-    playback.stop();
     baker.stop();
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlaybackAtOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PlaybackAtOff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// One frame through the DPX renderer into a texture image on the calling
+// thread: the reader's work plus the upload.
+void BM_DpxRendererFrame(benchmark::State& state) {
+  sefra::Gpu* device = gpu(state);
+  if (!device) return;
+  const Sequence& sequence = Sequence::get();
+  ThreadPool pool("ThreadPool", 0);
+  std::shared_ptr<void> none;
+  GuiComponents::TextureImage image(device, none);
+  image.threadPool = &pool;
+  LMR::DpxRenderer renderer(device);
+  KovaRawHeader first;
+  renderer.renderFrame(sequence.frame(0), first, image);
+  int index = 1;
+  for (auto _ : state) {
+    KovaRawHeader header;
+    renderer.renderFrame(sequence.frame(index++ % kFrames), header, image);
+  }
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DpxRendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // What the renderer asks of the reader for each frame: open, read, copy out.
 void BM_DpxReaderAlone(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/PlaybackThread.h"
+#include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
@@ -29,10 +30,12 @@ MainWindow::MainWindow(Gui::Application* application)
 
 // The frame queue stops first so that no frame is baked any more and a
 // playback worker waiting for a pool image gets one back; the worker goes
-// before the images it renders into.
+// before the viewer it asks and the images it renders into, the viewer
+// before the pool its frames return to.
 MainWindow::~MainWindow() {
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  mViewer.reset();
   mTexturePool.reset();
   mFramePipeline.reset();
   mResources.reset();
@@ -41,8 +44,9 @@ MainWindow::~MainWindow() {
 
 void MainWindow::initGui() {
   Gui::WindowWindows::initGui();
-  mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer, mFramePipeline.get(), mTexturePool.get(),
-                                                     mThreadPool.get());
+  mViewer = std::make_unique<Viewer>(this);
+  mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
+                                                     mTexturePool.get(), mThreadPool.get());
 }
 
 Gui::Resource* MainWindow::getResource() { return mResources.get(); }

@@ -30,7 +30,7 @@ class Viewer;
 // with. The constructor prepares the shared resources (thread pool, resource
 // table, the one-stage frame queue from playback to viewer and the pool of
 // four texture images the frames are rendered into); initGui builds the
-// parts that use them.
+// viewer and the playback thread on them.
 class MainWindow : public Gui::WindowWindows {
  public:
   // Throws the GUI layer's ErrorValue when the window cannot be made.
@@ -40,7 +40,7 @@ class MainWindow : public Gui::WindowWindows {
   void initGui() override;
 
   PlaybackThread* getPlaybackThread() const { return mPlaybackThread.get(); }
-  Viewer* getViewer() const { return mViewer; }
+  Viewer* getViewer() const { return mViewer.get(); }
   GuiComponents::QBaker* getFramePipeline() const { return mFramePipeline.get(); }
   Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const { return mTexturePool.get(); }
   ThreadPool* getThreadPool() const { return mThreadPool.get(); }
@@ -92,8 +92,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<Gui::KovaResource> mResources;
   std::unique_ptr<GuiComponents::QBaker> mFramePipeline;
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
-  // Made by the viewer's owner once the viewer exists; borrowed here.
-  Viewer* mViewer = nullptr;
+  std::unique_ptr<Viewer> mViewer;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,7 +93,8 @@ class PlaybackThread : public Gui::Thread {
   static constexpr int kRateAuto = 0;
 
   // Everything borrowed; the owner stops the frame queue and destroys this
-  // thread before the image pool. Throws the context manager's ErrorValue.
+  // thread before the viewer and the image pool. Without a viewer no
+  // reference image counts as shown. Throws the context manager's ErrorValue.
   PlaybackThread(sefra::Gpu* gpu, Viewer* viewer, GuiComponents::QBaker* framePipeline,
                  Kova::ResourcePool<GuiComponents::TextureImage>* texturePool, ThreadPool* threadPool);
   ~PlaybackThread() override;
@@ -146,9 +146,6 @@ class PlaybackThread : public Gui::Thread {
   // metadata; "00:00:00" outside the list.
   std::string relativeTimecode(int index) const;
   std::string absoluteTimecode(int index) const;
-
-  // How the thread learns whether the viewer shows the reference image.
-  void setPictraShownQuery(std::function<bool()> query) { mPictraShown = std::move(query); }
 
   boost::signals2::signal<void()> playbackStarted;
   boost::signals2::signal<void()> playbackStopped;
@@ -205,7 +202,6 @@ class PlaybackThread : public Gui::Thread {
   GuiComponents::QBaker* mFramePipeline;
   Kova::ResourcePool<GuiComponents::TextureImage>* mTexturePool;
   ThreadPool* mThreadPool;
-  std::function<bool()> mPictraShown;
 
   Gui::Thread::MessageQueue mQueue;
   std::string mClipPath;

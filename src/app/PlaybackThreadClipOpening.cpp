@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/PlaybackThread.h"
+#include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "extractor/MetaDataExtractor.h"
 #include "fileio/SequenceFileName.h"
@@ -89,7 +90,7 @@ void PlaybackThread::checkDpxEncoding(const std::string& path, bool& logEncoded,
   if (notice) noticeRaised(kNacreNotice);
 }
 
-bool PlaybackThread::pictraShown() const { return mPictraShown && mPictraShown(); }
+bool PlaybackThread::pictraShown() const { return mViewer && mViewer->isPictraShown(); }
 
 bool PlaybackThread::isPictraImage(const std::string& path) const {
   return fileNameOf(path) == kPictraFileName || pictraShown();

@@ -140,3 +140,30 @@ TEST_F(DpxRendererTest, UnreadableFilesThrowAndLeaveHeaderAndTarget) {
     EXPECT_EQ(pixels[5], 1000) << name;
   }
 }
+
+// A damaged camera header chunk (its size word pointing past the user data)
+// costs the header, not the picture: the pixels are shown, the header stays
+// as the caller made it.
+TEST_F(DpxRendererTest, DamagedHeaderChunkStillShowsThePixels) {
+  const std::string path = folder.file("damaged.dpx");
+  DpxFixture fixture;
+  fixture.grey = 2345;
+  fixture.chunks = {{"KOVA.RAWMETADATAV3", AppTest::cameraHeader(25000, 0x10203040)}};
+  AppTest::writeDpx(path, fixture);
+  std::string bytes = TestSupport::readFile(path);
+  const size_t name = bytes.find("KOVA.RAWMETADATAV3");
+  ASSERT_NE(name, std::string::npos);
+  ASSERT_GE(name, 8u);
+  bytes.replace(name - 8, 4, "\x7f\xff\xff\xff");
+  TestSupport::writeFile(path, bytes);
+
+  LMR::DpxRenderer renderer(gpu.get());
+  auto target = makeTarget();
+  KovaRawHeader header;
+  renderer.renderFrame(path, header, *target);
+  EXPECT_TRUE(headerIsZero(header));
+  const std::vector<uint16_t> pixels = readTexture(target->getTexture());
+  ASSERT_EQ(pixels.size(), 8u * 4 * 3);
+  EXPECT_EQ(pixels.front(), 2345);
+  EXPECT_EQ(pixels.back(), 2345);
+}

@@ -10,48 +10,28 @@
 #include <string>
 
 #include "AppTestFiles.h"
-#include "PrivateDisplay.h"
+#include "MainWindowFixture.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
+#include "app/Viewer.h"
 #include "base/ResourcePool.h"
 #include "gui/ApplicationWindows.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
 #include "support/TemporaryFolder.h"
 
-namespace {
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string reason;
-    if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
-    home = std::make_unique<TestSupport::TemporaryFolder>("lumora-app-home");
-    setenv("HOME", home->path().c_str(), 1);
-    application = std::make_unique<Gui::ApplicationWindows>("LumoraAppTest", nullptr);
-    window = std::make_unique<LMR::MainWindow>(application.get());
-  }
-  void TearDown() override {
-    window.reset();
-    application.reset();
-    home.reset();
-  }
-
-  std::unique_ptr<TestSupport::TemporaryFolder> home;
-  std::unique_ptr<Gui::ApplicationWindows> application;
-  std::unique_ptr<LMR::MainWindow> window;
-};
-
-}  // namespace
+using MainWindowTest = MainWindowFixture;
 
 // The constructor prepares four distinct pooled images, the one-stage frame
-// queue and the minimum size; initGui starts the playback thread on them.
+// queue and the minimum size; initGui makes the viewer on the frame queue and
+// starts the playback thread.
 TEST_F(MainWindowTest, ConstructionPreparesThePlaybackResources) {
   EXPECT_EQ(window->getMinimumWidth(), 1350);
   EXPECT_EQ(window->getMinimumHeight(), 700);
   EXPECT_EQ(window->getFramePipeline()->getQueueCount(), 2);
   EXPECT_EQ(window->getCurrentClipPath(), "pictra.dpx");
   EXPECT_EQ(window->getPlaybackThread(), nullptr);
+  EXPECT_EQ(window->getViewer(), nullptr);
   {
     std::set<GuiComponents::TextureImage*> distinct;
     std::shared_ptr<GuiComponents::TextureImage> held[4];
@@ -63,6 +43,7 @@ TEST_F(MainWindowTest, ConstructionPreparesThePlaybackResources) {
     EXPECT_EQ(distinct.size(), 4u);
   }
   window->initGui();
+  ASSERT_NE(window->getViewer(), nullptr);
   ASSERT_NE(window->getPlaybackThread(), nullptr);
   EXPECT_TRUE(window->getPlaybackThread()->isRunning());
 }
@@ -98,4 +79,31 @@ TEST_F(MainWindowTest, ClosingDuringPlaybackEndsTheWorker) {
   }
   window.reset();
   SUCCEED();
+}
+
+// A frame asked for through the window's playback thread is drawn by the
+// window's viewer, which takes it off the frame queue.
+TEST_F(MainWindowTest, OpenedFramesReachTheViewer) {
+  window->initGui();
+  window->setPosition(0, 0, true);
+  window->show();
+  LMR::Viewer& viewer = *window->getViewer();
+  viewer.resize(640, 360);
+  TestSupport::TemporaryFolder folder;
+  for (int n = 1; n <= 8; ++n) {
+    AppTest::DpxFixture fixture;
+    fixture.width = 64;
+    fixture.height = 36;
+    char name[32];
+    std::snprintf(name, sizeof(name), "shot_%04d.dpx", n);
+    AppTest::writeDpx(folder.file(name), fixture);
+  }
+  window->getPlaybackThread()->openClip(folder.file("shot_[0001-0008].dpx"), 5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto shown = [&] {
+    const std::shared_ptr<GuiComponents::Image> image = viewer.getImage();
+    return image && image->getFrameNumber() == 5 && image->getWidth() == 64;
+  };
+  while (!shown() && std::chrono::steady_clock::now() < deadline) application->runPasses(1);
+  EXPECT_TRUE(shown());
 }

@@ -1,0 +1,27 @@
+#include "MainWindowFixture.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "PrivateDisplay.h"
+#include "app/MainWindow.h"
+#include "gui/ApplicationWindows.h"
+#include "support/TemporaryFolder.h"
+
+MainWindowFixture::MainWindowFixture() = default;
+MainWindowFixture::~MainWindowFixture() = default;
+
+void MainWindowFixture::SetUp() {
+  std::string reason;
+  if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
+  home = std::make_unique<TestSupport::TemporaryFolder>("lumora-app-home");
+  setenv("HOME", home->path().c_str(), 1);
+  application = std::make_unique<Gui::ApplicationWindows>("LumoraAppTest", nullptr);
+  window = std::make_unique<LMR::MainWindow>(application.get());
+}
+
+void MainWindowFixture::TearDown() {
+  window.reset();
+  application.reset();
+  home.reset();
+}
