@@ -339,14 +339,22 @@ ErrorValue ImgReadOpDpx::fillImageMetaData(MetaDatumMap& meta) {
 
 // The user data follows the headers. Its size must lie in the file, and
 // every chunk (head and payload) inside the area; a chunk's big-endian size
-// word counts its 40-byte head, and the walk steps by it.
+// word counts its 40-byte head, and the walk steps by it. A size word that
+// reaches past the end of an otherwise whole file only costs the camera
+// header: the pixels are still shown. A file cut before its image data stays
+// an error.
 ErrorValue ImgReadOpDpx::readUserData(MetaDatumMap& meta) {
   uint8_t sizeField[4];
   std::memcpy(sizeField, m_accessor->getData() + 32, 4);
   uint32_t size = load32(sizeField, m_image->m_swapped);
   if (size == kAllBits) size = 0;
   if (size < 32) return ErrorValue();
-  if (static_cast<int64_t>(size) > m_accessor->getFileSize() - m_readPosition) return ErrorValue("Error reading header.");
+  const int64_t fileSize = m_accessor->getFileSize();
+  if (static_cast<int64_t>(size) > fileSize - m_readPosition) {
+    if (static_cast<int64_t>(m_dataOffset) >= fileSize) return ErrorValue("Error reading header.");
+    printWarning("user data of %u bytes reaches past the end of the file - its chunks are ignored", size);
+    return ErrorValue();
+  }
   std::vector<uint8_t> area(size);
   if (m_accessor->read(area.data(), m_readPosition, size).isError) return ErrorValue("Error reading header.");
   const uint8_t* data = area.data();

@@ -224,9 +224,23 @@ TEST(DpxHeader, BadInput) {
     const HeaderRead read = readHeaderOf(c.bytes);
     EXPECT_NE(read.result.message.find(c.message), std::string::npos) << read.result.message;
   }
+  // A user-data size past the end of a whole file loses only the chunks; the
+  // pixels still read.
   std::string userDataTooBig = good;
   userDataTooBig.replace(32, 4, words32({0x7FFFFFFF}, true));
-  EXPECT_NE(readHeaderOf(userDataTooBig).result.message.find("Error reading header."), std::string::npos);
+  {
+    LogCapture log;
+    const HeaderRead read = readHeaderOf(userDataTooBig);
+    EXPECT_FALSE(read.result.isError) << read.result.message;
+    EXPECT_EQ(rawHeaderOf(read.meta), "");
+    EXPECT_NE(log.text().find("reaches past the end of the file"), std::string::npos) << log.text();
+  }
+  TemporaryFolder folder;
+  writeFile(folder.file("u.dpx"), userDataTooBig);
+  ImgReadOpDpx pixels(folder.file("u.dpx"));
+  ASSERT_FALSE(pixels.open().isError);
+  MetaDatumMap meta;
+  EXPECT_FALSE(pixels.readFile(meta, false).isError);
   std::string badDescriptor = good;
   badDescriptor[800] = 7;
   EXPECT_NE(readHeaderOf(badDescriptor).result.message.find("unsupported DPX image description 7"),
