@@ -3,16 +3,29 @@
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
 #include <filesystem>
+#include <ios>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "extractor/LookRecords.h"
 #include "extractor/LutExportSettings.h"
 #include "metadata/MetaDataInterface.h"
 #include "fileio/ImageBrowserOutput.h"
 #include "metadata/OutputSetCatalogue.h"
 
 class ErrorValue;
+class KovaMxfUtil;
+class KovaRawHeader;
+
+namespace CameraImageCore {
+class Kova2ImageCore;
+}
+
+namespace KovaRawMeta {
+struct KovaFileHeaderV3;
+}
 
 // Reads what the application needs of a clip path: which clips and frame
 // sequences it denotes (scanClip) and a clip's basic metadata as camera keys
@@ -57,6 +70,33 @@ class MetaDataExtractor : public MetaDataInterface {
   // False, with a report, for the resource-fork entries some servers keep
   // beside media files (".APPLEDOUBLE" in the path, in any case).
   bool acceptDirectoryEntry(const std::filesystem::directory_entry& entry);
+
+  // Sorts an MXF file into the camera clips (read through the camera clip
+  // utility) or the other MXF clips (a frame count estimated by pattern
+  // search), and counts it.
+  void detectCameraMxfFrames(const std::string& path, int& clips, int& frames);
+  // Frame 0's camera header of a path that denotes exactly one camera MXF
+  // clip; all 0xFF (nothing set) when the header cannot be read. Otherwise
+  // the buffer is left as it is.
+  void readMxfFileHeader(const std::string& path, uint8_t* header);
+
+  // Checksum counters: nothing in the extractor verifies checksums, so the
+  // report stays silent unless a reader counts.
+  void reportCrcCheck(uint64_t total);
+  int resetCrcCounters();
+  // Whether the header's camera records KLF2 looks.
+  static bool hasLookFileSupport(const KovaRawMeta::KovaFileHeaderV3& header);
+  // The path, or the first "<stem> copy (n)<extension>" beside it that does
+  // not exist yet.
+  static std::string makeUniqueFileName(const std::string& path);
+
+  // The look of a clip as the camera's look file, ASC CDL XML and 3D LUT,
+  // each named "<prefix>_<look name>..." (a trailing ".kvl" dropped). The
+  // look name becomes one file-name component, so the files stay beside the
+  // prefix. Without a core nothing happens.
+  void exportLookFile(const std::string& prefix, const std::string& lookName, CameraImageCore::Kova2ImageCore* core);
+  void exportAscCdl(const std::string& prefix, const std::string& lookName, CameraImageCore::Kova2ImageCore* core);
+  void exportLut3d(const std::string& prefix, const std::string& lookName, CameraImageCore::Kova2ImageCore* core);
 
   // The offered LUT formats, one line each: the display name right-aligned in
   // 25 characters, two blanks, then each size in two characters and a blank.
@@ -120,6 +160,8 @@ class MetaDataExtractor : public MetaDataInterface {
   boost::signals2::signal<void(long const&, long const&)> scanFinished;
   boost::signals2::signal<void(unsigned, std::string const&)> message;
   boost::signals2::signal<void(long const&)> progress;
+  // After the frame loop of a clip or sequence.
+  boost::signals2::signal<void()> framesRead;
 
  private:
   void scanQuicktime(const std::string& path, int& clips, int& frames);
@@ -127,6 +169,12 @@ class MetaDataExtractor : public MetaDataInterface {
   void readQuicktimeKeys(const std::string& path, std::map<std::string, std::string>& keys);
   void scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result);
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
+  void scanMxf(const std::string& path, int& clips, int& frames);
+  void readMxfTrackMetadata(const std::string& path);
+  // Writes a look export's file; false, with a level-4 report naming what,
+  // when it cannot be opened, written or closed.
+  bool writeExportFile(const std::string& path, const std::string& bytes, std::ios::openmode mode,
+                       const std::string& what);
 
   OutputSetCatalogue outputSets;
   LutExportSettings lutSettings;
@@ -159,4 +207,8 @@ class MetaDataExtractor : public MetaDataInterface {
   bool tableOutput = false;
   bool xmpOutput = false;
   bool xmpPerClip = false;
+  uint32_t crcMismatchCount = 0;
+  uint32_t crcVerifiedCount = 0;
+  std::multimap<std::string, LookFileRecord> collectedLooks;
+  std::set<std::string> collectedLookNames;
 };
