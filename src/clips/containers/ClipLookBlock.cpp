@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "clips/mxf/kovamxf.h"
 #include "metadata/MetaDataEntry.h"
@@ -42,10 +43,14 @@ struct LutItem {
   std::array<uint8_t, kDescriptorSize> descriptor{};
 };
 
-bool findLut(kovamxf_file_t* file, LutItem& lut) {
-  for (int32_t index : {2, 0})
-    if (kovamxf_get_clip_lut(file, index, &lut.record, lut.descriptor.data()) == 0) return true;
-  return false;
+// Whether item 2 or item 0 was found, and the code of the last lookup.
+std::pair<bool, int32_t> findLut(kovamxf_file_t* file, LutItem& lut) {
+  int32_t code = 0;
+  for (int32_t index : {2, 0}) {
+    code = kovamxf_get_clip_lut(file, index, &lut.record, lut.descriptor.data());
+    if (code == 0) return {true, 0};
+  }
+  return {false, code};
 }
 
 // The library hands the item over in host order, so the offset of the
@@ -98,50 +103,83 @@ void writeDigest(std::vector<uint8_t>& block) {
   kovamxf_md5_final(&context, block.data() + 20);
 }
 
-}  // namespace
-
-std::vector<uint8_t> buildLookBlock(kovamxf_file_t* file, std::vector<MetaDataEntry>* items) {
+// What the block is made of: the LUT item, and the look-file information
+// and video parameters when the clip has them.
+struct LookSources {
   LutItem lut;
-  if (!findLut(file, lut)) return {};
   const uint8_t* look = nullptr;
-  if (kovamxf_get_clip_look_information(file, &look) != 0) look = nullptr;
   const uint32_t* values = nullptr;
-  if (kovamxf_get_clip_video_params(file, &values) != 0) values = nullptr;
+  uint32_t design = 0;
+  uint32_t nameLength = kNameField;
+};
 
-  uint32_t design = look ? hostWord16(look + kDesignSizeAt) : 0;
-  uint32_t lutSize = lutSectionSize(hostWord16(lut.record + 24));
-  uint32_t lutAt = kHeadSize + design;
+std::vector<uint8_t> assemble(const LookSources& from) {
+  uint32_t lutSize = lutSectionSize(hostWord16(from.lut.record + 24));
+  uint32_t lutAt = kHeadSize + from.design;
   uint32_t videoAt = lutAt + lutSize;
-  uint32_t videoSize = values ? kVideoSectionSize : kEmptyVideoSectionSize;
+  uint32_t videoSize = from.values ? kVideoSectionSize : kEmptyVideoSectionSize;
   std::vector<uint8_t> block(size_t(videoAt) + videoSize, 0);
 
-  std::memcpy(block.data(), lut.descriptor.data(), 16);
+  const uint8_t* descriptor = from.lut.descriptor.data();
+  std::memcpy(block.data(), descriptor, 16);
   std::memset(block.data() + 180, 0xff, 8);
-  std::memcpy(block.data() + 100, lut.descriptor.data() + 100, kNameField);
+  std::memcpy(block.data() + 100, descriptor + 100, kNameField);
   block[100 + kNameField - 1] = 0;
-  if (design) {
+  if (from.design) {
     putWord(block, 180, kHeadSize);
-    putWord(block, 184, design);
-    std::memcpy(block.data() + kHeadSize, look + kDesignAt, design);
+    putWord(block, 184, from.design);
+    std::memcpy(block.data() + kHeadSize, from.look + kDesignAt, from.design);
   }
-  uint32_t nameLength = look ? std::min<uint32_t>(hostWord16(look + kLookNameLengthAt) + 1u, kNameField) : kNameField;
-  std::memcpy(block.data() + 36, lut.descriptor.data() + 36, nameLength);
-  block[36 + nameLength - 1] = 0;
+  std::memcpy(block.data() + 36, descriptor + 36, from.nameLength);
+  block[36 + from.nameLength - 1] = 0;
 
   putWord(block, 164, lutAt);
   putWord(block, 168, lutSize);
-  writeLutSection(block, lutAt, lut.record);
+  writeLutSection(block, lutAt, from.lut.record);
   putWord(block, 172, videoAt);
-  putWord(block, 176, writeVideoSection(block, videoAt, values));
+  putWord(block, 176, writeVideoSection(block, videoAt, from.values));
   putWord(block, 16, uint32_t(block.size()));
   writeDigest(block);
+  return block;
+}
 
+}  // namespace
+
+std::vector<uint8_t> buildLookBlock(kovamxf_file_t* file, std::vector<MetaDataEntry>* items) {
+  LookSources from;
+  if (!findLut(file, from.lut).first) return {};
+  if (kovamxf_get_clip_look_information(file, &from.look) != 0) from.look = nullptr;
+  if (kovamxf_get_clip_video_params(file, &from.values) != 0) from.values = nullptr;
+  if (from.look) {
+    from.design = hostWord16(from.look + kDesignSizeAt);
+    from.nameLength = std::min<uint32_t>(hostWord16(from.look + kLookNameLengthAt) + 1u, kNameField);
+  }
+  std::vector<uint8_t> block = assemble(from);
   if (items) {
-    auto record = videoLookRecord(values);
+    auto record = videoLookRecord(from.values);
     KovaRawMeta::videoLookParametersToEntries(record.data(), *items, false);
     KovaRawMeta::lutFileNameToEntries(block.data(), *items, false);
   }
   return block;
+}
+
+ImportLookBlock buildImportLookBlock(kovamxf_file_t* file) {
+  ImportLookBlock result;
+  LookSources from;
+  const auto [found, lutCode] = findLut(file, from.lut);
+  result.lutCode = lutCode;
+  if (!found) return result;
+  if (kovamxf_get_clip_look_information(file, &from.look) != 0) from.look = nullptr;
+  result.videoCode = kovamxf_get_clip_video_params(file, &from.values);
+  if (result.videoCode != 0) from.values = nullptr;
+  // The design data counts only when the descriptor states a size for it.
+  const uint32_t statedDesign = hostWord32(from.lut.descriptor.data() + 184);
+  if (from.look && statedDesign != 0 && statedDesign != 0xFFFFFFFFu) from.design = hostWord16(from.look + kDesignSizeAt);
+  // The descriptor's own name field, which the library ends within 64 bytes.
+  const uint8_t* name = from.lut.descriptor.data() + 36;
+  from.nameLength = uint32_t(std::find(name, name + kNameField - 1, 0) - name) + 1;
+  result.block = assemble(from);
+  return result;
 }
 
 }  // namespace KovaFileIO

@@ -16,4 +16,16 @@ namespace KovaFileIO {
 // 19 video look rows and the "Lut File Name" row are appended to it.
 std::vector<uint8_t> buildLookBlock(kovamxf_file_t* file, std::vector<MetaDataEntry>* items);
 
+// The block as the look import of single frames assembles it: the design
+// data only when the LUT descriptor states a size for it, the descriptor's
+// name field whole. The codes are those of the LUT lookup (item 2, then 0)
+// and of the video parameter lookup, 0 when found; without a LUT the block
+// is empty and the video parameters are not asked for.
+struct ImportLookBlock {
+  std::vector<uint8_t> block;
+  int32_t lutCode = 0;
+  int32_t videoCode = 0;
+};
+ImportLookBlock buildImportLookBlock(kovamxf_file_t* file);
+
 }  // namespace KovaFileIO

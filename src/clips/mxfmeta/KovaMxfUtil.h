@@ -5,9 +5,11 @@
 // read-only descriptor.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "clips/mxf/kovamxf.h"
 
+class MetaDataGroup;
 class MetaDataInterface;
 
 class KovaMxfUtil {
@@ -23,6 +25,15 @@ class KovaMxfUtil {
   uint64_t getDuration();
   // The frame's 4096-byte camera header with its per-frame values.
   int32_t readFrameHeader(uint64_t frame, uint8_t* header);
+  // The frame as an in-memory raw camera file: the header (with the frame's
+  // image data and look fields set), the picture bytes and the clip's look
+  // block, in a new buffer the caller deletes with delete[]. 0 when the
+  // block was built with video parameters, else the code of the LUT or
+  // video parameter lookup that failed; the frame is assembled then too.
+  int32_t readLookData(uint64_t frame, uint8_t* header, uint8_t** buffer, uint64_t* size);
+  // Appends the metadata groups of a frame's 4096-byte camera header, the
+  // clip's look items and colour space among them, "Time Code" in front.
+  void fillFrameMetadata(const uint8_t* header, std::vector<MetaDataGroup>& groups, uint64_t frame);
   // The frame's picture bytes in a new buffer (the caller deletes it with
   // delete[]); offset and size are the frame's place in the file.
   int32_t readFrameData(uint64_t frame, uint8_t** buffer, uint64_t* offset, uint64_t* size);
@@ -38,6 +49,7 @@ class KovaMxfUtil {
   static int64_t readCallback(kovamxf_media_buffer_t* buffer, uint64_t offset, const kovamxf_position_t* position,
                               uint64_t size, void* user);
   void report(int level, const std::string& text);
+  void addLookEntries(MetaDataGroup& imageContent);
   int32_t writeChannel(const std::string& basePath, uint32_t channel, uint64_t lastFrame);
 
   kovamxf_file_t* handle = nullptr;

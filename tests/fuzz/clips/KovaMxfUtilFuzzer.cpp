@@ -1,13 +1,16 @@
 // The extractor's MXF utility over a file of the input: the open, every
-// frame's header and picture bytes (at most 16), and the sound export.
+// frame's header, picture bytes, raw frame with look and metadata groups (at
+// most 16), and the sound export.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "clips/mxfmeta/KovaMxfUtil.h"
+#include "metadata/MetaDataGroup.h"
 #include "metadata/MetaDataInterface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint8_t* bytes = nullptr;
       uint64_t offset = 0, length = 0;
       if (util.readFrameData(k, &bytes, &offset, &length) == 0) delete[] bytes;
+      bytes = nullptr;
+      util.readLookData(k, header, &bytes, &length);
+      delete[] bytes;
+      std::vector<MetaDataGroup> groups;
+      util.fillFrameMetadata(header, groups, k);
     }
     util.loadTrackMetadata();
     if (frames < 64) util.extractAudio(path);
