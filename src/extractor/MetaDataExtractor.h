@@ -80,6 +80,18 @@ class MetaDataExtractor : public MetaDataInterface {
   // the buffer is left as it is.
   void readMxfFileHeader(const std::string& path, uint8_t* header);
 
+  // The look a camera recorded in an MXF clip: every frame header of the
+  // range is read first (progress per frame, then framesRead), then frame
+  // 0's look block goes to the core under "com.kova.kovaraw.lut3d" and the
+  // header's ten CDL values become its parameters.
+  void readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core);
+  // The look-block step of readLookFromMxf: the block at offset and size in
+  // the look data, with its video item versioned, handed to the core. A
+  // block outside the data, under its 192-byte head or with a video item
+  // outside it is refused with a report and the core is not touched.
+  void applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
+                      CameraImageCore::Kova2ImageCore& core);
+
   // Checksum counters: nothing in the extractor verifies checksums, so the
   // report stays silent unless a reader counts.
   void reportCrcCheck(uint64_t total);
