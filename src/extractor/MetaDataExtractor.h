@@ -92,6 +92,19 @@ class MetaDataExtractor : public MetaDataInterface {
   void applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
                       CameraImageCore::Kova2ImageCore& core);
 
+  // The looks of a sequence's raw frame headers, first frame of each look
+  // only. collectLookXml rebuilds the XML look of cameras before KLF2 looks
+  // (with the packed tone map when the holder read it);
+  // collectLookName gathers the look names of KLF2 cameras.
+  void collectLookXml(int frameIndex, const KovaRawHeader& holder, std::vector<LookFileRecord>& out);
+  void collectLookName(int frameIndex, const KovaRawHeader& holder, std::map<int, LookNameRecord>& out,
+                       const std::string& framePath);
+  // Forgets the looks seen, at the start of a sequence.
+  void clearCollectedLooks();
+  // Two 12-bit values from every three bytes (whole steps only), each in
+  // decimal followed by a blank.
+  static std::string unpackToneMapLut(const uint8_t* bytes, size_t count);
+
   // Checksum counters: nothing in the extractor verifies checksums, so the
   // report stays silent unless a reader counts.
   void reportCrcCheck(uint64_t total);
