@@ -85,6 +85,11 @@ class MetaDataExtractor : public MetaDataInterface {
   // 0's look block goes to the core under "com.kova.kovaraw.lut3d" and the
   // header's ten CDL values become its parameters.
   void readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core);
+  // What readLookFromMxf does with frame 0's header and look data: "KLF2 -
+  // No Look found" when the header places no block, else the block (see
+  // applyLookBlock) and the header's ten CDL values go to the core.
+  void applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data, uint64_t dataSize,
+                         CameraImageCore::Kova2ImageCore& core);
   // The look-block step of readLookFromMxf: the block at offset and size in
   // the look data, with its video item versioned, handed to the core. A
   // block outside the data, under its 192-byte head or with a video item

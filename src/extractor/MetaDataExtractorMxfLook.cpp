@@ -108,13 +108,18 @@ void MetaDataExtractor::readLookFromMxf(const std::string& path, CameraImageCore
   uint64_t dataSize = 0;
   camera.readLookData(0, header.bytes, &data, &dataSize);
   const std::unique_ptr<uint8_t[]> lookData(data);
+  applyRecordedLook(header, lookData.get(), dataSize, core);
+}
+
+void MetaDataExtractor::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data,
+                                          uint64_t dataSize, CameraImageCore::Kova2ImageCore& core) {
   const uint32_t blockOffset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
   const uint32_t blockSize = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
   if (blockOffset == kNotSet || blockSize == kNotSet) {
     reportMessage(4, "KLF2 - No Look found\n");
     return;
   }
-  applyLookBlock(lookData.get(), dataSize, blockOffset, blockSize, core);
+  applyLookBlock(data, dataSize, blockOffset, blockSize, core);
   for (const auto& [id, offset] : kCdlFromHeader) core.setParameter(id, static_cast<double>(header.f32(offset)));
   if (core.hasUser3DLut()) reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
 }
