@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/signals2/signal.hpp>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <ios>
@@ -18,6 +19,7 @@
 class ErrorValue;
 class KovaMxfUtil;
 class KovaRawHeader;
+struct kovamxf_file_t;
 
 namespace CameraImageCore {
 class Kova2ImageCore;
@@ -109,6 +111,19 @@ class MetaDataExtractor : public MetaDataInterface {
   // Two 12-bit values from every three bytes (whole steps only), each in
   // decimal followed by a blank.
   static std::string unpackToneMapLut(const uint8_t* bytes, size_t count);
+
+  // The look of an opened camera MXF clip from its metadata: the KLF2 look
+  // LUT of the user-acquisition track item and the RDD 18 ASC CDL values,
+  // built in a colour core of its own, which reports and is discarded. Only
+  // with look output on. Throws ErrorValue "No rdd18cam track block found"
+  // or "No asc cdl values found".
+  void loadMxfLookIntoCore(kovamxf_file_t* clip);
+  // Its two reads: the 215814-byte KLF2 block of the first look-LUT set of
+  // kind 1 (empty when there is none or an item it needs is missing, the
+  // LUT data short among them), and the ten ASC CDL values (slope, offset,
+  // power red to blue, saturation), which throw as above.
+  static std::vector<uint8_t> lookLutBlockFromMxf(kovamxf_file_t* clip);
+  static std::array<double, 10> ascCdlFromMxf(kovamxf_file_t* clip);
 
   // Checksum counters: nothing in the extractor verifies checksums, so the
   // report stays silent unless a reader counts.
