@@ -17,7 +17,6 @@
 #include "metadata/OutputSetCatalogue.h"
 
 class ErrorValue;
-class KovaMxfUtil;
 class KovaRawHeader;
 struct kovamxf_file_t;
 
@@ -166,7 +165,7 @@ class MetaDataExtractor : public MetaDataInterface {
   void setMetadataVersion(int version) { metadataVersion = version; }
   void setUtf8Paths(bool on) { utf8Paths = on; }
   void setHexOutput(bool on) { hexOutput = on; }
-  bool getHexOutput() const { return hexOutput; }
+  bool getHexOutput() const override { return hexOutput; }
   void setLensLag(bool on) { lensLag = on; }
   bool getLensLag() const { return lensLag; }
   void setLensSectionBorders(const std::string& first, const std::string& last);
@@ -178,7 +177,7 @@ class MetaDataExtractor : public MetaDataInterface {
   void setAudioExtraction(bool on) { audioExtraction = on; }
   bool getAudioExtraction() const { return audioExtraction; }
   void setAudioChannelMask(int mask) { audioChannelMask = mask; }
-  int getAudioChannelMask() const { return audioChannelMask; }
+  int getAudioChannelMask() const override { return audioChannelMask; }
   void setTableOutput(bool on) { tableOutput = on; }
   bool getTableOutput() const { return tableOutput; }
   void setXmpOutput(bool on) { xmpOutput = on; }
