@@ -17,11 +17,15 @@ namespace OCIO = OCIO_NAMESPACE;
 
 namespace {
 
+// OpenColorIO picks its reader by the extension; without one it tries every
+// format on the file in turn, which costs several times the bake itself.
+constexpr char kLatticeExtension[] = ".spi3d";
+
 // Where the temporary lattice goes: $TMPDIR, else the system's folder.
 std::string latticeTemplate() {
   const char* folder = std::getenv("TMPDIR");
   if (folder == nullptr || *folder == '\0') folder = P_tmpdir;
-  return std::string(folder) + "/lumora-lattice-XXXXXX";
+  return std::string(folder) + "/lumora-lattice-XXXXXX" + kLatticeExtension;
 }
 
 void appendUnsigned(std::string& out, uint64_t value) {
@@ -123,7 +127,7 @@ void CanonicalLutBaker::runBaker() {
 
 ErrorValue CanonicalLutBaker::bakeCanonicalLut() {
   std::string latticePath = latticeTemplate();
-  int descriptor = ::mkstemp(latticePath.data());
+  int descriptor = ::mkstemps(latticePath.data(), sizeof kLatticeExtension - 1);
   if (descriptor < 0)
     return ErrorValue("Could not open temporary canonical LUT file from template `%s': %s", latticePath.c_str(),
                       std::strerror(errno));
