@@ -1,13 +1,11 @@
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "BenchPrograms.h"
 #include "base/BasicLogger.h"
 #include "base/ErrorValue.h"
 #include "extractor/MetaDataExtractor.h"
@@ -39,23 +37,6 @@ const FrameFolder& folder() {
   return frames;
 }
 
-// Runs a program with an argument vector, its output thrown away.
-int run(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void BM_ScanFolderOf10000Frames(benchmark::State& state) {
   BasicLogger::setConsoleLevels(false);
   const std::string path = folder().path.string();
@@ -72,7 +53,7 @@ BENCHMARK(BM_ScanFolderOf10000Frames)->Unit(benchmark::kMillisecond);
 void BM_FindListsTheSameFolder(benchmark::State& state) {
   const std::string path = folder().path.string();
   for (auto _ : state)
-    if (run({"find", path, "-name", "*.dpx"}) != 0) state.SkipWithError("find failed");
+    if (runProgram({"find", path, "-name", "*.dpx"}) != 0) state.SkipWithError("find failed");
 }
 BENCHMARK(BM_FindListsTheSameFolder)->Unit(benchmark::kMillisecond);
 

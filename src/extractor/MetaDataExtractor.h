@@ -1,18 +1,32 @@
 #pragma once
 
 #include <boost/signals2/signal.hpp>
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <ios>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "extractor/LookRecords.h"
 #include "extractor/LutExportSettings.h"
 #include "metadata/MetaDataInterface.h"
 #include "fileio/ImageBrowserOutput.h"
 #include "metadata/OutputSetCatalogue.h"
 
 class ErrorValue;
+class KovaRawHeader;
+struct kovamxf_file_t;
+
+namespace CameraImageCore {
+class Kova2ImageCore;
+}
+
+namespace KovaRawMeta {
+struct KovaFileHeaderV3;
+}
 
 // Reads what the application needs of a clip path: which clips and frame
 // sequences it denotes (scanClip) and a clip's basic metadata as camera keys
@@ -58,6 +72,76 @@ class MetaDataExtractor : public MetaDataInterface {
   // beside media files (".APPLEDOUBLE" in the path, in any case).
   bool acceptDirectoryEntry(const std::filesystem::directory_entry& entry);
 
+  // Sorts an MXF file into the camera clips (read through the camera clip
+  // utility) or the other MXF clips (a frame count estimated by pattern
+  // search), and counts it.
+  void detectCameraMxfFrames(const std::string& path, int& clips, int& frames);
+  // Frame 0's camera header of a path that denotes exactly one camera MXF
+  // clip; all 0xFF (nothing set) when the header cannot be read. Otherwise
+  // the buffer is left as it is.
+  void readMxfFileHeader(const std::string& path, uint8_t* header);
+
+  // The look a camera recorded in an MXF clip: every frame header of the
+  // range is read first (progress per frame, then framesRead), then frame
+  // 0's look block goes to the core under "com.kova.kovaraw.lut3d" and the
+  // header's ten CDL values become its parameters.
+  void readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core);
+  // What readLookFromMxf does with frame 0's header and look data: "KLF2 -
+  // No Look found" when the header places no block, else the block (see
+  // applyLookBlock) and the header's ten CDL values go to the core.
+  void applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data, uint64_t dataSize,
+                         CameraImageCore::Kova2ImageCore& core);
+  // The look-block step of readLookFromMxf: the block at offset and size in
+  // the look data, with its video item versioned, handed to the core. A
+  // block outside the data, under its 192-byte head or with a video item
+  // outside it is refused with a report and the core is not touched.
+  void applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
+                      CameraImageCore::Kova2ImageCore& core);
+
+  // The looks of a sequence's raw frame headers, first frame of each look
+  // only. collectLookXml rebuilds the XML look of cameras before KLF2 looks
+  // (with the packed tone map when the holder read it);
+  // collectLookName gathers the look names of KLF2 cameras.
+  void collectLookXml(int frameIndex, const KovaRawHeader& holder, std::vector<LookFileRecord>& out);
+  void collectLookName(int frameIndex, const KovaRawHeader& holder, std::map<int, LookNameRecord>& out,
+                       const std::string& framePath);
+  // Forgets the looks seen, at the start of a sequence.
+  void clearCollectedLooks();
+  // Two 12-bit values from every three bytes (whole steps only), each in
+  // decimal followed by a blank.
+  static std::string unpackToneMapLut(const uint8_t* bytes, size_t count);
+
+  // The look of an opened camera MXF clip from its metadata: the KLF2 look
+  // LUT of the user-acquisition track item and the RDD 18 ASC CDL values,
+  // built in a colour core of its own, which reports and is discarded. Only
+  // with look output on. Throws ErrorValue "No rdd18cam track block found"
+  // or "No asc cdl values found".
+  void loadMxfLookIntoCore(kovamxf_file_t* clip);
+  // Its two reads: the 215814-byte KLF2 block of the first look-LUT set of
+  // kind 1 (empty when there is none or an item it needs is missing, the
+  // LUT data short among them), and the ten ASC CDL values (slope, offset,
+  // power red to blue, saturation), which throw as above.
+  static std::vector<uint8_t> lookLutBlockFromMxf(kovamxf_file_t* clip);
+  static std::array<double, 10> ascCdlFromMxf(kovamxf_file_t* clip);
+
+  // Checksum counters: nothing in the extractor verifies checksums, so the
+  // report stays silent unless a reader counts.
+  void reportCrcCheck(uint64_t total);
+  int resetCrcCounters();
+  // Whether the header's camera records KLF2 looks.
+  static bool hasLookFileSupport(const KovaRawMeta::KovaFileHeaderV3& header);
+  // The path, or the first "<stem> copy (n)<extension>" beside it that does
+  // not exist yet.
+  static std::string makeUniqueFileName(const std::string& path);
+
+  // The look of a clip as the camera's look file, ASC CDL XML and 3D LUT,
+  // each named "<prefix>_<look name>..." (a trailing ".kvl" dropped). The
+  // look name becomes one file-name component, so the files stay beside the
+  // prefix. Without a core nothing happens.
+  void exportLookFile(const std::string& prefix, const std::string& lookName, CameraImageCore::Kova2ImageCore* core);
+  void exportAscCdl(const std::string& prefix, const std::string& lookName, CameraImageCore::Kova2ImageCore* core);
+  void exportLut3d(const std::string& prefix, const std::string& lookName, CameraImageCore::Kova2ImageCore* core);
+
   // The offered LUT formats, one line each: the display name right-aligned in
   // 25 characters, two blanks, then each size in two characters and a blank.
   std::vector<std::string> listLutFormats() const;
@@ -81,7 +165,7 @@ class MetaDataExtractor : public MetaDataInterface {
   void setMetadataVersion(int version) { metadataVersion = version; }
   void setUtf8Paths(bool on) { utf8Paths = on; }
   void setHexOutput(bool on) { hexOutput = on; }
-  bool getHexOutput() const { return hexOutput; }
+  bool getHexOutput() const override { return hexOutput; }
   void setLensLag(bool on) { lensLag = on; }
   bool getLensLag() const { return lensLag; }
   void setLensSectionBorders(const std::string& first, const std::string& last);
@@ -93,7 +177,7 @@ class MetaDataExtractor : public MetaDataInterface {
   void setAudioExtraction(bool on) { audioExtraction = on; }
   bool getAudioExtraction() const { return audioExtraction; }
   void setAudioChannelMask(int mask) { audioChannelMask = mask; }
-  int getAudioChannelMask() const { return audioChannelMask; }
+  int getAudioChannelMask() const override { return audioChannelMask; }
   void setTableOutput(bool on) { tableOutput = on; }
   bool getTableOutput() const { return tableOutput; }
   void setXmpOutput(bool on) { xmpOutput = on; }
@@ -120,6 +204,8 @@ class MetaDataExtractor : public MetaDataInterface {
   boost::signals2::signal<void(long const&, long const&)> scanFinished;
   boost::signals2::signal<void(unsigned, std::string const&)> message;
   boost::signals2::signal<void(long const&)> progress;
+  // After the frame loop of a clip or sequence.
+  boost::signals2::signal<void()> framesRead;
 
  private:
   void scanQuicktime(const std::string& path, int& clips, int& frames);
@@ -127,6 +213,12 @@ class MetaDataExtractor : public MetaDataInterface {
   void readQuicktimeKeys(const std::string& path, std::map<std::string, std::string>& keys);
   void scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result);
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
+  void scanMxf(const std::string& path, int& clips, int& frames);
+  void readMxfTrackMetadata(const std::string& path);
+  // Writes a look export's file; false, with a level-4 report naming what,
+  // when it cannot be opened, written or closed.
+  bool writeExportFile(const std::string& path, const std::string& bytes, std::ios::openmode mode,
+                       const std::string& what);
 
   OutputSetCatalogue outputSets;
   LutExportSettings lutSettings;
@@ -159,4 +251,8 @@ class MetaDataExtractor : public MetaDataInterface {
   bool tableOutput = false;
   bool xmpOutput = false;
   bool xmpPerClip = false;
+  uint32_t crcMismatchCount = 0;
+  uint32_t crcVerifiedCount = 0;
+  std::multimap<std::string, LookFileRecord> collectedLooks;
+  std::set<std::string> collectedLookNames;
 };

@@ -6,6 +6,7 @@
 
 #include "base/CodePageConversion.h"
 #include "base/ErrorValue.h"
+#include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KorinMetadataRecord.h"
@@ -53,6 +54,15 @@ void MetaDataExtractor::getClipMetaData(const std::string& path, std::map<std::s
     readQuicktimeKeys(quicktimeClips.front(), keys);
   else if (!sequenceLists.empty() && path.find('[') == std::string::npos)
     readDpxSnapshotKeys(path, keys);
+  else if (!cameraMxfClips.empty())
+    readMxfTrackMetadata(path);
+}
+
+// The camera clip utility reads the clip's track metadata; the keys stay as
+// they are. A file the utility refuses throws to the caller.
+void MetaDataExtractor::readMxfTrackMetadata(const std::string& path) {
+  KovaMxfUtil camera(path, this);
+  camera.loadTrackMetadata();
 }
 
 void MetaDataExtractor::readQuicktimeKeys(const std::string& path, std::map<std::string, std::string>& keys) {

@@ -56,6 +56,7 @@ ErrorValue MetaDataExtractor::scanClip(const std::string& path) {
   ErrorValue result;
   try {
     scanQuicktime(normalized, clips, frames);
+    if (!singleClip) scanMxf(normalized, clips, frames);
     if (!singleClip) scanSequences(normalized, clips, frames, result);
     size_t found = quicktimeClips.size() + mxfClips.size() + cameraMxfClips.size();
     for (const char* extension : {".kov", ".kox", ".dpx"}) found += sequenceCount(sequenceLists, extension);

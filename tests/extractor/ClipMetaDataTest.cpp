@@ -62,7 +62,7 @@ TEST(ClipMetaData, FramesWithoutSnapshotRecords) {
   extractor.getClipMetaData(folder.path(), keys);
   EXPECT_EQ(keys, (Keys{{"kept", "1"}}));
   EXPECT_EQ(folderMessages.at(1), std::vector<std::string>(
-                                     {"Scanning for QuickTime ...", "Scanning ...\n", "Metadata not found in DPX\n"}));
+                                     {"Scanning for QuickTime ...", "Scanning for Mxf ...\n", "Scanning ...\n", "Metadata not found in DPX\n"}));
 }
 
 TEST(ClipMetaData, SequencePatternsAreNotRead) {

@@ -82,7 +82,7 @@ TEST(ClipScan, FolderOfDpxSequences) {
   EXPECT_EQ(keys, std::vector<std::string>({".dpx", ".kov", ".kovmd", ".kox"}));
   EXPECT_EQ(extractor.getExrSequenceLists().count(".exr"), 1u);
   EXPECT_TRUE(extractor.getQuicktimeClips().empty());
-  EXPECT_EQ(messages.at(1), std::vector<std::string>({"Scanning for QuickTime ...", "Scanning ...\n"}));
+  EXPECT_EQ(messages.at(1), std::vector<std::string>({"Scanning for QuickTime ...", "Scanning for Mxf ...\n", "Scanning ...\n"}));
 
   std::vector<int> lengths;
   for (const ImageBrowserOutput& sequence : extractor.getSequenceLists().at(".dpx"))

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "base/ErrorValue.h"
 #include "extractor/MetaDataExtractor.h"
 #include "fileio/CDPX.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
 namespace ExtractorTest {
 
@@ -45,6 +49,17 @@ std::string snapshotRecord(const std::string& look, const std::string& exposure,
     at += 32;
   }
   return record;
+}
+
+void writeCameraMxf(const std::string& path, const std::string& json) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  TestSupport::TemporaryFolder folder("lumora-mxfgen");
+  TestSupport::writeFile(folder.file("clip.json"), json);
+  const std::string script = std::string(LUMORA_SOURCE_DIR) + "/tests/clips/mxfgen/mxfgen.py";
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), script, folder.file("clip.json"), path,
+                                     folder.file("clip.txt")}),
+            0)
+      << json;
 }
 
 }  // namespace ExtractorTest

@@ -29,4 +29,8 @@ void writeDpx(const std::string& path, int width, int height,
 std::string snapshotRecord(const std::string& look, const std::string& exposure, const std::string& white,
                            const std::string& gamma);
 
+// A camera MXF clip written by the test tree's generator from a JSON
+// description; its folder is made when missing.
+void writeCameraMxf(const std::string& path, const std::string& json);
+
 }  // namespace ExtractorTest

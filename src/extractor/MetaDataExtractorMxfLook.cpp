@@ -1,0 +1,146 @@
+#include <boost/thread/thread.hpp>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "clips/mxfmeta/KovaMxfUtil.h"
+#include "colorcore/cores/cicKova2ImageCore.h"
+#include "extractor/MetaDataExtractor.h"
+#include "metadata/KovaFileHeaderV3.h"
+
+namespace {
+
+constexpr uint32_t kNotSet = 0xFFFFFFFFu;
+constexpr const char* kLutAtomKey = "com.kova.kovaraw.lut3d";
+
+// The look block's head, and where it places its video-parameter item.
+constexpr uint32_t kBlockHeadSize = 192;
+constexpr int kLutFileNameAt = 36;
+constexpr int kColorSpaceAt = 100;
+constexpr int kNameField = 64;
+constexpr int kVideoItemOffsetAt = 172;
+constexpr int kVideoItemSizeAt = 176;
+// The item gains an 8-byte version prefix (its size and version 1) after its
+// 64-byte key area, which pushes its values 8 bytes on.
+constexpr uint32_t kVideoItemKeyArea = 64;
+constexpr uint32_t kVideoItemSize = 84;
+constexpr uint32_t kVideoItemGrowth = 8;
+
+// Core parameter and header offset of the ten CDL values, in the order they
+// are set.
+constexpr std::pair<int, int> kCdlFromHeader[10] = {{3001, 268}, {3002, 272}, {3003, 276}, {3011, 256}, {3012, 260},
+                                                    {3013, 264}, {3021, 280}, {3022, 284}, {3023, 288}, {3040, 252}};
+
+uint32_t word(const uint8_t* at) {
+  uint32_t value;
+  std::memcpy(&value, at, 4);
+  return value;
+}
+
+std::string fieldText(const uint8_t* at) {
+  const auto* text = reinterpret_cast<const char*>(at);
+  return std::string(text, strnlen(text, kNameField));
+}
+
+// The block's own size word and the MD5 over its bytes from 36 on, which
+// the core checks before it takes the block.
+constexpr int kDeclaredSizeAt = 16;
+constexpr int kDigestAt = 20;
+constexpr uint32_t kDigestStart = 36;
+
+void resealBlock(std::vector<uint8_t>& block) {
+  const uint32_t size = static_cast<uint32_t>(block.size());
+  std::memcpy(block.data() + kDeclaredSizeAt, &size, 4);
+  kovamxf_md5_context_t context;
+  kovamxf_md5_init(&context);
+  kovamxf_md5_update(&context, block.data() + kDigestStart, block.size() - kDigestStart);
+  kovamxf_md5_final(&context, block.data() + kDigestAt);
+}
+
+enum class VideoItem { Absent, Versioned, TooSmall, Outside };
+
+// Puts the version prefix (the item's size and version 1) in front of the
+// video-parameter values, in a copy 8 bytes longer than the block so that
+// the grown item always fits. The item's size, the block's size word and its
+// digest are renewed with it, or the core would refuse the block.
+VideoItem versionVideoItem(const uint8_t* block, uint32_t size, std::vector<uint8_t>& out) {
+  out.assign(block, block + size);
+  const uint32_t offset = word(block + kVideoItemOffsetAt);
+  const uint32_t itemSize = word(block + kVideoItemSizeAt);
+  if (offset == kNotSet || itemSize == kNotSet) return VideoItem::Absent;
+  const uint64_t end = uint64_t{offset} + itemSize;
+  if (end > size) return VideoItem::Outside;
+  if (itemSize < kVideoItemSize) return VideoItem::TooSmall;
+  if (uint64_t{offset} + kVideoItemKeyArea + kVideoItemSize > uint64_t{size} + kVideoItemGrowth) return VideoItem::Outside;
+  uint8_t item[kVideoItemSize];
+  std::memcpy(item, block + end - kVideoItemSize, kVideoItemSize);
+  const uint32_t prefix[2] = {kVideoItemSize, 1};
+  std::memcpy(item, prefix, sizeof prefix);
+  out.resize(uint64_t{size} + kVideoItemGrowth, 0);
+  std::memcpy(out.data() + offset + kVideoItemKeyArea, item, kVideoItemSize);
+  const uint32_t grownItem = itemSize + kVideoItemGrowth;
+  std::memcpy(out.data() + kVideoItemSizeAt, &grownItem, 4);
+  if (word(block + kDeclaredSizeAt) == size) resealBlock(out);
+  return VideoItem::Versioned;
+}
+
+}  // namespace
+
+void MetaDataExtractor::readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core) {
+  KovaMxfUtil camera(path, this);
+  crcMismatchCount = 0;
+  crcVerifiedCount = 0;
+  const uint64_t duration = camera.getDuration();
+  uint32_t first = 0;
+  int32_t end = static_cast<int32_t>(duration);
+  prepareRange(first, end, static_cast<int32_t>(duration));
+  KovaRawMeta::KovaFileHeaderV3 header;
+  std::memset(header.bytes, 0xFF, sizeof header.bytes);
+  for (uint32_t i = first; i < static_cast<uint32_t>(end); ++i) {
+    boost::this_thread::interruption_point();
+    progress(static_cast<long>(i));
+    camera.readFrameHeader(i, header.bytes);
+  }
+  if (crcCheck) reportCrcCheck(duration);
+  framesRead();
+
+  uint8_t* data = nullptr;
+  uint64_t dataSize = 0;
+  camera.readLookData(0, header.bytes, &data, &dataSize);
+  const std::unique_ptr<uint8_t[]> lookData(data);
+  applyRecordedLook(header, lookData.get(), dataSize, core);
+}
+
+void MetaDataExtractor::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data,
+                                          uint64_t dataSize, CameraImageCore::Kova2ImageCore& core) {
+  const uint32_t blockOffset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
+  const uint32_t blockSize = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
+  if (blockOffset == kNotSet || blockSize == kNotSet) {
+    reportMessage(4, "KLF2 - No Look found\n");
+    return;
+  }
+  applyLookBlock(data, dataSize, blockOffset, blockSize, core);
+  for (const auto& [id, offset] : kCdlFromHeader) core.setParameter(id, static_cast<double>(header.f32(offset)));
+  if (core.hasUser3DLut()) reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
+}
+
+// Hands the look block to the core. Offsets and sizes come from the clip, so
+// a block that does not lie inside the look data, is shorter than its head
+// or whose video item does not fit is refused.
+void MetaDataExtractor::applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
+                                       CameraImageCore::Kova2ImageCore& core) {
+  std::vector<uint8_t> block;
+  const bool inside = data != nullptr && uint64_t{offset} + size <= dataSize && size >= kBlockHeadSize;
+  const VideoItem item = inside ? versionVideoItem(data + offset, size, block) : VideoItem::Outside;
+  if (item == VideoItem::Outside) {
+    reportMessage(4, "KLF2 - invalid look block\n");
+    return;
+  }
+  // An item without values (its key area alone) is left for the core to judge.
+  if (item == VideoItem::TooSmall) reportMessage(4, "KLF2 - video parameter item without values\n");
+  if (std::memcmp(block.data(), "KOVLUT3D", 8) != 0) reportMessage(4, "KLF2 - Invalid MAGIC number\n");
+  reportMessage(2, "KLF2 - ColorSpace: " + fieldText(block.data() + kColorSpaceAt) + "\n");
+  reportMessage(2, "KLF2 - Custom 3D LutFileName: " + fieldText(block.data() + kLutFileNameAt) + "\n");
+  const int code = core.setMetaDataAtom(kLutAtomKey, block.data(), static_cast<unsigned>(block.size()));
+  if (code != 0) reportMessage(4, std::string("Setting CIC key ") + kLutAtomKey + " " + std::to_string(code) + ".\n");
+}

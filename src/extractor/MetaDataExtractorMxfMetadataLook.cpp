@@ -1,0 +1,146 @@
+#include <Imath/half.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "clips/mxf/kovamxf.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/MetaDataExtractor.h"
+
+namespace {
+
+using Label = std::array<uint8_t, 16>;
+
+constexpr Label kLookLutSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x01, 0x05, 0x01, 0x01, 0x01};
+constexpr Label kLutKind = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x01, 0x05, 0x01, 0x01, 0x02};
+constexpr Label kLutReference = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x06, 0x04, 0x01, 0x01, 0x03, 0x01};
+constexpr Label kLutDataSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x03, 0x05, 0x01, 0x01, 0x02};
+constexpr Label kLutVersion = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x01, 0x05, 0x01, 0x01, 0x0b};
+constexpr Label kRequiredItem = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x01, 0x05, 0x01, 0x01, 0x06};
+constexpr Label kColorSpaceItem = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x01, 0x05, 0x01, 0x01, 0x05};
+constexpr Label kAscCdlItem = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0e, 0x04, 0x20, 0x01, 0x03, 0x02, 0x08, 0x00, 0x00};
+
+// The colour-space labels differ only in their last byte, 1 to 8.
+constexpr Label kColorSpaceLabel = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x04, 0x01, 0x05, 0x01, 0x01, 0x00};
+constexpr const char* kColorSpaceNames[8] = {
+    "com.apple.proapps.colorspace.rec1886",         "com.apple.proapps.colorspace.rec2020.d65.gamma24",
+    "com.apple.proapps.colorspace.dci.p3.gamma26",  "com.apple.proapps.colorspace.dci.d65.gamma26",
+    "com.apple.proapps.colorspace.dci.d60.gamma26", "com.apple.proapps.colorspace.rec2100.d65.pq",
+    "com.apple.proapps.colorspace.rec2100.d65.hlg", "com.apple.proapps.colorspace.aces.acesproxy"};
+
+constexpr int kUserAcquisitionItem = 15;
+constexpr int kCameraUnitItem = 13;
+constexpr uint32_t kHeadSize = 192;
+constexpr uint32_t kLutDataSize = 215622;  // 33^3 RGB values of 16 bits
+constexpr uint32_t kNotSet = 0xFFFFFFFFu;
+// The ASC CDL item: an 8-byte array header, then ten big-endian halves.
+constexpr uint64_t kCdlArrayHeader = 8;
+constexpr int kCdlValues = 10;
+// Slope, offset and power red to blue, then saturation, as the item holds them.
+constexpr int kCdlParameterIds[kCdlValues] = {3011, 3012, 3013, 3001, 3002, 3003, 3021, 3022, 3023, 3040};
+
+struct Region {
+  const uint8_t* data = nullptr;
+  uint64_t length = 0;
+};
+
+// The value of the item with the label inside a local set (two-byte
+// lengths), tags resolved through the clip's primer pack.
+bool findItem(kovamxf_file_t* clip, Region set, const Label& label, Region& value) {
+  kovamxf_ul_entry_t entry{};
+  std::memcpy(entry.key, label.data(), 16);
+  std::memset(entry.mask, 0xFF, 16);
+  kovamxf_region_t found{};
+  uint8_t width = 2;
+  const kovamxf_region_t within{const_cast<uint8_t*>(set.data), set.length};
+  if (kovamxf_find_local_tag_via_key(clip, &found, within, &entry, &width, 1) != 0) return false;
+  value = {found.data, found.length};
+  return true;
+}
+
+void putWord(std::vector<uint8_t>& block, size_t at, uint32_t value) { std::memcpy(block.data() + at, &value, 4); }
+
+uint16_t bigEndian16(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
+
+const char* colorSpaceName(Region label) {
+  if (label.length >= 16 && std::memcmp(label.data, kColorSpaceLabel.data(), 15) == 0 && label.data[15] >= 1 &&
+      label.data[15] <= 8)
+    return kColorSpaceNames[label.data[15] - 1];
+  return kColorSpaceNames[0];
+}
+
+// Fills the block from one look-LUT set; false when an item it needs is
+// missing or the external set does not hold the whole LUT.
+bool fillLookLutBlock(kovamxf_file_t* clip, Region set, std::vector<uint8_t>& block) {
+  Region reference, version, required, colorSpace;
+  const uint8_t* lutSet = nullptr;
+  if (!findItem(clip, set, kLutReference, reference) || reference.length < 16) return false;
+  const int32_t length = kovamxf_get_extref_metadata_ref(clip, kLutDataSet.data(), reference.data, &lutSet);
+  // The set's value starts with the reference it answers to; the LUT follows.
+  if (length < 0 || lutSet == nullptr || uint64_t(length) < 16 + uint64_t{kLutDataSize}) return false;
+  std::memcpy(block.data() + kHeadSize, lutSet + 16, kLutDataSize);
+  if (!findItem(clip, set, kLutVersion, version) || version.length < 4) return false;
+  putWord(block, 8, bigEndian16(version.data));
+  putWord(block, 12, bigEndian16(version.data + 2));
+  if (!findItem(clip, set, kRequiredItem, required)) return false;
+  if (!findItem(clip, set, kColorSpaceItem, colorSpace)) return false;
+  const char* name = colorSpaceName(colorSpace);
+  std::memcpy(block.data() + 100, name, std::strlen(name));
+  putWord(block, 164, kHeadSize);
+  putWord(block, 168, kLutDataSize);
+  putWord(block, 172, kNotSet);
+  putWord(block, 176, 0);
+  putWord(block, 180, kNotSet);
+  putWord(block, 184, 0);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MetaDataExtractor::lookLutBlockFromMxf(kovamxf_file_t* clip) {
+  std::vector<uint8_t> block(kHeadSize + kLutDataSize, 0);
+  std::memcpy(block.data(), "KOVLUT3D", 8);
+  const uint8_t* user = nullptr;
+  const int32_t userLength = kovamxf_get_track_metadata_ref(clip, kUserAcquisitionItem, 0, &user);
+  Region rest{user, userLength > 0 ? uint64_t(userLength) : 0};
+  Region set;
+  while (rest.length > 0 && findItem(clip, rest, kLookLutSet, set)) {
+    Region kind;
+    if (findItem(clip, set, kLutKind, kind) && kind.length >= 1 && kind.data[0] == 1)
+      return fillLookLutBlock(clip, set, block) ? block : std::vector<uint8_t>();
+    const uint64_t used = static_cast<uint64_t>(set.data + set.length - rest.data);
+    rest = {set.data + set.length, rest.length - used};
+  }
+  return {};
+}
+
+std::array<double, 10> MetaDataExtractor::ascCdlFromMxf(kovamxf_file_t* clip) {
+  const uint8_t* camera = nullptr;
+  const int32_t cameraLength = kovamxf_get_track_metadata_ref(clip, kCameraUnitItem, 0, &camera);
+  if (cameraLength < 0 || camera == nullptr) throw ErrorValue("No rdd18cam track block found");
+  Region cdl;
+  if (!findItem(clip, {camera, uint64_t(cameraLength)}, kAscCdlItem, cdl) ||
+      cdl.length < kCdlArrayHeader + 2 * kCdlValues)
+    throw ErrorValue("No asc cdl values found");
+  std::array<double, 10> values;
+  for (int i = 0; i < kCdlValues; ++i) {
+    Imath::half value;
+    value.setBits(bigEndian16(cdl.data + kCdlArrayHeader + 2 * i));
+    values[i] = static_cast<double>(static_cast<float>(value));
+  }
+  return values;
+}
+
+void MetaDataExtractor::loadMxfLookIntoCore(kovamxf_file_t* clip) {
+  if (!lookOutput) return;
+  CameraImageCore::NoCamImageCore core(1, 3);
+  const std::vector<uint8_t> block = lookLutBlockFromMxf(clip);
+  if (!block.empty()) {
+    const int code = core.setMetaDataAtom("com.kova.kovaraw.lut3d", block.data(), static_cast<unsigned>(block.size()));
+    if (code != 0) reportMessage(4, "Setting CIC key com.kova.kovaraw.lut3d " + std::to_string(code) + ".\n");
+  }
+  const std::array<double, 10> values = ascCdlFromMxf(clip);
+  for (int i = 0; i < kCdlValues; ++i) core.setParameter(kCdlParameterIds[i], values[i]);
+}
