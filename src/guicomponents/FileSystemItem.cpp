@@ -224,7 +224,6 @@ void FileSystemRootItem::refreshDrives() {
     auto* item = dynamic_cast<FileSystemItem*>(child);
     if (!item || item->isPresent() || item->isFixed()) continue;
     mTree->removeItem(item);
-    delete item;
   }
   getPanel()->update();
 }

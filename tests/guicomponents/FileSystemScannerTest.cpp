@@ -220,14 +220,17 @@ TEST_F(FileSystemScannerTest, StopReleasesAPosterWaitingForADiscardedRequest) {
 
 TEST_F(FileSystemScannerTest, ThreadCarriesItsName) {
   makePanel();
-  std::set<std::string> names;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    names.insert(name);
-  }
-  EXPECT_EQ(names.count("FileSystemScann"), 1u);
+  // The thread names itself as it starts.
+  const auto named = [] {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      if (name == "FileSystemScann") return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(pumpUntil(named));
 }
 
 }  // namespace

@@ -1,0 +1,267 @@
+#include "guicomponents/FileSystemPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BrowserFixture.h"
+#include "gui/KeyCodes.h"
+#include "gui/Scrollbar.h"
+#include "gui/Settings.h"
+#include "gui/Tree.h"
+#include "guicomponents/FileSystemItem.h"
+#include "guicomponents/FileSystemScanner.h"
+#include "guicomponents/TreeViewSwitcher.h"
+#include "platform/MountPoints.h"
+#include "support/ExternalProgram.h"
+
+namespace {
+
+using GuiComponents::FileSystemItem;
+using FileSystemPanelTest = GuiTest::BrowserTest;
+
+// The centre of an item's row on the screen (the window lies at the origin).
+std::vector<std::string> rowPoint(Gui::Tree& tree, FileSystemItem& item, int x) {
+  const int y = tree.getY(true) + item.getY() - tree.getVerticalScrollbar()->getValue() + item.getHeight() / 2;
+  return {std::to_string(tree.getX(true) + x), std::to_string(y)};
+}
+
+class RealInputBrowserTest : public FileSystemPanelTest {
+ protected:
+  void doubleClick(FileSystemItem& item) {
+    const std::vector<std::string> point = rowPoint(*mPanel->getTree(), item, 120);
+    // Away first, so that the press is no double click with the last one.
+    xdotool({"mousemove", "--sync", "800", "650"});
+    xdotool({"mousemove", "--sync", point[0], point[1], "click", "--repeat", "2", "--delay", "60", "1"});
+  }
+};
+
+TEST_F(RealInputBrowserTest, DoubleClickScansOnceAndAltRescansWithSubFolders) {
+  xWindowId();
+  makeFolder("Clips/Day1");
+  touch("Clips/Day1/a.kvl");
+  touch("Clips/b.kvl");
+  makePanel();
+  ASSERT_TRUE(scanEnds(home()));
+  FileSystemItem* clips = child(home(), "Clips");
+  ASSERT_NE(clips, nullptr);
+  std::atomic<int> scans{0};
+  clips->mStarted.connect([&scans] { ++scans; });
+  std::vector<FileSystemItem*> activated;
+  mPanel->itemActivated.connect([&activated](FileSystemItem* item) { activated.push_back(item); });
+  render();
+
+  doubleClick(*clips);
+  ASSERT_TRUE(pumpUntil([&] { return clips->isScanned() && !clips->isRunning() && activated.size() == 1; }));
+  EXPECT_EQ(activated.front(), clips);
+  EXPECT_TRUE(clips->isExpanded());
+  EXPECT_EQ(childTexts(clips), (std::vector<std::string>{"Day1", "b.kvl"}));
+  EXPECT_FALSE(child(clips, "Day1")->isScanned());
+
+  // Closed and opened again: the listing stays, nothing is scanned.
+  for (const bool expanded : {false, true}) {
+    render();
+    doubleClick(*clips);
+    ASSERT_TRUE(pumpUntil([&] { return clips->isExpanded() == expanded; }));
+  }
+  EXPECT_EQ(scans, 1);
+  EXPECT_EQ(clips->getChildCount(), 2);
+
+  // With Alt: closing forgets the listing, opening scans it all again.
+  xdotool({"keydown", "alt"});
+  render();
+  doubleClick(*clips);
+  ASSERT_TRUE(pumpUntil([&] { return !clips->isExpanded(); }));
+  EXPECT_FALSE(clips->isScanned());
+  EXPECT_EQ(clips->getChildCount(), 0);
+  render();
+  doubleClick(*clips);
+  ASSERT_TRUE(pumpUntil([&] { return clips->isScanned() && !clips->isRunning() && clips->getChildCount() == 2; }));
+  xdotool({"keyup", "alt"});
+  EXPECT_EQ(scans, 2);
+  EXPECT_TRUE(child(clips, "Day1")->isScanned());
+  EXPECT_EQ(childTexts(child(clips, "Day1")), std::vector<std::string>{"a.kvl"});
+}
+
+// An arrow click opens and scans a folder that is not the selected one.
+TEST_F(RealInputBrowserTest, ArrowClickScansAnUnselectedFolder) {
+  xWindowId();
+  makeFolder("Clips");
+  touch("Clips/b.kvl");
+  makePanel();
+  ASSERT_TRUE(scanEnds(home()));
+  FileSystemItem* clips = child(home(), "Clips");
+  ASSERT_EQ(mPanel->getTree()->getLastSelectedItem(), home());
+  render();
+  const int arrowX = 4 + clips->getDepth() * clips->getIndent() + clips->getIndent() / 2;
+  const std::vector<std::string> point = rowPoint(*mPanel->getTree(), *clips, arrowX);
+  xdotool({"mousemove", "--sync", point[0], point[1], "click", "1"});
+  ASSERT_TRUE(pumpUntil([&] { return clips->isScanned() && !clips->isRunning(); }));
+  EXPECT_EQ(childTexts(clips), std::vector<std::string>{"b.kvl"});
+  EXPECT_EQ(mPanel->getTree()->getLastSelectedItem(), home());
+}
+
+TEST_F(FileSystemPanelTest, RightClickAsksForTheMenuOfTheItemsConcerned) {
+  for (const char* name : {"a.kvl", "b.kvl", "c.kvl"}) touch(name);
+  makePanel();
+  ASSERT_TRUE(scanEnds(home()));
+  FileSystemItem* a = child(home(), "a.kvl");
+  FileSystemItem* b = child(home(), "b.kvl");
+  FileSystemItem* c = child(home(), "c.kvl");
+  Gui::Tree& tree = *mPanel->getTree();
+  struct Case {
+    std::vector<FileSystemItem*> selected;
+    FileSystemItem* clicked;
+    bool emitted;
+    std::vector<FileSystemItem*> items;
+  };
+  const std::vector<Case> cases = {
+      {{}, a, true, {a}},
+      {{b}, a, true, {a}},
+      {{a, b}, a, true, {a, b}},
+      {{b, c}, a, false, {}},
+  };
+  for (const Case& entry : cases) {
+    tree.clearSelection();
+    for (FileSystemItem* item : entry.selected) tree.selectItem(item, true, true);
+    std::vector<std::vector<Gui::TreeItem*>> requests;
+    std::vector<std::pair<int, int>> positions;
+    boost::signals2::scoped_connection connection = mPanel->contextMenuRequested.connect(
+        [&](const std::vector<Gui::TreeItem*>& items, int x, int y) {
+          requests.push_back(items);
+          positions.emplace_back(x, y);
+        });
+    entry.clicked->mousePressEvent(Gui::kButtonRight, 30, 7, false);
+    ASSERT_EQ(requests.size(), entry.emitted ? 1u : 0u);
+    if (!entry.emitted) continue;
+    EXPECT_EQ(requests[0], std::vector<Gui::TreeItem*>(entry.items.begin(), entry.items.end()));
+    EXPECT_EQ(positions[0], std::make_pair(30 + tree.getX(true), 7 + tree.getY(true)));
+  }
+  // Any other button selects and announces the press.
+  std::vector<FileSystemItem*> pressed;
+  mPanel->itemPressed.connect([&pressed](FileSystemItem* item) { pressed.push_back(item); });
+  c->mousePressEvent(Gui::kButtonLeft, 200, 7, false);
+  EXPECT_EQ(pressed, std::vector<FileSystemItem*>{c});
+  EXPECT_EQ(tree.getLastSelectedItem(), c);
+}
+
+TEST_F(FileSystemPanelTest, FindFileScansTheFoldersOnTheWayAndSelectsTheSequence) {
+  makeFolder("Clips/Day1");
+  for (const char* name : {"s_0001.dpx", "s_0002.dpx", "s_0003.dpx"}) touch(std::string("Clips/Day1/") + name);
+  makePanel();
+  ASSERT_TRUE(scanEnds(home()));
+  const std::string sequence = homePath() + "/Clips/Day1/s_[0001-0003].dpx";
+  EXPECT_FALSE(mPanel->containsFile(sequence));
+  FileSystemItem* found = mPanel->findFile(sequence, true);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->getText(), "s_[0001-0003].dpx");
+  EXPECT_EQ(found->getPath(), homePath() + "/Clips/Day1");
+  EXPECT_TRUE(child(home(), "Clips")->isScanned());
+  EXPECT_EQ(mPanel->getTree()->getSelection(), std::vector<Gui::TreeItem*>{found});
+  EXPECT_TRUE(mPanel->containsFile(sequence));
+  EXPECT_FALSE(mPanel->containsFile(homePath() + "/Clips/Day1/other.dpx"));
+
+  EXPECT_EQ(mPanel->findFile("/no/such/folder/x.dpx", true), nullptr);
+  EXPECT_EQ(mPanel->getTree()->getSelectionCount(), 0);
+}
+
+// The home folder comes from the settings key, else from HOME.
+TEST_F(FileSystemPanelTest, HomeFollowsTheSettingAndRefreshKeepsRegisteredItems) {
+  makeFolder("Elsewhere");
+  touch("Elsewhere/e.kvl");
+  touch("h.kvl");
+  makePanel();
+  ASSERT_TRUE(scanEnds(home()));
+  EXPECT_EQ(home()->getPath(), homePath());
+  EXPECT_EQ(mPanel->getFirstItem()->getChild(0), home());
+  EXPECT_TRUE(home()->isFixed());
+  EXPECT_EQ(home()->getIcon(), resources().mTreeIconHardDisk);
+
+  auto* project = new FileSystemItem(mPanel.get());
+  project->setType(GuiComponents::kFolderItem);
+  project->setText("Project");
+  project->setPath(homePath() + "/Elsewhere");
+  mPanel->registerItem(project, 0);
+  project->expand(false, false, true);
+  project->Gui::TreeItem::setExpanded(true, false, 0);
+  ASSERT_TRUE(project->isScanned());
+
+  mApplication->getSettings()->setString("FileBrowser.HomeDirectory", homePath() + "/Elsewhere/../Elsewhere/");
+  mPanel->refresh();
+  EXPECT_EQ(mPanel->getFirstItem()->getChild(0), project);
+  EXPECT_FALSE(project->isExpanded());
+  EXPECT_FALSE(project->isScanned());
+  EXPECT_EQ(project->getChildCount(), 1);
+  ASSERT_NE(home(), nullptr);
+  EXPECT_EQ(mPanel->getFirstItem()->getChild(1), home());
+  EXPECT_EQ(home()->getPath(), homePath() + "/Elsewhere");
+  ASSERT_TRUE(scanEnds(home()));
+  EXPECT_EQ(childTexts(home()), std::vector<std::string>{"e.kvl"});
+}
+
+// The drives are the mount points findmnt reports; a refresh removes a
+// vanished drive and keeps the fixed items.
+TEST_F(FileSystemPanelTest, DrivesFollowTheMountTable) {
+  makePanel();
+  GuiComponents::FileSystemRootItem* root = mPanel->getFirstItem();
+  const std::vector<MountPoint> mounts = listMountPoints();
+  ASSERT_FALSE(mounts.empty());
+  ASSERT_EQ(root->getChildCount(), 1 + static_cast<int>(mounts.size()));
+  std::string output;
+  TestSupport::runProgram({"findmnt", "--list", "--noheadings", "--output", "TARGET"}, &output);
+  std::istringstream lines(output);
+  std::vector<std::string> targets;
+  for (std::string line; std::getline(lines, line);) targets.push_back(line);
+  for (size_t index = 0; index < mounts.size(); ++index) {
+    auto* drive = dynamic_cast<FileSystemItem*>(root->getChild(static_cast<int>(index) + 1));
+    SCOPED_TRACE(mounts[index].root);
+    EXPECT_EQ(drive->getPath(), mounts[index].root);
+    EXPECT_EQ(drive->getText(), mounts[index].text());
+    EXPECT_NE(std::find(targets.begin(), targets.end(), drive->getPath()), targets.end());
+    EXPECT_EQ(drive->getType(), GuiComponents::kFolderItem);
+    EXPECT_FALSE(drive->isFixed());
+  }
+
+  auto* unplugged = new FileSystemItem(mPanel.get());
+  unplugged->setType(GuiComponents::kFolderItem);
+  unplugged->setPath("/media/unplugged-stick");
+  root->addChild(unplugged, -1);
+  auto* registered = new FileSystemItem(mPanel.get());
+  registered->setType(GuiComponents::kFolderItem);
+  registered->setPath("/media/registered");
+  mPanel->registerItem(registered, -1);
+  root->refreshDrives();
+  EXPECT_EQ(root->getChildCount(), 2 + static_cast<int>(mounts.size()));
+  EXPECT_EQ(child(root, "Home"), home());
+  EXPECT_EQ(root->getChild(root->getChildCount() - 1), registered);
+}
+
+// In preview mode the rows of clips, sequences, stills and looks are 100
+// pixels high; folders and other files keep list rows.
+TEST_F(FileSystemPanelTest, PreviewModeMakesTiledRowsTaller) {
+  makePanel();
+  const std::vector<std::pair<int, int>> heights = {{1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 100}, {6, 100},
+                                                    {7, 20},  {8, 20},  {9, 100}, {10, 100}};
+  std::vector<FileSystemItem*> items;
+  for (const auto& [type, height] : heights) {
+    auto* item = new FileSystemItem(mPanel.get());
+    item->setType(type);
+    mPanel->registerItem(item, -1);
+    items.push_back(item);
+  }
+  mPanel->getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::Preview);
+  for (size_t index = 0; index < items.size(); ++index) {
+    EXPECT_EQ(items[index]->getHeight(), heights[index].second) << "type " << heights[index].first;
+    if (index > 0) {
+      EXPECT_EQ(items[index]->getY(), items[index - 1]->getY() + heights[index - 1].second);
+    }
+  }
+  mPanel->getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::List);
+  for (FileSystemItem* item : items) EXPECT_EQ(item->getHeight(), 20);
+  EXPECT_EQ(items[9]->getY(), items[0]->getY() + 9 * 20);
+}
+
+}  // namespace
