@@ -14,6 +14,8 @@
 #include "guicomponents/FileSystemListing.h"
 #include "guicomponents/FileSystemPanel.h"
 #include "guicomponents/FileSystemScanner.h"
+#include "guicomponents/ImagePreviewElement.h"
+#include "guicomponents/ImagePreviewThread.h"
 #include "platform/MountPoints.h"
 
 namespace GuiComponents {
@@ -74,6 +76,10 @@ int FileSystemItem::getHeight() const { return isTiled() ? kPreviewRowHeight : k
 
 int FileSystemItem::drawItem(int x, int y, int width, int height, bool drawArrow) {
   if (isTiled()) return drawTile(x, y, width, height);
+  return drawRow(x, y, width, height, drawArrow);
+}
+
+int FileSystemItem::drawRow(int x, int y, int width, int height, bool drawArrow) {
   tileShown = false;
   // A scanned empty folder has nothing to open.
   const bool arrow = drawArrow && (!scanned || getChildCount() > 0);
@@ -82,14 +88,32 @@ int FileSystemItem::drawItem(int x, int y, int width, int height, bool drawArrow
   return used;
 }
 
+// The tile is made at the first drawing and asked again for its preview
+// whenever it has neither one nor a request out.
 int FileSystemItem::drawTile(int x, int y, int width, int height) {
-  tileShown = false;
-  return Gui::TreeItem::drawItem(x, y, width, height, false);
+  const int left = x + mIndent * mDepth;
+  if (!tile) {
+    ImagePreviewThread* thread = panel->getPreviewThread();
+    // A browser without previews keeps text rows.
+    if (!thread) return drawRow(x, y, width, height, false);
+    tile = std::make_unique<ImagePreviewElement>(panel->getWindow(), thread, type == kLookFileItem);
+    tile->requestPreview(getFullPath());
+  } else if (!tile->isReady() && !tile->isRequested()) {
+    tile->requestPreview(getFullPath());
+  }
+  const int drawn = tile->draw(left, y, width, height, isSelected());
+  tileShown = true;
+  tilePosition = Gui::Xy<int>(left, y);
+  return mIndent * mDepth + drawn;
 }
 
-void FileSystemItem::resetPreview() {}
+void FileSystemItem::resetPreview() {
+  if (tile) tile->reset();
+}
 
-void FileSystemItem::hoverMoveEvent(int x, int y) { Gui::TreeItem::hoverMoveEvent(x, y); }
+void FileSystemItem::hoverMoveEvent(int x, int y) {
+  if (isHovered() && tileShown && tile) tile->scrub(x - tilePosition.x, y - tilePosition.y);
+}
 
 void FileSystemItem::setExpanded(bool expanded, bool byClick, int extra) {
   Gui::TreeItem::setExpanded(expanded, byClick, extra);

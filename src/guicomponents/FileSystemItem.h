@@ -10,6 +10,7 @@
 namespace GuiComponents {
 
 class FileSystemPanel;
+class ImagePreviewElement;
 
 // One row of the browser tree: a drive, a folder, a file, a clip or a frame
 // sequence. A folder item is filled by the panel's scanner when it is opened
@@ -57,6 +58,8 @@ class FileSystemItem : public Gui::TaskItem {
   bool isPresent() const { return present; }
   void setPresent(bool value) { present = value; }
   FileSystemPanel* getPanel() const { return panel; }
+  // Null until the item is first drawn in preview mode.
+  ImagePreviewElement* getTile() const { return tile.get(); }
 
   // The preview is asked for again at the next drawing (after a look was saved).
   void resetPreview();
@@ -71,9 +74,11 @@ class FileSystemItem : public Gui::TaskItem {
 
  private:
   bool isTiled() const;
+  int drawRow(int x, int y, int width, int height, bool drawArrow);
   int drawTile(int x, int y, int width, int height);
 
   FileSystemPanel* panel;
+  std::unique_ptr<ImagePreviewElement> tile;
   int type = 0;
   std::atomic<bool> scanned{false};
   std::string path;

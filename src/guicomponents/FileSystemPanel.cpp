@@ -8,6 +8,7 @@
 #include "gui/Window.h"
 #include "guicomponents/FileSystemItem.h"
 #include "guicomponents/FileSystemScanner.h"
+#include "guicomponents/ImagePreviewThread.h"
 #include "guicomponents/TreeViewSwitcher.h"
 
 namespace GuiComponents {
@@ -153,6 +154,9 @@ void FileSystemPanel::resetRootItem() { tree->setRootItem(new FileSystemRootItem
 
 void FileSystemPanel::onViewTypeChanged(int viewType) {
   previewMode = viewType == TreeViewSwitcher::Preview;
+  if (!previewMode) {
+    if (ImagePreviewThread* thread = getPreviewThread()) thread->clearPreviewRequests();
+  }
   tree->relayout();
   update();
 }

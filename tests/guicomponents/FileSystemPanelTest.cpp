@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "DpxPreviewThread.h"
+#include "guicomponents/ImagePreviewElement.h"
+#include "guicomponents/ImagePreviewThread.h"
 #include "gui/KeyCodes.h"
 #include "gui/Scrollbar.h"
 #include "gui/Settings.h"
@@ -262,6 +266,109 @@ TEST_F(FileSystemPanelTest, PreviewModeMakesTiledRowsTaller) {
   mPanel->getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::List);
   for (FileSystemItem* item : items) EXPECT_EQ(item->getHeight(), 20);
   EXPECT_EQ(items[9]->getY(), items[0]->getY() + 9 * 20);
+}
+
+// A browser whose tiles are rendered by a test preview thread that paints
+// each frame in a red of its index.
+class PreviewBrowser : public GuiComponents::FileSystemPanel {
+ public:
+  PreviewBrowser(Gui::Object* parent, PreviewTest::DpxPreviewThread* previewThread)
+      : FileSystemPanel(parent, "FileBrowser.HomeDirectory"), thread(previewThread) {}
+  GuiComponents::ImagePreviewThread* getPreviewThread() override { return thread; }
+
+ private:
+  PreviewTest::DpxPreviewThread* thread;
+};
+
+class PreviewModeTest : public FileSystemPanelTest {
+ protected:
+  void TearDown() override {
+    // Tiles withdraw their requests from the thread, which must outlive them.
+    browser.reset();
+    thread.reset();
+    FileSystemPanelTest::TearDown();
+  }
+  void makeBrowser(bool startThread) {
+    thread = std::make_unique<PreviewTest::DpxPreviewThread>(mWindow.get());
+    if (startThread) thread->start();
+    browser = std::make_unique<PreviewBrowser>(mWindow.get(), thread.get());
+    browser->setPosition(0, 0, false);
+    browser->resize(700, 680);
+    browser->getScanner()->setShowDpx(true);
+    browser->getScanner()->start();
+  }
+  FileSystemItem* homeOf() { return child(browser->getFirstItem(), "Home"); }
+  // The frame the tile of a row shows: the red of its first pixel in the
+  // test frames' green and blue; -1 when none shows.
+  int shownFrame(const GuiTest::Screen& screen, FileSystemItem& item) {
+    Gui::Tree& tree = *browser->getTree();
+    const int top = tree.getY(true) + item.getY() - tree.getVerticalScrollbar()->getValue();
+    for (int y = top + 10; y < top + 90; ++y) {
+      for (int x = tree.getX(true); x < tree.getX(true) + 400; ++x) {
+        if (std::abs(screen.at(x, y, 1) - PreviewTest::kGreen / 257) <= 2 &&
+            std::abs(screen.at(x, y, 2) - PreviewTest::kBlue / 257) <= 2)
+          return PreviewTest::frameOfRed(screen.at(x, y, 0) * 257);
+      }
+    }
+    return -1;
+  }
+
+  std::unique_ptr<PreviewTest::DpxPreviewThread> thread;
+  std::unique_ptr<PreviewBrowser> browser;
+};
+
+// Each tiled item makes its tile at its first drawing and asks for the
+// middle frame; the pointer moving across the thumbnail shows later frames.
+TEST_F(PreviewModeTest, TilesShowTheMiddleFrameAndScrubWithThePointer) {
+  PreviewTest::writeFrames(homePath(), "clip", 5);
+  makeFolder("Sub");
+  makeBrowser(true);
+  ASSERT_TRUE(scanEnds(homeOf()));
+  FileSystemItem* clip = child(homeOf(), "clip_[0001-0005].dpx");
+  ASSERT_NE(clip, nullptr);
+  browser->getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::Preview);
+  EXPECT_EQ(clip->getHeight(), 100);
+  EXPECT_EQ(child(homeOf(), "Sub")->getHeight(), 20);
+  EXPECT_EQ(clip->getTile(), nullptr);
+
+  GuiTest::Screen screen;
+  ASSERT_TRUE(pumpUntil([&] {
+    screen = render();
+    return shownFrame(screen, *clip) == 2;
+  }));
+  ASSERT_NE(clip->getTile(), nullptr);
+  EXPECT_EQ(child(homeOf(), "Sub")->getTile(), nullptr);
+  ASSERT_EQ(thread->calls().size(), 1u);
+  EXPECT_EQ(thread->calls()[0].path, homePath() + "/clip_[0001-0005].dpx");
+
+  Gui::Tree& tree = *browser->getTree();
+  const int rowY = tree.getY(true) + clip->getY() - tree.getVerticalScrollbar()->getValue() + 50;
+  // Into the row, then to the thumbnail's right end: the last frame.
+  for (const int x : {tree.getX(true) + 40, tree.getX(true) + clip->getDepth() * clip->getIndent() + 8 + 179}) {
+    Gui::MouseEvent move(x, rowY, Gui::kButtonLeft, 0);
+    mWindow->mouseMoveEvent(move);
+  }
+  EXPECT_TRUE(pumpUntil([&] {
+    screen = render();
+    return shownFrame(screen, *clip) == 4;
+  }));
+}
+
+// Back in list mode the queued preview requests are withdrawn.
+TEST_F(PreviewModeTest, ListModeWithdrawsQueuedPreviewRequests) {
+  PreviewTest::writeFrames(homePath(), "clip", 3);
+  makeBrowser(false);
+  ASSERT_TRUE(scanEnds(homeOf()));
+  FileSystemItem* clip = child(homeOf(), "clip_[0001-0003].dpx");
+  browser->getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::Preview);
+  render();
+  ASSERT_NE(clip->getTile(), nullptr);
+  EXPECT_TRUE(clip->getTile()->isRequested());
+  EXPECT_EQ(thread->getQueueSize(), 1u);
+  browser->getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::List);
+  EXPECT_EQ(thread->getQueueSize(), 0u);
+  EXPECT_FALSE(clip->getTile()->isRequested());
+  EXPECT_EQ(clip->getHeight(), 20);
 }
 
 }  // namespace
