@@ -530,6 +530,98 @@ def reload_icon_pixel(width, height, x, y):
 WIDGET_PAINTERS.update({"IconReload": reload_icon_pixel})
 
 
+# The browser's tree icons on clear 22 x 20 cells, and the clip badges.
+def icon_pixel(layers, x, y):
+    """Paints (inside, (r, g, b)) layers bottom to top with smooth edges."""
+    colour = (0, 0, 0, 0)
+    for inside, rgb in layers:
+        share = coverage(inside, x, y)
+        if share > 0:
+            colour = over(rgb + (share,), colour)
+    return to_bytes(colour)
+
+
+def box(left, top, right, bottom, radius=1.0):
+    return lambda px, py: inside_rounded(px, py, left, top, right, bottom, radius)
+
+
+def ring(outer, inner):
+    return lambda px, py: outer(px, py) and not inner(px, py)
+
+
+def hard_disk_pixel(width, height, x, y):
+    return icon_pixel([(box(3, 6, 19, 15, 2), (150, 154, 160)), (box(4, 7, 18, 10, 1), (186, 190, 196)),
+                       (box(15, 11.5, 17, 13.5, 1), (90, 200, 110))], x, y)
+
+
+def folder_pixel(width, height, x, y):
+    return icon_pixel([(box(3, 4, 10, 8, 1), (196, 160, 84)), (box(3, 6, 19, 16, 1.5), (214, 178, 98)),
+                       (box(3, 8, 19, 9, 0.5), (236, 204, 130))], x, y)
+
+
+def frame_layers(left, top, fill):
+    edge = box(left, top, left + 12, top + 10, 1)
+    return [(edge, (210, 212, 218)), (box(left + 1, top + 1, left + 11, top + 9, 0.5), fill),
+            (lambda px, py: inside_triangle(px, py, (left + 2, top + 8.5), (left + 6, top + 4), (left + 10, top + 8.5)),
+             (120, 170, 120))]
+
+
+def single_frame_pixel(width, height, x, y):
+    return icon_pixel(frame_layers(5, 5, (70, 110, 160)), x, y)
+
+
+def multiple_frames_pixel(width, height, x, y):
+    return icon_pixel(frame_layers(8, 2, (60, 90, 130)) + frame_layers(6, 5, (65, 100, 145)) +
+                      frame_layers(4, 8, (70, 110, 160)), x, y)
+
+
+def xml_file_pixel(width, height, x, y):
+    page = lambda px, py: 6 <= px < 16 and 3 <= py < 17 and not (px - 12 > py - 3)
+    corner = lambda px, py: inside_triangle(px, py, (12, 3), (16, 7), (12, 7))
+    lines = lambda px, py: 8 <= px < 14 and int(py) in (9, 11, 13)
+    return icon_pixel([(page, (200, 202, 208)), (corner, (150, 152, 158)), (lines, (90, 110, 150))], x, y)
+
+
+def clip_broken_pixel(width, height, x, y):
+    crack = lambda px, py: abs((px - 5) * 0.8 - (py - 3)) < 1.1 and 5 <= px <= 17
+    return icon_pixel(frame_layers(5, 5, (70, 110, 160)) + [(crack, (220, 60, 50))], x, y)
+
+
+# 3 x 5 capitals for the badges, rows top to bottom.
+GLYPHS = {"R": ("110", "101", "110", "101", "101"), "A": ("010", "101", "111", "101", "101"),
+          "W": ("101", "101", "101", "111", "101"), "P": ("110", "101", "110", "100", "100"),
+          "O": ("010", "101", "101", "101", "010"), "E": ("111", "100", "110", "100", "111"),
+          "S": ("011", "100", "010", "001", "110")}
+
+
+def badge(text, fill):
+    """A rounded badge with the text in light capitals, centred."""
+    def paint(width, height, x, y):
+        scale = min(2.0, (width - 8) / (4 * len(text) - 1))
+        left = (width - (4 * len(text) - 1) * scale) / 2
+        top = (height - 5 * scale) / 2
+
+        def letters(px, py):
+            column, row = int((px - left) / scale), int((py - top) / scale)
+            if px < left or py < top or row >= 5 or column >= 4 * len(text) or column % 4 == 3:
+                return False
+            return GLYPHS[text[column // 4]][row][column % 4] == "1"
+        return icon_pixel([(box(0, 0, width, height, 3), fill), (letters, (240, 240, 244))], x, y)
+    return paint
+
+
+WIDGET_PAINTERS.update({
+    "TreeIconHardDisk": hard_disk_pixel,
+    "TreeIconFolder": folder_pixel,
+    "TreeIconSingleFrame": single_frame_pixel,
+    "TreeIconMultipleFrames": multiple_frames_pixel,
+    "TreeIconGenericXmlFile": xml_file_pixel,
+    "TreeIconClipBroken": clip_broken_pixel,
+    "KovarawClip": badge("RAW", (170, 52, 48)),
+    "ProResClip": badge("PRORES", (54, 100, 160)),
+})
+
+
 def read_table(path):
     entries = []
     for line in open(path):

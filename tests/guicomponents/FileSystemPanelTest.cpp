@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "ImportedScreen.h"
 #include "DpxPreviewThread.h"
 #include "guicomponents/ImagePreviewElement.h"
 #include "guicomponents/ImagePreviewThread.h"
@@ -21,6 +23,7 @@
 #include "guicomponents/TreeViewSwitcher.h"
 #include "platform/MountPoints.h"
 #include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -266,6 +269,52 @@ TEST_F(FileSystemPanelTest, PreviewModeMakesTiledRowsTaller) {
   mPanel->getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::List);
   for (FileSystemItem* item : items) EXPECT_EQ(item->getHeight(), 20);
   EXPECT_EQ(items[9]->getY(), items[0]->getY() + 9 * 20);
+}
+
+// The browser as ImageMagick grabs it from the X server: Home with a folder
+// of clips, sequences and a broken sequence, and the drives. With
+// LUMORA_SCREENSHOT_DIR naming a folder the picture is left there.
+TEST_F(FileSystemPanelTest, ScreenshotShowsEveryRowWithItsIcon) {
+  makeFolder("Clips/Grades");
+  for (int frame = 1; frame <= 24; ++frame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Clips/Sunset_%04d.dpx", frame);
+    touch(name);
+    std::snprintf(name, sizeof name, "Clips/B004_C010_%04d.kov", frame);
+    touch(name);
+    if (frame == 12) continue;
+    std::snprintf(name, sizeof name, "Clips/Night_%04d.dpx", frame);
+    touch(name);
+  }
+  for (const char* name : {"Clips/Interview.mov", "Clips/Warm.kvl", "Clips/Cues.xml", "Clips/Still.png"}) touch(name);
+  makePanel();
+  ASSERT_TRUE(scanEnds(home()));
+  FileSystemItem* clips = child(home(), "Clips");
+  clips->expand(false, false, true);
+  mPanel->getTree()->selectItem(child(clips, "Night_[0001-0024].dpx"), false, true);
+  mPanel->resize(520, 560);
+  TestSupport::TemporaryFolder shots("lumora-browser-shot");
+  const std::string path = shots.file("browser.png");
+  render();
+  mWindow->drawFrame();
+  const GuiTest::Screen screen = GuiTest::importWindow(xWindowId(), 900, 700, path);
+  ASSERT_FALSE(screen.rgb.empty());
+  if (const char* keep = std::getenv("LUMORA_SCREENSHOT_DIR"))
+    TestSupport::runProgram({"cp", path, std::string(keep) + "/browser.png"});
+  Gui::Tree& tree = *mPanel->getTree();
+  ASSERT_GT(clips->getChildCount(), 6);
+  for (int index = 0; index < clips->getChildCount(); ++index) {
+    auto* item = static_cast<FileSystemItem*>(clips->getChild(index));
+    SCOPED_TRACE(item->getText());
+    const int top = tree.getY(true) + item->getY();
+    const int iconLeft = tree.getX(true) + (item->getDepth() + 1) * item->getIndent() - 12;
+    const int textLeft = tree.getX(true) + (item->getDepth() + 2) * item->getIndent() + 5;
+    if (item->getIcon()) {
+      EXPECT_TRUE(screen.hasInk(iconLeft, top + 2, textLeft - 4, top + 18));
+    }
+    EXPECT_TRUE(screen.hasInk(textLeft, top + 4, textLeft + 60, top + 16));
+  }
+  EXPECT_EQ(child(clips, "Night_[0001-0024].dpx")->getIcon(), resources().mTreeIconClipBroken);
 }
 
 // A browser whose tiles are rendered by a test preview thread that paints

@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "BrowserFixture.h"
+#include "gui/MouseEvent.h"
 #include "gui/Tree.h"
+#include "guicomponents/TreeViewSwitcher.h"
 #include "guicomponents/FileSystemItem.h"
 #include "support/ExternalProgram.h"
 
@@ -231,6 +233,49 @@ TEST_F(FileSystemScannerTest, ThreadCarriesItsName) {
     return false;
   };
   EXPECT_TRUE(pumpUntil(named));
+}
+
+int countItems(FileSystemItem* item) {
+  int count = 0;
+  for (int index = 0; index < item->getChildCount(); ++index)
+    count += 1 + countItems(static_cast<FileSystemItem*>(item->getChild(index)));
+  return count;
+}
+
+// The GUI thread draws, hovers, switches the view and changes filters while
+// the scanner fills a tree of folders (the thread sanitizer watches this).
+TEST_F(FileSystemScannerTest, GuiWorksOnTheTreeWhileTheScannerFillsIt) {
+  constexpr int kFolders = 6;
+  constexpr int kSubFolders = 3;
+  constexpr int kFiles = 25;
+  for (int folder = 0; folder < kFolders; ++folder) {
+    for (int sub = 0; sub < kSubFolders; ++sub) {
+      const std::string path = "Shoot/day" + std::to_string(folder) + "/card" + std::to_string(sub);
+      makeFolder(path);
+      for (int file = 0; file < kFiles; ++file) touch(path + "/look" + std::to_string(file) + ".kvl");
+      touch(path + "/A_0001.kov");
+      touch(path + "/A_0002.kov");
+    }
+  }
+  makePanel();
+  ASSERT_TRUE(scanEnds(home()));
+  FileSystemItem* shoot = child(home(), "Shoot");
+  mPanel->getTree()->selectItem(shoot, false, false);
+  shoot->expand(true, false, false);
+  int frame = 0;
+  while (!(shoot->isScanned() && !shoot->isRunning())) {
+    render();
+    Gui::MouseEvent move(150, 30 + (frame * 13) % 600, Gui::kButtonLeft, 0);
+    mWindow->mouseMoveEvent(move);
+    mPanel->getSwitcher()->setViewType(frame % 3 == 0 ? GuiComponents::TreeViewSwitcher::Preview
+                                                      : GuiComponents::TreeViewSwitcher::List);
+    mPanel->getScanner()->setShowPng(frame % 2 == 0);
+    (void)mPanel->getScanner()->getExtensions();
+    ++frame;
+  }
+  render();
+  // Per folder: its cards; per card: the looks and one raw clip.
+  EXPECT_EQ(countItems(shoot), kFolders * (1 + kSubFolders * (1 + kFiles + 1)));
 }
 
 }  // namespace
