@@ -622,6 +622,46 @@ WIDGET_PAINTERS.update({
 })
 
 
+# The browser's view switch: four 40-pixel frames (normal, hover, checked,
+# pressed), each a rounded button with the mode's picture: text rows for the
+# list, thumbnails beside rows for previews.
+VIEW_FRAMES = [((58, 44), 78), ((72, 56), 92), ((34, 90, 150), (26, 70, 120)), ((34, 28), 70)]
+
+
+def view_button(thumbnails):
+    def paint(width, height, x, y):
+        frame_width = width // len(VIEW_FRAMES)
+        state = min(x // frame_width, len(VIEW_FRAMES) - 1)
+        local = x - state * frame_width
+        fill, edge = VIEW_FRAMES[state]
+        if isinstance(fill[0], int) and len(fill) == 2:
+            back = framed_box(local, y, (1, 1, frame_width - 1, height - 1), 3, fill, edge)
+        else:
+            back = framed_box(local, y, (1, 1, frame_width - 1, height - 1), 3, (fill, edge), (20, 50, 90))
+        mark = (0, 0, 0, 0)
+        rows_y = (8, 13, 18) if not thumbnails else (8, 16)
+        for top in rows_y:
+            if thumbnails:
+                square = coverage(box(11, top, 17, top + 5, 0.5), local, y)
+                line = coverage(box(19, top + 1.5, 29, top + 3.5, 0.5), local, y)
+            else:
+                square = coverage(box(11, top, 13, top + 2, 0.3), local, y)
+                line = coverage(box(15, top, 29, top + 2, 0.3), local, y)
+            share = max(square, line)
+            if share > 0:
+                mark = over((226, 228, 232, share), mark)
+        r, g, b, a = back
+        base = (r, g, b, a / 255)
+        return to_bytes(over(mark, base) if base[3] > 0 else mark)
+    return paint
+
+
+WIDGET_PAINTERS.update({
+    "ButtonTreeViewNormal": view_button(False),
+    "ButtonTreeViewListThumbs": view_button(True),
+})
+
+
 def read_table(path):
     entries = []
     for line in open(path):
