@@ -387,6 +387,14 @@ TEST_F(PreviewModeTest, TilesShowTheMiddleFrameAndScrubWithThePointer) {
   }));
   ASSERT_NE(clip->getTile(), nullptr);
   EXPECT_EQ(child(homeOf(), "Sub")->getTile(), nullptr);
+  // What the X server shows, as ImageMagick reads it.
+  TestSupport::TemporaryFolder shots("lumora-preview-shot");
+  mWindow->drawFrame();
+  const GuiTest::Screen shown = GuiTest::importWindow(xWindowId(), 900, 700, shots.file("preview.png"));
+  ASSERT_FALSE(shown.rgb.empty());
+  EXPECT_EQ(shownFrame(shown, *clip), 2);
+  if (const char* keep = std::getenv("LUMORA_SCREENSHOT_DIR"))
+    TestSupport::runProgram({"cp", shots.file("preview.png"), std::string(keep) + "/browser-preview.png"});
   ASSERT_EQ(thread->calls().size(), 1u);
   EXPECT_EQ(thread->calls()[0].path, homePath() + "/clip_[0001-0005].dpx");
 
