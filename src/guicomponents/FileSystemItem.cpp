@@ -46,7 +46,10 @@ FileSystemItem::FileSystemItem(FileSystemPanel* owner) : Gui::TaskItem(owner->ge
   setEditable(false);
 }
 
-FileSystemItem::~FileSystemItem() = default;
+// A scan still waiting for this item would fill freed memory.
+FileSystemItem::~FileSystemItem() {
+  if (FileSystemScanner* scanner = panel->getScanner()) scanner->withdrawRequests(this);
+}
 
 void FileSystemItem::setType(int itemType) {
   type = itemType;
@@ -131,13 +134,15 @@ void FileSystemItem::setExpanded(bool expanded, bool byClick, int extra) {
 
 void FileSystemItem::expand(bool recursive, bool ignored, bool wait) {
   (void)ignored;
-  if (!isExpandable() || isRunning()) {
+  FileSystemScanner* scanner = panel->getScanner();
+  // A second request before the first one ran would list the folder twice.
+  if (!isExpandable() || isRunning() || scanner->isQueued(this)) {
     mStarted();
     mFinished();
     return;
   }
   removeAllChildren();
-  panel->getScanner()->requestScan(this, path, recursive, wait);
+  scanner->requestScan(this, path, recursive, wait);
 }
 
 FileSystemItem* FileSystemItem::findItem(const std::string& wanted, int depth, bool expandOnTheWay) {

@@ -44,7 +44,10 @@ class FileSystemPanel : public Gui::Group {
   virtual Gui::KovaResource* getResources();
   // A tree icon of the resource table by its name; null when there is none.
   Gui::Png* getIcon(const std::string& name);
-  // The thread that renders the preview tiles.
+  // The thread that renders the preview tiles; null keeps text rows. Tiles
+  // withdraw their requests from it when they go, so a deriving class that
+  // owns the thread clears the tree (getTree()->clear()) before the thread
+  // is destroyed.
   virtual ImagePreviewThread* getPreviewThread() = 0;
   // The item of a file (a sequence by its display name), opening and
   // scanning the folders on the way; select replaces the selection with it

@@ -112,6 +112,20 @@ void FileSystemScanner::requestScan(FileSystemItem* item, const std::string& pat
   if (wait && isRunning()) completion->wait();
 }
 
+bool FileSystemScanner::isQueued(const FileSystemItem* item) {
+  bool queued = false;
+  removeMessagesIf([item, &queued](Gui::Thread::Message* message) {
+    if (static_cast<QueueElement*>(message)->item == item) queued = true;
+    return false;
+  });
+  return queued;
+}
+
+void FileSystemScanner::withdrawRequests(const FileSystemItem* item) {
+  removeMessagesIf(
+      [item](Gui::Thread::Message* message) { return static_cast<QueueElement*>(message)->item == item; });
+}
+
 void FileSystemScanner::handleMessage(std::unique_ptr<Gui::Thread::Message> message, int index) {
   (void)index;
   auto* request = dynamic_cast<QueueElement*>(message.get());

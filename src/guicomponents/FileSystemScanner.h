@@ -76,6 +76,11 @@ class FileSystemScanner : public Gui::MessageLoopThread {
   // thread is not running, the request then waiting for its start).
   void requestScan(FileSystemItem* item, const std::string& path, bool recursive, bool wait);
 
+  // Whether a request for the item waits in the queue.
+  bool isQueued(const FileSystemItem* item);
+  // Drops the item's waiting requests (an item going away).
+  void withdrawRequests(const FileSystemItem* item);
+
   static bool naturalLess(const std::string& a, const std::string& b);
   static std::string findSequenceOfFile(const std::string& path, bool& hasGaps);
 

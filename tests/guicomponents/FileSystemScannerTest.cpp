@@ -235,6 +235,31 @@ TEST_F(FileSystemScannerTest, ThreadCarriesItsName) {
   EXPECT_TRUE(pumpUntil(named));
 }
 
+// While a folder's scan waits in the queue, opening it again asks for no
+// second listing, and deleting it withdraws the waiting request.
+TEST_F(FileSystemScannerTest, WaitingRequestsAreNotDoubledAndLeaveWithTheirItem) {
+  makeFolder("Clips/a");
+  touch("Clips/a/x.kvl");
+  makePanel();
+  ASSERT_TRUE(scanEnds(home()));
+  FileSystemScanner& scanner = *mPanel->getScanner();
+  scanner.stop();
+  FileSystemItem* clips = child(home(), "Clips");
+  clips->expand(false, false, false);
+  clips->expand(false, false, false);
+  EXPECT_EQ(scanner.getQueueSize(), 1u);
+  scanner.start();
+  ASSERT_TRUE(scanEnds(clips));
+  EXPECT_EQ(childTexts(clips), std::vector<std::string>{"a"});
+
+  scanner.stop();
+  child(clips, "a")->expand(false, false, false);
+  EXPECT_EQ(scanner.getQueueSize(), 1u);
+  clips->removeAllChildren();
+  EXPECT_EQ(scanner.getQueueSize(), 0u);
+  scanner.start();
+}
+
 int countItems(FileSystemItem* item) {
   int count = 0;
   for (int index = 0; index < item->getChildCount(); ++index)
