@@ -530,6 +530,55 @@ def reload_icon_pixel(width, height, x, y):
 WIDGET_PAINTERS.update({"IconReload": reload_icon_pixel})
 
 
+# Block letters of the clip badges, three cells wide and five high.
+BADGE_LETTERS = {
+    "R": ("111", "101", "110", "101", "101"),
+    "A": ("010", "101", "111", "101", "101"),
+    "W": ("101", "101", "111", "111", "101"),
+    "P": ("111", "101", "111", "100", "100"),
+    "O": ("111", "101", "101", "101", "111"),
+}
+
+
+def clip_badge(text, fill):
+    """A rounded badge in the clip kind's colour with its short name in
+    white block letters of two-pixel cells: the tag after a clip's name."""
+    cell, gap = 2, 2
+    text_width = len(text) * 3 * cell + (len(text) - 1) * gap
+
+    def paint(width, height, x, y):
+        def in_badge(px, py):
+            rx = min(px, width - px)
+            ry = min(py, height - py)
+            if rx >= 3 or ry >= 3:
+                return True
+            return (3 - rx) ** 2 + (3 - ry) ** 2 <= 9
+
+        def in_text(px, py):
+            left = (width - text_width) // 2
+            top = (height - 5 * cell) // 2
+            column = math.floor(px - left)
+            row = math.floor((py - top) / cell)
+            if column < 0 or row < 0 or row >= 5 or column >= text_width:
+                return False
+            letter, offset = divmod(column, 3 * cell + gap)
+            if offset >= 3 * cell:
+                return False
+            return BADGE_LETTERS[text[letter]][row][offset // cell] == "1"
+
+        badge = (fill[0], fill[1], fill[2], coverage(in_badge, x, y))
+        ink = (255, 255, 255, 1.0 if in_text(x + 0.5, y + 0.5) else 0.0)
+        return to_bytes(over(ink, badge) if badge[3] > 0 else badge)
+
+    return paint
+
+
+WIDGET_PAINTERS.update({
+    "KovarawClip": clip_badge("RAW", (196, 76, 44)),
+    "ProResClip": clip_badge("PRO", (52, 118, 190)),
+})
+
+
 def read_table(path):
     entries = []
     for line in open(path):
