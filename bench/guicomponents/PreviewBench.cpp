@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "gui/Object.h"
 #include "guicomponents/ImagePreviewElement.h"
 #include "guicomponents/ImagePreviewThread.h"
 #include "metadata/KovaRawHeader.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int kFrameWidth = 1920;
-constexpr int kFrameHeight = 1080;
+// The rendered frame: HD, or already thumbnail-sized (the thread's own cost).
+constexpr int kFrameSizes[2][2] = {{1920, 1080}, {160, 90}};
 
 using ResourceWindow = GuiTest::WithKovaResources<GuiTest::TestWindow>;
 
@@ -56,10 +57,10 @@ class PreviewEnvironment {
 
 // An HD RGB16 frame cleared to a colour: the cost of a real decoder is left
 // out, so that the hand-over itself is measured.
-sefra::Texture clearedFrame(sefra::Gpu* gpu, int frameIndex) {
+sefra::Texture clearedFrame(sefra::Gpu* gpu, int frameIndex, int size) {
   sefra::Texture texture(gpu);
   if (texture
-          .create(kFrameWidth, kFrameHeight, 3, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
+          .create(kFrameSizes[size][0], kFrameSizes[size][1], 3, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
                   GL_CLAMP_TO_EDGE)
           .isError)
     return sefra::Texture(gpu);
@@ -71,13 +72,16 @@ sefra::Texture clearedFrame(sefra::Gpu* gpu, int frameIndex) {
 
 class ClearingPreviewThread : public GuiComponents::ImagePreviewThread {
  public:
-  using ImagePreviewThread::ImagePreviewThread;
+  ClearingPreviewThread(Gui::Object* owner, int size) : ImagePreviewThread(owner), mSize(size) {}
   ~ClearingPreviewThread() override { stop(); }
 
  protected:
   sefra::Texture renderPreview(const std::string&, const std::string&, int frameIndex, KovaRawHeader&) override {
-    return clearedFrame(owner->getGpu(), frameIndex);
+    return clearedFrame(owner->getGpu(), frameIndex, mSize);
   }
+
+ private:
+  int mSize;
 };
 
 // A tile answered directly on the GUI thread, then drawn: the thumbnail copy
@@ -85,9 +89,9 @@ class ClearingPreviewThread : public GuiComponents::ImagePreviewThread {
 void BM_ThumbnailCopy(benchmark::State& state) {
   PreviewEnvironment* environment = PreviewEnvironment::get(state);
   if (!environment) return;
-  ClearingPreviewThread thread(environment->window.get());
+  ClearingPreviewThread thread(environment->window.get(), 0);
   GuiComponents::ImagePreviewElement tile(environment->window.get(), &thread, false);
-  const sefra::Texture frame = clearedFrame(environment->gpu.get(), 1);
+  const sefra::Texture frame = clearedFrame(environment->gpu.get(), 1, 0);
   const KovaRawHeader header;
   for (auto _ : state) {
     tile.setPreview("/clips/A001.kov", -1, 1, frame, header);
@@ -99,10 +103,11 @@ void BM_ThumbnailCopy(benchmark::State& state) {
 
 // A scrubbing step through the preview thread: a frame request, the worker
 // rendering on its own context and answering, the GUI thread's thumbnail copy.
+// Argument 0: HD frames; 1: frames already 90 pixels high.
 void BM_ScrubThroughThread(benchmark::State& state) {
   PreviewEnvironment* environment = PreviewEnvironment::get(state);
   if (!environment) return;
-  ClearingPreviewThread thread(environment->window.get());
+  ClearingPreviewThread thread(environment->window.get(), static_cast<int>(state.range(0)));
   thread.start();
   GuiComponents::ImagePreviewElement tile(environment->window.get(), &thread, false);
   tile.requestPreview("/clips/A001.kov");
@@ -121,4 +126,4 @@ void BM_ScrubThroughThread(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ThumbnailCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrubThroughThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrubThroughThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
