@@ -530,7 +530,7 @@ def reload_icon_pixel(width, height, x, y):
 WIDGET_PAINTERS.update({"IconReload": reload_icon_pixel})
 
 
-# The browser's tree icons on clear 22 x 20 cells, and the clip badges.
+# The browser's tree icons on clear 22 x 20 cells.
 def icon_pixel(layers, x, y):
     """Paints (inside, (r, g, b)) layers bottom to top with smooth edges."""
     colour = (0, 0, 0, 0)
@@ -587,29 +587,6 @@ def clip_broken_pixel(width, height, x, y):
     return icon_pixel(frame_layers(5, 5, (70, 110, 160)) + [(crack, (220, 60, 50))], x, y)
 
 
-# 3 x 5 capitals for the badges, rows top to bottom.
-GLYPHS = {"R": ("110", "101", "110", "101", "101"), "A": ("010", "101", "111", "101", "101"),
-          "W": ("101", "101", "101", "111", "101"), "P": ("110", "101", "110", "100", "100"),
-          "O": ("010", "101", "101", "101", "010"), "E": ("111", "100", "110", "100", "111"),
-          "S": ("011", "100", "010", "001", "110")}
-
-
-def badge(text, fill):
-    """A rounded badge with the text in light capitals, centred."""
-    def paint(width, height, x, y):
-        scale = min(2.0, (width - 8) / (4 * len(text) - 1))
-        left = (width - (4 * len(text) - 1) * scale) / 2
-        top = (height - 5 * scale) / 2
-
-        def letters(px, py):
-            column, row = int((px - left) / scale), int((py - top) / scale)
-            if px < left or py < top or row >= 5 or column >= 4 * len(text) or column % 4 == 3:
-                return False
-            return GLYPHS[text[column // 4]][row][column % 4] == "1"
-        return icon_pixel([(box(0, 0, width, height, 3), fill), (letters, (240, 240, 244))], x, y)
-    return paint
-
-
 WIDGET_PAINTERS.update({
     "TreeIconHardDisk": hard_disk_pixel,
     "TreeIconFolder": folder_pixel,
@@ -617,8 +594,55 @@ WIDGET_PAINTERS.update({
     "TreeIconMultipleFrames": multiple_frames_pixel,
     "TreeIconGenericXmlFile": xml_file_pixel,
     "TreeIconClipBroken": clip_broken_pixel,
-    "KovarawClip": badge("RAW", (170, 52, 48)),
-    "ProResClip": badge("PRORES", (54, 100, 160)),
+})
+
+
+# Block letters of the clip badges, three cells wide and five high.
+BADGE_LETTERS = {
+    "R": ("111", "101", "110", "101", "101"),
+    "A": ("010", "101", "111", "101", "101"),
+    "W": ("101", "101", "111", "111", "101"),
+    "P": ("111", "101", "111", "100", "100"),
+    "O": ("111", "101", "101", "101", "111"),
+}
+
+
+def clip_badge(text, fill):
+    """A rounded badge in the clip kind's colour with its short name in
+    white block letters of two-pixel cells: the tag after a clip's name."""
+    cell, gap = 2, 2
+    text_width = len(text) * 3 * cell + (len(text) - 1) * gap
+
+    def paint(width, height, x, y):
+        def in_badge(px, py):
+            rx = min(px, width - px)
+            ry = min(py, height - py)
+            if rx >= 3 or ry >= 3:
+                return True
+            return (3 - rx) ** 2 + (3 - ry) ** 2 <= 9
+
+        def in_text(px, py):
+            left = (width - text_width) // 2
+            top = (height - 5 * cell) // 2
+            column = math.floor(px - left)
+            row = math.floor((py - top) / cell)
+            if column < 0 or row < 0 or row >= 5 or column >= text_width:
+                return False
+            letter, offset = divmod(column, 3 * cell + gap)
+            if offset >= 3 * cell:
+                return False
+            return BADGE_LETTERS[text[letter]][row][offset // cell] == "1"
+
+        badge = (fill[0], fill[1], fill[2], coverage(in_badge, x, y))
+        ink = (255, 255, 255, 1.0 if in_text(x + 0.5, y + 0.5) else 0.0)
+        return to_bytes(over(ink, badge) if badge[3] > 0 else badge)
+
+    return paint
+
+
+WIDGET_PAINTERS.update({
+    "KovarawClip": clip_badge("RAW", (196, 76, 44)),
+    "ProResClip": clip_badge("PRO", (52, 118, 190)),
 })
 
 

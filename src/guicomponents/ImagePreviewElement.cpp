@@ -120,6 +120,16 @@ std::string ImagePreviewElement::fileName() const {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+void ImagePreviewElement::requestPreview(const std::string& newPath) {
+  std::lock_guard<std::mutex> lock(mutex);
+  ImagePreviewInterface::requestPreview(newPath);
+}
+
+void ImagePreviewElement::requestFrame(int frameIndex) {
+  std::lock_guard<std::mutex> lock(mutex);
+  ImagePreviewInterface::requestFrame(frameIndex);
+}
+
 void ImagePreviewElement::reset() {
   std::lock_guard<std::mutex> lock(mutex);
   path.clear();

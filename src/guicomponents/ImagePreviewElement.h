@@ -32,6 +32,9 @@ class ImagePreviewElement : public ImagePreviewInterface {
   ImagePreviewElement(Gui::Object* owner, ImagePreviewThread* thread, bool isLook);
   ~ImagePreviewElement() override;
 
+  // Both post under the tile's lock, as scrub does.
+  void requestPreview(const std::string& path) override;
+  void requestFrame(int frameIndex) override;
   void reset() override;
   void setPreview(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
                   const std::vector<std::string>& extraTitles, const std::vector<std::string>& lookSuffixes,

@@ -65,7 +65,8 @@ class ImagePreviewThread : public Gui::MessageLoopThread {
  protected:
   void onStart() override;
   void handleMessage(std::unique_ptr<Message> message, int index) override;
-  // Leaves the worker's context current nowhere, so that it can be deleted.
+  // Leaves the worker's context current nowhere, so that it can be deleted;
+  // deriving classes that replace it call it.
   void onStop() override;
   // Renders through renderPreview and hands the result, or the error, to
   // the tile.
