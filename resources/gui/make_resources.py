@@ -530,6 +530,162 @@ def reload_icon_pixel(width, height, x, y):
 WIDGET_PAINTERS.update({"IconReload": reload_icon_pixel})
 
 
+# The browser's tree icons on clear 22 x 20 cells.
+def icon_pixel(layers, x, y):
+    """Paints (inside, (r, g, b)) layers bottom to top with smooth edges."""
+    colour = (0, 0, 0, 0)
+    for inside, rgb in layers:
+        share = coverage(inside, x, y)
+        if share > 0:
+            colour = over(rgb + (share,), colour)
+    return to_bytes(colour)
+
+
+def box(left, top, right, bottom, radius=1.0):
+    return lambda px, py: inside_rounded(px, py, left, top, right, bottom, radius)
+
+
+def ring(outer, inner):
+    return lambda px, py: outer(px, py) and not inner(px, py)
+
+
+def hard_disk_pixel(width, height, x, y):
+    return icon_pixel([(box(3, 6, 19, 15, 2), (150, 154, 160)), (box(4, 7, 18, 10, 1), (186, 190, 196)),
+                       (box(15, 11.5, 17, 13.5, 1), (90, 200, 110))], x, y)
+
+
+def folder_pixel(width, height, x, y):
+    return icon_pixel([(box(3, 4, 10, 8, 1), (196, 160, 84)), (box(3, 6, 19, 16, 1.5), (214, 178, 98)),
+                       (box(3, 8, 19, 9, 0.5), (236, 204, 130))], x, y)
+
+
+def frame_layers(left, top, fill):
+    edge = box(left, top, left + 12, top + 10, 1)
+    return [(edge, (210, 212, 218)), (box(left + 1, top + 1, left + 11, top + 9, 0.5), fill),
+            (lambda px, py: inside_triangle(px, py, (left + 2, top + 8.5), (left + 6, top + 4), (left + 10, top + 8.5)),
+             (120, 170, 120))]
+
+
+def single_frame_pixel(width, height, x, y):
+    return icon_pixel(frame_layers(5, 5, (70, 110, 160)), x, y)
+
+
+def multiple_frames_pixel(width, height, x, y):
+    return icon_pixel(frame_layers(8, 2, (60, 90, 130)) + frame_layers(6, 5, (65, 100, 145)) +
+                      frame_layers(4, 8, (70, 110, 160)), x, y)
+
+
+def xml_file_pixel(width, height, x, y):
+    page = lambda px, py: 6 <= px < 16 and 3 <= py < 17 and not (px - 12 > py - 3)
+    corner = lambda px, py: inside_triangle(px, py, (12, 3), (16, 7), (12, 7))
+    lines = lambda px, py: 8 <= px < 14 and int(py) in (9, 11, 13)
+    return icon_pixel([(page, (200, 202, 208)), (corner, (150, 152, 158)), (lines, (90, 110, 150))], x, y)
+
+
+def clip_broken_pixel(width, height, x, y):
+    crack = lambda px, py: abs((px - 5) * 0.8 - (py - 3)) < 1.1 and 5 <= px <= 17
+    return icon_pixel(frame_layers(5, 5, (70, 110, 160)) + [(crack, (220, 60, 50))], x, y)
+
+
+WIDGET_PAINTERS.update({
+    "TreeIconHardDisk": hard_disk_pixel,
+    "TreeIconFolder": folder_pixel,
+    "TreeIconSingleFrame": single_frame_pixel,
+    "TreeIconMultipleFrames": multiple_frames_pixel,
+    "TreeIconGenericXmlFile": xml_file_pixel,
+    "TreeIconClipBroken": clip_broken_pixel,
+})
+
+
+# Block letters of the clip badges, three cells wide and five high.
+BADGE_LETTERS = {
+    "R": ("111", "101", "110", "101", "101"),
+    "A": ("010", "101", "111", "101", "101"),
+    "W": ("101", "101", "111", "111", "101"),
+    "P": ("111", "101", "111", "100", "100"),
+    "O": ("111", "101", "101", "101", "111"),
+}
+
+
+def clip_badge(text, fill):
+    """A rounded badge in the clip kind's colour with its short name in
+    white block letters of two-pixel cells: the tag after a clip's name."""
+    cell, gap = 2, 2
+    text_width = len(text) * 3 * cell + (len(text) - 1) * gap
+
+    def paint(width, height, x, y):
+        def in_badge(px, py):
+            rx = min(px, width - px)
+            ry = min(py, height - py)
+            if rx >= 3 or ry >= 3:
+                return True
+            return (3 - rx) ** 2 + (3 - ry) ** 2 <= 9
+
+        def in_text(px, py):
+            left = (width - text_width) // 2
+            top = (height - 5 * cell) // 2
+            column = math.floor(px - left)
+            row = math.floor((py - top) / cell)
+            if column < 0 or row < 0 or row >= 5 or column >= text_width:
+                return False
+            letter, offset = divmod(column, 3 * cell + gap)
+            if offset >= 3 * cell:
+                return False
+            return BADGE_LETTERS[text[letter]][row][offset // cell] == "1"
+
+        badge = (fill[0], fill[1], fill[2], coverage(in_badge, x, y))
+        ink = (255, 255, 255, 1.0 if in_text(x + 0.5, y + 0.5) else 0.0)
+        return to_bytes(over(ink, badge) if badge[3] > 0 else badge)
+
+    return paint
+
+
+WIDGET_PAINTERS.update({
+    "KovarawClip": clip_badge("RAW", (196, 76, 44)),
+    "ProResClip": clip_badge("PRO", (52, 118, 190)),
+})
+
+
+# The browser's view switch: four 40-pixel frames (normal, hover, checked,
+# pressed), each a rounded button with the mode's picture: text rows for the
+# list, thumbnails beside rows for previews.
+VIEW_FRAMES = [((58, 44), 78), ((72, 56), 92), ((34, 90, 150), (26, 70, 120)), ((34, 28), 70)]
+
+
+def view_button(thumbnails):
+    def paint(width, height, x, y):
+        frame_width = width // len(VIEW_FRAMES)
+        state = min(x // frame_width, len(VIEW_FRAMES) - 1)
+        local = x - state * frame_width
+        fill, edge = VIEW_FRAMES[state]
+        if isinstance(fill[0], int) and len(fill) == 2:
+            back = framed_box(local, y, (1, 1, frame_width - 1, height - 1), 3, fill, edge)
+        else:
+            back = framed_box(local, y, (1, 1, frame_width - 1, height - 1), 3, (fill, edge), (20, 50, 90))
+        mark = (0, 0, 0, 0)
+        rows_y = (8, 13, 18) if not thumbnails else (8, 16)
+        for top in rows_y:
+            if thumbnails:
+                square = coverage(box(11, top, 17, top + 5, 0.5), local, y)
+                line = coverage(box(19, top + 1.5, 29, top + 3.5, 0.5), local, y)
+            else:
+                square = coverage(box(11, top, 13, top + 2, 0.3), local, y)
+                line = coverage(box(15, top, 29, top + 2, 0.3), local, y)
+            share = max(square, line)
+            if share > 0:
+                mark = over((226, 228, 232, share), mark)
+        r, g, b, a = back
+        base = (r, g, b, a / 255)
+        return to_bytes(over(mark, base) if base[3] > 0 else mark)
+    return paint
+
+
+WIDGET_PAINTERS.update({
+    "ButtonTreeViewNormal": view_button(False),
+    "ButtonTreeViewListThumbs": view_button(True),
+})
+
+
 def read_table(path):
     entries = []
     for line in open(path):

@@ -18,6 +18,9 @@ void MessageLoopThread::stop() {
   }
   mStop = true;
   join();
+  // A thread that saw the stop flag first left its quit message behind; it
+  // would end the loop of the next start at once.
+  mQueue.removeType(kQuitMessage);
 }
 
 void MessageLoopThread::wait() { throw ErrorValue("You cannot wait on a MessageLoopThread, call stop instead!"); }

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <exception>
 #include <set>
 
+#include "base/ErrorValue.h"
 #include "base/LogicalCompare.h"
+#include "clips/containers/MxfContainer.h"
 #include "fileio/SequenceFileName.h"
 #include "fileio/SequenceMap.h"
 #include "guicomponents/DirectoryStream.h"
@@ -72,7 +76,22 @@ bool denotesSeveralImages(const std::string& displayName) {
   }
 }
 
-ItemIcon iconOf(const ListedFile& file, bool gapped) {
+// The picture essence type of an MXF clip; a clip that cannot be opened is
+// reported and marked broken, and the folder's listing goes on.
+int mxfEssenceOf(const std::string& path) {
+  try {
+    return KovaFileIO::MxfContainer(path, nullptr).getEssenceType();
+  } catch (const ErrorValue& error) {
+    std::fprintf(stderr, "[FileSystemScanner] %s\n", error.message.c_str());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "[FileSystemScanner] %s: %s\n", path.c_str(), error.what());
+  }
+  return -1;
+}
+
+constexpr int kProResEssence = 4;
+
+ItemIcon iconOf(const ListedFile& file, bool gapped, int mxfEssence) {
   switch (file.type) {
     case kRawFrameItem:
     case kDpxItem:
@@ -86,8 +105,10 @@ ItemIcon iconOf(const ListedFile& file, bool gapped) {
     case kLookFileItem:
       return {"TreeIconSingleFrame", 0, 1};
     case kQuickTimeItem:
+      return {"ProResClip", -12, 0};
     case kMxfItem:
-      return {file.type == kQuickTimeItem ? "ProResClip" : "KovarawClip", -12, 0};
+      if (file.broken) return {"TreeIconClipBroken", 0, 0};
+      return {mxfEssence == kProResEssence ? "ProResClip" : "KovarawClip", -12, 0};
     default:
       if (endsWithNoCase(file.name, ".xml")) return {"TreeIconGenericXmlFile", 0, 1};
       return {};
@@ -108,10 +129,14 @@ int FileSystemListing::fileItemType(std::string_view name) {
   return kOtherFileItem;
 }
 
-bool FileSystemListing::admits(std::string_view extension) const {
+bool FileSystemListing::admits(std::string_view extension, int mxfEssence) const {
   const auto is = [&](std::string_view ending) { return endsWithNoCase(extension, ending) && extension.size() == ending.size(); };
   if ((showKov && is(".kov")) || (showKovmdDpx && (is(".kovmd") || is(".dpx"))) || (showExr && is(".exr")) ||
       (showPng && is(".png")) || (showKox && is(".kox")))
+    return true;
+  // A clip that cannot be opened is shown as broken rather than hidden.
+  if (is(".mxf") && ((showMxfType1 && mxfEssence == 1) || (showMxfProRes && mxfEssence == kProResEssence) ||
+                     (opensClips() && mxfEssence == kBrokenClip)))
     return true;
   return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
@@ -135,7 +160,13 @@ FileSystemListing::Names FileSystemListing::readFolder(const std::string& folder
     }
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos) continue;
-    if (admits(std::string_view(name).substr(dot))) names.files.push_back(name);
+    const std::string_view extension = std::string_view(name).substr(dot);
+    // Clips are opened only while a filter asks for their essence type.
+    const bool clip = opensClips() && endsWithNoCase(extension, ".mxf") && extension.size() == 4;
+    const int essence = clip ? mxfEssenceOf(path) : kNotOpened;
+    if (!admits(extension, essence)) continue;
+    names.files.push_back(name);
+    if (clip) names.mxfEssence[name] = essence;
   }
   return names;
 }
@@ -154,7 +185,10 @@ FolderContents FileSystemListing::list(const std::string& folder) const {
     file.type = fileItemType(name);
     file.name = std::move(name);
     file.broken = grouped.gapped.count(file.name) != 0 && file.type != kOtherFileItem;
-    file.icon = iconOf(file, file.broken);
+    const auto opened = names.mxfEssence.find(file.name);
+    const int essence = opened == names.mxfEssence.end() ? kNotOpened : opened->second;
+    if (file.type == kMxfItem && essence == kBrokenClip) file.broken = true;
+    file.icon = iconOf(file, file.broken, essence);
     contents.files.push_back(std::move(file));
   }
   return contents;

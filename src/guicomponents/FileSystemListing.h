@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,9 +90,16 @@ class FileSystemListing {
   struct Names {
     std::vector<ListedFolder> folders;
     std::vector<std::string> files;
+    // The picture essence type of each admitted MXF clip that was opened;
+    // kBrokenClip for one that could not be opened.
+    std::map<std::string, int> mxfEssence;
   };
+  static constexpr int kBrokenClip = -1;
+  static constexpr int kNotOpened = 0;
+
   Names readFolder(const std::string& folder) const;
-  bool admits(std::string_view extension) const;
+  bool admits(std::string_view extension, int mxfEssence) const;
+  bool opensClips() const { return showMxfType1 || showMxfProRes; }
 
   bool showKov = false;
   bool showKovmdDpx = false;

@@ -195,6 +195,14 @@ TEST(MessageLoopThread, StopDropsPendingMessagesAndUnstartedLoopsKeepThem) {
   stopper.join();
   // The message being handled was finished; the ten pending ones were not.
   EXPECT_EQ(busy.handled.values(), (std::vector<int>{1}));
+  // Whether the thread ended on its quit message or on the stop flag, a
+  // restarted loop serves new messages.
+  EXPECT_EQ(busy.getQueueSize(), 0u);
+  busy.block = false;
+  busy.start();
+  busy.post(message(12), 1, false);
+  ASSERT_TRUE(busy.handled.waitFor(2, std::chrono::seconds(5)));
+  EXPECT_EQ(busy.handled.values(), (std::vector<int>{1, 12}));
 }
 
 TEST(Thread, ErrorsOfRunAreKept) {

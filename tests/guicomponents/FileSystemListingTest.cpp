@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "guicomponents/ParseSequenceName.h"
+#include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -150,6 +151,57 @@ TEST(ParseSequenceName, DisplayNamesBackToSequenceNames) {
       {"s_[99999999999-99999999999].dpx", "s_[99999999999-99999999999].dpx"},  // too large
   };
   for (const auto& [display, expected] : cases) EXPECT_EQ(GuiComponents::parseSequenceName(display), expected) << display;
+}
+
+// MXF clips written by the test tree's generator, one per picture essence.
+void writeClip(const TestSupport::TemporaryFolder& folder, const std::string& name, const std::string& essence) {
+  const std::string config = folder.file(name + ".json");
+  std::ofstream(config) << R"({"frames": 2, "channels": 0, "essence": ")" << essence << R"("})";
+  const std::string script = std::string(LUMORA_SOURCE_DIR) + "/tests/clips/mxfgen/mxfgen.py";
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), script, config, folder.file(name),
+                                     folder.file(name + ".txt")}),
+            0);
+}
+
+// Clips are told apart by their picture essence only while an MXF filter is
+// on; one that cannot be opened is listed as broken and the folder's other
+// entries still are.
+TEST(FileSystemListing, MxfClipsByPictureEssenceAndBrokenClipsListed) {
+  TestSupport::TemporaryFolder folder;
+  writeClip(folder, "prores.mxf", "prores");
+  writeClip(folder, "raw.mxf", "kovaraw");
+  std::ofstream(folder.file("bad.mxf")) << "not an MXF clip at all";
+  touch(folder, "z.kov");
+  struct Case {
+    bool type1;
+    bool proRes;
+    std::vector<std::string> extensions;
+    std::vector<std::pair<std::string, std::string>> listed;  // name, icon
+  };
+  const std::vector<Case> cases = {
+      {false, false, {".mxf"}, {{"bad.mxf", "KovarawClip"}, {"prores.mxf", "KovarawClip"}, {"raw.mxf", "KovarawClip"}}},
+      {false, true, {}, {{"bad.mxf", "TreeIconClipBroken"}, {"prores.mxf", "ProResClip"}}},
+      {true, false, {}, {{"bad.mxf", "TreeIconClipBroken"}, {"raw.mxf", "KovarawClip"}}},
+      {true, true, {}, {{"bad.mxf", "TreeIconClipBroken"}, {"prores.mxf", "ProResClip"}, {"raw.mxf", "KovarawClip"}}},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(std::to_string(entry.type1) + std::to_string(entry.proRes));
+    FileSystemListing listing;
+    listing.setShowKov(true);
+    listing.setShowMxfType1(entry.type1);
+    listing.setShowMxfProRes(entry.proRes);
+    listing.setExtensions(entry.extensions);
+    const FolderContents contents = listing.list(folder.path());
+    ASSERT_EQ(contents.files.size(), entry.listed.size() + 1);
+    for (size_t index = 0; index < entry.listed.size(); ++index) {
+      const auto& file = contents.files[index];
+      EXPECT_EQ(file.name, entry.listed[index].first);
+      EXPECT_EQ(file.type, GuiComponents::kMxfItem);
+      EXPECT_EQ(file.icon.name, entry.listed[index].second);
+      EXPECT_EQ(file.broken, file.icon.name == "TreeIconClipBroken");
+    }
+    EXPECT_EQ(contents.files.back().name, "z.kov");
+  }
 }
 
 }  // namespace

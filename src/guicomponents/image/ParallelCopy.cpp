@@ -18,6 +18,9 @@ void copyChunk(void* destination, const void* source, size_t count, size_t index
 }  // namespace
 
 void parallelCopy(void* destination, const void* source, size_t count, ThreadPool* pool) {
+  // Nothing to copy: an empty buffer may have no address at all, and memcpy
+  // must not be given a null one even for no bytes.
+  if (count == 0) return;
   if (!pool || count <= kCopyChunk) {
     std::memcpy(destination, source, count);
     return;
@@ -28,6 +31,7 @@ void parallelCopy(void* destination, const void* source, size_t count, ThreadPoo
 }
 
 std::unique_ptr<TaskGroup> parallelCopyAsync(void* destination, const void* source, size_t count, ThreadPool* pool) {
+  if (count == 0) return nullptr;
   if (!pool || count < kCopyChunk) {
     std::memcpy(destination, source, count);
     return nullptr;

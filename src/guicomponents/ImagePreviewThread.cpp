@@ -1,0 +1,139 @@
+#include "guicomponents/ImagePreviewThread.h"
+
+#include <GL/glew.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "fileio/SequenceFileName.h"
+#include "gui/Object.h"
+#include "guicomponents/ImagePreviewInterface.h"
+#include "guicomponents/ParseSequenceName.h"
+#include "metadata/KovaRawHeader.h"
+#include "platform/gui/GlContext.h"
+#include "sefra/ContextManagerBase.h"
+#include "sefra/Gpu.h"
+#include "sefra/Texture.h"
+
+namespace GuiComponents {
+
+namespace {
+
+constexpr int kOpenGlFramework = 1;
+
+void throwOnError(const ErrorValue& result) {
+  if (result.isError) throw result;
+}
+
+}  // namespace
+
+ImagePreviewThread::QueueElement::QueueElement(int type, std::string path, int frameIndex,
+                                               ImagePreviewInterface* tile)
+    : Message(type), path(std::move(path)), frameIndex(frameIndex), tile(tile) {
+  ++tile->outstanding;
+}
+
+ImagePreviewThread::QueueElement::~QueueElement() { --tile->outstanding; }
+
+ImagePreviewThread::ImagePreviewThread(Gui::Object* owner) : MessageLoopThread(1), owner(owner) {
+  setName("ImagePreview");
+  throwOnError(contextManager()->requestContext(sefra::contextKey(this)));
+}
+
+ImagePreviewThread::~ImagePreviewThread() {
+  stop();
+  contextManager()->releaseContext(sefra::contextKey(this));
+}
+
+sefra::ContextManagerBase* ImagePreviewThread::contextManager() const {
+  return owner->getGpu()->getContextManager(kOpenGlFramework);
+}
+
+void ImagePreviewThread::requestPreview(const std::string& path, ImagePreviewInterface* tile) {
+  post(std::make_unique<QueueElement>(PreviewRequest, path, -1, tile), 1, false);
+}
+
+void ImagePreviewThread::clearPreviewRequests() {
+  // The tiles are reset after the queue's lock is released: a tile posts
+  // frame requests while holding its own lock, so the two locks are never
+  // taken the other way round.
+  std::vector<ImagePreviewInterface*> withdrawn;
+  removeMessagesIf([&withdrawn](Message* message) {
+    if (message->mType != PreviewRequest) return false;
+    withdrawn.push_back(static_cast<QueueElement*>(message)->tile);
+    return true;
+  });
+  for (ImagePreviewInterface* tile : withdrawn) tile->reset();
+}
+
+void ImagePreviewThread::requestFrame(const std::string& path, int frameIndex, ImagePreviewInterface* tile) {
+  removeMessages(FrameRequest);
+  post(std::make_unique<QueueElement>(FrameRequest, path, frameIndex, tile), 0, false);
+}
+
+void ImagePreviewThread::withdrawRequests(ImagePreviewInterface* tile) {
+  removeMessagesIf([tile](Message* message) {
+    return message->mType != kQuitMessage && static_cast<QueueElement*>(message)->tile == tile;
+  });
+  // What is left is the request in service, which lets go of its tile however
+  // serving ends (an answer, an error, or the worker ending). A time limit
+  // here would let a slow renderer answer a tile that is gone.
+  while (tile->outstanding.load() > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void ImagePreviewThread::onStart() { throwOnError(contextManager()->useContext(sefra::contextKey(this))); }
+
+void ImagePreviewThread::onStop() { Platform::releaseCurrentGlContext(); }
+
+void ImagePreviewThread::handleMessage(std::unique_ptr<Message> message, int) {
+  const auto& request = static_cast<const QueueElement&>(*message);
+  request.tile->setBusy(true);
+  try {
+    serve(request);
+  } catch (ErrorValue& error) {
+    // A frame that cannot be chosen or a context that cannot be made current
+    // fails this request only; the worker goes on with the next one.
+    error.append("Thumbnail generation failed.");
+    request.tile->setError(error);
+  }
+  request.tile->setBusy(false);
+}
+
+void ImagePreviewThread::serve(const QueueElement& request) {
+  const std::string sequenceName = parseSequenceName(request.path);
+  const int count = getSequenceLength(sequenceName);
+  int frameIndex = request.frameIndex;
+  std::string framePath = request.path;
+  if (count >= 2) {
+    if (frameIndex == -1) frameIndex = (count - 1) / 2;
+    framePath = getSequenceFileName(sequenceName, frameIndex, true);
+  }
+  throwOnError(contextManager()->useContext(sefra::contextKey(this)));
+  setPreview(request.path, framePath, frameIndex, count, request.tile);
+}
+
+void ImagePreviewThread::setPreview(const std::string& path, const std::string& framePath, int frameIndex,
+                                    int frameCount, ImagePreviewInterface* tile) {
+  KovaRawHeader header;
+  try {
+    const sefra::Texture texture = renderPreview(path, framePath, frameIndex, header);
+    if (!texture.isCreated()) throw ErrorValue("Preview image is invalid.");
+    // The GUI thread draws from the texture in its own context: the
+    // rendering must be complete before the tile can see it.
+    glFinish();
+    tile->setPreview(path, frameIndex, frameCount, texture, header);
+  } catch (ErrorValue& error) {
+    error.append("Thumbnail generation failed.");
+    tile->setError(error);
+  }
+}
+
+int ImagePreviewThread::getSequenceLength(const std::string& sequenceName) {
+  return ::getSequenceLength(sequenceName);
+}
+
+}  // namespace GuiComponents
