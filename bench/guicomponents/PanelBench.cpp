@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,50 +10,13 @@
 #include "guicomponents/ColorWheelUnit.h"
 #include "guicomponents/Panel.h"
 #include "guicomponents/SaturationUnit.h"
-#include "platform/gui/GlContext.h"
 #include "sefra/Gpu.h"
-#include "sefra/OpenGlDeviceContext.h"
-#include "../../tests/gui/KovaWindow.h"
-#include "../../tests/support/gui/TestWindow.h"
+#include "ResourceWindowEnvironment.h"
 
 namespace {
 
 constexpr int kPanelWidth = 950;
 constexpr int kPanelHeight = 395;
-
-using ResourceWindow = GuiTest::WithKovaResources<GuiTest::TestWindow>;
-
-// A hidden window's context with the built-in resources loaded, shared by
-// both runs.
-class PanelEnvironment {
- public:
-  static PanelEnvironment* get(benchmark::State& state) {
-    static std::unique_ptr<PanelEnvironment> environment;
-    if (!environment && std::getenv("DISPLAY")) environment.reset(new PanelEnvironment);
-    if (!environment || !environment->window) {
-      state.SkipWithError("no OpenGL display (run under xvfb-run)");
-      return nullptr;
-    }
-    return environment.get();
-  }
-
-  std::unique_ptr<sefra::Gpu> gpu;
-  std::unique_ptr<ResourceWindow> window;
-
- private:
-  PanelEnvironment() {
-    std::string reason;
-    void* native = Platform::createHiddenGlWindow("panel bench", false, reason);
-    if (!native) return;
-    sefra::OpenGlDeviceContext device;
-    device.setHdc(native);
-    auto made = std::make_unique<sefra::Gpu>();
-    if (made->init(device, nullptr, nullptr).isError || glewInit() != GLEW_OK) return;
-    gpu = std::move(made);
-    window = std::make_unique<ResourceWindow>(kPanelWidth + 20, kPanelHeight + 20, gpu.get());
-    window->mResources.load(window.get());
-  }
-};
 
 // The CDL tab's controls: slope, offset and power wheels and the saturation.
 struct CdlUnits {
@@ -75,7 +37,7 @@ struct CdlUnits {
 
 template <typename Container>
 void drawUnits(benchmark::State& state) {
-  PanelEnvironment* environment = PanelEnvironment::get(state);
+  BenchSupport::ResourceWindowEnvironment* environment = BenchSupport::ResourceWindowEnvironment::get(state);
   if (!environment) return;
   {
     Container container(environment->window.get());

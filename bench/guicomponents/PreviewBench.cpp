@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,49 +10,14 @@
 #include "guicomponents/ImagePreviewElement.h"
 #include "guicomponents/ImagePreviewThread.h"
 #include "metadata/KovaRawHeader.h"
-#include "platform/gui/GlContext.h"
 #include "sefra/Gpu.h"
-#include "sefra/OpenGlDeviceContext.h"
 #include "sefra/ScopedBind.h"
-#include "../../tests/gui/KovaWindow.h"
-#include "../../tests/support/gui/TestWindow.h"
+#include "ResourceWindowEnvironment.h"
 
 namespace {
 
 // The rendered frame: HD, or already thumbnail-sized (the thread's own cost).
 constexpr int kFrameSizes[2][2] = {{1920, 1080}, {160, 90}};
-
-using ResourceWindow = GuiTest::WithKovaResources<GuiTest::TestWindow>;
-
-class PreviewEnvironment {
- public:
-  static PreviewEnvironment* get(benchmark::State& state) {
-    static std::unique_ptr<PreviewEnvironment> environment;
-    if (!environment && std::getenv("DISPLAY")) environment.reset(new PreviewEnvironment);
-    if (!environment || !environment->window) {
-      state.SkipWithError("no OpenGL display (run under xvfb-run)");
-      return nullptr;
-    }
-    return environment.get();
-  }
-
-  std::unique_ptr<sefra::Gpu> gpu;
-  std::unique_ptr<ResourceWindow> window;
-
- private:
-  PreviewEnvironment() {
-    std::string reason;
-    void* native = Platform::createHiddenGlWindow("preview bench", false, reason);
-    if (!native) return;
-    sefra::OpenGlDeviceContext device;
-    device.setHdc(native);
-    auto made = std::make_unique<sefra::Gpu>();
-    if (made->init(device, nullptr, nullptr).isError || glewInit() != GLEW_OK) return;
-    gpu = std::move(made);
-    window = std::make_unique<ResourceWindow>(900, 120, gpu.get());
-    window->mResources.load(window.get());
-  }
-};
 
 // An HD RGB16 frame cleared to a colour: the cost of a real decoder is left
 // out, so that the hand-over itself is measured.
@@ -87,7 +51,7 @@ class ClearingPreviewThread : public GuiComponents::ImagePreviewThread {
 // A tile answered directly on the GUI thread, then drawn: the thumbnail copy
 // alone.
 void BM_ThumbnailCopy(benchmark::State& state) {
-  PreviewEnvironment* environment = PreviewEnvironment::get(state);
+  BenchSupport::ResourceWindowEnvironment* environment = BenchSupport::ResourceWindowEnvironment::get(state);
   if (!environment) return;
   ClearingPreviewThread thread(environment->window.get(), 0);
   GuiComponents::ImagePreviewElement tile(environment->window.get(), &thread, false);
@@ -105,7 +69,7 @@ void BM_ThumbnailCopy(benchmark::State& state) {
 // rendering on its own context and answering, the GUI thread's thumbnail copy.
 // Argument 0: HD frames; 1: frames already 90 pixels high.
 void BM_ScrubThroughThread(benchmark::State& state) {
-  PreviewEnvironment* environment = PreviewEnvironment::get(state);
+  BenchSupport::ResourceWindowEnvironment* environment = BenchSupport::ResourceWindowEnvironment::get(state);
   if (!environment) return;
   ClearingPreviewThread thread(environment->window.get(), static_cast<int>(state.range(0)));
   thread.start();

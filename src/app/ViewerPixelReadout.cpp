@@ -48,14 +48,7 @@ bool Viewer::drawPixelReadout() {
   const int x = corner.x;
   const int y = corner.y;
 
-  glColor3d(0.1, 0.1, 0.1);
-  glBegin(GL_QUADS);
-  glVertex2i(x, y);
-  glVertex2i(x + kBoxWidth, y);
-  glVertex2i(x + kBoxWidth, y + boxHeight);
-  glVertex2i(x, y + boxHeight);
-  glEnd();
-  glColor3d(1, 1, 1);
+  drawReadoutBox(x, y, kBoxWidth, boxHeight);
 
   const int top = y + 3 + lineHeight;
   const int bottom = top + kMagnifier;

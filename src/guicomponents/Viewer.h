@@ -89,6 +89,8 @@ class Viewer : public Gui::Control {
   // Top-left corner of the readout panel for the mouse at (lx, ly): beside
   // the cursor on the side with room.
   static Gui::Xy<int> placeReadout(int lx, int ly, int panelHeight, int width, int height);
+  // The readout's dark box at (x, y), leaving the colour white for its text.
+  static void drawReadoutBox(int x, int y, int width, int height);
   // The fragment program for the current switches and a frame of that many channels.
   std::string makeFragmentText(int channelCount);
   static const char* const kVertexText;

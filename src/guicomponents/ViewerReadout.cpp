@@ -39,6 +39,17 @@ Gui::Xy<int> Viewer::placeReadout(int lx, int ly, int panelHeight, int width, in
   return Gui::Xy<int>(x, y);
 }
 
+void Viewer::drawReadoutBox(int x, int y, int width, int height) {
+  glColor3d(0.1, 0.1, 0.1);
+  glBegin(GL_QUADS);
+  glVertex2i(x, y);
+  glVertex2i(x + width, y);
+  glVertex2i(x + width, y + height);
+  glVertex2i(x, y + height);
+  glEnd();
+  glColor3d(1, 1, 1);
+}
+
 int Viewer::getReadoutHeaderHeight(int, Gui::Xy<int>&) { return (mFont ? mFont->getSize() : 0) + 5; }
 
 void Viewer::drawReadoutHeader(int x, int y, int width, Gui::Xy<int>& pixel) {
@@ -65,14 +76,7 @@ bool Viewer::drawPixelReadout() {
   const int x = corner.x;
   const int y = corner.y;
 
-  glColor3d(0.1, 0.1, 0.1);
-  glBegin(GL_QUADS);
-  glVertex2i(x, y);
-  glVertex2i(x + kPanelWidth, y);
-  glVertex2i(x + kPanelWidth, y + panelHeight);
-  glVertex2i(x, y + panelHeight);
-  glEnd();
-  glColor3d(1, 1, 1);
+  drawReadoutBox(x, y, kPanelWidth, panelHeight);
 
   sefra::Texture& texture = mImage->getTexture();
   const int top = y + getReadoutHeaderHeight(kPatch, pixel) + 3;
