@@ -23,16 +23,6 @@ using AppTest::DpxFixture;
 
 namespace {
 
-std::vector<uint16_t> readTexture(sefra::Texture& texture) {
-  std::vector<uint16_t> out(static_cast<size_t>(texture.getSizeInBytes() / 2));
-  texture.bind(0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(texture.getTarget(), 0, texture.getExternalFormat().getFormat(), texture.getExternalFormat().getType(),
-                out.data());
-  texture.unbind();
-  return out;
-}
-
 bool headerIsZero(KovaRawHeader& header) {
   const KovaRawMeta::KovaFileHeaderV3 zero{};
   return std::memcmp(header.fileHeader().bytes, zero.bytes, sizeof(zero.bytes)) == 0;
@@ -74,14 +64,14 @@ TEST_F(DpxRendererTest, ImageMagickFramesRenderAsImageMagickDecodesThem) {
     EXPECT_EQ(target->getWidth(), c.width);
     EXPECT_EQ(target->getHeight(), c.height);
     EXPECT_EQ(target->getTexture().getTarget(), static_cast<uint32_t>(GL_TEXTURE_RECTANGLE_ARB));
-    EXPECT_TRUE(readTexture(target->getTexture()) == expected) << path;
+    EXPECT_TRUE(readTexture16(target->getTexture()) == expected) << path;
     EXPECT_TRUE(headerIsZero(header));
 
     const std::shared_ptr<sefra::Texture> texture = renderer.renderTexture(path, header);
     EXPECT_EQ(texture->getWidth(), c.width);
     EXPECT_EQ(texture->getHeight(), c.height);
     EXPECT_EQ(texture->getInternalFormat().get(), GL_RGB16);
-    EXPECT_TRUE(readTexture(*texture) == expected) << path;
+    EXPECT_TRUE(readTexture16(*texture) == expected) << path;
   }
 }
 
@@ -102,7 +92,7 @@ TEST_F(DpxRendererTest, CameraHeaderChunkAndFrameRateAreRead) {
   EXPECT_EQ(header.fileHeader().u32(420), 25000u);
   EXPECT_EQ(header.fileHeader().u32(424), 0x10203040u);
   EXPECT_FLOAT_EQ(rate, 25.0f);
-  const std::vector<uint16_t> pixels = readTexture(target->getTexture());
+  const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
   ASSERT_EQ(pixels.size(), 8u * 4 * 3);
   EXPECT_EQ(pixels.front(), 4242);
   EXPECT_EQ(pixels.back(), 4242);
@@ -135,7 +125,7 @@ TEST_F(DpxRendererTest, UnreadableFilesThrowAndLeaveHeaderAndTarget) {
     }
     EXPECT_EQ(untouched.fileHeader().u32(420), 7u) << name;
     EXPECT_THROW(renderer.renderTexture(folder.file(name), untouched), ErrorValue) << name;
-    const std::vector<uint16_t> pixels = readTexture(target->getTexture());
+    const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
     ASSERT_EQ(pixels.size(), 8u * 4 * 3);
     EXPECT_EQ(pixels[5], 1000) << name;
   }
@@ -162,7 +152,7 @@ TEST_F(DpxRendererTest, DamagedHeaderChunkStillShowsThePixels) {
   KovaRawHeader header;
   renderer.renderFrame(path, header, *target);
   EXPECT_TRUE(headerIsZero(header));
-  const std::vector<uint16_t> pixels = readTexture(target->getTexture());
+  const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
   ASSERT_EQ(pixels.size(), 8u * 4 * 3);
   EXPECT_EQ(pixels.front(), 2345);
   EXPECT_EQ(pixels.back(), 2345);

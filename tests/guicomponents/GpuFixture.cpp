@@ -8,6 +8,7 @@
 #include "base/ErrorValue.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/ContextManager.h"
+#include "sefra/Texture.h"
 
 void GpuFixture::SetUp() {
   // The same private X server as the windowed viewer tests: SDL keeps the
@@ -39,4 +40,14 @@ void* GpuFixture::makeSharedContext() {
   void* context = Platform::createGlContext(window, mainContext, reason);
   EXPECT_NE(context, nullptr) << reason;
   return context;
+}
+
+std::vector<uint16_t> readTexture16(sefra::Texture& texture) {
+  std::vector<uint16_t> out(static_cast<size_t>(texture.getSizeInBytes() / 2));
+  texture.bind(0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(texture.getTarget(), 0, texture.getExternalFormat().getFormat(), texture.getExternalFormat().getType(),
+                out.data());
+  texture.unbind();
+  return out;
 }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "sefra/Gpu.h"
 #include "sefra/OpenGlDeviceContext.h"
+
+namespace sefra {
+class Texture;
+}
 
 // A hidden OpenGL window and a GPU object whose main context is current on
 // the test's thread. Skips without an X display.
@@ -23,3 +29,7 @@ class GpuFixture : public ::testing::Test {
   sefra::OpenGlDeviceContext device;
   std::unique_ptr<sefra::Gpu> gpu;
 };
+
+// Every 16-bit sample of a texture as Mesa's glGetTexImage returns it in the
+// texture's external format, rows packed.
+std::vector<uint16_t> readTexture16(sefra::Texture& texture);

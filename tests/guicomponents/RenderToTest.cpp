@@ -64,16 +64,6 @@ std::vector<uint8_t> toB64a(const std::vector<uint16_t>& rgb) {
   return b64a;
 }
 
-std::vector<uint16_t> readBack(sefra::Texture& texture) {
-  std::vector<uint16_t> out(static_cast<size_t>(texture.getSizeInBytes() / 2));
-  texture.bind(0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(texture.getTarget(), 0, texture.getExternalFormat().getFormat(), texture.getExternalFormat().getType(),
-                out.data());
-  texture.unbind();
-  return out;
-}
-
 struct RenderSetup {
   explicit RenderSetup(sefra::Gpu* gpu) : window(gpu), baker(1), pool("render", 2), viewer(&window, &baker) {
     std::shared_ptr<void> none;
@@ -89,7 +79,7 @@ struct RenderSetup {
     while (viewer.getImage() != frame) viewer.drawEvent();
     viewer.buildDisplayShader();
     sefra::Texture out = viewer.renderTo();
-    return readBack(out);
+    return readTexture16(out);
   }
 
   std::vector<uint16_t> codes = everyCode();

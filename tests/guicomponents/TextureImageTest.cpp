@@ -34,17 +34,6 @@ std::unique_ptr<TextureImage> textureImage(sefra::Gpu* gpu, ThreadPool* pool) {
   return image;
 }
 
-// The texture as Mesa's glGetTexImage returns it, rows packed.
-std::vector<uint16_t> readTexture(sefra::Texture& texture) {
-  std::vector<uint16_t> out(static_cast<size_t>(texture.getSizeInBytes() / 2));
-  texture.bind(0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(texture.getTarget(), 0, texture.getExternalFormat().getFormat(), texture.getExternalFormat().getType(),
-                out.data());
-  texture.unbind();
-  return out;
-}
-
 Tobel::img<uint16_t> planarImage(int planes, int height, int width, uint16_t seed) {
   Kova::Memory::StandardMemAllocator allocator;
   Tobel::img<uint16_t> image(planes, height, width, Tobel::Alignment(1, 1, 0, 1, 0), allocator);
@@ -77,7 +66,7 @@ TEST_F(GpuFixture, B64aFramesMatchNumpy) {
     EXPECT_EQ(image->getHeight(), c.height);
     EXPECT_EQ(image->getChannelCount(), 3);
     EXPECT_EQ(texture.getInternalFormat().get(), GL_RGB16);
-    const bool equal = readTexture(texture) == frame.rgb48;
+    const bool equal = readTexture16(texture) == frame.rgb48;
     ASSERT_TRUE(equal) << c.width << "x" << c.height;
     if (i == 2) {
       EXPECT_EQ(texture.getId(), previousId) << "same size, same texture";
@@ -95,7 +84,7 @@ TEST_F(GpuFixture, B64aStepAndByteOrder) {
   std::vector<uint8_t> rows(3 * 24, 0xEE);
   for (int r = 0; r < 3; ++r) std::memcpy(rows.data() + r * 24 + 8, pixel, 8);
   image->copyDataFrom(rows.data(), 2, 3, 24);
-  const std::vector<uint16_t> read = readTexture(image->getTexture());
+  const std::vector<uint16_t> read = readTexture16(image->getTexture());
   for (int r = 0; r < 3; ++r) {
     EXPECT_EQ(read[r * 6 + 0], 0xEEEE);
     EXPECT_EQ((std::vector<uint16_t>(read.begin() + r * 6 + 3, read.begin() + r * 6 + 6)),
@@ -119,7 +108,7 @@ TEST_F(GpuFixture, B64aBandsOfAClosedPoolRunOnTheCaller) {
   auto image = textureImage(gpu.get(), &pool);
   const NumpyFrame frame = numpyB64aFrame(64, 100, 7);
   image->copyDataFrom(frame.b64a.data(), 64, 100, 64 * 8);
-  EXPECT_TRUE(readTexture(image->getTexture()) == frame.rgb48);
+  EXPECT_TRUE(readTexture16(image->getTexture()) == frame.rgb48);
 }
 
 // Two threads, each with a context shared with the main one, convert frames
@@ -150,7 +139,7 @@ TEST_F(GpuFixture, TwoThreadsUploadAtOnce) {
   }
   for (std::thread& thread : threads) thread.join();
   ASSERT_EQ(failures.load(), 0);
-  for (int t = 0; t < 2; ++t) EXPECT_TRUE(readTexture(images[t]->getTexture()) == frames[t].rgb48) << t;
+  for (int t = 0; t < 2; ++t) EXPECT_TRUE(readTexture16(images[t]->getTexture()) == frames[t].rgb48) << t;
   for (void* context : contexts) Platform::deleteGlContext(context);
 }
 
@@ -159,7 +148,7 @@ TEST_F(GpuFixture, UploadFromTobelImage) {
   auto image = textureImage(gpu.get(), nullptr);
   TobelImage source(gpu.get(), planarImage(3, 4, 5, 100));
   image->copyDataFrom(source);
-  const std::vector<uint16_t> read = readTexture(image->getTexture());
+  const std::vector<uint16_t> read = readTexture16(image->getTexture());
   ASSERT_EQ(read.size(), 60u);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 5; ++x)
@@ -193,15 +182,15 @@ TEST_F(GpuFixture, TransferFromTextureSharesOrPlaces) {
   const NumpyFrame other = numpyB64aFrame(6, 4, 4);
   image->copyDataFrom(other.b64a.data(), 6, 4, 48);
   EXPECT_NE(image->getTexture().getId(), source->getTexture().getId());
-  EXPECT_TRUE(readTexture(source->getTexture()) == frame.rgb48) << "the shared frame is untouched";
-  EXPECT_TRUE(readTexture(image->getTexture()) == other.rgb48);
+  EXPECT_TRUE(readTexture16(source->getTexture()) == frame.rgb48) << "the shared frame is untouched";
+  EXPECT_TRUE(readTexture16(image->getTexture()) == other.rgb48);
 
   auto boxed = textureImage(gpu.get(), &pool);
   boxed->setBox(ImageBox{10, 7, 3, 2, 6, 4});
   boxed->copyDataFrom(source->getTexture());
   ASSERT_EQ(boxed->getWidth(), 10);
   ASSERT_EQ(boxed->getHeight(), 7);
-  const std::vector<uint16_t> placed = readTexture(boxed->getTexture());
+  const std::vector<uint16_t> placed = readTexture16(boxed->getTexture());
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 10; ++x)
       for (int k = 0; k < 3; ++k) {
@@ -231,13 +220,13 @@ TEST_F(GpuFixture, TransferFromRawGenericImage) {
   KovaRaw::KovaRawGenericImage raw;
   ASSERT_FALSE(raw.mapData(rows.data(), height, width, pitch, KovaRaw::RGB48_A, KovaRaw::HOST_MEM, 0).isError);
   image->copyDataFrom(raw);
-  std::vector<uint16_t> read = readTexture(image->getTexture());
+  std::vector<uint16_t> read = readTexture16(image->getTexture());
   for (int y = 0; y < height; ++y)
     for (int s = 0; s < width * 3; ++s) ASSERT_EQ(read[y * width * 3 + s], rows[y * pitch / 2 + s]);
 
   image->setBox(ImageBox{6, 5, 1, 2, width, height});
   image->copyDataFrom(raw);
-  read = readTexture(image->getTexture());
+  read = readTexture16(image->getTexture());
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 6; ++x)
       for (int k = 0; k < 3; ++k) {

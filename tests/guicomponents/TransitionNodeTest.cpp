@@ -54,16 +54,6 @@ void fillPattern(Tobel::img<uint16_t>& image) {
       for (int x = 0; x < image.dx(); ++x) image[k].line(y)[x] = sample(k, y, x);
 }
 
-std::vector<uint16_t> download(sefra::Texture& texture) {
-  std::vector<uint16_t> out(static_cast<size_t>(texture.getSizeInBytes() / 2));
-  texture.bind(0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(texture.getTarget(), 0, texture.getExternalFormat().getFormat(), texture.getExternalFormat().getType(),
-                out.data());
-  texture.unbind();
-  return out;
-}
-
 }  // namespace
 
 // Every plane and channel combination, each checked against Mesa's own
@@ -89,11 +79,11 @@ TEST_F(GpuFixture, ImageToTextureCombinations) {
   const int width = 7, height = 5;
   for (const Case& c : cases) {
     sefra::Texture texture = u16Texture(gpu.get(), width, height, c.channels);
-    const std::vector<uint16_t> before = download(texture);
+    const std::vector<uint16_t> before = readTexture16(texture);
     Tobel::img<uint16_t> image = planes<uint16_t>(c.planes, height, width);
     fillPattern(image);
     const ErrorValue result = TransitionNode::imageToTexture(image, texture);
-    const std::vector<uint16_t> after = download(texture);
+    const std::vector<uint16_t> after = readTexture16(texture);
     if (c.error) {
       EXPECT_EQ(result.message, c.error);
       EXPECT_EQ(after, before) << "a refused upload leaves the texture alone";
@@ -122,8 +112,8 @@ TEST_F(GpuFixture, ImageToTextureRowsAndSizes) {
   fillPattern(wide);
   sefra::Texture other = u16Texture(gpu.get(), 5, 3, 1);
   ASSERT_FALSE(TransitionNode::imageToTexture(wide, other).isError);
-  const std::vector<uint16_t> fromPadded = download(single);
-  const std::vector<uint16_t> fromWide = download(other);
+  const std::vector<uint16_t> fromPadded = readTexture16(single);
+  const std::vector<uint16_t> fromWide = readTexture16(other);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) {
       EXPECT_EQ(fromPadded[y * 5 + x], sample(0, y, x));
