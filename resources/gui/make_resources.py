@@ -597,6 +597,24 @@ WIDGET_PAINTERS.update({
 })
 
 
+def warning_pixel(width, height, x, y):
+    """An amber warning triangle with a dark exclamation mark, as large as
+    the image allows (every warning icon, whatever its size)."""
+    side = min(width - 1.0, (height - 1.0) / 0.866)
+    cx, top = width / 2.0, (height - side * 0.866) / 2.0
+    bottom = top + side * 0.866
+    corners = ((cx, top), (cx - side / 2, bottom), (cx + side / 2, bottom))
+    bar_half = max(0.6, side * 0.045)
+    bar = lambda px, py: abs(px - cx) <= bar_half and top + side * 0.30 <= py <= top + side * 0.62
+    dot = lambda px, py: (px - cx) ** 2 + (py - (top + side * 0.72)) ** 2 <= (bar_half * 1.2) ** 2
+    return icon_pixel([(lambda px, py: inside_triangle(px, py, *corners), (236, 178, 52)),
+                       (bar, (40, 30, 12)), (dot, (40, 30, 12))], x, y)
+
+
+WIDGET_PAINTERS.update({name: warning_pixel for name in (
+    "IconWarningSmall", "IconWarningLarge", "IconWarningTriangleLarge", "IconWarningTriangleSmall")})
+
+
 # Block letters of the clip badges, three cells wide and five high.
 BADGE_LETTERS = {
     "R": ("111", "101", "110", "101", "101"),
