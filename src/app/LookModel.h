@@ -183,6 +183,8 @@ class LookModel {
   // The same read; the user LUT state of the model stays as it was.
   void loadLookFileWithoutLut(const std::string& path);
   void saveLookFile(const std::string& path);
+  // Only warns (overlay message) when the clip records no look name.
+  void checkClipLook(const std::string& path);
 
   // The largest look file the core can write: its header area, a generous
   // parameter table, the largest 3D LUT and the largest design data.
