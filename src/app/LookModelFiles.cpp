@@ -86,7 +86,7 @@ void LookModel::takeUserLutOfLoadedLook() {
     mUserLutName = mImageCore->lookFile().lutFileName();
     mUserLutEnabled = true;
     mBadLut = mImageCore->lookFile().lookFeature() != 0;
-    applyUserLutToCore();
+    restageCoreUserLut();
     userLutModeChanged(true);
     userLutLoaded(true);
   } else {

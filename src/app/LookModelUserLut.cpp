@@ -31,6 +31,24 @@ void LookModel::applyUserLutToCore() {
   lut3dChanged();
 }
 
+void LookModel::restageCoreUserLut() {
+  // The user LUT alone, not the look node: with a video look on top of the
+  // LUT, the look node's sampling would apply that video look twice.
+  std::vector<uint16_t> buffer(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize);
+  const int fullScale = static_cast<int>(mLutMaxValue);
+  int code = mImageCore->get3DLut16(CameraImageCore::NodeId::kUserLut, kLutSize, buffer.data(), 0, fullScale);
+  if (code == 0) {
+    code = mImageCore->setUser3DLut(CameraImageCore::NodeId::kLookLut, kLutSize, buffer.data(), 0, fullScale);
+  }
+  if (code != 0) {
+    throw ErrorValue("Error setting the user 3d Lut. Camera Image Core error code %d", code);
+  }
+  mUserLutBuffer = std::move(buffer);
+  // The same table as before: the look node's data did not change.
+  mLut3dCount = mImageCore->getNodeChangeCount(CameraImageCore::NodeId::kLookLut);
+  lut3dChanged();
+}
+
 void LookModel::storeLutNameInLookFile() {
   if (mUserLutName.empty()) return;
   try {
