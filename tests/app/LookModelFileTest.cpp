@@ -184,6 +184,35 @@ TEST_F(LookModelFileTest, LookWithUserLutLoadsTheLutInForce) {
   EXPECT_FALSE(plain.hasBadLut());
 }
 
+// A look file may name its LUT with all 64 bytes of the field and no
+// terminating zero: the name goes back into the field shortened, once, with a
+// message; the model keeps the whole name.
+TEST_F(LookModelFileTest, FullLengthLutNamesAreShortenedForTheLookFile) {
+  struct Row {
+    std::string name;
+    std::string stored;
+    int messages;
+  };
+  const std::vector<Row> rows = {{std::string(63, 'n') + "", std::string(63, 'n'), 0},
+                                 {std::string(59, 'c') + ".cube", std::string(57, 'c') + ".cube", 1},
+                                 {std::string(60, 'l') + ".lut", std::string(58, 'l') + ".lut", 1}};
+  for (const Row& row : rows) {
+    const std::string path = folder.file("named.kvl");
+    runKvlTool({"craft", path, "mesh=33", "name=" + row.name});
+    LookModel model;
+    LookModelSignals signals(model);
+    model.loadLookFile(path);
+    EXPECT_EQ(model.getUserLutName(), row.name);
+    std::string stored;
+    model.getLookFileLutName(stored);
+    EXPECT_EQ(stored, row.stored);
+    EXPECT_EQ(signals.count("messageBoxRequested(The LUT name has been shortened to 64 characters for "
+                            "compatibility reasons.)"),
+              row.messages)
+        << row.name;
+  }
+}
+
 TEST_F(LookModelFileTest, SaveUnderAUserLutWritesTheNeutralVideoLookAndKeepsTheUsersValues) {
   LookModel model;
   model.loadLookFile(craftUserLutLook("lut.kvl", "params=4002:0.25,4001:0.75,5051:1.5,5063:0.5,5040:0.25"));
