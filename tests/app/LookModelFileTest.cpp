@@ -213,6 +213,27 @@ TEST_F(LookModelFileTest, FullLengthLutNamesAreShortenedForTheLookFile) {
   }
 }
 
+TEST_F(LookModelFileTest, NoteFillingTheWholeFieldStillLoads) {
+  const std::string path = folder.file("noted.kvl");
+  runKvlTool({"craft", path, "params=3011:1.5", "note=" + std::string(1024, 'n')});
+  LookModel model;
+  model.loadLookFile(path);
+  EXPECT_EQ(model.getLookInfo(), std::string(1023, 'n'));
+  double slope[3];
+  model.getSlope(slope);
+  EXPECT_EQ(slope[0], 1.5);
+}
+
+TEST_F(LookModelFileTest, ClipWithoutALookNameIsAnnounced) {
+  const std::string path = folder.file("frame.dpx");
+  writeBytes(path, std::vector<char>(64, 0));
+  LookModel model;
+  LookModelSignals signals(model);
+  model.checkClipLook(path);
+  EXPECT_EQ(signals.events,
+            std::vector<std::string>{"overlayMessageRequested(This file does not contain a look.)"});
+}
+
 TEST_F(LookModelFileTest, SaveUnderAUserLutWritesTheNeutralVideoLookAndKeepsTheUsersValues) {
   LookModel model;
   model.loadLookFile(craftUserLutLook("lut.kvl", "params=4002:0.25,4001:0.75,5051:1.5,5063:0.5,5040:0.25"));
