@@ -1,0 +1,71 @@
+// Handing the user 3D LUT to the core and keeping its name within the look
+// file's field.
+#include "app/LookModel.h"
+#include "app/LutFileName.h"
+#include "base/ErrorValue.h"
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
+
+namespace LMR {
+
+void LookModel::applyUserLutToCore() {
+  if (mLut3d.m_size != kLutSize) {
+    throw ErrorValue("The LUT has to have %d interpolation points in each color!", kLutSize);
+  }
+  const size_t points = static_cast<size_t>(kLutSize) * kLutSize * kLutSize;
+  std::vector<uint16_t> buffer(3 * points);
+  for (size_t i = 0; i < points; ++i) {
+    const RgbTriple<int>& p = mLut3d.m_data[i];
+    buffer[3 * i] = static_cast<uint16_t>(p.r & 0xFFFF);
+    buffer[3 * i + 1] = static_cast<uint16_t>(p.g & 0xFFFF);
+    buffer[3 * i + 2] = static_cast<uint16_t>(p.b & 0xFFFF);
+  }
+  int code = mImageCore->setUser3DLut(CameraImageCore::NodeId::kLookLut, kLutSize, buffer.data(), 0,
+                                      static_cast<int>(mLutMaxValue));
+  if (code != 0) {
+    throw ErrorValue("Error setting the user 3d Lut. Camera Image Core error code %d", code);
+  }
+  // The core keeps pointing at the new buffer's storage, which the move keeps.
+  mUserLutBuffer = std::move(buffer);
+  lut3dChanged();
+}
+
+void LookModel::restageCoreUserLut() {
+  // The user LUT alone, not the look node: with a video look on top of the
+  // LUT, the look node's sampling would apply that video look twice.
+  const bool wasCurrent = derivedDataIsCurrent();
+  std::vector<uint16_t> buffer(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize);
+  const int fullScale = static_cast<int>(mLutMaxValue);
+  int code = mImageCore->get3DLut16(CameraImageCore::NodeId::kUserLut, kLutSize, buffer.data(), 0, fullScale);
+  if (code == 0) {
+    code = mImageCore->setUser3DLut(CameraImageCore::NodeId::kLookLut, kLutSize, buffer.data(), 0, fullScale);
+  }
+  if (code != 0) {
+    throw ErrorValue("Error setting the user 3d Lut. Camera Image Core error code %d", code);
+  }
+  mUserLutBuffer = std::move(buffer);
+  // The same table as before: nothing the model derived has changed.
+  if (wasCurrent) recordNodeCounters();
+  lut3dChanged();
+}
+
+void LookModel::storeLutNameInLookFile() {
+  if (mUserLutName.empty()) return;
+  try {
+    std::string name = mUserLutName;
+    if (!LutFileName::fits(name)) {
+      name = LutFileName::shortened(name);
+      messageBoxRequested("The LUT name has been shortened to 64 characters for compatibility reasons.");
+    }
+    mImageCore->lookFile().setLutFileName(name.c_str(), static_cast<unsigned>(name.size() + 1));
+  } catch (...) {
+    messageBoxRequested("An error occurred while reading the lut.");
+  }
+}
+
+void LookModel::replaceUserLutBuffer() {
+  mUserLutBuffer.assign(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize, 0);
+}
+
+}  // namespace LMR
