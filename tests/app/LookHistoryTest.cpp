@@ -10,6 +10,8 @@
 
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
 
 namespace {
 
@@ -200,6 +202,25 @@ TEST_F(LookHistoryTest, MarkersAtTheEndsOfTheHistoryAreSkipped) {
   EXPECT_TRUE(markers.empty());
   history.markChangedParameters(false);
   EXPECT_EQ(markers.size(), LMR::LookSnapshot::kValueCount);
+}
+
+// The history records the user 3D LUT's name of each look, but stepping
+// never loads or unloads a LUT: the look's own name stays.
+TEST_F(LookHistoryTest, RestoringLeavesTheUserLutAlone) {
+  CameraImageCore::Kova2LookFile& lookFile = model.getCameraImageCore()->lookFile();
+  lookFile.setLutFileName("first.cube", 11);
+  appendLook(A);
+  lookFile.setLutFileName("second.cube", 12);
+  appendLook(B);
+  EXPECT_EQ(history.getSnapshots()[0].userLutName, "first.cube");
+  EXPECT_EQ(history.getSnapshots()[1].userLutName, "second.cube");
+  const bool loaded = model.isUserLutLoaded();
+  history.stepBackwards();
+  ASSERT_DOUBLE_EQ(redSlope(), A);
+  std::string name;
+  model.getLookFileLutName(name);
+  EXPECT_EQ(name, "second.cube");
+  EXPECT_EQ(model.isUserLutLoaded(), loaded);
 }
 
 }  // namespace
