@@ -54,10 +54,10 @@ enum Action { Back, Forward, Toggle };
 
 struct Step {
   Action action;
-  double look;           // the red slope shown afterwards
+  double look;  // the red slope shown afterwards
   size_t position;
-  int undo, redo;        // -1: not announced by this step
-  const char* text;      // "": not announced by this step
+  int undo, redo;    // -1: not announced by this step
+  const char* text;  // "": not announced by this step
 };
 
 struct Scenario {
@@ -73,7 +73,9 @@ TEST_F(LookHistoryTest, StepsAndTogglesFollowThePositionTable) {
        {{Back, A, 0, 0, 1, "Undo"}, {Forward, B, 1, 1, 0, "Undo"}, {Forward, B, 1, -1, -1, ""}}},
       {"toggle over [A, B]",
        {A, B},
-       {{Toggle, A, 0, 0, 1, "Redo"}, {Toggle, B, 1, 1, 0, "Undo"}, {Toggle, A, 0, 0, 1, "Redo"},
+       {{Toggle, A, 0, 0, 1, "Redo"},
+        {Toggle, B, 1, 1, 0, "Undo"},
+        {Toggle, A, 0, 0, 1, "Redo"},
         {Toggle, B, 1, 1, 0, "Undo"}}},
       {"a single look cannot go back", {A}, {{Back, A, 1, -1, -1, ""}, {Forward, A, 1, -1, -1, ""}}},
       {"back twice over [A, B, C], then forward",
@@ -81,7 +83,9 @@ TEST_F(LookHistoryTest, StepsAndTogglesFollowThePositionTable) {
        {{Back, B, 1, -1, 1, "Undo"}, {Back, A, 0, 0, 1, "Undo"}, {Forward, B, 1, 1, -1, "Undo"}}},
       {"toggle from the middle returns there",
        {A, B, C},
-       {{Back, B, 1, -1, 1, "Undo"}, {Back, A, 0, 0, 1, "Undo"}, {Toggle, C, 2, 1, 0, "Undo"},
+       {{Back, B, 1, -1, 1, "Undo"},
+        {Back, A, 0, 0, 1, "Undo"},
+        {Toggle, C, 2, 1, 0, "Undo"},
         {Toggle, A, 0, 0, 1, "Redo"}}},
   };
   for (const Scenario& scenario : scenarios) {
