@@ -1,11 +1,12 @@
 #pragma once
 
 #include <array>
-#include <boost/signals2/signal.hpp>
 #include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include <boost/signals2/signal.hpp>
 
 namespace LMR {
 

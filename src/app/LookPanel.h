@@ -1,8 +1,9 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>
 #include <memory>
 #include <string>
+
+#include <boost/signals2/signal.hpp>
 
 #include "guicomponents/Panel.h"
 

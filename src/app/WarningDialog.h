@@ -1,8 +1,9 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>
 #include <functional>
 #include <string>
+
+#include <boost/signals2/signal.hpp>
 
 #include "gui/Dialog.h"
 
