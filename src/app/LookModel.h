@@ -200,12 +200,18 @@ class LookModel {
   void markModified();
   void clearChangeMarkers();
   void readBlackGammaKnee();
+  // Whether the model's derived data is what the core's nodes hold now.
+  bool derivedDataIsCurrent() const;
+  void recordNodeCounters();
   // Steps shared by the two look-file loads: the file into the core, the
   // note, the derived data.
   void readLookFileIntoCore(const std::string& path);
   void takeUserLutOfLoadedLook();
   void finishLoad();
   void replaceUserLutBuffer();
+  // The core's user LUT of a look just read, staged into the model's buffer
+  // (the core's own copy lasts only until its next look-file read).
+  void restageCoreUserLut();
 
   std::string mUserLutName;
   std::string mLookWarning = " ";

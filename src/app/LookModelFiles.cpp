@@ -76,7 +76,15 @@ void LookModel::readLookFileIntoCore(const std::string& path) {
   std::vector<char> buffer = readWholeLookFile(path);
   int code = mImageCore->readLookFile(buffer.data(), static_cast<unsigned>(buffer.size()));
   if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
-  setLookInfo(getLookInfo());
+  // Stored again with its terminating zero; a note that filled the whole
+  // field loses its last character rather than the load failing half way.
+  std::string note = getLookInfo();
+  if (note.size() >= CameraImageCore::Kova2LookFile::kNoteField) {
+    size_t end = CameraImageCore::Kova2LookFile::kNoteField - 1;
+    while (end > 0 && (static_cast<unsigned char>(note[end]) & 0xC0) == 0x80) --end;
+    note.resize(end);
+  }
+  setLookInfo(note);
   updateDerivedData();
   lookReloaded();
 }
@@ -86,7 +94,7 @@ void LookModel::takeUserLutOfLoadedLook() {
     mUserLutName = mImageCore->lookFile().lutFileName();
     mUserLutEnabled = true;
     mBadLut = mImageCore->lookFile().lookFeature() != 0;
-    applyUserLutToCore();
+    restageCoreUserLut();
     userLutModeChanged(true);
     userLutLoaded(true);
   } else {
@@ -117,6 +125,7 @@ void LookModel::saveLookFile(const std::string& path) {
   // While a user 3D LUT defines the look, the file holds the neutral video look.
   double userValues[kVideoParameterCount];
   const bool neutralVideo = mUserLutEnabled;
+  const bool wasCurrent = derivedDataIsCurrent();
   if (neutralVideo) {
     for (size_t i = 0; i < kVideoParameterCount; ++i) {
       userValues[i] = readParameter(kVideoParameters[i].id, kVideoParameters[i].readName);
@@ -125,11 +134,15 @@ void LookModel::saveLookFile(const std::string& path) {
   } else {
     mImageCore->lookFile().clear();
   }
+  // The user's values come back exactly, and with them the derived data the
+  // model holds: the counters the detour moved must not read as an edit.
+  const bool inSync = neutralVideo && wasCurrent;
   auto restore = [&] {
     if (!neutralVideo) return;
     for (size_t i = 0; i < kVideoParameterCount; ++i) {
       setParameterQuietly(kVideoParameters[i].id, userValues[i], kVideoParameters[i].writeName);
     }
+    if (inSync) recordNodeCounters();
   };
 
   try {
