@@ -1,11 +1,18 @@
 #include "app/MainWindow.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
+#include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
 #include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
+#include "gui/Application.h"
 #include "gui/KovaResource.h"
+#include "gui/Settings.h"
+#include "gui/Splitter.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
 
@@ -35,18 +42,64 @@ MainWindow::MainWindow(Gui::Application* application)
 MainWindow::~MainWindow() {
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  mViewerInfoOverlay.reset();
   mViewer.reset();
   mTexturePool.reset();
   mFramePipeline.reset();
+  mSplitter.reset();
   mResources.reset();
   mThreadPool.reset();
 }
 
 void MainWindow::initGui() {
   Gui::WindowWindows::initGui();
+  setTitleText("", false);
+  mSplitter = std::make_unique<Gui::Splitter>(this, 1);
+  // The splitter is the window's own child and goes before it.
+  mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
   mViewer = std::make_unique<Viewer>(this);
   mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
                                                      mTexturePool.get(), mThreadPool.get());
+  mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
+  placeViewerInfoOverlay();
+  mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
+  mViewerInfoOverlay->setVisible(true);
+  restoreGeometry();
+}
+
+// Position and size of the last run; where none is stored, those the base
+// gave (the screen's corner, 85 % of its size).
+// The minimum size applies to a stored size below it.
+void MainWindow::restoreGeometry() {
+  Gui::Settings* settings = getApplication()->getSettings();
+  const int y = settings->getInt("MainWindow.y", getY(false));
+  const int x = settings->getInt("MainWindow.x", getX(false));
+  setPosition(x, y, true);
+  const int height = settings->getInt("MainWindow.height", getHeight());
+  const int width = settings->getInt("MainWindow.width", getWidth());
+  resize(std::max(width, kMinimumWidth), std::max(height, kMinimumHeight));
+}
+
+void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return;
+  const std::string& path = arguments.front();
+  const std::size_t dot = path.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == "mov" || extension == "mxf" || extension == "dpx") {
+    mCurrentClipPath = path;
+    mPlaybackThread->openClip(path, 0);
+    return;
+  }
+  throw ErrorValue("File is not readable!");
+}
+
+void MainWindow::setTitleText(const std::string& lookName, bool modified) {
+  std::string title = getApplication()->getName() + " " + kApplicationVersion;
+  if (!lookName.empty()) title += " - " + lookName;
+  if (modified) title += "*";
+  setTitle(title);
 }
 
 Gui::Resource* MainWindow::getResource() { return mResources.get(); }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/WindowWindows.h"
 
@@ -9,6 +10,7 @@ class ThreadPool;
 
 namespace Gui {
 class KovaResource;
+class Splitter;
 }
 
 namespace GuiComponents {
@@ -25,12 +27,14 @@ namespace LMR {
 
 class PlaybackThread;
 class Viewer;
+class ViewerInfoOverlay;
 
 // The program's one top-level window and the owner of what the user works
 // with. The constructor prepares the shared resources (thread pool, resource
 // table, the one-stage frame queue from playback to viewer and the pool of
 // four texture images the frames are rendered into); initGui builds the
-// viewer and the playback thread on them.
+// viewer and the playback thread on them, restores the window geometry and
+// lays the window out. Everything here runs on the GUI thread.
 class MainWindow : public Gui::WindowWindows {
  public:
   // Throws the GUI layer's ErrorValue when the window cannot be made.
@@ -38,6 +42,29 @@ class MainWindow : public Gui::WindowWindows {
   ~MainWindow() override;
 
   void initGui() override;
+  // Opens the first argument by the lower-cased text after its last '.':
+  // "kvl" as a look, "mov", "mxf" and "dpx" as a clip; anything else throws
+  // "File is not readable!". No argument opens nothing.
+  virtual void openCommandLineFile(const std::vector<std::string>& arguments);
+  // "Lumora <version>", then " - <look name>" and "*" when modified.
+  virtual void setTitleText(const std::string& lookName, bool modified);
+
+  // The layout of the current full-screen mode for a client area of that size.
+  void setSize(int width, int height) override;
+  void keyPressEvent(Gui::KeyEvent& event) override;
+  void drawEvent() override;
+  // Stores the window geometry in the settings and writes the settings file.
+  bool canClose() override;
+
+  // 0 normal layout, 1 viewer with its toolbars, 2 viewer only; cycles on.
+  void toggleFullScreen();
+  void toggleFrameInformation();
+  // Returns the new state of the viewer's video normalisation.
+  bool toggleVideoNormalization();
+  bool isFullScreen() const { return mFullScreenMode != 0; }
+  int getFullScreenMode() const { return mFullScreenMode; }
+  // Keeps the left column between 300 and the window width - 850 pixels.
+  void splitterMoved(Gui::Splitter& splitter, int x);
 
   PlaybackThread* getPlaybackThread() const { return mPlaybackThread.get(); }
   Viewer* getViewer() const { return mViewer.get(); }
@@ -45,6 +72,8 @@ class MainWindow : public Gui::WindowWindows {
   Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const { return mTexturePool.get(); }
   ThreadPool* getThreadPool() const { return mThreadPool.get(); }
   Gui::KovaResource* getResources() const { return mResources.get(); }
+  ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
+  Gui::Splitter* getSplitter() const { return mSplitter.get(); }
   std::string getCurrentClipPath() const { return mCurrentClipPath; }
 
   Gui::Resource* getResource() override;
@@ -86,16 +115,26 @@ class MainWindow : public Gui::WindowWindows {
   static constexpr int kMinimumHeight = 700;
   // Frames in flight between playback and viewer.
   static constexpr int kTextureImageCount = 4;
+  static constexpr const char* kApplicationVersion = "1.0.0";
 
  private:
+  void layoutChildren(int width, int height);
+  void layoutNormal(int width, int height);
+  void layoutViewerOnly(int width, int height);
+  void placeViewerInfoOverlay();
+  void restoreGeometry();
+
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<Gui::KovaResource> mResources;
   std::unique_ptr<GuiComponents::QBaker> mFramePipeline;
+  std::unique_ptr<Gui::Splitter> mSplitter;
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
   std::unique_ptr<Viewer> mViewer;
+  std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
+  int mFullScreenMode = 0;
 };
 
 }  // namespace LMR
