@@ -135,6 +135,8 @@ class MainWindow : public Gui::WindowWindows {
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
   int mFullScreenMode = 0;
+  // Where the user last dragged the splitter; 0 until then.
+  int mDraggedSplitterX = 0;
 };
 
 }  // namespace LMR

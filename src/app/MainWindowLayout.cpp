@@ -39,12 +39,14 @@ void MainWindow::layoutChildren(int width, int height) {
   placeViewerInfoOverlay();
 }
 
-// The browser column on the left (its width the splitter's, or a fifth of
-// the window but at least 520), the splitter, then the viewer to the right.
+// The browser column on the left (as wide as the user dragged it, or a
+// fifth of the window but at least 520), the splitter, then the viewer to
+// the right. Only a drag fixes the column: the splitter's own place, set by
+// every layout, would otherwise freeze the first width for good.
 void MainWindow::layoutNormal(int width, int height) {
   const int top = 0;
-  const int splitterX = mSplitter->getX(false);
-  const int column = splitterX > 0 ? splitterX - kBrowserMargin : std::max(kLeftColumnMinimum, width / 5);
+  const int column = mDraggedSplitterX > 0 ? mDraggedSplitterX - kBrowserMargin
+                                           : std::max(kLeftColumnMinimum, width / 5);
   const int browserHeight = (height - top - kBrowserMargin) / 2;
   mSplitter->setPosition(column + kBrowserMargin, top, false);
   mSplitter->resize(mSplitter->getWidth(), 2 * browserHeight);
@@ -71,8 +73,8 @@ void MainWindow::placeViewerInfoOverlay() {
 }
 
 void MainWindow::splitterMoved(Gui::Splitter& splitter, int x) {
-  const int limited = std::max(kSplitterLeftLimit, std::min(x, getWidth() - kSplitterRightRoom));
-  splitter.setPosition(limited, splitter.getY(false), false);
+  mDraggedSplitterX = std::max(kSplitterLeftLimit, std::min(x, getWidth() - kSplitterRightRoom));
+  splitter.setPosition(mDraggedSplitterX, splitter.getY(false), false);
   layoutChildren(getWidth(), getHeight());
 }
 
