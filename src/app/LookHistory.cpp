@@ -1,0 +1,174 @@
+#include "app/LookHistory.h"
+
+#include <ostream>
+
+#include "app/LookModel.h"
+
+namespace LMR {
+
+namespace {
+
+enum Value : size_t {
+  kSlope = 0,
+  kOffset = 3,
+  kPower = 6,
+  kSaturation = 9,
+  kBlackGamma,
+  kGamma,
+  kKnee,
+  kVideoSaturation,
+  kRedSaturation,
+  kYellowSaturation,
+  kGreenSaturation,
+  kCyanSaturation,
+  kBlueSaturation,
+  kMagentaSaturation,
+};
+
+const char kUndo[] = "mMenuItemUndo";
+const char kRedo[] = "mMenuItemRedo";
+const char kToggle[] = "mMenuItemToggle";
+
+LookModel::Rgb triple(const LookSnapshot& look, size_t first) {
+  return {look.values[first], look.values[first + 1], look.values[first + 2]};
+}
+
+}  // namespace
+
+const std::array<unsigned, LookSnapshot::kValueCount> LookSnapshot::kParameterIds = {
+    3011, 3012, 3013, 3001, 3002, 3003, 3021, 3022, 3023, 3040,
+    4001, 5051, 4002, 5040, 5061, 5062, 5063, 5064, 5065, 5066};
+
+LookHistory::LookHistory(LookModel& model, std::ostream& trace) : mModel(model), mTrace(trace) {}
+
+LookHistory::~LookHistory() = default;
+
+LookSnapshot LookHistory::read(LookModel& model) {
+  LookSnapshot look;
+  double* v = look.values.data();
+  model.getSaturation(v[kSaturation]);
+  model.getBlackGamma(v[kBlackGamma]);
+  model.getGamma(v[kGamma]);
+  model.getKnee(v[kKnee]);
+  model.getSlope(v + kSlope);
+  model.getOffset(v + kOffset);
+  model.getPower(v + kPower);
+  model.getRedSaturation(v[kRedSaturation]);
+  model.getYellowSaturation(v[kYellowSaturation]);
+  model.getGreenSaturation(v[kGreenSaturation]);
+  model.getCyanSaturation(v[kCyanSaturation]);
+  model.getBlueSaturation(v[kBlueSaturation]);
+  model.getMagentaSaturation(v[kMagentaSaturation]);
+  model.getVideoSaturation(v[kVideoSaturation]);
+  model.getLookFileLutName(look.userLutName);
+  return look;
+}
+
+void LookHistory::log(const char* text, bool withPosition) {
+  mTrace << text;
+  if (withPosition) mTrace << mPosition;
+  mTrace << '\n' << std::flush;
+}
+
+void LookHistory::append() {
+  LookSnapshot look = read(mModel);
+  log("MainWindow::setLookModelInList()", false);
+  mSnapshots.push_back(std::move(look));
+  for (mPosition = 1; mPosition <= mSnapshots.size(); ++mPosition)
+    log("MainWindow::setLookModelInList() - iteratorIndex: ", true);
+  mPosition = mSnapshots.size();
+  mToggledBack = false;
+  if (mSnapshots.size() < 2) return;
+  menuItemEnabled(kUndo, true);
+  menuItemEnabled(kToggle, true);
+  markChangedParameters(true);
+}
+
+void LookHistory::stepBackwards() {
+  log("MainWindow::undoSlot() - iteratorIndex: ", true);
+  if (mSnapshots.empty() || mPosition == 0 || (mSnapshots.size() == 1 && atEnd())) return;
+  --mPosition;
+  // The newest snapshot is the look on screen: from the end, back means the
+  // one before it.
+  if (atNewest() && mPosition != 0) --mPosition;
+  restore();
+  mToggledBack = true;
+  menuItemEnabled(kRedo, true);
+  if (mPosition == 0) menuItemEnabled(kUndo, false);
+  toggleTextChanged("Undo");
+  markChangedParameters(false);
+}
+
+void LookHistory::stepForwards() {
+  log("MainWindow::redoSlot() - iteratorIndex: ", true);
+  if (mSnapshots.empty() || atNewest() || atEnd()) return;
+  ++mPosition;
+  restore();
+  menuItemEnabled(kUndo, true);
+  mToggledBack = false;
+  if (atNewest()) menuItemEnabled(kRedo, false);
+  toggleTextChanged("Undo");
+  markChangedParameters(false);
+}
+
+void LookHistory::toggle() {
+  log("MainWindow::toggleSlot() - iteratorIndex: ", true);
+  if (atEnd()) {
+    stepBackwards();
+    toggleTextChanged("Redo");
+    return;
+  }
+  if (!atNewest()) {
+    mToggleReturnPosition = mPosition;
+    mPosition = mSnapshots.size() - 1;
+    restore();
+    menuItemEnabled(kRedo, false);
+    menuItemEnabled(kUndo, true);
+    toggleTextChanged("Undo");
+    markChangedParameters(false);
+    return;
+  }
+  if (mToggledBack) {
+    mPosition = mToggleReturnPosition;
+    restore();
+    menuItemEnabled(kRedo, !atEnd());
+    menuItemEnabled(kUndo, mPosition != 0);
+    toggleTextChanged("Redo");
+    markChangedParameters(false);
+    return;
+  }
+  stepBackwards();
+  toggleTextChanged("Redo");
+  markChangedParameters(false);
+}
+
+void LookHistory::restore() {
+  log("MainWindow::setLookModelFromList() - iteratorIndex: ", true);
+  const LookSnapshot& look = mSnapshots[mPosition];
+  mModel.setSlope(triple(look, kSlope));
+  mModel.setOffset(triple(look, kOffset));
+  mModel.setPower(triple(look, kPower));
+  mModel.setSaturation(look.values[kSaturation]);
+  mModel.setBlackGamma(look.values[kBlackGamma]);
+  mModel.setGamma(look.values[kGamma]);
+  mModel.setKnee(look.values[kKnee]);
+  mModel.setVideoSaturation(look.values[kVideoSaturation]);
+  mModel.setRedSaturation(look.values[kRedSaturation]);
+  mModel.setYellowSaturation(look.values[kYellowSaturation]);
+  mModel.setGreenSaturation(look.values[kGreenSaturation]);
+  mModel.setCyanSaturation(look.values[kCyanSaturation]);
+  mModel.setBlueSaturation(look.values[kBlueSaturation]);
+  mModel.setMagentaSaturation(look.values[kMagentaSaturation]);
+}
+
+void LookHistory::markChangedParameters(bool previous) {
+  if (previous ? mPosition == 0 : atEnd()) return;
+  const LookSnapshot& look = mSnapshots[previous ? mPosition - 1 : mPosition];
+  for (size_t i = 0; i < LookSnapshot::kValueCount; ++i) {
+    // A NaN on either side counts as changed.
+    const bool changed = !(look.values[i] == mReferenceLook.values[i]);
+    mModel.setParameterChangeMarker(LookSnapshot::kParameterIds[i], changed);
+  }
+}
+
+}  // namespace LMR

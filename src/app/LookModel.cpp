@@ -1,0 +1,317 @@
+#include "app/LookModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/ErrorValue.h"
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicGainOffset.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+
+namespace LMR {
+
+namespace {
+
+namespace Id = CameraImageCore::ParameterId;
+namespace Node = CameraImageCore::NodeId;
+
+constexpr int kConfigurationCount = 1;
+constexpr int kLookPipeline = 3;
+// The core's code for a value outside a parameter's range.
+constexpr int kOutOfRange = 3;
+
+constexpr unsigned kSlopeIds[3] = {Id::kCdlSlopeRed, Id::kCdlSlopeGreen, Id::kCdlSlopeBlue};
+constexpr unsigned kOffsetIds[3] = {Id::kCdlOffsetRed, Id::kCdlOffsetGreen, Id::kCdlOffsetBlue};
+constexpr unsigned kPowerIds[3] = {Id::kCdlPowerRed, Id::kCdlPowerGreen, Id::kCdlPowerBlue};
+constexpr const char* kSlopeNames[3] = {"noCamRedLogSlope", "noCamGrnLogSlope", "noCamBluLogSlope"};
+constexpr const char* kOffsetNames[3] = {"noCamRedLogOffset", "noCamGrnLogOffset",
+                                         "noCamBluLogOffset"};
+constexpr const char* kPowerNames[3] = {"noCamRedLogPower", "noCamGrnLogPower", "noCamBluLogPower"};
+
+[[noreturn]] void throwSetError(const std::string& name, int code) {
+  throw ErrorValue("Error setting the parameter %s. Camera Color Core Error Code: %d", name.c_str(),
+                   code);
+}
+
+}  // namespace
+
+LookModel::LookModel()
+    : mImageCore(std::make_unique<CameraImageCore::NoCamImageCore>(kConfigurationCount,
+                                                                   kLookPipeline)) {
+  mLut3d.resize(kLutSize);
+  mUserLutBackup.resize(kLutSize);
+  mCalibrationLut.resize(kLutSize);
+  mCdlLuts.assign(3 * static_cast<size_t>(mCdlLutSize), 0);
+  mUserLutBuffer.assign(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize, 0);
+
+  mCdlMatrixCount = mImageCore->getNodeChangeCount(Node::kCdlSaturation);
+  mCdlLutsCount = mImageCore->getNodeChangeCount(Node::kCdlPreLuts);
+  mLut3dCount = mImageCore->getNodeChangeCount(Node::kLookLut);
+  mNormalizationCount = mImageCore->getNodeChangeCount(Node::kNormalisation);
+
+  mLutNameConnection = userLutModeChanged.connect([this](bool) { storeLutNameInLookFile(); });
+
+  readCdlMatrix();
+  readCdlLuts();
+  readLut3d();
+  lookReloaded();
+  readNormalization();
+  readBlackGammaKnee();
+  lut3dChanged();
+  markModified();
+
+  mModified = false;
+  mLookDataSize = 0;
+  readLookData();
+}
+
+LookModel::~LookModel() = default;
+
+void LookModel::setSlope(const Rgb& values) { setTriple(kSlopeIds, kSlopeNames, values); }
+void LookModel::setOffset(const Rgb& values) { setTriple(kOffsetIds, kOffsetNames, values); }
+void LookModel::setPower(const Rgb& values) { setTriple(kPowerIds, kPowerNames, values); }
+
+void LookModel::setSaturation(double value) {
+  setParameter(Id::kCdlSaturation, value, "noCamLogSaturation");
+}
+
+void LookModel::getSlope(double values[3]) { getTriple(kSlopeIds, kSlopeNames, values); }
+void LookModel::getOffset(double values[3]) { getTriple(kOffsetIds, kOffsetNames, values); }
+void LookModel::getPower(double values[3]) { getTriple(kPowerIds, kPowerNames, values); }
+
+void LookModel::getSaturation(double& value) {
+  value = readParameter(Id::kCdlSaturation, "noCamLogSaturation");
+}
+
+void LookModel::setBlackGamma(double value) {
+  setWithoutCheck(Id::kBlackGamma, value, "noCamBlackGamma");
+}
+void LookModel::setGamma(double value) { setWithoutCheck(Id::kVideoGamma, value, "gamma"); }
+void LookModel::setKnee(double value) { setWithoutCheck(Id::kKnee, value, "noCamKnee"); }
+void LookModel::setRedSaturation(double value) {
+  setWithoutCheck(Id::kSaturationRed, value, "noCamRedSaturation");
+}
+void LookModel::setYellowSaturation(double value) {
+  setWithoutCheck(Id::kSaturationYellow, value, "noCamYellowSaturation");
+}
+void LookModel::setGreenSaturation(double value) {
+  setWithoutCheck(Id::kSaturationGreen, value, "noCamGreenSaturation");
+}
+void LookModel::setCyanSaturation(double value) {
+  setWithoutCheck(Id::kSaturationCyan, value, "noCamCyanSaturation");
+}
+void LookModel::setBlueSaturation(double value) {
+  setWithoutCheck(Id::kSaturationBlue, value, "noCamBlueSaturation");
+}
+void LookModel::setMagentaSaturation(double value) {
+  setWithoutCheck(Id::kSaturationMagenta, value, "noCamMagentaSaturation");
+}
+void LookModel::setVideoSaturation(double value) {
+  setWithoutCheck(Id::kVideoSaturation, value, "noCamVideoSaturation");
+}
+
+void LookModel::getBlackGamma(double& value) { value = readParameter(Id::kBlackGamma, "noCamBlackGamma"); }
+void LookModel::getGamma(double& value) { value = readParameter(Id::kVideoGamma, "noCamGamma"); }
+void LookModel::getKnee(double& value) { value = readParameter(Id::kKnee, "noCamKnee"); }
+void LookModel::getRedSaturation(double& value) {
+  value = readParameter(Id::kSaturationRed, "noCamRedSaturation");
+}
+void LookModel::getYellowSaturation(double& value) {
+  value = readParameter(Id::kSaturationYellow, "noCamYellowSaturation");
+}
+void LookModel::getGreenSaturation(double& value) {
+  value = readParameter(Id::kSaturationGreen, "noCamGreenSaturation");
+}
+void LookModel::getCyanSaturation(double& value) {
+  value = readParameter(Id::kSaturationCyan, "noCamCyanSaturation");
+}
+void LookModel::getBlueSaturation(double& value) {
+  value = readParameter(Id::kSaturationBlue, "noCamBlueSaturation");
+}
+void LookModel::getMagentaSaturation(double& value) {
+  value = readParameter(Id::kSaturationMagenta, "noCamMagentaSaturation");
+}
+void LookModel::getVideoSaturation(double& value) {
+  value = readParameter(Id::kVideoSaturation, "noCamVideoSaturation");
+}
+
+void LookModel::setParameter(unsigned id, double value, const std::string& name) {
+  // The core's range test lets NaN through: refuse before anything is announced.
+  if (!std::isfinite(value)) throwSetError(name, kOutOfRange);
+  checkChanged(id, name, value);
+  setInCore(id, value, name);
+  updateDerivedData();
+}
+
+void LookModel::getParameter(unsigned id, double& value, const std::string& name) {
+  value = readParameter(id, name);
+}
+
+void LookModel::setParameterQuietly(unsigned id, double value, const std::string& name) {
+  if (!std::isfinite(value)) throwSetError(name, kOutOfRange);
+  setInCore(id, value, name);
+}
+
+void LookModel::setExposureIndex(unsigned exposureIndex) {
+  int code = mImageCore->setParameter(Id::kExposureIndex, static_cast<double>(exposureIndex));
+  if (code != 0) {
+    throw ErrorValue("Error setting the exposure index. Camera Color Core Error Code: %d", code);
+  }
+  updateDerivedData();
+  if (mModified) {
+    mModified = false;
+    modifiedChanged();
+  }
+  clearChangeMarkers();
+}
+
+void LookModel::checkChanged(unsigned id, const std::string& name, double value) {
+  double current = readParameter(id, name);
+  // A NaN on either side compares unequal and so counts as a change.
+  if (current == value) return;
+  parameterChangeMarker(id, true);
+  parameterChanged();
+  lookEdited();
+}
+
+void LookModel::updateDerivedData() {
+  lookChanged();
+  int count = mImageCore->getNodeChangeCount(Node::kCdlSaturation);
+  if (count != mCdlMatrixCount) {
+    readCdlMatrix();
+    mCdlMatrixCount = count;
+  }
+  count = mImageCore->getNodeChangeCount(Node::kCdlPreLuts);
+  if (count != mCdlLutsCount) {
+    readCdlLuts();
+    mCdlLutsCount = count;
+  }
+  count = mImageCore->getNodeChangeCount(Node::kLookLut);
+  if (count != mLut3dCount) {
+    readLut3d();
+    mLut3dCount = count;
+  }
+  count = mImageCore->getNodeChangeCount(Node::kNormalisation);
+  if (count != mNormalizationCount) {
+    readNormalization();
+    mNormalizationCount = count;
+  }
+  derivedDataUpdated();
+}
+
+void LookModel::readCdlMatrix() {
+  double matrix[9];
+  int code = mImageCore->getMatrix(Node::kCdlSaturation, matrix);
+  if (code != 0) throw ErrorValue("Error getting the Cdl Matrix. Camera Image Core error code: %d", code);
+  std::copy(matrix, matrix + 9, mCdlMatrix);
+  cdlMatrixChanged();
+  markModified();
+}
+
+void LookModel::readCdlLuts() {
+  int code = mImageCore->getRgbLut16(Node::kCdlPreLuts, static_cast<int>(mCdlLutSize), mCdlLuts.data(),
+                                     false, static_cast<int>(mLutMaxValue));
+  if (code != 0) throw ErrorValue("Error getting the Cdl Luts. Camera Image Core error code: %d", code);
+  cdlLutsChanged();
+  markModified();
+}
+
+void LookModel::readLut3d() {
+  const int n = mLut3d.m_size;
+  std::vector<uint16_t> samples(3 * static_cast<size_t>(n) * n * n);
+  int code = mImageCore->get3DLut16(Node::kLookLut, n, samples.data(), 0, static_cast<int>(mLutMaxValue));
+  if (code != 0) throw ErrorValue("Error getting the 3d Lut. Camera Image Core error code %d", code);
+  for (size_t i = 0; i < samples.size() / 3; ++i) {
+    mLut3d.m_data[i] = {samples[3 * i], samples[3 * i + 1], samples[3 * i + 2]};
+  }
+  lut3dChanged();
+  markModified();
+}
+
+void LookModel::readNormalization() {
+  CameraImageCore::GainOffset values;
+  int code = mImageCore->getGainOffset(Node::kNormalisation, &values);
+  if (code != 0) {
+    throw ErrorValue("Error getting the normalization gain and offset. Camera Image Core error code %d",
+                     code);
+  }
+  std::copy(values.gain, values.gain + 3, mNormGain);
+  std::copy(values.offset, values.offset + 3, mNormOffset);
+  normalizationChanged();
+}
+
+CdlLutInfo LookModel::getCdlLuts() const {
+  return CdlLutInfo{mCdlLuts.data(), mCdlLutSize, mLutMaxValue, 0};
+}
+
+void LookModel::getCdlMatrix(double matrix[9]) const { std::copy(mCdlMatrix, mCdlMatrix + 9, matrix); }
+
+void LookModel::getNormalization(double gain[3], double offset[3]) const {
+  std::copy(mNormGain, mNormGain + 3, gain);
+  std::copy(mNormOffset, mNormOffset + 3, offset);
+}
+
+void LookModel::setModified(bool modified) {
+  if (modified != mModified) {
+    mModified = modified;
+    modifiedChanged();
+  }
+  if (!modified) clearChangeMarkers();
+}
+
+void LookModel::setParameterChangeMarker(unsigned id, bool changed) { parameterChangeMarker(id, changed); }
+
+void LookModel::setUserLutChangeMarker(bool changed) { userLutChangeMarker(changed); }
+
+void LookModel::setTriple(const unsigned ids[3], const char* const names[3], const Rgb& values) {
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(values[i])) throwSetError(names[i], kOutOfRange);
+  }
+  for (int i = 0; i < 3; ++i) checkChanged(ids[i], names[i], values[i]);
+  for (int i = 0; i < 3; ++i) setInCore(ids[i], values[i], names[i]);
+  updateDerivedData();
+}
+
+void LookModel::setWithoutCheck(unsigned id, double value, const char* name) {
+  if (!std::isfinite(value)) throwSetError(name, kOutOfRange);
+  setInCore(id, value, name);
+  updateDerivedData();
+}
+
+void LookModel::setInCore(unsigned id, double value, const std::string& name) {
+  int code = mImageCore->setParameter(static_cast<int>(id), value);
+  if (code != 0) throwSetError(name, code);
+}
+
+double LookModel::readParameter(unsigned id, const std::string& name) {
+  double value = 0;
+  int code = mImageCore->getParameter(static_cast<int>(id), value);
+  if (code != 0) {
+    throw ErrorValue("Error getting the parameter %s. Camera Color Core Error Code: %d", name.c_str(),
+                     code);
+  }
+  return value;
+}
+
+void LookModel::getTriple(const unsigned ids[3], const char* const names[3], double values[3]) {
+  for (int i = 0; i < 3; ++i) values[i] = readParameter(ids[i], names[i]);
+}
+
+void LookModel::markModified() {
+  if (mModified) return;
+  mModified = true;
+  modifiedChanged();
+}
+
+void LookModel::clearChangeMarkers() {
+  cdlChangeMarker(false);
+  videoChangeMarker(false);
+  userLutChangeMarker(false);
+}
+
+void LookModel::readBlackGammaKnee() {
+  mImageCore->getParameter(Id::kBlackGamma, mBlackGammaKnee[0]);
+  mImageCore->getParameter(Id::kKnee, mBlackGammaKnee[1]);
+}
+
+}  // namespace LMR

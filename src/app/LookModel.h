@@ -1,0 +1,237 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+
+#include "luts/CLUT.h"
+#include "luts/RgbTriple.h"
+
+namespace CameraImageCore {
+class NoCamImageCore;
+class DisplayColorSpace;
+}  // namespace CameraImageCore
+
+namespace LMR {
+
+// The CDL pre-LUTs as the model holds them: red, green and blue interleaved
+// per entry (layout 0), 16-bit codes up to maxValue.
+struct CdlLutInfo {
+  const uint16_t* data = nullptr;
+  uint32_t entryCount = 0;
+  uint32_t maxValue = 0;
+  int layout = 0;
+};
+
+// The document of a look. Every look parameter lives in the camera colour
+// core under its id; the model adds a change check that announces which
+// parameter got a different value, a mirror of the derived data the viewer
+// needs (re-read only when the core's node change counters move), the
+// unsaved-changes flag and the user 3D LUT state. Every change is announced
+// synchronously through the signals below. Core failures are thrown as
+// ErrorValue. One thread uses a model at a time; it has no locks.
+class LookModel {
+ public:
+  using Lut3d = CLUT<RgbTriple<int>>;
+  using Rgb = std::array<double, 3>;
+
+  static constexpr int kLutSize = 33;
+  static constexpr uint32_t kCdlLutSize = 65536;
+  static constexpr uint32_t kLutMaxValue = 65535;
+
+  // Announcements, in this order.
+  boost::signals2::signal<void()> lookChanged;
+  boost::signals2::signal<void()> derivedDataUpdated;
+  boost::signals2::signal<void()> modifiedChanged;
+  boost::signals2::signal<void()> cdlLutsChanged;
+  boost::signals2::signal<void()> cdlMatrixChanged;
+  boost::signals2::signal<void()> lut3dChanged;
+  boost::signals2::signal<void()> normalizationChanged;
+  boost::signals2::signal<void(bool)> userLutModeChanged;
+  boost::signals2::signal<void(bool)> colorManagementChanged;
+  boost::signals2::signal<void()> lookReloaded;
+  boost::signals2::signal<void(const std::string&)> lookNameChanged;
+  boost::signals2::signal<void(const std::string&)> messageBoxRequested;
+  boost::signals2::signal<void(bool)> cdlChangeMarker;
+  boost::signals2::signal<void(bool)> videoChangeMarker;
+  boost::signals2::signal<void(bool)> userLutChangeMarker;
+  boost::signals2::signal<void(unsigned, bool)> parameterChangeMarker;
+  boost::signals2::signal<void()> parameterChanged;
+  boost::signals2::signal<void()> lookEdited;
+  boost::signals2::signal<void()> userLutFileChanged;
+  boost::signals2::signal<void()> videoLookSelected;
+  boost::signals2::signal<void(bool)> userLutLoaded;
+  boost::signals2::signal<void(const std::string&)> overlayMessageRequested;
+  boost::signals2::signal<void(bool)> hdrLookRequested;
+
+  LookModel();
+  ~LookModel();
+  LookModel(const LookModel&) = delete;
+  LookModel& operator=(const LookModel&) = delete;
+
+  // The model keeps ownership.
+  CameraImageCore::NoCamImageCore* getCameraImageCore() const { return mImageCore.get(); }
+
+  // CDL: red, green, blue.
+  void setSlope(const Rgb& values);
+  void setOffset(const Rgb& values);
+  void setPower(const Rgb& values);
+  void setSaturation(double value);
+  void getSlope(double values[3]);
+  void getOffset(double values[3]);
+  void getPower(double values[3]);
+  void getSaturation(double& value);
+
+  // Video look: set without change check (the history restores through them).
+  void setBlackGamma(double value);
+  void setGamma(double value);
+  void setKnee(double value);
+  void setRedSaturation(double value);
+  void setYellowSaturation(double value);
+  void setGreenSaturation(double value);
+  void setCyanSaturation(double value);
+  void setBlueSaturation(double value);
+  void setMagentaSaturation(double value);
+  void setVideoSaturation(double value);
+  void getBlackGamma(double& value);
+  void getGamma(double& value);
+  void getKnee(double& value);
+  void getRedSaturation(double& value);
+  void getYellowSaturation(double& value);
+  void getGreenSaturation(double& value);
+  void getCyanSaturation(double& value);
+  void getBlueSaturation(double& value);
+  void getMagentaSaturation(double& value);
+  void getVideoSaturation(double& value);
+
+  // Change check, set, derived update.
+  void setParameter(unsigned id, double value, const std::string& name);
+  void getParameter(unsigned id, double& value, const std::string& name);
+  // The core alone: no change check, no derived update, no signal.
+  void setParameterQuietly(unsigned id, double value, const std::string& name);
+  // Never leaves the look modified; clears every changed marker.
+  void setExposureIndex(unsigned exposureIndex);
+
+  void checkChanged(unsigned id, const std::string& name, double value);
+  void updateDerivedData();
+  void readCdlMatrix();
+  void readCdlLuts();
+  void readLut3d();
+  void readNormalization();
+
+  CdlLutInfo getCdlLuts() const;
+  void getCdlMatrix(double matrix[9]) const;
+  const Lut3d& getLut3d() const { return mLut3d; }
+  const Lut3d& getCalibrationLut() const { return mCalibrationLut; }
+  void getNormalization(double gain[3], double offset[3]) const;
+  uint32_t getLutMaxValue() const { return mLutMaxValue; }
+
+  bool isModified() const { return mModified; }
+  void setModified(bool modified);
+  void setParameterChangeMarker(unsigned id, bool changed);
+  void setUserLutChangeMarker(bool changed);
+
+  // Target colour space by display name ("Rec. 709", "Rec. 2020", "P3-DCI",
+  // "P3-D65", "P3-D60", "Rec. 2100/PQ", "Rec. 2100/HLG"); others mean Rec. 709.
+  void setTargetColorSpace(const std::string& name);
+  std::string getTargetColorSpaceName() const;
+  // Registry index of the target; 100 for an entry without a display name.
+  int getTargetColorSpaceIndex() const;
+  const CameraImageCore::DisplayColorSpace* getTargetColorSpaceEntry() const;
+  static bool isHdrColorSpace(const std::string& name);
+  bool isHdrTarget() const { return isHdrColorSpace(getTargetColorSpaceName()); }
+
+  // User 3D LUT state.
+  bool isUserLutLoaded() const { return !mUserLutName.empty(); }
+  bool isUserLutEnabled() const { return mUserLutEnabled; }
+  const std::string& getUserLutName() const { return mUserLutName; }
+  bool hasBadLut() const { return mBadLut; }
+  void setBadLut(bool bad);
+  void enableUserLut();
+  void disableUserLut();
+  void selectVideoLook();
+  void backupUserLut();
+  void getLookFileLutName(std::string& name);
+  // Checks mLut3d (33 points per axis) and makes it the core's user 3D LUT.
+  void applyUserLutToCore();
+  // Slot of userLutModeChanged: the user LUT's name into the look file,
+  // shortened to the field's 64 bytes.
+  void storeLutNameInLookFile();
+
+  // Back to the core's defaults; for an HDR target asks for the built-in look.
+  void resetVideoLook(bool flag);
+
+  // The look-data snapshot of the viewer's look-source switch.
+  void readLookData();
+  void applyLookData();
+
+  std::string getLookInfo();
+  void setLookInfo(const std::string& note);
+  const std::string& getLookWarning() const { return mLookWarning; }
+  void clearLookWarning() { mLookWarning.clear(); }
+  void appendLookWarning(const std::string& text) { mLookWarning += text; }
+
+  bool hasDefaultCdl();
+  bool hasDefaultVideoParameters();
+
+  // Binary look files (".kvl").
+  void loadLookFile(const std::string& path);
+  // The same read; the user LUT state of the model stays as it was.
+  void loadLookFileWithoutLut(const std::string& path);
+  void saveLookFile(const std::string& path);
+  // Only warns (overlay message) when the clip records no look name.
+  void checkClipLook(const std::string& path);
+
+  // The largest look file the core can write: its header area, a generous
+  // parameter table, the largest 3D LUT and the largest design data.
+  static constexpr uint64_t kMaxLookFileSize = 1408 + 8 * 1024 + 6ull * 65 * 65 * 65 + 65472;
+
+ private:
+
+  void setTriple(const unsigned ids[3], const char* const names[3], const Rgb& values);
+  void setWithoutCheck(unsigned id, double value, const char* name);
+  void setInCore(unsigned id, double value, const std::string& name);
+  double readParameter(unsigned id, const std::string& name);
+  void getTriple(const unsigned ids[3], const char* const names[3], double values[3]);
+  void markModified();
+  void clearChangeMarkers();
+  void readBlackGammaKnee();
+  // Steps shared by the two look-file loads: the file into the core, the
+  // note, the derived data.
+  void readLookFileIntoCore(const std::string& path);
+  void takeUserLutOfLoadedLook();
+  void finishLoad();
+  void replaceUserLutBuffer();
+
+  std::string mUserLutName;
+  std::string mLookWarning = " ";
+  bool mUserLutEnabled = false;
+  bool mBadLut = false;
+  uint32_t mCdlLutSize = kCdlLutSize;
+  uint32_t mLutMaxValue = kLutMaxValue;
+  bool mModified = false;
+  std::unique_ptr<CameraImageCore::NoCamImageCore> mImageCore;
+  Lut3d mLut3d;
+  Lut3d mUserLutBackup;
+  Lut3d mCalibrationLut;
+  std::vector<uint16_t> mCdlLuts;
+  std::vector<uint8_t> mLookData;
+  bool mLookDataModified = false;
+  uint32_t mLookDataSize = 0;
+  double mCdlMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  double mNormGain[3] = {1, 1, 1};
+  double mNormOffset[3] = {0, 0, 0};
+  double mBlackGammaKnee[2] = {0, 0};
+  int mCdlMatrixCount = 0;
+  int mCdlLutsCount = 0;
+  int mLut3dCount = 0;
+  int mNormalizationCount = 0;
+  std::vector<uint16_t> mUserLutBuffer;
+  boost::signals2::scoped_connection mLutNameConnection;
+};
+
+}  // namespace LMR

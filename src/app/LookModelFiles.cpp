@@ -1,0 +1,168 @@
+// Binary look files (".kvl") in and out of the look.
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/LookModel.h"
+#include "base/ErrorValue.h"
+#include "base/SafeFileWriter.h"
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
+#include "extractor/MetaDataExtractor.h"
+
+namespace LMR {
+
+namespace {
+
+namespace Id = CameraImageCore::ParameterId;
+
+// The cameras recognise look files by names of at most this many bytes.
+constexpr size_t kMaxCameraFileName = 32;
+
+// The video-look parameters in the order they are read, defaulted and
+// restored while a user 3D LUT defines the look.
+struct VideoParameter {
+  unsigned id;
+  const char* readName;
+  const char* writeName;
+  double defaultValue;
+};
+constexpr VideoParameter kVideoParameters[] = {
+    {Id::kKnee, "noCamKnee", "noCamKnee", 0.5},
+    {Id::kBlackGamma, "noCamBlackGamma", "noCamBlackGamma", 0.5},
+    {Id::kVideoGamma, "noCamGamma", "noCamVideoGamma", 1},
+    {Id::kSaturationRed, "noCamRedSaturation", "noCamRedSaturation", 1},
+    {Id::kSaturationYellow, "noCamYellowSaturation", "noCamYelSaturation", 1},
+    {Id::kSaturationGreen, "noCamGreenSaturation", "noCamGrnSaturation", 1},
+    {Id::kSaturationCyan, "noCamCyanSaturation", "noCamCynSaturation", 1},
+    {Id::kSaturationBlue, "noCamBlueSaturation", "noCamBluSaturation", 1},
+    {Id::kSaturationMagenta, "noCamMagentaSaturation", "noCamMagSaturation", 1},
+    {Id::kVideoSaturation, "noCamVideoSaturation", "noCamVideoSaturation", 1}};
+constexpr size_t kVideoParameterCount = std::size(kVideoParameters);
+
+std::vector<char> readWholeLookFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) throw ErrorValue("Could not open the file %s", path.c_str());
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (!in || size < 0) throw ErrorValue("Error reading the file %s", path.c_str());
+  // Checked before anything is allocated: any file can be picked as a look.
+  if (static_cast<uint64_t>(size) > LookModel::kMaxLookFileSize) {
+    throw ErrorValue("The file %s is too large to be a look file", path.c_str());
+  }
+  in.seekg(0, std::ios::beg);
+  std::vector<char> buffer(static_cast<size_t>(size));
+  in.read(buffer.data(), size);
+  if (in.bad()) throw ErrorValue("Error reading the file %s", path.c_str());
+  if (in.gcount() < size) throw ErrorValue("Reading incomplete. File %s", path.c_str());
+  return buffer;
+}
+
+}  // namespace
+
+void LookModel::loadLookFile(const std::string& path) {
+  readLookFileIntoCore(path);
+  takeUserLutOfLoadedLook();
+  finishLoad();
+}
+
+void LookModel::loadLookFileWithoutLut(const std::string& path) {
+  readLookFileIntoCore(path);
+  finishLoad();
+}
+
+void LookModel::readLookFileIntoCore(const std::string& path) {
+  std::vector<char> buffer = readWholeLookFile(path);
+  int code = mImageCore->readLookFile(buffer.data(), static_cast<unsigned>(buffer.size()));
+  if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
+  setLookInfo(getLookInfo());
+  updateDerivedData();
+  lookReloaded();
+}
+
+void LookModel::takeUserLutOfLoadedLook() {
+  if (mImageCore->hasUser3DLut()) {
+    mUserLutName = mImageCore->lookFile().lutFileName();
+    mUserLutEnabled = true;
+    mBadLut = mImageCore->lookFile().lookFeature() != 0;
+    applyUserLutToCore();
+    userLutModeChanged(true);
+    userLutLoaded(true);
+  } else {
+    mUserLutEnabled = false;
+    mUserLutName.clear();
+    userLutModeChanged(false);
+    userLutLoaded(false);
+  }
+}
+
+void LookModel::finishLoad() {
+  if (mModified) {
+    mModified = false;
+    modifiedChanged();
+  }
+  clearChangeMarkers();
+}
+
+void LookModel::saveLookFile(const std::string& path) {
+  const size_t nameBytes = std::filesystem::path(path).filename().native().size();
+  if (nameBytes > kMaxCameraFileName) {
+    throw ErrorValue(
+        "File names with more than 32 characters will not be recognized by an KOVA camera. \n"
+        "Please shorten the file name by %zu characters to create an KLF-2-compatible look file.",
+        nameBytes - kMaxCameraFileName);
+  }
+
+  // While a user 3D LUT defines the look, the file holds the neutral video look.
+  double userValues[kVideoParameterCount];
+  const bool neutralVideo = mUserLutEnabled;
+  if (neutralVideo) {
+    for (size_t i = 0; i < kVideoParameterCount; ++i) {
+      userValues[i] = readParameter(kVideoParameters[i].id, kVideoParameters[i].readName);
+    }
+    for (const VideoParameter& p : kVideoParameters) setParameterQuietly(p.id, p.defaultValue, p.writeName);
+  } else {
+    mImageCore->lookFile().clear();
+  }
+  auto restore = [&] {
+    if (!neutralVideo) return;
+    for (size_t i = 0; i < kVideoParameterCount; ++i) {
+      setParameterQuietly(kVideoParameters[i].id, userValues[i], kVideoParameters[i].writeName);
+    }
+  };
+
+  try {
+    unsigned size = 0;
+    int code = mImageCore->getLookDataSize(false, size);
+    std::vector<char> buffer(size);
+    if (code == 0) code = mImageCore->writeLookFile(buffer.data(), false);
+    if (code != 0) {
+      throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
+    }
+    // A failed save leaves the old file as it was.
+    SafeFileWriter writer(path);
+    if (writer.open().isError) throw ErrorValue("Could not open the file %s", path.c_str());
+    writer.write(std::string_view(buffer.data(), buffer.size()));
+    if (writer.commit().isError) {
+      throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  if (!neutralVideo) mImageCore->lookFile().setLookFeature(mBadLut ? 1 : 0);
+  setModified(false);
+}
+
+void LookModel::checkClipLook(const std::string& path) {
+  std::map<std::string, std::string> keys;
+  MetaDataExtractor extractor;
+  extractor.getClipMetaData(path, keys);
+  if (keys.count("com.kova.camera.look.name") == 0) {
+    overlayMessageRequested("This file does not contain a look.");
+  }
+}
+
+}  // namespace LMR

@@ -1,0 +1,211 @@
+// The look's target colour space, user 3D LUT state, look-data snapshot,
+// texts and default tests.
+#include <cstring>
+
+#include "app/LookModel.h"
+#include "base/ErrorValue.h"
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
+
+namespace LMR {
+
+namespace {
+
+namespace Node = CameraImageCore::NodeId;
+
+// Display names by registry index.
+constexpr const char* kTargetNames[] = {"Rec. 709", "Rec. 2020",    "P3-DCI",       "P3-D65",
+                                        "P3-D60",   "Rec. 2100/PQ", "Rec. 2100/HLG"};
+constexpr int kTargetCount = 7;
+constexpr int kNoTargetIndex = 100;
+// The order in which the index query compares the entries.
+constexpr int kIndexQueryOrder[] = {0, 1, 2, 3, 4, 6, 5};
+
+}  // namespace
+
+void LookModel::setTargetColorSpace(const std::string& name) {
+  int index = 0;
+  for (int i = 0; i < kTargetCount; ++i) {
+    if (name == kTargetNames[i]) {
+      index = i;
+      break;
+    }
+  }
+  // A refusal of the look file keeps the current target, which is all a
+  // caller could ask for here.
+  try {
+    mImageCore->lookFile().setTargetColorSpace(index);
+  } catch (...) {
+  }
+  updateDerivedData();
+}
+
+std::string LookModel::getTargetColorSpaceName() const {
+  const CameraImageCore::DisplayColorSpace* target = getTargetColorSpaceEntry();
+  for (int i = 0; i < kTargetCount; ++i) {
+    if (mImageCore->colorSpace(i) == target) return kTargetNames[i];
+  }
+  return std::string();
+}
+
+int LookModel::getTargetColorSpaceIndex() const {
+  const CameraImageCore::DisplayColorSpace* target = getTargetColorSpaceEntry();
+  for (int index : kIndexQueryOrder) {
+    if (mImageCore->colorSpace(index) == target) return index;
+  }
+  return kNoTargetIndex;
+}
+
+const CameraImageCore::DisplayColorSpace* LookModel::getTargetColorSpaceEntry() const {
+  return mImageCore->lookFile().targetColorSpace();
+}
+
+bool LookModel::isHdrColorSpace(const std::string& name) {
+  return name == "Rec. 2100/PQ" || name == "Rec. 2100/HLG";
+}
+
+void LookModel::setBadLut(bool bad) {
+  mBadLut = bad;
+  mImageCore->lookFile().setLookFeature(bad ? 1 : 0);
+}
+
+void LookModel::enableUserLut() {
+  if (mUserLutName.empty()) throw ErrorValue("Look Model error enabling user 3d Lut: No Lut loaded!");
+  mLut3d = mUserLutBackup;
+  applyUserLutToCore();
+  updateDerivedData();
+  lookReloaded();
+  markModified();
+  mUserLutEnabled = true;
+  userLutModeChanged(true);
+}
+
+void LookModel::disableUserLut() {
+  // The core lets go of the staging buffer before it is replaced.
+  mImageCore->clearUser3DLut(Node::kLookLut);
+  replaceUserLutBuffer();
+  mUserLutEnabled = false;
+  updateDerivedData();
+  lookReloaded();
+  mUserLutName.clear();
+  lookReloaded();
+  userLutModeChanged(true);
+  userLutLoaded(false);
+  userLutFileChanged();
+  if (isHdrTarget()) hdrLookRequested(true);
+}
+
+void LookModel::selectVideoLook() {
+  backupUserLut();
+  videoLookSelected();
+  markModified();
+  userLutModeChanged(false);
+}
+
+void LookModel::backupUserLut() { mUserLutBackup = mLut3d; }
+
+void LookModel::getLookFileLutName(std::string& name) {
+  name = mImageCore->lookFile().lutFileName();
+}
+
+void LookModel::resetVideoLook(bool flag) {
+  if (isHdrTarget()) {
+    hdrLookRequested(flag);
+    return;
+  }
+  mImageCore->resetLook();
+  if (isHdrTarget()) return;
+  userLutModeChanged(false);
+  updateDerivedData();
+  lookReloaded();
+  mUserLutEnabled = false;
+  clearChangeMarkers();
+  backupUserLut();
+  videoLookSelected();
+  markModified();
+  userLutModeChanged(false);
+}
+
+void LookModel::readLookData() {
+  unsigned size = 0;
+  int code = mImageCore->getLookDataSize(false, size);
+  if (code != 0) {
+    throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
+  }
+  // The previous snapshot stays until the new one is complete.
+  std::vector<uint8_t> data(size);
+  code = mImageCore->writeLookFile(data.data(), false);
+  if (code != 0) {
+    throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
+  }
+  mLookData.swap(data);
+  mLookDataSize = size;
+  mLookDataModified = mModified;
+}
+
+void LookModel::applyLookData() {
+  int code = mImageCore->readLookFile(mLookData.data(), mLookDataSize);
+  if (code != 0) {
+    throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
+  }
+  updateDerivedData();
+  lookReloaded();
+  mModified = mLookDataModified;
+  if (mImageCore->hasUser3DLut() && !mUserLutName.empty()) {
+    mUserLutName = mImageCore->lookFile().lutFileName();
+    mUserLutEnabled = true;
+    mBadLut = mImageCore->lookFile().lookFeature() != 0;
+    applyUserLutToCore();
+    userLutModeChanged(true);
+    userLutLoaded(true);
+  } else {
+    mUserLutEnabled = false;
+    userLutModeChanged(false);
+  }
+}
+
+std::string LookModel::getLookInfo() { return mImageCore->lookFile().lookNote(); }
+
+void LookModel::setLookInfo(const std::string& note) {
+  const size_t length = std::strlen(note.c_str()) + 1;
+  if (length > CameraImageCore::Kova2LookFile::kNoteField) {
+    throw ErrorValue("The look note is longer than %u bytes.",
+                     CameraImageCore::Kova2LookFile::kNoteField - 1);
+  }
+  mImageCore->lookFile().setLookNote(note.c_str(), static_cast<unsigned>(length));
+}
+
+bool LookModel::hasDefaultCdl() {
+  double values[3];
+  getSlope(values);
+  if (values[0] != 1 || values[1] != 1 || values[2] != 1) return false;
+  getOffset(values);
+  if (values[0] != 0 || values[1] != 0 || values[2] != 0) return false;
+  getPower(values);
+  if (values[0] != 1 || values[1] != 1 || values[2] != 1) return false;
+  getSaturation(values[0]);
+  return values[0] == 1;
+}
+
+bool LookModel::hasDefaultVideoParameters() {
+  using Getter = void (LookModel::*)(double&);
+  struct Default {
+    Getter get;
+    double value;
+  };
+  static constexpr Default kDefaults[] = {
+      {&LookModel::getBlackGamma, 0.5},       {&LookModel::getKnee, 0.5},
+      {&LookModel::getGamma, 1},              {&LookModel::getRedSaturation, 1},
+      {&LookModel::getYellowSaturation, 1},   {&LookModel::getGreenSaturation, 1},
+      {&LookModel::getCyanSaturation, 1},     {&LookModel::getBlueSaturation, 1},
+      {&LookModel::getMagentaSaturation, 1},  {&LookModel::getVideoSaturation, 1}};
+  for (const Default& d : kDefaults) {
+    double value = 0;
+    (this->*d.get)(value);
+    if (value != d.value) return false;
+  }
+  return true;
+}
+
+}  // namespace LMR

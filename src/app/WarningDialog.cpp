@@ -1,0 +1,140 @@
+#include "app/WarningDialog.h"
+
+#include <GL/glew.h>
+
+#include "app/MainWindow.h"
+#include "gui/Application.h"
+#include "gui/Button.h"
+#include "gui/KovaResource.h"
+#include "gui/Label.h"
+#include "gui/Png.h"
+#include "sefra/ScopedAttrib.h"
+
+namespace LMR {
+
+namespace {
+
+constexpr int kButtonWidth = 100;
+constexpr int kIconCentreX = 80;
+constexpr int kIconTop = 32;
+constexpr int kMessageX = 160;
+constexpr int kMessageY = 64;
+constexpr int kMessageRightMargin = 20;
+constexpr int kButtonRightMargin = 16;
+constexpr int kButtonGap = 5;
+constexpr int kButtonBottomMargin = 22;
+constexpr float kBodyGrey = 33.0f / 255.0f;
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Removes the last UTF-8 character before byte position end.
+size_t eraseCharacterBefore(std::string& text, size_t end) {
+  size_t start = end;
+  while (start > 0) {
+    --start;
+    if (!isContinuationByte(text[start])) break;
+  }
+  text.erase(start, end - start);
+  return start;
+}
+
+size_t characterCount(const std::string& text) {
+  size_t count = 0;
+  for (char byte : text) count += isContinuationByte(byte) ? 0 : 1;
+  return count;
+}
+
+}  // namespace
+
+WarningDialog::WarningDialog(MainWindow* parent, const std::string& objectNameSuffix)
+    : Gui::Dialog(parent), mIconLabel(new Gui::Label(this)), mMessageLabel(new Gui::Label(this)) {
+  const std::string applicationName = parent->getApplication() ? parent->getApplication()->getName() : std::string();
+  mName = applicationName + objectNameSuffix;
+  setTitle(applicationName);
+  const Gui::KovaResource* resources = parent->getResources();
+  if (resources && resources->mIconWarningLarge) mIconLabel->setBackgroundImage(resources->mIconWarningLarge, 0);
+  mIconLabel->adjustSize();
+  if (resources && resources->mFont10Bold) mMessageLabel->setFont(resources->mFont10Bold);
+  mMessageLabel->resize(kButtonWidth, mMessageLabel->getTextHeight("\n\n"));
+}
+
+WarningDialog::~WarningDialog() {
+  delete mIconLabel;
+  delete mMessageLabel;
+}
+
+Gui::Button* WarningDialog::makeButton(const std::string& text, std::function<void()> handler) {
+  auto* button = new Gui::Button(this);
+  button->setText(text);
+  button->adjustSize();
+  button->resize(kButtonWidth, button->getHeight());
+  button->clicked.connect([handler = std::move(handler)](Gui::Control&) { handler(); });
+  return button;
+}
+
+void WarningDialog::finishConstruction(Gui::Button* activeButton, Gui::Button* lastButton) {
+  mActiveButton = activeButton;
+  mLastButton = lastButton;
+  mActiveButton->setActive(true);
+  resize(500, 250);
+  setVisible(true);
+}
+
+void WarningDialog::setMessage(const std::string& message) {
+  std::string fitted = message;
+  mMessageLabel->resize(mMessageWidth, mMessageLabel->getHeight());
+  mMessageLabel->fitLines(fitted, &WarningDialog::shortenLine);
+  mMessageLabel->setText(fitted);
+  mMessageLabel->adjustSize();
+  update();
+}
+
+const std::string& WarningDialog::getMessage() const { return mMessageLabel->getText(); }
+
+void WarningDialog::shortenLine(std::string& line) {
+  if (characterCount(line) < 5) return;
+  const bool question = endsWith(line, "?");
+  const std::string ellipsis = question ? "...?" : "...";
+  if (endsWith(line, ellipsis)) {
+    eraseCharacterBefore(line, line.size() - ellipsis.size());
+    return;
+  }
+  if (question) line.pop_back();
+  eraseCharacterBefore(line, eraseCharacterBefore(line, line.size()));
+  line += ellipsis;
+}
+
+void WarningDialog::setSize(int width, int height) {
+  Gui::Dialog::setSize(width, height);
+  const int titleBar = getTitleBarHeight();
+  mIconLabel->setPosition(kIconCentreX - mIconLabel->getWidth() / 2, titleBar + kIconTop, false);
+  mMessageWidth = width - kMessageX - kMessageRightMargin;
+  mMessageLabel->setPosition(kMessageX, kMessageY, false);
+  mMessageLabel->resize(mMessageWidth, mMessageLabel->getHeight());
+  if (!mLastButton || !mActiveButton) return;
+  mLastButton->setPosition(width - mLastButton->getWidth() - kButtonRightMargin,
+                           height - mLastButton->getHeight() - kButtonBottomMargin, false);
+  mActiveButton->setPosition(width - mLastButton->getWidth() - mActiveButton->getWidth() - kButtonRightMargin - kButtonGap,
+                             height - mLastButton->getHeight() - kButtonBottomMargin, false);
+}
+
+void WarningDialog::drawBackgroundEvent() {
+  Gui::Dialog::drawBackgroundEvent();
+  const sefra::scoped_attrib keep(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  const float titleBar = static_cast<float>(getTitleBarHeight());
+  const float right = static_cast<float>(mWidth - 2);
+  const float bottom = static_cast<float>(mHeight - 1);
+  glColor4f(kBodyGrey, kBodyGrey, kBodyGrey, 1.0f);
+  glBegin(GL_QUADS);
+  glVertex2f(1.0f, titleBar);
+  glVertex2f(1.0f, bottom);
+  glVertex2f(right, bottom);
+  glVertex2f(right, titleBar);
+  glEnd();
+}
+
+}  // namespace LMR

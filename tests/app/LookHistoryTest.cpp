@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/LookHistory.h"
+#include "app/LookModel.h"
+
+namespace {
+
+// A history on a real look model; looks are told apart by their red slope.
+class LookHistoryTest : public ::testing::Test {
+ protected:
+  LookHistoryTest() : history(model, trace) {
+    history.menuItemEnabled.connect([this](const std::string& item, bool on) { menu[item] = on; });
+    history.toggleTextChanged.connect([this](const std::string& text) { toggleText = text; });
+    model.parameterChangeMarker.connect([this](unsigned id, bool on) { markers[id] = on; });
+  }
+
+  void appendLook(double redSlope) {
+    model.setSlope({redSlope, 1.0, 1.0});
+    history.append();
+  }
+
+  double redSlope() {
+    double slope[3];
+    model.getSlope(slope);
+    return slope[0];
+  }
+
+  size_t traceLines() const {
+    const std::string text = trace.str();
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
+
+  LMR::LookModel model;
+  std::ostringstream trace;
+  LMR::LookHistory history;
+  std::map<std::string, bool> menu;
+  std::string toggleText;
+  std::map<unsigned, bool> markers;
+};
+
+constexpr double A = 1.0, B = 1.1, C = 1.2, D = 1.3;
+
+enum Action { Back, Forward, Toggle };
+
+struct Step {
+  Action action;
+  double look;           // the red slope shown afterwards
+  size_t position;
+  int undo, redo;        // -1: not announced by this step
+  const char* text;      // "": not announced by this step
+};
+
+struct Scenario {
+  const char* name;
+  std::vector<double> history;
+  std::vector<Step> steps;
+};
+
+TEST_F(LookHistoryTest, StepsAndTogglesFollowThePositionTable) {
+  const std::vector<Scenario> scenarios = {
+      {"back and forth over [A, B]",
+       {A, B},
+       {{Back, A, 0, 0, 1, "Undo"}, {Forward, B, 1, 1, 0, "Undo"}, {Forward, B, 1, -1, -1, ""}}},
+      {"toggle over [A, B]",
+       {A, B},
+       {{Toggle, A, 0, 0, 1, "Redo"}, {Toggle, B, 1, 1, 0, "Undo"}, {Toggle, A, 0, 0, 1, "Redo"},
+        {Toggle, B, 1, 1, 0, "Undo"}}},
+      {"a single look cannot go back", {A}, {{Back, A, 1, -1, -1, ""}, {Forward, A, 1, -1, -1, ""}}},
+      {"back twice over [A, B, C], then forward",
+       {A, B, C},
+       {{Back, B, 1, -1, 1, "Undo"}, {Back, A, 0, 0, 1, "Undo"}, {Forward, B, 1, 1, -1, "Undo"}}},
+      {"toggle from the middle returns there",
+       {A, B, C},
+       {{Back, B, 1, -1, 1, "Undo"}, {Back, A, 0, 0, 1, "Undo"}, {Toggle, C, 2, 1, 0, "Undo"},
+        {Toggle, A, 0, 0, 1, "Redo"}}},
+  };
+  for (const Scenario& scenario : scenarios) {
+    LMR::LookModel look;
+    std::ostringstream log;
+    LMR::LookHistory steps(look, log);
+    std::map<std::string, bool> items;
+    std::string text;
+    steps.menuItemEnabled.connect([&](const std::string& item, bool on) { items[item] = on; });
+    steps.toggleTextChanged.connect([&](const std::string& t) { text = t; });
+    for (double red : scenario.history) {
+      look.setSlope({red, 1.0, 1.0});
+      steps.append();
+    }
+    for (size_t i = 0; i < scenario.steps.size(); ++i) {
+      const Step& step = scenario.steps[i];
+      items.clear();
+      text.clear();
+      if (step.action == Back) steps.stepBackwards();
+      if (step.action == Forward) steps.stepForwards();
+      if (step.action == Toggle) steps.toggle();
+      const std::string where = std::string(scenario.name) + ", step " + std::to_string(i);
+      double slope[3];
+      look.getSlope(slope);
+      EXPECT_DOUBLE_EQ(slope[0], step.look) << where;
+      EXPECT_EQ(steps.getPosition(), step.position) << where;
+      EXPECT_EQ(items.count("mMenuItemUndo") ? int(items["mMenuItemUndo"]) : -1, step.undo) << where;
+      EXPECT_EQ(items.count("mMenuItemRedo") ? int(items["mMenuItemRedo"]) : -1, step.redo) << where;
+      EXPECT_EQ(text, step.text) << where;
+    }
+  }
+}
+
+TEST_F(LookHistoryTest, AnEditAfterSteppingBackAppendsAndBackGoesToTheNewestButOne) {
+  appendLook(A);
+  appendLook(B);
+  appendLook(C);
+  history.stepBackwards();
+  history.stepBackwards();
+  ASSERT_DOUBLE_EQ(redSlope(), A);
+  appendLook(D);
+  EXPECT_EQ(history.getSnapshots().size(), 4u);
+  EXPECT_EQ(history.getPosition(), 4u);
+  EXPECT_TRUE(menu["mMenuItemUndo"]);
+  EXPECT_TRUE(menu["mMenuItemToggle"]);
+  history.stepBackwards();
+  EXPECT_DOUBLE_EQ(redSlope(), C);
+}
+
+TEST_F(LookHistoryTest, TraceLinesOfAppendAndSteps) {
+  appendLook(A);
+  appendLook(B);
+  const size_t before = traceLines();
+  appendLook(C);
+  EXPECT_EQ(traceLines() - before, 4u);
+  EXPECT_NE(trace.str().find("MainWindow::setLookModelInList()\n"
+                             "MainWindow::setLookModelInList() - iteratorIndex: 1\n"
+                             "MainWindow::setLookModelInList() - iteratorIndex: 2\n"
+                             "MainWindow::setLookModelInList() - iteratorIndex: 3\n"),
+            std::string::npos)
+      << trace.str();
+  trace.str("");
+  history.stepBackwards();
+  EXPECT_EQ(trace.str(),
+            "MainWindow::undoSlot() - iteratorIndex: 3\n"
+            "MainWindow::setLookModelFromList() - iteratorIndex: 1\n");
+  trace.str("");
+  history.toggle();
+  EXPECT_EQ(trace.str(),
+            "MainWindow::toggleSlot() - iteratorIndex: 1\n"
+            "MainWindow::setLookModelFromList() - iteratorIndex: 2\n");
+}
+
+// Every value goes round: a snapshot read from the model and written back
+// restores all twenty, and the markers name exactly the ones that differ.
+TEST_F(LookHistoryTest, SnapshotsCarryAllValuesAndMarkersNameTheDifferences) {
+  history.setReferenceLook(LMR::LookHistory::read(model));
+  history.append();
+  model.setSlope({1.0, 1.25, 1.0});
+  model.setPower({0.9, 1.0, 1.0});
+  model.setKnee(0.7);
+  model.setMagentaSaturation(1.5);
+  const LMR::LookSnapshot edited = LMR::LookHistory::read(model);
+  markers.clear();
+  history.append();
+  std::map<unsigned, bool> expected;
+  for (unsigned id : LMR::LookSnapshot::kParameterIds) expected[id] = false;
+  for (unsigned id : {3012u, 3021u, 4002u, 5066u}) expected[id] = true;
+  EXPECT_EQ(markers, expected);
+
+  history.stepBackwards();
+  const LMR::LookSnapshot original = LMR::LookHistory::read(model);
+  EXPECT_EQ(original.values, history.getReferenceLook().values);
+  history.stepForwards();
+  EXPECT_EQ(LMR::LookHistory::read(model).values, edited.values);
+
+  // A reference that holds a NaN differs from every look.
+  LMR::LookSnapshot reference = history.getReferenceLook();
+  reference.values[13] = std::numeric_limits<double>::quiet_NaN();
+  history.setReferenceLook(reference);
+  markers.clear();
+  history.markChangedParameters(false);
+  EXPECT_TRUE(markers[5040]);
+}
+
+// Before the first snapshot and past the newest there is nothing to compare:
+// no marker, no crash.
+TEST_F(LookHistoryTest, MarkersAtTheEndsOfTheHistoryAreSkipped) {
+  history.markChangedParameters(true);
+  history.markChangedParameters(false);
+  EXPECT_TRUE(markers.empty());
+  appendLook(A);
+  appendLook(B);
+  history.stepBackwards();
+  ASSERT_EQ(history.getPosition(), 0u);
+  markers.clear();
+  history.markChangedParameters(true);
+  EXPECT_TRUE(markers.empty());
+  history.markChangedParameters(false);
+  EXPECT_EQ(markers.size(), LMR::LookSnapshot::kValueCount);
+}
+
+}  // namespace
