@@ -206,6 +206,9 @@ class LookModel {
   void takeUserLutOfLoadedLook();
   void finishLoad();
   void replaceUserLutBuffer();
+  // The core's user LUT of a look just read, staged into the model's buffer
+  // (the core's own copy lasts only until its next look-file read).
+  void restageCoreUserLut();
 
   std::string mUserLutName;
   std::string mLookWarning = " ";

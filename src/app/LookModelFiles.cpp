@@ -76,7 +76,15 @@ void LookModel::readLookFileIntoCore(const std::string& path) {
   std::vector<char> buffer = readWholeLookFile(path);
   int code = mImageCore->readLookFile(buffer.data(), static_cast<unsigned>(buffer.size()));
   if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
-  setLookInfo(getLookInfo());
+  // Stored again with its terminating zero; a note that filled the whole
+  // field loses its last character rather than the load failing half way.
+  std::string note = getLookInfo();
+  if (note.size() >= CameraImageCore::Kova2LookFile::kNoteField) {
+    size_t end = CameraImageCore::Kova2LookFile::kNoteField - 1;
+    while (end > 0 && (static_cast<unsigned char>(note[end]) & 0xC0) == 0x80) --end;
+    note.resize(end);
+  }
+  setLookInfo(note);
   updateDerivedData();
   lookReloaded();
 }
@@ -86,7 +94,7 @@ void LookModel::takeUserLutOfLoadedLook() {
     mUserLutName = mImageCore->lookFile().lutFileName();
     mUserLutEnabled = true;
     mBadLut = mImageCore->lookFile().lookFeature() != 0;
-    applyUserLutToCore();
+    restageCoreUserLut();
     userLutModeChanged(true);
     userLutLoaded(true);
   } else {

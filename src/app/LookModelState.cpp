@@ -156,7 +156,7 @@ void LookModel::applyLookData() {
     mUserLutName = mImageCore->lookFile().lutFileName();
     mUserLutEnabled = true;
     mBadLut = mImageCore->lookFile().lookFeature() != 0;
-    applyUserLutToCore();
+    restageCoreUserLut();
     userLutModeChanged(true);
     userLutLoaded(true);
   } else {

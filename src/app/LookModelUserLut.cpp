@@ -1,41 +1,13 @@
 // Handing the user 3D LUT to the core and keeping its name within the look
 // file's field.
-#include <string_view>
-
 #include "app/LookModel.h"
+#include "app/LutFileName.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 
 namespace LMR {
-
-namespace {
-
-constexpr unsigned kNameField = CameraImageCore::Kova2LookFile::kNameField;
-
-// At most `bytes` bytes of text, never ending inside a UTF-8 sequence.
-std::string utf8Prefix(const std::string& text, size_t bytes) {
-  if (text.size() <= bytes) return text;
-  size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
-// The name cut so that it and its terminating zero fit the field, keeping a
-// ".lut" or ".cube" extension.
-std::string shortenedLutName(const std::string& name) {
-  std::string_view view(name);
-  for (std::string_view extension : {std::string_view(".lut"), std::string_view(".cube")}) {
-    if (view.ends_with(extension)) {
-      const size_t keep = kNameField - 2 - extension.size();
-      return utf8Prefix(name, keep) + std::string(extension);
-    }
-  }
-  return utf8Prefix(name, kNameField - 4);
-}
-
-}  // namespace
 
 void LookModel::applyUserLutToCore() {
   if (mLut3d.m_size != kLutSize) {
@@ -59,12 +31,30 @@ void LookModel::applyUserLutToCore() {
   lut3dChanged();
 }
 
+void LookModel::restageCoreUserLut() {
+  // The user LUT alone, not the look node: with a video look on top of the
+  // LUT, the look node's sampling would apply that video look twice.
+  std::vector<uint16_t> buffer(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize);
+  const int fullScale = static_cast<int>(mLutMaxValue);
+  int code = mImageCore->get3DLut16(CameraImageCore::NodeId::kUserLut, kLutSize, buffer.data(), 0, fullScale);
+  if (code == 0) {
+    code = mImageCore->setUser3DLut(CameraImageCore::NodeId::kLookLut, kLutSize, buffer.data(), 0, fullScale);
+  }
+  if (code != 0) {
+    throw ErrorValue("Error setting the user 3d Lut. Camera Image Core error code %d", code);
+  }
+  mUserLutBuffer = std::move(buffer);
+  // The same table as before: the look node's data did not change.
+  mLut3dCount = mImageCore->getNodeChangeCount(CameraImageCore::NodeId::kLookLut);
+  lut3dChanged();
+}
+
 void LookModel::storeLutNameInLookFile() {
   if (mUserLutName.empty()) return;
   try {
     std::string name = mUserLutName;
-    if (name.size() + 1 > kNameField) {
-      name = shortenedLutName(name);
+    if (!LutFileName::fits(name)) {
+      name = LutFileName::shortened(name);
       messageBoxRequested("The LUT name has been shortened to 64 characters for compatibility reasons.");
     }
     mImageCore->lookFile().setLutFileName(name.c_str(), static_cast<unsigned>(name.size() + 1));
