@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/LookModel.h"
+#include "app/LookPanel.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
@@ -15,6 +17,8 @@
 #include "gui/Splitter.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
+#include "sefra/sefra1DLUT.h"
+#include "sefra/sefra3DLUT.h"
 
 namespace LMR {
 
@@ -42,6 +46,8 @@ MainWindow::MainWindow(Gui::Application* application)
 MainWindow::~MainWindow() {
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  mLookModel.reset();
+  mLookPanel.reset();
   mViewerInfoOverlay.reset();
   mViewer.reset();
   mTexturePool.reset();
@@ -64,8 +70,31 @@ void MainWindow::initGui() {
   placeViewerInfoOverlay();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   mViewerInfoOverlay->setVisible(true);
+  // The panel holds a reference to the model: the model goes after it.
+  mLookModel = std::make_unique<LookModel>();
+  mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
+  mLookPanel->setVisible(false);
   restoreGeometry();
+  connectLookModel();
+  uploadCdlLuts();
+  uploadCdlMatrix();
+  uploadLut3d();
+  uploadNormalization();
+  mViewer->setPreLutsEnabled(true);
+  mViewer->setLookLutEnabled(true);
 }
+
+// The window owns the model and goes after it, so the connections cannot
+// outlive the window.
+void MainWindow::connectLookModel() {
+  mLookModel->cdlLutsChanged.connect([this] { uploadCdlLuts(); });
+  mLookModel->cdlMatrixChanged.connect([this] { uploadCdlMatrix(); });
+  mLookModel->lut3dChanged.connect([this] { uploadLut3d(); });
+  mLookModel->normalizationChanged.connect([this] { uploadNormalization(); });
+  mLookModel->modifiedChanged.connect([this] { updateLookTitle(); });
+}
+
+void MainWindow::updateLookTitle() { setTitleText("", mLookModel->isModified()); }
 
 // Position and size of the last run; where none is stored, those the base
 // gave (the screen's corner, 85 % of its size).
@@ -87,6 +116,10 @@ void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) 
   std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == "kvl") {
+    mLookModel->loadLookFile(path);
+    return;
+  }
   if (extension == "mov" || extension == "mxf" || extension == "dpx") {
     mCurrentClipPath = path;
     mPlaybackThread->openClip(path, 0);

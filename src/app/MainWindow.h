@@ -18,6 +18,9 @@ class QBaker;
 class TextureImage;
 }  // namespace GuiComponents
 
+class sefra1DLUT;
+class sefra3DLUT;
+
 namespace Kova {
 template <class T>
 class ResourcePool;
@@ -25,6 +28,8 @@ class ResourcePool;
 
 namespace LMR {
 
+class LookModel;
+class LookPanel;
 class PlaybackThread;
 class Viewer;
 class ViewerInfoOverlay;
@@ -63,6 +68,15 @@ class MainWindow : public Gui::WindowWindows {
   bool toggleVideoNormalization();
   bool isFullScreen() const { return mFullScreenMode != 0; }
   int getFullScreenMode() const { return mFullScreenMode; }
+  // The look's derived data into the viewer: the three CDL pre-LUT
+  // textures, the matrix, the look 3D LUT and the normalisation. The
+  // textures are made once and refilled on every edit.
+  void uploadCdlLuts();
+  void uploadCdlMatrix();
+  void uploadLut3d();
+  void uploadNormalization();
+  // The window title with the look's unsaved-changes mark.
+  void updateLookTitle();
   // Keeps the left column between 300 and the window width - 850 pixels.
   void splitterMoved(Gui::Splitter& splitter, int x);
 
@@ -72,6 +86,8 @@ class MainWindow : public Gui::WindowWindows {
   Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const { return mTexturePool.get(); }
   ThreadPool* getThreadPool() const { return mThreadPool.get(); }
   Gui::KovaResource* getResources() const { return mResources.get(); }
+  LookModel* getLookModel() const { return mLookModel.get(); }
+  LookPanel* getLookPanel() const { return mLookPanel.get(); }
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
   Gui::Splitter* getSplitter() const { return mSplitter.get(); }
   std::string getCurrentClipPath() const { return mCurrentClipPath; }
@@ -123,6 +139,7 @@ class MainWindow : public Gui::WindowWindows {
   void layoutViewerOnly(int width, int height);
   void placeViewerInfoOverlay();
   void restoreGeometry();
+  void connectLookModel();
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<Gui::KovaResource> mResources;
@@ -131,6 +148,10 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
   std::unique_ptr<Viewer> mViewer;
   std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
+  std::unique_ptr<LookPanel> mLookPanel;
+  std::unique_ptr<LookModel> mLookModel;
+  std::unique_ptr<sefra1DLUT> mPreLuts[3];
+  std::unique_ptr<sefra3DLUT> mLookLut;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
