@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/DiscardChangesDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/PlaybackThread.h"
@@ -47,6 +48,7 @@ MainWindow::~MainWindow() {
   mFramePipeline->stop();
   mPlaybackThread.reset();
   mLookModel.reset();
+  mDiscardDialog.reset();
   mLookPanel.reset();
   mViewerInfoOverlay.reset();
   mViewer.reset();

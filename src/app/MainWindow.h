@@ -28,6 +28,7 @@ class ResourcePool;
 
 namespace LMR {
 
+class DiscardChangesDialog;
 class LookModel;
 class LookPanel;
 class PlaybackThread;
@@ -58,8 +59,15 @@ class MainWindow : public Gui::WindowWindows {
   void setSize(int width, int height) override;
   void keyPressEvent(Gui::KeyEvent& event) override;
   void drawEvent() override;
-  // Stores the window geometry in the settings and writes the settings file.
+  // With unsaved look changes not yet answered for, asks what becomes of
+  // them and keeps the window open; otherwise stores the window geometry in
+  // the settings and writes the settings file.
   bool canClose() override;
+  // Answers of the close question: Don't Save closes, Cancel keeps the look
+  // marked modified.
+  void confirmClose();
+  void cancelDiscard();
+  DiscardChangesDialog* getDiscardDialog() const { return mDiscardDialog.get(); }
 
   // 0 normal layout, 1 viewer with its toolbars, 2 viewer only; cycles on.
   void toggleFullScreen();
@@ -139,6 +147,7 @@ class MainWindow : public Gui::WindowWindows {
   void layoutViewerOnly(int width, int height);
   void placeViewerInfoOverlay();
   void restoreGeometry();
+  void askBeforeClosing();
   void connectLookModel();
 
   std::unique_ptr<ThreadPool> mThreadPool;
@@ -149,6 +158,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<Viewer> mViewer;
   std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
   std::unique_ptr<LookPanel> mLookPanel;
+  std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
   std::unique_ptr<LookModel> mLookModel;
   std::unique_ptr<sefra1DLUT> mPreLuts[3];
   std::unique_ptr<sefra3DLUT> mLookLut;
@@ -156,6 +166,7 @@ class MainWindow : public Gui::WindowWindows {
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
   int mFullScreenMode = 0;
+  bool mCloseConfirmed = false;
   // Where the user last dragged the splitter; 0 until then.
   int mDraggedSplitterX = 0;
 };

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "app/DiscardChangesDialog.h"
+#include "app/LookModel.h"
 #include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
@@ -108,6 +111,10 @@ void MainWindow::drawEvent() {
 // A failure to write the settings is reported by the store and does not keep
 // the window open.
 bool MainWindow::canClose() {
+  if (!mCloseConfirmed && mLookModel && mLookModel->isModified()) {
+    askBeforeClosing();
+    return false;
+  }
   Gui::Settings* settings = getApplication()->getSettings();
   const Gui::Xy<int> position = getPosition();
   settings->setInt("MainWindow.x", position.x);
@@ -117,5 +124,35 @@ bool MainWindow::canClose() {
   settings->save();
   return Gui::WindowWindows::canClose();
 }
+
+// A still of unknown origin gets the reminder that looks assume the camera's
+// log encoding. The new dialog replaces (and deletes) the previous one.
+void MainWindow::askBeforeClosing() {
+  mDiscardDialog = std::make_unique<DiscardChangesDialog>(this);
+  const std::string path = mCurrentClipPath;
+  const std::size_t dot = path.rfind('.');
+  const std::string suffix = dot == std::string::npos ? path : path.substr(dot);
+  if (!mPlaybackThread->isPictraImage(path) && !mPlaybackThread->isNacreEncoded(path) &&
+      (suffix == ".dpx" || suffix == ".DPX")) {
+    mDiscardDialog->setTitle("The look file changes have not been saved!");
+    mDiscardDialog->setMessage(
+        "DPX file from unknown source \n\nPlease note: all color transformations in the \nKOVA Look File are based on "
+        "the assumption \nthat the input file is in Nacre color space.\n\nIf the DPX image you have used is not in "
+        "Nacre color \nspace the look file may lead to unwanted results.");
+  } else {
+    mDiscardDialog->setMessage(mDiscardQuestion);
+  }
+  // The dialog is the window's and goes before it.
+  mDiscardDialog->dontSaveClicked.connect([this] { confirmClose(); });
+  mDiscardDialog->cancelClicked.connect([this] { cancelDiscard(); });
+  mDiscardDialog->centerInWindow();
+}
+
+void MainWindow::confirmClose() {
+  mCloseConfirmed = true;
+  close();
+}
+
+void MainWindow::cancelDiscard() { mLookModel->setModified(true); }
 
 }  // namespace LMR

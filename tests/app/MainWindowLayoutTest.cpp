@@ -5,6 +5,8 @@
 
 #include "AppTestFiles.h"
 #include "MainWindowFixture.h"
+#include "app/DiscardChangesDialog.h"
+#include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
@@ -198,3 +200,41 @@ TEST_F(MainWindowFixture, GeometryRestoredAndRaisedToTheMinimum) {
   EXPECT_EQ(window->getPosition().x, 10);
   EXPECT_EQ(window->getPosition().y, 20);
 }
+
+namespace {
+
+using MainWindowCloseTest = MainWindowLayoutTest;
+
+// Unsaved changes keep the window open behind the question; with the
+// reference still shown it asks the plain question, with a DPX of unknown
+// origin it adds the reminder. Cancel keeps the changes and asks again next
+// time; Don't Save closes, and a later close does not ask.
+TEST_F(MainWindowCloseTest, UnsavedChangesAskBeforeClosing) {
+  LMR::LookModel& model = *window->getLookModel();
+  model.setModified(true);
+  EXPECT_FALSE(window->canClose());
+  ASSERT_NE(window->getDiscardDialog(), nullptr);
+  EXPECT_EQ(window->getDiscardDialog()->getMessage(),
+            "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
+  window->getDiscardDialog()->reject();
+  EXPECT_TRUE(model.isModified());
+
+  TestSupport::TemporaryFolder folder;
+  const std::string frame = folder.file("graded.DPX");
+  AppTest::writeDpx(frame, AppTest::DpxFixture{});
+  window->openCommandLineFile({frame});
+  EXPECT_FALSE(window->canClose());
+  const std::string message = window->getDiscardDialog()->getMessage();
+  EXPECT_EQ(message.rfind("DPX file from unknown source \n\nPlease note:", 0), 0u) << message;
+  EXPECT_FALSE(application->isQuitRequested());
+
+  window->getDiscardDialog()->dontSave();
+  EXPECT_TRUE(application->isQuitRequested());
+  EXPECT_TRUE(window->canClose());
+  std::string width;
+  TestSupport::runProgram({"xmllint", "--xpath", "string(//MainWindow/width)", application->getSettings()->getFilePath()},
+                          &width);
+  EXPECT_EQ(width, std::to_string(window->getClientWidth()) + "\n");
+}
+
+}  // namespace
