@@ -13,6 +13,7 @@
 #include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
 #include "gui/Application.h"
+#include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
@@ -49,6 +50,7 @@ MainWindow::~MainWindow() {
   mPlaybackThread.reset();
   mLookModel.reset();
   mDiscardDialog.reset();
+  mMessageBox.reset();
   mLookPanel.reset();
   mViewerInfoOverlay.reset();
   mViewer.reset();

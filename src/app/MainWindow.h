@@ -9,6 +9,7 @@
 class ThreadPool;
 
 namespace Gui {
+class GuiMessageBox;
 class KovaResource;
 class Splitter;
 }
@@ -57,7 +58,18 @@ class MainWindow : public Gui::WindowWindows {
 
   // The layout of the current full-screen mode for a client area of that size.
   void setSize(int width, int height) override;
+  // Input events: an ErrorValue thrown by what an event sets off (a look
+  // edit, an upload) is shown in the window's message box, so the program
+  // and the unsaved look survive it.
   void keyPressEvent(Gui::KeyEvent& event) override;
+  void mousePressEvent(Gui::MouseEvent& event) override;
+  void mouseMoveEvent(Gui::MouseEvent& event) override;
+  void mouseReleaseEvent(Gui::MouseEvent& event) override;
+  void mouseWheelEvent(Gui::MouseEvent& event) override;
+  // A one-button box titled with the application name; it replaces (and
+  // deletes) the previous one.
+  void showErrorMessage(const std::string& text);
+  Gui::GuiMessageBox* getMessageBox() const { return mMessageBox.get(); }
   void drawEvent() override;
   // With unsaved look changes not yet answered for, asks what becomes of
   // them and keeps the window open; otherwise stores the window geometry in
@@ -148,6 +160,8 @@ class MainWindow : public Gui::WindowWindows {
   void placeViewerInfoOverlay();
   void restoreGeometry();
   void askBeforeClosing();
+  template <class Handler>
+  void showingErrors(Handler handler);
   void connectLookModel();
 
   std::unique_ptr<ThreadPool> mThreadPool;
@@ -159,6 +173,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
   std::unique_ptr<LookPanel> mLookPanel;
   std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
+  std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
   std::unique_ptr<LookModel> mLookModel;
   std::unique_ptr<sefra1DLUT> mPreLuts[3];
   std::unique_ptr<sefra3DLUT> mLookLut;

@@ -12,7 +12,9 @@
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
 #include "gui/Application.h"
+#include "gui/GuiMessageBox.h"
 #include "gui/KeyEvent.h"
+#include "gui/MouseEvent.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 
@@ -97,8 +99,38 @@ bool MainWindow::toggleVideoNormalization() {
   return mViewer->getVideoNormalization();
 }
 
+template <class Handler>
+void MainWindow::showingErrors(Handler handler) {
+  try {
+    handler();
+  } catch (const ErrorValue& error) {
+    showErrorMessage(error.message);
+  }
+}
+
+void MainWindow::showErrorMessage(const std::string& text) {
+  mMessageBox = std::make_unique<Gui::GuiMessageBox>(this, false);
+  mMessageBox->showMessage(getApplication()->getName(), text, "", nullptr, "Ok");
+}
+
+void MainWindow::mousePressEvent(Gui::MouseEvent& event) {
+  showingErrors([&] { Gui::WindowWindows::mousePressEvent(event); });
+}
+
+void MainWindow::mouseMoveEvent(Gui::MouseEvent& event) {
+  showingErrors([&] { Gui::WindowWindows::mouseMoveEvent(event); });
+}
+
+void MainWindow::mouseReleaseEvent(Gui::MouseEvent& event) {
+  showingErrors([&] { Gui::WindowWindows::mouseReleaseEvent(event); });
+}
+
+void MainWindow::mouseWheelEvent(Gui::MouseEvent& event) {
+  showingErrors([&] { Gui::WindowWindows::mouseWheelEvent(event); });
+}
+
 void MainWindow::keyPressEvent(Gui::KeyEvent& event) {
-  Gui::WindowWindows::keyPressEvent(event);
+  showingErrors([&] { Gui::WindowWindows::keyPressEvent(event); });
   const Gui::KeyRecord key = event.getKey();
   if (key.code == Gui::Key::Tab && event.getModifiers() == 0 && !hasGrab()) toggleFullScreen();
 }

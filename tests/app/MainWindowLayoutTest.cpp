@@ -12,7 +12,10 @@
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/GuiMessageBox.h"
 #include "gui/KeyEvent.h"
+#include "gui/Label.h"
+#include "gui/MouseEvent.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "support/ExternalProgram.h"
@@ -235,6 +238,33 @@ TEST_F(MainWindowCloseTest, UnsavedChangesAskBeforeClosing) {
   TestSupport::runProgram({"xmllint", "--xpath", "string(//MainWindow/width)", application->getSettings()->getFilePath()},
                           &width);
   EXPECT_EQ(width, std::to_string(window->getClientWidth()) + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A control whose key handling fails, as a look edit that the core refuses.
+class FailingControl : public Gui::Object {
+ public:
+  using Gui::Object::Object;
+  void keyPressEvent(Gui::KeyEvent&) override { throw ErrorValue("Edit %d failed", ++raised); }
+  int raised = 0;
+};
+
+// An error raised by what an input event sets off is shown in the window's
+// message box instead of ending the program; a later one replaces the box.
+TEST_F(MainWindowLayoutTest, ErrorsOfInputEventsAreShown) {
+  FailingControl control(window.get(), 0);
+  window->pushGrab(&control, Gui::kGrabKeyboard);
+  for (int step = 1; step <= 2; ++step) {
+    EXPECT_NO_THROW(pressKey('x', 0));
+    ASSERT_NE(window->getMessageBox(), nullptr);
+    EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText(), "Edit " + std::to_string(step) + " failed");
+    // The box holds the keyboard until it is answered.
+    window->getMessageBox()->accept();
+  }
+  window->removeGrab(&control);
 }
 
 }  // namespace
