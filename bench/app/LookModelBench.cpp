@@ -47,6 +47,7 @@ void BM_LoadLookFile(benchmark::State& state) {
     }
     source.saveLookFile(path);
   }
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
   LMR::LookModel model;
   for (auto _ : state) model.loadLookFile(path);
   state.SetLabel(withLut ? "with user LUT" : "parameters only");

@@ -44,10 +44,7 @@ LookModel::LookModel()
   mCdlLuts.assign(3 * static_cast<size_t>(mCdlLutSize), 0);
   mUserLutBuffer.assign(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize, 0);
 
-  mCdlMatrixCount = mImageCore->getNodeChangeCount(Node::kCdlSaturation);
-  mCdlLutsCount = mImageCore->getNodeChangeCount(Node::kCdlPreLuts);
-  mLut3dCount = mImageCore->getNodeChangeCount(Node::kLookLut);
-  mNormalizationCount = mImageCore->getNodeChangeCount(Node::kNormalisation);
+  recordNodeCounters();
 
   mLutNameConnection = userLutModeChanged.connect([this](bool) { storeLutNameInLookFile(); });
 
@@ -307,6 +304,20 @@ void LookModel::clearChangeMarkers() {
   cdlChangeMarker(false);
   videoChangeMarker(false);
   userLutChangeMarker(false);
+}
+
+bool LookModel::derivedDataIsCurrent() const {
+  return mImageCore->getNodeChangeCount(Node::kCdlSaturation) == mCdlMatrixCount &&
+         mImageCore->getNodeChangeCount(Node::kCdlPreLuts) == mCdlLutsCount &&
+         mImageCore->getNodeChangeCount(Node::kLookLut) == mLut3dCount &&
+         mImageCore->getNodeChangeCount(Node::kNormalisation) == mNormalizationCount;
+}
+
+void LookModel::recordNodeCounters() {
+  mCdlMatrixCount = mImageCore->getNodeChangeCount(Node::kCdlSaturation);
+  mCdlLutsCount = mImageCore->getNodeChangeCount(Node::kCdlPreLuts);
+  mLut3dCount = mImageCore->getNodeChangeCount(Node::kLookLut);
+  mNormalizationCount = mImageCore->getNodeChangeCount(Node::kNormalisation);
 }
 
 void LookModel::readBlackGammaKnee() {

@@ -200,6 +200,9 @@ class LookModel {
   void markModified();
   void clearChangeMarkers();
   void readBlackGammaKnee();
+  // Whether the model's derived data is what the core's nodes hold now.
+  bool derivedDataIsCurrent() const;
+  void recordNodeCounters();
   // Steps shared by the two look-file loads: the file into the core, the
   // note, the derived data.
   void readLookFileIntoCore(const std::string& path);

@@ -125,6 +125,7 @@ void LookModel::saveLookFile(const std::string& path) {
   // While a user 3D LUT defines the look, the file holds the neutral video look.
   double userValues[kVideoParameterCount];
   const bool neutralVideo = mUserLutEnabled;
+  const bool wasCurrent = derivedDataIsCurrent();
   if (neutralVideo) {
     for (size_t i = 0; i < kVideoParameterCount; ++i) {
       userValues[i] = readParameter(kVideoParameters[i].id, kVideoParameters[i].readName);
@@ -133,11 +134,15 @@ void LookModel::saveLookFile(const std::string& path) {
   } else {
     mImageCore->lookFile().clear();
   }
+  // The user's values come back exactly, and with them the derived data the
+  // model holds: the counters the detour moved must not read as an edit.
+  const bool inSync = neutralVideo && wasCurrent;
   auto restore = [&] {
     if (!neutralVideo) return;
     for (size_t i = 0; i < kVideoParameterCount; ++i) {
       setParameterQuietly(kVideoParameters[i].id, userValues[i], kVideoParameters[i].writeName);
     }
+    if (inSync) recordNodeCounters();
   };
 
   try {

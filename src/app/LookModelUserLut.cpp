@@ -34,6 +34,7 @@ void LookModel::applyUserLutToCore() {
 void LookModel::restageCoreUserLut() {
   // The user LUT alone, not the look node: with a video look on top of the
   // LUT, the look node's sampling would apply that video look twice.
+  const bool wasCurrent = derivedDataIsCurrent();
   std::vector<uint16_t> buffer(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize);
   const int fullScale = static_cast<int>(mLutMaxValue);
   int code = mImageCore->get3DLut16(CameraImageCore::NodeId::kUserLut, kLutSize, buffer.data(), 0, fullScale);
@@ -44,8 +45,8 @@ void LookModel::restageCoreUserLut() {
     throw ErrorValue("Error setting the user 3d Lut. Camera Image Core error code %d", code);
   }
   mUserLutBuffer = std::move(buffer);
-  // The same table as before: the look node's data did not change.
-  mLut3dCount = mImageCore->getNodeChangeCount(CameraImageCore::NodeId::kLookLut);
+  // The same table as before: nothing the model derived has changed.
+  if (wasCurrent) recordNodeCounters();
   lut3dChanged();
 }
 

@@ -260,6 +260,13 @@ TEST_F(LookModelFileTest, SaveUnderAUserLutWritesTheNeutralVideoLookAndKeepsTheU
   model.getVideoSaturation(value);
   EXPECT_EQ(value, 0.25);
 
+  // The save changed nothing the model derived: a refresh finds the look saved.
+  EXPECT_FALSE(model.isModified());
+  LookModelSignals signals(model);
+  model.updateDerivedData();
+  EXPECT_EQ(signals.events, (std::vector<std::string>{"lookChanged", "derivedDataUpdated"}));
+  EXPECT_FALSE(model.isModified());
+
   // Loaded again, the LUT defines the look.
   LookModel again;
   again.loadLookFile(path);

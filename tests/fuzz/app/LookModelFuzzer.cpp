@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/LookModel.h"
@@ -49,9 +50,15 @@ LMR::LookModel& model() {
   return instance;
 }
 
-const std::string& inputPath() {
-  static const std::string path = "/tmp/lumora-fuzz-look-" + std::to_string(getpid()) + ".kvl";
-  return path;
+// A plain array: the removal at exit runs after static objects are gone.
+char gInputPath[64];
+
+const char* inputPath() {
+  if (gInputPath[0] == 0) {
+    std::snprintf(gInputPath, sizeof gInputPath, "/tmp/lumora-fuzz-look-%d.kvl", static_cast<int>(getpid()));
+    std::atexit([] { std::remove(gInputPath); });
+  }
+  return gInputPath;
 }
 
 }  // namespace
@@ -59,7 +66,7 @@ const std::string& inputPath() {
 // Arbitrary bytes as a look file: a refusal is an ErrorValue and leaves the
 // look as it was; an accepted file is written again and loads.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(inputPath().c_str(), "wb");
+  FILE* file = std::fopen(inputPath(), "wb");
   if (file == nullptr) return 0;
   const bool written = std::fwrite(data, 1, size, file) == size;
   if (std::fclose(file) != 0 || !written) return 0;
