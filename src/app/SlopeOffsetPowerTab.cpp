@@ -105,9 +105,9 @@ SlopeOffsetPowerTab::SlopeOffsetPowerTab(Gui::Object* parent, LookModel& model)
   model.parameterChangeMarker.connect(boost::signals2::signal<void(unsigned, bool)>::slot_type(
       &SlopeOffsetPowerTab::setParameterHighlighted, this, boost::placeholders::_1, boost::placeholders::_2));
   model.cdlChangeMarker.connect(boost::signals2::signal<void(bool)>::slot_type(&SlopeOffsetPowerTab::setAllHighlighted,
-                                                                                this, boost::placeholders::_1));
-  for (auto* unitSignal : {&mSlope_1->mEditFinished, &mOffset->mEditFinished, &mPower->mEditFinished,
-                           &mSaturation->mEditFinished})
+                                                                               this, boost::placeholders::_1));
+  for (auto* unitSignal :
+       {&mSlope_1->mEditFinished, &mOffset->mEditFinished, &mPower->mEditFinished, &mSaturation->mEditFinished})
     unitSignal->connect([this](const std::string& text) { forwardEditFinished(text); });
 }
 

@@ -118,8 +118,9 @@ void WarningDialog::setSize(int width, int height) {
   if (!mLastButton || !mActiveButton) return;
   mLastButton->setPosition(width - mLastButton->getWidth() - kButtonRightMargin,
                            height - mLastButton->getHeight() - kButtonBottomMargin, false);
-  mActiveButton->setPosition(width - mLastButton->getWidth() - mActiveButton->getWidth() - kButtonRightMargin - kButtonGap,
-                             height - mLastButton->getHeight() - kButtonBottomMargin, false);
+  mActiveButton->setPosition(
+      width - mLastButton->getWidth() - mActiveButton->getWidth() - kButtonRightMargin - kButtonGap,
+      height - mLastButton->getHeight() - kButtonBottomMargin, false);
 }
 
 void WarningDialog::drawBackgroundEvent() {

@@ -10,6 +10,8 @@
 
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
 
 namespace {
 
@@ -52,10 +54,10 @@ enum Action { Back, Forward, Toggle };
 
 struct Step {
   Action action;
-  double look;           // the red slope shown afterwards
+  double look;  // the red slope shown afterwards
   size_t position;
-  int undo, redo;        // -1: not announced by this step
-  const char* text;      // "": not announced by this step
+  int undo, redo;    // -1: not announced by this step
+  const char* text;  // "": not announced by this step
 };
 
 struct Scenario {
@@ -71,7 +73,9 @@ TEST_F(LookHistoryTest, StepsAndTogglesFollowThePositionTable) {
        {{Back, A, 0, 0, 1, "Undo"}, {Forward, B, 1, 1, 0, "Undo"}, {Forward, B, 1, -1, -1, ""}}},
       {"toggle over [A, B]",
        {A, B},
-       {{Toggle, A, 0, 0, 1, "Redo"}, {Toggle, B, 1, 1, 0, "Undo"}, {Toggle, A, 0, 0, 1, "Redo"},
+       {{Toggle, A, 0, 0, 1, "Redo"},
+        {Toggle, B, 1, 1, 0, "Undo"},
+        {Toggle, A, 0, 0, 1, "Redo"},
         {Toggle, B, 1, 1, 0, "Undo"}}},
       {"a single look cannot go back", {A}, {{Back, A, 1, -1, -1, ""}, {Forward, A, 1, -1, -1, ""}}},
       {"back twice over [A, B, C], then forward",
@@ -79,7 +83,9 @@ TEST_F(LookHistoryTest, StepsAndTogglesFollowThePositionTable) {
        {{Back, B, 1, -1, 1, "Undo"}, {Back, A, 0, 0, 1, "Undo"}, {Forward, B, 1, 1, -1, "Undo"}}},
       {"toggle from the middle returns there",
        {A, B, C},
-       {{Back, B, 1, -1, 1, "Undo"}, {Back, A, 0, 0, 1, "Undo"}, {Toggle, C, 2, 1, 0, "Undo"},
+       {{Back, B, 1, -1, 1, "Undo"},
+        {Back, A, 0, 0, 1, "Undo"},
+        {Toggle, C, 2, 1, 0, "Undo"},
         {Toggle, A, 0, 0, 1, "Redo"}}},
   };
   for (const Scenario& scenario : scenarios) {
@@ -200,6 +206,25 @@ TEST_F(LookHistoryTest, MarkersAtTheEndsOfTheHistoryAreSkipped) {
   EXPECT_TRUE(markers.empty());
   history.markChangedParameters(false);
   EXPECT_EQ(markers.size(), LMR::LookSnapshot::kValueCount);
+}
+
+// The history records the user 3D LUT's name of each look, but stepping
+// never loads or unloads a LUT: the look's own name stays.
+TEST_F(LookHistoryTest, RestoringLeavesTheUserLutAlone) {
+  CameraImageCore::Kova2LookFile& lookFile = model.getCameraImageCore()->lookFile();
+  lookFile.setLutFileName("first.cube", 11);
+  appendLook(A);
+  lookFile.setLutFileName("second.cube", 12);
+  appendLook(B);
+  EXPECT_EQ(history.getSnapshots()[0].userLutName, "first.cube");
+  EXPECT_EQ(history.getSnapshots()[1].userLutName, "second.cube");
+  const bool loaded = model.isUserLutLoaded();
+  history.stepBackwards();
+  ASSERT_DOUBLE_EQ(redSlope(), A);
+  std::string name;
+  model.getLookFileLutName(name);
+  EXPECT_EQ(name, "second.cube");
+  EXPECT_EQ(model.isUserLutLoaded(), loaded);
 }
 
 }  // namespace

@@ -161,8 +161,7 @@ TEST_F(LookPanelTest, ADragOnTheSlopeWheelEditsTheLookAndFinishesOnce) {
   ASSERT_EQ(xdotool({"mousemove", "--window", id, std::to_string(cx), std::to_string(cy), "mousedown", "1"}), 0);
   application->runPasses(2);
   for (int step = 1; step <= 3; ++step) {
-    ASSERT_EQ(xdotool({"mousemove", "--window", id, std::to_string(cx + 8 * step), std::to_string(cy - 4 * step)}),
-              0);
+    ASSERT_EQ(xdotool({"mousemove", "--window", id, std::to_string(cx + 8 * step), std::to_string(cy - 4 * step)}), 0);
     application->runPasses(2);
   }
   ASSERT_EQ(xdotool({"mouseup", "1"}), 0);

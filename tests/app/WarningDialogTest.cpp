@@ -50,7 +50,11 @@ TEST(WarningDialogLines, ShorteningStepsKeepTheQuestionMarkAndWholeCharacters) {
     std::string twice;
   };
   const std::vector<Case> cases = {
-      {"Save the look now", "Save the look n...", "Save the look ...", },
+      {
+          "Save the look now",
+          "Save the look n...",
+          "Save the look ...",
+      },
       {"Save the look?", "Save the lo...?", "Save the l...?"},
       {"Done...", "Don...", "Do..."},
       {"Fine", "Fine", "Fine"},
@@ -127,8 +131,7 @@ TEST_F(WarningDialogTest, MessagesFitTheLabelLineByLine) {
   dialog.setMessage(fitting);
   EXPECT_EQ(dialog.getMessage(), fitting);
 
-  const std::string longQuestion =
-      "Do you really want to keep every one of the changed look parameters of this clip?";
+  const std::string longQuestion = "Do you really want to keep every one of the changed look parameters of this clip?";
   Gui::Label& message = *labels(dialog)[1];
   for (int round = 0; round < 2; ++round) {
     // A second message fits to the layout's width, not to the first text.
@@ -151,7 +154,7 @@ TEST_F(WarningDialogTest, MessagesFitTheLabelLineByLine) {
 TEST_F(WarningDialogTest, EachAnswerClosesEnablesTheMenusAndThenReports) {
   struct Answer {
     const char* name;
-    std::uint8_t key;          // 0: the button instead
+    std::uint8_t key;  // 0: the button instead
     const char* button;
     std::vector<std::string> expected;
   };
@@ -225,8 +228,8 @@ TEST_F(WarningDialogScreenshot, DarkBodyWarningIconAndARealClick) {
   ASSERT_NE(button, nullptr);
   const int x = 100 + button->getX(false) + button->getWidth() / 2;
   const int y = 80 + button->getY(false) + button->getHeight() / 2;
-  ASSERT_EQ(TestSupport::runProgram({"xdotool", "mousemove", "--window", xWindowId(), std::to_string(x),
-                                     std::to_string(y), "click", "1"}),
+  ASSERT_EQ(TestSupport::runProgram(
+                {"xdotool", "mousemove", "--window", xWindowId(), std::to_string(x), std::to_string(y), "click", "1"}),
             0);
   EXPECT_TRUE(pumpUntil([&] { return dontSave; }));
   EXPECT_FALSE(dialog.isVisible());
