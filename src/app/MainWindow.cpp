@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 
 #include <algorithm>
+#include <iostream>
 #include <cctype>
 
 #include "app/DiscardChangesDialog.h"
+#include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/PlaybackThread.h"
@@ -48,6 +50,7 @@ MainWindow::MainWindow(Gui::Application* application)
 MainWindow::~MainWindow() {
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  mLookHistory.reset();
   mLookModel.reset();
   mDiscardDialog.reset();
   mMessageBox.reset();
@@ -86,7 +89,17 @@ void MainWindow::initGui() {
   uploadNormalization();
   mViewer->setPreLutsEnabled(true);
   mViewer->setLookLutEnabled(true);
+  // The look as started is the reference the changes are marked against,
+  // and the history's first snapshot.
+  mLookHistory = std::make_unique<LookHistory>(*mLookModel, std::cout);
+  LookSnapshot reference = LookHistory::read(*mLookModel);
+  reference.userLutName.clear();
+  mLookHistory->setReferenceLook(reference);
+  mLookHistory->append();
+  mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
 }
+
+void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); }
 
 // The window owns the model and goes after it, so the connections cannot
 // outlive the window.

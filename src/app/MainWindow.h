@@ -30,6 +30,7 @@ class ResourcePool;
 namespace LMR {
 
 class DiscardChangesDialog;
+class LookHistory;
 class LookModel;
 class LookPanel;
 class PlaybackThread;
@@ -108,6 +109,9 @@ class MainWindow : public Gui::WindowWindows {
   Gui::KovaResource* getResources() const { return mResources.get(); }
   LookModel* getLookModel() const { return mLookModel.get(); }
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
+  LookHistory* getLookHistory() const { return mLookHistory.get(); }
+  // A finished edit of the look panel appends the look to the history.
+  void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
   Gui::Splitter* getSplitter() const { return mSplitter.get(); }
   std::string getCurrentClipPath() const { return mCurrentClipPath; }
@@ -175,6 +179,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
   std::unique_ptr<LookModel> mLookModel;
+  std::unique_ptr<LookHistory> mLookHistory;
   std::unique_ptr<sefra1DLUT> mPreLuts[3];
   std::unique_ptr<sefra3DLUT> mLookLut;
   std::unique_ptr<PlaybackThread> mPlaybackThread;

@@ -6,7 +6,9 @@
 
 #include "MainWindowFixture.h"
 #include "ViewerFixture.h"
+#include "app/LookHistory.h"
 #include "app/LookModel.h"
+#include "app/LookPanel.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "gui/ApplicationWindows.h"
@@ -62,6 +64,24 @@ TEST_F(MainWindowViewerCouplingTest, SlopeEditReachesTheViewer) {
   } catch (const ErrorValue& error) {
     FAIL() << error.message;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The history starts with the look as started, which is also the reference;
+// each finished edit of the look panel appends the look as it then is.
+TEST_F(MainWindowViewerCouplingTest, FinishedEditsAppendToTheHistory) {
+  window->initGui();
+  LMR::LookHistory& history = *window->getLookHistory();
+  ASSERT_EQ(history.getSnapshots().size(), 1u);
+  EXPECT_EQ(history.getSnapshots()[0].values, history.getReferenceLook().values);
+  window->getLookModel()->setSlope({1.25, 1.0, 1.0});
+  window->getLookPanel()->editFinished("LMR Slope");
+  ASSERT_EQ(history.getSnapshots().size(), 2u);
+  EXPECT_EQ(history.getSnapshots()[1].values, LMR::LookHistory::read(*window->getLookModel()).values);
+  EXPECT_NE(history.getSnapshots()[1].values, history.getReferenceLook().values);
 }
 
 }  // namespace
