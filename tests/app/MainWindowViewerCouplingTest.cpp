@@ -14,6 +14,7 @@
 #include "gui/ApplicationWindows.h"
 #include "base/ErrorValue.h"
 #include "sefra/Texture.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -82,6 +83,27 @@ TEST_F(MainWindowViewerCouplingTest, FinishedEditsAppendToTheHistory) {
   ASSERT_EQ(history.getSnapshots().size(), 2u);
   EXPECT_EQ(history.getSnapshots()[1].values, LMR::LookHistory::read(*window->getLookModel()).values);
   EXPECT_NE(history.getSnapshots()[1].values, history.getReferenceLook().values);
+}
+
+}  // namespace
+
+namespace {
+
+// A look file named on the command line (any case of its extension) becomes
+// the current look; a second argument is not looked at.
+TEST_F(MainWindowViewerCouplingTest, CommandLineLookFileIsLoaded) {
+  window->initGui();
+  LMR::LookModel& model = *window->getLookModel();
+  TestSupport::TemporaryFolder folder;
+  const std::string path = folder.file("warm.KVL");
+  model.setSlope({1.3, 1.0, 0.9});
+  model.saveLookFile(path);
+  model.setSlope({1.0, 1.0, 1.0});
+  window->openCommandLineFile({path, "clip.mp4"});
+  double slope[3];
+  model.getSlope(slope);
+  EXPECT_NEAR(slope[0], 1.3, 1e-6);
+  EXPECT_NEAR(slope[2], 0.9, 1e-6);
 }
 
 }  // namespace
