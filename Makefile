@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench asan tsan fuzz clean
+.PHONY: deps configure build run test bench asan tsan fuzz clean
 
 deps:
 	scripts/install-deps
@@ -13,6 +13,12 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Starts the program on the desktop; without a display it says so and fails.
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display (DISPLAY is not set); start it on a desktop or under xvfb-run"; exit 1; fi
+	$(BUILD_DIR)/src/app/lumora $(ARGS)
 
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)

@@ -1,13 +1,28 @@
 #include "app/MainWindow.h"
 
+#include <algorithm>
+#include <iostream>
+#include <cctype>
+
+#include "app/DiscardChangesDialog.h"
+#include "app/LookHistory.h"
+#include "app/LookModel.h"
+#include "app/LookPanel.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
+#include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
 #include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
+#include "gui/Application.h"
+#include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
+#include "gui/Settings.h"
+#include "gui/Splitter.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
+#include "sefra/sefra1DLUT.h"
+#include "sefra/sefra3DLUT.h"
 
 namespace LMR {
 
@@ -35,18 +50,106 @@ MainWindow::MainWindow(Gui::Application* application)
 MainWindow::~MainWindow() {
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  mLookHistory.reset();
+  mLookModel.reset();
+  mDiscardDialog.reset();
+  mMessageBox.reset();
+  mLookPanel.reset();
+  mViewerInfoOverlay.reset();
   mViewer.reset();
   mTexturePool.reset();
   mFramePipeline.reset();
+  mSplitter.reset();
   mResources.reset();
   mThreadPool.reset();
 }
 
 void MainWindow::initGui() {
   Gui::WindowWindows::initGui();
+  setTitleText("", false);
+  mSplitter = std::make_unique<Gui::Splitter>(this, 1);
+  // The splitter is the window's own child and goes before it.
+  mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
   mViewer = std::make_unique<Viewer>(this);
   mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
                                                      mTexturePool.get(), mThreadPool.get());
+  mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
+  placeViewerInfoOverlay();
+  mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
+  mViewerInfoOverlay->setVisible(true);
+  // The panel holds a reference to the model: the model goes after it.
+  mLookModel = std::make_unique<LookModel>();
+  mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
+  mLookPanel->setVisible(false);
+  restoreGeometry();
+  connectLookModel();
+  uploadCdlLuts();
+  uploadCdlMatrix();
+  uploadLut3d();
+  uploadNormalization();
+  mViewer->setPreLutsEnabled(true);
+  mViewer->setLookLutEnabled(true);
+  // The look as started is the reference the changes are marked against,
+  // and the history's first snapshot.
+  mLookHistory = std::make_unique<LookHistory>(*mLookModel, std::cout);
+  LookSnapshot reference = LookHistory::read(*mLookModel);
+  reference.userLutName.clear();
+  mLookHistory->setReferenceLook(reference);
+  mLookHistory->append();
+  mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
+}
+
+void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); }
+
+// The window owns the model and goes after it, so the connections cannot
+// outlive the window.
+void MainWindow::connectLookModel() {
+  mLookModel->cdlLutsChanged.connect([this] { uploadCdlLuts(); });
+  mLookModel->cdlMatrixChanged.connect([this] { uploadCdlMatrix(); });
+  mLookModel->lut3dChanged.connect([this] { uploadLut3d(); });
+  mLookModel->normalizationChanged.connect([this] { uploadNormalization(); });
+  mLookModel->modifiedChanged.connect([this] { updateLookTitle(); });
+}
+
+void MainWindow::updateLookTitle() { setTitleText("", mLookModel->isModified()); }
+
+// Position and size of the last run; where none is stored, those the base
+// gave (the screen's corner, 85 % of its size).
+// The minimum size applies to a stored size below it.
+void MainWindow::restoreGeometry() {
+  Gui::Settings* settings = getApplication()->getSettings();
+  const int y = settings->getInt("MainWindow.y", getY(false));
+  const int x = settings->getInt("MainWindow.x", getX(false));
+  setPosition(x, y, true);
+  const int height = settings->getInt("MainWindow.height", getHeight());
+  const int width = settings->getInt("MainWindow.width", getWidth());
+  resize(std::max(width, kMinimumWidth), std::max(height, kMinimumHeight));
+}
+
+void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return;
+  const std::string& path = arguments.front();
+  const std::size_t dot = path.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == "kvl") {
+    mLookModel->loadLookFile(path);
+    return;
+  }
+  if (extension == "mov" || extension == "mxf" || extension == "dpx") {
+    mCurrentClipPath = path;
+    mPlaybackThread->openClip(path, 0);
+    return;
+  }
+  throw ErrorValue("File is not readable!");
+}
+
+void MainWindow::setTitleText(const std::string& lookName, bool modified) {
+  std::string title = getApplication()->getName() + " " + kApplicationVersion;
+  if (!lookName.empty()) title += " - " + lookName;
+  if (modified) title += "*";
+  setTitle(title);
 }
 
 Gui::Resource* MainWindow::getResource() { return mResources.get(); }

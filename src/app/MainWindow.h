@@ -2,19 +2,25 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/WindowWindows.h"
 
 class ThreadPool;
 
 namespace Gui {
+class GuiMessageBox;
 class KovaResource;
+class Splitter;
 }
 
 namespace GuiComponents {
 class QBaker;
 class TextureImage;
 }  // namespace GuiComponents
+
+class sefra1DLUT;
+class sefra3DLUT;
 
 namespace Kova {
 template <class T>
@@ -23,14 +29,20 @@ class ResourcePool;
 
 namespace LMR {
 
+class DiscardChangesDialog;
+class LookHistory;
+class LookModel;
+class LookPanel;
 class PlaybackThread;
 class Viewer;
+class ViewerInfoOverlay;
 
 // The program's one top-level window and the owner of what the user works
 // with. The constructor prepares the shared resources (thread pool, resource
 // table, the one-stage frame queue from playback to viewer and the pool of
 // four texture images the frames are rendered into); initGui builds the
-// viewer and the playback thread on them.
+// viewer and the playback thread on them, restores the window geometry and
+// lays the window out. Everything here runs on the GUI thread.
 class MainWindow : public Gui::WindowWindows {
  public:
   // Throws the GUI layer's ErrorValue when the window cannot be made.
@@ -38,6 +50,56 @@ class MainWindow : public Gui::WindowWindows {
   ~MainWindow() override;
 
   void initGui() override;
+  // Opens the first argument by the lower-cased text after its last '.':
+  // "kvl" as a look, "mov", "mxf" and "dpx" as a clip; anything else throws
+  // "File is not readable!". No argument opens nothing.
+  virtual void openCommandLineFile(const std::vector<std::string>& arguments);
+  // "Lumora <version>", then " - <look name>" and "*" when modified.
+  virtual void setTitleText(const std::string& lookName, bool modified);
+
+  // The layout of the current full-screen mode for a client area of that size.
+  void setSize(int width, int height) override;
+  // Input events: an ErrorValue thrown by what an event sets off (a look
+  // edit, an upload) is shown in the window's message box, so the program
+  // and the unsaved look survive it.
+  void keyPressEvent(Gui::KeyEvent& event) override;
+  void mousePressEvent(Gui::MouseEvent& event) override;
+  void mouseMoveEvent(Gui::MouseEvent& event) override;
+  void mouseReleaseEvent(Gui::MouseEvent& event) override;
+  void mouseWheelEvent(Gui::MouseEvent& event) override;
+  // A one-button box titled with the application name; it replaces (and
+  // deletes) the previous one.
+  void showErrorMessage(const std::string& text);
+  Gui::GuiMessageBox* getMessageBox() const { return mMessageBox.get(); }
+  void drawEvent() override;
+  // With unsaved look changes not yet answered for, asks what becomes of
+  // them and keeps the window open; otherwise stores the window geometry in
+  // the settings and writes the settings file.
+  bool canClose() override;
+  // Answers of the close question: Don't Save closes, Cancel keeps the look
+  // marked modified.
+  void confirmClose();
+  void cancelDiscard();
+  DiscardChangesDialog* getDiscardDialog() const { return mDiscardDialog.get(); }
+
+  // 0 normal layout, 1 viewer with its toolbars, 2 viewer only; cycles on.
+  void toggleFullScreen();
+  void toggleFrameInformation();
+  // Returns the new state of the viewer's video normalisation.
+  bool toggleVideoNormalization();
+  bool isFullScreen() const { return mFullScreenMode != 0; }
+  int getFullScreenMode() const { return mFullScreenMode; }
+  // The look's derived data into the viewer: the three CDL pre-LUT
+  // textures, the matrix, the look 3D LUT and the normalisation. The
+  // textures are made once and refilled on every edit.
+  void uploadCdlLuts();
+  void uploadCdlMatrix();
+  void uploadLut3d();
+  void uploadNormalization();
+  // The window title with the look's unsaved-changes mark.
+  void updateLookTitle();
+  // Keeps the left column between 300 and the window width - 850 pixels.
+  void splitterMoved(Gui::Splitter& splitter, int x);
 
   PlaybackThread* getPlaybackThread() const { return mPlaybackThread.get(); }
   Viewer* getViewer() const { return mViewer.get(); }
@@ -45,6 +107,13 @@ class MainWindow : public Gui::WindowWindows {
   Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const { return mTexturePool.get(); }
   ThreadPool* getThreadPool() const { return mThreadPool.get(); }
   Gui::KovaResource* getResources() const { return mResources.get(); }
+  LookModel* getLookModel() const { return mLookModel.get(); }
+  LookPanel* getLookPanel() const { return mLookPanel.get(); }
+  LookHistory* getLookHistory() const { return mLookHistory.get(); }
+  // A finished edit of the look panel appends the look to the history.
+  void lookEditFinished(const std::string& text);
+  ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
+  Gui::Splitter* getSplitter() const { return mSplitter.get(); }
   std::string getCurrentClipPath() const { return mCurrentClipPath; }
 
   Gui::Resource* getResource() override;
@@ -86,16 +155,40 @@ class MainWindow : public Gui::WindowWindows {
   static constexpr int kMinimumHeight = 700;
   // Frames in flight between playback and viewer.
   static constexpr int kTextureImageCount = 4;
+  static constexpr const char* kApplicationVersion = "1.0.0";
 
  private:
+  void layoutChildren(int width, int height);
+  void layoutNormal(int width, int height);
+  void layoutViewerOnly(int width, int height);
+  void placeViewerInfoOverlay();
+  void restoreGeometry();
+  void askBeforeClosing();
+  template <class Handler>
+  void showingErrors(Handler handler);
+  void connectLookModel();
+
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<Gui::KovaResource> mResources;
   std::unique_ptr<GuiComponents::QBaker> mFramePipeline;
+  std::unique_ptr<Gui::Splitter> mSplitter;
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
   std::unique_ptr<Viewer> mViewer;
+  std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
+  std::unique_ptr<LookPanel> mLookPanel;
+  std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
+  std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
+  std::unique_ptr<LookModel> mLookModel;
+  std::unique_ptr<LookHistory> mLookHistory;
+  std::unique_ptr<sefra1DLUT> mPreLuts[3];
+  std::unique_ptr<sefra3DLUT> mLookLut;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
+  int mFullScreenMode = 0;
+  bool mCloseConfirmed = false;
+  // Where the user last dragged the splitter; 0 until then.
+  int mDraggedSplitterX = 0;
 };
 
 }  // namespace LMR

@@ -1,0 +1,91 @@
+// One slope edit through the look model's derived-data update and the main
+// window's uploads into the viewer (three pre-LUT textures, matrix, 3D LUT,
+// normalisation), beside bare glTexSubImage2D/glTexSubImage3D of the same
+// bytes into existing textures, in the same run. Run under xvfb-run.
+#include <benchmark/benchmark.h>
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LookModel.h"
+#include "app/MainWindow.h"
+#include "gui/ApplicationWindows.h"
+
+namespace {
+
+// The program's window, built once per run with HOME in a fresh folder.
+class Program {
+ public:
+  static Program& get() {
+    static Program program;
+    return program;
+  }
+  ~Program() {
+    window.reset();
+    application.reset();
+    std::filesystem::remove_all(home);
+  }
+  LMR::MainWindow& mainWindow() { return *window; }
+
+ private:
+  Program() {
+    char pattern[] = "/tmp/lumora-bench-home-XXXXXX";
+    home = mkdtemp(pattern);
+    setenv("HOME", home.c_str(), 1);
+    application = std::make_unique<Gui::ApplicationWindows>("LumoraBench", nullptr);
+    window = std::make_unique<LMR::MainWindow>(application.get());
+    window->initGui();
+  }
+  std::string home;
+  std::unique_ptr<Gui::ApplicationWindows> application;
+  std::unique_ptr<LMR::MainWindow> window;
+};
+
+void BM_SlopeEditThroughUploads(benchmark::State& state) {
+  LMR::LookModel& model = *Program::get().mainWindow().getLookModel();
+  int edit = 0;
+  for (auto _ : state) {
+    // Every edit a new value, so that the derived data really changes.
+    const double slope = 1.0 + 0.001 * (++edit % 500);
+    model.setSlope({slope, 1.0, 1.0});
+    glFinish();
+  }
+}
+BENCHMARK(BM_SlopeEditThroughUploads)->Unit(benchmark::kMillisecond);
+
+void BM_TexSubImageSameBytes(benchmark::State& state) {
+  Program::get();
+  constexpr int kSide = 256;
+  constexpr int kLattice = LMR::LookModel::kLutSize;
+  std::vector<uint16_t> table(kSide * kSide, 1000);
+  std::vector<uint16_t> lattice(3 * kLattice * kLattice * kLattice, 2000);
+  GLuint textures[4];
+  glGenTextures(4, textures);
+  for (int c = 0; c < 3; ++c) {
+    glBindTexture(GL_TEXTURE_RECTANGLE, textures[c]);
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_R16, kSide, kSide, 0, GL_RED, GL_UNSIGNED_SHORT, table.data());
+  }
+  glBindTexture(GL_TEXTURE_3D, textures[3]);
+  glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB16, kLattice, kLattice, kLattice, 0, GL_RGB, GL_UNSIGNED_SHORT, lattice.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (auto _ : state) {
+    for (int c = 0; c < 3; ++c) {
+      glBindTexture(GL_TEXTURE_RECTANGLE, textures[c]);
+      glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, kSide, kSide, GL_RED, GL_UNSIGNED_SHORT, table.data());
+    }
+    glBindTexture(GL_TEXTURE_3D, textures[3]);
+    glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, kLattice, kLattice, kLattice, GL_RGB, GL_UNSIGNED_SHORT, lattice.data());
+    glFinish();
+  }
+  glBindTexture(GL_TEXTURE_3D, 0);
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  glDeleteTextures(4, textures);
+}
+BENCHMARK(BM_TexSubImageSameBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace

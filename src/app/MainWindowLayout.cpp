@@ -1,0 +1,190 @@
+// Where the panels of the main window sit in each full-screen mode, the
+// window's own keys, its background and the close request.
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "app/DiscardChangesDialog.h"
+#include "app/LookModel.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
+#include "app/Viewer.h"
+#include "app/ViewerInfoOverlay.h"
+#include "base/ErrorValue.h"
+#include "gui/Application.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/KeyEvent.h"
+#include "gui/MouseEvent.h"
+#include "gui/Settings.h"
+#include "gui/Splitter.h"
+
+namespace LMR {
+
+namespace {
+
+constexpr int kBrowserMargin = 2;
+constexpr int kLeftColumnMinimum = 520;
+constexpr int kSplitterLeftLimit = 300;
+constexpr int kSplitterRightRoom = 850;
+constexpr int kOverlayInset = 20;
+constexpr float kBackgroundGrey = 80.0f / 255.0f;
+
+}  // namespace
+
+void MainWindow::setSize(int width, int height) { layoutChildren(width, height); }
+
+void MainWindow::layoutChildren(int width, int height) {
+  Gui::Object::setSize(width, height);
+  if (!mViewer) return;
+  if (mFullScreenMode == 0) {
+    layoutNormal(width, height);
+  } else {
+    layoutViewerOnly(width, height);
+  }
+  placeViewerInfoOverlay();
+}
+
+// The browser column on the left (as wide as the user dragged it, or a
+// fifth of the window but at least 520), the splitter, then the viewer to
+// the right. Only a drag fixes the column: the splitter's own place, set by
+// every layout, would otherwise freeze the first width for good.
+void MainWindow::layoutNormal(int width, int height) {
+  const int top = 0;
+  const int column = mDraggedSplitterX > 0 ? mDraggedSplitterX - kBrowserMargin
+                                           : std::max(kLeftColumnMinimum, width / 5);
+  const int browserHeight = (height - top - kBrowserMargin) / 2;
+  mSplitter->setPosition(column + kBrowserMargin, top, false);
+  mSplitter->resize(mSplitter->getWidth(), 2 * browserHeight);
+  mSplitter->setVisible(true);
+  const int left = column + kBrowserMargin + mSplitter->getWidth();
+  mViewer->setPosition(left, top, false);
+  mViewer->resize(width - left, height - top - kBrowserMargin);
+  mViewer->setVisible(true);
+}
+
+// Modes 1 and 2 give the viewer the whole window: without toolbars of their
+// own yet the two differ only in what they hide.
+void MainWindow::layoutViewerOnly(int width, int height) {
+  mSplitter->setVisible(false);
+  mViewer->setPosition(0, 0, false);
+  mViewer->resize(width, height);
+  mViewer->setVisible(true);
+}
+
+void MainWindow::placeViewerInfoOverlay() {
+  if (!mViewerInfoOverlay) return;
+  mViewerInfoOverlay->setPosition(mViewer->getX(false) + kOverlayInset, mViewer->getY(false) + kOverlayInset, false);
+  mViewerInfoOverlay->resize(mViewer->getWidth() - kOverlayInset, mViewer->getHeight() - kOverlayInset);
+}
+
+void MainWindow::splitterMoved(Gui::Splitter& splitter, int x) {
+  mDraggedSplitterX = std::max(kSplitterLeftLimit, std::min(x, getWidth() - kSplitterRightRoom));
+  splitter.setPosition(mDraggedSplitterX, splitter.getY(false), false);
+  layoutChildren(getWidth(), getHeight());
+}
+
+void MainWindow::toggleFullScreen() {
+  mFullScreenMode = (mFullScreenMode + 1) % 3;
+  resize(getWidth(), getHeight());
+  placeViewerInfoOverlay();
+}
+
+void MainWindow::toggleFrameInformation() {
+  mViewerInfoOverlay->setVisible(!mViewerInfoOverlay->isVisible());
+  update();
+}
+
+bool MainWindow::toggleVideoNormalization() {
+  mViewer->setVideoNormalization(!mViewer->getVideoNormalization());
+  return mViewer->getVideoNormalization();
+}
+
+template <class Handler>
+void MainWindow::showingErrors(Handler handler) {
+  try {
+    handler();
+  } catch (const ErrorValue& error) {
+    showErrorMessage(error.message);
+  }
+}
+
+void MainWindow::showErrorMessage(const std::string& text) {
+  mMessageBox = std::make_unique<Gui::GuiMessageBox>(this, false);
+  mMessageBox->showMessage(getApplication()->getName(), text, "", nullptr, "Ok");
+}
+
+void MainWindow::mousePressEvent(Gui::MouseEvent& event) {
+  showingErrors([&] { Gui::WindowWindows::mousePressEvent(event); });
+}
+
+void MainWindow::mouseMoveEvent(Gui::MouseEvent& event) {
+  showingErrors([&] { Gui::WindowWindows::mouseMoveEvent(event); });
+}
+
+void MainWindow::mouseReleaseEvent(Gui::MouseEvent& event) {
+  showingErrors([&] { Gui::WindowWindows::mouseReleaseEvent(event); });
+}
+
+void MainWindow::mouseWheelEvent(Gui::MouseEvent& event) {
+  showingErrors([&] { Gui::WindowWindows::mouseWheelEvent(event); });
+}
+
+void MainWindow::keyPressEvent(Gui::KeyEvent& event) {
+  showingErrors([&] { Gui::WindowWindows::keyPressEvent(event); });
+  const Gui::KeyRecord key = event.getKey();
+  if (key.code == Gui::Key::Tab && event.getModifiers() == 0 && !hasGrab()) toggleFullScreen();
+}
+
+void MainWindow::drawEvent() {
+  glClearColor(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// A failure to write the settings is reported by the store and does not keep
+// the window open.
+bool MainWindow::canClose() {
+  if (!mCloseConfirmed && mLookModel && mLookModel->isModified()) {
+    askBeforeClosing();
+    return false;
+  }
+  Gui::Settings* settings = getApplication()->getSettings();
+  const Gui::Xy<int> position = getPosition();
+  settings->setInt("MainWindow.x", position.x);
+  settings->setInt("MainWindow.y", position.y);
+  settings->setInt("MainWindow.width", getClientWidth());
+  settings->setInt("MainWindow.height", getClientHeight());
+  settings->save();
+  return Gui::WindowWindows::canClose();
+}
+
+// A still of unknown origin gets the reminder that looks assume the camera's
+// log encoding. The new dialog replaces (and deletes) the previous one.
+void MainWindow::askBeforeClosing() {
+  mDiscardDialog = std::make_unique<DiscardChangesDialog>(this);
+  const std::string path = mCurrentClipPath;
+  const std::size_t dot = path.rfind('.');
+  const std::string suffix = dot == std::string::npos ? path : path.substr(dot);
+  if (!mPlaybackThread->isPictraImage(path) && !mPlaybackThread->isNacreEncoded(path) &&
+      (suffix == ".dpx" || suffix == ".DPX")) {
+    mDiscardDialog->setTitle("The look file changes have not been saved!");
+    mDiscardDialog->setMessage(
+        "DPX file from unknown source \n\nPlease note: all color transformations in the \nKOVA Look File are based on "
+        "the assumption \nthat the input file is in Nacre color space.\n\nIf the DPX image you have used is not in "
+        "Nacre color \nspace the look file may lead to unwanted results.");
+  } else {
+    mDiscardDialog->setMessage(mDiscardQuestion);
+  }
+  // The dialog is the window's and goes before it.
+  mDiscardDialog->dontSaveClicked.connect([this] { confirmClose(); });
+  mDiscardDialog->cancelClicked.connect([this] { cancelDiscard(); });
+  mDiscardDialog->centerInWindow();
+}
+
+void MainWindow::confirmClose() {
+  mCloseConfirmed = true;
+  close();
+}
+
+void MainWindow::cancelDiscard() { mLookModel->setModified(true); }
+
+}  // namespace LMR

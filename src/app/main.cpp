@@ -1,0 +1,64 @@
+// The program: makes path texts UTF-8, builds the application and its main
+// window, opens what the command line names and runs the message loop.
+#include <boost/filesystem/path.hpp>
+#include <boost/locale/generator.hpp>
+#include <cstdio>
+#include <locale>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "base/CodePageConversion.h"
+#include "base/ErrorValue.h"
+#include "fileio/FileSystem.h"
+#include "gui/ApplicationWindows.h"
+#include "sefra/OpenGlDeviceContext.h"
+
+namespace {
+
+const std::string kApplicationName = "Lumora";
+
+void useUtf8Paths() {
+  boost::locale::generator generator;
+  std::locale::global(generator(""));
+  boost::filesystem::path::imbue(std::locale());
+  FileSystem::setUtf8FileNames(true);
+}
+
+std::vector<std::string> argumentList(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(toUtf8(argv[i] ? std::string(argv[i]) : std::string()));
+  return arguments;
+}
+
+// The window goes before the application it belongs to, also when an error
+// leaves a step, so the settings file is still written.
+int runProgram(int argc, char** argv) {
+  std::unique_ptr<Gui::ApplicationWindows> application;
+  {
+    sefra::OpenGlDeviceContext deviceContext;
+    application = std::make_unique<Gui::ApplicationWindows>(kApplicationName, &deviceContext);
+  }
+  auto window = std::make_unique<LMR::MainWindow>(application.get());
+  window->initGui();
+  window->show();
+  window->setUtf8FileNames(true);
+  const std::vector<std::string> arguments = argumentList(argc, argv);
+  window->openCommandLineFile(arguments);
+  application->run();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  useUtf8Paths();
+  try {
+    return runProgram(argc, argv);
+  } catch (const ErrorValue& error) {
+    std::printf("%s\n", error.message.c_str());
+    std::fflush(stdout);
+    return 1;
+  }
+}

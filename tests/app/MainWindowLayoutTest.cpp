@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppTestFiles.h"
+#include "MainWindowFixture.h"
+#include "app/DiscardChangesDialog.h"
+#include "app/LookModel.h"
+#include "app/MainWindow.h"
+#include "app/Viewer.h"
+#include "app/ViewerInfoOverlay.h"
+#include "base/ErrorValue.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/KeyEvent.h"
+#include "gui/Label.h"
+#include "gui/MouseEvent.h"
+#include "gui/Settings.h"
+#include "gui/Splitter.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+class MainWindowLayoutTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    if (IsSkipped()) return;
+    window->initGui();
+  }
+
+  void pressKey(std::uint8_t code, Gui::Modifiers modifiers) {
+    Gui::KeyRecord key;
+    key.code = code;
+    key.special = 1;
+    Gui::KeyEvent event(0, 0, key, modifiers);
+    window->keyPressEvent(event);
+  }
+
+  LMR::Viewer& viewer() { return *window->getViewer(); }
+};
+
+// The left column is a fifth of the window but at least 520 pixels until the
+// splitter is dragged; the viewer takes the rest right of the splitter, and
+// the frame information sits 20 pixels into it.
+TEST_F(MainWindowLayoutTest, NormalLayoutColumnTable) {
+  struct Row {
+    int width;
+    int column;
+  };
+  const int splitter = window->getSplitter()->getWidth();
+  for (const Row& row : {Row{1350, 520}, Row{2000, 520}, Row{2600, 520}, Row{3000, 600}}) {
+    window->resize(row.width, 900);
+    SCOPED_TRACE(row.width);
+    EXPECT_EQ(window->getSplitter()->getX(false), row.column + 2);
+    EXPECT_EQ(window->getSplitter()->getHeight(), 2 * ((900 - 2) / 2));
+    EXPECT_EQ(viewer().getX(false), row.column + 2 + splitter);
+    EXPECT_EQ(viewer().getY(false), 0);
+    EXPECT_EQ(viewer().getWidth(), row.width - row.column - 2 - splitter);
+    EXPECT_EQ(viewer().getHeight(), 898);
+    EXPECT_EQ(window->getViewerInfoOverlay()->getX(false), viewer().getX(false) + 20);
+    EXPECT_EQ(window->getViewerInfoOverlay()->getWidth(), viewer().getWidth() - 20);
+  }
+}
+
+// A dragged splitter sets the column, held between 300 pixels and 850 pixels
+// short of the window's right edge.
+TEST_F(MainWindowLayoutTest, SplitterDragIsLimited) {
+  window->resize(2000, 900);
+  Gui::Splitter& splitter = *window->getSplitter();
+  struct Row {
+    int dragged;
+    int placed;
+  };
+  for (const Row& row : {Row{100, 300}, Row{700, 700}, Row{1500, 1150}}) {
+    SCOPED_TRACE(row.dragged);
+    splitter.mDragged(splitter, row.dragged);
+    EXPECT_EQ(splitter.getX(false), row.placed);
+    EXPECT_EQ(viewer().getX(false), row.placed + splitter.getWidth());
+    EXPECT_EQ(viewer().getWidth(), 2000 - row.placed - splitter.getWidth());
+  }
+  // The dragged width survives a resize of the window.
+  window->resize(2400, 1000);
+  EXPECT_EQ(splitter.getX(false), 1150);
+}
+
+// Tab alone cycles normal, viewer with toolbars, viewer only and back; with a
+// modifier held or while something holds an input grab it changes nothing.
+TEST_F(MainWindowLayoutTest, TabCyclesFullScreenModes) {
+  window->resize(2000, 1000);
+  const int normalX = viewer().getX(false);
+  for (int expected : {1, 2, 0}) {
+    pressKey(Gui::Key::Tab, 0);
+    EXPECT_EQ(window->getFullScreenMode(), expected);
+    EXPECT_EQ(window->isFullScreen(), expected != 0);
+    if (expected != 0) {
+      EXPECT_EQ(viewer().getX(false), 0);
+      EXPECT_EQ(viewer().getWidth(), 2000);
+      EXPECT_EQ(viewer().getHeight(), 1000);
+      EXPECT_FALSE(window->getSplitter()->isVisible());
+    } else {
+      EXPECT_EQ(viewer().getX(false), normalX);
+      EXPECT_TRUE(window->getSplitter()->isVisible());
+    }
+    EXPECT_EQ(window->getViewerInfoOverlay()->getX(false), viewer().getX(false) + 20);
+  }
+  for (Gui::Modifiers held : {Gui::kModifierCtrl, Gui::kModifierShift, Gui::kModifierAlt}) {
+    pressKey(Gui::Key::Tab, held);
+    EXPECT_EQ(window->getFullScreenMode(), 0) << int(held);
+  }
+  window->pushGrab(window->getSplitter(), Gui::kGrabKeyboard);
+  pressKey(Gui::Key::Tab, 0);
+  EXPECT_EQ(window->getFullScreenMode(), 0);
+  window->removeGrab(window->getSplitter());
+  pressKey('a', 0);
+  EXPECT_EQ(window->getFullScreenMode(), 0);
+}
+
+TEST_F(MainWindowLayoutTest, FrameInformationAndNormalizationToggle) {
+  EXPECT_TRUE(window->getViewerInfoOverlay()->isVisible());
+  window->toggleFrameInformation();
+  EXPECT_FALSE(window->getViewerInfoOverlay()->isVisible());
+  window->toggleFrameInformation();
+  EXPECT_TRUE(window->getViewerInfoOverlay()->isVisible());
+  const bool before = viewer().getVideoNormalization();
+  EXPECT_EQ(window->toggleVideoNormalization(), !before);
+  EXPECT_EQ(viewer().getVideoNormalization(), !before);
+  EXPECT_EQ(window->toggleVideoNormalization(), before);
+}
+
+// The title reaches the native window through the message loop.
+TEST_F(MainWindowLayoutTest, TitleText) {
+  struct Row {
+    const char* look;
+    bool modified;
+    std::string title;
+  };
+  const std::string base = std::string("LumoraAppTest ") + LMR::MainWindow::kApplicationVersion;
+  for (const Row& row : {Row{"", false, base}, Row{"", true, base + "*"}, Row{"Night.kvl", false, base + " - Night.kvl"},
+                         Row{"Day.kvl", true, base + " - Day.kvl*"}}) {
+    window->setTitleText(row.look, row.modified);
+    application->processMessages();
+    EXPECT_EQ(window->getTitle(), row.title);
+  }
+}
+
+// Only the text after the last '.' counts, in any case; anything but a look
+// or a clip is refused and leaves the current clip as it was.
+TEST_F(MainWindowLayoutTest, CommandLineExtensions) {
+  const std::string before = window->getCurrentClipPath();
+  for (const char* path : {"clip.mp4", "look.kvl2", "no_extension", "folder.dpx/frame", "look.kvl.txt"}) {
+    SCOPED_TRACE(path);
+    try {
+      window->openCommandLineFile({path});
+      ADD_FAILURE() << "accepted";
+    } catch (const ErrorValue& error) {
+      EXPECT_EQ(error.message, "File is not readable!");
+    }
+    EXPECT_EQ(window->getCurrentClipPath(), before);
+  }
+  window->openCommandLineFile({});
+  EXPECT_EQ(window->getCurrentClipPath(), before);
+
+  TestSupport::TemporaryFolder folder;
+  const std::string frame = folder.file("FRAME.DPX");
+  AppTest::writeDpx(frame, AppTest::DpxFixture{});
+  // A second argument is not looked at.
+  window->openCommandLineFile({frame, "ignored.mp4"});
+  EXPECT_EQ(window->getCurrentClipPath(), frame);
+}
+
+// A close without unsaved changes stores the window's place and size and
+// writes the settings file, which an independent XML reader takes.
+TEST_F(MainWindowLayoutTest, CloseKeepsTheGeometry) {
+  window->setPosition(30, 40, true);
+  window->resize(1500, 800);
+  application->processMessages();
+  ASSERT_TRUE(window->canClose());
+  const std::string path = application->getSettings()->getFilePath();
+  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+           {"width", "1500"}, {"height", "800"}, {"x", "30"}, {"y", "40"}}) {
+    std::string output;
+    EXPECT_EQ(TestSupport::runProgram({"xmllint", "--xpath", "string(//MainWindow/" + key + ")", path}, &output), 0);
+    EXPECT_EQ(output, value + "\n") << key;
+  }
+}
+
+}  // namespace
+
+// Geometry of an earlier run comes back; a size below the minimum is raised.
+TEST_F(MainWindowFixture, GeometryRestoredAndRaisedToTheMinimum) {
+  Gui::Settings* settings = application->getSettings();
+  settings->setInt("MainWindow.x", 10);
+  settings->setInt("MainWindow.y", 20);
+  settings->setInt("MainWindow.width", 900);
+  settings->setInt("MainWindow.height", 1000);
+  window->initGui();
+  EXPECT_EQ(window->getWidth(), 1350);
+  EXPECT_EQ(window->getHeight(), 1000);
+  application->processMessages();
+  EXPECT_EQ(window->getPosition().x, 10);
+  EXPECT_EQ(window->getPosition().y, 20);
+}
+
+namespace {
+
+using MainWindowCloseTest = MainWindowLayoutTest;
+
+// Unsaved changes keep the window open behind the question; with the
+// reference still shown it asks the plain question, with a DPX of unknown
+// origin it adds the reminder. Cancel keeps the changes and asks again next
+// time; Don't Save closes, and a later close does not ask.
+TEST_F(MainWindowCloseTest, UnsavedChangesAskBeforeClosing) {
+  LMR::LookModel& model = *window->getLookModel();
+  model.setModified(true);
+  EXPECT_FALSE(window->canClose());
+  ASSERT_NE(window->getDiscardDialog(), nullptr);
+  EXPECT_EQ(window->getDiscardDialog()->getMessage(),
+            "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
+  window->getDiscardDialog()->reject();
+  EXPECT_TRUE(model.isModified());
+
+  TestSupport::TemporaryFolder folder;
+  const std::string frame = folder.file("graded.DPX");
+  AppTest::writeDpx(frame, AppTest::DpxFixture{});
+  window->openCommandLineFile({frame});
+  EXPECT_FALSE(window->canClose());
+  const std::string message = window->getDiscardDialog()->getMessage();
+  EXPECT_EQ(message.rfind("DPX file from unknown source \n\nPlease note:", 0), 0u) << message;
+  EXPECT_FALSE(application->isQuitRequested());
+
+  window->getDiscardDialog()->dontSave();
+  EXPECT_TRUE(application->isQuitRequested());
+  EXPECT_TRUE(window->canClose());
+  std::string width;
+  TestSupport::runProgram({"xmllint", "--xpath", "string(//MainWindow/width)", application->getSettings()->getFilePath()},
+                          &width);
+  EXPECT_EQ(width, std::to_string(window->getClientWidth()) + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A control whose key handling fails, as a look edit that the core refuses.
+class FailingControl : public Gui::Object {
+ public:
+  using Gui::Object::Object;
+  void keyPressEvent(Gui::KeyEvent&) override { throw ErrorValue("Edit %d failed", ++raised); }
+  int raised = 0;
+};
+
+// An error raised by what an input event sets off is shown in the window's
+// message box instead of ending the program; a later one replaces the box.
+TEST_F(MainWindowLayoutTest, ErrorsOfInputEventsAreShown) {
+  FailingControl control(window.get(), 0);
+  window->pushGrab(&control, Gui::kGrabKeyboard);
+  for (int step = 1; step <= 2; ++step) {
+    EXPECT_NO_THROW(pressKey('x', 0));
+    ASSERT_NE(window->getMessageBox(), nullptr);
+    EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText(), "Edit " + std::to_string(step) + " failed");
+    // The box holds the keyboard until it is answered.
+    window->getMessageBox()->accept();
+  }
+  window->removeGrab(&control);
+}
+
+}  // namespace

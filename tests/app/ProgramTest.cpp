@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PrivateDisplay.h"
+#include "WindowClose.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+// The program itself, run with HOME in a fresh folder so that the settings
+// file is the test's own, on the test process's private X server.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string reason;
+    if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
+    setenv("HOME", home.path().c_str(), 1);
+  }
+
+  std::string settingsFile() const { return home.file("com.kova.Lumora.config"); }
+
+  std::string settingsValue(const std::string& key) const {
+    std::string output;
+    TestSupport::runProgram({"xmllint", "--xpath", "string(//MainWindow/" + key + ")", settingsFile()}, &output);
+    return output;
+  }
+
+  TestSupport::TemporaryFolder home{"lumora-program-home"};
+  TestSupport::TemporaryFolder folder{"lumora-program-files"};
+};
+
+std::string lastLine(const std::string& text) {
+  std::string line;
+  std::istringstream lines(text);
+  for (std::string next; std::getline(lines, next);) line = next;
+  return line;
+}
+
+// The red, green and blue of one pixel of a window, as ImageMagick reads it
+// from the X server (16-bit or 8-bit depending on its build).
+std::vector<long> windowPixel(const std::string& windowId, int x, int y) {
+  std::string output;
+  TestSupport::runProgram(
+      {"import", "-window", windowId, "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y), "txt:-"},
+      &output);
+  std::vector<long> channels;
+  const std::size_t open = output.find('(', output.find('\n'));
+  if (open == std::string::npos) return channels;
+  std::istringstream values(output.substr(open + 1));
+  for (long value = 0; channels.size() < 3 && values >> value; values.ignore(1)) channels.push_back(value);
+  return channels;
+}
+
+// A command-line file of no known kind ends the program after its window was
+// up: the message on standard output, status 1, the settings file written.
+TEST_F(ProgramTest, UnknownFileKindsEndTheProgram) {
+  for (const char* name : {"x.mp4", "look.kvl2", "no_extension"}) {
+    SCOPED_TRACE(name);
+    std::remove(settingsFile().c_str());
+    std::string output;
+    EXPECT_EQ(TestSupport::runProgram({LUMORA_PROGRAM, folder.file(name)}, &output), 1);
+    EXPECT_EQ(lastLine(output), "File is not readable!");
+    EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", settingsFile()}), 0);
+  }
+}
+
+// "lumora frame.dpx": the window opens at 85 % of the screen and shows the
+// frame; a close from outside ends it normally and keeps the geometry.
+TEST_F(ProgramTest, OpensAFrameAndKeepsTheGeometryOnClose) {
+  const std::string frame = folder.file("frame.dpx");
+  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", "64x36", "xc:rgb(230,20,20)", "-depth", "10", frame}), 0);
+  auto run = std::async(std::launch::async, [&] { return TestSupport::runProgram({LUMORA_PROGRAM, frame}); });
+  std::string windowId;
+  TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Lumora"}, &windowId);
+  windowId = lastLine(windowId);
+  ASSERT_FALSE(windowId.empty());
+
+  // The browser column is 520 wide at this size; the viewer's middle shows
+  // the red frame once the first frames have been drawn.
+  const int viewerMiddleX = 522 + (1632 - 522) / 2;
+  std::vector<long> pixel;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    pixel = windowPixel(windowId, viewerMiddleX, 918 / 2);
+    if (pixel.size() == 3 && pixel[0] > 4 * pixel[1] && pixel[0] > 4 * pixel[2]) break;
+  }
+  ASSERT_EQ(pixel.size(), 3u);
+  EXPECT_GT(pixel[0], 4 * pixel[1]);
+  EXPECT_GT(pixel[0], 4 * pixel[2]);
+
+  ASSERT_TRUE(AppTest::requestWindowClose(windowId));
+  EXPECT_EQ(run.get(), 0);
+  EXPECT_EQ(settingsValue("width"), "1632\n");
+  EXPECT_EQ(settingsValue("height"), "918\n");
+  EXPECT_EQ(settingsValue("x"), "0\n");
+  EXPECT_EQ(settingsValue("y"), "0\n");
+}
+
+}  // namespace
