@@ -271,6 +271,7 @@ class MetaDataExtractor : public MetaDataInterface {
   // Writes a look export's file; false, with a level-4 report naming what,
   // when it cannot be opened, written or closed.
   void insertLookEntries(const KovaRawMeta::KovaFileHeaderV3& header, std::FILE* stream, MetaDataGroup& content);
+  std::vector<std::string> splitDataRows(std::istream& data);
   void writeCsvTable(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow);
   size_t rowsWithoutOverplus(size_t rows) const;
   char separatorChar() const;

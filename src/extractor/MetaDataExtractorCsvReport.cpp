@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "extractor/CsvText.h"
@@ -34,9 +33,45 @@ void printTableRow(const std::vector<std::string>& tokens, const std::vector<siz
   std::cout << '\n';
 }
 
+// What is left of a stream, read in one piece when its end can be found.
+std::string readRest(std::istream& data) {
+  const std::istream::pos_type start = data.tellg();
+  if (start != std::istream::pos_type(-1) && data.seekg(0, std::ios::end)) {
+    const std::istream::pos_type end = data.tellg();
+    data.seekg(start);
+    std::string text(static_cast<size_t>(end - start), '\0');
+    data.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(data.gcount()));
+    return text;
+  }
+  data.clear();
+  std::ostringstream buffer;
+  buffer << data.rdbuf();
+  return std::move(buffer).str();
+}
+
 size_t tokenLength(const std::vector<std::string>& tokens, size_t i) { return i < tokens.size() ? tokens[i].size() : 0; }
 
 }  // namespace
+
+// The non-empty records of the data text; progress once per line end,
+// empty records included.
+std::vector<std::string> MetaDataExtractor::splitDataRows(std::istream& data) {
+  const std::string text = readRest(data);
+  std::vector<std::string> rows;
+  bool quoted = false;
+  long row = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (text[i] != '\n' || quoted) continue;
+    progress(row++);
+    if (i > start) rows.emplace_back(text, start, i - start);
+    start = i + 1;
+  }
+  if (start < text.size()) rows.emplace_back(text, start);
+  return rows;
+}
 
 char MetaDataExtractor::separatorChar() const { return csvSeparator.empty() ? ',' : csvSeparator.front(); }
 
@@ -75,23 +110,14 @@ void MetaDataExtractor::writeCsvReport(const std::string& fileName, const std::v
                                        const std::vector<std::string>& keys, std::istream& data) {
   const char separator = separatorChar();
   const bool withKeys = framelineOutput && keys.size() >= 2;
-  const std::string dataText((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
   std::string header = joinFields(columns, separator);
   std::string keyRow;
   if (withKeys) {
     reportMessage(1, "Displaying QuickTime keys ...\n");
     keyRow = joinFields(keys, separator);
   }
-  bool quoted = false;
-  long row = 0;
-  for (char c : dataText) {
-    if (c == '"') quoted = !quoted;
-    if (c == '\n' && !quoted) progress(row++);
-  }
+  const std::vector<std::string> rows = splitDataRows(data);
   framesRead();
-  std::vector<std::string> rows;
-  for (std::string& record : CsvText::splitRecords(dataText))
-    if (!record.empty()) rows.push_back(std::move(record));
 
   const std::string path = makeUniqueFileName(fileName);
   if (lensLag) {
