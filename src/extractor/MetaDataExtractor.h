@@ -2,6 +2,7 @@
 
 #include <boost/signals2/signal.hpp>
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <ios>
@@ -12,6 +13,7 @@
 
 #include "extractor/LookRecords.h"
 #include "extractor/LutExportSettings.h"
+#include "extractor/RenderSettingsRecord.h"
 #include "metadata/MetaDataInterface.h"
 #include "fileio/ImageBrowserOutput.h"
 #include "metadata/OutputSetCatalogue.h"
@@ -134,6 +136,29 @@ class MetaDataExtractor : public MetaDataInterface {
   // not exist yet.
   static std::string makeUniqueFileName(const std::string& path);
 
+  // One frame's camera header as an XMP sidecar "<base>_<frame>.xmp" (the
+  // frame padded to digits; no number when digits is 0). Per clip only the
+  // first frame of the range writes; otherwise every frame but the lag
+  // frames. Headers recorded in other colour spaces than REC-709 and the
+  // camera's wide gamut (0 and 2) get a report and no file.
+  void writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& header, int frameIndex, int first, int end,
+                       const std::string& base, uint64_t digits);
+  static std::string xmpSidecarName(const std::string& base, int frameIndex, uint64_t digits);
+
+  // The outputs of a raw or DPX sequence after its frames: one XML look
+  // file per collected look, the KLF2 look exports (look file, ASC CDL, 3D
+  // LUT) of each collected look name from its first frame, and the DPX
+  // render-settings changes as a text. Look names become one safe file-name
+  // component; look blocks and design data are read only where they lie
+  // inside the frame file.
+  void writeLookXmlFiles(const std::string& base, const std::vector<LookFileRecord>& looks);
+  void exportSequenceLooks(const std::string& base, const std::map<int, LookNameRecord>& names);
+  void writeRenderSettingsFile(const std::string& base);
+  // Keeps a DPX frame's renderer settings when they differ from the last
+  // ones kept.
+  void addRenderSettings(int frameIndex, const RawConverterMetaData& block, const std::string& text);
+  const std::vector<RenderSettingsRecord>& getRendererSettings() const { return rendererSettings; }
+
   // The look of a clip as the camera's look file, ASC CDL XML and 3D LUT,
   // each named "<prefix>_<look name>..." (a trailing ".kvl" dropped). The
   // look name becomes one file-name component, so the files stay beside the
@@ -217,6 +242,12 @@ class MetaDataExtractor : public MetaDataInterface {
   void readMxfTrackMetadata(const std::string& path);
   // Writes a look export's file; false, with a level-4 report naming what,
   // when it cannot be opened, written or closed.
+  bool loadFrameLookBlock(std::FILE* file, const KovaRawMeta::KovaFileHeaderV3& header,
+                          CameraImageCore::Kova2ImageCore& core);
+  static bool readFileRange(std::FILE* file, uint64_t offset, uint64_t size, std::vector<uint8_t>& bytes);
+  // Writes a text output and reports it finished at level 2, or its failure
+  // at level 4.
+  bool writeTextOutput(const std::string& path, const std::string& text, const char* kind);
   bool writeExportFile(const std::string& path, const std::string& bytes, std::ios::openmode mode,
                        const std::string& what);
 
@@ -255,4 +286,5 @@ class MetaDataExtractor : public MetaDataInterface {
   uint32_t crcVerifiedCount = 0;
   std::multimap<std::string, LookFileRecord> collectedLooks;
   std::set<std::string> collectedLookNames;
+  std::vector<RenderSettingsRecord> rendererSettings;
 };
