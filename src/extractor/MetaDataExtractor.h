@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <ios>
+#include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
@@ -126,6 +127,54 @@ class MetaDataExtractor : public MetaDataInterface {
   static std::vector<uint8_t> lookLutBlockFromMxf(kovamxf_file_t* clip);
   static std::array<double, 10> ascCdlFromMxf(kovamxf_file_t* clip);
 
+  // One report row of a frame: the index right-aligned in eight characters,
+  // then per group a separator and its values between separators (each with
+  // " [hex]" when hex output is on). On the range's first frame the entry
+  // names, and with frame-line output their QuickTime keys ("None" without),
+  // are appended to names and keys.
+  void writeFrameValueRow(uint32_t frameIndex, const std::vector<MetaDataGroup>& groups, std::ostream& out,
+                          std::vector<std::string>& names, std::vector<std::string>& keys);
+  // The report of a clip or sequence under a unique name made from fileName:
+  // the header row, the key row (frame-line output and two keys or more) and
+  // the non-empty rows of the data text, less the lag overplus at the end;
+  // with lens lag on the lens data are realigned first.
+  void writeCsvReport(const std::string& fileName, const std::vector<std::string>& columns,
+                      const std::vector<std::string>& keys, std::istream& data);
+  // Writes the rows to path, or in table mode prints them aligned on
+  // standard output.
+  void writeCsvFile(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow,
+                    const std::string& path);
+  // Shifts the lens-data columns of every row of a report up by the lag the
+  // report's middle row names and sets their lag values to 0, then writes it.
+  void realignLensData(const std::string& path, std::istream& report, const std::vector<std::string>& keys);
+
+  // A raw frame's header as report groups: "Time Code" (a copy of "Master
+  // TC") first, then the eleven header sections. "Image Content
+  // Information" ends with "Image Data CRC" and, for cameras with look
+  // files whose header places a look block readable in the frame file,
+  // gets the look's file name, video parameters and target colour space
+  // (which becomes the extractor's colour-space name).
+  void frameHeaderToGroups(const KovaRawHeader& holder, std::vector<MetaDataGroup>& groups, std::FILE* stream);
+
+  // Every field of the camera header the extractor knows, one group per
+  // section with "VESTA_SUPPORT" and "KORIN_SUPPORT" tags ("YES"/"NO") on
+  // the groups and most entries. The extended form has twelve groups with
+  // the technical and validity fields; the reduced one nine. The header
+  // only decides the version-dependent fields; the first form uses one
+  // with nothing set.
+  std::vector<MetaDataGroup> buildCatalogue(bool extendedMetadata) const;
+  std::vector<MetaDataGroup> buildCatalogue(bool extendedMetadata, const KovaRawMeta::KovaFileHeaderV3& header) const;
+  // The extended catalogue without the named entries.
+  void buildFilteredCatalogue(std::vector<MetaDataGroup>& groups, const std::set<std::string>& names) const;
+
+  // A custom metadata theme: each named "MetaDataTheme" of the root's
+  // "MetaDataStripSet" becomes a group of its named "MetaDataEntry" rows
+  // (names trimmed, values empty). source is a file path when fromFile is
+  // set, else the XML text. On failure, reported at level 4, groups stay
+  // empty and ok is false.
+  void readCustomTheme(std::vector<MetaDataGroup>& groups, const std::string& source, bool fromFile, bool& ok);
+  void readCustomTheme(std::vector<MetaDataGroup>& groups, const std::string& source, bool fromFile);
+
   // Checksum counters: nothing in the extractor verifies checksums, so the
   // report stays silent unless a reader counts.
   void reportCrcCheck(uint64_t total);
@@ -231,6 +280,9 @@ class MetaDataExtractor : public MetaDataInterface {
   boost::signals2::signal<void(long const&)> progress;
   // After the frame loop of a clip or sequence.
   boost::signals2::signal<void()> framesRead;
+  // A single clip's report: its path, the data rows written, the columns and
+  // the separator.
+  boost::signals2::signal<void(std::string const&, long const&, long const&, char)> reportWritten;
 
  private:
   void scanQuicktime(const std::string& path, int& clips, int& frames);
@@ -240,14 +292,19 @@ class MetaDataExtractor : public MetaDataInterface {
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
   void scanMxf(const std::string& path, int& clips, int& frames);
   void readMxfTrackMetadata(const std::string& path);
-  // Writes a look export's file; false, with a level-4 report naming what,
-  // when it cannot be opened, written or closed.
+  // The look-LUT block of a raw frame file into the core, with its reports.
   bool loadFrameLookBlock(std::FILE* file, const KovaRawMeta::KovaFileHeaderV3& header,
                           CameraImageCore::Kova2ImageCore& core);
   static bool readFileRange(std::FILE* file, uint64_t offset, uint64_t size, std::vector<uint8_t>& bytes);
   // Writes a text output and reports it finished at level 2, or its failure
   // at level 4.
   bool writeTextOutput(const std::string& path, const std::string& text, const char* kind);
+  void insertLookEntries(const KovaRawMeta::KovaFileHeaderV3& header, std::FILE* stream, MetaDataGroup& content);
+  void writeCsvTable(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow);
+  size_t rowsWithoutOverplus(size_t rows) const;
+  char separatorChar() const;
+  // Writes a look export's file; false, with a level-4 report naming what,
+  // when it cannot be opened, written or closed.
   bool writeExportFile(const std::string& path, const std::string& bytes, std::ios::openmode mode,
                        const std::string& what);
 

@@ -1,0 +1,147 @@
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "extractor/CsvText.h"
+#include "extractor/MetaDataExtractor.h"
+#include "metadata/MetaDataGroup.h"
+
+namespace {
+
+std::string joinFields(const std::vector<std::string>& fields, char separator) {
+  std::string row;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) row += separator;
+    row += CsvText::quoteField(fields[i], separator);
+  }
+  return row;
+}
+
+std::string attributeOr(const MetaDataEntry& entry, const std::string& name, const std::string& fallback) {
+  const auto found = entry.attributes.find(name);
+  return found == entry.attributes.end() ? fallback : found->second;
+}
+
+// Each token left-aligned and padded to its column's width; tokens beyond
+// the known columns as they are.
+void printTableRow(const std::vector<std::string>& tokens, const std::vector<size_t>& widths) {
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    std::cout << tokens[i];
+    if (i < widths.size() && tokens[i].size() < widths[i]) std::cout << std::string(widths[i] - tokens[i].size(), ' ');
+  }
+  std::cout << '\n';
+}
+
+size_t tokenLength(const std::vector<std::string>& tokens, size_t i) { return i < tokens.size() ? tokens[i].size() : 0; }
+
+}  // namespace
+
+char MetaDataExtractor::separatorChar() const { return csvSeparator.empty() ? ',' : csvSeparator.front(); }
+
+size_t MetaDataExtractor::rowsWithoutOverplus(size_t rows) const {
+  const size_t overplus = static_cast<size_t>(std::max(lagOverplus, 0));
+  return overplus < rows ? rows - overplus : rows;
+}
+
+void MetaDataExtractor::writeFrameValueRow(uint32_t frameIndex, const std::vector<MetaDataGroup>& groups,
+                                           std::ostream& out, std::vector<std::string>& names,
+                                           std::vector<std::string>& keys) {
+  const char separator = separatorChar();
+  const bool firstFrame = frameIndex == rangeFirst;
+  std::string row = std::to_string(frameIndex);
+  if (row.size() < 8) row.insert(0, 8 - row.size(), ' ');
+  for (const MetaDataGroup& group : groups) {
+    row += separator;
+    for (size_t i = 0; i < group.entries.size(); ++i) {
+      const MetaDataEntry& entry = group.entries[i];
+      if (firstFrame) {
+        names.push_back(entry.name);
+        if (framelineOutput) keys.push_back(attributeOr(entry, "QTKEY", "None"));
+      }
+      std::string cell = entry.value;
+      if (hexOutput) cell += " [" + attributeOr(entry, "Hex", "") + "]";
+      row += CsvText::quoteField(cell, separator);
+      if (i + 1 < group.entries.size()) row += separator;
+    }
+  }
+  row += '\n';
+  out << row;
+  out.flush();
+}
+
+void MetaDataExtractor::writeCsvReport(const std::string& fileName, const std::vector<std::string>& columns,
+                                       const std::vector<std::string>& keys, std::istream& data) {
+  const char separator = separatorChar();
+  const bool withKeys = framelineOutput && keys.size() >= 2;
+  const std::string dataText((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+  std::string header = joinFields(columns, separator);
+  std::string keyRow;
+  if (withKeys) {
+    reportMessage(1, "Displaying QuickTime keys ...\n");
+    keyRow = joinFields(keys, separator);
+  }
+  bool quoted = false;
+  long row = 0;
+  for (char c : dataText) {
+    if (c == '"') quoted = !quoted;
+    if (c == '\n' && !quoted) progress(row++);
+  }
+  framesRead();
+  std::vector<std::string> rows;
+  for (std::string& record : CsvText::splitRecords(dataText))
+    if (!record.empty()) rows.push_back(std::move(record));
+
+  const std::string path = makeUniqueFileName(fileName);
+  if (lensLag) {
+    std::stringstream report;
+    report << header << '\n';
+    if (withKeys) report << keyRow << '\n';
+    for (const std::string& line : rows) report << line << '\n';
+    realignLensData(path, report, keys);
+  } else {
+    writeCsvFile(rows, header, keyRow, path);
+  }
+  if (singleClip)
+    reportWritten(path, static_cast<long>(rowsWithoutOverplus(rows.size())), static_cast<long>(columns.size()),
+                  separator);
+}
+
+void MetaDataExtractor::writeCsvFile(const std::vector<std::string>& rows, const std::string& header,
+                                     const std::string& keyRow, const std::string& path) {
+  if (tableOutput) {
+    writeCsvTable(rows, header, keyRow);
+    return;
+  }
+  std::ofstream file(path, std::ios::out | std::ios::trunc);
+  if (file) {
+    file << header << '\n';
+    if (!keyRow.empty()) file << keyRow << '\n';
+    const size_t count = rowsWithoutOverplus(rows.size());
+    for (size_t i = 0; i < count; ++i) file << rows[i] << '\n';
+    file.close();
+  }
+  if (!file) {
+    reportMessage(4, "Could not write csv report: " + path + "\n");
+    return;
+  }
+  reportMessage(2, "Finished output (csv): " + path + "\n");
+}
+
+void MetaDataExtractor::writeCsvTable(const std::vector<std::string>& rows, const std::string& header,
+                                      const std::string& keyRow) {
+  const auto tokens = [](const std::string& line) { return CsvText::splitFields(line, '\t', true); };
+  const std::vector<std::string> headerTokens = tokens(header);
+  const std::vector<std::string> keyTokens = tokens(keyRow);
+  const std::vector<std::string> firstTokens = rows.empty() ? std::vector<std::string>() : tokens(rows.front());
+  std::vector<size_t> widths;
+  for (size_t i = 0; i < headerTokens.size(); ++i)
+    widths.push_back(std::max({headerTokens[i].size(), tokenLength(keyTokens, i), tokenLength(firstTokens, i)}) + 2);
+  std::cout << '\n';
+  printTableRow(headerTokens, widths);
+  printTableRow(keyTokens, widths);
+  const size_t count = rowsWithoutOverplus(rows.size());
+  for (size_t i = 0; i < count; ++i) printTableRow(tokens(rows[i]), widths);
+  std::cout.flush();
+}

@@ -1,0 +1,119 @@
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "extractor/MetaDataExtractor.h"
+#include "metadata/HeaderFormatters.h"
+#include "metadata/HeaderText.h"
+#include "metadata/ImageContentInformation.h"
+#include "metadata/KovaFileHeaderV3.h"
+#include "metadata/KovaRawHeader.h"
+#include "metadata/MetaDataGroup.h"
+
+namespace {
+
+constexpr size_t kLookHeadSize = 192;
+constexpr size_t kLookNameAt = 36;
+constexpr size_t kTargetSpaceAt = 100;
+constexpr size_t kLookTextSize = 64;
+constexpr size_t kVideoBlockOffsetAt = 172;
+constexpr size_t kVideoBlockSizeAt = 176;
+constexpr size_t kVideoBlockSize = 84;
+constexpr size_t kImageContentGroup = 3;
+
+// Display order of the video look parameters with their block offsets.
+constexpr std::pair<const char*, size_t> kVideoEntries[] = {
+    {"Video Knee", 8},
+    {"Video Black Gamma", 12},
+    {"Video Gamma", 16},
+    {"Video Saturation", 20},
+    {"Video Saturation Red", 24},
+    {"Video Saturation Yellow", 28},
+    {"Video Saturation Green", 32},
+    {"Video Saturation Cyan", 36},
+    {"Video Saturation Blue", 40},
+    {"Video Saturation Magenta", 44},
+    {"Video Gamma Red", 60},
+    {"Video Gamma Green", 64},
+    {"Video Gamma Blue", 68},
+    {"Video Pedestal Red", 72},
+    {"Video Pedestal Green", 76},
+    {"Video Pedestal Blue", 80},
+    {"Video Slope Red", 48},
+    {"Video Slope Green", 52},
+    {"Video Slope Blue", 56},
+};
+
+uint32_t wordAt(const uint8_t* bytes, size_t offset) {
+  uint32_t word;
+  std::memcpy(&word, bytes + offset, sizeof word);
+  return word;
+}
+
+std::string textAt(const uint8_t* bytes, size_t offset) {
+  const char* text = reinterpret_cast<const char*>(bytes + offset);
+  return std::string(text, strnlen(text, kLookTextSize));
+}
+
+MetaDataEntry plainEntry(const std::string& name, const std::string& value) {
+  return MetaDataEntry(name, value, "", "", MetaDataEntry::Attributes{});
+}
+
+// Reads count bytes at a 64-bit offset from the start of the file.
+bool readAt(std::FILE* stream, uint64_t offset, uint8_t* into, size_t count) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+  if (fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  return std::fread(into, 1, count, stream) == count;
+}
+
+void insertVideoEntries(std::FILE* stream, uint64_t lookOffset, const uint8_t* look, bool hex, MetaDataGroup& group) {
+  const uint32_t videoOffset = wordAt(look, kVideoBlockOffsetAt);
+  const uint32_t videoSize = wordAt(look, kVideoBlockSizeAt);
+  if (!KovaRawMeta::isValidU32(videoOffset) || !KovaRawMeta::isValidU32(videoSize)) return;
+  std::array<uint8_t, kVideoBlockSize> block{};
+  if (!readAt(stream, lookOffset + videoOffset, block.data(), block.size())) return;
+  uint16_t version;
+  std::memcpy(&version, block.data() + 4, sizeof version);
+  if (version != 1) return;
+  for (const auto& [name, at] : kVideoEntries) {
+    float value;
+    std::memcpy(&value, block.data() + at, sizeof value);
+    MetaDataEntry::Attributes attributes;
+    if (hex) attributes.emplace("Hex", KovaRawMeta::hexTextFloat(value));
+    group.insertEntryBefore("Look", MetaDataEntry(name, KovaRawMeta::floatToText(value), "", "", attributes));
+  }
+}
+
+}  // namespace
+
+void MetaDataExtractor::frameHeaderToGroups(const KovaRawHeader& holder, std::vector<MetaDataGroup>& groups,
+                                            std::FILE* stream) {
+  const KovaRawMeta::KovaFileHeaderV3& header = holder.fileHeaderConst();
+  std::vector<MetaDataGroup> sections = KovaRawMeta::headerToGroups(header, hexOutput);
+  MetaDataGroup& content = sections[kImageContentGroup];
+  content.entries.push_back(plainEntry("Image Data CRC", "--"));
+  insertLookEntries(header, stream, content);
+
+  MetaDataGroup timecode(KovaRawMeta::kTimeCodeTitle);
+  timecode.entries.push_back(sections[1].getEntry("Master TC"));
+  groups.push_back(std::move(timecode));
+  for (MetaDataGroup& section : sections) groups.push_back(std::move(section));
+}
+
+void MetaDataExtractor::insertLookEntries(const KovaRawMeta::KovaFileHeaderV3& header, std::FILE* stream,
+                                          MetaDataGroup& content) {
+  const uint32_t lookOffset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
+  const uint32_t lookSize = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
+  if (!hasLookFileSupport(header) || !KovaRawMeta::isValidU32(lookOffset) || !KovaRawMeta::isValidU32(lookSize) ||
+      stream == nullptr)
+    return;
+  std::array<uint8_t, kLookHeadSize> look{};
+  if (!readAt(stream, lookOffset, look.data(), look.size())) return;
+  const std::string lookName = textAt(look.data(), kLookNameAt);
+  content.insertEntryBefore("Look Burned In", plainEntry("Custom LUT File Name", lookName));
+  content.insertEntryBefore("Look Burned In", plainEntry("Custom 3D LUT", lookName.empty() ? "OFF" : "ON"));
+  insertVideoEntries(stream, lookOffset, look.data(), hexOutput, content);
+  const std::string target = KovaRawMeta::colorSpaceFromProAppsName(textAt(look.data(), kTargetSpaceAt));
+  content.insertEntryBefore("Look Burned In", plainEntry("Look Target Color Space", target));
+  colorSpaceName = target;
+}
