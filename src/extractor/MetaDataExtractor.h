@@ -208,6 +208,14 @@ class MetaDataExtractor : public MetaDataInterface {
   void addRenderSettings(int frameIndex, const RawConverterMetaData& block, const std::string& text);
   const std::vector<RenderSettingsRecord>& getRendererSettings() const { return rendererSettings; }
 
+  // The batch run over the scanned frame sequences: raw, sidecar and DPX
+  // sequences (".kov", ".kovmd", ".kox", ".dpx" in this order), then OpenEXR
+  // ones. Each gives "<base>.csv", one row per frame of the range, and the
+  // raw and DPX ones their look, XMP and render-settings outputs. A sidecar
+  // sequence turns look output and checksum reports off for itself only.
+  void processSequences();
+  void processExrSequences();
+
   // The look of a clip as the camera's look file, ASC CDL XML and 3D LUT,
   // each named "<prefix>_<look name>..." (a trailing ".kvl" dropped). The
   // look name becomes one file-name component, so the files stay beside the
@@ -280,6 +288,8 @@ class MetaDataExtractor : public MetaDataInterface {
   boost::signals2::signal<void(long const&)> progress;
   // After the frame loop of a clip or sequence.
   boost::signals2::signal<void()> framesRead;
+  // The frame count of each clip or sequence as its processing starts.
+  boost::signals2::signal<void(long const&)> clipFrameCount;
   // A single clip's report: its path, the data rows written, the columns and
   // the separator.
   boost::signals2::signal<void(std::string const&, long const&, long const&, char)> reportWritten;
@@ -292,6 +302,14 @@ class MetaDataExtractor : public MetaDataInterface {
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
   void scanMxf(const std::string& path, int& clips, int& frames);
   void readMxfTrackMetadata(const std::string& path);
+  std::string sequenceOutputBase(const ImageBrowserOutput& sequence, int& nameCounter) const;
+  static std::string sequenceFramePath(const ImageBrowserOutput& sequence, const std::string& name, int frameCount,
+                                       int index);
+  std::FILE* openSequenceFrame(const std::string& path);
+  void readSequenceFrameHeader(const std::string& extension, int index, KovaRawHeader& holder, std::FILE* file);
+  void writeSequenceRow(int index, std::vector<MetaDataGroup>& groups, std::stringstream& rows,
+                        std::vector<std::string>& columns, std::vector<std::string>& keys);
+  void processRawSequence(const std::string& extension, const ImageBrowserOutput& sequence, int& nameCounter);
   // The look-LUT block of a raw frame file into the core, with its reports.
   bool loadFrameLookBlock(std::FILE* file, const KovaRawMeta::KovaFileHeaderV3& header,
                           CameraImageCore::Kova2ImageCore& core);
