@@ -14,6 +14,7 @@
 
 #include "extractor/LookRecords.h"
 #include "extractor/LutExportSettings.h"
+#include "extractor/RenderSettingsRecord.h"
 #include "metadata/MetaDataInterface.h"
 #include "fileio/ImageBrowserOutput.h"
 #include "metadata/OutputSetCatalogue.h"
@@ -184,6 +185,37 @@ class MetaDataExtractor : public MetaDataInterface {
   // not exist yet.
   static std::string makeUniqueFileName(const std::string& path);
 
+  // One frame's camera header as an XMP sidecar "<base>_<frame>.xmp" (the
+  // frame padded to digits; no number when digits is 0). Per clip only the
+  // first frame of the range writes; otherwise every frame but the lag
+  // frames. Headers recorded in other colour spaces than REC-709 and the
+  // camera's wide gamut (0 and 2) get a report and no file.
+  void writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& header, int frameIndex, int first, int end,
+                       const std::string& base, uint64_t digits);
+  static std::string xmpSidecarName(const std::string& base, int frameIndex, uint64_t digits);
+
+  // The outputs of a raw or DPX sequence after its frames: one XML look
+  // file per collected look, the KLF2 look exports (look file, ASC CDL, 3D
+  // LUT) of each collected look name from its first frame, and the DPX
+  // render-settings changes as a text. Look names become one safe file-name
+  // component; look blocks and design data are read only where they lie
+  // inside the frame file.
+  void writeLookXmlFiles(const std::string& base, const std::vector<LookFileRecord>& looks);
+  void exportSequenceLooks(const std::string& base, const std::map<int, LookNameRecord>& names);
+  void writeRenderSettingsFile(const std::string& base);
+  // Keeps a DPX frame's renderer settings when they differ from the last
+  // ones kept.
+  void addRenderSettings(int frameIndex, const RawConverterMetaData& block, const std::string& text);
+  const std::vector<RenderSettingsRecord>& getRendererSettings() const { return rendererSettings; }
+
+  // The batch run over the scanned frame sequences: raw, sidecar and DPX
+  // sequences (".kov", ".kovmd", ".kox", ".dpx" in this order), then OpenEXR
+  // ones. Each gives "<base>.csv", one row per frame of the range, and the
+  // raw and DPX ones their look, XMP and render-settings outputs. A sidecar
+  // sequence turns look output and checksum reports off for itself only.
+  void processSequences();
+  void processExrSequences();
+
   // The look of a clip as the camera's look file, ASC CDL XML and 3D LUT,
   // each named "<prefix>_<look name>..." (a trailing ".kvl" dropped). The
   // look name becomes one file-name component, so the files stay beside the
@@ -256,6 +288,8 @@ class MetaDataExtractor : public MetaDataInterface {
   boost::signals2::signal<void(long const&)> progress;
   // After the frame loop of a clip or sequence.
   boost::signals2::signal<void()> framesRead;
+  // The frame count of each clip or sequence as its processing starts.
+  boost::signals2::signal<void(long const&)> clipFrameCount;
   // A single clip's report: its path, the data rows written, the columns and
   // the separator.
   boost::signals2::signal<void(std::string const&, long const&, long const&, char)> reportWritten;
@@ -268,13 +302,28 @@ class MetaDataExtractor : public MetaDataInterface {
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
   void scanMxf(const std::string& path, int& clips, int& frames);
   void readMxfTrackMetadata(const std::string& path);
-  // Writes a look export's file; false, with a level-4 report naming what,
-  // when it cannot be opened, written or closed.
+  std::string sequenceOutputBase(const ImageBrowserOutput& sequence, int& nameCounter) const;
+  static std::string sequenceFramePath(const ImageBrowserOutput& sequence, const std::string& name, int frameCount,
+                                       int index);
+  std::FILE* openSequenceFrame(const std::string& path);
+  void readSequenceFrameHeader(const std::string& extension, int index, KovaRawHeader& holder, std::FILE* file);
+  void writeSequenceRow(int index, std::vector<MetaDataGroup>& groups, std::stringstream& rows,
+                        std::vector<std::string>& columns, std::vector<std::string>& keys);
+  void processRawSequence(const std::string& extension, const ImageBrowserOutput& sequence, int& nameCounter);
+  // The look-LUT block of a raw frame file into the core, with its reports.
+  bool loadFrameLookBlock(std::FILE* file, const KovaRawMeta::KovaFileHeaderV3& header,
+                          CameraImageCore::Kova2ImageCore& core);
+  static bool readFileRange(std::FILE* file, uint64_t offset, uint64_t size, std::vector<uint8_t>& bytes);
+  // Writes a text output and reports it finished at level 2, or its failure
+  // at level 4.
+  bool writeTextOutput(const std::string& path, const std::string& text, const char* kind);
   void insertLookEntries(const KovaRawMeta::KovaFileHeaderV3& header, std::FILE* stream, MetaDataGroup& content);
   std::vector<std::string> splitDataRows(std::istream& data);
   void writeCsvTable(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow);
   size_t rowsWithoutOverplus(size_t rows) const;
   char separatorChar() const;
+  // Writes a look export's file; false, with a level-4 report naming what,
+  // when it cannot be opened, written or closed.
   bool writeExportFile(const std::string& path, const std::string& bytes, std::ios::openmode mode,
                        const std::string& what);
 
@@ -313,4 +362,5 @@ class MetaDataExtractor : public MetaDataInterface {
   uint32_t crcVerifiedCount = 0;
   std::multimap<std::string, LookFileRecord> collectedLooks;
   std::set<std::string> collectedLookNames;
+  std::vector<RenderSettingsRecord> rendererSettings;
 };

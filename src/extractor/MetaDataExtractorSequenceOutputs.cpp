@@ -1,0 +1,185 @@
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/LookFileName.h"
+#include "extractor/MetaDataExtractor.h"
+#include "metadata/KovaFileHeaderV3.h"
+#include "metadata/KovaRawHeader.h"
+#include "metadata/RawHeaderReaders.h"
+
+namespace {
+
+constexpr uint32_t kNotSet = 0xFFFFFFFFu;
+constexpr const char* kLutAtomKey = "com.kova.kovaraw.lut3d";
+
+// Where the look-LUT block of a raw frame keeps its texts and the places of
+// its data.
+namespace LookBlock {
+constexpr size_t kLutFileName = 36;
+constexpr size_t kColorSpace = 100;
+constexpr size_t kTextSize = 64;
+constexpr size_t kLutDataOffset = 164;
+constexpr size_t kLutDataSize = 168;
+constexpr size_t kDesignOffset = 172;
+constexpr size_t kDesignSize = 176;
+constexpr size_t kMinimumSize = 180;
+}  // namespace LookBlock
+
+constexpr size_t kDesignVersion = 4;
+
+// The header's look values and the colour-core parameters they set.
+constexpr std::pair<int, int> kLookParameters[] = {
+    {3001, 268}, {3002, 272}, {3003, 276}, {3011, 256}, {3012, 260},
+    {3013, 264}, {3021, 280}, {3022, 284}, {3023, 288}, {3040, 252},
+};
+
+uint32_t u32At(const std::vector<uint8_t>& bytes, size_t offset) {
+  return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 | uint32_t{bytes[offset + 2]} << 16 |
+         uint32_t{bytes[offset + 3]} << 24;
+}
+
+std::string textAt(const std::vector<uint8_t>& bytes, size_t offset) {
+  const char* start = reinterpret_cast<const char*>(bytes.data() + offset);
+  size_t length = 0;
+  while (length < LookBlock::kTextSize && start[length] != '\0') ++length;
+  return std::string(start, length);
+}
+
+// NUL-terminated text of a fixed-size field, never reading past it.
+template <size_t N>
+std::string fieldText(const char (&field)[N]) {
+  size_t length = 0;
+  while (length < N && field[length] != '\0') ++length;
+  return std::string(field, length);
+}
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+void MetaDataExtractor::addRenderSettings(int frameIndex, const RawConverterMetaData& block, const std::string& text) {
+  if (!rendererSettings.empty() && rendererSettings.back().text == text) return;
+  rendererSettings.push_back(RenderSettingsRecord{frameIndex, block, text});
+}
+
+// Reads size bytes at offset of the file, only where they lie inside it.
+bool MetaDataExtractor::readFileRange(std::FILE* file, uint64_t offset, uint64_t size, std::vector<uint8_t>& bytes) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long long length = ftello(file);
+  if (length < 0 || offset > static_cast<uint64_t>(length) || size > static_cast<uint64_t>(length) - offset)
+    return false;
+  bytes.assign(size, 0);
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+         std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+bool MetaDataExtractor::writeTextOutput(const std::string& path, const std::string& text, const char* kind) {
+  std::ofstream file(path, std::ios::out | std::ios::trunc);
+  if (file) {
+    file << text;
+    file.close();
+  }
+  if (!file) {
+    reportMessage(4, std::string("Error while writing (") + kind + "): " + path + "\n");
+    return false;
+  }
+  reportMessage(2, std::string("Finished (") + kind + "): " + path + "\n");
+  return true;
+}
+
+void MetaDataExtractor::writeLookXmlFiles(const std::string& base, const std::vector<LookFileRecord>& looks) {
+  for (const LookFileRecord& look : looks) {
+    const std::string text = "<!-- Look file created by KOVAMetaExtract -->\n<!-- Original Look file name : " +
+                             look.lookName + " -->\n<!-- Appears at frame index  : " +
+                             std::to_string(look.frameIndex) + " (check csv file) -->\n\n" + look.lookXml + "\n";
+    writeTextOutput(base + "_" + safeFileNameComponent(look.lookName) + ".xml", text, "xml");
+  }
+}
+
+// The look-LUT block a raw frame's header places in the file, with the
+// design data it names; false, with a report, when it is not whole inside
+// the file.
+bool MetaDataExtractor::loadFrameLookBlock(std::FILE* file, const KovaRawMeta::KovaFileHeaderV3& header,
+                                           CameraImageCore::Kova2ImageCore& core) {
+  std::vector<uint8_t> block;
+  const uint32_t offset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
+  const uint32_t size = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
+  if (size < LookBlock::kMinimumSize || !readFileRange(file, offset, size, block)) {
+    reportMessage(4, "KLF2 - Look block outside the frame file\n");
+    return false;
+  }
+  reportMessage(2, "KLF2 - Extracted KOVARAW LookLut block\n");
+  reportMessage(2, "KLF2 - ColorSpace: " + textAt(block, LookBlock::kColorSpace) + "\n");
+  reportMessage(2, "KLF2 - Custom 3D LutFileName: " + textAt(block, LookBlock::kLutFileName) + "\n");
+  const uint32_t designOffset = u32At(block, LookBlock::kDesignOffset);
+  const uint32_t designSize = u32At(block, LookBlock::kDesignSize);
+  if (designOffset != kNotSet && designSize != kNotSet) {
+    reportMessage(2, "KLF2 - Lut Design Data is set\n");
+    std::vector<uint8_t> design;
+    if (designSize >= kDesignVersion + 2 && readFileRange(file, designOffset, designSize, design))
+      reportMessage(2, "KLF2 - Reading Lut Design Data, Version " +
+                           std::to_string(design[kDesignVersion] | design[kDesignVersion + 1] << 8) + "\n");
+    else
+      reportMessage(4, "KLF2 - Lut design data outside the frame file\n");
+    if (u32At(block, LookBlock::kLutDataOffset) != kNotSet && u32At(block, LookBlock::kLutDataSize) != kNotSet)
+      reportMessage(2, "KLF2 - Lut Data is set\n");
+  }
+  const int code = core.setMetaDataAtom(kLutAtomKey, block.data(), static_cast<unsigned>(block.size()));
+  if (code != 0)
+    reportMessage(4, std::string("KLF2 - Setting cic KEY ") + kLutAtomKey + " " + std::to_string(code) + ".\n");
+  if (core.hasUser3DLut()) reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
+  return true;
+}
+
+void MetaDataExtractor::exportSequenceLooks(const std::string& base, const std::map<int, LookNameRecord>& names) {
+  if (names.empty()) return;
+  CameraImageCore::NoCamImageCore core(1, 3);
+  for (const auto& [frameIndex, record] : names) {
+    reportMessage(2, "\nKLF2 - Look in frame " + record.framePath + "\n");
+    const OpenFile file(std::fopen(record.framePath.c_str(), "rb"));
+    if (!file) continue;
+    KovaRawHeader holder;
+    if (contains(record.framePath, ".kov") || contains(record.framePath, ".kox")) {
+      const ErrorValue result = readMetadataFromFile(holder, file.get());
+      if (result.isError) reportMessage(4, result.message + "\n");
+    } else if (contains(record.framePath, ".dpx")) {
+      bool found = false;
+      RawConverterMetaData block{};
+      std::string text;
+      readMetadataFromDpxFile(holder, found, block, text, file.get());
+    }
+    const KovaRawMeta::KovaFileHeaderV3& header = holder.fileHeaderConst();
+    for (const auto& [id, offset] : kLookParameters) core.setParameter(id, static_cast<double>(header.f32(offset)));
+    if (record.hasLookFile) loadFrameLookBlock(file.get(), header, core);
+    exportLookFile(base, record.lookName, &core);
+    exportAscCdl(base, record.lookName, &core);
+    exportLut3d(base, record.lookName, &core);
+  }
+}
+
+void MetaDataExtractor::writeRenderSettingsFile(const std::string& base) {
+  if (rendererSettings.empty()) return;
+  std::string text =
+      "/* \n   Render settings file created by KOVAMetaExtract.\n"
+      "   Settings apply at frame index INDEX (and beyond),i.e.\n"
+      "   any subsequent entry denotes a change of render settings.\n"
+      "   Total number of disjoint settings applied to this sequence: " +
+      std::to_string(rendererSettings.size()) + "\n*/\n\n";
+  for (const RenderSettingsRecord& record : rendererSettings) {
+    text += "INDEX   :" + std::to_string(record.frameIndex) + "\n";
+    text += "Magic   :" + fieldText(record.block.name) + "\n";
+    text += "Version :" + std::to_string(record.block.version) + "\n";
+    text += "Id      :" + fieldText(record.block.creator) + "\n";
+    text += "------------------\n" + record.text + "\n\n";
+  }
+  writeTextOutput(base + "_RenderSettings.txt", text, "txt");
+}
