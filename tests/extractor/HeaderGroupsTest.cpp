@@ -18,7 +18,7 @@
 
 namespace {
 
-struct FrameSpec {
+struct FrameLayout {
   uint32_t family = 5;  // KORIN records look files
   std::string lookName = "Day_Exterior.kvl";
   std::string target = "com.apple.proapps.colorspace.dci.d65.gamma26";
@@ -30,7 +30,7 @@ struct FrameSpec {
 
 // Writes the frame with Python and returns the nineteen video values as
 // Python's "%f" prints them, in block order.
-std::vector<std::string> writeFrame(const std::string& path, const FrameSpec& spec) {
+std::vector<std::string> writeFrame(const std::string& path, const FrameLayout& layout) {
   const char* script = R"(
 import struct, sys
 path, family, name, target, version, look_at, video_at, cut = sys.argv[1:9]
@@ -55,10 +55,10 @@ for v in struct.unpack('<19f', video[8:]):
     print('%f' % v)
 )";
   std::string out;
-  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", script, path, std::to_string(spec.family),
-                                     spec.lookName, spec.target, std::to_string(spec.videoVersion),
-                                     std::to_string(spec.lookOffset), std::to_string(spec.videoOffset),
-                                     spec.truncateVideo ? "1" : "0"},
+  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", script, path, std::to_string(layout.family),
+                                     layout.lookName, layout.target, std::to_string(layout.videoVersion),
+                                     std::to_string(layout.lookOffset), std::to_string(layout.videoOffset),
+                                     layout.truncateVideo ? "1" : "0"},
                                     &out),
             0);
   std::vector<std::string> values;
@@ -102,7 +102,7 @@ TEST(HeaderGroups, LookBlockEntriesFromTheFrameFile) {
   TestSupport::TemporaryFolder folder("lumora-groups");
   for (bool hex : {false, true}) {
     const std::string path = folder.file("A001.000000.kov");
-    const auto values = writeFrame(path, FrameSpec{});
+    const auto values = writeFrame(path, FrameLayout{});
     ASSERT_EQ(values.size(), 19u);
     Frame frame;
     openFrame(path, frame);
@@ -137,33 +137,33 @@ TEST(HeaderGroups, LookBlockCasesThatLeaveEntriesOut) {
   const std::string longName(80, 'L');
   const struct {
     std::string name;
-    FrameSpec spec;
+    FrameLayout layout;
     bool withStream;
     bool lookEntries;
     bool videoEntries;
     std::string lookName;
     std::string lut;
   } cases[] = {
-      {"no stream", FrameSpec{}, false, false, false, "", ""},
-      {"camera without looks", FrameSpec{.family = 1}, true, false, false, "", ""},
-      {"empty look name", FrameSpec{.lookName = ""}, true, true, true, "", "OFF"},
-      {"name cut to 64", FrameSpec{.lookName = longName}, true, true, true, std::string(64, 'L'), "ON"},
-      {"video version 2", FrameSpec{.videoVersion = 2}, true, true, false, "Day_Exterior.kvl", "ON"},
-      {"video block past the end", FrameSpec{.truncateVideo = true}, true, true, false, "Day_Exterior.kvl", "ON"},
-      {"look block past the end", FrameSpec{.lookOffset = 0xFFFFFF00u}, true, false, false, "", ""},
-      {"video offset far out", FrameSpec{.videoOffset = 0xFFFFFF00u}, true, true, false, "Day_Exterior.kvl", "ON"},
+      {"no stream", FrameLayout{}, false, false, false, "", ""},
+      {"camera without looks", FrameLayout{.family = 1}, true, false, false, "", ""},
+      {"empty look name", FrameLayout{.lookName = ""}, true, true, true, "", "OFF"},
+      {"name cut to 64", FrameLayout{.lookName = longName}, true, true, true, std::string(64, 'L'), "ON"},
+      {"video version 2", FrameLayout{.videoVersion = 2}, true, true, false, "Day_Exterior.kvl", "ON"},
+      {"video block past the end", FrameLayout{.truncateVideo = true}, true, true, false, "Day_Exterior.kvl", "ON"},
+      {"look block past the end", FrameLayout{.lookOffset = 0xFFFFFF00u}, true, false, false, "", ""},
+      {"video offset far out", FrameLayout{.videoOffset = 0xFFFFFF00u}, true, true, false, "Day_Exterior.kvl", "ON"},
   };
   for (const auto& c : cases) {
     TestSupport::TemporaryFolder folder("lumora-groups");
     const std::string path = folder.file("A001.000000.kov");
-    FrameSpec spec = c.spec;
+    FrameLayout layout = c.layout;
     // Python cannot place a block at a huge offset: write it at 4096 and
     // point the header elsewhere afterwards.
-    const uint32_t lookOffset = spec.lookOffset;
-    const uint32_t videoOffset = spec.videoOffset;
-    if (lookOffset != 4096) spec.lookOffset = 4096;
-    if (videoOffset != 192) spec.videoOffset = 192;
-    writeFrame(path, spec);
+    const uint32_t lookOffset = layout.lookOffset;
+    const uint32_t videoOffset = layout.videoOffset;
+    if (lookOffset != 4096) layout.lookOffset = 4096;
+    if (videoOffset != 192) layout.videoOffset = 192;
+    writeFrame(path, layout);
     std::string bytes = TestSupport::readFile(path);
     std::memcpy(bytes.data() + 240, &lookOffset, 4);
     std::memcpy(bytes.data() + 4096 + 172, &videoOffset, 4);
