@@ -48,6 +48,7 @@ MainWindow::MainWindow(Gui::Application* application)
 // before the viewer it asks and the images it renders into, the viewer
 // before the pool its frames return to.
 MainWindow::~MainWindow() {
+  mAlive.reset();
   mFramePipeline->stop();
   mPlaybackThread.reset();
   mLookHistory.reset();
@@ -83,6 +84,7 @@ void MainWindow::initGui() {
   mLookPanel->setVisible(false);
   restoreGeometry();
   connectLookModel();
+  connectPlaybackThread();
   uploadCdlLuts();
   uploadCdlMatrix();
   uploadLut3d();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,18 @@ class MainWindow : public Gui::WindowWindows {
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
   Gui::Splitter* getSplitter() const { return mSplitter.get(); }
   std::string getCurrentClipPath() const { return mCurrentClipPath; }
+  // The playback thread's reports, run on the GUI thread. A clip that is
+  // not log encoded locks look editing and shows the image without look.
+  void applyClipLockState(bool logEncoded, bool rec709);
+  void setClipExposureIndex(int index);
+  void setMetaDataAvailable(bool available);
+  // The clip's file name for the frame information overlay, with its frame
+  // size for QuickTime and MXF clips.
+  void updateFrameInformation();
+  bool isClipLookEditable() const { return mClipLookEditable; }
+  bool isClipRec709() const { return mClipIsRec709; }
+  int getClipExposureIndex() const { return mClipExposureIndex; }
+  bool isMetaDataAvailable() const { return mMetaDataAvailable; }
 
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
@@ -167,6 +180,9 @@ class MainWindow : public Gui::WindowWindows {
   template <class Handler>
   void showingErrors(Handler handler);
   void connectLookModel();
+  void connectPlaybackThread();
+  template <class Slot>
+  std::function<void()> whileAlive(Slot slot);
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<Gui::KovaResource> mResources;
@@ -189,6 +205,12 @@ class MainWindow : public Gui::WindowWindows {
   bool mCloseConfirmed = false;
   // Where the user last dragged the splitter; 0 until then.
   int mDraggedSplitterX = 0;
+  bool mClipLookEditable = true;
+  bool mClipIsRec709 = false;
+  bool mMetaDataAvailable = false;
+  int mClipExposureIndex = 800;
+  // Expires with the window, so reports still queued for it are dropped.
+  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace LMR

@@ -26,6 +26,9 @@ constexpr int kBrowserMargin = 2;
 constexpr int kLeftColumnMinimum = 520;
 constexpr int kSplitterLeftLimit = 300;
 constexpr int kSplitterRightRoom = 850;
+// The splitter draws no image of its own, so the layout gives it its width;
+// without one it could not be grabbed.
+constexpr int kSplitterWidth = 2;
 constexpr int kOverlayInset = 20;
 constexpr float kBackgroundGrey = 80.0f / 255.0f;
 
@@ -54,7 +57,7 @@ void MainWindow::layoutNormal(int width, int height) {
                                            : std::max(kLeftColumnMinimum, width / 5);
   const int browserHeight = (height - top - kBrowserMargin) / 2;
   mSplitter->setPosition(column + kBrowserMargin, top, false);
-  mSplitter->resize(mSplitter->getWidth(), 2 * browserHeight);
+  mSplitter->resize(kSplitterWidth, 2 * browserHeight);
   mSplitter->setVisible(true);
   const int left = column + kBrowserMargin + mSplitter->getWidth();
   mViewer->setPosition(left, top, false);

@@ -29,6 +29,11 @@ void ViewerInfoOverlay::clearLines() {
   mLines.clear();
 }
 
+std::vector<std::string> ViewerInfoOverlay::getLines() {
+  std::lock_guard<std::mutex> lock(mLinesMutex);
+  return mLines;
+}
+
 std::vector<int> ViewerInfoOverlay::lineTops() {
   std::lock_guard<std::mutex> lock(mLinesMutex);
   std::vector<int> tops;

@@ -22,6 +22,7 @@ class ViewerInfoOverlay : public Gui::Object {
   void drawEvent() override;
   void setLines(const std::vector<std::string>& lines);
   void clearLines();
+  std::vector<std::string> getLines();
   void setAllLinesLarge(bool large) { mAllLinesLarge = large; }
   // The top of each line as drawEvent places them.
   std::vector<int> lineTops();

@@ -50,11 +50,12 @@ TEST_F(MainWindowLayoutTest, NormalLayoutColumnTable) {
     int width;
     int column;
   };
-  const int splitter = window->getSplitter()->getWidth();
+  const int splitter = 2;
   for (const Row& row : {Row{1350, 520}, Row{2000, 520}, Row{2600, 520}, Row{3000, 600}}) {
     window->resize(row.width, 900);
     SCOPED_TRACE(row.width);
     EXPECT_EQ(window->getSplitter()->getX(false), row.column + 2);
+    EXPECT_EQ(window->getSplitter()->getWidth(), splitter);
     EXPECT_EQ(window->getSplitter()->getHeight(), 2 * ((900 - 2) / 2));
     EXPECT_EQ(viewer().getX(false), row.column + 2 + splitter);
     EXPECT_EQ(viewer().getY(false), 0);
