@@ -99,13 +99,16 @@ TEST_F(ImagePreviewThreadTest, PreviewRequestsRenderTheMiddleFrameInOrder) {
     EXPECT_EQ(answer.frameIndex, c.expectedIndex);
     EXPECT_EQ(answer.frameCount, c.frames == 0 ? 1 : c.frames);
     EXPECT_TRUE(answer.busyDuringAnswer);
-    EXPECT_FALSE(asked[i]->isBusy());
     EXPECT_EQ(thread->calls()[i].framePath, dir() + "/" + c.expectedFile);
     EXPECT_EQ(frameShown(answer), c.frames == 0 ? 0 : c.expectedIndex);
   }
   const auto calls = thread->calls();
   ASSERT_EQ(calls.size(), asked.size());
   for (size_t i = 0; i < calls.size(); ++i) EXPECT_NE(calls[i].framePath.find(cases[i].name), std::string::npos);
+  // The worker clears a tile's busy flag after handing the answer over, so
+  // the flags are read once it has finished.
+  thread->stop();
+  for (RecordingTile* tile : asked) EXPECT_FALSE(tile->isBusy());
 }
 
 // Frame requests overtake queued previews, and of several posted before the
