@@ -215,6 +215,14 @@ class MetaDataExtractor : public MetaDataInterface {
   // sequence turns look output and checksum reports off for itself only.
   void processSequences();
   void processExrSequences();
+  // The pattern-scanned MXF clips: each gives "<file name>.csv", one row per
+  // frame whose dynamic metadata the scan finds. A clip that fails is
+  // reported at level 4 and the next one follows.
+  void processMxfClips();
+  // The batch run over the clip lists a scan left: frame sequences, OpenEXR
+  // sequences, then MXF clips, between processingStarted and
+  // processingFinished.
+  void processClips();
 
   // The look of a clip as the camera's look file, ASC CDL XML and 3D LUT,
   // each named "<prefix>_<look name>..." (a trailing ".kvl" dropped). The
@@ -282,6 +290,8 @@ class MetaDataExtractor : public MetaDataInterface {
   bool isSingleClip() const { return singleClip; }
 
   boost::signals2::signal<void()> scanStarted;
+  boost::signals2::signal<void()> processingStarted;
+  boost::signals2::signal<void()> processingFinished;
   // Clips and frames found.
   boost::signals2::signal<void(long const&, long const&)> scanFinished;
   boost::signals2::signal<void(unsigned, std::string const&)> message;

@@ -9,8 +9,10 @@
 #include "CsvReading.h"
 #include "ExtractorTestSupport.h"
 #include "base/ErrorValue.h"
+#include "clips/mxfmeta/BytePattern.h"
 #include "extractor/MetaDataExtractor.h"
 #include "support/ExternalProgram.h"
+#include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 using ExtractorTest::Messages;
@@ -109,4 +111,38 @@ TEST_F(BatchRun, SidecarSequenceLeavesLookOutputOnForTheNext) {
   EXPECT_TRUE(std::filesystem::exists(out + "/main__Main.asc.cdl"));
   EXPECT_FALSE(std::filesystem::exists(out + "/side__Side.asc.cdl"));
   EXPECT_TRUE(std::filesystem::exists(out + "/side_.csv"));
+}
+
+// The driver runs the sequences of a folder scan, and the pattern-scanned MXF
+// clip of a file scan (three frame markers each with its 256-byte metadata
+// block, which the camera-clip reader refuses: a row per frame), each between one start and one finish
+// signal, with the lens-section borders set.
+TEST_F(BatchRun, DriverRunsTheScannedListsBetweenItsSignals) {
+  for (int i = 0; i < 3; ++i) rawFrame(folder.file("in/shot_" + std::to_string(100 + i) + ".kov"));
+  const std::string mxf = folder.file("other.mxf");
+  std::string bytes(64, 'z');
+  for (int i = 0; i < 3; ++i)
+    bytes += std::string(MxfPatterns::frameSetKey) + "gggg" + std::string(MxfPatterns::frameItemPrefix) + std::string(256, char(i + 1)) +
+             std::string(64, 'z');
+  TestSupport::writeFile(mxf, bytes);
+  std::vector<std::string> events;
+  extractor.processingStarted.connect([&] { events.push_back("started"); });
+  extractor.processingFinished.connect([&] { events.push_back("finished"); });
+  extractor.framesRead.connect([&] {
+    if (events.back() == "started") events.push_back("frames");
+  });
+  scan(folder.file("in"));
+  extractor.processClips();
+  EXPECT_EQ(indices(out + "/shot_.csv"), (std::vector<std::string>{"0", "1", "2"}));
+  scan(mxf);
+  ASSERT_EQ(extractor.getMxfClips(), std::vector<std::string>{mxf});
+  extractor.processClips();
+  EXPECT_EQ(events, (std::vector<std::string>{"started", "frames", "finished", "started", "frames", "finished"}));
+  const auto mxfRows = ExtractorTest::readCsvWithPython(out + "/other.mxf.csv", ',');
+  ASSERT_EQ(mxfRows.size(), 4u);
+  EXPECT_EQ(mxfRows[0].at(0), "Index");
+  EXPECT_EQ(indices(out + "/other.mxf.csv"), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(extractor.getLensSectionBorders(),
+            (std::pair<std::string, std::string>{"Lens Focus Distance", "Lens Linear Iris"}));
+  for (const std::string& error : messages.at(4)) EXPECT_EQ(error.find("Failed to process mxf"), std::string::npos);
 }
