@@ -206,6 +206,7 @@ class LookModel {
   // Steps shared by the two look-file loads: the file into the core, the
   // note, the derived data.
   void readLookFileIntoCore(const std::string& path);
+  void adoptCoreUserLut();
   void takeUserLutOfLoadedLook();
   void finishLoad();
   void replaceUserLutBuffer();

@@ -89,14 +89,20 @@ void LookModel::readLookFileIntoCore(const std::string& path) {
   lookReloaded();
 }
 
-void LookModel::takeUserLutOfLoadedLook() {
-  if (mImageCore->hasUser3DLut()) {
+// The core holds a user LUT after a load: take over its name, flags and bytes
+// and tell the look editor.
+void LookModel::adoptCoreUserLut() {
     mUserLutName = mImageCore->lookFile().lutFileName();
     mUserLutEnabled = true;
     mBadLut = mImageCore->lookFile().lookFeature() != 0;
     restageCoreUserLut();
     userLutModeChanged(true);
     userLutLoaded(true);
+}
+
+void LookModel::takeUserLutOfLoadedLook() {
+  if (mImageCore->hasUser3DLut()) {
+    adoptCoreUserLut();
   } else {
     mUserLutEnabled = false;
     mUserLutName.clear();

@@ -153,12 +153,7 @@ void LookModel::applyLookData() {
   lookReloaded();
   mModified = mLookDataModified;
   if (mImageCore->hasUser3DLut() && !mUserLutName.empty()) {
-    mUserLutName = mImageCore->lookFile().lutFileName();
-    mUserLutEnabled = true;
-    mBadLut = mImageCore->lookFile().lookFeature() != 0;
-    restageCoreUserLut();
-    userLutModeChanged(true);
-    userLutLoaded(true);
+    adoptCoreUserLut();
   } else {
     mUserLutEnabled = false;
     userLutModeChanged(false);

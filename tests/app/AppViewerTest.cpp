@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GpuFixture.h"
 #include "ViewerFixture.h"
 #include "app/HelperFiles.h"
 #include "app/MainWindow.h"
@@ -162,7 +163,7 @@ TEST_F(ViewerFixture, RenderWithoutCalibrationAgreesWithNumpyAndOpenColorIO) {
   } catch (const ErrorValue& error) {
     FAIL() << error.message;
   }
-  const std::vector<uint16_t> rendered = readBack(out);
+  const std::vector<uint16_t> rendered = readTexture16(out);
 
   const std::string input = home->file("in.rgb16");
   const std::string luts = home->file("luts.u16");
@@ -186,12 +187,12 @@ TEST_F(ViewerFixture, RenderWithoutCalibrationAgreesWithNumpyAndOpenColorIO) {
   EXPECT_EQ(viewer->getGlslAfterPreLuts("inColor"), "");
   EXPECT_EQ(viewer->getGlslAfterLookLut("inColor"), "");
   viewer->renderWithoutCalibration(out);
-  EXPECT_EQ(worstDifference(readBack(out), codes), 0);
+  EXPECT_EQ(worstDifference(readTexture16(out), codes), 0);
 
   // Leaving it switches both LUT stages back on.
   viewer->nacreMode(false);
   viewer->renderWithoutCalibration(out);
-  EXPECT_LE(worstDifference(readBack(out), readCodes(expectedPath, codes.size())), 1);
+  EXPECT_LE(worstDifference(readTexture16(out), readCodes(expectedPath, codes.size())), 1);
 }
 
 // Values that GLSL cannot spell are refused and the look in use stays.
@@ -269,7 +270,7 @@ TEST_F(ViewerFixture, RenderOfADesqueezedPictureFillsHalfTheRows) {
   viewer->renderWithoutCalibration(out);
   EXPECT_EQ(viewer->getOffset().x, 0);
   EXPECT_EQ(viewer->getOffset().y, 0);
-  const std::vector<uint16_t> rendered = readBack(out);
+  const std::vector<uint16_t> rendered = readTexture16(out);
   ASSERT_EQ(rendered.size(), rows.size());
   int wrong = 0;
   for (int r = 0; r < 540; ++r) wrong += rendered[static_cast<size_t>(r) * 48 + 24] != rows[static_cast<size_t>(2 * r) * 48];

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "GpuFixture.h"
 #include "MainWindowFixture.h"
 #include "ViewerFixture.h"
 #include "app/LookHistory.h"
@@ -30,7 +31,7 @@ std::vector<double> channelMeans(const std::vector<uint16_t>& rgb) {
 std::vector<double> renderedMeans(LMR::MainWindow& window) {
   sefra::Texture out(window.getGpu());
   window.getViewer()->renderWithoutCalibration(out);
-  return channelMeans(readBack(out));
+  return channelMeans(readTexture16(out));
 }
 
 // A slope edit on the look model reaches the viewer's textures at once: the

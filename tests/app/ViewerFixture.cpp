@@ -109,12 +109,3 @@ Screenshot ViewerFixture::shoot(const std::string& name) {
   return shot;
 }
 
-std::vector<uint16_t> readBack(sefra::Texture& texture) {
-  std::vector<uint16_t> out(static_cast<size_t>(texture.getSizeInBytes() / 2));
-  texture.bind(0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(texture.getTarget(), 0, texture.getExternalFormat().getFormat(), texture.getExternalFormat().getType(),
-                out.data());
-  texture.unbind();
-  return out;
-}

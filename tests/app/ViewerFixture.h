@@ -61,5 +61,3 @@ class ViewerFixture : public ::testing::Test {
   std::string windowId;
 };
 
-// Interleaved 16-bit RGB of a texture read back with glGetTexImage.
-std::vector<uint16_t> readBack(sefra::Texture& texture);
