@@ -113,9 +113,10 @@ void addFrame(kovamxf_file_t* file, Sink& sink, uint8_t* buffer, uint32_t pictur
   drain(sink, file);
 }
 
+// Argument 1 adds a data element: its template and this generation's UID.
 void BM_AddCpStructures(benchmark::State& state) {
   Sink sink;
-  kovamxf_file_t* file = proresClip(sink, 2);
+  kovamxf_file_t* file = proresClip(sink, 2, state.range(0) != 0);
   std::vector<uint8_t> buffer(k4kProResFrame + 65536);
   kovamxf_cp_descriptor_t frame{};
   uint64_t position = 0;
@@ -125,22 +126,7 @@ void BM_AddCpStructures(benchmark::State& state) {
   }
   kovamxf_close(file);
 }
-BENCHMARK(BM_AddCpStructures);
-
-// The same with a data element: its template and this generation's UID.
-void BM_AddCpStructuresWithDataElement(benchmark::State& state) {
-  Sink sink;
-  kovamxf_file_t* file = proresClip(sink, 2, true);
-  std::vector<uint8_t> buffer(k4kProResFrame + 65536);
-  kovamxf_cp_descriptor_t frame{};
-  uint64_t position = 0;
-  for (auto _ : state) {
-    addFrame(file, sink, buffer.data(), k4kProResFrame, 2000, &position, &frame);
-    benchmark::DoNotOptimize(position);
-  }
-  kovamxf_close(file);
-}
-BENCHMARK(BM_AddCpStructuresWithDataElement);
+BENCHMARK(BM_AddCpStructures)->ArgName("dataElement")->Arg(0)->Arg(1);
 
 // The bytes the writer puts around a frame's essence, copied with memcpy.
 void BM_MemcpyCpStructures(benchmark::State& state) {
