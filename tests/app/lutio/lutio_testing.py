@@ -55,6 +55,7 @@ def lattice_bytes(n, function=look):
     return struct.pack("<%dd" % len(values), *values)
 
 
+@functools.lru_cache(maxsize=None)
 def expected_points(n, function=look):
     """{(i, j, k): (r, g, b)} for the grid indices of red, green and blue."""
     result = {}

@@ -12,7 +12,6 @@ import lutio_readers
 from lutio_testing import EXPORT_TABLE, expected_points, grid_inputs, lattice_bytes, lutio
 
 FLOAT = 1e-6        # six decimals
-BITS_10 = 0.5 / 1023
 BITS_12 = 0.5 / 4095
 BITS_16 = 0.5 / 65535
 
@@ -33,7 +32,21 @@ def read_with_ocio(path, n):
 # format id: (reader, tolerance of the format's quantisation)
 READERS = {
     "adobe3d": (read_with_ocio, FLOAT),
+    "scratch3d": (read_with_ocio, BITS_12),
+    "autodesk3d": (read_with_ocio, BITS_12),
+    "canon3d": (lutio_readers.read_canon, 0.5e-8),
+    "cinetal3d": (read_with_ocio, BITS_12),
+    "clipster3d": (lutio_readers.read_clipster, BITS_16),
+    "codex3d": (read_with_ocio, FLOAT),
+    "colorfront3d": (read_with_ocio, BITS_12),
+    "cortex3d": (lutio_readers.read_nucoda, FLOAT),
     "davinci3d": (read_with_ocio, FLOAT),
+    "filmlight3d": (read_with_ocio, FLOAT),
+    "fsiv23d": (read_with_ocio, FLOAT),
+    "fusion3d": (read_with_ocio, BITS_12),
+    "nucodav23d": (lutio_readers.read_nucoda, FLOAT),
+    "nuke3d": (read_with_ocio, FLOAT),
+    "rio3d": (read_with_ocio, FLOAT),
     "silverstack3d": (read_with_ocio, FLOAT),
 }
 
@@ -55,7 +68,46 @@ class FormatTest(unittest.TestCase):
         self.assertEqual(len(actual), len(expected))
         worst = max(abs(a - e) for key in expected
                     for a, e in zip(actual[key], expected[key]))
-        self.assertLessEqual(worst, tolerance * 1.0001)
+        # OpenColorIO computes in single precision.
+        self.assertLessEqual(worst, tolerance + 1e-6)
+
+
+# The opening lines each format must start with (lenient readers skip lines
+# they do not know, so the round trip alone does not pin them down).
+OPENINGS = [
+    ("adobe3d", 16, ['TITLE "lut"', "LUT_3D_SIZE 16", "DOMAIN_MIN 0.0 0.0 0.0",
+                     "DOMAIN_MAX 1.0 1.0 1.0"]),
+    ("davinci3d", 65, ["# Written by Lumora", "LUT_3D_SIZE 65", "LUT_3D_INPUT_RANGE 0.0 1.0"]),
+    ("silverstack3d", 17, ['TITLE "lut"', "LUT_3D_SIZE 17"]),
+    ("autodesk3d", 17, ["3DMESH", "Mesh 4 12",
+                        "0 64 128 192 256 320 384 448 512 576 640 704 768 832 896 960 1023"]),
+    ("autodesk3d", 65, ["3DMESH", "Mesh 6 12"]),
+    ("autodesk3d", 16, ["0 68 136 205 273 341 409 477 546 614 682 750 818 887 955 1023"]),
+    ("colorfront3d", 33, ["3DMESH", "Mesh 5 12"]),
+    ("scratch3d", 17, ["0 64 128 192 256 320 384 448 512 576 640 704 768 832 896 960 1023"]),
+    ("filmlight3d", 32, ["# Truelight Cube v2.0", "# iDims     3", "# oDims     3",
+                         "# width     32 32 32", "# lutLength 32", "", "# InputLUT",
+                         "0.000000 0.000000 0.000000", "1.000000 1.000000 1.000000"]),
+    ("nuke3d", 33, ["#Inventor V2.1 ascii", "", "Grid3 {", "  grid_size 33 33 33"]),
+    ("nucodav23d", 17, ["NUCODA_3D_CUBE 2", "LUT_3D_SIZE 17"]),
+    ("cortex3d", 17, ['TITLE "lut"', "NUCODA_3D_CUBE 2", "LUT_3D_SIZE 17"]),
+    ("canon3d", 33, ["# Written by Lumora", "type gamut", "size 33", "bit 32F", "order top",
+                     "interval Equal", "name lut"]),
+]
+
+
+class OpeningTest(unittest.TestCase):
+    def test_each_format_opens_with_its_keywords(self):
+        extensions = {f: e for f, e, _ in EXPORT_TABLE}
+        with tempfile.TemporaryDirectory() as folder:
+            for format_id, n, opening in OPENINGS:
+                with self.subTest(format_id=format_id, size=n):
+                    path = os.path.join(folder, "lut." + extensions[format_id])
+                    self.assertEqual(lutio.api.buffer_to_lut3dfile(
+                        lattice_bytes(n), n, format_id, n, path), lutio.api.OK)
+                    with open(path, "rb") as written:
+                        lines = written.read().decode("ascii").split("\n")
+                    self.assertEqual(lines[:len(opening)], opening)
 
 
 if __name__ == "__main__":
