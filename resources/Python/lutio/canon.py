@@ -19,11 +19,6 @@ def _name(path):
     return ascii_only[:24] or "Lumora"
 
 
-def _clamped(points):
-    return [tuple(0.0 if v < 0.0 else 1.0 if v > 1.0 else v for v in point)
-            for point in points]
-
-
 def write_canon(lattice, path):
     header = ["# Written by Lumora",
               "type gamut",
@@ -32,6 +27,5 @@ def write_canon(lattice, path):
               "order top",
               "interval Equal",
               "name %s" % _name(path)]
-    values = "".join(["%.8f\t%.8f\t%.8f\n" % point
-                      for point in _clamped(lattice.red_fastest())])
-    return text.lines(header) + values
+    values = text.clamped(lattice.red_fastest())
+    return text.lines(header) + text.table(values, "%.8f\t%.8f\t%.8f\n")

@@ -41,22 +41,21 @@ class Lattice:
         self._values = values
 
     def blue_fastest(self):
-        """The (r, g, b) outputs in the buffer's own order, red slowest."""
-        v = self._values
-        return [(v[o], v[o + 1], v[o + 2]) for o in range(0, len(v), 3)]
+        """The outputs r, g, b, r, g, b ... in the buffer's own order: blue
+        input fastest, red slowest."""
+        return self._values
 
     def red_fastest(self):
-        """The (r, g, b) outputs with red varying fastest, blue slowest."""
+        """The outputs r, g, b, r, g, b ... with the red input varying
+        fastest and the blue input slowest."""
         v = self._values
         n = self.size
         stride = 3 * n * n
-        points = []
+        reordered = array.array("d", v)
         for b in range(n):
             for g in range(n):
-                start = 3 * (g * n + b)
-                red = v[start::stride]
-                green = v[start + 1::stride]
-                blue = v[start + 2::stride]
-                points.extend(zip(red, green, blue))
-        return points
-
+                source = 3 * (g * n + b)
+                target = 3 * n * (b * n + g)
+                for c in range(3):
+                    reordered[target + c:target + 3 * n:3] = v[source + c::stride]
+        return reordered

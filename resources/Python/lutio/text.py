@@ -1,4 +1,10 @@
-"""Line formatting shared by the text formats."""
+"""Line formatting shared by the text formats.
+
+Tables come as flat sequences of outputs r, g, b, r, g, b ...; they are
+formatted a block of lines at a time, which keeps a 65-point export fast.
+"""
+
+_BLOCK = 3 * 65
 
 
 def lines(items, ending="\n"):
@@ -6,28 +12,39 @@ def lines(items, ending="\n"):
     return "".join(item + ending for item in items)
 
 
-def float_lines(points, ending="\n"):
+def table(values, line):
+    """The flat values formatted with the three-value line pattern."""
+    pattern = line * (_BLOCK // 3)
+    parts = []
+    whole = len(values) - len(values) % _BLOCK
+    for start in range(0, whole, _BLOCK):
+        parts.append(pattern % tuple(values[start:start + _BLOCK]))
+    for start in range(whole, len(values), 3):
+        parts.append(line % tuple(values[start:start + 3]))
+    return "".join(parts)
+
+
+def float_lines(values, ending="\n"):
     """One line of three outputs with six decimals per point."""
-    line = "%.6f %.6f %.6f" + ending
-    return "".join([line % point for point in points])
+    return table(values, "%.6f %.6f %.6f" + ending)
 
 
-def int_lines(points, maximum, ending="\n", separator=" "):
-    """One line of three integer codes (0..maximum) per point."""
-    line = separator.join(("%d",) * 3) + ending
-    return "".join([line % _codes(point, maximum) for point in points])
+def int_lines(values, maximum, ending="\n"):
+    """One line of three integer codes (0..maximum) per point, rounded and
+    clamped."""
+    return table(codes(values, maximum), "%d %d %d" + ending)
 
 
-def _codes(point, maximum):
-    return tuple(quantise(v, maximum) for v in point)
+def codes(values, maximum):
+    """The values in 0..1 as integer codes in 0..maximum, rounded, clamped."""
+    return [0 if c < 0 else maximum if c > maximum else c
+            for c in map(round, map(float(maximum).__mul__, values))]
 
 
-def quantise(value, maximum):
-    """The value in 0..1 as an integer code in 0..maximum, rounded, clamped."""
-    code = round(value * maximum)
-    return 0 if code < 0 else maximum if code > maximum else code
+def clamped(values, low=0.0, high=1.0):
+    return [low if v < low else high if v > high else v for v in values]
 
 
 def grid_codes(size, maximum):
     """The input code of each grid step on an integer scale 0..maximum."""
-    return [quantise(i / (size - 1), maximum) for i in range(size)]
+    return codes([i / (size - 1) for i in range(size)], maximum)

@@ -20,7 +20,7 @@ def write_truelight(lattice, path):
               "# lutLength %d" % n,
               "",
               "# InputLUT"]
-    identity = [(float(i),) * 3 for i in range(n)]
+    identity = [float(i) for i in range(n) for _ in range(3)]
     return (text.lines(header) + text.float_lines(identity)
             + text.lines(["", "# Cube"]) + text.float_lines(lattice.red_fastest())
             + text.lines(["", "# end"]))

@@ -81,15 +81,28 @@ class ArgumentTest(unittest.TestCase):
                 self.assertEqual(os.listdir(self.folder.name), [name])
                 os.unlink(path)
 
-    def test_replaces_an_existing_file_and_keeps_ordinary_permissions(self):
-        with open(self.path, "w") as existing:
-            existing.write("old\n" * 10 ** 5)
-        self.assertEqual(api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, self.path), api.OK)
-        with open(self.path) as written:
-            self.assertTrue(written.read().startswith("TITLE"))
+    def test_permissions_new_and_replaced_files(self):
         mask = os.umask(0)
         os.umask(mask)
+        self.assertEqual(api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, self.path), api.OK)
         self.assertEqual(os.stat(self.path).st_mode & 0o777, 0o666 & ~mask)
+        os.chmod(self.path, 0o640)
+        self.assertEqual(api.buffer_to_lut3dfile(self.good, 17, "davinci3d", 17, self.path), api.OK)
+        self.assertEqual(os.stat(self.path).st_mode & 0o777, 0o640)
+        with open(self.path) as written:
+            self.assertTrue(written.read().startswith("# Written by Lumora"))
+
+    def test_a_link_at_the_path_is_followed(self):
+        target = os.path.join(self.folder.name, "elsewhere.cube")
+        with open(target, "w") as existing:
+            existing.write("old\n")
+        link = os.path.join(self.folder.name, "link.cube")
+        os.symlink("elsewhere.cube", link)
+        self.assertEqual(api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, link), api.OK)
+        self.assertTrue(os.path.islink(link))
+        with open(target) as written:
+            self.assertTrue(written.read().startswith("TITLE"))
+        self.assertEqual(sorted(os.listdir(self.folder.name)), ["elsewhere.cube", "link.cube"])
 
     def test_keeps_no_reference_to_the_buffer(self):
         buffer = bytearray(self.good)

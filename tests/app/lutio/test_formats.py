@@ -110,5 +110,39 @@ class OpeningTest(unittest.TestCase):
                     self.assertEqual(lines[:len(opening)], opening)
 
 
+def overshooting(r, g, b):
+    """A look whose outputs leave 0..1 on both sides."""
+    return (1.5 * r - 0.25, g, 0.5 - b)
+
+
+class RangeTest(unittest.TestCase):
+    """Integer and 0..1-bounded formats clamp what lies outside their range;
+    floating-point formats keep it."""
+
+    CASES = [
+        ("autodesk3d", "3dl", read_with_ocio, BITS_12, True),
+        ("scratch3d", "3dl", read_with_ocio, BITS_12, True),
+        ("clipster3d", "xml", lutio_readers.read_clipster, BITS_16, True),
+        ("canon3d", "clut", lutio_readers.read_canon, 0.5e-8, True),
+        ("davinci3d", "cube", read_with_ocio, FLOAT, False),
+        ("nucodav23d", "3dl", lutio_readers.read_nucoda, FLOAT, False),
+    ]
+
+    def test_out_of_range_outputs(self):
+        n = 17
+        expected = expected_points(n, overshooting)
+        with tempfile.TemporaryDirectory() as folder:
+            for format_id, extension, reader, tolerance, clamps in self.CASES:
+                with self.subTest(format_id=format_id):
+                    path = os.path.join(folder, "range-%s.%s" % (format_id, extension))
+                    self.assertEqual(lutio.api.buffer_to_lut3dfile(
+                        lattice_bytes(n, overshooting), n, format_id, n, path), lutio.api.OK)
+                    actual = reader(path, n)
+                    for key, point in expected.items():
+                        want = [min(max(v, 0.0), 1.0) for v in point] if clamps else point
+                        for a, e in zip(actual[key], want):
+                            self.assertAlmostEqual(a, e, delta=tolerance + 1e-6)
+
+
 if __name__ == "__main__":
     unittest.main()
