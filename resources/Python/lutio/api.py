@@ -11,7 +11,7 @@ caller may free it once the call returns.
 """
 
 from . import formats
-from .lattice import BadLength, Lattice, NotFinite
+from .lattice import Lattice, NotFinite
 from .output import write_atomically
 
 OK = 0
@@ -35,10 +35,10 @@ def buffer_to_lut3dfile(buffer, size, format_id, lut_size, path):
         return ERROR_PATH
     try:
         lattice = Lattice(buffer, size)
-    except (TypeError, BadLength):
-        return ERROR_BUFFER
     except NotFinite:
         return ERROR_NOT_FINITE
+    except (TypeError, ValueError):   # not a buffer, a released view, a wrong length
+        return ERROR_BUFFER
     content = fmt.write(lattice, path)
     try:
         write_atomically(path, content)

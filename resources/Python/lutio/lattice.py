@@ -11,27 +11,23 @@ import math
 import sys
 
 
-class LatticeError(ValueError):
-    """The buffer does not hold a usable lattice."""
-
-
-class BadLength(LatticeError):
-    pass
-
-
-class NotFinite(LatticeError):
-    pass
+class NotFinite(ValueError):
+    """The lattice holds a NaN or an infinity."""
 
 
 class Lattice:
-    """A private copy of the lattice: the caller's buffer is not kept."""
+    """A private copy of the lattice: the caller's buffer is not kept.
+
+    Raises TypeError for an object without the buffer interface, ValueError
+    for a buffer of the wrong length (or a released view) and NotFinite.
+    """
 
     def __init__(self, buffer, size):
         self.size = size
         with memoryview(buffer) as view:
             if view.nbytes != 24 * size ** 3:
-                raise BadLength("the buffer holds %d bytes, %d expected"
-                                % (view.nbytes, 24 * size ** 3))
+                raise ValueError("the buffer holds %d bytes, %d expected"
+                                 % (view.nbytes, 24 * size ** 3))
             values = array.array("d")
             values.frombytes(view.cast("B") if view.c_contiguous else view.tobytes())
         if sys.byteorder == "big":

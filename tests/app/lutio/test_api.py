@@ -3,10 +3,12 @@
 import math
 import os
 import struct
+import subprocess
+import sys
 import tempfile
 import unittest
 
-from lutio_testing import EXPORT_TABLE, lattice_bytes, lutio
+from lutio_testing import EXPORT_TABLE, PACKAGE_DIR, lattice_bytes, lutio
 
 api = lutio.api
 
@@ -25,6 +27,8 @@ class ArgumentTest(unittest.TestCase):
         struct.pack_into("<d", nan, 8 * 100, math.nan)
         inf = bytearray(self.good)
         struct.pack_into("<d", inf, 8 * (3 * 17 ** 3 - 1), -math.inf)
+        released = memoryview(self.good)
+        released.release()
         missing = os.path.join(self.folder.name, "no such folder", "look.cube")
         cases = [
             ("unknown id", (self.good, 17, "adobe3D", 17, self.path), api.ERROR_FORMAT),
@@ -38,6 +42,7 @@ class ArgumentTest(unittest.TestCase):
             ("short buffer", (self.good[:-8], 17, "adobe3d", 17, self.path), api.ERROR_BUFFER),
             ("long buffer", (self.good + bytes(24), 17, "adobe3d", 17, self.path), api.ERROR_BUFFER),
             ("not a buffer", (list(self.good), 17, "adobe3d", 17, self.path), api.ERROR_BUFFER),
+            ("released view", (released, 17, "adobe3d", 17, self.path), api.ERROR_BUFFER),
             ("NaN", (bytes(nan), 17, "adobe3d", 17, self.path), api.ERROR_NOT_FINITE),
             ("infinity", (bytes(inf), 17, "adobe3d", 17, self.path), api.ERROR_NOT_FINITE),
             ("empty path", (self.good, 17, "adobe3d", 17, ""), api.ERROR_PATH),
@@ -129,6 +134,31 @@ class ArgumentTest(unittest.TestCase):
                     with self.subTest(format_id=format_id, size=size):
                         self.assertEqual(api.buffer_to_lut3dfile(
                             lattice_bytes(size), size, format_id, size, self.path), api.ERROR_SIZE)
+
+
+class StandaloneTest(unittest.TestCase):
+    # What the program's embedded interpreter offers: an isolated
+    # interpreter without site-packages.
+    SCRIPT = """
+import sys, sysconfig
+sys.path.insert(0, sys.argv[1])
+import lutio.api
+stdlib = sysconfig.get_paths()["stdlib"]
+outside = sorted(name for name, module in sys.modules.items()
+                 if getattr(module, "__file__", None)
+                 and not module.__file__.startswith((stdlib, sys.argv[1])))
+print(" ".join(outside))
+print(lutio.api.buffer_to_lut3dfile(bytes(24 * 17 ** 3), 17, "nuke3d", 17, sys.argv[2]))
+"""
+
+    def test_runs_on_the_standard_library_alone(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "black.vf")
+            result = subprocess.run([sys.executable, "-I", "-S", "-c", self.SCRIPT,
+                                     PACKAGE_DIR, path],
+                                    capture_output=True, text=True, check=True)
+            self.assertEqual(result.stdout.split("\n"), ["", "0", ""], result.stderr)
+            self.assertTrue(os.path.exists(path))
 
 
 if __name__ == "__main__":
