@@ -23,6 +23,7 @@ ERROR_NOT_FINITE = -6      # NaN or infinity in the lattice
 ERROR_PATH = -7            # the output path is not a usable file path
 ERROR_WRITE = -8           # the file could not be written
 
+
 def buffer_to_lut3dfile(buffer, size, format_id, lut_size, path):
     fmt = formats.FORMATS.get(format_id) if isinstance(format_id, str) else None
     if fmt is None:
@@ -46,7 +47,9 @@ def buffer_to_lut3dfile(buffer, size, format_id, lut_size, path):
         return ERROR_WRITE
     return OK
 
+
 def _is_int(value):
     return isinstance(value, int) and not isinstance(value, bool)
+
 
 __all__ = ["buffer_to_lut3dfile"]

@@ -7,14 +7,7 @@ line of three floating-point outputs per grid point, the red input varying
 fastest and the blue input slowest.  Lines end in a line feed.
 """
 
-import os
-
 from . import text
-
-
-def _title(path):
-    name = os.path.splitext(os.path.basename(path))[0]
-    return name.replace('"', "'")
 
 
 def _table(lattice):
@@ -22,7 +15,7 @@ def _table(lattice):
 
 
 def write_adobe(lattice, path):
-    header = ['TITLE "%s"' % _title(path),
+    header = ['TITLE "%s"' % text.title(path),
               "LUT_3D_SIZE %d" % lattice.size,
               "DOMAIN_MIN 0.0 0.0 0.0",
               "DOMAIN_MAX 1.0 1.0 1.0"]
@@ -37,6 +30,6 @@ def write_resolve(lattice, path):
 
 
 def write_silverstack(lattice, path):
-    header = ['TITLE "%s"' % _title(path),
+    header = ['TITLE "%s"' % text.title(path),
               "LUT_3D_SIZE %d" % lattice.size]
     return text.lines(header) + _table(lattice)

@@ -6,9 +6,9 @@ Layout after the "3D LUTs" page of the Autodesk Lustre user guide and the
 an optional "3DMESH" line and "Mesh <input bits> <output bits>" line (the
 Lustre form, only for 2**k + 1 points), then one line with the N input code
 values of each axis on a 10-bit scale (0 ... 1023), then N**3 lines of three
-integer output codes on a 12-bit scale (0 ... 4095), clamped to it.  The first line is the
-output at (r, g, b) = (0, 0, 0), then (0, 0, 1) ...: blue varies fastest,
-red slowest.
+integer output codes on a 12-bit scale (0 ... 4095, clamped to it).  The
+first line is the output at (r, g, b) = (0, 0, 0), then (0, 0, 1) ...: blue
+varies fastest, red slowest.
 """
 
 from . import text

@@ -6,8 +6,6 @@ Layout after the "3D LUT File Format" appendix of the Digital Vision
 to 0..1 (version 2), red the fastest moving axis, then green, then blue.
 """
 
-import os
-
 from . import text
 
 
@@ -22,5 +20,4 @@ def write_nucoda(lattice, path):
 
 def write_titled(lattice, path):
     """With the LUT's title, for systems that list CMS files by title."""
-    title = os.path.splitext(os.path.basename(path))[0].replace('"', "'")
-    return _write(lattice, ['TITLE "%s"' % title])
+    return _write(lattice, ['TITLE "%s"' % text.title(path)])

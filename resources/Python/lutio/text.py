@@ -4,7 +4,17 @@ Tables come as flat sequences of outputs r, g, b, r, g, b ...; they are
 formatted a block of lines at a time, which keeps a 65-point export fast.
 """
 
+import os
+
 _BLOCK = 3 * 65
+
+
+def title(path):
+    """The file name without its extension, fit for a quoted keyword value:
+    no double quotes, no line breaks or other control characters."""
+    stem = os.path.splitext(os.path.basename(path))[0]
+    return "".join("'" if c == '"' else " " if ord(c) < 32 or ord(c) == 127 else c
+                   for c in stem)
 
 
 def lines(items, ending="\n"):

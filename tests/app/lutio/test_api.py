@@ -79,11 +79,15 @@ class ArgumentTest(unittest.TestCase):
             self.assertEqual(existing.read(), "the user's file\n")
 
     def test_writes_exactly_the_given_path_and_nothing_beside_it(self):
-        for name in ("look.cube", "look", "look.CUBE", "look.cube.3dl", "grün Ä.cube"):
+        for name in ("look.cube", "look", "look.CUBE", "look.cube.3dl", "grün Ä.cube",
+                     'two\nlines "quoted".cube'):
             with self.subTest(name):
                 path = os.path.join(self.folder.name, name)
                 self.assertEqual(api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, path), api.OK)
                 self.assertEqual(os.listdir(self.folder.name), [name])
+                with open(path, encoding="utf-8") as written:
+                    self.assertEqual(written.readline().count('"'), 2)
+                    self.assertEqual(written.readline(), "LUT_3D_SIZE 17\n")
                 os.unlink(path)
 
     def test_permissions_new_and_replaced_files(self):
@@ -154,7 +158,7 @@ print(lutio.api.buffer_to_lut3dfile(bytes(24 * 17 ** 3), 17, "nuke3d", 17, sys.a
     def test_runs_on_the_standard_library_alone(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "black.vf")
-            result = subprocess.run([sys.executable, "-I", "-S", "-c", self.SCRIPT,
+            result = subprocess.run([sys.executable, "-I", "-S", "-B", "-c", self.SCRIPT,
                                      PACKAGE_DIR, path],
                                     capture_output=True, text=True, check=True)
             self.assertEqual(result.stdout.split("\n"), ["", "0", ""], result.stderr)
