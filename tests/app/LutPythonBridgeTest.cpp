@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/LookModel.h"
 #include "app/LutPythonBridge.h"
 #include "platform/python/EmbeddedPython.h"
+#include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
@@ -171,6 +173,43 @@ TEST(LutPythonBridge, FinalisingEndsOnlyAnInterpreterAnExportStarted) {
     LutPythonBridge::finalizeInterpreter();
     EXPECT_FALSE(Platform::EmbeddedPython::isRunning());
     EXPECT_FALSE(LutPythonBridge::isInterpreterStarted());
+  });
+}
+
+// The look through our own package, read back by OpenColorIO: at every
+// lattice point the .cube gives the look's value.
+TEST(LutPythonBridge, OurPackageWritesACubeThatOpenColorIOReadsAsTheLook) {
+  inOwnProcess([] {
+    TestSupport::TemporaryFolder folder;
+    LMR::LookModel model;
+    model.setSlope({1.2, 0.95, 0.85});
+    model.setSaturation(1.3);
+    const int n = 17;
+    std::vector<double> lattice(3 * n * n * n);
+    model.exportLut3d(lattice.data(), n, true, 1);
+    TestSupport::writeFile(folder.file("lattice.raw"),
+                           std::string(reinterpret_cast<const char*>(lattice.data()), lattice.size() * sizeof(double)));
+    const std::string resources = (std::filesystem::canonical("/proc/self/exe").parent_path() / "Resources").string();
+    LutPythonBridge bridge(resources);
+    ASSERT_EQ(bridge.loadLutWriter().writeLutFile(lattice.data(), n, "adobe3d", folder.file("look.cube")), 0);
+
+    const char* script =
+        "import sys, numpy as np, PyOpenColorIO as O\n"
+        "n = int(sys.argv[3])\n"
+        "lattice = np.fromfile(sys.argv[2], dtype='<f8').reshape(-1, 3)\n"
+        "i = np.arange(n) / (n - 1)\n"
+        "grid = np.stack(np.meshgrid(i, i, i, indexing='ij'), -1).reshape(-1, 3).astype(np.float32)\n"
+        "t = O.FileTransform(src=sys.argv[1], interpolation=O.INTERP_TETRAHEDRAL)\n"
+        "cpu = O.Config.CreateRaw().getProcessor(t).getDefaultCPUProcessor()\n"
+        "out = grid.copy()\n"
+        "cpu.applyRGB(out)\n"
+        "print('%.3g' % np.abs(out - lattice).max())\n";
+    std::string worst;
+    ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", script, folder.file("look.cube"),
+                                       folder.file("lattice.raw"), std::to_string(n)},
+                                      &worst),
+              0);
+    EXPECT_LT(std::stod(worst), 1e-5) << worst;
   });
 }
 
