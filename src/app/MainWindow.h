@@ -31,6 +31,7 @@ class ResourcePool;
 namespace LMR {
 
 class DiscardChangesDialog;
+class ExportLutDialog;
 class LookHistory;
 class LookModel;
 class LookPanel;
@@ -101,6 +102,13 @@ class MainWindow : public Gui::WindowWindows {
   void updateLookTitle();
   // Keeps the left column between 300 and the window width - 850 pixels.
   void splitterMoved(Gui::Splitter& splitter, int x);
+
+  // The 3D LUT export dialog: made once, hidden at (10, 10), kept for the
+  // process; its writers' package lives under resourcesFolder.
+  void createExportLutDialog(const std::string& resourcesFolder);
+  // Centred and shown for the look's current target colour space.
+  void showExportLutDialog();
+  ExportLutDialog* getExportLutDialog() const { return mExportLutDialog.get(); }
 
   PlaybackThread* getPlaybackThread() const { return mPlaybackThread.get(); }
   Viewer* getViewer() const { return mViewer.get(); }
@@ -211,6 +219,9 @@ class MainWindow : public Gui::WindowWindows {
   int mClipExposureIndex = 800;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+  // Shared ownership only so that the dialog's deleter is made where the
+  // dialog is a complete type.
+  std::shared_ptr<ExportLutDialog> mExportLutDialog;
 };
 
 }  // namespace LMR

@@ -225,6 +225,19 @@ TEST_F(ExportLutDialogTest, CancelHidesAndGivesTheMenusBack) {
   EXPECT_EQ(menuRequests, std::vector<bool>{true});
 }
 
+// The main window's dialog: made hidden, shown centred for the look's target.
+TEST_F(ExportLutDialogTest, MainWindowShowsItsDialogForTheLooksTarget) {
+  window->createExportLutDialog(home->file("Resources"));
+  ExportLutDialog& own = *window->getExportLutDialog();
+  EXPECT_FALSE(own.isVisible());
+  window->getLookModel()->setTargetColorSpace("P3-D65");
+  window->showExportLutDialog();
+  EXPECT_TRUE(own.isVisible());
+  EXPECT_EQ(own.getTargetColorSpace(), "P3-D65");
+  EXPECT_EQ(own.getConversionList()->getText(), "No conversion (P3-D65)");
+  EXPECT_EQ(own.getX(false), (window->getClientWidth() - own.getWidth()) / 2);
+}
+
 TEST(ExportLutDialogPath, ExtensionIsAddedOnlyWhenMissing) {
   struct Case {
     const char* chosen;

@@ -66,8 +66,10 @@ std::string makeResources(const TestSupport::TemporaryFolder& folder, const std:
 }
 
 // The interpreter and the package lookup live for the whole process: every
-// case runs in a process of its own.
+// case runs in a fresh process of its own (the test program started again
+// for that case alone, never a fork of a process that may run Python).
 void inOwnProcess(const std::function<void()>& body) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         body();
@@ -173,6 +175,29 @@ TEST(LutPythonBridge, FinalisingEndsOnlyAnInterpreterAnExportStarted) {
     LutPythonBridge::finalizeInterpreter();
     EXPECT_FALSE(Platform::EmbeddedPython::isRunning());
     EXPECT_FALSE(LutPythonBridge::isInterpreterStarted());
+  });
+}
+
+// The machine's Python set-up does not reach the program: the environment
+// and the site folders are not on the module search path.
+TEST(LutPythonBridge, InterpreterIgnoresEnvironmentAndSiteFolders) {
+  inOwnProcess([] {
+    TestSupport::TemporaryFolder folder;
+    const std::string elsewhere = folder.file("elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    setenv("PYTHONPATH", elsewhere.c_str(), 1);
+    const char* writer =
+        "import sys\n"
+        "def buffer_to_lut3dfile(view, n, format_id, size, path):\n"
+        "    open(path, 'w').write('\\n'.join(sys.path))\n"
+        "    return 0\n";
+    LutPythonBridge bridge(makeResources(folder, writer));
+    const std::vector<double> lattice = rampLattice(3);
+    ASSERT_EQ(bridge.loadLutWriter().writeLutFile(lattice.data(), 3, "adobe3d", folder.file("path.txt")), 0);
+    const std::string searchPath = TestSupport::readFile(folder.file("path.txt"));
+    EXPECT_EQ(searchPath.find(elsewhere), std::string::npos) << searchPath;
+    EXPECT_EQ(searchPath.find("dist-packages"), std::string::npos) << searchPath;
+    EXPECT_EQ(searchPath.find(".local"), std::string::npos) << searchPath;
   });
 }
 

@@ -11,6 +11,9 @@ bool EmbeddedPython::start(std::string& reason) {
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
   config.install_signal_handlers = 0;
+  // Only the standard library and the program's own folders: nothing the
+  // system's or the user's site set-up adds.
+  config.site_import = 0;
   const PyStatus status = Py_InitializeFromConfig(&config);
   PyConfig_Clear(&config);
   if (PyStatus_Exception(status)) {

@@ -5,9 +5,9 @@
 namespace Platform {
 
 // The process's one embedded CPython interpreter, started on demand. It runs
-// isolated: no environment variables, no user site folder, no current folder
-// on the module search path, no signal handlers of its own, so the program's
-// behaviour never depends on the user's Python set-up. All calls come from
+// isolated: no environment variables, no site set-up (user or system), no
+// current folder on the module search path, no signal handlers of its own, so
+// the program's behaviour never depends on the machine's Python set-up. All calls come from
 // one thread.
 class EmbeddedPython {
  public:
