@@ -53,14 +53,35 @@ void BM_ExportCube65(benchmark::State& state) {
       break;
     }
   }
+  if (std::filesystem::exists(path)) state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ExportCube65)->Unit(benchmark::kMillisecond);
+
+// The sampling part alone: straight from the core, and re-targeted to
+// Rec. 2020 through the 16-bit table.
+void BM_ExportLut3dSampling65(benchmark::State& state) {
+  LMR::LookModel model;
+  model.setSlope({1.2, 1.0, 0.9});
+  std::vector<double> lattice(3 * kMesh * kMesh * kMesh);
+  const int colorSpaceIndex = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    model.exportLut3d(lattice.data(), kMesh, true, colorSpaceIndex);
+    benchmark::DoNotOptimize(lattice.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kMesh * kMesh * kMesh);
+}
+BENCHMARK(BM_ExportLut3dSampling65)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A CDL with saturation on a power-law display curve: the same kind of work
 // per lattice point as the look (a CDL, then a tone curve).
 OCIO::ConstConfigRcPtr bakerConfig() {
   OCIO::ConfigRcPtr config = OCIO::Config::CreateRaw()->createEditableCopy();
+  // The raw space is data, which no processor touches: the input is a
+  // plain scene space.
+  OCIO::ColorSpaceRcPtr input = OCIO::ColorSpace::Create();
+  input->setName("in");
+  config->addColorSpace(input);
   OCIO::ColorSpaceRcPtr look = OCIO::ColorSpace::Create();
   look->setName("look");
   OCIO::GroupTransformRcPtr group = OCIO::GroupTransform::Create();
@@ -85,12 +106,13 @@ void BM_OcioBakerCube65(benchmark::State& state) {
     OCIO::BakerRcPtr baker = OCIO::Baker::Create();
     baker->setConfig(config);
     baker->setFormat("resolve_cube");
-    baker->setInputSpace("raw");
+    baker->setInputSpace("in");
     baker->setTargetSpace("look");
     baker->setCubeSize(kMesh);
     std::ofstream out(path);
     baker->bake(out);
   }
+  state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_OcioBakerCube65)->Unit(benchmark::kMillisecond);
