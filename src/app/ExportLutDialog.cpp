@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <utility>
 
 #include "app/LookModel.h"
 #include "app/LutPythonBridge.h"
@@ -232,8 +233,10 @@ int ExportLutDialog::selectedColorSpaceIndex() const {
   if (index >= 0) return index;
   // The target itself: the look's own target, so that "No conversion"
   // never converts even when the stored name lags behind the look.
-  const int target = mMainWindow->getLookModel()->getTargetColorSpaceIndex();
-  return target < static_cast<int>(colorSpaceNames().size()) ? target : std::max(nameIndex(mTargetColorSpace), 0);
+  const LookModel* model = mMainWindow->getLookModel();
+  const int target = model ? model->getTargetColorSpaceIndex() : -1;
+  if (target >= 0 && target < static_cast<int>(colorSpaceNames().size())) return target;
+  return std::max(nameIndex(mTargetColorSpace), 0);
 }
 
 std::string ExportLutDialog::pathWithExtension(const std::string& path, const std::string& extension) {
@@ -256,8 +259,10 @@ bool ExportLutDialog::exportLutTo(const std::string& chosenPath) {
   int n = 0;
   std::from_chars(meshText.data(), meshText.data() + meshText.size(), n);
   try {
+    LookModel* model = mMainWindow->getLookModel();
+    if (model == nullptr) throw ErrorValue("There is no look to export.");
     std::vector<double> lattice(3 * static_cast<size_t>(std::max(n, 0)) * n * n);
-    mMainWindow->getLookModel()->exportLut3d(lattice.data(), n, includeCdl, mColorSpaceIndex);
+    model->exportLut3d(lattice.data(), n, includeCdl, mColorSpaceIndex);
     LutPythonBridge bridge(mResourcesFolder);
     const int result = bridge.loadLutWriter().writeLutFile(lattice.data(), n, mFormatId, path);
     if (result < 0) throw ErrorValue("The LUT writer could not write the file (code %d).", result);

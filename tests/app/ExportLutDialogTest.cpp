@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PrivateDisplay.h"
 #include "ViewerFixture.h"
 #include "app/ExportLutDialog.h"
 #include "app/LookModel.h"
@@ -19,6 +20,7 @@
 #include "gui/Label.h"
 #include "gui/TreeItem.h"
 #include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
 using LMR::ExportLutDialog;
 
@@ -236,6 +238,52 @@ TEST_F(ExportLutDialogTest, MainWindowShowsItsDialogForTheLooksTarget) {
   EXPECT_EQ(own.getTargetColorSpace(), "P3-D65");
   EXPECT_EQ(own.getConversionList()->getText(), "No conversion (P3-D65)");
   EXPECT_EQ(own.getX(false), (window->getClientWidth() - own.getWidth()) / 2);
+}
+
+// A main window whose save question is answered by the test.
+class AnsweringWindow : public LMR::MainWindow {
+ public:
+  using LMR::MainWindow::MainWindow;
+  std::vector<std::string> showFileDialog(const std::string& title, bool save, const std::string& initialPath,
+                                          const std::vector<std::string>& extensions, bool, bool,
+                                          const std::string& fileName) override {
+    asked.push_back(title + "|" + (save ? "save" : "open") + "|" + initialPath + "|" + extensions.at(0) + "|" +
+                    std::to_string(extensions.size()) + "|" + fileName);
+    return answer;
+  }
+  std::vector<std::string> asked;
+  std::vector<std::string> answer;
+};
+
+// Save asks for the file with the format's extension as the only filter; no
+// answer leaves the dialog open, an answer writes the file.
+TEST(ExportLutDialogSave, AsksForTheFileThenExports) {
+  std::string reason;
+  if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
+  TestSupport::TemporaryFolder home("lumora-app-home");
+  setenv("HOME", home.path().c_str(), 1);
+  const std::string lutio = home.file("Resources/Python/lutio");
+  std::filesystem::create_directories(lutio);
+  TestSupport::writeFile(lutio + "/__init__.py", "");
+  TestSupport::writeFile(lutio + "/api.py", kStoringWriter);
+  {
+    Gui::ApplicationWindows application("LumoraAppTest", nullptr);
+    AnsweringWindow window(&application);
+    window.initGui();
+    window.createExportLutDialog(home.file("Resources"));
+    ExportLutDialog& dialog = *window.getExportLutDialog();
+    window.showExportLutDialog();
+    dialog.getFormatList()->setCurrentIndex(14, false);  // The Foundry Nuke
+
+    dialog.accept();
+    EXPECT_EQ(window.asked, std::vector<std::string>{"Save 3d LUT as...|save||vf|1|"});
+    EXPECT_TRUE(dialog.isVisible());
+
+    window.answer = {home.file("shot")};
+    dialog.getSaveButton()->clicked(*dialog.getSaveButton());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(TestSupport::readFile(home.file("shot.vf")).substr(0, 12), "nuke3d 33 33");
+  }
 }
 
 TEST(ExportLutDialogPath, ExtensionIsAddedOnlyWhenMissing) {
