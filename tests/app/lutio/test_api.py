@@ -7,6 +7,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 from lutio_testing import EXPORT_TABLE, PACKAGE_DIR, lattice_bytes, lutio
 
@@ -75,6 +76,17 @@ class ArgumentTest(unittest.TestCase):
             existing.write("the user's file\n")
         result = api.buffer_to_lut3dfile(self.good[:100], 17, "adobe3d", 17, self.path)
         self.assertEqual(result, api.ERROR_BUFFER)
+        with open(self.path) as existing:
+            self.assertEqual(existing.read(), "the user's file\n")
+
+    def test_a_failure_while_writing_leaves_neither_temporary_nor_partial_file(self):
+        with open(self.path, "w") as existing:
+            existing.write("the user's file\n")
+        full = OSError(28, "No space left on device")
+        with mock.patch("lutio.output.os.fsync", side_effect=full):
+            result = api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, self.path)
+        self.assertEqual(result, api.ERROR_WRITE)
+        self.assertEqual(os.listdir(self.folder.name), ["look.cube"])
         with open(self.path) as existing:
             self.assertEqual(existing.read(), "the user's file\n")
 
