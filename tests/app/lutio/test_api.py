@@ -11,6 +11,8 @@ from unittest import mock
 
 from lutio_testing import EXPORT_TABLE, PACKAGE_DIR, lattice_bytes, lutio
 
+import lutio.formats
+
 api = lutio.api
 
 
@@ -131,6 +133,10 @@ class ArgumentTest(unittest.TestCase):
         self.assertEqual(api.buffer_to_lut3dfile(view, 17, "adobe3d", 17, self.path), api.OK)
         view.release()          # raises BufferError while anything holds an export of it
         buffer.extend(b"\0")    # raises BufferError while any view of it lives
+
+    def test_the_package_table_is_the_export_table(self):
+        table = [(f.id, f.extension, f.sizes) for f in lutio.formats.FORMATS.values()]
+        self.assertEqual(sorted(table), sorted(EXPORT_TABLE))
 
     def test_accepts_every_offered_format_and_size(self):
         for format_id, extension, sizes in EXPORT_TABLE:
