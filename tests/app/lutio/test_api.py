@@ -7,8 +7,11 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 from lutio_testing import EXPORT_TABLE, PACKAGE_DIR, lattice_bytes, lutio
+
+import lutio.formats
 
 api = lutio.api
 
@@ -78,6 +81,17 @@ class ArgumentTest(unittest.TestCase):
         with open(self.path) as existing:
             self.assertEqual(existing.read(), "the user's file\n")
 
+    def test_a_failure_while_writing_leaves_neither_temporary_nor_partial_file(self):
+        with open(self.path, "w") as existing:
+            existing.write("the user's file\n")
+        full = OSError(28, "No space left on device")
+        with mock.patch("lutio.output.os.fsync", side_effect=full):
+            result = api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, self.path)
+        self.assertEqual(result, api.ERROR_WRITE)
+        self.assertEqual(os.listdir(self.folder.name), ["look.cube"])
+        with open(self.path) as existing:
+            self.assertEqual(existing.read(), "the user's file\n")
+
     def test_writes_exactly_the_given_path_and_nothing_beside_it(self):
         for name in ("look.cube", "look", "look.CUBE", "look.cube.3dl", "grün Ä.cube",
                      'two\nlines "quoted".cube'):
@@ -119,6 +133,10 @@ class ArgumentTest(unittest.TestCase):
         self.assertEqual(api.buffer_to_lut3dfile(view, 17, "adobe3d", 17, self.path), api.OK)
         view.release()          # raises BufferError while anything holds an export of it
         buffer.extend(b"\0")    # raises BufferError while any view of it lives
+
+    def test_the_package_table_is_the_export_table(self):
+        table = [(f.id, f.extension, f.sizes) for f in lutio.formats.FORMATS.values()]
+        self.assertEqual(sorted(table), sorted(EXPORT_TABLE))
 
     def test_accepts_every_offered_format_and_size(self):
         for format_id, extension, sizes in EXPORT_TABLE:

@@ -109,6 +109,13 @@ class OpeningTest(unittest.TestCase):
                         lines = written.read().decode("ascii").split("\n")
                     self.assertEqual(lines[:len(opening)], opening)
 
+    def test_the_xml_stays_well_formed_whatever_the_file_name(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, 'a\x01 <&> "b\'.xml')
+            self.assertEqual(lutio.api.buffer_to_lut3dfile(
+                lattice_bytes(17), 17, "clipster3d", 17, path), lutio.api.OK)
+            lutio_readers.read_clipster(path, 17)
+
 
 def overshooting(r, g, b):
     """A look whose outputs leave 0..1 on both sides."""
