@@ -20,8 +20,10 @@
 #include "gui/KovaResource.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
+#include "guicomponents/InfoOverlay.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
+#include "sefra/Texture.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
 
@@ -52,12 +54,15 @@ MainWindow::~MainWindow() {
   mAlive.reset();
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  mPreviewSource.reset();
   mLookHistory.reset();
   mLookModel.reset();
   mDiscardDialog.reset();
   mMessageBox.reset();
   mLookPanel.reset();
   mMainMenu.reset();
+  mMessageOverlayB.reset();
+  mMessageOverlayA.reset();
   mViewerInfoOverlay.reset();
   mViewer.reset();
   mTexturePool.reset();
@@ -86,6 +91,7 @@ void MainWindow::initGui() {
   mLookModel = std::make_unique<LookModel>();
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
+  createMessageOverlays();
   restoreGeometry();
   connectLookModel();
   connectPlaybackThread();
@@ -115,6 +121,8 @@ void MainWindow::connectLookModel() {
   mLookModel->lut3dChanged.connect([this] { uploadLut3d(); });
   mLookModel->normalizationChanged.connect([this] { uploadNormalization(); });
   mLookModel->modifiedChanged.connect([this] { updateLookTitle(); });
+  mLookModel->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
+  mLookModel->overlayMessageRequested.connect([this](const std::string& text) { showLookWarning(text); });
 }
 
 void MainWindow::updateLookTitle() { setTitleText(mMainMenu->getLookFileName(), mLookModel->isModified()); }

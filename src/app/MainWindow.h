@@ -16,9 +16,14 @@ class Splitter;
 }
 
 namespace GuiComponents {
+class InfoOverlay;
 class QBaker;
 class TextureImage;
 }  // namespace GuiComponents
+
+namespace sefra {
+class Texture;
+}
 
 class sefra1DLUT;
 class sefra3DLUT;
@@ -87,6 +92,8 @@ class MainWindow : public Gui::WindowWindows {
   // 0 normal layout, 1 viewer with its toolbars, 2 viewer only; cycles on.
   void toggleFullScreen();
   void toggleFrameInformation();
+  // Shows or hides the look panel over the bottom of the viewer.
+  void toggleLookEditor();
   // Returns the new state of the viewer's video normalisation.
   bool toggleVideoNormalization();
   bool isFullScreen() const { return mFullScreenMode != 0; }
@@ -129,6 +136,27 @@ class MainWindow : public Gui::WindowWindows {
   bool isClipRec709() const { return mClipIsRec709; }
   int getClipExposureIndex() const { return mClipExposureIndex; }
   bool isMetaDataAvailable() const { return mMetaDataAvailable; }
+  // A text over the viewer for some seconds. Two overlays take turns, so a
+  // second message does not hide the first: while overlay A shows another
+  // text the new one goes to B, 50 pixels below the centre.
+  void showOverlayMessage(Gui::Object* viewer, const std::string& text, double seconds);
+  void hideOverlayMessages();
+  void showPlaybackMessage(const std::string& text);
+  void showLookWarning(const std::string& text);
+  // A clip that cannot be opened or rendered: no metadata, look editing off.
+  void showUnsupportedFormat();
+  void showClipLookLocked();
+  // Before each rendered frame: a reference image on show gives way to the
+  // clip, whose lock state comes back.
+  void leavePictraForClip();
+  // The look library's wish for the viewer image as its preview source: the
+  // playback thread renders the current frame again and then reports.
+  void requestPreviewImage();
+  void usePreviewImage();
+  // The 356 x 200 copy of the viewer image last taken; null before the first.
+  sefra::Texture* getPreviewSource() const { return mPreviewSource.get(); }
+  GuiComponents::InfoOverlay* getMessageOverlayA() const { return mMessageOverlayA.get(); }
+  GuiComponents::InfoOverlay* getMessageOverlayB() const { return mMessageOverlayB.get(); }
 
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
@@ -224,12 +252,15 @@ class MainWindow : public Gui::WindowWindows {
   // Frames in flight between playback and viewer.
   static constexpr int kTextureImageCount = 4;
   static constexpr const char* kApplicationVersion = "1.0.0";
+  static constexpr int kPreviewSourceWidth = 356;
+  static constexpr int kPreviewSourceHeight = 200;
 
  private:
   void layoutChildren(int width, int height);
   void layoutNormal(int width, int height);
   void layoutViewerOnly(int width, int height);
   void placeViewerInfoOverlay();
+  void placeLookPanel();
   void restoreGeometry();
   void askBeforeClosing();
   template <class Handler>
@@ -249,6 +280,10 @@ class MainWindow : public Gui::WindowWindows {
   void applyTargetColorSpace();
   template <class Slot>
   std::function<void()> whileAlive(Slot slot);
+  // Runs the slot on the GUI thread after every report posted before it.
+  template <class Slot>
+  void postReport(Slot slot);
+  void createMessageOverlays();
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<Gui::KovaResource> mResources;
@@ -257,6 +292,8 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
   std::unique_ptr<Viewer> mViewer;
   std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
+  std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayA;
+  std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayB;
   std::unique_ptr<LookPanel> mLookPanel;
   std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
@@ -268,6 +305,9 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<MainMenu> mMainMenu;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
+  std::string mMessageTextA = " ";
+  std::string mMessageTextB;
+  std::unique_ptr<sefra::Texture> mPreviewSource;
   int mFullScreenMode = 0;
   bool mCloseConfirmed = false;
   // Where the user last dragged the splitter; 0 until then.
