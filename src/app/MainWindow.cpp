@@ -9,6 +9,7 @@
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/PlaybackThread.h"
+#include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
@@ -49,6 +50,7 @@ MainWindow::MainWindow(Gui::Application* application)
 // before the pool its frames return to.
 MainWindow::~MainWindow() {
   mAlive.reset();
+  destroyDialogs();
   mFramePipeline->stop();
   mPlaybackThread.reset();
   mLookHistory.reset();
@@ -99,6 +101,7 @@ void MainWindow::initGui() {
   mLookHistory->setReferenceLook(reference);
   mLookHistory->append();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
+  createDialogs();
 }
 
 void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); }
