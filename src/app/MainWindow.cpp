@@ -6,6 +6,7 @@
 
 #include "app/DiscardChangesDialog.h"
 #include "app/LookHistory.h"
+#include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/PlaybackThread.h"

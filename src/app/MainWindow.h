@@ -31,6 +31,7 @@ class ResourcePool;
 namespace LMR {
 
 class DiscardChangesDialog;
+class LookInformationDialog;
 class PreferencesDialog;
 class LookHistory;
 class LookModel;
@@ -136,6 +137,8 @@ class MainWindow : public Gui::WindowWindows {
   void destroyDialogs();
   void showPreferences();
   PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
+  void showLookInformation();
+  LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
 
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
@@ -220,6 +223,7 @@ class MainWindow : public Gui::WindowWindows {
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::unique_ptr<PreferencesDialog> mPreferencesDialog;
+  std::unique_ptr<LookInformationDialog> mLookInformationDialog;
 };
 
 }  // namespace LMR
