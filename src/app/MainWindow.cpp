@@ -6,10 +6,12 @@
 
 #include "app/DiscardChangesDialog.h"
 #include "app/LookHistory.h"
+#include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/PlaybackThread.h"
+#include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
@@ -52,6 +54,7 @@ MainWindow::MainWindow(Gui::Application* application)
 // before the pool its frames return to.
 MainWindow::~MainWindow() {
   mAlive.reset();
+  destroyDialogs();
   mFramePipeline->stop();
   mPlaybackThread.reset();
   mPreviewSource.reset();
@@ -108,6 +111,7 @@ void MainWindow::initGui() {
   takeReferenceLook();
   clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
+  createDialogs();
   resetAllSlot();
 }
 

@@ -36,6 +36,8 @@ class ResourcePool;
 namespace LMR {
 
 class DiscardChangesDialog;
+class LookInformationDialog;
+class PreferencesDialog;
 class LookHistory;
 class LookModel;
 class MainMenu;
@@ -157,6 +159,15 @@ class MainWindow : public Gui::WindowWindows {
   sefra::Texture* getPreviewSource() const { return mPreviewSource.get(); }
   GuiComponents::InfoOverlay* getMessageOverlayA() const { return mMessageOverlayA.get(); }
   GuiComponents::InfoOverlay* getMessageOverlayB() const { return mMessageOverlayB.get(); }
+
+  // The dialogs that stay for the window's life: made hidden by initGui,
+  // shown on request and centred in the window each time.
+  void createDialogs();
+  void destroyDialogs();
+  void showPreferences();
+  PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
+  void showLookInformation();
+  LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
 
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
@@ -320,6 +331,8 @@ class MainWindow : public Gui::WindowWindows {
   bool mUseClipLook = true;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+  std::unique_ptr<PreferencesDialog> mPreferencesDialog;
+  std::unique_ptr<LookInformationDialog> mLookInformationDialog;
 };
 
 }  // namespace LMR
