@@ -188,6 +188,17 @@ class LookModel {
   // Only warns (overlay message) when the clip records no look name.
   void checkClipLook(const std::string& path);
 
+  // The look's ASC CDL (slope, offset, power, saturation) as an XML file
+  // for grading systems, every line ended by CR LF; lookFileText is quoted,
+  // XML-escaped, in its description. Nothing is left at the path when the
+  // values cannot be read or the file cannot be written.
+  void exportCdlXml(const std::string& path, const std::string& lookFileText);
+  // The look sampled on an n x n x n grid into lattice (3 n^3 doubles, RGB
+  // per point, red slowest, blue fastest), with or without the CDL. A
+  // registry index other than the target's re-targets the primaries to that
+  // entry; the transfer curve stays the target's.
+  void exportLut3d(double* lattice, int n, bool includeCdl, int colorSpaceIndex);
+
   // The largest look file the core can write: its header area, a generous
   // parameter table, the largest 3D LUT and the largest design data.
   static constexpr uint64_t kMaxLookFileSize = 1408 + 8 * 1024 + 6ull * 65 * 65 * 65 + 65472;
