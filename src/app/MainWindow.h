@@ -36,6 +36,7 @@ class ResourcePool;
 namespace LMR {
 
 class DiscardChangesDialog;
+class ExportLutDialog;
 class LookInformationDialog;
 class PreferencesDialog;
 class LookHistory;
@@ -249,6 +250,9 @@ class MainWindow : public Gui::WindowWindows {
   void redoSlot();
   void toggleSlot();
   MainMenu* getMainMenu() const { return mMainMenu.get(); }
+  // Made on first use.
+  void showExportLut();
+  ExportLutDialog* getExportLutDialog() const { return mExportLutDialog.get(); }
   // The look library's folder: the preference, else the home folder.
   std::string getLookLibraryFolder() const;
   // A one-button box titled title that replaces the current one.
@@ -279,6 +283,12 @@ class MainWindow : public Gui::WindowWindows {
   void connectLookModel();
   void connectPlaybackThread();
   void connectMainMenu();
+  void connectDialogMenus();
+  // Colour management, HDR messages and the export target for the look's
+  // target colour space.
+  void followTargetColorSpace(bool showOverlay);
+  // The display profile of the preferences.
+  std::string profilePath() const;
   // A discard-changes dialog that disables the menus until answered; title
   // and text say when the look was made on a DPX still of unknown origin.
   DiscardChangesDialog& newDiscardDialog(bool testExtension);
@@ -288,7 +298,6 @@ class MainWindow : public Gui::WindowWindows {
   void startNewLook(const std::string& target);
   void openHdrLook(const std::string& target);
   void saveOnDpxStill(bool (MainMenu::*save)());
-  void applyTargetColorSpace();
   template <class Slot>
   std::function<void()> whileAlive(Slot slot);
   // Runs the slot on the GUI thread after every report posted before it.
@@ -314,6 +323,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<sefra3DLUT> mLookLut;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
   std::unique_ptr<MainMenu> mMainMenu;
+  std::unique_ptr<ExportLutDialog> mExportLutDialog;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
   std::string mMessageTextA = " ";

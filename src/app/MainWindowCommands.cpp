@@ -4,13 +4,16 @@
 #include <iostream>
 
 #include "app/DiscardChangesDialog.h"
+#include "app/ExportLutDialog.h"
 #include "app/HelperFiles.h"
 #include "app/LookHistory.h"
+#include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
+#include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
@@ -33,6 +36,8 @@ const char* const kDpxSaveWarning =
     "Please note: all color transformations in the \nKOVA Look File are based on the assumption \nthat the input "
     "file is in Nacre color space.\n\nIf the DPX image you have used is not in Nacre color \nspace the look file may "
     "lead to unwanted results. \n";
+const char* const kHdrOverlay = "HDR color space loaded. Display is not HDR compatible.";
+constexpr double kWarningSeconds = 5.0;
 const char* const kHdrWarning =
     "You are now working in a HDR color space.\n Keep in mind that your display might not be able \n to reproduce "
     "all colors necessary.";
@@ -75,6 +80,10 @@ Gui::GuiMessageBox& MainWindow::askQuestion(const std::string& text) {
   return *mMessageBox;
 }
 
+std::string MainWindow::profilePath() const {
+  return getApplication()->getSettings()->getString("ColorManagement.File", "");
+}
+
 std::string MainWindow::getLookLibraryFolder() const {
   return getApplication()->getSettings()->getString("FileBrowser.LookDirectory", homeDirectory());
 }
@@ -86,6 +95,22 @@ void MainWindow::connectMainMenu() {
   mLookHistory->menuItemEnabled.connect(
       [this](const std::string& name, bool enabled) { mMainMenu->setMenuItemEnabled(name, enabled); });
   mLookHistory->toggleTextChanged.connect([this](const std::string& text) { mMainMenu->setToggleItemText(text); });
+  mLookModel->userLutFileChanged.connect([this] { markUserLutChanged(); });
+}
+
+void MainWindow::connectDialogMenus() {
+  mPreferencesDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+  mLookInformationDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+}
+
+void MainWindow::showExportLut() {
+  if (!mExportLutDialog) {
+    mExportLutDialog = std::make_unique<ExportLutDialog>(this, resourcesFolderPath(Platform::executablePath()));
+    mExportLutDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+    mExportLutDialog->setTargetColorSpace(mLookModel->getTargetColorSpaceName());
+  }
+  mExportLutDialog->centerInWindow();
+  mExportLutDialog->showAndDisableMenus();
 }
 
 void MainWindow::setLookModelInList() { mLookHistory->append(); }
@@ -115,12 +140,16 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
       setLookModelInList();
       mLookModel->setModified(false);
       clearReferenceLutName();
+      mPreferencesDialog->setTargetColorSpaceEnabled(true);
       mLookModel->setTargetColorSpace(target);
+      mLookModel->cmsCalculate(profilePath());
+      if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
       setLookMenusEnabled(true);
       setLookLocked(false);
     });
   });
   if (LookModel::isHdrColorSpace(target)) {
+    if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
     openHdrLook(target);
   } else {
     mViewerInfoOverlay->setHdrWarning(false);
@@ -130,7 +159,13 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
 void MainWindow::startNewLook(const std::string& target) {
   std::cout << "MainWindow::resetAllSlot() else - targetColorSpace: " << target << std::endl;
   mLookModel->setTargetColorSpace(target);
-  if (LookModel::isHdrColorSpace(target)) mLookModel->appendLookWarning(kHdrWarning);
+  mLookModel->cmsCalculate(profilePath());
+  if (LookModel::isHdrColorSpace(target)) {
+    if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
+    showOverlayMessage(mViewer.get(), kHdrOverlay, kWarningSeconds);
+    mLookModel->appendLookWarning(kHdrWarning);
+  }
+  if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
   mLookLocked = false;
   mLookModel->resetVideoLook(false);
   mLookPanel->setEditingEnabled(true);
@@ -139,8 +174,10 @@ void MainWindow::startNewLook(const std::string& target) {
   setLookModelInList();
   mLookModel->setModified(false);
   clearReferenceLutName();
+  mPreferencesDialog->setTargetColorSpaceEnabled(true);
   mMainMenu->setLookEditingEnabled(true);
   if (LookModel::isHdrColorSpace(target)) {
+    mLookPanel->lockVideoLookButton(true);
     openHdrLook(target);
     mViewerInfoOverlay->setHdrWarning(true);
   } else {
@@ -224,17 +261,25 @@ void MainWindow::loadCurrentLookFile(const std::string& path) {
     const bool builtIn = path.compare(0, helpers.size(), helpers) == 0;
     mMainMenu->setLookFileName(builtIn ? std::string() : path);
     setMenusEnabled(true);
+    hideOverlayMessages();
     takeReferenceLook();
-    applyTargetColorSpace();
+    followTargetColorSpace(true);
   } catch (const ErrorValue&) {
     showErrorMessage("Failed open file '" + path + "'.");
   }
 }
 
-void MainWindow::applyTargetColorSpace() {
-  const bool hdr = mLookModel->isHdrTarget();
-  if (hdr) mLookModel->appendLookWarning(std::string(kHdrWarning) + "\n");
+void MainWindow::followTargetColorSpace(bool showOverlay) {
+  const std::string target = mLookModel->getTargetColorSpaceName();
+  if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
+  const bool hdr = LookModel::isHdrColorSpace(target);
+  if (hdr) {
+    if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
+    if (showOverlay) showOverlayMessage(mViewer.get(), kHdrOverlay, kWarningSeconds);
+    mLookModel->appendLookWarning(std::string(kHdrWarning) + "\n");
+  }
   mViewerInfoOverlay->setHdrWarning(hdr);
+  mLookModel->cmsCalculate(profilePath());
 }
 
 void MainWindow::saveLookAsForDpx() { saveOnDpxStill(&MainMenu::saveLookAs); }
@@ -281,6 +326,7 @@ void MainWindow::saveAndClose() {
 void MainWindow::setDemoLookSelected(bool demo) {
   mLookLocked = demo;
   mLookPanel->setEditingEnabled(!demo);
+  mLookInformationDialog->setNoteEditable(!demo);
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
     mMainMenu->setMenuItemEnabled("mMenuItemSaveLook", false);
