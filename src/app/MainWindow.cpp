@@ -8,6 +8,7 @@
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
+#include "app/LookPreviewThread.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
@@ -51,6 +52,7 @@ MainWindow::~MainWindow() {
   mAlive.reset();
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  mLookPreviewThread.reset();
   mLookHistory.reset();
   mLookModel.reset();
   mDiscardDialog.reset();
@@ -74,6 +76,8 @@ void MainWindow::initGui() {
   mViewer = std::make_unique<Viewer>(this);
   mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
                                                      mTexturePool.get(), mThreadPool.get());
+  mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
+  mLookPreviewThread->start();
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
   placeViewerInfoOverlay();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");

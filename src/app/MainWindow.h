@@ -34,6 +34,7 @@ class DiscardChangesDialog;
 class LookHistory;
 class LookModel;
 class LookPanel;
+class LookPreviewThread;
 class PlaybackThread;
 class Viewer;
 class ViewerInfoOverlay;
@@ -111,6 +112,7 @@ class MainWindow : public Gui::WindowWindows {
   LookModel* getLookModel() const { return mLookModel.get(); }
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
+  LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
   // A finished edit of the look panel appends the look to the history.
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
@@ -199,6 +201,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<sefra1DLUT> mPreLuts[3];
   std::unique_ptr<sefra3DLUT> mLookLut;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
+  std::unique_ptr<LookPreviewThread> mLookPreviewThread;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
   int mFullScreenMode = 0;
