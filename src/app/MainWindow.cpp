@@ -9,6 +9,7 @@
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/LookPreviewThread.h"
+#include "app/MainMenu.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
@@ -58,6 +59,7 @@ MainWindow::~MainWindow() {
   mDiscardDialog.reset();
   mMessageBox.reset();
   mLookPanel.reset();
+  mMainMenu.reset();
   mViewerInfoOverlay.reset();
   mViewer.reset();
   mTexturePool.reset();
@@ -70,6 +72,8 @@ MainWindow::~MainWindow() {
 void MainWindow::initGui() {
   Gui::WindowWindows::initGui();
   setTitleText("", false);
+  mMainMenu = std::make_unique<MainMenu>(this, getApplication()->getSettings());
+  mMainMenu->createMenus();
   mSplitter = std::make_unique<Gui::Splitter>(this, 1);
   // The splitter is the window's own child and goes before it.
   mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
@@ -98,11 +102,11 @@ void MainWindow::initGui() {
   // The look as started is the reference the changes are marked against,
   // and the history's first snapshot.
   mLookHistory = std::make_unique<LookHistory>(*mLookModel, std::cout);
-  LookSnapshot reference = LookHistory::read(*mLookModel);
-  reference.userLutName.clear();
-  mLookHistory->setReferenceLook(reference);
-  mLookHistory->append();
+  connectMainMenu();
+  takeReferenceLook();
+  clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
+  resetAllSlot();
 }
 
 void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); }
@@ -117,7 +121,7 @@ void MainWindow::connectLookModel() {
   mLookModel->modifiedChanged.connect([this] { updateLookTitle(); });
 }
 
-void MainWindow::updateLookTitle() { setTitleText("", mLookModel->isModified()); }
+void MainWindow::updateLookTitle() { setTitleText(mMainMenu->getLookFileName(), mLookModel->isModified()); }
 
 // Position and size of the last run; where none is stored, those the base
 // gave (the screen's corner, 85 % of its size).

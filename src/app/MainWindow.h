@@ -33,6 +33,7 @@ namespace LMR {
 class DiscardChangesDialog;
 class LookHistory;
 class LookModel;
+class MainMenu;
 class LookPanel;
 class LookPreviewThread;
 class PlaybackThread;
@@ -165,6 +166,60 @@ class MainWindow : public Gui::WindowWindows {
   Gui::Png* getWarningIconImage() override;
   Gui::Png* getBorderSunkenImage() override;
 
+  // Look and file commands of the menu and the look library. Unsaved changes
+  // are asked for first; the answers run later, from the message loop.
+  // A new look in the target colour space of the settings.
+  void resetAllSlot();
+  // Back to the look file, the clip's look or the default video look.
+  void resetLookSlot();
+  void openLookFile(const std::string& path);
+  // Loads a look file as the current look and the reference the changes
+  // are marked against. Looks of the helper folder (built-in and demo looks)
+  // load untitled, so that a save never writes over them. Failures are
+  // shown in the message box.
+  void loadCurrentLookFile(const std::string& path);
+  // Looks made on a DPX still of unknown origin are saved after a warning.
+  void saveLookAsForDpx();
+  void saveLookForDpx();
+  // Flips the viewer's reference-image flag and returns the new state.
+  bool togglePictra();
+  void showPictra(bool show);
+  void hidePictra();
+  void setUseClipLook(bool value) { mUseClipLook = value; }
+  bool isUseClipLook() const { return mUseClipLook; }
+  void setDemoLookSelected(bool demo);
+  void setLookLocked(bool locked) { mLookLocked = locked; }
+  bool isLookLocked() const { return mLookLocked; }
+  // The whole menu bar; a locked look keeps Open, Reset Look and Save Look
+  // disabled.
+  void setMenusEnabled(bool enabled);
+  void setLookMenusEnabled(bool enabled);
+  // Answers of the discard-changes dialogs.
+  void discardLookChanges();
+  void saveLook();
+  // Closes only once the look was saved.
+  void saveAndClose();
+  void takeReferenceLook();
+  void markUserLutChanged();
+  void clearReferenceLutName();
+  void lookFileNameChanged(const std::string& name);
+  std::string getLookFileName() const;
+  // The look file's name without its folder.
+  std::string getSnapshotBaseName() const;
+  // The look history's steps; each appends or restores a snapshot.
+  void setLookModelInList();
+  void undoSlot();
+  void redoSlot();
+  void toggleSlot();
+  MainMenu* getMainMenu() const { return mMainMenu.get(); }
+  // The look library's folder: the preference, else the home folder.
+  std::string getLookLibraryFolder() const;
+  // A one-button box titled title that replaces the current one.
+  Gui::GuiMessageBox& showMessage(const std::string& title, const std::string& text, bool warningIcon);
+  // Runs the function from the message loop, unless the window is gone by
+  // then.
+  void postWhileAlive(std::function<void()> function);
+
   // The least client size the window takes.
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
@@ -183,6 +238,17 @@ class MainWindow : public Gui::WindowWindows {
   void showingErrors(Handler handler);
   void connectLookModel();
   void connectPlaybackThread();
+  void connectMainMenu();
+  // A discard-changes dialog that disables the menus until answered; title
+  // and text say when the look was made on a DPX still of unknown origin.
+  DiscardChangesDialog& newDiscardDialog(bool testExtension);
+  bool isUnknownDpxStill(bool testExtension) const;
+  Gui::GuiMessageBox& askQuestion(const std::string& text);
+  void askBeforeNewLook(const std::string& target);
+  void startNewLook(const std::string& target);
+  void openHdrLook(const std::string& target);
+  void saveOnDpxStill(bool (MainMenu::*save)());
+  void applyTargetColorSpace();
   template <class Slot>
   std::function<void()> whileAlive(Slot slot);
 
@@ -202,6 +268,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<sefra3DLUT> mLookLut;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
   std::unique_ptr<LookPreviewThread> mLookPreviewThread;
+  std::unique_ptr<MainMenu> mMainMenu;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
   int mFullScreenMode = 0;
@@ -212,6 +279,8 @@ class MainWindow : public Gui::WindowWindows {
   bool mClipIsRec709 = false;
   bool mMetaDataAvailable = false;
   int mClipExposureIndex = 800;
+  bool mLookLocked = false;
+  bool mUseClipLook = true;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
