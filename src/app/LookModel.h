@@ -143,6 +143,8 @@ class LookModel {
   int getTargetColorSpaceIndex() const;
   const CameraImageCore::DisplayColorSpace* getTargetColorSpaceEntry() const;
   static bool isHdrColorSpace(const std::string& name);
+  // The seven display names in registry order, as the preferences offer them.
+  static std::vector<std::string> getTargetColorSpaceNames();
   bool isHdrTarget() const { return isHdrColorSpace(getTargetColorSpaceName()); }
 
   // User 3D LUT state.

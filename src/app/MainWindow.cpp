@@ -11,6 +11,7 @@
 #include "app/LookPreviewThread.h"
 #include "app/MainMenu.h"
 #include "app/PlaybackThread.h"
+#include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
@@ -51,6 +52,7 @@ MainWindow::MainWindow(Gui::Application* application)
 // before the pool its frames return to.
 MainWindow::~MainWindow() {
   mAlive.reset();
+  destroyDialogs();
   mFramePipeline->stop();
   mPlaybackThread.reset();
   mLookPreviewThread.reset();
@@ -106,6 +108,7 @@ void MainWindow::initGui() {
   takeReferenceLook();
   clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
+  createDialogs();
   resetAllSlot();
 }
 

@@ -31,6 +31,7 @@ class ResourcePool;
 namespace LMR {
 
 class DiscardChangesDialog;
+class PreferencesDialog;
 class LookHistory;
 class LookModel;
 class MainMenu;
@@ -131,6 +132,13 @@ class MainWindow : public Gui::WindowWindows {
   bool isClipRec709() const { return mClipIsRec709; }
   int getClipExposureIndex() const { return mClipExposureIndex; }
   bool isMetaDataAvailable() const { return mMetaDataAvailable; }
+
+  // The dialogs that stay for the window's life: made hidden by initGui,
+  // shown on request and centred in the window each time.
+  void createDialogs();
+  void destroyDialogs();
+  void showPreferences();
+  PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
 
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
@@ -283,6 +291,7 @@ class MainWindow : public Gui::WindowWindows {
   bool mUseClipLook = true;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+  std::unique_ptr<PreferencesDialog> mPreferencesDialog;
 };
 
 }  // namespace LMR
