@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "app/DiscardChangesDialog.h"
+#include "app/InvalidPathDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
@@ -59,6 +60,7 @@ MainWindow::~MainWindow() {
   mLookHistory.reset();
   mLookModel.reset();
   mDiscardDialog.reset();
+  mInvalidPathDialog.reset();
   mMessageBox.reset();
   mLookPanel.reset();
   mMainMenu.reset();
@@ -109,6 +111,7 @@ void MainWindow::initGui() {
   clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
   createDialogs();
+  connectPreferences();
   resetAllSlot();
 }
 

@@ -31,6 +31,7 @@ class ResourcePool;
 namespace LMR {
 
 class DiscardChangesDialog;
+class InvalidPathDialog;
 class PreferencesDialog;
 class LookHistory;
 class LookModel;
@@ -228,6 +229,25 @@ class MainWindow : public Gui::WindowWindows {
   // then.
   void postWhileAlive(std::function<void()> function);
 
+  // Preferences, colour management and look loading. The slots answer the
+  // preferences dialog and the look model; failures of a look load are
+  // shown in the message box.
+  void preferencesChangedSlot();
+  // Menus stay disabled until the dialog is answered; "Correct" opens the
+  // preferences.
+  void showInvalidPathDialog();
+  InvalidPathDialog* getInvalidPathDialog() const { return mInvalidPathDialog.get(); }
+  void colorManagementSlot(bool usable);
+  // The look model's calibration LUT into the viewer's calibration stage.
+  void uploadCalibrationLut();
+  void loadHdrLook(bool requested);
+  void applyLookFile(const std::string& path);
+  void saveThenApplyLookFile(const std::string& path);
+  // "1x1" becomes "5x5"; anything else "1x1".
+  void cyclePixelPickerArea();
+  // Sets the bad-LUT flag and appends the findings to the look warning.
+  void checkUserLutProperties();
+
   // The least client size the window takes.
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
@@ -257,6 +277,9 @@ class MainWindow : public Gui::WindowWindows {
   void openHdrLook(const std::string& target);
   void saveOnDpxStill(bool (MainMenu::*save)());
   void applyTargetColorSpace();
+  void connectPreferences();
+  // What a loaded look's target colour space brings with it.
+  void followTargetColorSpace();
   template <class Slot>
   std::function<void()> whileAlive(Slot slot);
 
@@ -276,6 +299,8 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<sefra3DLUT> mLookLut;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
   std::unique_ptr<LookPreviewThread> mLookPreviewThread;
+  std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
+  std::unique_ptr<sefra3DLUT> mCalibrationLut;
   std::unique_ptr<MainMenu> mMainMenu;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
