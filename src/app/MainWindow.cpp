@@ -7,6 +7,7 @@
 #include "app/DiscardChangesDialog.h"
 #include "app/InvalidPathDialog.h"
 #include "app/LookHistory.h"
+#include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/LookPreviewThread.h"
@@ -23,8 +24,10 @@
 #include "gui/KovaResource.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
+#include "guicomponents/InfoOverlay.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
+#include "sefra/Texture.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
 
@@ -57,6 +60,7 @@ MainWindow::~MainWindow() {
   mFramePipeline->stop();
   mPlaybackThread.reset();
   mLookPreviewThread.reset();
+  mPreviewSource.reset();
   mLookHistory.reset();
   mLookModel.reset();
   mDiscardDialog.reset();
@@ -64,6 +68,8 @@ MainWindow::~MainWindow() {
   mMessageBox.reset();
   mLookPanel.reset();
   mMainMenu.reset();
+  mMessageOverlayB.reset();
+  mMessageOverlayA.reset();
   mViewerInfoOverlay.reset();
   mViewer.reset();
   mTexturePool.reset();
@@ -94,6 +100,7 @@ void MainWindow::initGui() {
   mLookModel = std::make_unique<LookModel>();
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
+  createMessageOverlays();
   restoreGeometry();
   connectLookModel();
   connectPlaybackThread();
@@ -125,6 +132,8 @@ void MainWindow::connectLookModel() {
   mLookModel->lut3dChanged.connect([this] { uploadLut3d(); });
   mLookModel->normalizationChanged.connect([this] { uploadNormalization(); });
   mLookModel->modifiedChanged.connect([this] { updateLookTitle(); });
+  mLookModel->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
+  mLookModel->overlayMessageRequested.connect([this](const std::string& text) { showLookWarning(text); });
 }
 
 void MainWindow::updateLookTitle() { setTitleText(mMainMenu->getLookFileName(), mLookModel->isModified()); }

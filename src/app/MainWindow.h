@@ -16,9 +16,14 @@ class Splitter;
 }
 
 namespace GuiComponents {
+class InfoOverlay;
 class QBaker;
 class TextureImage;
 }  // namespace GuiComponents
+
+namespace sefra {
+class Texture;
+}
 
 class sefra1DLUT;
 class sefra3DLUT;
@@ -32,6 +37,7 @@ namespace LMR {
 
 class DiscardChangesDialog;
 class InvalidPathDialog;
+class LookInformationDialog;
 class PreferencesDialog;
 class LookHistory;
 class LookModel;
@@ -90,6 +96,8 @@ class MainWindow : public Gui::WindowWindows {
   // 0 normal layout, 1 viewer with its toolbars, 2 viewer only; cycles on.
   void toggleFullScreen();
   void toggleFrameInformation();
+  // Shows or hides the look panel over the bottom of the viewer.
+  void toggleLookEditor();
   // Returns the new state of the viewer's video normalisation.
   bool toggleVideoNormalization();
   bool isFullScreen() const { return mFullScreenMode != 0; }
@@ -133,6 +141,27 @@ class MainWindow : public Gui::WindowWindows {
   bool isClipRec709() const { return mClipIsRec709; }
   int getClipExposureIndex() const { return mClipExposureIndex; }
   bool isMetaDataAvailable() const { return mMetaDataAvailable; }
+  // A text over the viewer for some seconds. Two overlays take turns, so a
+  // second message does not hide the first: while overlay A shows another
+  // text the new one goes to B, 50 pixels below the centre.
+  void showOverlayMessage(Gui::Object* viewer, const std::string& text, double seconds);
+  void hideOverlayMessages();
+  void showPlaybackMessage(const std::string& text);
+  void showLookWarning(const std::string& text);
+  // A clip that cannot be opened or rendered: no metadata, look editing off.
+  void showUnsupportedFormat();
+  void showClipLookLocked();
+  // Before each rendered frame: a reference image on show gives way to the
+  // clip, whose lock state comes back.
+  void leavePictraForClip();
+  // The look library's wish for the viewer image as its preview source: the
+  // playback thread renders the current frame again and then reports.
+  void requestPreviewImage();
+  void usePreviewImage();
+  // The 356 x 200 copy of the viewer image last taken; null before the first.
+  sefra::Texture* getPreviewSource() const { return mPreviewSource.get(); }
+  GuiComponents::InfoOverlay* getMessageOverlayA() const { return mMessageOverlayA.get(); }
+  GuiComponents::InfoOverlay* getMessageOverlayB() const { return mMessageOverlayB.get(); }
 
   // The dialogs that stay for the window's life: made hidden by initGui,
   // shown on request and centred in the window each time.
@@ -140,6 +169,8 @@ class MainWindow : public Gui::WindowWindows {
   void destroyDialogs();
   void showPreferences();
   PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
+  void showLookInformation();
+  LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
 
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
@@ -254,12 +285,15 @@ class MainWindow : public Gui::WindowWindows {
   // Frames in flight between playback and viewer.
   static constexpr int kTextureImageCount = 4;
   static constexpr const char* kApplicationVersion = "1.0.0";
+  static constexpr int kPreviewSourceWidth = 356;
+  static constexpr int kPreviewSourceHeight = 200;
 
  private:
   void layoutChildren(int width, int height);
   void layoutNormal(int width, int height);
   void layoutViewerOnly(int width, int height);
   void placeViewerInfoOverlay();
+  void placeLookPanel();
   void restoreGeometry();
   void askBeforeClosing();
   template <class Handler>
@@ -282,6 +316,10 @@ class MainWindow : public Gui::WindowWindows {
   void followTargetColorSpace();
   template <class Slot>
   std::function<void()> whileAlive(Slot slot);
+  // Runs the slot on the GUI thread after every report posted before it.
+  template <class Slot>
+  void postReport(Slot slot);
+  void createMessageOverlays();
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<Gui::KovaResource> mResources;
@@ -290,6 +328,8 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
   std::unique_ptr<Viewer> mViewer;
   std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
+  std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayA;
+  std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayB;
   std::unique_ptr<LookPanel> mLookPanel;
   std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
@@ -304,6 +344,9 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<MainMenu> mMainMenu;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
+  std::string mMessageTextA = " ";
+  std::string mMessageTextB;
+  std::unique_ptr<sefra::Texture> mPreviewSource;
   int mFullScreenMode = 0;
   bool mCloseConfirmed = false;
   // Where the user last dragged the splitter; 0 until then.
@@ -317,6 +360,7 @@ class MainWindow : public Gui::WindowWindows {
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::unique_ptr<PreferencesDialog> mPreferencesDialog;
+  std::unique_ptr<LookInformationDialog> mLookInformationDialog;
 };
 
 }  // namespace LMR

@@ -6,6 +6,7 @@
 
 #include "app/DiscardChangesDialog.h"
 #include "app/LookModel.h"
+#include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
@@ -48,6 +49,28 @@ void MainWindow::layoutChildren(int width, int height) {
     layoutViewerOnly(width, height);
   }
   placeViewerInfoOverlay();
+  placeLookPanel();
+}
+
+// Centred over the viewer and flush with its bottom edge, never left of or
+// above the window's corner. Placed after the viewer, so that it follows
+// the viewer's new place.
+void MainWindow::placeLookPanel() {
+  if (!mLookPanel || !mLookPanel->isVisible()) return;
+  const int x = mViewer->getX(false) + (mViewer->getWidth() - mLookPanel->getWidth()) / 2;
+  const int y = mViewer->getY(false) + mViewer->getHeight() - mLookPanel->getHeight();
+  mLookPanel->setPosition(std::max(x, 0), std::max(y, 0), false);
+}
+
+// A clip with a burned-in look still shows the panel, with editing off, and
+// says why.
+void MainWindow::toggleLookEditor() {
+  if (!mClipLookEditable && !mLookPanel->isVisible()) {
+    showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", 3.0);
+  }
+  mLookPanel->setVisible(!mLookPanel->isVisible());
+  placeLookPanel();
+  update();
 }
 
 // The browser column on the left (as wide as the user dragged it, or a
