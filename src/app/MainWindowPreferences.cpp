@@ -16,6 +16,7 @@
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
+#include "guicomponents/InfoOverlay.h"
 #include "gui/Application.h"
 #include "gui/Settings.h"
 #include "platform/ExecutablePath.h"
@@ -46,6 +47,10 @@ void throwOnSettingError(const ErrorValue& result) {
 
 const char* const kChannelNames[3] = {"red", "green", "blue"};
 
+// How long messages stay over the viewer.
+constexpr double kNoticeSeconds = 3.0;
+constexpr double kWarningSeconds = 5.0;
+
 // Largest distance of black and white from the ends of the code range that
 // a LUT may have and still count as standard.
 constexpr int kEndTolerance = 65;
@@ -62,6 +67,7 @@ void MainWindow::preferencesChangedSlot() {
   Gui::Settings* settings = getApplication()->getSettings();
   const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", "");
   const std::string homeFolder = settings->getString("FileBrowser.HomeDirectory", "");
+  mLookModel->cmsCalculate(settings->getString("ColorManagement.File", ""));
   if (!isExistingFolder(lookFolder) || !isExistingFolder(homeFolder)) showInvalidPathDialog();
   mViewer->setPixelPickerType(settings->getString("PixelPicker.Type", "1x1"));
   mViewer->update();
@@ -89,6 +95,10 @@ void MainWindow::colorManagementSlot(bool usable) {
     throwOnSettingError(settings->setBool("ColorManagement.Activated", false));
     throwOnSettingError(settings->setString("ColorManagement.File", ""));
     mViewer->setCalibrationLutEnabled(false);
+    if (activated) {
+      if (mMessageOverlayA->isVisible()) mMessageOverlayA->setVisible(false);
+      showOverlayMessage(mViewer.get(), "ICC-File is not valid. Colormanagement is deactivated! ", kNoticeSeconds);
+    }
   }
   update();
 }
@@ -110,12 +120,16 @@ void MainWindow::loadHdrLook(bool requested) {
     mLookModel->clearLookWarning();
     mLookModel->loadLookFileWithoutLut(path);
     if (editable) mMainMenu->clearLookFileName();
-    update();
+    hideOverlayMessages();
     followTargetColorSpace();
   } catch (const ErrorValue&) {
     showErrorMessage("Failed open file default Lookfile '" + path + "'.");
   }
-  if (!editable) mLookPanel->setEditingEnabled(false);
+  if (editable) {
+    mLookPanel->lockVideoLookButton(true);
+  } else {
+    mLookPanel->setEditingEnabled(false);
+  }
 }
 
 void MainWindow::applyLookFile(const std::string& path) {
@@ -129,7 +143,7 @@ void MainWindow::applyLookFile(const std::string& path) {
       mMainMenu->setLookFileName(path);
     }
     setMenusEnabled(true);
-    update();
+    hideOverlayMessages();
     takeReferenceLook();
     followTargetColorSpace();
   } catch (const ErrorValue&) {
@@ -146,8 +160,15 @@ void MainWindow::saveThenApplyLookFile(const std::string& path) {
 void MainWindow::followTargetColorSpace() {
   const std::string name = mLookModel->getTargetColorSpaceName();
   const bool hdr = LookModel::isHdrColorSpace(name);
-  if (hdr) mLookModel->appendLookWarning(kHdrLookWarning);
+  if (hdr) {
+    if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
+    showOverlayMessage(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.", kWarningSeconds);
+    mLookModel->appendLookWarning(kHdrLookWarning);
+  }
   mViewerInfoOverlay->setHdrWarning(hdr);
+  // The look's target decides the calibration; its result arrives in
+  // colorManagementSlot before this returns.
+  mLookModel->cmsCalculate(getApplication()->getSettings()->getString("ColorManagement.File", ""));
 }
 
 void MainWindow::cyclePixelPickerArea() {

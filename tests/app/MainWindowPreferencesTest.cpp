@@ -20,6 +20,7 @@
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
 #include "gui/Settings.h"
+#include "guicomponents/InfoOverlay.h"
 #include "platform/ExecutablePath.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
@@ -48,6 +49,14 @@ class MainWindowPreferencesTest : public MainWindowFixture {
     const std::string path = home->file(name);
     look.saveLookFile(path);
     return path;
+  }
+  // The texts of the message overlays on show, first overlay first.
+  std::vector<std::string> overlayTexts() {
+    std::vector<std::string> texts;
+    for (GuiComponents::InfoOverlay* overlay : {window->getMessageOverlayA(), window->getMessageOverlayB()}) {
+      if (overlay->isVisible()) texts.push_back(overlay->getText());
+    }
+    return texts;
   }
   std::string messageText() {
     Gui::GuiMessageBox* box = window->getMessageBox();
@@ -141,6 +150,31 @@ TEST_F(MainWindowPreferencesTest, ColorManagementFollowsTheProfileResult) {
   }
 }
 
+// With real profiles: a usable one switches the calibration on; an
+// unreadable one while colour management is active says so once and
+// forgets the profile, and the next check finds it inactive and says nothing.
+TEST_F(MainWindowPreferencesTest, AnUnusableProfileSwitchesColorManagementOffOnce) {
+  settings().setBool("ColorManagement.Activated", true);
+  settings().setString("ColorManagement.File", "/usr/share/color/icc/sRGB.icc");
+  window->hideOverlayMessages();
+  window->preferencesChangedSlot();
+  EXPECT_TRUE(window->getViewer()->isCalibrationLutEnabled());
+  EXPECT_TRUE(settings().getBool("ColorManagement.Activated", false));
+  EXPECT_TRUE(overlayTexts().empty());
+
+  settings().setString("ColorManagement.File", home->file("missing.icc"));
+  window->preferencesChangedSlot();
+  EXPECT_FALSE(window->getViewer()->isCalibrationLutEnabled());
+  EXPECT_FALSE(settings().getBool("ColorManagement.Activated", true));
+  EXPECT_EQ(settings().getString("ColorManagement.File", "unset"), "");
+  EXPECT_EQ(overlayTexts(), std::vector<std::string>{"ICC-File is not valid. Colormanagement is deactivated! "});
+
+  window->hideOverlayMessages();
+  window->preferencesChangedSlot();
+  EXPECT_FALSE(window->getViewer()->isCalibrationLutEnabled());
+  EXPECT_TRUE(overlayTexts().empty());
+}
+
 // Confirmed preferences with a folder that is not one open the invalid-path
 // dialog with the menus off; "Ignore" only gives the menus back, "Correct"
 // opens the preferences too. Valid folders open nothing; the pixel picker
@@ -207,8 +241,11 @@ TEST_F(MainWindowPreferencesTest, AppliedLookFilesBringTheirTargetColorSpace) {
   EXPECT_TRUE(window->getViewerInfoOverlay()->getHdrWarning());
   EXPECT_EQ(window->getMainMenu()->getLookFileName(), pq);
   EXPECT_FALSE(model().isModified());
+  EXPECT_EQ(overlayTexts(), std::vector<std::string>{"HDR color space loaded. Display is not HDR compatible."});
 
+  window->hideOverlayMessages();
   window->applyLookFile(rec709);
+  EXPECT_TRUE(overlayTexts().empty());
   EXPECT_EQ(model().getTargetColorSpaceName(), "Rec. 709");
   EXPECT_EQ(model().getLookWarning(), "");
   EXPECT_FALSE(window->getViewerInfoOverlay()->getHdrWarning());
