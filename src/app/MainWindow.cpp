@@ -6,10 +6,12 @@
 
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
+#include "app/InvalidPathDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
+#include "app/LookPreviewThread.h"
 #include "app/MainMenu.h"
 #include "app/PlaybackThread.h"
 #include "app/PreferencesDialog.h"
@@ -59,10 +61,12 @@ MainWindow::~MainWindow() {
   mExportLutDialog.reset();
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  mLookPreviewThread.reset();
   mPreviewSource.reset();
   mLookHistory.reset();
   mLookModel.reset();
   mDiscardDialog.reset();
+  mInvalidPathDialog.reset();
   mMessageBox.reset();
   mLookPanel.reset();
   mMainMenu.reset();
@@ -88,6 +92,8 @@ void MainWindow::initGui() {
   mViewer = std::make_unique<Viewer>(this);
   mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
                                                      mTexturePool.get(), mThreadPool.get());
+  mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
+  mLookPreviewThread->start();
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
   placeViewerInfoOverlay();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
@@ -115,6 +121,7 @@ void MainWindow::initGui() {
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
   createDialogs();
   connectDialogMenus();
+  connectPreferences();
   resetAllSlot();
 }
 

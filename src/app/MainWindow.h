@@ -37,12 +37,14 @@ namespace LMR {
 
 class DiscardChangesDialog;
 class ExportLutDialog;
+class InvalidPathDialog;
 class LookInformationDialog;
 class PreferencesDialog;
 class LookHistory;
 class LookModel;
 class MainMenu;
 class LookPanel;
+class LookPreviewThread;
 class PlaybackThread;
 class Viewer;
 class ViewerInfoOverlay;
@@ -122,6 +124,7 @@ class MainWindow : public Gui::WindowWindows {
   LookModel* getLookModel() const { return mLookModel.get(); }
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
+  LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
   // A finished edit of the look panel appends the look to the history.
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
@@ -211,11 +214,6 @@ class MainWindow : public Gui::WindowWindows {
   // Back to the look file, the clip's look or the default video look.
   void resetLookSlot();
   void openLookFile(const std::string& path);
-  // Loads a look file as the current look and the reference the changes
-  // are marked against. Looks of the helper folder (built-in and demo looks)
-  // load untitled, so that a save never writes over them. Failures are
-  // shown in the message box.
-  void loadCurrentLookFile(const std::string& path);
   // Looks made on a DPX still of unknown origin are saved after a warning.
   void saveLookAsForDpx();
   void saveLookForDpx();
@@ -261,6 +259,25 @@ class MainWindow : public Gui::WindowWindows {
   // then.
   void postWhileAlive(std::function<void()> function);
 
+  // Preferences, colour management and look loading. The slots answer the
+  // preferences dialog and the look model; failures of a look load are
+  // shown in the message box.
+  void preferencesChangedSlot();
+  // Menus stay disabled until the dialog is answered; "Correct" opens the
+  // preferences.
+  void showInvalidPathDialog();
+  InvalidPathDialog* getInvalidPathDialog() const { return mInvalidPathDialog.get(); }
+  void colorManagementSlot(bool usable);
+  // The look model's calibration LUT into the viewer's calibration stage.
+  void uploadCalibrationLut();
+  void loadHdrLook(bool requested);
+  void applyLookFile(const std::string& path);
+  void saveThenApplyLookFile(const std::string& path);
+  // "1x1" becomes "5x5"; anything else "1x1".
+  void cyclePixelPickerArea();
+  // Sets the bad-LUT flag and appends the findings to the look warning.
+  void checkUserLutProperties();
+
   // The least client size the window takes.
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
@@ -284,9 +301,6 @@ class MainWindow : public Gui::WindowWindows {
   void connectPlaybackThread();
   void connectMainMenu();
   void connectDialogMenus();
-  // Colour management, HDR messages and the export target for the look's
-  // target colour space.
-  void followTargetColorSpace(bool showOverlay);
   // The display profile of the preferences.
   std::string profilePath() const;
   // A discard-changes dialog that disables the menus until answered; title
@@ -298,6 +312,9 @@ class MainWindow : public Gui::WindowWindows {
   void startNewLook(const std::string& target);
   void openHdrLook(const std::string& target);
   void saveOnDpxStill(bool (MainMenu::*save)());
+  void connectPreferences();
+  // What a loaded look's target colour space brings with it.
+  void followTargetColorSpace();
   template <class Slot>
   std::function<void()> whileAlive(Slot slot);
   // Runs the slot on the GUI thread after every report posted before it.
@@ -322,6 +339,9 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<sefra1DLUT> mPreLuts[3];
   std::unique_ptr<sefra3DLUT> mLookLut;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
+  std::unique_ptr<LookPreviewThread> mLookPreviewThread;
+  std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
+  std::unique_ptr<sefra3DLUT> mCalibrationLut;
   std::unique_ptr<MainMenu> mMainMenu;
   std::unique_ptr<ExportLutDialog> mExportLutDialog;
   std::string mCurrentClipPath;

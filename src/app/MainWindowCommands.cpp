@@ -5,6 +5,7 @@
 
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
+#include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
@@ -36,24 +37,9 @@ const char* const kDpxSaveWarning =
     "Please note: all color transformations in the \nKOVA Look File are based on the assumption \nthat the input "
     "file is in Nacre color space.\n\nIf the DPX image you have used is not in Nacre color \nspace the look file may "
     "lead to unwanted results. \n";
-const char* const kHdrOverlay = "HDR color space loaded. Display is not HDR compatible.";
-constexpr double kWarningSeconds = 5.0;
-const char* const kHdrWarning =
-    "You are now working in a HDR color space.\n Keep in mind that your display might not be able \n to reproduce "
-    "all colors necessary.";
-
 std::string fileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string helperFolder() { return helperFilePath(Platform::executablePath()); }
-
-// The built-in look of an HDR target, in the helper folder.
-std::string hdrLookPath(const std::string& target) {
-  if (target == "Rec. 2100/HLG") return helperFolder() + "KOVA2100HLG1K200.kvl";
-  if (target == "Rec. 2100/PQ") return helperFolder() + "KOVA2100PQ1K200.kvl";
-  throw ErrorValue("Unknown Hdr Path");
 }
 
 }  // namespace
@@ -159,12 +145,7 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
 void MainWindow::startNewLook(const std::string& target) {
   std::cout << "MainWindow::resetAllSlot() else - targetColorSpace: " << target << std::endl;
   mLookModel->setTargetColorSpace(target);
-  mLookModel->cmsCalculate(profilePath());
-  if (LookModel::isHdrColorSpace(target)) {
-    if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
-    showOverlayMessage(mViewer.get(), kHdrOverlay, kWarningSeconds);
-    mLookModel->appendLookWarning(kHdrWarning);
-  }
+  followTargetColorSpace();
   if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
   mLookLocked = false;
   mLookModel->resetVideoLook(false);
@@ -187,7 +168,7 @@ void MainWindow::startNewLook(const std::string& target) {
 
 void MainWindow::openHdrLook(const std::string& target) {
   try {
-    openLookFile(hdrLookPath(target));
+    openLookFile(hdrLookFilePath(Platform::executablePath(), target));
     mViewerInfoOverlay->setHdrWarning(true);
   } catch (const ErrorValue& error) {
     showErrorMessage(error.message);
@@ -201,7 +182,7 @@ void MainWindow::resetLookSlot() {
   const bool fromFile = source.find('/') != std::string::npos;
   auto reset = [this, source, fromFile](bool asked) {
     if (fromFile) {
-      loadCurrentLookFile(source);
+      applyLookFile(source);
     } else {
       mLookModel->resetVideoLook(asked);
       if (!asked) clearReferenceLutName();
@@ -240,46 +221,14 @@ DiscardChangesDialog& MainWindow::newDiscardDialog(bool testExtension) {
 
 void MainWindow::openLookFile(const std::string& path) {
   if (!mLookModel->isModified()) {
-    loadCurrentLookFile(path);
+    applyLookFile(path);
     return;
   }
   DiscardChangesDialog& dialog = newDiscardDialog(true);
-  dialog.dontSaveClicked.connect([this, path] { loadCurrentLookFile(path); });
-  // The other look comes only once this one is safe in a file.
-  dialog.saveClicked.connect([this, path] {
-    if (mMainMenu->saveLook()) loadCurrentLookFile(path);
-  });
+  dialog.dontSaveClicked.connect([this, path] { applyLookFile(path); });
+  dialog.saveClicked.connect([this, path] { saveThenApplyLookFile(path); });
   dialog.cancelClicked.connect([this] { cancelDiscard(); });
   dialog.centerInWindow();
-}
-
-void MainWindow::loadCurrentLookFile(const std::string& path) {
-  try {
-    mLookModel->clearLookWarning();
-    mLookModel->loadLookFile(path);
-    const std::string helpers = helperFolder();
-    const bool builtIn = path.compare(0, helpers.size(), helpers) == 0;
-    mMainMenu->setLookFileName(builtIn ? std::string() : path);
-    setMenusEnabled(true);
-    hideOverlayMessages();
-    takeReferenceLook();
-    followTargetColorSpace(true);
-  } catch (const ErrorValue&) {
-    showErrorMessage("Failed open file '" + path + "'.");
-  }
-}
-
-void MainWindow::followTargetColorSpace(bool showOverlay) {
-  const std::string target = mLookModel->getTargetColorSpaceName();
-  if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
-  const bool hdr = LookModel::isHdrColorSpace(target);
-  if (hdr) {
-    if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
-    if (showOverlay) showOverlayMessage(mViewer.get(), kHdrOverlay, kWarningSeconds);
-    mLookModel->appendLookWarning(std::string(kHdrWarning) + "\n");
-  }
-  mViewerInfoOverlay->setHdrWarning(hdr);
-  mLookModel->cmsCalculate(profilePath());
 }
 
 void MainWindow::saveLookAsForDpx() { saveOnDpxStill(&MainMenu::saveLookAs); }
