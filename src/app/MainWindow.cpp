@@ -4,6 +4,7 @@
 #include <iostream>
 #include <cctype>
 
+#include "app/AboutDialog.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"

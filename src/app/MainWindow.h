@@ -30,6 +30,7 @@ class ResourcePool;
 
 namespace LMR {
 
+class AboutDialog;
 class DiscardChangesDialog;
 class LookInformationDialog;
 class PreferencesDialog;
@@ -139,6 +140,9 @@ class MainWindow : public Gui::WindowWindows {
   PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
   void showLookInformation();
   LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
+  // Shows a hidden about dialog and hides a shown one.
+  void toggleAbout();
+  AboutDialog* getAboutDialog() const { return mAboutDialog.get(); }
 
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
@@ -223,6 +227,7 @@ class MainWindow : public Gui::WindowWindows {
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::unique_ptr<PreferencesDialog> mPreferencesDialog;
+  std::unique_ptr<AboutDialog> mAboutDialog;
   std::unique_ptr<LookInformationDialog> mLookInformationDialog;
 };
 
