@@ -6,6 +6,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/DiscardChangesDialog.h"
+#include "app/KeyboardShortcutsDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"

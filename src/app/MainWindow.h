@@ -32,6 +32,7 @@ namespace LMR {
 
 class AboutDialog;
 class DiscardChangesDialog;
+class KeyboardShortcutsDialog;
 class LookInformationDialog;
 class PreferencesDialog;
 class LookHistory;
@@ -142,6 +143,8 @@ class MainWindow : public Gui::WindowWindows {
   LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
   // Shows a hidden about dialog and hides a shown one.
   void toggleAbout();
+  void showKeyboardShortcuts();
+  KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const { return mKeyboardShortcutsDialog.get(); }
   AboutDialog* getAboutDialog() const { return mAboutDialog.get(); }
 
   Gui::Resource* getResource() override;
@@ -227,6 +230,7 @@ class MainWindow : public Gui::WindowWindows {
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::unique_ptr<PreferencesDialog> mPreferencesDialog;
+  std::unique_ptr<KeyboardShortcutsDialog> mKeyboardShortcutsDialog;
   std::unique_ptr<AboutDialog> mAboutDialog;
   std::unique_ptr<LookInformationDialog> mLookInformationDialog;
 };

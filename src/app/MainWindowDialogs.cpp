@@ -1,4 +1,5 @@
 #include "app/AboutDialog.h"
+#include "app/KeyboardShortcutsDialog.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
@@ -25,6 +26,8 @@ void centreAndShow(DialogType& dialog) {
 void MainWindow::createDialogs() {
   mPreferencesDialog = std::make_unique<PreferencesDialog>(this);
   hideAndCentre(*mPreferencesDialog);
+  mKeyboardShortcutsDialog = std::make_unique<KeyboardShortcutsDialog>(this);
+  hideAndCentre(*mKeyboardShortcutsDialog);
   mAboutDialog = std::make_unique<AboutDialog>(this);
   hideAndCentre(*mAboutDialog);
   mLookInformationDialog = std::make_unique<LookInformationDialog>(this, mLookModel.get());
@@ -37,12 +40,15 @@ void MainWindow::createDialogs() {
 void MainWindow::destroyDialogs() {
   mLookInformationDialog.reset();
   mAboutDialog.reset();
+  mKeyboardShortcutsDialog.reset();
   mPreferencesDialog.reset();
 }
 
 void MainWindow::showPreferences() { centreAndShow(*mPreferencesDialog); }
 
 void MainWindow::showLookInformation() { centreAndShow(*mLookInformationDialog); }
+
+void MainWindow::showKeyboardShortcuts() { centreAndShow(*mKeyboardShortcutsDialog); }
 
 void MainWindow::toggleAbout() {
   mAboutDialog->centerInWindow();
