@@ -4,9 +4,11 @@
 #include <iostream>
 #include <cctype>
 
+#include "app/AboutDialog.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
 #include "app/InvalidPathDialog.h"
+#include "app/KeyboardShortcutsDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"

@@ -35,9 +35,11 @@ class ResourcePool;
 
 namespace LMR {
 
+class AboutDialog;
 class DiscardChangesDialog;
 class ExportLutDialog;
 class InvalidPathDialog;
+class KeyboardShortcutsDialog;
 class LookInformationDialog;
 class PreferencesDialog;
 class LookHistory;
@@ -172,6 +174,11 @@ class MainWindow : public Gui::WindowWindows {
   PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
   void showLookInformation();
   LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
+  // Shows a hidden about dialog and hides a shown one.
+  void toggleAbout();
+  void showKeyboardShortcuts();
+  KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const { return mKeyboardShortcutsDialog.get(); }
+  AboutDialog* getAboutDialog() const { return mAboutDialog.get(); }
 
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
@@ -362,6 +369,8 @@ class MainWindow : public Gui::WindowWindows {
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::unique_ptr<PreferencesDialog> mPreferencesDialog;
+  std::unique_ptr<KeyboardShortcutsDialog> mKeyboardShortcutsDialog;
+  std::unique_ptr<AboutDialog> mAboutDialog;
   std::unique_ptr<LookInformationDialog> mLookInformationDialog;
 };
 

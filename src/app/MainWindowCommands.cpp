@@ -37,6 +37,7 @@ const char* const kDpxSaveWarning =
     "Please note: all color transformations in the \nKOVA Look File are based on the assumption \nthat the input "
     "file is in Nacre color space.\n\nIf the DPX image you have used is not in Nacre color \nspace the look file may "
     "lead to unwanted results. \n";
+
 std::string fileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
