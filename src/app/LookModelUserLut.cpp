@@ -69,15 +69,26 @@ ErrorValue LookModel::loadLutFile(const std::string& path) {
     mLut3d = previous;
     throw;
   }
+  finishUserLutLoad(fileNameOf(path));
+  return result;
+}
+
+void LookModel::lutFromSamples(const std::vector<uint16_t>& samples, Lut3d& lut) {
+  lut.resize(kLutSize);
+  for (size_t i = 0; i < samples.size() / 3; ++i) {
+    lut.m_data[i] = RgbTriple<int>{samples[3 * i], samples[3 * i + 1], samples[3 * i + 2]};
+  }
+}
+
+void LookModel::finishUserLutLoad(const std::string& name) {
   updateDerivedData();
   lookReloaded();
-  mUserLutName = fileNameOf(path);
+  mUserLutName = name;
   mUserLutEnabled = true;
   lookReloaded();
   userLutModeChanged(true);
   userLutLoaded(true);
   userLutFileChanged();
-  return result;
 }
 
 void LookModel::applyUserLutToCore() {
