@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/LookModel.h"
@@ -171,11 +172,13 @@ void MainMenu::createHelpMenus(Gui::MenuLinux* bar) {
     window->showPreferences();
   });
   auto* help = static_cast<Gui::MenuLinux*>(bar->addItem("Help", "", 0)->createSubmenu());
-  addItem(help, "mMenuItemKeyboardShortcuts", "Keyboard Shortcuts...", "h", 0);
+  addItem(help, "mMenuItemKeyboardShortcuts", "Keyboard Shortcuts...", "h", 0)->activated.connect([window] {
+    window->showKeyboardShortcuts();
+  });
   help->addItem("Online Help", "", 0)->activated.connect([this] { openOnlineHelp(); });
   help->addSeparator();
   const std::string about = "About " + mMainWindow->getApplication()->getName();
-  addItem(help, "mMenuItemAbout", about, "", 0);
+  addItem(help, "mMenuItemAbout", about, "", 0)->activated.connect([window] { window->toggleAbout(); });
 }
 
 Gui::MenuItem* MainMenu::getItem(const std::string& name) const {
@@ -261,6 +264,8 @@ void MainMenu::openLookOrLut() {
   const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
   if (extension == ".lut" || extension == ".cube") {
     loadUserLut(path);
+  } else if (extension == ".xml") {
+    loadXmlLook(path);
   } else {
     mMainWindow->openLookFile(path);
   }
@@ -275,6 +280,26 @@ void MainMenu::loadUserLut(const std::string& path) {
     result = error;
   }
   if (result.isError || !result.message.empty()) mMainWindow->showErrorMessage(result.message);
+}
+
+// XML camera looks are made for Rec. 709; the look becomes the user LUT.
+void MainMenu::loadXmlLook(const std::string& path) {
+  const std::string failed = "Failed to load file '" + path + ".";
+  LookModel* model = mMainWindow->getLookModel();
+  if (model->getTargetColorSpaceName() != "Rec. 709") {
+    mMainWindow->showErrorMessage(failed + " Before loading change Target Color Space to Rec. 709");
+    return;
+  }
+  try {
+    ErrorValue result = model->loadXmlLook(path);
+    if (!result.isError) {
+      const std::vector<uint16_t> empty(3 * 33 * 33 * 33, 0);
+      result = model->applyXmlLookAsUserLut(empty.data(), empty.size() * sizeof(uint16_t), path);
+    }
+    if (result.isError) mMainWindow->showErrorMessage(failed);
+  } catch (const ErrorValue&) {
+    mMainWindow->showErrorMessage(failed);
+  }
 }
 
 void MainMenu::exportCdl() {

@@ -75,6 +75,7 @@ class MainMenu {
   // The item handlers.
   void openLookOrLut();
   void loadUserLut(const std::string& path);
+  void loadXmlLook(const std::string& path);
   void exportCdl();
   void saveLookClicked();
   void saveLookAsClicked();

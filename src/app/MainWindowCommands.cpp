@@ -3,10 +3,12 @@
 // look the changes are marked against.
 #include <iostream>
 
+#include "app/AboutDialog.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
 #include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
+#include "app/KeyboardShortcutsDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
@@ -88,6 +90,8 @@ void MainWindow::connectMainMenu() {
 void MainWindow::connectDialogMenus() {
   mPreferencesDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
   mLookInformationDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+  mKeyboardShortcutsDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+  mAboutDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
 }
 
 void MainWindow::showExportLut() {

@@ -13,6 +13,8 @@
 #include "CommandsFixture.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
+#include "app/AboutDialog.h"
+#include "app/KeyboardShortcutsDialog.h"
 #include "app/PreferencesDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
@@ -324,9 +326,41 @@ TEST_F(MainMenuTest, CdlExportFailureNamesTheFile) {
   EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(MainMenuTest, PreferencesOpenFromTheMenu) {
-  choose("mMenuItemPreferences");
-  EXPECT_TRUE(window->getPreferencesDialog()->isVisible());
+TEST_F(MainMenuTest, DialogItemsShowTheirDialogs) {
+  struct Row {
+    const char* member;
+    std::function<Gui::Object*()> dialog;
+  };
+  const std::vector<Row> rows = {
+      {"mMenuItemPreferences", [&]() -> Gui::Object* { return window->getPreferencesDialog(); }},
+      {"mMenuItemKeyboardShortcuts", [&]() -> Gui::Object* { return window->getKeyboardShortcutsDialog(); }},
+      {"mMenuItemAbout", [&]() -> Gui::Object* { return window->getAboutDialog(); }},
+      {"mMenuItemExportLut", [&]() -> Gui::Object* { return window->getExportLutDialog(); }},
+  };
+  for (const Row& row : rows) {
+    choose(row.member);
+    ASSERT_NE(row.dialog(), nullptr) << row.member;
+    EXPECT_TRUE(row.dialog()->isVisible()) << row.member;
+    row.dialog()->setVisible(false);
+  }
+}
+
+// XML camera looks need the Rec. 709 target; otherwise nothing is loaded.
+TEST_F(MainMenuTest, XmlLooksNeedTheRec709Target) {
+  const std::string path = library->file("camera.xml");
+  std::ofstream(path) << "<?xml version=\"1.0\"?><look/>";
+  window->getLookModel()->setTargetColorSpace("Rec. 2020");
+  answerFileDialog(path);
+  choose("mMenuItemOpen");
+  EXPECT_EQ(question(), "Failed to load file '" + path + ". Before loading change Target Color Space to Rec. 709");
+  EXPECT_FALSE(window->getLookModel()->isUserLutLoaded());
+
+  window->getLookModel()->setTargetColorSpace("Rec. 709");
+  window->getMessageBox()->closeSilently();
+  answerFileDialog(path);
+  choose("mMenuItemOpen");
+  EXPECT_EQ(question(), "Failed to load file '" + path + ".");
+  EXPECT_FALSE(window->getLookModel()->isUserLutLoaded());
 }
 
 // Exit is a close request: unsaved changes are asked for first.

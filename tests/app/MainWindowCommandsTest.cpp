@@ -152,17 +152,25 @@ TEST_F(MainWindowCommandsTest, NewLookResetsAtOnceOrAfterYes) {
   EXPECT_TRUE(pumpUntil([&] { return slopeRed() == 1.0 && !window->getLookModel()->isModified(); }));
 }
 
-// An HDR target brings its built-in look; a missing one is reported and
-// the new look stands.
-TEST_F(MainWindowCommandsTest, AnHdrTargetWithoutItsBuiltInLookReportsIt) {
+// An HDR target brings its built-in look, untitled: Save asks for a name
+// instead of writing over the helper file.
+TEST_F(MainWindowCommandsTest, AnHdrTargetBringsItsBuiltInLookUntitled) {
+  const std::string builtIn = LMR::helperFilePath(Platform::executablePath()) + "KOVA2100HLG1K200.kvl";
+  ASSERT_TRUE(fs::exists(builtIn));
+  const auto written = fs::last_write_time(builtIn);
   application->getSettings()->setString("ColorSpace.TargetColorSpace", "Rec. 2100/HLG");
-  window->resetAllSlot();
-  const std::string expected =
-      "Failed open file '" + LMR::helperFilePath(Platform::executablePath()) + "KOVA2100HLG1K200.kvl'.";
-  ASSERT_NE(window->getMessageBox(), nullptr);
-  EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText(), expected);
+  choose("mMenuItemNewLook");
+  EXPECT_EQ(window->getMessageBox(), nullptr);
   EXPECT_EQ(window->getLookModel()->getTargetColorSpaceName(), "Rec. 2100/HLG");
   EXPECT_TRUE(window->getViewerInfoOverlay()->getHdrWarning());
+  EXPECT_EQ(window->getLookFileName(), "");
+  EXPECT_FALSE(window->getLookModel()->isModified());
+
+  editSlope(1.5);
+  answerFileDialog("");
+  pressKeys("ctrl+s");
+  EXPECT_TRUE(pumpUntil([&] { return choosersAnswered == 1; }));
+  EXPECT_EQ(fs::last_write_time(builtIn), written);
 }
 
 // Looks of the helper folder load untitled, so Save asks for a name instead
