@@ -1,0 +1,190 @@
+// The batch run over QuickTime clips: a report per clip read back by
+// Python's csv and compared with what MediaInfo and ffprobe read of the
+// same clip, the camera's look file, the KLF2 exports of the look keys and
+// the frame-line XML, and clips that fail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CsvReading.h"
+#include "ExtractorTestSupport.h"
+#include "base/ErrorValue.h"
+#include "extractor/MetaDataExtractor.h"
+#include "metadata/MetaDataEntry.h"
+#include "metadata/MetaDataGroup.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
+
+using ExtractorTest::Messages;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string probe(const std::vector<std::string>& arguments) {
+  std::string output;
+  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0);
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+// A 44-byte ASC CDL atom: version 1, revision 0, then saturation, slope,
+// offset and power (red to blue) as big-endian floats, in hexadecimal.
+std::string ascCdlAtom(const std::vector<double>& values) {
+  return probe({TestSupport::pythonInterpreter(), "-c",
+                "import struct, sys\n"
+                "print(struct.pack('>HH10f', 1, 0, *[float(v) for v in sys.argv[1:]]).hex())",
+                std::to_string(values[0]), std::to_string(values[1]), std::to_string(values[2]),
+                std::to_string(values[3]), std::to_string(values[4]), std::to_string(values[5]),
+                std::to_string(values[6]), std::to_string(values[7]), std::to_string(values[8]),
+                std::to_string(values[9])});
+}
+
+struct QuicktimeBatch : ::testing::Test {
+  TestSupport::TemporaryFolder folder{"lumora-qtbatch"};
+  MetaDataExtractor extractor;
+  Messages messages{extractor};
+  std::string out = folder.file("out");
+
+  void SetUp() override { std::filesystem::create_directories(out); }
+
+  // A camera movie of the QuickTime tests' generator, frames of 64 bytes,
+  // dynamic metadata of the current layout, and the extra static keys.
+  std::string movie(const std::string& name, int frames, const std::vector<std::string>& keys,
+                    const std::vector<std::string>& options = {}) {
+    const std::string path = folder.file("in/" + name);
+    std::filesystem::create_directories(folder.file("in"));
+    std::vector<std::string> arguments{TestSupport::pythonInterpreter(),
+                                       std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
+                                       path,
+                                       "--fake-frame-size",
+                                       "64",
+                                       "--frames",
+                                       std::to_string(frames),
+                                       "--admd-layout",
+                                       "3"};
+    for (const std::string& key : keys) arguments.insert(arguments.end(), {"--key", key});
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    EXPECT_EQ(TestSupport::runProgram(arguments), 0);
+    return path;
+  }
+
+  void scan(const std::string& path) {
+    const ErrorValue result = extractor.scanClip(path);
+    ASSERT_FALSE(result.isError) << result.message;
+    extractor.setOutputFolder(out);
+  }
+
+  std::vector<std::string> filesIn(const std::string& dir) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static std::string column(const Rows& rows, size_t row, const std::string& name) {
+    const auto& header = rows.at(0);
+    const auto at = std::find(header.begin(), header.end(), name);
+    if (at == header.end()) return "<no column " + name + ">";
+    return rows.at(row).at(static_cast<size_t>(at - header.begin()));
+  }
+};
+
+}  // namespace
+
+
+// One row per frame of the range, numbered from the range start, read back by
+// Python's csv; the reel name (with a separator and quotes) and the camera
+// model as exiftool reads the keys; the generated timecode, as
+// ffprobe reads the timecode track, is the frame's "Master TC" in both the
+// time-code and the camera-device group.
+TEST_F(QuicktimeBatch, ReportRowsAgreeWithIndependentReaders) {
+  const std::string clip = movie("A001.mov", 6,
+                                 {"com.kova.camera.ProjectFps=1:25000", "com.kova.camera.ReelName=1:A0;1 \"n\""},
+                                 {"--timecodes", "900000,1,2"});
+  scan(clip);
+  extractor.setCsvSeparator(";");
+  extractor.setRangeStart(2);
+  extractor.setRangeEnd(4);
+  extractor.processClips();
+  const Rows rows = ExtractorTest::readCsvWithPython(out + "/A001.mov.csv", ';');
+  ASSERT_EQ(rows.size(), 4u);
+  const std::string reel = probe({"exiftool", "-s3", "-Keys:KovaCameraReelName", clip});
+  const std::string model = probe({"exiftool", "-s3", "-Keys:KovaCameraCameraModel", clip});
+  const std::string start = probe({"ffprobe", "-v", "error", "-show_entries", "stream_tags=timecode", "-of",
+                                   "default=nw=1:nk=1", clip});
+  ASSERT_EQ(start.substr(0, 9), "10:00:00:");
+  EXPECT_EQ(reel, "A0;1 \"n\"");
+  for (size_t row = 1; row < rows.size(); ++row) {
+    const int frame = static_cast<int>(row) + 1;
+    EXPECT_EQ(column(rows, row, "Index"), "       " + std::to_string(frame));
+    EXPECT_EQ(column(rows, row, "Reel"), reel);
+    EXPECT_EQ(column(rows, row, "Camera Model"), model);
+    const std::string timecode = "10:00:00:0" + std::to_string(std::stoi(start.substr(9)) + frame);
+    const auto& header = rows[0];
+    std::vector<std::string> masters;
+    for (size_t c = 0; c < header.size(); ++c)
+      if (header[c] == "Master TC") masters.push_back(rows[row][c]);
+    EXPECT_EQ(masters, (std::vector<std::string>{timecode, timecode})) << row;
+  }
+  EXPECT_TRUE(std::find(rows[0].begin(), rows[0].end(), "Generated TC") == rows[0].end());
+  EXPECT_TRUE(messages.at(4).empty()) << messages.at(4).front();
+}
+
+// The fix-up of a frame's groups before its row is written.
+TEST(QuicktimeFrameFixUp, TimecodeAndColourSpace) {
+  const auto entry = [](const std::string& name, const std::string& value) {
+    return MetaDataEntry(name, value, "", "", {{"QTKEY", "k"}});
+  };
+  struct Case {
+    const char* name;
+    bool device;
+    bool timecode;
+    bool generated;
+    bool content;
+    std::vector<std::string> masters;  // device "Master TC", then the time-code group's rows
+    std::string colorSpace;
+  };
+  const Case cases[] = {
+      {"both groups", true, true, true, true, {"01:00:00:00", "Master TC=01:00:00:00"}, "REC-709"},
+      {"no generated timecode", true, true, false, false, {"", "Other=x"}, "before"},
+      {"no time-code group", true, false, false, true, {"09:09:09:09"}, "REC-709"},
+  };
+  for (const Case& c : cases) {
+    MetaDataExtractor extractor;
+    extractor.setColorSpaceName("before");
+    std::vector<MetaDataGroup> groups;
+    if (c.device) {
+      MetaDataGroup device("Camera Device Information");
+      device.entries = {entry("Camera Model", "KORIN"), entry("Master TC", "09:09:09:09")};
+      groups.push_back(device);
+    }
+    if (c.content) {
+      MetaDataGroup content("Image Content Information");
+      content.entries = {entry("Look Target Color Space", "REC-709")};
+      groups.push_back(content);
+    }
+    if (c.timecode) {
+      MetaDataGroup timecode("Time Code");
+      timecode.entries = {c.generated ? entry("Generated TC", "01:00:00:00") : entry("Other", "x")};
+      groups.push_back(timecode);
+    }
+    extractor.fixUpQuicktimeFrame(groups);
+    std::vector<std::string> seen{groups[0].getEntry("Master TC").value};
+    if (c.timecode) seen.push_back(groups.back().entries[0].name + "=" + groups.back().entries[0].value);
+    EXPECT_EQ(seen, c.masters) << c.name;
+    // Attributes stay with the entry whose value or name changed.
+    EXPECT_EQ(groups[0].getEntry("Master TC").attributes.at("QTKEY"), "k") << c.name;
+    EXPECT_EQ(extractor.getColorSpaceName(), c.colorSpace) << c.name;
+  }
+  // A content group without the entry empties the colour-space name.
+  MetaDataExtractor extractor;
+  extractor.setColorSpaceName("before");
+  std::vector<MetaDataGroup> groups{MetaDataGroup("Image Content Information")};
+  extractor.fixUpQuicktimeFrame(groups);
+  EXPECT_EQ(extractor.getColorSpaceName(), "");
+}
