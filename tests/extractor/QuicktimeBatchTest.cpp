@@ -67,6 +67,7 @@ struct QuicktimeBatch : ::testing::Test {
                                        std::to_string(frames),
                                        "--admd-layout",
                                        "3"};
+    arguments.insert(arguments.end(), {"--key", "com.kova.camera.ProjectFps=1:25000"});
     for (const std::string& key : keys) arguments.insert(arguments.end(), {"--key", key});
     arguments.insert(arguments.end(), options.begin(), options.end());
     EXPECT_EQ(TestSupport::runProgram(arguments), 0);
@@ -104,7 +105,7 @@ struct QuicktimeBatch : ::testing::Test {
 // time-code and the camera-device group.
 TEST_F(QuicktimeBatch, ReportRowsAgreeWithIndependentReaders) {
   const std::string clip = movie("A001.mov", 6,
-                                 {"com.kova.camera.ProjectFps=1:25000", "com.kova.camera.ReelName=1:A0;1 \"n\""},
+                                 {"com.kova.camera.ReelName=1:A0;1 \"n\""},
                                  {"--timecodes", "900000,1,2"});
   scan(clip);
   extractor.setCsvSeparator(";");
@@ -187,4 +188,112 @@ TEST(QuicktimeFrameFixUp, TimecodeAndColourSpace) {
   std::vector<MetaDataGroup> groups{MetaDataGroup("Image Content Information")};
   extractor.fixUpQuicktimeFrame(groups);
   EXPECT_EQ(extractor.getColorSpaceName(), "");
+}
+
+namespace {
+
+const char* kLookXml =
+    "<kovcam version=\"1.0\" camera=\"vesta\"><Saturation>1.5</Saturation>"
+    "<SOPNode><Slope>1.1 1.2 1.3</Slope><Offset>0 0 0</Offset><Power>1 1 1</Power></SOPNode></kovcam>";
+
+// The text of a child element of an XML file, as Python's ElementTree reads
+// it (tags matched without namespaces).
+std::string xmlText(const std::string& path, const std::string& tag) {
+  return probe({TestSupport::pythonInterpreter(), "-c",
+                "import sys, xml.etree.ElementTree as E\n"
+                "for e in E.parse(sys.argv[1]).iter():\n"
+                "    if e.tag.split('}')[-1] == sys.argv[2]:\n"
+                "        print(' '.join(e.text.split())); break\n",
+                path, tag});
+}
+
+}  // namespace
+
+// The camera's look file re-serialised under a name made safe, its look keys
+// exported as look file, ASC CDL (the atom's values) and 3D LUT under the
+// look name made safe, and the frame-line XML byte for byte.
+TEST_F(QuicktimeBatch, LookOutputsOfAClip) {
+  const std::string frameline = "<FrameLines>\n <Line a=\"1\"/>\n</FrameLines>";
+  const std::string cdl = ascCdlAtom({0.75, 1.25, 1.0, 0.875, 0.015625, 0.0, -0.03125, 1.0625, 1.0, 0.9375});
+  const std::string clip = movie("A001.mov", 2,
+                                 {"com.kova.camera.LookFileXml=1:" + std::string(kLookXml),
+                                  "com.kova.camera.LookFileActive=1:../../Escape", "com.kova.camera.look.name=1:Day/Look",
+                                  "com.apple.proapps.color.asc-cdl=0:" + cdl, "com.kova.camera.FramelineXml=1:" + frameline});
+  scan(clip);
+  extractor.setLookOutput(true);
+  extractor.processClips();
+  EXPECT_EQ(filesIn(out), (std::vector<std::string>{"A001.mov.csv", "A001.mov_Day_Look.asc.cdl", "A001.mov_Day_Look.kvl",
+                                                     "A001.mov_Day_Look_iridas_cube-33-REC-709-false.cube", "A001.mov_Frameline.xml",
+                                                     "A001_.._.._Escape.xml"}));
+  EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"in", "out"}));
+  EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", out + "/A001_.._.._Escape.xml"}), 0);
+  EXPECT_EQ(xmlText(out + "/A001_.._.._Escape.xml", "Slope"), "1.100000 1.200000 1.300000");
+  EXPECT_EQ(xmlText(out + "/A001.mov_Day_Look.asc.cdl", "Slope"), "1.25 1 0.875");
+  EXPECT_EQ(xmlText(out + "/A001.mov_Day_Look.asc.cdl", "Saturation"), "0.75");
+  EXPECT_EQ(TestSupport::readFile(out + "/A001.mov_Frameline.xml"), frameline + "\n");
+  EXPECT_TRUE(messages.at(4).empty()) << messages.at(4).front();
+  const auto finished = messages.at(2);
+  EXPECT_NE(std::find(finished.begin(), finished.end(), "Finished (xml): " + out + "/A001_.._.._Escape.xml\n"),
+            finished.end());
+}
+
+// Which KLF2 exports a clip gets: none without a look-name key or for an
+// older camera, "_MISSING_LOOKFILE_NAME_" for an empty name; the look XML
+// and the frame-line XML are written in every case.
+TEST_F(QuicktimeBatch, LookExportsByKeysAndCamera) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::vector<std::string> exports;
+  };
+  const Case cases[] = {
+      {"no look name", {}, {}},
+      {"empty look name",
+       {"com.kova.camera.look.name=1:"},
+       {"B.mov__MISSING_LOOKFILE_NAME_.asc.cdl", "B.mov__MISSING_LOOKFILE_NAME_.kvl",
+        "B.mov__MISSING_LOOKFILE_NAME__iridas_cube-33-REC-709-false.cube"}},
+      {"older camera", {"com.kova.camera.look.name=1:Day", "com.kova.camera.CameraModel=1:KOVA ALPHA"}, {}},
+  };
+  for (const Case& c : cases) {
+    TestSupport::TemporaryFolder run("lumora-qtlooks");
+    std::vector<std::string> keys{"com.kova.camera.LookFileXml=1:" + std::string(kLookXml),
+                                  "com.kova.camera.LookFileActive=1:Active", "com.kova.camera.FramelineXml=1:<F/>"};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    MetaDataExtractor fresh;
+    ASSERT_FALSE(fresh.scanClip(movie("B.mov", 1, keys)).isError);
+    fresh.setOutputFolder(run.path());
+    fresh.setLookOutput(true);
+    fresh.processClips();
+    std::vector<std::string> expected{"B.mov.csv", "B.mov_Frameline.xml", "B_Active.xml"};
+    expected.insert(expected.end(), c.exports.begin(), c.exports.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesIn(run.path()), expected) << c.name;
+  }
+}
+
+// Outputs that cannot be written are reported at level 4 and never as
+// finished; a clip that is no movie is reported and the next one follows.
+TEST_F(QuicktimeBatch, FailuresAreReportedAndTheNextClipFollows) {
+  const std::string broken = movie("A.mov", 2, {});
+  const std::string good = movie("B.mov", 2,
+                                 {"com.kova.camera.LookFileXml=1:" + std::string(kLookXml),
+                                  "com.kova.camera.LookFileActive=1:Active", "com.kova.camera.FramelineXml=1:<F/>"});
+  scan(folder.file("in"));
+  ASSERT_EQ(extractor.getQuicktimeClips().size(), 2u);
+  TestSupport::writeFile(broken, "not a movie");
+  extractor.setOutputFolder(folder.file("missing"));
+  extractor.setLookOutput(true);
+  extractor.processClips();
+  std::vector<std::string> errors = messages.at(4);
+  const auto failed = std::find_if(errors.begin(), errors.end(), [](const std::string& text) {
+    return text.rfind("ERROR. Failed to process quicktime:", 0) == 0;
+  });
+  ASSERT_NE(failed, errors.end());
+  errors.erase(failed);
+  errors.erase(std::remove(errors.begin(), errors.end(), "Failed to retrieve moov atom.\n"), errors.end());
+  EXPECT_EQ(errors, (std::vector<std::string>{"Could not write csv report: " + folder.file("missing") + "/B.mov.csv\n",
+                                              "Error while writing (xml): " + folder.file("missing") + "/B_Active.xml\n",
+                                              "Error while writing (Frameline XML): " + folder.file("missing") +
+                                                  "/B.mov_Frameline.xml\n"}));
+  for (const auto& [level, text] : messages.all()) EXPECT_EQ(text.find("Finished"), std::string::npos) << text;
 }
