@@ -37,7 +37,7 @@ std::string cameraMovie(const std::string& path, int frames) {
   EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
                                      std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", path,
                                      "--fake-frame-size", "64", "--frames", std::to_string(frames), "--admd-layout",
-                                     "3", "--key", "com.kova.camera.ProjectFps=1:25000"}),
+                                     "3", "--key", "com.kova.camera.ProjectFps=1:25000", "--key", "com.kova.camera.DynamicMetadataVersion=1:3"}),
             0);
   return path;
 }

@@ -67,7 +67,7 @@ struct QuicktimeBatch : ::testing::Test {
                                        std::to_string(frames),
                                        "--admd-layout",
                                        "3"};
-    arguments.insert(arguments.end(), {"--key", "com.kova.camera.ProjectFps=1:25000"});
+    arguments.insert(arguments.end(), {"--key", "com.kova.camera.ProjectFps=1:25000", "--key", "com.kova.camera.DynamicMetadataVersion=1:3"});
     for (const std::string& key : keys) arguments.insert(arguments.end(), {"--key", key});
     arguments.insert(arguments.end(), options.begin(), options.end());
     EXPECT_EQ(TestSupport::runProgram(arguments), 0);
