@@ -12,6 +12,7 @@
 #include "CsvReading.h"
 #include "ExtractorTestSupport.h"
 #include "base/ErrorValue.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/MetaDataEntry.h"
 #include "metadata/MetaDataGroup.h"
@@ -296,4 +297,84 @@ TEST_F(QuicktimeBatch, FailuresAreReportedAndTheNextClipFollows) {
                                               "Error while writing (Frameline XML): " + folder.file("missing") +
                                                   "/B.mov_Frameline.xml\n"}));
   for (const auto& [level, text] : messages.all()) EXPECT_EQ(text.find("Finished"), std::string::npos) << text;
+}
+
+namespace {
+
+// A look atom as a fresh colour core writes it, in hexadecimal.
+std::string coreAtom(const char* key) {
+  CameraImageCore::NoCamImageCore core(1, 3);
+  unsigned size = 0;
+  EXPECT_EQ(core.getMetaDataAtomSize(key, size), 0) << key;
+  std::string bytes(size, '\0');
+  EXPECT_EQ(core.getMetaDataAtom(key, bytes.data()), 0) << key;
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) hex += {digits[c >> 4], digits[c & 15]};
+  return hex;
+}
+
+}  // namespace
+
+// The look keys handed to the core: video parameters (any of the three
+// keys, the second form under the target-colour-space key) win over a 3D
+// LUT, which alone becomes the core's user 3D LUT.
+TEST_F(QuicktimeBatch, VideoParametersWinOverTheLut) {
+  const std::string lut = coreAtom("com.kova.camera.look.lut3d");
+  const std::string video = coreAtom("com.kova.camera.look.video_param");
+  const std::string videoV2 = coreAtom("com.kova.camera.look.video_param_with_target_colorspace");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> keys;
+    bool userLut;
+  };
+  const Case cases[] = {
+      {"lut alone", {{"com.kova.camera.look.lut3d", lut}}, true},
+      {"master lut alone", {{"com.kova.camera.look.lut3d.master", lut}}, true},
+      {"video parameters", {{"com.kova.camera.look.lut3d", lut}, {"com.kova.camera.look.video_param", video}}, false},
+      {"second video parameters", {{"com.kova.camera.look.lut3d", lut}, {"com.kova.camera.look.video_param_v2", videoV2}},
+       false},
+  };
+  for (const Case& c : cases) {
+    TestSupport::TemporaryFolder run("lumora-qtkeys");
+    std::string json = "[[\"com.kova.camera.look.name\", 1, \"Day\"]";
+    for (const auto& [key, hex] : c.keys) json += ", [\"" + key + "\", 0, \"" + hex + "\"]";
+    TestSupport::writeFile(run.file("keys.json"), json + "]");
+    MetaDataExtractor fresh;
+    const Messages reports(fresh);
+    ASSERT_FALSE(fresh.scanClip(movie("K.mov", 1, {}, {"--keys-json", run.file("keys.json")})).isError);
+    fresh.setOutputFolder(run.path());
+    fresh.setLookOutput(true);
+    fresh.processClips();
+    const auto infos = reports.at(1);
+    EXPECT_EQ(std::count(infos.begin(), infos.end(), "KLF2 - CIC has User 3D LUT\n"), c.userLut ? 1 : 0) << c.name;
+    for (const std::string& error : reports.at(4))
+      EXPECT_EQ(error.find("Could not instrument"), std::string::npos) << c.name << ": " << error;
+    EXPECT_TRUE(std::filesystem::exists(run.file("K.mov_Day.kvl"))) << c.name;
+  }
+}
+
+// Two clips of one run each hand the core their own design data (the
+// value less its last 64 bytes), which ends the look file exported.
+TEST_F(QuicktimeBatch, EachClipHandsItsOwnDesignData) {
+  const std::string lut = coreAtom("com.kova.camera.look.lut3d");
+  const std::string designs[] = {std::string(80, 'a') + std::string(64, 'k'), std::string(96, 'b') + std::string(64, 'k')};
+  for (int i = 0; i < 2; ++i) {
+    std::string hex;
+    for (unsigned char c : designs[i]) hex += {"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+    const std::string json = folder.file("keys" + std::to_string(i) + ".json");
+    TestSupport::writeFile(json, "[[\"com.kova.camera.look.name\", 1, \"Day\"], [\"com.kova.camera.look.lut3d\", 0, \"" +
+                                     lut + "\"], [\"com.kova.camera.look.lut_design_data\", 0, \"" + hex + "\"]]");
+    movie("D" + std::to_string(i) + ".mov", 1, {}, {"--keys-json", json});
+  }
+  scan(folder.file("in"));
+  extractor.setLookOutput(true);
+  extractor.processClips();
+  for (int i = 0; i < 2; ++i) {
+    const std::string look = TestSupport::readFile(out + "/D" + std::to_string(i) + ".mov_Day.kvl");
+    const std::string expected = designs[i].substr(0, designs[i].size() - 64);
+    ASSERT_GE(look.size(), expected.size());
+    EXPECT_EQ(look.substr(look.size() - expected.size()), expected) << i;
+    EXPECT_EQ(look.find(std::string(20, i == 0 ? 'b' : 'a')), std::string::npos) << i;
+  }
 }
