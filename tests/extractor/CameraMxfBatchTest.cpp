@@ -12,6 +12,7 @@
 #include "CsvReading.h"
 #include "ExtractorTestSupport.h"
 #include "base/ErrorValue.h"
+#include "clips/mxfmeta/BytePattern.h"
 #include "extractor/MetaDataExtractor.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
@@ -214,4 +215,35 @@ TEST_F(CameraMxfBatch, NoLookBrokenClipAndSingleClip) {
   EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
                           [](const std::string& text) { return text.rfind("Failed to process KOVARAW Mxf:\n", 0) == 0; }),
             1);
+}
+
+// Frames whose camera header cannot be read get a report each and no row,
+// rather than the values of another frame.
+TEST_F(CameraMxfBatch, FramesWithoutHeaderGetNoRow) {
+  const std::string path = clip("H.mxf", R"({"frames": 3, "channels": 0, "no_camera_header": true})");
+  scan(path);
+  extractor.processClips();
+  const Rows rows = ExtractorTest::readCsvWithPython(out + "/H.mxf.csv", ',');
+  EXPECT_LE(rows.size(), 1u);
+  EXPECT_EQ(messages.at(4), (std::vector<std::string>{"Could not read the camera header of frame 0\n",
+                                                      "Could not read the camera header of frame 1\n",
+                                                      "Could not read the camera header of frame 2\n"}));
+}
+
+// A pattern-scanned clip numbers its rows from 0 whatever the range.
+TEST_F(CameraMxfBatch, PatternScannedClipIgnoresTheRange) {
+  const std::string path = folder.file("other.mxf");
+  std::string bytes(64, 'z');
+  for (int i = 0; i < 3; ++i)
+    bytes += std::string(MxfPatterns::frameSetKey) + "gggg" + std::string(MxfPatterns::frameItemPrefix) +
+             std::string(256, char(i + 1)) + std::string(64, 'z');
+  TestSupport::writeFile(path, bytes);
+  scan(path);
+  ASSERT_EQ(extractor.getMxfClips(), std::vector<std::string>{path});
+  extractor.setRangeStart(1);
+  extractor.setRangeEnd(2);
+  extractor.processClips();
+  const Rows rows = ExtractorTest::readCsvWithPython(out + "/other.mxf.csv", ',');
+  ASSERT_EQ(rows.size(), 4u);
+  for (size_t row = 1; row < rows.size(); ++row) EXPECT_EQ(column(rows, row, "Index"), "       " + std::to_string(row - 1));
 }
