@@ -1,3 +1,4 @@
+#include "extractor/CygdrivePath.h"
 #include "extractor/MetaDataExtractor.h"
 
 void MetaDataExtractor::processClips() {
@@ -16,4 +17,9 @@ void MetaDataExtractor::processSingleMxf(const std::string& path) {
   lookOutput = true;
   cameraMxfClips.push_back(path);
   processCameraMxfClips();
+}
+
+std::string MetaDataExtractor::clipOutputBase(const std::string& path) const {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return outputFolder.empty() ? name : normalizeCygdrivePath(outputFolder + "/" + name);
 }

@@ -39,11 +39,6 @@ const char* firstPresent(const QuicktimeUtil::KeyMap& keys, std::initializer_lis
 
 }  // namespace
 
-std::string MetaDataExtractor::clipOutputBase(const std::string& path) const {
-  const std::string name = std::filesystem::path(path).filename().string();
-  return outputFolder.empty() ? name : normalizeCygdrivePath(outputFolder + "/" + name);
-}
-
 void MetaDataExtractor::fixUpQuicktimeFrame(std::vector<MetaDataGroup>& groups) {
   const MetaDataGroup* content = findGroup(groups, "Image Content Information");
   if (content) {
