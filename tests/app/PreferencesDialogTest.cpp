@@ -12,6 +12,7 @@
 #include "ViewerFixture.h"
 #include "app/ColorSpaceTab.h"
 #include "app/FileAndLookBrowserTab.h"
+#include "app/InvalidPathDialog.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 #include "app/notifications/Hub.h"
@@ -341,6 +342,29 @@ TEST_F(PreferencesDialogTest, PagesLayOutTheirGroupsDownThePage) {
   EXPECT_EQ(colours.getX(false), 130);
   EXPECT_EQ(colours.getWidth(), 200);
   EXPECT_EQ(colours.getHeight(), 25);
+}
+
+// In the main window: a confirmed folder that does not exist brings the
+// invalid-path dialog, whose "Correct" shows the preferences again with the
+// stored values.
+TEST_F(MainWindowFixture, AMissingFolderBringsTheInvalidPathDialog) {
+  window->initGui();
+  window->showPreferences();
+  LMR::PreferencesDialog& preferences = *window->getPreferencesDialog();
+  ASSERT_TRUE(preferences.isVisible());
+  EXPECT_EQ(window->getInvalidPathDialog(), nullptr);
+  const std::string missing = home->file("no such folder");
+  preferences.getBrowserTab()->getLookLocator()->setPath(missing, "");
+  preferences.getOkButton()->clicked(*preferences.getOkButton());
+  EXPECT_FALSE(preferences.isVisible());
+  LMR::InvalidPathDialog* invalid = window->getInvalidPathDialog();
+  ASSERT_NE(invalid, nullptr);
+  EXPECT_TRUE(invalid->isVisible());
+  EXPECT_EQ(window->getTopGrab(), invalid);
+  invalid->correct();
+  EXPECT_TRUE(preferences.isVisible());
+  EXPECT_EQ(preferences.getBrowserTab()->getLookLocator()->getPath(), missing);
+  EXPECT_EQ(preferences.getBrowserTab()->getHomeLocator()->getPath(), home->path());
 }
 
 using PreferencesScreenshot = ViewerFixture;
