@@ -201,6 +201,28 @@ TEST_F(PreferencesDialogTest, OkWithoutChangesStillWritesAllSevenKeysAndAnnounce
   EXPECT_EQ(storedValue(file, "ColorManagement.Activated"), "false");
 }
 
+// OK while a path is still being typed keeps what was typed.
+TEST_F(PreferencesDialogTest, APathStillBeingTypedIsConfirmedWithTheRest) {
+  dialog->setVisible(true);
+  struct Case {
+    Gui::FileLocator* locator;
+    const char* key;
+    const char* typed;
+  };
+  const std::vector<Case> cases = {{browser().getLookLocator(), "FileBrowser.LookDirectory", "/typed/looks"},
+                                   {colour().getProfileLocator(), "ColorManagement.File", "/typed/display.icc"}};
+  for (const Case& c : cases) {
+    c.locator->startEditing();
+    c.locator->getTextField()->setText(c.typed);
+  }
+  dialog->accept();
+  for (const Case& c : cases) {
+    EXPECT_EQ(settings->getString(c.key, ""), c.typed);
+    EXPECT_FALSE(c.locator->isEditing());
+  }
+  EXPECT_FALSE(window->hasGrab());
+}
+
 TEST_F(PreferencesDialogTest, CancelWritesNothingAndTheNextShowingReloads) {
   settings->setString("PixelPicker.Type", "1x1");
   Announcements announced(*dialog);
