@@ -93,6 +93,7 @@ void ColorSpaceTab::loadSettings(Gui::Settings& settings) {
 }
 
 void ColorSpaceTab::saveSettings(Gui::Settings& settings) {
+  DialogWidgets::finishEdit(*mProfileLocator);
   settings.setString("ColorSpace.TargetColorSpace", mColorSpaceDropdown->getText());
   settings.setBool("ColorManagement.Activated", mActivateCheckbox->getCheckState() == Gui::Checkbox::Checked);
   settings.setString("ColorManagement.File", mProfileLocator->getPath());

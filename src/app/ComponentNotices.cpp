@@ -1,3 +1,6 @@
+// Python's header comes before every other, as the runtime asks.
+#include <Python.h>
+
 #include "app/ComponentNotices.h"
 
 #include <GL/glew.h>
@@ -105,12 +108,21 @@ std::string littleCmsNotice() {
          "\nCopyright (c) Marti Maria Saguer";
 }
 
+// The version the runtime library reports; asking needs no running
+// interpreter.
+std::string pythonNotice() {
+  const std::string version = Py_GetVersion();
+  return "Using Python version " + version.substr(0, version.find(' ')) +
+         "\nCopyright (c) Python Software Foundation. All Rights Reserved.";
+}
+
 }  // namespace
 
 std::string ComponentNotices::text() {
   const std::vector<std::string> paragraphs = {
       boostNotice(),   jpegNotice(),        zlibNotice(), pngNotice(),       freetypeNotice(), tinyxmlNotice(),
-      openExrNotice(), openColorIoNotice(), glewNotice(), littleCmsNotice(), "All other rights reserved."};
+      openExrNotice(), openColorIoNotice(), glewNotice(), littleCmsNotice(), pythonNotice(),
+      "All other rights reserved."};
   std::string text;
   for (const std::string& paragraph : paragraphs) {
     if (!text.empty()) text += "\n\n";

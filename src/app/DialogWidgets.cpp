@@ -4,6 +4,7 @@
 
 #include "gui/Button.h"
 #include "gui/Dropdown.h"
+#include "gui/FileLocator.h"
 #include "gui/DropdownList.h"
 #include "gui/Group.h"
 #include "gui/Label.h"
@@ -42,6 +43,10 @@ void selectEntry(Gui::Dropdown& dropdown, const std::string& value) {
     const Gui::TreeItem* item = dropdown.getPopup()->getItem(row);
     if (item && item->getText() == value) dropdown.setCurrentIndex(row, true);
   }
+}
+
+void finishEdit(Gui::FileLocator& locator) {
+  if (locator.isEditing()) locator.commitEdit();
 }
 
 bool mayChangeVisibility(const Gui::Object& dialog, bool visible) {

@@ -7,6 +7,7 @@
 namespace Gui {
 class Button;
 class Dropdown;
+class FileLocator;
 class Group;
 class Label;
 class Object;
@@ -32,6 +33,8 @@ Gui::Button* makeButton(Gui::Object* parent, const std::string& text, std::funct
 // Makes current every entry whose text equals the value, byte for byte, and
 // shows it; a value equal to none leaves the drop-down as it was.
 void selectEntry(Gui::Dropdown& dropdown, const std::string& value);
+// The path the user is still typing counts: a confirmation never loses it.
+void finishEdit(Gui::FileLocator& locator);
 // Dialogs that open from a menu never open over another dialog, a menu or
 // a text edit holding the window's input grab; hiding always proceeds.
 bool mayChangeVisibility(const Gui::Object& dialog, bool visible);

@@ -74,6 +74,8 @@ void FileAndLookBrowserTab::loadSettings(Gui::Settings& settings) {
 // A setter's failure leaves that key as it was; the other keys are still
 // written and the caller reports whether the file could be saved.
 void FileAndLookBrowserTab::saveSettings(Gui::Settings& settings) {
+  DialogWidgets::finishEdit(*mHomeLocator);
+  DialogWidgets::finishEdit(*mLookLocator);
   settings.setString("FileBrowser.HomeDirectory", mHomeLocator->getPath());
   settings.setString("FileBrowser.LookDirectory", mLookLocator->getPath());
   settings.setString("ViewerSnapshots.Type", mSnapshotTypeDropdown->getText());

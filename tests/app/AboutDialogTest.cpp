@@ -46,6 +46,7 @@ TEST(ComponentNotices, NameTheLinkedComponentsWithTheirVersions) {
       {"FreeType", "Using FreeType version 2."},
       {"TinyXML", "Using tinyxml version 2."},
       {"GLEW", "Using The OpenGL Extension Wrangler Library version 2."},
+      {"Python", "Using Python version " + firstLine({TestSupport::pythonInterpreter(), "-c", "import platform; print(platform.python_version())"})},
   };
   for (const Case& c : cases) EXPECT_NE(text.find(c.expected), std::string::npos) << c.component << "\n" << text;
   // The JPEG library's version line carries its version, not an empty text.

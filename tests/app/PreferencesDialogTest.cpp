@@ -12,6 +12,7 @@
 #include "ViewerFixture.h"
 #include "app/ColorSpaceTab.h"
 #include "app/FileAndLookBrowserTab.h"
+#include "app/InvalidPathDialog.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 #include "app/notifications/Hub.h"
@@ -200,6 +201,28 @@ TEST_F(PreferencesDialogTest, OkWithoutChangesStillWritesAllSevenKeysAndAnnounce
   EXPECT_EQ(storedValue(file, "ColorManagement.Activated"), "false");
 }
 
+// OK while a path is still being typed keeps what was typed.
+TEST_F(PreferencesDialogTest, APathStillBeingTypedIsConfirmedWithTheRest) {
+  dialog->setVisible(true);
+  struct Case {
+    Gui::FileLocator* locator;
+    const char* key;
+    const char* typed;
+  };
+  const std::vector<Case> cases = {{browser().getLookLocator(), "FileBrowser.LookDirectory", "/typed/looks"},
+                                   {colour().getProfileLocator(), "ColorManagement.File", "/typed/display.icc"}};
+  for (const Case& c : cases) {
+    c.locator->startEditing();
+    c.locator->getTextField()->setText(c.typed);
+  }
+  dialog->accept();
+  for (const Case& c : cases) {
+    EXPECT_EQ(settings->getString(c.key, ""), c.typed);
+    EXPECT_FALSE(c.locator->isEditing());
+  }
+  EXPECT_FALSE(window->hasGrab());
+}
+
 TEST_F(PreferencesDialogTest, CancelWritesNothingAndTheNextShowingReloads) {
   settings->setString("PixelPicker.Type", "1x1");
   Announcements announced(*dialog);
@@ -341,6 +364,29 @@ TEST_F(PreferencesDialogTest, PagesLayOutTheirGroupsDownThePage) {
   EXPECT_EQ(colours.getX(false), 130);
   EXPECT_EQ(colours.getWidth(), 200);
   EXPECT_EQ(colours.getHeight(), 25);
+}
+
+// In the main window: a confirmed folder that does not exist brings the
+// invalid-path dialog, whose "Correct" shows the preferences again with the
+// stored values.
+TEST_F(MainWindowFixture, AMissingFolderBringsTheInvalidPathDialog) {
+  window->initGui();
+  window->showPreferences();
+  LMR::PreferencesDialog& preferences = *window->getPreferencesDialog();
+  ASSERT_TRUE(preferences.isVisible());
+  EXPECT_EQ(window->getInvalidPathDialog(), nullptr);
+  const std::string missing = home->file("no such folder");
+  preferences.getBrowserTab()->getLookLocator()->setPath(missing, "");
+  preferences.getOkButton()->clicked(*preferences.getOkButton());
+  EXPECT_FALSE(preferences.isVisible());
+  LMR::InvalidPathDialog* invalid = window->getInvalidPathDialog();
+  ASSERT_NE(invalid, nullptr);
+  EXPECT_TRUE(invalid->isVisible());
+  EXPECT_EQ(window->getTopGrab(), invalid);
+  invalid->correct();
+  EXPECT_TRUE(preferences.isVisible());
+  EXPECT_EQ(preferences.getBrowserTab()->getLookLocator()->getPath(), missing);
+  EXPECT_EQ(preferences.getBrowserTab()->getHomeLocator()->getPath(), home->path());
 }
 
 using PreferencesScreenshot = ViewerFixture;
