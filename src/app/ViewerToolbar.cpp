@@ -7,6 +7,7 @@
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainWindow.h"
+#include "app/StretchedStrip.h"
 #include "app/Viewer.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
@@ -160,11 +161,7 @@ void ViewerToolbar::setSize(int width, int height) {
 
 void ViewerToolbar::drawEvent() {
   Gui::Object::drawEvent();
-  if (!mBackground) return;
-  const int imageWidth = mBackground->getWidth();
-  mBackground->drawPartAt(0, 0, 0, 0, 15, mHeight);
-  mBackground->drawNinePatch(15, 0, mWidth - 30, mHeight, 15, 0, 20, mBackground->getHeight(), 0, 0, 0, 0);
-  mBackground->drawPartAt(mWidth - 15, 0, imageWidth - 15, 0, 15, mHeight);
+  if (mBackground) drawStretchedStrip(*mBackground, mWidth, mHeight, 15, 20, 15);
 }
 
 void ViewerToolbar::keyPressEvent(Gui::KeyEvent& event) {
