@@ -233,7 +233,7 @@ TEST_F(ExportLutDialogTest, MainWindowShowsItsDialogForTheLooksTarget) {
   ExportLutDialog& own = *window->getExportLutDialog();
   EXPECT_FALSE(own.isVisible());
   window->getLookModel()->setTargetColorSpace("P3-D65");
-  window->showExportLutDialog();
+  window->showExportLut();
   EXPECT_TRUE(own.isVisible());
   EXPECT_EQ(own.getTargetColorSpace(), "P3-D65");
   EXPECT_EQ(own.getConversionList()->getText(), "No conversion (P3-D65)");
@@ -272,7 +272,7 @@ TEST(ExportLutDialogSave, AsksForTheFileThenExports) {
     window.initGui();
     window.createExportLutDialog(home.file("Resources"));
     ExportLutDialog& dialog = *window.getExportLutDialog();
-    window.showExportLutDialog();
+    window.showExportLut();
     dialog.getFormatList()->setCurrentIndex(14, false);  // The Foundry Nuke
 
     dialog.accept();
