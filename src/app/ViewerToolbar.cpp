@@ -90,6 +90,7 @@ ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
   mSnapshotButton->setEnabled(false);
   mLookEditorButton =
       makeButton(&Gui::KovaResource::mButtonToolbarBrush, 0x1f, "Show Look Editor / Hide Look Editor [c]");
+  mLookEditorButton->clicked.connect([this](Gui::Control&) { mWindow.toggleLookEditor(); });
   mMetaDataButton = makeButton(&Gui::KovaResource::mButtonToolbarMetaData, 0x1f, "Show Metadata / Hide Metadata [m]");
   mDivider2 = makeDivider();
 
@@ -108,6 +109,7 @@ ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
   mDivider3 = makeDivider();
 
   mLookInfoButton = makeButton(&Gui::KovaResource::mIconInfoSmallGray, 0x01, "Show look information");
+  mLookInfoButton->clicked.connect([this](Gui::Control&) { mWindow.showLookInformation(); });
   mLookActive = true;
   resize(100, mBackground ? mBackground->getHeight() : kToolbarHeight);
 }
@@ -217,7 +219,7 @@ void ViewerToolbar::showLookDisplay() {
   setDisplayState(true, false, true);
   setLookEditing(true);
   mViewer.nacreMode(false);
-  if (!mWindow.isClipLookEditable()) setLookEditing(false);
+  if (mWindow.isLookLocked()) setLookEditing(false);
 }
 
 void ViewerToolbar::showNacreDisplay() {
@@ -287,7 +289,7 @@ void ViewerToolbar::switchToVideoDisplay() {
     if (LookModel* model = mWindow.getLookModel()) model->readLookData();
   }
   showVideoDisplay();
-  if (!mWindow.isClipLookEditable()) setLookEditing(false);
+  if (mWindow.isLookLocked()) setLookEditing(false);
 }
 
 void ViewerToolbar::setLookInformationAlert(bool alert) {

@@ -89,6 +89,17 @@ TEST_F(ViewerToolbarDisplayTest, NacreKeepsTheLookAndSwitchesTheViewer) {
   EXPECT_EQ(lookBytes("restored"), edited);
 }
 
+// A locked look keeps the look display but never becomes editable; the
+// look file stays as it was.
+TEST_F(ViewerToolbarDisplayTest, LockedLookStaysUnchangedThroughTheDisplayModes) {
+  window->setLookLocked(true);
+  const std::string before = lookBytes("before");
+  click(toolbar->getLookButton());
+  click(toolbar->getLookButton());
+  EXPECT_EQ(state(), "101");
+  EXPECT_EQ(lookBytes("after"), before);
+}
+
 TEST_F(ViewerToolbarDisplayTest, LockedDisplayModesShowTheLook) {
   click(toolbar->getNacreButton());
   toolbar->lockDisplayModes();
