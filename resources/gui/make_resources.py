@@ -724,6 +724,41 @@ WIDGET_PAINTERS.update({
 })
 
 
+def header_pixel(width, height, x, y):
+    """The strip across the top of the main window: a dark vertical ramp
+    with a thin accent line at its foot, and three overlapping primaries at
+    the left end. Columns 300 to 399 stay the same from left to right, as
+    they are stretched over the window's width."""
+    shade = 40 - (18 * y) // max(1, height - 1)
+    if y >= height - 2:
+        base = (46, 120, 150, 1.0)
+    else:
+        base = (shade, shade, shade + 2, 1.0)
+    for cx, cy, tint in ((30, 25, (200, 60, 60)), (42, 25, (60, 190, 80)), (36, 35, (70, 110, 220))):
+        share = coverage(lambda px, py: (px - cx) ** 2 + (py - cy) ** 2 <= 100, x, y)
+        if share > 0:
+            base = over(tint + (0.55 * share,), base)
+    return to_bytes(base)
+
+
+def toolbar_background_pixel(width, height, x, y):
+    """The viewer toolbar's strip: a soft ramp between a light top edge and
+    a dark bottom edge; its middle columns repeat."""
+    if y == 0:
+        value = 70
+    elif y == height - 1:
+        value = 16
+    else:
+        value = 44 - (14 * y) // max(1, height - 1)
+    return (value, value, value + 1, 255)
+
+
+WIDGET_PAINTERS.update({
+    "WindowHeaderLMR": header_pixel,
+    "ViewerToolbarImage": toolbar_background_pixel,
+})
+
+
 def near_segment(px, py, a, b, half_width):
     """Whether the point lies within half_width of the segment a-b."""
     dx, dy = b[0] - a[0], b[1] - a[1]

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <boost/signals2/signal.hpp>
+#include <string>
+
+#include "gui/Object.h"
+#include "gui/Xy.h"
+
+namespace Gui {
+class Button;
+class Label;
+class Png;
+class KovaResource;
+}  // namespace Gui
+
+namespace GuiComponents {
+class SqueezeSelector;
+}
+
+namespace LMR {
+
+class MainWindow;
+class Viewer;
+
+// The strip of controls under the application viewer: zoom percentage and
+// zoom buttons, the squeeze selector, pixel picker and snapshot buttons, the
+// look editor and metadata toggles, the three display modes (NACRE, video,
+// LOOK) and the look information button. It drives the viewer and switches
+// look editing with the display mode. GUI thread only; applyClipSqueeze
+// must be brought onto the GUI thread by its caller.
+class ViewerToolbar : public Gui::Object {
+ public:
+  ViewerToolbar(Viewer& viewer, MainWindow& window);
+  ~ViewerToolbar() override;
+
+  void setSize(int width, int height) override;
+  void keyPressEvent(Gui::KeyEvent& event) override;
+  void drawEvent() override;
+
+  void enableDisplayModes();
+  void enableAllDisplayModes();
+  void lockDisplayModes();
+  void applyDisplayMode();
+  void setLookInformationAlert(bool alert);
+  void updatePanelButtons();
+  void updateZoomWarning();
+  // A name that is not one of the target colour spaces changes nothing.
+  void setTargetColorSpace(const std::string& name);
+  void applyClipSqueeze(bool anamorphic, double factor);
+  void setSqueezeButton(double factor);
+
+  void showLookDisplay();
+  void showNacreDisplay();
+  void showVideoDisplay();
+  void switchToLookDisplay();
+  void switchToVideoDisplay();
+  bool isLookActive() const { return mLookActive; }
+
+  Gui::Label* getZoomLabel() const { return mZoomLabel; }
+  Gui::Button* getZoomOneToOneButton() const { return mZoomOneToOneButton; }
+  Gui::Button* getZoomToFitButton() const { return mZoomToFitButton; }
+  GuiComponents::SqueezeSelector* getSqueezeSelector() const { return mSqueezeSelector; }
+  Gui::Button* getPixelPickerButton() const { return mPixelPickerButton; }
+  Gui::Button* getSnapshotButton() const { return mSnapshotButton; }
+  Gui::Button* getLookEditorButton() const { return mLookEditorButton; }
+  Gui::Button* getMetaDataButton() const { return mMetaDataButton; }
+  Gui::Button* getNacreButton() const { return mNacreButton; }
+  Gui::Button* getLookButton() const { return mLookButton; }
+  Gui::Button* getVideoButton() const { return mVideoButton; }
+  Gui::Button* getLookInfoButton() const { return mLookInfoButton; }
+
+  // Whether the zoom percentage is one the look information warns about.
+  boost::signals2::signal<void(bool warn, int percent)> zoomWarningChanged;
+  // At the end of switchToLookDisplay.
+  boost::signals2::signal<void()> lookModeEntered;
+  // A text for the viewer's overlay and how many seconds it stays.
+  boost::signals2::signal<void(const std::string& text, double seconds)> overlayMessage;
+  // Leaving the look display turns the look menus off; entering it turns
+  // all menus on.
+  boost::signals2::signal<void(bool enabled)> lookMenusEnabled;
+  boost::signals2::signal<void(bool enabled)> menusEnabled;
+
+ private:
+  Gui::Button* makeButton(Gui::Png* Gui::KovaResource::*skin, int states, const std::string& tooltip);
+  Gui::Label* makeDivider();
+  void setDisplayState(bool video, bool nacre, bool look);
+  void setLookEditing(bool enabled);
+  void showChannel(int mode, const std::string& text);
+  void zoomChangedSlot(const Gui::Xy<double>& zoom);
+  void pixelPickerButtonSlot();
+  void nacreButtonSlot();
+  void lookButtonSlot();
+  void squeezeSelectedSlot(double factor);
+
+  Viewer& mViewer;
+  MainWindow& mWindow;
+  Gui::Png* mBackground = nullptr;
+  Gui::Label* mZoomLabel = nullptr;
+  Gui::Button* mZoomInButton = nullptr;
+  Gui::Button* mZoomOutButton = nullptr;
+  Gui::Button* mZoomOneToOneButton = nullptr;
+  Gui::Button* mZoomToFitButton = nullptr;
+  GuiComponents::SqueezeSelector* mSqueezeSelector = nullptr;
+  Gui::Label* mDivider1 = nullptr;
+  Gui::Button* mPixelPickerButton = nullptr;
+  Gui::Button* mSnapshotButton = nullptr;
+  Gui::Button* mLookEditorButton = nullptr;
+  Gui::Button* mMetaDataButton = nullptr;
+  Gui::Label* mDivider2 = nullptr;
+  Gui::Button* mNacreButton = nullptr;
+  Gui::Button* mLookButton = nullptr;
+  Gui::Button* mVideoButton = nullptr;
+  Gui::Label* mDivider3 = nullptr;
+  Gui::Button* mLookInfoButton = nullptr;
+  bool mLookActive = true;
+};
+
+}  // namespace LMR

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ViewerFixture.h"
+#include "app/LookFileSystem.h"
+#include "app/MainWindow.h"
+#include "base/ErrorValue.h"
+#include "gui/Application.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/KeyEvent.h"
+#include "gui/Settings.h"
+#include "gui/Tree.h"
+#include "guicomponents/FileSystemItem.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+class LookFileSystemTest : public ViewerFixture {
+ protected:
+  void SetUp() override {
+    ViewerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    looks = home->file("Looks");
+    std::filesystem::create_directories(looks);
+    for (const char* name : {"a.kvl", "B.KVL", "notes.txt", "c.kvl"}) std::ofstream(looks + "/" + name) << "x";
+    window->getApplication()->getSettings()->setString("FileBrowser.LookDirectory", looks);
+    library = std::make_unique<LMR::LookFileSystem>(window.get());
+    library->setPosition(0, 0, false);
+    library->resize(400, 450);
+    library->lookActivated.connect(
+        [this](const std::string& path, GuiComponents::FileSystemItem*) { activated.push_back(path); });
+    library->demoLookSelected.connect([this](bool demo) { demoReports.push_back(demo); });
+  }
+  void TearDown() override {
+    library.reset();
+    ViewerFixture::TearDown();
+  }
+
+  // The row of a file of the look folder once the folder is scanned; null
+  // when it is not listed.
+  GuiComponents::FileSystemItem* look(const std::string& name) {
+    GuiComponents::FileSystemItem* folder = library->getFirstItem()->findItem(looks, -1, true);
+    if (!folder || !pumpUntil([folder] { return folder->isScanned() && !folder->isRunning(); })) return nullptr;
+    for (int i = 0; i < folder->getChildCount(); ++i) {
+      if (folder->getChild(i)->getText() == name) return dynamic_cast<GuiComponents::FileSystemItem*>(folder->getChild(i));
+    }
+    return nullptr;
+  }
+
+  void pressKey(int code, int x, int y) {
+    Gui::KeyRecord record;
+    record.code = static_cast<uint8_t>(code);
+    record.special = 1;
+    Gui::KeyEvent event(x, y, record, 0);
+    library->keyPressEvent(event);
+  }
+
+  std::string looks;
+  std::unique_ptr<LMR::LookFileSystem> library;
+  std::vector<std::string> activated;
+  std::vector<bool> demoReports;
+};
+
+}  // namespace
+
+TEST_F(LookFileSystemTest, ListsLookFilesAndTheDemoFolderFirst) {
+  Gui::TreeItem* first = library->getFirstItem()->getChild(0);
+  ASSERT_EQ(first, library->getDemoFolderItem());
+  EXPECT_EQ(first->getText(), "Demo Look Files");
+  EXPECT_EQ(library->getDemoFolderItem()->getType(), LMR::LookFileSystem::kFolderType);
+  EXPECT_NE(library->getDemoFolderItem()->getPath().find("Helpers/DemoLookFiles"), std::string::npos);
+  EXPECT_NE(look("a.kvl"), nullptr);
+  EXPECT_NE(look("B.KVL"), nullptr);
+  EXPECT_EQ(look("notes.txt"), nullptr);
+  EXPECT_EQ(library->getLibraryDirectory(), looks);
+  EXPECT_EQ(library->getName(), "LMR LookLibrary");
+  // The demo row survives a refresh.
+  library->refresh();
+  EXPECT_EQ(library->getFirstItem()->getChild(0), library->getDemoFolderItem());
+}
+
+TEST_F(LookFileSystemTest, ClickingALookActivatesItAndAFolderNothing) {
+  GuiComponents::FileSystemItem* a = look("a.kvl");
+  ASSERT_NE(a, nullptr);
+  library->getTree()->selectItem(a, false, true);
+  library->itemPressed(a);
+  EXPECT_EQ(activated, std::vector<std::string>{looks + "/a.kvl"});
+  library->itemPressed(library->getDemoFolderItem());
+  EXPECT_EQ(activated.size(), 1u);
+  // With nothing selected the click reports the cleared selection instead.
+  Gui::TreeItem* cleared = nullptr;
+  library->selectionCleared.connect([&](Gui::TreeItem* item) { cleared = item; });
+  library->getTree()->clearSelection();
+  library->itemPressed(a);
+  EXPECT_EQ(cleared, a);
+  EXPECT_EQ(activated.size(), 1u);
+}
+
+TEST_F(LookFileSystemTest, ArrowKeysChooseTheSelectedLookOnlyWithThePointerInside) {
+  // The three looks are the folder's only rows: two steps down from the
+  // first stay on looks.
+  GuiComponents::FileSystemItem* c = look("c.kvl");
+  ASSERT_NE(c, nullptr);
+  Gui::TreeItem* firstLook = c->getParentItem()->getChild(0);
+  library->getTree()->selectItem(firstLook, false, true);
+  pressKey(131, 500, 100);  // pointer outside the panel
+  EXPECT_TRUE(activated.empty());
+  pressKey(131, 100, 100);
+  ASSERT_EQ(activated.size(), 1u);
+  Gui::TreeItem* now = library->getTree()->getLastSelectedItem();
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(activated[0], looks + "/" + now->getText());
+  // Stepping from the look folder up onto the folder above chooses nothing.
+  library->getTree()->selectItem(c->getParentItem(), false, true);
+  pressKey(129, 100, 100);
+  ASSERT_NE(library->getTree()->getLastSelectedItem(), c->getParentItem());
+  EXPECT_EQ(activated.size(), 1u);
+}
+
+TEST_F(LookFileSystemTest, SelectFileSelectsTheRowAndReportsDemoLooks) {
+  ASSERT_NE(look("B.KVL"), nullptr);
+  const struct {
+    std::string path;
+    bool listed;
+    bool demo;
+  } cases[] = {{looks + "/B.KVL", true, false},
+               {looks + "/b.kvl", false, false},
+               {"/opt/lumora/Helpers/DemoLookFiles/Warm.kvl", false, true},
+               {"C:\\lumora\\Helpers\\DemoLookFiles\\Warm.kvl", false, false}};
+  for (const auto& c : cases) {
+    demoReports.clear();
+    library->selectFile(c.path);
+    Gui::TreeItem* selected = library->getTree()->getLastSelectedItem();
+    EXPECT_EQ(selected != nullptr, c.listed) << c.path;
+    if (selected && c.listed) {
+      EXPECT_EQ(selected->getText(), "B.KVL");
+    }
+    EXPECT_EQ(demoReports, std::vector<bool>{c.demo}) << c.path;
+  }
+  library->selectFile(looks + "/a.kvl");
+  library->clearLookSelection();
+  EXPECT_EQ(library->getTree()->getLastSelectedItem(), nullptr);
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "MainWindowFixture.h"
+#include "app/LookModel.h"
+#include "app/MainWindow.h"
+#include "app/Viewer.h"
+#include "app/ViewerToolbar.h"
+#include "gui/Button.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+class ViewerToolbarDisplayTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    window->initGui();
+    toolbar = std::make_unique<LMR::ViewerToolbar>(*window->getViewer(), *window);
+    toolbar->lookModeEntered.connect([this] { ++lookEntries; });
+  }
+  void TearDown() override {
+    toolbar.reset();
+    MainWindowFixture::TearDown();
+  }
+
+  std::string lookBytes(const std::string& name) {
+    const std::string path = home->file(name + ".kvl");
+    window->getLookModel()->saveLookFile(path);
+    return TestSupport::readFile(path);
+  }
+
+  static void click(Gui::Button* button) { button->clicked(*button); }
+
+  // Video, NACRE and LOOK buttons' checked states.
+  std::string state() const {
+    std::string s;
+    for (Gui::Button* b : {toolbar->getVideoButton(), toolbar->getNacreButton(), toolbar->getLookButton()})
+      s += b->isChecked() ? '1' : '0';
+    return s;
+  }
+
+  std::unique_ptr<LMR::ViewerToolbar> toolbar;
+  int lookEntries = 0;
+};
+
+}  // namespace
+
+// Leaving the look for the video display keeps the edited look, and coming
+// back restores it byte for byte.
+TEST_F(ViewerToolbarDisplayTest, LookVideoLookRestoresTheEditedLook) {
+  LMR::LookModel& model = *window->getLookModel();
+  toolbar->applyDisplayMode();
+  model.setSlope({1.4, 0.9, 1.1});
+  model.setSaturation(1.3);
+  const std::string edited = lookBytes("edited");
+  ASSERT_FALSE(edited.empty());
+
+  click(toolbar->getLookButton());
+  EXPECT_EQ(state(), "100");
+  EXPECT_FALSE(toolbar->isLookActive());
+  EXPECT_NE(lookBytes("video"), edited) << "the video display shows the look reset";
+
+  click(toolbar->getLookButton());
+  EXPECT_EQ(state(), "101");
+  EXPECT_EQ(lookEntries, 1);
+  EXPECT_EQ(lookBytes("restored"), edited);
+}
+
+TEST_F(ViewerToolbarDisplayTest, NacreKeepsTheLookAndSwitchesTheViewer) {
+  LMR::LookModel& model = *window->getLookModel();
+  LMR::Viewer& viewer = *window->getViewer();
+  model.setSlope({0.8, 1.2, 1.0});
+  const std::string edited = lookBytes("edited");
+  click(toolbar->getNacreButton());
+  EXPECT_EQ(state(), "010");
+  EXPECT_TRUE(viewer.isNacreMode());
+  // A second click in NACRE reads no look data: the kept look stays.
+  click(toolbar->getNacreButton());
+  click(toolbar->getVideoButton());
+  EXPECT_EQ(state(), "100");
+  EXPECT_FALSE(viewer.isNacreMode());
+  click(toolbar->getLookButton());
+  EXPECT_EQ(state(), "101");
+  EXPECT_EQ(lookBytes("restored"), edited);
+}
+
+// A locked look keeps the look display but never becomes editable; the
+// look file stays as it was.
+TEST_F(ViewerToolbarDisplayTest, LockedLookStaysUnchangedThroughTheDisplayModes) {
+  window->setLookLocked(true);
+  const std::string before = lookBytes("before");
+  click(toolbar->getLookButton());
+  click(toolbar->getLookButton());
+  EXPECT_EQ(state(), "101");
+  EXPECT_EQ(lookBytes("after"), before);
+}
+
+TEST_F(ViewerToolbarDisplayTest, LockedDisplayModesShowTheLook) {
+  click(toolbar->getNacreButton());
+  toolbar->lockDisplayModes();
+  EXPECT_EQ(state(), "101");
+  EXPECT_TRUE(toolbar->isLookActive());
+  for (Gui::Button* b : {toolbar->getVideoButton(), toolbar->getNacreButton(), toolbar->getLookButton()})
+    EXPECT_FALSE(b->isEnabled());
+  toolbar->enableAllDisplayModes();
+  for (Gui::Button* b : {toolbar->getVideoButton(), toolbar->getNacreButton(), toolbar->getLookButton()})
+    EXPECT_TRUE(b->isEnabled());
+}
