@@ -152,17 +152,15 @@ TEST_F(MainWindowCommandsTest, NewLookResetsAtOnceOrAfterYes) {
   EXPECT_TRUE(pumpUntil([&] { return slopeRed() == 1.0 && !window->getLookModel()->isModified(); }));
 }
 
-// An HDR target brings its built-in look; a missing one is reported and
-// the new look stands.
-TEST_F(MainWindowCommandsTest, AnHdrTargetWithoutItsBuiltInLookReportsIt) {
+// An HDR target brings its built-in look from the helper folder; it loads
+// untitled and without a message.
+TEST_F(MainWindowCommandsTest, AnHdrTargetBringsItsBuiltInLook) {
   application->getSettings()->setString("ColorSpace.TargetColorSpace", "Rec. 2100/HLG");
   window->resetAllSlot();
-  const std::string expected =
-      "Failed open file '" + LMR::helperFilePath(Platform::executablePath()) + "KOVA2100HLG1K200.kvl'.";
-  ASSERT_NE(window->getMessageBox(), nullptr);
-  EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText(), expected);
+  EXPECT_EQ(window->getMessageBox(), nullptr);
   EXPECT_EQ(window->getLookModel()->getTargetColorSpaceName(), "Rec. 2100/HLG");
   EXPECT_TRUE(window->getViewerInfoOverlay()->getHdrWarning());
+  EXPECT_EQ(window->getLookFileName(), "");
 }
 
 // Looks of the helper folder load untitled, so Save asks for a name instead
