@@ -160,7 +160,27 @@ def color_wheel_picker_pixel(width, height, x, y):
     return to_bytes(over((236, 236, 238, coverage(ring, x, y)), (10, 10, 12, 0.8 * coverage(halo, x, y))))
 
 
+def logo_pixel(width, height, x, y):
+    """The program's mark: a hue ring around a dark disk holding a light
+    "L", drawn at any size with smooth edges."""
+    import colorsys
+    size = float(min(width, height))
+    cx, cy = width / 2.0, height / 2.0
+    outer, inner = 0.47 * size, 0.33 * size
+    distance = lambda px, py: math.hypot(px - cx, py - cy)
+    ring = coverage(lambda px, py: inner <= distance(px, py) <= outer, x, y)
+    disk = coverage(lambda px, py: distance(px, py) < inner, x, y)
+    glyph = coverage(lambda px, py: (0.41 * size <= px < 0.49 * size and 0.34 * size <= py < 0.66 * size) or
+                     (0.41 * size <= px < 0.61 * size and 0.58 * size <= py < 0.66 * size), x, y)
+    hue = (math.atan2(y + 0.5 - cy, x + 0.5 - cx) / (2 * math.pi)) % 1.0
+    red, green, blue = colorsys.hsv_to_rgb(hue, 0.7, 0.95)
+    colour = over((red * 255, green * 255, blue * 255, ring), (28, 28, 31, disk))
+    return to_bytes(over((236, 236, 238, glyph), colour))
+
+
 PAINTERS = {
+    "LmrLogo": logo_pixel,
+    "LmrLogo64": logo_pixel,
     "ScrollbarImage": scrollbar_pixel,
     "SliderImage": slider_pixel,
     "ColorWheelImage": color_wheel_pixel,

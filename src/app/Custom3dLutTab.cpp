@@ -3,6 +3,7 @@
 #include <boost/bind/bind.hpp>
 
 #include "app/LookModel.h"
+#include "app/LutPath.h"
 #include "app/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/Button.h"
@@ -21,13 +22,6 @@ constexpr int kTrashCanStates = 17;
 constexpr const char* kPrompt = "Load 3D LUT for correct Target Color Space ";
 constexpr const char* kBadLut =
     "The LUT you have loaded is using non-standard properties, which may lead to unexpected results.";
-
-std::string extensionOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-  return path.substr(dot);
-}
 
 }  // namespace
 
@@ -100,7 +94,7 @@ void Custom3dLutTab::refreshWarning() {
 
 void Custom3dLutTab::onLutFileChosen(const std::string& path) {
   ErrorValue result;
-  const std::string extension = extensionOf(path);
+  const std::string extension = LutPath::extension(path);
   if (extension == ".lut" || extension == ".cube") {
     try {
       result = mLookModel->loadLutFile(path);

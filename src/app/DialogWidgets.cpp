@@ -1,5 +1,7 @@
 #include "app/DialogWidgets.h"
 
+#include <GL/glew.h>
+
 #include "gui/Button.h"
 #include "gui/Dropdown.h"
 #include "gui/DropdownList.h"
@@ -7,6 +9,7 @@
 #include "gui/Label.h"
 #include "gui/TreeItem.h"
 #include "gui/Window.h"
+#include "sefra/ScopedAttrib.h"
 
 namespace LMR::DialogWidgets {
 
@@ -43,6 +46,21 @@ void selectEntry(Gui::Dropdown& dropdown, const std::string& value) {
 
 bool mayChangeVisibility(const Gui::Object& dialog, bool visible) {
   return !visible || !dialog.getWindow()->hasGrab();
+}
+
+void drawDarkBody(int width, int height, int titleBarHeight) {
+  constexpr float kBodyGrey = 33.0f / 255.0f;
+  const sefra::scoped_attrib keep(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  const float top = static_cast<float>(titleBarHeight);
+  const float right = static_cast<float>(width - 2);
+  const float bottom = static_cast<float>(height - 1);
+  glColor4f(kBodyGrey, kBodyGrey, kBodyGrey, 1.0f);
+  glBegin(GL_QUADS);
+  glVertex2f(1.0f, top);
+  glVertex2f(1.0f, bottom);
+  glVertex2f(right, bottom);
+  glVertex2f(right, top);
+  glEnd();
 }
 
 }  // namespace LMR::DialogWidgets

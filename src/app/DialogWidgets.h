@@ -35,5 +35,7 @@ void selectEntry(Gui::Dropdown& dropdown, const std::string& value);
 // Dialogs that open from a menu never open over another dialog, a menu or
 // a text edit holding the window's input grab; hiding always proceeds.
 bool mayChangeVisibility(const Gui::Object& dialog, bool visible);
+// The dark grey body under a dialog's title bar, inside its frame.
+void drawDarkBody(int width, int height, int titleBarHeight);
 
 }  // namespace LMR::DialogWidgets

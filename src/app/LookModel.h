@@ -170,6 +170,13 @@ class LookModel {
   // error that left the look as it was (a file that cannot be read); throws
   // for every other failure, again before anything changes.
   ErrorValue loadLutFile(const std::string& path);
+  // An XML camera look file of the older camera family into the XML look
+  // members; throws "ERROR while loading xml-file" and keeps the previous ones.
+  ErrorValue loadXmlLook(const std::string& path);
+  // Renders the XML look through the older camera's pipeline into the user
+  // 3D LUT. Only the size is checked (33^3 RGB 16-bit values); failures come
+  // back as the result and leave the look as it was.
+  ErrorValue applyXmlLookAsUserLut(const void* buffer, size_t size, const std::string& name);
 
   // The display calibration LUT from the display's ICC profile: code values
   // of the target colour space to the display's. Announces the outcome
@@ -238,6 +245,12 @@ class LookModel {
   // The core's user LUT of a look just read, staged into the model's buffer
   // (the core's own copy lasts only until its next look-file read).
   void restageCoreUserLut();
+  // A 33^3 grid of 16-bit RGB samples, red slowest and blue fastest.
+  static void lutFromSamples(const std::vector<uint16_t>& samples, Lut3d& lut);
+  // The tail of every user-LUT load: derived data, name, flags, announcements.
+  void finishUserLutLoad(const std::string& name);
+  // The XML look rendered on the older camera core into a 33^3 table.
+  ErrorValue renderXmlLook(Lut3d& lut) const;
   // The calibration LUT of a profile, or why there is none.
   ErrorValue computeCalibrationLut(const std::string& iccPath, Lut3d& lut) const;
 
@@ -265,6 +278,17 @@ class LookModel {
   int mLut3dCount = 0;
   int mNormalizationCount = 0;
   std::vector<uint16_t> mUserLutBuffer;
+  std::string mXmlFilePath;
+  double mXmlSaturation = 1.0;
+  double mXmlPrinterLight[3] = {0, 0, 0};
+  double mXmlSlope[3] = {1, 1, 1};
+  double mXmlOffset[3] = {0, 0, 0};
+  double mXmlPower[3] = {1, 1, 1};
+  std::vector<uint16_t> mXmlToneMap;
+  bool mXmlHasToneMap = false;
+  int mXmlToneMapRows = 0;
+  int mXmlToneMapColumns = 0;
+  int mXmlExposureIndex = 0;
   boost::signals2::scoped_connection mLutNameConnection;
 };
 

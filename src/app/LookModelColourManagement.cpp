@@ -38,11 +38,7 @@ ErrorValue LookModel::computeCalibrationLut(const std::string& iccPath, Lut3d& l
   } catch (const CameraImageCore::CicSignal& signal) {
     return ErrorValue("The display calibration could not be computed: %s", signal.message());
   }
-  // Red slowest, blue fastest: the lattice's own order.
-  lut.resize(kLutSize);
-  for (size_t i = 0; i < points; ++i) {
-    lut.m_data[i] = RgbTriple<int>{samples[3 * i], samples[3 * i + 1], samples[3 * i + 2]};
-  }
+  lutFromSamples(samples, lut);
   return ErrorValue();
 }
 

@@ -2,6 +2,7 @@
 // file's field.
 #include "app/LookModel.h"
 #include "app/LutFileName.h"
+#include "app/LutPath.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
@@ -10,19 +11,6 @@
 namespace LMR {
 
 namespace {
-
-// The extension of the path's file name from its last dot, as written.
-std::string extensionOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-  return path.substr(dot);
-}
-
-std::string fileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Every component a 16-bit code: a reader's cast leaves NaN as 0 and
 // limits huge values, but a Lustre file may still hold negative values or
@@ -40,7 +28,7 @@ bool holdsCodes(const LookModel::Lut3d& lut) {
 }  // namespace
 
 ErrorValue LookModel::loadLutFile(const std::string& path) {
-  const std::string extension = extensionOf(path);
+  const std::string extension = LutPath::extension(path);
   // Read into a table of its own: the look changes only after a good read.
   Lut3d lut;
   ErrorValue result;
@@ -69,15 +57,26 @@ ErrorValue LookModel::loadLutFile(const std::string& path) {
     mLut3d = previous;
     throw;
   }
+  finishUserLutLoad(LutPath::fileName(path));
+  return result;
+}
+
+void LookModel::lutFromSamples(const std::vector<uint16_t>& samples, Lut3d& lut) {
+  lut.resize(kLutSize);
+  for (size_t i = 0; i < samples.size() / 3; ++i) {
+    lut.m_data[i] = RgbTriple<int>{samples[3 * i], samples[3 * i + 1], samples[3 * i + 2]};
+  }
+}
+
+void LookModel::finishUserLutLoad(const std::string& name) {
   updateDerivedData();
   lookReloaded();
-  mUserLutName = fileNameOf(path);
+  mUserLutName = name;
   mUserLutEnabled = true;
   lookReloaded();
   userLutModeChanged(true);
   userLutLoaded(true);
   userLutFileChanged();
-  return result;
 }
 
 void LookModel::applyUserLutToCore() {

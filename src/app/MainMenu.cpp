@@ -112,8 +112,10 @@ void MainMenu::createFileMenu(Gui::MenuLinux* menu) {
   addItem(menu, "mMenuItemSaveToLibrary", "Save Look to Library", "n", 0, &MainMenu::saveLookToLibrary);
   auto* exportMenu =
       static_cast<Gui::MenuLinux*>(addItem(menu, "mMenuItemExport", "Export", "", 0)->createSubmenu());
-  addItem(exportMenu, "mMenuItemExportCdl", "CDL Parameters as XML...", "p", kCtrl | kShift);
-  addItem(exportMenu, "mMenuItemExportLut", "3D LUT...", "l", kCtrl);
+  addItem(exportMenu, "mMenuItemExportCdl", "CDL Parameters as XML...", "p", kCtrl | kShift, &MainMenu::exportCdl);
+  addItem(exportMenu, "mMenuItemExportLut", "3D LUT...", "l", kCtrl)->activated.connect([window] {
+    window->showExportLut();
+  });
   menu->addSeparator();
   addItem(menu, "mMenuItemExit", "Exit", "", 0, &MainMenu::exitApplication);
 }
@@ -142,7 +144,9 @@ void MainMenu::createViewMenu(Gui::MenuLinux* menu) {
     window->toggleFullScreen();
   });
   menu->addSeparator();
-  addItem(menu, "mMenuItemLookEditor", "Show Look Editor", "c", 0);
+  addItem(menu, "mMenuItemLookEditor", "Show Look Editor", "c", 0)->activated.connect([window] {
+    window->toggleLookEditor();
+  });
   addItem(menu, "mMenuItemMetaDataPanel", "Show Metadata Panel", "m", 0);
   addItem(menu, "mMenuItemFrameInformation", "Hide Frame Information", ".", 0)->activated.connect([window] {
     window->toggleFrameInformation();
@@ -162,7 +166,10 @@ void MainMenu::createViewMenu(Gui::MenuLinux* menu) {
 
 void MainMenu::createHelpMenus(Gui::MenuLinux* bar) {
   auto* options = static_cast<Gui::MenuLinux*>(bar->addItem("Options", "", 0)->createSubmenu());
-  addItem(options, "mMenuItemPreferences", "Preferences", "", 0);
+  MainWindow* window = mMainWindow;
+  addItem(options, "mMenuItemPreferences", "Preferences", "", 0)->activated.connect([window] {
+    window->showPreferences();
+  });
   auto* help = static_cast<Gui::MenuLinux*>(bar->addItem("Help", "", 0)->createSubmenu());
   addItem(help, "mMenuItemKeyboardShortcuts", "Keyboard Shortcuts...", "h", 0);
   help->addItem("Online Help", "", 0)->activated.connect([this] { openOnlineHelp(); });
@@ -249,7 +256,36 @@ void MainMenu::openLookOrLut() {
   const std::vector<std::string> paths =
       mMainWindow->showFileDialog("Open Look or LUT", false, "", {"lut", "cube", "kvl", "KVL", "xml"}, false, false, "");
   if (paths.empty()) return;
-  mMainWindow->openLookFile(paths.front());
+  const std::string& path = paths.front();
+  const std::size_t dot = path.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+  if (extension == ".lut" || extension == ".cube") {
+    loadUserLut(path);
+  } else {
+    mMainWindow->openLookFile(path);
+  }
+}
+
+// A warning (values clipped) is shown like an error; the LUT stays loaded.
+void MainMenu::loadUserLut(const std::string& path) {
+  ErrorValue result;
+  try {
+    result = mMainWindow->getLookModel()->loadLutFile(path);
+  } catch (const ErrorValue& error) {
+    result = error;
+  }
+  if (result.isError || !result.message.empty()) mMainWindow->showErrorMessage(result.message);
+}
+
+void MainMenu::exportCdl() {
+  const std::vector<std::string> paths =
+      mMainWindow->showFileDialog("Save CDL parameters as...", true, "", {"cdl"}, false, false, "");
+  if (paths.empty()) return;
+  try {
+    mMainWindow->getLookModel()->exportCdlXml(paths.front(), mLookFileName);
+  } catch (const ErrorValue&) {
+    mMainWindow->showErrorMessage("Failed to write file '" + paths.front() + ".");
+  }
 }
 
 bool MainMenu::isDpxClip() const {

@@ -74,6 +74,8 @@ class MainMenu {
 
   // The item handlers.
   void openLookOrLut();
+  void loadUserLut(const std::string& path);
+  void exportCdl();
   void saveLookClicked();
   void saveLookAsClicked();
   void saveLookToLibrary();

@@ -4,8 +4,11 @@
 #include <iostream>
 #include <cctype>
 
+#include "app/AboutDialog.h"
 #include "app/DiscardChangesDialog.h"
+#include "app/ExportLutDialog.h"
 #include "app/InvalidPathDialog.h"
+#include "app/KeyboardShortcutsDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
@@ -57,6 +60,7 @@ MainWindow::MainWindow(Gui::Application* application)
 MainWindow::~MainWindow() {
   mAlive.reset();
   destroyDialogs();
+  mExportLutDialog.reset();
   mFramePipeline->stop();
   mPlaybackThread.reset();
   mLookPreviewThread.reset();
@@ -118,6 +122,7 @@ void MainWindow::initGui() {
   clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
   createDialogs();
+  connectDialogMenus();
   connectPreferences();
   resetAllSlot();
 }
@@ -136,7 +141,14 @@ void MainWindow::connectLookModel() {
   mLookModel->overlayMessageRequested.connect([this](const std::string& text) { showLookWarning(text); });
 }
 
-void MainWindow::updateLookTitle() { setTitleText(mMainMenu->getLookFileName(), mLookModel->isModified()); }
+// The look information names the file without its folder.
+void MainWindow::updateLookTitle() {
+  const std::string name = mMainMenu->getLookFileName();
+  setTitleText(name, mLookModel->isModified());
+  if (!mLookInformationDialog) return;
+  const std::size_t slash = name.find_last_of("\\/");
+  mLookInformationDialog->setLookFileName(slash == std::string::npos ? name : name.substr(slash + 1));
+}
 
 // Position and size of the last run; where none is stored, those the base
 // gave (the screen's corner, 85 % of its size).

@@ -35,8 +35,11 @@ class ResourcePool;
 
 namespace LMR {
 
+class AboutDialog;
 class DiscardChangesDialog;
+class ExportLutDialog;
 class InvalidPathDialog;
+class KeyboardShortcutsDialog;
 class LookInformationDialog;
 class PreferencesDialog;
 class LookHistory;
@@ -171,6 +174,11 @@ class MainWindow : public Gui::WindowWindows {
   PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
   void showLookInformation();
   LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
+  // Shows a hidden about dialog and hides a shown one.
+  void toggleAbout();
+  void showKeyboardShortcuts();
+  KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const { return mKeyboardShortcutsDialog.get(); }
+  AboutDialog* getAboutDialog() const { return mAboutDialog.get(); }
 
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
@@ -213,11 +221,6 @@ class MainWindow : public Gui::WindowWindows {
   // Back to the look file, the clip's look or the default video look.
   void resetLookSlot();
   void openLookFile(const std::string& path);
-  // Loads a look file as the current look and the reference the changes
-  // are marked against. Looks of the helper folder (built-in and demo looks)
-  // load untitled, so that a save never writes over them. Failures are
-  // shown in the message box.
-  void loadCurrentLookFile(const std::string& path);
   // Looks made on a DPX still of unknown origin are saved after a warning.
   void saveLookAsForDpx();
   void saveLookForDpx();
@@ -252,6 +255,9 @@ class MainWindow : public Gui::WindowWindows {
   void redoSlot();
   void toggleSlot();
   MainMenu* getMainMenu() const { return mMainMenu.get(); }
+  // Made on first use.
+  void showExportLut();
+  ExportLutDialog* getExportLutDialog() const { return mExportLutDialog.get(); }
   // The look library's folder: the preference, else the home folder.
   std::string getLookLibraryFolder() const;
   // A one-button box titled title that replaces the current one.
@@ -301,6 +307,9 @@ class MainWindow : public Gui::WindowWindows {
   void connectLookModel();
   void connectPlaybackThread();
   void connectMainMenu();
+  void connectDialogMenus();
+  // The display profile of the preferences.
+  std::string profilePath() const;
   // A discard-changes dialog that disables the menus until answered; title
   // and text say when the look was made on a DPX still of unknown origin.
   DiscardChangesDialog& newDiscardDialog(bool testExtension);
@@ -310,7 +319,6 @@ class MainWindow : public Gui::WindowWindows {
   void startNewLook(const std::string& target);
   void openHdrLook(const std::string& target);
   void saveOnDpxStill(bool (MainMenu::*save)());
-  void applyTargetColorSpace();
   void connectPreferences();
   // What a loaded look's target colour space brings with it.
   void followTargetColorSpace();
@@ -342,6 +350,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
   std::unique_ptr<sefra3DLUT> mCalibrationLut;
   std::unique_ptr<MainMenu> mMainMenu;
+  std::unique_ptr<ExportLutDialog> mExportLutDialog;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
   std::string mMessageTextA = " ";
@@ -360,6 +369,8 @@ class MainWindow : public Gui::WindowWindows {
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::unique_ptr<PreferencesDialog> mPreferencesDialog;
+  std::unique_ptr<KeyboardShortcutsDialog> mKeyboardShortcutsDialog;
+  std::unique_ptr<AboutDialog> mAboutDialog;
   std::unique_ptr<LookInformationDialog> mLookInformationDialog;
 };
 

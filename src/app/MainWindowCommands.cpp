@@ -4,13 +4,17 @@
 #include <iostream>
 
 #include "app/DiscardChangesDialog.h"
+#include "app/ExportLutDialog.h"
+#include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
 #include "app/LookHistory.h"
+#include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
+#include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
@@ -33,22 +37,10 @@ const char* const kDpxSaveWarning =
     "Please note: all color transformations in the \nKOVA Look File are based on the assumption \nthat the input "
     "file is in Nacre color space.\n\nIf the DPX image you have used is not in Nacre color \nspace the look file may "
     "lead to unwanted results. \n";
-const char* const kHdrWarning =
-    "You are now working in a HDR color space.\n Keep in mind that your display might not be able \n to reproduce "
-    "all colors necessary.";
 
 std::string fileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string helperFolder() { return helperFilePath(Platform::executablePath()); }
-
-// The built-in look of an HDR target, in the helper folder.
-std::string hdrLookPath(const std::string& target) {
-  if (target == "Rec. 2100/HLG") return helperFolder() + "KOVA2100HLG1K200.kvl";
-  if (target == "Rec. 2100/PQ") return helperFolder() + "KOVA2100PQ1K200.kvl";
-  throw ErrorValue("Unknown Hdr Path");
 }
 
 }  // namespace
@@ -75,6 +67,10 @@ Gui::GuiMessageBox& MainWindow::askQuestion(const std::string& text) {
   return *mMessageBox;
 }
 
+std::string MainWindow::profilePath() const {
+  return getApplication()->getSettings()->getString("ColorManagement.File", "");
+}
+
 std::string MainWindow::getLookLibraryFolder() const {
   return getApplication()->getSettings()->getString("FileBrowser.LookDirectory", homeDirectory());
 }
@@ -86,6 +82,22 @@ void MainWindow::connectMainMenu() {
   mLookHistory->menuItemEnabled.connect(
       [this](const std::string& name, bool enabled) { mMainMenu->setMenuItemEnabled(name, enabled); });
   mLookHistory->toggleTextChanged.connect([this](const std::string& text) { mMainMenu->setToggleItemText(text); });
+  mLookModel->userLutFileChanged.connect([this] { markUserLutChanged(); });
+}
+
+void MainWindow::connectDialogMenus() {
+  mPreferencesDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+  mLookInformationDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+}
+
+void MainWindow::showExportLut() {
+  if (!mExportLutDialog) {
+    mExportLutDialog = std::make_unique<ExportLutDialog>(this, resourcesFolderPath(Platform::executablePath()));
+    mExportLutDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+    mExportLutDialog->setTargetColorSpace(mLookModel->getTargetColorSpaceName());
+  }
+  mExportLutDialog->centerInWindow();
+  mExportLutDialog->showAndDisableMenus();
 }
 
 void MainWindow::setLookModelInList() { mLookHistory->append(); }
@@ -115,12 +127,16 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
       setLookModelInList();
       mLookModel->setModified(false);
       clearReferenceLutName();
+      mPreferencesDialog->setTargetColorSpaceEnabled(true);
       mLookModel->setTargetColorSpace(target);
+      mLookModel->cmsCalculate(profilePath());
+      if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
       setLookMenusEnabled(true);
       setLookLocked(false);
     });
   });
   if (LookModel::isHdrColorSpace(target)) {
+    if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
     openHdrLook(target);
   } else {
     mViewerInfoOverlay->setHdrWarning(false);
@@ -130,7 +146,8 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
 void MainWindow::startNewLook(const std::string& target) {
   std::cout << "MainWindow::resetAllSlot() else - targetColorSpace: " << target << std::endl;
   mLookModel->setTargetColorSpace(target);
-  if (LookModel::isHdrColorSpace(target)) mLookModel->appendLookWarning(kHdrWarning);
+  followTargetColorSpace();
+  if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
   mLookLocked = false;
   mLookModel->resetVideoLook(false);
   mLookPanel->setEditingEnabled(true);
@@ -139,8 +156,10 @@ void MainWindow::startNewLook(const std::string& target) {
   setLookModelInList();
   mLookModel->setModified(false);
   clearReferenceLutName();
+  mPreferencesDialog->setTargetColorSpaceEnabled(true);
   mMainMenu->setLookEditingEnabled(true);
   if (LookModel::isHdrColorSpace(target)) {
+    mLookPanel->lockVideoLookButton(true);
     openHdrLook(target);
     mViewerInfoOverlay->setHdrWarning(true);
   } else {
@@ -150,7 +169,7 @@ void MainWindow::startNewLook(const std::string& target) {
 
 void MainWindow::openHdrLook(const std::string& target) {
   try {
-    openLookFile(hdrLookPath(target));
+    openLookFile(hdrLookFilePath(Platform::executablePath(), target));
     mViewerInfoOverlay->setHdrWarning(true);
   } catch (const ErrorValue& error) {
     showErrorMessage(error.message);
@@ -164,7 +183,7 @@ void MainWindow::resetLookSlot() {
   const bool fromFile = source.find('/') != std::string::npos;
   auto reset = [this, source, fromFile](bool asked) {
     if (fromFile) {
-      loadCurrentLookFile(source);
+      applyLookFile(source);
     } else {
       mLookModel->resetVideoLook(asked);
       if (!asked) clearReferenceLutName();
@@ -203,38 +222,14 @@ DiscardChangesDialog& MainWindow::newDiscardDialog(bool testExtension) {
 
 void MainWindow::openLookFile(const std::string& path) {
   if (!mLookModel->isModified()) {
-    loadCurrentLookFile(path);
+    applyLookFile(path);
     return;
   }
   DiscardChangesDialog& dialog = newDiscardDialog(true);
-  dialog.dontSaveClicked.connect([this, path] { loadCurrentLookFile(path); });
-  // The other look comes only once this one is safe in a file.
-  dialog.saveClicked.connect([this, path] {
-    if (mMainMenu->saveLook()) loadCurrentLookFile(path);
-  });
+  dialog.dontSaveClicked.connect([this, path] { applyLookFile(path); });
+  dialog.saveClicked.connect([this, path] { saveThenApplyLookFile(path); });
   dialog.cancelClicked.connect([this] { cancelDiscard(); });
   dialog.centerInWindow();
-}
-
-void MainWindow::loadCurrentLookFile(const std::string& path) {
-  try {
-    mLookModel->clearLookWarning();
-    mLookModel->loadLookFile(path);
-    const std::string helpers = helperFolder();
-    const bool builtIn = path.compare(0, helpers.size(), helpers) == 0;
-    mMainMenu->setLookFileName(builtIn ? std::string() : path);
-    setMenusEnabled(true);
-    takeReferenceLook();
-    applyTargetColorSpace();
-  } catch (const ErrorValue&) {
-    showErrorMessage("Failed open file '" + path + "'.");
-  }
-}
-
-void MainWindow::applyTargetColorSpace() {
-  const bool hdr = mLookModel->isHdrTarget();
-  if (hdr) mLookModel->appendLookWarning(std::string(kHdrWarning) + "\n");
-  mViewerInfoOverlay->setHdrWarning(hdr);
 }
 
 void MainWindow::saveLookAsForDpx() { saveOnDpxStill(&MainMenu::saveLookAs); }
@@ -281,6 +276,7 @@ void MainWindow::saveAndClose() {
 void MainWindow::setDemoLookSelected(bool demo) {
   mLookLocked = demo;
   mLookPanel->setEditingEnabled(!demo);
+  mLookInformationDialog->setNoteEditable(!demo);
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
     mMainMenu->setMenuItemEnabled("mMenuItemSaveLook", false);

@@ -69,6 +69,7 @@ void MainWindow::toggleLookEditor() {
     showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", 3.0);
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());
+  mMainMenu->setLookEditorShown(mLookPanel->isVisible());
   placeLookPanel();
   update();
 }

@@ -51,6 +51,7 @@ void MainWindow::showPictra(bool show) {
   }
   mLookModel->setExposureIndex(kPictraExposureIndex);
   mViewer->loadPictraImage();
+  hideOverlayMessages();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   mViewer->nacreMode(false);
   mLookPanel->setEditingEnabled(true);
@@ -65,6 +66,8 @@ void MainWindow::hidePictra() {
   }
   mViewer->nacreMode(!mClipLookEditable);
   mLookPanel->setEditingEnabled(mClipLookEditable);
+  hideOverlayMessages();
+  if (!mClipLookEditable) showClipLookLocked();
   mLookModel->setExposureIndex(static_cast<unsigned>(mClipExposureIndex));
   updateFrameInformation();
   update();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "CommandsFixture.h"
 #include "app/DiscardChangesDialog.h"
+#include "app/ExportLutDialog.h"
+#include "app/PreferencesDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
@@ -153,6 +156,7 @@ TEST_F(MainMenuTest, ShortcutsFireTheirItemsFromTheKeyboard) {
     std::function<bool()> done;
   };
   const std::string saved = library->file("typed.kvl");
+  const std::string cdl = library->file("typed.cdl");
   const std::vector<Row> rows = {
       {"period", [] {}, [&] { return !window->getViewerInfoOverlay()->isVisible(); }},
       {"ctrl+n", [] {},
@@ -174,13 +178,22 @@ TEST_F(MainMenuTest, ShortcutsFireTheirItemsFromTheKeyboard) {
       {"ctrl+o", [&] { answerFileDialog(""); }, [&] { return choosersAnswered == 1; }},
       // The start clip is the reference still, saved without a warning.
       {"ctrl+s", [&] { answerFileDialog(saved); }, [&] { return fs::exists(saved); }},
-      {"ctrl+shift+s", [&] { answerFileDialog(""); }, [&] { return choosersAnswered == 3; }},
+      {"ctrl+shift+s", [&] { answerFileDialog(""); },
+       [&] { return choosersAnswered == 3 && chooserFolder == library->path(); }},
       {"n", [] {}, [&] { return filesIn(library->path()).size() == 2; }},
       {"ctrl+i", [&] { menu().setMenuItemEnabled("mMenuItemShowPictra", true); },
        [&] {
          return window->getViewer()->isPictraShown() &&
                 item("mMenuItemShowPictra")->getLabel()->getText() == "Show Selected Clip";
        }},
+      {"c", [] {},
+       [&] {
+         return window->getLookPanel()->isVisible() &&
+                item("mMenuItemLookEditor")->getLabel()->getText() == "Hide Look Editor";
+       }},
+      {"ctrl+shift+p", [&] { answerFileDialog(cdl); }, [&] { return fs::exists(cdl); }},
+      // Last: the dialog holds the input while it is open.
+      {"ctrl+l", [] {}, [&] { return window->getExportLutDialog() && window->getExportLutDialog()->isVisible(); }},
   };
   for (const Row& row : rows) {
     row.before();
@@ -188,7 +201,6 @@ TEST_F(MainMenuTest, ShortcutsFireTheirItemsFromTheKeyboard) {
     pressKeys(row.keys);
     EXPECT_TRUE(pumpUntil(row.done)) << row.keys;
   }
-  EXPECT_EQ(chooserFolder, library->path());
 }
 
 TEST_F(MainMenuTest, SaveAsAsksInTheLibraryAndCancellingLeavesTheItemsEnabled) {
@@ -270,6 +282,51 @@ TEST_F(MainMenuTest, RadioPairsAndTheirSignals) {
   choose("mMenuItemUseClipLook");
   EXPECT_TRUE(window->isUseClipLook());
   EXPECT_EQ(item("mMenuItemUseClipLook")->getLabel()->getText(), "(X)   Use individual look from Quicktime");
+}
+
+// The ending as written decides: only ".lut" and ".cube" are LUTs.
+TEST_F(MainMenuTest, OpenTakesLutsByTheirEndingAndEverythingElseAsALook) {
+  std::string cube = "LUT_3D_SIZE 33\n";
+  for (int b = 0; b < 33; ++b)
+    for (int g = 0; g < 33; ++g)
+      for (int r = 0; r < 33; ++r)
+        cube += std::to_string(r / 32.0) + " " + std::to_string(g / 32.0) + " " + std::to_string(b / 32.0) + "\n";
+  for (const char* name : {"grade.cube", "grade.CUBE"}) {
+    std::ofstream(library->file(name)) << cube;
+  }
+  const std::string look = writeLook("upper.KVL", 1.5);
+  struct Row {
+    const char* name;
+    bool userLut;
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {"upper.KVL", false, ""},
+      {"grade.CUBE", false, "Failed open file '" + library->file("grade.CUBE") + "'."},
+      {"grade.cube", true, ""},
+  };
+  for (const Row& row : rows) {
+    if (window->getMessageBox()) window->getMessageBox()->closeSilently();
+    answerFileDialog(library->file(row.name));
+    choose("mMenuItemOpen");
+    EXPECT_EQ(window->getLookModel()->isUserLutLoaded(), row.userLut) << row.name;
+    EXPECT_EQ(question(), row.message) << row.name;
+  }
+  EXPECT_EQ(slopeRed(), 1.5);
+  EXPECT_EQ(window->getLookFileName(), look);
+}
+
+TEST_F(MainMenuTest, CdlExportFailureNamesTheFile) {
+  const std::string path = library->file("missing-folder/look.cdl");
+  answerFileDialog(path);
+  choose("mMenuItemExportCdl");
+  EXPECT_EQ(question(), "Failed to write file '" + path + ".");
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(MainMenuTest, PreferencesOpenFromTheMenu) {
+  choose("mMenuItemPreferences");
+  EXPECT_TRUE(window->getPreferencesDialog()->isVisible());
 }
 
 // Exit is a close request: unsaved changes are asked for first.
