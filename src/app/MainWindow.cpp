@@ -5,10 +5,15 @@
 #include <cctype>
 
 #include "app/DiscardChangesDialog.h"
+#include "app/InvalidPathDialog.h"
 #include "app/LookHistory.h"
+#include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
+#include "app/LookPreviewThread.h"
+#include "app/MainMenu.h"
 #include "app/PlaybackThread.h"
+#include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
@@ -51,14 +56,18 @@ MainWindow::MainWindow(Gui::Application* application)
 // before the pool its frames return to.
 MainWindow::~MainWindow() {
   mAlive.reset();
+  destroyDialogs();
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  mLookPreviewThread.reset();
   mPreviewSource.reset();
   mLookHistory.reset();
   mLookModel.reset();
   mDiscardDialog.reset();
+  mInvalidPathDialog.reset();
   mMessageBox.reset();
   mLookPanel.reset();
+  mMainMenu.reset();
   mMessageOverlayB.reset();
   mMessageOverlayA.reset();
   mViewerInfoOverlay.reset();
@@ -73,12 +82,16 @@ MainWindow::~MainWindow() {
 void MainWindow::initGui() {
   Gui::WindowWindows::initGui();
   setTitleText("", false);
+  mMainMenu = std::make_unique<MainMenu>(this, getApplication()->getSettings());
+  mMainMenu->createMenus();
   mSplitter = std::make_unique<Gui::Splitter>(this, 1);
   // The splitter is the window's own child and goes before it.
   mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
   mViewer = std::make_unique<Viewer>(this);
   mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
                                                      mTexturePool.get(), mThreadPool.get());
+  mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
+  mLookPreviewThread->start();
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
   placeViewerInfoOverlay();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
@@ -100,11 +113,13 @@ void MainWindow::initGui() {
   // The look as started is the reference the changes are marked against,
   // and the history's first snapshot.
   mLookHistory = std::make_unique<LookHistory>(*mLookModel, std::cout);
-  LookSnapshot reference = LookHistory::read(*mLookModel);
-  reference.userLutName.clear();
-  mLookHistory->setReferenceLook(reference);
-  mLookHistory->append();
+  connectMainMenu();
+  takeReferenceLook();
+  clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
+  createDialogs();
+  connectPreferences();
+  resetAllSlot();
 }
 
 void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); }
@@ -121,7 +136,7 @@ void MainWindow::connectLookModel() {
   mLookModel->overlayMessageRequested.connect([this](const std::string& text) { showLookWarning(text); });
 }
 
-void MainWindow::updateLookTitle() { setTitleText("", mLookModel->isModified()); }
+void MainWindow::updateLookTitle() { setTitleText(mMainMenu->getLookFileName(), mLookModel->isModified()); }
 
 // Position and size of the last run; where none is stored, those the base
 // gave (the screen's corner, 85 % of its size).

@@ -36,9 +36,14 @@ class ResourcePool;
 namespace LMR {
 
 class DiscardChangesDialog;
+class InvalidPathDialog;
+class LookInformationDialog;
+class PreferencesDialog;
 class LookHistory;
 class LookModel;
+class MainMenu;
 class LookPanel;
+class LookPreviewThread;
 class PlaybackThread;
 class Viewer;
 class ViewerInfoOverlay;
@@ -121,6 +126,7 @@ class MainWindow : public Gui::WindowWindows {
   LookModel* getLookModel() const { return mLookModel.get(); }
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
+  LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
   // A finished edit of the look panel appends the look to the history.
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
@@ -160,6 +166,15 @@ class MainWindow : public Gui::WindowWindows {
   GuiComponents::InfoOverlay* getMessageOverlayA() const { return mMessageOverlayA.get(); }
   GuiComponents::InfoOverlay* getMessageOverlayB() const { return mMessageOverlayB.get(); }
 
+  // The dialogs that stay for the window's life: made hidden by initGui,
+  // shown on request and centred in the window each time.
+  void createDialogs();
+  void destroyDialogs();
+  void showPreferences();
+  PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
+  void showLookInformation();
+  LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
+
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
   Gui::Font* getItalicFont() override;
@@ -194,6 +209,79 @@ class MainWindow : public Gui::WindowWindows {
   Gui::Png* getWarningIconImage() override;
   Gui::Png* getBorderSunkenImage() override;
 
+  // Look and file commands of the menu and the look library. Unsaved changes
+  // are asked for first; the answers run later, from the message loop.
+  // A new look in the target colour space of the settings.
+  void resetAllSlot();
+  // Back to the look file, the clip's look or the default video look.
+  void resetLookSlot();
+  void openLookFile(const std::string& path);
+  // Loads a look file as the current look and the reference the changes
+  // are marked against. Looks of the helper folder (built-in and demo looks)
+  // load untitled, so that a save never writes over them. Failures are
+  // shown in the message box.
+  void loadCurrentLookFile(const std::string& path);
+  // Looks made on a DPX still of unknown origin are saved after a warning.
+  void saveLookAsForDpx();
+  void saveLookForDpx();
+  // Flips the viewer's reference-image flag and returns the new state.
+  bool togglePictra();
+  void showPictra(bool show);
+  void hidePictra();
+  void setUseClipLook(bool value) { mUseClipLook = value; }
+  bool isUseClipLook() const { return mUseClipLook; }
+  void setDemoLookSelected(bool demo);
+  void setLookLocked(bool locked) { mLookLocked = locked; }
+  bool isLookLocked() const { return mLookLocked; }
+  // The whole menu bar; a locked look keeps Open, Reset Look and Save Look
+  // disabled.
+  void setMenusEnabled(bool enabled);
+  void setLookMenusEnabled(bool enabled);
+  // Answers of the discard-changes dialogs.
+  void discardLookChanges();
+  void saveLook();
+  // Closes only once the look was saved.
+  void saveAndClose();
+  void takeReferenceLook();
+  void markUserLutChanged();
+  void clearReferenceLutName();
+  void lookFileNameChanged(const std::string& name);
+  std::string getLookFileName() const;
+  // The look file's name without its folder.
+  std::string getSnapshotBaseName() const;
+  // The look history's steps; each appends or restores a snapshot.
+  void setLookModelInList();
+  void undoSlot();
+  void redoSlot();
+  void toggleSlot();
+  MainMenu* getMainMenu() const { return mMainMenu.get(); }
+  // The look library's folder: the preference, else the home folder.
+  std::string getLookLibraryFolder() const;
+  // A one-button box titled title that replaces the current one.
+  Gui::GuiMessageBox& showMessage(const std::string& title, const std::string& text, bool warningIcon);
+  // Runs the function from the message loop, unless the window is gone by
+  // then.
+  void postWhileAlive(std::function<void()> function);
+
+  // Preferences, colour management and look loading. The slots answer the
+  // preferences dialog and the look model; failures of a look load are
+  // shown in the message box.
+  void preferencesChangedSlot();
+  // Menus stay disabled until the dialog is answered; "Correct" opens the
+  // preferences.
+  void showInvalidPathDialog();
+  InvalidPathDialog* getInvalidPathDialog() const { return mInvalidPathDialog.get(); }
+  void colorManagementSlot(bool usable);
+  // The look model's calibration LUT into the viewer's calibration stage.
+  void uploadCalibrationLut();
+  void loadHdrLook(bool requested);
+  void applyLookFile(const std::string& path);
+  void saveThenApplyLookFile(const std::string& path);
+  // "1x1" becomes "5x5"; anything else "1x1".
+  void cyclePixelPickerArea();
+  // Sets the bad-LUT flag and appends the findings to the look warning.
+  void checkUserLutProperties();
+
   // The least client size the window takes.
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
@@ -215,6 +303,20 @@ class MainWindow : public Gui::WindowWindows {
   void showingErrors(Handler handler);
   void connectLookModel();
   void connectPlaybackThread();
+  void connectMainMenu();
+  // A discard-changes dialog that disables the menus until answered; title
+  // and text say when the look was made on a DPX still of unknown origin.
+  DiscardChangesDialog& newDiscardDialog(bool testExtension);
+  bool isUnknownDpxStill(bool testExtension) const;
+  Gui::GuiMessageBox& askQuestion(const std::string& text);
+  void askBeforeNewLook(const std::string& target);
+  void startNewLook(const std::string& target);
+  void openHdrLook(const std::string& target);
+  void saveOnDpxStill(bool (MainMenu::*save)());
+  void applyTargetColorSpace();
+  void connectPreferences();
+  // What a loaded look's target colour space brings with it.
+  void followTargetColorSpace();
   template <class Slot>
   std::function<void()> whileAlive(Slot slot);
   // Runs the slot on the GUI thread after every report posted before it.
@@ -239,6 +341,10 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<sefra1DLUT> mPreLuts[3];
   std::unique_ptr<sefra3DLUT> mLookLut;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
+  std::unique_ptr<LookPreviewThread> mLookPreviewThread;
+  std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
+  std::unique_ptr<sefra3DLUT> mCalibrationLut;
+  std::unique_ptr<MainMenu> mMainMenu;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
   std::string mMessageTextA = " ";
@@ -252,8 +358,12 @@ class MainWindow : public Gui::WindowWindows {
   bool mClipIsRec709 = false;
   bool mMetaDataAvailable = false;
   int mClipExposureIndex = 800;
+  bool mLookLocked = false;
+  bool mUseClipLook = true;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+  std::unique_ptr<PreferencesDialog> mPreferencesDialog;
+  std::unique_ptr<LookInformationDialog> mLookInformationDialog;
 };
 
 }  // namespace LMR

@@ -1,0 +1,31 @@
+# The LUT-file writers in Python, placed as Resources/Python/lutio beside a
+# program; the scripting bridge looks for the "Python" folder there.
+# Included once, from the application library's folder.
+include(GNUInstallDirs)
+
+function(lumora_lutio_files result)
+  file(GLOB files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/Python/lutio/*.py")
+  set(${result} ${files} PARENT_SCOPE)
+endfunction()
+
+# lumora_add_lutio(<target> <folder>): copies the package to
+# <folder>/Resources/Python/lutio, for a program that lives in <folder>.
+function(lumora_add_lutio target folder)
+  lumora_lutio_files(sources)
+  set(destination "${folder}/Resources/Python/lutio")
+  set(outputs "")
+  foreach(source IN LISTS sources)
+    get_filename_component(name "${source}" NAME)
+    list(APPEND outputs "${destination}/${name}")
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${destination}"
+    COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${sources} "${destination}"
+    DEPENDS ${sources}
+    COMMENT "Placing the lutio package in ${destination}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
+lumora_lutio_files(lumora_lutio_sources)
+install(FILES ${lumora_lutio_sources} DESTINATION "${CMAKE_INSTALL_BINDIR}/Resources/Python/lutio")

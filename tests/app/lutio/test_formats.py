@@ -1,0 +1,148 @@
+"""Every export format at every offered size, read back by an independent
+reader: OpenColorIO where it reads the format, else a parser of the test
+tree written from the format's description (lutio_readers)."""
+
+import os
+import tempfile
+import unittest
+
+import PyOpenColorIO as OCIO
+
+import lutio_readers
+from lutio_testing import EXPORT_TABLE, expected_points, grid_inputs, lattice_bytes, lutio
+
+FLOAT = 1e-6        # six decimals
+BITS_12 = 0.5 / 4095
+BITS_16 = 0.5 / 65535
+
+
+def read_with_ocio(path, n):
+    """{(i, j, k): (r, g, b)} as OpenColorIO applies the file at the grid points."""
+    transform = OCIO.FileTransform(src=path, interpolation=OCIO.INTERP_LINEAR)
+    processor = OCIO.Config.CreateRaw().getProcessor(transform).getDefaultCPUProcessor()
+    inputs = grid_inputs(n)
+    flat = processor.applyRGB([c for point in inputs for c in point])
+    result = {}
+    for index, point in enumerate(inputs):
+        key = tuple(round(c * (n - 1)) for c in point)
+        result[key] = tuple(flat[3 * index:3 * index + 3])
+    return result
+
+
+# format id: (reader, tolerance of the format's quantisation)
+READERS = {
+    "adobe3d": (read_with_ocio, FLOAT),
+    "scratch3d": (read_with_ocio, BITS_12),
+    "autodesk3d": (read_with_ocio, BITS_12),
+    "canon3d": (lutio_readers.read_canon, 0.5e-8),
+    "cinetal3d": (read_with_ocio, BITS_12),
+    "clipster3d": (lutio_readers.read_clipster, BITS_16),
+    "codex3d": (read_with_ocio, FLOAT),
+    "colorfront3d": (read_with_ocio, BITS_12),
+    "cortex3d": (lutio_readers.read_nucoda, FLOAT),
+    "davinci3d": (read_with_ocio, FLOAT),
+    "filmlight3d": (read_with_ocio, FLOAT),
+    "fsiv23d": (read_with_ocio, FLOAT),
+    "fusion3d": (read_with_ocio, BITS_12),
+    "nucodav23d": (lutio_readers.read_nucoda, FLOAT),
+    "nuke3d": (read_with_ocio, FLOAT),
+    "rio3d": (read_with_ocio, FLOAT),
+    "silverstack3d": (read_with_ocio, FLOAT),
+}
+
+
+class FormatTest(unittest.TestCase):
+    def test_every_format_at_every_size_reads_back_as_the_lattice(self):
+        self.assertEqual(sorted(READERS), sorted(f for f, _, _ in EXPORT_TABLE))
+        with tempfile.TemporaryDirectory() as folder:
+            for format_id, extension, sizes in EXPORT_TABLE:
+                reader, tolerance = READERS[format_id]
+                for n in sizes:
+                    with self.subTest(format_id=format_id, size=n):
+                        path = os.path.join(folder, "%s-%d.%s" % (format_id, n, extension))
+                        self.assertEqual(lutio.api.buffer_to_lut3dfile(
+                            lattice_bytes(n), n, format_id, n, path), lutio.api.OK)
+                        self.assert_agrees(reader(path, n), expected_points(n), tolerance)
+
+    def assert_agrees(self, actual, expected, tolerance):
+        self.assertEqual(len(actual), len(expected))
+        worst = max(abs(a - e) for key in expected
+                    for a, e in zip(actual[key], expected[key]))
+        # OpenColorIO computes in single precision.
+        self.assertLessEqual(worst, tolerance + 1e-6)
+
+
+# The opening lines each format must start with (lenient readers skip lines
+# they do not know, so the round trip alone does not pin them down).
+OPENINGS = [
+    ("adobe3d", 16, ['TITLE "lut"', "LUT_3D_SIZE 16", "DOMAIN_MIN 0.0 0.0 0.0",
+                     "DOMAIN_MAX 1.0 1.0 1.0"]),
+    ("davinci3d", 65, ["# Written by Lumora", "LUT_3D_SIZE 65", "LUT_3D_INPUT_RANGE 0.0 1.0"]),
+    ("silverstack3d", 17, ['TITLE "lut"', "LUT_3D_SIZE 17"]),
+    ("autodesk3d", 17, ["3DMESH", "Mesh 4 12",
+                        "0 64 128 192 256 320 384 448 512 576 640 704 768 832 896 960 1023"]),
+    ("autodesk3d", 65, ["3DMESH", "Mesh 6 12"]),
+    ("autodesk3d", 16, ["0 68 136 205 273 341 409 477 546 614 682 750 818 887 955 1023"]),
+    ("colorfront3d", 33, ["3DMESH", "Mesh 5 12"]),
+    ("scratch3d", 17, ["0 64 128 192 256 320 384 448 512 576 640 704 768 832 896 960 1023"]),
+    ("filmlight3d", 32, ["# Truelight Cube v2.0", "# iDims     3", "# oDims     3",
+                         "# width     32 32 32", "# lutLength 32", "", "# InputLUT",
+                         "0.000000 0.000000 0.000000", "1.000000 1.000000 1.000000"]),
+    ("nuke3d", 33, ["#Inventor V2.1 ascii", "", "Grid3 {", "  grid_size 33 33 33"]),
+    ("nucodav23d", 17, ["NUCODA_3D_CUBE 2", "LUT_3D_SIZE 17"]),
+    ("cortex3d", 17, ['TITLE "lut"', "NUCODA_3D_CUBE 2", "LUT_3D_SIZE 17"]),
+    ("canon3d", 33, ["# Written by Lumora", "type gamut", "size 33", "bit 32F", "order top",
+                     "interval Equal", "name lut"]),
+]
+
+
+class OpeningTest(unittest.TestCase):
+    def test_each_format_opens_with_its_keywords(self):
+        extensions = {f: e for f, e, _ in EXPORT_TABLE}
+        with tempfile.TemporaryDirectory() as folder:
+            for format_id, n, opening in OPENINGS:
+                with self.subTest(format_id=format_id, size=n):
+                    path = os.path.join(folder, "lut." + extensions[format_id])
+                    self.assertEqual(lutio.api.buffer_to_lut3dfile(
+                        lattice_bytes(n), n, format_id, n, path), lutio.api.OK)
+                    with open(path, "rb") as written:
+                        lines = written.read().decode("ascii").split("\n")
+                    self.assertEqual(lines[:len(opening)], opening)
+
+
+def overshooting(r, g, b):
+    """A look whose outputs leave 0..1 on both sides."""
+    return (1.5 * r - 0.25, g, 0.5 - b)
+
+
+class RangeTest(unittest.TestCase):
+    """Integer and 0..1-bounded formats clamp what lies outside their range;
+    floating-point formats keep it."""
+
+    CASES = [
+        ("autodesk3d", "3dl", read_with_ocio, BITS_12, True),
+        ("scratch3d", "3dl", read_with_ocio, BITS_12, True),
+        ("clipster3d", "xml", lutio_readers.read_clipster, BITS_16, True),
+        ("canon3d", "clut", lutio_readers.read_canon, 0.5e-8, True),
+        ("davinci3d", "cube", read_with_ocio, FLOAT, False),
+        ("nucodav23d", "3dl", lutio_readers.read_nucoda, FLOAT, False),
+    ]
+
+    def test_out_of_range_outputs(self):
+        n = 17
+        expected = expected_points(n, overshooting)
+        with tempfile.TemporaryDirectory() as folder:
+            for format_id, extension, reader, tolerance, clamps in self.CASES:
+                with self.subTest(format_id=format_id):
+                    path = os.path.join(folder, "range-%s.%s" % (format_id, extension))
+                    self.assertEqual(lutio.api.buffer_to_lut3dfile(
+                        lattice_bytes(n, overshooting), n, format_id, n, path), lutio.api.OK)
+                    actual = reader(path, n)
+                    for key, point in expected.items():
+                        want = [min(max(v, 0.0), 1.0) for v in point] if clamps else point
+                        for a, e in zip(actual[key], want):
+                            self.assertAlmostEqual(a, e, delta=tolerance + 1e-6)
+
+
+if __name__ == "__main__":
+    unittest.main()
