@@ -112,6 +112,9 @@ class MainWindow : public Gui::WindowWindows {
   void uploadCdlMatrix();
   void uploadLut3d();
   void uploadNormalization();
+  // The pre-LUT texture of channel 0 (red), 1 or 2 as last uploaded; null
+  // before the first upload.
+  sefra1DLUT* getPreLut(int channel) const { return mPreLuts[channel].get(); }
   // The window title with the look's unsaved-changes mark.
   void updateLookTitle();
   // Keeps the left column between 300 and the window width - 850 pixels.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/HdrLookFiles.h"
+#include "app/ExportLutDialog.h"
 #include "app/HelperFiles.h"
 #include "app/InvalidPathDialog.h"
 #include "app/LookModel.h"
@@ -160,6 +161,8 @@ void MainWindow::saveThenApplyLookFile(const std::string& path) {
 void MainWindow::followTargetColorSpace() {
   const std::string name = mLookModel->getTargetColorSpaceName();
   const bool hdr = LookModel::isHdrColorSpace(name);
+  // The export dialog is made on first use and takes the target then.
+  if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(name);
   if (hdr) {
     if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
     showOverlayMessage(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.", kWarningSeconds);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "app/ExportLutDialog.h"
 #include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
 #include "app/InvalidPathDialog.h"
@@ -234,8 +235,12 @@ TEST_F(MainWindowPreferencesTest, AppliedLookFilesBringTheirTargetColorSpace) {
   });
   const std::string rec709 = saveLook("709.kvl", [](LMR::LookModel& m) { m.setKnee(0.3); });
 
+  // The export dialog, once made, follows the loaded look's target.
+  window->showExportLut();
+  window->getExportLutDialog()->setVisible(false);
   model().appendLookWarning("old warning");
   window->applyLookFile(pq);
+  EXPECT_EQ(window->getExportLutDialog()->getTargetColorSpace(), "Rec. 2100/PQ");
   EXPECT_EQ(model().getTargetColorSpaceName(), "Rec. 2100/PQ");
   EXPECT_EQ(model().getLookWarning(), kHdrText);
   EXPECT_TRUE(window->getViewerInfoOverlay()->getHdrWarning());
@@ -250,6 +255,7 @@ TEST_F(MainWindowPreferencesTest, AppliedLookFilesBringTheirTargetColorSpace) {
   EXPECT_EQ(model().getLookWarning(), "");
   EXPECT_FALSE(window->getViewerInfoOverlay()->getHdrWarning());
   EXPECT_EQ(window->getMainMenu()->getLookFileName(), rec709);
+  EXPECT_EQ(window->getExportLutDialog()->getTargetColorSpace(), "Rec. 709");
   double knee = 0;
   model().getKnee(knee);
   EXPECT_FLOAT_EQ(knee, 0.3);
