@@ -76,14 +76,21 @@ void Label::chooseUnit(UnitType unit) {
   update();
 }
 
+int Label::captionColumnWidth() const {
+  return std::max(mCaption->getWidth(), mIcon ? mIcon->getWidth() : kIconWidth);
+}
+
 void Label::setSize(int width, int height) {
   Gui::Control::setSize(width, height);
   const int iconWidth = mIcon ? mIcon->getWidth() : kIconWidth;
-  const int captionWidth = mCaption->getWidth();
-  mCaption->setPosition((iconWidth - captionWidth) / 2 + 6, (height - mCaption->getHeight()) / 2, false);
-  const int column = std::max(captionWidth, iconWidth);
+  mCaption->setPosition((iconWidth - mCaption->getWidth()) / 2 + 6, (height - mCaption->getHeight()) / 2, false);
+  const int column = captionColumnWidth();
   mValueField->setPosition(column + 18, 0, false);
   mValueField->resize(width - column - 20, height);
+}
+
+int Label::widthToShow(const std::string& text) const {
+  return captionColumnWidth() + 20 + 2 * mValueField->getPadding() + textWidth(text) + 1;
 }
 
 int Label::availableWidth() const { return mValueField->getWidth() - 2 * mValueField->getPadding(); }

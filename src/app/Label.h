@@ -39,6 +39,8 @@ class Label : public Gui::Control {
   // a cut text puts the whole one into the field's tooltip.
   void setValueText(std::string text);
   std::string getValueText() const;
+  // The label width at which the text shows whole.
+  int widthToShow(const std::string& text) const;
   Gui::Label* getCaption() const { return mCaption; }
   Gui::TextField* getValueField() const { return mValueField; }
 
@@ -50,6 +52,7 @@ class Label : public Gui::Control {
   // Room for text inside the value field.
   int availableWidth() const;
   int textWidth(const std::string& text) const;
+  int captionColumnWidth() const;
 
   UnitType mUnit = TimecodeRelative;
   Gui::Png* mBackground;

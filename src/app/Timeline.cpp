@@ -32,6 +32,10 @@ constexpr int kMarkerReach = 14;
 // Each bracket gives way this much toward the other on a one-frame range.
 constexpr int kOverlapOffset = 3;
 constexpr int kTimeLabelWidth = 120;
+// The widest value the label must show whole, and the room the toolbar's
+// margin leaves it.
+constexpr const char* kWidestTimecode = "00:00:00:00";
+constexpr int kTimeLabelMaximumWidth = 140;
 
 }  // namespace
 
@@ -45,11 +49,11 @@ Timeline::Timeline(Gui::Object* parent, PlaybackThread* playbackThread)
   mTimeLabel = new Label(this);
   mTimeLabel->unitChanged.connect([this] { refreshTimeLabel(); });
   mTimeLabel->resize(40, 22);
+  mInMarker = new InFrameMarker(this);
+  mOutMarker = new OutFrameMarker(this);
   const int trackWidth = mBackground ? mBackground->getWidth() : kTrackWidth;
   const int trackHeight = mBackground ? mBackground->getHeight() : kTrackHeight;
   resize(trackWidth, static_cast<int>(trackHeight * 1.5));
-  mInMarker = new InFrameMarker(this);
-  mOutMarker = new OutFrameMarker(this);
   setVisible(false);
 }
 
@@ -79,7 +83,8 @@ bool Timeline::isInside(int x, int y) const {
 
 void Timeline::setSize(int width, int height) {
   Gui::Object::setSize(width, height);
-  mTimeLabel->resize(kTimeLabelWidth, mTimeLabel->getHeight());
+  const int labelWidth = std::max(kTimeLabelWidth, mTimeLabel->widthToShow(kWidestTimecode));
+  mTimeLabel->resize(std::min(labelWidth, kTimeLabelMaximumWidth), mTimeLabel->getHeight());
   mTimeLabel->setPosition(-mTimeLabel->getWidth() - 10, 16, false);
   mClipNameLabel->resize(width, height / 3);
   mClipNameLabel->setPosition(0, (height - mClipNameLabel->getHeight()) / 2, false);
