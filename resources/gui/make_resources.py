@@ -160,7 +160,27 @@ def color_wheel_picker_pixel(width, height, x, y):
     return to_bytes(over((236, 236, 238, coverage(ring, x, y)), (10, 10, 12, 0.8 * coverage(halo, x, y))))
 
 
+def logo_pixel(width, height, x, y):
+    """The program's mark: a hue ring around a dark disk holding a light
+    "L", drawn at any size with smooth edges."""
+    import colorsys
+    size = float(min(width, height))
+    cx, cy = width / 2.0, height / 2.0
+    outer, inner = 0.47 * size, 0.33 * size
+    distance = lambda px, py: math.hypot(px - cx, py - cy)
+    ring = coverage(lambda px, py: inner <= distance(px, py) <= outer, x, y)
+    disk = coverage(lambda px, py: distance(px, py) < inner, x, y)
+    glyph = coverage(lambda px, py: (0.41 * size <= px < 0.49 * size and 0.34 * size <= py < 0.66 * size) or
+                     (0.41 * size <= px < 0.61 * size and 0.58 * size <= py < 0.66 * size), x, y)
+    hue = (math.atan2(y + 0.5 - cy, x + 0.5 - cx) / (2 * math.pi)) % 1.0
+    red, green, blue = colorsys.hsv_to_rgb(hue, 0.7, 0.95)
+    colour = over((red * 255, green * 255, blue * 255, ring), (28, 28, 31, disk))
+    return to_bytes(over((236, 236, 238, glyph), colour))
+
+
 PAINTERS = {
+    "LmrLogo": logo_pixel,
+    "LmrLogo64": logo_pixel,
     "ScrollbarImage": scrollbar_pixel,
     "SliderImage": slider_pixel,
     "ColorWheelImage": color_wheel_pixel,
@@ -833,6 +853,127 @@ WIDGET_PAINTERS.update({
     "TimelineClipPlayheadImage": playhead_pixel,
     "TimelineClipInOutImage": in_out_marker_pixel,
     "TimelineLabelImage": timeline_label_pixel,
+})
+
+
+def near_segment(px, py, a, b, half_width):
+    """Whether the point lies within half_width of the segment a-b."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    t = max(0.0, min(1.0, ((px - a[0]) * dx + (py - a[1]) * dy) / (dx * dx + dy * dy)))
+    return (px - a[0] - t * dx) ** 2 + (py - a[1] - t * dy) ** 2 <= half_width ** 2
+
+
+def hue_slider(hue):
+    """A strip slider's skin: the 85-pixel track (top 11 rows) runs from grey
+    at no saturation to the hue at full saturation; the 13-pixel handle is a
+    light grip with a dark centre line."""
+    def paint(width, height, x, y):
+        track_length = width - 13
+        if x < track_length:
+            if y >= 11:
+                return (0, 0, 0, 0)
+            groove = lambda px, py: inside_rounded(px, py, 1, 3, track_length - 1, 9, 3.0)
+            share = coverage(groove, x, y)
+            if share == 0:
+                return (0, 0, 0, 0)
+            t = x / float(track_length - 1)
+            grey = (96, 96, 98)
+            rgb = tuple(g + (h - g) * t for g, h in zip(grey, hue))
+            edge = coverage(lambda px, py: groove(px, py) and not inside_rounded(px, py, 2, 4, track_length - 2, 8,
+                                                                               2.0), x, y)
+            colour = over((14, 14, 16, edge / share), (rgb[0], rgb[1], rgb[2], 1.0))
+            return to_bytes((colour[0], colour[1], colour[2], share))
+        hx = x - track_length
+        body = coverage(lambda px, py: inside_rounded(px, py, 2, 1, 11, 21, 2.5), hx, y)
+        if body == 0:
+            return (0, 0, 0, 0)
+        inner = coverage(lambda px, py: inside_rounded(px, py, 3, 2, 10, 20, 1.5), hx, y)
+        value = 206 - 3 * y
+        colour = over((value, value, value + 2, inner / body), (30, 30, 32, 1.0))
+        if hx == 6 and 4 <= y <= 17:
+            colour = (60, 60, 64, 1.0)
+        return to_bytes((colour[0], colour[1], colour[2], body))
+    return paint
+
+
+WIDGET_PAINTERS.update({
+    "SliderRedImageLMR": hue_slider((214, 56, 48)),
+    "SliderYellowImageLMR": hue_slider((226, 204, 52)),
+    "SliderGreenImageLMR": hue_slider((64, 186, 72)),
+    "SliderCyanImageLMR": hue_slider((56, 194, 206)),
+    "SliderBlueImageLMR": hue_slider((58, 96, 222)),
+    "SliderMagentaImageLMR": hue_slider((204, 64, 196)),
+})
+
+
+def cube_icon(px, py, cx, cy):
+    """A wire cube: front square and the back square up and to the right."""
+    s, d = 22.0, 9.0
+    fl, ft = cx - s / 2 - d / 2, cy - s / 2 + d / 2
+    front = [(fl, ft), (fl + s, ft), (fl + s, ft + s), (fl, ft + s)]
+    back = [(x + d, y - d) for x, y in front]
+    edges = [(front[i], front[(i + 1) % 4]) for i in range(4)] + [(back[i], back[(i + 1) % 4]) for i in range(4)]
+    edges += [(front[i], back[i]) for i in range(4)]
+    return any(near_segment(px, py, a, b, 0.9) for a, b in edges)
+
+
+def curve_icon(px, py, cx, cy):
+    """A tone curve in a frame: toe, straight part, shoulder."""
+    import math
+    s = 30.0
+    left, top = cx - s / 2, cy - s / 2
+    frame = [((left, top + s), (left + s, top + s)), ((left, top), (left, top + s))]
+    if any(near_segment(px, py, a, b, 0.6) for a, b in frame):
+        return True
+    points = []
+    for i in range(25):
+        t = i / 24.0
+        v = (1 - math.cos(math.pi * t)) / 2
+        points.append((left + s * t, top + s - s * (0.15 * t + 0.85 * v)))
+    return any(near_segment(px, py, points[i], points[i + 1], 1.0) for i in range(24))
+
+
+def mode_button(icon):
+    """Four frames: normal, checked (accent), disabled, disabled and checked,
+    each a rounded button with the icon in its upper part."""
+    frames = [((60, 50), 22, (210, 212, 216), 1.0), (((22, 96, 150), (12, 66, 106)), (4, 34, 56), (236, 240, 244), 1.0),
+              ((60, 50), 22, (210, 212, 216), 0.45), (((22, 96, 150), (12, 66, 106)), (4, 34, 56), (236, 240, 244), 0.45)]
+
+    def paint(width, height, x, y):
+        frame_width = width // 4
+        state = min(x // frame_width, 3)
+        fill, edge, ink, alpha = frames[state]
+        local = x - state * frame_width
+        back = framed_box(local, y, (6, 4, frame_width - 6, height - 4), 5.0, fill, edge)
+        if back[3] == 0:
+            return back
+        mark = coverage(lambda px, py: icon(px, py, frame_width / 2.0, height / 2.0), local, y)
+        colour = over((ink[0], ink[1], ink[2], mark), (back[0], back[1], back[2], 1.0))
+        return to_bytes((colour[0], colour[1], colour[2], back[3] / 255.0 * alpha))
+    return paint
+
+
+def trashcan_pixel(width, height, x, y):
+    """Two frames: normal and pressed; a small bin with its lid."""
+    frame_width = width // 2
+    pressed = x >= frame_width
+    local = x % frame_width
+    back = framed_box(local, y, (0, 0, frame_width, height), 3.0, (36, 42) if pressed else (62, 50), 18 if pressed else 22)
+    if back[3] == 0:
+        return back
+    cx = frame_width / 2.0
+    shapes = [((cx - 6, 5.5), (cx + 6, 5.5)), ((cx - 2, 3.5), (cx + 2, 3.5)), ((cx - 4.5, 7), (cx - 3.5, 16)),
+              ((cx + 4.5, 7), (cx + 3.5, 16)), ((cx - 3.5, 16), (cx + 3.5, 16)), ((cx - 1.5, 9), (cx - 1.5, 14)),
+              ((cx + 1.5, 9), (cx + 1.5, 14))]
+    mark = coverage(lambda px, py: any(near_segment(px, py, a, b, 0.7) for a, b in shapes), local, y)
+    colour = over((214, 216, 220, mark), (back[0], back[1], back[2], 1.0))
+    return to_bytes((colour[0], colour[1], colour[2], back[3] / 255.0))
+
+
+WIDGET_PAINTERS.update({
+    "Button3dLutLMR": mode_button(cube_icon),
+    "ButtonVideoLookLMR": mode_button(curve_icon),
+    "ButtonTrashcan": trashcan_pixel,
 })
 
 

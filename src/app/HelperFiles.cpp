@@ -9,6 +9,11 @@ std::string helperFilePath(const std::string& modulePath) {
   return folder + findHelpersFolder(folder);
 }
 
+std::string resourcesFolderPath(const std::string& modulePath) {
+  const std::string folder = applicationDirectory(modulePath.empty() ? nullptr : modulePath.c_str());
+  return folder + findResourcesFolder(folder);
+}
+
 std::string pictraImagePath(const std::string& helperFolder) { return helperFolder + "pictra.dpx"; }
 
 }  // namespace LMR

@@ -9,6 +9,10 @@ namespace LMR {
 // Throws ErrorValue "App Path is Unknown!" for an empty path.
 std::string helperFilePath(const std::string& modulePath);
 
+// The resources folder beside the program at modulePath ("Resources/", or
+// the source tree's when only that exists). Throws like helperFilePath.
+std::string resourcesFolderPath(const std::string& modulePath);
+
 // The reference still in a helper folder.
 std::string pictraImagePath(const std::string& helperFolder);
 

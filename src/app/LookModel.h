@@ -16,6 +16,8 @@ class NoCamImageCore;
 class DisplayColorSpace;
 }  // namespace CameraImageCore
 
+class ErrorValue;
+
 namespace LMR {
 
 // The CDL pre-LUTs as the model holds them: red, green and blue interleaved
@@ -143,6 +145,8 @@ class LookModel {
   int getTargetColorSpaceIndex() const;
   const CameraImageCore::DisplayColorSpace* getTargetColorSpaceEntry() const;
   static bool isHdrColorSpace(const std::string& name);
+  // The seven display names in registry order, as the preferences offer them.
+  static std::vector<std::string> getTargetColorSpaceNames();
   bool isHdrTarget() const { return isHdrColorSpace(getTargetColorSpaceName()); }
 
   // User 3D LUT state.
@@ -161,6 +165,23 @@ class LookModel {
   // Slot of userLutModeChanged: the user LUT's name into the look file,
   // shortened to the field's 64 bytes.
   void storeLutNameInLookFile();
+  // A ".lut" (Lustre mesh) or ".cube" file of 33 points per axis becomes the
+  // user 3D LUT. Returns the .cube reader's warning (clipped values) or an
+  // error that left the look as it was (a file that cannot be read); throws
+  // for every other failure, again before anything changes.
+  ErrorValue loadLutFile(const std::string& path);
+  // An XML camera look file of the older camera family into the XML look
+  // members; throws "ERROR while loading xml-file" and keeps the previous ones.
+  ErrorValue loadXmlLook(const std::string& path);
+  // Renders the XML look through the older camera's pipeline into the user
+  // 3D LUT. Only the size is checked (33^3 RGB 16-bit values); failures come
+  // back as the result and leave the look as it was.
+  ErrorValue applyXmlLookAsUserLut(const void* buffer, size_t size, const std::string& name);
+
+  // The display calibration LUT from the display's ICC profile: code values
+  // of the target colour space to the display's. Announces the outcome
+  // through colorManagementChanged; a failure keeps the previous table.
+  void cmsCalculate(const std::string& iccPath);
 
   // Back to the core's defaults; for an HDR target asks for the built-in look.
   void resetVideoLook(bool flag);
@@ -185,6 +206,17 @@ class LookModel {
   void saveLookFile(const std::string& path);
   // Only warns (overlay message) when the clip records no look name.
   void checkClipLook(const std::string& path);
+
+  // The look's ASC CDL (slope, offset, power, saturation) as an XML file
+  // for grading systems, every line ended by CR LF; lookFileText is quoted,
+  // XML-escaped, in its description. Nothing is left at the path when the
+  // values cannot be read or the file cannot be written.
+  void exportCdlXml(const std::string& path, const std::string& lookFileText);
+  // The look sampled on an n x n x n grid into lattice (3 n^3 doubles, RGB
+  // per point, red slowest, blue fastest), with or without the CDL. A
+  // registry index other than the target's re-targets the primaries to that
+  // entry; the transfer curve stays the target's.
+  void exportLut3d(double* lattice, int n, bool includeCdl, int colorSpaceIndex);
 
   // The largest look file the core can write: its header area, a generous
   // parameter table, the largest 3D LUT and the largest design data.
@@ -213,6 +245,14 @@ class LookModel {
   // The core's user LUT of a look just read, staged into the model's buffer
   // (the core's own copy lasts only until its next look-file read).
   void restageCoreUserLut();
+  // A 33^3 grid of 16-bit RGB samples, red slowest and blue fastest.
+  static void lutFromSamples(const std::vector<uint16_t>& samples, Lut3d& lut);
+  // The tail of every user-LUT load: derived data, name, flags, announcements.
+  void finishUserLutLoad(const std::string& name);
+  // The XML look rendered on the older camera core into a 33^3 table.
+  ErrorValue renderXmlLook(Lut3d& lut) const;
+  // The calibration LUT of a profile, or why there is none.
+  ErrorValue computeCalibrationLut(const std::string& iccPath, Lut3d& lut) const;
 
   std::string mUserLutName;
   std::string mLookWarning = " ";
@@ -238,6 +278,17 @@ class LookModel {
   int mLut3dCount = 0;
   int mNormalizationCount = 0;
   std::vector<uint16_t> mUserLutBuffer;
+  std::string mXmlFilePath;
+  double mXmlSaturation = 1.0;
+  double mXmlPrinterLight[3] = {0, 0, 0};
+  double mXmlSlope[3] = {1, 1, 1};
+  double mXmlOffset[3] = {0, 0, 0};
+  double mXmlPower[3] = {1, 1, 1};
+  std::vector<uint16_t> mXmlToneMap;
+  bool mXmlHasToneMap = false;
+  int mXmlToneMapRows = 0;
+  int mXmlToneMapColumns = 0;
+  int mXmlExposureIndex = 0;
   boost::signals2::scoped_connection mLutNameConnection;
 };
 

@@ -24,6 +24,10 @@ constexpr int kIndexQueryOrder[] = {0, 1, 2, 3, 4, 6, 5};
 
 }  // namespace
 
+std::vector<std::string> LookModel::getTargetColorSpaceNames() {
+  return std::vector<std::string>(std::begin(kTargetNames), std::end(kTargetNames));
+}
+
 void LookModel::setTargetColorSpace(const std::string& name) {
   int index = 0;
   for (int i = 0; i < kTargetCount; ++i) {

@@ -2,12 +2,82 @@
 // file's field.
 #include "app/LookModel.h"
 #include "app/LutFileName.h"
+#include "app/LutPath.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 
 namespace LMR {
+
+namespace {
+
+// Every component a 16-bit code: a reader's cast leaves NaN as 0 and
+// limits huge values, but a Lustre file may still hold negative values or
+// values beyond its bit depth.
+bool holdsCodes(const LookModel::Lut3d& lut) {
+  const size_t points = static_cast<size_t>(lut.m_size) * lut.m_size * lut.m_size;
+  for (size_t i = 0; i < points; ++i) {
+    for (int c : {lut.m_data[i].r, lut.m_data[i].g, lut.m_data[i].b}) {
+      if (c < 0 || c > static_cast<int>(LookModel::kLutMaxValue)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ErrorValue LookModel::loadLutFile(const std::string& path) {
+  const std::string extension = LutPath::extension(path);
+  // Read into a table of its own: the look changes only after a good read.
+  Lut3d lut;
+  ErrorValue result;
+  if (extension == ".lut") {
+    if (lut.readLustreFile(path, static_cast<int>(mLutMaxValue)).isError) {
+      throw ErrorValue("An error occured while reading the lut!");
+    }
+  } else if (extension == ".cube") {
+    lut.resize(kLutSize);
+    result = lut.readCubeFile(path, static_cast<int>(mLutMaxValue));
+    // A file that could not be read leaves no table; clipped values leave a whole one.
+    if (result.isError && result.message.rfind("The cube luts have to be", 0) != 0) return result;
+  } else {
+    throw ErrorValue("Only .lut and .cube files can be loaded as a 3D LUT: %s", path.c_str());
+  }
+  if (lut.m_size != kLutSize) {
+    throw ErrorValue("The LUT has to have %d interpolation points in each color!", kLutSize);
+  }
+  if (!holdsCodes(lut)) throw ErrorValue("An error occured while reading the lut!");
+
+  Lut3d previous = mLut3d;
+  mLut3d = lut;
+  try {
+    applyUserLutToCore();
+  } catch (...) {
+    mLut3d = previous;
+    throw;
+  }
+  finishUserLutLoad(LutPath::fileName(path));
+  return result;
+}
+
+void LookModel::lutFromSamples(const std::vector<uint16_t>& samples, Lut3d& lut) {
+  lut.resize(kLutSize);
+  for (size_t i = 0; i < samples.size() / 3; ++i) {
+    lut.m_data[i] = RgbTriple<int>{samples[3 * i], samples[3 * i + 1], samples[3 * i + 2]};
+  }
+}
+
+void LookModel::finishUserLutLoad(const std::string& name) {
+  updateDerivedData();
+  lookReloaded();
+  mUserLutName = name;
+  mUserLutEnabled = true;
+  lookReloaded();
+  userLutModeChanged(true);
+  userLutLoaded(true);
+  userLutFileChanged();
+}
 
 void LookModel::applyUserLutToCore() {
   if (mLut3d.m_size != kLutSize) {

@@ -14,6 +14,7 @@ class Tab;
 namespace LMR {
 
 class LookModel;
+class Lut3dTab;
 class SlopeOffsetPowerTab;
 
 // The look editor of the main window: an offscreen panel with a tab bar
@@ -29,10 +30,18 @@ class LookPanel : public GuiComponents::Panel {
   ~LookPanel() override;
 
   void setSize(int width, int height) override;
+  // Locked: every control of both pages. Unlocked with a user LUT loaded:
+  // the custom 3D LUT page with "Enable Video Look" disabled.
   void setEditingEnabled(bool enabled);
+  // true disables "Enable Video Look" (HDR targets); false changes nothing.
+  void lockVideoLookButton(bool lock);
+  // Slots of the look model's userLutModeChanged and userLutLoaded.
+  void onUserLutModeChanged(bool userLutMode);
+  void onUserLutLoaded(bool loaded);
 
   Gui::Tab& getTabBar() { return *mTabBar; }
   SlopeOffsetPowerTab& getCdlTab() { return *mCdlTab; }
+  Lut3dTab& getLut3dTab() { return *mLut3dTab; }
 
   boost::signals2::signal<void(std::string)> editFinished;
 
@@ -41,6 +50,8 @@ class LookPanel : public GuiComponents::Panel {
 
   std::unique_ptr<Gui::Tab> mTabBar;
   std::unique_ptr<SlopeOffsetPowerTab> mCdlTab;
+  std::unique_ptr<Lut3dTab> mLut3dTab;
+  bool mUserLutLoaded = false;
 };
 
 }  // namespace LMR

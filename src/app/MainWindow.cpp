@@ -4,11 +4,19 @@
 #include <iostream>
 #include <cctype>
 
+#include "app/AboutDialog.h"
 #include "app/DiscardChangesDialog.h"
+#include "app/ExportLutDialog.h"
+#include "app/InvalidPathDialog.h"
+#include "app/KeyboardShortcutsDialog.h"
 #include "app/LookHistory.h"
+#include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
+#include "app/LookPreviewThread.h"
+#include "app/MainMenu.h"
 #include "app/PlaybackThread.h"
+#include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "base/ErrorValue.h"
@@ -19,8 +27,10 @@
 #include "gui/KovaResource.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
+#include "guicomponents/InfoOverlay.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
+#include "sefra/Texture.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
 
@@ -49,13 +59,21 @@ MainWindow::MainWindow(Gui::Application* application)
 // before the pool its frames return to.
 MainWindow::~MainWindow() {
   mAlive.reset();
+  destroyDialogs();
+  mExportLutDialog.reset();
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  mLookPreviewThread.reset();
+  mPreviewSource.reset();
   mLookHistory.reset();
   mLookModel.reset();
   mDiscardDialog.reset();
+  mInvalidPathDialog.reset();
   mMessageBox.reset();
   mLookPanel.reset();
+  mMainMenu.reset();
+  mMessageOverlayB.reset();
+  mMessageOverlayA.reset();
   mViewerInfoOverlay.reset();
   mViewer.reset();
   mTexturePool.reset();
@@ -68,12 +86,16 @@ MainWindow::~MainWindow() {
 void MainWindow::initGui() {
   Gui::WindowWindows::initGui();
   setTitleText("", false);
+  mMainMenu = std::make_unique<MainMenu>(this, getApplication()->getSettings());
+  mMainMenu->createMenus();
   mSplitter = std::make_unique<Gui::Splitter>(this, 1);
   // The splitter is the window's own child and goes before it.
   mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
   mViewer = std::make_unique<Viewer>(this);
   mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
                                                      mTexturePool.get(), mThreadPool.get());
+  mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
+  mLookPreviewThread->start();
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
   placeViewerInfoOverlay();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
@@ -82,6 +104,7 @@ void MainWindow::initGui() {
   mLookModel = std::make_unique<LookModel>();
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
+  createMessageOverlays();
   restoreGeometry();
   connectLookModel();
   connectPlaybackThread();
@@ -94,11 +117,14 @@ void MainWindow::initGui() {
   // The look as started is the reference the changes are marked against,
   // and the history's first snapshot.
   mLookHistory = std::make_unique<LookHistory>(*mLookModel, std::cout);
-  LookSnapshot reference = LookHistory::read(*mLookModel);
-  reference.userLutName.clear();
-  mLookHistory->setReferenceLook(reference);
-  mLookHistory->append();
+  connectMainMenu();
+  takeReferenceLook();
+  clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
+  createDialogs();
+  connectDialogMenus();
+  connectPreferences();
+  resetAllSlot();
 }
 
 void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); }
@@ -111,9 +137,18 @@ void MainWindow::connectLookModel() {
   mLookModel->lut3dChanged.connect([this] { uploadLut3d(); });
   mLookModel->normalizationChanged.connect([this] { uploadNormalization(); });
   mLookModel->modifiedChanged.connect([this] { updateLookTitle(); });
+  mLookModel->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
+  mLookModel->overlayMessageRequested.connect([this](const std::string& text) { showLookWarning(text); });
 }
 
-void MainWindow::updateLookTitle() { setTitleText("", mLookModel->isModified()); }
+// The look information names the file without its folder.
+void MainWindow::updateLookTitle() {
+  const std::string name = mMainMenu->getLookFileName();
+  setTitleText(name, mLookModel->isModified());
+  if (!mLookInformationDialog) return;
+  const std::size_t slash = name.find_last_of("\\/");
+  mLookInformationDialog->setLookFileName(slash == std::string::npos ? name : name.substr(slash + 1));
+}
 
 // Position and size of the last run; where none is stored, those the base
 // gave (the screen's corner, 85 % of its size).

@@ -16,9 +16,14 @@ class Splitter;
 }
 
 namespace GuiComponents {
+class InfoOverlay;
 class QBaker;
 class TextureImage;
 }  // namespace GuiComponents
+
+namespace sefra {
+class Texture;
+}
 
 class sefra1DLUT;
 class sefra3DLUT;
@@ -30,10 +35,18 @@ class ResourcePool;
 
 namespace LMR {
 
+class AboutDialog;
 class DiscardChangesDialog;
+class ExportLutDialog;
+class InvalidPathDialog;
+class KeyboardShortcutsDialog;
+class LookInformationDialog;
+class PreferencesDialog;
 class LookHistory;
 class LookModel;
+class MainMenu;
 class LookPanel;
+class LookPreviewThread;
 class PlaybackThread;
 class Viewer;
 class ViewerInfoOverlay;
@@ -86,6 +99,8 @@ class MainWindow : public Gui::WindowWindows {
   // 0 normal layout, 1 viewer with its toolbars, 2 viewer only; cycles on.
   void toggleFullScreen();
   void toggleFrameInformation();
+  // Shows or hides the look panel over the bottom of the viewer.
+  void toggleLookEditor();
   // Returns the new state of the viewer's video normalisation.
   bool toggleVideoNormalization();
   bool isFullScreen() const { return mFullScreenMode != 0; }
@@ -102,6 +117,10 @@ class MainWindow : public Gui::WindowWindows {
   // Keeps the left column between 300 and the window width - 850 pixels.
   void splitterMoved(Gui::Splitter& splitter, int x);
 
+  // The 3D LUT export dialog: made once, hidden at (10, 10), kept for the
+  // process; its writers' package lives under resourcesFolder.
+  void createExportLutDialog(const std::string& resourcesFolder);
+
   PlaybackThread* getPlaybackThread() const { return mPlaybackThread.get(); }
   Viewer* getViewer() const { return mViewer.get(); }
   GuiComponents::QBaker* getFramePipeline() const { return mFramePipeline.get(); }
@@ -111,6 +130,7 @@ class MainWindow : public Gui::WindowWindows {
   LookModel* getLookModel() const { return mLookModel.get(); }
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
+  LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
   // A finished edit of the look panel appends the look to the history.
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
@@ -128,6 +148,41 @@ class MainWindow : public Gui::WindowWindows {
   bool isClipRec709() const { return mClipIsRec709; }
   int getClipExposureIndex() const { return mClipExposureIndex; }
   bool isMetaDataAvailable() const { return mMetaDataAvailable; }
+  // A text over the viewer for some seconds. Two overlays take turns, so a
+  // second message does not hide the first: while overlay A shows another
+  // text the new one goes to B, 50 pixels below the centre.
+  void showOverlayMessage(Gui::Object* viewer, const std::string& text, double seconds);
+  void hideOverlayMessages();
+  void showPlaybackMessage(const std::string& text);
+  void showLookWarning(const std::string& text);
+  // A clip that cannot be opened or rendered: no metadata, look editing off.
+  void showUnsupportedFormat();
+  void showClipLookLocked();
+  // Before each rendered frame: a reference image on show gives way to the
+  // clip, whose lock state comes back.
+  void leavePictraForClip();
+  // The look library's wish for the viewer image as its preview source: the
+  // playback thread renders the current frame again and then reports.
+  void requestPreviewImage();
+  void usePreviewImage();
+  // The 356 x 200 copy of the viewer image last taken; null before the first.
+  sefra::Texture* getPreviewSource() const { return mPreviewSource.get(); }
+  GuiComponents::InfoOverlay* getMessageOverlayA() const { return mMessageOverlayA.get(); }
+  GuiComponents::InfoOverlay* getMessageOverlayB() const { return mMessageOverlayB.get(); }
+
+  // The dialogs that stay for the window's life: made hidden by initGui,
+  // shown on request and centred in the window each time.
+  void createDialogs();
+  void destroyDialogs();
+  void showPreferences();
+  PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
+  void showLookInformation();
+  LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
+  // Shows a hidden about dialog and hides a shown one.
+  void toggleAbout();
+  void showKeyboardShortcuts();
+  KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const { return mKeyboardShortcutsDialog.get(); }
+  AboutDialog* getAboutDialog() const { return mAboutDialog.get(); }
 
   Gui::Resource* getResource() override;
   Gui::Font* getDefaultFont() override;
@@ -163,26 +218,121 @@ class MainWindow : public Gui::WindowWindows {
   Gui::Png* getWarningIconImage() override;
   Gui::Png* getBorderSunkenImage() override;
 
+  // Look and file commands of the menu and the look library. Unsaved changes
+  // are asked for first; the answers run later, from the message loop.
+  // A new look in the target colour space of the settings.
+  void resetAllSlot();
+  // Back to the look file, the clip's look or the default video look.
+  void resetLookSlot();
+  void openLookFile(const std::string& path);
+  // Looks made on a DPX still of unknown origin are saved after a warning.
+  void saveLookAsForDpx();
+  void saveLookForDpx();
+  // Flips the viewer's reference-image flag and returns the new state.
+  bool togglePictra();
+  void showPictra(bool show);
+  void hidePictra();
+  void setUseClipLook(bool value) { mUseClipLook = value; }
+  bool isUseClipLook() const { return mUseClipLook; }
+  void setDemoLookSelected(bool demo);
+  void setLookLocked(bool locked) { mLookLocked = locked; }
+  bool isLookLocked() const { return mLookLocked; }
+  // The whole menu bar; a locked look keeps Open, Reset Look and Save Look
+  // disabled.
+  void setMenusEnabled(bool enabled);
+  void setLookMenusEnabled(bool enabled);
+  // Answers of the discard-changes dialogs.
+  void discardLookChanges();
+  void saveLook();
+  // Closes only once the look was saved.
+  void saveAndClose();
+  void takeReferenceLook();
+  void markUserLutChanged();
+  void clearReferenceLutName();
+  void lookFileNameChanged(const std::string& name);
+  std::string getLookFileName() const;
+  // The look file's name without its folder.
+  std::string getSnapshotBaseName() const;
+  // The look history's steps; each appends or restores a snapshot.
+  void setLookModelInList();
+  void undoSlot();
+  void redoSlot();
+  void toggleSlot();
+  MainMenu* getMainMenu() const { return mMainMenu.get(); }
+  // Centred and shown for the look's current target colour space; made on
+  // first use beside the program's resources.
+  void showExportLut();
+  ExportLutDialog* getExportLutDialog() const { return mExportLutDialog.get(); }
+  // The look library's folder: the preference, else the home folder.
+  std::string getLookLibraryFolder() const;
+  // A one-button box titled title that replaces the current one.
+  Gui::GuiMessageBox& showMessage(const std::string& title, const std::string& text, bool warningIcon);
+  // Runs the function from the message loop, unless the window is gone by
+  // then.
+  void postWhileAlive(std::function<void()> function);
+
+  // Preferences, colour management and look loading. The slots answer the
+  // preferences dialog and the look model; failures of a look load are
+  // shown in the message box.
+  void preferencesChangedSlot();
+  // Menus stay disabled until the dialog is answered; "Correct" opens the
+  // preferences.
+  void showInvalidPathDialog();
+  InvalidPathDialog* getInvalidPathDialog() const { return mInvalidPathDialog.get(); }
+  void colorManagementSlot(bool usable);
+  // The look model's calibration LUT into the viewer's calibration stage.
+  void uploadCalibrationLut();
+  void loadHdrLook(bool requested);
+  void applyLookFile(const std::string& path);
+  void saveThenApplyLookFile(const std::string& path);
+  // "1x1" becomes "5x5"; anything else "1x1".
+  void cyclePixelPickerArea();
+  // Sets the bad-LUT flag and appends the findings to the look warning.
+  void checkUserLutProperties();
+
   // The least client size the window takes.
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
   // Frames in flight between playback and viewer.
   static constexpr int kTextureImageCount = 4;
   static constexpr const char* kApplicationVersion = "1.0.0";
+  static constexpr int kPreviewSourceWidth = 356;
+  static constexpr int kPreviewSourceHeight = 200;
 
  private:
   void layoutChildren(int width, int height);
   void layoutNormal(int width, int height);
   void layoutViewerOnly(int width, int height);
   void placeViewerInfoOverlay();
+  void placeLookPanel();
   void restoreGeometry();
   void askBeforeClosing();
   template <class Handler>
   void showingErrors(Handler handler);
   void connectLookModel();
   void connectPlaybackThread();
+  void connectMainMenu();
+  void connectDialogMenus();
+  // The display profile of the preferences.
+  std::string profilePath() const;
+  // A discard-changes dialog that disables the menus until answered; title
+  // and text say when the look was made on a DPX still of unknown origin.
+  DiscardChangesDialog& newDiscardDialog(bool testExtension);
+  bool isUnknownDpxStill(bool testExtension) const;
+  Gui::GuiMessageBox& askQuestion(const std::string& text);
+  void askBeforeNewLook(const std::string& target);
+  void startNewLook(const std::string& target);
+  void openHdrLook(const std::string& target);
+  void saveOnDpxStill(bool (MainMenu::*save)());
+  void connectPreferences();
+  // What a loaded look's target colour space brings with it.
+  void followTargetColorSpace();
   template <class Slot>
   std::function<void()> whileAlive(Slot slot);
+  // Runs the slot on the GUI thread after every report posted before it.
+  template <class Slot>
+  void postReport(Slot slot);
+  void createMessageOverlays();
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<Gui::KovaResource> mResources;
@@ -191,6 +341,8 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
   std::unique_ptr<Viewer> mViewer;
   std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
+  std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayA;
+  std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayB;
   std::unique_ptr<LookPanel> mLookPanel;
   std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
@@ -199,8 +351,16 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<sefra1DLUT> mPreLuts[3];
   std::unique_ptr<sefra3DLUT> mLookLut;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
+  std::unique_ptr<LookPreviewThread> mLookPreviewThread;
+  std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
+  std::unique_ptr<sefra3DLUT> mCalibrationLut;
+  std::unique_ptr<MainMenu> mMainMenu;
+  std::unique_ptr<ExportLutDialog> mExportLutDialog;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
+  std::string mMessageTextA = " ";
+  std::string mMessageTextB;
+  std::unique_ptr<sefra::Texture> mPreviewSource;
   int mFullScreenMode = 0;
   bool mCloseConfirmed = false;
   // Where the user last dragged the splitter; 0 until then.
@@ -209,8 +369,14 @@ class MainWindow : public Gui::WindowWindows {
   bool mClipIsRec709 = false;
   bool mMetaDataAvailable = false;
   int mClipExposureIndex = 800;
+  bool mLookLocked = false;
+  bool mUseClipLook = true;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+  std::unique_ptr<PreferencesDialog> mPreferencesDialog;
+  std::unique_ptr<KeyboardShortcutsDialog> mKeyboardShortcutsDialog;
+  std::unique_ptr<AboutDialog> mAboutDialog;
+  std::unique_ptr<LookInformationDialog> mLookInformationDialog;
 };
 
 }  // namespace LMR

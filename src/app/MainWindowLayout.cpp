@@ -6,6 +6,8 @@
 
 #include "app/DiscardChangesDialog.h"
 #include "app/LookModel.h"
+#include "app/LookPanel.h"
+#include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
@@ -14,6 +16,7 @@
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KeyEvent.h"
+#include "gui/MenuBar.h"
 #include "gui/MouseEvent.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
@@ -30,6 +33,7 @@ constexpr int kSplitterRightRoom = 850;
 // without one it could not be grabbed.
 constexpr int kSplitterWidth = 2;
 constexpr int kOverlayInset = 20;
+constexpr int kMenuBarHeight = 20;
 constexpr float kBackgroundGrey = 80.0f / 255.0f;
 
 }  // namespace
@@ -45,6 +49,29 @@ void MainWindow::layoutChildren(int width, int height) {
     layoutViewerOnly(width, height);
   }
   placeViewerInfoOverlay();
+  placeLookPanel();
+}
+
+// Centred over the viewer and flush with its bottom edge, never left of or
+// above the window's corner. Placed after the viewer, so that it follows
+// the viewer's new place.
+void MainWindow::placeLookPanel() {
+  if (!mLookPanel || !mLookPanel->isVisible()) return;
+  const int x = mViewer->getX(false) + (mViewer->getWidth() - mLookPanel->getWidth()) / 2;
+  const int y = mViewer->getY(false) + mViewer->getHeight() - mLookPanel->getHeight();
+  mLookPanel->setPosition(std::max(x, 0), std::max(y, 0), false);
+}
+
+// A clip with a burned-in look still shows the panel, with editing off, and
+// says why.
+void MainWindow::toggleLookEditor() {
+  if (!mClipLookEditable && !mLookPanel->isVisible()) {
+    showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", 3.0);
+  }
+  mLookPanel->setVisible(!mLookPanel->isVisible());
+  mMainMenu->setLookEditorShown(mLookPanel->isVisible());
+  placeLookPanel();
+  update();
 }
 
 // The browser column on the left (as wide as the user dragged it, or a
@@ -52,7 +79,14 @@ void MainWindow::layoutChildren(int width, int height) {
 // the right. Only a drag fixes the column: the splitter's own place, set by
 // every layout, would otherwise freeze the first width for good.
 void MainWindow::layoutNormal(int width, int height) {
-  const int top = 0;
+  int top = 0;
+  if (mMainMenu && mMainMenu->hasMenuBar()) {
+    Gui::MenuBar* bar = mMainMenu->getMenuBar();
+    bar->setPosition(0, 0, false);
+    bar->resize(width, kMenuBarHeight);
+    bar->setVisible(true);
+    top = kMenuBarHeight;
+  }
   const int column = mDraggedSplitterX > 0 ? mDraggedSplitterX - kBrowserMargin
                                            : std::max(kLeftColumnMinimum, width / 5);
   const int browserHeight = (height - top - kBrowserMargin) / 2;
@@ -68,6 +102,7 @@ void MainWindow::layoutNormal(int width, int height) {
 // Modes 1 and 2 give the viewer the whole window: without toolbars of their
 // own yet the two differ only in what they hide.
 void MainWindow::layoutViewerOnly(int width, int height) {
+  if (mMainMenu && mMainMenu->hasMenuBar()) mMainMenu->getMenuBar()->setVisible(false);
   mSplitter->setVisible(false);
   mViewer->setPosition(0, 0, false);
   mViewer->resize(width, height);
@@ -88,12 +123,15 @@ void MainWindow::splitterMoved(Gui::Splitter& splitter, int x) {
 
 void MainWindow::toggleFullScreen() {
   mFullScreenMode = (mFullScreenMode + 1) % 3;
+  const char* const itemTexts[] = {"Full screen mode 1", "Full screen mode 2", "Exit full screen mode"};
+  mMainMenu->setFullScreenItemText(itemTexts[mFullScreenMode]);
   resize(getWidth(), getHeight());
   placeViewerInfoOverlay();
 }
 
 void MainWindow::toggleFrameInformation() {
   mViewerInfoOverlay->setVisible(!mViewerInfoOverlay->isVisible());
+  mMainMenu->setFrameInformationShown(mViewerInfoOverlay->isVisible());
   update();
 }
 
@@ -163,24 +201,12 @@ bool MainWindow::canClose() {
 // A still of unknown origin gets the reminder that looks assume the camera's
 // log encoding. The new dialog replaces (and deletes) the previous one.
 void MainWindow::askBeforeClosing() {
-  mDiscardDialog = std::make_unique<DiscardChangesDialog>(this);
-  const std::string path = mCurrentClipPath;
-  const std::size_t dot = path.rfind('.');
-  const std::string suffix = dot == std::string::npos ? path : path.substr(dot);
-  if (!mPlaybackThread->isPictraImage(path) && !mPlaybackThread->isNacreEncoded(path) &&
-      (suffix == ".dpx" || suffix == ".DPX")) {
-    mDiscardDialog->setTitle("The look file changes have not been saved!");
-    mDiscardDialog->setMessage(
-        "DPX file from unknown source \n\nPlease note: all color transformations in the \nKOVA Look File are based on "
-        "the assumption \nthat the input file is in Nacre color space.\n\nIf the DPX image you have used is not in "
-        "Nacre color \nspace the look file may lead to unwanted results.");
-  } else {
-    mDiscardDialog->setMessage(mDiscardQuestion);
-  }
+  DiscardChangesDialog& dialog = newDiscardDialog(true);
   // The dialog is the window's and goes before it.
-  mDiscardDialog->dontSaveClicked.connect([this] { confirmClose(); });
-  mDiscardDialog->cancelClicked.connect([this] { cancelDiscard(); });
-  mDiscardDialog->centerInWindow();
+  dialog.saveClicked.connect([this] { saveAndClose(); });
+  dialog.dontSaveClicked.connect([this] { confirmClose(); });
+  dialog.cancelClicked.connect([this] { cancelDiscard(); });
+  dialog.centerInWindow();
 }
 
 void MainWindow::confirmClose() {
@@ -188,6 +214,9 @@ void MainWindow::confirmClose() {
   close();
 }
 
-void MainWindow::cancelDiscard() { mLookModel->setModified(true); }
+void MainWindow::cancelDiscard() {
+  mLookModel->setModified(true);
+  setMenusEnabled(true);
+}
 
 }  // namespace LMR

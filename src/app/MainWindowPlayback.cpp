@@ -10,8 +10,16 @@
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "guicomponents/image/Image.h"
+#include "sefra/Texture.h"
 
 namespace LMR {
+
+namespace {
+
+constexpr double kNoticeSeconds = 3.0;
+
+}  // namespace
 
 // A report posted before the window went away finds the token expired and
 // is dropped.
@@ -23,30 +31,76 @@ std::function<void()> MainWindow::whileAlive(Slot slot) {
   };
 }
 
-void MainWindow::connectPlaybackThread() {
-  PlaybackThread& playback = *mPlaybackThread;
-  playback.encodingChecked.connect([this](bool logEncoded, bool rec709) {
-    postToGuiThread(whileAlive([this, logEncoded, rec709] { applyClipLockState(logEncoded, rec709); }));
-  });
-  playback.exposureIndexFound.connect([this](unsigned int index) {
-    postToGuiThread(whileAlive([this, index] { mLookModel->setExposureIndex(index); }));
-  });
-  playback.exposureIndexFound.connect([this](unsigned int index) {
-    postToGuiThread(whileAlive([this, index] { setClipExposureIndex(static_cast<int>(index)); }));
-  });
-  playback.clipMetadataAvailable.connect([this](bool available) {
-    postToGuiThread(whileAlive([this, available] { setMetaDataAvailable(available); }));
-  });
-  playback.clipMetadataAvailable.connect(
-      [this](bool) { postToGuiThread(whileAlive([this] { updateFrameInformation(); })); });
+template <class Slot>
+void MainWindow::postReport(Slot slot) {
+  postToGuiThread(whileAlive(slot));
 }
 
+// The reports of opening a clip come on the GUI thread, those of the render
+// loop on the worker; both take the same queue, so every slot runs in the
+// order its report was raised.
+void MainWindow::connectPlaybackThread() {
+  PlaybackThread& playback = *mPlaybackThread;
+  playback.aboutToRender.connect([this] { postReport([this] { leavePictraForClip(); }); });
+  playback.refreshed.connect([this] { postReport([this] { usePreviewImage(); }); });
+  playback.encodingChecked.connect([this](bool logEncoded, bool rec709) {
+    postReport([this, logEncoded, rec709] { applyClipLockState(logEncoded, rec709); });
+  });
+  playback.exposureIndexFound.connect([this](unsigned int index) {
+    postReport([this, index] { mLookModel->setExposureIndex(index); });
+  });
+  playback.exposureIndexFound.connect([this](unsigned int index) {
+    postReport([this, index] { setClipExposureIndex(static_cast<int>(index)); });
+  });
+  playback.renderFailed.connect([this] { postReport([this] { showUnsupportedFormat(); }); });
+  playback.noticeRaised.connect(
+      [this](const std::string& text) { postReport([this, text] { showPlaybackMessage(text); }); });
+  playback.clipMetadataAvailable.connect([this](bool available) {
+    postReport([this, available] { setMetaDataAvailable(available); });
+  });
+  playback.clipMetadataAvailable.connect([this](bool) { postReport([this] { updateFrameInformation(); }); });
+}
+
+// Both locks show the image without look; a Rec. 709 still has had its own
+// notice from the playback thread already.
 void MainWindow::applyClipLockState(bool logEncoded, bool rec709) {
   const bool editable = logEncoded;
   mViewer->nacreMode(!editable);
-  mLookPanel->setEditingEnabled(editable);
+  if (editable) {
+    mLookPanel->setEditingEnabled(true);
+  } else {
+    showClipLookLocked();
+  }
   mClipLookEditable = editable;
   mClipIsRec709 = !logEncoded && rec709;
+}
+
+void MainWindow::showClipLookLocked() {
+  showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", kNoticeSeconds);
+  mLookPanel->setEditingEnabled(false);
+}
+
+void MainWindow::showUnsupportedFormat() {
+  mMetaDataAvailable = false;
+  showOverlayMessage(mViewer.get(), "This file format is not supported", kNoticeSeconds);
+  mLookPanel->setEditingEnabled(false);
+}
+
+void MainWindow::leavePictraForClip() {
+  if (!mViewer->isPictraShown()) return;
+  mViewer->setPictraShown(false);
+  applyClipLockState(mClipLookEditable, mClipIsRec709);
+}
+
+void MainWindow::requestPreviewImage() { mPlaybackThread->postRefresh(); }
+
+// Nothing on screen yet leaves the previous source in place.
+void MainWindow::usePreviewImage() {
+  const std::shared_ptr<GuiComponents::Image> image = mViewer->getImage();
+  if (!image || !image->getTexture().isCreated()) return;
+  sefra::Texture copy = image->getTexture().copyTo(kPreviewSourceWidth, kPreviewSourceHeight);
+  if (!copy.isCreated()) return;
+  mPreviewSource = std::make_unique<sefra::Texture>(copy);
 }
 
 void MainWindow::setClipExposureIndex(int index) { mClipExposureIndex = index; }

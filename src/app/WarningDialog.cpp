@@ -1,20 +1,17 @@
 #include "app/WarningDialog.h"
 
-#include <GL/glew.h>
-
+#include "app/DialogWidgets.h"
 #include "app/MainWindow.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
 #include "gui/Png.h"
-#include "sefra/ScopedAttrib.h"
 
 namespace LMR {
 
 namespace {
 
-constexpr int kButtonWidth = 100;
 constexpr int kIconCentreX = 80;
 constexpr int kIconTop = 32;
 constexpr int kMessageX = 160;
@@ -23,7 +20,6 @@ constexpr int kMessageRightMargin = 20;
 constexpr int kButtonRightMargin = 16;
 constexpr int kButtonGap = 5;
 constexpr int kButtonBottomMargin = 22;
-constexpr float kBodyGrey = 33.0f / 255.0f;
 
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -59,7 +55,7 @@ WarningDialog::WarningDialog(MainWindow* parent, const std::string& objectNameSu
   if (resources && resources->mIconWarningLarge) mIconLabel->setBackgroundImage(resources->mIconWarningLarge, 0);
   mIconLabel->adjustSize();
   if (resources && resources->mFont10Bold) mMessageLabel->setFont(resources->mFont10Bold);
-  mMessageLabel->resize(kButtonWidth, mMessageLabel->getTextHeight("\n\n"));
+  mMessageLabel->resize(DialogWidgets::kButtonWidth, mMessageLabel->getTextHeight("\n\n"));
 }
 
 WarningDialog::~WarningDialog() {
@@ -68,12 +64,7 @@ WarningDialog::~WarningDialog() {
 }
 
 Gui::Button* WarningDialog::makeButton(const std::string& text, std::function<void()> handler) {
-  auto* button = new Gui::Button(this);
-  button->setText(text);
-  button->adjustSize();
-  button->resize(kButtonWidth, button->getHeight());
-  button->clicked.connect([handler = std::move(handler)](Gui::Control&) { handler(); });
-  return button;
+  return DialogWidgets::makeButton(this, text, std::move(handler));
 }
 
 void WarningDialog::finishConstruction(Gui::Button* activeButton, Gui::Button* lastButton) {
@@ -125,17 +116,7 @@ void WarningDialog::setSize(int width, int height) {
 
 void WarningDialog::drawBackgroundEvent() {
   Gui::Dialog::drawBackgroundEvent();
-  const sefra::scoped_attrib keep(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-  const float titleBar = static_cast<float>(getTitleBarHeight());
-  const float right = static_cast<float>(mWidth - 2);
-  const float bottom = static_cast<float>(mHeight - 1);
-  glColor4f(kBodyGrey, kBodyGrey, kBodyGrey, 1.0f);
-  glBegin(GL_QUADS);
-  glVertex2f(1.0f, titleBar);
-  glVertex2f(1.0f, bottom);
-  glVertex2f(right, bottom);
-  glVertex2f(right, titleBar);
-  glEnd();
+  DialogWidgets::drawDarkBody(mWidth, mHeight, getTitleBarHeight());
 }
 
 }  // namespace LMR

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LutPythonBridge.h"
 #include "app/MainWindow.h"
 #include "base/CodePageConversion.h"
 #include "base/ErrorValue.h"
@@ -47,6 +48,7 @@ int runProgram(int argc, char** argv) {
   const std::vector<std::string> arguments = argumentList(argc, argv);
   window->openCommandLineFile(arguments);
   application->run();
+  LMR::LutPythonBridge::finalizeInterpreter();
   return 0;
 }
 

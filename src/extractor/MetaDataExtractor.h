@@ -20,7 +20,9 @@
 #include "metadata/OutputSetCatalogue.h"
 
 class ErrorValue;
+class KovaMxfUtil;
 class KovaRawHeader;
+class QuicktimeUtil;
 struct kovamxf_file_t;
 
 namespace CameraImageCore {
@@ -91,14 +93,15 @@ class MetaDataExtractor : public MetaDataInterface {
   void readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core);
   // What readLookFromMxf does with frame 0's header and look data: "KLF2 -
   // No Look found" when the header places no block, else the block (see
-  // applyLookBlock) and the header's ten CDL values go to the core.
-  void applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data, uint64_t dataSize,
+  // applyLookBlock) and the header's ten CDL values go to the core. True
+  // when the core took a block.
+  bool applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data, uint64_t dataSize,
                          CameraImageCore::Kova2ImageCore& core);
   // The look-block step of readLookFromMxf: the block at offset and size in
   // the look data, with its video item versioned, handed to the core. A
   // block outside the data, under its 192-byte head or with a video item
-  // outside it is refused with a report and the core is not touched.
-  void applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
+  // outside it is refused with a report and the core is not touched (false).
+  bool applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
                       CameraImageCore::Kova2ImageCore& core);
 
   // The looks of a sequence's raw frame headers, first frame of each look
@@ -219,10 +222,26 @@ class MetaDataExtractor : public MetaDataInterface {
   // frame whose dynamic metadata the scan finds. A clip that fails is
   // reported at level 4 and the next one follows.
   void processMxfClips();
+  // The QuickTime clips: each gives "<file name>.csv", one row per frame of
+  // the range, and by the settings the camera's XML look, the KLF2 look
+  // exports of its look keys and its frame-line XML. A clip that fails is
+  // reported at level 4 and the next one follows.
+  void processQuicktimeClips();
+  // The camera MXF clips: each gives "<file name>.csv" and by the settings
+  // XMP sidecars, a checksum report, the KLF2 look exports of the recorded
+  // look and one WAV file per sound channel.
+  void processCameraMxfClips();
+  // One camera MXF clip with look output on, after whatever camera clips an
+  // earlier scan left.
+  void processSingleMxf(const std::string& path);
   // The batch run over the clip lists a scan left: frame sequences, OpenEXR
-  // sequences, then MXF clips, between processingStarted and
-  // processingFinished.
+  // sequences, QuickTime clips, then MXF and camera MXF clips, between
+  // processingStarted and processingFinished.
   void processClips();
+  // What a QuickTime frame's report takes from its groups: the look target
+  // colour space becomes the extractor's colour-space name, and the
+  // generated timecode becomes the frame's "Master TC".
+  void fixUpQuicktimeFrame(std::vector<MetaDataGroup>& groups);
 
   // The look of a clip as the camera's look file, ASC CDL XML and 3D LUT,
   // each named "<prefix>_<look name>..." (a trailing ".kvl" dropped). The
@@ -327,6 +346,16 @@ class MetaDataExtractor : public MetaDataInterface {
   // Writes a text output and reports it finished at level 2, or its failure
   // at level 4.
   bool writeTextOutput(const std::string& path, const std::string& text, const char* kind);
+  // Writes text to path; false when it cannot be opened, written or closed.
+  static bool writeTextFile(const std::string& path, const std::string& text);
+  // "<file name of path>" under the output folder, when one is set.
+  std::string clipOutputBase(const std::string& path) const;
+  void processQuicktimeClip(const std::string& path);
+  void writeQuicktimeLookXml(const QuicktimeUtil& reader);
+  void exportQuicktimeLook(QuicktimeUtil& reader, const std::string& base);
+  void writeFramelineXml(QuicktimeUtil& reader, const std::string& base);
+  void processCameraMxfClip(const std::string& path);
+  void exportCameraMxfLook(KovaMxfUtil& clip, const std::string& base);
   void insertLookEntries(const KovaRawMeta::KovaFileHeaderV3& header, std::FILE* stream, MetaDataGroup& content);
   std::vector<std::string> splitDataRows(std::istream& data);
   void writeCsvTable(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow);
@@ -373,4 +402,5 @@ class MetaDataExtractor : public MetaDataInterface {
   std::multimap<std::string, LookFileRecord> collectedLooks;
   std::set<std::string> collectedLookNames;
   std::vector<RenderSettingsRecord> rendererSettings;
+  std::string clipLookName;
 };

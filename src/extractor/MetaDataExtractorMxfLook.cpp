@@ -111,30 +111,31 @@ void MetaDataExtractor::readLookFromMxf(const std::string& path, CameraImageCore
   applyRecordedLook(header, lookData.get(), dataSize, core);
 }
 
-void MetaDataExtractor::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data,
+bool MetaDataExtractor::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data,
                                           uint64_t dataSize, CameraImageCore::Kova2ImageCore& core) {
   const uint32_t blockOffset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
   const uint32_t blockSize = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
   if (blockOffset == kNotSet || blockSize == kNotSet) {
     reportMessage(4, "KLF2 - No Look found\n");
-    return;
+    return false;
   }
-  applyLookBlock(data, dataSize, blockOffset, blockSize, core);
+  const bool handed = applyLookBlock(data, dataSize, blockOffset, blockSize, core);
   for (const auto& [id, offset] : kCdlFromHeader) core.setParameter(id, static_cast<double>(header.f32(offset)));
   if (core.hasUser3DLut()) reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
+  return handed;
 }
 
 // Hands the look block to the core. Offsets and sizes come from the clip, so
 // a block that does not lie inside the look data, is shorter than its head
 // or whose video item does not fit is refused.
-void MetaDataExtractor::applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
+bool MetaDataExtractor::applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
                                        CameraImageCore::Kova2ImageCore& core) {
   std::vector<uint8_t> block;
   const bool inside = data != nullptr && uint64_t{offset} + size <= dataSize && size >= kBlockHeadSize;
   const VideoItem item = inside ? versionVideoItem(data + offset, size, block) : VideoItem::Outside;
   if (item == VideoItem::Outside) {
     reportMessage(4, "KLF2 - invalid look block\n");
-    return;
+    return false;
   }
   // An item without values (its key area alone) is left for the core to judge.
   if (item == VideoItem::TooSmall) reportMessage(4, "KLF2 - video parameter item without values\n");
@@ -143,4 +144,5 @@ void MetaDataExtractor::applyLookBlock(const uint8_t* data, uint64_t dataSize, u
   reportMessage(2, "KLF2 - Custom 3D LutFileName: " + fieldText(block.data() + kLutFileNameAt) + "\n");
   const int code = core.setMetaDataAtom(kLutAtomKey, block.data(), static_cast<unsigned>(block.size()));
   if (code != 0) reportMessage(4, std::string("Setting CIC key ") + kLutAtomKey + " " + std::to_string(code) + ".\n");
+  return true;
 }

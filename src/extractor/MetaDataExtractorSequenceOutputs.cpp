@@ -82,13 +82,17 @@ bool MetaDataExtractor::readFileRange(std::FILE* file, uint64_t offset, uint64_t
          std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-bool MetaDataExtractor::writeTextOutput(const std::string& path, const std::string& text, const char* kind) {
+bool MetaDataExtractor::writeTextFile(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::out | std::ios::trunc);
   if (file) {
     file << text;
     file.close();
   }
-  if (!file) {
+  return static_cast<bool>(file);
+}
+
+bool MetaDataExtractor::writeTextOutput(const std::string& path, const std::string& text, const char* kind) {
+  if (!writeTextFile(path, text)) {
     reportMessage(4, std::string("Error while writing (") + kind + "): " + path + "\n");
     return false;
   }

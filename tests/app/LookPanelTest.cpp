@@ -63,7 +63,8 @@ TEST_F(LookPanelTest, BuildsTheCdlPageAndStartsFromNeutralSlopeAndPower) {
   EXPECT_EQ(panel->getLayer(), 3000);
   EXPECT_EQ(panel->getWidth(), 955);
   EXPECT_EQ(panel->getHeight(), 203);
-  EXPECT_EQ(panel->getTabBar().getTitles(), std::vector<std::string>{"CDL Parameters"});
+  EXPECT_EQ(panel->getTabBar().getTitles(),
+            (std::vector<std::string>{"CDL Parameters", "3D LUT or Video Look Parameters"}));
   ASSERT_EQ(panel->getTabBar().getCurrentPage(), &tab());
   EXPECT_EQ(tab().getName(), "LMR Slope Offset Power Tab");
   EXPECT_EQ(tab().getX(false), 2);

@@ -42,9 +42,9 @@ class MainWindowLayoutTest : public MainWindowFixture {
   LMR::Viewer& viewer() { return *window->getViewer(); }
 };
 
-// The left column is a fifth of the window but at least 520 pixels until the
-// splitter is dragged; the viewer takes the rest right of the splitter, and
-// the frame information sits 20 pixels into it.
+// Below the menu bar the left column is a fifth of the window but at least
+// 520 pixels until the splitter is dragged; the viewer takes the rest right
+// of the splitter, and the frame information sits 20 pixels into it.
 TEST_F(MainWindowLayoutTest, NormalLayoutColumnTable) {
   struct Row {
     int width;
@@ -56,11 +56,12 @@ TEST_F(MainWindowLayoutTest, NormalLayoutColumnTable) {
     SCOPED_TRACE(row.width);
     EXPECT_EQ(window->getSplitter()->getX(false), row.column + 2);
     EXPECT_EQ(window->getSplitter()->getWidth(), splitter);
-    EXPECT_EQ(window->getSplitter()->getHeight(), 2 * ((900 - 2) / 2));
+    EXPECT_EQ(window->getSplitter()->getY(false), 20);
+    EXPECT_EQ(window->getSplitter()->getHeight(), 2 * ((900 - 20 - 2) / 2));
     EXPECT_EQ(viewer().getX(false), row.column + 2 + splitter);
-    EXPECT_EQ(viewer().getY(false), 0);
+    EXPECT_EQ(viewer().getY(false), 20);
     EXPECT_EQ(viewer().getWidth(), row.width - row.column - 2 - splitter);
-    EXPECT_EQ(viewer().getHeight(), 898);
+    EXPECT_EQ(viewer().getHeight(), 878);
     EXPECT_EQ(window->getViewerInfoOverlay()->getX(false), viewer().getX(false) + 20);
     EXPECT_EQ(window->getViewerInfoOverlay()->getWidth(), viewer().getWidth() - 20);
   }

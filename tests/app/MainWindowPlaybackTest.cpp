@@ -1,20 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AppTestFiles.h"
+#include "GpuFixture.h"
 #include "MainWindowFixture.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
+#include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "colorcore/cicIds.h"
 #include "gui/ApplicationWindows.h"
+#include "guicomponents/ColorWheelUnit.h"
+#include "guicomponents/InfoOverlay.h"
+#include "gui/ColorWheel.h"
+#include "guicomponents/image/Image.h"
+#include "sefra/Texture.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -103,6 +112,87 @@ TEST_F(MainWindowPlaybackTest, ReportsFromTheRenderThreadRunInOrderOnTheGuiThrea
   EXPECT_TRUE(window->isClipRec709());
   EXPECT_EQ(window->getClipExposureIndex(), 1600);
   EXPECT_DOUBLE_EQ(modelExposureIndex(), 1600.0);
+}
+
+// A Rec. 709 still: the playback thread's notice takes overlay A, and the
+// lock notice, raised after it, goes to B; the wheels are locked. A log
+// sequence played after it frees them again.
+TEST_F(MainWindowPlaybackTest, ARec709StillShowsBothNoticesAndLocksTheWheels) {
+  window->initGui();
+  window->show();
+  writeSequence("video", "REC-709");
+  window->openCommandLineFile({folder.file("video_0001.dpx")});
+  GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
+  GuiComponents::InfoOverlay& b = *window->getMessageOverlayB();
+  ASSERT_TRUE(runUntil([&] { return b.isVisible(); }));
+  EXPECT_TRUE(a.isVisible());
+  EXPECT_EQ(a.getText(), LMR::PlaybackThread::kRec709Notice);
+  EXPECT_EQ(b.getText(), "Clip has burned in look. Look modifications are not allowed.");
+  EXPECT_EQ(b.getY(true) - a.getY(true), 50 + (a.getHeight() - b.getHeight()) / 2);
+  LMR::SlopeOffsetPowerTab& cdl = window->getLookPanel()->getCdlTab();
+  EXPECT_FALSE(cdl.getSlopeUnit().getWheel().isEnabled());
+
+  writeSequence("log", nullptr);
+  window->openCommandLineFile({folder.file("log_[0001-0003].dpx")});
+  ASSERT_TRUE(runUntil([&] { return window->isClipLookEditable(); }));
+  EXPECT_TRUE(cdl.getSlopeUnit().getWheel().isEnabled());
+  EXPECT_FALSE(window->getViewer()->isNacreMode());
+}
+
+// A frame that cannot be rendered: the format notice, no metadata, the
+// wheels locked.
+TEST_F(MainWindowPlaybackTest, AFrameThatCannotBeRenderedIsReportedAsUnsupported) {
+  window->initGui();
+  window->show();
+  window->setMetaDataAvailable(true);
+  // Cut off inside its header.
+  AppTest::DpxFixture fixture;
+  fixture.width = 64;
+  fixture.height = 64;
+  const std::string path = folder.file("broken_0001.dpx");
+  AppTest::writeDpx(path, fixture);
+  std::filesystem::resize_file(path, 1000);
+  window->openCommandLineFile({path});
+  // A still without colour gamma has had the log-encoding reminder in A.
+  GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
+  GuiComponents::InfoOverlay& b = *window->getMessageOverlayB();
+  ASSERT_TRUE(runUntil([&] { return b.isVisible(); }));
+  EXPECT_EQ(a.getText(), LMR::PlaybackThread::kNacreNotice);
+  EXPECT_EQ(b.getText(), "This file format is not supported");
+  EXPECT_FALSE(window->isMetaDataAvailable());
+  EXPECT_FALSE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
+}
+
+// The first frame of a clip replaces a reference image on show, and the
+// clip's lock state comes back. The look library's preview request gets a
+// 356 x 200 copy of the frame on screen.
+TEST_F(MainWindowPlaybackTest, AClipFrameLeavesPictraAndFeedsThePreviewSource) {
+  window->initGui();
+  window->show();
+  LMR::Viewer& viewer = *window->getViewer();
+  writeSequence("log", nullptr);
+  viewer.setPictraShown(true);
+  window->openCommandLineFile({folder.file("log_[0001-0003].dpx")});
+  ASSERT_TRUE(runUntil([&] { return !viewer.isPictraShown(); }));
+  EXPECT_TRUE(window->isClipLookEditable());
+  ASSERT_TRUE(runUntil([&] {
+    std::shared_ptr<GuiComponents::Image> image = viewer.getImage();
+    return image && image->getFrameNumber() == 0;
+  }));
+  EXPECT_EQ(window->getPreviewSource(), nullptr);
+  window->requestPreviewImage();
+  ASSERT_TRUE(runUntil([&] { return window->getPreviewSource() != nullptr; }));
+  sefra::Texture& copy = *window->getPreviewSource();
+  EXPECT_EQ(copy.getWidth(), 356);
+  EXPECT_EQ(copy.getHeight(), 200);
+  const std::vector<uint16_t> source = readTexture16(viewer.getTexture());
+  const std::vector<uint16_t> samples = readTexture16(copy);
+  ASSERT_FALSE(source.empty());
+  ASSERT_EQ(samples.size() % 356, 0u);
+  // A uniform frame stays uniform when stretched.
+  const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+  EXPECT_NEAR(*low, source[0], 1);
+  EXPECT_NEAR(*high, source[0], 1);
 }
 
 // Reports still queued when the window goes are dropped, not run on it.

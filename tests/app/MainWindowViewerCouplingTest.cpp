@@ -72,18 +72,20 @@ TEST_F(MainWindowViewerCouplingTest, SlopeEditReachesTheViewer) {
 
 namespace {
 
-// The history starts with the look as started, which is also the reference;
-// each finished edit of the look panel appends the look as it then is.
+// The history starts with the look as started, which is also the reference,
+// and the new look the window starts; each finished edit of the look panel
+// appends the look as it then is.
 TEST_F(MainWindowViewerCouplingTest, FinishedEditsAppendToTheHistory) {
   window->initGui();
   LMR::LookHistory& history = *window->getLookHistory();
-  ASSERT_EQ(history.getSnapshots().size(), 1u);
+  ASSERT_EQ(history.getSnapshots().size(), 2u);
   EXPECT_EQ(history.getSnapshots()[0].values, history.getReferenceLook().values);
+  EXPECT_EQ(history.getSnapshots()[1].values, history.getReferenceLook().values);
   window->getLookModel()->setSlope({1.25, 1.0, 1.0});
   window->getLookPanel()->editFinished("LMR Slope");
-  ASSERT_EQ(history.getSnapshots().size(), 2u);
-  EXPECT_EQ(history.getSnapshots()[1].values, LMR::LookHistory::read(*window->getLookModel()).values);
-  EXPECT_NE(history.getSnapshots()[1].values, history.getReferenceLook().values);
+  ASSERT_EQ(history.getSnapshots().size(), 3u);
+  EXPECT_EQ(history.getSnapshots()[2].values, LMR::LookHistory::read(*window->getLookModel()).values);
+  EXPECT_NE(history.getSnapshots()[2].values, history.getReferenceLook().values);
 }
 
 }  // namespace

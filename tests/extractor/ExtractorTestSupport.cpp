@@ -1,5 +1,6 @@
 #include "ExtractorTestSupport.h"
 
+#include <OpenEXR/ImfRgbaFile.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -60,6 +61,18 @@ void writeCameraMxf(const std::string& path, const std::string& json) {
                                      folder.file("clip.txt")}),
             0)
       << json;
+}
+
+void writeExr(const std::string& path, const std::function<void(Imf::Header&)>& addAttributes,
+              const Imath::Box2i& dataWindow) {
+  Imf::Header header(dataWindow, dataWindow);
+  if (addAttributes) addAttributes(header);
+  const int width = dataWindow.max.x - dataWindow.min.x + 1;
+  const int height = dataWindow.max.y - dataWindow.min.y + 1;
+  std::vector<Imf::Rgba> pixels(size_t(width) * height, Imf::Rgba(0.5f, 0.5f, 0.5f, 1.0f));
+  Imf::RgbaOutputFile out(path.c_str(), header, Imf::WRITE_RGBA);
+  out.setFrameBuffer(pixels.data() - dataWindow.min.x - dataWindow.min.y * width, 1, width);
+  out.writePixels(height);
 }
 
 }  // namespace ExtractorTest

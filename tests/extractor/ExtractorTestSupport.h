@@ -1,5 +1,8 @@
 #pragma once
 
+#include <OpenEXR/ImfHeader.h>
+
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,5 +35,10 @@ std::string snapshotRecord(const std::string& look, const std::string& exposure,
 // A camera MXF clip written by the test tree's generator from a JSON
 // description; its folder is made when missing.
 void writeCameraMxf(const std::string& path, const std::string& json);
+
+// A width x height RGBA OpenEXR file (4 x 2 by default) written by the
+// OpenEXR library, whose header the caller may add to.
+void writeExr(const std::string& path, const std::function<void(Imf::Header&)>& addAttributes = {},
+              const Imath::Box2i& dataWindow = Imath::Box2i({0, 0}, {3, 1}));
 
 }  // namespace ExtractorTest

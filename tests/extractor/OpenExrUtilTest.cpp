@@ -3,7 +3,6 @@
 #include <OpenEXR/ImfBoxAttribute.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfIntAttribute.h>
-#include <OpenEXR/ImfRgbaFile.h>
 #include <OpenEXR/ImfStringAttribute.h>
 #include <OpenEXR/ImfVecAttribute.h>
 
@@ -22,18 +21,7 @@
 
 namespace {
 
-// A 4 x 2 RGBA file whose header the caller may add to.
-void writeExr(const std::string& path, const std::function<void(Imf::Header&)>& addAttributes = {},
-              const Imath::Box2i& dataWindow = Imath::Box2i({0, 0}, {3, 1})) {
-  Imf::Header header(dataWindow, dataWindow);
-  if (addAttributes) addAttributes(header);
-  const int width = dataWindow.max.x - dataWindow.min.x + 1;
-  const int height = dataWindow.max.y - dataWindow.min.y + 1;
-  std::vector<Imf::Rgba> pixels(size_t(width) * height, Imf::Rgba(0.5f, 0.5f, 0.5f, 1.0f));
-  Imf::RgbaOutputFile out(path.c_str(), header, Imf::WRITE_RGBA);
-  out.setFrameBuffer(pixels.data() - dataWindow.min.x - dataWindow.min.y * width, 1, width);
-  out.writePixels(height);
-}
+using ExtractorTest::writeExr;
 
 class OpenExrUtilTest : public ::testing::Test {
  protected:

@@ -22,6 +22,8 @@ class KovaMxfUtil {
   KovaMxfUtil(const KovaMxfUtil&) = delete;
   KovaMxfUtil& operator=(const KovaMxfUtil&) = delete;
 
+  // The picture essence type the library reports (4: ProRes).
+  int32_t getPictureEssenceType() const { return videoType; }
   // Frame count; 0 when the library cannot tell.
   uint64_t getDuration();
   // The frame's 4096-byte camera header with its per-frame values.

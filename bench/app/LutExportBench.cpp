@@ -1,0 +1,139 @@
+// The 3D LUT export: a 65-point .cube from the look (sampling plus the
+// Python writer), beside OpenColorIO's Baker writing a 65-point .cube of a
+// comparable transform in the same run, and the first export's interpreter
+// start with the package lookup.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <OpenColorIO/OpenColorIO.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/LookModel.h"
+#include "app/LutPythonBridge.h"
+#include "base/ErrorValue.h"
+
+namespace OCIO = OCIO_NAMESPACE;
+
+namespace {
+
+constexpr int kMesh = 65;
+
+// The package as the build places it beside the benchmark program.
+std::string resourcesFolder() {
+  return (std::filesystem::canonical("/proc/self/exe").parent_path() / "Resources").string();
+}
+
+std::string benchFile(const char* name) {
+  return (std::filesystem::temp_directory_path() / ("lumora-bench-" + std::to_string(getpid()) + "-" + name))
+      .string();
+}
+
+void BM_ExportCube65(benchmark::State& state) {
+  LMR::LookModel model;
+  model.setSlope({1.2, 1.0, 0.9});
+  model.setSaturation(1.2);
+  const std::string path = benchFile("look.cube");
+  LMR::LutPythonBridge bridge(resourcesFolder());
+  try {
+    bridge.loadLutWriter();
+  } catch (const ErrorValue& error) {
+    state.SkipWithError(error.message.c_str());
+    return;
+  }
+  std::vector<double> lattice(3 * kMesh * kMesh * kMesh);
+  for (auto _ : state) {
+    model.exportLut3d(lattice.data(), kMesh, true, 0);
+    if (bridge.writeLutFile(lattice.data(), kMesh, "adobe3d", path) != 0) {
+      state.SkipWithError("the writer failed");
+      break;
+    }
+  }
+  if (std::filesystem::exists(path)) state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ExportCube65)->Unit(benchmark::kMillisecond);
+
+// The sampling part alone: straight from the core, and re-targeted to
+// Rec. 2020 through the 16-bit table.
+void BM_ExportLut3dSampling65(benchmark::State& state) {
+  LMR::LookModel model;
+  model.setSlope({1.2, 1.0, 0.9});
+  std::vector<double> lattice(3 * kMesh * kMesh * kMesh);
+  const int colorSpaceIndex = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    model.exportLut3d(lattice.data(), kMesh, true, colorSpaceIndex);
+    benchmark::DoNotOptimize(lattice.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kMesh * kMesh * kMesh);
+}
+BENCHMARK(BM_ExportLut3dSampling65)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A CDL with saturation on a power-law display curve: the same kind of work
+// per lattice point as the look (a CDL, then a tone curve).
+OCIO::ConstConfigRcPtr bakerConfig() {
+  OCIO::ConfigRcPtr config = OCIO::Config::CreateRaw()->createEditableCopy();
+  // The raw space is data, which no processor touches: the input is a
+  // plain scene space.
+  OCIO::ColorSpaceRcPtr input = OCIO::ColorSpace::Create();
+  input->setName("in");
+  config->addColorSpace(input);
+  OCIO::ColorSpaceRcPtr look = OCIO::ColorSpace::Create();
+  look->setName("look");
+  OCIO::GroupTransformRcPtr group = OCIO::GroupTransform::Create();
+  OCIO::CDLTransformRcPtr cdl = OCIO::CDLTransform::Create();
+  const double slope[3] = {1.2, 1.0, 0.9};
+  cdl->setSlope(slope);
+  cdl->setSat(1.2);
+  group->appendTransform(cdl);
+  OCIO::ExponentTransformRcPtr curve = OCIO::ExponentTransform::Create();
+  const double exponent[4] = {1 / 2.4, 1 / 2.4, 1 / 2.4, 1.0};
+  curve->setValue(exponent);
+  group->appendTransform(curve);
+  look->setTransform(group, OCIO::COLORSPACE_DIR_FROM_REFERENCE);
+  config->addColorSpace(look);
+  return config;
+}
+
+void BM_OcioBakerCube65(benchmark::State& state) {
+  const OCIO::ConstConfigRcPtr config = bakerConfig();
+  const std::string path = benchFile("baker.cube");
+  for (auto _ : state) {
+    OCIO::BakerRcPtr baker = OCIO::Baker::Create();
+    baker->setConfig(config);
+    baker->setFormat("resolve_cube");
+    baker->setInputSpace("in");
+    baker->setTargetSpace("look");
+    baker->setCubeSize(kMesh);
+    std::ofstream out(path);
+    baker->bake(out);
+  }
+  state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_OcioBakerCube65)->Unit(benchmark::kMillisecond);
+
+// Start, search path, package import; ended again so that every iteration
+// is a first export.
+void BM_FirstExportInterpreterStart(benchmark::State& state) {
+  for (auto _ : state) {
+    LMR::LutPythonBridge bridge(resourcesFolder());
+    try {
+      bridge.loadLutWriter();
+    } catch (const ErrorValue& error) {
+      state.SkipWithError(error.message.c_str());
+      break;
+    }
+    state.PauseTiming();
+    LMR::LutPythonBridge::finalizeInterpreter();
+    state.ResumeTiming();
+  }
+  LMR::LutPythonBridge::finalizeInterpreter();
+}
+BENCHMARK(BM_FirstExportInterpreterStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

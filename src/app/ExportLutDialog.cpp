@@ -1,0 +1,283 @@
+#include "app/ExportLutDialog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <utility>
+
+#include "app/LookModel.h"
+#include "app/LutPythonBridge.h"
+#include "app/MainWindow.h"
+#include "base/ErrorValue.h"
+#include "gui/Button.h"
+#include "gui/Checkbox.h"
+#include "gui/Dropdown.h"
+#include "gui/Label.h"
+
+namespace LMR {
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 275;
+constexpr int kButtonWidth = 100;
+constexpr int kLabelRight = 150;
+constexpr int kListX = 160;
+constexpr int kListWidth = 225;
+constexpr int kListHeight = 25;
+constexpr uint32_t kLabelColor = 0x919191ff;
+constexpr const char* kNoConversion = "No conversion (";
+
+const std::vector<int> kAllSizes = {16, 17, 32, 33, 64, 65};
+const std::vector<int> kOddSizes = {17, 33, 65};
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& tail) {
+  if (text.size() < tail.size()) return false;
+  return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                std::tolower(static_cast<unsigned char>(b)); });
+}
+
+int nameIndex(const std::string& name) {
+  const std::vector<std::string>& names = ExportLutDialog::colorSpaceNames();
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+}  // namespace
+
+const std::vector<ExportLutDialog::Format>& ExportLutDialog::formats() {
+  static const std::vector<Format> table = {
+      {"Adobe Cube", "adobe3d", "cube", kAllSizes, 33},
+      {"Assimilate Scratch", "scratch3d", "3dl", kAllSizes, 33},
+      {"Autodesk", "autodesk3d", "3dl", kAllSizes, 33},
+      {"Canon", "canon3d", "clut", kOddSizes, 33},
+      {"Cine-tal", "cinetal3d", "3dl", kAllSizes, 33},
+      {"Rohde & Schwarz Clipster", "clipster3d", "xml", {17}, 17},
+      {"Codex Digital Production Suite", "codex3d", "lut", {17}, 17},
+      {"Colorfront", "colorfront3d", "3dmesh", kOddSizes, 33},
+      {"MTI Film Cortex", "cortex3d", "cms", kOddSizes, 33},
+      {"Blackmagic DaVinci Resolve Cube", "davinci3d", "cube", kOddSizes, 33},
+      {"Filmlight", "filmlight3d", "cube", {16, 32, 64}, 32},
+      {"FSI DIT v2", "fsiv23d", "dat", {17}, 17},
+      {"Blackmagic Fusion", "fusion3d", "3dl", {17, 33}, 17},
+      {"Digital Vision Nucoda CMS v2", "nucodav23d", "3dl", {17, 33}, 33},
+      {"The Foundry Nuke", "nuke3d", "vf", kOddSizes, 33},
+      {"Grass Valley Rio", "rio3d", "txt", kOddSizes, 33},
+      {"Pomfort Silverstack Cube", "silverstack3d", "cube", kOddSizes, 33},
+  };
+  return table;
+}
+
+const std::vector<std::string>& ExportLutDialog::colorSpaceNames() {
+  static const std::vector<std::string> names = {"Rec. 709", "Rec. 2020",    "P3-DCI",       "P3-D65",
+                                                 "P3-D60",   "Rec. 2100/PQ", "Rec. 2100/HLG"};
+  return names;
+}
+
+ExportLutDialog::ExportLutDialog(MainWindow* parent, std::string resourcesFolder)
+    : Gui::Dialog(parent),
+      mMainWindow(parent),
+      mResourcesFolder(std::move(resourcesFolder)),
+      mSaveButton(new Gui::Button(this)),
+      mCancelButton(new Gui::Button(this)),
+      mFormatLabel(makeLabel("File Format")),
+      mMeshLabel(makeLabel("Number of Meshpoints")),
+      mCdlLabel(makeLabel("Include CDL Parameters")),
+      mConversionLabel(makeLabel("Convert to Color Space")),
+      mFormatList(new Gui::Dropdown(this, -1)),
+      mMeshList(new Gui::Dropdown(this, -1)),
+      mCdlCheckbox(new Gui::Checkbox(this, false)),
+      mConversionList(new Gui::Dropdown(this, -1)) {
+  mName = "LMR 3d LUT Exporter";
+  setTitle("Export 3D LUT");
+
+  mSaveButton->setText("Save");
+  mSaveButton->setActive(true);
+  mSaveButton->adjustSize();
+  mSaveButton->resize(kButtonWidth, mSaveButton->getHeight());
+  mSaveButton->clicked.connect([this](Gui::Control&) { accept(); });
+  mCancelButton->setText("Cancel");
+  mCancelButton->adjustSize();
+  mCancelButton->resize(kButtonWidth, mCancelButton->getHeight());
+  mCancelButton->clicked.connect([this](Gui::Control&) {
+    reject();
+    cancelSlot();
+  });
+
+  for (const Format& format : formats()) mFormatList->addItem(format.displayName);
+  mFormatList->mSelectionChanged.connect(
+      [this](Gui::Control&, int, const std::string& text) { formatSlot(text); });
+  mFormatList->setCurrentIndex(kInitialFormatRow, false);
+
+  mCdlCheckbox->adjustSize();
+
+  for (const std::string& name : colorSpaceNames()) mConversionList->addItem(name);
+  mConversionList->adjustSize();
+  mConversionList->setCurrentIndex(0, true);
+  mConversionList->mSelectionChanged.connect(
+      [this](Gui::Control&, int, const std::string& text) { colorSpaceSlot(text); });
+
+  setVisible(false);
+  resize(kWidth, kHeight);
+}
+
+ExportLutDialog::~ExportLutDialog() {
+  delete mConversionList;
+  delete mCdlCheckbox;
+  delete mMeshList;
+  delete mFormatList;
+  delete mConversionLabel;
+  delete mCdlLabel;
+  delete mMeshLabel;
+  delete mFormatLabel;
+  delete mCancelButton;
+  delete mSaveButton;
+}
+
+Gui::Label* ExportLutDialog::makeLabel(const std::string& text) {
+  auto* label = new Gui::Label(this);
+  label->setText(text);
+  label->setTextColor(kLabelColor);
+  label->adjustSize();
+  return label;
+}
+
+void ExportLutDialog::setVisible(bool visible) {
+  if (visible) {
+    if (getWindow()->hasGrab()) return;
+    updateColorSpaceList();
+  }
+  Gui::Dialog::setVisible(visible);
+}
+
+void ExportLutDialog::setSize(int width, int height) {
+  Gui::Dialog::setSize(width, height);
+  auto placeLabel = [](Gui::Label* label, int y) { label->setPosition(kLabelRight - label->getWidth(), y, false); };
+
+  placeLabel(mFormatLabel, 64);
+  mFormatList->setPosition(kListX, 57, false);
+  mFormatList->resize(kListWidth, kListHeight);
+  const int row1 = std::max(mFormatList->getHeight(), mFormatLabel->getHeight());
+
+  placeLabel(mMeshLabel, row1 + 79);
+  mMeshList->setPosition(kListX, row1 + 72, false);
+  mMeshList->resize(kListWidth, kListHeight);
+  const int y3 = row1 + std::max(mMeshList->getHeight(), mMeshLabel->getHeight()) + 94;
+
+  placeLabel(mCdlLabel, y3);
+  mCdlCheckbox->setPosition(163, y3 - 5, false);
+  const int y4 = y3 + std::max(mCdlCheckbox->getHeight(), mCdlLabel->getHeight());
+
+  placeLabel(mConversionLabel, y4 + 15);
+  mConversionList->setPosition(kListX, y4 + 8, false);
+  mConversionList->resize(kListWidth, kListHeight);
+
+  const int buttonY = height - mCancelButton->getHeight() - 22;
+  mCancelButton->setPosition(width - mCancelButton->getWidth() - 16, buttonY, false);
+  mSaveButton->setPosition(width - mCancelButton->getWidth() - mSaveButton->getWidth() - 21, buttonY, false);
+}
+
+void ExportLutDialog::mouseMoveEvent(Gui::MouseEvent& event) { Gui::Object::mouseMoveEvent(event); }
+void ExportLutDialog::mousePressEvent(Gui::MouseEvent& event) { Gui::Object::mousePressEvent(event); }
+void ExportLutDialog::mouseReleaseEvent(Gui::MouseEvent& event) { Gui::Object::mouseReleaseEvent(event); }
+
+void ExportLutDialog::showAndDisableMenus() {
+  setVisible(true);
+  enableMenus(false);
+}
+
+void ExportLutDialog::setConversionEnabled(bool enabled) { mConversionList->setEnabled(enabled); }
+
+void ExportLutDialog::setColorSpaceIndex(int index) {
+  if (index >= 0 && index < static_cast<int>(colorSpaceNames().size())) mColorSpaceIndex = index;
+}
+
+void ExportLutDialog::cancelSlot() { enableMenus(true); }
+
+void ExportLutDialog::formatSlot(const std::string& text) {
+  mMeshList->clear();
+  const auto& table = formats();
+  const auto row = std::find_if(table.begin(), table.end(),
+                                [&](const Format& format) { return text == format.displayName; });
+  if (row == table.end()) return;
+  mFormatId = row->id;
+  mExtension = row->extension;
+  for (int size : row->meshSizes) mMeshList->addItem(std::to_string(size));
+  const auto selected = std::find(row->meshSizes.begin(), row->meshSizes.end(), row->selectedSize);
+  mMeshList->setCurrentIndex(static_cast<int>(selected - row->meshSizes.begin()), false);
+}
+
+void ExportLutDialog::colorSpaceSlot(const std::string& text) { setColorSpaceIndex(nameIndex(text)); }
+
+void ExportLutDialog::updateColorSpaceList() {
+  const std::string& target = mTargetColorSpace;
+  const bool hdr = LookModel::isHdrColorSpace(target);
+  mConversionList->clear();
+  for (const std::string& name : colorSpaceNames()) {
+    if (name == target) {
+      mConversionList->addItem(kNoConversion + target + ")");
+    } else if (!hdr) {
+      mConversionList->addItem(name);
+    }
+  }
+  if (hdr) {
+    mConversionList->setCurrentIndex(0, false);
+  } else {
+    mConversionList->setCurrentIndex(std::max(nameIndex(target), 0), true);
+  }
+}
+
+int ExportLutDialog::selectedColorSpaceIndex() const {
+  const int index = nameIndex(mConversionList->getText());
+  if (index >= 0) return index;
+  // The target itself: the look's own target, so that "No conversion"
+  // never converts even when the stored name lags behind the look.
+  const LookModel* model = mMainWindow->getLookModel();
+  const int target = model ? model->getTargetColorSpaceIndex() : -1;
+  if (target >= 0 && target < static_cast<int>(colorSpaceNames().size())) return target;
+  return std::max(nameIndex(mTargetColorSpace), 0);
+}
+
+std::string ExportLutDialog::pathWithExtension(const std::string& path, const std::string& extension) {
+  const std::string suffix = "." + extension;
+  return endsWithIgnoringCase(path, suffix) ? path : path + suffix;
+}
+
+void ExportLutDialog::accept() {
+  const std::vector<std::string> chosen =
+      mMainWindow->showFileDialog("Save 3d LUT as...", true, "", {mExtension}, false, false, "");
+  if (chosen.empty() || chosen.front().empty()) return;
+  exportLutTo(chosen.front());
+}
+
+bool ExportLutDialog::exportLutTo(const std::string& chosenPath) {
+  mColorSpaceIndex = selectedColorSpaceIndex();
+  const bool includeCdl = mCdlCheckbox->getCheckState() == Gui::Checkbox::Checked;
+  const std::string path = pathWithExtension(chosenPath, mExtension);
+  const std::string meshText = mMeshList->getText();
+  int n = 0;
+  std::from_chars(meshText.data(), meshText.data() + meshText.size(), n);
+  try {
+    LookModel* model = mMainWindow->getLookModel();
+    if (model == nullptr) throw ErrorValue("There is no look to export.");
+    std::vector<double> lattice(3 * static_cast<size_t>(std::max(n, 0)) * n * n);
+    model->exportLut3d(lattice.data(), n, includeCdl, mColorSpaceIndex);
+    LutPythonBridge bridge(mResourcesFolder);
+    const int result = bridge.loadLutWriter().writeLutFile(lattice.data(), n, mFormatId, path);
+    if (result < 0) throw ErrorValue("The LUT writer could not write the file (code %d).", result);
+  } catch (const ErrorValue& error) {
+    showFailure(error.message);
+    return false;
+  }
+  Gui::Dialog::setVisible(false);
+  update();
+  return true;
+}
+
+// The dialog stays open under the message, with the user's choices.
+void ExportLutDialog::showFailure(const std::string& reason) {
+  mMainWindow->showErrorMessage("The 3D LUT was not exported.\n" + reason);
+}
+
+}  // namespace LMR

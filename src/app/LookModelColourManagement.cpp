@@ -1,0 +1,45 @@
+// Colour management: the display calibration LUT from an ICC profile.
+#include <iostream>
+
+#include "app/DisplayCalibrationFunc.h"
+#include "app/IccDisplayProfile.h"
+#include "app/LookModel.h"
+#include "base/ErrorValue.h"
+#include "colorcore/errors/cicSignal.h"
+
+namespace LMR {
+
+void LookModel::cmsCalculate(const std::string& iccPath) {
+  std::cout << "Start LookModel::cmsCalculate - targetColorSpaceName: " << getTargetColorSpaceName() << std::endl;
+  Lut3d lut;
+  const ErrorValue result =
+      iccPath.empty() ? ErrorValue("No ICC profile is set.") : computeCalibrationLut(iccPath, lut);
+  if (result.isError) {
+    std::cout << "LookModel::cmsCalculate - " << result.message << std::endl;
+    colorManagementChanged(false);
+    return;
+  }
+  mCalibrationLut = lut;
+  colorManagementChanged(true);
+}
+
+ErrorValue LookModel::computeCalibrationLut(const std::string& iccPath, Lut3d& lut) const {
+  IccDisplayProfile profile;
+  ErrorValue result = profile.read(iccPath);
+  if (result.isError) return result;
+  const CameraImageCore::DisplayColorSpace* target = getTargetColorSpaceEntry();
+  if (target == nullptr) return ErrorValue("The look has no target colour space.");
+
+  const size_t points = static_cast<size_t>(kLutSize) * kLutSize * kLutSize;
+  std::vector<uint16_t> samples(3 * points);
+  try {
+    DisplayCalibrationFunc conversion(*target, profile);
+    conversion.sample16(kLutSize, samples.data(), 0, static_cast<int>(kLutMaxValue), false);
+  } catch (const CameraImageCore::CicSignal& signal) {
+    return ErrorValue("The display calibration could not be computed: %s", signal.message());
+  }
+  lutFromSamples(samples, lut);
+  return ErrorValue();
+}
+
+}  // namespace LMR

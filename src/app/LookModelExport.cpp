@@ -1,0 +1,162 @@
+// The look written out for other programs: the CDL as ASC CDL XML and the
+// whole look as a sampled 3D LUT lattice.
+#include <cstdio>
+#include <vector>
+
+#include "app/LookModel.h"
+#include "base/ErrorValue.h"
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/errors/cicSignal.h"
+#include "colorcore/functions3d/cicLut3D.h"
+#include "colorcore/functions3d/cicLutAdapter.h"
+#include "colorcore/functions3d/cicLutComposite3DSmall.h"
+#include "colorcore/functions3d/cicMatrixLut.h"
+#include "colorcore/parallel/cicParallelRows.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+
+namespace LMR {
+
+namespace {
+
+namespace Node = CameraImageCore::NodeId;
+
+// Grading systems read the file as a Windows text file.
+constexpr const char* kLineEnd = "\r\n";
+
+// As a standard stream writes a double by default: six significant digits.
+std::string formatNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::string formatTriple(const double values[3]) {
+  return formatNumber(values[0]) + " " + formatNumber(values[1]) + " " + formatNumber(values[2]);
+}
+
+std::string escapeXml(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&apos;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+struct CdlValues {
+  double slope[3];
+  double offset[3];
+  double power[3];
+  double saturation;
+};
+
+std::string cdlDocument(const CdlValues& cdl, const std::string& lookFileText) {
+  const std::pair<int, std::string> lines[] = {
+      {0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?> "},
+      {0, "<!-- ASC CDL Parameter written by Lumora --> "},
+      {0, "<ColorDecisionList xmlns=\"urn:ASC:CDL:v1.01\">"},
+      {1, "<InputDescription>Corresponding to Look File " + escapeXml(lookFileText) +
+              " </InputDescription>"},
+      {1, "<ColorDecision>"},
+      {2, "<ColorCorrection>"},
+      {3, "<SOPNode>"},
+      {4, "<Description>ASC CDL Parameters to be applied to Nacre data</Description>"},
+      {4, "<Slope> " + formatTriple(cdl.slope) + " </Slope>"},
+      {4, "<Offset> " + formatTriple(cdl.offset) + " </Offset>"},
+      {4, "<Power> " + formatTriple(cdl.power) + " </Power>"},
+      {3, "</SOPNode>"},
+      {3, "<SatNode>"},
+      {4, "<Saturation> " + formatNumber(cdl.saturation) + " </Saturation>"},
+      {3, "</SatNode>"},
+      {2, "</ColorCorrection>"},
+      {1, "</ColorDecision>"},
+      {0, "</ColorDecisionList>"},
+  };
+  std::string document;
+  for (const auto& [tabs, text] : lines) document += std::string(tabs, '\t') + text + kLineEnd;
+  return document;
+}
+
+// The whole text or nothing: a file that could not be written completely is
+// removed rather than left behind looking like an export.
+void writeWholeFile(const std::string& path, const std::string& content) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
+  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
+                       std::fflush(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    std::remove(path.c_str());
+    throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
+  }
+}
+
+[[noreturn]] void throwExportError(int code) {
+  throw ErrorValue("Error exporting 3d LUT. The Camera Image Core error code is %d", code);
+}
+
+// The look table re-targeted: decoded with the target's curve, moved to the
+// chosen primaries and white, encoded with the target's curve again.
+void sampleConverted(int n, const uint16_t* table, const CameraImageCore::DisplayColorSpace& target,
+                     const CameraImageCore::DisplayColorSpace& chosen, double* lattice,
+                     const CameraImageCore::ParallelRows& rows) {
+  const CameraImageCore::Lut3D look(n, table, 0, static_cast<int>(LookModel::kLutMaxValue));
+  const CameraImageCore::LutFunc* eotf = target.eotf(true);
+  const CameraImageCore::LutAdapter toLinear(eotf, eotf, eotf);
+  double matrix[9];
+  target.rgbToRgb(chosen, matrix);
+  const CameraImageCore::MatrixLut toChosen(matrix);
+  const CameraImageCore::LutFunc* inverseEotf = target.inverseEotf(true);
+  const CameraImageCore::LutAdapter toSignal(inverseEotf, inverseEotf, inverseEotf);
+  CameraImageCore::LutComposite3DSmall chain;
+  chain.add(&look);
+  chain.add(&toLinear);
+  chain.add(&toChosen);
+  chain.add(&toSignal);
+  chain.sample(n, lattice, 0, rows);
+}
+
+}  // namespace
+
+void LookModel::exportCdlXml(const std::string& path, const std::string& lookFileText) {
+  CdlValues cdl{};
+  getSlope(cdl.slope);
+  getOffset(cdl.offset);
+  getPower(cdl.power);
+  getSaturation(cdl.saturation);
+  writeWholeFile(path, cdlDocument(cdl, lookFileText));
+}
+
+void LookModel::exportLut3d(double* lattice, int n, bool includeCdl, int colorSpaceIndex) {
+  const int node = includeCdl ? Node::kFullLookLut : Node::kLookLut;
+  const CameraImageCore::DisplayColorSpace* target = getTargetColorSpaceEntry();
+  const CameraImageCore::DisplayColorSpace* chosen = mImageCore->colorSpace(colorSpaceIndex);
+  if (chosen == nullptr || target == nullptr) {
+    throw ErrorValue("Error exporting 3d LUT. Unknown colour space index %d", colorSpaceIndex);
+  }
+  if (chosen == target) {
+    const int code = mImageCore->get3DLut(node, n, lattice, 0);
+    if (code != 0) throwExportError(code);
+    return;
+  }
+  try {
+    // Refused before a table of that size is reserved.
+    CameraImageCore::LutFunc3D::checkGridSize(n);
+    std::vector<uint16_t> table(3 * static_cast<size_t>(n) * n * n);
+    const int code = mImageCore->get3DLut16(node, n, table.data(), 0, static_cast<int>(kLutMaxValue));
+    if (code != 0) throwExportError(code);
+    sampleConverted(n, table.data(), *target, *chosen, lattice, mImageCore->parallelRows());
+  } catch (const CameraImageCore::CicSignal& signal) {
+    throwExportError(signal.code());
+  }
+}
+
+}  // namespace LMR

@@ -1,0 +1,446 @@
+#include "app/MainMenu.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "app/LookModel.h"
+#include "app/MainWindow.h"
+#include "base/ErrorValue.h"
+#include "gui/Application.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/MenuBar.h"
+#include "gui/MenuItem.h"
+#include "gui/MenuLinux.h"
+#include "gui/Settings.h"
+
+namespace LMR {
+
+namespace {
+
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+constexpr int kMenuLayer = 1000;
+
+const char* const kUseClipLookOn = "(X)   Use individual look from Quicktime";
+const char* const kUseClipLookOff = "(  )   Use individual look from Quicktime";
+const char* const kUseLookEditorOn = "(X)   Use look editor";
+const char* const kUseLookEditorOff = "(  )   Use look editor";
+const char* const kImageSequencesOn = "(X)   Image sequences";
+const char* const kImageSequencesOff = "(  )   Image sequences";
+const char* const kSingleFilesOn = "(X)   Single files";
+const char* const kSingleFilesOff = "(  )   Single files";
+
+// The items the main window and the look history address by name.
+const std::vector<std::string> kNamedItems = {"mMenuItemUndo",     "mMenuItemRedo",      "mMenuItemToggle",
+                                              "mMenuItemShowPictra", "mMenuItemSaveLook", "mMenuItemOpen",
+                                              "mMenuItemNewLook",  "mMenuItemResetLook"};
+
+const std::vector<const char*> kAllButHistory = {
+    "mMenuItemUseClipLook",       "mMenuItemUseLookEditor", "mMenuItemVideoNormalization", "mMenuItemExportLut",
+    "mMenuItemShowPictra",        "mMenuItemSaveLook",      "mMenuItemSaveLookAs",         "mMenuItemSaveToLibrary",
+    "mMenuItemExportCdl",         "mMenuItemExport",        "mMenuItemLookSource",         "mMenuItemDpxHandling",
+    "mMenuItemResetLook",         "mMenuItemFullScreen",    "mMenuItemAbout",              "mMenuItemPreferences",
+    "mMenuItemExit",              "mMenuItemOpen",          "mMenuItemKeyboardShortcuts",  "mMenuItemLookEditor",
+    "mMenuItemMetaDataPanel",     "mMenuItemImageSequences", "mMenuItemSingleFiles",       "mMenuItemFrameInformation",
+    "mMenuItemNewLook"};
+
+const std::vector<const char*> kLookEditing = {
+    "mMenuItemUseClipLook", "mMenuItemUseLookEditor", "mMenuItemVideoNormalization", "mMenuItemExportLut",
+    "mMenuItemResetLook",   "mMenuItemSaveLook",      "mMenuItemSaveLookAs",         "mMenuItemSaveToLibrary",
+    "mMenuItemExportCdl",   "mMenuItemExport",        "mMenuItemLookSource",         "mMenuItemOpen",
+    "mMenuItemNewLook",     "mMenuItemLookEditor",    "mMenuItemMetaDataPanel",      "mMenuItemFrameInformation"};
+
+bool fileExists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
+
+MainMenu::MainMenu(MainWindow* mainWindow, Gui::Settings* settings) : mMainWindow(mainWindow), mSettings(settings) {}
+
+// The bar menu holds the items and their submenus; it goes before the bar it
+// lies on.
+MainMenu::~MainMenu() {
+  mBarMenu.reset();
+  mMenuBar.reset();
+}
+
+void MainMenu::createMenus() {
+  mItems.clear();
+  mBarMenu.reset();
+  mMenuBar = std::make_unique<Gui::MenuBar>(mMainWindow, kMenuLayer);
+  mBarMenu = std::make_unique<Gui::MenuLinux>(mMenuBar.get(), mMainWindow);
+  auto submenu = [this](const std::string& text) {
+    return static_cast<Gui::MenuLinux*>(mBarMenu->addItem(text, "", 0)->createSubmenu());
+  };
+  createFileMenu(submenu("File"));
+  createEditMenu(submenu("Edit "));
+  createViewMenu(submenu("View"));
+  createHelpMenus(mBarMenu.get());
+  for (const char* member : {"mMenuItemToggle", "mMenuItemUndo", "mMenuItemRedo", "mMenuItemShowPictra"}) {
+    getItem(member)->setEnabled(false);
+  }
+}
+
+Gui::MenuItem* MainMenu::addItem(Gui::MenuLinux* menu, const char* member, const std::string& text,
+                                 const std::string& key, int modifiers) {
+  Gui::MenuItem* item = menu->addItem(text, key, modifiers);
+  mItems.emplace_back(member, item);
+  return item;
+}
+
+Gui::MenuItem* MainMenu::addItem(Gui::MenuLinux* menu, const char* member, const std::string& text,
+                                 const std::string& key, int modifiers, Handler handler) {
+  Gui::MenuItem* item = addItem(menu, member, text, key, modifiers);
+  item->activated.connect([this, handler] { (this->*handler)(); });
+  return item;
+}
+
+// The window owns the menu, so the connections to its operations end with it.
+void MainMenu::createFileMenu(Gui::MenuLinux* menu) {
+  MainWindow* window = mMainWindow;
+  addItem(menu, "mMenuItemNewLook", "New Look File...", "n", kCtrl | kShift)->activated.connect([window] {
+    window->resetAllSlot();
+  });
+  addItem(menu, "mMenuItemOpen", "Open Look/LUT File...", "o", kCtrl, &MainMenu::openLookOrLut);
+  menu->addSeparator();
+  addItem(menu, "mMenuItemSaveLook", "Save Look", "s", kCtrl, &MainMenu::saveLookClicked);
+  addItem(menu, "mMenuItemSaveLookAs", "Save Look as...", "s", kCtrl | kShift, &MainMenu::saveLookAsClicked);
+  addItem(menu, "mMenuItemSaveToLibrary", "Save Look to Library", "n", 0, &MainMenu::saveLookToLibrary);
+  auto* exportMenu =
+      static_cast<Gui::MenuLinux*>(addItem(menu, "mMenuItemExport", "Export", "", 0)->createSubmenu());
+  addItem(exportMenu, "mMenuItemExportCdl", "CDL Parameters as XML...", "p", kCtrl | kShift, &MainMenu::exportCdl);
+  addItem(exportMenu, "mMenuItemExportLut", "3D LUT...", "l", kCtrl)->activated.connect([window] {
+    window->showExportLut();
+  });
+  menu->addSeparator();
+  addItem(menu, "mMenuItemExit", "Exit", "", 0, &MainMenu::exitApplication);
+}
+
+// Letters match in either case, so "Step Backwards" takes Shift beside Ctrl
+// to stay apart from "Undo".
+void MainMenu::createEditMenu(Gui::MenuLinux* menu) {
+  MainWindow* window = mMainWindow;
+  addItem(menu, "mMenuItemToggle", "Undo", "z", kCtrl)->activated.connect([window] { window->toggleSlot(); });
+  addItem(menu, "mMenuItemUndo", "Step Backwards", "Z", kCtrl | kShift)->activated.connect([window] {
+    window->undoSlot();
+  });
+  addItem(menu, "mMenuItemRedo", "Step Forwards", "Y", kCtrl)->activated.connect([window] { window->redoSlot(); });
+  menu->addSeparator();
+  addItem(menu, "mMenuItemResetLook", "Reset Look", "r", kCtrl)->activated.connect([window] {
+    window->resetLookSlot();
+  });
+}
+
+void MainMenu::createViewMenu(Gui::MenuLinux* menu) {
+  MainWindow* window = mMainWindow;
+  addItem(menu, "mMenuItemVideoNormalization", "Switch Video Normalization OFF", "n", kCtrl,
+          &MainMenu::switchVideoNormalization);
+  menu->addSeparator();
+  addItem(menu, "mMenuItemFullScreen", "Full Screen Mode", "\t", 0)->activated.connect([window] {
+    window->toggleFullScreen();
+  });
+  menu->addSeparator();
+  addItem(menu, "mMenuItemLookEditor", "Show Look Editor", "c", 0)->activated.connect([window] {
+    window->toggleLookEditor();
+  });
+  addItem(menu, "mMenuItemMetaDataPanel", "Show Metadata Panel", "m", 0);
+  addItem(menu, "mMenuItemFrameInformation", "Hide Frame Information", ".", 0)->activated.connect([window] {
+    window->toggleFrameInformation();
+  });
+  menu->addSeparator();
+  auto* source =
+      static_cast<Gui::MenuLinux*>(addItem(menu, "mMenuItemLookSource", "Look Source", "", 0)->createSubmenu());
+  addItem(source, "mMenuItemUseClipLook", "(X)   Use Individual Look From Quicktime", "", 0, &MainMenu::useClipLook);
+  addItem(source, "mMenuItemUseLookEditor", "(  )   Use Look Editor", "", 0, &MainMenu::useLookEditor);
+  auto* dpx = static_cast<Gui::MenuLinux*>(
+      addItem(menu, "mMenuItemDpxHandling", "DPX-file Handling", "", 0)->createSubmenu());
+  addItem(dpx, "mMenuItemImageSequences", "(X)   Image sequences", "", 0, &MainMenu::useImageSequences);
+  addItem(dpx, "mMenuItemSingleFiles", "(  )   Single Files", "", 0, &MainMenu::useSingleFiles);
+  menu->addSeparator();
+  addItem(menu, "mMenuItemShowPictra", "Show Pictra", "i", kCtrl, &MainMenu::showPictraClicked);
+}
+
+void MainMenu::createHelpMenus(Gui::MenuLinux* bar) {
+  auto* options = static_cast<Gui::MenuLinux*>(bar->addItem("Options", "", 0)->createSubmenu());
+  MainWindow* window = mMainWindow;
+  addItem(options, "mMenuItemPreferences", "Preferences", "", 0)->activated.connect([window] {
+    window->showPreferences();
+  });
+  auto* help = static_cast<Gui::MenuLinux*>(bar->addItem("Help", "", 0)->createSubmenu());
+  addItem(help, "mMenuItemKeyboardShortcuts", "Keyboard Shortcuts...", "h", 0)->activated.connect([window] {
+    window->showKeyboardShortcuts();
+  });
+  help->addItem("Online Help", "", 0)->activated.connect([this] { openOnlineHelp(); });
+  help->addSeparator();
+  const std::string about = "About " + mMainWindow->getApplication()->getName();
+  addItem(help, "mMenuItemAbout", about, "", 0)->activated.connect([window] { window->toggleAbout(); });
+}
+
+Gui::MenuItem* MainMenu::getItem(const std::string& name) const {
+  for (const auto& [member, item] : mItems) {
+    if (member == name) return item;
+  }
+  return nullptr;
+}
+
+void MainMenu::setMenuItemEnabled(const std::string& name, bool enabled) {
+  if (std::find(kNamedItems.begin(), kNamedItems.end(), name) == kNamedItems.end()) return;
+  if (Gui::MenuItem* item = getItem(name)) item->setEnabled(enabled);
+}
+
+void MainMenu::setEnabled(const std::vector<const char*>& members, bool enabled) {
+  for (const char* member : members) {
+    if (Gui::MenuItem* item = getItem(member)) item->setEnabled(enabled);
+  }
+}
+
+void MainMenu::setItemsEnabled(bool enabled) {
+  mItemsEnabled = enabled;
+  mEnablingMode = 0;
+  setEnabled(kAllButHistory, enabled);
+}
+
+void MainMenu::setLookEditingEnabled(bool enabled) {
+  mItemsEnabled = enabled;
+  mEnablingMode = 1;
+  setEnabled(kLookEditing, enabled);
+}
+
+void MainMenu::enableExportLut() { setEnabled({"mMenuItemExportLut"}, true); }
+
+void MainMenu::disableExportLut() { setEnabled({"mMenuItemExportLut"}, false); }
+
+void MainMenu::setMenusActive(bool active) {
+  if (!active) {
+    mRememberedItemsEnabled = mItemsEnabled;
+    mRememberedEnablingMode = mEnablingMode;
+    setItemsEnabled(false);
+  } else {
+    setItemsEnabled(true);
+    if (mRememberedEnablingMode == 0) {
+      setItemsEnabled(mRememberedItemsEnabled);
+    } else if (mRememberedEnablingMode == 1) {
+      setLookEditingEnabled(mRememberedItemsEnabled);
+    }
+  }
+  mMenusActive = active;
+}
+
+void MainMenu::setToggleItemText(const std::string& text) { getItem("mMenuItemToggle")->setText(text); }
+
+void MainMenu::setLookEditorShown(bool shown) {
+  getItem("mMenuItemLookEditor")->setText(shown ? "Hide Look Editor" : "Show Look Editor");
+}
+
+void MainMenu::setMetaDataPanelShown(bool shown) {
+  getItem("mMenuItemMetaDataPanel")->setText(shown ? "Hide Metadata Panel" : "Show Metadata Panel");
+}
+
+void MainMenu::setFrameInformationShown(bool shown) {
+  getItem("mMenuItemFrameInformation")->setText(shown ? "Hide Frame Information" : "Show Frame Information");
+}
+
+void MainMenu::setFullScreenItemText(const std::string& text) { getItem("mMenuItemFullScreen")->setText(text); }
+
+void MainMenu::resetPictraItemText() { getItem("mMenuItemShowPictra")->setText("Show Pictra"); }
+
+void MainMenu::setLookFileName(const std::string& name) {
+  mLookFileName = name;
+  mMainWindow->updateLookTitle();
+}
+
+// Letter case counts: "look.CUBE" is opened as a look file.
+void MainMenu::openLookOrLut() {
+  const std::vector<std::string> paths =
+      mMainWindow->showFileDialog("Open Look or LUT", false, "", {"lut", "cube", "kvl", "KVL", "xml"}, false, false, "");
+  if (paths.empty()) return;
+  const std::string& path = paths.front();
+  const std::size_t dot = path.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+  if (extension == ".lut" || extension == ".cube") {
+    loadUserLut(path);
+  } else if (extension == ".xml") {
+    loadXmlLook(path);
+  } else {
+    mMainWindow->openLookFile(path);
+  }
+}
+
+// A warning (values clipped) is shown like an error; the LUT stays loaded.
+void MainMenu::loadUserLut(const std::string& path) {
+  ErrorValue result;
+  try {
+    result = mMainWindow->getLookModel()->loadLutFile(path);
+  } catch (const ErrorValue& error) {
+    result = error;
+  }
+  if (result.isError || !result.message.empty()) mMainWindow->showErrorMessage(result.message);
+}
+
+// XML camera looks are made for Rec. 709; the look becomes the user LUT.
+void MainMenu::loadXmlLook(const std::string& path) {
+  const std::string failed = "Failed to load file '" + path + ".";
+  LookModel* model = mMainWindow->getLookModel();
+  if (model->getTargetColorSpaceName() != "Rec. 709") {
+    mMainWindow->showErrorMessage(failed + " Before loading change Target Color Space to Rec. 709");
+    return;
+  }
+  try {
+    ErrorValue result = model->loadXmlLook(path);
+    if (!result.isError) {
+      const std::vector<uint16_t> empty(3 * 33 * 33 * 33, 0);
+      result = model->applyXmlLookAsUserLut(empty.data(), empty.size() * sizeof(uint16_t), path);
+    }
+    if (result.isError) mMainWindow->showErrorMessage(failed);
+  } catch (const ErrorValue&) {
+    mMainWindow->showErrorMessage(failed);
+  }
+}
+
+void MainMenu::exportCdl() {
+  const std::vector<std::string> paths =
+      mMainWindow->showFileDialog("Save CDL parameters as...", true, "", {"cdl"}, false, false, "");
+  if (paths.empty()) return;
+  try {
+    mMainWindow->getLookModel()->exportCdlXml(paths.front(), mLookFileName);
+  } catch (const ErrorValue&) {
+    mMainWindow->showErrorMessage("Failed to write file '" + paths.front() + ".");
+  }
+}
+
+bool MainMenu::isDpxClip() const {
+  const std::string path = mMainWindow->getCurrentClipPath();
+  const std::size_t dot = path.rfind('.');
+  const std::string suffix = dot == std::string::npos ? path : path.substr(dot);
+  return suffix == ".dpx" || suffix == ".DPX";
+}
+
+void MainMenu::saveLookClicked() {
+  if (isDpxClip()) {
+    dpxSaveLookRequested();
+    return;
+  }
+  saveLook();
+}
+
+void MainMenu::saveLookAsClicked() {
+  if (isDpxClip()) {
+    dpxSaveLookAsRequested();
+    return;
+  }
+  saveLookAs();
+}
+
+// The message's "Ok" asks for another name. It runs after the box's own
+// signal, so the new save does not delete the box under it.
+void MainMenu::showSaveFailure(const std::string& text) {
+  Gui::GuiMessageBox& box = mMainWindow->showMessage("Invalid File Name", text, true);
+  MainWindow* window = mMainWindow;
+  box.mOkClicked.connect([window] { window->postWhileAlive([window] { window->getMainMenu()->saveLookAs(); }); });
+}
+
+bool MainMenu::saveLook() {
+  setItemsEnabled(true);
+  if (mLookFileName.find('/') == std::string::npos) return saveLookAs();
+  try {
+    mMainWindow->setMenusEnabled(true);
+    mMainWindow->getLookModel()->saveLookFile(mLookFileName);
+    return true;
+  } catch (const ErrorValue& error) {
+    showSaveFailure(error.message);
+    return false;
+  }
+}
+
+bool MainMenu::saveLookAs() {
+  setItemsEnabled(true);
+  const std::string folder = libraryFolder();
+  const std::vector<std::string> paths =
+      mMainWindow->showFileDialog("Save Look as...", true, folder, {"kvl", "KVL"}, false, false, "");
+  if (paths.empty()) return false;
+  const std::string& path = paths.front();
+  try {
+    mMainWindow->getLookModel()->saveLookFile(path);
+    setLookFileName(path);
+  } catch (const ErrorValue& error) {
+    showSaveFailure(error.message);
+    return false;
+  }
+  return true;
+}
+
+std::string MainMenu::libraryFolder() const { return mMainWindow->getLookLibraryFolder(); }
+
+std::string MainMenu::libraryFileName(const std::tm& localTime) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Look_%04d%02d%02d_%02d%02d%02d.kvl", localTime.tm_year + 1900,
+                localTime.tm_mon + 1, localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+  return name;
+}
+
+// Two saves within one second would otherwise overwrite the first.
+std::string MainMenu::unusedLibraryPath() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string folder = libraryFolder() + "/";
+  const std::string name = libraryFileName(local);
+  std::string path = folder + name;
+  const std::string stem = name.substr(0, name.size() - 4);
+  for (int number = 2; fileExists(path); ++number) path = folder + stem + "_" + std::to_string(number) + ".kvl";
+  return path;
+}
+
+void MainMenu::saveLookToLibrary() {
+  setLookFileName(unusedLibraryPath());
+  saveLook();
+}
+
+void MainMenu::switchVideoNormalization() {
+  const bool on = mMainWindow->toggleVideoNormalization();
+  getItem("mMenuItemVideoNormalization")
+      ->setText(on ? "Switch Video Normalization OFF" : "Switch Video Normalization ON");
+}
+
+void MainMenu::useClipLook() {
+  getItem("mMenuItemUseClipLook")->setText(kUseClipLookOn);
+  getItem("mMenuItemUseLookEditor")->setText(kUseLookEditorOff);
+  mMainWindow->setUseClipLook(true);
+}
+
+void MainMenu::useLookEditor() {
+  getItem("mMenuItemUseClipLook")->setText(kUseClipLookOff);
+  getItem("mMenuItemUseLookEditor")->setText(kUseLookEditorOn);
+  mMainWindow->setUseClipLook(false);
+}
+
+void MainMenu::useImageSequences() {
+  getItem("mMenuItemImageSequences")->setText(kImageSequencesOn);
+  getItem("mMenuItemSingleFiles")->setText(kSingleFilesOff);
+  imageSequencesToggled(true);
+}
+
+void MainMenu::useSingleFiles() {
+  getItem("mMenuItemImageSequences")->setText(kImageSequencesOff);
+  getItem("mMenuItemSingleFiles")->setText(kSingleFilesOn);
+  imageSequencesToggled(false);
+}
+
+void MainMenu::showPictraClicked() {
+  const bool shown = mMainWindow->togglePictra();
+  getItem("mMenuItemShowPictra")->setText(shown ? "Show Selected Clip" : "Show Pictra");
+  pictraToggled(shown);
+}
+
+void MainMenu::openOnlineHelp() { mMainWindow->getApplication()->openFile(kOnlineHelpAddress); }
+
+// Leaving goes through the window's close request: unsaved changes are asked
+// for, the settings are written and the window is torn down in order.
+void MainMenu::exitApplication() { mMainWindow->close(); }
+
+}  // namespace LMR

@@ -1,0 +1,23 @@
+// The main window's side of the 3D LUT export.
+#include "app/ExportLutDialog.h"
+#include "app/HelperFiles.h"
+#include "app/LookModel.h"
+#include "app/MainWindow.h"
+#include "platform/ExecutablePath.h"
+
+namespace LMR {
+
+void MainWindow::createExportLutDialog(const std::string& resourcesFolder) {
+  mExportLutDialog = std::make_unique<ExportLutDialog>(this, resourcesFolder);
+  mExportLutDialog->setPosition(10, 10, false);
+  mExportLutDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+}
+
+void MainWindow::showExportLut() {
+  if (!mExportLutDialog) createExportLutDialog(resourcesFolderPath(Platform::executablePath()));
+  mExportLutDialog->setTargetColorSpace(mLookModel->getTargetColorSpaceName());
+  mExportLutDialog->centerInWindow();
+  mExportLutDialog->showAndDisableMenus();
+}
+
+}  // namespace LMR

@@ -1,0 +1,76 @@
+// The reference image ("Pictra") in place of the clip, and the way back.
+#include "app/DiscardChangesDialog.h"
+#include "app/LookModel.h"
+#include "app/LookPanel.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/Viewer.h"
+#include "app/ViewerInfoOverlay.h"
+#include "gui/MenuItem.h"
+
+namespace LMR {
+
+namespace {
+
+constexpr unsigned kPictraExposureIndex = 800;
+
+}  // namespace
+
+bool MainWindow::togglePictra() {
+  mViewer->setPictraShown(!mViewer->isPictraShown());
+  return mViewer->isPictraShown();
+}
+
+// The reference image is always editable, whatever lock the clip has.
+void MainWindow::showPictra(bool show) {
+  if (!show) {
+    if (!mLookModel->isModified() || mClipLookEditable) {
+      hidePictra();
+      return;
+    }
+    DiscardChangesDialog& dialog = newDiscardDialog(false);
+    dialog.setTitle("The look file changes have not been saved!");
+    dialog.setMessage(mDiscardQuestion);
+    dialog.dontSaveClicked.connect([this] {
+      discardLookChanges();
+      hidePictra();
+    });
+    dialog.saveClicked.connect([this] {
+      mMainMenu->saveLook();
+      hidePictra();
+    });
+    // The reference image stays, and so must the flag and the item that say so.
+    dialog.cancelClicked.connect([this] {
+      cancelDiscard();
+      mViewer->setPictraShown(true);
+      mMainMenu->getItem("mMenuItemShowPictra")->setText("Show Selected Clip");
+    });
+    dialog.centerInWindow();
+    mLookModel->setModified(true);
+    return;
+  }
+  mLookModel->setExposureIndex(kPictraExposureIndex);
+  mViewer->loadPictraImage();
+  hideOverlayMessages();
+  mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
+  mViewer->nacreMode(false);
+  mLookPanel->setEditingEnabled(true);
+  update();
+}
+
+void MainWindow::hidePictra() {
+  mViewer->setPictraShown(false);
+  mViewer->submitPendingImage();
+  for (const char* name : {"mMenuItemOpen", "mMenuItemNewLook", "mMenuItemResetLook"}) {
+    mMainMenu->setMenuItemEnabled(name, mClipLookEditable);
+  }
+  mViewer->nacreMode(!mClipLookEditable);
+  mLookPanel->setEditingEnabled(mClipLookEditable);
+  hideOverlayMessages();
+  if (!mClipLookEditable) showClipLookLocked();
+  mLookModel->setExposureIndex(static_cast<unsigned>(mClipExposureIndex));
+  updateFrameInformation();
+  update();
+}
+
+}  // namespace LMR

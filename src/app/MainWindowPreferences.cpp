@@ -1,0 +1,222 @@
+// The main window's answers to confirmed preferences, to the look model's
+// colour-management result and HDR-look requests, and the loading of look
+// files with what follows from the loaded look's target colour space.
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "app/HdrLookFiles.h"
+#include "app/HelperFiles.h"
+#include "app/InvalidPathDialog.h"
+#include "app/LookModel.h"
+#include "app/LookPanel.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
+#include "app/Viewer.h"
+#include "app/ViewerInfoOverlay.h"
+#include "base/ErrorValue.h"
+#include "guicomponents/InfoOverlay.h"
+#include "gui/Application.h"
+#include "gui/Settings.h"
+#include "platform/ExecutablePath.h"
+#include "sefra/sefra3DLUT.h"
+
+namespace LMR {
+
+namespace {
+
+const char* const kHdrLookWarning =
+    "You are now working in a HDR color space.\n Keep in mind that your display might not be able \n to reproduce "
+    "all colors necessary.\n";
+
+// Missing, a plain file and an empty text all fail.
+bool isExistingFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+bool isInHelperFolder(const std::string& path) {
+  const std::string helpers = helperFilePath(Platform::executablePath());
+  return path.compare(0, helpers.size(), helpers) == 0;
+}
+
+void throwOnSettingError(const ErrorValue& result) {
+  if (result.isError) throw result;
+}
+
+const char* const kChannelNames[3] = {"red", "green", "blue"};
+
+// How long messages stay over the viewer.
+constexpr double kNoticeSeconds = 3.0;
+constexpr double kWarningSeconds = 5.0;
+
+// Largest distance of black and white from the ends of the code range that
+// a LUT may have and still count as standard.
+constexpr int kEndTolerance = 65;
+
+}  // namespace
+
+void MainWindow::connectPreferences() {
+  mPreferencesDialog->preferencesChanged.connect([this] { preferencesChangedSlot(); });
+  mLookModel->colorManagementChanged.connect([this](bool usable) { colorManagementSlot(usable); });
+  mLookModel->hdrLookRequested.connect([this](bool requested) { loadHdrLook(requested); });
+}
+
+void MainWindow::preferencesChangedSlot() {
+  Gui::Settings* settings = getApplication()->getSettings();
+  const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", "");
+  const std::string homeFolder = settings->getString("FileBrowser.HomeDirectory", "");
+  mLookModel->cmsCalculate(settings->getString("ColorManagement.File", ""));
+  if (!isExistingFolder(lookFolder) || !isExistingFolder(homeFolder)) showInvalidPathDialog();
+  mViewer->setPixelPickerType(settings->getString("PixelPicker.Type", "1x1"));
+  mViewer->update();
+}
+
+void MainWindow::showInvalidPathDialog() {
+  mInvalidPathDialog = std::make_unique<InvalidPathDialog>(this);
+  mInvalidPathDialog->setTitle("Invalid Filepaths in Preferences!");
+  mInvalidPathDialog->setMessage("Invalid Filepaths in Preferences \n\nPlease check  ");
+  setMenusEnabled(false);
+  mInvalidPathDialog->correctClicked.connect([this] { showPreferences(); });
+  mInvalidPathDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+  mInvalidPathDialog->centerInWindow();
+}
+
+// An unusable profile switches colour management off and forgets the
+// profile, so that it stays off until the user chooses a valid one again.
+void MainWindow::colorManagementSlot(bool usable) {
+  Gui::Settings* settings = getApplication()->getSettings();
+  const bool activated = settings->getBool("ColorManagement.Activated", false);
+  if (usable) {
+    uploadCalibrationLut();
+    mViewer->setCalibrationLutEnabled(activated);
+  } else {
+    throwOnSettingError(settings->setBool("ColorManagement.Activated", false));
+    throwOnSettingError(settings->setString("ColorManagement.File", ""));
+    mViewer->setCalibrationLutEnabled(false);
+    if (activated) {
+      if (mMessageOverlayA->isVisible()) mMessageOverlayA->setVisible(false);
+      showOverlayMessage(mViewer.get(), "ICC-File is not valid. Colormanagement is deactivated! ", kNoticeSeconds);
+    }
+  }
+  update();
+}
+
+void MainWindow::uploadCalibrationLut() {
+  if (!mCalibrationLut) mCalibrationLut = std::make_unique<sefra3DLUT>(getGpu());
+  const ErrorValue result = mCalibrationLut->setData(mLookModel->getCalibrationLut());
+  if (result.isError) throw result;
+  mViewer->setCalibrationLut(*mCalibrationLut);
+}
+
+// The built-in look becomes the current look only when it may be edited;
+// it loads untitled, so that saving never writes over the helper file.
+void MainWindow::loadHdrLook(bool requested) {
+  const bool editable = requested && !mLookLocked;
+  std::string path;
+  try {
+    path = hdrLookFilePath(Platform::executablePath(), mLookModel->getTargetColorSpaceName());
+    mLookModel->clearLookWarning();
+    mLookModel->loadLookFileWithoutLut(path);
+    if (editable) mMainMenu->clearLookFileName();
+    hideOverlayMessages();
+    followTargetColorSpace();
+  } catch (const ErrorValue&) {
+    showErrorMessage("Failed open file default Lookfile '" + path + "'.");
+  }
+  if (editable) {
+    mLookPanel->lockVideoLookButton(true);
+  } else {
+    mLookPanel->setEditingEnabled(false);
+  }
+}
+
+void MainWindow::applyLookFile(const std::string& path) {
+  try {
+    mLookModel->clearLookWarning();
+    mLookModel->loadLookFile(path);
+    // Built-in and demo looks load untitled: a save must not replace them.
+    if (isInHelperFolder(path)) {
+      mMainMenu->clearLookFileName();
+    } else {
+      mMainMenu->setLookFileName(path);
+    }
+    setMenusEnabled(true);
+    hideOverlayMessages();
+    takeReferenceLook();
+    followTargetColorSpace();
+  } catch (const ErrorValue&) {
+    showErrorMessage("Failed open file '" + path + "'.");
+  }
+}
+
+// The other look replaces this one only once it is safe in a file; a save
+// that fails or is cancelled keeps the current look.
+void MainWindow::saveThenApplyLookFile(const std::string& path) {
+  if (mMainMenu->saveLook()) applyLookFile(path);
+}
+
+void MainWindow::followTargetColorSpace() {
+  const std::string name = mLookModel->getTargetColorSpaceName();
+  const bool hdr = LookModel::isHdrColorSpace(name);
+  if (hdr) {
+    if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
+    showOverlayMessage(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.", kWarningSeconds);
+    mLookModel->appendLookWarning(kHdrLookWarning);
+  }
+  mViewerInfoOverlay->setHdrWarning(hdr);
+  // The look's target decides the calibration; its result arrives in
+  // colorManagementSlot before this returns.
+  mLookModel->cmsCalculate(getApplication()->getSettings()->getString("ColorManagement.File", ""));
+}
+
+void MainWindow::cyclePixelPickerArea() {
+  Gui::Settings* settings = getApplication()->getSettings();
+  const std::string next = settings->getString("PixelPicker.Type", "1x1") == "1x1" ? "5x5" : "1x1";
+  throwOnSettingError(settings->setString("PixelPicker.Type", next));
+  mViewer->setPixelPickerType(next);
+}
+
+// A standard LUT rises along its grey axis and reaches both ends of the
+// code range within the tolerance.
+void MainWindow::checkUserLutProperties() {
+  const LookModel::Lut3d& lut = mLookModel->getLut3d();
+  const int n = lut.m_size;
+  const int maxValue = static_cast<int>(mLookModel->getLutMaxValue());
+  auto grey = [&lut, n](int i) {
+    const RgbTriple<int>& entry = lut.m_data[static_cast<size_t>(i) * (n * n + n + 1)];
+    return std::array<int, 3>{entry.r, entry.g, entry.b};
+  };
+  std::string findings;
+  bool bad = false;
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 1; i < n; ++i) {
+      if (grey(i)[c] < grey(i - 1)[c]) {
+        findings += std::string("The ") + kChannelNames[c] + " channel is not monotone along the gray axis.\n";
+        bad = true;
+        break;
+      }
+    }
+  }
+  if (n > 0) {
+    for (int c = 0; c < 3; ++c) {
+      const int value = grey(0)[c];
+      if (value <= kEndTolerance) continue;
+      findings += std::string("The ") + kChannelNames[c] + " value at black (0,0,0), is " + std::to_string(value) + ".\n";
+      bad = true;
+    }
+    const std::string white = std::to_string(maxValue);
+    for (int c = 0; c < 3; ++c) {
+      const int value = grey(n - 1)[c];
+      if (value >= maxValue - kEndTolerance) continue;
+      findings += std::string("The ") + kChannelNames[c] + " value at max. white (" + white + "," + white + "," +
+                  white + ") is " + std::to_string(value) + ".\n";
+      bad = true;
+    }
+  }
+  mLookModel->setBadLut(bad);
+  mLookModel->appendLookWarning(findings);
+}
+
+}  // namespace LMR

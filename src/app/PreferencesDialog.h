@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+
+#include <boost/signals2/signal.hpp>
+
+#include "gui/Dialog.h"
+
+namespace Gui {
+class Button;
+class Label;
+class Tab;
+}  // namespace Gui
+
+namespace LMR {
+
+class ColorSpaceTab;
+class FileAndLookBrowserTab;
+class MainWindow;
+
+// The preferences: seven keys of the settings store on two pages. Every
+// showing fills the widgets from the store; OK (or Return) writes all seven
+// back, saves the settings file, posts PreferencesChanged on the hub and
+// then emits preferencesChanged. Cancel (or Escape) writes nothing. A
+// settings file that cannot be written is reported in the main window's
+// message box. GUI thread only.
+class PreferencesDialog : public Gui::Dialog {
+ public:
+  explicit PreferencesDialog(MainWindow* parent);
+  ~PreferencesDialog() override;
+
+  // Showing is refused while anything holds the window's input grab.
+  void setVisible(bool visible) override;
+  void setSize(int width, int height) override;
+  void accept() override;
+  void setTargetColorSpaceEnabled(bool enabled);
+
+  FileAndLookBrowserTab* getBrowserTab() const { return mBrowserTab.get(); }
+  ColorSpaceTab* getColorSpaceTab() const { return mColorSpaceTab.get(); }
+  Gui::Tab* getTabBar() const { return mTabBar.get(); }
+  Gui::Button* getOkButton() const { return mOkButton.get(); }
+  Gui::Button* getCancelButton() const { return mCancelButton.get(); }
+
+  // The page layout both tabs share: framed groups down the page with a
+  // right-aligned label before each control.
+  static constexpr int kGroupX = 16;
+  static constexpr int kFirstGroupY = 64;
+  static constexpr int kGroupGap = 22;
+  static constexpr int kControlX = 130;
+  static constexpr int kControlWidth = 360;
+  static constexpr int kLabelRight = 110;
+  static void placeLabel(Gui::Label& label, int y);
+
+  boost::signals2::signal<void(bool)> enableMenus;
+  boost::signals2::signal<void()> preferencesChanged;
+
+ private:
+  MainWindow* mMainWindow;
+  std::unique_ptr<Gui::Tab> mTabBar;
+  std::unique_ptr<FileAndLookBrowserTab> mBrowserTab;
+  std::unique_ptr<ColorSpaceTab> mColorSpaceTab;
+  std::unique_ptr<Gui::Button> mOkButton;
+  std::unique_ptr<Gui::Button> mCancelButton;
+};
+
+}  // namespace LMR

@@ -1,0 +1,7 @@
+#include "app/notifications/PreferencesChanged.h"
+
+namespace LMR {
+
+PreferencesChanged::~PreferencesChanged() = default;
+
+}  // namespace LMR

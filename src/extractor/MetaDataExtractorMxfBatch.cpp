@@ -1,0 +1,137 @@
+#include <boost/thread/thread.hpp>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <sstream>
+
+#include "clips/mxfmeta/KovaMxfUtil.h"
+#include "clips/mxfmeta/MxfUtil.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/MetaDataExtractor.h"
+#include "metadata/KovaFileHeaderV3.h"
+#include "metadata/MetaDataGroup.h"
+
+namespace {
+
+// The picture essence type of ProRes camera clips; every other one is raw.
+constexpr int32_t kProResEssence = 4;
+
+// The output sets a camera MXF frame's groups pass, in this order.
+constexpr const char* kCameraMxfOutputSets[] = {"Primary", "Custom", "UnwantedForVestaTiko"};
+
+std::string headerLookName(const KovaRawMeta::KovaFileHeaderV3& header) {
+  const auto* text = reinterpret_cast<const char*>(header.bytes + KovaRawMeta::HeaderField::kLookName);
+  return std::string(text, strnlen(text, KovaRawMeta::HeaderField::kLookNameSize));
+}
+
+}  // namespace
+
+void MetaDataExtractor::processMxfClips() {
+  reportMessage(1, "Processing Mxf ... \n");
+  for (const std::string& path : mxfClips) {
+    reportMessage(1, path + "\n");
+    try {
+      MxfUtil clip(path, this);
+      clip.setUseDynamicMetadata(true);
+      clip.setExtendedMetadata(framelineOutput);
+      const auto known = clipFrameCounts.find(path);
+      clipFrameCount(known == clipFrameCounts.end() ? 0L : static_cast<long>(known->second));
+      std::vector<std::vector<MetaDataGroup>> frameGroups;
+      std::vector<KovaRawMeta::KovaFileHeaderV3> headers;
+      clip.readDynamicMetadata(frameGroups, headers, 0, true);
+      framesRead();
+      std::vector<std::string> columns{"Index"};
+      std::vector<std::string> keys{"---"};
+      std::stringstream rows;
+      for (size_t i = 0; i < frameGroups.size(); ++i) {
+        pickMasterTimecode(frameGroups[i]);
+        writeFrameValueRow(static_cast<uint32_t>(i), frameGroups[i], rows, columns, keys);
+        progress(static_cast<long>(i));
+      }
+      const std::string base = clipOutputBase(path);
+      framesRead();
+      writeCsvReport(base + ".csv", columns, keys, rows);
+      framesRead();
+    } catch (const std::exception& error) {
+      reportMessage(4, std::string("Failed to process mxf:\n") + error.what() + "\n");
+    }
+  }
+}
+
+void MetaDataExtractor::processCameraMxfClips() {
+  for (const std::string& path : cameraMxfClips) {
+    try {
+      processCameraMxfClip(path);
+    } catch (const std::exception& error) {
+      reportMessage(4, std::string("Failed to process KOVARAW Mxf:\n") + error.what() + "\n");
+    }
+  }
+}
+
+void MetaDataExtractor::processCameraMxfClip(const std::string& path) {
+  const std::string base = clipOutputBase(path);
+  KovaMxfUtil clip(path, this);
+  reportMessage(1, (clip.getPictureEssenceType() == kProResEssence ? "Processing ProRes Mxf: "
+                                                                   : "Processing KOVARAW Mxf: ") +
+                       path);
+  clip.setUseDynamicMetadata(true);
+  clip.setExtendedMetadata(framelineOutput);
+  std::vector<std::string> columns{"Index"};
+  std::vector<std::string> keys{"---"};
+  std::stringstream rows;
+
+  const auto known = clipFrameCounts.find(path);
+  clipFrameCount(known == clipFrameCounts.end() ? 0L : static_cast<long>(known->second));
+  crcVerifiedCount = 0;
+  crcMismatchCount = 0;
+  const uint64_t duration = clip.getDuration();
+  uint32_t first = 0;
+  int32_t end = static_cast<int32_t>(duration);
+  prepareRange(first, end, static_cast<int32_t>(duration));
+  const int digits = countDigits(static_cast<uint64_t>(end));
+  KovaRawMeta::KovaFileHeaderV3 header;
+  for (uint32_t i = first; i < static_cast<uint32_t>(end); ++i) {
+    boost::this_thread::interruption_point();
+    progress(static_cast<long>(i));
+    // A frame without a readable header would repeat the last one's values.
+    if (clip.readFrameHeader(i, header.bytes) != 0) {
+      reportMessage(4, "Could not read the camera header of frame " + std::to_string(i) + "\n");
+      continue;
+    }
+    std::vector<MetaDataGroup> groups;
+    clip.fillFrameMetadata(header.bytes, groups, i);
+    for (const char* outputSet : kCameraMxfOutputSets) {
+      loadEntryFilter(getCatalogueGroups(outputSet));
+      filterGroups(groups);
+    }
+    pickMasterTimecode(groups);
+    writeFrameValueRow(i, groups, rows, columns, keys);
+    if (xmpOutput)
+      writeXmpSidecar(header, static_cast<int>(i), static_cast<int>(first), end, base, static_cast<uint64_t>(digits));
+  }
+  if (crcCheck) reportCrcCheck(duration);
+  framesRead();
+  writeCsvReport(base + ".csv", columns, keys, rows);
+  if (lookOutput) exportCameraMxfLook(clip, base);
+  if (audioExtraction) {
+    reportMessage(2, "Extracting Audio ...\n");
+    clip.extractAudio(base);
+  }
+}
+
+// Frame 0's look: its block and CDL values into a colour core, then the
+// look exports under the header's look name.
+void MetaDataExtractor::exportCameraMxfLook(KovaMxfUtil& clip, const std::string& base) {
+  CameraImageCore::NoCamImageCore core(1, 3);
+  KovaRawMeta::KovaFileHeaderV3 header;
+  std::memset(header.bytes, 0xFF, sizeof header.bytes);
+  uint8_t* data = nullptr;
+  uint64_t dataSize = 0;
+  clip.readLookData(0, header.bytes, &data, &dataSize);
+  const std::unique_ptr<uint8_t[]> lookData(data);
+  if (!applyRecordedLook(header, lookData.get(), dataSize, core)) return;
+  clipLookName = headerLookName(header);
+  exportLookFile(base, clipLookName, &core);
+  exportAscCdl(base, clipLookName, &core);
+  exportLut3d(base, clipLookName, &core);
+}

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PrivateDisplay.h"
+#include "ViewerFixture.h"
+#include "app/ExportLutDialog.h"
+#include "app/LookModel.h"
+#include "app/MainWindow.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
+#include "gui/Checkbox.h"
+#include "gui/Dropdown.h"
+#include "gui/DropdownList.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/Label.h"
+#include "gui/TreeItem.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
+
+using LMR::ExportLutDialog;
+
+namespace {
+
+std::vector<std::string> entries(Gui::Dropdown& list) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < list.getCount(); ++row) texts.push_back(list.getPopup()->getItem(row)->getText());
+  return texts;
+}
+
+// A writer with the package's call contract that stores the format id, the
+// sizes and the lattice bytes it was handed; names with "refuse" in them
+// get a negative result and no file.
+constexpr const char* kStoringWriter = R"(def buffer_to_lut3dfile(view, n, format_id, size, path):
+    if "refuse" in path:
+        return -9
+    with open(path, "wb") as out:
+        out.write(("%s %d %d\n" % (format_id, n, size)).encode())
+        out.write(view.tobytes())
+    return 0
+)";
+
+class ExportLutDialogTest : public ViewerFixture {
+ protected:
+  void SetUp() override {
+    ViewerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    window->initGui();
+    const std::string lutio = home->file("Resources/Python/lutio");
+    std::filesystem::create_directories(lutio);
+    TestSupport::writeFile(lutio + "/__init__.py", "");
+    TestSupport::writeFile(lutio + "/api.py", kStoringWriter);
+    dialog = std::make_unique<ExportLutDialog>(window.get(), home->file("Resources"));
+    dialog->enableMenus.connect([this](bool enable) { menuRequests.push_back(enable); });
+  }
+  void TearDown() override {
+    dialog.reset();
+    ViewerFixture::TearDown();
+  }
+
+  void show() {
+    dialog->setVisible(true);
+    dialog->centerInWindow();
+  }
+
+  // What the writer stored: the header line and the lattice.
+  std::string expectedFile(const std::string& id, int n, bool includeCdl, int colorSpaceIndex) {
+    std::vector<double> lattice(3 * static_cast<size_t>(n) * n * n);
+    window->getLookModel()->exportLut3d(lattice.data(), n, includeCdl, colorSpaceIndex);
+    std::string bytes = id + " " + std::to_string(n) + " " + std::to_string(n) + "\n";
+    bytes.append(reinterpret_cast<const char*>(lattice.data()), lattice.size() * sizeof(double));
+    return bytes;
+  }
+
+  std::unique_ptr<ExportLutDialog> dialog;
+  std::vector<bool> menuRequests;
+};
+
+TEST_F(ExportLutDialogTest, OpensOnTheResolveCubeWithoutConversionForTheTarget) {
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->getName(), "LMR 3d LUT Exporter");
+  EXPECT_EQ(dialog->getWidth(), 480);
+  EXPECT_EQ(dialog->getHeight(), 275);
+  show();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->getFormatList()->getText(), "Blackmagic DaVinci Resolve Cube");
+  EXPECT_EQ(entries(*dialog->getMeshList()), (std::vector<std::string>{"17", "33", "65"}));
+  EXPECT_EQ(dialog->getMeshList()->getText(), "33");
+  EXPECT_EQ(dialog->getFormatId(), "davinci3d");
+  EXPECT_EQ(dialog->getCdlCheckbox()->getCheckState(), Gui::Checkbox::Unchecked);
+  EXPECT_EQ(entries(*dialog->getConversionList()),
+            (std::vector<std::string>{"No conversion (Rec. 709)", "Rec. 2020", "P3-DCI", "P3-D65", "P3-D60",
+                                      "Rec. 2100/PQ", "Rec. 2100/HLG"}));
+  EXPECT_EQ(dialog->getConversionList()->getCurrentIndex(), 0);
+
+  // Rows: labels end at x 150, lists start at 160; the buttons sit in the
+  // bottom-right corner, Save left of Cancel.
+  EXPECT_EQ(dialog->getFormatList()->getX(false), 160);
+  EXPECT_EQ(dialog->getFormatList()->getY(false), 57);
+  EXPECT_EQ(dialog->getMeshList()->getY(false), 25 + 72);
+  Gui::Button* cancel = dialog->getCancelButton();
+  Gui::Button* save = dialog->getSaveButton();
+  EXPECT_EQ(cancel->getWidth(), 100);
+  EXPECT_EQ(cancel->getX(false), 480 - 100 - 16);
+  EXPECT_EQ(save->getX(false), 480 - 200 - 21);
+  EXPECT_EQ(save->getY(false), 275 - cancel->getHeight() - 22);
+  EXPECT_TRUE(save->isActive());
+
+  const Screenshot shot = shoot("export-lut-dialog");
+  ASSERT_GT(shot.width, 0);
+}
+
+TEST_F(ExportLutDialogTest, EveryFormatOffersItsSizesAndSelectsItsDefault) {
+  struct Row {
+    const char* name;
+    const char* id;
+    const char* extension;
+    std::vector<std::string> sizes;
+    const char* selected;
+  };
+  const std::vector<std::string> all = {"16", "17", "32", "33", "64", "65"};
+  const std::vector<std::string> odd = {"17", "33", "65"};
+  const std::vector<Row> rows = {
+      {"Adobe Cube", "adobe3d", "cube", all, "33"},
+      {"Assimilate Scratch", "scratch3d", "3dl", all, "33"},
+      {"Autodesk", "autodesk3d", "3dl", all, "33"},
+      {"Canon", "canon3d", "clut", odd, "33"},
+      {"Cine-tal", "cinetal3d", "3dl", all, "33"},
+      {"Rohde & Schwarz Clipster", "clipster3d", "xml", {"17"}, "17"},
+      {"Codex Digital Production Suite", "codex3d", "lut", {"17"}, "17"},
+      {"Colorfront", "colorfront3d", "3dmesh", odd, "33"},
+      {"MTI Film Cortex", "cortex3d", "cms", odd, "33"},
+      {"Blackmagic DaVinci Resolve Cube", "davinci3d", "cube", odd, "33"},
+      {"Filmlight", "filmlight3d", "cube", {"16", "32", "64"}, "32"},
+      {"FSI DIT v2", "fsiv23d", "dat", {"17"}, "17"},
+      {"Blackmagic Fusion", "fusion3d", "3dl", {"17", "33"}, "17"},
+      {"Digital Vision Nucoda CMS v2", "nucodav23d", "3dl", {"17", "33"}, "33"},
+      {"The Foundry Nuke", "nuke3d", "vf", odd, "33"},
+      {"Grass Valley Rio", "rio3d", "txt", odd, "33"},
+      {"Pomfort Silverstack Cube", "silverstack3d", "cube", odd, "33"},
+  };
+  Gui::Dropdown& formats = *dialog->getFormatList();
+  ASSERT_EQ(formats.getCount(), static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    // From the row after, so that every choice is a change.
+    formats.setCurrentIndex(static_cast<int>((i + 1) % rows.size()), false);
+    formats.setCurrentIndex(static_cast<int>(i), false);
+    EXPECT_EQ(formats.getText(), rows[i].name);
+    EXPECT_EQ(dialog->getFormatId(), rows[i].id) << rows[i].name;
+    EXPECT_EQ(dialog->getExtension(), rows[i].extension) << rows[i].name;
+    EXPECT_EQ(entries(*dialog->getMeshList()), rows[i].sizes) << rows[i].name;
+    EXPECT_EQ(dialog->getMeshList()->getText(), rows[i].selected) << rows[i].name;
+  }
+}
+
+TEST_F(ExportLutDialogTest, ConversionListFollowsTheTargetColorSpace) {
+  dialog->setTargetColorSpace("P3-D65");
+  show();
+  EXPECT_EQ(entries(*dialog->getConversionList()),
+            (std::vector<std::string>{"Rec. 709", "Rec. 2020", "P3-DCI", "No conversion (P3-D65)", "P3-D60",
+                                      "Rec. 2100/PQ", "Rec. 2100/HLG"}));
+  EXPECT_EQ(dialog->getConversionList()->getCurrentIndex(), 3);
+  dialog->getConversionList()->setCurrentIndex(1, false);
+  EXPECT_EQ(dialog->getColorSpaceIndex(), 1);
+  dialog->setVisible(false);
+
+  // An HDR target offers no conversion at all.
+  dialog->setTargetColorSpace("Rec. 2100/PQ");
+  show();
+  EXPECT_EQ(entries(*dialog->getConversionList()), std::vector<std::string>{"No conversion (Rec. 2100/PQ)"});
+  EXPECT_EQ(dialog->getConversionList()->getCurrentIndex(), 0);
+  EXPECT_EQ(dialog->getColorSpaceIndex(), 1);  // a "No conversion" entry changes nothing
+}
+
+TEST_F(ExportLutDialogTest, ShowingIsRefusedWhileAnotherBoxHoldsTheInput) {
+  window->showErrorMessage("busy");
+  dialog->setVisible(true);
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(ExportLutDialogTest, SaveWritesTheLookWithTheChosenSettingsAndHides) {
+  window->getLookModel()->setSlope({1.2, 0.9, 1.05});
+  show();
+  dialog->getFormatList()->setCurrentIndex(0, false);  // Adobe Cube
+  dialog->getMeshList()->setCurrentIndex(1, false);    // 17
+  dialog->getCdlCheckbox()->setCheckedState(true);
+  dialog->getConversionList()->setCurrentIndex(1, false);  // Rec. 2020
+
+  // The extension is added only when the name lacks it, in any case.
+  ASSERT_TRUE(dialog->exportLutTo(home->file("graded")));
+  EXPECT_EQ(TestSupport::readFile(home->file("graded.cube")), expectedFile("adobe3d", 17, true, 1));
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(menuRequests.empty());
+
+  // A conversion must be chosen again at every showing.
+  show();
+  ASSERT_TRUE(dialog->exportLutTo(home->file("again.CUBE")));
+  EXPECT_EQ(TestSupport::readFile(home->file("again.CUBE")), expectedFile("adobe3d", 17, true, 0));
+  EXPECT_FALSE(std::filesystem::exists(home->file("again.CUBE.cube")));
+}
+
+TEST_F(ExportLutDialogTest, FailedExportShowsWhyAndStaysOpen) {
+  show();
+  EXPECT_FALSE(dialog->exportLutTo(home->file("refuse")));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(std::filesystem::exists(home->file("refuse.cube")));
+  Gui::GuiMessageBox* box = window->getMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_NE(box->getTextLabel()->getText().find("code -9"), std::string::npos) << box->getTextLabel()->getText();
+  shoot("export-lut-dialog-failure");
+
+  // Closing the message leaves the dialog with the user's choices.
+  box->accept();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->getFormatId(), "davinci3d");
+}
+
+TEST_F(ExportLutDialogTest, CancelHidesAndGivesTheMenusBack) {
+  show();
+  dialog->getCancelButton()->clicked(*dialog->getCancelButton());
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(menuRequests, std::vector<bool>{true});
+}
+
+// The main window's dialog: made hidden, shown centred for the look's target.
+TEST_F(ExportLutDialogTest, MainWindowShowsItsDialogForTheLooksTarget) {
+  window->createExportLutDialog(home->file("Resources"));
+  ExportLutDialog& own = *window->getExportLutDialog();
+  EXPECT_FALSE(own.isVisible());
+  window->getLookModel()->setTargetColorSpace("P3-D65");
+  window->showExportLut();
+  EXPECT_TRUE(own.isVisible());
+  EXPECT_EQ(own.getTargetColorSpace(), "P3-D65");
+  EXPECT_EQ(own.getConversionList()->getText(), "No conversion (P3-D65)");
+  EXPECT_EQ(own.getX(false), (window->getClientWidth() - own.getWidth()) / 2);
+}
+
+// A main window whose save question is answered by the test.
+class AnsweringWindow : public LMR::MainWindow {
+ public:
+  using LMR::MainWindow::MainWindow;
+  std::vector<std::string> showFileDialog(const std::string& title, bool save, const std::string& initialPath,
+                                          const std::vector<std::string>& extensions, bool, bool,
+                                          const std::string& fileName) override {
+    asked.push_back(title + "|" + (save ? "save" : "open") + "|" + initialPath + "|" + extensions.at(0) + "|" +
+                    std::to_string(extensions.size()) + "|" + fileName);
+    return answer;
+  }
+  std::vector<std::string> asked;
+  std::vector<std::string> answer;
+};
+
+// Save asks for the file with the format's extension as the only filter; no
+// answer leaves the dialog open, an answer writes the file.
+TEST(ExportLutDialogSave, AsksForTheFileThenExports) {
+  std::string reason;
+  if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
+  TestSupport::TemporaryFolder home("lumora-app-home");
+  setenv("HOME", home.path().c_str(), 1);
+  const std::string lutio = home.file("Resources/Python/lutio");
+  std::filesystem::create_directories(lutio);
+  TestSupport::writeFile(lutio + "/__init__.py", "");
+  TestSupport::writeFile(lutio + "/api.py", kStoringWriter);
+  {
+    Gui::ApplicationWindows application("LumoraAppTest", nullptr);
+    AnsweringWindow window(&application);
+    window.initGui();
+    window.createExportLutDialog(home.file("Resources"));
+    ExportLutDialog& dialog = *window.getExportLutDialog();
+    window.showExportLut();
+    dialog.getFormatList()->setCurrentIndex(14, false);  // The Foundry Nuke
+
+    dialog.accept();
+    EXPECT_EQ(window.asked, std::vector<std::string>{"Save 3d LUT as...|save||vf|1|"});
+    EXPECT_TRUE(dialog.isVisible());
+
+    window.answer = {home.file("shot")};
+    dialog.getSaveButton()->clicked(*dialog.getSaveButton());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(TestSupport::readFile(home.file("shot.vf")).substr(0, 12), "nuke3d 33 33");
+  }
+}
+
+TEST(ExportLutDialogPath, ExtensionIsAddedOnlyWhenMissing) {
+  struct Case {
+    const char* chosen;
+    const char* extension;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"/out/look", "cube", "/out/look.cube"},
+      {"/out/look.cube", "cube", "/out/look.cube"},
+      {"/out/look.Cube", "cube", "/out/look.Cube"},
+      {"/out/look.3dl", "cube", "/out/look.3dl.cube"},
+      {"/out/lookcube", "cube", "/out/lookcube.cube"},
+      {"/out/v1.2", "3dmesh", "/out/v1.2.3dmesh"},
+      {"/out/x.vf", "vf", "/out/x.vf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExportLutDialog::pathWithExtension(c.chosen, c.extension), c.written) << c.chosen;
+  }
+}
+
+}  // namespace

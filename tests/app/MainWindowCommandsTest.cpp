@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppTestFiles.h"
+#include "CommandsFixture.h"
+#include "app/DiscardChangesDialog.h"
+#include "app/HelperFiles.h"
+#include "app/LookHistory.h"
+#include "app/LookModel.h"
+#include "app/LookPanel.h"
+#include "app/SlopeOffsetPowerTab.h"
+#include "gui/ColorWheel.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
+#include "app/Viewer.h"
+#include "app/ViewerInfoOverlay.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/Label.h"
+#include "gui/MenuItemLinux.h"
+#include "gui/Settings.h"
+#include "platform/ExecutablePath.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWindowCommandsTest : public CommandsFixture {
+ protected:
+  LMR::DiscardChangesDialog& dialog() {
+    LMR::DiscardChangesDialog* shown = window->getDiscardDialog();
+    EXPECT_NE(shown, nullptr);
+    return *shown;
+  }
+  bool dialogShown() { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }
+  // A DPX still of unknown origin opened as the clip.
+  void openUnknownDpx(const std::string& name) {
+    const std::string path = library->file(name);
+    AppTest::writeDpx(path, {});
+    window->openCommandLineFile({path});
+  }
+};
+
+// The answers of the question a save on a DPX still of unknown origin asks.
+TEST_F(MainWindowCommandsTest, SavingOnAnUnknownDpxStillWarnsAndOnlySaveSaves) {
+  struct Answer {
+    const char* name;
+    std::function<void(LMR::DiscardChangesDialog&)> give;
+    bool saved;
+  };
+  const std::vector<Answer> answers = {
+      {"Don't Save", [](LMR::DiscardChangesDialog& d) { d.dontSave(); }, false},
+      {"Cancel", [](LMR::DiscardChangesDialog& d) { d.reject(); }, false},
+      {"Save", [](LMR::DiscardChangesDialog& d) { d.accept(); }, true},
+  };
+  openUnknownDpx("still.dpx");
+  for (const Answer& answer : answers) {
+    editSlope(1.6);
+    choose("mMenuItemSaveLook");
+    ASSERT_TRUE(dialogShown()) << answer.name;
+    EXPECT_EQ(dialog().getMessage().rfind("Please note: all color transformations", 0), 0u) << answer.name;
+    EXPECT_FALSE(item("mMenuItemOpen")->isEnabled()) << answer.name;
+    const std::string path = library->file(std::string("dpx-") + (answer.saved ? "saved" : "not") + ".kvl");
+    if (answer.saved) answerFileDialog(path);
+    answer.give(dialog());
+    EXPECT_EQ(fs::exists(path), answer.saved) << answer.name;
+    // Not saving keeps the look and its edits.
+    EXPECT_EQ(slopeRed(), 1.6) << answer.name;
+    EXPECT_EQ(window->getLookModel()->isModified(), !answer.saved) << answer.name;
+    EXPECT_TRUE(item("mMenuItemOpen")->isEnabled()) << answer.name;
+  }
+}
+
+// Only ".dpx" and ".DPX" are stills for the save: ".Dpx" saves at once.
+TEST_F(MainWindowCommandsTest, OtherSpellingsOfTheDpxEndingSaveWithoutWarning) {
+  openUnknownDpx("still.Dpx");
+  editSlope(1.6);
+  answerFileDialog(library->file("plain.kvl"));
+  choose("mMenuItemSaveLook");
+  EXPECT_FALSE(dialogShown());
+  EXPECT_TRUE(fs::exists(library->file("plain.kvl")));
+}
+
+TEST_F(MainWindowCommandsTest, OpeningALookOverUnsavedChangesAsksFirst) {
+  struct Answer {
+    const char* name;
+    std::function<void(LMR::DiscardChangesDialog&)> give;
+    // What the save dialog is answered with ("" cancels); unused otherwise.
+    std::string saveAs;
+    double slope;
+    bool modified;
+  };
+  const std::string look = writeLook("graded.kvl", 1.875);
+  const std::vector<Answer> answers = {
+      {"Cancel", [](LMR::DiscardChangesDialog& d) { d.reject(); }, "", 1.2, true},
+      // A save given up keeps the look that was not saved.
+      {"Save, cancelled", [](LMR::DiscardChangesDialog& d) { d.accept(); }, "", 1.2, true},
+      {"Save", [](LMR::DiscardChangesDialog& d) { d.accept(); }, library->file("kept.kvl"), 1.875, false},
+      {"Don't Save", [](LMR::DiscardChangesDialog& d) { d.dontSave(); }, "", 1.875, false},
+  };
+  for (const Answer& answer : answers) {
+    window->resetAllSlot();
+    editSlope(1.2);
+    window->openLookFile(look);
+    ASSERT_TRUE(dialogShown()) << answer.name;
+    EXPECT_EQ(dialog().getMessage(), "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
+    if (std::string(answer.name).rfind("Save", 0) == 0) answerFileDialog(answer.saveAs);
+    answer.give(dialog());
+    EXPECT_EQ(slopeRed(), answer.slope) << answer.name;
+    EXPECT_EQ(window->getLookModel()->isModified(), answer.modified) << answer.name;
+    EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled()) << answer.name;
+    if (answer.slope == 1.875) {
+      EXPECT_EQ(window->getLookFileName(), look) << answer.name;
+    }
+  }
+  EXPECT_TRUE(fs::exists(library->file("kept.kvl")));
+}
+
+TEST_F(MainWindowCommandsTest, NewLookResetsAtOnceOrAfterYes) {
+  const std::string look = writeLook("base.kvl", 1.625);
+  window->openLookFile(look);
+  ASSERT_EQ(slopeRed(), 1.625);
+  EXPECT_EQ(window->getLookFileName(), look);
+
+  // Unchanged: at once, untitled, in the target of the preferences.
+  application->getSettings()->setString("ColorSpace.TargetColorSpace", "P3-D65");
+  choose("mMenuItemNewLook");
+  EXPECT_EQ(slopeRed(), 1.0);
+  EXPECT_EQ(window->getLookFileName(), "");
+  EXPECT_EQ(window->getLookModel()->getTargetColorSpaceName(), "P3-D65");
+  EXPECT_FALSE(window->getLookModel()->isModified());
+
+  editSlope(1.3);
+  choose("mMenuItemNewLook");
+  window->getMessageBox()->onSecondButton();
+  application->runPasses(3);
+  EXPECT_EQ(slopeRed(), 1.3) << "\" No\" keeps the look";
+
+  choose("mMenuItemNewLook");
+  window->getMessageBox()->onFirstButton();
+  EXPECT_TRUE(pumpUntil([&] { return slopeRed() == 1.0 && !window->getLookModel()->isModified(); }));
+}
+
+// An HDR target brings its built-in look, untitled: Save asks for a name
+// instead of writing over the helper file.
+TEST_F(MainWindowCommandsTest, AnHdrTargetBringsItsBuiltInLookUntitled) {
+  const std::string builtIn = LMR::helperFilePath(Platform::executablePath()) + "KOVA2100HLG1K200.kvl";
+  ASSERT_TRUE(fs::exists(builtIn));
+  const auto written = fs::last_write_time(builtIn);
+  application->getSettings()->setString("ColorSpace.TargetColorSpace", "Rec. 2100/HLG");
+  choose("mMenuItemNewLook");
+  EXPECT_EQ(window->getMessageBox(), nullptr);
+  EXPECT_EQ(window->getLookModel()->getTargetColorSpaceName(), "Rec. 2100/HLG");
+  EXPECT_TRUE(window->getViewerInfoOverlay()->getHdrWarning());
+  EXPECT_EQ(window->getLookFileName(), "");
+  EXPECT_FALSE(window->getLookModel()->isModified());
+
+  editSlope(1.5);
+  answerFileDialog("");
+  pressKeys("ctrl+s");
+  EXPECT_TRUE(pumpUntil([&] { return choosersAnswered == 1; }));
+  EXPECT_EQ(fs::last_write_time(builtIn), written);
+}
+
+// Looks of the helper folder load untitled, so Save asks for a name instead
+// of writing over them.
+TEST_F(MainWindowCommandsTest, HelperFolderLooksLoadUntitled) {
+  const std::string helpers = LMR::helperFilePath(Platform::executablePath());
+  const std::string builtIn = helpers + "lumora-test-" + std::to_string(getpid()) + ".kvl";
+  fs::copy_file(writeLook("demo.kvl", 1.375), builtIn, fs::copy_options::overwrite_existing);
+  window->openLookFile(builtIn);
+  const auto written = fs::last_write_time(builtIn);
+  EXPECT_EQ(slopeRed(), 1.375);
+  EXPECT_EQ(window->getLookFileName(), "");
+  editSlope(1.5);
+  answerFileDialog("");
+  window->getMainMenu()->saveLook();
+  EXPECT_EQ(choosersAnswered, 1);
+  EXPECT_EQ(fs::last_write_time(builtIn), written);
+  fs::remove(builtIn);
+}
+
+TEST_F(MainWindowCommandsTest, ResetLookGoesBackToItsSource) {
+  const std::string look = writeLook("source.kvl", 1.625);
+  window->openLookFile(look);
+  editSlope(1.1);
+  choose("mMenuItemResetLook");
+  window->getMessageBox()->onFirstButton();
+  EXPECT_TRUE(pumpUntil([&] { return slopeRed() == 1.625; }));
+  EXPECT_FALSE(window->getLookModel()->isModified());
+
+  window->resetAllSlot();
+  editSlope(1.1);
+  window->getLookModel()->setModified(false);
+  choose("mMenuItemResetLook");
+  EXPECT_EQ(slopeRed(), 1.0);
+}
+
+// The close question's Save closes only once the look is in a file.
+TEST_F(MainWindowCommandsTest, SaveOnCloseClosesOnlyAfterASave) {
+  editSlope(1.35);
+  window->close();
+  ASSERT_TRUE(dialogShown());
+  answerFileDialog("");
+  dialog().accept();
+  EXPECT_FALSE(application->isQuitRequested());
+  EXPECT_TRUE(window->getLookModel()->isModified());
+  EXPECT_TRUE(item("mMenuItemExit")->isEnabled());
+
+  window->close();
+  ASSERT_TRUE(dialogShown());
+  answerFileDialog(library->file("closing.kvl"));
+  dialog().accept();
+  EXPECT_TRUE(application->isQuitRequested());
+  EXPECT_TRUE(fs::exists(library->file("closing.kvl")));
+}
+
+TEST_F(MainWindowCommandsTest, ThePictraImageUnlocksEditingAndAsksOnTheWayBack) {
+  const std::string burnedIn = library->file("burned-in.dpx");
+  AppTest::DpxFixture fixture;
+  fixture.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("REC-709")}};
+  AppTest::writeDpx(burnedIn, fixture);
+  window->openCommandLineFile({burnedIn});
+  ASSERT_TRUE(pumpUntil([&] { return !window->isClipLookEditable(); }));
+  menu().setMenuItemEnabled("mMenuItemShowPictra", true);
+  choose("mMenuItemShowPictra");
+  EXPECT_TRUE(window->getViewer()->isPictraShown());
+  EXPECT_TRUE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
+  EXPECT_FALSE(window->getViewer()->isNacreMode());
+
+  editSlope(1.25);
+  choose("mMenuItemShowPictra");
+  ASSERT_TRUE(dialogShown());
+  dialog().reject();
+  EXPECT_TRUE(window->getViewer()->isPictraShown());
+  EXPECT_EQ(item("mMenuItemShowPictra")->getLabel()->getText(), "Show Selected Clip");
+
+  choose("mMenuItemShowPictra");
+  ASSERT_TRUE(dialogShown());
+  dialog().dontSave();
+  EXPECT_FALSE(window->getViewer()->isPictraShown());
+  EXPECT_EQ(slopeRed(), 1.0);
+  EXPECT_FALSE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
+  EXPECT_TRUE(window->getViewer()->isNacreMode());
+  EXPECT_FALSE(item("mMenuItemOpen")->isEnabled());
+}
+
+std::map<std::string, std::string> parseLook(const std::string& path) {
+  std::string text;
+  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     LUMORA_SOURCE_DIR "/tests/colorcore/data/kvl_tool.py", "parse", path},
+                                    &text),
+            0);
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return fields;
+}
+
+double storedValue(const std::map<std::string, std::string>& fields, unsigned id) {
+  std::istringstream ids(fields.at("ids"));
+  std::istringstream values(fields.at("values"));
+  std::string idText;
+  std::string valueText;
+  while (std::getline(ids, idText, ',') && std::getline(values, valueText, ',')) {
+    if (std::stoul(idText) == id) return std::stod(valueText);
+  }
+  return -1;
+}
+
+// A DPX frame graded, saved, read back by the independent reader, reopened
+// and undone.
+TEST_F(MainWindowCommandsTest, AGradedFrameIsSavedReopenedAndUndone) {
+  const std::string frame = library->file("frame.dpx");
+  AppTest::DpxFixture fixture;
+  fixture.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("NACRE")}};
+  AppTest::writeDpx(frame, fixture);
+  window->openCommandLineFile({frame});
+  ASSERT_TRUE(pumpUntil([&] { return window->getPlaybackThread()->isNacreEncoded(frame); }));
+  editSlope(1.5);
+  window->getLookModel()->setSaturation(0.75);
+  window->lookEditFinished("saturation");
+
+  const std::string path = library->file("graded.kvl");
+  answerFileDialog(path);
+  choose("mMenuItemSaveLookAs");
+  ASSERT_TRUE(fs::exists(path));
+  const auto fields = parseLook(path);
+  EXPECT_EQ(fields.at("crc_ok"), "1");
+  EXPECT_NEAR(storedValue(fields, LMR::LookSnapshot::kParameterIds[0]), 1.5, 1e-6);
+  EXPECT_NEAR(storedValue(fields, LMR::LookSnapshot::kParameterIds[9]), 0.75, 1e-6);
+
+  choose("mMenuItemNewLook");
+  ASSERT_EQ(slopeRed(), 1.0);
+  window->openLookFile(path);
+  EXPECT_EQ(slopeRed(), 1.5);
+  editSlope(1.75);
+  choose("mMenuItemUndo");
+  EXPECT_EQ(slopeRed(), 1.5);
+  std::string title = window->getLookFileName();
+  EXPECT_EQ(title, path);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The batch driver program run as a separate process: a folder of a
+// QuickTime clip and a camera MXF clip gives both reports, which Python's
+// csv reads with the separator asked for; a single camera MXF clip runs
+// without a scan; wrong command lines and failed scans end with their
+// statuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CsvReading.h"
+#include "ExtractorTestSupport.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+// Runs the driver with arguments; its standard error (the reports) goes to
+// errors. Returns the exit status.
+int runDriver(const std::vector<std::string>& arguments, std::string* errors = nullptr) {
+  std::vector<std::string> command{TestSupport::pythonInterpreter(), "-c",
+                                   "import subprocess, sys\n"
+                                   "r = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)\n"
+                                   "sys.stdout.buffer.write(r.stderr)\n"
+                                   "sys.exit(r.returncode)\n",
+                                   LUMORA_EXTRACTOR_BATCH};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::string output;
+  const int status = TestSupport::runProgram(command, &output);
+  if (errors) *errors = output;
+  return status;
+}
+
+std::string cameraMovie(const std::string& path, int frames) {
+  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", path,
+                                     "--fake-frame-size", "64", "--frames", std::to_string(frames), "--admd-layout",
+                                     "3", "--key", "com.kova.camera.ProjectFps=1:25000", "--key", "com.kova.camera.DynamicMetadataVersion=1:3"}),
+            0);
+  return path;
+}
+
+struct BatchDriverProgram : ::testing::Test {
+  TestSupport::TemporaryFolder folder{"lumora-batchdriver"};
+  std::string out = folder.file("out");
+  void SetUp() override { std::filesystem::create_directories(out); }
+};
+
+}  // namespace
+
+TEST_F(BatchDriverProgram, FolderOfClipsGivesEveryReport) {
+  std::filesystem::create_directories(folder.file("in"));
+  cameraMovie(folder.file("in/A001.mov"), 4);
+  ExtractorTest::writeCameraMxf(folder.file("in/B001.mxf"), R"({"frames": 3, "channels": 0})");
+  std::string errors;
+  ASSERT_EQ(runDriver({"--output", out, "--separator", "tab", "--range", "1", "2", folder.file("in")}, &errors), 0)
+      << errors;
+  for (const char* report : {"A001.mov.csv", "B001.mxf.csv"}) {
+    const auto rows = ExtractorTest::readCsvWithPython(out + "/" + report, '\t');
+    ASSERT_EQ(rows.size(), 3u) << report;
+    EXPECT_EQ(rows[0].at(0), "Index") << report;
+    EXPECT_EQ(rows[1].at(0), "       1") << report;
+    EXPECT_EQ(rows[2].at(0), "       2") << report;
+  }
+  EXPECT_NE(errors.find("1: Processing quicktime ...\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("1: Processing ProRes Mxf: " + folder.file("in/B001.mxf")), std::string::npos) << errors;
+}
+
+TEST_F(BatchDriverProgram, SingleCameraMxfClipWithItsLook) {
+  const std::string clip = folder.file("C001.mxf");
+  ExtractorTest::writeCameraMxf(clip, R"({"frames": 2, "channels": 1})");
+  std::string errors;
+  ASSERT_EQ(runDriver({"--output", out, "--audio", "--single-mxf", clip}, &errors), 0) << errors;
+  EXPECT_TRUE(std::filesystem::exists(out + "/C001.mxf.csv"));
+  EXPECT_TRUE(std::filesystem::exists(out + "/C001.mxf.00.wav"));
+  // Look output is on for a single clip.
+  EXPECT_NE(errors.find("KLF2 - ColorSpace: "), std::string::npos) << errors;
+}
+
+TEST_F(BatchDriverProgram, CommandLinesAndScansThatFail) {
+  const std::string clip = cameraMovie(folder.file("A001.mov"), 1);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{}, 2},
+      {{"--output"}, 2},
+      {{"--range", "1", clip}, 2},
+      {{"--range", "a", "2", clip}, 2},
+      {{"--range", "-1", "2", clip}, 2},
+      {{"--unknown", clip}, 2},
+      {{clip, clip}, 2},
+      {{folder.file("missing.mov")}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(runDriver(c.arguments), c.status) << ::testing::PrintToString(c.arguments);
+}

@@ -1,0 +1,115 @@
+// Scans a clip path and runs the metadata extractor's batch over it, as a
+// client of the extractor would: settings first, then the scan, then the
+// driver. Reports go to standard error as "<level>: <text>"; a table-mode
+// report goes to standard output.
+//
+// usage: lumora_extractor_batch [options] PATH
+//   --output DIR        output folder
+//   --separator S       CSV separator ("tab" for a tab)
+//   --range START END   frames START to END
+//   --look --xmp --xmp-per-clip --audio --frameline --crc --lens-lag --hex --table
+//   --single-mxf        PATH is one camera MXF clip, processed without a scan
+// Exit status: 0 after a run, 1 when the scan fails, 2 for a wrong command line.
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/ErrorValue.h"
+#include "extractor/MetaDataExtractor.h"
+
+namespace {
+
+struct Options {
+  std::string path;
+  bool singleMxf = false;
+};
+
+using Switch = std::function<void(MetaDataExtractor&, bool)>;
+
+const std::map<std::string, Switch>& switches() {
+  static const std::map<std::string, Switch> table{
+      {"--look", &MetaDataExtractor::setLookOutput},
+      {"--xmp", &MetaDataExtractor::setXmpOutput},
+      {"--xmp-per-clip", &MetaDataExtractor::setXmpPerClip},
+      {"--audio", &MetaDataExtractor::setAudioExtraction},
+      {"--frameline", &MetaDataExtractor::setFramelineOutput},
+      {"--crc", &MetaDataExtractor::setCrcCheck},
+      {"--lens-lag", &MetaDataExtractor::setLensLag},
+      {"--hex", &MetaDataExtractor::setHexOutput},
+      {"--table", &MetaDataExtractor::setTableOutput},
+  };
+  return table;
+}
+
+bool parseFrame(const std::string& text, int& frame) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 0 || value > 0x7FFFFFFF) return false;
+  frame = static_cast<int>(value);
+  return true;
+}
+
+// Applies the options to the extractor; false for a command line it cannot use.
+bool parseArguments(const std::vector<std::string>& arguments, MetaDataExtractor& extractor, Options& options) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const auto found = switches().find(argument);
+    const size_t left = arguments.size() - i - 1;
+    if (found != switches().end()) {
+      found->second(extractor, true);
+    } else if (argument == "--single-mxf") {
+      options.singleMxf = true;
+    } else if (argument == "--output" && left >= 1) {
+      extractor.setOutputFolder(arguments[++i]);
+    } else if (argument == "--separator" && left >= 1) {
+      extractor.setCsvSeparator(arguments[++i]);
+    } else if (argument == "--range" && left >= 2) {
+      int start = 0, end = 0;
+      if (!parseFrame(arguments[i + 1], start) || !parseFrame(arguments[i + 2], end)) return false;
+      extractor.setRangeStart(start);
+      extractor.setRangeEnd(end);
+      i += 2;
+    } else if (argument.rfind("--", 0) != 0 && options.path.empty()) {
+      options.path = argument;
+    } else {
+      return false;
+    }
+  }
+  return !options.path.empty();
+}
+
+void printReport(unsigned level, const std::string& text) { std::cerr << level << ": " << text << std::flush; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MetaDataExtractor extractor;
+  extractor.message.connect(&printReport);
+  Options options;
+  if (!parseArguments(std::vector<std::string>(argv + 1, argv + argc), extractor, options)) {
+    std::cerr << "usage: lumora_extractor_batch [--output DIR] [--separator S] [--range START END] [--look] [--xmp]"
+                 " [--xmp-per-clip] [--audio] [--frameline] [--crc] [--lens-lag] [--hex] [--table] [--single-mxf]"
+                 " PATH\n";
+    return 2;
+  }
+  try {
+    if (options.singleMxf) {
+      extractor.processSingleMxf(options.path);
+      return 0;
+    }
+    const ErrorValue scanned = extractor.scanClip(options.path);
+    if (scanned.isError) {
+      std::cerr << "scan failed: " << scanned.message << "\n";
+      return 1;
+    }
+    extractor.processClips();
+  } catch (const std::exception& error) {
+    std::cerr << "batch run failed: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
