@@ -210,7 +210,10 @@ TEST_F(PlayerToolbarTest, KeysDrivePlaybackAndTheDisplaysFollow) {
 TEST_F(PlayerToolbarTest, InAndOutKeysSetTheRangeThePlaybackKeepsTo) {
   openSequence(writeSequence(30, 24000), 30);
   moveMouse(kToolbarX + 300, 300);
+  // A frame request clears what is queued: points set before are handled
+  // first.
   auto at = [&](int frame) {
+    ASSERT_TRUE(settle());
     playback().renderFrame(frame);
     ASSERT_TRUE(pumpUntil([&] { return timeline().getCurrentFrame() == frame; }));
     ASSERT_TRUE(settle());

@@ -248,6 +248,8 @@ TEST_F(TimelineTest, ScrubbingAndBracketDragsDriveThePlayback) {
   EXPECT_EQ(t.getDragMode(), LMR::Timeline::kDragNone);
   send(&Gui::Window::mouseReleaseEvent, xOf(3), lower);
 
+  // A frame request clears what is queued: the points must be handled first.
+  ASSERT_TRUE(settle());
   struct Jump {
     void (LMR::PlaybackThread::*go)();
     const char* shown;
