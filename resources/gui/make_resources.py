@@ -759,6 +759,138 @@ WIDGET_PAINTERS.update({
 })
 
 
+# The player toolbar and the timeline. Transport buttons carry a light glyph
+# on a rounded box, one frame per state bit of their mask (normal, mouse
+# over, mouse over while checked, checked, pressed); checked frames are
+# blue, so the mode in force reads at a glance.
+TRANSPORT_STATE_FILLS = {
+    0x01: ((60, 48), 22, (200, 202, 208)),
+    0x02: ((74, 60), 26, (236, 238, 242)),
+    0x04: (((26, 100, 156), (18, 78, 124)), (6, 40, 66), (246, 248, 252)),
+    0x08: (((18, 84, 132), (12, 66, 106)), (4, 34, 56), (236, 240, 246)),
+    0x10: ((36, 42), 18, (180, 182, 188)),
+}
+
+
+def triangle_pointing(left, right, cy, half, pointing_right):
+    tip, base = (right, left) if pointing_right else (left, right)
+    return lambda px, py: inside_triangle(px, py, (base, cy - half), (base, cy + half), (tip, cy))
+
+
+def transport_glyphs(kind, cx, cy):
+    """The shapes of a transport glyph centred on (cx, cy)."""
+    bar = lambda x0: box(x0, cy - 6, x0 + 2.2, cy + 6, 0.3)
+    if kind == "play":
+        return [triangle_pointing(cx - 4.5, cx + 6, cy, 6.5, True)]
+    if kind == "reverse":
+        return [triangle_pointing(cx - 6, cx + 4.5, cy, 6.5, False)]
+    if kind == "stop":
+        return [box(cx - 5, cy - 5, cx + 5, cy + 5, 0.8)]
+    if kind == "frame_forward":
+        return [triangle_pointing(cx - 6, cx + 3, cy, 6, True), bar(cx + 3.5)]
+    if kind == "frame_reverse":
+        return [bar(cx - 5.7), triangle_pointing(cx - 3, cx + 6, cy, 6, False)]
+    if kind == "goto_in":
+        return [bar(cx - 8), box(cx - 8, cy - 6, cx - 4.5, cy - 4.2, 0.3), box(cx - 8, cy + 4.2, cx - 4.5, cy + 6, 0.3),
+                triangle_pointing(cx - 3, cx + 7, cy, 5.5, False)]
+    if kind == "goto_out":
+        return [triangle_pointing(cx - 7, cx + 3, cy, 5.5, True), bar(cx + 5.8),
+                box(cx + 4.5, cy - 6, cx + 8, cy - 4.2, 0.3), box(cx + 4.5, cy + 4.2, cx + 8, cy + 6, 0.3)]
+    if kind == "once":
+        return [box(cx - 8, cy - 1, cx + 3, cy + 1, 0.3), triangle_pointing(cx + 2, cx + 7, cy, 4, True),
+                box(cx + 7.5, cy - 6, cx + 9.5, cy + 6, 0.3)]
+    # "loop": a ring open at its top right, its end an arrow head.
+    outer, inner = 7.5, 5.3
+
+    def arc(px, py):
+        dx, dy = px - cx, py - cy
+        radius = (dx * dx + dy * dy) ** 0.5
+        return inner <= radius <= outer and not (dx > 0 and dy < 0 and -dy < dx * 1.6)
+    return [arc, lambda px, py: inside_triangle(px, py, (cx + 2, cy - 9.5), (cx + 2, cy - 3.2), (cx + 6.5, cy - 6.4))]
+
+
+def transport_button(kind, mask):
+    states = [bit for bit in (0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x100) if mask & bit]
+
+    def paint(width, height, x, y):
+        frame = width // len(states)
+        state = states[min(x // frame, len(states) - 1)]
+        local = x - (x // frame) * frame
+        fill, edge, ink = TRANSPORT_STATE_FILLS.get(state, TRANSPORT_STATE_FILLS[0x01])
+        r, g, b, a = framed_box(local, y, (1, 1, frame - 1, height - 1), 3, fill, edge)
+        colour = (r, g, b, a / 255)
+        share = 0.0
+        for shape in transport_glyphs(kind, frame / 2.0, height / 2.0):
+            share = max(share, coverage(shape, local, y))
+        if share > 0 and colour[3] > 0:
+            colour = over(ink + (share,), colour)
+        return to_bytes(colour)
+    return paint
+
+
+def strip_pixel(top_grey, bottom_grey, edge_grey):
+    """A panel strip: a vertical grey ramp with a darker first and last row,
+    the same in every column so that it stretches cleanly."""
+    def paint(width, height, x, y):
+        if y == 0 or y == height - 1:
+            return (edge_grey, edge_grey, edge_grey + 2, 255)
+        level = top_grey + (bottom_grey - top_grey) * y / max(1, height - 1)
+        return to_bytes((level, level, level + 2, 1.0))
+    return paint
+
+
+def timeline_track_pixel(width, height, x, y):
+    """Upper half: the whole clip as a dark groove; lower half: the in-out
+    range as a blue bar. Caps of 5 columns at both ends."""
+    half = height // 2
+    if y < half:
+        return framed_box(x, y, (0, 3, width, half - 3), 3, (30, 36), 16)
+    return framed_box(x, y - half, (0, 3, width, half - 3), 3, ((38, 122, 188), (24, 92, 150)), (10, 50, 84))
+
+
+def playhead_pixel(width, height, x, y):
+    cx = width / 2.0
+    return icon_pixel([(lambda px, py: inside_triangle(px, py, (1, 1), (width - 1, 1), (cx, 9)), (236, 150, 40)),
+                       (box(cx - 1, 6, cx + 1, height - 1, 0.3), (236, 150, 40))], x, y)
+
+
+def in_out_marker_pixel(width, height, x, y):
+    """The in bracket in the left half, the out bracket in the right one."""
+    half = width // 2
+    ink = (214, 216, 222)
+    if x < half:
+        layers = [(box(2, 2, 4.5, height - 2, 0.3), ink), (box(2, 2, 10, 4.5, 0.3), ink),
+                  (box(2, height - 4.5, 10, height - 2, 0.3), ink)]
+    else:
+        right = width - 2
+        layers = [(box(right - 2.5, 2, right, height - 2, 0.3), ink), (box(right - 8, 2, right, 4.5, 0.3), ink),
+                  (box(right - 8, height - 4.5, right, height - 2, 0.3), ink)]
+    return icon_pixel(layers, x, y)
+
+
+def timeline_label_pixel(width, height, x, y):
+    return framed_box(x, y, (0, 0, width, height), 3, (22, 26), 58)
+
+
+WIDGET_PAINTERS.update({
+    "ButtonTimelineToolbarGotoIn": transport_button("goto_in", 0x13),
+    "ButtonTimelineToolbarFrameReverse": transport_button("frame_reverse", 0x13),
+    "ButtonTimelineToolbarPlayReverse": transport_button("reverse", 0x1f),
+    "ButtonTimelineToolbarStop": transport_button("stop", 0x1b),
+    "ButtonTimelineToolbarPlayForward": transport_button("play", 0x1f),
+    "ButtonTimelineToolbarFrameForward": transport_button("frame_forward", 0x13),
+    "ButtonTimelineToolbarGotoOut": transport_button("goto_out", 0x13),
+    "TimelineLoopOff": transport_button("once", 0x0b),
+    "TimelineLoopSequence": transport_button("loop", 0x0b),
+    "TimelineToolbarImage": strip_pixel(50, 40, 24),
+    "TimelineImage": strip_pixel(34, 30, 24),
+    "TimelineClipImageLMR": timeline_track_pixel,
+    "TimelineClipPlayheadImage": playhead_pixel,
+    "TimelineClipInOutImage": in_out_marker_pixel,
+    "TimelineLabelImage": timeline_label_pixel,
+})
+
+
 def near_segment(px, py, a, b, half_width):
     """Whether the point lies within half_width of the segment a-b."""
     dx, dy = b[0] - a[0], b[1] - a[1]

@@ -163,10 +163,7 @@ void PlaybackThread::run(int) {
       }
       cycleFinished();
     } catch (const ErrorValue&) {
-      if (mPlaying) {
-        mPlaying = false;
-        playbackStopped();
-      }
+      if (mPlaying) endPlayback();
       renderFailed();
     }
   }
@@ -178,11 +175,7 @@ bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing
     case kStepFrame: return handleStep(static_cast<ValueMessage&>(message).value);
     case kInPoint: mInPoint = static_cast<ValueMessage&>(message).value; return false;
     case kOutPoint: mOutPoint = static_cast<ValueMessage&>(message).value; return false;
-    case kStopPlayback:
-      mPlaying = false;
-      frameRateChanged(0.0, 0.0);
-      playbackStopped();
-      return false;
+    case kStopPlayback: endPlayback(); return false;
     case kStartPlayback:
       // Nothing to play before the first clip.
       if (!hasClip()) return false;
@@ -255,12 +248,19 @@ double PlaybackThread::frameDelay(const Timing& timing) const {
   return delay > 0.0 ? delay : 0.0;
 }
 
+// Every end of a playback clears the measured rate, so that no display of
+// it stays behind from the last frame played.
+void PlaybackThread::endPlayback() {
+  mPlaying = false;
+  frameRateChanged(0.0, 0.0);
+  playbackStopped();
+}
+
 bool PlaybackThread::advanceFrame() {
   int next = mCurrentFrame + mPlayStep;
   if (next < mInPoint || next > mOutPoint) {
     if (!mLoop) {
-      mPlaying = false;
-      playbackStopped();
+      endPlayback();
       return false;
     }
     next = next < mInPoint ? mOutPoint.load() : mInPoint.load();

@@ -193,6 +193,8 @@ class PlaybackThread : public Gui::Thread {
   double frameDelay(const Timing& timing) const;
   // False when the playback ran out of its range and stopped.
   bool advanceFrame();
+  // Clears the playing flag and reports the rate (0, 0) and the stop.
+  void endPlayback();
   void renderCurrentFrame(Timing& timing, DpxRenderer& dpxRenderer);
   void updateRate(Timing& timing, double delay);
   bool hasClip() const { return mFrameCount > 0; }

@@ -100,7 +100,7 @@ TEST_F(PlaybackThreadTest, RequestsAndStepsShowTheFramesOfTheTable) {
 }
 
 // Playing runs from the frame after the current one to the out point and
-// stops there without a (0, 0) rate; looping wraps at either end of the
+// stops there, clearing the rate with (0, 0) as every stop does; looping wraps at either end of the
 // range, forwards and backwards; a stop reports (0, 0) before stopping.
 TEST_F(PlaybackThreadTest, PlaybackStopsOrWrapsAtTheRange) {
   const std::string sequence = writeSequence(24);
@@ -116,7 +116,7 @@ TEST_F(PlaybackThreadTest, PlaybackStopsOrWrapsAtTheRange) {
 
   p.play();
   ASSERT_TRUE(waitForCount("stopped", 1));
-  EXPECT_EQ(takeEvents(), (Events{"started", "pos 8", "pos 9", "pos 10", "stopped"}));
+  EXPECT_EQ(takeEvents(), (Events{"started", "pos 8", "pos 9", "pos 10", "rate 0 0", "stopped"}));
   ASSERT_TRUE(waitForFrames(3));
   EXPECT_EQ(takeFrames(), (std::vector<std::string>{"8 8000", "9 9000", "10 10000"}));
   EXPECT_FALSE(p.isPlaying());
@@ -221,7 +221,7 @@ TEST_F(PlaybackThreadTest, AnUnreadableFrameFailsOnlyItsCycle) {
   p.play();
   ASSERT_TRUE(waitForCount("failed", 2));
   ASSERT_TRUE(settle());
-  EXPECT_EQ(takeEvents(), (Events{"pos 1", "started", "pos 2", "stopped", "failed"}));
+  EXPECT_EQ(takeEvents(), (Events{"pos 1", "started", "pos 2", "rate 0 0", "stopped", "failed"}));
   EXPECT_FALSE(p.isPlaying());
 
   p.renderFrame(5);
