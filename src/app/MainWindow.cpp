@@ -22,6 +22,7 @@
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
+#include "gui/MenuItem.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "guicomponents/InfoOverlay.h"
@@ -104,6 +105,7 @@ void MainWindow::initGui() {
   restoreGeometry();
   connectLookModel();
   connectPlaybackThread();
+  mMainMenu->getItem("mMenuItemLookEditor")->activated.connect([this] { toggleLookEditor(); });
   uploadCdlLuts();
   uploadCdlMatrix();
   uploadLut3d();
@@ -136,7 +138,14 @@ void MainWindow::connectLookModel() {
   mLookModel->overlayMessageRequested.connect([this](const std::string& text) { showLookWarning(text); });
 }
 
-void MainWindow::updateLookTitle() { setTitleText(mMainMenu->getLookFileName(), mLookModel->isModified()); }
+// The look-information dialog names the file without its folder.
+void MainWindow::updateLookTitle() {
+  const std::string name = mMainMenu->getLookFileName();
+  setTitleText(name, mLookModel->isModified());
+  if (!mLookInformationDialog) return;
+  const std::size_t separator = name.find_last_of("/\\");
+  mLookInformationDialog->setLookFileName(separator == std::string::npos ? name : name.substr(separator + 1));
+}
 
 // Position and size of the last run; where none is stored, those the base
 // gave (the screen's corner, 85 % of its size).

@@ -69,6 +69,7 @@ void MainWindow::toggleLookEditor() {
     showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", 3.0);
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());
+  mMainMenu->setLookEditorShown(mLookPanel->isVisible());
   placeLookPanel();
   update();
 }
@@ -172,6 +173,10 @@ void MainWindow::mouseWheelEvent(Gui::MouseEvent& event) {
 void MainWindow::keyPressEvent(Gui::KeyEvent& event) {
   showingErrors([&] { Gui::WindowWindows::keyPressEvent(event); });
   const Gui::KeyRecord key = event.getKey();
+  if (!key.special && key.text[0] == 'a') {
+    cyclePixelPickerArea();
+    mViewer->update();
+  }
   if (key.code == Gui::Key::Tab && event.getModifiers() == 0 && !hasGrab()) toggleFullScreen();
 }
 
