@@ -210,7 +210,8 @@ TEST_F(MainWindowDesktopTest, ALockedClipShowsTheLookPanelWithEditingOff) {
 }
 
 // The lower-case 'a' switches the pixel picker between one pixel and 5 x 5
-// and keeps the choice; the upper-case A does not.
+// and keeps the choice; the upper-case A and an 'a' meant for a dialog do
+// not.
 TEST_F(MainWindowDesktopTest, KeyACyclesThePixelPickerArea) {
   LMR::Viewer& viewer = *window->getViewer();
   const std::string start = application->getSettings()->getString("PixelPicker.Type", "1x1");
@@ -225,6 +226,13 @@ TEST_F(MainWindowDesktopTest, KeyACyclesThePixelPickerArea) {
     EXPECT_TRUE(runUntil([&] { return viewer.getPixelPickerType() == step.expected; })) << step.key;
     EXPECT_EQ(application->getSettings()->getString("PixelPicker.Type", ""), step.expected) << step.key;
   }
+  // An 'a' typed while a dialog or field holds the keyboard is theirs.
+  Gui::Object holder(window.get(), 0);
+  window->pushGrab(&holder, Gui::kGrabKeyboard);
+  ASSERT_EQ(xdotool({"key", "--window", windowId, "a"}), 0);
+  application->runPasses(20);
+  EXPECT_EQ(viewer.getPixelPickerType(), start);
+  window->removeGrab(&holder);
 }
 
 // The title carries the look file's name and the unsaved mark; the look
