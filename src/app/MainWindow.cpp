@@ -25,6 +25,7 @@
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
+#include "gui/MenuItem.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "guicomponents/InfoOverlay.h"

@@ -173,7 +173,14 @@ void MainWindow::mouseWheelEvent(Gui::MouseEvent& event) {
 void MainWindow::keyPressEvent(Gui::KeyEvent& event) {
   showingErrors([&] { Gui::WindowWindows::keyPressEvent(event); });
   const Gui::KeyRecord key = event.getKey();
-  if (key.code == Gui::Key::Tab && event.getModifiers() == 0 && !hasGrab()) toggleFullScreen();
+  // Like Tab, the window's own keys stay off while a dialog or a field has
+  // the input: an 'a' typed into a name is not a picker command.
+  const bool windowKey = event.getModifiers() == 0 && !hasGrab();
+  if (windowKey && !key.special && key.text[0] == 'a') {
+    cyclePixelPickerArea();
+    mViewer->update();
+  }
+  if (windowKey && key.code == Gui::Key::Tab) toggleFullScreen();
 }
 
 void MainWindow::drawEvent() {

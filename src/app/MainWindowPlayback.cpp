@@ -6,6 +6,8 @@
 
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
+#include "app/LookPreviewThread.h"
+#include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
@@ -66,6 +68,9 @@ void MainWindow::connectPlaybackThread() {
 void MainWindow::applyClipLockState(bool logEncoded, bool rec709) {
   const bool editable = logEncoded;
   mViewer->nacreMode(!editable);
+  for (const char* item : {"mMenuItemOpen", "mMenuItemNewLook", "mMenuItemResetLook"}) {
+    mMainMenu->setMenuItemEnabled(item, editable);
+  }
   if (editable) {
     mLookPanel->setEditingEnabled(true);
   } else {
@@ -89,6 +94,7 @@ void MainWindow::showUnsupportedFormat() {
 void MainWindow::leavePictraForClip() {
   if (!mViewer->isPictraShown()) return;
   mViewer->setPictraShown(false);
+  mMainMenu->resetPictraItemText();
   applyClipLockState(mClipLookEditable, mClipIsRec709);
 }
 
@@ -101,6 +107,7 @@ void MainWindow::usePreviewImage() {
   sefra::Texture copy = image->getTexture().copyTo(kPreviewSourceWidth, kPreviewSourceHeight);
   if (!copy.isCreated()) return;
   mPreviewSource = std::make_unique<sefra::Texture>(copy);
+  mLookPreviewThread->setSourceImage(*mPreviewSource);
 }
 
 void MainWindow::setClipExposureIndex(int index) { mClipExposureIndex = index; }

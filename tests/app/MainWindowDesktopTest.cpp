@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "GpuFixture.h"
 #include "MainWindowFixture.h"
+#include "WindowClose.h"
+#include "app/DiscardChangesDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
@@ -18,7 +22,12 @@
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
 #include "gui/ApplicationWindows.h"
+#include "app/LookInformationDialog.h"
+#include "app/MainMenu.h"
 #include "gui/ColorWheel.h"
+#include "gui/Label.h"
+#include "gui/MenuItemLinux.h"
+#include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "guicomponents/ColorWheelUnit.h"
 #include "guicomponents/InfoOverlay.h"
@@ -71,6 +80,11 @@ class MainWindowDesktopTest : public MainWindowFixture {
   int panelToWindowY(Gui::Object& control) {
     LMR::LookPanel& panel = *window->getLookPanel();
     return panel.getY(false) + control.getY(true) - panel.getY(true);
+  }
+
+  std::string lookEditorItemText() {
+    auto* item = dynamic_cast<Gui::MenuItemLinux*>(window->getMainMenu()->getItem("mMenuItemLookEditor"));
+    return item ? item->getLabel()->getText() : std::string();
   }
 
   std::string windowId;
@@ -151,6 +165,136 @@ TEST_F(MainWindowDesktopTest, TabKeyCyclesTheFullScreenModes) {
     EXPECT_TRUE(runUntil([&] { return window->getFullScreenMode() == expected; })) << expected;
   }
   EXPECT_TRUE(window->getSplitter()->isVisible());
+}
+
+// The look editor's key 'c' shows the panel centred over the bottom of the
+// viewer, where it stays when the window changes size; the menu item names
+// the next action; 'c' again hides it.
+TEST_F(MainWindowDesktopTest, KeyCShowsAndHidesTheLookPanelOverTheViewer) {
+  LMR::LookPanel& panel = *window->getLookPanel();
+  LMR::Viewer& viewer = *window->getViewer();
+  ASSERT_FALSE(panel.isVisible());
+  EXPECT_EQ(lookEditorItemText(), "Show Look Editor");
+  ASSERT_EQ(xdotool({"key", "--window", windowId, "c"}), 0);
+  ASSERT_TRUE(runUntil([&] { return panel.isVisible(); }));
+  application->runPasses(2);
+  EXPECT_TRUE(panel.isVisible()) << "one key press toggles once";
+  EXPECT_EQ(lookEditorItemText(), "Hide Look Editor");
+  for (int width : {0, 1500, 1350}) {
+    if (width) window->resize(width, 800);
+    SCOPED_TRACE(width);
+    EXPECT_EQ(panel.getX(false), viewer.getX(false) + (viewer.getWidth() - LMR::LookPanel::kWidth) / 2);
+    EXPECT_EQ(panel.getY(false), viewer.getY(false) + viewer.getHeight() - LMR::LookPanel::kHeight);
+  }
+  ASSERT_EQ(xdotool({"key", "--window", windowId, "c"}), 0);
+  ASSERT_TRUE(runUntil([&] { return !panel.isVisible(); }));
+  EXPECT_EQ(lookEditorItemText(), "Show Look Editor");
+}
+
+// A clip that forbids look edits still shows the panel, with its wheels
+// off, and says why; hiding it says nothing.
+TEST_F(MainWindowDesktopTest, ALockedClipShowsTheLookPanelWithEditingOff) {
+  window->applyClipLockState(false, false);
+  window->hideOverlayMessages();
+  window->toggleLookEditor();
+  LMR::LookPanel& panel = *window->getLookPanel();
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_FALSE(panel.getCdlTab().getSlopeUnit().getWheel().isEnabled());
+  GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
+  EXPECT_TRUE(a.isVisible());
+  EXPECT_EQ(a.getText(), "Clip has burned in look. Look modifications are not allowed.");
+  window->hideOverlayMessages();
+  window->toggleLookEditor();
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_FALSE(a.isVisible());
+}
+
+// The lower-case 'a' switches the pixel picker between one pixel and 5 x 5
+// and keeps the choice; the upper-case A and an 'a' meant for a dialog do
+// not.
+TEST_F(MainWindowDesktopTest, KeyACyclesThePixelPickerArea) {
+  LMR::Viewer& viewer = *window->getViewer();
+  const std::string start = application->getSettings()->getString("PixelPicker.Type", "1x1");
+  const std::string other = start == "1x1" ? "5x5" : "1x1";
+  struct Step {
+    const char* key;
+    std::string expected;
+  } steps[] = {{"a", other}, {"shift+a", other}, {"a", start}};
+  for (const Step& step : steps) {
+    ASSERT_EQ(xdotool({"key", "--window", windowId, step.key}), 0);
+    application->runPasses(20);
+    EXPECT_TRUE(runUntil([&] { return viewer.getPixelPickerType() == step.expected; })) << step.key;
+    EXPECT_EQ(application->getSettings()->getString("PixelPicker.Type", ""), step.expected) << step.key;
+  }
+  // An 'a' typed while a dialog or field holds the keyboard is theirs.
+  Gui::Object holder(window.get(), 0);
+  window->pushGrab(&holder, Gui::kGrabKeyboard);
+  ASSERT_EQ(xdotool({"key", "--window", windowId, "a"}), 0);
+  application->runPasses(20);
+  EXPECT_EQ(viewer.getPixelPickerType(), start);
+  window->removeGrab(&holder);
+}
+
+// The title carries the look file's name and the unsaved mark; the look
+// information names the file without its folder.
+TEST_F(MainWindowDesktopTest, LookTitleNamesTheFileInTheInformationDialog) {
+  struct Row {
+    const char* path;
+    const char* shown;
+  } rows[] = {{"/looks/day/warm.kvl", "warm.kvl"}, {"C:\\looks\\cold.kvl", "cold.kvl"}, {"plain.kvl", "plain.kvl"}};
+  for (const Row& row : rows) {
+    window->getMainMenu()->setLookFileName(row.path);
+    application->processMessages();
+    EXPECT_EQ(window->getTitle(), std::string("LumoraAppTest 1.0.0 - ") + row.path);
+    EXPECT_EQ(window->getLookInformationDialog()->getValueLabel(1)->getText(), row.shown) << row.path;
+  }
+  window->getLookModel()->setModified(true);
+  application->processMessages();
+  EXPECT_EQ(window->getTitle(), "LumoraAppTest 1.0.0 - plain.kvl*");
+}
+
+// Closing through the window manager with unsaved changes keeps the window
+// open behind the discard question, drawn over the dimmed viewer.
+TEST_F(MainWindowDesktopTest, ClosingWithChangesShowsTheDiscardDialog) {
+  window->getLookModel()->setSlope({1.2, 1.0, 1.0});
+  ASSERT_TRUE(window->getLookModel()->isModified());
+  ASSERT_TRUE(AppTest::requestWindowClose(windowId));
+  ASSERT_TRUE(runUntil([&] { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }));
+  application->runPasses(4);
+  EXPECT_FALSE(application->isQuitRequested());
+  LMR::DiscardChangesDialog& dialog = *window->getDiscardDialog();
+  EXPECT_EQ(dialog.getMessage(),
+            "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
+
+  // The window as the X server shows it, 8-bit RGB.
+  TestSupport::TemporaryFolder folder;
+  const std::string path = folder.file("discard-on-close.png");
+  ASSERT_EQ(TestSupport::runProgram({"import", "-window", windowId, path}), 0);
+  if (const char* keep = std::getenv("LUMORA_SCREENSHOT_DIR"))
+    TestSupport::runProgram({"cp", path, std::string(keep) + "/discard-on-close.png"});
+  std::string size;
+  std::string rgb;
+  TestSupport::runProgram({"identify", "-format", "%w", path}, &size);
+  TestSupport::runProgram({"convert", path, "-depth", "8", "rgb:-"}, &rgb);
+  const int width = std::stoi(size);
+  ASSERT_EQ(width, window->getClientWidth());
+  auto pixel = [&](int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+    return std::array<int, 3>{static_cast<uint8_t>(rgb[at]), static_cast<uint8_t>(rgb[at + 1]),
+                              static_cast<uint8_t>(rgb[at + 2])};
+  };
+  // Centred in the window, its dark grey body drawn where it stands.
+  const int left = dialog.getX(true);
+  const int top = dialog.getY(true);
+  EXPECT_NEAR(left + dialog.getWidth() / 2, window->getClientWidth() / 2, 1);
+  EXPECT_NEAR(top + dialog.getHeight() / 2, window->getClientHeight() / 2, 1);
+  const std::array<int, 3> body = pixel(left + 20, top + dialog.getHeight() - 60);
+  EXPECT_EQ(body[0], body[1]);
+  EXPECT_EQ(body[1], body[2]);
+  EXPECT_LT(body[0], 80);
+
+  dialog.dontSave();
+  EXPECT_TRUE(application->isQuitRequested());
 }
 
 }  // namespace
