@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "guicomponents/ImagePreviewInterface.h"
 #include "metadata/KovaRawHeader.h"
 #include "sefra/Texture.h"
+#include "support/ThreadNames.h"
 
 namespace {
 
@@ -102,20 +102,6 @@ class ImagePreviewThreadTest : public ViewerFixture {
   std::unique_ptr<RecordingTile> tile;
 };
 
-std::vector<std::string> threadNames() {
-  std::vector<std::string> names;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return names;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    names.push_back(name);
-  }
-  closedir(tasks);
-  return names;
-}
 
 }  // namespace
 
@@ -146,7 +132,7 @@ TEST_F(ImagePreviewThreadTest, WorkerIsNamedWithinTheLinuxLimit) {
   AppTest::writeImageMagickDpx(file("one.dpx"), 8, 4, 10);
   tile->requestPreview(file("one.dpx"));
   ASSERT_TRUE(tile->waitFor(1));
-  const std::vector<std::string> names = threadNames();
+  const std::vector<std::string> names = TestSupport::threadNamesOfProcess();
   EXPECT_NE(std::find(names.begin(), names.end(), "LMR ImagePrevie"), names.end());
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <GL/glew.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +23,7 @@
 #include "sefra/Texture.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
+#include "support/ThreadNames.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 
@@ -94,20 +94,6 @@ class LookTile : public GuiComponents::ImagePreviewInterface {
   std::vector<Answer> mAnswers;
 };
 
-std::vector<std::string> threadNames() {
-  std::vector<std::string> names;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return names;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    names.push_back(name);
-  }
-  closedir(tasks);
-  return names;
-}
 
 // All 65536 codes in a 256 x 256 frame, every channel seeing every code.
 std::vector<uint16_t> everyCode() {
@@ -213,7 +199,7 @@ TEST_F(LookPreviewThreadTest, DefaultPictureGivesARectangleRgb16PreviewOnTheName
   const Answer answer = preview(path);
   ASSERT_EQ(answer.error, "");
   // The worker has named itself by the time it answers.
-  const std::vector<std::string> names = threadNames();
+  const std::vector<std::string> names = TestSupport::threadNamesOfProcess();
   EXPECT_NE(std::find(names.begin(), names.end(), "LMR Look Librar"), names.end());
   EXPECT_EQ(answer.path, path);
   EXPECT_EQ(answer.frameIndex, -1);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "base/ErrorValue.h"
 #include "base/ResourcePool.h"
 #include "guicomponents/image/TextureImage.h"
+#include "support/ThreadNames.h"
 
 using Events = std::vector<std::string>;
 
@@ -28,20 +28,6 @@ bool hasEvent(const Events& all, const std::string& event) {
   return false;
 }
 
-std::vector<std::string> threadNames() {
-  std::vector<std::string> names;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return names;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    names.push_back(name);
-  }
-  closedir(tasks);
-  return names;
-}
 
 }  // namespace
 
@@ -270,6 +256,6 @@ TEST_F(PlaybackThreadTest, AutoRateComesFromTheHeaders) {
 TEST_F(PlaybackThreadTest, WorkerIsNamedPlayback) {
   // The worker names itself when it starts; once it answered, it has.
   ASSERT_TRUE(settle());
-  const std::vector<std::string> names = threadNames();
+  const std::vector<std::string> names = TestSupport::threadNamesOfProcess();
   EXPECT_NE(std::find(names.begin(), names.end(), "Playback"), names.end());
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,24 +18,9 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#include "support/ThreadNames.h"
 
 namespace {
-
-// The names of this process's threads as the kernel reports them.
-std::vector<std::string> threadNamesOfProcess() {
-  std::vector<std::string> names;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return names;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string name;
-    if (std::getline(comm, name)) names.push_back(name);
-  }
-  closedir(tasks);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Names of the threads whose name starts with prefix, read while every worker
 // of a pool of workerCount workers is held inside a task (so all of them have
@@ -53,7 +37,7 @@ std::vector<std::string> workerNamesWhileBusy(ThreadPool& pool, int workerCount,
   }
   started.wait();
   std::vector<std::string> names;
-  for (const std::string& name : threadNamesOfProcess()) {
+  for (const std::string& name : TestSupport::threadNamesOfProcess()) {
     if (name.rfind(prefix, 0) == 0) names.push_back(name);
   }
   release.count_down();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "DpxPreviewThread.h"
 #include "WidgetFixture.h"
+#include "support/ThreadNames.h"
 #include "support/TemporaryFolder.h"
 
 using PreviewTest::Answer;
@@ -49,20 +49,6 @@ class ImagePreviewThreadTest : public GuiTest::WidgetTest {
   std::vector<std::unique_ptr<RecordingTile>> tiles;
 };
 
-std::vector<std::string> threadNames() {
-  std::vector<std::string> names;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return names;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    names.push_back(name);
-  }
-  closedir(tasks);
-  return names;
-}
 
 }  // namespace
 
@@ -229,7 +215,7 @@ TEST_F(ImagePreviewThreadTest, WorkerIsNamedImagePreview) {
   RecordingTile& asked = tile();
   asked.requestPreview(PreviewTest::writeFrames(dir(), "named", 0));
   ASSERT_TRUE(asked.waitForAnswers(1));
-  const auto names = threadNames();
+  const auto names = TestSupport::threadNamesOfProcess();
   EXPECT_NE(std::find(names.begin(), names.end(), "ImagePreview"), names.end());
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
-#include <dirent.h>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -10,6 +10,7 @@
 #include "base/ErrorValue.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/Image.h"
+#include "support/ThreadNames.h"
 
 using namespace GuiComponents;
 
@@ -65,18 +66,6 @@ std::shared_ptr<Image> frame(Gate& gate, int64_t number, bool fails = false) {
   return std::make_shared<GatedFrame>(gate, number, fails);
 }
 
-bool threadNamed(const std::string& name) {
-  DIR* tasks = opendir("/proc/self/task");
-  bool found = false;
-  while (dirent* entry = readdir(tasks)) {
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string line;
-    if (std::getline(comm, line) && line == name) found = true;
-  }
-  closedir(tasks);
-  return found;
-}
-
 }  // namespace
 
 TEST(QBaker, FramesArriveInOrderOnce) {
@@ -85,7 +74,8 @@ TEST(QBaker, FramesArriveInOrderOnce) {
   EXPECT_EQ(baker.fetch(0), nullptr);
   for (int n = 1; n <= 3; ++n) baker.push(frame(gate, n, n == 2));
   gate.waitForSynchronized(3);
-  EXPECT_TRUE(threadNamed("QBaker"));
+  const std::vector<std::string> names = TestSupport::threadNamesOfProcess();
+  EXPECT_NE(std::find(names.begin(), names.end(), "QBaker"), names.end());
   for (int n = 1; n <= 3; ++n) {
     std::shared_ptr<Image> fetched;
     while (!(fetched = baker.fetch(0))) {
