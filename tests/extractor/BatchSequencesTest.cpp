@@ -72,13 +72,6 @@ std::string widthInDpx(const std::string& path) {
                 path});
 }
 
-std::string column(const Rows& rows, size_t row, const std::string& name) {
-  const auto& header = rows.at(0);
-  const auto at = std::find(header.begin(), header.end(), name);
-  if (at == header.end()) return "<no column " + name + ">";
-  return rows.at(row).at(static_cast<size_t>(at - header.begin()));
-}
-
 // The frame indices of the records of a render-settings text.
 std::vector<std::string> settingsIndices(const std::string& path) {
   std::vector<std::string> indices;
@@ -128,8 +121,8 @@ TEST_F(BatchSequences, TwoDpxSequencesWithRendererSettings) {
     const Rows rows = ExtractorTest::readCsvWithPython(out + "/" + shot + "_.csv", ',');
     ASSERT_EQ(rows.size(), 4u) << shot;
     for (size_t row = 1; row < rows.size(); ++row) {
-      EXPECT_EQ(column(rows, row, "Index"), "       " + std::to_string(row - 1)) << shot;
-      EXPECT_EQ(column(rows, row, "Image Width"),
+      EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Index"), "       " + std::to_string(row - 1)) << shot;
+      EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Image Width"),
                 widthInDpx(folder.file("in/" + shot + "_00" + std::to_string(row - 1) + ".dpx")))
           << shot << row;
     }
@@ -161,9 +154,9 @@ TEST_F(BatchSequences, OpenExrSequenceWithCameraAttributes) {
   for (size_t row = 1; row < rows.size(); ++row) {
     const std::string listing = probe({"exrheader", folder.file("in/plate_00" + std::to_string(row - 1) + ".exr")});
     EXPECT_NE(listing.find("reelName (type string): \"" + reel + "\""), std::string::npos) << listing;
-    EXPECT_EQ(column(rows, row, "Reel"), reel);
+    EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Reel"), reel);
     const std::string timecode = "01:00:00:1" + std::to_string(row - 1);
     EXPECT_NE(listing.find(timecode), std::string::npos) << listing;
-    EXPECT_EQ(column(rows, row, "Master TC"), timecode);
+    EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Master TC"), timecode);
   }
 }

@@ -79,20 +79,6 @@ struct CameraMxfBatch : ::testing::Test {
     ASSERT_FALSE(result.isError) << result.message;
     extractor.setOutputFolder(out);
   }
-
-  std::vector<std::string> filesIn(const std::string& dir) const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  static std::string column(const Rows& rows, size_t row, const std::string& name) {
-    const auto& header = rows.at(0);
-    const auto at = std::find(header.begin(), header.end(), name);
-    if (at == header.end()) return "<no column " + name + ">";
-    return rows.at(row).at(static_cast<size_t>(at - header.begin()));
-  }
 };
 
 }  // namespace
@@ -120,23 +106,23 @@ TEST_F(CameraMxfBatch, RangeGivesItsRowsAndSidecars) {
   std::vector<std::string> expectedFiles{"A001.mxf.csv"};
   for (size_t row = 1; row < rows.size(); ++row) {
     const std::string frame = std::to_string(row + 4);
-    EXPECT_EQ(column(rows, row, "Index"), "       " + frame);
+    EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Index"), "       " + frame);
     const std::string sidecar = "A001.mxf_0" + frame + ".xmp";
     expectedFiles.push_back(sidecar);
     std::string listing;
     ASSERT_EQ(TestSupport::runProgram({"exiftool", "-X", "-n", out + "/" + sidecar}, &listing), 0)
-        << ::testing::PrintToString(filesIn(out)) << ::testing::PrintToString(messages.at(4));
-    EXPECT_NE(listing.find(column(rows, row, "Master TC")), std::string::npos) << sidecar;
-    EXPECT_NE(listing.find("<XMP-tiff:Model>" + column(rows, row, "Camera Model") + "</XMP-tiff:Model>"), std::string::npos)
+        << ::testing::PrintToString(ExtractorTest::sortedFileNames(out)) << ::testing::PrintToString(messages.at(4));
+    EXPECT_NE(listing.find(ExtractorTest::csvColumn(rows, row, "Master TC")), std::string::npos) << sidecar;
+    EXPECT_NE(listing.find("<XMP-tiff:Model>" + ExtractorTest::csvColumn(rows, row, "Camera Model") + "</XMP-tiff:Model>"), std::string::npos)
         << listing;
   }
   // The clip starts at ffprobe's timecode; row 1 is frame 5.
   const std::string start =
       probe({"ffprobe", "-v", "quiet", "-show_entries", "format_tags=timecode", "-of", "default=nw=1:nk=1", path});
   ASSERT_EQ(start, "01:00:00:00");
-  EXPECT_EQ(column(rows, 1, "Master TC"), "01:00:00:05");
-  EXPECT_EQ(column(rows, 1, "Camera Model"), "KOVA KORIN");
-  EXPECT_EQ(filesIn(out), expectedFiles);
+  EXPECT_EQ(ExtractorTest::csvColumn(rows, 1, "Master TC"), "01:00:00:05");
+  EXPECT_EQ(ExtractorTest::csvColumn(rows, 1, "Camera Model"), "KOVA KORIN");
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out), expectedFiles);
   EXPECT_TRUE(messages.at(4).empty()) << messages.at(4).front();
 }
 
@@ -163,7 +149,7 @@ TEST_F(CameraMxfBatch, AudioWithoutLookOutput) {
   scan(path);
   extractor.setAudioExtraction(true);
   extractor.processClips();
-  EXPECT_EQ(filesIn(out), (std::vector<std::string>{"A002.mxf.00.wav", "A002.mxf.01.wav", "A002.mxf.csv"}));
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out), (std::vector<std::string>{"A002.mxf.00.wav", "A002.mxf.01.wav", "A002.mxf.csv"}));
   for (const char* wav : {"A002.mxf.00.wav", "A002.mxf.01.wav"}) {
     const std::string shape = probe({TestSupport::pythonInterpreter(), "-c",
                                      "import sys, wave\n"
@@ -184,10 +170,10 @@ TEST_F(CameraMxfBatch, RecordedLookIsExported) {
   scan(path);
   extractor.setLookOutput(true);
   extractor.processClips();
-  EXPECT_EQ(filesIn(out), (std::vector<std::string>{"A003.mxf.csv", "A003.mxf____Day Look.asc.cdl",
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out), (std::vector<std::string>{"A003.mxf.csv", "A003.mxf____Day Look.asc.cdl",
                                                      "A003.mxf____Day Look.kvl",
                                                      "A003.mxf____Day Look_iridas_cube-33-REC-709-false.cube"}));
-  EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"in", "out"}));
+  EXPECT_EQ(ExtractorTest::sortedFileNames(folder.path()), (std::vector<std::string>{"in", "out"}));
   EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", out + "/A003.mxf____Day Look.asc.cdl"}), 0);
   const std::string slope = probe({TestSupport::pythonInterpreter(), "-c",
                                    "import sys, xml.etree.ElementTree as E\n"
@@ -209,7 +195,7 @@ TEST_F(CameraMxfBatch, NoLookBrokenClipAndSingleClip) {
   TestSupport::writeFile(broken, "not a clip");
   extractor.processSingleMxf(plain);
   // The scanned B.mxf and the single one: two reports.
-  EXPECT_EQ(filesIn(out), (std::vector<std::string>{"B.mxf copy (1).csv", "B.mxf.csv"}));
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out), (std::vector<std::string>{"B.mxf copy (1).csv", "B.mxf.csv"}));
   const auto errors = messages.at(4);
   EXPECT_EQ(std::count(errors.begin(), errors.end(), "KLF2 - No Look found\n"), 2);
   EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
@@ -245,5 +231,5 @@ TEST_F(CameraMxfBatch, PatternScannedClipIgnoresTheRange) {
   extractor.processClips();
   const Rows rows = ExtractorTest::readCsvWithPython(out + "/other.mxf.csv", ',');
   ASSERT_EQ(rows.size(), 4u);
-  for (size_t row = 1; row < rows.size(); ++row) EXPECT_EQ(column(rows, row, "Index"), "       " + std::to_string(row - 1));
+  for (size_t row = 1; row < rows.size(); ++row) EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Index"), "       " + std::to_string(row - 1));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/ExternalProgram.h"
 
 namespace ExtractorTest {
@@ -35,6 +37,13 @@ with open(sys.argv[1], newline='') as f:
     }
   }
   return rows;
+}
+
+std::string csvColumn(const std::vector<std::vector<std::string>>& rows, size_t row, const std::string& name) {
+  const auto& header = rows.at(0);
+  const auto at = std::find(header.begin(), header.end(), name);
+  if (at == header.end()) return "<no column " + name + ">";
+  return rows.at(row).at(static_cast<size_t>(at - header.begin()));
 }
 
 }  // namespace ExtractorTest

@@ -9,4 +9,8 @@ namespace ExtractorTest {
 // delimiter.
 std::vector<std::vector<std::string>> readCsvWithPython(const std::string& path, char delimiter);
 
+// The value of a named column in one row of such rows (row 0 is the header);
+// a marker text when the header has no such column.
+std::string csvColumn(const std::vector<std::vector<std::string>>& rows, size_t row, const std::string& name);
+
 }  // namespace ExtractorTest

@@ -3,6 +3,7 @@
 #include <OpenEXR/ImfRgbaFile.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -73,6 +74,13 @@ void writeExr(const std::string& path, const std::function<void(Imf::Header&)>& 
   Imf::RgbaOutputFile out(path.c_str(), header, Imf::WRITE_RGBA);
   out.setFrameBuffer(pixels.data() - dataWindow.min.x - dataWindow.min.y * width, 1, width);
   out.writePixels(height);
+}
+
+std::vector<std::string> sortedFileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace ExtractorTest

@@ -35,6 +35,8 @@ std::string snapshotRecord(const std::string& look, const std::string& exposure,
 // A camera MXF clip written by the test tree's generator from a JSON
 // description; its folder is made when missing.
 void writeCameraMxf(const std::string& path, const std::string& json);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> sortedFileNames(const std::string& folder);
 
 // A width x height RGBA OpenEXR file (4 x 2 by default) written by the
 // OpenEXR library, whose header the caller may add to.

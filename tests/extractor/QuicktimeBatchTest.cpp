@@ -80,20 +80,6 @@ struct QuicktimeBatch : ::testing::Test {
     ASSERT_FALSE(result.isError) << result.message;
     extractor.setOutputFolder(out);
   }
-
-  std::vector<std::string> filesIn(const std::string& dir) const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  static std::string column(const Rows& rows, size_t row, const std::string& name) {
-    const auto& header = rows.at(0);
-    const auto at = std::find(header.begin(), header.end(), name);
-    if (at == header.end()) return "<no column " + name + ">";
-    return rows.at(row).at(static_cast<size_t>(at - header.begin()));
-  }
 };
 
 }  // namespace
@@ -123,9 +109,9 @@ TEST_F(QuicktimeBatch, ReportRowsAgreeWithIndependentReaders) {
   EXPECT_EQ(reel, "A0;1 \"n\"");
   for (size_t row = 1; row < rows.size(); ++row) {
     const int frame = static_cast<int>(row) + 1;
-    EXPECT_EQ(column(rows, row, "Index"), "       " + std::to_string(frame));
-    EXPECT_EQ(column(rows, row, "Reel"), reel);
-    EXPECT_EQ(column(rows, row, "Camera Model"), model);
+    EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Index"), "       " + std::to_string(frame));
+    EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Reel"), reel);
+    EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Camera Model"), model);
     const std::string timecode = "10:00:00:0" + std::to_string(std::stoi(start.substr(9)) + frame);
     const auto& header = rows[0];
     std::vector<std::string> masters;
@@ -223,10 +209,10 @@ TEST_F(QuicktimeBatch, LookOutputsOfAClip) {
   scan(clip);
   extractor.setLookOutput(true);
   extractor.processClips();
-  EXPECT_EQ(filesIn(out), (std::vector<std::string>{"A001.mov.csv", "A001.mov_Day_Look.asc.cdl", "A001.mov_Day_Look.kvl",
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out), (std::vector<std::string>{"A001.mov.csv", "A001.mov_Day_Look.asc.cdl", "A001.mov_Day_Look.kvl",
                                                      "A001.mov_Day_Look_iridas_cube-33-REC-709-false.cube", "A001.mov_Frameline.xml",
                                                      "A001_.._.._Escape.xml"}));
-  EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"in", "out"}));
+  EXPECT_EQ(ExtractorTest::sortedFileNames(folder.path()), (std::vector<std::string>{"in", "out"}));
   EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", out + "/A001_.._.._Escape.xml"}), 0);
   EXPECT_EQ(xmlText(out + "/A001_.._.._Escape.xml", "Slope"), "1.100000 1.200000 1.300000");
   EXPECT_EQ(xmlText(out + "/A001.mov_Day_Look.asc.cdl", "Slope"), "1.25 1 0.875");
@@ -268,7 +254,7 @@ TEST_F(QuicktimeBatch, LookExportsByKeysAndCamera) {
     std::vector<std::string> expected{"B.mov.csv", "B.mov_Frameline.xml", "B_Active.xml"};
     expected.insert(expected.end(), c.exports.begin(), c.exports.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(filesIn(run.path()), expected) << c.name;
+    EXPECT_EQ(ExtractorTest::sortedFileNames(run.path()), expected) << c.name;
   }
 }
 
