@@ -1,10 +1,11 @@
 """The .cube text family: Adobe, DaVinci Resolve and Pomfort Silverstack.
 
-Layout after the "Cube LUT Specification, Version 1.0" (Adobe Systems,
-2013) and the .cube description in the DaVinci Resolve manual: keyword lines
-(TITLE, LUT_3D_SIZE, DOMAIN_MIN/DOMAIN_MAX or LUT_3D_INPUT_RANGE), then one
-line of three floating-point outputs per grid point, the red input varying
-fastest and the blue input slowest.  Lines end in a line feed.
+Layout after Adobe's published Cube LUT format document, version 1.0
+(Adobe Systems, 2013), and the .cube description in the DaVinci Resolve
+manual: keyword lines (TITLE, LUT_3D_SIZE, DOMAIN_MIN/DOMAIN_MAX or
+LUT_3D_INPUT_RANGE), then one line of three floating-point outputs per grid
+point, the red input varying fastest and the blue input slowest.  Lines
+end in a line feed.
 """
 
 from . import text
