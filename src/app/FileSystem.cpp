@@ -41,6 +41,9 @@ FileSystem::FileSystem(Gui::Object* parent, ImagePreviewThread* previewThread)
 FileSystem::~FileSystem() {
   mConnections.clear();
   itemActivated.disconnect_all_slots();
+  // The scanner fills items of the tree from its own thread: it ends before
+  // the items go, or a scan in progress writes into deleted rows.
+  getScanner()->stop();
   // The tiles withdraw their requests from the preview thread as they go.
   getTree()->clear();
 }

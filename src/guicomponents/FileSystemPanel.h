@@ -46,8 +46,9 @@ class FileSystemPanel : public Gui::Group {
   Gui::Png* getIcon(const std::string& name);
   // The thread that renders the preview tiles; null keeps text rows. Tiles
   // withdraw their requests from it when they go, so a deriving class that
-  // owns the thread clears the tree (getTree()->clear()) before the thread
-  // is destroyed.
+  // owns the thread stops the scanner (getScanner()->stop()), which fills
+  // the tree from its own thread, then clears the tree (getTree()->clear())
+  // before the thread is destroyed.
   virtual ImagePreviewThread* getPreviewThread() = 0;
   // The item of a file (a sequence by its display name), opening and
   // scanning the folders on the way; select replaces the selection with it

@@ -135,11 +135,8 @@ TEST_F(FileSystemTest, ListsClipsFramesAndFoldersInNaturalOrderWithoutHiddenEntr
 }
 
 TEST_F(FileSystemTest, PressesAndDoubleClicksOpenClipsButNeverFolders) {
-  // The double click on the folder starts its scan, whose answer can reach
-  // the browser after the fixture has torn it down (an abort on a destroyed
-  // signal mutex in about two runs of five); skipped until the browser
-  // withdraws pending scans when it goes.
-  GTEST_SKIP() << "a folder scan can outlive the browser";
+  // The double click on the folder starts its scan, which may still run
+  // when the fixture tears the browser down.
   FileSystemItem* sequence = item("shot one_[0001-0003].dpx");
   FileSystemItem* folder = item("Day 1");
   ASSERT_NE(sequence, nullptr);
