@@ -16,9 +16,12 @@
 #include "app/LookPreviewThread.h"
 #include "app/MainMenu.h"
 #include "app/PlaybackThread.h"
+#include "app/PlayerToolbar.h"
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerToolbar.h"
+#include "app/WindowHeader.h"
 #include "base/ErrorValue.h"
 #include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
@@ -76,10 +79,13 @@ MainWindow::~MainWindow() {
   mMessageOverlayB.reset();
   mMessageOverlayA.reset();
   mViewerInfoOverlay.reset();
+  mPlayerToolbar.reset();
   mViewer.reset();
+  mViewerToolbar.reset();
   mTexturePool.reset();
   mFramePipeline.reset();
   mSplitter.reset();
+  mWindowHeader.reset();
   mResources.reset();
   mThreadPool.reset();
 }
@@ -89,12 +95,14 @@ void MainWindow::initGui() {
   setTitleText("", false);
   mMainMenu = std::make_unique<MainMenu>(this, getApplication()->getSettings());
   mMainMenu->createMenus();
+  mWindowHeader = std::make_unique<WindowHeader>(this);
   mSplitter = std::make_unique<Gui::Splitter>(this, 1);
   // The splitter is the window's own child and goes before it.
   mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
   mViewer = std::make_unique<Viewer>(this);
   mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
                                                      mTexturePool.get(), mThreadPool.get());
+  createToolbars();
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
@@ -125,6 +133,9 @@ void MainWindow::initGui() {
   createDialogs();
   connectDialogMenus();
   connectPreferences();
+  connectViewerToolbar();
+  mViewerToolbar->updateZoomWarning();
+  mPlayerToolbar->setControlsVisible(false);
   resetAllSlot();
 }
 

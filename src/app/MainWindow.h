@@ -48,8 +48,11 @@ class MainMenu;
 class LookPanel;
 class LookPreviewThread;
 class PlaybackThread;
+class PlayerToolbar;
 class Viewer;
 class ViewerInfoOverlay;
+class ViewerToolbar;
+class WindowHeader;
 
 // The program's one top-level window and the owner of what the user works
 // with. The constructor prepares the shared resources (thread pool, resource
@@ -126,6 +129,9 @@ class MainWindow : public Gui::WindowWindows {
 
   PlaybackThread* getPlaybackThread() const { return mPlaybackThread.get(); }
   Viewer* getViewer() const { return mViewer.get(); }
+  WindowHeader* getWindowHeader() const { return mWindowHeader.get(); }
+  ViewerToolbar* getViewerToolbar() const { return mViewerToolbar.get(); }
+  PlayerToolbar* getPlayerToolbar() const { return mPlayerToolbar.get(); }
   GuiComponents::QBaker* getFramePipeline() const { return mFramePipeline.get(); }
   Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const { return mTexturePool.get(); }
   ThreadPool* getThreadPool() const { return mThreadPool.get(); }
@@ -305,7 +311,14 @@ class MainWindow : public Gui::WindowWindows {
  private:
   void layoutChildren(int width, int height);
   void layoutNormal(int width, int height);
+  void layoutViewerWithToolbars(int width, int height);
   void layoutViewerOnly(int width, int height);
+  void hideBrowserColumn();
+  void createToolbars();
+  void connectViewerToolbar();
+  // The look information dialog warns of a zoom at which the look's
+  // preview is not exact; its button in the toolbar turns blue.
+  void zoomWarningSlot(bool show, int percent);
   void placeViewerInfoOverlay();
   void placeLookPanel();
   void restoreGeometry();
@@ -339,10 +352,13 @@ class MainWindow : public Gui::WindowWindows {
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<Gui::KovaResource> mResources;
+  std::unique_ptr<WindowHeader> mWindowHeader;
   std::unique_ptr<GuiComponents::QBaker> mFramePipeline;
   std::unique_ptr<Gui::Splitter> mSplitter;
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
+  std::unique_ptr<ViewerToolbar> mViewerToolbar;
   std::unique_ptr<Viewer> mViewer;
+  std::unique_ptr<PlayerToolbar> mPlayerToolbar;
   std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
   std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayA;
   std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayB;
@@ -374,6 +390,7 @@ class MainWindow : public Gui::WindowWindows {
   int mClipExposureIndex = 800;
   bool mLookLocked = false;
   bool mUseClipLook = true;
+  bool mZoomWarningShown = false;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::unique_ptr<PreferencesDialog> mPreferencesDialog;

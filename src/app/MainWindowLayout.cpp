@@ -10,8 +10,11 @@
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
+#include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerToolbar.h"
+#include "app/WindowHeader.h"
 #include "base/ErrorValue.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
@@ -42,9 +45,12 @@ void MainWindow::setSize(int width, int height) { layoutChildren(width, height);
 
 void MainWindow::layoutChildren(int width, int height) {
   Gui::Object::setSize(width, height);
-  if (!mViewer) return;
+  // Nothing to place before the last of the panels the layout moves exists.
+  if (!mPlayerToolbar) return;
   if (mFullScreenMode == 0) {
     layoutNormal(width, height);
+  } else if (mFullScreenMode == 1) {
+    layoutViewerWithToolbars(width, height);
   } else {
     layoutViewerOnly(width, height);
   }
@@ -74,10 +80,11 @@ void MainWindow::toggleLookEditor() {
   update();
 }
 
-// The browser column on the left (as wide as the user dragged it, or a
-// fifth of the window but at least 520), the splitter, then the viewer to
-// the right. Only a drag fixes the column: the splitter's own place, set by
-// every layout, would otherwise freeze the first width for good.
+// Under the menu bar the window header across the window; below it the
+// browser column on the left (as wide as the user dragged it, or a fifth of
+// the window but at least 520), the splitter, then the viewer between its
+// two toolbars. Only a drag fixes the column: the splitter's own place, set
+// by every layout, would otherwise freeze the first width for good.
 void MainWindow::layoutNormal(int width, int height) {
   int top = 0;
   if (mMainMenu && mMainMenu->hasMenuBar()) {
@@ -87,6 +94,10 @@ void MainWindow::layoutNormal(int width, int height) {
     bar->setVisible(true);
     top = kMenuBarHeight;
   }
+  mWindowHeader->setPosition(0, top, false);
+  mWindowHeader->resize(width, mWindowHeader->getHeight());
+  mWindowHeader->setVisible(true);
+  top += mWindowHeader->getHeight();
   const int column = mDraggedSplitterX > 0 ? mDraggedSplitterX - kBrowserMargin
                                            : std::max(kLeftColumnMinimum, width / 5);
   const int browserHeight = (height - top - kBrowserMargin) / 2;
@@ -94,16 +105,42 @@ void MainWindow::layoutNormal(int width, int height) {
   mSplitter->resize(kSplitterWidth, 2 * browserHeight);
   mSplitter->setVisible(true);
   const int left = column + kBrowserMargin + mSplitter->getWidth();
-  mViewer->setPosition(left, top, false);
-  mViewer->resize(width - left, height - top - kBrowserMargin);
+  mViewerToolbar->setPosition(left, top, false);
+  mViewerToolbar->resize(width - left, mViewerToolbar->getHeight());
+  mViewerToolbar->setVisible(true);
+  const int viewerTop = top + mViewerToolbar->getHeight();
+  mViewer->setPosition(left, viewerTop, false);
+  mViewer->resize(mViewerToolbar->getWidth(), height - mPlayerToolbar->getHeight() - viewerTop - kBrowserMargin);
   mViewer->setVisible(true);
+  mPlayerToolbar->setPosition(left, height - mPlayerToolbar->getHeight(), false);
+  mPlayerToolbar->resize(width - left, mPlayerToolbar->getHeight());
+  mPlayerToolbar->setVisible(true);
 }
 
-// Modes 1 and 2 give the viewer the whole window: without toolbars of their
-// own yet the two differ only in what they hide.
-void MainWindow::layoutViewerOnly(int width, int height) {
+void MainWindow::hideBrowserColumn() {
   if (mMainMenu && mMainMenu->hasMenuBar()) mMainMenu->getMenuBar()->setVisible(false);
+  mWindowHeader->setVisible(false);
   mSplitter->setVisible(false);
+}
+
+// The viewer toolbar on top, the player toolbar at the bottom.
+void MainWindow::layoutViewerWithToolbars(int width, int height) {
+  hideBrowserColumn();
+  mViewerToolbar->setPosition(0, 0, false);
+  mViewerToolbar->resize(width, mViewerToolbar->getHeight());
+  mViewerToolbar->setVisible(true);
+  mViewer->setPosition(0, mViewerToolbar->getHeight(), false);
+  mViewer->resize(width, height - mViewerToolbar->getHeight() - mPlayerToolbar->getHeight());
+  mViewer->setVisible(true);
+  mPlayerToolbar->setPosition(0, mViewerToolbar->getHeight() + mViewer->getHeight(), false);
+  mPlayerToolbar->resize(width, mPlayerToolbar->getHeight());
+  mPlayerToolbar->setVisible(true);
+}
+
+void MainWindow::layoutViewerOnly(int width, int height) {
+  hideBrowserColumn();
+  mViewerToolbar->setVisible(false);
+  mPlayerToolbar->setVisible(false);
   mViewer->setPosition(0, 0, false);
   mViewer->resize(width, height);
   mViewer->setVisible(true);
@@ -180,7 +217,18 @@ void MainWindow::keyPressEvent(Gui::KeyEvent& event) {
     cyclePixelPickerArea();
     mViewer->update();
   }
-  if (windowKey && key.code == Gui::Key::Tab) toggleFullScreen();
+  if (windowKey && key.code == Gui::Key::Tab) {
+    toggleFullScreen();
+    return;
+  }
+  // Hidden toolbars get no keys from the object tree, but their shortcuts
+  // stay in force.
+  if (mFullScreenMode == 2 && !(!key.special && key.text[0] == 'a')) {
+    showingErrors([&] {
+      mPlayerToolbar->keyPressEvent(event);
+      mViewerToolbar->keyPressEvent(event);
+    });
+  }
 }
 
 void MainWindow::drawEvent() {

@@ -12,6 +12,7 @@
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerToolbar.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
 
@@ -53,6 +54,9 @@ void MainWindow::connectPlaybackThread() {
   });
   playback.exposureIndexFound.connect([this](unsigned int index) {
     postReport([this, index] { setClipExposureIndex(static_cast<int>(index)); });
+  });
+  playback.squeezeFound.connect([this](bool anamorphic, double factor) {
+    postReport([this, anamorphic, factor] { mViewerToolbar->applyClipSqueeze(anamorphic, factor); });
   });
   playback.renderFailed.connect([this] { postReport([this] { showUnsupportedFormat(); }); });
   playback.noticeRaised.connect(

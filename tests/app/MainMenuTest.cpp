@@ -23,6 +23,7 @@
 #include "gui/ColorWheel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "app/WindowHeader.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "gui/ApplicationWindows.h"
@@ -95,10 +96,10 @@ TEST_F(MainMenuTest, ItemsCarryTheirTextsShortcutsAndStartStates) {
     EXPECT_EQ(entry->isEnabled(), row.enabled) << row.member;
   }
   EXPECT_EQ(fresh.getItem("mMenuItemOnlineHelp"), nullptr);
-  // The bar lies across the window's top, the viewer below it.
+  // The bar lies across the window's top, the window header below it.
   EXPECT_EQ(menu().getMenuBar()->getY(false), 0);
   EXPECT_EQ(menu().getMenuBar()->getHeight(), 20);
-  EXPECT_EQ(window->getViewer()->getY(false), 20);
+  EXPECT_EQ(window->getWindowHeader()->getY(false), 20);
 }
 
 // Which items each enabling operation reaches.

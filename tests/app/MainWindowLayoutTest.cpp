@@ -8,8 +8,11 @@
 #include "app/DiscardChangesDialog.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
+#include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerToolbar.h"
+#include "app/WindowHeader.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/GuiMessageBox.h"
@@ -40,11 +43,15 @@ class MainWindowLayoutTest : public MainWindowFixture {
   }
 
   LMR::Viewer& viewer() { return *window->getViewer(); }
+  Gui::Object& viewerToolbar() { return *window->getViewerToolbar(); }
+  Gui::Object& playerToolbar() { return *window->getPlayerToolbar(); }
+  Gui::Object& header() { return *window->getWindowHeader(); }
 };
 
-// Below the menu bar the left column is a fifth of the window but at least
-// 520 pixels until the splitter is dragged; the viewer takes the rest right
-// of the splitter, and the frame information sits 20 pixels into it.
+// Below the menu bar the header spans the window. Under it the left column
+// is a fifth of the window but at least 520 pixels until the splitter is
+// dragged; right of the splitter the viewer sits between its toolbars, and
+// the frame information sits 20 pixels into it.
 TEST_F(MainWindowLayoutTest, NormalLayoutColumnTable) {
   struct Row {
     int width;
@@ -54,14 +61,28 @@ TEST_F(MainWindowLayoutTest, NormalLayoutColumnTable) {
   for (const Row& row : {Row{1350, 520}, Row{2000, 520}, Row{2600, 520}, Row{3000, 600}}) {
     window->resize(row.width, 900);
     SCOPED_TRACE(row.width);
+    EXPECT_EQ(header().getX(false), 0);
+    EXPECT_EQ(header().getY(false), 20);
+    EXPECT_EQ(header().getWidth(), row.width);
+    const int top = 20 + header().getHeight();
     EXPECT_EQ(window->getSplitter()->getX(false), row.column + 2);
     EXPECT_EQ(window->getSplitter()->getWidth(), splitter);
-    EXPECT_EQ(window->getSplitter()->getY(false), 20);
-    EXPECT_EQ(window->getSplitter()->getHeight(), 2 * ((900 - 20 - 2) / 2));
-    EXPECT_EQ(viewer().getX(false), row.column + 2 + splitter);
-    EXPECT_EQ(viewer().getY(false), 20);
-    EXPECT_EQ(viewer().getWidth(), row.width - row.column - 2 - splitter);
-    EXPECT_EQ(viewer().getHeight(), 878);
+    EXPECT_EQ(window->getSplitter()->getY(false), top);
+    EXPECT_EQ(window->getSplitter()->getHeight(), 2 * ((900 - top - 2) / 2));
+    const int left = row.column + 2 + splitter;
+    EXPECT_EQ(viewerToolbar().getX(false), left);
+    EXPECT_EQ(viewerToolbar().getY(false), top);
+    EXPECT_EQ(viewerToolbar().getWidth(), row.width - left);
+    EXPECT_EQ(viewer().getX(false), left);
+    EXPECT_EQ(viewer().getY(false), top + viewerToolbar().getHeight());
+    EXPECT_EQ(viewer().getWidth(), row.width - left);
+    EXPECT_EQ(viewer().getHeight(), 900 - playerToolbar().getHeight() - viewer().getY(false) - 2);
+    EXPECT_EQ(playerToolbar().getX(false), left);
+    EXPECT_EQ(playerToolbar().getY(false), 900 - playerToolbar().getHeight());
+    EXPECT_EQ(playerToolbar().getWidth(), row.width - left);
+    EXPECT_TRUE(header().isVisible());
+    EXPECT_TRUE(viewerToolbar().isVisible());
+    EXPECT_TRUE(playerToolbar().isVisible());
     EXPECT_EQ(window->getViewerInfoOverlay()->getX(false), viewer().getX(false) + 20);
     EXPECT_EQ(window->getViewerInfoOverlay()->getWidth(), viewer().getWidth() - 20);
   }
@@ -100,8 +121,21 @@ TEST_F(MainWindowLayoutTest, TabCyclesFullScreenModes) {
     if (expected != 0) {
       EXPECT_EQ(viewer().getX(false), 0);
       EXPECT_EQ(viewer().getWidth(), 2000);
-      EXPECT_EQ(viewer().getHeight(), 1000);
       EXPECT_FALSE(window->getSplitter()->isVisible());
+      EXPECT_FALSE(header().isVisible());
+      EXPECT_EQ(viewerToolbar().isVisible(), expected == 1);
+      EXPECT_EQ(playerToolbar().isVisible(), expected == 1);
+    }
+    if (expected == 1) {
+      EXPECT_EQ(viewerToolbar().getY(false), 0);
+      EXPECT_EQ(viewerToolbar().getWidth(), 2000);
+      EXPECT_EQ(viewer().getY(false), viewerToolbar().getHeight());
+      EXPECT_EQ(viewer().getHeight(), 1000 - viewerToolbar().getHeight() - playerToolbar().getHeight());
+      EXPECT_EQ(playerToolbar().getY(false), 1000 - playerToolbar().getHeight());
+      EXPECT_EQ(playerToolbar().getWidth(), 2000);
+    } else if (expected == 2) {
+      EXPECT_EQ(viewer().getY(false), 0);
+      EXPECT_EQ(viewer().getHeight(), 1000);
     } else {
       EXPECT_EQ(viewer().getX(false), normalX);
       EXPECT_TRUE(window->getSplitter()->isVisible());

@@ -30,7 +30,7 @@ void PlayerToolbarFixture::SetUp() {
   window->show();
   Platform::focusWindow(window->getNativeWindow());
   ASSERT_TRUE(pumpUntil([this] { return window->getWidth() == kWindowWidth; }));
-  toolbar = std::make_unique<LMR::PlayerToolbar>(window.get(), window->getPlaybackThread());
+  toolbar = window->getPlayerToolbar();
   toolbar->setPosition(kToolbarX, kWindowHeight - toolbar->getHeight(), true);
   toolbar->resize(kToolbarWidth, toolbar->getHeight());
   std::weak_ptr<std::atomic<int>> counted = refreshes;
@@ -40,7 +40,7 @@ void PlayerToolbarFixture::SetUp() {
 }
 
 void PlayerToolbarFixture::TearDown() {
-  toolbar.reset();
+  toolbar = nullptr;
   MainWindowFixture::TearDown();
   folder.reset();
 }

@@ -62,7 +62,8 @@ class PlayerToolbarFixture : public MainWindowFixture {
   static constexpr int kToolbarWidth = 1000;
 
   std::unique_ptr<TestSupport::TemporaryFolder> folder;
-  std::unique_ptr<LMR::PlayerToolbar> toolbar;
+  // The window's own toolbar, moved to where the tests expect it.
+  LMR::PlayerToolbar* toolbar = nullptr;
 
  private:
   std::string xWindowId();

@@ -98,10 +98,11 @@ TEST_F(PlayerToolbarTest, ReportsFromTheRenderThreadShowInOrderOnTheGuiThread) {
   EXPECT_FALSE(timeline().isVisible());
   EXPECT_EQ(timeline().getFrameCount(), 1);
 
-  // Reports still queued when the toolbar goes are dropped.
+  // Reports still queued when a toolbar goes are dropped.
+  auto leaving = std::make_unique<LMR::PlayerToolbar>(window.get(), window->getPlaybackThread());
   std::thread late([&] { playback().framePositionChanged(10, 4, 0, 9, 0); });
   late.join();
-  toolbar.reset();
+  leaving.reset();
   application->processMessages();
 }
 
@@ -219,7 +220,7 @@ TEST_F(PlayerToolbarTest, InAndOutKeysSetTheRangeThePlaybackKeepsTo) {
     ASSERT_TRUE(settle());
   };
   auto shown = [&](void (Toolbar::*go)()) {
-    (toolbar.get()->*go)();
+    (toolbar->*go)();
     EXPECT_TRUE(settle());
     return counter();
   };
@@ -312,13 +313,13 @@ TEST_F(PlayerToolbarTest, ArrowsNeedTheMouseOverOrRightOfTheToolbar) {
   openSequence(writeSequence(10, 24000), 10);
   playback().renderFrame(3);
   ASSERT_TRUE(pumpUntil([&] { return counter() == "4/10"; }));
-  moveMouse(kToolbarX - 100, 300);
+  moveMouse(toolbar->getX(true) - 100, 300);
   // 'i' has no condition on the mouse: once it arrived, so did the arrows.
   keys({"Right", "Down", "i"});
   ASSERT_TRUE(pumpUntil([&] { return timeline().getInPoint() == 3; }));
   ASSERT_TRUE(settle());
   EXPECT_EQ(counter(), "4/10");
-  moveMouse(kToolbarX + 100, 300);
+  moveMouse(toolbar->getX(true) + 100, 300);
   keys({"Down"});
   ASSERT_TRUE(pumpUntil([&] { return counter() == "10/10"; }));
 }
