@@ -35,7 +35,7 @@ class FileSystem : public GuiComponents::FileSystemPanel {
   // them one file a row. The next scan of a folder uses it.
   void setShowImageSequences(int mode);
   // Rebuilds the tree when the home folder setting no longer names the
-  // current home folder.
+  // current home folder; a confirmed change of the preferences calls it.
   void preferencesChangedSlot();
 
   // The file the file manager is to select for an item: a sequence's first

@@ -7,6 +7,8 @@
 #include "app/AboutDialog.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
+#include "app/FileSystem.h"
+#include "app/ImagePreviewThread.h"
 #include "app/InvalidPathDialog.h"
 #include "app/KeyboardShortcutsDialog.h"
 #include "app/LookHistory.h"
@@ -68,6 +70,7 @@ MainWindow::~MainWindow() {
   mFramePipeline->stop();
   mPlaybackThread.reset();
   mLookPreviewThread.reset();
+  destroyClipBrowser();
   mPreviewSource.reset();
   mLookHistory.reset();
   mLookModel.reset();
@@ -99,6 +102,7 @@ void MainWindow::initGui() {
   mSplitter = std::make_unique<Gui::Splitter>(this, 1);
   // The splitter is the window's own child and goes before it.
   mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
+  createClipBrowser();
   mViewer = std::make_unique<Viewer>(this);
   mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
                                                      mTexturePool.get(), mThreadPool.get());
@@ -137,6 +141,8 @@ void MainWindow::initGui() {
   mViewerToolbar->updateZoomWarning();
   mPlayerToolbar->setControlsVisible(false);
   resetAllSlot();
+  // Last, so that the new look does not enable the menus under the dialog.
+  if (!browserFoldersExist()) showInvalidPathDialog();
 }
 
 void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); }

@@ -16,6 +16,7 @@ class Splitter;
 }
 
 namespace GuiComponents {
+class FileSystemItem;
 class InfoOverlay;
 class QBaker;
 class TextureImage;
@@ -38,6 +39,8 @@ namespace LMR {
 class AboutDialog;
 class DiscardChangesDialog;
 class ExportLutDialog;
+class FileSystem;
+class ImagePreviewThread;
 class InvalidPathDialog;
 class KeyboardShortcutsDialog;
 class LookInformationDialog;
@@ -132,6 +135,14 @@ class MainWindow : public Gui::WindowWindows {
   WindowHeader* getWindowHeader() const { return mWindowHeader.get(); }
   ViewerToolbar* getViewerToolbar() const { return mViewerToolbar.get(); }
   PlayerToolbar* getPlayerToolbar() const { return mPlayerToolbar.get(); }
+  FileSystem* getFileSystem() const { return mFileSystem.get(); }
+  ImagePreviewThread* getImagePreviewThread() const { return mImagePreviewThread.get(); }
+  // The clip browser's pick: its folder, "/" and its text become the current
+  // clip, which the playback thread opens; a clip that cannot be opened
+  // shows "This file format is not supported".
+  void openClipFromBrowser(GuiComponents::FileSystemItem* item);
+  // True lists DPX frames as sequences, false one file a row.
+  void setShowImageSequences(bool sequences);
   GuiComponents::QBaker* getFramePipeline() const { return mFramePipeline.get(); }
   Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const { return mTexturePool.get(); }
   ThreadPool* getThreadPool() const { return mThreadPool.get(); }
@@ -287,6 +298,9 @@ class MainWindow : public Gui::WindowWindows {
   // Menus stay disabled until the dialog is answered; "Correct" opens the
   // preferences.
   void showInvalidPathDialog();
+  // Whether the clip browser's and the look library's folder settings both
+  // name existing folders.
+  bool browserFoldersExist() const;
   InvalidPathDialog* getInvalidPathDialog() const { return mInvalidPathDialog.get(); }
   void colorManagementSlot(bool usable);
   // The look model's calibration LUT into the viewer's calibration stage.
@@ -315,6 +329,10 @@ class MainWindow : public Gui::WindowWindows {
   void layoutViewerOnly(int width, int height);
   void hideBrowserColumn();
   void createToolbars();
+  // The clip browser with its preview worker, which outlives the browser's
+  // rows.
+  void createClipBrowser();
+  void destroyClipBrowser();
   void connectViewerToolbar();
   // The look information dialog warns of a zoom at which the look's
   // preview is not exact; its button in the toolbar turns blue.
@@ -355,6 +373,8 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<WindowHeader> mWindowHeader;
   std::unique_ptr<GuiComponents::QBaker> mFramePipeline;
   std::unique_ptr<Gui::Splitter> mSplitter;
+  std::unique_ptr<ImagePreviewThread> mImagePreviewThread;
+  std::unique_ptr<FileSystem> mFileSystem;
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
   std::unique_ptr<ViewerToolbar> mViewerToolbar;
   std::unique_ptr<Viewer> mViewer;

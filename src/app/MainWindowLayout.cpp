@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/DiscardChangesDialog.h"
+#include "app/FileSystem.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
@@ -101,6 +102,9 @@ void MainWindow::layoutNormal(int width, int height) {
   const int column = mDraggedSplitterX > 0 ? mDraggedSplitterX - kBrowserMargin
                                            : std::max(kLeftColumnMinimum, width / 5);
   const int browserHeight = (height - top - kBrowserMargin) / 2;
+  mFileSystem->setPosition(kBrowserMargin, top, false);
+  mFileSystem->resize(column, browserHeight);
+  mFileSystem->setVisible(true);
   mSplitter->setPosition(column + kBrowserMargin, top, false);
   mSplitter->resize(kSplitterWidth, 2 * browserHeight);
   mSplitter->setVisible(true);
@@ -120,6 +124,7 @@ void MainWindow::layoutNormal(int width, int height) {
 void MainWindow::hideBrowserColumn() {
   if (mMainMenu && mMainMenu->hasMenuBar()) mMainMenu->getMenuBar()->setVisible(false);
   mWindowHeader->setVisible(false);
+  mFileSystem->setVisible(false);
   mSplitter->setVisible(false);
 }
 

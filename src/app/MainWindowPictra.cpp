@@ -4,6 +4,7 @@
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "gui/MenuItem.h"
@@ -55,11 +56,14 @@ void MainWindow::showPictra(bool show) {
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   mViewer->nacreMode(false);
   mLookPanel->setEditingEnabled(true);
+  // The still has no frames to step through.
+  mPlayerToolbar->setTimelineShown(false);
   update();
 }
 
 void MainWindow::hidePictra() {
   mViewer->setPictraShown(false);
+  mPlayerToolbar->setTimelineShown(true);
   mViewer->submitPendingImage();
   for (const char* name : {"mMenuItemOpen", "mMenuItemNewLook", "mMenuItemResetLook"}) {
     mMainMenu->setMenuItemEnabled(name, mClipLookEditable);

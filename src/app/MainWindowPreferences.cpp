@@ -66,12 +66,17 @@ void MainWindow::connectPreferences() {
 
 void MainWindow::preferencesChangedSlot() {
   Gui::Settings* settings = getApplication()->getSettings();
-  const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", "");
-  const std::string homeFolder = settings->getString("FileBrowser.HomeDirectory", "");
   mLookModel->cmsCalculate(settings->getString("ColorManagement.File", ""));
-  if (!isExistingFolder(lookFolder) || !isExistingFolder(homeFolder)) showInvalidPathDialog();
+  if (!browserFoldersExist()) showInvalidPathDialog();
   mViewer->setPixelPickerType(settings->getString("PixelPicker.Type", "1x1"));
   mViewer->update();
+}
+
+// A fresh installation has neither folder set and is asked for them.
+bool MainWindow::browserFoldersExist() const {
+  Gui::Settings* settings = getApplication()->getSettings();
+  return isExistingFolder(settings->getString("FileBrowser.LookDirectory", "")) &&
+         isExistingFolder(settings->getString("FileBrowser.HomeDirectory", ""));
 }
 
 void MainWindow::showInvalidPathDialog() {

@@ -6,6 +6,7 @@
 #include "AppTestFiles.h"
 #include "MainWindowFixture.h"
 #include "app/DiscardChangesDialog.h"
+#include "app/FileSystem.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/PlayerToolbar.h"
@@ -46,6 +47,7 @@ class MainWindowLayoutTest : public MainWindowFixture {
   Gui::Object& viewerToolbar() { return *window->getViewerToolbar(); }
   Gui::Object& playerToolbar() { return *window->getPlayerToolbar(); }
   Gui::Object& header() { return *window->getWindowHeader(); }
+  Gui::Object& clipBrowser() { return *window->getFileSystem(); }
 };
 
 // Below the menu bar the header spans the window. Under it the left column
@@ -69,6 +71,11 @@ TEST_F(MainWindowLayoutTest, NormalLayoutColumnTable) {
     EXPECT_EQ(window->getSplitter()->getWidth(), splitter);
     EXPECT_EQ(window->getSplitter()->getY(false), top);
     EXPECT_EQ(window->getSplitter()->getHeight(), 2 * ((900 - top - 2) / 2));
+    EXPECT_EQ(clipBrowser().getX(false), 2);
+    EXPECT_EQ(clipBrowser().getY(false), top);
+    EXPECT_EQ(clipBrowser().getWidth(), row.column);
+    EXPECT_EQ(clipBrowser().getHeight(), (900 - top - 2) / 2);
+    EXPECT_TRUE(clipBrowser().isVisible());
     const int left = row.column + 2 + splitter;
     EXPECT_EQ(viewerToolbar().getX(false), left);
     EXPECT_EQ(viewerToolbar().getY(false), top);
@@ -103,6 +110,7 @@ TEST_F(MainWindowLayoutTest, SplitterDragIsLimited) {
     EXPECT_EQ(splitter.getX(false), row.placed);
     EXPECT_EQ(viewer().getX(false), row.placed + splitter.getWidth());
     EXPECT_EQ(viewer().getWidth(), 2000 - row.placed - splitter.getWidth());
+    EXPECT_EQ(clipBrowser().getWidth(), row.placed - 2);
   }
   // The dragged width survives a resize of the window.
   window->resize(2400, 1000);
@@ -122,6 +130,7 @@ TEST_F(MainWindowLayoutTest, TabCyclesFullScreenModes) {
       EXPECT_EQ(viewer().getX(false), 0);
       EXPECT_EQ(viewer().getWidth(), 2000);
       EXPECT_FALSE(window->getSplitter()->isVisible());
+      EXPECT_FALSE(clipBrowser().isVisible());
       EXPECT_FALSE(header().isVisible());
       EXPECT_EQ(viewerToolbar().isVisible(), expected == 1);
       EXPECT_EQ(playerToolbar().isVisible(), expected == 1);
@@ -139,6 +148,7 @@ TEST_F(MainWindowLayoutTest, TabCyclesFullScreenModes) {
     } else {
       EXPECT_EQ(viewer().getX(false), normalX);
       EXPECT_TRUE(window->getSplitter()->isVisible());
+      EXPECT_TRUE(clipBrowser().isVisible());
     }
     EXPECT_EQ(window->getViewerInfoOverlay()->getX(false), viewer().getX(false) + 20);
   }

@@ -12,6 +12,7 @@
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/Settings.h"
 #include "gui/Resource.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
@@ -28,6 +29,9 @@ void ViewerFixture::SetUp() {
   home = std::make_unique<TestSupport::TemporaryFolder>("lumora-app-home");
   setenv("HOME", home->path().c_str(), 1);
   application = std::make_unique<Gui::ApplicationWindows>("Lumora", nullptr);
+  // The window's start finds the browsers' folders.
+  application->getSettings()->setString("FileBrowser.HomeDirectory", home->path());
+  application->getSettings()->setString("FileBrowser.LookDirectory", home->path());
   window = std::make_unique<LMR::MainWindow>(application.get());
   window->setPosition(0, 0, true);
   window->show();

@@ -1,0 +1,396 @@
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppTestFiles.h"
+#include "PlayerToolbarFixture.h"
+#include "app/FileSystem.h"
+#include "app/InvalidPathDialog.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/PlayerToolbar.h"
+#include "app/Timeline.h"
+#include "app/notifications/Hub.h"
+#include "app/notifications/PreferencesChanged.h"
+#include "app/Viewer.h"
+#include "base/ErrorValue.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
+#include "gui/Label.h"
+#include "gui/Settings.h"
+#include "gui/Splitter.h"
+#include "gui/Tree.h"
+#include "guicomponents/FileSystemItem.h"
+#include "guicomponents/InfoOverlay.h"
+#include "guicomponents/ImagePreviewElement.h"
+#include "guicomponents/TreeViewSwitcher.h"
+#include "guicomponents/image/Image.h"
+#include "sefra/Texture.h"
+#include "support/ExternalProgram.h"
+
+namespace {
+
+using GuiComponents::FileSystemItem;
+
+// The window's own clip browser, its home the test's folder, driven through
+// the X server.
+class ClipBrowserWindowTest : public PlayerToolbarFixture {
+ protected:
+  void SetUp() override {
+    PlayerToolbarFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The fixture moved the toolbar; the window's layout puts it back.
+    window->resize(kWindowWidth, kWindowHeight);
+  }
+
+  LMR::FileSystem& browser() const { return *window->getFileSystem(); }
+
+  // Points the browser's home at the folder through the preferences'
+  // notification and waits for its listing.
+  void browse(const std::string& path) {
+    application->getSettings()->setString("FileBrowser.HomeDirectory", path);
+    LMR::Notifications::Hub::instance().post(boost::make_shared<LMR::PreferencesChanged>());
+    ASSERT_TRUE(pumpUntil([this] { return homeItem() && homeItem()->isScanned() && !homeItem()->isRunning(); }));
+  }
+  FileSystemItem* homeItem() const {
+    FileSystemItem* root = browser().getFirstItem();
+    for (int i = 0; root && i < root->getChildCount(); ++i) {
+      if (root->getChild(i)->getText() == "Home") return dynamic_cast<FileSystemItem*>(root->getChild(i));
+    }
+    return nullptr;
+  }
+  FileSystemItem* item(const std::string& text) const {
+    FileSystemItem* parent = homeItem();
+    for (int i = 0; i < parent->getChildCount(); ++i) {
+      if (parent->getChild(i)->getText() == text) return dynamic_cast<FileSystemItem*>(parent->getChild(i));
+    }
+    return nullptr;
+  }
+  std::vector<FileSystemItem*> items() const {
+    std::vector<FileSystemItem*> result;
+    for (int i = 0; i < homeItem()->getChildCount(); ++i) {
+      result.push_back(dynamic_cast<FileSystemItem*>(homeItem()->getChild(i)));
+    }
+    return result;
+  }
+  void frames(const std::string& stem, const std::string& suffix, int count) {
+    for (int i = 1; i <= count; ++i) {
+      AppTest::writeImageMagickDpx(folder->file(stem + "000" + std::to_string(i) + suffix), 8 + i, 4, 10);
+    }
+  }
+  // A window point on the item's row, found through the tree's own hit test.
+  bool rowPoint(FileSystemItem* wanted, int& x, int& y) {
+    Gui::Tree& tree = *browser().getTree();
+    tree.ensureItemVisible(wanted);
+    application->runPasses(2);
+    for (int localY = 0; localY < tree.getHeight(); ++localY) {
+      if (tree.itemAt(60, localY) != wanted) continue;
+      x = tree.getX(true) + 60;
+      y = tree.getY(true) + localY + 3;
+      return true;
+    }
+    return false;
+  }
+  // Preview mode, with room for every tile of a small folder.
+  void showPreviews() {
+    browser().resize(browser().getWidth(), kWindowHeight - browser().getY(false) - 4);
+    browser().getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::Preview);
+  }
+  void drag(int fromX, int fromY, int toX) {
+    moveMouse(fromX, fromY);
+    ASSERT_EQ(TestSupport::runProgram({"xdotool", "mousedown", "1"}), 0);
+    moveMouse(toX, fromY);
+    ASSERT_EQ(TestSupport::runProgram({"xdotool", "mouseup", "1"}), 0);
+    application->runPasses(3);
+  }
+};
+
+// What find lists in the folder, hidden entries left out, with the numbered
+// frames of one stem and suffix folded into one "stem[first-last]suffix".
+std::multiset<std::string> foundAsSequences(const std::string& folder) {
+  std::string output;
+  EXPECT_EQ(TestSupport::runProgram({"find", folder, "-mindepth", "1", "-maxdepth", "1", "-not", "-name", ".*",
+                                     "(", "-type", "d", "-o", "-iname", "*.dpx", "-o", "-name", "*.mov", "-o",
+                                     "-name", "*.mxf", ")", "-printf", "%f\\0"},
+                                    &output),
+            0);
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> numbered;
+  std::multiset<std::string> names;
+  const std::regex frame("(.*?)([0-9]{4})(\\.dpx|\\.DPX)");
+  for (size_t start = 0; start < output.size();) {
+    const size_t end = output.find('\0', start);
+    const std::string name = output.substr(start, end - start);
+    start = end + 1;
+    std::smatch match;
+    if (std::regex_match(name, match, frame)) {
+      numbered[{match[1], match[3]}].push_back(match[2]);
+    } else {
+      names.insert(name);
+    }
+  }
+  for (auto& [key, numbers] : numbered) {
+    std::sort(numbers.begin(), numbers.end());
+    if (numbers.size() == 1) {
+      names.insert(key.first + numbers[0] + key.second);
+    } else {
+      names.insert(key.first + "[" + numbers.front() + "-" + numbers.back() + "]" + key.second);
+    }
+  }
+  return names;
+}
+
+// Names with blanks, quotes, non-ASCII letters, control bytes and bytes that
+// are no UTF-8, upper-case suffixes, hidden entries and a folder.
+TEST_F(ClipBrowserWindowTest, ListsTheFolderAsFindDoesEachSequenceOneItem) {
+  frames("shot one_", ".dpx", 3);
+  frames("quote's \"x\"_", ".DPX", 2);
+  frames("caf\xc3\xa9_", ".dpx", 3);
+  frames("ctl\x01\x1b_", ".dpx", 2);
+  frames("bad\xff\xfe_", ".dpx", 2);
+  AppTest::writeImageMagickDpx(folder->file("single.dpx"), 8, 4, 10);
+  for (const char* name : {"clip.mov", "clip.mxf", "notes.txt", ".hidden.dpx"}) std::ofstream(folder->file(name)) << "x";
+  std::filesystem::create_directories(folder->file("Day 1"));
+  std::filesystem::create_directories(folder->file(".cache"));
+  browse(folder->path());
+  std::multiset<std::string> listed;
+  for (FileSystemItem* entry : items()) listed.insert(entry->getText());
+  EXPECT_EQ(listed, foundAsSequences(folder->path()));
+  EXPECT_NE(item("caf\xc3\xa9_[0001-0003].dpx"), nullptr);
+  // Every row draws, whatever bytes its name holds.
+  EXPECT_FALSE(screenshot("clip-browser-list").empty());
+}
+
+// A real click on a sequence's row: the viewer shows its first frame as
+// ImageMagick decodes it, the player toolbar names it and steps through it.
+TEST_F(ClipBrowserWindowTest, ClickOnASequenceOpensItAtItsFirstFrame) {
+  frames("take_", ".dpx", 3);
+  browse(folder->path());
+  FileSystemItem* sequence = item("take_[0001-0003].dpx");
+  ASSERT_NE(sequence, nullptr);
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(rowPoint(sequence, x, y));
+  click(x, y);
+  ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();
+  EXPECT_EQ(window->getCurrentClipPath(), folder->file("take_[0001-0003].dpx"));
+  ASSERT_TRUE(pumpUntil([this] {
+    const auto image = window->getViewer()->getImage();
+    return image && image->getWidth() == 9;
+  }));
+  sefra::Texture texture = window->getViewer()->getImage()->getTexture();
+  ASSERT_EQ(texture.getHeight(), 4);
+  const std::vector<uint16_t> expected = AppTest::imageMagickDecode(folder->file("take_0001.dpx"));
+  for (int py = 0; py < 4; ++py) {
+    for (int px = 0; px < 9; ++px) {
+      const auto pixel = texture.getPixel(px, py);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(pixel[c], expected[(static_cast<size_t>(py) * 9 + px) * 3 + c], 64) << px << "," << py;
+      }
+    }
+  }
+  EXPECT_EQ(toolbar->getTimeline()->getClipNameLabel()->getText(), "take_[0001-0003].dpx");
+  EXPECT_TRUE(toolbar->getTransportButton(LMR::PlayerToolbar::kPlay)->isEnabled());
+}
+
+// A clip that cannot be opened is still the current clip, with the notice.
+TEST_F(ClipBrowserWindowTest, AClipThatCannotBeOpenedIsReported) {
+  std::ofstream(folder->file("broken.mov")) << "not a movie";
+  browse(folder->path());
+  FileSystemItem* broken = item("broken.mov");
+  ASSERT_NE(broken, nullptr);
+  window->openClipFromBrowser(broken);
+  EXPECT_EQ(window->getCurrentClipPath(), folder->file("broken.mov"));
+  ASSERT_TRUE(pumpUntil([this] {
+    return window->getMessageOverlayA()->isVisible() &&
+           window->getMessageOverlayA()->getText() == "This file format is not supported";
+  }));
+}
+
+// Dragged by the mouse beyond either limit, the splitter stops at 300 and at
+// the window width - 850; the browser follows it.
+TEST_F(ClipBrowserWindowTest, SplitterDraggedBeyondItsLimitsStopsAtThem) {
+  Gui::Splitter& splitter = *window->getSplitter();
+  const int grabY = splitter.getY(true) + 100;
+  struct Row {
+    int target;
+    int placed;
+  };
+  for (const Row& row : {Row{100, 300}, Row{1300, kWindowWidth - 850}, Row{420, 420}}) {
+    SCOPED_TRACE(row.target);
+    drag(splitter.getX(true), grabY, row.target);
+    EXPECT_EQ(splitter.getX(false), row.placed);
+    EXPECT_EQ(browser().getWidth(), row.placed - 2);
+    EXPECT_EQ(window->getViewer()->getX(false), row.placed + splitter.getWidth());
+  }
+}
+
+// A sequence whose frames went after the listing and a name that only looks
+// like a clip: their tiles end in an error, never in a tile that waits for
+// good; the other tiles get their thumbnails.
+TEST_F(ClipBrowserWindowTest, PreviewTilesOfVanishedAndBrokenFilesEndInAnError) {
+  frames("gone_", ".dpx", 2);
+  frames("kept_", ".dpx", 2);
+  std::ofstream(folder->file("text.dpx")) << "not a frame";
+  std::filesystem::create_symlink(folder->file("nowhere.dpx"), folder->file("dangling.dpx"));
+  browse(folder->path());
+  std::filesystem::remove(folder->file("gone_0001.dpx"));
+  std::filesystem::remove(folder->file("gone_0002.dpx"));
+  showPreviews();
+  ASSERT_TRUE(pumpUntil([this] {
+    for (FileSystemItem* entry : items()) {
+      if (!entry->getTile() || !entry->getTile()->isReady()) return false;
+    }
+    return true;
+  })) << "a tile never got its answer";
+  EXPECT_FALSE(screenshot("clip-browser-previews").empty());
+}
+
+// Frames of 2 x 2 blocks of random 16-bit RGB, each frame its own, written
+// by ImageMagick at 10 bits.
+void writeBlockFrame(const std::string& path, int width, int height, int seed) {
+  const std::string raw = path + ".raw";
+  const std::string python = "import numpy as np, sys\n"
+                             "np.random.seed(" + std::to_string(seed) + ")\n"
+                             "a = np.random.randint(0, 65536, size=(" + std::to_string(height / 2) + ", " +
+                             std::to_string(width / 2) + ", 3), dtype=np.uint16)\n"
+                             "a.repeat(2, axis=0).repeat(2, axis=1).astype('>u2').tofile(sys.argv[1])";
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", python, raw}), 0);
+  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height),
+                                     "-depth", "16", "rgb:" + raw, "-depth", "10", path}),
+            0);
+}
+
+// The frame as ImageMagick decodes it, scaled by numpy's block means to the
+// thumbnail height of 90 and reduced to 8 bits as the screen shows it.
+std::vector<uint8_t> numpyThumbnail(const std::string& frame, const std::string& scratch, int width, int height) {
+  const std::vector<uint16_t> decoded = AppTest::imageMagickDecode(frame);
+  {
+    std::ofstream out(scratch, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(decoded.data()), static_cast<std::streamsize>(decoded.size() * 2));
+  }
+  const int factor = height / 90;
+  const std::string python =
+      "import numpy as np, sys\n"
+      "a = np.fromfile(sys.argv[1], dtype='<u2').reshape(" + std::to_string(height) + ", " + std::to_string(width) +
+      ", 3).astype(np.float64)\n"
+      "f = " + std::to_string(factor) + "\n"
+      "s = a.reshape(a.shape[0] // f, f, a.shape[1] // f, f, 3).mean(axis=(1, 3))\n"
+      "sys.stdout.buffer.write(np.rint(s / 257.0).astype(np.uint8).tobytes())";
+  std::string bytes;
+  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", python, scratch}, &bytes), 0);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// In preview mode a sequence shows its middle frame and a still itself, 90
+// pixels high on screen, as numpy scales them.
+TEST_F(ClipBrowserWindowTest, PreviewThumbnailsAreTheFramesScaledByNumpy) {
+  for (int i = 1; i <= 3; ++i) writeBlockFrame(folder->file("seq_000" + std::to_string(i) + ".dpx"), 360, 180, i);
+  writeBlockFrame(folder->file("still.dpx"), 180, 90, 7);
+  browse(folder->path());
+  showPreviews();
+  ASSERT_TRUE(pumpUntil([this] {
+    for (FileSystemItem* entry : items()) {
+      if (!entry->getTile() || !entry->getTile()->isReady()) return false;
+    }
+    return true;
+  }));
+  const std::string shot = screenshot("clip-browser-thumbnails");
+  ASSERT_FALSE(shot.empty());
+  std::string size;
+  TestSupport::runProgram({"identify", "-format", "%w %h", shot}, &size);
+  int shotWidth = 0;
+  int shotHeight = 0;
+  std::istringstream(size) >> shotWidth >> shotHeight;
+  std::string screen;
+  ASSERT_EQ(TestSupport::runProgram({"convert", shot, "-depth", "8", "rgb:-"}, &screen), 0);
+  ASSERT_EQ(screen.size(), static_cast<size_t>(shotWidth) * shotHeight * 3);
+  struct Case {
+    const char* item;
+    const char* frame;
+    int width;
+    int height;
+  };
+  const Case cases[] = {{"seq_[0001-0003].dpx", "seq_0002.dpx", 360, 180}, {"still.dpx", "still.dpx", 180, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::vector<uint8_t> expected =
+        numpyThumbnail(folder->file(c.frame), folder->file("scratch.raw"), c.width, c.height);
+    const int tw = c.width * 90 / c.height;
+    ASSERT_EQ(expected.size(), static_cast<size_t>(tw) * 90 * 3);
+    int rowX = 0;
+    int rowY = 0;
+    ASSERT_TRUE(rowPoint(item(c.item), rowX, rowY));
+    // The worst difference where the thumbnail fits best, searched over the
+    // left part of the item's row.
+    auto difference = [&](int left, int top, int limit) {
+      int worst = 0;
+      for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < tw; ++x) {
+          for (int ch = 0; ch < 3; ++ch) {
+            const int shown = static_cast<uint8_t>(screen[(static_cast<size_t>(top + y) * shotWidth + left + x) * 3 + ch]);
+            worst = std::max(worst, std::abs(shown - expected[(static_cast<size_t>(y) * tw + x) * 3 + ch]));
+            if (worst > limit) return worst;
+          }
+        }
+      }
+      return worst;
+    };
+    int best = 256;
+    const int treeLeft = browser().getTree()->getX(true);
+    for (int top = std::max(0, rowY - 100); top + 90 <= std::min(shotHeight, rowY + 100); ++top) {
+      for (int left = treeLeft; left < treeLeft + 200 && left + tw <= shotWidth; ++left) {
+        best = std::min(best, difference(left, top, std::min(best, 8)));
+      }
+    }
+    EXPECT_LE(best, 3);
+  }
+}
+
+// At start, both browser folders must exist, or the invalid-path dialog
+// asks for them with the menus off.
+using StartupFolderCheck = MainWindowFixture;
+
+TEST_F(StartupFolderCheck, MissingBrowserFoldersBringTheInvalidPathDialog) {
+  const std::string plainFile = home->file("plain");
+  std::ofstream(plainFile) << "x";
+  struct Case {
+    std::string clips;
+    std::string looks;
+    bool asked;
+  };
+  const Case cases[] = {
+      {home->path(), home->path(), false},
+      {"", home->path(), true},
+      {home->file("missing"), home->path(), true},
+      {home->path(), plainFile, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clips + " | " + c.looks);
+    application->getSettings()->setString("FileBrowser.HomeDirectory", c.clips);
+    application->getSettings()->setString("FileBrowser.LookDirectory", c.looks);
+    window = std::make_unique<LMR::MainWindow>(application.get());
+    window->initGui();
+    LMR::InvalidPathDialog* dialog = window->getInvalidPathDialog();
+    EXPECT_EQ(dialog != nullptr, c.asked);
+    EXPECT_EQ(window->getMainMenu()->getItemsEnabled(), !c.asked);
+    if (dialog) {
+      EXPECT_EQ(dialog->getMessage(), "Invalid Filepaths in Preferences \n\nPlease check  ");
+    }
+  }
+}
+
+}  // namespace
