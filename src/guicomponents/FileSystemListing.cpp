@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <set>
 
@@ -144,14 +146,21 @@ bool FileSystemListing::admits(std::string_view extension, int mxfEssence) const
 FileSystemListing::Names FileSystemListing::readFolder(const std::string& folder) const {
   Names names;
   DirectoryStream* stream = openDirectory(folder.c_str());
-  if (stream == nullptr) return names;
+  if (stream == nullptr) {
+    std::fprintf(stderr, "[FileSystemScanner] cannot list %s: %s\n", folder.c_str(), std::strerror(errno));
+    return names;
+  }
   const StreamCloser closer{stream};
   while (const DirectoryEntry* entry = readDirectory(stream)) {
     const std::string name = entry->name;
     if (name.empty() || name[0] == '.') continue;
     const std::string path = folder + "/" + name;
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) continue;
+    // Gone since the folder was read, or a link to nothing.
+    if (stat(path.c_str(), &status) != 0) {
+      std::fprintf(stderr, "[FileSystemScanner] %s left out: %s\n", path.c_str(), std::strerror(errno));
+      continue;
+    }
     if (S_ISDIR(status.st_mode)) {
       struct stat linkStatus {};
       const bool link = lstat(path.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <thread>
 
@@ -146,7 +148,11 @@ void FileSystemScanner::scanFolder(FileSystemItem* item, const std::string& path
   item->setRunning(true);
   try {
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    const bool found = stat(path.c_str(), &status) == 0;
+    if (!found || !S_ISDIR(status.st_mode)) {
+      std::fprintf(stderr, "[FileSystemScanner] cannot list %s: %s\n", path.c_str(),
+                   found ? "not a folder" : std::strerror(errno));
+    } else {
       // Opened without the item's own handling: a running item starts no
       // second scan, and the modifier keys belong to the GUI thread.
       if (!item->isExpanded()) item->Gui::TreeItem::setExpanded(true, false, 0);

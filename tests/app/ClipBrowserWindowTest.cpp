@@ -240,13 +240,20 @@ TEST_F(ClipBrowserWindowTest, SplitterDraggedBeyondItsLimitsStopsAtThem) {
 
 // A sequence whose frames went after the listing and a name that only looks
 // like a clip: their tiles end in an error, never in a tile that waits for
-// good; the other tiles get their thumbnails.
+// good; the other tiles get their thumbnails. A link to nothing is left out
+// with a log line.
 TEST_F(ClipBrowserWindowTest, PreviewTilesOfVanishedAndBrokenFilesEndInAnError) {
   frames("gone_", ".dpx", 2);
   frames("kept_", ".dpx", 2);
   std::ofstream(folder->file("text.dpx")) << "not a frame";
   std::filesystem::create_symlink(folder->file("nowhere.dpx"), folder->file("dangling.dpx"));
+  testing::internal::CaptureStderr();
   browse(folder->path());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[FileSystemScanner] " + folder->file("dangling.dpx") + " left out: No such file or directory\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(item("dangling.dpx"), nullptr);
   std::filesystem::remove(folder->file("gone_0001.dpx"));
   std::filesystem::remove(folder->file("gone_0002.dpx"));
   showPreviews();
@@ -256,7 +263,24 @@ TEST_F(ClipBrowserWindowTest, PreviewTilesOfVanishedAndBrokenFilesEndInAnError) 
     }
     return true;
   })) << "a tile never got its answer";
+  EXPECT_EQ(items().size(), 3u);
   EXPECT_FALSE(screenshot("clip-browser-previews").empty());
+}
+
+// A home folder that went away lists nothing and says why.
+TEST_F(ClipBrowserWindowTest, AVanishedHomeFolderListsNothingWithALogLine) {
+  const std::string gone = folder->file("gone");
+  std::filesystem::create_directories(gone);
+  application->getSettings()->setString("FileBrowser.HomeDirectory", gone);
+  std::filesystem::remove(gone);
+  testing::internal::CaptureStderr();
+  LMR::Notifications::Hub::instance().post(boost::make_shared<LMR::PreferencesChanged>());
+  const bool scanned = pumpUntil([this] { return homeItem() && homeItem()->isScanned() && !homeItem()->isRunning(); });
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(scanned);
+  EXPECT_EQ(homeItem()->getChildCount(), 0);
+  EXPECT_NE(log.find("[FileSystemScanner] cannot list " + gone + ": No such file or directory\n"), std::string::npos)
+      << log;
 }
 
 // Frames of 2 x 2 blocks of random 16-bit RGB, each frame its own, written

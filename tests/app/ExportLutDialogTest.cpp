@@ -12,6 +12,7 @@
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/Settings.h"
 #include "gui/Button.h"
 #include "gui/Checkbox.h"
 #include "gui/Dropdown.h"
@@ -268,6 +269,9 @@ TEST(ExportLutDialogSave, AsksForTheFileThenExports) {
   TestSupport::writeFile(lutio + "/api.py", kStoringWriter);
   {
     Gui::ApplicationWindows application("LumoraAppTest", nullptr);
+    // The window's start finds the browsers' folders.
+    application.getSettings()->setString("FileBrowser.HomeDirectory", home.path());
+    application.getSettings()->setString("FileBrowser.LookDirectory", home.path());
     AnsweringWindow window(&application);
     window.initGui();
     window.createExportLutDialog(home.file("Resources"));

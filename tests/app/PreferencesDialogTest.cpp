@@ -225,6 +225,7 @@ TEST_F(PreferencesDialogTest, APathStillBeingTypedIsConfirmedWithTheRest) {
 
 TEST_F(PreferencesDialogTest, CancelWritesNothingAndTheNextShowingReloads) {
   settings->setString("PixelPicker.Type", "1x1");
+  const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", "<none>");
   Announcements announced(*dialog);
   dialog->setVisible(true);
   browser().getPickerAreaDropdown()->setCurrentIndex(1, true);
@@ -234,7 +235,7 @@ TEST_F(PreferencesDialogTest, CancelWritesNothingAndTheNextShowingReloads) {
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_TRUE(announced.log.empty());
   EXPECT_FALSE(std::filesystem::exists(settings->getFilePath()));
-  EXPECT_EQ(settings->getString("FileBrowser.LookDirectory", "<none>"), "<none>");
+  EXPECT_EQ(settings->getString("FileBrowser.LookDirectory", "<none>"), lookFolder);
 
   dialog->setVisible(true);
   EXPECT_EQ(browser().getPickerAreaDropdown()->getText(), "1x1");
