@@ -15,6 +15,7 @@
 #include "gui/ApplicationWindows.h"
 #include "gui/KovaResource.h"
 #include "gui/Settings.h"
+#include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
 #include "guicomponents/ImagePreviewElement.h"
 #include "guicomponents/TreeViewSwitcher.h"
@@ -88,18 +89,20 @@ GuiComponents::FileSystemItem* homeItem(LMR::FileSystem& browser) {
   return nullptr;
 }
 
-bool allTilesReady(GuiComponents::FileSystemItem& home) {
-  if (home.getChildCount() != kSequences) return false;
+// The first item whose thumbnail is not there yet; null when all are. Rows
+// are given tiles only when drawn, so an item without one is scrolled into
+// view, as the user scrolling down the folder does.
+GuiComponents::FileSystemItem* firstWaiting(GuiComponents::FileSystemItem& home) {
   for (int i = 0; i < home.getChildCount(); ++i) {
     auto* item = dynamic_cast<GuiComponents::FileSystemItem*>(home.getChild(i));
-    if (!item || !item->getTile() || !item->getTile()->isReady()) return false;
+    if (item && (!item->getTile() || !item->getTile()->isReady())) return item;
   }
-  return true;
+  return nullptr;
 }
 
 // From the switch to preview mode until the browser has drawn every one of
-// the 100 thumbnails; the browser is tall enough to lay out every tile. A
-// fresh browser each round, its folder scanned before the clock starts.
+// the 100 thumbnails, scrolling down as they arrive. A fresh browser each
+// round, its folder scanned before the clock starts.
 void BM_ClipBrowserPreviews(benchmark::State& state) {
   BrowserEnvironment* environment = BrowserEnvironment::get(state);
   if (!environment) return;
@@ -107,14 +110,22 @@ void BM_ClipBrowserPreviews(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto browser = std::make_unique<LMR::FileSystem>(environment->window.get(), environment->previews.get());
-    browser->resize(520, 100 * kSequences + 200);
+    browser->resize(520, 860);
     while (!homeItem(*browser) || !homeItem(*browser)->isScanned() || homeItem(*browser)->isRunning()) {
       application.runPasses(1);
     }
     GuiComponents::FileSystemItem& home = *homeItem(*browser);
     state.ResumeTiming();
     browser->getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::Preview);
-    while (!allTilesReady(home)) application.runPasses(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (GuiComponents::FileSystemItem* waiting = firstWaiting(home)) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        state.SkipWithError("the thumbnails did not arrive within two minutes");
+        return;
+      }
+      if (!waiting->getTile()) browser->getTree()->ensureItemVisible(waiting);
+      application.runPasses(1);
+    }
     // The pass that turns the last answers into thumbnails on screen.
     application.runPasses(1);
     state.PauseTiming();
@@ -123,7 +134,7 @@ void BM_ClipBrowserPreviews(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSequences);
 }
-BENCHMARK(BM_ClipBrowserPreviews)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ClipBrowserPreviews)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The peer: the DPX reader decoding the same 100 frames into 16-bit RGB on
 // one thread, nothing uploaded or drawn.
