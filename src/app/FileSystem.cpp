@@ -1,6 +1,8 @@
 #include "app/FileSystem.h"
 
 #include "app/ImagePreviewThread.h"
+#include "app/notifications/Hub.h"
+#include "app/notifications/PreferencesChanged.h"
 #include "gui/Application.h"
 #include "gui/ContextMenu.h"
 #include "gui/KeyCodes.h"
@@ -36,6 +38,10 @@ FileSystem::FileSystem(Gui::Object* parent, ImagePreviewThread* previewThread)
   mConnections.emplace_back(itemPressed.connect(clicked));
   mConnections.emplace_back(contextMenuRequested.connect(
       [this](const std::vector<Gui::TreeItem*>& items, int x, int y) { contextMenuSlot(items, x, y); }));
+  mConnections.emplace_back(Notifications::Hub::instance().connect(
+      [this](boost::shared_ptr<Notifications::Notification> notification) {
+        if (dynamic_cast<const PreferencesChanged*>(notification.get())) preferencesChangedSlot();
+      }));
 }
 
 FileSystem::~FileSystem() {

@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include <boost/make_shared.hpp>
-
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -138,6 +138,25 @@ class LookLibraryWindowTest : public CommandsFixture {
   }
 
   bool editingEnabled() { return window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled(); }
+
+  // The window's pixel at (x, y) as "r,g,b" from an ImageMagick screenshot,
+  // kept as name.png in LUMORA_SCREENSHOT_DIR when that names a folder.
+  std::string screenPixel(const std::string& name, int x, int y) {
+    application->runPasses(3);
+    const std::string path = home->file(name + ".png");
+    if (TestSupport::runProgram({"import", "-window", xWindowId(), path}) != 0) return "";
+    if (const char* keep = std::getenv("LUMORA_SCREENSHOT_DIR")) {
+      TestSupport::runProgram({"cp", path, std::string(keep) + "/" + name + ".png"});
+    }
+    std::string rgb;
+    TestSupport::runProgram({"convert", path, "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y),
+                             "-depth", "8", "rgb:-"},
+                            &rgb);
+    if (rgb.size() != 3) return "";
+    return std::to_string(static_cast<unsigned char>(rgb[0])) + "," +
+           std::to_string(static_cast<unsigned char>(rgb[1])) + "," +
+           std::to_string(static_cast<unsigned char>(rgb[2]));
+  }
 
   std::string slopeText(int channel) {
     return window->getLookPanel()->getCdlTab().getSlopeUnit().getRow(channel).valueField->getText();
@@ -327,6 +346,15 @@ TEST_F(LookLibraryWindowTest, TheMetadataToggleShowsAndHidesThePanel) {
   EXPECT_EQ(panel.getY(false), std::max(0, viewer.getY(false) + viewer.getHeight() - 395));
   EXPECT_FALSE(window->getLookPanel()->isVisible());
   EXPECT_EQ(menuItem.getLabel()->getText(), "Hide Metadata Panel");
+  // Drawn where it sits: a point inside it changes when it goes.
+  const int insideX = panel.getX(false) + 100;
+  const int insideY = panel.getY(false) + 200;
+  const std::string shown = screenPixel("metadata-panel", insideX, insideY);
+  panel.setVisible(false);
+  const std::string hidden = screenPixel("metadata-panel-hidden", insideX, insideY);
+  panel.setVisible(true);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown, hidden);
   // The panel follows the viewer when the window changes size.
   window->resize(1500, 800);
   application->runPasses(2);
