@@ -67,16 +67,18 @@ void MainWindow::connectPreferences() {
 void MainWindow::preferencesChangedSlot() {
   Gui::Settings* settings = getApplication()->getSettings();
   mLookModel->cmsCalculate(settings->getString("ColorManagement.File", ""));
-  if (!browserFoldersExist()) showInvalidPathDialog();
+  checkBrowserFolders();
   mViewer->setPixelPickerType(settings->getString("PixelPicker.Type", "1x1"));
   mViewer->update();
 }
 
-// A fresh installation has neither folder set and is asked for them.
-bool MainWindow::browserFoldersExist() const {
+// The browsers only follow folders that exist; an empty setting (the first
+// start) fails too.
+void MainWindow::checkBrowserFolders() {
   Gui::Settings* settings = getApplication()->getSettings();
-  return isExistingFolder(settings->getString("FileBrowser.LookDirectory", "")) &&
-         isExistingFolder(settings->getString("FileBrowser.HomeDirectory", ""));
+  const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", "");
+  const std::string homeFolder = settings->getString("FileBrowser.HomeDirectory", "");
+  if (!isExistingFolder(lookFolder) || !isExistingFolder(homeFolder)) showInvalidPathDialog();
 }
 
 void MainWindow::showInvalidPathDialog() {
@@ -150,6 +152,7 @@ void MainWindow::applyLookFile(const std::string& path) {
     }
     setMenusEnabled(true);
     hideOverlayMessages();
+    selectLookInLibrary(path);
     takeReferenceLook();
     followTargetColorSpace();
   } catch (const ErrorValue&) {
