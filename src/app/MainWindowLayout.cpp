@@ -56,6 +56,7 @@ void MainWindow::layoutChildren(int width, int height) {
   }
   placeViewerInfoOverlay();
   placeLookPanel();
+  placeToolbarDialogs(width);
 }
 
 // Centred over the viewer and flush with its bottom edge, never left of or
@@ -77,6 +78,7 @@ void MainWindow::toggleLookEditor() {
   mLookPanel->setVisible(!mLookPanel->isVisible());
   mMainMenu->setLookEditorShown(mLookPanel->isVisible());
   placeLookPanel();
+  mViewerToolbar->updatePanelButtons();
   update();
 }
 
