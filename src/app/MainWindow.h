@@ -353,6 +353,8 @@ class MainWindow : public Gui::WindowWindows {
   // The look information dialog warns of a zoom at which the look's
   // preview is not exact; its button in the toolbar turns blue.
   void zoomWarningSlot(bool show, int percent);
+  void placeToolbarDialogs(int width);
+  void showLookInformationAlert(bool badLut);
   void placeViewerInfoOverlay();
   void placeLookPanel();
   void placeOverViewerBottom(Gui::Object& panel);

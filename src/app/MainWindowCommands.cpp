@@ -20,6 +20,7 @@
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "gui/Application.h"
@@ -128,6 +129,7 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
       mLookModel->setTargetColorSpace(target);
       mLookModel->cmsCalculate(profilePath());
       if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
+      mViewerToolbar->setTargetColorSpace(target);
       setLookMenusEnabled(true);
       setLookLocked(false);
     });

@@ -59,6 +59,7 @@ void MainWindow::layoutChildren(int width, int height) {
   }
   placeViewerInfoOverlay();
   placeLookPanel();
+  placeToolbarDialogs(width);
 }
 
 // The look panel and the metadata panel are placed after the viewer, so
@@ -86,6 +87,7 @@ void MainWindow::toggleLookEditor() {
   mMainMenu->setLookEditorShown(mLookPanel->isVisible());
   if (mLookPanel->isVisible()) hideMetaDataPanel();
   placeLookPanel();
+  mViewerToolbar->updatePanelButtons();
   update();
 }
 

@@ -16,6 +16,7 @@
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
 #include "guicomponents/InfoOverlay.h"
 #include "gui/Application.h"
@@ -171,6 +172,7 @@ void MainWindow::followTargetColorSpace() {
   const bool hdr = LookModel::isHdrColorSpace(name);
   // The export dialog is made on first use and takes the target then.
   if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(name);
+  mViewerToolbar->setTargetColorSpace(name);
   if (hdr) {
     if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
     showOverlayMessage(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.", kWarningSeconds);
@@ -228,6 +230,7 @@ void MainWindow::checkUserLutProperties() {
   }
   mLookModel->setBadLut(bad);
   mLookModel->appendLookWarning(findings);
+  showLookInformationAlert(bad);
 }
 
 }  // namespace LMR
