@@ -820,7 +820,8 @@ def transport_button(kind, mask):
         r, g, b, a = framed_box(local, y, (1, 1, frame - 1, height - 1), 3, fill, edge)
         colour = (r, g, b, a / 255)
         share = 0.0
-        for shape in transport_glyphs(kind, frame / 2.0, height / 2.0):
+        glyphs = kind if callable(kind) else lambda cx, cy: transport_glyphs(kind, cx, cy)
+        for shape in glyphs(frame / 2.0, height / 2.0):
             share = max(share, coverage(shape, local, y))
         if share > 0 and colour[3] > 0:
             colour = over(ink + (share,), colour)
@@ -1009,6 +1010,123 @@ WIDGET_PAINTERS.update({
     "Button3dLutLMR": mode_button(cube_icon),
     "ButtonVideoLookLMR": mode_button(curve_icon),
     "ButtonTrashcan": trashcan_pixel,
+})
+
+
+# The viewer toolbar: the transport buttons' frames with the toolbar's own
+# glyphs; disabled frames are dim. Display modes carry their name in block
+# letters of two-pixel cells.
+TRANSPORT_STATE_FILLS[0x80] = ((40, 34), 20, (104, 106, 110))
+
+TOOLBAR_LETTERS = dict(BADGE_LETTERS, **{
+    "N": ("101", "111", "111", "111", "101"), "C": ("111", "100", "100", "100", "111"),
+    "E": ("111", "100", "110", "100", "111"), "L": ("100", "100", "100", "100", "111"),
+    "K": ("101", "101", "110", "101", "101"), "D": ("110", "101", "101", "101", "110"),
+    "I": ("111", "010", "010", "010", "111"), "Q": ("111", "101", "101", "111", "001"),
+    "H": ("101", "101", "111", "101", "101"), "G": ("111", "100", "101", "101", "111"),
+    "0": ("111", "101", "101", "101", "111"), "2": ("111", "001", "111", "100", "111"),
+    "3": ("111", "001", "111", "001", "111"), "5": ("111", "100", "111", "001", "111"),
+    "6": ("111", "100", "111", "101", "111"), "7": ("111", "001", "010", "010", "010"),
+    "9": ("111", "101", "111", "001", "111"), "1": ("010", "110", "010", "010", "111"),
+    ":": ("000", "010", "000", "010", "000"),
+})
+
+
+def block_text(text, cx, cy, cell=2, gap=2):
+    """The text in block letters centred on (cx, cy)."""
+    width = len(text) * 3 * cell + (len(text) - 1) * gap
+    left, top = round(cx - width / 2.0), round(cy - 5 * cell / 2.0)
+
+    def inside(px, py):
+        column, row = math.floor(px - left), math.floor((py - top) / cell)
+        if column < 0 or row < 0 or row >= 5 or column >= width:
+            return False
+        letter, offset = divmod(column, 3 * cell + gap)
+        return offset < 3 * cell and TOOLBAR_LETTERS[text[letter]][row][offset // cell] == "1"
+    return inside
+
+
+def magnifier(sign):
+    def glyphs(cx, cy):
+        lx, ly = cx - 2, cy - 2
+        shapes = [lambda px, py: 4.2 ** 2 <= (px - lx) ** 2 + (py - ly) ** 2 <= 6 ** 2,
+                  lambda px, py: near_segment(px, py, (lx + 4.5, ly + 4.5), (cx + 7, cy + 7), 1.3),
+                  box(lx - 2.5, ly - 0.8, lx + 2.5, ly + 0.8, 0.2)]
+        if sign == "+":
+            shapes.append(box(lx - 0.8, ly - 2.5, lx + 0.8, ly + 2.5, 0.2))
+        return shapes
+    return glyphs
+
+
+def fit_corners(cx, cy):
+    shapes = []
+    for sx in (-1, 1):
+        for sy in (-1, 1):
+            x0, y0 = cx + sx * 8, cy + sy * 6
+            shapes.append(box(min(x0, x0 - sx * 5), min(y0, y0 - sy * 1.6), max(x0, x0 - sx * 5),
+                              max(y0, y0 - sy * 1.6), 0.2))
+            shapes.append(box(min(x0, x0 - sx * 1.6), min(y0, y0 - sy * 4), max(x0, x0 - sx * 1.6),
+                              max(y0, y0 - sy * 4), 0.2))
+    return shapes
+
+
+def picker(cx, cy):
+    return [lambda px, py: near_segment(px, py, (cx - 6, cy + 6), (cx + 2, cy - 2), 1.4),
+            lambda px, py: near_segment(px, py, (cx + 1, cy - 5), (cx + 5, cy - 1), 1.6),
+            lambda px, py: (px - cx - 4.5) ** 2 + (py - cy + 4.5) ** 2 <= 3.2 ** 2]
+
+
+def camera(cx, cy):
+    body = box(cx - 8, cy - 4, cx + 8, cy + 6, 1.5)
+    lens = lambda px, py: (px - cx) ** 2 + (py - cy - 1) ** 2 <= 3.6 ** 2
+    return [lambda px, py: body(px, py) and not lens(px, py), box(cx - 3, cy - 6.5, cx + 3, cy - 3.5, 0.8),
+            lambda px, py: (px - cx) ** 2 + (py - cy - 1) ** 2 <= 1.8 ** 2]
+
+
+def brush(cx, cy):
+    return [lambda px, py: near_segment(px, py, (cx + 7, cy - 7), (cx - 1, cy + 1), 1.3),
+            lambda px, py: near_segment(px, py, (cx - 2, cy + 2), (cx - 6, cy + 6), 2.6)]
+
+
+def text_lines(cx, cy):
+    return [box(cx - 7, cy - 6, cx - 4.5, cy - 3.5, 0.3), box(cx - 3, cy - 6, cx + 7, cy - 3.5, 0.3),
+            box(cx - 7, cy - 1.2, cx - 4.5, cy + 1.3, 0.3), box(cx - 3, cy - 1.2, cx + 5, cy + 1.3, 0.3),
+            box(cx - 7, cy + 3.5, cx - 4.5, cy + 6, 0.3), box(cx - 3, cy + 3.5, cx + 7, cy + 6, 0.3)]
+
+
+def labelled(text):
+    return lambda cx, cy: [block_text(text, cx, cy)]
+
+
+def info_icon(fill):
+    def paint(width, height, x, y):
+        c = (width / 2.0, height / 2.0)
+        return icon_pixel([(lambda px, py: (px - c[0]) ** 2 + (py - c[1]) ** 2 <= 7.5 ** 2, fill),
+                           (box(c[0] - 1, c[1] - 1.5, c[0] + 1, c[1] + 5, 0.3), (245, 246, 248)),
+                           (box(c[0] - 1, c[1] - 5, c[0] + 1, c[1] - 3, 0.8), (245, 246, 248))], x, y)
+    return paint
+
+
+WIDGET_PAINTERS.update({
+    "ButtonToolbarZoomPlus": transport_button(magnifier("+"), 0x13),
+    "ButtonToolbarZoomMinus": transport_button(magnifier("-"), 0x13),
+    "ButtonToolbarZoom100": transport_button(labelled("1:1"), 0x1b),
+    "ButtonToolbarZoomFit": transport_button(fit_corners, 0x1b),
+    "ButtonToolbarPicker": transport_button(picker, 0x9f),
+    "ButtonToolbarSnapshot": transport_button(camera, 0x13),
+    "ButtonToolbarBrush": transport_button(brush, 0x1f),
+    "ButtonToolbarMetaData": transport_button(text_lines, 0x1f),
+    "ButtonToolbarNacreLMR": transport_button(labelled("NACRE"), 0x9f),
+    "ButtonToolbarLookLMR": transport_button(labelled("LOOK"), 0x9f),
+    "ButtonToolbar709LMR": transport_button(labelled("709"), 0x9f),
+    "ButtonToolbar2020LMR": transport_button(labelled("2020"), 0x9f),
+    "ButtonToolbarDCIP3LMR": transport_button(labelled("DCI"), 0x9f),
+    "ButtonToolbarDCID65LMR": transport_button(labelled("D65"), 0x9f),
+    "ButtonToolbarDCID60LMR": transport_button(labelled("D60"), 0x9f),
+    "ButtonToolbar2100PQLMR": transport_button(labelled("PQ"), 0x9f),
+    "ButtonToolbar2100HLGLMR": transport_button(labelled("HLG"), 0x9f),
+    "IconInfoSmallGray": info_icon((120, 122, 128)),
+    "IconInfoSmallBlue": info_icon((30, 132, 220)),
 })
 
 

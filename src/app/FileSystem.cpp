@@ -40,7 +40,7 @@ FileSystem::FileSystem(Gui::Object* parent, ImagePreviewThread* previewThread)
       [this](const std::vector<Gui::TreeItem*>& items, int x, int y) { contextMenuSlot(items, x, y); }));
   mConnections.emplace_back(Notifications::Hub::instance().connect(
       [this](boost::shared_ptr<Notifications::Notification> notification) {
-        if (dynamic_cast<PreferencesChanged*>(notification.get())) preferencesChangedSlot();
+        if (dynamic_cast<const PreferencesChanged*>(notification.get())) preferencesChangedSlot();
       }));
 }
 

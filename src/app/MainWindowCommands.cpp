@@ -9,6 +9,7 @@
 #include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
 #include "app/KeyboardShortcutsDialog.h"
+#include "app/LookFileSystem.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
@@ -19,6 +20,7 @@
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "gui/Application.h"
@@ -74,6 +76,7 @@ std::string MainWindow::profilePath() const {
 }
 
 std::string MainWindow::getLookLibraryFolder() const {
+  if (mLookFileSystem) return mLookFileSystem->getLibraryDirectory();
   return getApplication()->getSettings()->getString("FileBrowser.LookDirectory", homeDirectory());
 }
 
@@ -119,12 +122,14 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
       mMainMenu->clearLookFileName();
       updateLookTitle();
       setLookModelInList();
+      rescanLookLibrary();
       mLookModel->setModified(false);
       clearReferenceLutName();
       mPreferencesDialog->setTargetColorSpaceEnabled(true);
       mLookModel->setTargetColorSpace(target);
       mLookModel->cmsCalculate(profilePath());
       if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
+      mViewerToolbar->setTargetColorSpace(target);
       setLookMenusEnabled(true);
       setLookLocked(false);
     });
@@ -145,6 +150,7 @@ void MainWindow::startNewLook(const std::string& target) {
   mLookLocked = false;
   mLookModel->resetVideoLook(false);
   mLookPanel->setEditingEnabled(true);
+  rescanLookLibrary();
   mMainMenu->clearLookFileName();
   updateLookTitle();
   setLookModelInList();
@@ -220,6 +226,8 @@ void MainWindow::openLookFile(const std::string& path) {
     return;
   }
   DiscardChangesDialog& dialog = newDiscardDialog(true);
+  // The library shows the look still in use until the question is answered.
+  selectLookInLibrary(mMainMenu->getLookFileName());
   dialog.dontSaveClicked.connect([this, path] { applyLookFile(path); });
   dialog.saveClicked.connect([this, path] { saveThenApplyLookFile(path); });
   dialog.cancelClicked.connect([this] { cancelDiscard(); });
@@ -267,13 +275,20 @@ void MainWindow::saveAndClose() {
   confirmClose();
 }
 
+// Leaving a demo look gives back the items its lock took, unless the menus
+// are off or the clip keeps its own lock on them.
 void MainWindow::setDemoLookSelected(bool demo) {
+  const bool wasLocked = mLookLocked;
   mLookLocked = demo;
   mLookPanel->setEditingEnabled(!demo);
   mLookInformationDialog->setNoteEditable(!demo);
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
     mMainMenu->setMenuItemEnabled("mMenuItemSaveLook", false);
+  } else if (wasLocked && mClipLookEditable && mMainMenu->getItemsEnabled()) {
+    for (const char* name : {"mMenuItemOpen", "mMenuItemResetLook", "mMenuItemSaveLook"}) {
+      mMainMenu->setMenuItemEnabled(name, true);
+    }
   }
 }
 

@@ -6,10 +6,12 @@
 
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
+#include "app/LookFileSystem.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "app/MetaDataPanel.h"
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
@@ -57,16 +59,22 @@ void MainWindow::layoutChildren(int width, int height) {
   }
   placeViewerInfoOverlay();
   placeLookPanel();
+  placeToolbarDialogs(width);
+}
+
+// The look panel and the metadata panel are placed after the viewer, so
+// that they follow the viewer's new place.
+void MainWindow::placeLookPanel() {
+  if (mLookPanel && mLookPanel->isVisible()) placeOverViewerBottom(*mLookPanel);
+  if (mMetaDataPanel && mMetaDataPanel->isVisible()) placeOverViewerBottom(*mMetaDataPanel);
 }
 
 // Centred over the viewer and flush with its bottom edge, never left of or
-// above the window's corner. Placed after the viewer, so that it follows
-// the viewer's new place.
-void MainWindow::placeLookPanel() {
-  if (!mLookPanel || !mLookPanel->isVisible()) return;
-  const int x = mViewer->getX(false) + (mViewer->getWidth() - mLookPanel->getWidth()) / 2;
-  const int y = mViewer->getY(false) + mViewer->getHeight() - mLookPanel->getHeight();
-  mLookPanel->setPosition(std::max(x, 0), std::max(y, 0), false);
+// above the window's corner.
+void MainWindow::placeOverViewerBottom(Gui::Object& panel) {
+  const int x = mViewer->getX(false) + (mViewer->getWidth() - panel.getWidth()) / 2;
+  const int y = mViewer->getY(false) + mViewer->getHeight() - panel.getHeight();
+  panel.setPosition(std::max(x, 0), std::max(y, 0), false);
 }
 
 // A clip with a burned-in look still shows the panel, with editing off, and
@@ -77,7 +85,9 @@ void MainWindow::toggleLookEditor() {
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());
   mMainMenu->setLookEditorShown(mLookPanel->isVisible());
+  if (mLookPanel->isVisible()) hideMetaDataPanel();
   placeLookPanel();
+  mViewerToolbar->updatePanelButtons();
   update();
 }
 
@@ -105,6 +115,7 @@ void MainWindow::layoutNormal(int width, int height) {
   mFileSystem->setPosition(kBrowserMargin, top, false);
   mFileSystem->resize(column, browserHeight);
   mFileSystem->setVisible(true);
+  if (mLookFileSystem) placeLookLibrary(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
   mSplitter->setPosition(column + kBrowserMargin, top, false);
   mSplitter->resize(kSplitterWidth, 2 * browserHeight);
   mSplitter->setVisible(true);
@@ -125,6 +136,7 @@ void MainWindow::hideBrowserColumn() {
   if (mMainMenu && mMainMenu->hasMenuBar()) mMainMenu->getMenuBar()->setVisible(false);
   mWindowHeader->setVisible(false);
   mFileSystem->setVisible(false);
+  if (mLookFileSystem) mLookFileSystem->setVisible(false);
   mSplitter->setVisible(false);
 }
 

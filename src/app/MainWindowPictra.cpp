@@ -54,10 +54,12 @@ void MainWindow::showPictra(bool show) {
   mViewer->loadPictraImage();
   hideOverlayMessages();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
+  hideMetaDataPanel();
   mViewer->nacreMode(false);
   mLookPanel->setEditingEnabled(true);
   // The still has no frames to step through.
   mPlayerToolbar->setTimelineShown(false);
+  setLookLibraryEnabled(true);
   update();
 }
 
@@ -70,6 +72,7 @@ void MainWindow::hidePictra() {
   }
   mViewer->nacreMode(!mClipLookEditable);
   mLookPanel->setEditingEnabled(mClipLookEditable);
+  setLookLibraryEnabled(mClipLookEditable);
   hideOverlayMessages();
   if (!mClipLookEditable) showClipLookLocked();
   mLookModel->setExposureIndex(static_cast<unsigned>(mClipExposureIndex));

@@ -16,6 +16,7 @@
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
 #include "guicomponents/InfoOverlay.h"
 #include "gui/Application.h"
@@ -67,16 +68,18 @@ void MainWindow::connectPreferences() {
 void MainWindow::preferencesChangedSlot() {
   Gui::Settings* settings = getApplication()->getSettings();
   mLookModel->cmsCalculate(settings->getString("ColorManagement.File", ""));
-  if (!browserFoldersExist()) showInvalidPathDialog();
+  checkBrowserFolders();
   mViewer->setPixelPickerType(settings->getString("PixelPicker.Type", "1x1"));
   mViewer->update();
 }
 
-// A fresh installation has neither folder set and is asked for them.
-bool MainWindow::browserFoldersExist() const {
+// The browsers only follow folders that exist; an empty setting (the first
+// start) fails too.
+void MainWindow::checkBrowserFolders() {
   Gui::Settings* settings = getApplication()->getSettings();
-  return isExistingFolder(settings->getString("FileBrowser.LookDirectory", "")) &&
-         isExistingFolder(settings->getString("FileBrowser.HomeDirectory", ""));
+  const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", "");
+  const std::string homeFolder = settings->getString("FileBrowser.HomeDirectory", "");
+  if (!isExistingFolder(lookFolder) || !isExistingFolder(homeFolder)) showInvalidPathDialog();
 }
 
 void MainWindow::showInvalidPathDialog() {
@@ -150,6 +153,7 @@ void MainWindow::applyLookFile(const std::string& path) {
     }
     setMenusEnabled(true);
     hideOverlayMessages();
+    selectLookInLibrary(path);
     takeReferenceLook();
     followTargetColorSpace();
   } catch (const ErrorValue&) {
@@ -168,6 +172,7 @@ void MainWindow::followTargetColorSpace() {
   const bool hdr = LookModel::isHdrColorSpace(name);
   // The export dialog is made on first use and takes the target then.
   if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(name);
+  mViewerToolbar->setTargetColorSpace(name);
   if (hdr) {
     if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
     showOverlayMessage(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.", kWarningSeconds);
@@ -225,6 +230,7 @@ void MainWindow::checkUserLutProperties() {
   }
   mLookModel->setBadLut(bad);
   mLookModel->appendLookWarning(findings);
+  showLookInformationAlert(bad);
 }
 
 }  // namespace LMR

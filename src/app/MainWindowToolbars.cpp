@@ -2,6 +2,7 @@
 // and what the viewer toolbar reports to the window.
 #include <string>
 
+#include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/MainWindow.h"
 #include "app/PlayerToolbar.h"
@@ -24,6 +25,9 @@ void MainWindow::connectViewerToolbar() {
       [this](const std::string& text, double seconds) { showOverlayMessage(mViewer.get(), text, seconds); });
   toolbar.lookMenusEnabled.connect([this](bool enabled) { setLookMenusEnabled(enabled); });
   toolbar.menusEnabled.connect([this](bool enabled) { setMenusEnabled(enabled); });
+  // Back in the look display, the marks compare the snapshot before the
+  // current history position with the reference look again.
+  toolbar.lookModeEntered.connect([this] { mLookHistory->markChangedParameters(true); });
 }
 
 // The dialogs come after the toolbar; a warning reported before them has
@@ -32,6 +36,22 @@ void MainWindow::zoomWarningSlot(bool show, int percent) {
   if (mLookInformationDialog) mLookInformationDialog->setZoomWarning(show, percent);
   if (show) mViewerToolbar->setLookInformationAlert(true);
   mZoomWarningShown = show;
+}
+
+// The dialog sits centred at the top edge in the normal layout; in the two
+// full-screen modes it stays where it was. Every layout re-reads the zoom,
+// which a fitted viewer has just changed, and reports its warning.
+void MainWindow::placeToolbarDialogs(int width) {
+  if (mFullScreenMode == 0 && mLookInformationDialog) {
+    mLookInformationDialog->setPosition((width - mLookInformationDialog->getWidth()) / 2, 1, false);
+  }
+  mViewerToolbar->updateZoomWarning();
+}
+
+// The toolbar's information button is blue while the look's 3D LUT is not
+// a standard one or the zoom misleads the look preview.
+void MainWindow::showLookInformationAlert(bool badLut) {
+  mViewerToolbar->setLookInformationAlert(badLut || mZoomWarningShown);
 }
 
 }  // namespace LMR

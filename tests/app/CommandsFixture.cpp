@@ -29,7 +29,6 @@ void CommandsFixture::SetUp() {
   setenv("HOME", home->path().c_str(), 1);
   application = std::make_unique<Gui::ApplicationWindows>("Lumora", nullptr);
   application->getSettings()->setString("FileBrowser.LookDirectory", library->path());
-  // The window's start finds the browsers' folders.
   application->getSettings()->setString("FileBrowser.HomeDirectory", home->path());
   window = std::make_unique<LMR::MainWindow>(application.get());
   window->initGui();

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "AppTestFiles.h"
 #include "ViewerFixture.h"
 #include "app/FileSystem.h"
 #include "app/ImagePreviewThread.h"
 #include "app/MainWindow.h"
+#include "app/notifications/Hub.h"
+#include "app/notifications/PreferencesChanged.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/ContextMenu.h"
 #include "gui/ContextMenuItem.h"
@@ -258,6 +262,12 @@ TEST_F(FileSystemTest, ChangedHomeSettingRebuildsTheTreeAndAnUnchangedOneKeepsIt
   browser->preferencesChangedSlot();
   ASSERT_TRUE(pumpUntil([this] { return homeItem() && homeItem()->isScanned() && !homeItem()->isRunning(); }));
   EXPECT_EQ(texts(), std::vector<std::string>{"a_0001.dpx"});
+
+  // Confirmed preferences reach the browser through the notification hub.
+  settings.setString("FileBrowser.HomeDirectory", home->path());
+  LMR::Notifications::Hub::instance().post(boost::make_shared<LMR::PreferencesChanged>());
+  ASSERT_TRUE(pumpUntil([this] { return homeItem() && homeItem()->isScanned() && !homeItem()->isRunning(); }));
+  EXPECT_EQ(homeItem()->getPath(), home->path());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ void MainWindowFixture::SetUp() {
   home = std::make_unique<TestSupport::TemporaryFolder>("lumora-app-home");
   setenv("HOME", home->path().c_str(), 1);
   application = std::make_unique<Gui::ApplicationWindows>("LumoraAppTest", nullptr);
-  // The window's start finds the browsers' folders.
+  // Both browsers on a folder that exists: the start asks for no folders.
   application->getSettings()->setString("FileBrowser.HomeDirectory", home->path());
   application->getSettings()->setString("FileBrowser.LookDirectory", home->path());
   window = std::make_unique<LMR::MainWindow>(application.get());

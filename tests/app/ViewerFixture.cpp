@@ -12,8 +12,8 @@
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
-#include "gui/Settings.h"
 #include "gui/Resource.h"
+#include "gui/Settings.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
 #include "sefra/Texture.h"
@@ -29,7 +29,8 @@ void ViewerFixture::SetUp() {
   home = std::make_unique<TestSupport::TemporaryFolder>("lumora-app-home");
   setenv("HOME", home->path().c_str(), 1);
   application = std::make_unique<Gui::ApplicationWindows>("Lumora", nullptr);
-  // The window's start finds the browsers' folders.
+  // Both browsers on a folder that exists: a window built here asks for no
+  // folders.
   application->getSettings()->setString("FileBrowser.HomeDirectory", home->path());
   application->getSettings()->setString("FileBrowser.LookDirectory", home->path());
   window = std::make_unique<LMR::MainWindow>(application.get());
