@@ -67,15 +67,16 @@ std::string cut(const std::string& text, size_t size) { return text.substr(0, si
 
 // Smooth ramps in every plane, different across and down, so that a flip
 // or a wrong line shows and JPEG keeps them well.
+uint16_t rampSample(int c, int x, int y) {
+  const int values[] = {8000 + 800 * x, 6000 + 1500 * y, 30000 + 300 * x - 400 * y};
+  return static_cast<uint16_t>(values[c]);
+}
+
 void writeRampDpx(const std::string& path, const std::vector<std::pair<std::string, std::string>>& chunks) {
   std::vector<uint16_t> planes[3];
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      planes[0].push_back(static_cast<uint16_t>(8000 + 800 * x));
-      planes[1].push_back(static_cast<uint16_t>(6000 + 1500 * y));
-      planes[2].push_back(static_cast<uint16_t>(30000 + 300 * x - 400 * y));
-    }
-  }
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) planes[c].push_back(rampSample(c, x, y));
   std::vector<const uint16_t*> lines[3];
   for (int c = 0; c < 3; ++c)
     for (int y = 0; y < kHeight; ++y) lines[c].push_back(planes[c].data() + static_cast<size_t>(y) * kWidth);
@@ -101,6 +102,45 @@ std::string sourceRecord(const std::string& exposureIndex, const std::string& wh
   record.replace(168, whiteBalance.size(), whiteBalance);
   record.replace(200, 5, "NACRE");
   return record;
+}
+
+// The largest difference between a 10-bit DPX as ImageMagick decodes it
+// and 16-bit samples (planes interleaved) taken down to 10 bits.
+int worst10BitDifference(const std::string& path, const std::vector<uint16_t>& expected, int planes, int height) {
+  const std::vector<uint16_t> decoded = AppTest::imageMagickDecode(path);
+  EXPECT_EQ(decoded.size(), static_cast<size_t>(kWidth) * height * 3);
+  if (decoded.size() != static_cast<size_t>(kWidth) * height * 3) return 1 << 16;
+  int worst = 0;
+  for (size_t i = 0; i < static_cast<size_t>(kWidth) * height; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const int want = expected[i * planes + c] >> 6;
+      const int got = static_cast<int>(std::lround(decoded[i * 3 + c] * 1023.0 / 65535.0));
+      worst = std::max(worst, std::abs(want - got));
+    }
+  }
+  return worst;
+}
+
+// djpeg's decode against 16-bit samples (planes interleaved) taken down to
+// 8 bits, in dB.
+double jpegPsnr(const std::string& path, const std::vector<uint16_t>& expected, int planes) {
+  std::string ppm;
+  EXPECT_EQ(TestSupport::runProgram({"djpeg", "-pnm", path}, &ppm), 0);
+  const std::string header = "P6\n64 32\n255\n";
+  EXPECT_EQ(ppm.substr(0, header.size()), header);
+  if (ppm.size() != header.size() + static_cast<size_t>(kWidth) * kHeight * 3) {
+    ADD_FAILURE() << "djpeg gave " << ppm.size() << " bytes";
+    return 0.0;
+  }
+  double squared = 0.0;
+  for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const double d = static_cast<unsigned char>(ppm[header.size() + i * 3 + c]) - (expected[i * planes + c] >> 8);
+      squared += d * d;
+    }
+  }
+  const double mse = squared / (static_cast<double>(kWidth) * kHeight * 3);
+  return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -216,19 +256,7 @@ TEST_F(ViewerSnapshotTest, PKeyWritesATenBitDpxOfTheDesqueezedPicture) {
 
   // The first 16 lines of the rendered picture, at 10 bits, top line first.
   const std::vector<uint16_t> expected = rendered();
-  const std::vector<uint16_t> decoded = AppTest::imageMagickDecode(path);
-  ASSERT_EQ(decoded.size(), static_cast<size_t>(kWidth) * 16 * 3);
-  int worst = 0;
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        const int want = expected[(static_cast<size_t>(y) * kWidth + x) * planes + c] >> 6;
-        const int got = static_cast<int>(std::lround(decoded[(static_cast<size_t>(y) * kWidth + x) * 3 + c] * 1023.0 / 65535.0));
-        worst = std::max(worst, std::abs(want - got));
-      }
-    }
-  }
-  EXPECT_LE(worst, 1);
+  EXPECT_LE(worst10BitDifference(path, expected, planes, 16), 1);
 }
 
 // The display mode names itself in the record; only the look display names
@@ -284,24 +312,38 @@ TEST_F(ViewerSnapshotTest, SnapshotButtonWritesAJpegOfTheRenderedPicture) {
   std::string quality;
   ASSERT_EQ(TestSupport::runProgram({"identify", "-format", "%Q", path}, &quality), 0);
   EXPECT_EQ(quality, "100");
-  std::string ppm;
-  ASSERT_EQ(TestSupport::runProgram({"djpeg", "-pnm", path}, &ppm), 0);
-  const std::string header = "P6\n64 32\n255\n";
-  ASSERT_EQ(ppm.substr(0, header.size()), header);
-  ASSERT_EQ(ppm.size(), header.size() + static_cast<size_t>(kWidth) * kHeight * 3);
-
   const std::vector<uint16_t> expected = rendered();
-  double squared = 0.0;
-  for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i) {
-    for (int c = 0; c < 3; ++c) {
-      const double d = static_cast<unsigned char>(ppm[header.size() + i * 3 + c]) - (expected[i * planes + c] >> 8);
-      squared += d * d;
-    }
-  }
-  const double mse = squared / (static_cast<double>(kWidth) * kHeight * 3);
-  const double psnr = mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+  const double psnr = jpegPsnr(path, expected, planes);
   RecordProperty("jpeg_psnr_db", std::to_string(psnr));
   EXPECT_GE(psnr, 40.0);
+}
+
+// The colour-managed variant writes every line: the DPX the image as it
+// was loaded (no look, no desqueeze), the JPEG the picture as the display
+// program draws it.
+TEST_F(ViewerSnapshotTest, ColourManagedSnapshotsWriteTheWholeImage) {
+  viewer().setSqueezeFactor(2.0);
+  viewer().setDesqueezeEnabled(true);
+  const std::string dpx = home->file("managed.dpx");
+  answerFileDialog(dpx);
+  toolbar().takeColorManagedSnapshot();
+  std::string identified;
+  ASSERT_EQ(TestSupport::runProgram({"identify", "-format", "%w %h %z", dpx}, &identified), 0);
+  EXPECT_EQ(identified, "64 32 10");
+  std::vector<uint16_t> source;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int c = 0; c < 3; ++c) source.push_back(rampSample(c, x, y));
+  EXPECT_LE(worst10BitDifference(dpx, source, 3, kHeight), 1);
+
+  settings().setString("ViewerSnapshots.Type", "JPEG");
+  const std::string jpeg = home->file("managed.jpg");
+  answerFileDialog(jpeg);
+  toolbar().takeColorManagedSnapshot();
+  sefra::Texture displayed = viewer().renderTo();
+  const std::vector<uint16_t> expected = readTexture16(displayed);
+  EXPECT_GE(jpegPsnr(jpeg, expected, static_cast<int>(expected.size() / (static_cast<size_t>(kWidth) * kHeight))),
+            40.0);
 }
 
 // A cancelled chooser does nothing; a file type that is neither DPX nor
