@@ -11,6 +11,7 @@
 #include "app/Viewer.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
+#include "gui/GuiMessageBox.h"
 #include "gui/KeyEvent.h"
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
@@ -85,9 +86,8 @@ ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
 
   mPixelPickerButton = makeButton(&Gui::KovaResource::mButtonToolbarPicker, 0x9f, "Pixel picker");
   mPixelPickerButton->clicked.connect([this](Gui::Control&) { pixelPickerButtonSlot(); });
-  // Snapshots are not available yet: the button shows but does nothing.
   mSnapshotButton = makeButton(&Gui::KovaResource::mButtonToolbarSnapshot, 0x13, "Take snapshot [p]");
-  mSnapshotButton->setEnabled(false);
+  mSnapshotButton->clicked.connect([this](Gui::Control&) { takeSnapshot(); });
   mLookEditorButton =
       makeButton(&Gui::KovaResource::mButtonToolbarBrush, 0x1f, "Show Look Editor / Hide Look Editor [c]");
   mLookEditorButton->clicked.connect([this](Gui::Control&) { mWindow.toggleLookEditor(); });
@@ -178,6 +178,7 @@ void ViewerToolbar::keyPressEvent(Gui::KeyEvent& event) {
     case 'G': showChannel(1, std::string("Showing Green Channel") + kFullRgbHint); break;
     case 'B': showChannel(2, std::string("Showing Blue Channel") + kFullRgbHint); break;
     case 'F': showChannel(4, "Showing RGB image"); break;
+    case 'p': takeSnapshot(); break;
     default:
       if (key >= '2' && key <= '9') mViewer.setZoom(key - '0', true);
       break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/signals2/signal.hpp>
+#include <memory>
 #include <string>
 
 #include "gui/Object.h"
@@ -8,6 +9,7 @@
 
 namespace Gui {
 class Button;
+class GuiMessageBox;
 class Label;
 class Png;
 class KovaResource;
@@ -15,6 +17,11 @@ class KovaResource;
 
 namespace GuiComponents {
 class SqueezeSelector;
+}
+
+namespace Tobel {
+template <class T>
+class img;
 }
 
 namespace LMR {
@@ -56,6 +63,16 @@ class ViewerToolbar : public Gui::Object {
   void switchToVideoDisplay();
   bool isLookActive() const { return mLookActive; }
 
+  // Saves the viewer's picture with the look and without the display
+  // calibration, desqueezed, as the file type the settings name ("DPX 10
+  // Bit" or "JPEG"), under a path the user chooses. The button and 'p' run it.
+  void takeSnapshot();
+  // The same for the picture as the display shows it, calibration included
+  // (JPEG), or for the image as it was loaded (DPX); no control runs it.
+  void takeColorManagedSnapshot();
+  // The box of the last failed snapshot, if any.
+  Gui::GuiMessageBox* getMessageBox() const { return mMessageBox.get(); }
+
   Gui::Label* getZoomLabel() const { return mZoomLabel; }
   Gui::Button* getZoomOneToOneButton() const { return mZoomOneToOneButton; }
   Gui::Button* getZoomToFitButton() const { return mZoomToFitButton; }
@@ -91,6 +108,10 @@ class ViewerToolbar : public Gui::Object {
   void nacreButtonSlot();
   void lookButtonSlot();
   void squeezeSelectedSlot(double factor);
+  void saveViewerImage(bool colorManaged);
+  void downloadSnapshotImage(bool colorManaged, bool dpx, Tobel::img<unsigned short>& image);
+  std::string makeSnapshotRecord() const;
+  void showSnapshotFailure(const std::string& path, const std::string& detail);
 
   Viewer& mViewer;
   MainWindow& mWindow;
@@ -113,6 +134,7 @@ class ViewerToolbar : public Gui::Object {
   Gui::Label* mDivider3 = nullptr;
   Gui::Button* mLookInfoButton = nullptr;
   bool mLookActive = true;
+  std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
 };
 
 }  // namespace LMR

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppTestFiles.h"
+#include "CommandsFixture.h"
+#include "GpuFixture.h"
+#include "app/MainWindow.h"
+#include "app/Viewer.h"
+#include "app/ViewerSnapshots.h"
+#include "app/ViewerToolbar.h"
+#include "base/ErrorValue.h"
+#include "extractor/MetaDataExtractor.h"
+#include "fileio/CDPX.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/Label.h"
+#include "gui/Settings.h"
+#include "guicomponents/image/Image.h"
+#include "metadata/DpxMetaData.h"
+#include "metadata/TimecodeValue.h"
+#include "sefra/Texture.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 32;
+
+// Walks the user-data chunks of a DPX file the way the format lays them out
+// (a 32-byte identification, then chunks of a big-endian size, four bytes,
+// a 32-byte name and the payload) and prints the snapshot record's size,
+// version and texts, one a line.
+constexpr const char* kRecordReader = R"(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+order = '>' if data[:4] == b'SDPX' else '<'
+user_size = struct.unpack(order + 'I', data[32:36])[0]
+at, stop = 2048 + 32, 2048 + user_size
+while at + 40 <= stop:
+    size = struct.unpack('>I', data[at:at + 4])[0]
+    if size == 0:
+        break
+    name = data[at + 8:at + 40].split(b'\0')[0].decode()
+    if name == 'KOVA.KORINMETADATA':
+        record = data[at + 40:at + size]
+        print(len(record))
+        print(struct.unpack('<i', record[:4])[0])
+        print(record[4:104].split(b'\0')[0].decode())
+        for field in range(4):
+            print(record[104 + 32 * field:136 + 32 * field].split(b'\0')[0].decode())
+    at += size
+)";
+
+std::string cut(const std::string& text, size_t size) { return text.substr(0, size); }
+
+// Smooth ramps in every plane, different across and down, so that a flip
+// or a wrong line shows and JPEG keeps them well.
+uint16_t rampSample(int c, int x, int y) {
+  const int values[] = {8000 + 800 * x, 6000 + 1500 * y, 30000 + 300 * x - 400 * y};
+  return static_cast<uint16_t>(values[c]);
+}
+
+void writeRampDpx(const std::string& path, const std::vector<std::pair<std::string, std::string>>& chunks) {
+  std::vector<uint16_t> planes[3];
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) planes[c].push_back(rampSample(c, x, y));
+  std::vector<const uint16_t*> lines[3];
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < kHeight; ++y) lines[c].push_back(planes[c].data() + static_cast<size_t>(y) * kWidth);
+  CDPX writer(16384);
+  DpxMetaData meta;
+  meta.timecode = TimecodeValue(0);
+  writer.setImageMetaData(meta);
+  ASSERT_FALSE(writer.Open(nullptr, path, "w").isError);
+  for (const auto& [name, payload] : chunks) ASSERT_TRUE(writer.addUserDataChunk(name, payload.data(), payload.size()));
+  const ErrorValue written = writer.WriteDPX16BitRGB(lines[0].data(), lines[1].data(), lines[2].data(), kHeight,
+                                                     kWidth, 1, 0);
+  ASSERT_FALSE(written.isError) << written.message;
+  ASSERT_FALSE(writer.Close().isError);
+}
+
+// A record as an earlier snapshot left it in a frame: the clip's exposure
+// index and white balance come from it.
+std::string sourceRecord(const std::string& exposureIndex, const std::string& whiteBalance) {
+  std::string record(232, '\0');
+  record[0] = 1;
+  std::memcpy(&record[4], "LMR", 3);
+  record.replace(136, exposureIndex.size(), exposureIndex);
+  record.replace(168, whiteBalance.size(), whiteBalance);
+  record.replace(200, 5, "NACRE");
+  return record;
+}
+
+// The largest difference between a 10-bit DPX as ImageMagick decodes it
+// and 16-bit samples (planes interleaved) taken down to 10 bits.
+int worst10BitDifference(const std::string& path, const std::vector<uint16_t>& expected, int planes, int height) {
+  const std::vector<uint16_t> decoded = AppTest::imageMagickDecode(path);
+  EXPECT_EQ(decoded.size(), static_cast<size_t>(kWidth) * height * 3);
+  if (decoded.size() != static_cast<size_t>(kWidth) * height * 3) return 1 << 16;
+  int worst = 0;
+  for (size_t i = 0; i < static_cast<size_t>(kWidth) * height; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const int want = expected[i * planes + c] >> 6;
+      const int got = static_cast<int>(std::lround(decoded[i * 3 + c] * 1023.0 / 65535.0));
+      worst = std::max(worst, std::abs(want - got));
+    }
+  }
+  return worst;
+}
+
+// djpeg's decode against 16-bit samples (planes interleaved) taken down to
+// 8 bits, in dB.
+double jpegPsnr(const std::string& path, const std::vector<uint16_t>& expected, int planes) {
+  std::string ppm;
+  EXPECT_EQ(TestSupport::runProgram({"djpeg", "-pnm", path}, &ppm), 0);
+  const std::string header = "P6\n64 32\n255\n";
+  EXPECT_EQ(ppm.substr(0, header.size()), header);
+  if (ppm.size() != header.size() + static_cast<size_t>(kWidth) * kHeight * 3) {
+    ADD_FAILURE() << "djpeg gave " << ppm.size() << " bytes";
+    return 0.0;
+  }
+  double squared = 0.0;
+  for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const double d = static_cast<unsigned char>(ppm[header.size() + i * 3 + c]) - (expected[i * planes + c] >> 8);
+      squared += d * d;
+    }
+  }
+  const double mse = squared / (static_cast<double>(kWidth) * kHeight * 3);
+  return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+class ViewerSnapshotTest : public CommandsFixture {
+ protected:
+  void SetUp() override {
+    CommandsFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    clip = home->file("clip.dpx");
+    writeRampDpx(clip, {{"KOVA.RAWMETADATAV3", AppTest::cameraHeader(25000, 0)},
+                        {"KOVA.KORINMETADATA", sourceRecord("800", "5600")}});
+    openClip(clip);
+  }
+
+  void openClip(const std::string& path) {
+    window->openCommandLineFile({path});
+    ASSERT_TRUE(pumpUntil([&] {
+      std::shared_ptr<GuiComponents::Image> image = viewer().getImage();
+      return window->getCurrentClipPath() == path && !viewer().isPictraShown() && image &&
+             image->getFrameNumber() == 0 && image->getWidth() == kWidth;
+    }));
+  }
+
+  LMR::Viewer& viewer() { return *window->getViewer(); }
+  LMR::ViewerToolbar& toolbar() { return *window->getViewerToolbar(); }
+  Gui::Settings& settings() { return *application->getSettings(); }
+
+  // The snapshot with the chooser answered by the name.
+  void snapshot(const std::string& name) {
+    answerFileDialog(name);
+    toolbar().takeSnapshot();
+  }
+
+  // What the snapshot renders: the look without the display calibration.
+  std::vector<uint16_t> rendered() {
+    sefra::Texture out(window->getGpu());
+    viewer().renderWithoutCalibration(out);
+    std::vector<uint16_t> samples = readTexture16(out);
+    EXPECT_EQ(samples.size() % (static_cast<size_t>(kWidth) * kHeight), 0u);
+    planes = static_cast<int>(samples.size() / (static_cast<size_t>(kWidth) * kHeight));
+    return samples;
+  }
+
+  std::vector<std::string> readRecord(const std::string& path) {
+    std::string output;
+    EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", kRecordReader, path}, &output), 0);
+    return lines(output);
+  }
+
+  std::string clip;
+  int planes = 0;
+};
+
+// Texts of 32 bytes or more are cut to 31 at a character boundary, so that
+// the terminating zero always fits.
+TEST(ViewerSnapshotRecordTest, TextsAreFittedIntoTheirFields) {
+  const std::string a31(31, 'a');
+  const struct {
+    std::string text;
+    std::string fitted;
+  } rows[] = {
+      {"", ""},
+      {"800", "800"},
+      {a31, a31},
+      {a31 + "b", a31},
+      {std::string(40, 'c'), std::string(31, 'c')},
+      {cut(a31, 30) + "\xc3\xa9", cut(a31, 30)},                 // a 2-byte character across byte 31
+      {cut(a31, 29) + "\xc3\xa9", cut(a31, 29) + "\xc3\xa9"},      // ends at byte 31: kept
+      {cut(a31, 29) + "\xe2\x82\xac", cut(a31, 29)},               // a 3-byte character
+      {cut(a31, 28) + "\xf0\x9f\x98\x80" + "z", cut(a31, 28)},     // a 4-byte character
+  };
+  for (const auto& row : rows) EXPECT_EQ(LMR::ViewerSnapshots::fitToField(row.text), row.fitted) << row.text;
+
+  const std::string record =
+      LMR::ViewerSnapshots::makeRecord(std::string(40, 'n'), "800", std::string(32, '5'), "LOOK");
+  ASSERT_EQ(record.size(), 232u);
+  EXPECT_EQ(record.substr(104, 32), std::string(31, 'n') + '\0');
+  EXPECT_EQ(record.substr(136, 32), "800" + std::string(29, '\0'));
+  EXPECT_EQ(record.substr(168, 32), std::string(31, '5') + '\0');
+  EXPECT_EQ(record.substr(200, 32), "LOOK" + std::string(28, '\0'));
+}
+
+// 'p' with the file type unset: a 10-bit DPX of the desqueezed lines, its
+// record read by a reader of our own and by the metadata extractor, its
+// pixels the rendered picture's.
+TEST_F(ViewerSnapshotTest, PKeyWritesATenBitDpxOfTheDesqueezedPicture) {
+  viewer().setSqueezeFactor(2.0);
+  viewer().setDesqueezeEnabled(true);
+  ASSERT_EQ(window->getSnapshotBaseName(), "");
+  const std::string path = home->file("shot.dpx");
+  answerFileDialog(path);
+  pressKeys("p");
+  ASSERT_TRUE(pumpUntil([&] { return fs::exists(path); }));
+  EXPECT_EQ(choosersAnswered, 1);
+
+  std::string identified;
+  ASSERT_EQ(TestSupport::runProgram({"identify", "-format", "%w %h %z", path}, &identified), 0);
+  EXPECT_EQ(identified, "64 16 10");
+  EXPECT_EQ(readRecord(path), (std::vector<std::string>{"232", "1", "LMR", "unknown", "800", "5600", "LOOK"}));
+
+  std::map<std::string, std::string> keys;
+  MetaDataExtractor().getClipMetaData(path, keys);
+  EXPECT_EQ(keys["com.kova.camera.look.name"], "unknown");
+  EXPECT_EQ(keys["com.kova.camera.ExposureIndexAsa"], "800");
+  EXPECT_EQ(keys["com.kova.camera.WhiteBalanceKelvin"], "5600");
+  EXPECT_EQ(keys["com.kova.camera.ColorGammaSxS"], "LOOK");
+
+  // The first 16 lines of the rendered picture, at 10 bits, top line first.
+  const std::vector<uint16_t> expected = rendered();
+  EXPECT_LE(worst10BitDifference(path, expected, planes, 16), 1);
+}
+
+// The display mode names itself in the record; only the look display names
+// the look. A clip without exposure index and white balance leaves both
+// fields empty.
+TEST_F(ViewerSnapshotTest, TheRecordNamesTheDisplayModeAndTheClipValues) {
+  const std::string look = writeLook("Teal Orange.kvl", 1.1);
+  window->openLookFile(look);
+  ASSERT_TRUE(pumpUntil([&] { return window->getSnapshotBaseName() == "Teal Orange.kvl"; }));
+  const struct {
+    const char* name;
+    void (LMR::ViewerToolbar::*show)();
+    std::vector<std::string> record;
+  } rows[] = {
+      {"look", &LMR::ViewerToolbar::switchToLookDisplay, {"Teal Orange.kvl", "800", "5600", "LOOK"}},
+      {"nacre", &LMR::ViewerToolbar::showNacreDisplay, {"", "800", "5600", "NACRE"}},
+      {"video", &LMR::ViewerToolbar::switchToVideoDisplay, {"", "800", "5600", "REC-709"}},
+  };
+  for (const auto& row : rows) {
+    (toolbar().*row.show)();
+    const std::string path = home->file(std::string(row.name) + ".dpx");
+    snapshot(path);
+    const std::vector<std::string> record = readRecord(path);
+    ASSERT_EQ(record.size(), 7u) << row.name;
+    EXPECT_EQ(std::vector<std::string>(record.begin() + 3, record.end()), row.record) << row.name;
+  }
+
+  const std::string plain = home->file("plain.dpx");
+  writeRampDpx(plain, {});
+  openClip(plain);
+  toolbar().switchToLookDisplay();
+  snapshot(home->file("plain-shot.dpx"));
+  const std::vector<std::string> record = readRecord(home->file("plain-shot.dpx"));
+  ASSERT_EQ(record.size(), 7u);
+  EXPECT_EQ(record[4], "");
+  EXPECT_EQ(record[5], "");
+}
+
+// "JPEG" through the toolbar's button: a baseline JPEG of quality 100, all
+// lines with desqueezing off, within 40 dB of the rendered picture.
+TEST_F(ViewerSnapshotTest, SnapshotButtonWritesAJpegOfTheRenderedPicture) {
+  settings().setString("ViewerSnapshots.Type", "JPEG");
+  Gui::Button& button = *toolbar().getSnapshotButton();
+  ASSERT_TRUE(button.isEnabled());
+  // Typed without extension: the chooser adds the one the snapshot offers.
+  answerFileDialog(home->file("shot"));
+  const int x = button.getX(true) + button.getWidth() / 2;
+  const int y = button.getY(true) + button.getHeight() / 2;
+  TestSupport::runProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  const std::string path = home->file("shot.jpg");
+  ASSERT_TRUE(pumpUntil([&] { return fs::exists(path); }));
+
+  std::string quality;
+  ASSERT_EQ(TestSupport::runProgram({"identify", "-format", "%Q", path}, &quality), 0);
+  EXPECT_EQ(quality, "100");
+  const std::vector<uint16_t> expected = rendered();
+  const double psnr = jpegPsnr(path, expected, planes);
+  RecordProperty("jpeg_psnr_db", std::to_string(psnr));
+  EXPECT_GE(psnr, 40.0);
+}
+
+// The colour-managed variant writes every line: the DPX the image as it
+// was loaded (no look, no desqueeze), the JPEG the picture as the display
+// program draws it.
+TEST_F(ViewerSnapshotTest, ColourManagedSnapshotsWriteTheWholeImage) {
+  viewer().setSqueezeFactor(2.0);
+  viewer().setDesqueezeEnabled(true);
+  const std::string dpx = home->file("managed.dpx");
+  answerFileDialog(dpx);
+  toolbar().takeColorManagedSnapshot();
+  std::string identified;
+  ASSERT_EQ(TestSupport::runProgram({"identify", "-format", "%w %h %z", dpx}, &identified), 0);
+  EXPECT_EQ(identified, "64 32 10");
+  std::vector<uint16_t> source;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int c = 0; c < 3; ++c) source.push_back(rampSample(c, x, y));
+  EXPECT_LE(worst10BitDifference(dpx, source, 3, kHeight), 1);
+
+  settings().setString("ViewerSnapshots.Type", "JPEG");
+  const std::string jpeg = home->file("managed.jpg");
+  answerFileDialog(jpeg);
+  toolbar().takeColorManagedSnapshot();
+  sefra::Texture displayed = viewer().renderTo();
+  const std::vector<uint16_t> expected = readTexture16(displayed);
+  EXPECT_GE(jpegPsnr(jpeg, expected, static_cast<int>(expected.size() / (static_cast<size_t>(kWidth) * kHeight))),
+            40.0);
+}
+
+// A cancelled chooser does nothing; a file type that is neither DPX nor
+// JPEG, or a path no file can have, shows the failure box with the reason
+// as its detail, and leaves no file behind.
+TEST_F(ViewerSnapshotTest, FailedSnapshotsShowTheReasonAndLeaveNoFile) {
+  const std::string folder = home->file("shots");
+  fs::create_directory(folder);
+  snapshot("");
+  EXPECT_EQ(toolbar().getMessageBox(), nullptr);
+  EXPECT_TRUE(fs::is_empty(folder));
+
+  std::ofstream(home->file("regular")) << "a file, not a folder";
+  const struct {
+    const char* type;
+    std::string typed;
+    std::string shown;
+    std::string reason;
+  } rows[] = {
+      {"TIFF", folder + "/shot", folder + "/shot.jpg", "Unknown or incompatible file format 'TIFF'"},
+      {"DPX 10 Bit", home->file("regular") + "/shot.dpx", home->file("regular") + "/shot.dpx", "regular"},
+      {"JPEG", home->file("regular") + "/shot.jpg", home->file("regular") + "/shot.jpg", "regular"},
+  };
+  for (const auto& row : rows) {
+    settings().setString("ViewerSnapshots.Type", row.type);
+    snapshot(row.typed);
+    Gui::GuiMessageBox* box = toolbar().getMessageBox();
+    ASSERT_NE(box, nullptr) << row.type;
+    EXPECT_TRUE(box->isVisible()) << row.type;
+    EXPECT_EQ(box->getTextLabel()->getText(), "Failed to write file '" + row.shown + "'.") << row.type;
+    EXPECT_NE(box->getDetailLabel()->getText().find(row.reason), std::string::npos)
+        << row.type << ": " << box->getDetailLabel()->getText();
+    EXPECT_TRUE(fs::is_empty(folder)) << row.type;
+    box->accept();
+  }
+  EXPECT_TRUE(fs::is_regular_file(home->file("regular")));
+}
+
+}  // namespace
