@@ -44,12 +44,26 @@ std::string lookAtomHex(const std::string& key, const ClipLook& look) {
   return hex;
 }
 
+// The keys go through a JSON file: a LUT's value is longer than one
+// program argument may be.
 void writeLookMovie(const std::string& path, const std::vector<std::pair<std::string, std::string>>& keys) {
-  std::vector<std::string> arguments{TestSupport::pythonInterpreter(),
-                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
-                                     path, "--frames", "2", "--admd-layout", "3", "--fake-frame-size", "64"};
-  for (const auto& [name, value] : keys) arguments.insert(arguments.end(), {"--key", name + "=" + value});
-  ASSERT_EQ(TestSupport::runProgram(arguments), 0);
+  TestSupport::TemporaryFolder work("lumora-lookmovie");
+  std::string json = "[";
+  for (const auto& [name, value] : keys) {
+    const size_t colon = value.find(':');
+    std::string text;
+    for (char c : value.substr(colon + 1)) {
+      if (c == '"' || c == '\\') text += '\\';
+      text += c;
+    }
+    json += std::string(json.size() > 1 ? ", " : "") + "[\"" + name + "\", " + value.substr(0, colon) + ", \"" + text + "\"]";
+  }
+  TestSupport::writeFile(work.file("keys.json"), json + "]");
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", path,
+                                     "--frames", "2", "--admd-layout", "3", "--fake-frame-size", "64", "--keys-json",
+                                     work.file("keys.json")}),
+            0);
 }
 
 // The generator's camera header repeats its byte pattern every 256 bytes, so

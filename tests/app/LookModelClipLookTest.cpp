@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kCdlKey = "com.apple.proapps.color.asc-cdl";
 constexpr const char* kVideoKey = "com.kova.camera.look.video_param";
+constexpr const char* kVideoTargetKey = "com.kova.camera.look.video_param_with_target_colorspace";
 constexpr const char* kMasterLutKey = "com.kova.camera.look.lut3d.master";
 constexpr int kP3D65 = 3;
 
@@ -86,7 +87,7 @@ TEST_F(LookModelClipLook, QuicktimeClipGivesItsCdlAndVideoLook) {
   EXPECT_FALSE(model.isModified());
   EXPECT_FALSE(model.isUserLutEnabled());
   EXPECT_EQ(model.getTargetColorSpaceName(), "Rec. 709");
-  EXPECT_EQ(signals.only({"lookNameChanged", "userLut"}),
+  EXPECT_EQ(signals.only({"lookNameChanged", "userLutLoaded", "userLutModeChanged"}),
             (std::vector<std::string>{"lookNameChanged(Day Look)", "userLutLoaded(0)", "userLutModeChanged(0)"}));
 }
 
@@ -134,31 +135,41 @@ TEST_F(LookModelClipLook, ClipWithoutLookOnlyWarns) {
   EXPECT_TRUE(model.isModified());
 }
 
-// Look keys that are cut, too long, of an unknown version or hold values
-// that are no numbers are refused by the core with the message the user
-// sees.
+// Look keys that are cut, claim more bytes than they hold, are of an
+// unknown version or hold values that are no numbers are refused by the
+// core with the message the user sees.
 TEST_F(LookModelClipLook, DamagedLookKeysAreRefused) {
   const std::string cdl = AppTest::lookAtomHex(kCdlKey, look);
+  const std::string video = AppTest::lookAtomHex(kVideoTargetKey, look);
   std::string nan = cdl;
   nan.replace(8, 8, "7fc00000");
   std::string version = cdl;
   version.replace(0, 4, "0009");
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"cut", cdl.substr(0, cdl.size() - 8)},
-      {"oversized", cdl + "00000000"},
-      {"not a number", nan},
-      {"unknown version", version},
+  std::string oversized = video;
+  oversized.replace(6, 2, "ff");
+  struct Case {
+    const char* name;
+    const char* key;
+    std::string hex;
   };
-  for (const auto& [name, hex] : cases) {
-    SCOPED_TRACE(name);
+  const std::vector<Case> cases = {
+      {"cut", kCdlKey, cdl.substr(0, cdl.size() - 8)},
+      {"size beyond its bytes", kVideoTargetKey, oversized},
+      {"not a number", kCdlKey, nan},
+      {"unknown version", kCdlKey, version},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     LookModel fresh;
-    const std::string path = movie("bad.mov", {{"com.kova.camera.look.name", "1:Bad"}, {kCdlKey, "0:" + hex}});
+    const std::string path = movie("bad.mov", {{"com.kova.camera.look.name", "1:Bad"}, {c.key, "0:" + c.hex}});
     EXPECT_EQ(TestSupport::thrownMessage([&] { fresh.loadQuicktimeLook(path); }).rfind(
                   "Error reading Quicktime look parameters. The Camera Image Core error code is ", 0),
               0u);
-    double slope[3];
+    double slope[3], knee = 0;
     fresh.getSlope(slope);
+    fresh.getKnee(knee);
     EXPECT_EQ(slope[0], 1.0);
+    EXPECT_EQ(knee, 0.5);
   }
 }
 
