@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AppTestFiles.h"
 #include "ClipLookFiles.h"
 #include "CommandsFixture.h"
 #include "app/DiscardChangesDialog.h"
@@ -24,6 +25,8 @@
 #include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
+#include "gui/Tree.h"
+#include "gui/TreeItem.h"
 #include "guicomponents/FileSystemItem.h"
 #include "support/TemporaryFolder.h"
 
@@ -139,6 +142,42 @@ TEST_F(MainWindowClipLooksTest, MxfLookAfterDontSave) {
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
   EXPECT_TRUE(model().getCameraImageCore()->hasUser3DLut());
   EXPECT_FALSE(model().isModified());
+}
+
+// The look library's call back to the clip's look: a QuickTime clip's look
+// comes again, after the question when the look has changes; on a DPX
+// still of unknown origin "Don't Save" starts a fresh look and keeps the
+// window open.
+TEST_F(MainWindowClipLooksTest, LookLibraryGoesBackToTheClipLook) {
+  Gui::Tree tree(window.get(), 0);
+  Gui::TreeItem entry(&tree);
+  const std::string movie = lookMovie(library->file("A001.mov"));
+  window->setUseClipLook(false);
+  try {
+    window->openCommandLineFile({movie});
+  } catch (const ErrorValue&) {
+  }
+  window->applyClipLookFromLibrary(nullptr);
+  EXPECT_EQ(slopeRed(), 1.0);
+  window->applyClipLookFromLibrary(&entry);
+  EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
+  editSlope(1.2);
+  window->applyClipLookFromLibrary(&entry);
+  ASSERT_TRUE(dialogShown());
+  window->getDiscardDialog()->dontSave();
+  EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
+
+  const std::string still = library->file("still.dpx");
+  AppTest::writeDpx(still, {});
+  window->openCommandLineFile({still});
+  editSlope(1.2);
+  window->applyClipLookFromLibrary(&entry);
+  ASSERT_TRUE(dialogShown());
+  EXPECT_EQ(window->getDiscardDialog()->getMessage().rfind("DPX file from unknown source", 0), 0u);
+  window->getDiscardDialog()->dontSave();
+  EXPECT_EQ(slopeRed(), 1.0);
+  EXPECT_FALSE(model().isModified());
+  EXPECT_TRUE(window->isVisible());
 }
 
 // The clip browser offers a QuickTime clip's look, which comes whatever the
