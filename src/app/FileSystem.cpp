@@ -1,6 +1,7 @@
 #include "app/FileSystem.h"
 
 #include "app/ImagePreviewThread.h"
+#include "app/MainWindow.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
 #include "gui/Application.h"
@@ -90,8 +91,12 @@ void FileSystem::contextMenuSlot(const std::vector<Gui::TreeItem*>& items, int x
     menu->addItem("Refresh and Open", "", 0)->activated.connect([this, item] { refreshAndOpen(item); });
     menu->addSeparator();
   }
-  // "Open look embedded in" needs the QuickTime look reader; until then a
-  // movie offers only the file manager.
+  if (type == GuiComponents::kQuickTimeItem) {
+    menu->addItem("Open look embedded in " + item->getText(), "", 0)->activated.connect([this, item] {
+      openClipLook(item);
+    });
+    menu->addSeparator();
+  }
   menu->addItem("Show in File Manager", "", 0)->activated.connect([this, item] { showInExplorer(item); });
   menu->popup(x, y);
 }
@@ -102,6 +107,13 @@ Gui::ContextMenu* FileSystem::getContextMenu() const {
     if (menu && menu->isOpen()) return menu;
   }
   return nullptr;
+}
+
+// The window asks about unsaved changes before the clip's look replaces
+// the current one, whatever the look source.
+void FileSystem::openClipLook(GuiComponents::FileSystemItem* item) {
+  auto* window = dynamic_cast<MainWindow*>(mWindow);
+  if (window) window->applyQuicktimeClipLook(item->getPath() + "/" + item->getText(), true);
 }
 
 void FileSystem::refreshAndOpen(GuiComponents::FileSystemItem* item) { item->expand(true, true, false); }

@@ -19,8 +19,9 @@ class ImagePreviewThread;
 
 // The clip browser, "File Browser": the file-system panel listing QuickTime,
 // MXF and DPX material, which opens a clip when it is clicked, double-clicked
-// or stepped onto with Up or Down, and offers "Show in File Manager" and
-// "Refresh and Open" on a right click.
+// or stepped onto with Up or Down, and offers "Show in File Manager",
+// "Refresh and Open" (folders) and "Open look embedded in " (QuickTime clips)
+// on a right click.
 class FileSystem : public GuiComponents::FileSystemPanel {
  public:
   // The preview thread renders the tiles; it must outlive the browser's tree
@@ -52,6 +53,7 @@ class FileSystem : public GuiComponents::FileSystemPanel {
  private:
   void itemClickedSlot(GuiComponents::FileSystemItem* item);
   void contextMenuSlot(const std::vector<Gui::TreeItem*>& items, int x, int y);
+  void openClipLook(GuiComponents::FileSystemItem* item);
   void refreshAndOpen(GuiComponents::FileSystemItem* item);
   void showInExplorer(GuiComponents::FileSystemItem* item);
 

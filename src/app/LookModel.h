@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +207,16 @@ class LookModel {
   void saveLookFile(const std::string& path);
   // Only warns (overlay message) when the clip records no look name.
   void checkClipLook(const std::string& path);
+  // The look a camera recorded in an MXF clip (frame 0's look block and CDL
+  // values); a file that is no camera MXF clip leaves the look and warns.
+  void loadLookFromMetadata(const std::string& path);
+  // The look of a QuickTime clip's look keys: the CDL, the first of the
+  // video-parameter and LUT forms, the note. A clip without look name warns
+  // and changes nothing; a key the core refuses throws, the keys before it
+  // staying applied.
+  void loadQuicktimeLook(const std::string& path);
+  // The same from a clip's key map, value texts as the clip stores them.
+  void takeQuicktimeLook(const std::map<std::string, std::string>& keys);
 
   // The look's ASC CDL (slope, offset, power, saturation) as an XML file
   // for grading systems, every line ended by CR LF; lookFileText is quoted,

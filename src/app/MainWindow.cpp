@@ -128,6 +128,7 @@ void MainWindow::initGui() {
   restoreGeometry();
   connectLookModel();
   connectPlaybackThread();
+  connectClipLooks();
   uploadCdlLuts();
   uploadCdlMatrix();
   uploadLut3d();

@@ -324,6 +324,22 @@ class MainWindow : public Gui::WindowWindows {
   void saveThenApplyLookFile(const std::string& path);
   // "1x1" becomes "5x5"; anything else "1x1".
   void cyclePixelPickerArea();
+
+  // A clip's own look becomes the current look: when it opens (while the
+  // look source is the clip) or forced, as the clip browser's "Open look
+  // embedded in " does. Unsaved changes are asked for first.
+  void applyQuicktimeClipLook(const std::string& path, bool force);
+  void applyMxfClipLook(const std::string& path, bool force);
+  // The "Save" answers: the clip's look follows only a successful save.
+  void saveThenApplyQuicktimeClipLook(const std::string& path);
+  void saveThenApplyMxfClipLook(const std::string& path);
+  // Load the clip's look, hand it to the clip's look rows and make it the
+  // reference look; a look the clip cannot give is shown and discarded.
+  void loadQuicktimeClipLook(const std::string& path);
+  void loadMxfClipLook(const std::string& path);
+  // The look library's activation without selection: back to the open
+  // clip's own look (a DPX still: a fresh video look).
+  void applyClipLookFromLibrary(Gui::TreeItem* item);
   // Sets the bad-LUT flag and appends the findings to the look warning.
   void checkUserLutProperties();
 
@@ -395,6 +411,15 @@ class MainWindow : public Gui::WindowWindows {
   template <class Slot>
   void postReport(Slot slot);
   void createMessageOverlays();
+  using ClipLookLoader = void (MainWindow::*)(const std::string&);
+  void connectClipLooks();
+  void applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad);
+  DiscardChangesDialog& newClipLookDialog();
+  void loadClipLook(const std::string& path, void (LookModel::*load)(const std::string&));
+  void handClipLookToPlayback();
+  bool isDpxClipOpen() const;
+  void loadCurrentClipLook();
+  void saveThenLoadCurrentClipLook();
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<Gui::KovaResource> mResources;

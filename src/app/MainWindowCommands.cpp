@@ -181,9 +181,13 @@ void MainWindow::openHdrLook(const std::string& target) {
 void MainWindow::resetLookSlot() {
   const std::string source = mMainMenu->getLookFileName();
   const bool fromFile = source.find('/') != std::string::npos;
-  auto reset = [this, source, fromFile](bool asked) {
+  // A name without folder is the open clip's own look.
+  const bool fromClip = !fromFile && !source.empty();
+  auto reset = [this, source, fromFile, fromClip](bool asked) {
     if (fromFile) {
       applyLookFile(source);
+    } else if (fromClip) {
+      loadCurrentClipLook();
     } else {
       mLookModel->resetVideoLook(asked);
       if (!asked) clearReferenceLutName();

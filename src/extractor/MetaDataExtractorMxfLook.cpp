@@ -84,6 +84,57 @@ VideoItem versionVideoItem(const uint8_t* block, uint32_t size, std::vector<uint
   return VideoItem::Versioned;
 }
 
+// The clip's block places the look's design data at 192 (offset and size
+// at 180 and 184) and the LUT after it; the core takes the LUT at 192 and
+// reads 180 as the note. Such a look is one with a user 3D LUT, so the
+// block is laid out again as the core's: LUT at 192, then the design data
+// behind an empty key, no note. The video item has no part in such a look.
+constexpr int kLutOffsetAt = 164;
+constexpr int kLutSizeAt = 168;
+constexpr int kDesignOffsetAt = 180;
+constexpr int kDesignSizeAt = 184;
+constexpr uint32_t kDesignKeyArea = 64;
+
+bool placesDesignData(const uint8_t* block) {
+  return word(block + kDesignOffsetAt) != kNotSet && word(block + kDesignSizeAt) != kNotSet;
+}
+
+bool digestMatches(const uint8_t* block, uint32_t size) {
+  uint8_t digest[16];
+  kovamxf_md5_context_t context;
+  kovamxf_md5_init(&context);
+  kovamxf_md5_update(&context, block + kDigestStart, size - kDigestStart);
+  kovamxf_md5_final(&context, digest);
+  return std::memcmp(digest, block + kDigestAt, sizeof digest) == 0;
+}
+
+bool insideBlock(uint32_t offset, uint32_t length, uint32_t size) { return uint64_t{offset} + length <= size; }
+
+// False when the LUT or the design data lie outside the block. A block whose
+// digest did not match keeps its old one, which the core then refuses.
+bool relayDesignLook(const uint8_t* block, uint32_t size, std::vector<uint8_t>& out) {
+  const uint32_t lutOffset = word(block + kLutOffsetAt);
+  const uint32_t lutSize = word(block + kLutSizeAt);
+  const uint32_t designOffset = word(block + kDesignOffsetAt);
+  const uint32_t designSize = word(block + kDesignSizeAt);
+  if (!insideBlock(lutOffset, lutSize, size) || !insideBlock(designOffset, designSize, size)) return false;
+  const bool sealed = word(block + kDeclaredSizeAt) == size && digestMatches(block, size);
+  const uint32_t designBlock = kDesignKeyArea + designSize;
+  out.assign(uint64_t{kBlockHeadSize} + lutSize + designBlock, 0);
+  std::memcpy(out.data(), block, kBlockHeadSize);
+  std::memcpy(out.data() + kBlockHeadSize, block + lutOffset, lutSize);
+  std::memcpy(out.data() + kBlockHeadSize + lutSize + kDesignKeyArea, block + designOffset, designSize);
+  const uint32_t table[6] = {kBlockHeadSize, lutSize, kBlockHeadSize + lutSize, designBlock, kNotSet, kNotSet};
+  std::memcpy(out.data() + kLutOffsetAt, table, sizeof table);
+  if (sealed) {
+    resealBlock(out);
+  } else {
+    const uint32_t declared = static_cast<uint32_t>(out.size());
+    std::memcpy(out.data() + kDeclaredSizeAt, &declared, 4);
+  }
+  return true;
+}
+
 }  // namespace
 
 void MetaDataExtractor::readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core) {
@@ -132,7 +183,12 @@ bool MetaDataExtractor::applyLookBlock(const uint8_t* data, uint64_t dataSize, u
                                        CameraImageCore::Kova2ImageCore& core) {
   std::vector<uint8_t> block;
   const bool inside = data != nullptr && uint64_t{offset} + size <= dataSize && size >= kBlockHeadSize;
-  const VideoItem item = inside ? versionVideoItem(data + offset, size, block) : VideoItem::Outside;
+  VideoItem item = VideoItem::Outside;
+  if (inside && placesDesignData(data + offset)) {
+    item = relayDesignLook(data + offset, size, block) ? VideoItem::Absent : VideoItem::Outside;
+  } else if (inside) {
+    item = versionVideoItem(data + offset, size, block);
+  }
   if (item == VideoItem::Outside) {
     reportMessage(4, "KLF2 - invalid look block\n");
     return false;

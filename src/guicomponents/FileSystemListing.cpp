@@ -195,7 +195,9 @@ FolderContents FileSystemListing::list(const std::string& folder) const {
     file.name = std::move(name);
     file.broken = grouped.gapped.count(file.name) != 0 && file.type != kOtherFileItem;
     const auto opened = names.mxfEssence.find(file.name);
-    const int essence = opened == names.mxfEssence.end() ? kNotOpened : opened->second;
+    int essence = opened == names.mxfEssence.end() ? kNotOpened : opened->second;
+    // An MXF clip listed by its extension is opened for its icon alone.
+    if (file.type == kMxfItem && essence == kNotOpened) essence = mxfEssenceOf(folder + "/" + file.name);
     if (file.type == kMxfItem && essence == kBrokenClip) file.broken = true;
     file.icon = iconOf(file, file.broken, essence);
     contents.files.push_back(std::move(file));

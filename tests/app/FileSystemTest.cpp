@@ -197,7 +197,7 @@ TEST_F(FileSystemTest, ContextMenusByItemType) {
   };
   const std::vector<Case> cases{
       {"shot one_[0001-0003].dpx", {"Show in File Manager"}},
-      {"clip.mov", {"Show in File Manager"}},
+      {"clip.mov", {"Open look embedded in clip.mov", "", "Show in File Manager"}},
       {"Day 1", {"Refresh and Open", "", "Show in File Manager"}},
       {"clip9.mxf", {}},
   };

@@ -352,6 +352,8 @@ TEST_F(MetaDataAtomTest, RefusedAtomsLeaveTheLookAsItWas) {
   } cases[] = {
       {"short video_param", kVideoParam, std::vector<uint8_t>(v1.begin(), v1.begin() + 43), 3},
       {"video_param version 2", kVideoParam, patched(v1, 0, {0, 2}), 14},
+      {"video_param knee not a number", kVideoParam, patched(v1, 4, {0x7F, 0xC0, 0, 0}), 3},
+      {"V2 infinite knee", kV2, patched(v2, 8, {0x7F, 0x80, 0, 0}), 3},
       {"V2 version 3", kV2, patched(v2, 4, {0, 3}), 14},
       {"V2 size field of another name", kV2, grown(patched(v2, 0, {0, 0, 0, 136}), 4), 3},
       {"V2 unknown colour space", kV2, patched(v2, 86, {'x'}), 15},

@@ -181,3 +181,48 @@ TEST_F(MxfLook, DamagedBlocksAreRefusedOrReported) {
   // The block as the utility built it goes in without a word.
   EXPECT_TRUE(run(data, offset, size).empty());
 }
+
+// A look with design data: the clip's block holds it ahead of the LUT, the
+// core's form behind it. The core takes the LUT and the design data; a
+// block whose digest does not match is refused, the header's CDL taken all
+// the same.
+TEST_F(MxfLook, BlockWithDesignDataGivesTheLutAndTheDesignData) {
+  ExtractorTest::writeCameraMxf(path, R"({"frames": 1, "channels": 0, "luts": [null, null, 5, null]})");
+  setHeaderCdl(path);
+  std::vector<uint8_t> data;
+  uint32_t offset = 0, size = 0;
+  {
+    KovaMxfUtil camera(path, &extractor);
+    uint8_t header[4096];
+    uint8_t* bytes = nullptr;
+    uint64_t total = 0;
+    ASSERT_EQ(camera.readLookData(0, header, &bytes, &total), 0);
+    data.assign(bytes, bytes + total);
+    delete[] bytes;
+    std::memcpy(&offset, header + 240, 4);
+    std::memcpy(&size, header + 244, 4);
+  }
+  uint32_t designOffset = 0;
+  std::memcpy(&designOffset, data.data() + offset + 180, 4);
+  ASSERT_EQ(designOffset, 192u);
+
+  extractor.readLookFromMxf(path, core);
+  EXPECT_TRUE(messages.at(4).empty()) << messages.at(4).front();
+  ASSERT_TRUE(core.hasUser3DLut());
+  int fullScale = 0, n = 0, planar = -1;
+  core.getUser3DLutInfo(fullScale, n, planar);
+  EXPECT_EQ(n, 5);
+  const std::string design(reinterpret_cast<const char*>(core.getLutDesignData()), core.getLutDesignDataSize());
+  EXPECT_EQ(design, "look-design");
+  for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(parameter(kCdlIds[i]), kCdl[i]) << kCdlIds[i];
+
+  std::vector<uint8_t> damaged = data;
+  damaged[offset + 192] ^= 0xFF;
+  MetaDataExtractor fresh;
+  Messages reports(fresh);
+  NoCamImageCore target(1, 3);
+  fresh.applyLookBlock(damaged.data(), damaged.size(), offset, size, target);
+  ASSERT_EQ(reports.at(4).size(), 1u);
+  EXPECT_EQ(reports.at(4)[0].rfind("Setting CIC key com.kova.kovaraw.lut3d ", 0), 0u);
+  EXPECT_FALSE(target.hasUser3DLut());
+}

@@ -163,9 +163,10 @@ void writeClip(const TestSupport::TemporaryFolder& folder, const std::string& na
             0);
 }
 
-// Clips are told apart by their picture essence only while an MXF filter is
-// on; one that cannot be opened is listed as broken and the folder's other
-// entries still are.
+// Clips are admitted by their picture essence while an MXF filter is on,
+// else by their extension; either way their icon tells ProRes from raw
+// essence. One that cannot be opened is listed as broken and the folder's
+// other entries still are.
 TEST(FileSystemListing, MxfClipsByPictureEssenceAndBrokenClipsListed) {
   TestSupport::TemporaryFolder folder;
   writeClip(folder, "prores.mxf", "prores");
@@ -179,7 +180,7 @@ TEST(FileSystemListing, MxfClipsByPictureEssenceAndBrokenClipsListed) {
     std::vector<std::pair<std::string, std::string>> listed;  // name, icon
   };
   const std::vector<Case> cases = {
-      {false, false, {".mxf"}, {{"bad.mxf", "KovarawClip"}, {"prores.mxf", "KovarawClip"}, {"raw.mxf", "KovarawClip"}}},
+      {false, false, {".mxf"}, {{"bad.mxf", "TreeIconClipBroken"}, {"prores.mxf", "ProResClip"}, {"raw.mxf", "KovarawClip"}}},
       {false, true, {}, {{"bad.mxf", "TreeIconClipBroken"}, {"prores.mxf", "ProResClip"}}},
       {true, false, {}, {{"bad.mxf", "TreeIconClipBroken"}, {"raw.mxf", "KovarawClip"}}},
       {true, true, {}, {{"bad.mxf", "TreeIconClipBroken"}, {"prores.mxf", "ProResClip"}, {"raw.mxf", "KovarawClip"}}},

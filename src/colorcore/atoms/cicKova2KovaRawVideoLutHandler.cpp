@@ -275,6 +275,7 @@ void Kova2KovaRawVideoLutHandler::parseVideoRecord(const AtomBytes& atom, unsign
   }
   const uint8_t* p = atom.at(offset + 8, 4ull * VideoParameters::kCount);
   for (int i = 0; i < VideoParameters::kCount; ++i) p = readLE32Float(p, values[i]);
+  requireFiniteValues(values, VideoParameters::kCount);
 }
 
 void Kova2KovaRawVideoLutHandler::apply(const Parsed& parsed) {

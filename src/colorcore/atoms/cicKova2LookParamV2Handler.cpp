@@ -65,6 +65,7 @@ void Kova2LookParamV2Handler::read(const void* buffer, unsigned size) {
   const int count = atom.be16(4) == kVersion ? VideoParameters::kCount : kFirstVersionCount;
   float values[VideoParameters::kCount];
   for (int i = 0; i < count; ++i) values[i] = atom.beFloat(8 + 4 * i);
+  requireFiniteValues(values, count);
 
   core().lookFile().setTargetColorSpace(index);
   setParameters(VideoParameters::kIds, values, count);

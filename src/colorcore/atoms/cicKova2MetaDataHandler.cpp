@@ -1,5 +1,7 @@
 #include "colorcore/atoms/cicKova2MetaDataHandler.h"
 
+#include <cmath>
+
 #include "colorcore/cores/cicKova2ImageCore.h"
 #include "colorcore/errors/cicSignal.h"
 #include "colorcore/spaces/cicColorSpaces.h"
@@ -37,7 +39,15 @@ unsigned Kova2MetaDataHandler::colorSpaceNameLength(int index) const {
   return static_cast<unsigned>(core_.colorSpace(index)->nameLength());
 }
 
+// A value that is no number would reach the core as its range's end.
+void Kova2MetaDataHandler::requireFiniteValues(const float* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) throw CicSignal(3, kWhere, "Illegal value of a look parameter!");
+  }
+}
+
 void Kova2MetaDataHandler::setParameters(const int* ids, const float* values, int count) {
+  requireFiniteValues(values, count);
   for (int i = 0; i < count; ++i) core_.setParameter(ids[i], values[i]);
 }
 

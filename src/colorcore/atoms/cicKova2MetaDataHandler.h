@@ -43,6 +43,9 @@ class Kova2MetaDataHandler {
 
   // Values read from an atom are set one by one; a value the core refuses
   // (outside its range) is reported by the core and skipped.
+  // Refuses the atom (code 3) when a value is no finite number; call it
+  // before the atom changes anything.
+  static void requireFiniteValues(const float* values, int count);
   void setParameters(const int* ids, const float* values, int count);
   void getParameters(const int* ids, float* values, int count);
   void resetParameters(const int* ids, int count);

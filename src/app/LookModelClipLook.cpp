@@ -1,0 +1,153 @@
+// The look a camera recorded in a clip, taken over as the current look.
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/LookModel.h"
+#include "base/ErrorValue.h"
+#include "clips/mxfmeta/KovaMxfUtil.h"
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
+#include "extractor/MetaDataExtractor.h"
+
+namespace LMR {
+
+namespace {
+
+namespace Node = CameraImageCore::NodeId;
+
+constexpr const char* kLookNameKey = "com.kova.camera.look.name";
+constexpr const char* kLookActiveKey = "com.kova.camera.LookFileActive";
+constexpr const char* kCdlKey = "com.apple.proapps.color.asc-cdl";
+constexpr const char* kVideoKey = "com.kova.camera.look.video_param";
+constexpr const char* kVideoTargetKey = "com.kova.camera.look.video_param_with_target_colorspace";
+constexpr const char* kVideoV2Key = "com.kova.camera.look.video_param_v2";
+constexpr const char* kMasterLutKey = "com.kova.camera.look.lut3d.master";
+constexpr const char* kLutKey = "com.kova.camera.look.lut3d";
+constexpr const char* kInformationKey = "com.kova.camera.look.information";
+constexpr const char* kNoLook = "This file does not contain a look.";
+
+// Which look a QuickTime clip carries: the first of the video-parameter and
+// LUT keys it holds decides, and the older forms without target colour
+// space mean Rec. 709.
+struct LookForm {
+  const char* key;
+  bool userLut;
+  bool rec709;
+};
+constexpr LookForm kLookForms[] = {{kVideoKey, false, true},
+                                   {kVideoTargetKey, false, false},
+                                   {kVideoV2Key, false, false},
+                                   {kMasterLutKey, true, false}};
+constexpr LookForm kOlderLutForm = {kLutKey, true, true};
+
+const LookForm& lookFormOf(const std::map<std::string, std::string>& keys) {
+  for (const LookForm& form : kLookForms) {
+    if (keys.count(form.key) != 0) return form;
+  }
+  return kOlderLutForm;
+}
+
+// The core knows the second video-parameter form under the key of the first
+// with target colour space.
+const char* coreKeyOf(const std::string& key) { return key == kVideoV2Key ? kVideoTargetKey : key.c_str(); }
+
+std::string lookNameOf(const std::map<std::string, std::string>& keys) {
+  for (const char* key : {kLookNameKey, kLookActiveKey}) {
+    const auto found = keys.find(key);
+    if (found != keys.end()) return found->second;
+  }
+  return std::string();
+}
+
+// Whether the clip opens as a camera MXF clip, whose frames may carry a look.
+bool isCameraMxfClip(const std::string& path) {
+  MetaDataExtractor extractor;
+  try {
+    KovaMxfUtil clip(path, &extractor);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  } catch (const ErrorValue&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+// A clip that is no camera MXF clip has no look to take: the current one
+// stays as it is, user LUT included.
+void LookModel::loadLookFromMetadata(const std::string& path) {
+  if (!isCameraMxfClip(path)) {
+    overlayMessageRequested(kNoLook);
+    return;
+  }
+  mUserLutName.clear();
+  backupUserLut();
+  mImageCore->clearUser3DLut(Node::kLookLut);
+  updateDerivedData();
+  MetaDataExtractor extractor;
+  // Every frame records the same look; frame 0's header is enough.
+  extractor.setRangeStart(0);
+  extractor.setRangeEnd(0);
+  extractor.readLookFromMxf(path, *mImageCore);
+  if (mImageCore->hasUser3DLut()) {
+    updateDerivedData();
+    restageCoreUserLut();
+  }
+  updateDerivedData();
+  finishLoad();
+}
+
+void LookModel::loadQuicktimeLook(const std::string& path) {
+  std::map<std::string, std::string> keys;
+  MetaDataExtractor extractor;
+  extractor.getClipMetaData(path, keys);
+  takeQuicktimeLook(keys);
+}
+
+void LookModel::takeQuicktimeLook(const std::map<std::string, std::string>& keys) {
+  if (keys.count(kLookNameKey) == 0 && keys.count(kLookActiveKey) == 0) {
+    overlayMessageRequested(kNoLook);
+    return;
+  }
+  const LookForm& form = lookFormOf(keys);
+  mUserLutEnabled = form.userLut;
+  if (form.rec709) mImageCore->lookFile().setTargetColorSpace(0);
+  for (const char* key : {kCdlKey, form.key, kInformationKey}) {
+    const auto found = keys.find(key);
+    if (found == keys.end()) continue;
+    const std::string& value = found->second;
+    const int code = mImageCore->setMetaDataAtom(coreKeyOf(found->first), value.data(),
+                                                 static_cast<unsigned>(value.size()));
+    if (code != 0) {
+      throw ErrorValue("Error reading Quicktime look parameters. The Camera Image Core error code is %d", code);
+    }
+  }
+  lookNameChanged(lookNameOf(keys));
+  // A clip whose LUT key is missing leaves no user LUT to take over.
+  mUserLutEnabled = mUserLutEnabled && mImageCore->hasUser3DLut();
+  if (mUserLutEnabled) {
+    mUserLutName = mImageCore->lookFile().lutFileName();
+    mBadLut = mImageCore->lookFile().lookFeature() == 1;
+    updateDerivedData();
+    restageCoreUserLut();
+    lookReloaded();
+    setModified(false);
+    userLutModeChanged(true);
+    userLutLoaded(true);
+    return;
+  }
+  mUserLutName.clear();
+  backupUserLut();
+  mImageCore->clearUser3DLut(Node::kLookLut);
+  updateDerivedData();
+  lookReloaded();
+  setModified(false);
+  userLutLoaded(false);
+  userLutModeChanged(false);
+}
+
+}  // namespace LMR

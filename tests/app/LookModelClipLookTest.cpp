@@ -1,0 +1,219 @@
+// The look a camera recorded in a clip, taken over by the look model: a
+// QuickTime clip's look keys and a camera MXF clip's frame look.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ClipLookFiles.h"
+#include "LookModelSignals.h"
+#include "app/LookModel.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
+#include "support/ThrownMessage.h"
+
+using AppTest::ClipLook;
+using LMR::LookModel;
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+namespace {
+
+constexpr const char* kCdlKey = "com.apple.proapps.color.asc-cdl";
+constexpr const char* kVideoKey = "com.kova.camera.look.video_param";
+constexpr const char* kVideoTargetKey = "com.kova.camera.look.video_param_with_target_colorspace";
+constexpr const char* kMasterLutKey = "com.kova.camera.look.lut3d.master";
+constexpr int kP3D65 = 3;
+
+class LookModelClipLook : public ::testing::Test {
+ protected:
+  TestSupport::TemporaryFolder folder{"lumora-cliplook"};
+  LookModel model;
+  ClipLook look;
+
+  std::string movie(const std::string& name, const Keys& keys) {
+    const std::string path = folder.file(name);
+    AppTest::writeLookMovie(path, keys);
+    return path;
+  }
+  std::string atom(const std::string& key) {
+    ClipLook written = look;
+    if (key == kMasterLutKey) written.target = kP3D65;
+    return "0:" + AppTest::lookAtomHex(key, written);
+  }
+  void expectCdl(const ClipLook& expected) {
+    double slope[3], offset[3], power[3], saturation = 0;
+    model.getSlope(slope);
+    model.getOffset(offset);
+    model.getPower(power);
+    model.getSaturation(saturation);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(slope[i], expected.slope[i], 1e-6) << i;
+      EXPECT_NEAR(offset[i], expected.offset[i], 1e-6) << i;
+      EXPECT_NEAR(power[i], expected.power[i], 1e-6) << i;
+    }
+    EXPECT_NEAR(saturation, expected.saturation, 1e-6);
+  }
+  void expectVideoLook(const ClipLook& expected) {
+    double knee = 0, blackGamma = 0, gamma = 0, video = 0, red = 0, magenta = 0;
+    model.getKnee(knee);
+    model.getBlackGamma(blackGamma);
+    model.getGamma(gamma);
+    model.getVideoSaturation(video);
+    model.getRedSaturation(red);
+    model.getMagentaSaturation(magenta);
+    EXPECT_NEAR(knee, expected.knee, 1e-6);
+    EXPECT_NEAR(blackGamma, expected.blackGamma, 1e-6);
+    EXPECT_NEAR(gamma, expected.gamma, 1e-6);
+    EXPECT_NEAR(video, expected.videoSaturation, 1e-6);
+    EXPECT_NEAR(red, expected.saturations[0], 1e-6);
+    EXPECT_NEAR(magenta, expected.saturations[5], 1e-6);
+  }
+};
+
+// The CDL and the video look as the camera wrote them; the look counts as
+// saved and is named after the clip's look name.
+TEST_F(LookModelClipLook, QuicktimeClipGivesItsCdlAndVideoLook) {
+  const std::string path = movie("A001.mov", {{"com.kova.camera.look.name", "1:Day Look"},
+                                              {kCdlKey, atom(kCdlKey)},
+                                              {kVideoKey, atom(kVideoKey)}});
+  model.setSlope({1.5, 1.5, 1.5});
+  ASSERT_TRUE(model.isModified());
+  LookModelSignals signals(model);
+  model.loadQuicktimeLook(path);
+  expectCdl(look);
+  expectVideoLook(look);
+  EXPECT_FALSE(model.isModified());
+  EXPECT_FALSE(model.isUserLutEnabled());
+  EXPECT_EQ(model.getTargetColorSpaceName(), "Rec. 709");
+  EXPECT_EQ(signals.only({"lookNameChanged", "userLutLoaded", "userLutModeChanged"}),
+            (std::vector<std::string>{"lookNameChanged(Day Look)", "userLutLoaded(0)", "userLutModeChanged(0)"}));
+}
+
+// The first video-parameter or LUT key decides what the look is; a clip
+// marked only as holding a look file is named after that marker.
+TEST_F(LookModelClipLook, FirstLookFormWinsAndTheMarkerNamesTheLook) {
+  struct Case {
+    const char* name;
+    Keys keys;
+    bool userLut;
+    std::string lookName;
+  };
+  const std::vector<Case> cases = {
+      {"video parameters before the LUT",
+       {{"com.kova.camera.look.name", "1:Both"}, {kVideoKey, atom(kVideoKey)}, {kMasterLutKey, atom(kMasterLutKey)}},
+       false,
+       "Both"},
+      {"the LUT alone", {{"com.kova.camera.look.name", "1:Lut"}, {kMasterLutKey, atom(kMasterLutKey)}}, true, "Lut"},
+      {"only the marker", {{"com.kova.camera.LookFileActive", "1:Marker"}, {kVideoKey, atom(kVideoKey)}}, false,
+       "Marker"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookModel fresh;
+    LookModelSignals signals(fresh);
+    fresh.loadQuicktimeLook(movie("case.mov", c.keys));
+    EXPECT_EQ(fresh.isUserLutEnabled(), c.userLut);
+    EXPECT_EQ(fresh.getCameraImageCore()->hasUser3DLut(), c.userLut);
+    EXPECT_EQ(fresh.getTargetColorSpaceName(), c.userLut ? "P3-D65" : "Rec. 709");
+    EXPECT_EQ(signals.only({"lookNameChanged"}), std::vector<std::string>{"lookNameChanged(" + c.lookName + ")"});
+    EXPECT_FALSE(fresh.isModified());
+  }
+}
+
+TEST_F(LookModelClipLook, ClipWithoutLookOnlyWarns) {
+  const std::string path = movie("plain.mov", {{kCdlKey, atom(kCdlKey)}});
+  model.setSlope({1.5, 1.5, 1.5});
+  LookModelSignals signals(model);
+  model.loadQuicktimeLook(path);
+  EXPECT_EQ(signals.only({"overlayMessageRequested", "lookNameChanged"}),
+            std::vector<std::string>{"overlayMessageRequested(This file does not contain a look.)"});
+  double slope[3];
+  model.getSlope(slope);
+  EXPECT_EQ(slope[0], 1.5);
+  EXPECT_TRUE(model.isModified());
+}
+
+// Look keys that are cut, claim more bytes than they hold, are of an
+// unknown version or hold values that are no numbers are refused by the
+// core with the message the user sees.
+TEST_F(LookModelClipLook, DamagedLookKeysAreRefused) {
+  const std::string cdl = AppTest::lookAtomHex(kCdlKey, look);
+  const std::string video = AppTest::lookAtomHex(kVideoTargetKey, look);
+  std::string nan = cdl;
+  nan.replace(8, 8, "7fc00000");
+  std::string version = cdl;
+  version.replace(0, 4, "0009");
+  std::string oversized = video;
+  oversized.replace(6, 2, "ff");
+  struct Case {
+    const char* name;
+    const char* key;
+    std::string hex;
+  };
+  const std::vector<Case> cases = {
+      {"cut", kCdlKey, cdl.substr(0, cdl.size() - 8)},
+      {"size beyond its bytes", kVideoTargetKey, oversized},
+      {"not a number", kCdlKey, nan},
+      {"unknown version", kCdlKey, version},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookModel fresh;
+    const std::string path = movie("bad.mov", {{"com.kova.camera.look.name", "1:Bad"}, {c.key, "0:" + c.hex}});
+    EXPECT_EQ(TestSupport::thrownMessage([&] { fresh.loadQuicktimeLook(path); }).rfind(
+                  "Error reading Quicktime look parameters. The Camera Image Core error code is ", 0),
+              0u);
+    double slope[3], knee = 0;
+    fresh.getSlope(slope);
+    fresh.getKnee(knee);
+    EXPECT_EQ(slope[0], 1.0);
+    EXPECT_EQ(knee, 0.5);
+  }
+}
+
+// Frame 0's look of a camera MXF clip: the CDL of its camera header and the
+// user 3D LUT of its look block, also when the clip records LUT design data.
+TEST_F(LookModelClipLook, MxfClipGivesHeaderCdlAndBlockLut) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"without design data", "false"},
+      {"with design data", "true"},
+  };
+  for (const auto& [name, lookFile] : cases) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.file("A001.mxf");
+    AppTest::writeLookMxf(path,
+                          std::string(R"({"frames": 3, "channels": 0, "video_parameters": false, "look_file": )") +
+                              lookFile + R"(, "luts": [null, null, 5, null]})",
+                          look);
+    LookModel fresh;
+    fresh.setSlope({1.5, 1.5, 1.5});
+    fresh.loadLookFromMetadata(path);
+    double slope[3];
+    fresh.getSlope(slope);
+    EXPECT_NEAR(slope[0], look.slope[0], 1e-6);
+    double saturation = 0;
+    fresh.getSaturation(saturation);
+    EXPECT_NEAR(saturation, look.saturation, 1e-6);
+    EXPECT_TRUE(fresh.getCameraImageCore()->hasUser3DLut());
+    EXPECT_FALSE(fresh.isModified());
+  }
+}
+
+// A file that is no camera MXF clip has no look: the current one stays.
+TEST_F(LookModelClipLook, FileThatIsNoCameraClipKeepsTheLook) {
+  const std::string path = folder.file("broken.mxf");
+  TestSupport::writeFile(path, "not an MXF clip");
+  model.setSlope({1.5, 1.5, 1.5});
+  LookModelSignals signals(model);
+  model.loadLookFromMetadata(path);
+  EXPECT_EQ(signals.only({"overlayMessageRequested"}),
+            std::vector<std::string>{"overlayMessageRequested(This file does not contain a look.)"});
+  double slope[3];
+  model.getSlope(slope);
+  EXPECT_EQ(slope[0], 1.5);
+  EXPECT_TRUE(model.isModified());
+}
+
+}  // namespace

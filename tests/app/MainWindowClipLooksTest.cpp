@@ -1,0 +1,214 @@
+// A clip's own look in the main window: taken when asked for, over unsaved
+// changes only after the user's answer, from the clip browser's menu, and
+// again on "Reset Look".
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppTestFiles.h"
+#include "ClipLookFiles.h"
+#include "CommandsFixture.h"
+#include "app/DiscardChangesDialog.h"
+#include "app/FileSystem.h"
+#include "app/LookModel.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
+#include "base/ErrorValue.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "gui/ContextMenu.h"
+#include "gui/ContextMenuItem.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/KovaResource.h"
+#include "gui/Label.h"
+#include "gui/Tree.h"
+#include "gui/TreeItem.h"
+#include "guicomponents/FileSystemItem.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+constexpr const char* kCdlKey = "com.apple.proapps.color.asc-cdl";
+constexpr const char* kVideoKey = "com.kova.camera.look.video_param";
+
+class MainWindowClipLooksTest : public CommandsFixture {
+ protected:
+  AppTest::ClipLook look;
+
+  std::string lookMovie(const std::string& path) {
+    AppTest::writeLookMovie(path, {{"com.kova.camera.look.name", "1:Day Look"},
+                                   {kCdlKey, "0:" + AppTest::lookAtomHex(kCdlKey, look)},
+                                   {kVideoKey, "0:" + AppTest::lookAtomHex(kVideoKey, look)}});
+    return path;
+  }
+  bool dialogShown() { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }
+  LMR::LookModel& model() { return *window->getLookModel(); }
+};
+
+// With unsaved changes the clip's look waits for the answer; it follows a
+// save only when the save went through.
+TEST_F(MainWindowClipLooksTest, QuicktimeLookOverUnsavedChangesAsksFirst) {
+  const std::string movie = lookMovie(library->file("A001.mov"));
+  struct Answer {
+    const char* name;
+    std::function<void(LMR::DiscardChangesDialog&)> give;
+    std::string saveAs;  // "" cancels the save dialog
+    double slope;
+  };
+  const std::vector<Answer> answers = {
+      {"Cancel", [](LMR::DiscardChangesDialog& d) { d.reject(); }, "", 1.2},
+      {"Save, cancelled", [](LMR::DiscardChangesDialog& d) { d.accept(); }, "", 1.2},
+      {"Save", [](LMR::DiscardChangesDialog& d) { d.accept(); }, library->file("kept.kvl"), look.slope[0]},
+      {"Don't Save", [](LMR::DiscardChangesDialog& d) { d.dontSave(); }, "", look.slope[0]},
+  };
+  for (const Answer& answer : answers) {
+    SCOPED_TRACE(answer.name);
+    window->resetAllSlot();
+    editSlope(1.2);
+    window->applyQuicktimeClipLook(movie, false);
+    ASSERT_TRUE(dialogShown());
+    EXPECT_EQ(window->getDiscardDialog()->getMessage(),
+              "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
+    if (std::string(answer.name).rfind("Save", 0) == 0) answerFileDialog(answer.saveAs);
+    answer.give(*window->getDiscardDialog());
+    EXPECT_NEAR(slopeRed(), answer.slope, 1e-6);
+    EXPECT_EQ(model().isModified(), answer.slope != look.slope[0]);
+    if (answer.slope == look.slope[0]) {
+      EXPECT_EQ(window->getLookFileName(), "Day Look");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(library->file("kept.kvl")));
+}
+
+// Without changes the look is taken at once, its values go to the clip's
+// look rows, and it becomes the look "Reset Look" goes back to. With the look
+// source off only a forced request takes it.
+TEST_F(MainWindowClipLooksTest, ClipLookIsTakenHandedOnAndResetTo) {
+  const std::string movie = lookMovie(library->file("A001.mov"));
+  window->setUseClipLook(false);
+  // The clip becomes the current clip; whether the player can show its
+  // placeholder frames does not matter here.
+  try {
+    window->openCommandLineFile({movie});
+  } catch (const ErrorValue&) {
+  }
+  window->applyQuicktimeClipLook(movie, false);
+  EXPECT_EQ(slopeRed(), 1.0);
+  window->applyQuicktimeClipLook(movie, true);
+  EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
+  EXPECT_FALSE(dialogShown());
+  double slope[3], offset[3], power[3], saturation = 0, gamma = 0, blackGamma = 0, knee = 0;
+  window->getPlaybackThread()->getLookCdl(slope, offset, power, saturation);
+  EXPECT_NEAR(offset[1], look.offset[1], 1e-6);
+  EXPECT_NEAR(saturation, look.saturation, 1e-6);
+  window->getPlaybackThread()->getLookVideoParameters(gamma, blackGamma, knee);
+  EXPECT_NEAR(knee, look.knee, 1e-6);
+
+  editSlope(1.1);
+  window->resetLookSlot();
+  ASSERT_NE(window->getMessageBox(), nullptr);
+  window->getMessageBox()->onFirstButton();
+  EXPECT_TRUE(pumpUntil([&] { return std::abs(slopeRed() - look.slope[0]) < 1e-6; }));
+  EXPECT_FALSE(model().isModified());
+}
+
+// A clip whose look keys the core refuses: the message says why and the
+// look starts afresh.
+TEST_F(MainWindowClipLooksTest, RefusedLookKeysAreShownAndDiscarded) {
+  const std::string cdl = AppTest::lookAtomHex(kCdlKey, look);
+  const std::string movie = library->file("bad.mov");
+  AppTest::writeLookMovie(movie, {{"com.kova.camera.look.name", "1:Bad"}, {kCdlKey, "0:" + cdl.substr(0, 20)}});
+  window->applyQuicktimeClipLook(movie, true);
+  ASSERT_NE(window->getMessageBox(), nullptr);
+  EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText().rfind("Error reading Quicktime look parameters.", 0), 0u);
+  EXPECT_EQ(slopeRed(), 1.0);
+  EXPECT_FALSE(model().isModified());
+}
+
+// The camera MXF clip's look: its header's CDL and its block's LUT, after
+// the question when the look has changes.
+TEST_F(MainWindowClipLooksTest, MxfLookAfterDontSave) {
+  const std::string clip = library->file("A001.mxf");
+  AppTest::writeLookMxf(clip, R"({"frames": 2, "channels": 0, "video_parameters": false, "luts": [null, null, 5, null]})",
+                        look);
+  editSlope(1.2);
+  window->applyMxfClipLook(clip, false);
+  ASSERT_TRUE(dialogShown());
+  window->getDiscardDialog()->dontSave();
+  EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
+  EXPECT_TRUE(model().getCameraImageCore()->hasUser3DLut());
+  EXPECT_FALSE(model().isModified());
+}
+
+// The look library's call back to the clip's look: a QuickTime clip's look
+// comes again, after the question when the look has changes; on a DPX
+// still of unknown origin "Don't Save" starts a fresh look and keeps the
+// window open.
+TEST_F(MainWindowClipLooksTest, LookLibraryGoesBackToTheClipLook) {
+  Gui::Tree tree(window.get(), 0);
+  Gui::TreeItem entry(&tree);
+  const std::string movie = lookMovie(library->file("A001.mov"));
+  window->setUseClipLook(false);
+  try {
+    window->openCommandLineFile({movie});
+  } catch (const ErrorValue&) {
+  }
+  window->applyClipLookFromLibrary(nullptr);
+  EXPECT_EQ(slopeRed(), 1.0);
+  window->applyClipLookFromLibrary(&entry);
+  EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
+  editSlope(1.2);
+  window->applyClipLookFromLibrary(&entry);
+  ASSERT_TRUE(dialogShown());
+  window->getDiscardDialog()->dontSave();
+  EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
+
+  const std::string still = library->file("still.dpx");
+  AppTest::writeDpx(still, {});
+  window->openCommandLineFile({still});
+  editSlope(1.2);
+  window->applyClipLookFromLibrary(&entry);
+  ASSERT_TRUE(dialogShown());
+  EXPECT_EQ(window->getDiscardDialog()->getMessage().rfind("DPX file from unknown source", 0), 0u);
+  window->getDiscardDialog()->dontSave();
+  EXPECT_EQ(slopeRed(), 1.0);
+  EXPECT_FALSE(model().isModified());
+  EXPECT_TRUE(window->isVisible());
+}
+
+// The clip browser offers a QuickTime clip's look, which comes whatever the
+// look source; MXF clips are listed with the icon of their essence.
+TEST_F(MainWindowClipLooksTest, ClipBrowserOpensTheEmbeddedLook) {
+  lookMovie(home->file("A001.mov"));
+  AppTest::writeLookMxf(home->file("B001.mxf"), R"({"frames": 1, "channels": 0})", look);
+  window->setUseClipLook(false);
+  auto browser = std::make_unique<LMR::FileSystem>(window.get(), nullptr);
+  auto child = [&](const std::string& text) -> GuiComponents::FileSystemItem* {
+    GuiComponents::FileSystemItem* root = browser->getFirstItem();
+    for (int i = 0; root && i < root->getChildCount(); ++i) {
+      auto* folder = dynamic_cast<GuiComponents::FileSystemItem*>(root->getChild(i));
+      if (!folder || folder->getText() != "Home" || !folder->isScanned() || folder->isRunning()) continue;
+      for (int j = 0; j < folder->getChildCount(); ++j) {
+        if (folder->getChild(j)->getText() == text) return dynamic_cast<GuiComponents::FileSystemItem*>(folder->getChild(j));
+      }
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return child("A001.mov") && child("B001.mxf"); }));
+  EXPECT_EQ(child("B001.mxf")->getIcon(), window->getResources()->mProResClip);
+  browser->contextMenuRequested({child("A001.mov")}, 100, 100);
+  ASSERT_NE(browser->getContextMenu(), nullptr);
+  const auto& entries = browser->getContextMenu()->getItems();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0]->getLabel()->getText(), "Open look embedded in A001.mov");
+  entries[0]->activated();
+  EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
+  if (browser->getContextMenu()) browser->getContextMenu()->close();
+  browser.reset();
+}
+
+}  // namespace
