@@ -217,7 +217,9 @@ TEST_F(ClipRendererTest, DamagedMxfHeadersFailOrShowThePictures) {
     KovaRawHeader header;
     const std::string message = failure([&] { renderer.renderFrame(1, header, *target); });
     EXPECT_EQ(message.empty(), c.renders) << message;
-    if (c.renders) EXPECT_EQ(target->getWidth(), CameraClips::kWidth);
+    if (c.renders) {
+      EXPECT_EQ(target->getWidth(), CameraClips::kWidth);
+    }
   }
   renderer.open(AppTest::cameraClips().cameraMxf);
   KovaRawHeader header;
@@ -322,13 +324,8 @@ TEST_F(ClipRendererTest, DamagedQuicktimeFramesFailWithAMessage) {
     bytes.replace(description + 28, 2, std::string(size, 2));
     const std::string path = folder.file("size.mov");
     TestSupport::writeFile(path, bytes);
-    std::unique_ptr<Movie> movie;
-    try {
-      movie = std::make_unique<Movie>(path);
-    } catch (const quicktime::Error&) {
-      continue;
-    }
-    EXPECT_NE(failure([&] { renderer.renderFrame(movie->handle, 0, *target); }), "");
+    Movie movie(path);
+    EXPECT_EQ(failure([&] { renderer.renderFrame(movie.handle, 0, *target); }).rfind("Frame size", 0), 0u);
   }
   EXPECT_EQ(failure([&] { renderer.renderFrame(nullptr, 0, *target); }), "No movie is open");
 }
