@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "BenchGpu.h"
 #include "app/DpxRenderer.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
@@ -27,9 +28,7 @@
 #include "guicomponents/image/TextureImage.h"
 #include "metadata/KovaRawHeader.h"
 #include "metadata/MetaDatumMap.h"
-#include "platform/gui/GlContext.h"
 #include "sefra/Gpu.h"
-#include "sefra/OpenGlDeviceContext.h"
 #include "tobel/Alignment.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
@@ -83,26 +82,8 @@ class Sequence {
   std::string folder;
 };
 
-// A hidden window whose main context stays current for the whole run.
-sefra::Gpu* gpu(benchmark::State& state) {
-  static std::unique_ptr<sefra::Gpu> instance = [] {
-    std::unique_ptr<sefra::Gpu> made;
-    std::string reason;
-    if (!std::getenv("DISPLAY")) return made;
-    void* window = Platform::createHiddenGlWindow("bench", false, reason);
-    if (!window) return made;
-    sefra::OpenGlDeviceContext device;
-    device.setHdc(window);
-    made = std::make_unique<sefra::Gpu>();
-    if (made->init(device, nullptr, nullptr).isError || glewInit() != GLEW_OK) made.reset();
-    return made;
-  }();
-  if (!instance) state.SkipWithError("no OpenGL display (run under xvfb-run)");
-  return instance.get();
-}
-
 void BM_PlaybackAtOff(benchmark::State& state) {
-  sefra::Gpu* device = gpu(state);
+  sefra::Gpu* device = AppBench::gpu(state);
   if (!device) return;
   const Sequence& sequence = Sequence::get();
   ThreadPool pool("ThreadPool", 0);
@@ -149,7 +130,7 @@ BENCHMARK(BM_PlaybackAtOff)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 // One frame through the DPX renderer into a texture image on the calling
 // thread: the reader's work plus the upload.
 void BM_DpxRendererFrame(benchmark::State& state) {
-  sefra::Gpu* device = gpu(state);
+  sefra::Gpu* device = AppBench::gpu(state);
   if (!device) return;
   const Sequence& sequence = Sequence::get();
   ThreadPool pool("ThreadPool", 0);
