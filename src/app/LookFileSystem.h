@@ -1,11 +1,17 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include "guicomponents/FileSystemPanel.h"
 
 namespace Gui {
+class GuiMessageBox;
 class KeyEvent;
 class TreeItem;
 }  // namespace Gui
@@ -16,22 +22,31 @@ class FileSystemItem;
 
 namespace LMR {
 
+namespace Notifications {
+class Notification;
+}
+
 // The look library: the file browser of the user's look folder (setting
 // "FileBrowser.LookDirectory") listing look files in preview mode, with the
 // built-in demo looks as the first row. Choosing a look file (a click, or
-// Up and Down with the pointer over the panel) reports it. GUI thread only.
+// Up and Down with the pointer over the panel) reports it. F2 over a
+// selected look of the user's folder renames it in place. GUI thread only.
 class LookFileSystem : public GuiComponents::FileSystemPanel {
  public:
   static constexpr const char* kDemoFolderName = "DemoLookFiles";
   static constexpr int kLookFileType = 6;
   static constexpr int kFolderType = 8;
+  // Look files with longer names (extension included) are not recognised by
+  // the camera.
+  static constexpr std::size_t kCameraNameLimit = 32;
 
   explicit LookFileSystem(Gui::Object* parent);
   ~LookFileSystem() override;
 
   void keyPressEvent(Gui::KeyEvent& event) override;
-  // No look preview renderer yet: the looks are listed as rows.
-  GuiComponents::ImagePreviewThread* getPreviewThread() override { return nullptr; }
+  // The owning main window's look preview thread; null (text rows) in any
+  // other window or before the window made it.
+  GuiComponents::ImagePreviewThread* getPreviewThread() override;
 
   // The library folder (the root item's home folder).
   std::string getLibraryDirectory() const;
@@ -39,17 +54,57 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   // not listed) and reports whether it is a demo look.
   void selectFile(const std::string& path);
   void clearLookSelection();
+  // Every tile asks for its preview again, then the window lays itself out.
+  void rescan();
+  // Lists the folder of the selected row again (the row itself when it is a
+  // folder); nothing without a selection.
+  void rescanSelectedFolder();
+  // Rebuilds the tree when the look folder setting names another folder.
+  void preferencesChangedSlot();
   GuiComponents::FileSystemItem* getDemoFolderItem() const { return mDemoFolder; }
+
+  // The right-click menu for the first of the items at window position (x, y):
+  // a look offers a new preview source, a folder a new scan, both the file
+  // manager.
+  void contextMenuSlot(const std::vector<Gui::TreeItem*>& items, int x, int y);
+
+  // Opens the in-place editor of a look of the user's folder; demo looks and
+  // other rows are not renamed.
+  void beginRename(GuiComponents::FileSystemItem* item);
+  // Ends a pending rename of the edited row (the tree's renamed item) with
+  // its text: ".kvl" is added when the name has no look extension; a name
+  // with '/' or "..", one an existing file has, or a failed move keeps the
+  // old name and says why. A name longer than the camera reads is renamed
+  // all the same, with a warning.
+  void commitRename(Gui::TreeItem* edited);
+  bool isRenamePending() const { return mRenamePending; }
+  Gui::GuiMessageBox* getMessageBox() const { return mMessageBox.get(); }
+  // Moves the file to the new name in the same folder, never over an
+  // existing file; the error text, empty on success.
+  static std::string renameLookFile(const std::string& oldPath, const std::string& newName);
 
   boost::signals2::signal<void(const std::string& path, GuiComponents::FileSystemItem* item)> lookActivated;
   boost::signals2::signal<void()> previewSourceRequested;
   boost::signals2::signal<void(Gui::TreeItem* item)> selectionCleared;
   boost::signals2::signal<void(bool demo)> demoLookSelected;
+  // The new path of the selected look after a rename.
+  boost::signals2::signal<void(const std::string& path)> lookRenamed;
 
  private:
   void lookClickedSlot(GuiComponents::FileSystemItem* item);
+  void notificationSlot(const boost::shared_ptr<Notifications::Notification>& notification);
+  void menuActionSlot(GuiComponents::FileSystemItem* item);
+  void showInFileManager(GuiComponents::FileSystemItem* item);
+  void cancelRename();
+  void showNameMessage(const std::string& text);
+  bool isDemoLook(const GuiComponents::FileSystemItem& item) const;
 
   GuiComponents::FileSystemItem* mDemoFolder;
+  std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
+  GuiComponents::FileSystemItem* mRenameItem = nullptr;
+  std::string mRenameOldPath;
+  bool mRenamePending = false;
+  std::vector<boost::signals2::scoped_connection> mConnections;
 };
 
 }  // namespace LMR

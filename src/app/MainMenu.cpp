@@ -148,7 +148,9 @@ void MainMenu::createViewMenu(Gui::MenuLinux* menu) {
   addItem(menu, "mMenuItemLookEditor", "Show Look Editor", "c", 0)->activated.connect([window] {
     window->toggleLookEditor();
   });
-  addItem(menu, "mMenuItemMetaDataPanel", "Show Metadata Panel", "m", 0);
+  addItem(menu, "mMenuItemMetaDataPanel", "Show Metadata Panel", "m", 0)->activated.connect([window] {
+    window->toggleMetaDataPanel();
+  });
   addItem(menu, "mMenuItemFrameInformation", "Hide Frame Information", ".", 0)->activated.connect([window] {
     window->toggleFrameInformation();
   });
@@ -350,6 +352,7 @@ bool MainMenu::saveLook() {
   try {
     mMainWindow->setMenusEnabled(true);
     mMainWindow->getLookModel()->saveLookFile(mLookFileName);
+    mMainWindow->refreshLookLibrary();
     return true;
   } catch (const ErrorValue& error) {
     showSaveFailure(error.message);
@@ -367,6 +370,7 @@ bool MainMenu::saveLookAs() {
   try {
     mMainWindow->getLookModel()->saveLookFile(path);
     setLookFileName(path);
+    if (path.compare(0, folder.size(), folder) == 0) mMainWindow->refreshLookLibrary();
   } catch (const ErrorValue& error) {
     showSaveFailure(error.message);
     return false;

@@ -9,12 +9,14 @@
 #include "app/ExportLutDialog.h"
 #include "app/InvalidPathDialog.h"
 #include "app/KeyboardShortcutsDialog.h"
+#include "app/LookFileSystem.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/LookPreviewThread.h"
 #include "app/MainMenu.h"
+#include "app/MetaDataPanel.h"
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
 #include "app/PreferencesDialog.h"
@@ -67,6 +69,8 @@ MainWindow::~MainWindow() {
   mExportLutDialog.reset();
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  // The library's tiles withdraw their requests from the look preview thread.
+  mLookFileSystem.reset();
   mLookPreviewThread.reset();
   mPreviewSource.reset();
   mLookHistory.reset();
@@ -74,6 +78,7 @@ MainWindow::~MainWindow() {
   mDiscardDialog.reset();
   mInvalidPathDialog.reset();
   mMessageBox.reset();
+  mMetaDataPanel.reset();
   mLookPanel.reset();
   mMainMenu.reset();
   mMessageOverlayB.reset();
@@ -99,6 +104,7 @@ void MainWindow::initGui() {
   mSplitter = std::make_unique<Gui::Splitter>(this, 1);
   // The splitter is the window's own child and goes before it.
   mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
+  createLookLibrary();
   mViewer = std::make_unique<Viewer>(this);
   mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
                                                      mTexturePool.get(), mThreadPool.get());
@@ -113,6 +119,7 @@ void MainWindow::initGui() {
   mLookModel = std::make_unique<LookModel>();
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
+  createMetaDataPanel();
   createMessageOverlays();
   restoreGeometry();
   connectLookModel();
@@ -134,9 +141,13 @@ void MainWindow::initGui() {
   connectDialogMenus();
   connectPreferences();
   connectViewerToolbar();
+  connectMetaDataToggle();
   mViewerToolbar->updateZoomWarning();
   mPlayerToolbar->setControlsVisible(false);
   resetAllSlot();
+  // Last, so that the new look does not give back the menus the dialog
+  // keeps off until it is answered.
+  checkBrowserFolders();
 }
 
 void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); }

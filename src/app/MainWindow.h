@@ -13,6 +13,7 @@ namespace Gui {
 class GuiMessageBox;
 class KovaResource;
 class Splitter;
+class TreeItem;
 }
 
 namespace GuiComponents {
@@ -43,8 +44,10 @@ class KeyboardShortcutsDialog;
 class LookInformationDialog;
 class PreferencesDialog;
 class LookHistory;
+class LookFileSystem;
 class LookModel;
 class MainMenu;
+class MetaDataPanel;
 class LookPanel;
 class LookPreviewThread;
 class PlaybackThread;
@@ -140,6 +143,18 @@ class MainWindow : public Gui::WindowWindows {
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
   LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
+  LookFileSystem* getLookFileSystem() const { return mLookFileSystem.get(); }
+  MetaDataPanel* getMetaDataPanel() const { return mMetaDataPanel.get(); }
+  // Shows the metadata panel over the bottom of the viewer (hiding the look
+  // panel) or hides it; without metadata, or over the reference image, says
+  // there is none.
+  void toggleMetaDataPanel();
+  // After a save or a new preview source: the library lists its folder anew
+  // and renders every tile again.
+  void refreshLookLibrary();
+  void rescanLookLibrary();
+  // The look library's click that left no look selected.
+  void applyClipLookFromLibrary(Gui::TreeItem* item);
   // A finished edit of the look panel appends the look to the history.
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
@@ -287,6 +302,8 @@ class MainWindow : public Gui::WindowWindows {
   // Menus stay disabled until the dialog is answered; "Correct" opens the
   // preferences.
   void showInvalidPathDialog();
+  // The invalid-path dialog unless the folders of both browsers exist.
+  void checkBrowserFolders();
   InvalidPathDialog* getInvalidPathDialog() const { return mInvalidPathDialog.get(); }
   void colorManagementSlot(bool usable);
   // The look model's calibration LUT into the viewer's calibration stage.
@@ -307,6 +324,8 @@ class MainWindow : public Gui::WindowWindows {
   static constexpr const char* kApplicationVersion = "1.0.0";
   static constexpr int kPreviewSourceWidth = 356;
   static constexpr int kPreviewSourceHeight = 200;
+  static constexpr int kMetaDataPanelWidth = 950;
+  static constexpr int kMetaDataPanelHeight = 395;
 
  private:
   void layoutChildren(int width, int height);
@@ -321,6 +340,16 @@ class MainWindow : public Gui::WindowWindows {
   void zoomWarningSlot(bool show, int percent);
   void placeViewerInfoOverlay();
   void placeLookPanel();
+  void placeOverViewerBottom(Gui::Object& panel);
+  void createLookLibrary();
+  void placeLookLibrary(int x, int y, int width, int height);
+  // Off while the clip's look may not be edited.
+  void setLookLibraryEnabled(bool enabled);
+  // The loaded look file's row in the library; nothing for an empty path.
+  void selectLookInLibrary(const std::string& path);
+  void createMetaDataPanel();
+  void connectMetaDataToggle();
+  void hideMetaDataPanel();
   void restoreGeometry();
   void askBeforeClosing();
   template <class Handler>
@@ -355,6 +384,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<WindowHeader> mWindowHeader;
   std::unique_ptr<GuiComponents::QBaker> mFramePipeline;
   std::unique_ptr<Gui::Splitter> mSplitter;
+  std::unique_ptr<LookFileSystem> mLookFileSystem;
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
   std::unique_ptr<ViewerToolbar> mViewerToolbar;
   std::unique_ptr<Viewer> mViewer;
@@ -363,6 +393,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayA;
   std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayB;
   std::unique_ptr<LookPanel> mLookPanel;
+  std::unique_ptr<MetaDataPanel> mMetaDataPanel;
   std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
   std::unique_ptr<LookModel> mLookModel;

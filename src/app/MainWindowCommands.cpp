@@ -9,6 +9,7 @@
 #include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
 #include "app/KeyboardShortcutsDialog.h"
+#include "app/LookFileSystem.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
@@ -74,6 +75,7 @@ std::string MainWindow::profilePath() const {
 }
 
 std::string MainWindow::getLookLibraryFolder() const {
+  if (mLookFileSystem) return mLookFileSystem->getLibraryDirectory();
   return getApplication()->getSettings()->getString("FileBrowser.LookDirectory", homeDirectory());
 }
 
@@ -119,6 +121,7 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
       mMainMenu->clearLookFileName();
       updateLookTitle();
       setLookModelInList();
+      rescanLookLibrary();
       mLookModel->setModified(false);
       clearReferenceLutName();
       mPreferencesDialog->setTargetColorSpaceEnabled(true);
@@ -145,6 +148,7 @@ void MainWindow::startNewLook(const std::string& target) {
   mLookLocked = false;
   mLookModel->resetVideoLook(false);
   mLookPanel->setEditingEnabled(true);
+  rescanLookLibrary();
   mMainMenu->clearLookFileName();
   updateLookTitle();
   setLookModelInList();
@@ -220,6 +224,8 @@ void MainWindow::openLookFile(const std::string& path) {
     return;
   }
   DiscardChangesDialog& dialog = newDiscardDialog(true);
+  // The library shows the look still in use until the question is answered.
+  selectLookInLibrary(mMainMenu->getLookFileName());
   dialog.dontSaveClicked.connect([this, path] { applyLookFile(path); });
   dialog.saveClicked.connect([this, path] { saveThenApplyLookFile(path); });
   dialog.cancelClicked.connect([this] { cancelDiscard(); });
@@ -267,13 +273,20 @@ void MainWindow::saveAndClose() {
   confirmClose();
 }
 
+// Leaving a demo look gives back the items its lock took, unless the menus
+// are off or the clip keeps its own lock on them.
 void MainWindow::setDemoLookSelected(bool demo) {
+  const bool wasLocked = mLookLocked;
   mLookLocked = demo;
   mLookPanel->setEditingEnabled(!demo);
   mLookInformationDialog->setNoteEditable(!demo);
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
     mMainMenu->setMenuItemEnabled("mMenuItemSaveLook", false);
+  } else if (wasLocked && mClipLookEditable && mMainMenu->getItemsEnabled()) {
+    for (const char* name : {"mMenuItemOpen", "mMenuItemResetLook", "mMenuItemSaveLook"}) {
+      mMainMenu->setMenuItemEnabled(name, true);
+    }
   }
 }
 

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "app/DiscardChangesDialog.h"
+#include "app/LookFileSystem.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "app/MetaDataPanel.h"
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
@@ -58,14 +60,19 @@ void MainWindow::layoutChildren(int width, int height) {
   placeLookPanel();
 }
 
-// Centred over the viewer and flush with its bottom edge, never left of or
-// above the window's corner. Placed after the viewer, so that it follows
-// the viewer's new place.
+// The look panel and the metadata panel are placed after the viewer, so
+// that they follow the viewer's new place.
 void MainWindow::placeLookPanel() {
-  if (!mLookPanel || !mLookPanel->isVisible()) return;
-  const int x = mViewer->getX(false) + (mViewer->getWidth() - mLookPanel->getWidth()) / 2;
-  const int y = mViewer->getY(false) + mViewer->getHeight() - mLookPanel->getHeight();
-  mLookPanel->setPosition(std::max(x, 0), std::max(y, 0), false);
+  if (mLookPanel && mLookPanel->isVisible()) placeOverViewerBottom(*mLookPanel);
+  if (mMetaDataPanel && mMetaDataPanel->isVisible()) placeOverViewerBottom(*mMetaDataPanel);
+}
+
+// Centred over the viewer and flush with its bottom edge, never left of or
+// above the window's corner.
+void MainWindow::placeOverViewerBottom(Gui::Object& panel) {
+  const int x = mViewer->getX(false) + (mViewer->getWidth() - panel.getWidth()) / 2;
+  const int y = mViewer->getY(false) + mViewer->getHeight() - panel.getHeight();
+  panel.setPosition(std::max(x, 0), std::max(y, 0), false);
 }
 
 // A clip with a burned-in look still shows the panel, with editing off, and
@@ -76,6 +83,7 @@ void MainWindow::toggleLookEditor() {
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());
   mMainMenu->setLookEditorShown(mLookPanel->isVisible());
+  if (mLookPanel->isVisible()) hideMetaDataPanel();
   placeLookPanel();
   update();
 }
@@ -101,6 +109,7 @@ void MainWindow::layoutNormal(int width, int height) {
   const int column = mDraggedSplitterX > 0 ? mDraggedSplitterX - kBrowserMargin
                                            : std::max(kLeftColumnMinimum, width / 5);
   const int browserHeight = (height - top - kBrowserMargin) / 2;
+  if (mLookFileSystem) placeLookLibrary(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
   mSplitter->setPosition(column + kBrowserMargin, top, false);
   mSplitter->resize(kSplitterWidth, 2 * browserHeight);
   mSplitter->setVisible(true);
@@ -120,6 +129,7 @@ void MainWindow::layoutNormal(int width, int height) {
 void MainWindow::hideBrowserColumn() {
   if (mMainMenu && mMainMenu->hasMenuBar()) mMainMenu->getMenuBar()->setVisible(false);
   mWindowHeader->setVisible(false);
+  if (mLookFileSystem) mLookFileSystem->setVisible(false);
   mSplitter->setVisible(false);
 }
 

@@ -53,8 +53,10 @@ void MainWindow::showPictra(bool show) {
   mViewer->loadPictraImage();
   hideOverlayMessages();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
+  hideMetaDataPanel();
   mViewer->nacreMode(false);
   mLookPanel->setEditingEnabled(true);
+  setLookLibraryEnabled(true);
   update();
 }
 
@@ -66,6 +68,7 @@ void MainWindow::hidePictra() {
   }
   mViewer->nacreMode(!mClipLookEditable);
   mLookPanel->setEditingEnabled(mClipLookEditable);
+  setLookLibraryEnabled(mClipLookEditable);
   hideOverlayMessages();
   if (!mClipLookEditable) showClipLookLocked();
   mLookModel->setExposureIndex(static_cast<unsigned>(mClipExposureIndex));

@@ -77,6 +77,7 @@ void MainWindow::applyClipLockState(bool logEncoded, bool rec709) {
   }
   if (editable) {
     mLookPanel->setEditingEnabled(true);
+    setLookLibraryEnabled(true);
   } else {
     showClipLookLocked();
   }
@@ -87,12 +88,15 @@ void MainWindow::applyClipLockState(bool logEncoded, bool rec709) {
 void MainWindow::showClipLookLocked() {
   showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", kNoticeSeconds);
   mLookPanel->setEditingEnabled(false);
+  setLookLibraryEnabled(false);
 }
 
 void MainWindow::showUnsupportedFormat() {
   mMetaDataAvailable = false;
+  hideMetaDataPanel();
   showOverlayMessage(mViewer.get(), "This file format is not supported", kNoticeSeconds);
   mLookPanel->setEditingEnabled(false);
+  setLookLibraryEnabled(false);
 }
 
 void MainWindow::leavePictraForClip() {
@@ -112,11 +116,15 @@ void MainWindow::usePreviewImage() {
   if (!copy.isCreated()) return;
   mPreviewSource = std::make_unique<sefra::Texture>(copy);
   mLookPreviewThread->setSourceImage(*mPreviewSource);
+  refreshLookLibrary();
 }
 
 void MainWindow::setClipExposureIndex(int index) { mClipExposureIndex = index; }
 
-void MainWindow::setMetaDataAvailable(bool available) { mMetaDataAvailable = available; }
+void MainWindow::setMetaDataAvailable(bool available) {
+  mMetaDataAvailable = available;
+  if (!available) hideMetaDataPanel();
+}
 
 // A QuickTime or MXF clip adds its frame size; other files show the name
 // alone.

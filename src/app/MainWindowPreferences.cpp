@@ -66,12 +66,19 @@ void MainWindow::connectPreferences() {
 
 void MainWindow::preferencesChangedSlot() {
   Gui::Settings* settings = getApplication()->getSettings();
-  const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", "");
-  const std::string homeFolder = settings->getString("FileBrowser.HomeDirectory", "");
   mLookModel->cmsCalculate(settings->getString("ColorManagement.File", ""));
-  if (!isExistingFolder(lookFolder) || !isExistingFolder(homeFolder)) showInvalidPathDialog();
+  checkBrowserFolders();
   mViewer->setPixelPickerType(settings->getString("PixelPicker.Type", "1x1"));
   mViewer->update();
+}
+
+// The browsers only follow folders that exist; an empty setting (the first
+// start) fails too.
+void MainWindow::checkBrowserFolders() {
+  Gui::Settings* settings = getApplication()->getSettings();
+  const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", "");
+  const std::string homeFolder = settings->getString("FileBrowser.HomeDirectory", "");
+  if (!isExistingFolder(lookFolder) || !isExistingFolder(homeFolder)) showInvalidPathDialog();
 }
 
 void MainWindow::showInvalidPathDialog() {
@@ -145,6 +152,7 @@ void MainWindow::applyLookFile(const std::string& path) {
     }
     setMenusEnabled(true);
     hideOverlayMessages();
+    selectLookInLibrary(path);
     takeReferenceLook();
     followTargetColorSpace();
   } catch (const ErrorValue&) {

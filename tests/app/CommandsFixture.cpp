@@ -29,6 +29,7 @@ void CommandsFixture::SetUp() {
   setenv("HOME", home->path().c_str(), 1);
   application = std::make_unique<Gui::ApplicationWindows>("Lumora", nullptr);
   application->getSettings()->setString("FileBrowser.LookDirectory", library->path());
+  application->getSettings()->setString("FileBrowser.HomeDirectory", home->path());
   window = std::make_unique<LMR::MainWindow>(application.get());
   window->initGui();
   window->setPosition(0, 0, true);

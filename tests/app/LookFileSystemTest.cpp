@@ -13,10 +13,17 @@
 #include "base/ErrorValue.h"
 #include "gui/Application.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/ContextMenu.h"
+#include "gui/ContextMenuItem.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/KeyCodes.h"
 #include "gui/KeyEvent.h"
+#include "gui/Label.h"
 #include "gui/Settings.h"
+#include "gui/TextField.h"
 #include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
+#include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -51,6 +58,35 @@ class LookFileSystemTest : public ViewerFixture {
       if (folder->getChild(i)->getText() == name) return dynamic_cast<GuiComponents::FileSystemItem*>(folder->getChild(i));
     }
     return nullptr;
+  }
+
+  // The open context menu's entries ("" for a separator); closes it.
+  std::vector<std::string> menuTexts(Gui::ContextMenu** keep = nullptr) {
+    std::vector<std::string> result;
+    Gui::ContextMenu* open = nullptr;
+    for (Gui::Object* child : window->getChildren()) {
+      auto* menu = dynamic_cast<Gui::ContextMenu*>(child);
+      if (menu && menu->isOpen()) open = menu;
+    }
+    if (!open) return result;
+    for (const auto& entry : open->getItems()) result.push_back(entry->getLabel() ? entry->getLabel()->getText() : "");
+    if (keep) {
+      *keep = open;
+    } else {
+      open->close();
+    }
+    return result;
+  }
+
+  // Renames the row as the user would: F2 over it, the new text typed into
+  // the editor, Return.
+  void rename(GuiComponents::FileSystemItem* row, const std::string& text) {
+    library->getTree()->selectItem(row, false, true);
+    pressKey(Gui::Key::F1 + 1, 100, 100);
+    ASSERT_NE(row->getEditor(), nullptr);
+    row->getEditor()->setText(text);
+    row->commitEdit();
+    library->commitRename(row);
   }
 
   void pressKey(int code, int x, int y) {
@@ -146,4 +182,90 @@ TEST_F(LookFileSystemTest, SelectFileSelectsTheRowAndReportsDemoLooks) {
   library->selectFile(looks + "/a.kvl");
   library->clearLookSelection();
   EXPECT_EQ(library->getTree()->getLastSelectedItem(), nullptr);
+}
+
+TEST_F(LookFileSystemTest, ContextMenusOfLooksAndFolders) {
+  GuiComponents::FileSystemItem* a = look("a.kvl");
+  ASSERT_NE(a, nullptr);
+  const struct {
+    GuiComponents::FileSystemItem* item;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {a, {"Use current viewer image as preview", "", "Show in File Manager"}},
+      {library->getDemoFolderItem(), {"Refresh and Open", "", "Show in File Manager"}},
+  };
+  for (const auto& c : cases) {
+    library->contextMenuRequested({c.item}, 50, 50);
+    EXPECT_EQ(menuTexts(), c.entries) << c.item->getText();
+  }
+  int requests = 0;
+  library->previewSourceRequested.connect([&] { ++requests; });
+  library->contextMenuRequested({a}, 50, 50);
+  Gui::ContextMenu* menu = nullptr;
+  menuTexts(&menu);
+  ASSERT_NE(menu, nullptr);
+  menu->getItems()[0]->activated();
+  menu->close();
+  EXPECT_EQ(requests, 1);
+}
+
+// Renaming never loses a look: names that leave the folder are refused, an
+// existing file is never replaced, and a failed move says so; each keeps
+// the old name on the row and on disk.
+TEST_F(LookFileSystemTest, RenamesRefuseNamesOutsideTheFolderAndNeverReplaceAFile) {
+  TestSupport::writeFile(looks + "/taken.kvl", "keep me");
+  const struct {
+    std::string newName;
+    std::string message;
+  } refused[] = {
+      {"sub/x.kvl", "is not a file name"},
+      {"..", "is not a file name"},
+      {"../escaped.kvl", "is not a file name"},
+      {"taken.kvl", "File has the same name like another."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.newName);
+    EXPECT_NE(LMR::LookFileSystem::renameLookFile(looks + "/a.kvl", c.newName).find(c.message), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(looks + "/a.kvl"));
+  }
+  EXPECT_EQ(TestSupport::readFile(looks + "/taken.kvl"), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(home->path() + "/escaped.kvl"));
+  // A file that went away meanwhile: the failure is reported.
+  EXPECT_NE(LMR::LookFileSystem::renameLookFile(looks + "/gone.kvl", "new.kvl").find("could not be renamed"),
+            std::string::npos);
+
+  // In the tree: the row keeps its name and the box says why.
+  GuiComponents::FileSystemItem* a = look("a.kvl");
+  ASSERT_NE(a, nullptr);
+  rename(a, "taken");
+  EXPECT_EQ(a->getText(), "a.kvl");
+  ASSERT_NE(library->getMessageBox(), nullptr);
+  EXPECT_TRUE(library->getMessageBox()->isVisible());
+  EXPECT_NE(library->getMessageBox()->getTextLabel()->getText().find("same name"), std::string::npos);
+  EXPECT_EQ(TestSupport::readFile(looks + "/taken.kvl"), "keep me");
+  EXPECT_FALSE(library->isRenamePending());
+}
+
+TEST_F(LookFileSystemTest, RenameMovesTheFileAddsTheExtensionAndReportsTheSelectedLook) {
+  std::vector<std::string> renamed;
+  library->lookRenamed.connect([&](const std::string& path) { renamed.push_back(path); });
+  GuiComponents::FileSystemItem* a = look("a.kvl");
+  ASSERT_NE(a, nullptr);
+  rename(a, "Evening");
+  EXPECT_EQ(a->getText(), "Evening.kvl");
+  EXPECT_TRUE(std::filesystem::exists(looks + "/Evening.kvl"));
+  EXPECT_FALSE(std::filesystem::exists(looks + "/a.kvl"));
+  EXPECT_EQ(renamed, std::vector<std::string>{looks + "/Evening.kvl"});
+  EXPECT_EQ(library->getMessageBox(), nullptr);
+  // Longer than the camera reads: renamed, with the warning.
+  const std::string longName = "A look with a very long name 01.kvl";
+  rename(a, longName);
+  EXPECT_TRUE(std::filesystem::exists(looks + "/" + longName));
+  ASSERT_NE(library->getMessageBox(), nullptr);
+  EXPECT_NE(library->getMessageBox()->getTextLabel()->getText().find("by 3 characters"), std::string::npos);
+  // Demo looks and folders are not renamed: F2 opens no editor.
+  library->getTree()->selectItem(library->getDemoFolderItem(), false, true);
+  pressKey(Gui::Key::F1 + 1, 100, 100);
+  EXPECT_EQ(library->getDemoFolderItem()->getEditor(), nullptr);
+  EXPECT_FALSE(library->isRenamePending());
 }

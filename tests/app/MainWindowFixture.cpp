@@ -5,7 +5,9 @@
 
 #include "PrivateDisplay.h"
 #include "app/MainWindow.h"
+#include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/Settings.h"
 #include "support/TemporaryFolder.h"
 
 MainWindowFixture::MainWindowFixture() = default;
@@ -17,6 +19,9 @@ void MainWindowFixture::SetUp() {
   home = std::make_unique<TestSupport::TemporaryFolder>("lumora-app-home");
   setenv("HOME", home->path().c_str(), 1);
   application = std::make_unique<Gui::ApplicationWindows>("LumoraAppTest", nullptr);
+  // Both browsers on a folder that exists: the start asks for no folders.
+  application->getSettings()->setString("FileBrowser.HomeDirectory", home->path());
+  application->getSettings()->setString("FileBrowser.LookDirectory", home->path());
   window = std::make_unique<LMR::MainWindow>(application.get());
 }
 

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <boost/make_shared.hpp>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommandsFixture.h"
+#include "MainWindowFixture.h"
+#include "app/InvalidPathDialog.h"
+#include "app/LookFileSystem.h"
+#include "app/LookInformationDialog.h"
+#include "app/LookModel.h"
+#include "app/LookPanel.h"
+#include "app/WindowHeader.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/MetaDataPanel.h"
+#include "app/SlopeOffsetPowerTab.h"
+#include "app/Viewer.h"
+#include "app/ViewerToolbar.h"
+#include "app/notifications/Hub.h"
+#include "app/notifications/PreferencesChanged.h"
+#include "base/ErrorValue.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
+#include "gui/ColorWheel.h"
+#include "gui/Label.h"
+#include "gui/MultilineTextField.h"
+#include "gui/MenuItemLinux.h"
+#include "gui/Settings.h"
+#include "gui/Splitter.h"
+#include "gui/Tree.h"
+#include "guicomponents/FileSystemItem.h"
+#include "guicomponents/InfoOverlay.h"
+#include "guicomponents/SliderValue.h"
+#include "guicomponents/TreeViewSwitcher.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+const char* const kKvlTool = LUMORA_SOURCE_DIR "/tests/colorcore/data/kvl_tool.py";
+
+std::map<std::string, std::string> parseLook(const std::string& path) {
+  std::string text;
+  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), kKvlTool, "parse", path}, &text), 0);
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return fields;
+}
+
+// The value the independent reader finds for a parameter id.
+double storedValue(const std::map<std::string, std::string>& fields, unsigned id) {
+  std::istringstream ids(fields.at("ids"));
+  std::istringstream values(fields.at("values"));
+  std::string idText;
+  std::string valueText;
+  while (std::getline(ids, idText, ',') && std::getline(values, valueText, ',')) {
+    if (std::stoul(idText) == id) return std::stod(valueText);
+  }
+  ADD_FAILURE() << "no parameter " << id;
+  return 0.0;
+}
+
+std::string fourDecimals(double value) {
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(4);
+  text << value;
+  return text.str();
+}
+
+class LookLibraryWindowTest : public CommandsFixture {
+ protected:
+  void SetUp() override {
+    CommandsFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // List mode: one row per look, so that a click lands on a known row.
+    lookLibrary().getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::List);
+  }
+
+  LMR::LookFileSystem& lookLibrary() { return *window->getLookFileSystem(); }
+
+  // The row of a look in a folder once the folder is scanned; null when it
+  // is not listed.
+  GuiComponents::FileSystemItem* row(const std::string& folder, const std::string& name) {
+    GuiComponents::FileSystemItem* folderItem = lookLibrary().getFirstItem()->findItem(folder, -1, true);
+    if (!folderItem) return nullptr;
+    if (!pumpUntil([folderItem] { return folderItem->isScanned() && !folderItem->isRunning(); })) return nullptr;
+    for (int i = 0; i < folderItem->getChildCount(); ++i) {
+      if (folderItem->getChild(i)->getText() == name) {
+        return dynamic_cast<GuiComponents::FileSystemItem*>(folderItem->getChild(i));
+      }
+    }
+    return nullptr;
+  }
+
+  std::vector<std::string> rowTexts(const std::string& folder) {
+    std::vector<std::string> texts;
+    GuiComponents::FileSystemItem* folderItem = lookLibrary().getFirstItem()->findItem(folder, -1, true);
+    if (!folderItem || !pumpUntil([folderItem] { return folderItem->isScanned() && !folderItem->isRunning(); })) {
+      return texts;
+    }
+    for (int i = 0; i < folderItem->getChildCount(); ++i) texts.push_back(folderItem->getChild(i)->getText());
+    return texts;
+  }
+
+  // A press on a row as the panel reports it: the tree selects, then the
+  // panel tells what was pressed.
+  void press(GuiComponents::FileSystemItem* item) {
+    lookLibrary().getTree()->selectItem(item, false, true);
+    lookLibrary().itemPressed(item);
+    application->runPasses(2);
+  }
+
+  std::string demoFolder() { return lookLibrary().getDemoFolderItem()->getPath(); }
+
+  std::string xWindowId() {
+    const std::string title = "Lumora look library test " + std::to_string(getpid());
+    window->setTitle(title);
+    std::string output;
+    pumpUntil([&] {
+      output.clear();
+      TestSupport::runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &output);
+      return !output.empty();
+    });
+    return output.substr(0, output.find('\n'));
+  }
+
+  bool editingEnabled() { return window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled(); }
+
+  std::string slopeText(int channel) {
+    return window->getLookPanel()->getCdlTab().getSlopeUnit().getRow(channel).valueField->getText();
+  }
+};
+
+TEST_F(LookLibraryWindowTest, SitsBelowTheClipBrowserColumnAndOnlyInTheNormalLayout) {
+  window->resize(2000, 1000);
+  application->runPasses(2);
+  LMR::LookFileSystem& library = lookLibrary();
+  const int top = window->getWindowHeader()->getY(false) + window->getWindowHeader()->getHeight();
+  const int column = 2000 / 5;
+  const int height = (1000 - top - 2) / 2;
+  EXPECT_TRUE(library.isVisible());
+  EXPECT_EQ(library.getX(false), 2);
+  EXPECT_EQ(library.getY(false), top + height + 2);
+  EXPECT_EQ(library.getWidth(), std::max(520, column));
+  EXPECT_EQ(library.getHeight(), height);
+  // Flush with the splitter's bottom end.
+  EXPECT_EQ(library.getY(false) + library.getHeight(), window->getSplitter()->getY(false) + 2 * height + 2);
+  window->toggleFullScreen();
+  EXPECT_FALSE(library.isVisible());
+  window->toggleFullScreen();
+  EXPECT_FALSE(library.isVisible());
+  window->toggleFullScreen();
+  EXPECT_TRUE(library.isVisible());
+}
+
+TEST_F(LookLibraryWindowTest, ListsLookFilesOfBothCasesAndTheDemoLooksWeWroteAtBuildTime) {
+  writeLook("a.kvl", 1.1);
+  writeLook("B.KVL", 1.2);
+  TestSupport::writeFile(library->file("notes.txt"), "no look");
+  std::filesystem::create_directory(library->file("sub"));
+  window->refreshLookLibrary();
+  EXPECT_EQ(lookLibrary().getFirstItem()->getChild(0), lookLibrary().getDemoFolderItem());
+  EXPECT_EQ(lookLibrary().getDemoFolderItem()->getText(), "Demo Look Files");
+  EXPECT_EQ(lookLibrary().getLibraryDirectory(), library->path());
+  // The look rows in natural order, the folder first; no other files.
+  EXPECT_EQ(rowTexts(library->path()), (std::vector<std::string>{"sub", "a.kvl", "B.KVL"}));
+  const std::vector<std::string> demos = rowTexts(demoFolder());
+  EXPECT_EQ(demos, (std::vector<std::string>{"Bleach Bypass.kvl", "Cool.kvl", "Day For Night.kvl", "Warm.kvl"}));
+  // Every demo look is a valid look file for the independent reader, within
+  // the camera's name limit.
+  for (const std::string& name : demos) {
+    const auto fields = parseLook(demoFolder() + "/" + name);
+    EXPECT_EQ(fields.at("magic"), "FLVK") << name;
+    EXPECT_EQ(fields.at("crc_ok"), "1") << name;
+    EXPECT_LE(name.size(), LMR::LookFileSystem::kCameraNameLimit);
+  }
+}
+
+// A real click on a look's row opens it: the CDL tab shows the slope the
+// independent reader finds in the file, the row stays selected and the look
+// is the menu's current look file.
+TEST_F(LookLibraryWindowTest, AClickOpensTheLookAndTheCdlTabShowsItsValues) {
+  const std::string path = library->file("graded.kvl");
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), kKvlTool, "craft", path,
+                                     "params=3011:1.25,3012:0.875,3013:0.5,3001:0.0625,3040:1.5"}),
+            0);
+  window->refreshLookLibrary();
+  GuiComponents::FileSystemItem* graded = row(library->path(), "graded.kvl");
+  ASSERT_NE(graded, nullptr);
+  const auto fields = parseLook(path);
+  window->resize(1600, 900);
+  application->runPasses(3);
+  Gui::Tree& tree = *lookLibrary().getTree();
+  int rowY = -1;
+  for (int y = 0; y < tree.getHeight() && rowY < 0; y += 4) {
+    if (tree.itemAt(40, y) == graded) rowY = y;
+  }
+  ASSERT_GE(rowY, 0) << "the row is on screen";
+  const std::string id = xWindowId();
+  ASSERT_EQ(TestSupport::runProgram({"xdotool", "mousemove", "--window", id, std::to_string(tree.getX(true) + 40),
+                                     std::to_string(tree.getY(true) + rowY + 2), "click", "1"}),
+            0);
+  ASSERT_TRUE(pumpUntil([&] { return menu().getLookFileName() == path; }));
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_EQ(slopeText(channel), fourDecimals(storedValue(fields, 3011 + channel))) << channel;
+  }
+  EXPECT_EQ(window->getLookPanel()->getCdlTab().getOffsetUnit().getRow(0).valueField->getText(),
+            fourDecimals(storedValue(fields, 3001)));
+  EXPECT_EQ(tree.getLastSelectedItem(), graded);
+  EXPECT_FALSE(window->isLookLocked());
+}
+
+// A demo look is locked: no editing, no note, no Reset Look or Save Look,
+// also when the menus come back; it loads untitled, so no save can replace
+// it. A look of the user's folder lifts the lock.
+TEST_F(LookLibraryWindowTest, ADemoLookLocksEditingResetAndSave) {
+  writeLook("mine.kvl", 1.3);
+  window->refreshLookLibrary();
+  GuiComponents::FileSystemItem* warm = row(demoFolder(), "Warm.kvl");
+  ASSERT_NE(warm, nullptr);
+  press(warm);
+  EXPECT_TRUE(window->isLookLocked());
+  EXPECT_FALSE(editingEnabled());
+  EXPECT_FALSE(window->getLookInformationDialog()->getNoteField()->isEnabled());
+  window->setMenusEnabled(true);
+  for (const char* member : {"mMenuItemResetLook", "mMenuItemSaveLook", "mMenuItemOpen"}) {
+    EXPECT_FALSE(item(member)->isEnabled()) << member;
+  }
+  EXPECT_EQ(menu().getLookFileName(), "");
+  EXPECT_EQ(lookLibrary().getTree()->getLastSelectedItem(), warm);
+
+  GuiComponents::FileSystemItem* mine = row(library->path(), "mine.kvl");
+  ASSERT_NE(mine, nullptr);
+  press(mine);
+  EXPECT_FALSE(window->isLookLocked());
+  EXPECT_TRUE(editingEnabled());
+  EXPECT_TRUE(window->getLookInformationDialog()->getNoteField()->isEnabled());
+  EXPECT_TRUE(item("mMenuItemResetLook")->isEnabled());
+  EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
+  EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
+}
+
+// Deselecting the loaded look returns to the clip's look (the default look
+// for a DPX still) and lifts a demo lock.
+TEST_F(LookLibraryWindowTest, DeselectingTheLookReturnsToTheDefaultLook) {
+  GuiComponents::FileSystemItem* cool = row(demoFolder(), "Cool.kvl");
+  ASSERT_NE(cool, nullptr);
+  press(cool);
+  ASSERT_TRUE(window->isLookLocked());
+  ASSERT_NE(slopeRed(), 1.0);
+  lookLibrary().getTree()->clearSelection();
+  lookLibrary().itemPressed(cool);
+  EXPECT_DOUBLE_EQ(slopeRed(), 1.0);
+  EXPECT_FALSE(window->isLookLocked());
+  EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
+}
+
+// The loaded look's row follows saves into the library: a look saved there
+// is listed at once.
+TEST_F(LookLibraryWindowTest, ASavedLookIsListedAndSelected) {
+  editSlope(1.4);
+  const std::string path = library->file("saved.kvl");
+  answerFileDialog(path);
+  choose("mMenuItemSaveLookAs");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  ASSERT_NE(row(library->path(), "saved.kvl"), nullptr);
+  editSlope(1.1);
+  window->getLookModel()->setModified(false);
+  window->openLookFile(path);
+  EXPECT_EQ(lookLibrary().getTree()->getLastSelectedItem(), row(library->path(), "saved.kvl"));
+  EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
+}
+
+// Confirmed preferences with another look folder rebuild the tree there;
+// the same folder leaves it alone.
+TEST_F(LookLibraryWindowTest, FollowsTheLookFolderOfConfirmedPreferences) {
+  TestSupport::TemporaryFolder other("lumora-other-looks");
+  TestSupport::writeFile(other.file("other.kvl"), "x");
+  Gui::TreeItem* before = lookLibrary().getFirstItem();
+  LMR::Notifications::Hub::instance().post(boost::make_shared<LMR::PreferencesChanged>());
+  EXPECT_EQ(lookLibrary().getFirstItem(), before);
+  application->getSettings()->setString("FileBrowser.LookDirectory", other.path());
+  LMR::Notifications::Hub::instance().post(boost::make_shared<LMR::PreferencesChanged>());
+  EXPECT_EQ(lookLibrary().getLibraryDirectory(), other.path());
+  EXPECT_NE(row(other.path(), "other.kvl"), nullptr);
+  EXPECT_EQ(lookLibrary().getFirstItem()->getChild(0), lookLibrary().getDemoFolderItem());
+}
+
+// The panel shows at 950 x 395 over the bottom of the viewer, hides the look
+// panel, and goes again with the next toggle or when the clip has no
+// metadata; over the reference image there is none to show.
+TEST_F(LookLibraryWindowTest, TheMetadataToggleShowsAndHidesThePanel) {
+  LMR::MetaDataPanel& panel = *window->getMetaDataPanel();
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_EQ(panel.getWidth(), 950);
+  EXPECT_EQ(panel.getHeight(), 395);
+  Gui::MenuItemLinux& menuItem = *item("mMenuItemMetaDataPanel");
+
+  window->getViewer()->setPictraShown(true);
+  window->setMetaDataAvailable(true);
+  menuItem.activated();
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_EQ(window->getMessageOverlayA()->getText(), "No Metadata available.");
+
+  window->getViewer()->setPictraShown(false);
+  window->toggleLookEditor();
+  ASSERT_TRUE(window->getLookPanel()->isVisible());
+  window->getViewerToolbar()->getMetaDataButton()->clicked(*window->getViewerToolbar()->getMetaDataButton());
+  ASSERT_TRUE(panel.isVisible());
+  EXPECT_EQ(panel.getWidth(), 950);
+  EXPECT_EQ(panel.getHeight(), 395);
+  const LMR::Viewer& viewer = *window->getViewer();
+  EXPECT_EQ(panel.getX(false), std::max(0, viewer.getX(false) + (viewer.getWidth() - 950) / 2));
+  EXPECT_EQ(panel.getY(false), std::max(0, viewer.getY(false) + viewer.getHeight() - 395));
+  EXPECT_FALSE(window->getLookPanel()->isVisible());
+  EXPECT_EQ(menuItem.getLabel()->getText(), "Hide Metadata Panel");
+  // The panel follows the viewer when the window changes size.
+  window->resize(1500, 800);
+  application->runPasses(2);
+  EXPECT_EQ(panel.getY(false), std::max(0, viewer.getY(false) + viewer.getHeight() - 395));
+
+  menuItem.activated();
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_EQ(menuItem.getLabel()->getText(), "Show Metadata Panel");
+  menuItem.activated();
+  ASSERT_TRUE(panel.isVisible());
+  window->toggleLookEditor();
+  EXPECT_FALSE(panel.isVisible()) << "the look panel takes its place";
+  window->toggleLookEditor();
+  menuItem.activated();
+  ASSERT_TRUE(panel.isVisible());
+  window->setMetaDataAvailable(false);
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_EQ(menuItem.getLabel()->getText(), "Show Metadata Panel");
+}
+
+class LookLibraryStartTest : public MainWindowFixture {};
+
+// The start asks for the folders unless both browsers' folders exist: an
+// empty setting (the first start), a missing folder or a plain file fail.
+TEST_F(LookLibraryStartTest, TheStartChecksThatBothBrowserFoldersExist) {
+  TestSupport::writeFile(home->file("plain.txt"), "not a folder");
+  const struct {
+    std::string lookFolder;
+    std::string homeFolder;
+    bool asked;
+  } cases[] = {
+      {home->path(), home->path(), false},
+      {"", home->path(), true},
+      {home->file("missing"), home->path(), true},
+      {home->file("plain.txt"), home->path(), true},
+      {home->path(), "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lookFolder + " | " + c.homeFolder);
+    window.reset();
+    application->getSettings()->setString("FileBrowser.LookDirectory", c.lookFolder);
+    application->getSettings()->setString("FileBrowser.HomeDirectory", c.homeFolder);
+    window = std::make_unique<LMR::MainWindow>(application.get());
+    window->initGui();
+    LMR::InvalidPathDialog* dialog = window->getInvalidPathDialog();
+    EXPECT_EQ(dialog != nullptr && dialog->isVisible(), c.asked);
+    EXPECT_EQ(window->getMainMenu()->getItemsEnabled(), !c.asked);
+  }
+}
+
+}  // namespace
