@@ -19,6 +19,7 @@
 #include "app/LookPreviewThread.h"
 #include "app/MainMenu.h"
 #include "app/MetaDataPanel.h"
+#include "app/MetaDataThread.h"
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
 #include "app/PreferencesDialog.h"
@@ -71,6 +72,9 @@ MainWindow::~MainWindow() {
   mExportLutDialog.reset();
   mFramePipeline->stop();
   mPlaybackThread.reset();
+  // Nothing posts to the metadata worker any more; it goes before the panel
+  // its rows are for.
+  mMetaDataThread.reset();
   // The library's tiles withdraw their requests from the look preview thread.
   mLookFileSystem.reset();
   mLookPreviewThread.reset();
@@ -124,6 +128,7 @@ void MainWindow::initGui() {
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
   createMetaDataPanel();
+  createMetaDataThread();
   createMessageOverlays();
   restoreGeometry();
   connectLookModel();

@@ -51,6 +51,7 @@ class LookFileSystem;
 class LookModel;
 class MainMenu;
 class MetaDataPanel;
+class MetaDataThread;
 class LookPanel;
 class LookPreviewThread;
 class PlaybackThread;
@@ -156,6 +157,7 @@ class MainWindow : public Gui::WindowWindows {
   LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
   LookFileSystem* getLookFileSystem() const { return mLookFileSystem.get(); }
   MetaDataPanel* getMetaDataPanel() const { return mMetaDataPanel.get(); }
+  MetaDataThread* getMetaDataThread() const { return mMetaDataThread.get(); }
   // Shows the metadata panel over the bottom of the viewer (hiding the look
   // panel) or hides it; without metadata, or over the reference image, says
   // there is none.
@@ -381,6 +383,7 @@ class MainWindow : public Gui::WindowWindows {
   // The loaded look file's row in the library; nothing for an empty path.
   void selectLookInLibrary(const std::string& path);
   void createMetaDataPanel();
+  void createMetaDataThread();
   void connectMetaDataToggle();
   void hideMetaDataPanel();
   void restoreGeometry();
@@ -438,6 +441,7 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayB;
   std::unique_ptr<LookPanel> mLookPanel;
   std::unique_ptr<MetaDataPanel> mMetaDataPanel;
+  std::unique_ptr<MetaDataThread> mMetaDataThread;
   std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
   std::unique_ptr<LookModel> mLookModel;
