@@ -133,6 +133,10 @@ void PlaybackThread::postRefresh() {
   post(std::make_unique<Gui::Thread::Message>(kRefresh));
 }
 
+void PlaybackThread::setMetaDataThread(MetaDataThread* thread) {
+  if (thread) mMetaDataThread = thread;
+}
+
 void PlaybackThread::configureFps(int rate) { postValue(kConfigureFps, rate); }
 void PlaybackThread::configureLoopMode(int loop) { postValue(kConfigureLoopMode, loop); }
 

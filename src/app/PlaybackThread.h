@@ -29,6 +29,7 @@ class Gpu;
 namespace LMR {
 
 class DpxRenderer;
+class MetaDataThread;
 class Viewer;
 
 // The playback engine: one worker ("Playback") with its own OpenGL context
@@ -103,6 +104,9 @@ class PlaybackThread : public Gui::Thread {
   // through the signals (on the caller's thread), then asks the worker to
   // show frame. Throws ErrorValue.
   void openClip(const std::string& path, int frame);
+  // The worker the clip metadata goes to; null is ignored. Not owned: the
+  // window deletes it after this thread.
+  void setMetaDataThread(MetaDataThread* thread);
   void renderFrame(int frame);
   void goToFirstFrame();
   void goToLastFrame();
@@ -204,6 +208,7 @@ class PlaybackThread : public Gui::Thread {
   GuiComponents::QBaker* mFramePipeline;
   Kova::ResourcePool<GuiComponents::TextureImage>* mTexturePool;
   ThreadPool* mThreadPool;
+  std::atomic<MetaDataThread*> mMetaDataThread{nullptr};
 
   Gui::Thread::MessageQueue mQueue;
   std::string mClipPath;
