@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PlaybackFixture.h"
+#include "app/PlaybackThread.h"
+#include "base/ErrorValue.h"
+#include "support/ExternalProgram.h"
+
+using Events = std::vector<std::string>;
+using LMR::PlaybackThread;
+
+namespace {
+
+bool hasEvent(const Events& all, const std::string& event) {
+  return std::find(all.begin(), all.end(), event) != all.end();
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::string programOutput(const std::vector<std::string>& arguments) {
+  std::string output;
+  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0) << arguments.front();
+  return trimmed(output);
+}
+
+// A camera movie of the test tree's generator with ProRes frames ffmpeg made
+// (24 frames per second, start timecode 01:00:00:00) and the given text keys.
+std::string cameraMovie(const std::string& path, int frames, const std::vector<std::string>& keys) {
+  std::vector<std::string> arguments{TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
+                                     path,
+                                     "--frames",
+                                     std::to_string(frames),
+                                     "--width",
+                                     "72",
+                                     "--height",
+                                     "40",
+                                     "--rate",
+                                     "24/1",
+                                     "--timecodes",
+                                     "86400,0,0",
+                                     "--no-default-keys"};
+  for (const std::string& key : keys) arguments.insert(arguments.end(), {"--key", key});
+  EXPECT_EQ(TestSupport::runProgram(arguments), 0);
+  return path;
+}
+
+// What openClip reports on the caller's thread and the worker's clip facts.
+class ClipReports {
+ public:
+  explicit ClipReports(PlaybackThread& thread) {
+    connections.push_back(thread.quicktimeClipOpened.connect([this](const std::string&) { add("mov opened"); }));
+    connections.push_back(thread.mxfClipOpened.connect([this](const std::string&) { add("mxf opened"); }));
+    connections.push_back(thread.noticeRaised.connect([this](const std::string& text) {
+      add(text == PlaybackThread::kNacreNotice ? "notice N" : "notice " + text);
+    }));
+    connections.push_back(thread.encodingChecked.connect([this](bool log, bool rec709) {
+      add(std::string("log ") + (log ? "1" : "0") + " rec709 " + (rec709 ? "1" : "0"));
+    }));
+    connections.push_back(
+        thread.exposureIndexFound.connect([this](unsigned index) { add("ei " + std::to_string(index)); }));
+    connections.push_back(thread.squeezeFound.connect([this](bool anamorphic, double factor) {
+      add("squeeze " + std::to_string(anamorphic) + " " + std::to_string(factor));
+    }));
+  }
+  Events take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::move(events);
+  }
+
+ private:
+  void add(const std::string& event) {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(event);
+  }
+  std::mutex mutex;
+  Events events;
+  std::vector<boost::signals2::scoped_connection> connections;
+};
+
+}  // namespace
+
+using CameraClipPlaybackTest = PlaybackFixture;
+
+// A camera movie opens with its keys: the exposure index, the missing colour
+// gamma's notice, the squeeze of the early firmware, MediaInfo's frame count
+// and picture size, and the per-frame timecodes that ffprobe's start
+// timecode gives.
+TEST_F(CameraClipPlaybackTest, QuicktimeClipOpensWithItsKeysAndTimecodes) {
+  const std::string path =
+      cameraMovie(folder->file("A001.mov"), 48,
+                  {"com.kova.camera.CameraModel=1:KOVA VESTA Tiko", "com.kova.camera.SupVersion=1:5.0.2",
+                   "com.kova.camera.PixelAspectRatio=1:2", "com.kova.camera.ExposureIndexAsa=1:1280",
+                   "com.kova.camera.ProjectFps=22:24000"});
+  ClipReports reports(*playback);
+  playback->openClip(path, 0);
+  EXPECT_EQ(reports.take(), (Events{"notice N", "mov opened", "log 1 rec709 0", "ei 1280"}));
+  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 0"); }));
+  EXPECT_EQ(reports.take(), (Events{"squeeze 1 1.000000"}));
+  EXPECT_TRUE(hasEvent(takeEvents(), "metadata"));
+
+  const std::string info = programOutput({"mediainfo", "--Inform=Video;%FrameCount% %Width%x%Height%", path});
+  std::string width, height;
+  playback->getImageSizeText(path, width, height);
+  playback->goToLastFrame();
+  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 47"); }));
+  EXPECT_TRUE(hasEvent(takeEvents(), "range 48 0 47 0"));
+  EXPECT_EQ(info, "48 " + width + "x" + height);
+
+  const std::string start = programOutput(
+      {"ffprobe", "-v", "error", "-show_entries", "stream_tags=timecode", "-of", "csv=p=0", path});
+  EXPECT_NE(start.find("01:00:00:00"), std::string::npos) << start;
+  EXPECT_EQ(playback->absoluteTimecode(47), "01:00:01:23");
+  EXPECT_EQ(playback->relativeTimecode(47), "00:00:01:23");
+  EXPECT_EQ(playback->absoluteTimecode(0), "01:00:00:00");
+  EXPECT_EQ(playback->relativeTimecode(48), "00:00:00");
+  EXPECT_EQ(playback->relativeTimecode(-1), "00:00:00");
+  EXPECT_EQ(count("failed"), 0);
+}
+
+// Under "Auto" a QuickTime clip plays at its project rate, 24 frames per
+// second without one; the rate report carries it as the target.
+TEST_F(CameraClipPlaybackTest, AutoRateOfQuicktimeClips) {
+  struct Case {
+    std::string fps;  // empty: no key
+    std::string target;
+  } cases[] = {{"com.kova.camera.ProjectFps=1:25000", "target 25"}, {"", "target 24"},
+               {"com.kova.camera.ProjectFps=1:none", "target 24"}};
+  int index = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> keys{"com.kova.camera.CameraModel=1:KOVA KORIN"};
+    if (!c.fps.empty()) keys.push_back(c.fps);
+    const std::string path = cameraMovie(folder->file("rate" + std::to_string(index++) + ".mov"), 4, keys);
+    const int stoppedBefore = count("stopped");
+    playback->openClip(path, 0);
+    playback->configureFps(PlaybackThread::kRateAuto);
+    playback->play();
+    ASSERT_TRUE(waitForCount("stopped", stoppedBefore + 1)) << c.target;
+    EXPECT_TRUE(waitFor([&](const Events& all) { return hasEvent(all, c.target); })) << c.target;
+    takeEvents();
+  }
+}
+
+// A file that is no camera movie is refused with the movie reader's error,
+// on the caller's thread; the next clip opens and plays as before.
+TEST_F(CameraClipPlaybackTest, ForeignMoviesAreRefusedAndTheNextClipPlays) {
+  const std::string foreign = folder->file("foreign.mov");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=24",
+                                     "-frames:v", "4", "-c:v", "prores_ks", "-y", foreign}),
+            0);
+  const std::string truncated = folder->file("cut.mov");
+  const std::string good = cameraMovie(folder->file("good.mov"), 4, {"com.kova.camera.CameraModel=1:KOVA KORIN"});
+  TestSupport::runProgram({"sh", "-c", "head -c 3000 '" + good + "' > '" + truncated + "'"});
+  for (const std::string& path : {foreign, truncated, folder->file("missing.mov")}) {
+    try {
+      playback->openClip(path, 0);
+      ADD_FAILURE() << path << " opened";
+    } catch (const ErrorValue& error) {
+      EXPECT_NE(error.message.find("Failed to load file at path " + path), std::string::npos) << error.message;
+    }
+  }
+  playback->openClip(good, 0);
+  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "range 4 0 3 0"); }));
+  EXPECT_EQ(count("failed"), 0);
+}
