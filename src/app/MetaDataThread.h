@@ -64,6 +64,20 @@ class MetaDataThread : public Gui::Thread {
   // configuration.
   void postLoadConfiguration(const std::string& name, const std::vector<MetaDataGroup>& groups);
 
+  // Themes: XML files whose element of the given name holds one
+  // "MetaDataTheme" per group and, in it, one "MetaDataEntry" per row, both
+  // named by their "name" attribute. Nothing of the application uses them
+  // yet. An unreadable theme gives no groups; a file that cannot be loaded
+  // is not written.
+  static std::vector<MetaDataGroup> readTheme(const std::string& source, const std::string& element, bool fromFile);
+  static void writeTheme(const std::vector<MetaDataGroup>& groups, const std::string& path,
+                         const std::string& element);
+  // Removes what the configuration names: a whole group for an empty set,
+  // else the group's entries of those names.
+  static void hideThemeEntries(std::vector<MetaDataGroup>& groups, const Configuration& configuration);
+  // The same for one group; an empty set leaves it without entries.
+  static void hideThemeEntriesInGroup(MetaDataGroup& group, const Configuration& configuration);
+
   // Blocks until the queue is empty and no cycle runs; the lists of the last
   // cycle are then posted to the GUI thread.
   void waitUntilIdle();
