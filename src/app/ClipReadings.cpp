@@ -5,6 +5,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 
 #include "metadata/ImageContentInformation.h"
 #include "metadata/KovaFileHeaderV3.h"
@@ -41,6 +43,30 @@ double leadingDecimal(const std::string& text) {
   double value = 0.0;
   const auto result = std::from_chars(begin, end, value);
   return result.ec == std::errc() ? value : 0.0;
+}
+
+const char* const kAscCdlKey = "com.apple.proapps.color.asc-cdl";
+const char* const kVideoParameterKeys[] = {"com.kova.camera.look.video_param",
+                                           "com.kova.camera.look.video_param_with_target_colorspace",
+                                           "com.kova.camera.look.video_param_v2"};
+const char* const kUserLutKey = "com.kova.camera.look.user_lut";
+const char* const kCdlRows[] = {"tarvoRedLogSlope",  "tarvoGreenLogSlope_1", "tarvoBlueLogSlope",
+                                "tarvoRedLogOffset", "tarvoGreenLogOffset",  "tarvoBlueLogOffset",
+                                "tarvoRedLogPower",  "tarvoGreenLogPower",   "tarvoBlueLogPower",
+                                "tarvoCDLSaturation"};
+const char* const kVideoRows[] = {"tarvoVideoGamma", "tarvoBlackGamma", "tarvoKnee"};
+const char* const kSaturationRows[] = {"tarvoVideoSaturation", "tarvoRedSaturation", "tarvoYelSaturation",
+                                       "tarvoGrnSaturation",   "tarvoCynSaturation", "tarvoBluSaturation",
+                                       "tarvoMagSaturation"};
+
+std::string sixDecimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%f", value);
+  return text;
+}
+
+void setRows(ClipKeyMap& keys, const char* const names[], const double values[], int count) {
+  for (int i = 0; i < count; ++i) keys[names[i]] = sixDecimals(values[i]);
 }
 
 bool allBytesAre(const KovaRawMeta::KovaFileHeaderV3& header, uint8_t value) {
@@ -106,6 +132,23 @@ ClipEncoding mxfEncodingFromHeader(const KovaRawMeta::KovaFileHeaderV3& header) 
   encoding.rec709 = KovaRawMeta::isRec709TargetColorSpace(colorSpace);
   encoding.logEncoded = KovaRawMeta::isLogTargetColorSpace(colorSpace);
   return encoding;
+}
+
+void addClipLookRows(const ClipLook& look, ClipKeyMap& keys) {
+  if (keys.count(kAscCdlKey) && look.hasCdl) {
+    const double cdl[10] = {look.slope[0],  look.slope[1], look.slope[2], look.offset[0], look.offset[1],
+                            look.offset[2], look.power[0], look.power[1], look.power[2],  look.saturation};
+    setRows(keys, kCdlRows, cdl, 10);
+  }
+  const bool hasVideoKey = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
+                                       [&keys](const char* key) { return keys.count(key) != 0; });
+  if (hasVideoKey && look.hasVideoParameters) {
+    const double video[3] = {look.videoGamma, look.blackGamma, look.knee};
+    setRows(keys, kVideoRows, video, 3);
+  }
+  if (hasVideoKey && look.hasSaturations) setRows(keys, kSaturationRows, look.saturations, 7);
+  if (keys.count(kUserLutKey) && look.hasLutName) keys["tarvoLutName"] = look.lutName;
+  if (!look.targetColorSpace.empty()) keys["targetColorSpace"] = look.targetColorSpace;
 }
 
 }  // namespace LMR

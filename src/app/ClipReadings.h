@@ -52,4 +52,31 @@ struct ClipEncoding {
 // log encoded, exposure index 800.
 ClipEncoding mxfEncodingFromHeader(const KovaRawMeta::KovaFileHeaderV3& header);
 
+// The look values stored for the clip being opened; each group counts only
+// once it was stored for this clip.
+struct ClipLook {
+  bool hasCdl = false;
+  double slope[3] = {1.0, 1.0, 1.0};
+  double offset[3] = {0.0, 0.0, 0.0};
+  double power[3] = {1.0, 1.0, 1.0};
+  double saturation = 1.0;
+  bool hasVideoParameters = false;
+  double videoGamma = 0.0;
+  double blackGamma = 0.0;
+  double knee = 0.0;
+  bool hasSaturations = false;
+  // Video, red, yellow, green, cyan, blue, magenta.
+  double saturations[7] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  bool hasLutName = false;
+  std::string lutName;
+  std::string targetColorSpace;
+};
+
+// Adds the "tarvo*" rows of the stored look values ("%f") for the look keys
+// the clip has: the CDL for its ASC CDL key, the video parameters and
+// saturations for a video-parameter key, the LUT name for its user-LUT key,
+// and the target colour space when one is stored. A group not stored for
+// this clip adds no rows, so no other clip's values show.
+void addClipLookRows(const ClipLook& look, ClipKeyMap& keys);
+
 }  // namespace LMR

@@ -10,6 +10,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "app/ClipReadings.h"
 #include "gui/Thread.h"
 
 class KovaRawHeader;
@@ -194,24 +195,6 @@ class PlaybackThread : public Gui::Thread {
  private:
   struct Timing;
   struct Renderers;
-  // The look values stored for the clip being opened; each group counts
-  // only once its setter was called for this clip.
-  struct ClipLook {
-    bool hasCdl = false;
-    double slope[3] = {1.0, 1.0, 1.0};
-    double offset[3] = {0.0, 0.0, 0.0};
-    double power[3] = {1.0, 1.0, 1.0};
-    double saturation = 1.0;
-    bool hasVideoParameters = false;
-    double videoGamma = 0.0;
-    double blackGamma = 0.0;
-    double knee = 0.0;
-    bool hasSaturations = false;
-    double saturations[7] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-    bool hasLutName = false;
-    std::string lutName;
-    std::string targetColorSpace;
-  };
   using KeyMap = std::map<std::string, std::string>;
   // Turns a failure of the clip readers that is no ErrorValue into one, so
   // that it fails the cycle or reaches openClip's caller like any other.
@@ -243,7 +226,6 @@ class PlaybackThread : public Gui::Thread {
   // The key rows, timecodes and squeeze of a QuickTime clip with camera keys.
   void publishQuicktimeMetadata(KeyMap keys, int width, int height);
   void readQuicktimeTimecodes();
-  void addClipLookRows(KeyMap& keys) const;
   void clearTimecodes();
   // Posts to the metadata thread, when there is one: the clip's keys with an
   // empty header, or a frame's header with the clip's items (none when the

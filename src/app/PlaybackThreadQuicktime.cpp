@@ -2,7 +2,6 @@
 // caller's thread, and the worker's opening, key rows, timecodes, squeeze
 // and frames.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "app/ClipReadings.h"
@@ -23,22 +22,7 @@ const char* const kColorGammaKey = "com.kova.camera.ColorGammaSxS";
 const char* const kExposureIndexKey = "com.kova.camera.ExposureIndexAsa";
 const char* const kProjectFpsKey = "com.kova.camera.ProjectFps";
 const char* const kCameraModelKey = "com.kova.camera.CameraModel";
-const char* const kAscCdlKey = "com.apple.proapps.color.asc-cdl";
-const char* const kVideoParameterKeys[] = {"com.kova.camera.look.video_param",
-                                           "com.kova.camera.look.video_param_with_target_colorspace",
-                                           "com.kova.camera.look.video_param_v2"};
-const char* const kUserLutKey = "com.kova.camera.look.user_lut";
 constexpr int kMetadataVersion = 3;
-
-std::string sixDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "%f", value);
-  return text;
-}
-
-void setRows(ClipKeyMap& keys, const char* const names[], const double values[], int count) {
-  for (int i = 0; i < count; ++i) keys[names[i]] = sixDecimals(values[i]);
-}
 
 }  // namespace
 
@@ -97,7 +81,10 @@ void PlaybackThread::publishQuicktimeMetadata(KeyMap keys, int width, int height
   keys["LensFocalLength"] = "unknown";
   const ClipSqueeze squeeze = squeezeFromKeys(keys);
   squeezeFound(squeeze.anamorphic, squeeze.factor);
-  addClipLookRows(keys);
+  {
+    std::lock_guard<std::mutex> lock(mLookMutex);
+    addClipLookRows(mLook, keys);
+  }
   postClipKeys(std::move(keys));
   clipMetadataAvailable(true);
 }
@@ -114,34 +101,6 @@ void PlaybackThread::readQuicktimeTimecodes() {
   std::lock_guard<std::mutex> lock(mTimecodeMutex);
   mRelativeTimecodes = reader.getRelativeTimecodes();
   mAbsoluteTimecodes = reader.getTimecodes();
-}
-
-// Only the values stored for this clip become rows: a look group the main
-// window did not store leaves its rows out rather than show another clip's.
-void PlaybackThread::addClipLookRows(KeyMap& keys) const {
-  static const char* const kCdlRows[] = {"tarvoRedLogSlope",  "tarvoGreenLogSlope_1", "tarvoBlueLogSlope",
-                                         "tarvoRedLogOffset", "tarvoGreenLogOffset",  "tarvoBlueLogOffset",
-                                         "tarvoRedLogPower",  "tarvoGreenLogPower",   "tarvoBlueLogPower",
-                                         "tarvoCDLSaturation"};
-  static const char* const kVideoRows[] = {"tarvoVideoGamma", "tarvoBlackGamma", "tarvoKnee"};
-  static const char* const kSaturationRows[] = {"tarvoVideoSaturation", "tarvoRedSaturation", "tarvoYelSaturation",
-                                                "tarvoGrnSaturation",   "tarvoCynSaturation", "tarvoBluSaturation",
-                                                "tarvoMagSaturation"};
-  std::lock_guard<std::mutex> lock(mLookMutex);
-  if (keys.count(kAscCdlKey) && mLook.hasCdl) {
-    const double cdl[10] = {mLook.slope[0],  mLook.slope[1],  mLook.slope[2], mLook.offset[0], mLook.offset[1],
-                            mLook.offset[2], mLook.power[0],  mLook.power[1], mLook.power[2],  mLook.saturation};
-    setRows(keys, kCdlRows, cdl, 10);
-  }
-  const bool hasVideoKey = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
-                                       [&keys](const char* key) { return keys.count(key) != 0; });
-  if (hasVideoKey && mLook.hasVideoParameters) {
-    const double video[3] = {mLook.videoGamma, mLook.blackGamma, mLook.knee};
-    setRows(keys, kVideoRows, video, 3);
-  }
-  if (hasVideoKey && mLook.hasSaturations) setRows(keys, kSaturationRows, mLook.saturations, 7);
-  if (keys.count(kUserLutKey) && mLook.hasLutName) keys["tarvoLutName"] = mLook.lutName;
-  if (!mLook.targetColorSpace.empty()) keys["targetColorSpace"] = mLook.targetColorSpace;
 }
 
 double PlaybackThread::renderQuicktimeFrame(Renderers& renderers, GuiComponents::TextureImage& image) {

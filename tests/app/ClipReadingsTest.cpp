@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/ClipReadings.h"
 #include "metadata/KovaFileHeaderV3.h"
@@ -113,5 +115,54 @@ TEST(ClipReadings, MxfEncodingFromTheFirstHeader) {
     EXPECT_EQ(encoding.rec709, c.rec709) << c.what;
     EXPECT_EQ(encoding.known, c.known) << c.what;
     EXPECT_EQ(encoding.exposureIndex, c.index) << c.what;
+  }
+}
+
+// The clip look rows: each stored group for the look keys the clip has, and
+// nothing for a group not stored for this clip.
+TEST(ClipReadings, ClipLookRowsComeOnlyFromStoredValues) {
+  LMR::ClipLook stored;
+  stored.hasCdl = true;
+  stored.slope[1] = 1.25;
+  stored.saturation = 0.5;
+  stored.hasVideoParameters = true;
+  stored.videoGamma = 0.45;
+  stored.hasSaturations = true;
+  stored.saturations[6] = 2.0;
+  stored.hasLutName = true;
+  stored.lutName = "Film 1";
+  const LMR::ClipLook none;
+
+  struct Case {
+    const char* what;
+    const LMR::ClipLook& look;
+    std::vector<const char*> keys;
+    std::map<std::string, std::string> expected;  // rows added
+  } cases[] = {
+      {"CDL key only", stored, {"com.apple.proapps.color.asc-cdl"},
+       {{"tarvoRedLogSlope", "1.000000"}, {"tarvoGreenLogSlope_1", "1.250000"}, {"tarvoBlueLogSlope", "1.000000"},
+        {"tarvoRedLogOffset", "0.000000"}, {"tarvoGreenLogOffset", "0.000000"}, {"tarvoBlueLogOffset", "0.000000"},
+        {"tarvoRedLogPower", "1.000000"}, {"tarvoGreenLogPower", "1.000000"}, {"tarvoBlueLogPower", "1.000000"},
+        {"tarvoCDLSaturation", "0.500000"}}},
+      {"video key v2", stored, {"com.kova.camera.look.video_param_v2"},
+       {{"tarvoVideoGamma", "0.450000"}, {"tarvoBlackGamma", "0.000000"}, {"tarvoKnee", "0.000000"},
+        {"tarvoVideoSaturation", "1.000000"}, {"tarvoRedSaturation", "1.000000"}, {"tarvoYelSaturation", "1.000000"},
+        {"tarvoGrnSaturation", "1.000000"}, {"tarvoCynSaturation", "1.000000"}, {"tarvoBluSaturation", "1.000000"},
+        {"tarvoMagSaturation", "2.000000"}}},
+      {"user LUT key", stored, {"com.kova.camera.look.user_lut"}, {{"tarvoLutName", "Film 1"}}},
+      {"nothing stored", none,
+       {"com.apple.proapps.color.asc-cdl", "com.kova.camera.look.video_param", "com.kova.camera.look.user_lut"},
+       {}},
+      {"no look keys", stored, {"com.kova.camera.CameraModel"}, {}},
+  };
+  for (const Case& c : cases) {
+    LMR::ClipKeyMap keys;
+    for (const char* key : c.keys) keys[key] = "x";
+    const LMR::ClipKeyMap before = keys;
+    LMR::addClipLookRows(c.look, keys);
+    std::map<std::string, std::string> added;
+    for (const auto& [name, value] : keys)
+      if (!before.count(name)) added[name] = value;
+    EXPECT_EQ(added, c.expected) << c.what;
   }
 }
