@@ -111,8 +111,7 @@ TEST_F(CameraClipPlaybackTest, QuicktimeClipOpensWithItsKeysAndTimecodes) {
   std::string width, height;
   playback->getImageSizeText(path, width, height);
   playback->goToLastFrame();
-  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 47"); }));
-  EXPECT_TRUE(hasEvent(takeEvents(), "range 48 0 47 0"));
+  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 47") && hasEvent(all, "range 48 0 47 0"); }));
   EXPECT_EQ(info, "48 " + width + "x" + height);
 
   const std::string start = programOutput(
@@ -195,4 +194,31 @@ TEST_F(CameraClipTimeLabelTest, TimeLabelReadsTheMoviesTimecodes) {
     timeLabel().chooseUnit(u.unit);
     EXPECT_TRUE(pumpUntil([&] { return timeText() == u.text; })) << u.text << " " << timeText();
   }
+}
+
+// An MXF clip whose first camera header cannot be read (here ffmpeg's own,
+// without the maker's metadata) gives no verdict from unset bytes: log
+// encoded, the log notice, no exposure index. The clip look values of the
+// clip before are forgotten; those stored while this clip opens stay.
+TEST_F(CameraClipPlaybackTest, MxfWithoutReadableHeaderCountsAsUnknown) {
+  const std::string path = folder->file("foreign.mxf");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=24",
+                                     "-frames:v", "4", "-c:v", "prores_aw", "-profile:v", "3", "-f", "mxf", "-y", path}),
+            0);
+  playback->setLookLutName("earlier clip");
+  const double slope[3] = {2.0, 2.0, 2.0}, offset[3] = {0.5, 0.5, 0.5}, power[3] = {3.0, 3.0, 3.0};
+  playback->setLookCdl(slope, offset, power, 0.25);
+  boost::signals2::scoped_connection storing = playback->mxfClipOpened.connect(
+      [this](const std::string&) { playback->setLookVideoParameters(0.45, 0.1, 0.9); });
+  ClipReports reports(*playback);
+  playback->openClip(path, 0);
+  EXPECT_EQ(reports.take(), (Events{"mxf opened", "notice N", "log 1 rec709 0"}));
+  EXPECT_EQ(playback->getLookLutName(), "");
+  double s[3], o[3], p[3], saturation = 0.0;
+  playback->getLookCdl(s, o, p, saturation);
+  EXPECT_EQ((std::vector<double>{s[0], o[1], p[2], saturation}), (std::vector<double>{1.0, 0.0, 1.0, 1.0}));
+  double gamma = 0.0, black = 0.0, knee = 0.0;
+  playback->getLookVideoParameters(gamma, black, knee);
+  EXPECT_EQ((std::vector<double>{gamma, black, knee}), (std::vector<double>{0.45, 0.1, 0.9}));
+  ASSERT_TRUE(settle());
 }
