@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "PlaybackBenchSupport.h"
 #include "app/DpxRenderer.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
@@ -83,73 +84,17 @@ class Sequence {
   std::string folder;
 };
 
-// A hidden window whose main context stays current for the whole run.
-sefra::Gpu* gpu(benchmark::State& state) {
-  static std::unique_ptr<sefra::Gpu> instance = [] {
-    std::unique_ptr<sefra::Gpu> made;
-    std::string reason;
-    if (!std::getenv("DISPLAY")) return made;
-    void* window = Platform::createHiddenGlWindow("bench", false, reason);
-    if (!window) return made;
-    sefra::OpenGlDeviceContext device;
-    device.setHdc(window);
-    made = std::make_unique<sefra::Gpu>();
-    if (made->init(device, nullptr, nullptr).isError || glewInit() != GLEW_OK) made.reset();
-    return made;
-  }();
-  if (!instance) state.SkipWithError("no OpenGL display (run under xvfb-run)");
-  return instance.get();
-}
-
 void BM_PlaybackAtOff(benchmark::State& state) {
-  sefra::Gpu* device = gpu(state);
+  sefra::Gpu* device = benchGpu(state);
   if (!device) return;
-  const Sequence& sequence = Sequence::get();
-  ThreadPool pool("ThreadPool", 0);
-  GuiComponents::QBaker baker(1);
-  Kova::ResourcePool<GuiComponents::TextureImage> images;
-  for (int i = 0; i < 4; ++i) {
-    std::shared_ptr<void> none;
-    auto image = std::make_unique<GuiComponents::TextureImage>(device, none);
-    image->threadPool = &pool;
-    images.add(std::move(image));
-  }
-  // The viewer's place is taken by the queue keeping only the newest frame,
-  // so that every older one goes back to the pool at once.
-  baker.keepLatest = true;
-  std::mutex mutex;
-  std::condition_variable rendered;
-  int frames = 0;
-  {
-    LMR::PlaybackThread playback(device, nullptr, &baker, &images, &pool);
-    playback.framePositionChanged.connect([&](int, int, int, int, unsigned) {
-      std::lock_guard<std::mutex> lock(mutex);
-      ++frames;
-      rendered.notify_all();
-    });
-    playback.openClip(sequence.displayName(), 0);
-    playback.configureFps(LMR::PlaybackThread::kRateOff);
-    playback.configureLoopMode(1);
-    playback.play();
-    auto next = [&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      const int seen = frames;
-      rendered.wait(lock, [&] { return frames > seen; });
-    };
-    // Each of the four pool images makes its texture on its first frame.
-    for (int i = 0; i < 5; ++i) next();
-    for (auto _ : state) next();
-    baker.stop();
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  playAtOff(state, device, Sequence::get().displayName());
 }
 BENCHMARK(BM_PlaybackAtOff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // One frame through the DPX renderer into a texture image on the calling
 // thread: the reader's work plus the upload.
 void BM_DpxRendererFrame(benchmark::State& state) {
-  sefra::Gpu* device = gpu(state);
+  sefra::Gpu* device = benchGpu(state);
   if (!device) return;
   const Sequence& sequence = Sequence::get();
   ThreadPool pool("ThreadPool", 0);
