@@ -44,11 +44,13 @@ class MxfProResClipRenderer {
   void readCameraHeader(uint64_t frame, KovaRawHeader& header);
   // Reads frame's picture bytes into the compressed buffer; returns their size.
   uint32_t readPicture(uint64_t frame);
-  void decode(uint32_t size, uint32_t width, uint32_t height);
+  // Decodes the compressed buffer into the decoded one; returns its row bytes.
+  uint32_t decode(int frame, uint32_t size, uint32_t width, uint32_t height);
 
-  ThreadPool* mThreadPool;
+  [[maybe_unused]] ThreadPool* mThreadPool;
   std::unique_ptr<ProResDecoderBox, DecoderCloser> mDecoder;
   std::vector<uint8_t> mCompressed;
   std::vector<uint8_t> mDecoded;
   std::unique_ptr<KovaFileIO::MxfContainer> mContainer;
+  uint64_t mFileSize = 0;
 };

@@ -48,7 +48,7 @@ class QuicktimeRenderer {
   FrameShape decode(quicktime::Reader* movie, uint32_t frame);
 
   sefra::Gpu* mGpu;
-  ThreadPool* mThreadPool;
+  [[maybe_unused]] ThreadPool* mThreadPool;
   std::vector<uint8_t> mBuffer;
   std::shared_ptr<sefra::Texture> mTexture;
 };

@@ -15,6 +15,7 @@
 #include "LookBlockParser.h"
 #include "base/ErrorValue.h"
 #include "clips/containers/MxfContainer.h"
+#include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
@@ -215,4 +216,40 @@ TEST(MxfContainer, ThreadsReadingFramesAtOnceEachGetTheirOwnBytes) {
   a.join();
   b.join();
   EXPECT_EQ(wrong[0] + wrong[1], 0);
+}
+
+// The maker's metadata tells a camera clip from MXF of other tools: a clip
+// without the maker's set has no camera header to read, while a camera clip
+// whose header is damaged or missing from the set says it has one and fails
+// to read it.
+TEST(MxfContainer, CameraMetadataTellsOtherToolsFromDamagedHeaders) {
+  struct Case {
+    const char* config;
+    bool cameraMetadata;
+    bool headerReads;
+  } cases[] = {
+      {R"({"frames": 2})", true, true},
+      {R"({"frames": 2, "generations_without_colour": [0]})", false, false},
+      {R"({"frames": 2, "camera_header_size": 5000})", true, false},
+      {R"({"frames": 2, "no_camera_header": true})", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    ClipFile clip(c.config);
+    MxfContainer container(clip.path, nullptr);
+    EXPECT_EQ(container.hasCameraMetadata(), c.cameraMetadata);
+    uint8_t header[MxfContainer::kHeaderSize];
+    const std::string message = thrownMessage([&] { container.readFrameHeader(1, header); });
+    EXPECT_EQ(message == "no error", c.headerReads) << message;
+  }
+
+  TestSupport::TemporaryFolder folder;
+  const std::string foreign = folder.file("ffmpeg.mxf");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=64x32:rate=24",
+                                     "-frames:v", "2", "-c:v", "prores_aw", "-pix_fmt", "yuv422p10le", "-color_primaries", "bt709",
+                                     "-color_trc", "bt709", "-colorspace", "bt709", foreign}),
+            0);
+  MxfContainer container(foreign, nullptr);
+  EXPECT_FALSE(container.hasCameraMetadata());
+  EXPECT_EQ(container.getEssenceType(), 4);
 }

@@ -51,6 +51,9 @@ void MxfContainer::open(const kovamxf_recovery_record_t* recovery) {
   if (int32_t r = kovamxf_get_video_frame_span(handle.get(), 0, &offset, &frameSize))
     throw ErrorValue("Error getting mxf frame span (%s): %d", path.c_str(), r);
   std::lock_guard<std::mutex> lock(frameMutex);
+  const int32_t maker = kovamxf_has_kova_metadata(handle.get());
+  if (maker < 0) throw ErrorValue("Error reading mxf metadata (%s): %d", path.c_str(), maker);
+  cameraMetadata = maker == 1;
   lookBlock = buildLookBlock(handle.get(), &clipMetadataItems);
 }
 

@@ -45,6 +45,10 @@ class MxfContainer : public ClipContainer {
   // clip did not need recovery.
   void getRecoveryRecord(kovamxf_recovery_record_t& record) const { record = recoveryRecord; }
   std::vector<MetaDataEntry> getClipMetadataItems() const { return clipMetadataItems; }
+  // Whether the clip carries the camera maker's metadata. MXF of other tools
+  // has no camera header at all; a camera clip whose header cannot be read
+  // still says true, and readFrameHeader then throws.
+  bool hasCameraMetadata() const { return cameraMetadata; }
 
   static constexpr uint64_t kHeaderSize = 4096;
 
@@ -70,6 +74,7 @@ class MxfContainer : public ClipContainer {
   int32_t pictureEssence = 0;
   int32_t soundEssence = 0;
   bool recovered = false;
+  bool cameraMetadata = false;
   std::vector<MetaDataEntry> clipMetadataItems;
 };
 

@@ -169,6 +169,15 @@ int32_t ensure_maker(kovamxf_file_t* file) {
   return kovamxf_read_kova_metadata(file);
 }
 
+// The colour-processing set of one generation of the header metadata.
+bool colour_processing_set(kovamxf_file_t* file, int32_t generation, kovamxf_region_t* set) {
+  const uint8_t* uid = nullptr;
+  if (kovamxf_find_generation_uid_by_index(file, &uid, nullptr, generation) != 0) return false;
+  uint8_t ber = 0;
+  return kovamxf_find_section_of_generation_with_len(file, set, &ber, file->header,
+                                                     kovamxf_ul(KOVAMXF_UL_COLOUR_PROCESSING_SET), uid) == 0;
+}
+
 }  // namespace
 
 int32_t kovamxf_read_kova_4k_header(kovamxf_file_t* file, kovamxf_region_t set) {
@@ -199,13 +208,8 @@ int32_t kovamxf_read_kova_metadata(kovamxf_file_t* file) {
   int32_t results[5] = {KOVAMXF_ERR_NOT_AVAILABLE, KOVAMXF_ERR_NOT_AVAILABLE, KOVAMXF_ERR_NOT_AVAILABLE,
                         KOVAMXF_ERR_NOT_AVAILABLE, KOVAMXF_ERR_NOT_AVAILABLE};
   for (int32_t generation = file->active_generation; generation >= 0; --generation) {
-    const uint8_t* uid = nullptr;
-    if (kovamxf_find_generation_uid_by_index(file, &uid, nullptr, generation) != 0) continue;
     kovamxf_region_t set{};
-    uint8_t ber = 0;
-    if (kovamxf_find_section_of_generation_with_len(file, &set, &ber, file->header,
-                                                    kovamxf_ul(KOVAMXF_UL_COLOUR_PROCESSING_SET), uid) != 0)
-      continue;
+    if (!colour_processing_set(file, generation, &set)) continue;
     bool all = true;
     for (int i = 0; i < 5; ++i) {
       if (results[i] != 0) results[i] = readers[i](file, set);
@@ -216,6 +220,18 @@ int32_t kovamxf_read_kova_metadata(kovamxf_file_t* file) {
   file->maker_read = true;
   for (int i : {0, 1, 4})
     if (results[i] != 0) return results[i] == KOVAMXF_ERR_NO_MATCH ? KOVAMXF_ERR_NOT_AVAILABLE : results[i];
+  return 0;
+}
+
+int32_t kovamxf_has_kova_metadata(kovamxf_file_t* file) {
+  if (!file || !file->header.data) {
+    kovamxf_log(0, "%s: called with 0 pointer", __func__);
+    return KOVAMXF_ERR_PARAM;
+  }
+  for (int32_t generation = file->active_generation; generation >= 0; --generation) {
+    kovamxf_region_t set{};
+    if (colour_processing_set(file, generation, &set)) return 1;
+  }
   return 0;
 }
 

@@ -345,6 +345,9 @@ int32_t kovamxf_get_clip_audio_params(kovamxf_file_t* file, uint32_t* channels, 
 
 // Maker clip metadata.
 int32_t kovamxf_read_kova_metadata(kovamxf_file_t* file);
+// 1 when the header metadata holds the maker's colour-processing set (clips of
+// the camera), 0 when it does not (MXF of other tools).
+int32_t kovamxf_has_kova_metadata(kovamxf_file_t* file);
 int32_t kovamxf_read_kova_metadata_new(kovamxf_file_t* file);
 int32_t kovamxf_read_kova_4k_header(kovamxf_file_t* file, kovamxf_region_t set);
 int32_t kovamxf_read_kova_lut_data(kovamxf_file_t* file, kovamxf_region_t set);

@@ -7,6 +7,9 @@ The manifest lists what was written, one fact a line:
   duration N / start_timecode N / umid HEX / header_offset N / essence_start N
   frame K CP_OFFSET PICTURE_OFFSET PICTURE_SIZE
   audio K CHANNEL OFFSET SIZE
+"pictures" names a raw ProRes stream whose frames become the pictures;
+"header_words" sets little-endian 32-bit words of the camera header by offset;
+"prores_variant" is the last byte of the ProRes coding label (3 422, 4 HQ, 5 4444).
 Only the Python standard library is used.
 """
 import hashlib
@@ -264,6 +267,7 @@ class Clip:
         self.footer_metadata = config.get('footer_metadata', False)
         self.cbr = self.kind == 'kovaraw' and config.get('cbr', False)
         self.manifest = []
+        self.pictures = prores_stream(config['pictures']) if 'pictures' in config else []
 
     # Essence content.
     def samples(self, k):
@@ -274,6 +278,8 @@ class Clip:
         return base + ((mask >> (k % 5)) & 1)
 
     def picture(self, k):
+        if self.pictures:
+            return self.pictures[k % len(self.pictures)]
         if self.cbr:
             size = self.c.get('raw_size', 3000)
         else:
@@ -384,6 +390,8 @@ class Clip:
             num, den = self.rate
             header[420:424] = struct.pack('<I', num * 1000 // den)
             header[432:436] = struct.pack('<I', 0x80000000 if self.c.get('drop_frame') else 0)
+        for at, value in self.c.get('header_words', {}).items():
+            header[int(at):int(at) + 4] = struct.pack('<I', value)
         if not self.c.get('no_camera_header'):
             items.append((0x8002, bytes(header)))
         for k, grid in enumerate(self.c.get('luts', [3, None, 2, None])):
@@ -496,7 +504,7 @@ class Clip:
             return local_set(KOVARAW_DESCRIPTOR, items)
         if self.kind == 'mpeg':
             return local_set(MPEG_DESCRIPTOR, items + [(0x3302, u32(2)), (0x3308, u32(1)), (0x3201, MPEG2_CODING)])
-        items += [(0x3302, u32(2)), (0x3308, u32(1)), (0x3201, PRORES_CODING),
+        items += [(0x3302, u32(2)), (0x3308, u32(1)), (0x3201, PRORES_CODING[:14] + bytes([self.c.get('prores_variant', 3), 0])),
                   (0x3210, LABELS[self.c.get('transfer', 'bt709_transfer')]),
                   (0x321a, LABELS['equations_709']), (0x3219, LABELS[self.c.get('primaries', 'primaries_709')])]
         return local_set(CDCI, items)
@@ -684,6 +692,19 @@ class Clip:
         size = len(segment) + 20
         size += (-(size)) % max(self.kag, 1)
         return size
+
+
+def prores_stream(path):
+    """The frames of a raw ProRes stream (ffmpeg's -f rawvideo), each led by its size word."""
+    data = open(path, 'rb').read()
+    frames, at = [], 0
+    while at + 8 <= len(data):
+        size = struct.unpack('>I', data[at:at + 4])[0]
+        if size < 8:
+            raise SystemExit('broken ProRes stream at byte %d' % at)
+        frames.append(data[at:at + size])
+        at += size
+    return frames
 
 
 def fill_exact(n):

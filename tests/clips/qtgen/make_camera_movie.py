@@ -48,9 +48,15 @@ def prores_frames(count, width, height, num, den):
          f"testsrc=size={width}x{height}:rate={num}/{den}", "-frames:v", str(count),
          "-c:v", "prores_ks", "-profile:v", "3", "-f", "rawvideo", "-"],
         check=True, capture_output=True).stdout
+    return split_frames(raw)
+
+
+def split_frames(raw):
     frames, at = [], 0
     while at + 8 <= len(raw):
         size = struct.unpack(">I", raw[at:at + 4])[0]
+        if size < 8:
+            raise SystemExit(f"broken ProRes stream at byte {at}")
         frames.append(raw[at:at + size])
         at += size
     return frames
@@ -167,6 +173,8 @@ def timecode_trak(num, den, frames, drop, sample_offset):
                 atom(b"mdia", mdhd(num, frames * den), handler(b"tmcd", b"Time Code Media Handler"), minf))
 
 
+CODEC_NAMES = {b"apch": b"Apple ProRes 422 (HQ)", b"apcn": b"Apple ProRes 422", b"ap4h": b"Apple ProRes 4444"}
+
 KEYS = [
     ("com.kova.camera.ReelName", 1, b"A001"),
     ("com.kova.camera.CameraModel", 1, b"KOVA KORIN"),
@@ -267,11 +275,16 @@ def main():
     parser.add_argument("--damage", action="append", default=[], help="KIND:FRAME[:ARG]")
     parser.add_argument("--tmcd-rate", help="the timecode track's own rate, num/den (default the video's)")
     parser.add_argument("--no-tmcd", action="store_true", help="no timecode track")
+    parser.add_argument("--prores-stream", help="a raw ProRes stream (ffmpeg's -f rawvideo) to take the frames from")
+    parser.add_argument("--codec", default="apch", help="the video sample description's codec (apch, ap4h, ...)")
     args = parser.parse_args()
     num, den = (int(v) for v in args.rate.split("/"))
     if args.fake_frame_size >= 8:
         fake = struct.pack(">I", args.fake_frame_size) + b"icpf" + bytes(args.fake_frame_size - 8)
         frames = [fake] * args.frames
+    elif args.prores_stream:
+        with open(args.prores_stream, "rb") as source:
+            frames = split_frames(source.read())[:args.frames]
     else:
         frames = prores_frames(args.frames, args.width, args.height, num, den)
     timecodes = [int(v) for v in args.timecodes.split(",")]
@@ -295,7 +308,8 @@ def main():
             chunk_samples.append(samples)
             data += bytes(6 * samples)
     mdat = struct.pack(">I", 1) + b"mdat" + struct.pack(">Q", 16 + len(data)) + bytes(data)
-    traks = video_trak(b"apch", b"Apple ProRes 422 (HQ)", args.width, args.height, num, den, sizes, offsets,
+    codec = args.codec.encode()
+    traks = video_trak(codec, CODEC_NAMES.get(codec, b"Apple ProRes"), args.width, args.height, num, den, sizes, offsets,
                        [] if args.fields == "none" else [int(v) for v in args.fields.split(",")])
     if args.sound:
         traks += sound_trak(num, den, chunk_samples, sound_offsets)

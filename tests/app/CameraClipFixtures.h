@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace AppTest {
+
+// The camera clips of camera_clips.py: testsrc2 at 360 × 200, 48 frames at
+// 24 fps, timecode 01:00:00:00, frames encoded by ffmpeg.
+struct CameraClips {
+  static constexpr int kWidth = 360;
+  static constexpr int kHeight = 200;
+  static constexpr int kFrames = 48;
+
+  std::string cameraMov;   // camera layout, ProRes 422 HQ, text keys
+  std::string cameraMxf;   // camera layout, ProRes 4444, camera header
+  std::string foreignMxf;  // ffmpeg's own ProRes MXF, no maker's metadata
+};
+
+// Made once per test program, in a temporary folder removed at its end.
+const CameraClips& cameraClips();
+
+// Writes a fresh set into folder, camera_clips.py's options given (a subset
+// of the clips, fewer frames, further movie keys, damaged MXF descriptions).
+// Throws std::runtime_error when the generator fails.
+CameraClips makeCameraClips(const std::string& folder, const std::vector<std::string>& options = {});
+
+// ffmpeg's decode of every frame of a clip as full-range 16-bit RGB, frame
+// after frame, rows packed, samples in host order.
+std::vector<uint16_t> ffmpegFrames(const std::string& path);
+
+// Peak signal-to-noise ratio in dB of two runs of 16-bit samples (infinity
+// when they are equal).
+double psnr16(const uint16_t* a, const uint16_t* b, size_t count);
+
+}  // namespace AppTest

@@ -1,0 +1,334 @@
+// The MXF ProRes and QuickTime renderers against ffmpeg's decode of the same
+// clips, and what they do with clips they cannot show.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "CameraClipFixtures.h"
+#include "GpuFixture.h"
+#include "app/DecodedFrameSize.h"
+#include "app/MxfProResClipRenderer.h"
+#include "app/QuicktimeRenderer.h"
+#include "base/ErrorValue.h"
+#include "base/ThreadPool.h"
+#include "clips/containers/MxfContainer.h"
+#include "clips/containers/QuicktimeFrameReader.h"
+#include "guicomponents/image/TextureImage.h"
+#include "metadata/KovaRawHeader.h"
+#include "sefra/Texture.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
+#include "support/ThrownMessage.h"
+
+using AppTest::CameraClips;
+
+namespace {
+
+constexpr size_t kFrameSamples = size_t(CameraClips::kWidth) * CameraClips::kHeight * 3;
+
+bool headerIsZero(KovaRawHeader& header) {
+  const KovaRawMeta::KovaFileHeaderV3 zero{};
+  return std::memcmp(header.fileHeader().bytes, zero.bytes, sizeof(zero.bytes)) == 0;
+}
+
+// The message of the ErrorValue thrown, or "" when the action succeeds.
+std::string failure(const std::function<void()>& action) {
+  const std::string message = TestSupport::thrownMessage(action);
+  return message == "no error" ? "" : message;
+}
+
+// An open movie, closed with the test.
+struct Movie {
+  explicit Movie(const std::string& path) : handle(quicktime::Open(path.c_str())) {}
+  ~Movie() { quicktime::Close(handle); }
+  Movie(const Movie&) = delete;
+  Movie& operator=(const Movie&) = delete;
+  quicktime::MovieHandle handle;
+};
+
+class ClipRendererTest : public GpuFixture {
+ protected:
+  std::unique_ptr<GuiComponents::TextureImage> makeTarget() {
+    std::shared_ptr<void> none;
+    auto image = std::make_unique<GuiComponents::TextureImage>(gpu.get(), none);
+    image->threadPool = &pool;
+    return image;
+  }
+
+  // Every frame of the clip, rendered in order, matches ffmpeg's decode of
+  // that frame better than its neighbours' and at 40 dB at least.
+  void expectFramesMatchFfmpeg(const std::string& path, const std::function<void(int, GuiComponents::Image&)>& render) {
+    const std::vector<uint16_t> expected = AppTest::ffmpegFrames(path);
+    ASSERT_EQ(expected.size(), kFrameSamples * CameraClips::kFrames) << path;
+    auto target = makeTarget();
+    for (int k = 0; k < CameraClips::kFrames; ++k) {
+      render(k, *target);
+      ASSERT_EQ(target->getWidth(), CameraClips::kWidth) << path;
+      ASSERT_EQ(target->getHeight(), CameraClips::kHeight) << path;
+      const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
+      ASSERT_EQ(pixels.size(), kFrameSamples);
+      const double own = AppTest::psnr16(pixels.data(), &expected[k * kFrameSamples], kFrameSamples);
+      EXPECT_GE(own, 40.0) << path << " frame " << k;
+      for (int neighbour : {k - 1, k + 1}) {
+        if (neighbour < 0 || neighbour >= CameraClips::kFrames) continue;
+        EXPECT_GT(own, AppTest::psnr16(pixels.data(), &expected[neighbour * kFrameSamples], kFrameSamples))
+            << path << " frame " << k << " against " << neighbour;
+      }
+    }
+  }
+
+  ThreadPool pool{"renderer", 2};
+  TestSupport::TemporaryFolder folder;
+};
+
+}  // namespace
+
+// The camera MXF (4444) and ffmpeg's own MXF (422 HQ, stored width padded to
+// 368) play frame by frame as ffmpeg decodes them. The camera clip's header
+// comes with every frame; the other tool's clip has none and gets zeros.
+TEST_F(ClipRendererTest, MxfClipsMatchFfmpegFrameByFrame) {
+  const CameraClips& clips = AppTest::cameraClips();
+  MxfProResClipRenderer renderer(&pool);
+  for (const std::string& path : {clips.cameraMxf, clips.foreignMxf}) {
+    renderer.open(path);
+    const bool camera = path == clips.cameraMxf;
+    EXPECT_EQ(renderer.getContainer().hasCameraMetadata(), camera) << path;
+    expectFramesMatchFfmpeg(path, [&](int k, GuiComponents::Image& target) {
+      KovaRawHeader header;
+      header.fileHeader().setU32(420, 7);
+      const std::string message = failure([&] { renderer.renderFrame(k, header, target); });
+      ASSERT_EQ(message, "") << k;
+      if (camera) {
+        EXPECT_EQ(header.fileHeader().u32(20), uint32_t(CameraClips::kWidth));
+        EXPECT_EQ(header.fileHeader().u32(24), uint32_t(CameraClips::kHeight));
+        EXPECT_EQ(header.fileHeader().u32(420), 24000u);
+        EXPECT_EQ(header.fileHeader().u32(428), uint32_t(86400 + k)) << k;
+      } else {
+        EXPECT_TRUE(headerIsZero(header)) << k;
+      }
+    });
+  }
+}
+
+// The buffer follows each frame's own size: a frame larger than frame 0,
+// rendered after it, is read whole.
+TEST_F(ClipRendererTest, MxfFrameLargerThanFrameZeroRenders) {
+  const CameraClips& clips = AppTest::cameraClips();
+  MxfProResClipRenderer renderer(&pool);
+  renderer.open(clips.cameraMxf);
+  KovaFileIO::MxfContainer& container = renderer.getContainer();
+  int larger = -1;
+  for (int k = 1; k < CameraClips::kFrames && larger < 0; ++k)
+    if (container.getFrameSize(uint64_t(k)) > container.getFrameSize(0)) larger = k;
+  ASSERT_GT(larger, 0) << "no frame of the clip is larger than frame 0";
+  const std::vector<uint16_t> expected = AppTest::ffmpegFrames(clips.cameraMxf);
+  auto target = makeTarget();
+  KovaRawHeader header;
+  renderer.renderFrame(0, header, *target);
+  renderer.renderFrame(larger, header, *target);
+  const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
+  ASSERT_EQ(pixels.size(), kFrameSamples);
+  EXPECT_GE(AppTest::psnr16(pixels.data(), &expected[larger * kFrameSamples], kFrameSamples), 40.0);
+}
+
+// The camera MOV (422 HQ) through both operations, every frame.
+TEST_F(ClipRendererTest, QuicktimeClipMatchesFfmpegFrameByFrame) {
+  const CameraClips& clips = AppTest::cameraClips();
+  LMR::QuicktimeRenderer renderer(gpu.get(), &pool);
+  Movie movie(clips.cameraMov);
+  expectFramesMatchFfmpeg(clips.cameraMov, [&](int k, GuiComponents::Image& target) {
+    renderer.renderFrame(movie.handle, uint32_t(k), target);
+    const std::shared_ptr<sefra::Texture> texture = renderer.renderTexture(movie.handle, uint32_t(k));
+    EXPECT_EQ(texture->getTarget(), static_cast<uint32_t>(GL_TEXTURE_RECTANGLE_ARB));
+    EXPECT_TRUE(readTexture16(*texture) == readTexture16(target.getTexture())) << k;
+  });
+}
+
+// The texture is kept while the size stays, and replaced by one of the new
+// size when it changes.
+TEST_F(ClipRendererTest, QuicktimeTextureFollowsTheFrameSize) {
+  const CameraClips& clips = AppTest::cameraClips();
+  const std::string small = folder.file("small.mov");
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
+                                     small, "--width", "64", "--height", "48", "--frames", "2"}),
+            0);
+  LMR::QuicktimeRenderer renderer(gpu.get(), &pool);
+  Movie large(clips.cameraMov), little(small);
+  const auto first = renderer.renderTexture(large.handle, 0);
+  const auto second = renderer.renderTexture(large.handle, 1);
+  EXPECT_EQ(first->getId(), second->getId());
+  EXPECT_EQ(second->getWidth(), CameraClips::kWidth);
+  const auto third = renderer.renderTexture(little.handle, 0);
+  EXPECT_EQ(third->getWidth(), 64);
+  EXPECT_EQ(third->getHeight(), 48);
+}
+
+// Without a clip, and with a clip of raw picture essence: the renderer's own
+// messages, the caller's header untouched.
+TEST_F(ClipRendererTest, MxfRendererRefusesWithoutClipAndForRawEssence) {
+  MxfProResClipRenderer renderer(&pool);
+  auto target = makeTarget();
+  KovaRawHeader header;
+  header.fileHeader().setU32(420, 7);
+  EXPECT_EQ(failure([&] { renderer.renderFrame(0, header, *target); }),
+            "renderFrame(): Please open container first");
+  EXPECT_EQ(failure([&] { renderer.getContainer(); }), "frameCount(): Please open container first");
+
+  const CameraClips raw =
+      AppTest::makeCameraClips(folder.path(), {"--clips", "mxf", "--frames", "2", "--mxf-config", "essence=\"kovaraw\""});
+  renderer.open(raw.cameraMxf);
+  EXPECT_EQ(failure([&] { renderer.renderFrame(0, header, *target); }),
+            "We only know how to decode ProRes data from mxf files");
+  EXPECT_EQ(header.fileHeader().u32(420), 7u);
+}
+
+// Camera MXF clips with a damaged camera header or picture size. A size the
+// pictures cannot fill fails with a message; a stated size beyond the
+// pictures' own (all bits set) shows the pictures as they are. The renderer
+// then plays a sound clip.
+TEST_F(ClipRendererTest, DamagedMxfHeadersFailOrShowThePictures) {
+  struct Case {
+    const char* damage;
+    bool renders;
+  } cases[] = {
+      {"camera_header_size=5000", false},                 // header item larger than a header
+      {"no_camera_header=true", false},                   // maker's set without its header
+      {"header_words={\"20\": 0}", false},               // no width
+      {"header_words={\"20\": 100, \"24\": 50}", false},  // smaller than the pictures
+      {"header_words={\"20\": 4294967295}", true},       // width with all bits set
+      {"header_words={\"20\": 360, \"24\": 100000}", true},
+  };
+  MxfProResClipRenderer renderer(&pool);
+  auto target = makeTarget();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    TestSupport::TemporaryFolder clipFolder;
+    const CameraClips clips =
+        AppTest::makeCameraClips(clipFolder.path(), {"--clips", "mxf", "--frames", "2", "--mxf-config", c.damage});
+    renderer.open(clips.cameraMxf);
+    EXPECT_TRUE(renderer.getContainer().hasCameraMetadata());
+    KovaRawHeader header;
+    const std::string message = failure([&] { renderer.renderFrame(1, header, *target); });
+    EXPECT_EQ(message.empty(), c.renders) << message;
+    if (c.renders) EXPECT_EQ(target->getWidth(), CameraClips::kWidth);
+  }
+  renderer.open(AppTest::cameraClips().cameraMxf);
+  KovaRawHeader header;
+  renderer.renderFrame(3, header, *target);
+  EXPECT_EQ(target->getWidth(), CameraClips::kWidth);
+  EXPECT_EQ(target->getHeight(), CameraClips::kHeight);
+}
+
+// Sizes read from files are checked in 64 bits before anything is allocated.
+TEST(DecodedFrameSize, AbsurdSizesAreRefused) {
+  struct Case {
+    uint32_t width, height;
+    uint64_t rowBytes;
+    uint64_t bytes;  // 0: refused
+  } cases[] = {
+      {360, 200, 2944, 588800},
+      {16384, 16384, 131072, 2147483648ull},  // beyond 32 bits' signed range, still a size
+      {0, 200, 0, 0},
+      {360, 0, 2944, 0},
+      {16385, 2, 131080, 0},
+      {2, 4294967295u, 16, 0},
+      {4294967295u, 4294967295u, 34359738360ull, 0},
+      {360, 200, 2879, 0},  // rows shorter than the width
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    if (c.bytes) {
+      EXPECT_EQ(LMR::decodedFrameBytes(c.width, c.height, c.rowBytes), c.bytes);
+    } else {
+      EXPECT_NE(failure([&] { LMR::decodedFrameBytes(c.width, c.height, c.rowBytes); }), "");
+    }
+  }
+}
+
+// A frame whose ProRes bytes are damaged fails (the decoder's status is
+// checked); the frames around it still render. A clip cut short fails from
+// the cut on, with a message.
+TEST_F(ClipRendererTest, DamagedAndCutMxfFramesFailWithAMessage) {
+  const CameraClips& clips = AppTest::cameraClips();
+  const std::string whole = TestSupport::readFile(clips.cameraMxf);
+  MxfProResClipRenderer renderer(&pool);
+  renderer.open(clips.cameraMxf);
+  const uint64_t damagedFrame = 5;
+  uint64_t damagedAt = 0;
+  {
+    KovaFileIO::MxfContainer& container = renderer.getContainer();
+    std::vector<uint8_t> picture(container.getFrameSize(damagedFrame));
+    container.readFrameData(damagedFrame, picture.data(), int64_t(picture.size()));
+    damagedAt = whole.find(std::string(reinterpret_cast<const char*>(picture.data()), 64));
+    ASSERT_NE(damagedAt, std::string::npos);
+  }
+  std::string damaged = whole;
+  // The frame header's size word and its picture header's size.
+  damaged.replace(damagedAt, 4, "\xff\xff\xff\xf0");
+  damaged[damagedAt + 20] = '\xff';
+  TestSupport::writeFile(folder.file("damaged.mxf"), damaged);
+  TestSupport::writeFile(folder.file("cut.mxf"), whole.substr(0, whole.size() / 2));
+
+  auto target = makeTarget();
+  KovaRawHeader header;
+  renderer.open(folder.file("damaged.mxf"));
+  renderer.renderFrame(int(damagedFrame) - 1, header, *target);
+  EXPECT_NE(failure([&] { renderer.renderFrame(int(damagedFrame), header, *target); }), "");
+  renderer.renderFrame(int(damagedFrame) + 1, header, *target);
+
+  try {
+    renderer.open(folder.file("cut.mxf"));
+  } catch (const ErrorValue& error) {
+    EXPECT_FALSE(error.message.empty());
+    return;
+  }
+  int failed = 0;
+  for (int k = 0; k < CameraClips::kFrames; ++k)
+    if (!failure([&] { renderer.renderFrame(k, header, *target); }).empty()) ++failed;
+  EXPECT_GT(failed, 0);
+  EXPECT_NE(failure([&] { renderer.renderFrame(CameraClips::kFrames - 1, header, *target); }), "");
+}
+
+// Movies with a damaged frame, an absurd picture size, or a frame past the
+// end: a message each, and the next frame of a sound movie renders.
+TEST_F(ClipRendererTest, DamagedQuicktimeFramesFailWithAMessage) {
+  const CameraClips& clips = AppTest::cameraClips();
+  const std::string damagedFrame = folder.file("inval.mov");
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
+                                     damagedFrame, "--frames", "4", "--damage", "inval:2"}),
+            0);
+  LMR::QuicktimeRenderer renderer(gpu.get(), &pool);
+  auto target = makeTarget();
+  {
+    Movie movie(damagedFrame);
+    EXPECT_NE(failure([&] { renderer.renderFrame(movie.handle, 1, *target); }), "");
+    renderer.renderFrame(movie.handle, 2, *target);
+    EXPECT_NE(failure([&] { renderer.renderFrame(movie.handle, 4, *target); }), "");
+    EXPECT_NE(failure([&] { renderer.renderTexture(movie.handle, 4); }), "");
+  }
+  const std::string whole = TestSupport::readFile(clips.cameraMov);
+  const size_t description = whole.find("apch");
+  ASSERT_NE(description, std::string::npos);
+  for (const char* size : {"\x00\x00", "\xff\xff"}) {
+    std::string bytes = whole;
+    bytes.replace(description + 28, 2, std::string(size, 2));
+    const std::string path = folder.file("size.mov");
+    TestSupport::writeFile(path, bytes);
+    std::unique_ptr<Movie> movie;
+    try {
+      movie = std::make_unique<Movie>(path);
+    } catch (const quicktime::Error&) {
+      continue;
+    }
+    EXPECT_NE(failure([&] { renderer.renderFrame(movie->handle, 0, *target); }), "");
+  }
+  EXPECT_EQ(failure([&] { renderer.renderFrame(nullptr, 0, *target); }), "No movie is open");
+}
