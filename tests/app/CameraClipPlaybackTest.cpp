@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "CameraClipFixtures.h"
 #include "PlaybackFixture.h"
 #include "PlayerToolbarFixture.h"
 #include "app/Label.h"
@@ -221,4 +224,46 @@ TEST_F(CameraClipPlaybackTest, MxfWithoutReadableHeaderCountsAsUnknown) {
   playback->getLookVideoParameters(gamma, black, knee);
   EXPECT_EQ((std::vector<double>{gamma, black, knee}), (std::vector<double>{0.45, 0.1, 0.9}));
   ASSERT_TRUE(settle());
+}
+
+// Camera MXF clips: the first header decides the encoding and exposure
+// index; MediaInfo's frame count and picture size; under "Auto" the
+// header's project rate sets the pace, 24 frames per second when the rate
+// is unset or 0.
+TEST_F(CameraClipPlaybackTest, CameraMxfClipsPlayAtTheirHeadersRate) {
+  struct Case {
+    const char* what;
+    uint32_t rate;
+    uint32_t colorSpace;
+    Events opened;
+    std::string target;
+  } cases[] = {
+      {"25 fps, log", 25000, 2, {"mxf opened", "log 1 rec709 0", "ei 1280"}, "target 25"},
+      {"rate unset, Rec. 709", 0xFFFFFFFFu, 0, {"mxf opened", "log 0 rec709 1", "ei 1280"}, "target 24"},
+      {"rate 0, other", 0, 3, {"mxf opened", "log 0 rec709 0", "ei 1280"}, "target 24"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string dir = folder->file("mxf" + std::to_string(index++));
+    std::filesystem::create_directories(dir);
+    const std::string words = "header_words={\"20\": 360, \"24\": 200, \"116\": 1280, \"188\": " +
+                              std::to_string(c.colorSpace) + ", \"420\": " + std::to_string(c.rate) + "}";
+    const AppTest::CameraClips clips =
+        AppTest::makeCameraClips(dir, {"--clips", "mxf", "--frames", "4", "--mxf-config", words});
+    ClipReports reports(*playback);
+    const int stoppedBefore = count("stopped");
+    playback->openClip(clips.cameraMxf, 0);
+    EXPECT_EQ(reports.take(), c.opened) << c.what;
+    playback->configureFps(PlaybackThread::kRateAuto);
+    playback->play();
+    ASSERT_TRUE(waitForCount("stopped", stoppedBefore + 1)) << c.what;
+    EXPECT_TRUE(waitFor([&](const Events& all) { return hasEvent(all, c.target); })) << c.what;
+    EXPECT_EQ(count("failed"), 0) << c.what;
+    std::string width, height;
+    playback->getImageSizeText("", width, height);
+    EXPECT_EQ(programOutput({"mediainfo", "--Inform=Video;%FrameCount% %Width%x%Height%", clips.cameraMxf}),
+              "4 " + width + "x" + height)
+        << c.what;
+    takeEvents();
+  }
 }
