@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "BenchGpu.h"
+#include "PlaybackBenchSupport.h"
 #include "app/DpxRenderer.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
@@ -85,45 +86,7 @@ class Sequence {
 void BM_PlaybackAtOff(benchmark::State& state) {
   sefra::Gpu* device = AppBench::gpu(state);
   if (!device) return;
-  const Sequence& sequence = Sequence::get();
-  ThreadPool pool("ThreadPool", 0);
-  GuiComponents::QBaker baker(1);
-  Kova::ResourcePool<GuiComponents::TextureImage> images;
-  for (int i = 0; i < 4; ++i) {
-    std::shared_ptr<void> none;
-    auto image = std::make_unique<GuiComponents::TextureImage>(device, none);
-    image->threadPool = &pool;
-    images.add(std::move(image));
-  }
-  // The viewer's place is taken by the queue keeping only the newest frame,
-  // so that every older one goes back to the pool at once.
-  baker.keepLatest = true;
-  std::mutex mutex;
-  std::condition_variable rendered;
-  int frames = 0;
-  {
-    LMR::PlaybackThread playback(device, nullptr, &baker, &images, &pool);
-    playback.framePositionChanged.connect([&](int, int, int, int, unsigned) {
-      std::lock_guard<std::mutex> lock(mutex);
-      ++frames;
-      rendered.notify_all();
-    });
-    playback.openClip(sequence.displayName(), 0);
-    playback.configureFps(LMR::PlaybackThread::kRateOff);
-    playback.configureLoopMode(1);
-    playback.play();
-    auto next = [&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      const int seen = frames;
-      rendered.wait(lock, [&] { return frames > seen; });
-    };
-    // Each of the four pool images makes its texture on its first frame.
-    for (int i = 0; i < 5; ++i) next();
-    for (auto _ : state) next();
-    baker.stop();
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  playAtOff(state, device, Sequence::get().displayName());
 }
 BENCHMARK(BM_PlaybackAtOff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <thread>
 
-#include "app/DpxRenderer.h"
+#include "app/ClipReadings.h"
+#include "app/MetaDataThread.h"
+#include "app/PlaybackRenderers.h"
 #include "base/ErrorValue.h"
 #include "base/HighPerfTimer.h"
 #include "base/ResourcePool.h"
@@ -27,8 +29,6 @@ constexpr int kProjectRateOffset = 420;
 constexpr int kMasterTimecodeOffset = 424;
 // A header field with every bit set holds no value.
 constexpr uint32_t kUnsetField = 0xFFFFFFFFu;
-// The rate a clip without any rate of its own plays at under "Auto".
-constexpr double kFallbackRate = 24.0;
 
 void throwOnError(const ErrorValue& result) {
   if (result.isError) throw result;
@@ -149,11 +149,11 @@ void PlaybackThread::setStep(int step) {
 void PlaybackThread::run(int) {
   CurrentContext context(mGpu, sefra::contextKey(this));
   Timing timing;
-  DpxRenderer dpxRenderer(mGpu);
+  Renderers renderers(mGpu, mThreadPool);
   while (!mStop) {
     std::unique_ptr<Gui::Thread::Message> message = mPlaying ? mQueue.popFor(0) : mQueue.pop();
     try {
-      bool render = message && handleMessage(*message, timing);
+      bool render = message && handleMessage(*message, timing, renderers);
       double delay = 0.0;
       if (mPlaying) {
         delay = frameDelay(timing);
@@ -162,7 +162,7 @@ void PlaybackThread::run(int) {
         render = true;
       }
       if (render) {
-        renderCurrentFrame(timing, dpxRenderer);
+        renderCurrentFrame(timing, renderers);
         if (mPlaying) updateRate(timing, delay);
       }
       cycleFinished();
@@ -173,9 +173,9 @@ void PlaybackThread::run(int) {
   }
 }
 
-bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing) {
+bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing, Renderers& renderers) {
   switch (message.mType) {
-    case kRenderFrame: return handleRender(static_cast<RenderFrameMessage&>(message));
+    case kRenderFrame: return handleRender(static_cast<RenderFrameMessage&>(message), renderers);
     case kStepFrame: return handleStep(static_cast<ValueMessage&>(message).value);
     case kInPoint: mInPoint = static_cast<ValueMessage&>(message).value; return false;
     case kOutPoint: mOutPoint = static_cast<ValueMessage&>(message).value; return false;
@@ -211,10 +211,10 @@ bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing
   }
 }
 
-bool PlaybackThread::handleRender(const RenderFrameMessage& message) {
+bool PlaybackThread::handleRender(const RenderFrameMessage& message, Renderers& renderers) {
   if (message.frame != kCurrentFrame) {
     if (!message.path.empty()) {
-      openClipForRendering(message);
+      openClipForRendering(message, renderers);
       const int out = message.outPoint;
       mOutPoint = out < 1 || out > mFrameCount ? mFrameCount - 1 : out;
       mInPoint = message.inPoint;
@@ -234,16 +234,34 @@ bool PlaybackThread::handleStep(int step) {
   return true;
 }
 
-void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
+// The timecode lists belong to the clip shown: a clip without them must not
+// show those of the clip before.
+void PlaybackThread::openClipForRendering(const RenderFrameMessage& message, Renderers& renderers) {
   mClipPath = message.path;
   mClipKind = message.clipKind;
   mFrameWidth = 0;
   mFrameHeight = 0;
   mFrameCount = 0;
-  if (mClipKind != kDpxClip) throw ErrorValue("Unknown file format: %s", mClipPath.c_str());
-  if (message.frameCount < 1) throw ErrorValue("No frames in %s", mClipPath.c_str());
-  mFrameCount = message.frameCount;
-  clipMetadataAvailable(false);
+  clearTimecodes();
+  try {
+    if (mClipKind == kMxfClip) {
+      openMxfForRendering(renderers);
+    } else if (mClipKind == kQuicktimeClip) {
+      openQuicktimeForRendering();
+    } else if (mClipKind == kDpxClip) {
+      mFrameCount = std::max(message.frameCount, 0);
+      clipMetadataAvailable(false);
+    } else {
+      throw ErrorValue("Unknown file format: %s", mClipPath.c_str());
+    }
+  } catch (const std::exception& error) {
+    mFrameCount = 0;
+    throwAsErrorValue(error);
+  } catch (const ErrorValue&) {
+    mFrameCount = 0;
+    throw;
+  }
+  if (mFrameCount < 1) throw ErrorValue("No frames in %s", mClipPath.c_str());
 }
 
 double PlaybackThread::frameDelay(const Timing& timing) const {
@@ -273,25 +291,50 @@ bool PlaybackThread::advanceFrame() {
   return true;
 }
 
-void PlaybackThread::renderCurrentFrame(Timing& timing, DpxRenderer& dpxRenderer) {
+void PlaybackThread::renderCurrentFrame(Timing& timing, Renderers& renderers) {
   std::shared_ptr<GuiComponents::TextureImage> image = mTexturePool->acquire();
   aboutToRender();
   KovaRawHeader header;
-  float dpxRate = 0.0f;
-  dpxRenderer.renderFrame(getSequenceFileName(mClipPath, mCurrentFrame, true), header, *image, &dpxRate);
-  if (timing.autoRate) {
-    // A frame without camera header plays at the DPX header's rate, else at
-    // the common cinema rate, instead of as fast as it can.
-    const uint32_t projectRate = header.fileHeader().u32(kProjectRateOffset);
-    if (projectRate != 0 && projectRate != kUnsetField) {
-      timing.targetRate = projectRate / 1000.0;
-    } else {
-      timing.targetRate = dpxRate > 0.0f ? dpxRate : kFallbackRate;
-    }
+  double clipRate = 0.0;
+  if (mClipKind == kMxfClip) {
+    clipRate = renderMxfFrame(renderers, header, *image);
+  } else if (mClipKind == kQuicktimeClip) {
+    clipRate = renderQuicktimeFrame(renderers, *image);
+  } else {
+    clipRate = renderDpxFrame(renderers, header, *image);
   }
+  if (timing.autoRate) timing.targetRate = clipRate;
   image->setFrameNumber(mCurrentFrame);
   mFramePipeline->push(std::move(image));
   framePositionChanged(mFrameCount, mCurrentFrame, mInPoint, mOutPoint, header.fileHeader().u32(kMasterTimecodeOffset));
+}
+
+// A frame without camera header plays at the DPX header's rate, else at the
+// common cinema rate, instead of as fast as it can.
+double PlaybackThread::renderDpxFrame(Renderers& renderers, KovaRawHeader& header,
+                                      GuiComponents::TextureImage& image) {
+  float dpxRate = 0.0f;
+  renderers.dpx.renderFrame(getSequenceFileName(mClipPath, mCurrentFrame, true), header, image, &dpxRate);
+  const uint32_t projectRate = header.fileHeader().u32(kProjectRateOffset);
+  if ((projectRate == 0 || projectRate == kUnsetField) && dpxRate > 0.0f) return dpxRate;
+  return autoRateOf(projectRate);
+}
+
+void PlaybackThread::postClipKeys(KeyMap keys) {
+  MetaDataThread* thread = mMetaDataThread;
+  if (!thread) return;
+  KovaRawHeader empty;
+  thread->postHeaderWithMap(empty.fileHeaderConst(), std::move(keys));
+}
+
+void PlaybackThread::postFrameHeader(const KovaRawHeader& header, const std::vector<MetaDataEntry>& items) {
+  MetaDataThread* thread = mMetaDataThread;
+  if (!thread) return;
+  if (items.empty()) {
+    thread->postHeader(header.fileHeaderConst());
+  } else {
+    thread->postHeaderWithItems(header.fileHeaderConst(), items);
+  }
 }
 
 void PlaybackThread::updateRate(Timing& timing, double delay) {

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <boost/signals2/signal.hpp>
 
+#include "app/ClipReadings.h"
 #include "gui/Thread.h"
 
 class KovaRawHeader;
+class MetaDataEntry;
+class MxfProResClipRenderer;
 class ThreadPool;
 
 namespace GuiComponents {
@@ -26,10 +32,15 @@ namespace sefra {
 class Gpu;
 }
 
+namespace quicktime {
+struct Reader;
+}
+
 namespace LMR {
 
 class DpxRenderer;
 class MetaDataThread;
+class QuicktimeRenderer;
 class Viewer;
 
 // The playback engine: one worker ("Playback") with its own OpenGL context
@@ -126,7 +137,9 @@ class PlaybackThread : public Gui::Thread {
   void setStep(int step);
   bool isPlaying() const { return mPlaying; }
 
-  // The clip look values the main window takes from the clip's look.
+  // The clip look values the main window takes from the look of the clip
+  // being opened. Each openClip forgets those of the clip before, so a
+  // clip's metadata shows only the values stored for it.
   void setLookCdl(const double slope[3], const double offset[3], const double power[3], double saturation);
   void setLookVideoParameters(double videoGamma, double blackGamma, double knee);
   void setLookSaturations(double video, double red, double yellow, double green, double cyan, double blue,
@@ -137,8 +150,8 @@ class PlaybackThread : public Gui::Thread {
   void getLookVideoParameters(double& videoGamma, double& blackGamma, double& knee) const;
   void getLookSaturations(double& video, double& red, double& yellow, double& green, double& cyan, double& blue,
                           double& magenta) const;
-  std::string getLookLutName() const { return mLookLutName; }
-  std::string getLookTargetColorSpace() const { return mLookTargetColorSpace; }
+  std::string getLookLutName() const;
+  std::string getLookTargetColorSpace() const;
 
   // Decimal texts of the open clip's picture size; the path is not used.
   void getImageSizeText(const std::string& path, std::string& width, std::string& height) const;
@@ -181,25 +194,55 @@ class PlaybackThread : public Gui::Thread {
 
  private:
   struct Timing;
+  struct Renderers;
+  using KeyMap = std::map<std::string, std::string>;
+  // Turns a failure of the clip readers that is no ErrorValue into one, so
+  // that it fails the cycle or reaches openClip's caller like any other.
+  [[noreturn]] static void throwAsErrorValue(const std::exception& error);
+  struct MovieCloser {
+    void operator()(quicktime::Reader* movie) const;
+  };
 
   void post(std::unique_ptr<Gui::Thread::Message> message);
   void postValue(int type, int value);
   void postStopIfPlaying();
   bool pictraShown() const;
+  // The clip's camera keys, read with an extractor of the calling thread.
+  static KeyMap clipKeys(const std::string& path);
   // Decides log encoding and the notice of a DPX image, emitting the signals.
   void checkDpxEncoding(const std::string& path, bool& logEncoded, bool& rec709);
+  // The QuickTime and MXF halves of openClip; they return the exposure index.
+  unsigned int checkQuicktimeClip(const std::string& path, bool& logEncoded);
+  unsigned int checkMxfClip(const std::string& path, bool& logEncoded, bool& rec709);
+  void forgetClipLook();
 
   // Worker side; each returns whether a render was asked for.
-  bool handleMessage(Gui::Thread::Message& message, Timing& timing);
-  bool handleRender(const RenderFrameMessage& message);
+  bool handleMessage(Gui::Thread::Message& message, Timing& timing, Renderers& renderers);
+  bool handleRender(const RenderFrameMessage& message, Renderers& renderers);
   bool handleStep(int step);
-  void openClipForRendering(const RenderFrameMessage& message);
+  void openClipForRendering(const RenderFrameMessage& message, Renderers& renderers);
+  void openMxfForRendering(Renderers& renderers);
+  void openQuicktimeForRendering();
+  // The key rows, timecodes and squeeze of a QuickTime clip with camera keys.
+  void publishQuicktimeMetadata(KeyMap keys, int width, int height);
+  void readQuicktimeTimecodes();
+  void clearTimecodes();
+  // Posts to the metadata thread, when there is one: the clip's keys with an
+  // empty header, or a frame's header with the clip's items (none when the
+  // frame failed).
+  void postClipKeys(KeyMap keys);
+  void postFrameHeader(const KovaRawHeader& header, const std::vector<MetaDataEntry>& items);
   double frameDelay(const Timing& timing) const;
   // False when the playback ran out of its range and stopped.
   bool advanceFrame();
   // Clears the playing flag and reports the rate (0, 0) and the stop.
   void endPlayback();
-  void renderCurrentFrame(Timing& timing, DpxRenderer& dpxRenderer);
+  void renderCurrentFrame(Timing& timing, Renderers& renderers);
+  // Each renders the current frame into image, fills header and returns the
+  // clip's own rate for "Auto".
+  double renderMxfFrame(Renderers& renderers, KovaRawHeader& header, GuiComponents::TextureImage& image);
+  double renderQuicktimeFrame(Renderers& renderers, GuiComponents::TextureImage& image);
+  double renderDpxFrame(Renderers& renderers, KovaRawHeader& header, GuiComponents::TextureImage& image);
   void updateRate(Timing& timing, double delay);
   bool hasClip() const { return mFrameCount > 0; }
 
@@ -224,16 +267,15 @@ class PlaybackThread : public Gui::Thread {
   std::atomic<int> mPlayStep{1};
   bool mLoop = false;
 
-  double mLookSlope[3] = {1.0, 1.0, 1.0};
-  double mLookOffset[3] = {0.0, 0.0, 0.0};
-  double mLookPower[3] = {1.0, 1.0, 1.0};
-  double mLookSaturation = 1.0;
-  double mLookVideoGamma = 0.0;
-  double mLookBlackGamma = 0.0;
-  double mLookKnee = 0.0;
-  double mLookSaturations[7] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-  std::string mLookLutName;
-  std::string mLookTargetColorSpace;
+  // Rate of the QuickTime clip being opened, frames per 1000 seconds.
+  std::atomic<int> mProjectRate{24000};
+  std::unique_ptr<quicktime::Reader, MovieCloser> mMovie;
+
+  // Written by the GUI thread while the worker may read them.
+  mutable std::mutex mLookMutex;
+  ClipLook mLook;
+  // Written by the worker, read by the time label on either thread.
+  mutable std::mutex mTimecodeMutex;
   std::vector<std::string> mRelativeTimecodes;
   std::vector<std::string> mAbsoluteTimecodes;
 };

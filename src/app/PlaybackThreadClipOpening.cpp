@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ClipReadings.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
@@ -15,10 +16,9 @@ namespace LMR {
 
 namespace {
 
-using KeyMap = std::map<std::string, std::string>;
-
 const char* const kColorGammaKey = "com.kova.camera.ColorGammaSxS";
 const char* const kPictraFileName = "pictra.dpx";
+constexpr int kDefaultProjectRate = 24000;
 
 // The text after the last '/' or '\'.
 std::string fileNameOf(const std::string& path) {
@@ -34,35 +34,65 @@ std::string lowerExtensionOf(const std::string& path) {
   return extension;
 }
 
-KeyMap clipKeys(const std::string& path) {
+std::string timecodeAt(const std::vector<std::string>& list, int index) {
+  return index >= 0 && static_cast<size_t>(index) < list.size() ? list[index] : "00:00:00";
+}
+
+}  // namespace
+
+PlaybackThread::KeyMap PlaybackThread::clipKeys(const std::string& path) {
   KeyMap keys;
   MetaDataExtractor extractor;
   extractor.getClipMetaData(path, keys);
   return keys;
 }
 
-}  // namespace
-
 const char* const PlaybackThread::kNacreNotice =
     "Please make sure the image you've loaded is in Nacre color space. \n Using e.g. a Rec 709 image may lead to "
     "unwanted results. ";
 const char* const PlaybackThread::kRec709Notice = "Image is in Rec 709. Look modifications are not allowed.";
 
-// MXF and QuickTime clips need their readers, which this build does not have
-// yet; they are refused like any other unknown extension. A DPX image keeps
-// the default exposure index, so it reports none.
 void PlaybackThread::openClip(const std::string& path, int frame) {
   mQueue.clear();
   const bool wasPlaying = mPlaying;
   postStopIfPlaying();
-  if (lowerExtensionOf(path) != "dpx") throw ErrorValue("Unknown file format: %s", path.c_str());
+  const std::string extension = lowerExtensionOf(path);
+  const int kind = extension == "mov"   ? kQuicktimeClip
+                   : extension == "mxf" ? kMxfClip
+                   : extension == "dpx" ? kDpxClip
+                                        : -1;
+  if (kind < 0) throw ErrorValue("Unknown file format: %s", path.c_str());
+  mProjectRate = kDefaultProjectRate;
+  forgetClipLook();
   bool logEncoded = true;
   bool rec709 = false;
-  checkDpxEncoding(path, logEncoded, rec709);
+  unsigned int exposureIndex = kDefaultExposureIndex;
+  try {
+    if (kind == kQuicktimeClip) {
+      exposureIndex = checkQuicktimeClip(path, logEncoded);
+    } else if (kind == kMxfClip) {
+      exposureIndex = checkMxfClip(path, logEncoded, rec709);
+    } else {
+      checkDpxEncoding(path, logEncoded, rec709);
+    }
+  } catch (const std::exception& error) {
+    throwAsErrorValue(error);
+  }
   encodingChecked(logEncoded, rec709);
-  const std::string sequenceName = GuiComponents::parseSequenceName(path);
-  post(std::make_unique<RenderFrameMessage>(frame, sequenceName, kDpxClip, getSequenceLength(sequenceName), 0, 0));
+  if (exposureIndex != kDefaultExposureIndex) exposureIndexFound(exposureIndex);
+  if (kind == kDpxClip) {
+    const std::string sequenceName = GuiComponents::parseSequenceName(path);
+    post(std::make_unique<RenderFrameMessage>(frame, sequenceName, kDpxClip, getSequenceLength(sequenceName), 0, 0));
+  } else {
+    post(std::make_unique<RenderFrameMessage>(frame, path, kind, 0, 0, 0));
+  }
   if (wasPlaying) post(std::make_unique<Gui::Thread::Message>(kStartPlayback));
+}
+
+void PlaybackThread::throwAsErrorValue(const std::exception& error) {
+  ErrorValue value;
+  value.assign(0, error.what());
+  throw value;
 }
 
 void PlaybackThread::checkDpxEncoding(const std::string& path, bool& logEncoded, bool& rec709) {
@@ -108,61 +138,98 @@ void PlaybackThread::getImageSizeText(const std::string&, std::string& width, st
 }
 
 std::string PlaybackThread::relativeTimecode(int index) const {
-  return index >= 0 && static_cast<size_t>(index) < mRelativeTimecodes.size() ? mRelativeTimecodes[index]
-                                                                               : "00:00:00";
+  std::lock_guard<std::mutex> lock(mTimecodeMutex);
+  return timecodeAt(mRelativeTimecodes, index);
 }
 
 std::string PlaybackThread::absoluteTimecode(int index) const {
-  return index >= 0 && static_cast<size_t>(index) < mAbsoluteTimecodes.size() ? mAbsoluteTimecodes[index]
-                                                                               : "00:00:00";
+  std::lock_guard<std::mutex> lock(mTimecodeMutex);
+  return timecodeAt(mAbsoluteTimecodes, index);
+}
+
+void PlaybackThread::clearTimecodes() {
+  std::lock_guard<std::mutex> lock(mTimecodeMutex);
+  mRelativeTimecodes.clear();
+  mAbsoluteTimecodes.clear();
+}
+
+void PlaybackThread::forgetClipLook() {
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  mLook = ClipLook();
 }
 
 void PlaybackThread::setLookCdl(const double slope[3], const double offset[3], const double power[3],
                                 double saturation) {
-  std::copy(slope, slope + 3, mLookSlope);
-  std::copy(offset, offset + 3, mLookOffset);
-  std::copy(power, power + 3, mLookPower);
-  mLookSaturation = saturation;
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  std::copy(slope, slope + 3, mLook.slope);
+  std::copy(offset, offset + 3, mLook.offset);
+  std::copy(power, power + 3, mLook.power);
+  mLook.saturation = saturation;
+  mLook.hasCdl = true;
 }
 
 void PlaybackThread::setLookVideoParameters(double videoGamma, double blackGamma, double knee) {
-  mLookVideoGamma = videoGamma;
-  mLookBlackGamma = blackGamma;
-  mLookKnee = knee;
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  mLook.videoGamma = videoGamma;
+  mLook.blackGamma = blackGamma;
+  mLook.knee = knee;
+  mLook.hasVideoParameters = true;
 }
 
 void PlaybackThread::setLookSaturations(double video, double red, double yellow, double green, double cyan,
                                         double blue, double magenta) {
   const double values[7] = {video, red, yellow, green, cyan, blue, magenta};
-  std::copy(values, values + 7, mLookSaturations);
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  std::copy(values, values + 7, mLook.saturations);
+  mLook.hasSaturations = true;
 }
 
-void PlaybackThread::setLookLutName(const std::string& name) { mLookLutName = name; }
+void PlaybackThread::setLookLutName(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  mLook.lutName = name;
+  mLook.hasLutName = true;
+}
 
-void PlaybackThread::setLookTargetColorSpace(const std::string& text) { mLookTargetColorSpace = text; }
+void PlaybackThread::setLookTargetColorSpace(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  mLook.targetColorSpace = text;
+}
 
 void PlaybackThread::getLookCdl(double slope[3], double offset[3], double power[3], double& saturation) const {
-  std::copy(mLookSlope, mLookSlope + 3, slope);
-  std::copy(mLookOffset, mLookOffset + 3, offset);
-  std::copy(mLookPower, mLookPower + 3, power);
-  saturation = mLookSaturation;
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  std::copy(mLook.slope, mLook.slope + 3, slope);
+  std::copy(mLook.offset, mLook.offset + 3, offset);
+  std::copy(mLook.power, mLook.power + 3, power);
+  saturation = mLook.saturation;
 }
 
 void PlaybackThread::getLookVideoParameters(double& videoGamma, double& blackGamma, double& knee) const {
-  videoGamma = mLookVideoGamma;
-  blackGamma = mLookBlackGamma;
-  knee = mLookKnee;
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  videoGamma = mLook.videoGamma;
+  blackGamma = mLook.blackGamma;
+  knee = mLook.knee;
 }
 
 void PlaybackThread::getLookSaturations(double& video, double& red, double& yellow, double& green, double& cyan,
                                         double& blue, double& magenta) const {
-  video = mLookSaturations[0];
-  red = mLookSaturations[1];
-  yellow = mLookSaturations[2];
-  green = mLookSaturations[3];
-  cyan = mLookSaturations[4];
-  blue = mLookSaturations[5];
-  magenta = mLookSaturations[6];
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  video = mLook.saturations[0];
+  red = mLook.saturations[1];
+  yellow = mLook.saturations[2];
+  green = mLook.saturations[3];
+  cyan = mLook.saturations[4];
+  blue = mLook.saturations[5];
+  magenta = mLook.saturations[6];
+}
+
+std::string PlaybackThread::getLookLutName() const {
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  return mLook.lutName;
+}
+
+std::string PlaybackThread::getLookTargetColorSpace() const {
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  return mLook.targetColorSpace;
 }
 
 }  // namespace LMR

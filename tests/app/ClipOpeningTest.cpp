@@ -111,9 +111,9 @@ TEST_F(ClipOpeningTest, SequenceNamesGiveTheFrameCount) {
   EXPECT_EQ(width + "x" + height, "0x0");
 }
 
-// Any extension but dpx is refused with the path in the message (QuickTime
-// and MXF clips among them until their readers exist); a running playback
-// is told to stop first. A DPX opened during a playback plays on.
+// Any extension but dpx, mov and mxf is refused with the path in the
+// message; a running playback is told to stop first. A DPX opened during a
+// playback plays on.
 TEST_F(ClipOpeningTest, OtherExtensionsAreRefusedAndPlaybackHandsOver) {
   PlaybackThread& p = *playback;
   p.openClip(writeSequence(4), 0);
@@ -128,7 +128,7 @@ TEST_F(ClipOpeningTest, OtherExtensionsAreRefusedAndPlaybackHandsOver) {
   ASSERT_TRUE(waitForCount("started", 2));
   EXPECT_GE(count("stopped"), 1);
 
-  const std::string refused[] = {"clip.mov", "clip.MOV", "clip.mxf", "clip.avi", "noextension", "folder.dpx/clip",
+  const std::string refused[] = {"clip.avi", "clip.mov.txt", "noextension", "folder.dpx/clip",
                                  folder->file("seq_0001.dpx.bak")};
   for (const std::string& path : refused) {
     try {

@@ -101,4 +101,30 @@ TEST_F(ProgramTest, OpensAFrameAndKeepsTheGeometryOnClose) {
   EXPECT_EQ(settingsValue("y"), "0\n");
 }
 
+// "lumora clip.mov": a camera movie opens and plays in the window, which
+// then closes normally; a file that is no camera movie ends the program
+// with the movie reader's message.
+TEST_F(ProgramTest, OpensACameraMovie) {
+  const std::string movie = folder.file("A001.mov");
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", movie,
+                                     "--frames", "4", "--width", "64", "--height", "48", "--no-default-keys", "--key",
+                                     "com.kova.camera.CameraModel=1:KOVA KORIN", "--key",
+                                     "com.kova.camera.ColorGammaSxS=1:NACRE"}),
+            0);
+  auto run = std::async(std::launch::async, [&] { return TestSupport::runProgram({LUMORA_PROGRAM, movie}); });
+  std::string windowId;
+  TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Lumora"}, &windowId);
+  windowId = lastLine(windowId);
+  ASSERT_FALSE(windowId.empty());
+  ASSERT_TRUE(AppTest::requestWindowClose(windowId));
+  EXPECT_EQ(run.get(), 0);
+
+  const std::string notMovie = folder.file("notes.mov");
+  ASSERT_EQ(TestSupport::runProgram({"sh", "-c", "echo text > '" + notMovie + "'"}), 0);
+  std::string output;
+  EXPECT_EQ(TestSupport::runProgram({LUMORA_PROGRAM, notMovie}, &output), 1);
+  EXPECT_EQ(lastLine(output), "Failed to load file at path " + notMovie);
+}
+
 }  // namespace

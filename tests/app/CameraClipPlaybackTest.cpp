@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CameraClipFixtures.h"
+#include "PlaybackFixture.h"
+#include "PlayerToolbarFixture.h"
+#include "app/Label.h"
+#include "app/PlaybackThread.h"
+#include "base/ErrorValue.h"
+#include "support/ExternalProgram.h"
+
+using Events = std::vector<std::string>;
+using LMR::PlaybackThread;
+
+namespace {
+
+bool hasEvent(const Events& all, const std::string& event) {
+  return std::find(all.begin(), all.end(), event) != all.end();
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::string programOutput(const std::vector<std::string>& arguments) {
+  std::string output;
+  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0) << arguments.front();
+  return trimmed(output);
+}
+
+// A camera movie of the test tree's generator with ProRes frames ffmpeg made
+// (24 frames per second, start timecode 01:00:00:00) and the given text keys.
+std::string cameraMovie(const std::string& path, int frames, const std::vector<std::string>& keys) {
+  std::vector<std::string> arguments{TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
+                                     path,
+                                     "--frames",
+                                     std::to_string(frames),
+                                     "--width",
+                                     "72",
+                                     "--height",
+                                     "40",
+                                     "--rate",
+                                     "24/1",
+                                     "--timecodes",
+                                     "86400,0,0",
+                                     "--no-default-keys"};
+  for (const std::string& key : keys) arguments.insert(arguments.end(), {"--key", key});
+  EXPECT_EQ(TestSupport::runProgram(arguments), 0);
+  return path;
+}
+
+// What openClip reports on the caller's thread and the worker's clip facts.
+class ClipReports {
+ public:
+  explicit ClipReports(PlaybackThread& thread) {
+    connections.push_back(thread.quicktimeClipOpened.connect([this](const std::string&) { add("mov opened"); }));
+    connections.push_back(thread.mxfClipOpened.connect([this](const std::string&) { add("mxf opened"); }));
+    connections.push_back(thread.noticeRaised.connect([this](const std::string& text) {
+      add(text == PlaybackThread::kNacreNotice ? "notice N" : "notice " + text);
+    }));
+    connections.push_back(thread.encodingChecked.connect([this](bool log, bool rec709) {
+      add(std::string("log ") + (log ? "1" : "0") + " rec709 " + (rec709 ? "1" : "0"));
+    }));
+    connections.push_back(
+        thread.exposureIndexFound.connect([this](unsigned index) { add("ei " + std::to_string(index)); }));
+    connections.push_back(thread.squeezeFound.connect([this](bool anamorphic, double factor) {
+      add("squeeze " + std::to_string(anamorphic) + " " + std::to_string(factor));
+    }));
+  }
+  Events take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::move(events);
+  }
+
+ private:
+  void add(const std::string& event) {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(event);
+  }
+  std::mutex mutex;
+  Events events;
+  std::vector<boost::signals2::scoped_connection> connections;
+};
+
+}  // namespace
+
+using CameraClipPlaybackTest = PlaybackFixture;
+
+// A camera movie opens with its keys: the exposure index, the missing colour
+// gamma's notice, the squeeze of the early firmware, MediaInfo's frame count
+// and picture size, and the per-frame timecodes that ffprobe's start
+// timecode gives.
+TEST_F(CameraClipPlaybackTest, QuicktimeClipOpensWithItsKeysAndTimecodes) {
+  const std::string path =
+      cameraMovie(folder->file("A001.mov"), 48,
+                  {"com.kova.camera.CameraModel=1:KOVA VESTA Tiko", "com.kova.camera.SupVersion=1:5.0.2",
+                   "com.kova.camera.PixelAspectRatio=1:2", "com.kova.camera.ExposureIndexAsa=1:1280",
+                   "com.kova.camera.ProjectFps=22:24000"});
+  ClipReports reports(*playback);
+  playback->openClip(path, 0);
+  EXPECT_EQ(reports.take(), (Events{"notice N", "mov opened", "log 1 rec709 0", "ei 1280"}));
+  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 0"); }));
+  EXPECT_EQ(reports.take(), (Events{"squeeze 1 1.000000"}));
+  EXPECT_TRUE(hasEvent(takeEvents(), "metadata"));
+
+  const std::string info = programOutput({"mediainfo", "--Inform=Video;%FrameCount% %Width%x%Height%", path});
+  std::string width, height;
+  playback->getImageSizeText(path, width, height);
+  playback->goToLastFrame();
+  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 47") && hasEvent(all, "range 48 0 47 0"); }));
+  EXPECT_EQ(info, "48 " + width + "x" + height);
+
+  const std::string start = programOutput(
+      {"ffprobe", "-v", "error", "-show_entries", "stream_tags=timecode", "-of", "csv=p=0", path});
+  EXPECT_NE(start.find("01:00:00:00"), std::string::npos) << start;
+  EXPECT_EQ(playback->absoluteTimecode(47), "01:00:01:23");
+  EXPECT_EQ(playback->relativeTimecode(47), "00:00:01:23");
+  EXPECT_EQ(playback->absoluteTimecode(0), "01:00:00:00");
+  EXPECT_EQ(playback->relativeTimecode(48), "00:00:00");
+  EXPECT_EQ(playback->relativeTimecode(-1), "00:00:00");
+  EXPECT_EQ(count("failed"), 0);
+}
+
+// Under "Auto" a QuickTime clip plays at its project rate, 24 frames per
+// second without one; the rate report carries it as the target.
+TEST_F(CameraClipPlaybackTest, AutoRateOfQuicktimeClips) {
+  struct Case {
+    std::string fps;  // empty: no key
+    std::string target;
+  } cases[] = {{"com.kova.camera.ProjectFps=1:25000", "target 25"}, {"", "target 24"},
+               {"com.kova.camera.ProjectFps=1:none", "target 24"}};
+  int index = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> keys{"com.kova.camera.CameraModel=1:KOVA KORIN"};
+    if (!c.fps.empty()) keys.push_back(c.fps);
+    const std::string path = cameraMovie(folder->file("rate" + std::to_string(index++) + ".mov"), 4, keys);
+    const int stoppedBefore = count("stopped");
+    playback->openClip(path, 0);
+    playback->configureFps(PlaybackThread::kRateAuto);
+    playback->play();
+    ASSERT_TRUE(waitForCount("stopped", stoppedBefore + 1)) << c.target;
+    EXPECT_TRUE(waitFor([&](const Events& all) { return hasEvent(all, c.target); })) << c.target;
+    takeEvents();
+  }
+}
+
+// A file that is no camera movie is refused with the movie reader's error,
+// on the caller's thread; the next clip opens and plays as before.
+TEST_F(CameraClipPlaybackTest, ForeignMoviesAreRefusedAndTheNextClipPlays) {
+  const std::string foreign = folder->file("foreign.mov");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=24",
+                                     "-frames:v", "4", "-c:v", "prores_ks", "-y", foreign}),
+            0);
+  const std::string truncated = folder->file("cut.mov");
+  const std::string good = cameraMovie(folder->file("good.mov"), 4, {"com.kova.camera.CameraModel=1:KOVA KORIN"});
+  TestSupport::runProgram({"sh", "-c", "head -c 3000 '" + good + "' > '" + truncated + "'"});
+  for (const std::string& path : {foreign, truncated, folder->file("missing.mov")}) {
+    try {
+      playback->openClip(path, 0);
+      ADD_FAILURE() << path << " opened";
+    } catch (const ErrorValue& error) {
+      EXPECT_NE(error.message.find("Failed to load file at path " + path), std::string::npos) << error.message;
+    }
+  }
+  playback->openClip(good, 0);
+  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "range 4 0 3 0"); }));
+  EXPECT_EQ(count("failed"), 0);
+}
+
+using CameraClipTimeLabelTest = PlayerToolbarFixture;
+
+// The window's time label of a camera movie follows the movie's per-frame
+// lists: at frame 47 of a clip starting at 01:00:00:00, 01:00:01:23 as
+// absolute and 00:00:01:23 as relative timecode, and the frame number.
+TEST_F(CameraClipTimeLabelTest, TimeLabelReadsTheMoviesTimecodes) {
+  const std::string path = cameraMovie(folder->file("B001.mov"), 48,
+                                       {"com.kova.camera.CameraModel=1:KOVA KORIN",
+                                        "com.kova.camera.ColorGammaSxS=1:NACRE", "com.kova.camera.ProjectFps=22:24000"});
+  openSequence(path, 48);
+  playback().goToLastFrame();
+  ASSERT_TRUE(pumpUntil([&] { return counter() == "48/48"; })) << counter();
+  ASSERT_TRUE(settle());
+  struct Unit {
+    LMR::Label::UnitType unit;
+    const char* text;
+  } units[] = {{LMR::Label::TimecodeAbsolute, "01:00:01:23"},
+               {LMR::Label::TimecodeRelative, "00:00:01:23"},
+               {LMR::Label::FramecountRelative, "48"}};
+  for (const Unit& u : units) {
+    timeLabel().chooseUnit(u.unit);
+    EXPECT_TRUE(pumpUntil([&] { return timeText() == u.text; })) << u.text << " " << timeText();
+  }
+}
+
+// An MXF clip whose first camera header cannot be read (here ffmpeg's own,
+// without the maker's metadata) gives no verdict from unset bytes: log
+// encoded, the log notice, no exposure index. The clip look values of the
+// clip before are forgotten; those stored while this clip opens stay.
+TEST_F(CameraClipPlaybackTest, MxfWithoutReadableHeaderCountsAsUnknown) {
+  const std::string path = folder->file("foreign.mxf");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=24",
+                                     "-frames:v", "4", "-c:v", "prores_aw", "-profile:v", "3", "-f", "mxf", "-y", path}),
+            0);
+  playback->setLookLutName("earlier clip");
+  const double slope[3] = {2.0, 2.0, 2.0}, offset[3] = {0.5, 0.5, 0.5}, power[3] = {3.0, 3.0, 3.0};
+  playback->setLookCdl(slope, offset, power, 0.25);
+  boost::signals2::scoped_connection storing = playback->mxfClipOpened.connect(
+      [this](const std::string&) { playback->setLookVideoParameters(0.45, 0.1, 0.9); });
+  ClipReports reports(*playback);
+  playback->openClip(path, 0);
+  EXPECT_EQ(reports.take(), (Events{"mxf opened", "notice N", "log 1 rec709 0"}));
+  EXPECT_EQ(playback->getLookLutName(), "");
+  double s[3], o[3], p[3], saturation = 0.0;
+  playback->getLookCdl(s, o, p, saturation);
+  EXPECT_EQ((std::vector<double>{s[0], o[1], p[2], saturation}), (std::vector<double>{1.0, 0.0, 1.0, 1.0}));
+  double gamma = 0.0, black = 0.0, knee = 0.0;
+  playback->getLookVideoParameters(gamma, black, knee);
+  EXPECT_EQ((std::vector<double>{gamma, black, knee}), (std::vector<double>{0.45, 0.1, 0.9}));
+  ASSERT_TRUE(settle());
+}
+
+// Camera MXF clips: the first header decides the encoding and exposure
+// index; MediaInfo's frame count and picture size; under "Auto" the
+// header's project rate sets the pace, 24 frames per second when the rate
+// is unset or 0.
+TEST_F(CameraClipPlaybackTest, CameraMxfClipsPlayAtTheirHeadersRate) {
+  struct Case {
+    const char* what;
+    uint32_t rate;
+    uint32_t colorSpace;
+    Events opened;
+    std::string target;
+  } cases[] = {
+      {"25 fps, log", 25000, 2, {"mxf opened", "log 1 rec709 0", "ei 1280"}, "target 25"},
+      {"rate unset, Rec. 709", 0xFFFFFFFFu, 0, {"mxf opened", "log 0 rec709 1", "ei 1280"}, "target 24"},
+      {"rate 0, other", 0, 3, {"mxf opened", "log 0 rec709 0", "ei 1280"}, "target 24"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string dir = folder->file("mxf" + std::to_string(index++));
+    std::filesystem::create_directories(dir);
+    const std::string words = "header_words={\"20\": 360, \"24\": 200, \"116\": 1280, \"188\": " +
+                              std::to_string(c.colorSpace) + ", \"420\": " + std::to_string(c.rate) + "}";
+    const AppTest::CameraClips clips =
+        AppTest::makeCameraClips(dir, {"--clips", "mxf", "--frames", "4", "--mxf-config", words});
+    ClipReports reports(*playback);
+    const int stoppedBefore = count("stopped");
+    playback->openClip(clips.cameraMxf, 0);
+    EXPECT_EQ(reports.take(), c.opened) << c.what;
+    playback->configureFps(PlaybackThread::kRateAuto);
+    playback->play();
+    ASSERT_TRUE(waitForCount("stopped", stoppedBefore + 1)) << c.what;
+    EXPECT_TRUE(waitFor([&](const Events& all) { return hasEvent(all, c.target); })) << c.what;
+    EXPECT_EQ(count("failed"), 0) << c.what;
+    std::string width, height;
+    playback->getImageSizeText("", width, height);
+    EXPECT_EQ(programOutput({"mediainfo", "--Inform=Video;%FrameCount% %Width%x%Height%", clips.cameraMxf}),
+              "4 " + width + "x" + height)
+        << c.what;
+    takeEvents();
+  }
+}
