@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <GL/glew.h>
 
 #include <condition_variable>
 #include <cstdlib>
