@@ -11,6 +11,7 @@
 #include "app/ExportLutDialog.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
+#include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/Checkbox.h"
@@ -18,6 +19,7 @@
 #include "gui/DropdownList.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
+#include "gui/Settings.h"
 #include "gui/TreeItem.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
@@ -268,6 +270,9 @@ TEST(ExportLutDialogSave, AsksForTheFileThenExports) {
   TestSupport::writeFile(lutio + "/api.py", kStoringWriter);
   {
     Gui::ApplicationWindows application("LumoraAppTest", nullptr);
+    // Browser folders that exist: the start asks for none.
+    application.getSettings()->setString("FileBrowser.HomeDirectory", home.path());
+    application.getSettings()->setString("FileBrowser.LookDirectory", home.path());
     AnsweringWindow window(&application);
     window.initGui();
     window.createExportLutDialog(home.file("Resources"));

@@ -234,7 +234,8 @@ TEST_F(PreferencesDialogTest, CancelWritesNothingAndTheNextShowingReloads) {
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_TRUE(announced.log.empty());
   EXPECT_FALSE(std::filesystem::exists(settings->getFilePath()));
-  EXPECT_EQ(settings->getString("FileBrowser.LookDirectory", "<none>"), "<none>");
+  // The folder the window started with, not the one the cancelled dialog showed.
+  EXPECT_EQ(settings->getString("FileBrowser.LookDirectory", "<none>"), home->path());
 
   dialog->setVisible(true);
   EXPECT_EQ(browser().getPickerAreaDropdown()->getText(), "1x1");
