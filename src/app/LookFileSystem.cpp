@@ -192,10 +192,17 @@ void LookFileSystem::contextMenuSlot(const std::vector<Gui::TreeItem*>& items, i
 
 void LookFileSystem::menuActionSlot(GuiComponents::FileSystemItem* item) {
   if (item->getType() == kLookFileType) {
+    mPreviewSourcePending = true;
     previewSourceRequested();
   } else {
     item->expand(true, true, false);
   }
+}
+
+bool LookFileSystem::takePreviewSourceRequest() {
+  const bool pending = mPreviewSourcePending;
+  mPreviewSourcePending = false;
+  return pending;
 }
 
 void LookFileSystem::showInFileManager(GuiComponents::FileSystemItem* item) {

@@ -62,6 +62,8 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   // Rebuilds the tree when the look folder setting names another folder.
   void preferencesChangedSlot();
   GuiComponents::FileSystemItem* getDemoFolderItem() const { return mDemoFolder; }
+  // Whether the library asked for a new preview source since the last call.
+  bool takePreviewSourceRequest();
 
   // The right-click menu for the first of the items at window position (x, y):
   // a look offers a new preview source, a folder a new scan, both the file
@@ -104,6 +106,7 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   GuiComponents::FileSystemItem* mRenameItem = nullptr;
   std::string mRenameOldPath;
   bool mRenamePending = false;
+  bool mPreviewSourcePending = false;
   std::vector<boost::signals2::scoped_connection> mConnections;
 };
 

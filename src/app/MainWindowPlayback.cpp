@@ -4,6 +4,7 @@
 // run in emission order.
 #include <string>
 
+#include "app/LookFileSystem.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/LookPreviewThread.h"
@@ -116,7 +117,9 @@ void MainWindow::usePreviewImage() {
   if (!copy.isCreated()) return;
   mPreviewSource = std::make_unique<sefra::Texture>(copy);
   mLookPreviewThread->setSourceImage(*mPreviewSource);
-  refreshLookLibrary();
+  // Only the library's own request renders every tile anew (and lays the
+  // window out again); other refreshes of the playback leave them.
+  if (mLookFileSystem && mLookFileSystem->takePreviewSourceRequest()) refreshLookLibrary();
 }
 
 void MainWindow::setClipExposureIndex(int index) { mClipExposureIndex = index; }

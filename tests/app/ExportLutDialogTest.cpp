@@ -11,6 +11,7 @@
 #include "app/ExportLutDialog.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
+#include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Settings.h"
 #include "gui/Button.h"
@@ -19,6 +20,7 @@
 #include "gui/DropdownList.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
+#include "gui/Settings.h"
 #include "gui/TreeItem.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
@@ -269,7 +271,7 @@ TEST(ExportLutDialogSave, AsksForTheFileThenExports) {
   TestSupport::writeFile(lutio + "/api.py", kStoringWriter);
   {
     Gui::ApplicationWindows application("LumoraAppTest", nullptr);
-    // The window's start finds the browsers' folders.
+    // Browser folders that exist: the start asks for none.
     application.getSettings()->setString("FileBrowser.HomeDirectory", home.path());
     application.getSettings()->setString("FileBrowser.LookDirectory", home.path());
     AnsweringWindow window(&application);

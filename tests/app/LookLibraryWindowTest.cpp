@@ -34,6 +34,7 @@
 #include "gui/MenuItemLinux.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
+#include "gui/TextField.h"
 #include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
 #include "guicomponents/InfoOverlay.h"
@@ -121,6 +122,22 @@ class LookLibraryWindowTest : public CommandsFixture {
     lookLibrary().getTree()->selectItem(item, false, true);
     lookLibrary().itemPressed(item);
     application->runPasses(2);
+  }
+
+  // A real click on the row, through the X server.
+  void clickRow(GuiComponents::FileSystemItem* item) {
+    window->resize(1600, 900);
+    application->runPasses(3);
+    Gui::Tree& tree = *lookLibrary().getTree();
+    int rowY = -1;
+    for (int y = 0; y < tree.getHeight() && rowY < 0; y += 4) {
+      if (tree.itemAt(40, y) == item) rowY = y;
+    }
+    ASSERT_GE(rowY, 0) << "the row is on screen";
+    ASSERT_EQ(TestSupport::runProgram({"xdotool", "mousemove", "--window", xWindowId(),
+                                       std::to_string(tree.getX(true) + 40), std::to_string(tree.getY(true) + rowY + 2),
+                                       "click", "1"}),
+              0);
   }
 
   std::string demoFolder() { return lookLibrary().getDemoFolderItem()->getPath(); }
@@ -220,18 +237,8 @@ TEST_F(LookLibraryWindowTest, AClickOpensTheLookAndTheCdlTabShowsItsValues) {
   GuiComponents::FileSystemItem* graded = row(library->path(), "graded.kvl");
   ASSERT_NE(graded, nullptr);
   const auto fields = parseLook(path);
-  window->resize(1600, 900);
-  application->runPasses(3);
+  clickRow(graded);
   Gui::Tree& tree = *lookLibrary().getTree();
-  int rowY = -1;
-  for (int y = 0; y < tree.getHeight() && rowY < 0; y += 4) {
-    if (tree.itemAt(40, y) == graded) rowY = y;
-  }
-  ASSERT_GE(rowY, 0) << "the row is on screen";
-  const std::string id = xWindowId();
-  ASSERT_EQ(TestSupport::runProgram({"xdotool", "mousemove", "--window", id, std::to_string(tree.getX(true) + 40),
-                                     std::to_string(tree.getY(true) + rowY + 2), "click", "1"}),
-            0);
   ASSERT_TRUE(pumpUntil([&] { return menu().getLookFileName() == path; }));
   for (int channel = 0; channel < 3; ++channel) {
     EXPECT_EQ(slopeText(channel), fourDecimals(storedValue(fields, 3011 + channel))) << channel;
@@ -270,6 +277,27 @@ TEST_F(LookLibraryWindowTest, ADemoLookLocksEditingResetAndSave) {
   EXPECT_TRUE(item("mMenuItemResetLook")->isEnabled());
   EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
   EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
+}
+
+// F2 over the loaded look renames it in place; Return moves the file and
+// the look keeps its new name as the current look file.
+TEST_F(LookLibraryWindowTest, F2RenamesTheLoadedLookInPlace) {
+  const std::string old = writeLook("old.kvl", 1.2);
+  window->refreshLookLibrary();
+  GuiComponents::FileSystemItem* item = row(library->path(), "old.kvl");
+  ASSERT_NE(item, nullptr);
+  clickRow(item);
+  ASSERT_TRUE(pumpUntil([&] { return menu().getLookFileName() == old; }));
+  pressKeys("F2");
+  ASSERT_TRUE(pumpUntil([&] { return item->getEditor() != nullptr; }));
+  item->getEditor()->setText("Night");
+  pressKeys("Return");
+  const std::string renamed = library->file("Night.kvl");
+  ASSERT_TRUE(pumpUntil([&] { return menu().getLookFileName() == renamed; }));
+  EXPECT_TRUE(std::filesystem::exists(renamed));
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_EQ(item->getText(), "Night.kvl");
+  EXPECT_FALSE(lookLibrary().isRenamePending());
 }
 
 // Deselecting the loaded look returns to the clip's look (the default look

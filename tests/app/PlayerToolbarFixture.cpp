@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "AppTestFiles.h"
+#include "app/LookFileSystem.h"
 #include "app/Label.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
@@ -31,6 +32,9 @@ void PlayerToolbarFixture::SetUp() {
   Platform::focusWindow(window->getNativeWindow());
   ASSERT_TRUE(pumpUntil([this] { return window->getWidth() == kWindowWidth; }));
   toolbar = window->getPlayerToolbar();
+  // The toolbar moves over the browser column: the look library there would
+  // take the presses meant for the timeline.
+  window->getLookFileSystem()->setVisible(false);
   toolbar->setPosition(kToolbarX, kWindowHeight - toolbar->getHeight(), true);
   toolbar->resize(kToolbarWidth, toolbar->getHeight());
   std::weak_ptr<std::atomic<int>> counted = refreshes;
