@@ -13,7 +13,6 @@
 #include "app/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
-#include "gui/Settings.h"
 #include "gui/Button.h"
 #include "gui/Checkbox.h"
 #include "gui/Dropdown.h"
