@@ -166,8 +166,6 @@ class MainWindow : public Gui::WindowWindows {
   // and renders every tile again.
   void refreshLookLibrary();
   void rescanLookLibrary();
-  // The look library's click that left no look selected.
-  void applyClipLookFromLibrary(Gui::TreeItem* item);
   // A finished edit of the look panel appends the look to the history.
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }

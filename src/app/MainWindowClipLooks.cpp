@@ -143,11 +143,13 @@ void MainWindow::saveThenLoadCurrentClipLook() {
 
 // A DPX still has no look of its own: the video look starts afresh. Unsaved
 // changes are asked for; declining them discards them, as on every other
-// path that replaces the look.
+// path that replaces the look. A demo look (never modified: its editing is
+// locked) left this way no longer locks editing.
 void MainWindow::applyClipLookFromLibrary(Gui::TreeItem* item) {
   if (!item) return;
   const bool dpx = isDpxClipOpen();
   if (!mLookModel->isModified()) {
+    setDemoLookSelected(false);
     mLookModel->resetVideoLook(false);
     if (dpx) {
       mMainMenu->clearLookFileName();

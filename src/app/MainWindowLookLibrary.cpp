@@ -47,29 +47,4 @@ void MainWindow::selectLookInLibrary(const std::string& path) {
   if (mLookFileSystem && !path.empty()) mLookFileSystem->selectFile(path);
 }
 
-// Deselecting the look returns to the look the clip came with. The clips
-// played so far carry none, so that is the new default look; a look with
-// unsaved changes is asked for first. A demo look left this way no longer
-// locks editing.
-void MainWindow::applyClipLookFromLibrary(Gui::TreeItem* item) {
-  if (!item) return;
-  auto backToClipLook = [this] {
-    setDemoLookSelected(false);
-    discardLookChanges();
-  };
-  if (!mLookModel->isModified()) {
-    backToClipLook();
-  } else {
-    DiscardChangesDialog& dialog = newDiscardDialog(false);
-    dialog.dontSaveClicked.connect(backToClipLook);
-    dialog.saveClicked.connect([this, backToClipLook] {
-      if (mMainMenu->saveLook()) backToClipLook();
-    });
-    dialog.cancelClicked.connect([this] { cancelDiscard(); });
-    dialog.centerInWindow();
-    mLookModel->setModified(true);
-  }
-  updateLookTitle();
-}
-
 }  // namespace LMR
