@@ -87,14 +87,23 @@ void PlaybackThread::post(std::unique_ptr<Gui::Thread::Message> message) { mQueu
 
 void PlaybackThread::postValue(int type, int value) { post(std::make_unique<ValueMessage>(type, value)); }
 
+// A new frame request makes the frames, steps and starts still queued
+// pointless; the user's in and out points, rate and loop mode still count.
+void PlaybackThread::dropPendingFrameRequests() {
+  mQueue.removeIf([](Gui::Thread::Message* message) {
+    const int type = message->mType;
+    return type != kInPoint && type != kOutPoint && type != kConfigureFps && type != kConfigureLoopMode;
+  });
+}
+
 void PlaybackThread::postStopIfPlaying() {
   if (!mPlaying) return;
-  mQueue.clear();
+  dropPendingFrameRequests();
   post(std::make_unique<Gui::Thread::Message>(kStopPlayback));
 }
 
 void PlaybackThread::renderFrame(int frame) {
-  mQueue.clear();
+  dropPendingFrameRequests();
   postStopIfPlaying();
   post(std::make_unique<RenderFrameMessage>(frame, std::string(), 0, 0, 0, 0));
 }
@@ -124,7 +133,7 @@ void PlaybackThread::stepBackward() {
 
 void PlaybackThread::refreshFrame() {
   if (mPlaying) return;
-  mQueue.clear();
+  dropPendingFrameRequests();
   post(std::make_unique<RenderFrameMessage>(kCurrentFrame, std::string(), 0, 0, 0, 0));
 }
 

@@ -206,6 +206,7 @@ class PlaybackThread : public Gui::Thread {
   void post(std::unique_ptr<Gui::Thread::Message> message);
   void postValue(int type, int value);
   void postStopIfPlaying();
+  void dropPendingFrameRequests();
   bool pictraShown() const;
   // The clip's camera keys, read with an extractor of the calling thread.
   static KeyMap clipKeys(const std::string& path);

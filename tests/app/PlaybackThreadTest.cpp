@@ -190,6 +190,34 @@ TEST_F(PlaybackThreadTest, OnlyTheNewestFrameRequestIsRendered) {
   for (const std::string& event : seen) EXPECT_TRUE(event == "pos 1" || event == "pos 4") << event;
 }
 
+// In and out points set while frame requests wait survive the newer request
+// that replaces those frames.
+TEST_F(PlaybackThreadTest, PointsSetBeforeAFrameRequestAreKept) {
+  LMR::PlaybackThread& p = *playback;
+  p.openClip(writeSequence(6), 0);
+  p.configureFps(LMR::PlaybackThread::kRateOff);
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(waitForFrames(1));
+  takeFrames();
+  int inPoint = -1;
+  int outPoint = -1;
+  boost::signals2::scoped_connection points = p.framePositionChanged.connect(
+      [&](int, int, int in, int out, unsigned) { inPoint = in, outPoint = out; });
+  // With every image held the worker waits inside the first request, so the
+  // points and the second request are all still queued.
+  std::vector<std::shared_ptr<GuiComponents::TextureImage>> held;
+  for (int i = 0; i < 4; ++i) held.push_back(images->acquire());
+  p.renderFrame(1);
+  p.setInPoint(2);
+  p.setOutPoint(4);
+  p.renderFrame(3);
+  held.clear();
+  ASSERT_TRUE(settle());
+  points.disconnect();
+  EXPECT_EQ(inPoint, 2);
+  EXPECT_EQ(outPoint, 4);
+}
+
 // A frame that cannot be read fails its cycle (and a playback through it),
 // and the worker goes on with the next request.
 TEST_F(PlaybackThreadTest, AnUnreadableFrameFailsOnlyItsCycle) {
