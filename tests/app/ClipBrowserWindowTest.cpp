@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AppTestFiles.h"
+#include "BrowserItems.h"
 #include "PlayerToolbarFixture.h"
 #include "app/FileSystem.h"
 #include "app/InvalidPathDialog.h"
@@ -66,20 +67,8 @@ class ClipBrowserWindowTest : public PlayerToolbarFixture {
     LMR::Notifications::Hub::instance().post(boost::make_shared<LMR::PreferencesChanged>());
     ASSERT_TRUE(pumpUntil([this] { return homeItem() && homeItem()->isScanned() && !homeItem()->isRunning(); }));
   }
-  FileSystemItem* homeItem() const {
-    FileSystemItem* root = browser().getFirstItem();
-    for (int i = 0; root && i < root->getChildCount(); ++i) {
-      if (root->getChild(i)->getText() == "Home") return dynamic_cast<FileSystemItem*>(root->getChild(i));
-    }
-    return nullptr;
-  }
-  FileSystemItem* item(const std::string& text) const {
-    FileSystemItem* parent = homeItem();
-    for (int i = 0; i < parent->getChildCount(); ++i) {
-      if (parent->getChild(i)->getText() == text) return dynamic_cast<FileSystemItem*>(parent->getChild(i));
-    }
-    return nullptr;
-  }
+  FileSystemItem* homeItem() const { return AppTest::homeItem(browser()); }
+  FileSystemItem* item(const std::string& text) const { return AppTest::childItem(homeItem(), text); }
   std::vector<FileSystemItem*> items() const {
     std::vector<FileSystemItem*> result;
     for (int i = 0; i < homeItem()->getChildCount(); ++i) {

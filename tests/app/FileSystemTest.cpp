@@ -10,6 +10,7 @@
 #include <boost/make_shared.hpp>
 
 #include "AppTestFiles.h"
+#include "BrowserItems.h"
 #include "ViewerFixture.h"
 #include "app/FileSystem.h"
 #include "app/ImagePreviewThread.h"
@@ -90,20 +91,8 @@ class FileSystemTest : public ViewerFixture {
     std::filesystem::create_directories(home->file(".cache"));
     AppTest::writeImageMagickDpx(home->file("Day 1/a_0001.dpx"), 8, 4, 10);
   }
-  FileSystemItem* homeItem() const {
-    FileSystemItem* root = browser->getFirstItem();
-    for (int i = 0; root && i < root->getChildCount(); ++i) {
-      if (root->getChild(i)->getText() == "Home") return dynamic_cast<FileSystemItem*>(root->getChild(i));
-    }
-    return nullptr;
-  }
-  FileSystemItem* item(const std::string& text) const {
-    FileSystemItem* parent = homeItem();
-    for (int i = 0; i < parent->getChildCount(); ++i) {
-      if (parent->getChild(i)->getText() == text) return dynamic_cast<FileSystemItem*>(parent->getChild(i));
-    }
-    return nullptr;
-  }
+  FileSystemItem* homeItem() const { return AppTest::homeItem(*browser); }
+  FileSystemItem* item(const std::string& text) const { return AppTest::childItem(homeItem(), text); }
   std::vector<std::string> texts() const {
     std::vector<std::string> names;
     for (int i = 0; i < homeItem()->getChildCount(); ++i) names.push_back(homeItem()->getChild(i)->getText());

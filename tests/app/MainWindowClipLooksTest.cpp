@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppTestFiles.h"
+#include "BrowserItems.h"
 #include "ClipLookFiles.h"
 #include "CommandsFixture.h"
 #include "app/DiscardChangesDialog.h"
@@ -188,15 +189,9 @@ TEST_F(MainWindowClipLooksTest, ClipBrowserOpensTheEmbeddedLook) {
   window->setUseClipLook(false);
   auto browser = std::make_unique<LMR::FileSystem>(window.get(), nullptr);
   auto child = [&](const std::string& text) -> GuiComponents::FileSystemItem* {
-    GuiComponents::FileSystemItem* root = browser->getFirstItem();
-    for (int i = 0; root && i < root->getChildCount(); ++i) {
-      auto* folder = dynamic_cast<GuiComponents::FileSystemItem*>(root->getChild(i));
-      if (!folder || folder->getText() != "Home" || !folder->isScanned() || folder->isRunning()) continue;
-      for (int j = 0; j < folder->getChildCount(); ++j) {
-        if (folder->getChild(j)->getText() == text) return dynamic_cast<GuiComponents::FileSystemItem*>(folder->getChild(j));
-      }
-    }
-    return nullptr;
+    GuiComponents::FileSystemItem* folder = AppTest::homeItem(*browser);
+    if (!folder || !folder->isScanned() || folder->isRunning()) return nullptr;
+    return AppTest::childItem(folder, text);
   };
   ASSERT_TRUE(pumpUntil([&] { return child("A001.mov") && child("B001.mxf"); }));
   EXPECT_EQ(child("B001.mxf")->getIcon(), window->getResources()->mProResClip);
