@@ -7,11 +7,13 @@
 #include <string>
 
 #include "app/DiscardChangesDialog.h"
+#include "app/LookFileSystem.h"
 #include "app/LookModel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
+#include "gui/Tree.h"
 
 namespace LMR {
 
@@ -89,6 +91,8 @@ void MainWindow::loadClipLook(const std::string& path, void (LookModel::*load)(c
   try {
     mLookModel->clearLookWarning();
     ((*mLookModel).*load)(path);
+    // The clip's look is no library entry's.
+    if (mLookFileSystem) mLookFileSystem->getTree()->clearSelection();
     handClipLookToPlayback();
     followTargetColorSpace();
     takeReferenceLook();

@@ -16,6 +16,7 @@
 #include "CommandsFixture.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
+#include "app/LookFileSystem.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
@@ -99,8 +100,13 @@ TEST_F(MainWindowClipLooksTest, ClipLookIsTakenHandedOnAndResetTo) {
   }
   window->applyQuicktimeClipLook(movie, false);
   EXPECT_EQ(slopeRed(), 1.0);
+  Gui::Tree& libraryTree = *window->getLookFileSystem()->getTree();
+  libraryTree.selectItem(window->getLookFileSystem()->getFirstItem()->getChild(0), false, true);
+  ASSERT_GT(libraryTree.getSelectionCount(), 0);
   window->applyQuicktimeClipLook(movie, true);
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
+  // The clip's look is no library entry's.
+  EXPECT_EQ(libraryTree.getSelectionCount(), 0);
   EXPECT_FALSE(dialogShown());
   double slope[3], offset[3], power[3], saturation = 0, gamma = 0, blackGamma = 0, knee = 0;
   window->getPlaybackThread()->getLookCdl(slope, offset, power, saturation);
