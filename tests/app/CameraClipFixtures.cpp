@@ -91,9 +91,12 @@ std::vector<uint16_t> decodeWithFfmpeg(const std::string& path) {
 }  // namespace
 
 std::string cachedClipFolder(const std::vector<std::string>& options) {
-  const fs::path root = LUMORA_CAMERA_CLIP_CACHE;
+  return cachedClipFolderIn(LUMORA_CAMERA_CLIP_CACHE, options);
+}
+
+std::string cachedClipFolderIn(const std::string& root, const std::vector<std::string>& options) {
   fs::create_directories(root);
-  const fs::path final = root / setName(options);
+  const fs::path final = fs::path(root) / setName(options);
   if (!fs::is_directory(final)) makeSet(final, options);
   return final.string();
 }

@@ -27,6 +27,8 @@ const CameraClips& cameraClips();
 // descriptions), made on first use. Throws std::runtime_error when the
 // generator fails.
 std::string cachedClipFolder(const std::vector<std::string>& options = {});
+// The same under another cache folder.
+std::string cachedClipFolderIn(const std::string& root, const std::vector<std::string>& options);
 
 // A copy of such a set in folder, for tests that change the files or want
 // them beside their own.
