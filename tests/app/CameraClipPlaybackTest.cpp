@@ -209,7 +209,8 @@ TEST_F(CameraClipTimeLabelTest, TimeLabelReadsTheMxfHeadersTimecodes) {
   const int start = ((10 * 60 + 59) * 60 + 59) * 25 + 22;
   const std::string path =
       AppTest::cachedClipFolder({"--clips", "mxf", "--mxf-config", "rate=[25, 1]", "--mxf-config",
-                                 "start_timecode=" + std::to_string(start)}) +
+                                 "start_timecode=" + std::to_string(start), "--mxf-config",
+                                 R"(header_words={"20": 360, "24": 200, "116": 800, "188": 2})"}) +
       "/camera.mxf";
   EXPECT_EQ(programOutput({"ffprobe", "-v", "error", "-show_entries", "format_tags=timecode", "-of", "csv=p=0", path}),
             "10:59:59:22");
