@@ -226,6 +226,7 @@ TEST_F(CameraClipTimeLabelTest, TimeLabelReadsTheMxfHeadersTimecodes) {
     ASSERT_TRUE(pumpUntil([&] { return counter() == shown; })) << counter();
     EXPECT_TRUE(pumpUntil([&] { return timeText() == f.text; })) << f.text << " " << timeText();
   }
+  EXPECT_FALSE(screenshot("mxf-time-label").empty());
 }
 
 // An MXF clip whose first camera header cannot be read (here ffmpeg's own,
