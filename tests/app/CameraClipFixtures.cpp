@@ -32,12 +32,15 @@ CameraClips clipsIn(const std::string& folder) {
 // all the cache lives for.
 std::string setName(const std::vector<std::string>& options) {
   std::vector<fs::path> sources{kGenerator};
-  for (const char* generator : {"mxfgen", "qtgen"})
-    for (const fs::directory_entry& entry : fs::directory_iterator(std::string(LUMORA_SOURCE_DIR) + "/tests/clips/" + generator))
+  for (const char* generator : {"mxfgen", "qtgen"}) {
+    const fs::path folder = fs::path(LUMORA_SOURCE_DIR) / "tests/clips" / generator;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
       if (entry.path().extension() == ".py") sources.push_back(entry.path());
+  }
   std::sort(sources.begin(), sources.end());
   std::string all;
-  for (const fs::path& source : sources) all += source.filename().string() + '\0' + TestSupport::readFile(source) + '\0';
+  for (const fs::path& source : sources)
+    all += source.filename().string() + '\0' + TestSupport::readFile(source) + '\0';
   for (const std::string& option : options) all += option + '\0';
   char name[32];
   std::snprintf(name, sizeof(name), "set-%016zx", std::hash<std::string>{}(all));
@@ -105,7 +108,8 @@ CameraClips makeCameraClips(const std::string& folder, const std::vector<std::st
   const CameraClips cached = clipsIn(cachedClipFolder(options));
   const CameraClips copies = clipsIn(folder);
   fs::create_directories(folder);
-  for (const auto& [from, to] : {std::pair{cached.cameraMov, copies.cameraMov}, std::pair{cached.cameraMxf, copies.cameraMxf},
+  for (const auto& [from, to] : {std::pair{cached.cameraMov, copies.cameraMov},
+                                 std::pair{cached.cameraMxf, copies.cameraMxf},
                                  std::pair{cached.foreignMxf, copies.foreignMxf}})
     if (fs::exists(from)) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
   return copies;
