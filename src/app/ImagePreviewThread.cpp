@@ -11,16 +11,17 @@
 #include <map>
 #include <vector>
 
+#include "app/CpuLook.h"
 #include "app/DpxRenderer.h"
+#include "app/LookModel.h"
 #include "app/MxfProResClipRenderer.h"
 #include "app/QuicktimeRenderer.h"
-#include "app/CpuLook.h"
-#include "app/LookModel.h"
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "clips/containers/QuicktimeFrameReader.h"
 #include "extractor/MetaDataExtractor.h"
-#include "gui/Object.h"
 #include "gpunodes/TransitionNode.h"
+#include "gui/Object.h"
 #include "guicomponents/ImagePreviewInterface.h"
 #include "guicomponents/image/TextureImage.h"
 #include "metadata/ImageContentInformation.h"
@@ -228,8 +229,6 @@ sefra::Texture ImagePreviewThread::renderQuicktimePreview(const std::string& fra
         mQuicktimeRenderer->renderTexture(movie.get(), quicktime::GetFrameCount(movie.get()) / 2);
     LookModel model;
     model.loadQuicktimeLook(framePath);
-    // A copy even without the look: the renderer draws its next frame into
-    // its own texture, which a tile must not show.
     sefra::Texture preview = lookOrFrame(*frame, model, isLogEncoded(keys));
     const bool videoParameters = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
                                              [&keys](const char* key) { return hasKey(keys, key); });
@@ -254,13 +253,17 @@ sefra::Texture ImagePreviewThread::renderMxfPreview(const std::string& framePath
 }
 
 // The look is a nicety on a tile: whatever keeps it from being applied, the
-// tile still shows the frame.
+// tile still shows the frame. The frame is copied even without the look:
+// the QuickTime renderer draws its next frame into the same texture, and an
+// MXF frame's texture goes with its texture image.
 sefra::Texture ImagePreviewThread::lookOrFrame(sefra::Texture& frame, LookModel& model, bool logEncoded) {
   if (logEncoded) {
     try {
       return applyLook(frame, model);
-    } catch (const ErrorValue&) {
-    } catch (const std::exception&) {
+    } catch (const ErrorValue& error) {
+      logWarning("Preview shown without its look: %s", error.message.c_str());
+    } catch (const std::exception& error) {
+      logWarning("Preview shown without its look: %s", error.what());
     }
   }
   sefra::Texture copy = frame.copyTo(frame.getWidth(), frame.getHeight());
