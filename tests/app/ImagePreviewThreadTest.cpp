@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
-#include <iterator>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
