@@ -18,17 +18,26 @@ struct CameraClips {
   std::string foreignMxf;  // ffmpeg's own ProRes MXF, no maker's metadata
 };
 
-// Made once per test program, in a temporary folder removed at its end.
+// Every set of clips is made once per build and kept (see cachedClipFolder);
+// test programs share it and must not change its files.
 const CameraClips& cameraClips();
 
-// Writes a fresh set into folder, camera_clips.py's options given (a subset
-// of the clips, fewer frames, further movie keys, damaged MXF descriptions).
-// Throws std::runtime_error when the generator fails.
+// The folder holding the set camera_clips.py makes with these options (a
+// subset of the clips, fewer frames, further movie keys, damaged MXF
+// descriptions), made on first use. Throws std::runtime_error when the
+// generator fails.
+std::string cachedClipFolder(const std::vector<std::string>& options = {});
+// The same under another cache folder.
+std::string cachedClipFolderIn(const std::string& root, const std::vector<std::string>& options);
+
+// A copy of such a set in folder, for tests that change the files or want
+// them beside their own.
 CameraClips makeCameraClips(const std::string& folder, const std::vector<std::string>& options = {});
 
 // ffmpeg's decode of every frame of a clip as full-range 16-bit RGB, frame
-// after frame, rows packed, samples in host order.
-std::vector<uint16_t> ffmpegFrames(const std::string& path);
+// after frame, rows packed, samples in host order; decoded once per program
+// and path.
+const std::vector<uint16_t>& ffmpegFrames(const std::string& path);
 
 // Peak signal-to-noise ratio in dB of two runs of 16-bit samples (infinity
 // when they are equal).

@@ -2,10 +2,14 @@
 // they are meant to be: ProRes, 360 × 200, 48 frames, timecode 01:00:00:00.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "CameraClipFixtures.h"
 #include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
 using AppTest::CameraClips;
 
@@ -53,4 +57,23 @@ TEST(CameraClipFixtures, OtherToolsReadEachClip) {
     const std::string exif = run({"exiftool", "-s3", "-ImageWidth", "-Error", c.path});
     EXPECT_EQ(exif, c.mediaInfoWidth) << exif;
   }
+}
+
+// Two programs asking for the same set at once both get the one complete
+// set (the loser of the race drops its own copy without an error), and no
+// partial folder stays behind; other options make another set.
+TEST(CameraClipFixtures, SetsAreMadeWholeOnceUnderRaces) {
+  TestSupport::TemporaryFolder root;
+  const std::vector<std::string> options{"--clips", "mxf", "--frames", "2"};
+  std::string first, second;
+  std::thread other([&] { first = AppTest::cachedClipFolderIn(root.path(), options); });
+  second = AppTest::cachedClipFolderIn(root.path(), options);
+  other.join();
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(root.entries().size(), 1u);
+  const std::string manifest = TestSupport::readFile(first + "/camera.manifest");
+  EXPECT_NE(manifest.find("file_size " + std::to_string(std::filesystem::file_size(first + "/camera.mxf")) + "\n"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(AppTest::cachedClipFolderIn(root.path(), {"--clips", "mxf", "--frames", "3"}), first);
 }

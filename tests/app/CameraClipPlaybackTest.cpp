@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,11 @@
 #include "app/Label.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
+#include "guicomponents/image/Image.h"
+#include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
 
+using AppTest::CameraClips;
 using Events = std::vector<std::string>;
 using LMR::PlaybackThread;
 
@@ -199,6 +201,34 @@ TEST_F(CameraClipTimeLabelTest, TimeLabelReadsTheMoviesTimecodes) {
   }
 }
 
+// The camera MXF's time label follows the BCD timecode words of its frames'
+// camera headers, which count on from the clip's start timecode at the
+// header's rate: here 25 frames a second from 10:59:59:22, across the hour.
+// ffprobe reads the same start from the clip.
+TEST_F(CameraClipTimeLabelTest, TimeLabelReadsTheMxfHeadersTimecodes) {
+  const int start = ((10 * 60 + 59) * 60 + 59) * 25 + 22;
+  const std::string path =
+      AppTest::cachedClipFolder({"--clips", "mxf", "--mxf-config", "rate=[25, 1]", "--mxf-config",
+                                 "start_timecode=" + std::to_string(start), "--mxf-config",
+                                 R"(header_words={"20": 360, "24": 200, "116": 800, "188": 2})"}) +
+      "/camera.mxf";
+  EXPECT_EQ(programOutput({"ffprobe", "-v", "error", "-show_entries", "format_tags=timecode", "-of", "csv=p=0", path}),
+            "10:59:59:22");
+  openSequence(path, CameraClips::kFrames);
+  timeLabel().chooseUnit(LMR::Label::TimecodeAbsolute);
+  struct Frame {
+    int frame;
+    const char* text;
+  } frames[] = {{0, "10:59:59:22"}, {1, "10:59:59:23"}, {3, "11:00:00:00"}, {47, "11:00:01:19"}};
+  for (const Frame& f : frames) {
+    playback().renderFrame(f.frame);
+    const std::string shown = std::to_string(f.frame + 1) + "/" + std::to_string(CameraClips::kFrames);
+    ASSERT_TRUE(pumpUntil([&] { return counter() == shown; })) << counter();
+    EXPECT_TRUE(pumpUntil([&] { return timeText() == f.text; })) << f.text << " " << timeText();
+  }
+  EXPECT_FALSE(screenshot("mxf-time-label").empty());
+}
+
 // An MXF clip whose first camera header cannot be read (here ffmpeg's own,
 // without the maker's metadata) gives no verdict from unset bytes: log
 // encoded, the log notice, no exposure index. The clip look values of the
@@ -229,7 +259,8 @@ TEST_F(CameraClipPlaybackTest, MxfWithoutReadableHeaderCountsAsUnknown) {
 // Camera MXF clips: the first header decides the encoding and exposure
 // index; MediaInfo's frame count and picture size; under "Auto" the
 // header's project rate sets the pace, 24 frames per second when the rate
-// is unset or 0.
+// is unset or 0. The frames' timecode words count at the header's rate from
+// the clip's start (frame 86400); at an unset rate or 0 there is none.
 TEST_F(CameraClipPlaybackTest, CameraMxfClipsPlayAtTheirHeadersRate) {
   struct Case {
     const char* what;
@@ -237,33 +268,71 @@ TEST_F(CameraClipPlaybackTest, CameraMxfClipsPlayAtTheirHeadersRate) {
     uint32_t colorSpace;
     Events opened;
     std::string target;
+    std::string lastFrame;  // the range report of frame 3
   } cases[] = {
-      {"25 fps, log", 25000, 2, {"mxf opened", "log 1 rec709 0", "ei 1280"}, "target 25"},
-      {"rate unset, Rec. 709", 0xFFFFFFFFu, 0, {"mxf opened", "log 0 rec709 1", "ei 1280"}, "target 24"},
-      {"rate 0, other", 0, 3, {"mxf opened", "log 0 rec709 0", "ei 1280"}, "target 24"},
+      {"25 fps, log", 25000, 2, {"mxf opened", "log 1 rec709 0", "ei 1280"}, "target 25",
+       "range 4 0 3 " + std::to_string(0x00573603)},  // 00:57:36:03
+      {"rate unset, Rec. 709", 0xFFFFFFFFu, 0, {"mxf opened", "log 0 rec709 1", "ei 1280"}, "target 24",
+       "range 4 0 3 0"},
+      {"rate 0, other", 0, 3, {"mxf opened", "log 0 rec709 0", "ei 1280"}, "target 24", "range 4 0 3 0"},
   };
-  int index = 0;
   for (const Case& c : cases) {
-    const std::string dir = folder->file("mxf" + std::to_string(index++));
-    std::filesystem::create_directories(dir);
     const std::string words = "header_words={\"20\": 360, \"24\": 200, \"116\": 1280, \"188\": " +
                               std::to_string(c.colorSpace) + ", \"420\": " + std::to_string(c.rate) + "}";
-    const AppTest::CameraClips clips =
-        AppTest::makeCameraClips(dir, {"--clips", "mxf", "--frames", "4", "--mxf-config", words});
+    const std::string mxf =
+        AppTest::cachedClipFolder({"--clips", "mxf", "--frames", "4", "--mxf-config", words}) + "/camera.mxf";
     ClipReports reports(*playback);
     const int stoppedBefore = count("stopped");
-    playback->openClip(clips.cameraMxf, 0);
+    const int reportsBefore = count(c.lastFrame);
+    playback->openClip(mxf, 0);
     EXPECT_EQ(reports.take(), c.opened) << c.what;
     playback->configureFps(PlaybackThread::kRateAuto);
     playback->play();
     ASSERT_TRUE(waitForCount("stopped", stoppedBefore + 1)) << c.what;
     EXPECT_TRUE(waitFor([&](const Events& all) { return hasEvent(all, c.target); })) << c.what;
+    EXPECT_GT(count(c.lastFrame), reportsBefore) << c.what;
     EXPECT_EQ(count("failed"), 0) << c.what;
     std::string width, height;
     playback->getImageSizeText("", width, height);
-    EXPECT_EQ(programOutput({"mediainfo", "--Inform=Video;%FrameCount% %Width%x%Height%", clips.cameraMxf}),
+    EXPECT_EQ(programOutput({"mediainfo", "--Inform=Video;%FrameCount% %Width%x%Height%", mxf}),
               "4 " + width + "x" + height)
         << c.what;
     takeEvents();
   }
+}
+
+// Every frame of the three camera clips, asked for one by one from the
+// playback worker and read back from the image it hands to the viewer's
+// queue, matches ffmpeg's decode of that frame: at 40 dB at least, and better
+// than the decode of either neighbour.
+TEST_F(CameraClipPlaybackTest, EveryFramePlayedMatchesFfmpegsDecode) {
+  constexpr size_t kSamples = size_t(CameraClips::kWidth) * CameraClips::kHeight * 3;
+  const CameraClips& clips = AppTest::cameraClips();
+  int shown = -1;
+  std::vector<uint16_t> pixels;
+  inspectFrame = [&](GuiComponents::Image& frame) {
+    shown = static_cast<int>(frame.getFrameNumber());
+    pixels = readTexture16(frame.getTexture());
+  };
+  for (const std::string& path : {clips.cameraMov, clips.cameraMxf, clips.foreignMxf}) {
+    SCOPED_TRACE(path);
+    const std::vector<uint16_t>& expected = AppTest::ffmpegFrames(path);
+    ASSERT_EQ(expected.size(), kSamples * CameraClips::kFrames);
+    // Opening renders frame 0.
+    playback->openClip(path, 0);
+    for (int k = 0; k < CameraClips::kFrames; ++k) {
+      if (k > 0) playback->renderFrame(k);
+      ASSERT_TRUE(waitFor([&](const Events&) { return shown == k; })) << k;
+      shown = -1;
+      ASSERT_EQ(pixels.size(), kSamples) << k;
+      const double own = AppTest::psnr16(pixels.data(), &expected[k * kSamples], kSamples);
+      EXPECT_GE(own, 40.0) << k;
+      for (int neighbour : {k - 1, k + 1}) {
+        if (neighbour < 0 || neighbour >= CameraClips::kFrames) continue;
+        EXPECT_GT(own, AppTest::psnr16(pixels.data(), &expected[neighbour * kSamples], kSamples))
+            << k << " against " << neighbour;
+      }
+    }
+  }
+  EXPECT_EQ(count("failed"), 0);
 }

@@ -104,6 +104,7 @@ void PlaybackFixture::record(const std::string& event) {
 // context is current, so the pool never runs dry while the test waits.
 void PlaybackFixture::drainFrames() {
   while (std::shared_ptr<GuiComponents::Image> frame = baker->fetch(0)) {
+    if (inspectFrame) inspectFrame(*frame);
     const std::string text =
         std::to_string(frame->getFrameNumber()) + " " + std::to_string(firstSample(frame->getTexture()));
     std::lock_guard<std::mutex> lock(mutex);

@@ -13,6 +13,7 @@
 class ThreadPool;
 
 namespace GuiComponents {
+class Image;
 class QBaker;
 class TextureImage;
 }  // namespace GuiComponents
@@ -62,6 +63,9 @@ class PlaybackFixture : public GpuFixture {
   std::unique_ptr<GuiComponents::QBaker> baker;
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> images;
   std::unique_ptr<LMR::PlaybackThread> playback;
+  // Called with every frame taken off the queue, on the test's thread (the
+  // main context current), when set.
+  std::function<void(GuiComponents::Image&)> inspectFrame;
 
  private:
   void record(const std::string& event);

@@ -111,6 +111,10 @@ TEST(MxfPrimitives, DropFrameTimeCodesSkipFpsOver15FrameNumbers) {
       {29970, 1, 107892, 0x01000000}, {59940, 1, 3600, 0x00010004},   {59940, 1, 3599, 0x00005959},
       {59940, 1, 35964, 0x00100000},  {59940, 1, 215784, 0x01000000}, {25000, 0, 90000, 0x01000000},
       {24000, 0, 86400 * 25, 0x01000000}, {23976, 0, 86410, 0x01000010}, {30000, 0, 1800, 0x00010000},
+      // Rates no timecode counts at: none, unset (all bits), frame numbers
+      // beyond two digits.
+      {0, 0, 86400, 0}, {0xFFFFFFFFu, 0, 86400, 0}, {0xFFFFFFFFu, 1, 86401, 0}, {100000, 0, 199, 0x00000199},
+      {101000, 0, 100, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(kovamxf_frames_to_timecode(c.rate, c.drop, c.frames), c.bcd) << c.rate << " " << c.frames;

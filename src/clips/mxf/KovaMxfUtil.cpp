@@ -164,7 +164,9 @@ const uint8_t* kovamxf_search_bytes(const uint8_t* buffer, uint64_t length, cons
 
 uint32_t kovamxf_frames_to_timecode(uint32_t rate, int drop_frame, uint32_t frames) {
   uint32_t fps = uint32_t((uint64_t(rate) + 1) * 1001 / 1000000);
-  if (fps == 0) return 0;
+  // No timecode counts at a rate whose frame numbers would not fit the two
+  // BCD digits of the frames field, the unset rate (all bits) among them.
+  if (fps == 0 || fps > 100) return 0;
   // SMPTE ST 12-1: drop-frame counting skips fps/15 frame numbers (2 at
   // 29.97, 4 at 59.94) at every minute not divisible by ten.
   uint32_t drop = drop_frame ? fps / 15 : 0;

@@ -8,7 +8,10 @@ The manifest lists what was written, one fact a line:
   frame K CP_OFFSET PICTURE_OFFSET PICTURE_SIZE
   audio K CHANNEL OFFSET SIZE
 "pictures" names a raw ProRes stream whose frames become the pictures;
-"header_words" sets little-endian 32-bit words of the camera header by offset;
+"header_words" sets little-endian 32-bit words of the camera header by offset
+(the clip's header: a reader puts each frame's own timecode word at 424 and
+frame count at 428 into its copy, counted from "start_timecode" at the rate
+word 420, whatever they hold here);
 "prores_variant" is the last byte of the ProRes coding label (3 422, 4 HQ, 5 4444).
 Only the Python standard library is used.
 """
