@@ -52,6 +52,17 @@ class BufferSetAside {
   GLuint mBound = 0;
 };
 
+// The unpack buffer keeps the size it was made with for its texture.
+// Invalidating its whole range lets a driver hand out fresh memory as
+// orphaning with glBufferData does, without what that costs software GL: a
+// new, cleared allocation of a whole frame on every map (50 MB for 4K).
+void* mapWholeForWrite(GLsizeiptr size) {
+  if (GLEW_ARB_map_buffer_range)
+    return glMapBufferRange(GL_PIXEL_UNPACK_BUFFER_ARB, 0, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+  glBufferDataARB(GL_PIXEL_UNPACK_BUFFER_ARB, size, nullptr, GL_STREAM_DRAW_ARB);
+  return glMapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, GL_WRITE_ONLY_ARB);
+}
+
 void refuseUnmappable(const sefra::Texture& texture) {
   if (texture.getTarget() == GL_TEXTURE_3D) throw ErrorValue("Mapped transfers of 3D textures are not supported.");
 }
@@ -86,9 +97,7 @@ void sefraMemoryManager::mapForWrite(sefra::Texture& texture, void** data) {
   ErrorValue bound = texture.bind(0);
   if (bound.isError) throw bound;
   glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, buffer->getId());
-  glBufferDataARB(GL_PIXEL_UNPACK_BUFFER_ARB, static_cast<GLsizeiptrARB>(texture.getSizeInBytes()), nullptr,
-                  GL_STREAM_DRAW_ARB);
-  *data = glMapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, GL_WRITE_ONLY_ARB);
+  *data = mapWholeForWrite(static_cast<GLsizeiptr>(texture.getSizeInBytes()));
   ErrorValue failure;
   if (!*data) {
     failure.set("Mapping returned null pointer.");

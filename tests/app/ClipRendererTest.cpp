@@ -170,6 +170,35 @@ TEST_F(ClipRendererTest, QuicktimeTextureFollowsTheFrameSize) {
   EXPECT_EQ(third->getHeight(), 48);
 }
 
+// ffmpeg's MXF without colour tags renders frame by frame exactly as its
+// tagged twin, with the all-zero header of a clip of another tool.
+TEST_F(ClipRendererTest, UntaggedMxfOfOtherToolsRendersAsTheTaggedOne) {
+  const std::string tagged = folder.file("tagged.mxf"), untagged = folder.file("untagged.mxf");
+  for (const std::string& path : {tagged, untagged}) {
+    std::vector<std::string> encode = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                       "testsrc2=size=360x200:rate=24", "-frames:v", "2", "-c:v", "prores_aw",
+                                       "-profile:v", "3", "-pix_fmt", "yuv422p10le"};
+    if (path == tagged)
+      encode.insert(encode.end(), {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});
+    encode.push_back(path);
+    ASSERT_EQ(TestSupport::runProgram(encode), 0);
+  }
+  MxfProResClipRenderer own(&pool), twin(&pool);
+  own.open(untagged);
+  twin.open(tagged);
+  auto ownTarget = makeTarget(), twinTarget = makeTarget();
+  for (int k = 0; k < 2; ++k) {
+    KovaRawHeader ownHeader, twinHeader;
+    ownHeader.fileHeader().setU32(420, 7);
+    own.renderFrame(k, ownHeader, *ownTarget);
+    twin.renderFrame(k, twinHeader, *twinTarget);
+    EXPECT_TRUE(headerIsZero(ownHeader)) << k;
+    const std::vector<uint16_t> pixels = readTexture16(ownTarget->getTexture());
+    ASSERT_EQ(pixels.size(), kFrameSamples);
+    EXPECT_TRUE(pixels == readTexture16(twinTarget->getTexture())) << k;
+  }
+}
+
 // Without a clip, and with a clip of raw picture essence: the renderer's own
 // messages, the caller's header untouched.
 TEST_F(ClipRendererTest, MxfRendererRefusesWithoutClipAndForRawEssence) {

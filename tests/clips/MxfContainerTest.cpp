@@ -253,3 +253,47 @@ TEST(MxfContainer, CameraMetadataTellsOtherToolsFromDamagedHeaders) {
   EXPECT_FALSE(container.hasCameraMetadata());
   EXPECT_EQ(container.getEssenceType(), 4);
 }
+
+// ffmpeg leaves the colour labels out of an untagged ProRes MXF. Such a clip
+// opens as its tagged twin does, taken as BT.709, with the same pictures; a
+// camera clip with a label the reader does not know still fails.
+TEST(MxfContainer, UntaggedProResOfOtherToolsOpensAsTheTaggedOne) {
+  TestSupport::TemporaryFolder folder;
+  const std::vector<std::string> encode = {
+      "ffmpeg",    "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=64x32:rate=24", "-frames:v", "2", "-c:v",
+      "prores_aw", "-profile:v", "3", "-pix_fmt", "yuv422p10le"};
+  const std::vector<std::string> tags = {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"};
+  const std::string tagged = folder.file("tagged.mxf"), untagged = folder.file("untagged.mxf");
+  std::vector<std::string> withTags = encode;
+  withTags.insert(withTags.end(), tags.begin(), tags.end());
+  withTags.push_back(tagged);
+  std::vector<std::string> withoutTags = encode;
+  withoutTags.push_back(untagged);
+  ASSERT_EQ(TestSupport::runProgram(withTags), 0);
+  ASSERT_EQ(TestSupport::runProgram(withoutTags), 0);
+
+  MemoryFile file(TestSupport::readFile(untagged));
+  OpenClip clip(file, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
+  ASSERT_NE(clip.get(), nullptr) << clip.status;
+  const kovamxf_ul_entry_t *coding = nullptr, *transfer = nullptr, *primaries = nullptr, *equations = nullptr;
+  ASSERT_EQ(kovamxf_get_clip_picture_coding_labels(clip.get(), &coding, &transfer, &primaries, &equations), 0);
+  EXPECT_STREQ(coding->name, "Picture Essence Coding ProRes 422HQ");
+  EXPECT_STREQ(transfer->name, "SMPTE ITU-R BT709 Transfer Characteristic");
+  EXPECT_STREQ(primaries->name, "Color Primaries SMPTE ITU-R BT709");
+  EXPECT_STREQ(equations->name, "Coding Equations ITU 709");
+
+  MxfContainer own(untagged, nullptr), twin(tagged, nullptr);
+  EXPECT_FALSE(own.hasCameraMetadata());
+  ASSERT_EQ(own.getDuration(), twin.getDuration());
+  for (uint64_t k = 0; k < 2; ++k) {
+    ASSERT_EQ(own.getFrameSize(k), twin.getFrameSize(k));
+    std::vector<uint8_t> a(own.getFrameSize(k)), b(a.size());
+    own.readFrameData(k, a.data(), int64_t(a.size()));
+    twin.readFrameData(k, b.data(), int64_t(b.size()));
+    EXPECT_TRUE(a == b) << k;
+  }
+
+  ClipFile damaged(R"({"frames": 2, "transfer": "pq_transfer"})");
+  EXPECT_EQ(thrownMessage([&] { MxfContainer container(damaged.path, nullptr); }),
+            "Error opening mxf file " + damaged.path);
+}

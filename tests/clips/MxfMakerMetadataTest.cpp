@@ -133,6 +133,41 @@ TEST(MxfMakerMetadata, DamagedItemsAreRefusedBeforeAnyCopy) {
   }
 }
 
+// The camera header getter answers from the header alone, the same on its
+// first call as on later ones: missing or damaged LUT and look items do not
+// hide a header that was read (the newer scheme reads the maker metadata on
+// that first call, the older one at the open).
+TEST(MxfMakerMetadata, TheCameraHeaderGetterAnswersAlikeOnEveryCall) {
+  struct Case {
+    const char* config;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {R"({"scheme": "new", "luts": [], "look_file": false})", 0},
+      {R"({"scheme": "new", "short_lut": 0})", 0},
+      {R"({"scheme": "new", "look_m": 500})", 0},
+      {R"({"short_lut": 0})", 0},
+      {R"({"scheme": "new", "no_camera_header": true})", KOVAMXF_ERR_NOT_AVAILABLE},
+      {R"({"scheme": "new", "camera_header_size": 4100})", KOVAMXF_ERR_INVALID},
+      {R"({"camera_header_size": 4100})", KOVAMXF_ERR_INVALID},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    std::string config = std::string(c.config);
+    config.insert(1, R"("frames": 2, "channels": 0, )");
+    MemoryFile file(makeClip(config));
+    OpenClip clip(file, kCompressed);
+    ASSERT_NE(clip.get(), nullptr) << clip.status;
+    for (int call = 0; call < 2; ++call) {
+      uint8_t header[4096] = {};
+      EXPECT_EQ(kovamxf_get_clip_kova_4k_header(clip.get(), header), c.result) << "call " << call;
+      if (c.result == 0) {
+        EXPECT_EQ(header[4095], headerByte(4095, 0)) << "call " << call;
+      }
+    }
+  }
+}
+
 TEST(MxfMakerMetadata, FrameHeadersCarryTheirBlockAndTimecode) {
   MemoryFile file(makeClip(R"({"frames": 30, "channels": 1, "start_timecode": 86400, "frames_per_partition": 8,
                               "index_duration": 8, "umid_element": true})"));

@@ -116,3 +116,29 @@ TEST(QtProResFrameReader, AFileThatIsNoMovieFailsToLoadWithItsPath) {
     EXPECT_EQ(std::string(error.what()), "Failed to load file at path " + path);
   }
 }
+
+TEST(QtProResFrameReader, AbsurdSampleTableSizesAreRefusedBeforeAllocating) {
+  TestSupport::TemporaryFolder folder("lumora-qtprores");
+  const std::string good = readWhole(makeCameraMovie(folder.file("good.mov"), {"--frames", "2"}));
+  // The video track's sample table comes first in the movie atom.
+  const size_t sizes = good.find("stsz", good.rfind("moov")) + 4 + 12;
+  const uint32_t cases[] = {0xfffffff0u, uint32_t(good.size()) + 1};
+  for (uint32_t size : cases) {
+    SCOPED_TRACE(size);
+    std::string bytes = good;
+    bytes.replace(sizes + 4, 4, be32(size));
+    const std::string path = folder.file("absurd.mov");
+    writeWhole(path, bytes);
+    Movie movie(path.c_str());
+    std::vector<uint8_t> decoded(size_t(quicktime::GetRowBytes(movie.handle)) * quicktime::GetHeight(movie.handle));
+    try {
+      quicktime::DecodeFrame(movie.handle, 1, decoded.data());
+      FAIL() << "decoded";
+    } catch (const quicktime::Error& error) {
+      EXPECT_EQ(error.code(), 0);
+      EXPECT_EQ(std::string(error.what()), "Frame 1 has an impossible size of " + std::to_string(size) +
+                                               " bytes in a file of " + std::to_string(bytes.size()) + " bytes");
+    }
+    EXPECT_GE(quicktime::DecodeFrame(movie.handle, 0, decoded.data()), 0);
+  }
+}

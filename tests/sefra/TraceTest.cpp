@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -35,8 +36,9 @@ std::vector<std::string> callsMatching(const std::string& dump, const std::regex
 }  // namespace
 
 // apitrace records the mapped upload of GlTest.OneMappedUpload: the buffer
-// is orphaned, mapped for writing and copied into the texture from offset 0,
-// all inside one balanced push of the attribute stacks.
+// is orphaned by mapping its whole range invalidated (no fresh allocation by
+// glBufferData on every map), written and copied into the texture from
+// offset 0, all inside one balanced push of the attribute stacks.
 TEST(Trace, MappedUploadOrphansTheBufferAndBalancesTheStacks) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -54,15 +56,22 @@ TEST(Trace, MappedUploadOrphansTheBufferAndBalancesTheStacks) {
   ASSERT_EQ(TestSupport::runProgram({"apitrace", "dump", "--color=never", trace}, &dump), 0);
 
   const std::vector<std::string> upload =
-      callsMatching(dump, std::regex("^gl(BufferDataARB|MapBufferARB|UnmapBufferARB|TexSubImage2D)$"));
-  ASSERT_GE(upload.size(), 4u) << dump;
-  const std::vector<std::string> last(upload.end() - 4, upload.end());
-  EXPECT_EQ(last[0], "glBufferDataARB(target = GL_PIXEL_UNPACK_BUFFER, size = 16384, data = NULL, "
-                     "usage = GL_STREAM_DRAW)");
-  EXPECT_EQ(last[1].rfind("glMapBufferARB(target = GL_PIXEL_UNPACK_BUFFER, access = GL_WRITE_ONLY) = 0x", 0), 0u)
-      << last[1];
-  EXPECT_EQ(last[2], "glUnmapBufferARB(target = GL_PIXEL_UNPACK_BUFFER) = GL_TRUE");
-  EXPECT_EQ(last[3], "glTexSubImage2D(target = GL_TEXTURE_RECTANGLE, level = 0, xoffset = 0, yoffset = 0, "
+      callsMatching(dump, std::regex("^gl(BufferDataARB|MapBufferARB|MapBufferRange|UnmapBufferARB|TexSubImage2D)$"));
+  ASSERT_GE(upload.size(), 3u) << dump;
+  // The buffer's storage is given once, when the texture attaches it.
+  EXPECT_EQ(std::count_if(upload.begin(), upload.end(),
+                          [](const std::string& call) {
+                            return call.rfind("glBufferDataARB(target = GL_PIXEL_UNPACK_BUFFER", 0) == 0;
+                          }),
+            1);
+  const std::vector<std::string> last(upload.end() - 3, upload.end());
+  EXPECT_EQ(last[0].rfind("glMapBufferRange(target = GL_PIXEL_UNPACK_BUFFER, offset = 0, length = 16384, "
+                          "access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT) = 0x",
+                          0),
+            0u)
+      << last[0];
+  EXPECT_EQ(last[1], "glUnmapBufferARB(target = GL_PIXEL_UNPACK_BUFFER) = GL_TRUE");
+  EXPECT_EQ(last[2], "glTexSubImage2D(target = GL_TEXTURE_RECTANGLE, level = 0, xoffset = 0, yoffset = 0, "
                      "width = 64, height = 32, format = GL_RGBA, type = GL_UNSIGNED_SHORT, pixels = NULL)");
 
   int depth = 0;

@@ -1,6 +1,7 @@
 #include "clips/containers/QuicktimeFrameReader.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -51,6 +52,15 @@ int32_t decodeInto(Reader& movie, uint32_t size, uint8_t* destination) {
   return status;
 }
 
+// The sample table's size of a frame is refused before anything is allocated
+// for it when no file could hold it: the decoder takes at most 2^31 - 1 bytes,
+// and no frame is larger than its movie file.
+void checkFrameSize(const Reader& movie, uint32_t frame, uint32_t size) {
+  if (size <= uint32_t(std::numeric_limits<int32_t>::max()) && size <= movie.info.fileSize) return;
+  throw Error(kGeneralError, "Frame " + std::to_string(frame) + " has an impossible size of " + std::to_string(size) +
+                                 " bytes in a file of " + std::to_string(movie.info.fileSize) + " bytes");
+}
+
 }  // namespace
 
 MovieHandle Open(const char* path) {
@@ -92,7 +102,8 @@ std::pair<int32_t, int32_t> GetFrameRate(MovieHandle movie) {
 uint32_t GetStartTimecode(MovieHandle movie) { return uint32_t(movie->info.sourceIn); }
 
 int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination) {
-  uint32_t size = movie->movie.getFrameSize(frame);
+  const uint32_t size = movie->movie.getFrameSize(frame);
+  checkFrameSize(*movie, frame, size);
   if (movie->capacity < size) {
     std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size]);
     if (!grown) throw Error(kGeneralError, "Out of memory");

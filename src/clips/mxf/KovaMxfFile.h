@@ -210,6 +210,8 @@ struct kovamxf_file_t {
   kovamxf_maker_buffer_t design_data;
   kovamxf_maker_buffer_t look_info;
   bool maker_read = false;
+  // The camera header reader's own result, answered while the header is absent.
+  int32_t camera_header_status = KOVAMXF_ERR_NOT_AVAILABLE;
   struct {
     uint32_t length;
     uint32_t offset;

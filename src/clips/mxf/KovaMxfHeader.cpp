@@ -310,10 +310,14 @@ int32_t kovamxf_parse_picture_essence_descriptor(kovamxf_file_t* file) {
     return 0;
   }
   if (file->video_type != KOVAMXF_VIDEO_PRORES) return 0;
+  // Other tools leave the colour labels out of an untagged picture; such a
+  // picture is taken as BT.709, the rule of HD video. The coding label has no
+  // such default (KOVAMXF_UL_COUNT): without it no decoder is known.
   struct Label {
     kovamxf_ul_id item;
     const kovamxf_ul_entry_t** target;
     std::initializer_list<kovamxf_ul_id> known;
+    kovamxf_ul_id absent;
     const char* length_message;
     const char* unknown_message;
   };
@@ -321,21 +325,28 @@ int32_t kovamxf_parse_picture_essence_descriptor(kovamxf_file_t* file) {
       {KOVAMXF_UL_PICTURE_CODING, &file->coding_label,
        {KOVAMXF_UL_PRORES_422_PROXY, KOVAMXF_UL_PRORES_422_LT, KOVAMXF_UL_PRORES_422, KOVAMXF_UL_PRORES_422_HQ,
         KOVAMXF_UL_PRORES_4444, KOVAMXF_UL_PRORES_4444_XQ},
-       "%s: invalid coding label descriptor tag", "%s: unknown coding label key"},
+       KOVAMXF_UL_COUNT, "%s: invalid coding label descriptor tag", "%s: unknown coding label key"},
       {KOVAMXF_UL_TRANSFER_CHARACTERISTIC, &file->transfer_label,
        {KOVAMXF_UL_TRANSFER_BT709, KOVAMXF_UL_TRANSFER_BT2020, KOVAMXF_UL_TRANSFER_NACRE_V3},
-       "%s: invalid transfer characteristics label descriptor tag", "%s: unknown transfer characteristics label key"},
+       KOVAMXF_UL_TRANSFER_BT709, "%s: invalid transfer characteristics label descriptor tag",
+       "%s: unknown transfer characteristics label key"},
       {KOVAMXF_UL_CODING_EQUATIONS, &file->equations_label,
        {KOVAMXF_UL_EQUATIONS_601, KOVAMXF_UL_EQUATIONS_709, KOVAMXF_UL_EQUATIONS_2020_NCL},
-       "%s: invalid essence coding equations label descriptor tag", "%s: unknown essence coding equations label key"},
+       KOVAMXF_UL_EQUATIONS_709, "%s: invalid essence coding equations label descriptor tag",
+       "%s: unknown essence coding equations label key"},
       {KOVAMXF_UL_COLOR_PRIMARIES, &file->primaries_label,
        {KOVAMXF_UL_PRIMARIES_170M, KOVAMXF_UL_PRIMARIES_470, KOVAMXF_UL_PRIMARIES_BT709, KOVAMXF_UL_PRIMARIES_BT2020,
         KOVAMXF_UL_PRIMARIES_KWG3},
-       "%s: invalid color primaries descriptor tag", "%s: unknown color primaries key"},
+       KOVAMXF_UL_PRIMARIES_BT709, "%s: invalid color primaries descriptor tag", "%s: unknown color primaries key"},
   };
   for (const Label& label : labels) {
     const uint8_t* value = nullptr;
     result = fixed_item(file, set, label.item, &value, label.length_message, __func__);
+    if (result == KOVAMXF_ERR_NO_MATCH && label.absent != KOVAMXF_UL_COUNT) {
+      kovamxf_log(4, "%s: no %s, taken as %s", __func__, kovamxf_ul(label.item)->name, kovamxf_ul(label.absent)->name);
+      *label.target = kovamxf_ul(label.absent);
+      continue;
+    }
     if (result) return result;
     *label.target = match_label(value, label.known);
     if (!*label.target) {

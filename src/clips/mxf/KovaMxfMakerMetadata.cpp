@@ -218,6 +218,7 @@ int32_t kovamxf_read_kova_metadata(kovamxf_file_t* file) {
     if (all) break;
   }
   file->maker_read = true;
+  file->camera_header_status = results[0] == KOVAMXF_ERR_NO_MATCH ? KOVAMXF_ERR_NOT_AVAILABLE : results[0];
   for (int i : {0, 1, 4})
     if (results[i] != 0) return results[i] == KOVAMXF_ERR_NO_MATCH ? KOVAMXF_ERR_NOT_AVAILABLE : results[i];
   return 0;
@@ -291,10 +292,11 @@ int32_t kovamxf_get_clip_kova_4k_header(kovamxf_file_t* file, uint8_t* header) {
     kovamxf_log(0, "%s: called with 0 pointer", __func__);
     return KOVAMXF_ERR_PARAM;
   }
-  if (file->camera_header.data.empty()) {
-    if (int32_t r = ensure_maker(file)) return r;
-    if (file->camera_header.data.empty()) return KOVAMXF_ERR_NOT_AVAILABLE;
-  }
+  // Only the header's own reading decides, so that the first call answers as
+  // every later one: a missing or damaged LUT or look item fails the reading
+  // of the maker metadata, yet leaves the header read.
+  ensure_maker(file);
+  if (file->camera_header.data.empty()) return file->camera_header_status;
   std::memcpy(header, file->camera_header.data.data(), kHeaderSize);
   return 0;
 }
