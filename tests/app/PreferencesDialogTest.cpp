@@ -136,7 +136,8 @@ TEST_F(PreferencesDialogTest, AnEmptyStoreShowsTheDefaults) {
     LMR::ColorSpaceTab& colours = *fresh.getColorSpaceTab();
     EXPECT_EQ(page.getHomeLocator()->getPath(), home->path()) << c.name;
     EXPECT_EQ(page.getLookLocator()->getPath(), home->path()) << c.name;
-    EXPECT_EQ(page.getSnapshotTypeDropdown()->getText(), "JPEG") << c.name;
+    // The type the snapshots take while the key is unset.
+    EXPECT_EQ(page.getSnapshotTypeDropdown()->getText(), "DPX 10 Bit") << c.name;
     EXPECT_EQ(page.getPickerAreaDropdown()->getText(), "1x1") << c.name;
     EXPECT_EQ(colours.getColorSpaceDropdown()->getText(), "Rec. 709") << c.name;
     EXPECT_EQ(colours.getActivateCheckbox()->getCheckState(), Gui::Checkbox::Unchecked) << c.name;
@@ -192,8 +193,6 @@ TEST_F(PreferencesDialogTest, OkWritesEveryKeyThenPostsAndSignals) {
 TEST_F(PreferencesDialogTest, OkWithoutChangesStillWritesAllSevenKeysAndAnnouncesOnce) {
   Announcements announced(*dialog);
   dialog->setVisible(true);
-  // An unset snapshot type shows the type the snapshots take.
-  EXPECT_EQ(browser().getSnapshotTypeDropdown()->getText(), "DPX 10 Bit");
   // Return confirms like OK.
   dialog->accept();
   EXPECT_EQ(announced.log, (std::vector<std::string>{"hub:PreferencesChanged", "preferencesChanged"}));
