@@ -75,7 +75,7 @@ class BrowserEnvironment {
     // The fonts, skins and tree icons, as the window's own set-up loads them.
     window->getResource()->load(window.get());
     application->getSettings()->setString("FileBrowser.HomeDirectory", clips);
-    previews = std::make_unique<LMR::ImagePreviewThread>(window.get());
+    previews = std::make_unique<LMR::ImagePreviewThread>(window.get(), window->getThreadPool());
     previews->start();
     ready = true;
   }

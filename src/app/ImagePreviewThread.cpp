@@ -2,29 +2,116 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <exception>
 #include <iostream>
 #include <locale>
 #include <map>
 #include <vector>
 
+#include "app/CpuLook.h"
 #include "app/DpxRenderer.h"
+#include "app/LookModel.h"
+#include "app/MxfProResClipRenderer.h"
+#include "app/QuicktimeRenderer.h"
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
+#include "clips/containers/QuicktimeFrameReader.h"
 #include "extractor/MetaDataExtractor.h"
+#include "gpunodes/TransitionNode.h"
 #include "gui/Object.h"
 #include "guicomponents/ImagePreviewInterface.h"
+#include "guicomponents/image/TextureImage.h"
+#include "metadata/ImageContentInformation.h"
+#include "metadata/KovaFileHeaderV3.h"
 #include "metadata/KovaRawHeader.h"
+#include "sefra/ScopedBind.h"
 #include "sefra/Texture.h"
+#include "tobel/img.h"
 
 namespace LMR {
 
-ImagePreviewThread::ImagePreviewThread(Gui::Object* parent)
-    : GuiComponents::ImagePreviewThread(parent), mDpxRenderer(std::make_unique<DpxRenderer>(parent->getGpu())) {
+namespace {
+
+namespace Field = KovaRawMeta::HeaderField;
+
+constexpr const char* kLookNameKey = "com.kova.camera.look.name";
+constexpr const char* kExposureIndexKey = "com.kova.camera.ExposureIndexAsa";
+constexpr const char* kWhiteBalanceKey = "com.kova.camera.WhiteBalanceKelvin";
+constexpr const char* kColorGammaKey = "com.kova.camera.ColorGammaSxS";
+constexpr const char* kOrientationKey = "com.kova.camera.ImageOrientation";
+constexpr const char* kVideoParameterKeys[] = {"com.kova.camera.look.video_param",
+                                               "com.kova.camera.look.video_param_with_target_colorspace",
+                                               "com.kova.camera.look.video_param_v2"};
+constexpr int kTargetColorSpace = 188;
+// The MXF renderer counts frames from 0: the second frame.
+constexpr int kMxfPreviewFrame = 1;
+
+void throwOnError(const ErrorValue& result) {
+  if (result.isError) throw result;
+}
+
+bool hasKey(const std::map<std::string, std::string>& keys, const char* key) { return keys.count(key) != 0; }
+
+// A clip that does not say how it was encoded is taken as log-encoded.
+bool isLogEncoded(const std::map<std::string, std::string>& keys) {
+  const auto gamma = keys.find(kColorGammaKey);
+  return gamma == keys.end() || gamma->second == "NACRE";
+}
+
+// Orientations 8 and 9 are recorded upside down; every other value, and a
+// clip without one, is shown as it was decoded.
+bool isRecordedUpsideDown(const std::map<std::string, std::string>& keys) {
+  const auto orientation = keys.find(kOrientationKey);
+  if (orientation == keys.end()) return false;
+  int value = 0;
+  for (const char c : orientation->second) {
+    if (!std::isdigit(static_cast<unsigned char>(c)) || value > 1000) break;
+    value = value * 10 + (c - '0');
+  }
+  return value == 8 || value == 9;
+}
+
+struct MovieCloser {
+  void operator()(quicktime::Reader* movie) const { quicktime::Close(movie); }
+};
+using Movie = std::unique_ptr<quicktime::Reader, MovieCloser>;
+
+// The header's look name, exposure index and white balance, the rows a
+// tile shows.
+std::map<std::string, std::string> mxfTileKeys(const KovaRawMeta::KovaFileHeaderV3& header) {
+  const char* name = reinterpret_cast<const char*>(header.bytes + Field::kLookName);
+  return {{kLookNameKey, std::string(name, strnlen(name, Field::kLookNameSize))},
+          {kExposureIndexKey, std::to_string(header.u32(Field::kExposureIndex))},
+          {kWhiteBalanceKey, std::to_string(header.u32(Field::kWhiteBalance))}};
+}
+
+// The tile draws the texture in the GUI thread's context: the drawing and
+// uploads must be complete before it can see them.
+void deliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path, int frameIndex, int frameCount,
+             const sefra::Texture& texture, const std::vector<std::string>& summary, const KovaRawHeader& header,
+             const std::map<std::string, std::string>& metadata) {
+  glFinish();
+  tile->setPreview(path, frameIndex, frameCount, texture, {}, summary, header, metadata);
+}
+
+}  // namespace
+
+ImagePreviewThread::ImagePreviewThread(Gui::Object* parent, ThreadPool* threadPool)
+    : GuiComponents::ImagePreviewThread(parent),
+      mGpu(parent->getGpu()),
+      mThreadPool(threadPool),
+      mDpxRenderer(std::make_unique<DpxRenderer>(mGpu)),
+      mQuicktimeRenderer(std::make_unique<QuicktimeRenderer>(mGpu, threadPool)),
+      mMxfRenderer(std::make_unique<MxfProResClipRenderer>(threadPool)) {
   // The platform layer cuts it to Linux's 15 bytes: "LMR ImagePrevie".
   setName("LMR ImagePreview");
 }
 
 ImagePreviewThread::~ImagePreviewThread() {
-  // The worker renders through mDpxRenderer: it must have ended first.
+  // The worker renders through the renderers: it must have ended first.
   stop();
 }
 
@@ -54,9 +141,19 @@ void ImagePreviewThread::setPreview(const std::string& path, const std::string& 
     std::cout << "ImagePreviewThread::setPreview - suffix " << suffixOf(path) << std::endl;
   }
   try {
-    // QuickTime and MXF previews need the clip readers; until then such
-    // items keep their plain tile.
-    if (kindOf(path, framePath) == Kind::Dpx) previewDpx(path, framePath, frameIndex, frameCount, tile);
+    switch (kindOf(path, framePath)) {
+      case Kind::Dpx:
+        previewDpx(path, framePath, frameIndex, frameCount, tile);
+        break;
+      case Kind::Quicktime:
+        previewQuicktime(path, framePath, frameIndex, frameCount, tile);
+        break;
+      case Kind::Mxf:
+        previewMxf(path, framePath, frameIndex, frameCount, tile);
+        break;
+      case Kind::None:
+        break;
+    }
   } catch (ErrorValue& error) {
     error.append("Thumbnail generation failed.");
     tile->setError(error);
@@ -75,10 +172,7 @@ void ImagePreviewThread::previewDpx(const std::string& path, const std::string& 
   const std::vector<std::string> summary{" "};
   const sefra::Texture texture = renderDpxPreview(framePath, header);
   if (!texture.isCreated()) throw ErrorValue("Preview image(dpx) is invalid.");
-  // The tile draws the texture in the GUI thread's context: the upload must
-  // be complete before it can see it.
-  glFinish();
-  tile->setPreview(path, frameIndex, frameCount, texture, {}, summary, header, metadata);
+  deliver(tile, path, frameIndex, frameCount, texture, summary, header, metadata);
 }
 
 sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::string& framePath, int,
@@ -89,6 +183,121 @@ sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::
 sefra::Texture ImagePreviewThread::renderDpxPreview(const std::string& framePath, KovaRawHeader& header) {
   const std::shared_ptr<sefra::Texture> texture = mDpxRenderer->renderTexture(framePath, header);
   return texture ? *texture : sefra::Texture(nullptr);
+}
+
+std::string ImagePreviewThread::lookSummary(bool userLut, bool customCdl, bool videoParameters) {
+  std::string summary;
+  if (userLut) summary = " (3D LUT";
+  if (customCdl) summary += summary.empty() ? " (CDL" : " + CDL";
+  if (videoParameters) summary += summary.empty() ? " (VLP" : "+ VLP";
+  if (!summary.empty()) summary += ") ";
+  return summary;
+}
+
+void ImagePreviewThread::previewQuicktime(const std::string& path, const std::string& framePath, int frameIndex,
+                                          int frameCount, GuiComponents::ImagePreviewInterface* tile) {
+  std::map<std::string, std::string> metadata;
+  MetaDataExtractor().getClipMetaData(path, metadata);
+  std::vector<std::string> summary;
+  const sefra::Texture texture = renderQuicktimePreview(framePath, metadata, summary);
+  if (!texture.isCreated()) throw ErrorValue("Preview image(mov) is invalid.");
+  deliver(tile, path, frameIndex, frameCount, texture, summary, KovaRawHeader(), metadata);
+}
+
+// A failure of the MXF preview leaves no texture; its reason follows the
+// message that says so.
+void ImagePreviewThread::previewMxf(const std::string& path, const std::string& framePath, int frameIndex,
+                                    int frameCount, GuiComponents::ImagePreviewInterface* tile) {
+  KovaRawHeader header;
+  sefra::Texture texture(nullptr);
+  try {
+    texture = renderMxfPreview(framePath, kMxfPreviewFrame, header);
+  } catch (ErrorValue& error) {
+    error.append("Preview image(mxf) is invalid.");
+    throw;
+  }
+  if (!texture.isCreated()) throw ErrorValue("Preview image(mxf) is invalid.");
+  deliver(tile, path, frameIndex, frameCount, texture, {}, header, mxfTileKeys(header.fileHeaderConst()));
+}
+
+sefra::Texture ImagePreviewThread::renderQuicktimePreview(const std::string& framePath,
+                                                          const std::map<std::string, std::string>& keys,
+                                                          std::vector<std::string>& summary) {
+  try {
+    const Movie movie(quicktime::Open(framePath.c_str()));
+    const std::shared_ptr<sefra::Texture> frame =
+        mQuicktimeRenderer->renderTexture(movie.get(), quicktime::GetFrameCount(movie.get()) / 2);
+    LookModel model;
+    model.loadQuicktimeLook(framePath);
+    sefra::Texture preview = lookOrFrame(*frame, model, isLogEncoded(keys));
+    const bool videoParameters = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
+                                             [&keys](const char* key) { return hasKey(keys, key); });
+    summary = {lookSummary(model.isUserLutEnabled(), !model.hasDefaultCdl(), videoParameters)};
+    return isRecordedUpsideDown(keys) ? mirrored(preview) : preview;
+  } catch (const quicktime::Error& error) {
+    throw ErrorValue(0, "%s", error.what());
+  }
+}
+
+sefra::Texture ImagePreviewThread::renderMxfPreview(const std::string& framePath, int frameNumber,
+                                                    KovaRawHeader& header) {
+  std::shared_ptr<void> noMemory;
+  GuiComponents::TextureImage image(mGpu, noMemory);
+  image.threadPool = mThreadPool;
+  mMxfRenderer->open(framePath);
+  mMxfRenderer->renderFrame(frameNumber, header, image);
+  const bool logEncoded = KovaRawMeta::isLogTargetColorSpace(header.fileHeaderConst().u32(kTargetColorSpace));
+  LookModel model;
+  model.loadLookFromMetadata(framePath);
+  return lookOrFrame(image.getTexture(), model, logEncoded);
+}
+
+// The look is a nicety on a tile: whatever keeps it from being applied, the
+// tile still shows the frame. The frame is copied even without the look:
+// the QuickTime renderer draws its next frame into the same texture, and an
+// MXF frame's texture goes with its texture image.
+sefra::Texture ImagePreviewThread::lookOrFrame(sefra::Texture& frame, LookModel& model, bool logEncoded) {
+  if (logEncoded) {
+    try {
+      return applyLook(frame, model);
+    } catch (const ErrorValue& error) {
+      logWarning("Preview shown without its look: %s", error.message.c_str());
+    } catch (const std::exception& error) {
+      logWarning("Preview shown without its look: %s", error.what());
+    }
+  }
+  sefra::Texture copy = frame.copyTo(frame.getWidth(), frame.getHeight());
+  if (!copy.isCreated()) throw ErrorValue("The frame could not be copied for its preview.");
+  return copy;
+}
+
+sefra::Texture ImagePreviewThread::scaleForLook(sefra::Texture& frame) { return frame.copyTo(kLookWidth, kLookHeight); }
+
+// A scaled frame or read-back that failed would put the look over undefined
+// pixels: both end the look.
+sefra::Texture ImagePreviewThread::applyLook(sefra::Texture& frame, LookModel& model) {
+  sefra::Texture scaled = scaleForLook(frame);
+  if (!scaled.isCreated() || scaled.getColorPlanes() < 3)
+    throw ErrorValue("The frame could not be scaled for its look.");
+  Tobel::img<unsigned short> picture;
+  CpuLook::allocate(picture, scaled.getColorPlanes(), scaled.getHeight(), scaled.getWidth());
+  throwOnError(TransitionNode::textureToImage(scaled, picture));
+  const CpuLook look(model);
+  Tobel::img<unsigned short> looked;
+  CpuLook::allocate(looked, picture.dc(), picture.dy(), picture.dx());
+  looked.copy(picture);
+  look.apply(picture, looked);
+  return CpuLook::upload(mGpu, looked);
+}
+
+sefra::Texture ImagePreviewThread::mirrored(sefra::Texture& preview) {
+  sefra::Texture flipped(mGpu);
+  throwOnError(flipped.createLike(preview.getWidth(), preview.getHeight(), preview));
+  {
+    sefra::scoped_bind target(flipped.getFrameBuffer(false));
+    throwOnError(preview.render(0, 2, 0, 0));
+  }
+  return flipped;
 }
 
 }  // namespace LMR

@@ -1,23 +1,39 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "guicomponents/ImagePreviewThread.h"
+
+class MxfProResClipRenderer;
+class ThreadPool;
+
+namespace sefra {
+class Gpu;
+}
 
 namespace LMR {
 
 class DpxRenderer;
+class LookModel;
+class QuicktimeRenderer;
 
-// The clip browser's preview worker ("LMR ImagePreview"): renders DPX frames
-// and sequences into textures for the tiles together with the clip's basic
-// metadata. QuickTime and MXF items get no preview yet: they are neither
-// rendered nor reported as failed.
+// The clip browser's preview worker ("LMR ImagePreview"): renders DPX
+// frames and sequences, and the frames of QuickTime and MXF ProRes clips
+// with the clip's own look, into textures for the tiles, together with the
+// clip's metadata and, for QuickTime clips, a summary of the look's parts.
 class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
  public:
+  // The size a clip's look is applied at, on the CPU.
+  static constexpr int kLookWidth = 384;
+  static constexpr int kLookHeight = 216;
+
+  // The pool converts the pixels of MXF frames; it must outlive the thread.
   // Throws ErrorValue when the worker's OpenGL context cannot be made. The
   // creator starts the worker.
-  explicit ImagePreviewThread(Gui::Object* parent);
+  ImagePreviewThread(Gui::Object* parent, ThreadPool* threadPool);
   ~ImagePreviewThread() override;
 
   // The item kinds a request can resolve to.
@@ -27,6 +43,9 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   static Kind kindOf(const std::string& itemPath, const std::string& framePath);
   // The text after the item path's last '.', lower-cased; empty without one.
   static std::string suffixOf(const std::string& itemPath);
+  // The parts of a QuickTime clip's look, as the tile's summary line shows
+  // them: " (3D LUT", " + CDL" or " (CDL", "+ VLP" or " (VLP", then ") ".
+  static std::string lookSummary(bool userLut, bool customCdl, bool videoParameters);
 
  protected:
   void setPreview(const std::string& path, const std::string& framePath, int frameIndex, int frameCount,
@@ -34,12 +53,37 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   sefra::Texture renderPreview(const std::string& path, const std::string& framePath, int frameIndex,
                                KovaRawHeader& header) override;
   virtual sefra::Texture renderDpxPreview(const std::string& framePath, KovaRawHeader& header);
+  // The middle frame with the clip's look when it is log-encoded, mirrored
+  // top to bottom for orientation 8 or 9; summary gets the look's parts.
+  // Throws ErrorValue.
+  virtual sefra::Texture renderQuicktimePreview(const std::string& framePath,
+                                                const std::map<std::string, std::string>& keys,
+                                                std::vector<std::string>& summary);
+  // The frame with the clip's look when the header says log-encoded; header
+  // gets the frame's camera header. Throws ErrorValue.
+  virtual sefra::Texture renderMxfPreview(const std::string& framePath, int frameNumber, KovaRawHeader& header);
+  // The frame drawn at the look's size; uncreated when that fails.
+  virtual sefra::Texture scaleForLook(sefra::Texture& frame);
 
  private:
   void previewDpx(const std::string& path, const std::string& framePath, int frameIndex, int frameCount,
                   GuiComponents::ImagePreviewInterface* tile);
+  void previewQuicktime(const std::string& path, const std::string& framePath, int frameIndex, int frameCount,
+                        GuiComponents::ImagePreviewInterface* tile);
+  void previewMxf(const std::string& path, const std::string& framePath, int frameIndex, int frameCount,
+                  GuiComponents::ImagePreviewInterface* tile);
+  // The look over the frame for a log-encoded clip; otherwise, or when the
+  // look cannot be applied, a copy of the frame as it is.
+  sefra::Texture lookOrFrame(sefra::Texture& frame, LookModel& model, bool logEncoded);
+  // Throws ErrorValue.
+  sefra::Texture applyLook(sefra::Texture& frame, LookModel& model);
+  sefra::Texture mirrored(sefra::Texture& preview);
 
+  sefra::Gpu* mGpu;
+  ThreadPool* mThreadPool;
   std::unique_ptr<DpxRenderer> mDpxRenderer;
+  std::unique_ptr<QuicktimeRenderer> mQuicktimeRenderer;
+  std::unique_ptr<MxfProResClipRenderer> mMxfRenderer;
 };
 
 }  // namespace LMR

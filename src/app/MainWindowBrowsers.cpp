@@ -16,7 +16,7 @@ namespace LMR {
 // The tiles of the browser's preview mode ask the worker, so it is made
 // first; the browser is the window's child and goes before the window.
 void MainWindow::createClipBrowser() {
-  mImagePreviewThread = std::make_unique<ImagePreviewThread>(this);
+  mImagePreviewThread = std::make_unique<ImagePreviewThread>(this, getThreadPool());
   mImagePreviewThread->start();
   mFileSystem = std::make_unique<FileSystem>(this, mImagePreviewThread.get());
   mFileSystem->itemActivated.connect([this](GuiComponents::FileSystemItem* item) { openClipFromBrowser(item); });

@@ -61,7 +61,7 @@ class FileSystemTest : public ViewerFixture {
     ViewerFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     makeTree();
-    previews = std::make_unique<LMR::ImagePreviewThread>(window.get());
+    previews = std::make_unique<LMR::ImagePreviewThread>(window.get(), window->getThreadPool());
     previews->start();
     browser = std::make_unique<LMR::FileSystem>(window.get(), previews.get());
     browser->setPosition(810, 0, false);

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
+#include <array>
+#include <sstream>
 #include <chrono>
 #include <condition_variable>
 #include <iterator>
@@ -13,13 +14,22 @@
 #include <vector>
 
 #include "AppTestFiles.h"
+#include "CameraClipFixtures.h"
+#include "ClipLookFiles.h"
+#include "PreviewClips.h"
 #include "ViewerFixture.h"
 #include "app/ImagePreviewThread.h"
+#include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "base/ErrorValue.h"
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
 #include "guicomponents/ImagePreviewInterface.h"
 #include "metadata/KovaRawHeader.h"
 #include "sefra/Texture.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 #include "support/ThreadNames.h"
 
 namespace {
@@ -28,6 +38,7 @@ using Kind = LMR::ImagePreviewThread::Kind;
 
 struct Answer {
   std::string path;
+  std::map<std::string, std::string> metadata;
   int frameIndex = 0;
   int frameCount = 0;
   sefra::Texture texture{nullptr};
@@ -45,8 +56,8 @@ class RecordingTile : public GuiComponents::ImagePreviewInterface {
   void reset() override {}
   void setPreview(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
                   const std::vector<std::string>& extraTitles, const std::vector<std::string>& summary,
-                  const KovaRawHeader&, std::map<std::string, std::string>) override {
-    Answer answer{path, frameIndex, frameCount, texture, extraTitles, summary, ""};
+                  const KovaRawHeader&, std::map<std::string, std::string> metadata) override {
+    Answer answer{path, metadata, frameIndex, frameCount, texture, extraTitles, summary, ""};
     add(answer);
   }
   void setPreview(const std::string& path, int, int, const sefra::Texture&, const KovaRawHeader&) override {
@@ -70,6 +81,14 @@ class RecordingTile : public GuiComponents::ImagePreviewInterface {
     std::lock_guard<std::mutex> lock(mMutex);
     return mAnswers;
   }
+  // The answer for the item path; an empty one when there is none.
+  Answer answerFor(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (const Answer& answer : mAnswers) {
+      if (answer.path == path) return answer;
+    }
+    return {};
+  }
 
  private:
   void add(const Answer& answer) {
@@ -87,7 +106,7 @@ class ImagePreviewThreadTest : public ViewerFixture {
   void SetUp() override {
     ViewerFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    thread = std::make_unique<LMR::ImagePreviewThread>(window.get());
+    thread = std::make_unique<LMR::ImagePreviewThread>(window.get(), window->getThreadPool());
     thread->start();
     tile = std::make_unique<RecordingTile>(thread.get());
   }
@@ -100,6 +119,111 @@ class ImagePreviewThreadTest : public ViewerFixture {
 
   std::unique_ptr<LMR::ImagePreviewThread> thread;
   std::unique_ptr<RecordingTile> tile;
+};
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kLookNameKey = "com.kova.camera.look.name";
+constexpr const char* kCdlKey = "com.apple.proapps.color.asc-cdl";
+constexpr const char* kVideoKey = "com.kova.camera.look.video_param";
+constexpr const char* kMasterLutKey = "com.kova.camera.look.lut3d.master";
+constexpr int kP3D65 = 3;
+constexpr int kLookWidth = LMR::ImagePreviewThread::kLookWidth;
+constexpr int kLookHeight = LMR::ImagePreviewThread::kLookHeight;
+constexpr int kPatches = AppTest::PreviewClips::kColumns * AppTest::PreviewClips::kRows;
+
+// The patch frames are encoded once for the test program.
+const AppTest::PreviewClips& previewClips() {
+  static TestSupport::TemporaryFolder folder("lumora-preview-clips");
+  static const AppTest::PreviewClips clips(folder.path());
+  return clips;
+}
+
+// The look atom of the test look; the master LUT is made for P3-D65, the
+// only targets it is recorded for.
+std::string lookAtom(const std::string& key) {
+  AppTest::ClipLook look;
+  if (key == kMasterLutKey) look.target = kP3D65;
+  return AppTest::lookAtomHex(key, look);
+}
+
+Keys cdlAndVideoLook(const std::string& name) {
+  return {{kLookNameKey, "1:" + name}, {kCdlKey, "0:" + lookAtom(kCdlKey)}, {kVideoKey, "0:" + lookAtom(kVideoKey)}};
+}
+
+Keys cdlAndLutLook(const std::string& name) {
+  return {{kLookNameKey, "1:" + name}, {kCdlKey, "0:" + lookAtom(kCdlKey)},
+          {kMasterLutKey, "0:" + lookAtom(kMasterLutKey)}};
+}
+
+Keys with(Keys keys, const std::string& name, const std::string& value) {
+  keys.emplace_back(name, value);
+  return keys;
+}
+
+std::array<int, 3> rgbAt(sefra::Texture& texture, int x, int y) {
+  const auto pixel = texture.getPixel(x, y);
+  return {pixel[0], pixel[1], pixel[2]};
+}
+
+// The colours of the patch centres of a tile, patch after patch.
+std::vector<std::array<int, 3>> patchCentres(sefra::Texture texture) {
+  std::vector<std::array<int, 3>> colours;
+  for (int p = 0; p < kPatches; ++p) {
+    const auto [x, y] = AppTest::PreviewClips::patchCentre(p, texture.getWidth(), texture.getHeight());
+    colours.push_back(rgbAt(texture, x, y));
+  }
+  return colours;
+}
+
+// ffmpeg's decode of the frame a tile shows (the middle one of two) at the
+// patch centres.
+std::vector<std::array<int, 3>> ffmpegPatchCentres(const std::string& clip) {
+  const std::vector<uint16_t> frames = AppTest::ffmpegFrames(clip);
+  const int w = AppTest::PreviewClips::kWidth;
+  const int h = AppTest::PreviewClips::kHeight;
+  const size_t second = size_t(w) * h * 3;
+  EXPECT_EQ(frames.size(), 2 * second);
+  std::vector<std::array<int, 3>> colours;
+  for (int p = 0; p < kPatches; ++p) {
+    const auto [x, y] = AppTest::PreviewClips::patchCentre(p, w, h);
+    const size_t at = second + (size_t(y) * w + size_t(x)) * 3;
+    colours.push_back({frames.at(at), frames.at(at + 1), frames.at(at + 2)});
+  }
+  return colours;
+}
+
+void expectColoursNear(const std::vector<std::array<int, 3>>& actual, const std::vector<std::array<int, 3>>& expected,
+                       int tolerance) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t p = 0; p < actual.size(); ++p) {
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(actual[p][c], expected[p][c], tolerance) << "patch " << p << " channel " << c;
+  }
+}
+
+// A worker whose scaling for the look always fails, as a GPU out of memory
+// would make it.
+class ScaleFailingThread : public LMR::ImagePreviewThread {
+ public:
+  using LMR::ImagePreviewThread::ImagePreviewThread;
+
+ protected:
+  sefra::Texture scaleForLook(sefra::Texture&) override { return sefra::Texture(nullptr); }
+};
+
+// A worker that keeps the frame it scaled for the look, the picture the
+// look is applied to. The tile's lock orders the worker's write before the
+// test's read.
+class ScaleKeepingThread : public LMR::ImagePreviewThread {
+ public:
+  using LMR::ImagePreviewThread::ImagePreviewThread;
+  sefra::Texture scaled{nullptr};
+
+ protected:
+  sefra::Texture scaleForLook(sefra::Texture& frame) override {
+    scaled = LMR::ImagePreviewThread::scaleForLook(frame);
+    return scaled;
+  }
 };
 
 
@@ -166,11 +290,11 @@ TEST_F(ImagePreviewThreadTest, SequencePreviewIsTheMiddleFrameAsImageMagickReads
   }
 }
 
-// QuickTime, MXF and unknown items get neither a preview nor an error: the
-// answer to a later DPX request is the only one.
+// Unknown items get neither a preview nor an error: the answer to a later
+// DPX request is the only one.
 TEST_F(ImagePreviewThreadTest, ItemsWithoutARendererGetNoAnswer) {
   AppTest::writeImageMagickDpx(file("still.DPX"), 8, 4, 10);
-  for (const char* name : {"clip.mov", "clip.mxf", "A.Dpx", "readme"}) {
+  for (const char* name : {"A.Dpx", "readme"}) {
     std::ofstream(file(name)) << "not a clip";
     tile->requestPreview(file(name));
   }
@@ -216,4 +340,262 @@ TEST_F(ImagePreviewThreadTest, WritesTheRequestAndSuffixToStandardOutput) {
   const std::string output = testing::internal::GetCapturedStdout();
   // The DPX reader's log lines may follow.
   EXPECT_EQ(output.rfind("LMR - [ImagePreviewThread]ImagePreviewThread::setPreview - suffix dpx\n", 0), 0u) << output;
+}
+
+TEST(ImagePreviewSummary, NamesTheLookPartsInTheirOrder) {
+  struct Case {
+    bool userLut, cdl, video;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {false, false, false, ""},
+      {true, false, false, " (3D LUT) "},
+      {false, true, true, " (CDL+ VLP) "},
+      {true, true, false, " (3D LUT + CDL) "},
+      {true, true, true, " (3D LUT + CDL+ VLP) "},
+      {false, false, true, " (VLP) "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LMR::ImagePreviewThread::lookSummary(c.userLut, c.cdl, c.video), c.summary) << c.summary;
+}
+
+// A QuickTime tile is the middle frame at the look's size, with the clip's
+// look name among its rows and the summary of the look's parts.
+TEST_F(ImagePreviewThreadTest, QuicktimeTilesNameTheLookAndItsParts) {
+  struct Case {
+    const char* name;
+    Keys keys;
+    const char* lookName;
+    const char* summary;
+  };
+  const std::vector<Case> cases = {
+      {"day.mov", cdlAndVideoLook("Day Look"), "Day Look", " (CDL+ VLP) "},
+      {"lut.mov", cdlAndLutLook("Lut Look"), "Lut Look", " (3D LUT + CDL) "},
+      {"plain.mov", {}, "", ""},
+  };
+  for (const Case& c : cases) {
+    previewClips().writeMovie(file(c.name), c.keys);
+    tile->requestPreview(file(c.name));
+  }
+  ASSERT_TRUE(tile->waitFor(cases.size()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Answer answer = tile->answerFor(file(c.name));
+    ASSERT_EQ(answer.path, file(c.name)) << tile->answers()[0].error;
+    EXPECT_EQ(answer.summary, std::vector<std::string>{c.summary});
+    EXPECT_TRUE(answer.extraTitles.empty());
+    const auto name = answer.metadata.find(kLookNameKey);
+    EXPECT_EQ(name == answer.metadata.end() ? "" : name->second, c.lookName);
+    EXPECT_EQ(answer.texture.getWidth(), kLookWidth);
+    EXPECT_EQ(answer.texture.getHeight(), kLookHeight);
+  }
+}
+
+// The test look with the clip's LUT and the look's normalisation, applied
+// by OpenColorIO (ASC CDL, the LUT tetrahedral) and numpy to the colours.
+std::vector<std::array<int, 3>> openColorIoLook(const std::string& clip, const std::vector<std::array<int, 3>>& colours) {
+  LMR::LookModel model;
+  model.loadQuicktimeLook(clip);
+  double gain = 0, offset = 0;
+  EXPECT_EQ(model.getCameraImageCore()->getParameter(CameraImageCore::ParameterId::kNormalisationGain, gain), 0);
+  EXPECT_EQ(model.getCameraImageCore()->getParameter(CameraImageCore::ParameterId::kNormalisationOffset, offset), 0);
+  const AppTest::ClipLook look;
+  std::ostringstream json;
+  json.precision(17);
+  const auto triple = [&json](const double* v) { json << "[" << v[0] << ", " << v[1] << ", " << v[2] << "]"; };
+  json << R"({"lut_atom": ")" << lookAtom(kMasterLutKey) << R"(", "slope": )";
+  triple(look.slope);
+  json << R"(, "offset": )";
+  triple(look.offset);
+  json << R"(, "power": )";
+  triple(look.power);
+  json << R"(, "saturation": )" << look.saturation << R"(, "gain": )" << gain << R"(, "gain_offset": )" << offset
+       << R"(, "pixels": [)";
+  for (size_t p = 0; p < colours.size(); ++p)
+    json << (p ? ", " : "") << "[" << colours[p][0] << ", " << colours[p][1] << ", " << colours[p][2] << "]";
+  json << "]}";
+  TestSupport::TemporaryFolder work("lumora-preview-reference");
+  TestSupport::writeFile(work.file("look.json"), json.str());
+  std::string output;
+  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/app/clip_look_reference.py",
+                                     work.file("look.json")},
+                                    &output),
+            0);
+  std::istringstream lines(output);
+  std::vector<std::array<int, 3>> expected;
+  double r, g, b;
+  while (lines >> r >> g >> b) expected.push_back({int(std::lround(r)), int(std::lround(g)), int(std::lround(b))});
+  return expected;
+}
+
+// The tile of a clip with a CDL and a 3D LUT is the frame through
+// OpenColorIO's ASC CDL and the clip's LUT, then the look's normalisation,
+// over the picture the worker scaled for the look: within 4 codes, the
+// calculator's 13-bit matrix steps carried through the LUT where it is
+// steepest (2 codes elsewhere). Our
+// decoder does not give ProRes patches back quite flat (some 30 codes from
+// pixel to pixel, where ffmpeg's are flat), and the look's slopes carry that
+// into the comparison over ffmpeg's decode.
+TEST_F(ImagePreviewThreadTest, LutLookTileIsOpenColorIOsLookOverTheDecodedFrame) {
+  const std::string clip = file("lut.mov");
+  previewClips().writeMovie(clip, cdlAndLutLook("Lut Look"));
+  ScaleKeepingThread keeping(window.get(), window->getThreadPool());
+  keeping.start();
+  RecordingTile keepingTile(&keeping);
+  keepingTile.requestPreview(clip);
+  ASSERT_TRUE(keepingTile.waitFor(1));
+  Answer answer = keepingTile.answers()[0];
+  ASSERT_EQ(answer.error, "");
+  ASSERT_EQ(answer.texture.getWidth(), kLookWidth);
+  ASSERT_EQ(answer.texture.getHeight(), kLookHeight);
+  ASSERT_EQ(keeping.scaled.getWidth(), kLookWidth);
+  const std::vector<std::array<int, 3>> looked = patchCentres(answer.texture);
+  expectColoursNear(looked, openColorIoLook(clip, patchCentres(keeping.scaled)), 4);
+  expectColoursNear(looked, openColorIoLook(clip, ffmpegPatchCentres(clip)), 160);
+}
+
+// The look is shown only over log-encoded pictures, and only over pixels
+// that were read back: otherwise the tile is the whole frame as decoded,
+// still with the summary of the clip's look.
+TEST_F(ImagePreviewThreadTest, FrameWithoutTheLookWhenNotLogOrWhenScalingFails) {
+  const std::string video = file("video.mov");
+  previewClips().writeMovie(video, with(cdlAndVideoLook("Rec Look"), "com.kova.camera.ColorGammaSxS", "1:REC709"));
+  const std::string log = file("log.mov");
+  previewClips().writeMovie(log, cdlAndVideoLook("Day Look"));
+  ScaleFailingThread failing(window.get(), window->getThreadPool());
+  failing.start();
+  RecordingTile failingTile(&failing);
+  const std::vector<std::pair<std::string, RecordingTile*>> cases = {{video, tile.get()}, {log, &failingTile}};
+  for (const auto& [clip, recorder] : cases) {
+    SCOPED_TRACE(clip);
+    recorder->requestPreview(clip);
+    ASSERT_TRUE(recorder->waitFor(1));
+    Answer answer = recorder->answers()[0];
+    ASSERT_EQ(answer.error, "");
+    EXPECT_EQ(answer.summary, std::vector<std::string>{" (CDL+ VLP) "});
+    ASSERT_EQ(answer.texture.getWidth(), AppTest::PreviewClips::kWidth);
+    ASSERT_EQ(answer.texture.getHeight(), AppTest::PreviewClips::kHeight);
+    // Two ProRes decoders on flat patches: ours lands some 25 codes off
+    // ffmpeg's (zimg's) conversion to RGB.
+    expectColoursNear(patchCentres(answer.texture), ffmpegPatchCentres(clip), 32);
+  }
+}
+
+// Orientations 8 and 9 mirror their own tile top to bottom; a clip after
+// them without such an orientation is shown upright.
+TEST_F(ImagePreviewThreadTest, OrientationMirrorsOnlyItsOwnClip) {
+  const std::vector<std::pair<std::string, const char*>> clips = {
+      {"upright.mov", nullptr}, {"eight.mov", "1:8"}, {"after.mov", nullptr}, {"nine.mov", "1:9"}, {"one.mov", "1:1"}};
+  for (const auto& [name, orientation] : clips) {
+    Keys keys;
+    if (orientation) keys.emplace_back("com.kova.camera.ImageOrientation", orientation);
+    previewClips().writeMovie(file(name), keys);
+    tile->requestPreview(file(name));
+  }
+  ASSERT_TRUE(tile->waitFor(clips.size()));
+  Answer upright = tile->answerFor(file("upright.mov"));
+  ASSERT_EQ(upright.texture.getHeight(), kLookHeight);
+  for (const auto& [name, orientation] : clips) {
+    SCOPED_TRACE(name);
+    Answer answer = tile->answerFor(file(name));
+    ASSERT_EQ(answer.texture.getHeight(), kLookHeight);
+    const bool mirrored = orientation && (std::string(orientation) == "1:8" || std::string(orientation) == "1:9");
+    for (int p = 0; p < kPatches; ++p) {
+      const auto [x, y] = AppTest::PreviewClips::patchCentre(p, kLookWidth, kLookHeight);
+      const std::array<int, 3> expected = rgbAt(upright.texture, x, mirrored ? kLookHeight - 1 - y : y);
+      const std::array<int, 3> actual = rgbAt(answer.texture, x, y);
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(actual[c], expected[c], 1) << "patch " << p;
+    }
+  }
+}
+
+// An MXF tile is frame 1 with the header's look name, exposure index and
+// white balance and no summary; the look only over a log target.
+TEST_F(ImagePreviewThreadTest, MxfTilesShowTheHeaderRowsAndLookOnlyOverLog) {
+  struct Case {
+    const char* name;
+    uint32_t target;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {"log.mxf", 2, kLookWidth, kLookHeight},
+      {"video.mxf", 0, AppTest::PreviewClips::kWidth, AppTest::PreviewClips::kHeight},
+  };
+  const AppTest::ClipLook look;
+  for (const Case& c : cases) {
+    previewClips().writeMxf(file(c.name), "Warm Look", look, c.target);
+    tile->requestPreview(file(c.name));
+  }
+  ASSERT_TRUE(tile->waitFor(2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer answer = tile->answerFor(file(c.name));
+    ASSERT_EQ(answer.path, file(c.name)) << tile->answers()[0].error;
+    EXPECT_TRUE(answer.summary.empty());
+    EXPECT_TRUE(answer.extraTitles.empty());
+    EXPECT_EQ(answer.metadata, (std::map<std::string, std::string>{{kLookNameKey, "Warm Look"},
+                                                                  {"com.kova.camera.ExposureIndexAsa", "800"},
+                                                                  {"com.kova.camera.WhiteBalanceKelvin", "5600"}}));
+    ASSERT_EQ(answer.texture.getWidth(), c.width);
+    ASSERT_EQ(answer.texture.getHeight(), c.height);
+    const std::vector<std::array<int, 3>> colours = patchCentres(answer.texture);
+    int largest = 0;
+    for (int p = 0; p < kPatches; ++p) {
+      const std::array<uint16_t, 3> written = AppTest::PreviewClips::patchColour(p);
+      for (int ch = 0; ch < 3; ++ch) largest = std::max(largest, std::abs(colours[p][ch] - written[ch]));
+    }
+    // Without the look the patches come back as written, up to ProRes; the
+    // look moves them far.
+    if (c.target == 0) {
+      EXPECT_LE(largest, 256);
+    } else {
+      EXPECT_GT(largest, 2000);
+    }
+  }
+}
+
+// Each damaged clip gets the failure text with its reason, and the worker
+// goes on to the next request.
+TEST_F(ImagePreviewThreadTest, DamagedClipsReportTheirReasonAndTheWorkerGoesOn) {
+  previewClips().writeMovie(file("whole.mov"), {});
+  const std::string whole = TestSupport::readFile(file("whole.mov"));
+  previewClips().writeMxf(file("whole.mxf"), "Warm Look", AppTest::ClipLook(), 2);
+  const std::string wholeMxf = TestSupport::readFile(file("whole.mxf"));
+  std::string cutCdl = lookAtom(kCdlKey);
+  cutCdl.resize(cutCdl.size() - 8);
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"text.mov", "not a clip", ""},
+      {"cut.mov", whole.substr(0, whole.size() / 2), ""},
+      {"badlook.mov", "", "Error reading Quicktime look parameters."},
+      {"text.mxf", "not a clip", "Preview image(mxf) is invalid."},
+      {"cut.mxf", wholeMxf.substr(0, wholeMxf.size() / 2), "Preview image(mxf) is invalid."},
+  };
+  for (const Case& c : cases) {
+    if (c.content.empty()) {
+      previewClips().writeMovie(file(c.name), {{kLookNameKey, "1:Bad"}, {kCdlKey, "0:" + cutCdl}});
+    } else {
+      TestSupport::writeFile(file(c.name), c.content);
+    }
+    tile->requestPreview(file(c.name));
+  }
+  tile->requestPreview(file("whole.mov"));
+  ASSERT_TRUE(tile->waitFor(cases.size() + 1));
+  const std::vector<Answer> answers = tile->answers();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string lead = "Thumbnail generation failed.\n  - ";
+    ASSERT_EQ(answers[i].error.rfind(lead + cases[i].reason, 0), 0u) << answers[i].error;
+    // A reason follows the lead.
+    EXPECT_GT(answers[i].error.size(), lead.size() + std::string(cases[i].reason).size() + 4) << answers[i].error;
+  }
+  EXPECT_EQ(answers.back().path, file("whole.mov"));
+  EXPECT_EQ(answers.back().error, "");
+  EXPECT_EQ(answers.back().texture.getWidth(), kLookWidth);
 }

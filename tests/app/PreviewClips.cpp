@@ -1,0 +1,122 @@
+#include "PreviewClips.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "ClipLookFiles.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+
+namespace AppTest {
+
+namespace {
+
+constexpr uint16_t kPatches[PreviewClips::kColumns * PreviewClips::kRows][3] = {
+    {13107, 13107, 13107}, {29491, 29491, 29491}, {45875, 45875, 45875}, {39321, 19660, 13107},
+    {13107, 32767, 39321}, {26214, 26214, 9830},  {22937, 13107, 32767}, {36044, 36044, 19660}};
+
+void run(const std::vector<std::string>& arguments) {
+  if (TestSupport::runProgram(arguments) != 0) throw std::runtime_error("failed: " + arguments[0] + " " + arguments[1]);
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+uint32_t floatBits(double value) {
+  const float single = static_cast<float>(value);
+  uint32_t bits = 0;
+  std::memcpy(&bits, &single, sizeof(bits));
+  return bits;
+}
+
+// Little-endian words of the text, NUL-filled, as the header stores it.
+std::vector<uint32_t> textWords(const std::string& text, size_t words) {
+  std::string bytes = text;
+  bytes.resize(words * 4, '\0');
+  std::vector<uint32_t> out(words);
+  for (size_t i = 0; i < words; ++i) {
+    for (int b = 3; b >= 0; --b) out[i] = out[i] << 8 | uint8_t(bytes[i * 4 + size_t(b)]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::array<uint16_t, 3> PreviewClips::patchColour(int patch) {
+  return {kPatches[patch][0], kPatches[patch][1], kPatches[patch][2]};
+}
+
+std::pair<int, int> PreviewClips::patchCentre(int patch, int width, int height) {
+  const int column = patch % kColumns;
+  const int row = patch / kColumns;
+  return {(2 * column + 1) * width / (2 * kColumns), (2 * row + 1) * height / (2 * kRows)};
+}
+
+PreviewClips::PreviewClips(const std::string& folder) : mFolder(folder), mStream(folder + "/patches.prores") {
+  std::string raw(size_t(kWidth) * kHeight * 6 * 2, '\0');
+  for (int frame = 0; frame < 2; ++frame) {
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int patch = (y * kRows / kHeight) * kColumns + x * kColumns / kWidth;
+        for (int c = 0; c < 3; ++c) {
+          const size_t at = ((size_t(frame) * kHeight + size_t(y)) * kWidth + size_t(x)) * 6 + size_t(c) * 2;
+          raw[at] = char(kPatches[patch][c] & 0xff);
+          raw[at + 1] = char(kPatches[patch][c] >> 8);
+        }
+      }
+    }
+  }
+  TestSupport::writeFile(folder + "/patches.rgb", raw);
+  run({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb48le", "-s",
+       std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "24", "-i", folder + "/patches.rgb", "-c:v",
+       "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le", "-f", "rawvideo", mStream});
+}
+
+// The keys go through a JSON file: a LUT's value is longer than one program
+// argument may be.
+void PreviewClips::writeMovie(const std::string& path,
+                              const std::vector<std::pair<std::string, std::string>>& keys) const {
+  std::string json = "[";
+  for (const auto& [name, value] : keys) {
+    const size_t colon = value.find(':');
+    json += std::string(json.size() > 1 ? ", " : "") + "[" + quoted(name) + ", " + value.substr(0, colon) + ", " +
+            quoted(value.substr(colon + 1)) + "]";
+  }
+  const std::string keyFile = path + ".keys.json";
+  TestSupport::writeFile(keyFile, json + "]");
+  run({TestSupport::pythonInterpreter(), std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
+       path, "--frames", "2", "--width", std::to_string(kWidth), "--height", std::to_string(kHeight), "--rate",
+       "24/1", "--prores-stream", mStream, "--codec", "ap4h", "--keys-json", keyFile});
+}
+
+void PreviewClips::writeMxf(const std::string& path, const std::string& lookName, const ClipLook& look,
+                            uint32_t targetColorSpace) const {
+  std::vector<std::pair<int, uint32_t>> words = {
+      {20, kWidth}, {24, kHeight}, {92, 5600}, {116, 800}, {188, targetColorSpace}, {252, floatBits(look.saturation)}};
+  const std::vector<uint32_t> name = textWords(lookName, 8);
+  for (size_t i = 0; i < name.size(); ++i) words.emplace_back(204 + int(i) * 4, name[i]);
+  int at = 256;
+  for (const double* triple : {look.slope, look.offset, look.power}) {
+    for (int c = 0; c < 3; ++c, at += 4) words.emplace_back(at, floatBits(triple[c]));
+  }
+  std::string headerWords;
+  for (const auto& [offset, value] : words)
+    headerWords += std::string(headerWords.empty() ? "" : ", ") + "\"" + std::to_string(offset) + "\": " +
+                   std::to_string(value);
+  const std::string config = path + ".json";
+  TestSupport::writeFile(config, R"({"essence": "prores", "frames": 2, "rate": [24, 1], "size": [)" +
+                                     std::to_string(kWidth) + ", " + std::to_string(kHeight) + R"(], "pictures": )" +
+                                     quoted(mStream) + R"(, "prores_variant": 5, "channels": 0, "header_words": {)" +
+                                     headerWords +
+                                     R"(}, "video_parameters": false, "luts": [null, null, 5, null]})");
+  run({TestSupport::pythonInterpreter(), std::string(LUMORA_SOURCE_DIR) + "/tests/clips/mxfgen/mxfgen.py", config,
+       path, path + ".manifest"});
+}
+
+}  // namespace AppTest
