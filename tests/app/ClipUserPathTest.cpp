@@ -8,6 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,8 @@
 #include "gui/Tree.h"
 #include "guicomponents/ColorWheelUnit.h"
 #include "guicomponents/FileSystemItem.h"
+#include "guicomponents/ImagePreviewElement.h"
+#include "guicomponents/TreeViewSwitcher.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -87,11 +90,13 @@ uint32_t floatBits(double value) {
 }
 
 // The camera header words of the MXF clip: picture size, white balance,
-// exposure index, a log target colour space (the look stays editable) and
-// the look's CDL (saturation at 252, then slope, offset and power).
+// exposure index, a log target colour space (the look stays editable), the
+// look name "Dusk" and the look's CDL (saturation at 252, then slope, offset
+// and power).
 std::string mxfHeaderWords(const AppTest::ClipLook& look) {
   std::ostringstream words;
-  words << "header_words={\"20\": 360, \"24\": 200, \"92\": 4300, \"116\": 1280, \"188\": 2, \"252\": "
+  words << "header_words={\"20\": 360, \"24\": 200, \"92\": 4300, \"116\": 1280, \"188\": 2, \"204\": "
+        << (uint32_t{'D'} | uint32_t{'u'} << 8 | uint32_t{'s'} << 16 | uint32_t{'k'} << 24) << ", \"208\": 0, \"252\": "
         << floatBits(look.saturation);
   int at = 256;
   for (const double* triple : {look.slope, look.offset, look.power}) {
@@ -357,6 +362,23 @@ class ClipUserPathTest : public CommandsFixture {
 TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
   boost::signals2::scoped_connection stopCount = playback().playbackStopped.connect([this] { ++stops; });
   screenshot("user-path-browser");
+
+  // In preview mode the movie's tile names its look and the look's parts.
+  GuiComponents::TreeViewSwitcher& switcher = *window->getFileSystem()->getSwitcher();
+  switcher.setViewType(GuiComponents::TreeViewSwitcher::Preview);
+  ASSERT_TRUE(pumpUntil([&] {
+    for (int i = 0; i < homeItem()->getChildCount(); ++i) {
+      auto* entry = dynamic_cast<FileSystemItem*>(homeItem()->getChild(i));
+      if (!entry || !entry->getTile() || !entry->getTile()->isReady()) return false;
+    }
+    return true;
+  }, std::chrono::seconds(30)));
+  const std::vector<std::string> tileRows = item("camera.mov")->getTile()->getRowValues();
+  EXPECT_NE(std::find(tileRows.begin(), tileRows.end(), "Day Look (CDL+ VLP) "), tileRows.end())
+      << testing::PrintToString(tileRows);
+  screenshot("user-path-previews");
+  switcher.setViewType(GuiComponents::TreeViewSwitcher::List);
+  application->runPasses(3);
 
   // A click on the movie opens it with its look.
   ASSERT_NO_FATAL_FAILURE(openByClick("camera.mov", AppTest::CameraClips::kFrames));
