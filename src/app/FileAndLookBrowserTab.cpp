@@ -2,6 +2,7 @@
 
 #include "app/DialogWidgets.h"
 #include "app/PreferencesDialog.h"
+#include "app/ViewerSnapshots.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "gui/Dropdown.h"
@@ -67,7 +68,7 @@ void FileAndLookBrowserTab::loadSettings(Gui::Settings& settings) {
   const std::string home = homeDirectory();
   mHomeLocator->setPath(settings.getString("FileBrowser.HomeDirectory", home), "");
   mLookLocator->setPath(settings.getString("FileBrowser.LookDirectory", home), "");
-  DialogWidgets::selectEntry(*mSnapshotTypeDropdown, settings.getString("ViewerSnapshots.Type", "JPEG"));
+  DialogWidgets::selectEntry(*mSnapshotTypeDropdown, settings.getString(ViewerSnapshots::kTypeKey, ViewerSnapshots::kDefaultType));
   DialogWidgets::selectEntry(*mPickerAreaDropdown, settings.getString("PixelPicker.Type", "1x1"));
 }
 
@@ -78,7 +79,7 @@ void FileAndLookBrowserTab::saveSettings(Gui::Settings& settings) {
   DialogWidgets::finishEdit(*mLookLocator);
   settings.setString("FileBrowser.HomeDirectory", mHomeLocator->getPath());
   settings.setString("FileBrowser.LookDirectory", mLookLocator->getPath());
-  settings.setString("ViewerSnapshots.Type", mSnapshotTypeDropdown->getText());
+  settings.setString(ViewerSnapshots::kTypeKey, mSnapshotTypeDropdown->getText());
   settings.setString("PixelPicker.Type", mPickerAreaDropdown->getText());
 }
 

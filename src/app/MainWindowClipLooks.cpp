@@ -95,6 +95,7 @@ void MainWindow::loadClipLook(const std::string& path, void (LookModel::*load)(c
     if (mLookFileSystem) mLookFileSystem->getTree()->clearSelection();
     handClipLookToPlayback();
     followTargetColorSpace();
+    mPlaybackThread->publishClipLookRows(path);
     takeReferenceLook();
   } catch (const ErrorValue& error) {
     showErrorMessage(error.message);

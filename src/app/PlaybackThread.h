@@ -146,6 +146,10 @@ class PlaybackThread : public Gui::Thread {
                           double magenta);
   void setLookLutName(const std::string& name);
   void setLookTargetColorSpace(const std::string& text);
+  // The window takes a clip's look after the clip opened, while the worker
+  // may have published the clip's key rows already: the rows go out again
+  // with the look's values when they belong to the clip at path.
+  void publishClipLookRows(const std::string& path);
   void getLookCdl(double slope[3], double offset[3], double power[3], double& saturation) const;
   void getLookVideoParameters(double& videoGamma, double& blackGamma, double& knee) const;
   void getLookSaturations(double& video, double& red, double& yellow, double& green, double& cyan, double& blue,
@@ -275,6 +279,9 @@ class PlaybackThread : public Gui::Thread {
   // Written by the GUI thread while the worker may read them.
   mutable std::mutex mLookMutex;
   ClipLook mLook;
+  // The QuickTime clip's key rows as last published, without the look's.
+  std::string mPublishedPath;
+  KeyMap mPublishedKeys;
   // Written by the worker, read by the time label on either thread.
   mutable std::mutex mTimecodeMutex;
   std::vector<std::string> mRelativeTimecodes;

@@ -156,6 +156,8 @@ void PlaybackThread::clearTimecodes() {
 void PlaybackThread::forgetClipLook() {
   std::lock_guard<std::mutex> lock(mLookMutex);
   mLook = ClipLook();
+  mPublishedPath.clear();
+  mPublishedKeys.clear();
 }
 
 void PlaybackThread::setLookCdl(const double slope[3], const double offset[3], const double power[3],

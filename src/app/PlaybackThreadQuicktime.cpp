@@ -82,11 +82,23 @@ void PlaybackThread::publishQuicktimeMetadata(KeyMap keys, int width, int height
   const ClipSqueeze squeeze = squeezeFromKeys(keys);
   squeezeFound(squeeze.anamorphic, squeeze.factor);
   {
+    // Posted under the lock, so that rows with the look taken meanwhile
+    // (publishClipLookRows) never arrive before these.
     std::lock_guard<std::mutex> lock(mLookMutex);
+    mPublishedPath = mClipPath;
+    mPublishedKeys = keys;
     addClipLookRows(mLook, keys);
+    postClipKeys(std::move(keys));
   }
-  postClipKeys(std::move(keys));
   clipMetadataAvailable(true);
+}
+
+void PlaybackThread::publishClipLookRows(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  if (path.empty() || path != mPublishedPath) return;
+  KeyMap keys = mPublishedKeys;
+  addClipLookRows(mLook, keys);
+  postClipKeys(std::move(keys));
 }
 
 void PlaybackThread::readQuicktimeTimecodes() {

@@ -19,6 +19,12 @@ class ViewerSnapshots {
   static constexpr const char* kRecordChunkName = "KOVA.KORINMETADATA";
   static constexpr size_t kRecordSize = 232;
   static constexpr size_t kTextFieldSize = 32;
+  // The settings key that picks the file type, its two values and the one
+  // taken while the key is unset.
+  static constexpr const char* kTypeKey = "ViewerSnapshots.Type";
+  static constexpr const char* kDpxType = "DPX 10 Bit";
+  static constexpr const char* kJpegType = "JPEG";
+  static constexpr const char* kDefaultType = kDpxType;
 
   // The record: version 1, the creator "LMR" and the four text fields, each
   // zero-terminated and zero-filled.

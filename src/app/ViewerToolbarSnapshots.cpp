@@ -26,9 +26,6 @@ namespace LMR {
 
 namespace {
 
-constexpr const char* kTypeKey = "ViewerSnapshots.Type";
-constexpr const char* kDpxType = "DPX 10 Bit";
-constexpr const char* kJpegType = "JPEG";
 constexpr const char* kOverlayFailure = "Failed to create viewer snapshot.";
 constexpr double kOverlaySeconds = 2.0;
 
@@ -55,9 +52,10 @@ void ViewerToolbar::takeSnapshot() { saveViewerImage(false); }
 void ViewerToolbar::takeColorManagedSnapshot() { saveViewerImage(true); }
 
 void ViewerToolbar::saveViewerImage(bool colorManaged) {
-  const std::string type = getApplication()->getSettings()->getString(kTypeKey, kDpxType);
+  const std::string type =
+      getApplication()->getSettings()->getString(ViewerSnapshots::kTypeKey, ViewerSnapshots::kDefaultType);
   const double squeeze = colorManaged ? 1.0 : mViewer.getSqueeze();
-  const bool dpx = type == kDpxType;
+  const bool dpx = type == ViewerSnapshots::kDpxType;
   const std::vector<std::string> paths = getWindow()->showFileDialog(
       colorManaged ? "Save Viewer Image with Colormanagement as..." : "Save Viewer Image as...", true, "",
       {dpx ? "dpx" : "jpg"}, false, false, "");
@@ -70,7 +68,7 @@ void ViewerToolbar::saveViewerImage(bool colorManaged) {
     if (dpx) {
       ViewerSnapshots::writeDpx(area, path, makeSnapshotRecord());
     } else {
-      if (type != kJpegType) throw ErrorValue("Unknown or incompatible file format '%s'", type.c_str());
+      if (type != ViewerSnapshots::kJpegType) throw ErrorValue("Unknown or incompatible file format '%s'", type.c_str());
       ViewerSnapshots::writeJpeg(area, path);
     }
   } catch (const ErrorValue& error) {

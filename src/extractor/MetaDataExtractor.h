@@ -71,7 +71,9 @@ class MetaDataExtractor : public MetaDataInterface {
   // lists, ".exr" sequences to their own.
   ErrorValue scanClip(const std::string& path);
   // The camera keys of a clip: for a single DPX frame the four values of its
-  // snapshot record. Keys already in the map keep their values.
+  // snapshot record, for a camera MXF clip the exposure index and white
+  // balance of its first frame's camera header. Keys already in the map keep
+  // their values.
   void getClipMetaData(const std::string& path, std::map<std::string, std::string>& keys);
   // False, with a report, for the resource-fork entries some servers keep
   // beside media files (".APPLEDOUBLE" in the path, in any case).
@@ -331,6 +333,10 @@ class MetaDataExtractor : public MetaDataInterface {
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
   void scanMxf(const std::string& path, int& clips, int& frames);
   void readMxfTrackMetadata(const std::string& path);
+  void readMxfHeaderKeys(const std::string& path, std::map<std::string, std::string>& keys);
+  // Frame 0's camera header of a camera MXF file; false, with a report, when
+  // it cannot be read.
+  bool readFirstCameraHeader(const std::string& path, uint8_t* header);
   std::string sequenceOutputBase(const ImageBrowserOutput& sequence, int& nameCounter) const;
   static std::string sequenceFramePath(const ImageBrowserOutput& sequence, const std::string& name, int frameCount,
                                        int index);

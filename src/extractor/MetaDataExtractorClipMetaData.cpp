@@ -10,6 +10,7 @@
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KorinMetadataRecord.h"
+#include "metadata/KovaFileHeaderV3.h"
 #include "metadata/RawHeaderReaders.h"
 
 namespace {
@@ -54,8 +55,10 @@ void MetaDataExtractor::getClipMetaData(const std::string& path, std::map<std::s
     readQuicktimeKeys(quicktimeClips.front(), keys);
   else if (!sequenceLists.empty() && path.find('[') == std::string::npos)
     readDpxSnapshotKeys(path, keys);
-  else if (!cameraMxfClips.empty())
+  else if (!cameraMxfClips.empty()) {
     readMxfTrackMetadata(path);
+    readMxfHeaderKeys(path, keys);
+  }
 }
 
 // The camera clip utility reads the clip's track metadata; the keys stay as
@@ -63,6 +66,21 @@ void MetaDataExtractor::getClipMetaData(const std::string& path, std::map<std::s
 void MetaDataExtractor::readMxfTrackMetadata(const std::string& path) {
   KovaMxfUtil camera(path, this);
   camera.loadTrackMetadata();
+}
+
+// A snapshot of an MXF clip records its exposure index and white balance as
+// a QuickTime clip's keys give them; here they come from frame 0's camera
+// header, a field the camera left unset giving no key.
+void MetaDataExtractor::readMxfHeaderKeys(const std::string& path, std::map<std::string, std::string>& keys) {
+  KovaRawMeta::KovaFileHeaderV3 header;
+  if (!readFirstCameraHeader(path, header.bytes)) return;
+  const std::pair<const char*, int> fields[] = {
+      {"com.kova.camera.ExposureIndexAsa", KovaRawMeta::HeaderField::kExposureIndex},
+      {"com.kova.camera.WhiteBalanceKelvin", KovaRawMeta::HeaderField::kWhiteBalance}};
+  for (const auto& [key, offset] : fields) {
+    const uint32_t value = header.u32(offset);
+    if (value != 0xFFFFFFFFu) keys.emplace(key, std::to_string(value));
+  }
 }
 
 void MetaDataExtractor::readQuicktimeKeys(const std::string& path, std::map<std::string, std::string>& keys) {

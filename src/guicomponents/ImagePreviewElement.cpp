@@ -206,6 +206,11 @@ void ImagePreviewElement::takeAnswer(const std::string& newPath, int frameIndex,
   pendingTextures.push_back(texture);
 }
 
+std::vector<std::string> ImagePreviewElement::getRowValues() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return values;
+}
+
 void ImagePreviewElement::takeRows(Rows rows) {
   titles = std::move(rows.titles);
   values = std::move(rows.values);

@@ -48,6 +48,8 @@ class ImagePreviewElement : public ImagePreviewInterface {
 
   bool isRequested() const { return requested; }
   bool isReady() const { return ready; }
+  // The value texts of the rows beside the picture, top down.
+  std::vector<std::string> getRowValues();
 
   // GUI thread. Draws with the top-left corner at (x, y) in a row of the
   // given width and height; returns the drawn width.

@@ -13,6 +13,7 @@
 
 #include "GpuFixture.h"
 #include "MainWindowFixture.h"
+#include "PreLutCheck.h"
 #include "WindowClose.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/LookHistory.h"
@@ -123,38 +124,7 @@ TEST_F(MainWindowDesktopTest, SlopeDragReachesTheViewerAsTheAscCdl) {
   ASSERT_GT(slope[0], 1.0) << "dragged right and up, towards red";
   ASSERT_NE(slope[0], slope[2]);
 
-  TestSupport::TemporaryFolder folder;
-  {
-    std::ofstream luts(folder.file("prelut.raw"), std::ios::binary);
-    for (int c = 0; c < 3; ++c) {
-      ASSERT_NE(window->getPreLut(c), nullptr);
-      const std::vector<uint16_t> table = readTexture16(*window->getPreLut(c));
-      ASSERT_EQ(table.size(), 65536u) << c;
-      luts.write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size() * 2));
-    }
-  }
-  {
-    double matrix[9];
-    model.getCdlMatrix(matrix);
-    std::ofstream out(folder.file("matrix.txt"));
-    out.precision(17);
-    for (double value : matrix) out << value << "\n";
-    double offset[3], power[3], saturation = 0.0;
-    model.getOffset(offset);
-    model.getPower(power);
-    model.getSaturation(saturation);
-    std::ofstream cdl(folder.file("cdl.txt"));
-    cdl.precision(17);
-    for (const double* values : {slope, offset, power})
-      for (int c = 0; c < 3; ++c) cdl << values[c] << "\n";
-    cdl << saturation << "\n";
-  }
-  std::string output;
-  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
-                                     LUMORA_SOURCE_DIR "/tests/app/data/cdl_check.py", folder.path()},
-                                    &output),
-            0);
-  EXPECT_LE(std::stod(output), 2.0) << "largest difference in 16-bit codes";
+  EXPECT_LE(AppTest::preLutDifferenceFromOcio(*window), 2.0) << "largest difference in 16-bit codes";
 }
 
 // Tab typed on the keyboard cycles normal, viewer with toolbars, viewer only

@@ -136,7 +136,8 @@ TEST_F(PreferencesDialogTest, AnEmptyStoreShowsTheDefaults) {
     LMR::ColorSpaceTab& colours = *fresh.getColorSpaceTab();
     EXPECT_EQ(page.getHomeLocator()->getPath(), home->path()) << c.name;
     EXPECT_EQ(page.getLookLocator()->getPath(), home->path()) << c.name;
-    EXPECT_EQ(page.getSnapshotTypeDropdown()->getText(), "JPEG") << c.name;
+    // The type the snapshots take while the key is unset.
+    EXPECT_EQ(page.getSnapshotTypeDropdown()->getText(), "DPX 10 Bit") << c.name;
     EXPECT_EQ(page.getPickerAreaDropdown()->getText(), "1x1") << c.name;
     EXPECT_EQ(colours.getColorSpaceDropdown()->getText(), "Rec. 709") << c.name;
     EXPECT_EQ(colours.getActivateCheckbox()->getCheckState(), Gui::Checkbox::Unchecked) << c.name;
@@ -197,7 +198,7 @@ TEST_F(PreferencesDialogTest, OkWithoutChangesStillWritesAllSevenKeysAndAnnounce
   EXPECT_EQ(announced.log, (std::vector<std::string>{"hub:PreferencesChanged", "preferencesChanged"}));
   const std::string file = settings->getFilePath();
   for (const std::string& key : kKeys) EXPECT_NE(storedValue(file, key), "<none>") << key;
-  EXPECT_EQ(storedValue(file, "ViewerSnapshots.Type"), "JPEG");
+  EXPECT_EQ(storedValue(file, "ViewerSnapshots.Type"), "DPX 10 Bit");
   EXPECT_EQ(storedValue(file, "ColorManagement.Activated"), "false");
 }
 
@@ -324,7 +325,7 @@ TEST_F(PreferencesDialogTest, AFailedSaveIsShownAndTheAnnouncementsStillFollow) 
       << window->getMessageBox()->getTextLabel()->getText();
   EXPECT_EQ(announced.log, (std::vector<std::string>{"hub:PreferencesChanged", "preferencesChanged"}));
   // The values hold for this run.
-  EXPECT_EQ(settings->getString("ViewerSnapshots.Type", ""), "JPEG");
+  EXPECT_EQ(settings->getString("ViewerSnapshots.Type", ""), "DPX 10 Bit");
 }
 
 TEST_F(PreferencesDialogTest, PagesLayOutTheirGroupsDownThePage) {
@@ -437,9 +438,9 @@ TEST_F(PreferencesScreenshot, SetWithTheMouseAndKeyboardAndConfirmed) {
   keys({"Tab"});
   ASSERT_TRUE(pumpUntil([&] { return page.getHomeLocator()->getPath() == clips; }))
       << page.getHomeLocator()->getPath();
-  choose(*page.getSnapshotTypeDropdown(), 0);
+  choose(*page.getSnapshotTypeDropdown(), 1);
   choose(*page.getPickerAreaDropdown(), 1);
-  EXPECT_EQ(page.getSnapshotTypeDropdown()->getText(), "DPX 10 Bit");
+  EXPECT_EQ(page.getSnapshotTypeDropdown()->getText(), "JPEG");
   EXPECT_EQ(page.getPickerAreaDropdown()->getText(), "5x5");
 
   Gui::Tab& tabs = *dialog.getTabBar();
@@ -464,7 +465,7 @@ TEST_F(PreferencesScreenshot, SetWithTheMouseAndKeyboardAndConfirmed) {
   const std::string file = application->getSettings()->getFilePath();
   EXPECT_EQ(storedValue(file, "FileBrowser.HomeDirectory"), clips);
   EXPECT_EQ(storedValue(file, "FileBrowser.LookDirectory"), home->path());
-  EXPECT_EQ(storedValue(file, "ViewerSnapshots.Type"), "DPX 10 Bit");
+  EXPECT_EQ(storedValue(file, "ViewerSnapshots.Type"), "JPEG");
   EXPECT_EQ(storedValue(file, "PixelPicker.Type"), "5x5");
   EXPECT_EQ(storedValue(file, "ColorSpace.TargetColorSpace"), "P3-D65");
   EXPECT_EQ(storedValue(file, "ColorManagement.Activated"), "true");

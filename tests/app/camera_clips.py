@@ -33,6 +33,8 @@ TEXT_KEYS = [
     "com.kova.camera.ClipName=1:A001C002_261215_R1AB",
     "com.kova.camera.LensModel=1:Prime 35",
     "com.kova.camera.Gamma=1:NACRE",
+    # Frames per 1000 seconds, as the camera records the rate.
+    "com.kova.camera.ProjectFps=22:24000",
 ]
 
 

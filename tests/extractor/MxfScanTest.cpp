@@ -122,14 +122,33 @@ TEST(MxfScan, DetectionKeepsTheFirstCountAndAddsToTheCounters) {
   EXPECT_EQ(extractor.getClipFrameCounts().at(path), 3);
 }
 
-TEST(MxfScan, ClipMetaDataOfAnMxfClipLeavesTheKeys) {
+// A camera MXF clip gives the exposure index and white balance of its first
+// camera header as a QuickTime clip's keys hold them; an unset field gives no
+// key and a key the caller set keeps its value.
+TEST(MxfScan, ClipMetaDataOfAnMxfClipHoldsItsHeaderKeys) {
   TestSupport::TemporaryFolder folder("lumora-mxfscan");
   const std::string path = folder.file("A001.mxf");
-  ExtractorTest::writeCameraMxf(path, R"({"frames": 2, "channels": 0})");
-  MetaDataExtractor extractor;
-  std::map<std::string, std::string> keys{{"kept", "yes"}};
-  extractor.getClipMetaData(path, keys);
-  EXPECT_EQ(keys, (std::map<std::string, std::string>{{"kept", "yes"}}));
+  using Keys = std::map<std::string, std::string>;
+  const char* const exposure = "com.kova.camera.ExposureIndexAsa";
+  const char* const white = "com.kova.camera.WhiteBalanceKelvin";
+  struct Case {
+    const char* words;
+    Keys before;
+    Keys after;
+  };
+  const Case cases[] = {
+      {R"({"92": 5600, "116": 800})", {{"kept", "yes"}}, {{"kept", "yes"}, {exposure, "800"}, {white, "5600"}}},
+      {R"({"92": 3200, "116": 4294967295})", {}, {{white, "3200"}}},
+      {R"({"92": 4294967295, "116": 1280})", {{exposure, "mine"}}, {{exposure, "mine"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    ExtractorTest::writeCameraMxf(path, std::string(R"({"frames": 2, "channels": 0, "header_words": )") + c.words + "}");
+    MetaDataExtractor extractor;
+    Keys keys = c.before;
+    extractor.getClipMetaData(path, keys);
+    EXPECT_EQ(keys, c.after);
+  }
 }
 
 TEST(MxfHeader, FirstFrameHeaderAsWritten) {
