@@ -207,9 +207,11 @@ void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) 
     mLookModel->loadLookFile(path);
     return;
   }
+  // Opened as a pick in the clip browser would be, bar the menus: a dialog
+  // of the start (invalid folders in the preferences) may hold them off.
   if (extension == "mov" || extension == "mxf" || extension == "dpx") {
-    mCurrentClipPath = path;
-    mPlaybackThread->openClip(path, 0);
+    leaveForPickedClip();
+    openPickedClip(path, path.substr(path.find_last_of('/') + 1));
     return;
   }
   throw ErrorValue("File is not readable!");
