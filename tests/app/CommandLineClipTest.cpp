@@ -6,6 +6,7 @@
 
 #include "CameraClipFixtures.h"
 #include "PlayerToolbarFixture.h"
+#include "app/InvalidPathDialog.h"
 #include "app/Label.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
@@ -96,6 +97,21 @@ TEST_F(CommandLineClipTest, CameraClipsOpenWithTheTransportEnabled) {
     clickButton(LMR::PlayerToolbar::kGoToOut);
     EXPECT_TRUE(pumpUntil([&] { return counter() == "48/48"; })) << counter();
   }
+}
+
+// The program opens the command line's clip while the start's dialog about
+// invalid folders may still hold the menus off: they stay off until it is
+// answered, the player is ready at once.
+TEST_F(CommandLineClipTest, TheStartDialogKeepsTheMenusOffOverTheClip) {
+  window->showInvalidPathDialog();
+  LMR::MainMenu& menu = *window->getMainMenu();
+  ASSERT_FALSE(menu.getItemsEnabled());
+  window->openCommandLineFile({AppTest::cameraClips().cameraMov});
+  ASSERT_TRUE(pumpUntil([&] { return counter() == "1/48"; })) << counter();
+  EXPECT_FALSE(menu.getItemsEnabled());
+  EXPECT_TRUE(transportEnabled(true));
+  window->getInvalidPathDialog()->ignore();
+  EXPECT_TRUE(menu.getItemsEnabled());
 }
 
 // A clip the playback thread refuses leaves the window running: it is the
