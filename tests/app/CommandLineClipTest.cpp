@@ -8,12 +8,14 @@
 #include "PlayerToolbarFixture.h"
 #include "app/InvalidPathDialog.h"
 #include "app/Label.h"
+#include "app/LookModel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlayerToolbar.h"
 #include "app/Timeline.h"
 #include "gui/Button.h"
 #include "gui/Font.h"
+#include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/TextField.h"
@@ -150,6 +152,31 @@ TEST_F(CommandLineClipTest, TheTimeLabelDrawsTheWholeRelativeTimecode) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(timeText().size(), 11u) << timeText();
   expectDrawnWhole("command-line-time-label-last");
+}
+
+// A look file named on the command line opens as the look commands open
+// one: a good one becomes the look a save writes back, a damaged one gets
+// its message in the window instead of ending the program.
+TEST_F(CommandLineClipTest, LookFilesOpenAsTheLookCommandsOpenThem) {
+  LMR::LookModel& model = *window->getLookModel();
+  const std::string good = folder->file("warm.kvl");
+  model.setSlope({1.3, 1.0, 0.9});
+  model.saveLookFile(good);
+  model.setSlope({1.0, 1.0, 1.0});
+  model.setModified(false);
+  window->openCommandLineFile({good});
+  double slope[3];
+  model.getSlope(slope);
+  EXPECT_NEAR(slope[0], 1.3, 1e-6);
+  EXPECT_EQ(window->getLookFileName(), good);
+
+  const std::string damaged = folder->file("damaged.kvl");
+  std::ofstream(damaged) << "not a look";
+  EXPECT_NO_THROW(window->openCommandLineFile({damaged}));
+  Gui::GuiMessageBox* box = window->getMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->getTextLabel()->getText(), "Failed open file '" + damaged + "'.");
+  EXPECT_EQ(window->getLookFileName(), good);
 }
 
 }  // namespace
