@@ -203,13 +203,21 @@ void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) 
   std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  // As the look commands open one: a damaged file gets its message in the
+  // window, a good one becomes the look a save writes back.
   if (extension == "kvl") {
-    mLookModel->loadLookFile(path);
+    if (mClipLookEditable) {
+      openLookFile(path);
+    } else {
+      showClipLookLocked();
+    }
     return;
   }
+  // Opened as a pick in the clip browser would be, bar the menus: a dialog
+  // of the start (invalid folders in the preferences) may hold them off.
   if (extension == "mov" || extension == "mxf" || extension == "dpx") {
-    mCurrentClipPath = path;
-    mPlaybackThread->openClip(path, 0);
+    leaveForPickedClip();
+    openPickedClip(path, path.substr(path.find_last_of('/') + 1));
     return;
   }
   throw ErrorValue("File is not readable!");

@@ -418,6 +418,15 @@ class MainWindow : public Gui::WindowWindows {
   DiscardChangesDialog& newClipLookDialog();
   void loadClipLook(const std::string& path, void (LookModel::*load)(const std::string&));
   void handClipLookToPlayback();
+  // What a clip the user picks (in the clip browser or on the command line)
+  // ends: overlays hidden, a demo look's lock lifted, the way back to the
+  // reference image open.
+  void leaveForPickedClip();
+  // The picked clip becomes the current clip and opens at its first frame;
+  // the timeline shows the name and the transport buttons take clicks. A
+  // clip the playback thread refuses shows "This file format is not
+  // supported".
+  void openPickedClip(const std::string& path, const std::string& name);
   bool isDpxClipOpen() const;
   void loadCurrentClipLook();
   void saveThenLoadCurrentClipLook();

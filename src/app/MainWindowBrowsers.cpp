@@ -6,10 +6,7 @@
 #include "app/ImagePreviewThread.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
-#include "app/PlaybackThread.h"
-#include "app/PlayerToolbar.h"
 #include "guicomponents/FileSystemItem.h"
-#include "guicomponents/InfoOverlay.h"
 
 namespace LMR {
 
@@ -32,22 +29,10 @@ void MainWindow::destroyClipBrowser() {
 
 void MainWindow::setShowImageSequences(bool sequences) { mFileSystem->setShowImageSequences(sequences ? 1 : 0); }
 
-// The path is the current clip even when it cannot be opened: the user
-// sees the failure on the clip they picked.
 void MainWindow::openClipFromBrowser(GuiComponents::FileSystemItem* item) {
-  const std::string path = item->getPath() + "/" + item->getText();
-  if (mMessageOverlayA->isVisible()) hideOverlayMessages();
-  mLookLocked = false;
-  mMainMenu->setMenuItemEnabled("mMenuItemShowPictra", true);
-  try {
-    setMenusEnabled(true);
-    mCurrentClipPath = path;
-    mPlaybackThread->openClip(path, 0);
-    mPlayerToolbar->setClipName(item->getText());
-    mPlayerToolbar->setControlsEnabled(true);
-  } catch (...) {
-    showUnsupportedFormat();
-  }
+  leaveForPickedClip();
+  setMenusEnabled(true);
+  openPickedClip(item->getPath() + "/" + item->getText(), item->getText());
 }
 
 }  // namespace LMR

@@ -102,6 +102,8 @@ TEST_F(MainWindowViewerCouplingTest, CommandLineLookFileIsLoaded) {
   model.setSlope({1.3, 1.0, 0.9});
   model.saveLookFile(path);
   model.setSlope({1.0, 1.0, 1.0});
+  // As at the program's start: no changes to keep.
+  model.setModified(false);
   window->openCommandLineFile({path, "clip.mp4"});
   double slope[3];
   model.getSlope(slope);

@@ -102,8 +102,9 @@ TEST_F(ProgramTest, OpensAFrameAndKeepsTheGeometryOnClose) {
 }
 
 // "lumora clip.mov": a camera movie opens and plays in the window, which
-// then closes normally; a file that is no camera movie ends the program
-// with the movie reader's message.
+// then closes normally. A file that is no camera movie does not end the
+// program: the window shows the format notice, as for a pick in the clip
+// browser, and closes normally too.
 TEST_F(ProgramTest, OpensACameraMovie) {
   const std::string movie = folder.file("A001.mov");
   ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
@@ -112,19 +113,20 @@ TEST_F(ProgramTest, OpensACameraMovie) {
                                      "com.kova.camera.CameraModel=1:KOVA KORIN", "--key",
                                      "com.kova.camera.ColorGammaSxS=1:NACRE"}),
             0);
-  auto run = std::async(std::launch::async, [&] { return TestSupport::runProgram({LUMORA_PROGRAM, movie}); });
-  std::string windowId;
-  TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Lumora"}, &windowId);
-  windowId = lastLine(windowId);
-  ASSERT_FALSE(windowId.empty());
-  ASSERT_TRUE(AppTest::requestWindowClose(windowId));
-  EXPECT_EQ(run.get(), 0);
-
   const std::string notMovie = folder.file("notes.mov");
   ASSERT_EQ(TestSupport::runProgram({"sh", "-c", "echo text > '" + notMovie + "'"}), 0);
-  std::string output;
-  EXPECT_EQ(TestSupport::runProgram({LUMORA_PROGRAM, notMovie}, &output), 1);
-  EXPECT_EQ(lastLine(output), "Failed to load file at path " + notMovie);
+  for (const std::string& path : {movie, notMovie}) {
+    SCOPED_TRACE(path);
+    std::string output;
+    auto run = std::async(std::launch::async, [&] { return TestSupport::runProgram({LUMORA_PROGRAM, path}, &output); });
+    std::string windowId;
+    TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Lumora"}, &windowId);
+    windowId = lastLine(windowId);
+    ASSERT_FALSE(windowId.empty());
+    ASSERT_TRUE(AppTest::requestWindowClose(windowId));
+    EXPECT_EQ(run.get(), 0);
+    EXPECT_EQ(output.find("Failed to load file"), std::string::npos);
+  }
 }
 
 }  // namespace

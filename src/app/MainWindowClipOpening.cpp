@@ -1,0 +1,32 @@
+// Opening the clip the user picks, in the clip browser or on the command
+// line: both ways end in the same state of the window and the player.
+#include <string>
+
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
+#include "app/PlayerToolbar.h"
+#include "guicomponents/InfoOverlay.h"
+
+namespace LMR {
+
+void MainWindow::leaveForPickedClip() {
+  if (mMessageOverlayA->isVisible()) hideOverlayMessages();
+  mLookLocked = false;
+  mMainMenu->setMenuItemEnabled("mMenuItemShowPictra", true);
+}
+
+// The path is the current clip even when it cannot be opened: the user
+// sees the failure on the clip they picked.
+void MainWindow::openPickedClip(const std::string& path, const std::string& name) {
+  try {
+    mCurrentClipPath = path;
+    mPlaybackThread->openClip(path, 0);
+    mPlayerToolbar->setClipName(name);
+    mPlayerToolbar->setControlsEnabled(true);
+  } catch (...) {
+    showUnsupportedFormat();
+  }
+}
+
+}  // namespace LMR

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "CameraClipFixtures.h"
+#include "PlayerToolbarFixture.h"
+#include "app/InvalidPathDialog.h"
+#include "app/Label.h"
+#include "app/LookModel.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/PlayerToolbar.h"
+#include "app/Timeline.h"
+#include "gui/Button.h"
+#include "gui/Font.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/Label.h"
+#include "gui/MenuItemLinux.h"
+#include "gui/TextField.h"
+#include "guicomponents/InfoOverlay.h"
+#include "support/ExternalProgram.h"
+
+namespace {
+
+class CommandLineClipTest : public PlayerToolbarFixture {
+ protected:
+  bool transportEnabled(bool enabled) const {
+    for (int b = 0; b < LMR::PlayerToolbar::kTransportButtonCount; ++b) {
+      const auto button = static_cast<LMR::PlayerToolbar::TransportButton>(b);
+      if (toolbar->getTransportButton(button)->isEnabled() != enabled) return false;
+    }
+    return true;
+  }
+
+  void clickButton(LMR::PlayerToolbar::TransportButton which) {
+    Gui::Button& button = *toolbar->getTransportButton(which);
+    click(button.getX(true) + button.getWidth() / 2, button.getY(true) + button.getHeight() / 2);
+  }
+
+  bool menuItemEnabled(const char* name) const {
+    return dynamic_cast<Gui::MenuItemLinux&>(*window->getMainMenu()->getItem(name)).isEnabled();
+  }
+};
+
+// Columns of the field's rectangle in the screenshot that hold text: those
+// with a pixel nearer the brightest grey than the field's background.
+int drawnTextWidth(const std::string& png, const Gui::TextField& field) {
+  const int w = field.getWidth();
+  const int h = field.getHeight();
+  std::string grey;
+  TestSupport::runProgram({"convert", png, "-crop",
+                           std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(field.getX(true)) +
+                               "+" + std::to_string(field.getY(true)),
+                           "-colorspace", "Gray", "-depth", "8", "gray:-"},
+                          &grey);
+  if (grey.size() != static_cast<size_t>(w) * h) return -1;
+  const auto value = [&](int x, int y) { return static_cast<unsigned char>(grey[static_cast<size_t>(y) * w + x]); };
+  const int background = value(0, h / 2);
+  int brightest = background;
+  for (char c : grey) brightest = std::max(brightest, static_cast<int>(static_cast<unsigned char>(c)));
+  const int threshold = (background + brightest) / 2;
+  int first = -1;
+  int last = -1;
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      if (value(x, y) > threshold) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// A camera clip named on the command line opens as a pick in the clip
+// browser does: the timeline names it, the transport buttons take clicks,
+// the way back to the reference image is open.
+TEST_F(CommandLineClipTest, CameraClipsOpenWithTheTransportEnabled) {
+  const AppTest::CameraClips& clips = AppTest::cameraClips();
+  ASSERT_TRUE(transportEnabled(false));
+  struct Case {
+    std::string path;
+    const char* name;
+  } cases[] = {{clips.cameraMov, "camera.mov"}, {clips.cameraMxf, "camera.mxf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->openCommandLineFile({c.path});
+    ASSERT_TRUE(pumpUntil([&] { return counter() == "1/48"; })) << counter();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(window->getCurrentClipPath(), c.path);
+    EXPECT_EQ(timeline().getClipNameLabel()->getText(), c.name);
+    EXPECT_TRUE(transportEnabled(true));
+    EXPECT_TRUE(menuItemEnabled("mMenuItemShowPictra"));
+    clickButton(LMR::PlayerToolbar::kFrameForward);
+    EXPECT_TRUE(pumpUntil([&] { return counter() == "2/48"; })) << counter();
+    clickButton(LMR::PlayerToolbar::kGoToOut);
+    EXPECT_TRUE(pumpUntil([&] { return counter() == "48/48"; })) << counter();
+  }
+}
+
+// The program opens the command line's clip while the start's dialog about
+// invalid folders may still hold the menus off: they stay off until it is
+// answered, the player is ready at once.
+TEST_F(CommandLineClipTest, TheStartDialogKeepsTheMenusOffOverTheClip) {
+  window->showInvalidPathDialog();
+  LMR::MainMenu& menu = *window->getMainMenu();
+  ASSERT_FALSE(menu.getItemsEnabled());
+  window->openCommandLineFile({AppTest::cameraClips().cameraMov});
+  ASSERT_TRUE(pumpUntil([&] { return counter() == "1/48"; })) << counter();
+  EXPECT_FALSE(menu.getItemsEnabled());
+  EXPECT_TRUE(transportEnabled(true));
+  window->getInvalidPathDialog()->ignore();
+  EXPECT_TRUE(menu.getItemsEnabled());
+}
+
+// A clip the playback thread refuses leaves the window running: it is the
+// current clip, with the notice, and the transport stays off.
+TEST_F(CommandLineClipTest, AClipThatCannotBeOpenedShowsTheNotice) {
+  const std::string path = folder->file("broken.MOV");
+  std::ofstream(path) << "not a movie";
+  EXPECT_NO_THROW(window->openCommandLineFile({path}));
+  EXPECT_EQ(window->getCurrentClipPath(), path);
+  ASSERT_TRUE(pumpUntil([this] {
+    return window->getMessageOverlayA()->isVisible() &&
+           window->getMessageOverlayA()->getText() == "This file format is not supported";
+  }));
+  EXPECT_TRUE(transportEnabled(false));
+}
+
+// The camera movie without timecode lists of its own (no project rate
+// among its keys): the relative timecode counts from its first frame, and
+// the label draws the whole text, as wide as the font makes it.
+TEST_F(CommandLineClipTest, TheTimeLabelDrawsTheWholeRelativeTimecode) {
+  window->openCommandLineFile({AppTest::cameraClips().cameraMov});
+  ASSERT_TRUE(pumpUntil([&] { return counter() == "1/48"; })) << counter();
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(timeLabel().getUnit(), LMR::Label::TimecodeRelative);
+  EXPECT_EQ(timeText(), "00:00:00:00");
+  Gui::Font& font = *window->getDefaultFont();
+  const Gui::TextField& field = *timeLabel().getValueField();
+  const auto expectDrawnWhole = [&](const std::string& name) {
+    const std::string shot = screenshot(name);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_NEAR(drawnTextWidth(shot, field), font.getTextWidth(timeText()), 2) << timeText();
+  };
+  expectDrawnWhole("command-line-time-label-first");
+  clickButton(LMR::PlayerToolbar::kGoToOut);
+  ASSERT_TRUE(pumpUntil([&] { return counter() == "48/48"; })) << counter();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(timeText().size(), 11u) << timeText();
+  expectDrawnWhole("command-line-time-label-last");
+}
+
+// A look file named on the command line opens as the look commands open
+// one: a good one becomes the look a save writes back, a damaged one gets
+// its message in the window instead of ending the program.
+TEST_F(CommandLineClipTest, LookFilesOpenAsTheLookCommandsOpenThem) {
+  LMR::LookModel& model = *window->getLookModel();
+  const std::string good = folder->file("warm.kvl");
+  model.setSlope({1.3, 1.0, 0.9});
+  model.saveLookFile(good);
+  model.setSlope({1.0, 1.0, 1.0});
+  model.setModified(false);
+  window->openCommandLineFile({good});
+  double slope[3];
+  model.getSlope(slope);
+  EXPECT_NEAR(slope[0], 1.3, 1e-6);
+  EXPECT_EQ(window->getLookFileName(), good);
+
+  const std::string damaged = folder->file("damaged.kvl");
+  std::ofstream(damaged) << "not a look";
+  EXPECT_NO_THROW(window->openCommandLineFile({damaged}));
+  Gui::GuiMessageBox* box = window->getMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->getTextLabel()->getText(), "Failed open file '" + damaged + "'.");
+  EXPECT_EQ(window->getLookFileName(), good);
+}
+
+}  // namespace
