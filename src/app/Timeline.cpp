@@ -36,8 +36,6 @@ constexpr int kTimeLabelWidth = 120;
 // margin leaves it.
 constexpr const char* kWidestTimecode = "00:00:00:00";
 constexpr int kTimeLabelMaximumWidth = 140;
-// The playback thread's answer for a frame outside the clip's timecode lists.
-constexpr const char* kUnlistedTimecode = "00:00:00";
 
 }  // namespace
 
@@ -213,23 +211,16 @@ std::string Timeline::relativeTimecodeText(int frame, double rate) {
   return std::to_string(frame + 1);
 }
 
-// Counted from the frame number unless the clip lists its own: also a clip
-// without any camera timecode has a relative one.
-std::string Timeline::relativeTimecode(int frame, unsigned int timecodeWord, double rate) const {
-  if (timecodeWord == 0) {
-    std::string listed = mPlaybackThread->relativeTimecode(frame);
-    if (listed != kUnlistedTimecode) return listed;
-  }
-  return relativeTimecodeText(frame, rate);
-}
-
 void Timeline::updateTimeLabel(int currentFrame, unsigned int timecodeWord, double rate) {
   mCurrentFrame = currentFrame;
   mTimecodeWord = timecodeWord;
   mFrameRate = rate;
   std::string text;
   switch (mTimeLabel->getUnit()) {
-    case Label::TimecodeRelative: text = relativeTimecode(currentFrame, timecodeWord, rate); break;
+    case Label::TimecodeRelative:
+      text = timecodeWord != 0 ? relativeTimecodeText(currentFrame, rate)
+                               : mPlaybackThread->relativeTimecode(currentFrame);
+      break;
     case Label::TimecodeAbsolute:
       text = timecodeWord != 0 ? timecodeBcdToText(timecodeWord) : mPlaybackThread->absoluteTimecode(currentFrame);
       break;

@@ -77,9 +77,6 @@ class Timeline : public Gui::Object {
   boost::signals2::signal<void(bool)> controlsVisibilityChanged;
 
  private:
-  // The clip's listed relative timecode of the frame where it has one and no
-  // camera timecode word came with the frame; else counted at the rate.
-  std::string relativeTimecode(int frame, unsigned int timecodeWord, double rate) const;
   void layoutPlayhead();
   void layoutMarkers();
   // Moves one end of the in-out range to the frame. An end moved past the

@@ -84,10 +84,8 @@ TEST_F(TimelineTest, ShownOnlyForTwoFramesOrMore) {
 
 // The label's text by unit, frame, camera timecode word and rate. Timecode
 // counts at the integer base of a rate and at 25 frames a second for 0; a
-// rate no timecode counts at shows the frame number. Without a word or
-// timecode lists (a DPX frame without camera timecode) the relative
-// timecode still counts from the first frame; the absolute one is unknown
-// and reads "00:00:00".
+// rate no timecode counts at shows the frame number. Without a word (a DPX
+// frame without camera timecode) both timecodes read "00:00:00".
 TEST_F(TimelineTest, TimeLabelShowsTheUnitsValue) {
   LMR::Timeline& t = timeline();
   t.setFrames(100, 0, 0, 99);
@@ -106,7 +104,7 @@ TEST_F(TimelineTest, TimeLabelShowsTheUnitsValue) {
       {LMR::Label::TimecodeRelative, 50, word, 47.952, "51"},
       {LMR::Label::TimecodeRelative, 50, word, 4294967.295, "51"},
       {LMR::Label::TimecodeRelative, 50, word, NAN, "51"},
-      {LMR::Label::TimecodeRelative, 50, 0, 24.0, "00:00:02:02"},
+      {LMR::Label::TimecodeRelative, 50, 0, 24.0, "00:00:00"},
       {LMR::Label::TimecodeAbsolute, 50, word, 24.0, "01:02:03:04"},
       {LMR::Label::TimecodeAbsolute, 7, 0x23595923, 0.0, "23:59:59:23"},
       {LMR::Label::TimecodeAbsolute, 50, 0, 24.0, "00:00:00"},
