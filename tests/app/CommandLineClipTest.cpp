@@ -130,9 +130,8 @@ TEST_F(CommandLineClipTest, AClipThatCannotBeOpenedShowsTheNotice) {
   EXPECT_TRUE(transportEnabled(false));
 }
 
-// The camera movie without timecode lists of its own (no project rate
-// among its keys): the relative timecode counts from its first frame, and
-// the label draws the whole text, as wide as the font makes it.
+// The camera movie's relative timecode from its own lists: the label draws
+// the whole text, as wide as the font makes it, at the first and last frame.
 TEST_F(CommandLineClipTest, TheTimeLabelDrawsTheWholeRelativeTimecode) {
   window->openCommandLineFile({AppTest::cameraClips().cameraMov});
   ASSERT_TRUE(pumpUntil([&] { return counter() == "1/48"; })) << counter();
