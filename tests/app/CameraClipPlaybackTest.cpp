@@ -25,16 +25,7 @@ bool hasEvent(const Events& all, const std::string& event) {
   return std::find(all.begin(), all.end(), event) != all.end();
 }
 
-std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
-std::string programOutput(const std::vector<std::string>& arguments) {
-  std::string output;
-  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0) << arguments.front();
-  return trimmed(output);
-}
+using TestSupport::programOutput;
 
 // A camera movie of the test tree's generator with ProRes frames ffmpeg made
 // (24 frames per second, start timecode 01:00:00:00) and the given text keys.

@@ -25,6 +25,7 @@
 #include "ClipLookFiles.h"
 #include "CommandsFixture.h"
 #include "PreLutCheck.h"
+#include "SnapshotRecord.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
 #include "app/Label.h"
@@ -111,11 +112,7 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-std::string programOutput(const std::vector<std::string>& arguments) {
-  std::string output;
-  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0) << arguments.front();
-  return trimmed(output);
-}
+using TestSupport::programOutput;
 
 // Every key exiftool lists of a file, by tag name.
 std::map<std::string, std::string> exiftoolKeys(const std::string& path) {
@@ -138,33 +135,6 @@ std::string timecodeAfter(const std::string& start, int frames) {
   std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", total / 86400, total / 1440 % 60, total / 24 % 60,
                 total % 24);
   return text;
-}
-
-// Walks the DPX user-data chunks as the format lays them out and prints
-// the snapshot record's size and its four texts, one a line.
-constexpr const char* kRecordReader = R"(
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-order = '>' if data[:4] == b'SDPX' else '<'
-user_size = struct.unpack(order + 'I', data[32:36])[0]
-at, stop = 2048 + 32, 2048 + user_size
-while at + 40 <= stop:
-    size = struct.unpack('>I', data[at:at + 4])[0]
-    if size == 0:
-        break
-    if data[at + 8:at + 40].split(b'\0')[0] == b'KOVA.KORINMETADATA':
-        record = data[at + 40:at + size]
-        print(len(record))
-        for field in range(4):
-            print(record[104 + 32 * field:136 + 32 * field].split(b'\0')[0].decode())
-    at += size
-)";
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
 }
 
 Gui::Button* findButton(Gui::Object& root, const std::string& text) {
@@ -347,9 +317,7 @@ class ClipUserPathTest : public CommandsFixture {
     EXPECT_EQ(programOutput({"identify", "-format", "%w %h %z", path}),
               std::to_string(AppTest::CameraClips::kWidth) + " " + std::to_string(AppTest::CameraClips::kHeight) +
                   " 10");
-    std::string output;
-    EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", kRecordReader, path}, &output), 0);
-    return lines(output);
+    return AppTest::readSnapshotRecord(path);
   }
 
   AppTest::ClipLook movLook;
@@ -458,7 +426,7 @@ TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
   // 'p': the snapshot of the MXF clip records its header's keys.
   const std::string mxfShot = home->file("mxf-shot.dpx");
   const std::string lookName = window->getSnapshotBaseName().empty() ? "unknown" : window->getSnapshotBaseName();
-  EXPECT_EQ(snapshotRecord(mxfShot), (std::vector<std::string>{"232", lookName, "1280", "4300", "LOOK"}));
+  EXPECT_EQ(snapshotRecord(mxfShot), (std::vector<std::string>{"232", "1", "LMR", lookName, "1280", "4300", "LOOK"}));
   std::map<std::string, std::string> keys;
   MetaDataExtractor().getClipMetaData(mxfShot, keys);
   EXPECT_EQ(keys, (std::map<std::string, std::string>{{"com.kova.camera.look.name", lookName},
@@ -486,7 +454,7 @@ TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
   // 'p' on the movie: its keys in the record, and back through our extractor.
   ASSERT_NO_FATAL_FAILURE(openByClick("camera.mov", AppTest::CameraClips::kFrames));
   const std::string movShot = home->file("mov-shot.dpx");
-  EXPECT_EQ(snapshotRecord(movShot), (std::vector<std::string>{"232", "Day Look", "800", "5600", "LOOK"}));
+  EXPECT_EQ(snapshotRecord(movShot), (std::vector<std::string>{"232", "1", "LMR", "Day Look", "800", "5600", "LOOK"}));
   keys.clear();
   MetaDataExtractor().getClipMetaData(movShot, keys);
   EXPECT_EQ(keys, (std::map<std::string, std::string>{{"com.kova.camera.look.name", "Day Look"},

@@ -12,6 +12,7 @@
 #include "AppTestFiles.h"
 #include "CommandsFixture.h"
 #include "GpuFixture.h"
+#include "SnapshotRecord.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "app/ViewerSnapshots.h"
@@ -37,31 +38,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 32;
-
-// Walks the user-data chunks of a DPX file the way the format lays them out
-// (a 32-byte identification, then chunks of a big-endian size, four bytes,
-// a 32-byte name and the payload) and prints the snapshot record's size,
-// version and texts, one a line.
-constexpr const char* kRecordReader = R"(
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-order = '>' if data[:4] == b'SDPX' else '<'
-user_size = struct.unpack(order + 'I', data[32:36])[0]
-at, stop = 2048 + 32, 2048 + user_size
-while at + 40 <= stop:
-    size = struct.unpack('>I', data[at:at + 4])[0]
-    if size == 0:
-        break
-    name = data[at + 8:at + 40].split(b'\0')[0].decode()
-    if name == 'KOVA.KORINMETADATA':
-        record = data[at + 40:at + size]
-        print(len(record))
-        print(struct.unpack('<i', record[:4])[0])
-        print(record[4:104].split(b'\0')[0].decode())
-        for field in range(4):
-            print(record[104 + 32 * field:136 + 32 * field].split(b'\0')[0].decode())
-    at += size
-)";
 
 std::string cut(const std::string& text, size_t size) { return text.substr(0, size); }
 
@@ -143,13 +119,6 @@ double jpegPsnr(const std::string& path, const std::vector<uint16_t>& expected, 
   return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 class ViewerSnapshotTest : public CommandsFixture {
  protected:
   void SetUp() override {
@@ -190,11 +159,7 @@ class ViewerSnapshotTest : public CommandsFixture {
     return samples;
   }
 
-  std::vector<std::string> readRecord(const std::string& path) {
-    std::string output;
-    EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", kRecordReader, path}, &output), 0);
-    return lines(output);
-  }
+  std::vector<std::string> readRecord(const std::string& path) { return AppTest::readSnapshotRecord(path); }
 
   std::string clip;
   int planes = 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <stdexcept>
 
 extern char** environ;
 
@@ -63,6 +64,17 @@ int runProgram(const std::vector<std::string>& arguments, std::string* output) {
   }
   if (spawned != 0) return -1;
   return waitForExit(child);
+}
+
+std::string programOutput(const std::vector<std::string>& arguments) {
+  std::string output;
+  const int status = runProgram(arguments, &output);
+  if (status != 0) {
+    throw std::runtime_error((arguments.empty() ? std::string("no program") : arguments.front()) + " exited with " +
+                             std::to_string(status));
+  }
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r' || output.back() == ' ')) output.pop_back();
+  return output;
 }
 
 const char* pythonInterpreter() { return LUMORA_PYTHON; }
