@@ -472,6 +472,8 @@ TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
   const std::string mxfShot = home->file("mxf-shot.dpx");
   const std::string lookName = window->getSnapshotBaseName().empty() ? "unknown" : window->getSnapshotBaseName();
   EXPECT_EQ(snapshotRecord(mxfShot), (std::vector<std::string>{"232", lookName, "1280", "4300", "LOOK"}));
+  // ImageMagick finds the look's picture in it, not a black one.
+  EXPECT_GT(std::stod(programOutput({"identify", "-format", "%[fx:mean]", mxfShot})), 0.2);
   std::map<std::string, std::string> keys;
   MetaDataExtractor().getClipMetaData(mxfShot, keys);
   EXPECT_EQ(keys, (std::map<std::string, std::string>{{"com.kova.camera.look.name", lookName},
