@@ -9,6 +9,7 @@
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/cores/cicVideoParameters.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "extractor/MetaDataExtractor.h"
 
@@ -87,6 +88,9 @@ void LookModel::loadLookFromMetadata(const std::string& path) {
   mUserLutName.clear();
   backupUserLut();
   mImageCore->clearUser3DLut(Node::kLookLut);
+  // The clip records its whole look: a block without video parameters
+  // stands for the neutral video look, never for the one taken before.
+  for (int id : CameraImageCore::VideoParameters::kIds) mImageCore->resetParameter(id);
   updateDerivedData();
   MetaDataExtractor extractor;
   // Every frame records the same look; frame 0's header is enough.

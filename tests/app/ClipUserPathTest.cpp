@@ -26,6 +26,7 @@
 #include "CommandsFixture.h"
 #include "PreLutCheck.h"
 #include "SnapshotRecord.h"
+#include "ViewerLookCheck.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
 #include "app/Label.h"
@@ -152,13 +153,16 @@ class ClipUserPathTest : public CommandsFixture {
     CommandsFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     folder = home->file("clips");
+    mxfCube = home->file("mxf-look.cube");
     std::vector<std::string> options{"--mov-key", "com.kova.camera.look.name=1:Day Look",
                                      "--mov-key", std::string(kCdlKey) + "=0:" + AppTest::lookAtomHex(kCdlKey, movLook),
                                      "--mov-key", std::string(kVideoKey) + "=0:" + AppTest::lookAtomHex(kVideoKey, movLook),
                                      "--mov-key", std::string(kExposureKey) + "=1:800",
                                      "--mov-key", std::string(kWhiteKey) + "=1:5600",
                                      "--mov-key", "com.kova.camera.ColorGammaSxS=1:NACRE",
-                                     "--mxf-config", R"(luts=[null, null, 5, null])",
+                                     "--mxf-config", R"(luts=[null, null, 17, null])",
+                                     "--mxf-config", "lut_look=true",
+                                     "--mxf-config", "lut_cube=\"" + mxfCube + "\"",
                                      "--mxf-config", "video_parameters=false",
                                      "--mxf-config", mxfHeaderWords(cdlOfMxf)};
     clips = AppTest::makeCameraClips(folder, options);
@@ -323,6 +327,8 @@ class ClipUserPathTest : public CommandsFixture {
   AppTest::ClipLook movLook;
   AppTest::ClipLook cdlOfMxf = mxfLook();
   std::string folder;
+  // The MXF clip's LUT as its generator wrote it, for OpenColorIO.
+  std::string mxfCube;
   AppTest::CameraClips clips;
   int stops = 0;
 };
@@ -422,11 +428,20 @@ TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
   EXPECT_TRUE(model().getCameraImageCore()->hasUser3DLut());
   playAndStop(std::stoi(mxfFrames));
   screenshot("user-path-mxf");
+  // The picture is the clip's look over the frame: far from black, and
+  // what OpenColorIO's ASC CDL and the clip's LUT make of the viewer's own
+  // source pixels, with the look's normalisation.
+  const AppTest::ViewerLookComparison mxfPicture = AppTest::viewerLookAgainstOcio(*window, cdlOfMxf, mxfCube);
+  EXPECT_GT(mxfPicture.pixels, 0);
+  EXPECT_GT(mxfPicture.meanOutput, 8000.0);
+  EXPECT_LE(mxfPicture.largestDifference, 3.0) << "largest difference in 16-bit codes";
 
   // 'p': the snapshot of the MXF clip records its header's keys.
   const std::string mxfShot = home->file("mxf-shot.dpx");
   const std::string lookName = window->getSnapshotBaseName().empty() ? "unknown" : window->getSnapshotBaseName();
   EXPECT_EQ(snapshotRecord(mxfShot), (std::vector<std::string>{"232", "1", "LMR", lookName, "1280", "4300", "LOOK"}));
+  // ImageMagick finds the look's picture in it, not a black one.
+  EXPECT_GT(std::stod(programOutput({"identify", "-format", "%[fx:mean]", mxfShot})), 0.2);
   std::map<std::string, std::string> keys;
   MetaDataExtractor().getClipMetaData(mxfShot, keys);
   EXPECT_EQ(keys, (std::map<std::string, std::string>{{"com.kova.camera.look.name", lookName},

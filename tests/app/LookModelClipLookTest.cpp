@@ -2,6 +2,10 @@
 // QuickTime clip's look keys and a camera MXF clip's frame look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "ClipLookFiles.h"
 #include "LookModelSignals.h"
 #include "app/LookModel.h"
+#include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
@@ -199,6 +204,59 @@ TEST_F(LookModelClipLook, MxfClipGivesHeaderCdlAndBlockLut) {
     EXPECT_TRUE(fresh.getCameraImageCore()->hasUser3DLut());
     EXPECT_FALSE(fresh.isModified());
   }
+}
+
+// A camera MXF clip's look replaces the whole look before it: the video
+// look of a movie taken first goes back to neutral (the clip records none),
+// and the clip's LUT reaches the model at its own full scale, so that its
+// lattice points come back as the camera wrote them.
+TEST_F(LookModelClipLook, MxfLookReplacesTheVideoLookBeforeIt) {
+  model.loadQuicktimeLook(movie("A001.mov", {{"com.kova.camera.look.name", "1:Day Look"},
+                                             {kCdlKey, atom(kCdlKey)},
+                                             {kVideoKey, atom(kVideoKey)}}));
+  expectVideoLook(look);
+  const std::string path = folder.file("A002.mxf");
+  const std::string cube = folder.file("look.cube");
+  AppTest::writeLookMxf(path,
+                        R"({"frames": 1, "channels": 0, "video_parameters": false, "luts": [null, null, 17, null],)"
+                        R"( "lut_look": true, "lut_cube": ")" + cube + R"("})",
+                        look);
+  model.loadLookFromMetadata(path);
+  ClipLook neutral;
+  neutral.knee = neutral.blackGamma = 0.5;
+  neutral.gamma = neutral.videoSaturation = 1.0;
+  for (double& saturation : neutral.saturations) saturation = 1.0;
+  expectVideoLook(neutral);
+  double slopeRed = 0, pedestalBlue = 0;
+  ASSERT_EQ(model.getCameraImageCore()->getParameter(CameraImageCore::ParameterId::kVideoSlopeRed, slopeRed), 0);
+  ASSERT_EQ(model.getCameraImageCore()->getParameter(CameraImageCore::ParameterId::kVideoPedestalBlue, pedestalBlue),
+            0);
+  EXPECT_EQ(slopeRed, 1.0);
+  EXPECT_EQ(pedestalBlue, 0.0);
+  expectCdl(look);
+
+  // The model's 33-point LUT meets the clip's 17-point lattice at every
+  // second point; the .cube file runs red fastest, the model blue fastest.
+  std::istringstream lattice(TestSupport::readFile(cube));
+  std::string word;
+  int size = 0;
+  ASSERT_TRUE(lattice >> word >> size);
+  ASSERT_EQ(size, 17);
+  const LookModel::Lut3d& lut = model.getLut3d();
+  int largest = 0;
+  for (int b = 0; b < size; ++b) {
+    for (int g = 0; g < size; ++g) {
+      for (int r = 0; r < size; ++r) {
+        double expected[3];
+        ASSERT_TRUE(lattice >> expected[0] >> expected[1] >> expected[2]);
+        const RgbTriple<int>& got = lut.m_data[(2 * r * 33 + 2 * g) * 33 + 2 * b];
+        const int shown[3] = {got.r, got.g, got.b};
+        for (int c = 0; c < 3; ++c)
+          largest = std::max(largest, std::abs(shown[c] - int(std::lround(expected[c] * 65535))));
+      }
+    }
+  }
+  EXPECT_LE(largest, 2) << "largest difference in 16-bit codes";
 }
 
 // A file that is no camera MXF clip has no look: the current one stays.

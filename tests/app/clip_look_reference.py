@@ -4,7 +4,8 @@ the look the preview worker applies on the CPU.
 
 usage: clip_look_reference.py LOOK.json
 
-LOOK.json holds "lut_atom" (the clip's lut3d.master value in hexadecimal),
+LOOK.json holds "lut_atom" (the clip's lut3d.master value in hexadecimal)
+or "cube" (the path of a .cube file of the clip's LUT),
 "slope", "offset", "power" (three values each), "saturation", "gain" and
 "gain_offset" (the look's normalisation, on values of 0 to 1) and "pixels"
 (a list of [r, g, b] codes of 0 to 65535). The atom's lattice is written as
@@ -38,13 +39,17 @@ def main():
     look_path = sys.argv[1]
     with open(look_path) as source:
         look = json.load(source)
-    cube = os.path.join(os.path.dirname(os.path.abspath(look_path)), "look.cube")
-    write_cube(bytes.fromhex(look["lut_atom"]), cube)
+    cube = look.get("cube")
+    if cube is None:
+        cube = os.path.join(os.path.dirname(os.path.abspath(look_path)), "look.cube")
+        write_cube(bytes.fromhex(look["lut_atom"]), cube)
     cdl = ocio.CDLTransform()
     cdl.setSlope(look["slope"])
     cdl.setOffset(look["offset"])
     cdl.setPower(look["power"])
     cdl.setSat(look["saturation"])
+    # The ASC CDL 1.2 clamps; OpenColorIO's default style does not.
+    cdl.setStyle(ocio.CDL_ASC)
     lut = ocio.FileTransform(src=cube, interpolation=ocio.INTERP_TETRAHEDRAL)
     group = ocio.GroupTransform([cdl, lut])
     processor = ocio.Config.CreateRaw().getProcessor(group).getDefaultCPUProcessor()

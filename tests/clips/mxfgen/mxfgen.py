@@ -13,10 +13,15 @@ The manifest lists what was written, one fact a line:
 frame count at 428 into its copy, counted from "start_timecode" at the rate
 word 420, whatever they hold here);
 "prores_variant" is the last byte of the ProRes coding label (3 422, 4 HQ, 5 4444).
+"luts" gives the grid size of each of the four LUT items (null: absent); their
+samples are a counting pattern of a nonsense full scale unless "lut_look" is
+true, which writes a mild contrast and warm look of full scale 65535 instead,
+also as a .cube file at "lut_cube" when that names a path.
 Only the Python standard library is used.
 """
 import hashlib
 import json
+import math
 import struct
 import sys
 
@@ -176,6 +181,39 @@ ITEMS = {
     0x8200: '06.0e.2b.34.01.01.01.0d.0f.01.04.03.01.01.01.00',  # dynamic block
 }
 LUT_TAGS = [0x8003, 0x8004, 0x8005, 0x8006]
+
+
+LOOK_FULL_SCALE = 65535
+
+
+def look_colour(r, g, b):
+    """A mild camera look on values of 0 to 1: a gentle S-curve for contrast,
+    warmer mid-tones (red lifted, blue lowered) and slightly less colour;
+    every output stays within 0 to 1."""
+    curve = [x - 0.05 * math.sin(2 * math.pi * x) for x in (r, g, b)]
+    bend = [4 * x * (1 - x) for x in curve]
+    warm = [curve[0] + 0.04 * bend[0], curve[1], curve[2] - 0.04 * bend[2]]
+    luma = 0.2126 * warm[0] + 0.7152 * warm[1] + 0.0722 * warm[2]
+    return [luma + 0.9 * (x - luma) for x in warm]
+
+
+def look_lattice(grid):
+    """The look's lattice as 16-bit codes, one [r, g, b] per entry, red
+    slowest and blue fastest, as the clip's LUT record holds it."""
+    step = 1.0 / (grid - 1)
+    return [[int(round(v * LOOK_FULL_SCALE)) for v in look_colour(r * step, g * step, b * step)]
+            for r in range(grid) for g in range(grid) for b in range(grid)]
+
+
+def write_cube(lattice, grid, path):
+    """The same lattice as a .cube file (red fastest), for other readers."""
+    with open(path, 'w') as out:
+        out.write('LUT_3D_SIZE %d\n' % grid)
+        for b in range(grid):
+            for g in range(grid):
+                for r in range(grid):
+                    entry = lattice[(r * grid + g) * grid + b]
+                    out.write('%.8f %.8f %.8f\n' % tuple(v / LOOK_FULL_SCALE for v in entry))
 
 
 def ber4(n):
@@ -401,9 +439,16 @@ class Clip:
             if grid is None:
                 continue
             name = ('com.apple.proapps.colorspace.' + self.c.get('colour_space', 'rec1886')).encode()
-            record = struct.pack('>IIHHIIIHH', 1, 2, 3, 4, 5 + generation, 6, 7, grid, len(name)) + name
+            look = self.c.get('lut_look')
+            scale = LOOK_FULL_SCALE if look else 5 + generation
+            record = struct.pack('>IIHHIIIHH', 1, 2, 3, 4, scale, 6, 7, grid, len(name)) + name
             record += bytes((-len(record)) % 4)
-            record += b''.join(u16((i * 13 + k) & 0xffff) for i in range(grid ** 3 * 3))
+            if look:
+                record += b''.join(u16(code) for entry in look_lattice(grid) for code in entry)
+                if self.c.get('lut_cube'):
+                    write_cube(look_lattice(grid), grid, self.c['lut_cube'])
+            else:
+                record += b''.join(u16((i * 13 + k) & 0xffff) for i in range(grid ** 3 * 3))
             if self.c.get('short_lut') == k:
                 record = record[:-2]
             items.append((LUT_TAGS[k], record))
