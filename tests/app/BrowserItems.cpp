@@ -1,5 +1,7 @@
 #include "BrowserItems.h"
 
+#include "gui/ApplicationWindows.h"
+#include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
 #include "guicomponents/FileSystemPanel.h"
 
@@ -14,6 +16,19 @@ GuiComponents::FileSystemItem* childItem(GuiComponents::FileSystemItem* parent, 
 
 GuiComponents::FileSystemItem* homeItem(const GuiComponents::FileSystemPanel& browser) {
   return childItem(browser.getFirstItem(), "Home");
+}
+
+bool rowPoint(Gui::ApplicationWindows& application, Gui::Tree& tree, GuiComponents::FileSystemItem* wanted, int& x,
+              int& y) {
+  tree.ensureItemVisible(wanted);
+  application.runPasses(2);
+  for (int localY = 0; localY < tree.getHeight(); ++localY) {
+    if (tree.itemAt(60, localY) != wanted) continue;
+    x = tree.getX(true) + 60;
+    y = tree.getY(true) + localY + 3;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace AppTest

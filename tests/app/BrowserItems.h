@@ -2,6 +2,11 @@
 
 #include <string>
 
+namespace Gui {
+class ApplicationWindows;
+class Tree;
+}  // namespace Gui
+
 namespace GuiComponents {
 class FileSystemItem;
 class FileSystemPanel;
@@ -13,5 +18,10 @@ namespace AppTest {
 GuiComponents::FileSystemItem* childItem(GuiComponents::FileSystemItem* parent, const std::string& text);
 // The browser's "Home" row; null before the root lists it.
 GuiComponents::FileSystemItem* homeItem(const GuiComponents::FileSystemPanel& browser);
+// A window point on the item's row, found through the tree's own hit test
+// once the row is scrolled into view and drawn; false when it has no row on
+// screen.
+bool rowPoint(Gui::ApplicationWindows& application, Gui::Tree& tree, GuiComponents::FileSystemItem* wanted, int& x,
+              int& y);
 
 }  // namespace AppTest

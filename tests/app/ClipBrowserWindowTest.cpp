@@ -83,16 +83,7 @@ class ClipBrowserWindowTest : public PlayerToolbarFixture {
   }
   // A window point on the item's row, found through the tree's own hit test.
   bool rowPoint(FileSystemItem* wanted, int& x, int& y) {
-    Gui::Tree& tree = *browser().getTree();
-    tree.ensureItemVisible(wanted);
-    application->runPasses(2);
-    for (int localY = 0; localY < tree.getHeight(); ++localY) {
-      if (tree.itemAt(60, localY) != wanted) continue;
-      x = tree.getX(true) + 60;
-      y = tree.getY(true) + localY + 3;
-      return true;
-    }
-    return false;
+    return AppTest::rowPoint(*application, *browser().getTree(), wanted, x, y);
   }
   // Preview mode, with room for every tile of a small folder.
   void showPreviews() {

@@ -184,16 +184,9 @@ class ClipUserPathTest : public CommandsFixture {
   void rowPoint(const std::string& text, int& x, int& y) {
     FileSystemItem* wanted = item(text);
     ASSERT_NE(wanted, nullptr) << text;
-    Gui::Tree& tree = *window->getFileSystem()->getTree();
-    tree.ensureItemVisible(wanted);
-    application->runPasses(2);
-    for (int localY = 0; localY < tree.getHeight(); ++localY) {
-      if (tree.itemAt(60, localY) != wanted) continue;
-      x = tree.getX(true) + 60;
-      y = tree.getY(true) + localY + 3;
-      return;
+    if (!AppTest::rowPoint(*application, *window->getFileSystem()->getTree(), wanted, x, y)) {
+      FAIL() << text << " has no row on screen";
     }
-    FAIL() << text << " has no row on screen";
   }
 
   void moveMouse(int x, int y) {
