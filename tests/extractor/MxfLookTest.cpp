@@ -118,6 +118,21 @@ namespace {
 
 void putWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
 
+// The clip's look block of frame 0 as the MXF utility reads it, with the
+// block's offset and size from the frame's camera header.
+void readLookBlock(const std::string& path, MetaDataExtractor& extractor, std::vector<uint8_t>& data,
+                   uint32_t& offset, uint32_t& size) {
+  KovaMxfUtil camera(path, &extractor);
+  uint8_t header[4096];
+  uint8_t* bytes = nullptr;
+  uint64_t total = 0;
+  ASSERT_EQ(camera.readLookData(0, header, &bytes, &total), 0);
+  data.assign(bytes, bytes + total);
+  delete[] bytes;
+  std::memcpy(&offset, header + 240, 4);
+  std::memcpy(&size, header + 244, 4);
+}
+
 }  // namespace
 
 // Blocks whose places and sizes do not fit are refused before anything is
@@ -127,17 +142,7 @@ TEST_F(MxfLook, DamagedBlocksAreRefusedOrReported) {
   ExtractorTest::writeCameraMxf(path, R"({"frames": 1, "channels": 0, "look_file": false, "luts": [null, null, 5, null]})");
   std::vector<uint8_t> data;
   uint32_t offset = 0, size = 0;
-  {
-    KovaMxfUtil camera(path, &extractor);
-    uint8_t header[4096];
-    uint8_t* bytes = nullptr;
-    uint64_t total = 0;
-    ASSERT_EQ(camera.readLookData(0, header, &bytes, &total), 0);
-    data.assign(bytes, bytes + total);
-    delete[] bytes;
-    std::memcpy(&offset, header + 240, 4);
-    std::memcpy(&size, header + 244, 4);
-  }
+  ASSERT_NO_FATAL_FAILURE(readLookBlock(path, extractor, data, offset, size));
   ASSERT_GE(size, 192u + 140u);
   const uint32_t item = offset + size - 140;
   const auto run = [&](std::vector<uint8_t> bytes, uint32_t at, uint32_t length) {
@@ -191,17 +196,7 @@ TEST_F(MxfLook, BlockWithDesignDataGivesTheLutAndTheDesignData) {
   setHeaderCdl(path);
   std::vector<uint8_t> data;
   uint32_t offset = 0, size = 0;
-  {
-    KovaMxfUtil camera(path, &extractor);
-    uint8_t header[4096];
-    uint8_t* bytes = nullptr;
-    uint64_t total = 0;
-    ASSERT_EQ(camera.readLookData(0, header, &bytes, &total), 0);
-    data.assign(bytes, bytes + total);
-    delete[] bytes;
-    std::memcpy(&offset, header + 240, 4);
-    std::memcpy(&size, header + 244, 4);
-  }
+  ASSERT_NO_FATAL_FAILURE(readLookBlock(path, extractor, data, offset, size));
   uint32_t designOffset = 0;
   std::memcpy(&designOffset, data.data() + offset + 180, 4);
   ASSERT_EQ(designOffset, 192u);
