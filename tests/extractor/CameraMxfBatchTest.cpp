@@ -233,3 +233,37 @@ TEST_F(CameraMxfBatch, PatternScannedClipIgnoresTheRange) {
   ASSERT_EQ(rows.size(), 4u);
   for (size_t row = 1; row < rows.size(); ++row) EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Index"), "       " + std::to_string(row - 1));
 }
+
+// An extractor used for a second run gives what a fresh one gives: neither
+// the lag frames of the first clip's range nor its look target colour space
+// reach the next clip.
+TEST_F(CameraMxfBatch, SecondRunGivesWhatAFreshExtractorGives) {
+  const std::string first = clip("A.mxf", R"({"frames": 10, "channels": 0, "colour_space": "p3.d65.gamma26"})");
+  setHeaderLook(first, "Day");
+  const std::string second = clip("B.mxf", R"({"frames": 4, "channels": 0, "look_file": false, "video_parameters": false, "luts": [null, null, 5, null]})");
+  setHeaderLook(second, "Night");
+  const auto run = [](MetaDataExtractor& runner, const std::string& path, const std::string& output) {
+    std::filesystem::create_directories(output);
+    ASSERT_FALSE(runner.scanClip(path).isError);
+    runner.setOutputFolder(output);
+    runner.setRangeStart(0);
+    runner.setRangeEnd(3);
+    runner.setLensLag(true);
+    runner.setXmpOutput(true);
+    runner.setLookOutput(true);
+    runner.processClips();
+  };
+  run(extractor, first, folder.file("reused/first"));
+  run(extractor, second, folder.file("reused/second"));
+  MetaDataExtractor fresh;
+  run(fresh, second, folder.file("fresh"));
+
+  const std::vector<std::string> names = ExtractorTest::sortedFileNames(folder.file("fresh"));
+  EXPECT_EQ(names, (std::vector<std::string>{"B.mxf.csv", "B.mxf_0.xmp", "B.mxf_1.xmp", "B.mxf_2.xmp", "B.mxf_3.xmp",
+                                             "B.mxf_Night.asc.cdl", "B.mxf_Night.kvl",
+                                             "B.mxf_Night_iridas_cube-33-REC-709-false.cube"}));
+  ASSERT_EQ(ExtractorTest::sortedFileNames(folder.file("reused/second")), names);
+  for (const std::string& name : names)
+    EXPECT_EQ(TestSupport::readFile(folder.file("reused/second/" + name)), TestSupport::readFile(folder.file("fresh/" + name)))
+        << name;
+}
