@@ -117,7 +117,8 @@ void CanonicalLutBaker::runBaker() {
   if (opened.isError) throw ErrorValue("Could not open LUT file `%s': %s", outputPath.c_str(), opened.message.c_str());
   baker->bake(output.stream());
   const ErrorValue written = output.commit();
-  if (written.isError) throw ErrorValue("Could not write LUT file `%s': %s", outputPath.c_str(), written.message.c_str());
+  if (written.isError)
+    throw ErrorValue("Could not write LUT file `%s': %s", outputPath.c_str(), written.message.c_str());
 }
 
 ErrorValue CanonicalLutBaker::bakeCanonicalLut() {
