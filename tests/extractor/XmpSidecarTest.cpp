@@ -63,8 +63,7 @@ TEST_F(XmpSidecar, FramesAndNamesOfARange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rangeStart) + "-" + std::to_string(c.rangeEnd) + (c.perClip ? " per clip" : ""));
     for (const auto& name : sidecars()) std::remove(folder.file(name).c_str());
-    // The lag frames of an earlier range stay with an extractor whose lag
-    // is then turned off, so each range has its own.
+    // Each range with settings of its own.
     MetaDataExtractor extractor;
     Messages messages{extractor};
     extractor.setXmpPerClip(c.perClip);
