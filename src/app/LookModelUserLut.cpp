@@ -179,7 +179,8 @@ void LookModel::storeLutNameInLookFile() {
 }
 
 void LookModel::replaceUserLutBuffer() {
-  mUserLutBuffer = std::make_shared<const std::vector<uint16_t>>(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize, 0);
+  const size_t values = 3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize;
+  mUserLutBuffer = std::make_shared<const std::vector<uint16_t>>(values, 0);
 }
 
 }  // namespace LMR

@@ -21,7 +21,9 @@ namespace {
 std::vector<int> lutOf(LMR::LookModel& model) {
   const LMR::LookModel::Lut3d& lut = model.getLut3d();
   std::vector<int> values;
-  for (int i = 0; i < 33 * 33 * 33; ++i) values.insert(values.end(), {lut.m_data[i].r, lut.m_data[i].g, lut.m_data[i].b});
+  for (int i = 0; i < 33 * 33 * 33; ++i) {
+    values.insert(values.end(), {lut.m_data[i].r, lut.m_data[i].g, lut.m_data[i].b});
+  }
   return values;
 }
 
