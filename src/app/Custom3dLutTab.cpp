@@ -44,7 +44,7 @@ Custom3dLutTab::Custom3dLutTab(Gui::Object* parent, LookModel& model) : Gui::Obj
   mTrashCan->setSkinStates(kTrashCanStates);
   mTrashCan->setSkin(GuiComponents::builtInImage(*this, &Gui::KovaResource::mButtonTrashcan));
   mTrashCan->adjustSize();
-  mTrashCan->clicked.connect([this](Gui::Control&) { removeUserLut(); });
+  mTrashCan->clicked.connect([this](Gui::Control&) { onTrashCanClicked(); });
 
   mWarning = std::make_unique<Gui::Label>(mFrame.get());
   mWarning->setText("Bad Lut Warning.");
@@ -93,6 +93,7 @@ void Custom3dLutTab::refreshWarning() {
 }
 
 void Custom3dLutTab::onLutFileChosen(const std::string& path) {
+  const auto before = mLookModel->getUserLutTable();
   ErrorValue result;
   const std::string extension = LutPath::extension(path);
   if (extension == ".lut" || extension == ".cube") {
@@ -110,12 +111,21 @@ void Custom3dLutTab::onLutFileChosen(const std::string& path) {
   refreshWarning();
   // The refresh replaced it; the label keeps the warning's size.
   if (result.isError) mWarning->setText(result.message);
+  if (mLookModel->getUserLutTable() != before) lutChanged();
 }
 
 void Custom3dLutTab::removeUserLut() {
   mLookModel->disableUserLut();
   mFileField->setPath("", "");
   refreshWarning();
+}
+
+// Removing the LUT on the way to the video look is the video look's step,
+// not one of its own.
+void Custom3dLutTab::onTrashCanClicked() {
+  const auto before = mLookModel->getUserLutTable();
+  removeUserLut();
+  if (mLookModel->getUserLutTable() != before) lutChanged();
 }
 
 void Custom3dLutTab::showMessage(const std::string& text) {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <boost/signals2/signal.hpp>
+
 #include "gui/Object.h"
 
 namespace Gui {
@@ -38,6 +40,9 @@ class Custom3dLutTab : public Gui::Object {
   void onLutFileChosen(const std::string& path);
   void removeUserLut();
 
+  // The user loaded or removed a LUT here: a step for the look history.
+  boost::signals2::signal<void()> lutChanged;
+
   Gui::Group& getFrame() { return *mFrame; }
   Gui::FileLocator& getFileField() { return *mFileField; }
   Gui::Label& getPrompt() { return *mPrompt; }
@@ -46,6 +51,7 @@ class Custom3dLutTab : public Gui::Object {
 
  private:
   void showMessage(const std::string& text);
+  void onTrashCanClicked();
 
   LookModel* mLookModel;
   std::unique_ptr<Gui::Group> mFrame;

@@ -61,6 +61,7 @@ LookSnapshot LookHistory::read(LookModel& model) {
   model.getMagentaSaturation(v[kMagentaSaturation]);
   model.getVideoSaturation(v[kVideoSaturation]);
   model.getLookFileLutName(look.userLutName);
+  look.userLut = model.getUserLutTable();
   return look;
 }
 
@@ -145,6 +146,9 @@ void LookHistory::toggle() {
 void LookHistory::restore() {
   log("MainWindow::setLookModelFromList() - iteratorIndex: ", true);
   const LookSnapshot& look = mSnapshots[mPosition];
+  // The LUT first: it brings its neutral video look, which the values then
+  // confirm.
+  mModel.restoreUserLut(look.userLut, look.userLutName);
   mModel.setSlope(triple(look, kSlope));
   mModel.setOffset(triple(look, kOffset));
   mModel.setPower(triple(look, kPower));

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@ class LookModel;
 
 // The look parameters the history keeps: the CDL (slope, offset and power
 // per channel, saturation), the video look (black gamma, gamma, knee, video
-// saturation, saturation by hue from red to magenta) and the name of the user
-// 3D LUT recorded in the look.
+// saturation, saturation by hue from red to magenta), the name of the user
+// 3D LUT recorded in the look and the user 3D LUT in force (shared with the
+// look model, null for the video look), so that stepping back takes a LUT
+// load or removal back too.
 struct LookSnapshot {
   static constexpr size_t kValueCount = 20;
   // The camera colour core's parameter id of each value, in value order.
@@ -23,6 +27,7 @@ struct LookSnapshot {
 
   std::array<double, kValueCount> values{};
   std::string userLutName;
+  std::shared_ptr<const std::vector<uint16_t>> userLut;
 };
 
 // The main window's in-memory look history: snapshots are only appended;

@@ -42,7 +42,7 @@ LookModel::LookModel()
   mUserLutBackup.resize(kLutSize);
   mCalibrationLut.resize(kLutSize);
   mCdlLuts.assign(3 * static_cast<size_t>(mCdlLutSize), 0);
-  mUserLutBuffer.assign(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize, 0);
+  replaceUserLutBuffer();
 
   recordNodeCounters();
 

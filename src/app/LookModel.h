@@ -161,6 +161,13 @@ class LookModel {
   void selectVideoLook();
   void backupUserLut();
   void getLookFileLutName(std::string& name);
+  // The user 3D LUT in force as the core holds it (33^3 interleaved 16-bit
+  // RGB, never changed once handed over); null while the video look is in
+  // force.
+  std::shared_ptr<const std::vector<uint16_t>> getUserLutTable() const;
+  // Puts back a table getUserLutTable gave, under its name; a null table
+  // returns to the video look. Nothing happens when that table is in force.
+  void restoreUserLut(const std::shared_ptr<const std::vector<uint16_t>>& table, const std::string& name);
   // Checks mLut3d (33 points per axis) and makes it the core's user 3D LUT.
   void applyUserLutToCore();
   // Slot of userLutModeChanged: the user LUT's name into the look file,
@@ -260,6 +267,13 @@ class LookModel {
   static void lutFromSamples(const std::vector<uint16_t>& samples, Lut3d& lut);
   // The tail of every user-LUT load: derived data, name, flags, announcements.
   void finishUserLutLoad(const std::string& name);
+  // A user 3D LUT replaces the video look: its parameters go back to
+  // neutral in the core, so that the picture, the history and a saved look
+  // file all hold the LUT alone.
+  void neutraliseVideoLook();
+  // The model's announcements once the core's user LUT is in force or gone.
+  void announceUserLutInForce(const std::string& name);
+  void announceVideoLookInForce();
   // The XML look rendered on the older camera core into a 33^3 table.
   ErrorValue renderXmlLook(Lut3d& lut) const;
   // The calibration LUT of a profile, or why there is none.
@@ -288,7 +302,8 @@ class LookModel {
   int mCdlLutsCount = 0;
   int mLut3dCount = 0;
   int mNormalizationCount = 0;
-  std::vector<uint16_t> mUserLutBuffer;
+  // What the core's user LUT points into; shared with the look history.
+  std::shared_ptr<const std::vector<uint16_t>> mUserLutBuffer;
   std::string mXmlFilePath;
   double mXmlSaturation = 1.0;
   double mXmlPrinterLight[3] = {0, 0, 0};

@@ -1,4 +1,5 @@
 // The look a camera recorded in a clip, taken over as the current look.
+#include <cstring>
 #include <exception>
 #include <map>
 #include <string>
@@ -6,12 +7,11 @@
 
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
-#include "clips/mxfmeta/KovaMxfUtil.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
-#include "colorcore/cores/cicVideoParameters.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "extractor/MetaDataExtractor.h"
+#include "metadata/KovaFileHeaderV3.h"
 
 namespace LMR {
 
@@ -63,25 +63,43 @@ std::string lookNameOf(const std::map<std::string, std::string>& keys) {
   return std::string();
 }
 
-// Whether the clip opens as a camera MXF clip, whose frames may carry a look.
-bool isCameraMxfClip(const std::string& path) {
+// Frame 0's camera header when it places a look block. A clip made by
+// another tool, a camera clip without a look and a file that is no clip at
+// all record none.
+bool readRecordedLookHeader(const std::string& path, KovaRawMeta::KovaFileHeaderV3& header) {
+  std::memset(header.bytes, 0xFF, sizeof header.bytes);
   MetaDataExtractor extractor;
   try {
-    KovaMxfUtil clip(path, &extractor);
-    return true;
+    extractor.readMxfFileHeader(path, header.bytes);
   } catch (const std::exception&) {
     return false;
   } catch (const ErrorValue&) {
     return false;
   }
+  namespace Field = KovaRawMeta::HeaderField;
+  constexpr uint32_t kNotSet = 0xFFFFFFFFu;
+  const uint32_t offset = header.u32(Field::kLookLutOffset);
+  const uint32_t size = header.u32(Field::kLookLutSize);
+  return offset != kNotSet && size != kNotSet && size != 0;
+}
+
+std::string recordedLookName(const KovaRawMeta::KovaFileHeaderV3& header) {
+  namespace Field = KovaRawMeta::HeaderField;
+  const uint8_t* first = header.bytes + Field::kLookName;
+  // The name ends at its first zero byte, or at an unset (0xFF) one.
+  const uint8_t* last = first;
+  while (last < first + Field::kLookNameSize && *last != 0 && *last != 0xFF) ++last;
+  return std::string(first, last);
 }
 
 }  // namespace
 
-// A clip that is no camera MXF clip has no look to take: the current one
-// stays as it is, user LUT included.
+// A clip that records no look leaves the current one as it is, user LUT
+// included. A clip's look is no longer the look file's: it goes by the
+// clip's look name, so that a save asks where to write it.
 void LookModel::loadLookFromMetadata(const std::string& path) {
-  if (!isCameraMxfClip(path)) {
+  KovaRawMeta::KovaFileHeaderV3 header;
+  if (!readRecordedLookHeader(path, header)) {
     overlayMessageRequested(kNoLook);
     return;
   }
@@ -90,18 +108,17 @@ void LookModel::loadLookFromMetadata(const std::string& path) {
   mImageCore->clearUser3DLut(Node::kLookLut);
   // The clip records its whole look: a block without video parameters
   // stands for the neutral video look, never for the one taken before.
-  for (int id : CameraImageCore::VideoParameters::kIds) mImageCore->resetParameter(id);
+  neutraliseVideoLook();
   updateDerivedData();
   MetaDataExtractor extractor;
   // Every frame records the same look; frame 0's header is enough.
   extractor.setRangeStart(0);
   extractor.setRangeEnd(0);
   extractor.readLookFromMxf(path, *mImageCore);
-  if (mImageCore->hasUser3DLut()) {
-    updateDerivedData();
-    restageCoreUserLut();
-  }
   updateDerivedData();
+  lookNameChanged(recordedLookName(header));
+  // The page and the buttons follow the LUT the clip brought, or its absence.
+  takeUserLutOfLoadedLook();
   finishLoad();
 }
 
@@ -136,6 +153,7 @@ void LookModel::takeQuicktimeLook(const std::map<std::string, std::string>& keys
   if (mUserLutEnabled) {
     mUserLutName = mImageCore->lookFile().lutFileName();
     mBadLut = mImageCore->lookFile().lookFeature() == 1;
+    neutraliseVideoLook();
     updateDerivedData();
     restageCoreUserLut();
     lookReloaded();

@@ -9,6 +9,7 @@
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
+#include "colorcore/lookfile/cicLookFile.h"
 #include "extractor/MetaDataExtractor.h"
 
 namespace LMR {
@@ -20,26 +21,13 @@ namespace Id = CameraImageCore::ParameterId;
 // The cameras recognise look files by names of at most this many bytes.
 constexpr size_t kMaxCameraFileName = 32;
 
-// The video-look parameters in the order they are read, defaulted and
-// restored while a user 3D LUT defines the look.
-struct VideoParameter {
-  unsigned id;
-  const char* readName;
-  const char* writeName;
-  double defaultValue;
-};
-constexpr VideoParameter kVideoParameters[] = {
-    {Id::kKnee, "noCamKnee", "noCamKnee", 0.5},
-    {Id::kBlackGamma, "noCamBlackGamma", "noCamBlackGamma", 0.5},
-    {Id::kVideoGamma, "noCamGamma", "noCamVideoGamma", 1},
-    {Id::kSaturationRed, "noCamRedSaturation", "noCamRedSaturation", 1},
-    {Id::kSaturationYellow, "noCamYellowSaturation", "noCamYelSaturation", 1},
-    {Id::kSaturationGreen, "noCamGreenSaturation", "noCamGrnSaturation", 1},
-    {Id::kSaturationCyan, "noCamCyanSaturation", "noCamCynSaturation", 1},
-    {Id::kSaturationBlue, "noCamBlueSaturation", "noCamBluSaturation", 1},
-    {Id::kSaturationMagenta, "noCamMagentaSaturation", "noCamMagSaturation", 1},
-    {Id::kVideoSaturation, "noCamVideoSaturation", "noCamVideoSaturation", 1}};
-constexpr size_t kVideoParameterCount = std::size(kVideoParameters);
+// The video-look parameters a look file holds at their neutral values while
+// a user 3D LUT defines the look.
+constexpr CameraImageCore::LookParameter kNeutralVideoLook[] = {
+    {Id::kKnee, 0.5f},           {Id::kBlackGamma, 0.5f},       {Id::kVideoGamma, 1.0f},
+    {Id::kSaturationRed, 1.0f},  {Id::kSaturationYellow, 1.0f}, {Id::kSaturationGreen, 1.0f},
+    {Id::kSaturationCyan, 1.0f}, {Id::kSaturationBlue, 1.0f},   {Id::kSaturationMagenta, 1.0f},
+    {Id::kVideoSaturation, 1.0f}};
 
 std::vector<char> readWholeLookFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -128,50 +116,26 @@ void LookModel::saveLookFile(const std::string& path) {
         nameBytes - kMaxCameraFileName);
   }
 
-  // While a user 3D LUT defines the look, the file holds the neutral video look.
-  double userValues[kVideoParameterCount];
-  const bool neutralVideo = mUserLutEnabled;
-  const bool wasCurrent = derivedDataIsCurrent();
-  if (neutralVideo) {
-    for (size_t i = 0; i < kVideoParameterCount; ++i) {
-      userValues[i] = readParameter(kVideoParameters[i].id, kVideoParameters[i].readName);
-    }
-    for (const VideoParameter& p : kVideoParameters) setParameterQuietly(p.id, p.defaultValue, p.writeName);
+  // While a user 3D LUT defines the look, the file holds the neutral video
+  // look. The core writes it from those values; its own stay as they are,
+  // so previews and playback never see a look the user did not make.
+  std::vector<CameraImageCore::LookParameter> substitutes;
+  if (mUserLutEnabled) {
+    substitutes.assign(std::begin(kNeutralVideoLook), std::end(kNeutralVideoLook));
   } else {
     mImageCore->lookFile().clear();
   }
-  // The user's values come back exactly, and with them the derived data the
-  // model holds: the counters the detour moved must not read as an edit.
-  const bool inSync = neutralVideo && wasCurrent;
-  auto restore = [&] {
-    if (!neutralVideo) return;
-    for (size_t i = 0; i < kVideoParameterCount; ++i) {
-      setParameterQuietly(kVideoParameters[i].id, userValues[i], kVideoParameters[i].writeName);
-    }
-    if (inSync) recordNodeCounters();
-  };
-
-  try {
-    unsigned size = 0;
-    int code = mImageCore->getLookDataSize(false, size);
-    std::vector<char> buffer(size);
-    if (code == 0) code = mImageCore->writeLookFile(buffer.data(), false);
-    if (code != 0) {
-      throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
-    }
-    // A failed save leaves the old file as it was.
-    SafeFileWriter writer(path);
-    if (writer.open().isError) throw ErrorValue("Could not open the file %s", path.c_str());
-    writer.write(std::string_view(buffer.data(), buffer.size()));
-    if (writer.commit().isError) {
-      throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
-    }
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
-  if (!neutralVideo) mImageCore->lookFile().setLookFeature(mBadLut ? 1 : 0);
+  unsigned size = 0;
+  int code = mImageCore->getLookDataSize(false, size);
+  std::vector<char> buffer(size);
+  if (code == 0) code = mImageCore->writeLookFile(buffer.data(), false, substitutes);
+  if (code != 0) throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
+  // A failed save leaves the old file as it was.
+  SafeFileWriter writer(path);
+  if (writer.open().isError) throw ErrorValue("Could not open the file %s", path.c_str());
+  writer.write(std::string_view(buffer.data(), buffer.size()));
+  if (writer.commit().isError) throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
+  if (!mUserLutEnabled) mImageCore->lookFile().setLookFeature(mBadLut ? 1 : 0);
   setModified(false);
 }
 

@@ -78,6 +78,7 @@ void LookModel::enableUserLut() {
   if (mUserLutName.empty()) throw ErrorValue("Look Model error enabling user 3d Lut: No Lut loaded!");
   mLut3d = mUserLutBackup;
   applyUserLutToCore();
+  neutraliseVideoLook();
   updateDerivedData();
   lookReloaded();
   markModified();

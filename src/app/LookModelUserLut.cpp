@@ -6,6 +6,7 @@
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/cores/cicVideoParameters.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 
 namespace LMR {
@@ -69,6 +70,15 @@ void LookModel::lutFromSamples(const std::vector<uint16_t>& samples, Lut3d& lut)
 }
 
 void LookModel::finishUserLutLoad(const std::string& name) {
+  neutraliseVideoLook();
+  announceUserLutInForce(name);
+}
+
+void LookModel::neutraliseVideoLook() {
+  for (int id : CameraImageCore::VideoParameters::kIds) mImageCore->resetParameter(id);
+}
+
+void LookModel::announceUserLutInForce(const std::string& name) {
   updateDerivedData();
   lookReloaded();
   mUserLutName = name;
@@ -79,24 +89,58 @@ void LookModel::finishUserLutLoad(const std::string& name) {
   userLutFileChanged();
 }
 
+void LookModel::announceVideoLookInForce() {
+  updateDerivedData();
+  lookReloaded();
+  mUserLutEnabled = false;
+  mUserLutName.clear();
+  lookReloaded();
+  userLutLoaded(false);
+  userLutFileChanged();
+  userLutModeChanged(false);
+}
+
+std::shared_ptr<const std::vector<uint16_t>> LookModel::getUserLutTable() const {
+  if (!mUserLutEnabled || !mImageCore->hasUser3DLut()) return nullptr;
+  return mUserLutBuffer;
+}
+
+void LookModel::restoreUserLut(const std::shared_ptr<const std::vector<uint16_t>>& table, const std::string& name) {
+  if (table == getUserLutTable()) return;
+  if (!table) {
+    mImageCore->clearUser3DLut(CameraImageCore::NodeId::kLookLut);
+    replaceUserLutBuffer();
+    announceVideoLookInForce();
+    return;
+  }
+  int code = mImageCore->setUser3DLut(CameraImageCore::NodeId::kLookLut, kLutSize, table->data(), 0,
+                                      static_cast<int>(mLutMaxValue));
+  if (code != 0) {
+    throw ErrorValue("Error setting the user 3d Lut. Camera Image Core error code %d", code);
+  }
+  mUserLutBuffer = table;
+  lut3dChanged();
+  finishUserLutLoad(name);
+}
+
 void LookModel::applyUserLutToCore() {
   if (mLut3d.m_size != kLutSize) {
     throw ErrorValue("The LUT has to have %d interpolation points in each color!", kLutSize);
   }
   const size_t points = static_cast<size_t>(kLutSize) * kLutSize * kLutSize;
-  std::vector<uint16_t> buffer(3 * points);
+  auto buffer = std::make_shared<std::vector<uint16_t>>(3 * points);
   for (size_t i = 0; i < points; ++i) {
     const RgbTriple<int>& p = mLut3d.m_data[i];
-    buffer[3 * i] = static_cast<uint16_t>(p.r & 0xFFFF);
-    buffer[3 * i + 1] = static_cast<uint16_t>(p.g & 0xFFFF);
-    buffer[3 * i + 2] = static_cast<uint16_t>(p.b & 0xFFFF);
+    (*buffer)[3 * i] = static_cast<uint16_t>(p.r & 0xFFFF);
+    (*buffer)[3 * i + 1] = static_cast<uint16_t>(p.g & 0xFFFF);
+    (*buffer)[3 * i + 2] = static_cast<uint16_t>(p.b & 0xFFFF);
   }
-  int code = mImageCore->setUser3DLut(CameraImageCore::NodeId::kLookLut, kLutSize, buffer.data(), 0,
+  int code = mImageCore->setUser3DLut(CameraImageCore::NodeId::kLookLut, kLutSize, buffer->data(), 0,
                                       static_cast<int>(mLutMaxValue));
   if (code != 0) {
     throw ErrorValue("Error setting the user 3d Lut. Camera Image Core error code %d", code);
   }
-  // The core keeps pointing at the new buffer's storage, which the move keeps.
+  // The core keeps pointing at the new buffer's storage.
   mUserLutBuffer = std::move(buffer);
   lut3dChanged();
 }
@@ -105,11 +149,11 @@ void LookModel::restageCoreUserLut() {
   // The user LUT alone, not the look node: with a video look on top of the
   // LUT, the look node's sampling would apply that video look twice.
   const bool wasCurrent = derivedDataIsCurrent();
-  std::vector<uint16_t> buffer(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize);
+  auto buffer = std::make_shared<std::vector<uint16_t>>(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize);
   const int fullScale = static_cast<int>(mLutMaxValue);
-  int code = mImageCore->get3DLut16(CameraImageCore::NodeId::kUserLut, kLutSize, buffer.data(), 0, fullScale);
+  int code = mImageCore->get3DLut16(CameraImageCore::NodeId::kUserLut, kLutSize, buffer->data(), 0, fullScale);
   if (code == 0) {
-    code = mImageCore->setUser3DLut(CameraImageCore::NodeId::kLookLut, kLutSize, buffer.data(), 0, fullScale);
+    code = mImageCore->setUser3DLut(CameraImageCore::NodeId::kLookLut, kLutSize, buffer->data(), 0, fullScale);
   }
   if (code != 0) {
     throw ErrorValue("Error setting the user 3d Lut. Camera Image Core error code %d", code);
@@ -135,7 +179,8 @@ void LookModel::storeLutNameInLookFile() {
 }
 
 void LookModel::replaceUserLutBuffer() {
-  mUserLutBuffer.assign(3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize, 0);
+  const size_t values = 3 * static_cast<size_t>(kLutSize) * kLutSize * kLutSize;
+  mUserLutBuffer = std::make_shared<const std::vector<uint16_t>>(values, 0);
 }
 
 }  // namespace LMR

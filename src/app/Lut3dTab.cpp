@@ -40,6 +40,8 @@ Lut3dTab::Lut3dTab(Gui::Object* parent, LookModel& model) : Gui::Object(parent, 
   mCustom3dLutTab = std::make_unique<Custom3dLutTab>(this, model);
   mCustom3dLutTab->setVisible(false);
   mVideoParameterTab->editFinished.connect([this](const std::string& text) { forwardEditFinished(text); });
+  // Taking a LUT in or out changes the look as much as a slider does.
+  mCustom3dLutTab->lutChanged.connect([this] { editFinished(""); });
 }
 
 Lut3dTab::~Lut3dTab() {
@@ -90,7 +92,10 @@ void Lut3dTab::setEditingEnabled(bool enabled) {
 void Lut3dTab::onUserLutClicked() {
   mCustom3dLutTab->refreshPrompt();
   if (mLookModel->isUserLutLoaded()) {
-    if (!mLookModel->isUserLutEnabled()) mLookModel->enableUserLut();
+    if (!mLookModel->isUserLutEnabled()) {
+      mLookModel->enableUserLut();
+      editFinished("");
+    }
     return;
   }
   try {
@@ -102,8 +107,10 @@ void Lut3dTab::onUserLutClicked() {
 }
 
 void Lut3dTab::onVideoLookClicked() {
+  const auto before = mLookModel->getUserLutTable();
   mLookModel->selectVideoLook();
   mUserLutButton->setChecked(false);
+  if (mLookModel->getUserLutTable() != before) editFinished("");
 }
 
 void Lut3dTab::forwardEditFinished(const std::string& text) { editFinished(text); }

@@ -275,12 +275,16 @@ void MainMenu::openLookOrLut() {
 
 // A warning (values clipped) is shown like an error; the LUT stays loaded.
 void MainMenu::loadUserLut(const std::string& path) {
+  LookModel* model = mMainWindow->getLookModel();
+  const auto before = model->getUserLutTable();
   ErrorValue result;
   try {
-    result = mMainWindow->getLookModel()->loadLutFile(path);
+    result = model->loadLutFile(path);
   } catch (const ErrorValue& error) {
     result = error;
   }
+  // The LUT taken in is a step of the look history.
+  if (model->getUserLutTable() != before) mMainWindow->setLookModelInList();
   if (result.isError || !result.message.empty()) mMainWindow->showErrorMessage(result.message);
 }
 
@@ -297,6 +301,7 @@ void MainMenu::loadXmlLook(const std::string& path) {
     if (!result.isError) {
       const std::vector<uint16_t> empty(3 * 33 * 33 * 33, 0);
       result = model->applyXmlLookAsUserLut(empty.data(), empty.size() * sizeof(uint16_t), path);
+      if (!result.isError) mMainWindow->setLookModelInList();
     }
     if (result.isError) mMainWindow->showErrorMessage(failed);
   } catch (const ErrorValue&) {

@@ -4,7 +4,6 @@
 void MetaDataExtractor::processClips() {
   lensSectionFirst = "Lens Focus Distance";
   lensSectionLast = "Lens Linear Iris";
-  failedOutputs.clear();
   processingStarted();
   if (!sequenceLists.empty()) processSequences();
   if (!exrSequenceLists.empty()) processExrSequences();
@@ -16,7 +15,6 @@ void MetaDataExtractor::processClips() {
 
 void MetaDataExtractor::processSingleMxf(const std::string& path) {
   lookOutput = true;
-  failedOutputs.clear();
   cameraMxfClips.push_back(path);
   processCameraMxfClips();
 }

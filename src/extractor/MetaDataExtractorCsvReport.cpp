@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -119,7 +120,6 @@ void MetaDataExtractor::writeCsvReport(const std::string& fileName, const std::v
   framesRead();
 
   const std::string path = makeUniqueFileName(fileName);
-  const size_t failuresBefore = failedOutputs.size();
   if (lensLag) {
     std::stringstream report;
     report << header << '\n';
@@ -129,7 +129,7 @@ void MetaDataExtractor::writeCsvReport(const std::string& fileName, const std::v
   } else {
     writeCsvFile(rows, header, keyRow, path);
   }
-  if (singleClip && failedOutputs.size() == failuresBefore)
+  if (singleClip)
     reportWritten(path, static_cast<long>(rowsWithoutOverplus(rows.size())), static_cast<long>(columns.size()),
                   separator);
 }
@@ -140,11 +140,15 @@ void MetaDataExtractor::writeCsvFile(const std::vector<std::string>& rows, const
     writeCsvTable(rows, header, keyRow);
     return;
   }
-  std::string text = header + '\n';
-  if (!keyRow.empty()) text += keyRow + '\n';
-  const size_t count = rowsWithoutOverplus(rows.size());
-  for (size_t i = 0; i < count; ++i) text += rows[i] + '\n';
-  if (!writeTextFile(path, text)) {
+  std::ofstream file(path, std::ios::out | std::ios::trunc);
+  if (file) {
+    file << header << '\n';
+    if (!keyRow.empty()) file << keyRow << '\n';
+    const size_t count = rowsWithoutOverplus(rows.size());
+    for (size_t i = 0; i < count; ++i) file << rows[i] << '\n';
+    file.close();
+  }
+  if (!file) {
     reportMessage(4, "Could not write csv report: " + path + "\n");
     return;
   }

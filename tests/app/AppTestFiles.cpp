@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "base/ErrorValue.h"
 #include "fileio/CDPX.h"
@@ -10,6 +13,7 @@
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/TimecodeValue.h"
 #include "support/ExternalProgram.h"
+#include "support/FileContents.h"
 
 namespace AppTest {
 
@@ -67,6 +71,20 @@ std::vector<uint16_t> imageMagickDecode(const std::string& path) {
   std::vector<uint16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
+}
+
+void writeWarmCube(const std::string& path) {
+  constexpr int n = 33;
+  std::ostringstream out;
+  out << "LUT_3D_SIZE 33\n";
+  for (int b = 0; b < n; ++b) {
+    for (int g = 0; g < n; ++g) {
+      for (int r = 0; r < n; ++r) {
+        out << std::min(1.0, r / 32.0 * 1.15) << ' ' << std::sqrt(g / 32.0) << ' ' << b / 32.0 * 0.8 << '\n';
+      }
+    }
+  }
+  TestSupport::writeFile(path, out.str());
 }
 
 }  // namespace AppTest

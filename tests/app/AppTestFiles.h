@@ -30,6 +30,11 @@ void writeDpx(const std::string& path, const DpxFixture& fixture);
 // A DPX that ImageMagick writes from numpy's random 16-bit RGB at the depth.
 void writeImageMagickDpx(const std::string& path, int width, int height, int depth);
 
+// A .cube of 33 points per axis that warms and lifts the picture: red up,
+// blue down, a square-root curve on green. Far from the identity, so that
+// a video look on top of it shows.
+void writeWarmCube(const std::string& path);
+
 // ImageMagick's decode of a DPX: interleaved 16-bit RGB.
 std::vector<uint16_t> imageMagickDecode(const std::string& path);
 

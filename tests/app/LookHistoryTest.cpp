@@ -8,12 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "AppTestFiles.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
+
+// The look's 3D LUT as the viewer gets it, component by component.
+std::vector<int> lutOf(LMR::LookModel& model) {
+  const LMR::LookModel::Lut3d& lut = model.getLut3d();
+  std::vector<int> values;
+  for (int i = 0; i < 33 * 33 * 33; ++i) {
+    values.insert(values.end(), {lut.m_data[i].r, lut.m_data[i].g, lut.m_data[i].b});
+  }
+  return values;
+}
 
 // A history on a real look model; looks are told apart by their red slope.
 class LookHistoryTest : public ::testing::Test {
@@ -208,9 +220,9 @@ TEST_F(LookHistoryTest, MarkersAtTheEndsOfTheHistoryAreSkipped) {
   EXPECT_EQ(markers.size(), LMR::LookSnapshot::kValueCount);
 }
 
-// The history records the user 3D LUT's name of each look, but stepping
-// never loads or unloads a LUT: the look's own name stays.
-TEST_F(LookHistoryTest, RestoringLeavesTheUserLutAlone) {
+// The history records the user 3D LUT's name of each look; a name without a
+// LUT in force loads nothing: the look's own name stays.
+TEST_F(LookHistoryTest, RestoringANameAloneLeavesTheUserLutAlone) {
   CameraImageCore::Kova2LookFile& lookFile = model.getCameraImageCore()->lookFile();
   lookFile.setLutFileName("first.cube", 11);
   appendLook(A);
@@ -225,6 +237,44 @@ TEST_F(LookHistoryTest, RestoringLeavesTheUserLutAlone) {
   model.getLookFileLutName(name);
   EXPECT_EQ(name, "second.cube");
   EXPECT_EQ(model.isUserLutLoaded(), loaded);
+}
+
+// Loading a user LUT over a video edit and removing it again are steps:
+// stepping back brings the video look (and its picture) back, stepping
+// forwards the LUT, and a removed LUT comes back from the history.
+TEST_F(LookHistoryTest, LoadingAndRemovingAUserLutAreSteps) {
+  TestSupport::TemporaryFolder folder("lumora-history");
+  const std::string cube = folder.file("warm.cube");
+  AppTest::writeWarmCube(cube);
+  model.setGamma(1.0625);
+  history.append();
+  const std::vector<int> videoLook = lutOf(model);
+  ASSERT_FALSE(model.loadLutFile(cube).isError);
+  history.append();
+  const std::vector<int> lutLook = lutOf(model);
+  ASSERT_NE(videoLook, lutLook);
+
+  history.stepBackwards();
+  EXPECT_FALSE(model.isUserLutEnabled());
+  EXPECT_EQ(model.getUserLutTable(), nullptr);
+  EXPECT_FALSE(model.getCameraImageCore()->hasUser3DLut());
+  double gamma = 0;
+  model.getGamma(gamma);
+  EXPECT_EQ(gamma, 1.0625);
+  EXPECT_EQ(lutOf(model), videoLook);
+
+  history.stepForwards();
+  EXPECT_TRUE(model.isUserLutEnabled());
+  EXPECT_EQ(model.getUserLutName(), "warm.cube");
+  EXPECT_EQ(model.getUserLutTable(), history.getSnapshots()[1].userLut);
+  EXPECT_EQ(lutOf(model), lutLook);
+
+  model.disableUserLut();
+  history.append();
+  ASSERT_EQ(history.getSnapshots()[2].userLut, nullptr);
+  history.stepBackwards();
+  EXPECT_TRUE(model.isUserLutEnabled());
+  EXPECT_EQ(lutOf(model), lutLook);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "AppTestFiles.h"
+#include "CameraClipFixtures.h"
 #include "ClipLookFiles.h"
 #include "LookModelSignals.h"
 #include "app/LookModel.h"
@@ -272,6 +274,51 @@ TEST_F(LookModelClipLook, FileThatIsNoCameraClipKeepsTheLook) {
   model.getSlope(slope);
   EXPECT_EQ(slope[0], 1.5);
   EXPECT_TRUE(model.isModified());
+}
+
+// A ProRes MXF made by another tool records no look: the current look stays
+// whole, user LUT included, and saving it again writes the same bytes.
+TEST_F(LookModelClipLook, ForeignMxfKeepsTheLookWithItsUserLut) {
+  const std::string cube = folder.file("warm.cube");
+  AppTest::writeWarmCube(cube);
+  model.setSlope({1.2, 1.0, 1.0});
+  ASSERT_FALSE(model.loadLutFile(cube).isError);
+  const std::string kvl = folder.file("graded.kvl");
+  model.saveLookFile(kvl);
+  const std::string saved = TestSupport::readFile(kvl);
+  LookModelSignals signals(model);
+  model.loadLookFromMetadata(AppTest::cameraClips().foreignMxf);
+  EXPECT_EQ(signals.only({"overlayMessageRequested", "lookNameChanged", "userLutLoaded", "userLutModeChanged"}),
+            std::vector<std::string>{"overlayMessageRequested(This file does not contain a look.)"});
+  EXPECT_TRUE(model.isUserLutEnabled());
+  EXPECT_EQ(model.getUserLutName(), "warm.cube");
+  EXPECT_TRUE(model.getCameraImageCore()->hasUser3DLut());
+  EXPECT_FALSE(model.isModified());
+  model.saveLookFile(kvl);
+  EXPECT_EQ(TestSupport::readFile(kvl), saved);
+}
+
+// A camera clip's look decides the 3D LUT page: a look without a LUT leaves
+// LUT mode for the video look. It goes by the clip's look name, no path, so
+// that a save asks where to write it instead of overwriting the look file
+// that was open before.
+TEST_F(LookModelClipLook, MxfLookWithoutLutLeavesLutModeAndGoesByItsName) {
+  const std::string cube = folder.file("warm.cube");
+  AppTest::writeWarmCube(cube);
+  ASSERT_FALSE(model.loadLutFile(cube).isError);
+  const std::string path = folder.file("A003.mxf");
+  AppTest::writeLookMxf(path, R"({"frames": 1, "channels": 0})", look);
+  LookModelSignals signals(model);
+  model.loadLookFromMetadata(path);
+  EXPECT_FALSE(model.isUserLutEnabled());
+  EXPECT_FALSE(model.getCameraImageCore()->hasUser3DLut());
+  EXPECT_EQ(model.getUserLutName(), "");
+  const std::vector<std::string> lutEvents = signals.only({"userLutLoaded", "userLutModeChanged"});
+  EXPECT_EQ(lutEvents, (std::vector<std::string>{"userLutModeChanged(0)", "userLutLoaded(0)"}));
+  const std::vector<std::string> names = signals.only({"lookNameChanged"});
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].find('/'), std::string::npos) << names[0];
+  expectCdl(look);
 }
 
 }  // namespace

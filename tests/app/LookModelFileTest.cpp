@@ -276,6 +276,26 @@ TEST_F(LookModelFileTest, SaveUnderAUserLutWritesTheNeutralVideoLookAndKeepsTheU
   EXPECT_NEAR(p.b, 65535, 2);
 }
 
+// The neutral video look goes into the file from a copy: the live core,
+// which previews and playback render from, never holds it, not even for the
+// length of the write.
+TEST_F(LookModelFileTest, SaveUnderAUserLutLeavesTheLiveCoreUntouched) {
+  LookModel model;
+  model.loadLookFile(craftUserLutLook("lut.kvl", "params=4002:0.25,5051:1.5"));
+  ASSERT_TRUE(model.isUserLutEnabled());
+  CameraImageCore::NoCamImageCore& core = *model.getCameraImageCore();
+  auto nodeCounts = [&core] {
+    std::vector<int> counts;
+    for (int node : {8, 9, 10, 11}) counts.push_back(core.getNodeChangeCount(node));
+    return counts;
+  };
+  const std::vector<int> before = nodeCounts();
+  const std::string path = folder.file("saved.kvl");
+  model.saveLookFile(path);
+  EXPECT_EQ(nodeCounts(), before);
+  EXPECT_EQ(storedValue(parseLookFile(path), 4002), 0.5);
+}
+
 TEST_F(LookModelFileTest, SaveWithoutUserLutClearsTheLutInformationAndKeepsTheBadFlag) {
   LookModel model;
   model.setBadLut(true);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AppTestFiles.h"
 #include "LookModelSignals.h"
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
@@ -192,6 +193,28 @@ TEST_F(LookModelUserLutTest, BadFilesLeaveTheLookUnchanged) {
     EXPECT_EQ(model.getUserLutName(), "first.cube");
     EXPECT_TRUE(lutValues(model.getLut3d()) == before);
   }
+}
+
+// The user LUT replaces the video look: a video edit made before the load
+// stops acting, so the picture is the LUT alone and a saved and reopened
+// look shows the same picture.
+TEST_F(LookModelUserLutTest, AVideoEditBeforeTheLoadStopsActing) {
+  const std::string cube = folder.file("warm.cube");
+  AppTest::writeWarmCube(cube);
+  LMR::LookModel plain;
+  ASSERT_FALSE(plain.loadLutFile(cube).isError);
+  LMR::LookModel edited;
+  edited.setGamma(1.0625);
+  edited.setRedSaturation(1.3);
+  ASSERT_FALSE(edited.loadLutFile(cube).isError);
+  EXPECT_TRUE(lutValues(edited.getLut3d()) == lutValues(plain.getLut3d()));
+  EXPECT_TRUE(edited.hasDefaultVideoParameters());
+
+  const std::string path = folder.file("warm.kvl");
+  edited.saveLookFile(path);
+  LMR::LookModel reopened;
+  reopened.loadLookFile(path);
+  EXPECT_TRUE(lutValues(reopened.getLut3d()) == lutValues(edited.getLut3d()));
 }
 
 }  // namespace

@@ -135,7 +135,8 @@ TEST_F(Lut3dTabTest, LoadingAUserLutSwitchesToTheLoaderAndLocksTheVideoLook) {
   EXPECT_EQ(custom().getFileField().getPath(), "");
   EXPECT_EQ(custom().getPrompt().getText(), "Load 3D LUT for correct Target Color Space Rec. 2020");
   EXPECT_EQ(state(), (State{kOn, kOn, kOn, kOff, kOff}));
-  EXPECT_TRUE(finished.empty());
+  // The load is a step of the look history; the file that loaded nothing is not.
+  EXPECT_EQ(finished, std::vector<std::string>{""});
   shoot("custom-3d-lut");
 }
 
@@ -163,7 +164,9 @@ TEST_F(Lut3dTabTest, TheTrashCanRemovesTheLutAndFreesTheVideoLook) {
   videoLook().clicked(videoLook());
   EXPECT_EQ(state(), (State{kOff, kOff, kOn, kOn, kOn}));
   EXPECT_FALSE(model->isUserLutEnabled());
-  EXPECT_TRUE(finished.empty());
+  // Load and removal are steps of the look history; the video look after
+  // the removal changes nothing more.
+  EXPECT_EQ(finished, (std::vector<std::string>{"", ""}));
 }
 
 TEST_F(Lut3dTabTest, AResetOfTheLookRemovesTheUserLut) {

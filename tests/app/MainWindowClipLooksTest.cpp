@@ -3,6 +3,9 @@
 // again on "Reset Look".
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "AppTestFiles.h"
+#include "CameraClipFixtures.h"
 #include "BrowserItems.h"
 #include "ClipLookFiles.h"
 #include "CommandsFixture.h"
@@ -18,6 +22,7 @@
 #include "app/FileSystem.h"
 #include "app/LookFileSystem.h"
 #include "app/LookModel.h"
+#include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
@@ -30,6 +35,7 @@
 #include "gui/Tree.h"
 #include "gui/TreeItem.h"
 #include "guicomponents/FileSystemItem.h"
+#include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -149,6 +155,46 @@ TEST_F(MainWindowClipLooksTest, MxfLookAfterDontSave) {
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
   EXPECT_TRUE(model().getCameraImageCore()->hasUser3DLut());
   EXPECT_FALSE(model().isModified());
+}
+
+// A ProRes MXF from another tool, opened over a look file with a user LUT:
+// no question, the look keeps its LUT and its saved state, and Ctrl+S on the
+// real keyboard writes the look file back byte for byte.
+TEST_F(MainWindowClipLooksTest, ForeignMxfKeepsTheOpenLookFileWhole) {
+  const std::string cube = home->file("warm.cube");
+  AppTest::writeWarmCube(cube);
+  const std::string kvl = library->file("graded.kvl");
+  {
+    LMR::LookModel graded;
+    graded.setSlope({1.2, 1.0, 1.0});
+    ASSERT_FALSE(graded.loadLutFile(cube).isError);
+    graded.saveLookFile(kvl);
+  }
+  window->applyLookFile(kvl);
+  ASSERT_TRUE(model().isUserLutEnabled());
+  // The window's own save of the look as opened (its LUT check may have
+  // flagged the LUT) is what every later save must give again.
+  model().saveLookFile(kvl);
+  const std::string saved = TestSupport::readFile(kvl);
+  window->applyMxfClipLook(AppTest::cameraClips().foreignMxf, false);
+  EXPECT_FALSE(dialogShown());
+  EXPECT_TRUE(model().isUserLutEnabled());
+  EXPECT_EQ(model().getUserLutName(), "warm.cube");
+  EXPECT_FALSE(model().isModified());
+  EXPECT_EQ(menu().getLookFileName(), kvl);
+
+  // A save replaces the file (a new inode) even when the bytes stay.
+  auto inode = [&kvl] {
+    struct stat status {};
+    return ::stat(kvl.c_str(), &status) == 0 ? status.st_ino : ino_t{0};
+  };
+  const ino_t before = inode();
+  pressKeys("ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return inode() != before; }));
+  const std::string written = TestSupport::readFile(kvl);
+  EXPECT_EQ(written.size(), saved.size());
+  const auto differ = std::mismatch(written.begin(), written.end(), saved.begin(), saved.end());
+  EXPECT_TRUE(written == saved) << "first difference at byte " << (differ.first - written.begin());
 }
 
 // The look library's call back to the clip's look: a QuickTime clip's look

@@ -11,13 +11,17 @@
 
 #include "AppTestFiles.h"
 #include "CommandsFixture.h"
+#include "app/Custom3dLutTab.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/HelperFiles.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
+#include "app/Lut3dTab.h"
 #include "app/SlopeOffsetPowerTab.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
 #include "gui/ColorWheel.h"
+#include "gui/FileLocator.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
@@ -313,6 +317,25 @@ TEST_F(MainWindowCommandsTest, AGradedFrameIsSavedReopenedAndUndone) {
   EXPECT_EQ(slopeRed(), 1.5);
   std::string title = window->getLookFileName();
   EXPECT_EQ(title, path);
+}
+
+// A user LUT loaded on the 3D LUT page is a step of the look history:
+// Step Backwards from the keyboard takes it back, Step Forwards brings it
+// again.
+TEST_F(MainWindowCommandsTest, AUserLutLoadIsUndoneFromTheKeyboard) {
+  const std::string cube = home->file("warm.cube");
+  AppTest::writeWarmCube(cube);
+  LMR::LookModel& model = *window->getLookModel();
+  LMR::Custom3dLutTab& page = window->getLookPanel()->getLut3dTab().getCustom3dLutTab();
+  page.getFileField().mPathChanged(page.getFileField(), cube);
+  ASSERT_TRUE(model.isUserLutEnabled());
+  pressKeys("ctrl+shift+z");
+  ASSERT_TRUE(pumpUntil([&] { return !model.isUserLutEnabled(); }));
+  EXPECT_FALSE(model.getCameraImageCore()->hasUser3DLut());
+  pressKeys("ctrl+y");
+  ASSERT_TRUE(pumpUntil([&] { return model.isUserLutEnabled(); }));
+  EXPECT_EQ(model.getUserLutName(), "warm.cube");
+  EXPECT_TRUE(model.getCameraImageCore()->hasUser3DLut());
 }
 
 }  // namespace

@@ -87,6 +87,20 @@ TEST_F(ColorLuts, UserTableStandsAloneUntilTheLookChanges) {
   EXPECT_EQ(chainOf(10).function(0), &luts.videoLut());
 }
 
+// Video values that come back to their defaults one by one under a user
+// table leave the table alone again, as if they had never moved.
+TEST_F(ColorLuts, AVideoLookBackAtItsDefaultsLeavesTheUserTableAlone) {
+  luts.setUser3DLut(17, userTable.data(), 0, 65535);
+  luts.setVideoParameter(ParameterId::kVideoGamma, 1.3);
+  luts.setToneMap(0.4, 0.5);
+  ASSERT_EQ(chainOf(10).count(), 2);
+  luts.setVideoParameter(ParameterId::kVideoGamma, 1.0);
+  EXPECT_EQ(chainOf(10).count(), 2) << "the tone map still differs";
+  luts.setToneMap(0.5, 0.5);
+  EXPECT_EQ(chainOf(10).count(), 1);
+  EXPECT_FALSE(luts.lookTransform().isModified());
+}
+
 TEST_F(ColorLuts, BadUserTablesAreRefusedAndTheOldOneStays) {
   luts.setUser3DLut(17, userTable.data(), 0, 65535);
   EXPECT_EQ(codeOf([&] { luts.setUser3DLut(2, userTable.data(), 0, 65535); }), 3);

@@ -116,6 +116,7 @@ void Kova2ColorLuts::setToneMap(double blackGamma, double knee) {
   activeVideo().setToneMap(blackGamma, knee);
   blackGamma_ = blackGamma;
   knee_ = knee;
+  releaseNeutralLookTransform();
 }
 
 void Kova2ColorLuts::applyVideoParameter(Kova2VideoLutInterface& target, int index,
@@ -140,19 +141,27 @@ void Kova2ColorLuts::setVideoParameter(int id, double value) {
   if (index < 0) throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 267), "Unknown parameter");
   applyVideoParameter(activeVideo(), index, value);
   video_[index] = value;
+  releaseNeutralLookTransform();
 }
 
-// Hands every current value to a function that becomes active. The look
-// transform counts as unmodified again when the look holds only defaults,
-// so a user 3D LUT alone stays alone.
+// Hands every current value to a function that becomes active.
 void Kova2ColorLuts::applyVideoSettings(Kova2VideoLutInterface& target) {
-  bool defaults = blackGamma_ == 0.5 && knee_ == 0.5;
   target.setToneMap(blackGamma_, knee_);
-  for (int i = 0; i < 17; ++i) {
-    applyVideoParameter(target, i, video_[i]);
-    defaults = defaults && video_[i] == kVideoParameters[i].defaultValue;
-  }
-  if (&target == &lookTransform_ && defaults) lookTransform_.reset();
+  for (int i = 0; i < 17; ++i) applyVideoParameter(target, i, video_[i]);
+  if (&target == &lookTransform_) releaseNeutralLookTransform();
+}
+
+bool Kova2ColorLuts::holdsNeutralVideoLook() const {
+  bool defaults = blackGamma_ == 0.5 && knee_ == 0.5;
+  for (int i = 0; i < 17; ++i) defaults = defaults && video_[i] == kVideoParameters[i].defaultValue;
+  return defaults;
+}
+
+// The look transform counts as unmodified again once the look holds only
+// defaults, also when they come back one by one: a user 3D LUT alone stays,
+// or becomes again, the LUT alone.
+void Kova2ColorLuts::releaseNeutralLookTransform() {
+  if (hasUser3DLut() && holdsNeutralVideoLook()) lookTransform_.reset();
 }
 
 void Kova2ColorLuts::computeNormalisation(double& gain, double& offset) {

@@ -101,6 +101,8 @@ class Kova2ColorLuts {
  private:
   Kova2VideoLutInterface& activeVideo();
   void applyVideoSettings(Kova2VideoLutInterface& target);
+  bool holdsNeutralVideoLook() const;
+  void releaseNeutralLookTransform();
   void applyVideoParameter(Kova2VideoLutInterface& target, int index, double value);
   const LutFunc3D* user3DFunc();
   const LutFunc3D* videoFunction();

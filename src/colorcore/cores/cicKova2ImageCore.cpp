@@ -168,7 +168,11 @@ int Kova2ImageCore::getLookDataSize(bool withSettings, unsigned& size) {
 }
 
 int Kova2ImageCore::writeLookFile(void* buffer, bool withSettings) {
-  return cicGuard(K2_WHERE, [&] { writeLookFileData(buffer, withSettings); });
+  return writeLookFile(buffer, withSettings, {});
+}
+
+int Kova2ImageCore::writeLookFile(void* buffer, bool withSettings, const std::vector<LookParameter>& substitutes) {
+  return cicGuard(K2_WHERE, [&] { writeLookFileData(buffer, withSettings, substitutes); });
 }
 
 int Kova2ImageCore::resetLook() {
@@ -330,10 +334,16 @@ unsigned Kova2ImageCore::lookDataSize(bool withSettings) {
                              hasUser3DLut());
 }
 
-void Kova2ImageCore::writeLookFileData(void* buffer, bool withSettings) {
+void Kova2ImageCore::writeLookFileData(void* buffer, bool withSettings,
+                                       const std::vector<LookParameter>& substitutes) {
   LookValues values;
   for (const Parameter& p : updateAllParameters()) {
-    if (p.isStored(withSettings)) values.parameters.push_back({p.id, static_cast<float>(p.value)});
+    if (!p.isStored(withSettings)) continue;
+    LookParameter stored{p.id, static_cast<float>(p.value)};
+    for (const LookParameter& substitute : substitutes) {
+      if (substitute.id == p.id) stored.value = substitute.value;
+    }
+    values.parameters.push_back(stored);
   }
   std::vector<uint16_t> sampled;
   if (hasUser3DLut()) {

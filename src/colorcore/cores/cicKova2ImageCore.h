@@ -14,6 +14,7 @@ class DisplayColorSpace;
 class Kova2ColorLuts;
 class Kova2LookFile;
 class Kova2MetaDataAtoms;
+struct LookParameter;
 struct LookValues;
 class NacreView;
 class VestaLegacyView;
@@ -57,6 +58,9 @@ class Kova2ImageCore : public CameraImageCore {
   int getLookDataSize(bool withSettings, unsigned& size);
   // The buffer must hold getLookDataSize bytes.
   int writeLookFile(void* buffer, bool withSettings);
+  // The same file with the listed parameters stored at the values given
+  // there instead of their own; the core itself stays as it is.
+  int writeLookFile(void* buffer, bool withSettings, const std::vector<LookParameter>& substitutes);
   // Look parameters to their defaults, no user 3D LUT, empty look file; the
   // target colour space stays.
   int resetLook();
@@ -116,7 +120,7 @@ class Kova2ImageCore : public CameraImageCore {
   virtual const LutFunc3D* get3DLutNode(int node);
   virtual void readLookFileData(const void* buffer, unsigned size);
   virtual unsigned lookDataSize(bool withSettings);
-  virtual void writeLookFileData(void* buffer, bool withSettings);
+  virtual void writeLookFileData(void* buffer, bool withSettings, const std::vector<LookParameter>& substitutes);
   virtual bool setExposureIndex(double exposureIndex);
   virtual void loadDefaultDisplayCalibrations() = 0;
   virtual const LutFunc* updateColorLuts(int node);
