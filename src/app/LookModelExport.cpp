@@ -5,6 +5,7 @@
 
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
+#include "base/SafeFileWriter.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/errors/cicSignal.h"
@@ -85,18 +86,11 @@ std::string cdlDocument(const CdlValues& cdl, const std::string& lookFileText) {
   return document;
 }
 
-// The whole text or nothing: a file that could not be written completely is
-// removed rather than left behind looking like an export.
+// The whole text or nothing: a file that could not be written completely
+// leaves no part of itself behind, and an earlier file of that name as it was.
 void writeWholeFile(const std::string& path, const std::string& content) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
-  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
-                       std::fflush(file) == 0;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::remove(path.c_str());
+  if (SafeFileWriter::writeFile(path, content).isError)
     throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
-  }
 }
 
 [[noreturn]] void throwExportError(int code) {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "base/ErrorValue.h"
+#include "base/SafeFileWriter.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 
@@ -110,19 +110,15 @@ void CanonicalLutBaker::runBaker() {
   baker->setLooks("");
   baker->setTargetSpace(targetSpace.c_str());
   baker->setCubeSize(static_cast<int>(size));
-  std::ofstream output(outputPath, std::ios::out | std::ios::trunc);
-  if (!output) throw ErrorValue("Could not open LUT file `%s': %s", outputPath.c_str(), std::strerror(errno));
-  try {
-    baker->bake(output);
-    output.close();
-  } catch (...) {
-    std::remove(outputPath.c_str());
-    throw;
-  }
-  if (!output) {
-    std::remove(outputPath.c_str());
-    throw ErrorValue("Could not write LUT file `%s'", outputPath.c_str());
-  }
+  // A bake that fails halfway, or a full disk, leaves an earlier LUT of the
+  // same name as it was.
+  SafeFileWriter output(outputPath);
+  const ErrorValue opened = output.open();
+  if (opened.isError) throw ErrorValue("Could not open LUT file `%s': %s", outputPath.c_str(), opened.message.c_str());
+  baker->bake(output.stream());
+  const ErrorValue written = output.commit();
+  if (written.isError)
+    throw ErrorValue("Could not write LUT file `%s': %s", outputPath.c_str(), written.message.c_str());
 }
 
 ErrorValue CanonicalLutBaker::bakeCanonicalLut() {

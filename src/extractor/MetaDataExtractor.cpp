@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kMaxLagOverplus = 5;
+constexpr const char* kDefaultColorSpace = "REC-709";
 
 }  // namespace
 
@@ -18,11 +19,11 @@ MetaDataExtractor::MetaDataExtractor() {
   initColorSpaces();
   const auto iridas = lutFormatTable().find("Iridas");
   if (iridas != lutFormatTable().end()) lutSettings = iridas->second;
-  const auto rec709 = colorSpaceTable().find("REC-709");
+  const auto rec709 = colorSpaceTable().find(kDefaultColorSpace);
   lutSettings.colorSpaceId = rec709 != colorSpaceTable().end() ? rec709->second : 0;
   lutSettings.lutSize = 33;
   lutSettings.includeCdl = false;
-  colorSpaceName = "REC-709";
+  colorSpaceName = kDefaultColorSpace;
 }
 
 MetaDataExtractor::~MetaDataExtractor() = default;
@@ -61,9 +62,18 @@ void MetaDataExtractor::reportMessage(int level, const std::string& text) {
 
 void MetaDataExtractor::reportProgress(int32_t frameIndex) { progress(static_cast<long>(frameIndex)); }
 
+void MetaDataExtractor::resetClipState() {
+  lagOverplus = 0;
+  colorSpaceName = kDefaultColorSpace;
+  clipLookName.clear();
+}
+
+// The lag frames belong to this range alone: a range without spare frames
+// has none, whatever an earlier range had.
 void MetaDataExtractor::prepareRange(uint32_t& first, int32_t& end, int32_t frameCount) {
   first = 0;
   end = frameCount;
+  lagOverplus = 0;
   if (rangeEnd >= 0 && rangeEnd < frameCount) end = rangeEnd + 1;
   if (rangeStart >= 0 && rangeStart < end)
     first = static_cast<uint32_t>(rangeStart);

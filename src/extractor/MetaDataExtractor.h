@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
-#include <ios>
 #include <iosfwd>
 #include <map>
 #include <set>
@@ -240,6 +239,9 @@ class MetaDataExtractor : public MetaDataInterface {
   // sequences, QuickTime clips, then MXF and camera MXF clips, between
   // processingStarted and processingFinished.
   void processClips();
+  // The outputs of the last processClips or processSingleMxf that could not
+  // be written, in the order they failed; each was also reported at level 4.
+  const std::vector<std::string>& getFailedOutputs() const { return failedOutputs; }
   // What a QuickTime frame's report takes from its groups: the look target
   // colour space becomes the extractor's colour-space name, and the
   // generated timecode becomes the frame's "Master TC".
@@ -352,8 +354,14 @@ class MetaDataExtractor : public MetaDataInterface {
   // Writes a text output and reports it finished at level 2, or its failure
   // at level 4.
   bool writeTextOutput(const std::string& path, const std::string& text, const char* kind);
-  // Writes text to path; false when it cannot be opened, written or closed.
-  static bool writeTextFile(const std::string& path, const std::string& text);
+  // Writes bytes as the whole of path; an earlier file there stays as it was
+  // unless every byte reached the disk. A failure is kept for the run's
+  // summary; the caller reports it.
+  bool writeTextFile(const std::string& path, const std::string& bytes);
+  void recordFailedOutput(const std::string& path) { failedOutputs.push_back(path); }
+  // What every clip and sequence starts from: no lag frames of an earlier
+  // range, the default look target colour space.
+  void resetClipState();
   // "<file name of path>" under the output folder, when one is set.
   std::string clipOutputBase(const std::string& path) const;
   void processQuicktimeClip(const std::string& path);
@@ -369,8 +377,7 @@ class MetaDataExtractor : public MetaDataInterface {
   char separatorChar() const;
   // Writes a look export's file; false, with a level-4 report naming what,
   // when it cannot be opened, written or closed.
-  bool writeExportFile(const std::string& path, const std::string& bytes, std::ios::openmode mode,
-                       const std::string& what);
+  bool writeExportFile(const std::string& path, const std::string& bytes, const std::string& what);
 
   OutputSetCatalogue outputSets;
   LutExportSettings lutSettings;
@@ -409,4 +416,5 @@ class MetaDataExtractor : public MetaDataInterface {
   std::set<std::string> collectedLookNames;
   std::vector<RenderSettingsRecord> rendererSettings;
   std::string clipLookName;
+  std::vector<std::string> failedOutputs;
 };

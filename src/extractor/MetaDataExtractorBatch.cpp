@@ -4,6 +4,7 @@
 void MetaDataExtractor::processClips() {
   lensSectionFirst = "Lens Focus Distance";
   lensSectionLast = "Lens Linear Iris";
+  failedOutputs.clear();
   processingStarted();
   if (!sequenceLists.empty()) processSequences();
   if (!exrSequenceLists.empty()) processExrSequences();
@@ -15,6 +16,7 @@ void MetaDataExtractor::processClips() {
 
 void MetaDataExtractor::processSingleMxf(const std::string& path) {
   lookOutput = true;
+  failedOutputs.clear();
   cameraMxfClips.push_back(path);
   processCameraMxfClips();
 }

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -120,6 +119,7 @@ void MetaDataExtractor::writeCsvReport(const std::string& fileName, const std::v
   framesRead();
 
   const std::string path = makeUniqueFileName(fileName);
+  const size_t failuresBefore = failedOutputs.size();
   if (lensLag) {
     std::stringstream report;
     report << header << '\n';
@@ -129,7 +129,7 @@ void MetaDataExtractor::writeCsvReport(const std::string& fileName, const std::v
   } else {
     writeCsvFile(rows, header, keyRow, path);
   }
-  if (singleClip)
+  if (singleClip && failedOutputs.size() == failuresBefore)
     reportWritten(path, static_cast<long>(rowsWithoutOverplus(rows.size())), static_cast<long>(columns.size()),
                   separator);
 }
@@ -140,15 +140,11 @@ void MetaDataExtractor::writeCsvFile(const std::vector<std::string>& rows, const
     writeCsvTable(rows, header, keyRow);
     return;
   }
-  std::ofstream file(path, std::ios::out | std::ios::trunc);
-  if (file) {
-    file << header << '\n';
-    if (!keyRow.empty()) file << keyRow << '\n';
-    const size_t count = rowsWithoutOverplus(rows.size());
-    for (size_t i = 0; i < count; ++i) file << rows[i] << '\n';
-    file.close();
-  }
-  if (!file) {
+  std::string text = header + '\n';
+  if (!keyRow.empty()) text += keyRow + '\n';
+  const size_t count = rowsWithoutOverplus(rows.size());
+  for (size_t i = 0; i < count; ++i) text += rows[i] + '\n';
+  if (!writeTextFile(path, text)) {
     reportMessage(4, "Could not write csv report: " + path + "\n");
     return;
   }

@@ -1,4 +1,3 @@
-#include <fstream>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -39,14 +38,8 @@ std::string ascCdlText(const std::string& lookName, const double (&v)[10]) {
 
 }  // namespace
 
-bool MetaDataExtractor::writeExportFile(const std::string& path, const std::string& bytes,
-                                        std::ios::openmode mode, const std::string& what) {
-  std::ofstream file(path, mode | std::ios::out | std::ios::trunc);
-  if (file) {
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-  }
-  if (file) return true;
+bool MetaDataExtractor::writeExportFile(const std::string& path, const std::string& bytes, const std::string& what) {
+  if (writeTextFile(path, bytes)) return true;
   reportMessage(4, "KLF2 - Error while saving " + what + ": " + path + ".\n");
   return false;
 }
@@ -64,7 +57,7 @@ void MetaDataExtractor::exportLookFile(const std::string& prefix, const std::str
     return;
   }
   const std::string path = lookExportPath(prefix, lookName) + ".kvl";
-  if (writeExportFile(path, bytes, std::ios::binary, "Look File"))
+  if (writeExportFile(path, bytes, "Look File"))
     reportMessage(2, "KLF2 - Finished Look File: " + path + "\n");
 }
 
@@ -81,6 +74,6 @@ void MetaDataExtractor::exportAscCdl(const std::string& prefix, const std::strin
     }
   }
   const std::string path = lookExportPath(prefix, lookName) + ".asc.cdl";
-  if (writeExportFile(path, ascCdlText(lookName, values), std::ios::openmode{}, "ASC CDL file"))
+  if (writeExportFile(path, ascCdlText(lookName, values), "ASC CDL file"))
     reportMessage(2, "KLF2 - Finished ASC CDL file: " + path + "\n");
 }

@@ -98,8 +98,10 @@ void MetaDataExtractor::exportLut3d(const std::string& prefix, const std::string
   baker.outputPath = outputPath;
   baker.format = settings.formatName;
   const ErrorValue result = baker.bakeCanonicalLut();
-  if (result.isError)
+  if (result.isError) {
+    recordFailedOutput(outputPath);
     reportMessage(4, "LUT export failed: " + result.message);
-  else
+  } else {
     reportMessage(2, "LUT export succeeded: wrote " + outputPath);
+  }
 }

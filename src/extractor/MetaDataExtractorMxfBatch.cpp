@@ -30,6 +30,7 @@ void MetaDataExtractor::processMxfClips() {
   reportMessage(1, "Processing Mxf ... \n");
   for (const std::string& path : mxfClips) {
     reportMessage(1, path + "\n");
+    resetClipState();
     try {
       MxfUtil clip(path, this);
       clip.setUseDynamicMetadata(true);
@@ -69,6 +70,7 @@ void MetaDataExtractor::processCameraMxfClips() {
 }
 
 void MetaDataExtractor::processCameraMxfClip(const std::string& path) {
+  resetClipState();
   const std::string base = clipOutputBase(path);
   KovaMxfUtil clip(path, this);
   reportMessage(1, (clip.getPictureEssenceType() == kProResEssence ? "Processing ProRes Mxf: "
@@ -115,7 +117,7 @@ void MetaDataExtractor::processCameraMxfClip(const std::string& path) {
   if (lookOutput) exportCameraMxfLook(clip, base);
   if (audioExtraction) {
     reportMessage(2, "Extracting Audio ...\n");
-    clip.extractAudio(base);
+    if (clip.extractAudio(base) < 0) recordFailedOutput(base + ".NN.wav");
   }
 }
 

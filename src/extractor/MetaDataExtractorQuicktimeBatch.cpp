@@ -69,6 +69,7 @@ void MetaDataExtractor::processQuicktimeClips() {
 }
 
 void MetaDataExtractor::processQuicktimeClip(const std::string& path) {
+  resetClipState();
   QuicktimeUtil reader(path, this);
   reader.verbose = hexOutput;
   reader.setMetadataVersion(metadataVersion);

@@ -1,9 +1,9 @@
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "base/SafeFileWriter.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
@@ -82,13 +82,10 @@ bool MetaDataExtractor::readFileRange(std::FILE* file, uint64_t offset, uint64_t
          std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-bool MetaDataExtractor::writeTextFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::out | std::ios::trunc);
-  if (file) {
-    file << text;
-    file.close();
-  }
-  return static_cast<bool>(file);
+bool MetaDataExtractor::writeTextFile(const std::string& path, const std::string& bytes) {
+  if (!SafeFileWriter::writeFile(path, bytes).isError) return true;
+  recordFailedOutput(path);
+  return false;
 }
 
 bool MetaDataExtractor::writeTextOutput(const std::string& path, const std::string& text, const char* kind) {

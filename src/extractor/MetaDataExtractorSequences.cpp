@@ -118,6 +118,7 @@ void MetaDataExtractor::processRawSequence(const std::string& extension, const I
   const int frameCount = getSequenceLength(name);
   reportMessage(1, "Extracting: " + csvName + " (" + std::to_string(frameCount) + " frames)\n");
   ReportBuffers report;
+  resetClipState();
   clearCollectedLooks();
   rendererSettings.clear();
   std::vector<LookFileRecord> looks;
@@ -176,6 +177,7 @@ void MetaDataExtractor::processExrSequences() {
     const int frameCount = getSequenceLength(name);
     reportMessage(1, "Extracting: " + csvName + " (" + std::to_string(frameCount) + " frames)\n");
     ReportBuffers report;
+    resetClipState();
     clipFrameCount(frameCount);
     uint32_t start = 0;
     int32_t stop = frameCount;

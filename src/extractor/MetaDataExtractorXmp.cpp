@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <sstream>
@@ -70,12 +69,8 @@ void MetaDataExtractor::writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& hea
       reportMessage(4, "XMP: Error mapping metadata to XMP: " + mapped.message);
       return;
     }
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
-    if (file) {
-      file << packet.get() << '\n';
-      file.close();
-    }
-    if (!file) reportMessage(4, "XMP Error: cannot write " + path + "\n");
+    if (!writeTextFile(path, std::string(packet.get()) + '\n'))
+      reportMessage(4, "XMP Error: cannot write " + path + "\n");
   } catch (const std::exception& error) {
     reportMessage(4, std::string("XMP Error: ") + error.what());
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,7 +108,9 @@ TEST(LookModelExport, CdlNumbersAndLookTextReachXmlAndOpenColorIO) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
 }
 
-TEST(LookModelExport, CdlWriteFailuresNameThePathAndLeaveNoFile) {
+// A failed export names the path and leaves no part of itself; an earlier
+// export of that name stays byte for byte.
+TEST(LookModelExport, CdlWriteFailuresNameThePathAndKeepTheEarlierFile) {
   TestSupport::TemporaryFolder folder;
   LookModel model;
   const std::string missingFolder = folder.file("absent/look.cdl");
@@ -116,13 +118,17 @@ TEST(LookModelExport, CdlWriteFailuresNameThePathAndLeaveNoFile) {
             "Writing the data to the following file failed: " + missingFolder);
 
   const std::string full = folder.file("full-disk.cdl");
+  model.exportCdlXml(full, "earlier.kvl");
+  const std::string earlier = TestSupport::readFile(full);
+  model.setSaturation(0.5);
   std::string message;
   {
     TestSupport::FileSizeLimit limit(100);
     message = thrownMessage([&] { model.exportCdlXml(full, "look.kvl"); });
   }
   EXPECT_EQ(message, "Writing the data to the following file failed: " + full);
-  EXPECT_FALSE(std::filesystem::exists(full));
+  EXPECT_EQ(TestSupport::readFile(full), earlier);
+  EXPECT_EQ(folder.entries(), std::set<std::string>{"full-disk.cdl"});
 }
 
 // Same entry as the target: the core's own sampling of the look, with the CDL

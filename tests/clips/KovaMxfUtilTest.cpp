@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "ClipFixture.h"
@@ -13,6 +14,7 @@
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryFolder.h"
 
 using namespace ClipTests;
@@ -180,6 +182,25 @@ TEST(KovaMxfUtil, OutputNamesAreNeverCut) {
 
   EXPECT_EQ(util.extractAudio(clip.folder.file("no-such-folder/take")), -1);
   EXPECT_EQ(util.extractAudio(clip.folder.file("take")), 0);
+  EXPECT_EQ(clip.folder.entries(), (std::set<std::string>{"clip.mxf", "take.00.wav"}));
+}
+
+// A channel that does not fit on the disk is reported and leaves the
+// earlier file of its name as it was, with nothing beside it.
+TEST(KovaMxfUtil, WavFileOnAFullDiskKeepsTheEarlierOne) {
+  ClipFile clip(R"({"frames": 3, "channels": 1})");
+  Owner owner;
+  KovaMxfUtil util(clip.path, &owner);
+  ASSERT_EQ(util.extractAudio(clip.folder.file("take")), 0);
+  const std::string earlier = TestSupport::readFile(clip.folder.file("take.00.wav"));
+  int32_t result = 0;
+  {
+    TestSupport::FileSizeLimit limit(8);
+    result = util.extractAudio(clip.folder.file("take"));
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(owner.saw("Failed to write audio channel 1\n", 4)) << owner.all();
+  EXPECT_EQ(TestSupport::readFile(clip.folder.file("take.00.wav")), earlier);
   EXPECT_EQ(clip.folder.entries(), (std::set<std::string>{"clip.mxf", "take.00.wav"}));
 }
 

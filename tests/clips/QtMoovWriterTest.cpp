@@ -6,6 +6,7 @@
 #include "clips/quicktime/NuqQtMoovAtom.h"
 #include "clips/quicktime/NuqQtPlaybackMovie.h"
 #include "support/ExternalProgram.h"
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 namespace {
@@ -227,6 +229,25 @@ TEST(QtMoovWriter, FileLengthAndRefusedOffsets) {
   writer.addVideoFrame(4096);
   writer.addVideoChunkOffset(1ull << 32);
   EXPECT_EQ(writer.writeMoovToPath(path, 0, false), -1);
+}
+
+// A header file that does not fit on the disk leaves the earlier one as it
+// was, with nothing beside it.
+TEST(QtMoovWriter, HeaderFileOnAFullDiskKeepsTheEarlierOne) {
+  TemporaryFolder folder;
+  Nuq::t_atom_mallocs counter;
+  NuqQtMoovAtom writer(settingsFor(&counter));
+  const std::string path = folder.file("written.mov");
+  ASSERT_EQ(writer.writeHeaderFile(path), 0);
+  const std::string earlier = readWhole(path);
+  int result = 0;
+  {
+    TestSupport::FileSizeLimit limit(8);
+    result = writer.writeHeaderFile(path);
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(readWhole(path), earlier);
+  EXPECT_EQ(folder.entries(), std::set<std::string>{"written.mov"});
 }
 
 TEST(QtMoovWriter, CodecTable) {

@@ -2,7 +2,7 @@
 // QuickTime clip and a camera MXF clip gives both reports, which Python's
 // csv reads with the separator asked for; a single camera MXF clip runs
 // without a scan; wrong command lines and failed scans end with their
-// statuses.
+// statuses, and a run whose outputs failed lists them and ends with its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,4 +96,22 @@ TEST_F(BatchDriverProgram, CommandLinesAndScansThatFail) {
       {{folder.file("missing.mov")}, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(runDriver(c.arguments), c.status) << ::testing::PrintToString(c.arguments);
+}
+
+// Outputs that cannot be written are listed after the run, which ends with
+// status 3, with or without a scan.
+TEST_F(BatchDriverProgram, FailedOutputsAreListedWithTheirStatus) {
+  const std::string clip = folder.file("C001.mxf");
+  ExtractorTest::writeCameraMxf(clip, R"({"frames": 2, "channels": 0})");
+  const std::string missing = folder.file("missing");
+  for (const auto& arguments : {std::vector<std::string>{"--output", missing, clip},
+                                std::vector<std::string>{"--output", missing, "--single-mxf", clip}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    std::string errors;
+    EXPECT_EQ(runDriver(arguments, &errors), 3) << errors;
+    const size_t summary = errors.find(" could not be written:\n");
+    ASSERT_NE(summary, std::string::npos) << errors;
+    EXPECT_NE(errors.find("\n  " + missing + "/C001.mxf.csv\n", summary), std::string::npos) << errors;
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }

@@ -233,3 +233,57 @@ TEST_F(CameraMxfBatch, PatternScannedClipIgnoresTheRange) {
   ASSERT_EQ(rows.size(), 4u);
   for (size_t row = 1; row < rows.size(); ++row) EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Index"), "       " + std::to_string(row - 1));
 }
+
+// What a clip gives does not depend on what its extractor did before: neither
+// the lag frames of an earlier range nor an earlier look target colour space
+// reach it, whether they came from an earlier run or from a sequence
+// processed before it in the same run.
+TEST_F(CameraMxfBatch, ClipGivesWhatAFreshExtractorGives) {
+  const std::string other = clip("A.mxf", R"({"frames": 10, "channels": 0, "colour_space": "p3.d65.gamma26"})");
+  setHeaderLook(other, "Day");
+  const std::string path = clip("pair/B.mxf", R"({"frames": 4, "channels": 0, "look_file": false, "video_parameters": false, "luts": [null, null, 5, null]})");
+  setHeaderLook(path, "Night");
+  // Six frames leave a lag frame after the range.
+  for (int i = 0; i < 6; ++i)
+    ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                       std::string(LUMORA_TEST_DATA_DIR) + "/raw_look_frame.py",
+                                       folder.file("in/pair/shot_" + std::to_string(100 + i) + ".kov"), "Night",
+                                       "inside", "set"}),
+              0);
+  const auto run = [](MetaDataExtractor& runner, const std::string& scanned, const std::string& output) {
+    std::filesystem::create_directories(output);
+    ASSERT_FALSE(runner.scanClip(scanned).isError);
+    runner.setOutputFolder(output);
+    runner.setRangeStart(0);
+    runner.setRangeEnd(3);
+    runner.setLensLag(true);
+    runner.setXmpOutput(true);
+    runner.setLookOutput(true);
+    runner.processClips();
+  };
+  // B.mxf's outputs of a run, compared by name, then byte for byte without
+  // printing the bytes.
+  const auto expectOutputsOf = [&](const std::string& output, const std::string& expected) {
+    std::vector<std::string> names;
+    for (const std::string& name : ExtractorTest::sortedFileNames(output))
+      if (name.rfind("B.mxf", 0) == 0) names.push_back(name);
+    ASSERT_EQ(names, ExtractorTest::sortedFileNames(expected)) << output;
+    for (const std::string& name : names)
+      EXPECT_TRUE(TestSupport::readFile(output + "/" + name) == TestSupport::readFile(expected + "/" + name))
+          << output << ": " << name;
+  };
+  MetaDataExtractor fresh;
+  run(fresh, path, folder.file("fresh"));
+  EXPECT_EQ(ExtractorTest::sortedFileNames(folder.file("fresh")),
+            (std::vector<std::string>{"B.mxf.csv", "B.mxf_0.xmp", "B.mxf_1.xmp", "B.mxf_2.xmp", "B.mxf_3.xmp",
+                                      "B.mxf_Night.asc.cdl", "B.mxf_Night.kvl",
+                                      "B.mxf_Night_iridas_cube-33-REC-709-false.cube"}));
+
+  run(extractor, other, folder.file("first"));
+  run(extractor, path, folder.file("second run"));
+  expectOutputsOf(folder.file("second run"), folder.file("fresh"));
+  MetaDataExtractor beside;
+  run(beside, folder.file("in/pair"), folder.file("beside a sequence"));
+  expectOutputsOf(folder.file("beside a sequence"), folder.file("fresh"));
+  EXPECT_TRUE(std::filesystem::exists(folder.file("beside a sequence/shot_.csv")));
+}

@@ -53,6 +53,19 @@ std::string snapshotRecord(const std::string& look, const std::string& exposure,
   return record;
 }
 
+KovaRawMeta::KovaFileHeaderV3 xmpFrameHeader(const std::string& path, int colourSpace, const std::string& model,
+                                             const std::string& timecode) {
+  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_TEST_DATA_DIR) + "/xmp_frame_header.py", path,
+                                     std::to_string(colourSpace), model, timecode}),
+            0);
+  const std::string bytes = TestSupport::readFile(path);
+  KovaRawMeta::KovaFileHeaderV3 result{};
+  EXPECT_EQ(bytes.size(), sizeof(result.bytes));
+  std::memcpy(result.bytes, bytes.data(), std::min(bytes.size(), sizeof(result.bytes)));
+  return result;
+}
+
 void writeCameraMxf(const std::string& path, const std::string& json) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   TestSupport::TemporaryFolder folder("lumora-mxfgen");

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "metadata/KovaFileHeaderV3.h"
+
 class MetaDataExtractor;
 
 namespace ExtractorTest {
@@ -31,6 +33,12 @@ void writeDpx(const std::string& path, int width, int height,
 // A 232-byte snapshot record with version 1 and creator "LMR".
 std::string snapshotRecord(const std::string& look, const std::string& exposure, const std::string& white,
                            const std::string& gamma);
+
+// A camera header written by Python's struct (data/xmp_frame_header.py) into
+// the file path, then read back.
+KovaRawMeta::KovaFileHeaderV3 xmpFrameHeader(const std::string& path, int colourSpace,
+                                             const std::string& model = "VESTA Tiko",
+                                             const std::string& timecode = "10:20:30:12");
 
 // A camera MXF clip written by the test tree's generator from a JSON
 // description; its folder is made when missing.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -9,7 +8,6 @@
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "support/ExternalProgram.h"
-#include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 using ExtractorTest::Messages;
@@ -21,19 +19,9 @@ struct XmpSidecar : ::testing::Test {
   MetaDataExtractor extractor;
   Messages messages{extractor};
 
-  // A header written by Python's struct.
   KovaRawMeta::KovaFileHeaderV3 header(int colourSpace, const std::string& model = "VESTA Tiko",
                                        const std::string& timecode = "10:20:30:12") {
-    const std::string path = folder.file("frame.header");
-    EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
-                                       std::string(LUMORA_TEST_DATA_DIR) + "/xmp_frame_header.py", path,
-                                       std::to_string(colourSpace), model, timecode}),
-              0);
-    const std::string bytes = TestSupport::readFile(path);
-    KovaRawMeta::KovaFileHeaderV3 result{};
-    EXPECT_EQ(bytes.size(), sizeof(result.bytes));
-    std::memcpy(result.bytes, bytes.data(), std::min(bytes.size(), sizeof(result.bytes)));
-    return result;
+    return ExtractorTest::xmpFrameHeader(folder.file("frame.header"), colourSpace, model, timecode);
   }
 
   std::set<std::string> sidecars() const {
@@ -75,8 +63,7 @@ TEST_F(XmpSidecar, FramesAndNamesOfARange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rangeStart) + "-" + std::to_string(c.rangeEnd) + (c.perClip ? " per clip" : ""));
     for (const auto& name : sidecars()) std::remove(folder.file(name).c_str());
-    // The lag frames of an earlier range stay with an extractor whose lag
-    // is then turned off, so each range has its own.
+    // Each range with settings of its own.
     MetaDataExtractor extractor;
     Messages messages{extractor};
     extractor.setXmpPerClip(c.perClip);

@@ -9,7 +9,9 @@
 //   --range START END   frames START to END
 //   --look --xmp --xmp-per-clip --audio --frameline --crc --lens-lag --hex --table
 //   --single-mxf        PATH is one camera MXF clip, processed without a scan
-// Exit status: 0 after a run, 1 when the scan fails, 2 for a wrong command line.
+// Exit status: 0 after a run whose outputs were all written, 1 when the scan
+// or the run fails, 2 for a wrong command line, 3 when outputs could not be
+// written (they are listed on standard error after the run).
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -84,6 +86,15 @@ bool parseArguments(const std::vector<std::string>& arguments, MetaDataExtractor
 
 void printReport(unsigned level, const std::string& text) { std::cerr << level << ": " << text << std::flush; }
 
+// A run that lost outputs must not look like one that wrote them all.
+int finishRun(const MetaDataExtractor& extractor) {
+  const std::vector<std::string>& failed = extractor.getFailedOutputs();
+  if (failed.empty()) return 0;
+  std::cerr << failed.size() << (failed.size() == 1 ? " output" : " outputs") << " could not be written:\n";
+  for (const std::string& path : failed) std::cerr << "  " << path << "\n";
+  return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,7 +110,7 @@ int main(int argc, char** argv) {
   try {
     if (options.singleMxf) {
       extractor.processSingleMxf(options.path);
-      return 0;
+      return finishRun(extractor);
     }
     const ErrorValue scanned = extractor.scanClip(options.path);
     if (scanned.isError) {
@@ -111,5 +122,5 @@ int main(int argc, char** argv) {
     std::cerr << "batch run failed: " << error.what() << "\n";
     return 1;
   }
-  return 0;
+  return finishRun(extractor);
 }

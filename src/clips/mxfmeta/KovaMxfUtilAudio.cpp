@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/ErrorValue.h"
+#include "base/SafeFileWriter.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/KovaMxfWavHeader.h"
 #include "metadata/MetaDataInterface.h"
@@ -67,13 +69,6 @@ int copyRange(std::vector<uint8_t>& buffer, int input, int output, uint64_t coun
   return 0;
 }
 
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 }  // namespace
 
 int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel, uint64_t lastFrame) {
@@ -84,27 +79,37 @@ int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel,
     std::fprintf(stderr, "wav file name too long for %s\n", basePath.c_str());
     return -1;
   }
-  Descriptor output{::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-  if (output.fd < 0) {
-    std::fprintf(stderr, "could not open .wav file %s for writing (%d/%s)\n", name, errno, std::strerror(errno));
+  // The file is complete or not there: a failed copy leaves an earlier file
+  // of that name as it was.
+  SafeFileWriter writer(name);
+  const ErrorValue opened = writer.open();
+  if (opened.isError) {
+    std::fprintf(stderr, "could not open .wav file for writing: %s\n", opened.message.c_str());
     return -1;
   }
+  // Written through the descriptor alone, so the stream's buffer stays empty.
+  const int output = fileno(writer.file());
   uint8_t* raw = nullptr;
   uint32_t headerSize = 0;
   const int32_t built = kovamxf_audio_build_wav_header(&raw, &headerSize, handle);
   std::unique_ptr<uint8_t, FreeDeleter> header(raw);
-  if (built < 0 || writeHeader(output.fd, header.get(), headerSize) != 0) return -1;
+  if (built < 0 || writeHeader(output, header.get(), headerSize) != 0) return -1;
   std::vector<uint8_t> buffer(kCopyBufferSize);
   uint64_t total = 0;
   for (uint64_t frame = 0; frame <= lastFrame; ++frame) {
     uint64_t offset = 0, size = 0;
     if (kovamxf_get_audio_frame_span(handle, frame, channel, &offset, &size) != 0) return -1;
-    if (::lseek(fd, off_t(offset), SEEK_SET) < 0 || copyRange(buffer, fd, output.fd, size) != 0) return -1;
+    if (::lseek(fd, off_t(offset), SEEK_SET) < 0 || copyRange(buffer, fd, output, size) != 0) return -1;
     total += size;
   }
   const uint32_t blockAlign = uint32_t(header.get()[32]) | uint32_t(header.get()[33]) << 8;
   if (kovamxf_audio_update_wav_sample_count(header.get(), headerSize, total / blockAlign) < 0) return -1;
-  if (::lseek(output.fd, 0, SEEK_SET) < 0 || writeHeader(output.fd, header.get(), headerSize) != 0) return -1;
+  if (::lseek(output, 0, SEEK_SET) < 0 || writeHeader(output, header.get(), headerSize) != 0) return -1;
+  const ErrorValue committed = writer.commit();
+  if (committed.isError) {
+    std::fprintf(stderr, "%s\n", committed.message.c_str());
+    return -1;
+  }
   return 0;
 }
 
@@ -123,12 +128,15 @@ int32_t KovaMxfUtil::extractAudio(const std::string& basePath) {
     return KOVAMXF_ERR_NOT_AVAILABLE;
   }
   const uint64_t duration = getDuration();
+  // A later channel written in full does not hide an earlier one that failed.
   int32_t result = 0;
   for (uint32_t channel = 0; channel < channels && channel < 32; ++channel) {
     if (!(mask & (1u << channel))) continue;
     report(1, "Writing audio channel: " + std::to_string(channel + 1));
-    result = duration == 0 ? -1 : writeChannel(basePath, channel, duration - 1);
-    if (result != 0) report(4, "Failed to write audio channel " + std::to_string(channel + 1));
+    const int32_t written = duration == 0 ? -1 : writeChannel(basePath, channel, duration - 1);
+    if (written == 0) continue;
+    report(4, "Failed to write audio channel " + std::to_string(channel + 1));
+    if (result == 0) result = written;
   }
   return result;
 }

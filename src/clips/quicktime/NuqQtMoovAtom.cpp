@@ -1,5 +1,7 @@
 #include "clips/quicktime/NuqQtMoovAtom.h"
 
+#include "base/ErrorValue.h"
+#include "base/SafeFileWriter.h"
 #include "base/vesta/Logging.h"
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/quicktime/BlockBuffer.h"
@@ -395,12 +397,15 @@ int NuqQtMoovAtom::writeMoovToPath(const std::string& path, uint64_t position, b
   return result;
 }
 
+// The new header replaces an earlier file only once all of it is written.
 int NuqQtMoovAtom::writeHeaderFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  SafeFileWriter writer(path);
+  if (writer.open().isError) {
     vestaLogError("opening header file failed!");
     return -1;
   }
+  // Written at their places through the descriptor; the stream stays unused.
+  const int fd = fileno(writer.file());
   const uint64_t mdatAt = atomTotalSize(ftyp) + atomTotalSize(wide);
   const uint64_t wideBytes = wide.owned != 0 ? atomTotalSize(wide) : 8;
   std::vector<unsigned char> head(atomTotalSize(ftyp) + wideBytes);
@@ -415,9 +420,11 @@ int NuqQtMoovAtom::writeHeaderFile(const std::string& path) {
   serializeAtom(mdat, media.data());
   const bool ok = pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
                   pwrite(fd, media.data(), media.size(), static_cast<off_t>(mdatAt)) == static_cast<ssize_t>(media.size());
-  if (!ok) vestaLogError("writing header file failed!");
-  close(fd);
-  return ok ? 0 : -1;
+  if (!ok || writer.commit().isError) {
+    vestaLogError("writing header file failed!");
+    return -1;
+  }
+  return 0;
 }
 
 int NuqQtMoovAtom::writeTimecodes(int fd, int64_t source, int64_t aux1, int64_t aux2) {
