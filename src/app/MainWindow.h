@@ -190,8 +190,11 @@ class MainWindow : public Gui::WindowWindows {
   void hideOverlayMessages();
   void showPlaybackMessage(const std::string& text);
   void showLookWarning(const std::string& text);
-  // A clip that cannot be opened or rendered: no metadata, look editing off.
+  // A clip that cannot be rendered: the notice, no metadata, look editing
+  // off.
   void showUnsupportedFormat();
+  // The notice and no metadata; look editing stays as it was.
+  void showUnsupportedFormatNotice();
   void showClipLookLocked();
   // Before each rendered frame: a reference image on show gives way to the
   // clip, whose lock state comes back.
