@@ -139,7 +139,8 @@ class LookModel {
   static const CameraImageCore::CameraCalibration& builtInCalibration();
   // Gives the core the built-in calibration as configuration 0 and makes
   // that configuration current; the core's code (0 done, 1 illegal
-  // configuration index, 6 calibration data missing).
+  // configuration index, 6 calibration data missing, or the failure of the
+  // core's reaction to the new configuration).
   int installBuiltInCalibration();
 
   bool isModified() const { return mModified; }
