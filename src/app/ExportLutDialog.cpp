@@ -100,10 +100,7 @@ ExportLutDialog::ExportLutDialog(MainWindow* parent, std::string resourcesFolder
   mCancelButton->setText("Cancel");
   mCancelButton->adjustSize();
   mCancelButton->resize(kButtonWidth, mCancelButton->getHeight());
-  mCancelButton->clicked.connect([this](Gui::Control&) {
-    reject();
-    cancelSlot();
-  });
+  mCancelButton->clicked.connect([this](Gui::Control&) { reject(); });
 
   for (const Format& format : formats()) mFormatList->addItem(format.displayName);
   mFormatList->mSelectionChanged.connect(
@@ -143,12 +140,16 @@ Gui::Label* ExportLutDialog::makeLabel(const std::string& text) {
   return label;
 }
 
+// However the dialog goes away (Save, Cancel, Escape), the menus it took
+// come back with it.
 void ExportLutDialog::setVisible(bool visible) {
   if (visible) {
     if (getWindow()->hasGrab()) return;
     updateColorSpaceList();
   }
+  const bool closing = !visible && isVisible();
   Gui::Dialog::setVisible(visible);
+  if (closing) enableMenus(true);
 }
 
 void ExportLutDialog::setSize(int width, int height) {
@@ -182,9 +183,10 @@ void ExportLutDialog::mouseMoveEvent(Gui::MouseEvent& event) { Gui::Object::mous
 void ExportLutDialog::mousePressEvent(Gui::MouseEvent& event) { Gui::Object::mousePressEvent(event); }
 void ExportLutDialog::mouseReleaseEvent(Gui::MouseEvent& event) { Gui::Object::mouseReleaseEvent(event); }
 
+// A refused showing leaves the menus alone: nothing would give them back.
 void ExportLutDialog::showAndDisableMenus() {
   setVisible(true);
-  enableMenus(false);
+  if (isVisible()) enableMenus(false);
 }
 
 void ExportLutDialog::setConversionEnabled(bool enabled) { mConversionList->setEnabled(enabled); }
@@ -192,8 +194,6 @@ void ExportLutDialog::setConversionEnabled(bool enabled) { mConversionList->setE
 void ExportLutDialog::setColorSpaceIndex(int index) {
   if (index >= 0 && index < static_cast<int>(colorSpaceNames().size())) mColorSpaceIndex = index;
 }
-
-void ExportLutDialog::cancelSlot() { enableMenus(true); }
 
 void ExportLutDialog::formatSlot(const std::string& text) {
   mMeshList->clear();
@@ -270,7 +270,7 @@ bool ExportLutDialog::exportLutTo(const std::string& chosenPath) {
     showFailure(error.message);
     return false;
   }
-  Gui::Dialog::setVisible(false);
+  setVisible(false);
   update();
   return true;
 }

@@ -44,7 +44,8 @@ class ExportLutDialog : public Gui::Dialog {
   ExportLutDialog(MainWindow* parent, std::string resourcesFolder);
   ~ExportLutDialog() override;
 
-  // Showing is refused while another box or popup holds the input.
+  // Showing is refused while another box or popup holds the input; every
+  // hiding of the shown dialog emits enableMenus with true.
   void setVisible(bool visible) override;
   void setSize(int width, int height) override;
   // Not draggable: events only go to the children.
@@ -84,7 +85,6 @@ class ExportLutDialog : public Gui::Dialog {
   static std::string pathWithExtension(const std::string& path, const std::string& extension);
 
  private:
-  void cancelSlot();
   void formatSlot(const std::string& text);
   void colorSpaceSlot(const std::string& text);
   void updateColorSpaceList();

@@ -15,6 +15,7 @@
 namespace CameraImageCore {
 class NoCamImageCore;
 class DisplayColorSpace;
+struct CameraCalibration;
 }  // namespace CameraImageCore
 
 class ErrorValue;
@@ -132,6 +133,15 @@ class LookModel {
   const Lut3d& getCalibrationLut() const { return mCalibrationLut; }
   void getNormalization(double gain[3], double offset[3]) const;
   uint32_t getLutMaxValue() const { return mLutMaxValue; }
+
+  // The camera calibration of 17 colour temperatures from 2000 K to
+  // 11000 K that every model of the process shares, made on first use.
+  static const CameraImageCore::CameraCalibration& builtInCalibration();
+  // Gives the core the built-in calibration as configuration 0 and makes
+  // that configuration current; the core's code (0 done, 1 illegal
+  // configuration index, 6 calibration data missing, or the failure of the
+  // core's reaction to the new configuration).
+  int installBuiltInCalibration();
 
   bool isModified() const { return mModified; }
   void setModified(bool modified);

@@ -190,8 +190,11 @@ class MainWindow : public Gui::WindowWindows {
   void hideOverlayMessages();
   void showPlaybackMessage(const std::string& text);
   void showLookWarning(const std::string& text);
-  // A clip that cannot be opened or rendered: no metadata, look editing off.
+  // A clip that cannot be rendered: the notice, no metadata, look editing
+  // off.
   void showUnsupportedFormat();
+  // The notice and no metadata; look editing stays as it was.
+  void showUnsupportedFormatNotice();
   void showClipLookLocked();
   // Before each rendered frame: a reference image on show gives way to the
   // clip, whose lock state comes back.
@@ -330,6 +333,9 @@ class MainWindow : public Gui::WindowWindows {
   // embedded in " does. Unsaved changes are asked for first.
   void applyQuicktimeClipLook(const std::string& path, bool force);
   void applyMxfClipLook(const std::string& path, bool force);
+  // A DPX still opened while the look source is the clip: a fresh video
+  // look, and a notice when the still records no look.
+  void applyDpxClipLook(const std::string& path);
   // The "Save" answers: the clip's look follows only a successful save.
   void saveThenApplyQuicktimeClipLook(const std::string& path);
   void saveThenApplyMxfClipLook(const std::string& path);
@@ -417,6 +423,7 @@ class MainWindow : public Gui::WindowWindows {
   void applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad);
   DiscardChangesDialog& newClipLookDialog();
   void loadClipLook(const std::string& path, void (LookModel::*load)(const std::string&));
+  void startDpxClipLook(const std::string& path);
   void handClipLookToPlayback();
   // What a clip the user picks (in the clip browser or on the command line)
   // ends: overlays hidden, a demo look's lock lifted, the way back to the

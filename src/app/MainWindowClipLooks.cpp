@@ -39,6 +39,8 @@ void MainWindow::connectClipLooks() {
       [this](const std::string& path) { postWhileAlive([this, path] { applyQuicktimeClipLook(path, false); }); });
   playback.mxfClipOpened.connect(
       [this](const std::string& path) { postWhileAlive([this, path] { applyMxfClipLook(path, false); }); });
+  playback.dpxImageOpened.connect(
+      [this](const std::string& path) { postWhileAlive([this, path] { applyDpxClipLook(path); }); });
   // A clip's look name stands in the menu where a look file's path would,
   // so that "Reset Look" goes back to the clip's look.
   mLookModel->lookNameChanged.connect([this](const std::string& name) { lookFileNameChanged(name); });

@@ -17,7 +17,9 @@ void MainWindow::leaveForPickedClip() {
 }
 
 // The path is the current clip even when it cannot be opened: the user
-// sees the failure on the clip they picked.
+// sees the failure on the clip they picked. The playback thread refuses a
+// clip before it lets go of the one on screen, so look editing and the look
+// library stay as that clip allows.
 void MainWindow::openPickedClip(const std::string& path, const std::string& name) {
   try {
     mCurrentClipPath = path;
@@ -25,7 +27,7 @@ void MainWindow::openPickedClip(const std::string& path, const std::string& name
     mPlayerToolbar->setClipName(name);
     mPlayerToolbar->setControlsEnabled(true);
   } catch (...) {
-    showUnsupportedFormat();
+    showUnsupportedFormatNotice();
   }
 }
 

@@ -2,6 +2,7 @@
 // DPX stills, the answers of the discard-changes dialogs and the reference
 // look the changes are marked against.
 #include <iostream>
+#include <string>
 
 #include "app/AboutDialog.h"
 #include "app/DiscardChangesDialog.h"
@@ -214,8 +215,9 @@ bool MainWindow::isUnknownDpxStill(bool testExtension) const {
 DiscardChangesDialog& MainWindow::newDiscardDialog(bool testExtension) {
   mDiscardDialog = std::make_unique<DiscardChangesDialog>(this);
   if (isUnknownDpxStill(testExtension)) {
+    // The reminder comes on top of the question, which the buttons answer.
     mDiscardDialog->setTitle("The look file changes have not been saved!");
-    mDiscardDialog->setMessage(kUnknownDpxText);
+    mDiscardDialog->setMessage(std::string(kUnknownDpxText) + "\n\n" + mDiscardQuestion);
   } else {
     mDiscardDialog->setMessage(mDiscardQuestion);
   }

@@ -93,11 +93,15 @@ void MainWindow::showClipLookLocked() {
 }
 
 void MainWindow::showUnsupportedFormat() {
+  showUnsupportedFormatNotice();
+  mLookPanel->setEditingEnabled(false);
+  setLookLibraryEnabled(false);
+}
+
+void MainWindow::showUnsupportedFormatNotice() {
   mMetaDataAvailable = false;
   hideMetaDataPanel();
   showOverlayMessage(mViewer.get(), "This file format is not supported", kNoticeSeconds);
-  mLookPanel->setEditingEnabled(false);
-  setLookLibraryEnabled(false);
 }
 
 void MainWindow::leavePictraForClip() {

@@ -18,6 +18,7 @@
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
+#include "base/Folders.h"
 #include "guicomponents/InfoOverlay.h"
 #include "gui/Application.h"
 #include "gui/Settings.h"
@@ -73,12 +74,14 @@ void MainWindow::preferencesChangedSlot() {
   mViewer->update();
 }
 
-// The browsers only follow folders that exist; an empty setting (the first
-// start) fails too.
+// The browsers only follow folders that exist. A folder never set (the
+// first start) is the home folder, as the browsers and the preferences
+// take it; a setting emptied by the user fails.
 void MainWindow::checkBrowserFolders() {
   Gui::Settings* settings = getApplication()->getSettings();
-  const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", "");
-  const std::string homeFolder = settings->getString("FileBrowser.HomeDirectory", "");
+  const std::string home = homeDirectory();
+  const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", home);
+  const std::string homeFolder = settings->getString("FileBrowser.HomeDirectory", home);
   if (!isExistingFolder(lookFolder) || !isExistingFolder(homeFolder)) showInvalidPathDialog();
 }
 

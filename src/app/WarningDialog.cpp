@@ -20,6 +20,7 @@ constexpr int kMessageRightMargin = 20;
 constexpr int kButtonRightMargin = 16;
 constexpr int kButtonGap = 5;
 constexpr int kButtonBottomMargin = 22;
+constexpr int kMessageButtonGap = 12;
 
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -81,7 +82,17 @@ void WarningDialog::setMessage(const std::string& message) {
   mMessageLabel->fitLines(fitted, &WarningDialog::shortenLine);
   mMessageLabel->setText(fitted);
   mMessageLabel->adjustSize();
+  growToMessage();
   update();
+}
+
+// A message of more lines than the box holds would run under the buttons:
+// the box grows downwards until the text ends above them.
+void WarningDialog::growToMessage() {
+  if (!mLastButton) return;
+  const int needed =
+      kMessageY + mMessageLabel->getHeight() + kMessageButtonGap + mLastButton->getHeight() + kButtonBottomMargin;
+  if (needed > mHeight) resize(mWidth, needed);
 }
 
 const std::string& WarningDialog::getMessage() const { return mMessageLabel->getText(); }

@@ -26,6 +26,7 @@ class WarningDialog : public Gui::Dialog {
 
   void setMessage(const std::string& message);
   const std::string& getMessage() const;
+  const std::string& getTitle() const { return mTitle; }
   void setSize(int width, int height) override;
   void drawBackgroundEvent() override;
 
@@ -51,6 +52,8 @@ class WarningDialog : public Gui::Dialog {
   Gui::Label* mMessageLabel;
 
  private:
+  void growToMessage();
+
   Gui::Button* mActiveButton = nullptr;
   Gui::Button* mLastButton = nullptr;
   // The width the layout gave the message: a second message fits to it, not

@@ -21,9 +21,12 @@
 #include "PlayerToolbarFixture.h"
 #include "app/FileSystem.h"
 #include "app/InvalidPathDialog.h"
+#include "app/LookFileSystem.h"
+#include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlayerToolbar.h"
+#include "app/SlopeOffsetPowerTab.h"
 #include "app/Timeline.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
@@ -31,10 +34,12 @@
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
+#include "gui/ColorWheel.h"
 #include "gui/Label.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "gui/Tree.h"
+#include "guicomponents/ColorWheelUnit.h"
 #include "guicomponents/FileSystemItem.h"
 #include "guicomponents/InfoOverlay.h"
 #include "guicomponents/ImagePreviewElement.h"
@@ -198,6 +203,36 @@ TEST_F(ClipBrowserWindowTest, AClipThatCannotBeOpenedIsReported) {
     return window->getMessageOverlayA()->isVisible() &&
            window->getMessageOverlayA()->getText() == "This file format is not supported";
   }));
+}
+
+// A clip the playback thread refuses leaves the clip on screen as it was:
+// its look stays editable and the look library open.
+TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
+  frames("take_", ".dpx", 3);
+  std::ofstream(folder->file("broken.mov")) << "not a movie";
+  browse(folder->path());
+  auto clickRow = [&](const std::string& text) {
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(rowPoint(item(text), x, y)) << text;
+    click(x, y);
+  };
+  auto editable = [&] {
+    return window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled() &&
+           window->getLookFileSystem()->isEnabled();
+  };
+  auto shown = [&](const std::string& text) {
+    return (window->getMessageOverlayA()->isVisible() && window->getMessageOverlayA()->getText() == text) ||
+           (window->getMessageOverlayB()->isVisible() && window->getMessageOverlayB()->getText() == text);
+  };
+  clickRow("take_[0001-0003].dpx");
+  ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();
+  ASSERT_TRUE(editable());
+  clickRow("broken.mov");
+  ASSERT_TRUE(pumpUntil([&] { return shown("This file format is not supported"); }));
+  application->runPasses(3);
+  EXPECT_TRUE(editable());
+  EXPECT_EQ(counter(), "1/3");
 }
 
 // Dragged by the mouse beyond either limit, the splitter stops at 300 and at
@@ -395,6 +430,23 @@ TEST_F(StartupFolderCheck, MissingBrowserFoldersBringTheInvalidPathDialog) {
       EXPECT_EQ(dialog->getMessage(), "Invalid Filepaths in Preferences \n\nPlease check  ");
     }
   }
+}
+
+// A first start has no folder settings: the browsers show the home folder,
+// which exists, so nothing is asked and the menus stay on.
+TEST_F(StartupFolderCheck, AFirstStartAsksForNoFolders) {
+  window.reset();
+  application.reset();
+  TestSupport::TemporaryFolder freshHome("lumora-fresh-home");
+  setenv("HOME", freshHome.path().c_str(), 1);
+  application = std::make_unique<Gui::ApplicationWindows>("LumoraAppTest", nullptr);
+  ASSERT_EQ(application->getSettings()->getString("FileBrowser.HomeDirectory", "unset"), "unset");
+  window = std::make_unique<LMR::MainWindow>(application.get());
+  window->initGui();
+  EXPECT_EQ(window->getInvalidPathDialog(), nullptr);
+  EXPECT_TRUE(window->getMainMenu()->getItemsEnabled());
+  window.reset();
+  application.reset();
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ TEST_F(ExportLutDialogTest, SaveWritesTheLookWithTheChosenSettingsAndHides) {
   ASSERT_TRUE(dialog->exportLutTo(home->file("graded")));
   EXPECT_EQ(TestSupport::readFile(home->file("graded.cube")), expectedFile("adobe3d", 17, true, 1));
   EXPECT_FALSE(dialog->isVisible());
-  EXPECT_TRUE(menuRequests.empty());
+  // The menus the showing took come back with a written file too.
+  EXPECT_EQ(menuRequests, std::vector<bool>{true});
 
   // A conversion must be chosen again at every showing.
   show();

@@ -10,6 +10,7 @@
 #include "app/LookModel.h"
 #include "app/LutFileName.h"
 #include "colorcore/cicIds.h"
+#include "colorcore/cores/cicCameraCalibration.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "support/ThrownMessage.h"
@@ -434,3 +435,51 @@ TEST(LutFileName, LongNamesAreCutToTheFieldKeepingTheExtension) {
 }
 
 }  // namespace
+
+// The built-in calibration: 17 temperatures in order from the given warmest
+// entry to the given coolest, the first coefficient rising and the other two
+// falling, every matrix row summing to 1; one record for every model, which
+// becomes the current configuration of a model's core.
+TEST(LookModel, BuiltInCalibrationIsSharedAndBecomesTheCurrentConfiguration) {
+  const CameraImageCore::CameraCalibration& calibration = LookModel::builtInCalibration();
+  EXPECT_EQ(calibration.version, 1);
+  const std::vector<int> temperatures = {2000, 2100, 2200, 2400, 2600, 2900, 3200, 3500, 3900,
+                                         4300, 4700, 5100, 5600, 6500, 7500, 9000, 11000};
+  ASSERT_EQ(calibration.entries.size(), temperatures.size());
+  const CameraImageCore::CalibrationEntry& warmest = calibration.entries.front();
+  EXPECT_FLOAT_EQ(warmest.gainR, 0.67863f);
+  EXPECT_FLOAT_EQ(warmest.gainB, 3.595775f);
+  EXPECT_FLOAT_EQ(warmest.tintSlope, 2.092285f);
+  const double warmestMatrix[9] = {1.21051, -0.262282, 0.051773, -0.121371, 1.051117, 0.070254,
+                                   0.001944, -0.300355, 1.29841};
+  for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(warmest.matrix[i], warmestMatrix[i]) << i;
+  const CameraImageCore::CalibrationEntry& coolest = calibration.entries.back();
+  EXPECT_FLOAT_EQ(coolest.gainR, 1.985346f);
+  EXPECT_FLOAT_EQ(coolest.gainB, 1.015121f);
+  EXPECT_FLOAT_EQ(coolest.tintSlope, 0.616549f);
+  for (size_t e = 0; e < temperatures.size(); ++e) {
+    const CameraImageCore::CalibrationEntry& entry = calibration.entries[e];
+    EXPECT_EQ(entry.cct, temperatures[e]);
+    if (e > 0) {
+      const CameraImageCore::CalibrationEntry& before = calibration.entries[e - 1];
+      EXPECT_GT(entry.gainR, before.gainR) << entry.cct;
+      EXPECT_LT(entry.gainB, before.gainB) << entry.cct;
+      EXPECT_LT(entry.tintSlope, before.tintSlope) << entry.cct;
+    }
+    for (int row = 0; row < 3; ++row) {
+      const double* m = entry.matrix + 3 * row;
+      EXPECT_NEAR(m[0] + m[1] + m[2], 1.0, 2e-6) << entry.cct << " row " << row;
+    }
+  }
+
+  // The look pipeline has no white balance, so the core's reaction to the
+  // new configuration misses its tint parameter (code 4); the configuration
+  // is current all the same, and selecting it again is done at once.
+  for (int model = 0; model < 2; ++model) {
+    LookModel look;
+    EXPECT_EQ(look.installBuiltInCalibration(), 4);
+    EXPECT_EQ(look.getCameraImageCore()->currentConfiguration(), 0);
+    EXPECT_EQ(look.installBuiltInCalibration(), 0);
+  }
+  EXPECT_EQ(&LookModel::builtInCalibration(), &calibration);
+}

@@ -327,6 +327,39 @@ TEST_F(MainMenuTest, CdlExportFailureNamesTheFile) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// The 3D LUT export takes the menus while it is open and gives them back
+// however it closes: after a written LUT and after Escape every item is
+// enabled again and the keys reach their commands.
+TEST_F(MainMenuTest, TheLutExportGivesTheMenusBackWhenItCloses) {
+  const std::vector<std::string> members = {"mMenuItemExit",   "mMenuItemOpen",        "mMenuItemExportLut",
+                                            "mMenuItemLookEditor", "mMenuItemPreferences", "mMenuItemAbout"};
+  auto exportDialogShown = [&] { return window->getExportLutDialog() && window->getExportLutDialog()->isVisible(); };
+  auto menusEnabled = [&] {
+    for (const std::string& member : members) {
+      if (!item(member)->isEnabled()) return false;
+    }
+    return true;
+  };
+  const std::string lut = home->file("graded.cube");
+  pressKeys("ctrl+l");
+  ASSERT_TRUE(pumpUntil(exportDialogShown));
+  EXPECT_FALSE(item("mMenuItemExit")->isEnabled());
+  answerFileDialog(lut);
+  pressKeys("Return");
+  ASSERT_TRUE(pumpUntil([&] { return fs::exists(lut) && !exportDialogShown(); }));
+  EXPECT_TRUE(menusEnabled());
+
+  pressKeys("ctrl+l");
+  ASSERT_TRUE(pumpUntil(exportDialogShown));
+  pressKeys("Escape");
+  ASSERT_TRUE(pumpUntil([&] { return !exportDialogShown(); }));
+  EXPECT_TRUE(menusEnabled());
+
+  answerFileDialog("");
+  pressKeys("ctrl+o");
+  EXPECT_TRUE(pumpUntil([&] { return choosersAnswered == 2; }));
+}
+
 TEST_F(MainMenuTest, DialogItemsShowTheirDialogs) {
   struct Row {
     const char* member;

@@ -25,6 +25,7 @@
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
+#include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "gui/ContextMenu.h"
@@ -32,9 +33,11 @@
 #include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
+#include "gui/MenuItemLinux.h"
 #include "gui/Tree.h"
 #include "gui/TreeItem.h"
 #include "guicomponents/FileSystemItem.h"
+#include "guicomponents/InfoOverlay.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
@@ -231,6 +234,61 @@ TEST_F(MainWindowClipLooksTest, LookLibraryGoesBackToTheClipLook) {
   EXPECT_EQ(slopeRed(), 1.0);
   EXPECT_FALSE(model().isModified());
   EXPECT_TRUE(window->isVisible());
+}
+
+// A DPX still records no look: opened while the look source is the clip it
+// starts a fresh video look, untitled and unmodified, and says so; with the
+// look editor as the source the look stays. Unsaved changes are asked for
+// first, with the reminder on a still of unknown origin and the plain
+// question on a Nacre still.
+TEST_F(MainWindowClipLooksTest, DpxStillStartsAFreshLookAfterAsking) {
+  const std::string still = library->file("still.dpx");
+  AppTest::writeDpx(still, {});
+  AppTest::DpxFixture nacre;
+  nacre.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("NACRE")}};
+  const std::string nacreStill = library->file("nacre.dpx");
+  AppTest::writeDpx(nacreStill, nacre);
+  const std::string warm = writeLook("warm.kvl", 1.3);
+  auto shown = [&](const std::string& text) {
+    return window->getMessageOverlayA()->getText() == text || window->getMessageOverlayB()->getText() == text;
+  };
+
+  window->applyLookFile(warm);
+  window->setUseClipLook(false);
+  window->applyDpxClipLook(still);
+  EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
+  EXPECT_EQ(window->getLookFileName(), warm);
+
+  window->setUseClipLook(true);
+  window->openCommandLineFile({still});
+  // Until the still's first frame is drawn, the reference image counts.
+  ASSERT_TRUE(pumpUntil([&] { return slopeRed() == 1.0 && !window->getViewer()->isPictraShown(); }));
+  EXPECT_TRUE(window->getLookFileName().empty());
+  EXPECT_FALSE(model().isModified());
+  EXPECT_TRUE(shown("This file does not contain a look."));
+
+  editSlope(1.2);
+  window->applyDpxClipLook(still);
+  ASSERT_TRUE(dialogShown());
+  EXPECT_EQ(window->getDiscardDialog()->getTitle(), "The look file changes have not been saved!");
+  EXPECT_EQ(window->getDiscardDialog()->getMessage().rfind("DPX file from unknown source", 0), 0u);
+  window->getDiscardDialog()->reject();
+  EXPECT_NEAR(slopeRed(), 1.2, 1e-6);
+  EXPECT_TRUE(model().isModified());
+  EXPECT_TRUE(item("mMenuItemOpen")->isEnabled());
+  window->applyDpxClipLook(still);
+  window->getDiscardDialog()->dontSave();
+  EXPECT_EQ(slopeRed(), 1.0);
+  EXPECT_FALSE(model().isModified());
+
+  editSlope(1.2);
+  window->openCommandLineFile({nacreStill});
+  ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }));
+  EXPECT_EQ(window->getDiscardDialog()->getTitle(), "Lumora");
+  EXPECT_EQ(window->getDiscardDialog()->getMessage(),
+            "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
+  window->getDiscardDialog()->dontSave();
+  EXPECT_EQ(slopeRed(), 1.0);
 }
 
 // The clip browser offers a QuickTime clip's look, which comes whatever the

@@ -52,7 +52,14 @@ class MainWindowCommandsTest : public CommandsFixture {
   void openUnknownDpx(const std::string& name) {
     const std::string path = library->file(name);
     AppTest::writeDpx(path, {});
+    openStill(path);
+  }
+  // Opens the still and waits until its frame has replaced the reference
+  // image: by then the window has taken every report of the opening,
+  // the still's own look among them.
+  void openStill(const std::string& path) {
     window->openCommandLineFile({path});
+    ASSERT_TRUE(pumpUntil([&] { return !window->getViewer()->isPictraShown(); }));
   }
 };
 
@@ -293,8 +300,8 @@ TEST_F(MainWindowCommandsTest, AGradedFrameIsSavedReopenedAndUndone) {
   AppTest::DpxFixture fixture;
   fixture.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("NACRE")}};
   AppTest::writeDpx(frame, fixture);
-  window->openCommandLineFile({frame});
-  ASSERT_TRUE(pumpUntil([&] { return window->getPlaybackThread()->isNacreEncoded(frame); }));
+  openStill(frame);
+  ASSERT_TRUE(window->getPlaybackThread()->isNacreEncoded(frame));
   editSlope(1.5);
   window->getLookModel()->setSaturation(0.75);
   window->lookEditFinished("saturation");

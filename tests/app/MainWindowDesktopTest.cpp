@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AppTestFiles.h"
 #include "GpuFixture.h"
 #include "MainWindowFixture.h"
 #include "PreLutCheck.h"
@@ -25,6 +27,7 @@
 #include "gui/ApplicationWindows.h"
 #include "app/LookInformationDialog.h"
 #include "app/MainMenu.h"
+#include "gui/Button.h"
 #include "gui/ColorWheel.h"
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
@@ -265,6 +268,46 @@ TEST_F(MainWindowDesktopTest, ClosingWithChangesShowsTheDiscardDialog) {
 
   dialog.dontSave();
   EXPECT_TRUE(application->isQuitRequested());
+}
+
+// On a DPX still of unknown origin the close question keeps its question
+// under the reminder, and the box is tall enough to show both above its
+// buttons.
+TEST_F(MainWindowDesktopTest, ClosingOnAnUnknownDpxStillStillAsksTheQuestion) {
+  TestSupport::TemporaryFolder folder;
+  const std::string still = folder.file("graded.dpx");
+  AppTest::writeDpx(still, AppTest::DpxFixture{});
+  window->openCommandLineFile({still});
+  // The still's look comes first, a fresh look, and its frame replaces the
+  // reference image.
+  ASSERT_TRUE(runUntil([&] {
+    return (window->getMessageOverlayA()->getText() == "This file does not contain a look." ||
+            window->getMessageOverlayB()->getText() == "This file does not contain a look.") &&
+           !window->getViewer()->isPictraShown();
+  }));
+  window->getLookModel()->setSlope({1.2, 1.0, 1.0});
+  ASSERT_TRUE(AppTest::requestWindowClose(windowId));
+  ASSERT_TRUE(runUntil([&] { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }));
+  const LMR::DiscardChangesDialog& dialog = *window->getDiscardDialog();
+  EXPECT_EQ(dialog.getTitle(), "The look file changes have not been saved!");
+  const std::string message = dialog.getMessage();
+  EXPECT_EQ(message.rfind("DPX file from unknown source \n\nPlease note:", 0), 0u) << message;
+  const std::string question =
+      "\n\nThe current look contains unsaved changes.\nDo you want to save the changed look parameters?";
+  ASSERT_GE(message.size(), question.size());
+  EXPECT_EQ(message.substr(message.size() - question.size()), question) << message;
+  int textBottom = 0;
+  int buttonsTop = dialog.getHeight();
+  for (const Gui::Object* child : dialog.getChildren()) {
+    if (const auto* label = dynamic_cast<const Gui::Label*>(child); label && label->getText() == message) {
+      textBottom = label->getY(false) + label->getHeight();
+    } else if (dynamic_cast<const Gui::Button*>(child)) {
+      buttonsTop = std::min(buttonsTop, child->getY(false));
+    }
+  }
+  EXPECT_GT(textBottom, 64);
+  EXPECT_LT(textBottom, buttonsTop);
+  EXPECT_FALSE(application->isQuitRequested());
 }
 
 }  // namespace

@@ -153,12 +153,11 @@ TEST_F(MainWindowPlaybackTest, AFrameThatCannotBeRenderedIsReportedAsUnsupported
   AppTest::writeDpx(path, fixture);
   std::filesystem::resize_file(path, 1000);
   window->openCommandLineFile({path});
-  // A still without colour gamma has had the log-encoding reminder in A.
+  // The still's own look came first: a still records none, which A says.
   GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
   GuiComponents::InfoOverlay& b = *window->getMessageOverlayB();
-  ASSERT_TRUE(runUntil([&] { return b.isVisible(); }));
-  EXPECT_EQ(a.getText(), LMR::PlaybackThread::kNacreNotice);
-  EXPECT_EQ(b.getText(), "This file format is not supported");
+  ASSERT_TRUE(runUntil([&] { return b.isVisible() && b.getText() == "This file format is not supported"; }));
+  EXPECT_EQ(a.getText(), "This file does not contain a look.");
   EXPECT_FALSE(window->isMetaDataAvailable());
   EXPECT_FALSE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
 }
