@@ -134,10 +134,9 @@ constexpr int kLookWidth = LMR::ImagePreviewThread::kLookWidth;
 constexpr int kLookHeight = LMR::ImagePreviewThread::kLookHeight;
 constexpr int kPatches = AppTest::PreviewClips::kColumns * AppTest::PreviewClips::kRows;
 
-// The patch frames are encoded once for the test program.
+// The patch frames are encoded once for the build.
 const AppTest::PreviewClips& previewClips() {
-  static TestSupport::TemporaryFolder folder("lumora-preview-clips");
-  static const AppTest::PreviewClips clips(folder.path());
+  static const AppTest::PreviewClips clips;
   return clips;
 }
 

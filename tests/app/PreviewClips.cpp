@@ -3,9 +3,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "AppTestFiles.h"
 #include "ClipLookFiles.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/GeneratedFolder.h"
 
 namespace AppTest {
 
@@ -58,7 +60,7 @@ std::pair<int, int> PreviewClips::patchCentre(int patch, int width, int height) 
   return {(2 * column + 1) * width / (2 * kColumns), (2 * row + 1) * height / (2 * kRows)};
 }
 
-PreviewClips::PreviewClips(const std::string& folder) : mFolder(folder), mStream(folder + "/patches.prores") {
+PreviewClips::PreviewClips() {
   std::string raw(size_t(kWidth) * kHeight * 6 * 2, '\0');
   for (int frame = 0; frame < 2; ++frame) {
     for (int y = 0; y < kHeight; ++y) {
@@ -72,10 +74,20 @@ PreviewClips::PreviewClips(const std::string& folder) : mFolder(folder), mStream
       }
     }
   }
-  TestSupport::writeFile(folder + "/patches.rgb", raw);
-  run({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb48le", "-s",
-       std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "24", "-i", folder + "/patches.rgb", "-c:v",
-       "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le", "-f", "rawvideo", mStream});
+  // Encoded once per build: the pictures and the encoder's arguments are all
+  // the stream depends on.
+  const auto encode = [](const std::string& in) -> std::vector<std::string> {
+    return {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb48le", "-s",
+            std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "24", "-i", in + "/patches.rgb", "-c:v",
+            "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le", "-f", "rawvideo", in + "/patches.prores"};
+  };
+  std::string key = raw;
+  for (const std::string& argument : encode("")) key += '\0' + argument;
+  mStream = TestSupport::generatedFolder(fixtureCache(), key, [&](const std::string& into) {
+    TestSupport::writeFile(into + "/patches.rgb", raw);
+    run(encode(into));
+    return true;
+  }) + "/patches.prores";
 }
 
 // The keys go through a JSON file: a LUT's value is longer than one program

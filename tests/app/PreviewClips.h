@@ -20,8 +20,8 @@ class PreviewClips {
   static constexpr int kColumns = 4;
   static constexpr int kRows = 2;
 
-  // Encodes the frames into folder. Throws std::runtime_error.
-  explicit PreviewClips(const std::string& folder);
+  // The encoded frames, made once per build. Throws std::runtime_error.
+  PreviewClips();
 
   // The patch's colour as written, 16-bit RGB; patches count along rows.
   static std::array<uint16_t, 3> patchColour(int patch);
@@ -38,7 +38,6 @@ class PreviewClips {
                 uint32_t targetColorSpace) const;
 
  private:
-  std::string mFolder;
   std::string mStream;
 };
 
