@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,11 @@ class PreviewClips {
                 uint32_t targetColorSpace) const;
 
  private:
+  // Makes the clip at path: command gives the generator's arguments for a
+  // folder holding config.json, into which it writes "clip".
+  static void generateOnce(const std::string& path, const std::string& config,
+                           const std::function<std::vector<std::string>(const std::string& folder)>& command);
+
   std::string mStream;
 };
 
