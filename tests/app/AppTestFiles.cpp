@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #include "base/ErrorValue.h"
 #include "fileio/CDPX.h"
@@ -14,8 +16,11 @@
 #include "metadata/TimecodeValue.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/GeneratedFolder.h"
 
 namespace AppTest {
+
+std::string fixtureCache() { return LUMORA_APP_FIXTURE_CACHE; }
 
 std::string cameraHeader(uint32_t projectRate, uint32_t masterTimecode) {
   KovaRawMeta::KovaFileHeaderV3 header{};
@@ -51,16 +56,33 @@ void writeDpx(const std::string& path, const DpxFixture& fixture) {
   ASSERT_FALSE(writer.Close().isError);
 }
 
+// The frame depends on its size and depth only: ImageMagick writes it once
+// per build, and every test that wants it gets a copy.
 void writeImageMagickDpx(const std::string& path, int width, int height, int depth) {
-  const std::string raw = path + ".raw";
   const std::string python = "import numpy as np, sys\n"
                              "np.random.seed(" + std::to_string(width * 7 + height + depth) + ")\n"
                              "np.random.randint(0, 65536, size=" + std::to_string(width * height * 3) +
                              ", dtype=np.uint16).astype('>u2').tofile(sys.argv[1])";
-  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", python, raw}), 0);
-  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "-depth",
-                                     "16", "rgb:" + raw, "-depth", std::to_string(depth), path}),
-            0);
+  const std::vector<std::string> convert = {"convert", "-size", std::to_string(width) + "x" + std::to_string(height),
+                                            "-depth", "16", "rgb:frame.raw", "-depth", std::to_string(depth),
+                                            "frame.dpx"};
+  std::string key = python;
+  for (const std::string& argument : convert) key += '\0' + argument;
+  std::string folder;
+  try {
+    folder = TestSupport::generatedFolder(fixtureCache(), key, [&](const std::string& into) {
+      std::vector<std::string> inFolder = convert;
+      inFolder[5] = "rgb:" + into + "/frame.raw";
+      inFolder.back() = into + "/frame.dpx";
+      return TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", python, into + "/frame.raw"}) == 0 &&
+             TestSupport::runProgram(inFolder) == 0;
+    });
+  } catch (const std::runtime_error& error) {
+    FAIL() << "ImageMagick could not write the DPX: " << error.what();
+  }
+  std::error_code copied;
+  std::filesystem::copy_file(folder + "/frame.dpx", path, std::filesystem::copy_options::overwrite_existing, copied);
+  ASSERT_FALSE(copied) << copied.message() << ": " << path;
 }
 
 std::vector<uint16_t> imageMagickDecode(const std::string& path) {

@@ -7,6 +7,10 @@
 
 namespace AppTest {
 
+// The folder under which generated fixtures are kept for the build (see
+// TestSupport::generatedFolder).
+std::string fixtureCache();
+
 // A 4096-byte camera header with the project rate (frames per 1000 s) at 420
 // and the master timecode word at 424.
 std::string cameraHeader(uint32_t projectRate, uint32_t masterTimecode);

@@ -1,12 +1,8 @@
 #include "CameraClipFixtures.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -14,6 +10,7 @@
 
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/GeneratedFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,10 +24,9 @@ CameraClips clipsIn(const std::string& folder) {
   return CameraClips{folder + "/camera.mov", folder + "/camera.mxf", folder + "/foreign.mxf"};
 }
 
-// The name of a set: a hash of the generators' sources and the options, so
-// that a change to either makes a new set. Stable within one build, which is
-// all the cache lives for.
-std::string setName(const std::vector<std::string>& options) {
+// What a set depends on: the generators' sources and the options, so that a
+// change to either makes a new set.
+std::string setKey(const std::vector<std::string>& options) {
   std::vector<fs::path> sources{kGenerator};
   for (const char* generator : {"mxfgen", "qtgen"}) {
     const fs::path folder = fs::path(LUMORA_SOURCE_DIR) / "tests/clips" / generator;
@@ -42,27 +38,7 @@ std::string setName(const std::vector<std::string>& options) {
   for (const fs::path& source : sources)
     all += source.filename().string() + '\0' + TestSupport::readFile(source) + '\0';
   for (const std::string& option : options) all += option + '\0';
-  char name[32];
-  std::snprintf(name, sizeof(name), "set-%016zx", std::hash<std::string>{}(all));
-  return name;
-}
-
-// Writes the set into a private folder beside its final place and renames it
-// there whole, so that a program running beside this one sees either no set
-// or a complete one. When two make the same set at once the first rename
-// wins; the other's copy is dropped.
-void makeSet(const fs::path& final, const std::vector<std::string>& options) {
-  std::string pattern = (final.parent_path() / ".partial-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder under " + final.parent_path().string());
-  const fs::path partial = pattern;
-  std::vector<std::string> arguments{TestSupport::pythonInterpreter(), kGenerator, partial.string()};
-  arguments.insert(arguments.end(), options.begin(), options.end());
-  const bool made = TestSupport::runProgram(arguments) == 0;
-  std::error_code error;
-  if (made) fs::rename(partial, final, error);
-  fs::remove_all(partial, error);
-  if (!made) throw std::runtime_error("the camera clip generator failed");
-  if (!fs::is_directory(final)) throw std::runtime_error("cannot keep the camera clips in " + final.string());
+  return all;
 }
 
 // The picture's Y'CbCr matrix as zimg names it: BT.709 when the clip says so,
@@ -98,10 +74,11 @@ std::string cachedClipFolder(const std::vector<std::string>& options) {
 }
 
 std::string cachedClipFolderIn(const std::string& root, const std::vector<std::string>& options) {
-  fs::create_directories(root);
-  const fs::path final = fs::path(root) / setName(options);
-  if (!fs::is_directory(final)) makeSet(final, options);
-  return final.string();
+  return TestSupport::generatedFolder(root, setKey(options), [&options](const std::string& folder) {
+    std::vector<std::string> arguments{TestSupport::pythonInterpreter(), kGenerator, folder};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return TestSupport::runProgram(arguments) == 0;
+  });
 }
 
 CameraClips makeCameraClips(const std::string& folder, const std::vector<std::string>& options) {

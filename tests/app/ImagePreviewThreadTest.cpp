@@ -134,10 +134,9 @@ constexpr int kLookWidth = LMR::ImagePreviewThread::kLookWidth;
 constexpr int kLookHeight = LMR::ImagePreviewThread::kLookHeight;
 constexpr int kPatches = AppTest::PreviewClips::kColumns * AppTest::PreviewClips::kRows;
 
-// The patch frames are encoded once for the test program.
+// The patch frames are encoded once for the build.
 const AppTest::PreviewClips& previewClips() {
-  static TestSupport::TemporaryFolder folder("lumora-preview-clips");
-  static const AppTest::PreviewClips clips(folder.path());
+  static const AppTest::PreviewClips clips;
   return clips;
 }
 
@@ -453,8 +452,14 @@ TEST_F(ImagePreviewThreadTest, LutLookTileIsOpenColorIOsLookOverTheDecodedFrame)
   ASSERT_EQ(answer.texture.getHeight(), kLookHeight);
   ASSERT_EQ(keeping.scaled.getWidth(), kLookWidth);
   const std::vector<std::array<int, 3>> looked = patchCentres(answer.texture);
-  expectColoursNear(looked, openColorIoLook(clip, patchCentres(keeping.scaled)), 4);
-  expectColoursNear(looked, openColorIoLook(clip, ffmpegPatchCentres(clip)), 160);
+  // Both pictures' patches through one start of OpenColorIO.
+  std::vector<std::array<int, 3>> pictures = patchCentres(keeping.scaled);
+  const std::vector<std::array<int, 3>> decoded = ffmpegPatchCentres(clip);
+  pictures.insert(pictures.end(), decoded.begin(), decoded.end());
+  const std::vector<std::array<int, 3>> reference = openColorIoLook(clip, pictures);
+  ASSERT_EQ(reference.size(), 2u * kPatches);
+  expectColoursNear(looked, {reference.begin(), reference.begin() + kPatches}, 4);
+  expectColoursNear(looked, {reference.begin() + kPatches, reference.end()}, 160);
 }
 
 // The look is shown only over log-encoded pictures, and only over pixels

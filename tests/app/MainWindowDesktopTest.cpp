@@ -182,6 +182,18 @@ TEST_F(MainWindowDesktopTest, ALockedClipShowsTheLookPanelWithEditingOff) {
   EXPECT_FALSE(a.isVisible());
 }
 
+// An object holding the keyboard that counts the presses it is given and
+// handles them as any object does.
+class KeyHolder : public Gui::Object {
+ public:
+  explicit KeyHolder(Gui::Object* parent) : Gui::Object(parent, 0) {}
+  void keyPressEvent(Gui::KeyEvent& event) override {
+    ++presses;
+    Gui::Object::keyPressEvent(event);
+  }
+  int presses = 0;
+};
+
 // The lower-case 'a' switches the pixel picker between one pixel and 5 x 5
 // and keeps the choice; the upper-case A and an 'a' meant for a dialog do
 // not.
@@ -193,17 +205,20 @@ TEST_F(MainWindowDesktopTest, KeyACyclesThePixelPickerArea) {
     const char* key;
     std::string expected;
   } steps[] = {{"a", other}, {"shift+a", other}, {"a", start}};
+  // The keys arrive in order: had the upper-case A switched, the last 'a'
+  // would not bring the start area back.
   for (const Step& step : steps) {
     ASSERT_EQ(xdotool({"key", "--window", windowId, step.key}), 0);
-    application->runPasses(20);
     EXPECT_TRUE(runUntil([&] { return viewer.getPixelPickerType() == step.expected; })) << step.key;
     EXPECT_EQ(application->getSettings()->getString("PixelPicker.Type", ""), step.expected) << step.key;
   }
-  // An 'a' typed while a dialog or field holds the keyboard is theirs.
-  Gui::Object holder(window.get(), 0);
+  // An 'a' typed while a dialog or field holds the keyboard is theirs: once
+  // the holder has had it, the area is still the same.
+  KeyHolder holder(window.get());
   window->pushGrab(&holder, Gui::kGrabKeyboard);
   ASSERT_EQ(xdotool({"key", "--window", windowId, "a"}), 0);
-  application->runPasses(20);
+  ASSERT_TRUE(runUntil([&] { return holder.presses > 0; }));
+  application->runPasses(2);
   EXPECT_EQ(viewer.getPixelPickerType(), start);
   window->removeGrab(&holder);
 }

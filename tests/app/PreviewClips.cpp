@@ -1,11 +1,15 @@
 #include "PreviewClips.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
+#include "AppTestFiles.h"
 #include "ClipLookFiles.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/GeneratedFolder.h"
 
 namespace AppTest {
 
@@ -58,7 +62,7 @@ std::pair<int, int> PreviewClips::patchCentre(int patch, int width, int height) 
   return {(2 * column + 1) * width / (2 * kColumns), (2 * row + 1) * height / (2 * kRows)};
 }
 
-PreviewClips::PreviewClips(const std::string& folder) : mFolder(folder), mStream(folder + "/patches.prores") {
+PreviewClips::PreviewClips() {
   std::string raw(size_t(kWidth) * kHeight * 6 * 2, '\0');
   for (int frame = 0; frame < 2; ++frame) {
     for (int y = 0; y < kHeight; ++y) {
@@ -72,10 +76,20 @@ PreviewClips::PreviewClips(const std::string& folder) : mFolder(folder), mStream
       }
     }
   }
-  TestSupport::writeFile(folder + "/patches.rgb", raw);
-  run({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb48le", "-s",
-       std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "24", "-i", folder + "/patches.rgb", "-c:v",
-       "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le", "-f", "rawvideo", mStream});
+  // Encoded once per build: the pictures and the encoder's arguments are all
+  // the stream depends on.
+  const auto encode = [](const std::string& in) -> std::vector<std::string> {
+    return {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb48le", "-s",
+            std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "24", "-i", in + "/patches.rgb", "-c:v",
+            "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le", "-f", "rawvideo", in + "/patches.prores"};
+  };
+  std::string key = raw;
+  for (const std::string& argument : encode("")) key += '\0' + argument;
+  mStream = TestSupport::generatedFolder(fixtureCache(), key, [&](const std::string& into) {
+    TestSupport::writeFile(into + "/patches.rgb", raw);
+    run(encode(into));
+    return true;
+  }) + "/patches.prores";
 }
 
 // The keys go through a JSON file: a LUT's value is longer than one program
@@ -88,11 +102,12 @@ void PreviewClips::writeMovie(const std::string& path,
     json += std::string(json.size() > 1 ? ", " : "") + "[" + quoted(name) + ", " + value.substr(0, colon) + ", " +
             quoted(value.substr(colon + 1)) + "]";
   }
-  const std::string keyFile = path + ".keys.json";
-  TestSupport::writeFile(keyFile, json + "]");
-  run({TestSupport::pythonInterpreter(), std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
-       path, "--frames", "2", "--width", std::to_string(kWidth), "--height", std::to_string(kHeight), "--rate",
-       "24/1", "--prores-stream", mStream, "--codec", "ap4h", "--keys-json", keyFile});
+  generateOnce(path, json + "]", [this](const std::string& folder) -> std::vector<std::string> {
+    return {TestSupport::pythonInterpreter(), std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
+            folder + "/clip", "--frames", "2", "--width", std::to_string(kWidth), "--height",
+            std::to_string(kHeight), "--rate", "24/1", "--prores-stream", mStream, "--codec", "ap4h", "--keys-json",
+            folder + "/config.json"};
+  });
 }
 
 void PreviewClips::writeMxf(const std::string& path, const std::string& lookName, const ClipLook& look,
@@ -109,14 +124,37 @@ void PreviewClips::writeMxf(const std::string& path, const std::string& lookName
   for (const auto& [offset, value] : words)
     headerWords += std::string(headerWords.empty() ? "" : ", ") + "\"" + std::to_string(offset) + "\": " +
                    std::to_string(value);
-  const std::string config = path + ".json";
-  TestSupport::writeFile(config, R"({"essence": "prores", "frames": 2, "rate": [24, 1], "size": [)" +
-                                     std::to_string(kWidth) + ", " + std::to_string(kHeight) + R"(], "pictures": )" +
-                                     quoted(mStream) + R"(, "prores_variant": 5, "channels": 0, "header_words": {)" +
-                                     headerWords +
-                                     R"(}, "video_parameters": false, "luts": [null, null, 5, null]})");
-  run({TestSupport::pythonInterpreter(), std::string(LUMORA_SOURCE_DIR) + "/tests/clips/mxfgen/mxfgen.py", config,
-       path, path + ".manifest"});
+  const std::string config = R"({"essence": "prores", "frames": 2, "rate": [24, 1], "size": [)" +
+                             std::to_string(kWidth) + ", " + std::to_string(kHeight) + R"(], "pictures": )" +
+                             quoted(mStream) + R"(, "prores_variant": 5, "channels": 0, "header_words": {)" +
+                             headerWords + R"(}, "video_parameters": false, "luts": [null, null, 5, null]})";
+  generateOnce(path, config, [](const std::string& folder) -> std::vector<std::string> {
+    return {TestSupport::pythonInterpreter(), std::string(LUMORA_SOURCE_DIR) + "/tests/clips/mxfgen/mxfgen.py",
+            folder + "/config.json", folder + "/clip", folder + "/clip.manifest"};
+  });
+}
+
+// Tests ask for the same clip again and again (a movie without keys, the
+// same look): the clip depends only on the generators, their arguments and
+// the configuration, so it is made once per build and copied to its place.
+void PreviewClips::generateOnce(const std::string& path, const std::string& config,
+                                const std::function<std::vector<std::string>(const std::string&)>& command) {
+  std::vector<std::filesystem::path> sources;
+  for (const char* generator : {"qtgen", "mxfgen"}) {
+    const std::filesystem::path folder = std::filesystem::path(LUMORA_SOURCE_DIR) / "tests/clips" / generator;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".py") sources.push_back(entry.path());
+  }
+  std::sort(sources.begin(), sources.end());
+  std::string key = config;
+  for (const std::filesystem::path& source : sources) key += '\0' + TestSupport::readFile(source);
+  for (const std::string& argument : command("")) key += '\0' + argument;
+  const std::string folder = TestSupport::generatedFolder(fixtureCache(), key, [&](const std::string& into) {
+    TestSupport::writeFile(into + "/config.json", config);
+    run(command(into));
+    return true;
+  });
+  std::filesystem::copy_file(folder + "/clip", path, std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace AppTest

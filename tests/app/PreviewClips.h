@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,8 @@ class PreviewClips {
   static constexpr int kColumns = 4;
   static constexpr int kRows = 2;
 
-  // Encodes the frames into folder. Throws std::runtime_error.
-  explicit PreviewClips(const std::string& folder);
+  // The encoded frames, made once per build. Throws std::runtime_error.
+  PreviewClips();
 
   // The patch's colour as written, 16-bit RGB; patches count along rows.
   static std::array<uint16_t, 3> patchColour(int patch);
@@ -38,7 +39,11 @@ class PreviewClips {
                 uint32_t targetColorSpace) const;
 
  private:
-  std::string mFolder;
+  // Makes the clip at path: command gives the generator's arguments for a
+  // folder holding config.json, into which it writes "clip".
+  static void generateOnce(const std::string& path, const std::string& config,
+                           const std::function<std::vector<std::string>(const std::string& folder)>& command);
+
   std::string mStream;
 };
 

@@ -4,13 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "clips/mxf/KovaMxfBuilder.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
-#include "support/TemporaryFolder.h"
+#include "support/GeneratedFolder.h"
 
 namespace ClipTests {
 
@@ -211,22 +213,36 @@ namespace {
 
 // Runs the Python essence script into a fresh folder and reads the files it
 // wrote, named by the format with indexes from `first`.
-std::vector<std::string> pythonEssence(const std::vector<std::string>& args, const char* format, uint32_t first,
-                                       uint32_t count) {
-  TestSupport::TemporaryFolder folder("lumora-essence");
-  std::vector<std::string> command = {TestSupport::pythonInterpreter(),
-                                      std::string(LUMORA_SOURCE_DIR) + "/tests/clips/mxfgen/essence.py",
-                                      folder.path()};
-  command.insert(command.end(), args.begin(), args.end());
-  std::string output;
-  if (TestSupport::runProgram(command, &output) != 0) throw std::runtime_error("essence.py failed: " + output);
+// Essence and encoded frames depend only on their generator and its
+// arguments: each is made once per build and shared by every test process.
+std::string cachedFolder(const std::vector<std::string>& command, const std::string& generatorSource,
+                         const std::function<bool(const std::string&)>& make) {
+  std::string key = generatorSource + '\0';
+  for (const std::string& argument : command) key += argument + '\0';
+  return TestSupport::generatedFolder(CLIP_ESSENCE_CACHE, key, make);
+}
+
+std::vector<std::string> readNumbered(const std::string& folder, const char* format, uint32_t first, uint32_t count) {
   std::vector<std::string> files;
   char name[32];
   for (uint32_t i = first; i < first + count; ++i) {
     std::snprintf(name, sizeof name, format, i);
-    files.push_back(TestSupport::readFile(folder.file(name)));
+    files.push_back(TestSupport::readFile(folder + "/" + name));
   }
   return files;
+}
+
+std::vector<std::string> pythonEssence(const std::vector<std::string>& args, const char* format, uint32_t first,
+                                       uint32_t count) {
+  const std::string script = std::string(LUMORA_SOURCE_DIR) + "/tests/clips/mxfgen/essence.py";
+  const std::string folder = cachedFolder(args, TestSupport::readFile(script), [&](const std::string& into) {
+    std::vector<std::string> command = {TestSupport::pythonInterpreter(), script, into};
+    command.insert(command.end(), args.begin(), args.end());
+    std::string output;
+    if (TestSupport::runProgram(command, &output) == 0) return true;
+    throw std::runtime_error("essence.py failed: " + output);
+  });
+  return readNumbered(folder, format, first, count);
 }
 
 }  // namespace
@@ -348,7 +364,6 @@ WrittenClip writeClip(const WriterConfig& c, const std::vector<FrameEssence>& fr
 
 std::vector<std::string> ffmpegFrames(const std::string& codec, uint32_t width, uint32_t height, uint32_t count,
                                       const std::string& rate) {
-  TestSupport::TemporaryFolder folder("lumora-frames");
   std::vector<std::string> args = {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
                                    "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
                                        ":rate=" + rate,
@@ -359,15 +374,13 @@ std::vector<std::string> ffmpegFrames(const std::string& codec, uint32_t width, 
     args.insert(args.end(), {"-c:v", "prores_ks", "-profile:v", codec == "prores4444" ? "4" : "3"});
     if (codec == "prores4444") args.insert(args.end(), {"-pix_fmt", "yuv444p10le"});
   }
-  args.insert(args.end(), {"-f", "image2", folder.file("f%03d.bin")});
-  if (TestSupport::runProgram(args) != 0) throw std::runtime_error("ffmpeg could not encode " + codec);
-  std::vector<std::string> frames;
-  char name[32];
-  for (uint32_t i = 1; i <= count; ++i) {
-    std::snprintf(name, sizeof name, "f%03u.bin", i);
-    frames.push_back(TestSupport::readFile(folder.file(name)));
-  }
-  return frames;
+  const std::string folder = cachedFolder(args, "", [&](const std::string& into) {
+    std::vector<std::string> command = args;
+    command.insert(command.end(), {"-f", "image2", into + "/f%03d.bin"});
+    if (TestSupport::runProgram(command) == 0) return true;
+    throw std::runtime_error("ffmpeg could not encode " + codec);
+  });
+  return readNumbered(folder, "f%03u.bin", 1, count);
 }
 
 }  // namespace ClipTests

@@ -140,8 +140,8 @@ struct MatrixCase {
 }  // namespace
 
 // Every essence kind at the camera rates, with and without sound, through
-// both clients: our reader, the Python walker, ffprobe's packets and ffmpeg's
-// frame hashes all see what was written.
+// both clients: our reader, the Python walker and ffprobe's packets with
+// their hashes all see what was written.
 TEST(MxfWriter, ClipsOfEveryKindAndRate) {
   const MatrixCase cases[] = {
       {"prores 24 two channels", KOVAMXF_VIDEO_PRORES, {24, 1}, 2, false, 12, 0, "prores"},
@@ -187,20 +187,20 @@ TEST(MxfWriter, ClipsOfEveryKindAndRate) {
     expectReadsBack(clip, c, frames);
     EXPECT_EQ(walkFaults(folder.file("clip.mxf"), c.kag, frames.size()), "");
     if (!m.codec) continue;
-    std::string packets = run({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pos,size",
-                               "-of", "csv=p=0", folder.file("clip.mxf")});
-    std::vector<std::string> hashes = framemd5Hashes(folder.file("clip.mxf"));
+    // One pass of ffprobe gives every video packet's size, place and MD5.
+    std::string packets = run({"ffprobe", "-v", "error", "-select_streams", "v", "-show_data_hash", "md5",
+                               "-show_entries", "packet=pos,size,data_hash", "-of", "csv=p=0",
+                               folder.file("clip.mxf")});
     std::istringstream packet_lines(packets);
     std::string line;
     size_t k = 0;
-    while (std::getline(packet_lines, line) && k < frames.size()) {
-      EXPECT_EQ(line, std::to_string(frames[k].picture.size()) + "," + std::to_string(clip.picture_items[k]))
+    for (; std::getline(packet_lines, line); ++k) {
+      if (k >= frames.size()) continue;
+      EXPECT_EQ(line, std::to_string(frames[k].picture.size()) + "," + std::to_string(clip.picture_items[k]) +
+                          ",MD5:" + md5Hex(frames[k].picture))
           << "packet " << k;
-      ++k;
     }
     EXPECT_EQ(k, frames.size());
-    ASSERT_EQ(hashes.size(), frames.size());
-    for (k = 0; k < frames.size(); ++k) EXPECT_EQ(hashes[k], md5Hex(frames[k].picture)) << "frame " << k;
   }
 }
 

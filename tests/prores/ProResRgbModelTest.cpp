@@ -19,10 +19,17 @@ namespace {
 
 const std::string kModel = std::string(LUMORA_SOURCE_DIR) + "/tests/prores/rgb_model.py";
 
-bool runModel(const std::vector<std::string>& arguments, std::string* output = nullptr) {
+using ModelJob = std::vector<std::string>;
+
+// All jobs in one run of the model: starting Python and numpy costs far more
+// than any job.
+bool runModel(const std::vector<ModelJob>& jobs) {
   std::vector<std::string> command = {TestSupport::pythonInterpreter(), kModel};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return TestSupport::runProgram(command, output) == 0;
+  for (const ModelJob& job : jobs) {
+    if (command.size() > 2) command.push_back("+");
+    command.insert(command.end(), job.begin(), job.end());
+  }
+  return TestSupport::runProgram(command) == 0;
 }
 
 std::vector<uint16_t> readModel(const std::string& path) {
@@ -125,22 +132,33 @@ TEST(ProResRgbFactors, BitPatternsOfEveryMatrixAndFullScale) {
 // format's values exactly.
 TEST(ProResRgbModel, RgbFormatsOf422FramesEqualTheModelOfOurV216) {
   TestSupport::TemporaryFolder folder("prores-model");
-  for (const FixtureRecipe& recipe : {matrixRecipe("matrix709", "bt709"), matrixRecipe("matrix601", "smpte170m"),
-                                  matrixRecipe("matrix2020", "bt2020nc"), matrixRecipe("matrix_unspecified", "unknown")}) {
+  const std::vector<FixtureRecipe> recipes = {matrixRecipe("matrix709", "bt709"), matrixRecipe("matrix601", "smpte170m"),
+                                              matrixRecipe("matrix2020", "bt2020nc"),
+                                              matrixRecipe("matrix_unspecified", "unknown")};
+  // The model's answer depends on the frame and the full scale only.
+  const auto modelPath = [&folder](const FixtureRecipe& recipe, int32_t fullScale) {
+    return folder.file(recipe.name + "." + std::to_string(fullScale) + ".model");
+  };
+  std::vector<ModelJob> jobs;
+  for (const FixtureRecipe& recipe : recipes) {
     const Fixture& f = fixture(recipe);
     ASSERT_FALSE(f.frame.empty());
     const Decoded v216 = decodeFrame(f.frame, proResFourCC("v216"), f.width, f.height);
     ASSERT_GT(v216.status, 0);
     const std::string v216Path = folder.file(recipe.name + ".v216");
     writeBytes(v216Path, v216.bytes);
+    for (int32_t fullScale : {65535, 1023, 255}) {
+      jobs.push_back({"v216", v216Path, std::to_string(f.width), std::to_string(f.height), std::to_string(v216.rowBytes),
+                      std::to_string(frameMatrix(f)), std::to_string(fullScale), modelPath(recipe, fullScale)});
+    }
+  }
+  ASSERT_TRUE(runModel(jobs));
+  for (const FixtureRecipe& recipe : recipes) {
+    const Fixture& f = fixture(recipe);
     for (const Layout& layout : kLayouts) {
       const Decoded rgb = decodeFrame(f.frame, layout.format, f.width, f.height);
       ASSERT_GT(rgb.status, 0) << recipe.name;
-      const std::string out = folder.file(recipe.name + ".model");
-      ASSERT_TRUE(runModel({"v216", v216Path, std::to_string(f.width), std::to_string(f.height),
-                            std::to_string(v216.rowBytes), std::to_string(frameMatrix(f)),
-                            std::to_string(layout.fullScale), out}));
-      const std::vector<uint16_t> expected = readModel(out);
+      const std::vector<uint16_t> expected = readModel(modelPath(recipe, layout.fullScale));
       ASSERT_EQ(expected.size(), size_t(f.width) * size_t(f.height) * 3);
       int mismatches = 0;
       for (int y = 0; y < f.height; ++y)
@@ -182,12 +200,20 @@ TEST(ProResRgbModel, Rgb444WritersEqualTheModelOnRandomMacroblocks) {
                             {&proResStore444ToN302, kLayouts[3]},
                             {&proResStore444ToArgb, kLayouts[4]},
                             {&proResStore444ToBgra, kLayouts[5]}};
+  const auto modelPath = [&folder](int matrix, int32_t fullScale) {
+    return folder.file("model." + std::to_string(matrix) + "." + std::to_string(fullScale));
+  };
+  std::vector<ModelJob> jobs;
+  for (int matrix : {1, 6, 9}) {
+    for (int32_t fullScale : {65535, 1023, 255}) {
+      jobs.push_back({"444", in, std::to_string(kCount), std::to_string(matrix), std::to_string(fullScale),
+                      modelPath(matrix, fullScale)});
+    }
+  }
+  ASSERT_TRUE(runModel(jobs));
   for (int matrix : {1, 6, 9}) {
     for (const Kernel& kernel : kernels) {
-      const std::string out = folder.file("model");
-      ASSERT_TRUE(runModel({"444", in, std::to_string(kCount), std::to_string(matrix),
-                            std::to_string(kernel.layout.fullScale), out}));
-      const std::vector<uint16_t> expected = readModel(out);
+      const std::vector<uint16_t> expected = readModel(modelPath(matrix, kernel.layout.fullScale));
       ASSERT_EQ(expected.size(), size_t(kCount) * 256 * 3);
       const int32_t rowBytes = 16 * kernel.layout.bytes;
       alignas(16) uint8_t pixels[16 * 128];
@@ -230,8 +256,8 @@ TEST(ProResRgbModel, ModelOfFfmpegPlanesIsCloseToOurRgb) {
   const std::string in = folder.file("ffmpeg.v216");
   const std::string out = folder.file("model");
   writeBytes(in, v216);
-  ASSERT_TRUE(runModel({"v216", in, std::to_string(f.width), std::to_string(f.height), std::to_string(rowBytes), "1",
-                        "1023", out}));
+  ASSERT_TRUE(runModel({{"v216", in, std::to_string(f.width), std::to_string(f.height), std::to_string(rowBytes), "1",
+                         "1023", out}}));
   const std::vector<uint16_t> expected = readModel(out);
   const Decoded ours = decodeFrame(f.frame, proResFourCC("R10k"), f.width, f.height);
   ASSERT_GT(ours.status, 0);
@@ -251,20 +277,28 @@ TEST(ProResRgbModel, ModelOfFfmpegPlanesIsCloseToOurRgb) {
 // same frame (its values stand for the decoded samples where none is clamped).
 TEST(ProResRgbModel, EightBitRgbOf444FramesEqualsTheModelOfOurY416) {
   TestSupport::TemporaryFolder folder("prores-model");
+  std::vector<FixtureRecipe> recipes;
   for (const char* colorspace : {"bt709", "bt2020nc", "smpte170m"}) {
     FixtureRecipe recipe = matrixRecipe(std::string("matrix444_") + colorspace, colorspace);
     recipe.profile = 4;
     recipe.pixelFormat = "yuva444p10le";
+    recipes.push_back(recipe);
+  }
+  std::vector<ModelJob> jobs;
+  for (const FixtureRecipe& recipe : recipes) {
     const Fixture& f = fixture(recipe);
     ASSERT_FALSE(f.frame.empty());
     const Decoded y416 = decodeFrame(f.frame, proResFourCC("y416"), f.width, f.height);
     ASSERT_GT(y416.status, 0);
     const std::string in = folder.file(recipe.name + ".y416");
     writeBytes(in, y416.bytes);
-    const std::string out = folder.file(recipe.name + ".model");
-    ASSERT_TRUE(runModel({"y416", in, std::to_string(f.width), std::to_string(f.height), std::to_string(y416.rowBytes),
-                          std::to_string(frameMatrix(f)), "255", out}));
-    const std::vector<uint16_t> expected = readModel(out);
+    jobs.push_back({"y416", in, std::to_string(f.width), std::to_string(f.height), std::to_string(y416.rowBytes),
+                    std::to_string(frameMatrix(f)), "255", folder.file(recipe.name + ".model")});
+  }
+  ASSERT_TRUE(runModel(jobs));
+  for (const FixtureRecipe& recipe : recipes) {
+    const Fixture& f = fixture(recipe);
+    const std::vector<uint16_t> expected = readModel(folder.file(recipe.name + ".model"));
     ASSERT_EQ(expected.size(), size_t(f.width) * size_t(f.height) * 3);
     for (const Layout& layout : {kLayouts[4], kLayouts[5]}) {
       const Decoded rgb = decodeFrame(f.frame, layout.format, f.width, f.height);

@@ -11,6 +11,8 @@
       rule of the 4:4:4 writers on the samples the 'y416' values stand for.
   rgb_model.py factors MATRIX FULLSCALE Q
       prints the five factors' float32 bit patterns in hexadecimal.
+Several jobs may follow one another, each after a "+" argument: one start of
+Python and numpy serves them all.
 Every product and sum is rounded to float32 (numpy never fuses them); results
 round to nearest with ties to even and clamp to [0, FULLSCALE].
 """
@@ -85,7 +87,7 @@ def model_444(path, count, matrix, full, out):
     convert_444(luma, cb, cr, matrix, full).astype('<u2').tofile(out)
 
 
-def main(args):
+def run(args):
     if args[0] == 'v216':
         model_422(args[1], *map(int, args[2:7]), args[7])
     elif args[0] == 'y416':
@@ -97,6 +99,18 @@ def main(args):
         print(' '.join('%08X' % np.array([v], dtype=F32).view(np.uint32)[0] for v in values))
     else:
         raise SystemExit(__doc__)
+
+
+def main(args):
+    job = []
+    for arg in args + ['+']:
+        if arg != '+':
+            job.append(arg)
+            continue
+        if not job:
+            raise SystemExit(__doc__)
+        run(job)
+        job = []
 
 
 if __name__ == '__main__':
