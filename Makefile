@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench asan tsan fuzz clean
+.PHONY: deps configure build run test test-budget bench asan tsan fuzz clean
 
 deps:
 	scripts/install-deps
@@ -22,6 +22,12 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
+
+# What the test suite costs: a clean build and test run in BUDGET_DIR, timed,
+# with the most expensive test suites.
+BUDGET_DIR ?= build-budget
+test-budget: deps
+	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/test-budget $(BUDGET_DIR)
 
 # Under a virtual X server, like the tests: the GUI and GPU benchmarks need a
 # display, and a machine without a desktop has none.

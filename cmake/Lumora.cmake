@@ -24,12 +24,14 @@ function(lumora_add_library name)
   target_link_libraries(lumora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# lumora_add_test(<library> [LIBS <targets...>])
-# Builds test_<library> from every .cpp under tests/<library>/ and registers its cases.
+# lumora_add_test(<library> [LIBS <targets...>] [PER_CASE <suites...>])
+# Builds test_<library> from every .cpp under tests/<library>/ and registers its
+# suites, one ctest entry (one process) per suite; the suites in PER_CASE cannot
+# share a process and run one process per case.
 # The working directory of a test is its build folder; LUMORA_SOURCE_DIR and
 # LUMORA_TEST_DATA_DIR are compiled in for fixtures kept in the tree.
 function(lumora_add_test library)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PER_CASE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -42,10 +44,41 @@ function(lumora_add_test library)
     LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   target_link_libraries(${target} PRIVATE lumora_${library} ${ARG_LIBS} lumora_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES TIMEOUT 300)
+  lumora_add_suite_tests(${target} PER_CASE ${ARG_PER_CASE})
+endfunction()
+
+# The largest number of cases one ctest entry runs: a larger suite is split.
+set(LUMORA_SUITE_CHUNK 20 CACHE STRING "Most test cases one ctest entry runs in one process")
+
+# lumora_add_suite_tests(<test program> [PER_CASE <suites...>])
+# Registers one ctest entry per test suite of the program (named
+# test_<library>:<Suite>), listed when ctest starts, like gtest_discover_tests
+# does per case. The suites named in PER_CASE run one process per case.
+function(lumora_add_suite_tests target)
+  cmake_parse_arguments(ARG "" "" "PER_CASE" ${ARGN})
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(script "${PROJECT_SOURCE_DIR}/cmake/LumoraSuiteTests.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"if(EXISTS \"$<TARGET_FILE:${target}>\")
+  if(NOT EXISTS \"${tests_file}\" OR
+     NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR
+     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+     NOT \"${tests_file}\" IS_NEWER_THAN \"${script}\")
+    set(PROGRAM \"$<TARGET_FILE:${target}>\")
+    set(PROGRAM_NAME ${target})
+    set(WORKING_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+    set(CTEST_FILE \"${tests_file}\")
+    set(CHUNK ${LUMORA_SUITE_CHUNK})
+    set(PER_CASE \"${ARG_PER_CASE}\")
+    include(\"${script}\")
+  endif()
+  include(\"${tests_file}\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # lumora_add_bench(<library> [LIBS <targets...>])
