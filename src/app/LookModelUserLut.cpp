@@ -91,7 +91,6 @@ void LookModel::announceUserLutInForce(const std::string& name) {
 
 void LookModel::announceVideoLookInForce() {
   updateDerivedData();
-  lookReloaded();
   mUserLutEnabled = false;
   mUserLutName.clear();
   lookReloaded();
