@@ -39,25 +39,40 @@ struct Reference {
   int maximum = 0;
 };
 
-// FFmpeg's decode in the file's own pixel format, so that no conversion
-// stands between its reading and ours.
-Reference ffmpegDecode(const std::string& dpx, const char* pixelFormat, const TemporaryFolder&) {
-  const std::string format = pixelFormat;
-  std::string bytes;
-  EXPECT_EQ(runProgram({"ffmpeg", "-v", "error", "-i", dpx, "-f", "rawvideo", "-pix_fmt", format, "-"}, &bytes), 0);
-  Reference reference;
-  const bool wide = format.find("le") != std::string::npos;
-  reference.samples = wide ? littleEndianSamples(bytes) : std::vector<uint16_t>(bytes.begin(), bytes.end());
-  if (!wide)
-    for (size_t i = 0; i < bytes.size(); ++i) reference.samples[i] = static_cast<uint8_t>(bytes[i]);
-  reference.channels = format.rfind("gray", 0) == 0 ? 1 : format.rfind("rgba", 0) == 0 ? 4 : 3;
-  reference.maximum = format == "gray10le" ? 1023 : wide ? 65535 : 255;
-  return reference;
+// FFmpeg's decodes of several files in one run, each in the file's own
+// pixel format so that no conversion stands between its reading and ours;
+// a pixel format of null leaves that file out.
+std::vector<Reference> ffmpegDecodes(const std::vector<std::pair<std::string, const char*>>& files) {
+  std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y"};
+  for (const auto& [dpx, format] : files)
+    if (format != nullptr) command.insert(command.end(), {"-i", dpx});
+  int input = 0;
+  for (const auto& [dpx, format] : files) {
+    if (format == nullptr) continue;
+    command.insert(command.end(), {"-map", std::to_string(input++), "-f", "rawvideo", "-pix_fmt", format, dpx + ".raw"});
+  }
+  EXPECT_EQ(runProgram(command), 0);
+  std::vector<Reference> references;
+  for (const auto& [dpx, pixelFormat] : files) {
+    Reference reference;
+    if (pixelFormat != nullptr) {
+      const std::string format = pixelFormat;
+      const std::string bytes = readFile(dpx + ".raw");
+      const bool wide = format.find("le") != std::string::npos;
+      if (wide) reference.samples = littleEndianSamples(bytes);
+      else
+        for (char byte : bytes) reference.samples.push_back(static_cast<uint8_t>(byte));
+      reference.channels = format.rfind("gray", 0) == 0 ? 1 : format.rfind("rgba", 0) == 0 ? 4 : 3;
+      reference.maximum = format == "gray10le" ? 1023 : wide ? 65535 : 255;
+    }
+    references.push_back(reference);
+  }
+  return references;
 }
 
 // OpenImageIO's decode of its packed 10-bit luma, which FFmpeg does not
 // read: the 16-bit values of its pixel dump brought back to 10-bit codes.
-Reference openImageIoDecode(const std::string& dpx, const char*, const TemporaryFolder&) {
+Reference openImageIoDecode(const std::string& dpx) {
   std::string dump;
   EXPECT_EQ(runProgram({"oiiotool", "--dumpdata", dpx}, &dump), 0);
   Reference reference{{}, 1, 1023};
@@ -96,52 +111,68 @@ std::vector<std::string> ffmpeg(const char* pixelFormat) {
           pixelFormat};
 }
 
+// OpenImageIO's arguments for one file; all its files are made in one run,
+// as each start of oiiotool costs more than a second.
 std::vector<std::string> openImageIo(const char* channels, const char* type) {
-  return {"oiiotool", "--pattern", "noise:type=uniform", "7x3", channels, "-d", type, "-o"};
+  return {"--pattern", "noise:type=uniform", "7x3", channels, "-d", type, "-o"};
 }
 
 }  // namespace
 
 TEST(DpxForeignWriters, ReadAsTheirWritersReadThem) {
   TemporaryFolder folder;
-  using Decode = Reference (*)(const std::string&, const char*, const TemporaryFolder&);
   struct Case {
     const char* name;
     std::vector<std::string> write;  // the output path is appended
-    Decode reader;
-    const char* pixelFormat;
+    const char* ffmpegFormat;        // FFmpeg's reading; null: OpenImageIO's
     int descriptor, bits, packing;
     int lineBytes;  // as the file holds them
   } cases[] = {
-      {"imagemagick rgb8", imageMagick(folder, "rgb", "8"), ffmpegDecode, "rgb24", 50, 8, 0, 24},
-      {"ffmpeg rgb8", ffmpeg("rgb24"), ffmpegDecode, "rgb24", 50, 8, 0, 24},
-      {"openimageio rgb8", openImageIo("3", "uint8"), ffmpegDecode, "rgb24", 50, 8, 1, 21},
-      {"openimageio rgba8", openImageIo("4", "uint8"), ffmpegDecode, "rgba", 51, 8, 1, 28},
-      {"ffmpeg rgb16", ffmpeg("rgb48be"), ffmpegDecode, "rgb48le", 50, 16, 0, 44},
-      {"imagemagick luma8", imageMagick(folder, "gray", "8"), ffmpegDecode, "gray", 6, 8, 0, 8},
-      {"openimageio luma8", openImageIo("1", "uint8"), ffmpegDecode, "gray", 6, 8, 1, 7},
-      {"imagemagick luma10", imageMagick(folder, "gray", "10"), ffmpegDecode, "gray10le", 6, 10, 1, 12},
-      {"openimageio luma10", openImageIo("1", "uint10"), openImageIoDecode, nullptr, 6, 10, 0, 12},
-      {"imagemagick luma16", imageMagick(folder, "gray", "16"), ffmpegDecode, "gray16le", 6, 16, 0, 14},
-      {"ffmpeg luma16", ffmpeg("gray16be"), ffmpegDecode, "gray16le", 6, 16, 0, 16},
+      {"imagemagick rgb8", imageMagick(folder, "rgb", "8"), "rgb24", 50, 8, 0, 24},
+      {"ffmpeg rgb8", ffmpeg("rgb24"), "rgb24", 50, 8, 0, 24},
+      {"openimageio rgb8", openImageIo("3", "uint8"), "rgb24", 50, 8, 1, 21},
+      {"openimageio rgba8", openImageIo("4", "uint8"), "rgba", 51, 8, 1, 28},
+      {"ffmpeg rgb16", ffmpeg("rgb48be"), "rgb48le", 50, 16, 0, 44},
+      {"imagemagick luma8", imageMagick(folder, "gray", "8"), "gray", 6, 8, 0, 8},
+      {"openimageio luma8", openImageIo("1", "uint8"), "gray", 6, 8, 1, 7},
+      {"imagemagick luma10", imageMagick(folder, "gray", "10"), "gray10le", 6, 10, 1, 12},
+      {"openimageio luma10", openImageIo("1", "uint10"), nullptr, 6, 10, 0, 12},
+      {"imagemagick luma16", imageMagick(folder, "gray", "16"), "gray16le", 6, 16, 0, 14},
+      {"ffmpeg luma16", ffmpeg("gray16be"), "gray16le", 6, 16, 0, 16},
   };
+  std::vector<std::pair<std::string, const char*>> files;
+  std::vector<std::string> openImageIoRun = {"oiiotool"};
   for (Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string dpx = folder.file("case" + std::to_string(&c - cases) + ".dpx");
+    const std::string dpx = folder.file("case" + std::to_string(files.size()) + ".dpx");
+    files.emplace_back(dpx, c.ffmpegFormat);
     c.write.push_back(dpx);
-    ASSERT_EQ(runProgram(c.write), 0);
+    if (c.write.front() == "--pattern") openImageIoRun.insert(openImageIoRun.end(), c.write.begin(), c.write.end());
+    else ASSERT_EQ(runProgram(c.write), 0) << c.name;
+  }
+  ASSERT_EQ(runProgram(openImageIoRun), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& dpx = c.write.back();
     // The file is the kind the case names.
     const std::string bytes = readFile(dpx);
     ASSERT_GT(bytes.size(), 820u);
     const bool big = bytes.substr(0, 4) == "SDPX";
-    auto field16 = [&](size_t at) { return big ? uint8_t(bytes[at]) << 8 | uint8_t(bytes[at + 1]) : uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at]); };
-    auto field32 = [&](size_t at) { return big ? uint32_t(field16(at)) << 16 | field16(at + 2) : uint32_t(field16(at + 2)) << 16 | field16(at); };
+    auto field16 = [&](size_t at) {
+      return big ? uint8_t(bytes[at]) << 8 | uint8_t(bytes[at + 1]) : uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at]);
+    };
+    auto field32 = [&](size_t at) {
+      return big ? uint32_t(field16(at)) << 16 | field16(at + 2) : uint32_t(field16(at + 2)) << 16 | field16(at);
+    };
     EXPECT_EQ(uint8_t(bytes[800]), c.descriptor);
     EXPECT_EQ(uint8_t(bytes[803]), c.bits);
     EXPECT_EQ(field16(804), c.packing);
     EXPECT_EQ(bytes.size() - field32(808), size_t(c.lineBytes) * kHeight);
-
-    const Reference reference = c.reader(dpx, c.pixelFormat, folder);
+  }
+  std::vector<Reference> references = ffmpegDecodes(files);
+  for (size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    const std::string& dpx = files[k].first;
+    const Reference reference = files[k].second != nullptr ? references[k] : openImageIoDecode(dpx);
     ASSERT_EQ(reference.samples.size(), size_t(kWidth) * kHeight * size_t(reference.channels));
     Tobel::img<unsigned short> image;
     MetaDatumMap meta;
