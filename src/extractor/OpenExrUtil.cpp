@@ -19,12 +19,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenExrAttributeMap.h"
+#include "extractor/OpenExrHeaderCheck.h"
 #include "metadata/CameraDeviceInformation.h"
 #include "metadata/ClipInformation.h"
 #include "metadata/DisplayText.h"
@@ -253,60 +252,6 @@ void finishCatalogue(std::vector<MetaDataGroup>& catalogue, const Collected& col
   }
 }
 
-uint32_t littleEndian32(const unsigned char* bytes) {
-  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-// A name of the header ended by a zero byte; false when the file ends first
-// or the name is longer than the file's flags allow.
-bool readHeaderName(std::istream& in, size_t longest, std::string& name) {
-  name.clear();
-  for (int c = in.get(); c != 0; c = in.get()) {
-    if (c == std::char_traits<char>::eof() || name.size() >= longest) return false;
-    name.push_back(char(c));
-  }
-  return true;
-}
-
-// The library allocates each attribute's value at the size the file claims
-// before it reads the value, so a file of a hundred bytes can make it take
-// gigabytes. Every size is held against the bytes that follow it before the
-// library sees the file. Damage of another kind is left to the library to
-// name.
-void checkAttributeSizes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(0, std::ios::end);
-  const std::streamoff fileSize = in.tellg();
-  in.seekg(0);
-  unsigned char start[8];
-  constexpr uint32_t kMagic = 20000630;
-  if (!in.read(reinterpret_cast<char*>(start), sizeof start) || littleEndian32(start) != kMagic) return;
-  const uint32_t flags = littleEndian32(start + 4);
-  const bool multipart = (flags & 0x1000) != 0;
-  const size_t longest = (flags & 0x400) != 0 ? 255 : 31;
-  // A header ends with an empty name; the headers of a multipart file end
-  // with an empty header.
-  bool headerEmpty = true;
-  for (;;) {
-    std::string name, type;
-    if (!readHeaderName(in, longest, name)) return;
-    if (name.empty()) {
-      if (!multipart || headerEmpty) return;
-      headerEmpty = true;
-      continue;
-    }
-    headerEmpty = false;
-    unsigned char sizeBytes[4];
-    if (!readHeaderName(in, longest, type) || !in.read(reinterpret_cast<char*>(sizeBytes), sizeof sizeBytes)) return;
-    const int32_t size = int32_t(littleEndian32(sizeBytes));
-    const std::streamoff left = fileSize - in.tellg();
-    if (size < 0 || size > left)
-      throw std::runtime_error("attribute \"" + name + "\" claims " + std::to_string(size) + " bytes, the file holds " +
-                               std::to_string(left) + " after it");
-    in.seekg(size, std::ios::cur);
-  }
-}
-
 std::string versionText(const std::string& path, const Imf::InputFile& file) {
   char text[64];
   const int version = file.version();
@@ -325,7 +270,7 @@ bool OpenExrUtil::extractMetaData(std::vector<MetaDataGroup>& groups) {
   const bool hex = extractor->getHexOutput();
   std::vector<MetaDataGroup> catalogue = emptyCatalogue();
   try {
-    checkAttributeSizes(filePath);
+    checkOpenExrHeaderSizes(filePath);
     Imf::InputFile file(filePath.c_str(), Imf::globalThreadCount());
     if (hex) extractor->reportMessage(1, versionText(filePath, file));
     Collected collected;

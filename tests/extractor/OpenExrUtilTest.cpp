@@ -253,6 +253,14 @@ TEST_F(OpenExrUtilTest, AttributeSizesBeyondTheFileAreRefusedFirst) {
       {"negative.exr", magic + word(2) + small + attribute("owner", "string", 0xFFFFFFF0), "\"owner\" claims -16 bytes"},
       {"multipart.exr", magic + word(0x1002) + small + '\0' + attribute("name", "string", 0x7FFFFFFF),
        "\"name\" claims 2147483647 bytes"},
+      // The library reads a name of up to 255 characters whatever the flags
+      // say, and a channel list to its end whatever its size field says:
+      // the sizes are found where the library finds them.
+      {"longname.exr", magic + word(2) + attribute(std::string(40, 'n'), "blob", 0x60000000),
+       "claims 1610612736 bytes"},
+      {"chlist.exr", magic + word(2) + attribute("channels", "chlist", 1) + "R" + '\0' + std::string(16, '\1') + '\0' +
+                         attribute("after", "blob", 0x60000000),
+       "\"after\" claims 1610612736 bytes"},
   };
   for (Case& c : cases) {
     c.bytes.resize(104, '\0');
