@@ -62,6 +62,8 @@ void MxfProResClipRenderer::renderFrame(int frame, KovaRawHeader& header, GuiCom
     mDecoder.reset(proResOpenDecoder(0, nullptr));
     if (!mDecoder) throw ErrorValue("Couldn't open ProRes decoder");
   }
+  // The clip's colour label serves frames whose own header names no matrix.
+  proResSetContainerMatrix(mDecoder.get(), mContainer->getMatrixCoefficients());
   const uint32_t size = readPicture(uint64_t(frame));
   uint32_t first = 0, height = 0, width = 0;
   mContainer->getDimensions(first, height, width);

@@ -23,6 +23,7 @@
 
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenExrAttributeMap.h"
+#include "extractor/OpenExrHeaderCheck.h"
 #include "metadata/CameraDeviceInformation.h"
 #include "metadata/ClipInformation.h"
 #include "metadata/DisplayText.h"
@@ -269,6 +270,7 @@ bool OpenExrUtil::extractMetaData(std::vector<MetaDataGroup>& groups) {
   const bool hex = extractor->getHexOutput();
   std::vector<MetaDataGroup> catalogue = emptyCatalogue();
   try {
+    checkOpenExrHeaderSizes(filePath);
     Imf::InputFile file(filePath.c_str(), Imf::globalThreadCount());
     if (hex) extractor->reportMessage(1, versionText(filePath, file));
     Collected collected;

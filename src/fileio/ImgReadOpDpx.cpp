@@ -236,6 +236,9 @@ ErrorValue ImgReadOpDpx::readHeaderSteps(MetaDatumMap& meta) {
     printWarning("invalid packing %d - trying to treat as 1", image.m_packing);
     image.m_packing = 1;
   }
+  // Luma is shown grey: its decoder writes three planes.
+  const Decoder decoder = chooseDecoder();
+  if (decoder == Decoder::Luma8 || decoder == Decoder::Luma10 || decoder == Decoder::Luma16) image.m_channels = 3;
   correctDataOffset();
 
   image.m_timeCode = image.m_userBits = 0;

@@ -37,7 +37,10 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   uint32_t dataOffset() const { return m_dataOffset; }
 
  private:
-  enum class Decoder { None, Matte1, Rgb8, Rgba8, Abgr8, Rgb10, Rgba10, Abgr10, CbYCrY10, CbYCr10, Rgb16, Rgba16, Abgr16 };
+  enum class Decoder {
+    None, Matte1, Rgb8, Rgba8, Abgr8, Rgb10, Rgba10, Abgr10, CbYCrY10, CbYCr10, Rgb16, Rgba16, Abgr16,
+    Luma8, Luma10, Luma16
+  };
   using Image = Tobel::img<unsigned short>;
 
   ErrorValue readHeaderSteps(MetaDatumMap& meta);
@@ -51,6 +54,9 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   // The image size is usable and the bytes the decoder reads lie in the file.
   ErrorValue checkPixelData(Decoder decoder) const;
   uint64_t pixelBytes(Decoder decoder) const;
+  // The bytes of one line of 8- or 16-bit samples, packedBytes long without
+  // padding: rounded up to a 32-bit word when the file holds such lines.
+  uint64_t sampleLineBytes(uint64_t packedBytes) const;
   ErrorValue decode(Decoder decoder, Image& dest);
   ErrorValue drawOverlay(Image& dest);
 
@@ -77,6 +83,8 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   ErrorValue read10BitCbYCrToTImage(Image& dest);
   ErrorValue read16Bit_RGB_FILLED_RAW_ToTImage(Image& dest);
   ErrorValue read16BitRGBAToTImage(Image& dest, bool rgbaOrder);
+  // One luma sample per pixel, 8, 10 or 16 bits, into planes 0, 1 and 2.
+  ErrorValue readLumaToTImage(Image& dest, Decoder decoder);
   // Writes R, G, B and A of one pixel by the channel mode.
   void storeRgba(Image& dest, const LutChannels& lut, int32_t y, int32_t x, const uint32_t rgba[4],
                  unsigned short alpha) const;

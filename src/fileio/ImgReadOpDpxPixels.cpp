@@ -59,16 +59,20 @@ ImgReadOpDpx::Decoder ImgReadOpDpx::chooseDecoder() const {
   switch (image.m_bitSize) {
     case 1: return p == 0 ? Decoder::Matte1 : Decoder::None;
     case 8:
-      if (p != 0) return Decoder::None;
+      // Bytes fill 32-bit words alike whether packed or filled.
+      if (p != 0 && p != 1) return Decoder::None;
+      if (d == 6) return Decoder::Luma8;
       return d == 50 ? Decoder::Rgb8 : d == 51 ? Decoder::Rgba8 : d == 52 ? Decoder::Abgr8 : Decoder::None;
     case 10:
       if (e != 0) return Decoder::None;
+      if (d == 6) return p == 0 || p == 1 ? Decoder::Luma10 : Decoder::None;
       if (d == 50 && (p == 1 || p == 2)) return Decoder::Rgb10;
       if (d == 102 && (p == 1 || p == 2)) return Decoder::CbYCr10;
       if (p != 1) return Decoder::None;
       return d == 51 ? Decoder::Rgba10 : d == 52 ? Decoder::Abgr10 : d == 100 ? Decoder::CbYCrY10 : Decoder::None;
     case 16:
       if (p != 0 && p != 1) return Decoder::None;
+      if (d == 6) return Decoder::Luma16;
       return d == 50 ? Decoder::Rgb16 : d == 51 ? Decoder::Rgba16 : d == 52 ? Decoder::Abgr16 : Decoder::None;
     default: return Decoder::None;
   }
@@ -91,6 +95,11 @@ uint64_t ImgReadOpDpx::pixelBytes(Decoder decoder) const {
     case Decoder::CbYCrY10: bytes = (((w * h + 1) / 2) * 4 + 2) / 3 * 4; break;
     case Decoder::Rgb16: bytes = w * 6 * h; break;
     case Decoder::Rgba16: case Decoder::Abgr16: bytes = w * 8 * h; break;
+    case Decoder::Luma8: bytes = w * h; break;
+    case Decoder::Luma16: bytes = w * 2 * h; break;
+    // Every line starts on a word: three samples a word when filled, a
+    // stream of 10-bit samples when packed.
+    case Decoder::Luma10: bytes = (m_image->m_packing == 1 ? (w + 2) / 3 : (w * 10 + 31) / 32) * 4 * h; break;
     case Decoder::None: break;
   }
   return bytes > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(bytes);
@@ -109,6 +118,13 @@ ErrorValue ImgReadOpDpx::checkPixelData(Decoder decoder) const {
                       static_cast<unsigned long long>(needed), m_dataOffset,
                       static_cast<unsigned long long>(available));
   return ErrorValue();
+}
+
+uint64_t ImgReadOpDpx::sampleLineBytes(uint64_t packedBytes) const {
+  const uint64_t padded = (packedBytes + 3) / 4 * 4;
+  if (padded == packedBytes) return packedBytes;
+  const uint64_t available = static_cast<uint64_t>(m_accessor->getFileSize()) - m_dataOffset;
+  return padded <= available / static_cast<uint32_t>(m_image->m_height) ? padded : packedBytes;
 }
 
 ErrorValue ImgReadOpDpx::checkLutAndSize(const Image& dest, const char* sizeMessage, bool exactSize) const {
@@ -189,6 +205,7 @@ ErrorValue ImgReadOpDpx::decode(Decoder decoder, Image& dest) {
     case Decoder::Rgb16: return read16Bit_RGB_FILLED_RAW_ToTImage(dest);
     case Decoder::Rgba16: return read16BitRGBAToTImage(dest, true);
     case Decoder::Abgr16: return read16BitRGBAToTImage(dest, false);
+    case Decoder::Luma8: case Decoder::Luma10: case Decoder::Luma16: return readLumaToTImage(dest, decoder);
     case Decoder::None: break;
   }
   return ErrorValue("Unsupported image format.");
@@ -250,7 +267,8 @@ ErrorValue ImgReadOpDpx::read8BitToTImage(Image& dest, int samples, const int or
   if (result.isError) return result;
   const LutChannels lut = lutChannels();
   const int32_t w = m_image->m_width;
-  return forEachLine(static_cast<uint64_t>(w) * samples, seekMessage, readMessage, [&](const uint8_t* line, int32_t y) {
+  return forEachLine(sampleLineBytes(static_cast<uint64_t>(w) * samples), seekMessage, readMessage,
+                     [&](const uint8_t* line, int32_t y) {
     unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
     for (int32_t x = 0; x < w; ++x, line += samples)
       for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, line[order[c]]);
@@ -390,7 +408,7 @@ ErrorValue ImgReadOpDpx::read16Bit_RGB_FILLED_RAW_ToTImage(Image& dest) {
   if (!result.isError) {
     const LutChannels lut = lutChannels();
     const int32_t w = m_image->m_width;
-    result = forEachLine(static_cast<uint64_t>(w) * 6, "Unexpected EOF (12).", "Unexpected EOF (13).",
+    result = forEachLine(sampleLineBytes(static_cast<uint64_t>(w) * 6), "Unexpected EOF (12).", "Unexpected EOF (13).",
                          [&](const uint8_t* line, int32_t y) {
                            unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
                            for (int32_t x = 0; x < w; ++x, line += 6)
@@ -415,6 +433,39 @@ ErrorValue ImgReadOpDpx::read16BitRGBAToTImage(Image& dest, bool rgbaOrder) {
                          const uint32_t rgba[4] = {rgbaOrder ? s[0] : s[3], rgbaOrder ? s[1] : s[2],
                                                    rgbaOrder ? s[2] : s[1], rgbaOrder ? s[3] : s[0]};
                          storeRgba(dest, lut, y, x, rgba, static_cast<unsigned short>(rgba[3]));
+                       }
+                     });
+}
+
+ErrorValue ImgReadOpDpx::readLumaToTImage(Image& dest, Decoder decoder) {
+  ErrorValue result = checkLutAndSize(dest, kSizeMismatch);
+  if (result.isError) return result;
+  const LutChannels lut = lutChannels();
+  const int32_t w = m_image->m_width;
+  const uint64_t columns = static_cast<uint32_t>(w);
+  const bool filled = m_image->m_packing == 1;
+  const uint64_t lineBytes = decoder == Decoder::Luma8    ? sampleLineBytes(columns)
+                             : decoder == Decoder::Luma16 ? sampleLineBytes(columns * 2)
+                             : filled                     ? (columns + 2) / 3 * 4
+                                                          : (columns * 10 + 31) / 32 * 4;
+  std::vector<uint32_t> words(decoder == Decoder::Luma10 ? lineBytes / 4 + 1 : 0);
+  // Samples of 10 bits run from the low bits of each word up: three to a word
+  // at bits 2, 12 and 22 when filled, one unbroken stream when packed.
+  auto tenBit = [&](int32_t x) -> uint32_t {
+    if (filled) return (words[x / 3] >> (2 + 10 * (x % 3))) & 0x3FF;
+    const uint64_t bit = static_cast<uint64_t>(x) * 10;
+    const uint64_t pair = words[bit / 32] | static_cast<uint64_t>(words[bit / 32 + 1]) << 32;
+    return static_cast<uint32_t>(pair >> (bit % 32)) & 0x3FF;
+  };
+  return forEachLine(lineBytes, "unexpected EOF while seeking to start of image data",
+                     "Unexpected EOF while trying to read scanline %d", [&](const uint8_t* line, int32_t y) {
+                       for (uint64_t i = 0; i + 1 < words.size(); ++i) words[i] = word32(line + 4 * i, m_pixelSwap);
+                       unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
+                       for (int32_t x = 0; x < w; ++x) {
+                         const uint32_t sample = decoder == Decoder::Luma8    ? line[x]
+                                                 : decoder == Decoder::Luma16 ? word16(line + 2 * x, m_pixelSwap)
+                                                                              : tenBit(x);
+                         for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, sample);
                        }
                      });
 }

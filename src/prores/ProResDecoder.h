@@ -46,6 +46,12 @@ ProResDecoderHandle proResOpenDecoder(int32_t threadCount, ProResStartHook start
 int32_t proResDecodeFrame(ProResDecoderHandle handle, const void* data, int32_t size,
                           const ProResPixelBuffer* destination, int32_t downscale, uint8_t discardAlpha);
 
+// The colour matrix the container labels its pictures with, as a matrix
+// coefficients code (1 BT.709, 5 or 6 BT.601, 9 BT.2020; 0 or 2 none). A
+// frame whose header names a matrix keeps its own; one that names none takes
+// this label before the picture-size rule (BT.709 from 720 lines, else BT.601).
+void proResSetContainerMatrix(ProResDecoderHandle handle, int32_t matrixCoefficients);
+
 void proResCloseDecoder(ProResDecoderHandle handle);
 
 // Row bytes that a destination of this width and format is always accepted with.

@@ -45,6 +45,11 @@ int32_t proResDecodeFrame(ProResDecoderHandle handle, const void* data, int32_t 
   return proResDecodeFramePrivate(handle->decoder, chain, target, modeOfDownscale(downscale), discardAlpha, nullptr);
 }
 
+void proResSetContainerMatrix(ProResDecoderHandle handle, int32_t matrixCoefficients) {
+  if (handle == nullptr || handle->decoder == nullptr) return;
+  handle->decoder->containerMatrix = matrixCoefficients;
+}
+
 void proResCloseDecoder(ProResDecoderHandle handle) {
   if (handle == nullptr) return;
   proResDestroyDecoder(handle->decoder);

@@ -42,9 +42,18 @@ bool destinationTooSmall(const ProResFrameHeader& header, const ProResDecodeTarg
   return false;
 }
 
-int32_t colourMatrixOf(const ProResFrameHeader& header) {
-  const int32_t code = header.matrixCoefficients;
+// The conversion's matrix for a coefficients code that names one, else 0.
+// Code 5 (BT.470 System B, G) has the BT.601 coefficients of code 6.
+int32_t namedMatrix(int32_t code) {
   if (code == 1 || code == 6 || code == 9) return code;
+  if (code == 5) return 6;
+  return 0;
+}
+
+// The frame's own label first, then the container's, then the picture size.
+int32_t colourMatrixOf(const ProResFrameHeader& header, int32_t containerMatrix) {
+  if (const int32_t own = namedMatrix(header.matrixCoefficients)) return own;
+  if (const int32_t labelled = namedMatrix(containerMatrix)) return labelled;
   return header.height >= 720 ? 1 : 6;
 }
 
@@ -114,7 +123,7 @@ int32_t proResDecodeFramePrivate(ProResDecoder* decoder, const ProResBufferChain
   // 6-8. Transform, depth, colour matrix, quantisation matrices.
   common.inverseTransform = proResSelectInverseTransform(shifts.hshift, vshift);
   common.storeDepth = proResStoreDepth(selection.storeFormat);
-  common.colourMatrix = colourMatrixOf(header);
+  common.colourMatrix = colourMatrixOf(header, decoder->containerMatrix);
   common.lumaMatrix = header.loadLumaMatrix ? header.lumaMatrix : kDefaultMatrix;
   common.chromaMatrix = header.loadChromaMatrix ? header.chromaMatrix : common.lumaMatrix;
 

@@ -16,6 +16,8 @@ struct ProResDecoder {
   std::vector<ProResSlice> slices;
   ProResThreadPool* pool = nullptr;
   ProResStartHook startHook = nullptr;
+  // The container's matrix coefficients code, for frames that name none.
+  int32_t containerMatrix = 0;
 };
 
 // Null when the pool cannot be started. threadCount is used as given (1..64).

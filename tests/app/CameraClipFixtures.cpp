@@ -41,14 +41,14 @@ std::string setKey(const std::vector<std::string>& options) {
   return all;
 }
 
-// The picture's Y'CbCr matrix as zimg names it: BT.709 when the clip says so,
-// BT.601 otherwise (untagged camera frames), as our decoder reads them.
+// The picture's Y'CbCr matrix as zimg names it: BT.709 when the clip says so
+// (MediaInfo reads an MXF descriptor's coding equations, which ffprobe does
+// not report), BT.601 otherwise (untagged frames of 200 lines), as our
+// decoder reads them.
 std::string zimgMatrix(const std::string& path) {
-  std::string colourSpace;
-  TestSupport::runProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                           "stream=color_space", "-of", "csv=p=0", path},
-                          &colourSpace);
-  return colourSpace.rfind("bt709", 0) == 0 ? "709" : "170m";
+  std::string matrix;
+  TestSupport::runProgram({"mediainfo", "--Inform=Video;%matrix_coefficients%", path}, &matrix);
+  return matrix.rfind("BT.709", 0) == 0 ? "709" : "170m";
 }
 
 std::vector<uint16_t> decodeWithFfmpeg(const std::string& path) {

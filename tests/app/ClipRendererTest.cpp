@@ -4,6 +4,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -135,6 +137,42 @@ TEST_F(ClipRendererTest, MxfFrameLargerThanFrameZeroRenders) {
   const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
   ASSERT_EQ(pixels.size(), kFrameSamples);
   EXPECT_GE(AppTest::psnr16(pixels.data(), &expected[larger * kFrameSamples], kFrameSamples), 40.0);
+}
+
+// ffmpeg's MXF labels its pictures BT.709 in the descriptor while each frame
+// header says "unspecified"; at 200 lines the frame alone would be read as
+// BT.601. The clip's label reaches the decoder, and the pictures match
+// ffmpeg's BT.709 decode of the same frames. The two decoders' Y'CbCr may
+// differ by one 10-bit code, which the matrix can spread to a few codes of
+// one RGB sample; nearly every sample lies within one code, on average well
+// under it (BT.601 would be some 30 codes off on average).
+TEST_F(ClipRendererTest, DescriptorBt709MxfMatchesFfmpegsBt709Decode) {
+  const CameraClips& clips = AppTest::cameraClips();
+  MxfProResClipRenderer renderer(&pool);
+  renderer.open(clips.foreignMxf);
+  EXPECT_EQ(renderer.getContainer().getMatrixCoefficients(), 1);
+  const std::vector<uint16_t>& expected = AppTest::ffmpegFrames(clips.foreignMxf);
+  ASSERT_EQ(expected.size(), kFrameSamples * CameraClips::kFrames);
+  constexpr int kCode = 65535 / 1023;
+  auto target = makeTarget();
+  for (int k : {0, CameraClips::kFrames - 1}) {
+    KovaRawHeader header;
+    renderer.renderFrame(k, header, *target);
+    const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
+    ASSERT_EQ(pixels.size(), kFrameSamples);
+    int worst = 0;
+    size_t withinOneCode = 0;
+    double sum = 0.0;
+    for (size_t i = 0; i < kFrameSamples; ++i) {
+      const int difference = std::abs(int(pixels[i]) - int(expected[k * kFrameSamples + i]));
+      worst = std::max(worst, difference);
+      withinOneCode += difference <= kCode ? 1 : 0;
+      sum += difference;
+    }
+    EXPECT_LE(worst, 5 * kCode) << "frame " << k;
+    EXPECT_GE(double(withinOneCode), 0.98 * double(kFrameSamples)) << "frame " << k;
+    EXPECT_LE(sum / double(kFrameSamples), kCode / 4.0) << "frame " << k;
+  }
 }
 
 // The camera MOV (422 HQ) through both operations, every frame.

@@ -124,9 +124,11 @@ void PreviewClips::writeMxf(const std::string& path, const std::string& lookName
   for (const auto& [offset, value] : words)
     headerWords += std::string(headerWords.empty() ? "" : ", ") + "\"" + std::to_string(offset) + "\": " +
                    std::to_string(value);
+  // ffmpeg made the pictures from RGB with its default BT.601 matrix: the
+  // descriptor says so, as the decoder follows it.
   const std::string config = R"({"essence": "prores", "frames": 2, "rate": [24, 1], "size": [)" +
                              std::to_string(kWidth) + ", " + std::to_string(kHeight) + R"(], "pictures": )" +
-                             quoted(mStream) + R"(, "prores_variant": 5, "channels": 0, "header_words": {)" +
+                             quoted(mStream) + R"(, "prores_variant": 5, "equations": "equations_601", "channels": 0, "header_words": {)" +
                              headerWords + R"(}, "video_parameters": false, "luts": [null, null, 5, null]})";
   generateOnce(path, config, [](const std::string& folder) -> std::vector<std::string> {
     return {TestSupport::pythonInterpreter(), std::string(LUMORA_SOURCE_DIR) + "/tests/clips/mxfgen/mxfgen.py",

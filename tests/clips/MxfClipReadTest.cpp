@@ -185,6 +185,27 @@ TEST(MxfClipRead, ProResTransferLabelsOutsideTheKnownOnesFailTheOpen) {
   EXPECT_STREQ(primaries->name, "KOVA Color Primaries KWG3");
 }
 
+// The coding equations label as the ProRes decoder's matrix code; raw
+// pictures have none.
+TEST(MxfClipRead, CodingEquationsGiveTheMatrixCode) {
+  const std::pair<const char*, int32_t> cases[] = {{R"({"frames": 1, "channels": 0})", 1},
+                                                   {R"({"frames": 1, "channels": 0, "equations": "equations_601"})", 6}};
+  for (const auto& [config, expected] : cases) {
+    MemoryFile file(makeClip(config));
+    OpenClip clip(file, kCompressed);
+    ASSERT_NE(clip.get(), nullptr) << config;
+    int32_t code = 0;
+    EXPECT_EQ(kovamxf_get_video_matrix_coefficients(clip.get(), &code), 0) << config;
+    EXPECT_EQ(code, expected) << config;
+  }
+  MemoryFile raw(makeClip(R"({"essence": "kovaraw", "frames": 1, "channels": 0})"));
+  OpenClip rawClip(raw, 0);
+  ASSERT_NE(rawClip.get(), nullptr);
+  int32_t code = 0;
+  EXPECT_EQ(kovamxf_get_video_matrix_coefficients(rawClip.get(), &code), KOVAMXF_ERR_NOT_AVAILABLE);
+  EXPECT_EQ(kovamxf_get_video_matrix_coefficients(rawClip.get(), nullptr), KOVAMXF_ERR_PARAM);
+}
+
 TEST(MxfClipRead, VerificationChecksContinuityAndUmid) {
   Manifest manifest;
   MemoryFile file(makeClip(R"({"frames": 5, "channels": 1, "foreign_umid_frame": 3})", &manifest));

@@ -64,6 +64,36 @@ TEST(QtTimecode, RatesAndArithmetic) {
   EXPECT_EQ(Timecode().toString(false), "00:00:00:00");
 }
 
+// Time code is a 24-hour clock: stepping over midnight either way reads on
+// the next or the previous day's clock, in both numberings.
+TEST(QtTimecode, WrapsAtMidnight) {
+  struct Case {
+    int rate;
+    bool drop;
+    int h, m, s, f;
+    int step;
+    std::string text;
+  } cases[] = {
+      {24000, false, 23, 59, 59, 23, 1, "00:00:00:00"},
+      {25000, false, 23, 59, 59, 24, 26, "00:00:01:00"},
+      {29970, true, 23, 59, 59, 29, 1, "00;00;00;00"},
+      {59940, true, 23, 59, 59, 59, 3, "00;00;00;02"},
+      {23976, false, 0, 0, 0, 0, 2 * 86400 * 24 + 5, "00:00:00:05"},
+      {24000, false, 0, 0, 0, 0, -1, "23:59:59:23"},
+      {29970, false, 0, 0, 0, 5, -10, "23:59:59:25"},
+      {29970, true, 0, 0, 0, 0, -1, "23;59;59;29"},
+      {59940, true, 0, 0, 0, 1, -2, "23;59;59;59"},
+  };
+  for (const Case& c : cases) {
+    Timecode t(c.rate, c.drop, c.h, c.m, c.s, c.f);
+    if (c.step >= 0)
+      t += c.step;
+    else
+      t -= -c.step;
+    EXPECT_EQ(t.toString(c.drop), c.text) << c.rate << (c.drop ? " drop " : " ") << c.step;
+  }
+}
+
 // The timecode sample of ffmpeg's drop-frame movies prints as ffprobe says.
 TEST(QtTimecode, FfmpegDropFrameTimecodes) {
   TestSupport::TemporaryFolder folder;

@@ -235,6 +235,46 @@ TEST_F(OpenExrUtilTest, BadFilesReportAndLeaveGroups) {
   }
 }
 
+// An attribute size larger than the file is refused before the library
+// allocates it: a 104-byte file must not cost gigabytes.
+TEST_F(OpenExrUtilTest, AttributeSizesBeyondTheFileAreRefusedFirst) {
+  auto word = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto attribute = [&](const std::string& name, const std::string& type, uint32_t size) {
+    return name + '\0' + type + '\0' + word(size);
+  };
+  const std::string magic = word(20000630);
+  const std::string small = attribute("comments", "string", 2) + "ok";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"huge.exr", magic + word(2) + attribute("channels", "chlist", 0x70000000), "\"channels\" claims 1879048192 bytes"},
+      {"negative.exr", magic + word(2) + small + attribute("owner", "string", 0xFFFFFFF0), "\"owner\" claims -16 bytes"},
+      {"multipart.exr", magic + word(0x1002) + small + '\0' + attribute("name", "string", 0x7FFFFFFF),
+       "\"name\" claims 2147483647 bytes"},
+      // The library reads a name of up to 255 characters whatever the flags
+      // say, and a channel list to its end whatever its size field says:
+      // the sizes are found where the library finds them.
+      {"longname.exr", magic + word(2) + attribute(std::string(40, 'n'), "blob", 0x60000000),
+       "claims 1610612736 bytes"},
+      {"chlist.exr", magic + word(2) + attribute("channels", "chlist", 1) + "R" + '\0' + std::string(16, '\1') + '\0' +
+                         attribute("after", "blob", 0x60000000),
+       "\"after\" claims 1610612736 bytes"},
+  };
+  for (Case& c : cases) {
+    c.bytes.resize(104, '\0');
+    std::ofstream(folder.file(c.name), std::ios::binary) << c.bytes;
+    MetaDataExtractor reporting;
+    ExtractorTest::Messages messages(reporting);
+    std::vector<MetaDataGroup> groups;
+    EXPECT_FALSE(OpenExrUtil(folder.file(c.name), &reporting).extractMetaData(groups)) << c.name;
+    EXPECT_TRUE(groups.empty());
+    ASSERT_EQ(messages.all().size(), 1u) << c.name;
+    EXPECT_NE(messages.all()[0].second.find(c.reason), std::string::npos) << messages.all()[0].second;
+  }
+}
+
 TEST(OpenExrUtilLagType, Texts) {
   const std::pair<const char*, const char*> cases[] = {
       {"UNKNOWN", "--"}, {"NONE", "0"}, {"CONSTANT", "1"}, {"none", "--"}, {"NONE ", "--"}, {"", "--"}};

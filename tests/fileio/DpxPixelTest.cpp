@@ -222,13 +222,14 @@ TEST(DpxPixels, DestinationSizeAndUnsupportedFormats) {
   EXPECT_NE(reader.readImageToImage(meta, two).message.find("image has only 2 colors, must be at least 3"),
             std::string::npos);
 
-  DpxLayout eight = eightBit({1, 2, 3});
-  eight.packing = 1;
   DpxLayout encoded;
   encoded.encoding = 1;
   DpxLayout twelve;
   twelve.bitSize = 12;
-  for (const DpxLayout& odd : {eight, encoded, twelve})
+  DpxLayout filledLuma;
+  filledLuma.descriptor = 6;
+  filledLuma.packing = 2;
+  for (const DpxLayout& odd : {encoded, twelve, filledLuma})
     EXPECT_NE(decode(odd).result.message.find("Unsupported image format."), std::string::npos);
 }
 

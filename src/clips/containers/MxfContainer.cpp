@@ -55,6 +55,8 @@ void MxfContainer::open(const kovamxf_recovery_record_t* recovery) {
   if (maker < 0) throw ErrorValue("Error reading mxf metadata (%s): %d", path.c_str(), maker);
   cameraMetadata = maker == 1;
   lookBlock = buildLookBlock(handle.get(), &clipMetadataItems);
+  // Raw essence has no coding equations; its pictures are no ProRes frames.
+  if (kovamxf_get_video_matrix_coefficients(handle.get(), &matrixCoefficients) != 0) matrixCoefficients = 0;
 }
 
 int32_t MxfContainer::recover(const kovamxf_recovery_record_t* recovery) {

@@ -49,6 +49,9 @@ class MxfContainer : public ClipContainer {
   // has no camera header at all; a camera clip whose header cannot be read
   // still says true, and readFrameHeader then throws.
   bool hasCameraMetadata() const { return cameraMetadata; }
+  // The picture descriptor's colour matrix as a matrix coefficients code for
+  // the ProRes decoder (1 BT.709, 6 BT.601, 9 BT.2020); 0 when there is none.
+  int32_t getMatrixCoefficients() const { return matrixCoefficients; }
 
   static constexpr uint64_t kHeaderSize = 4096;
 
@@ -75,6 +78,7 @@ class MxfContainer : public ClipContainer {
   int32_t soundEssence = 0;
   bool recovered = false;
   bool cameraMetadata = false;
+  int32_t matrixCoefficients = 0;
   std::vector<MetaDataEntry> clipMetadataItems;
 };
 

@@ -2,6 +2,7 @@
 // the clip properties the getters hand out.
 #include <cinttypes>
 #include <cstring>
+#include <utility>
 
 #include "clips/mxf/KovaMxfFile.h"
 
@@ -535,6 +536,20 @@ int32_t kovamxf_get_clip_picture_coding_labels(kovamxf_file_t* file, const kovam
   if (primaries) *primaries = file->primaries_label;
   if (equations) *equations = file->equations_label;
   return 0;
+}
+
+int32_t kovamxf_get_video_matrix_coefficients(kovamxf_file_t* file, int32_t* code) {
+  if (missing(__func__, {file, code})) return KOVAMXF_ERR_PARAM;
+  if (int32_t r = getter_setup(file, __func__)) return r;
+  if (file->video_type != KOVAMXF_VIDEO_PRORES || !file->equations_label) return KOVAMXF_ERR_NOT_AVAILABLE;
+  const std::pair<kovamxf_ul_id, int32_t> codes[] = {
+      {KOVAMXF_UL_EQUATIONS_709, 1}, {KOVAMXF_UL_EQUATIONS_601, 6}, {KOVAMXF_UL_EQUATIONS_2020_NCL, 9}};
+  for (const auto& [label, value] : codes) {
+    if (file->equations_label != kovamxf_ul(label)) continue;
+    *code = value;
+    return 0;
+  }
+  return KOVAMXF_ERR_NOT_AVAILABLE;
 }
 
 int32_t kovamxf_edit_unit_size(kovamxf_file_t* file, uint64_t* size) {

@@ -304,6 +304,9 @@ int32_t kovamxf_get_clip_picture_coding_labels(kovamxf_file_t* file, const kovam
                                                const kovamxf_ul_entry_t** transfer,
                                                const kovamxf_ul_entry_t** primaries,
                                                const kovamxf_ul_entry_t** equations);
+// The picture's coding equations as a matrix coefficients code (ITU-T H.273:
+// 1 BT.709, 6 BT.601, 9 BT.2020 non-constant luminance), ProRes clips only.
+int32_t kovamxf_get_video_matrix_coefficients(kovamxf_file_t* file, int32_t* code);
 int32_t kovamxf_edit_unit_size(kovamxf_file_t* file, uint64_t* size);
 int32_t kovamxf_cp_sizes(kovamxf_file_t* file, kovamxf_cp_sizes_t* sizes);
 int32_t kovamxf_get_duration(kovamxf_file_t* file, uint64_t* duration);

@@ -23,6 +23,7 @@ void Timecode::set(int newRate, bool dropFrame, int h, int m, int s, int f) {
   }
   rate = newRate;
   divisor = newDivisor;
+  setDropFrame = dropFrame;
   const int fps = framesPerSecond();
   frames = f + fps * (3600 * h + 60 * m + s);
   if (dropFrame) frames -= dropPerMinute() * (54 * h + m - m / 10);
@@ -33,6 +34,11 @@ int Timecode::framesPerSecond() const {
   return rate >= 1000 ? rate / 1000 : 1;
 }
 
+int Timecode::framesPerDay(bool dropFrame) const {
+  const int d = dropFrame ? dropPerMinute() : 0;
+  return 24 * (3600 * framesPerSecond() - 54 * d);
+}
+
 Timecode& Timecode::operator+=(int n) {
   frames += n;
   return *this;
@@ -40,7 +46,9 @@ Timecode& Timecode::operator+=(int n) {
 
 Timecode& Timecode::operator-=(int n) {
   frames -= n;
-  if (frames < 0) frames += static_cast<int>(static_cast<int64_t>(rate) * 86400 / divisor);
+  // The day of the clock, not of real time: at 29.97 a day of real time holds
+  // 2589410 frames, which would read 23:58:33 one frame before midnight.
+  if (frames < 0) frames += framesPerDay(setDropFrame);
   return *this;
 }
 
@@ -48,8 +56,9 @@ void Timecode::toHMSF(bool dropFrame, int& hours, int& minutes, int& seconds, in
   const int fps = framesPerSecond();
   const int d = dropFrame ? dropPerMinute() : 0;
   const int perHour = 3600 * fps - 54 * d;
-  const int f = frames;
-  hours = (f / perHour) % 24;
+  const int perDay = framesPerDay(dropFrame);
+  const int f = (frames % perDay + perDay) % perDay;
+  hours = f / perHour;
   int r = f - perHour * hours;
   r = r + d * (r / (60 * fps)) - d * (r / (600 * fps));
   minutes = r / (60 * fps);

@@ -6,7 +6,8 @@
 // rate (rate / 1000 frames a second), the real rate being rate / divisor.
 // Drop-frame numbering is folded into the count; the operations that need the
 // mode take it as an argument. Drop-frame skips fps / 15 frame numbers at
-// every minute not divisible by ten (2 at 29.97, 4 at 59.94).
+// every minute not divisible by ten (2 at 29.97, 4 at 59.94). Time code is a
+// 24-hour clock: a position reads modulo one day of frame numbers.
 class Timecode {
  public:
   Timecode() = default;
@@ -19,7 +20,7 @@ class Timecode {
   void set(int rate, bool dropFrame, int hours, int minutes, int seconds, int frames);
 
   Timecode& operator+=(int n);
-  // A negative result wraps by one day.
+  // A negative result wraps by one day of the numbering given to set().
   Timecode& operator-=(int n);
 
   void toHMSF(bool dropFrame, int& hours, int& minutes, int& seconds, int& frames) const;
@@ -40,8 +41,12 @@ class Timecode {
  private:
   int framesPerSecond() const;
   int dropPerMinute() const { return framesPerSecond() / 15; }
+  // Frame numbers from 00:00:00:00 to the next midnight.
+  int framesPerDay(bool dropFrame) const;
 
   int rate = 1;
   int divisor = 1;
   int frames = 0;
+  // Only the wrap of operator-= needs the numbering the position was set in.
+  bool setDropFrame = false;
 };

@@ -85,6 +85,7 @@ LABELS = {
     'bt709_transfer': ul('06.0e.2b.34.04.01.01.01.04.01.01.01.01.02.00.00'),
     'pq_transfer': ul('06.0e.2b.34.04.01.01.0d.04.01.01.01.01.0a.00.00'),
     'nacre_transfer': ul('06.0e.2b.34.04.01.01.0d.0e.17.04.01.03.01.02.01'),
+    'equations_601': ul('06.0e.2b.34.04.01.01.01.04.01.01.01.02.01.00.00'),
     'equations_709': ul('06.0e.2b.34.04.01.01.01.04.01.01.01.02.02.00.00'),
     'primaries_709': ul('06.0e.2b.34.04.01.01.06.04.01.01.01.03.03.00.00'),
     'primaries_kwg3': ul('06.0e.2b.34.04.01.01.0d.0e.17.04.01.03.01.03.01'),
@@ -554,7 +555,7 @@ class Clip:
             return local_set(MPEG_DESCRIPTOR, items + [(0x3302, u32(2)), (0x3308, u32(1)), (0x3201, MPEG2_CODING)])
         items += [(0x3302, u32(2)), (0x3308, u32(1)), (0x3201, PRORES_CODING[:14] + bytes([self.c.get('prores_variant', 3), 0])),
                   (0x3210, LABELS[self.c.get('transfer', 'bt709_transfer')]),
-                  (0x321a, LABELS['equations_709']), (0x3219, LABELS[self.c.get('primaries', 'primaries_709')])]
+                  (0x321a, LABELS[self.c.get('equations', 'equations_709')]), (0x3219, LABELS[self.c.get('primaries', 'primaries_709')])]
         return local_set(CDCI, items)
 
     def primer(self):
