@@ -899,10 +899,10 @@ def near_segment(px, py, a, b, half_width):
     return (px - a[0] - t * dx) ** 2 + (py - a[1] - t * dy) ** 2 <= half_width ** 2
 
 
-def hue_slider(hue):
-    """A strip slider's skin: the 85-pixel track (top 11 rows) runs from grey
-    at no saturation to the hue at full saturation; the 13-pixel handle is a
-    light grip with a dark centre line."""
+def strip_slider(ramp):
+    """A strip slider's skin: the track (top 11 rows, all but the last 13
+    columns) in ramp(t) colours from t = 0 at its left end to 1 at its right;
+    the 13-pixel handle is a light grip with a dark centre line."""
     def paint(width, height, x, y):
         track_length = width - 13
         if x < track_length:
@@ -912,9 +912,7 @@ def hue_slider(hue):
             share = coverage(groove, x, y)
             if share == 0:
                 return (0, 0, 0, 0)
-            t = x / float(track_length - 1)
-            grey = (96, 96, 98)
-            rgb = tuple(g + (h - g) * t for g, h in zip(grey, hue))
+            rgb = ramp(x / float(track_length - 1))
             edge = coverage(lambda px, py: groove(px, py) and not inside_rounded(px, py, 2, 4, track_length - 2, 8,
                                                                                2.0), x, y)
             colour = over((14, 14, 16, edge / share), (rgb[0], rgb[1], rgb[2], 1.0))
@@ -932,7 +930,28 @@ def hue_slider(hue):
     return paint
 
 
+def mix(a, b, t):
+    return tuple(p + (q - p) * t for p, q in zip(a, b))
+
+
+SLIDER_GREY = (96, 96, 98)
+
+
+def hue_slider(hue):
+    """From grey at no saturation to the hue at full saturation."""
+    return strip_slider(lambda t: mix(SLIDER_GREY, hue, t))
+
+
+def saturation_ramp(t):
+    """From grey to a full spectrum: more colour to the right."""
+    import colorsys
+    spectrum = tuple(255 * v for v in colorsys.hsv_to_rgb(t * 0.83, 0.8, 0.9))
+    return mix(SLIDER_GREY, spectrum, t)
+
+
 WIDGET_PAINTERS.update({
+    "SliderLuminanceImage": strip_slider(lambda t: mix((40, 40, 42), (232, 232, 234), t)),
+    "SliderSaturationImage": strip_slider(saturation_ramp),
     "SliderRedImageLMR": hue_slider((214, 56, 48)),
     "SliderYellowImageLMR": hue_slider((226, 204, 52)),
     "SliderGreenImageLMR": hue_slider((64, 186, 72)),
@@ -1006,7 +1025,30 @@ def trashcan_pixel(width, height, x, y):
     return to_bytes((colour[0], colour[1], colour[2], back[3] / 255.0))
 
 
+def browse_button_pixel(width, height, x, y):
+    """Two frames: normal and pressed; an open folder, the sign for
+    choosing a file or folder."""
+    frame_width = width // 2
+    pressed = x >= frame_width
+    local = x % frame_width
+    back = framed_box(local, y, (0, 0, frame_width, height), 3.0, (36, 42) if pressed else (62, 50), 18 if pressed else 22)
+    if back[3] == 0:
+        return back
+    cx, cy = frame_width / 2.0, height / 2.0
+    tab = box(cx - 8, cy - 6, cx - 2, cy - 3, 1)
+    folder = box(cx - 8, cy - 4, cx + 8, cy + 6, 1.5)
+    flap = lambda px, py: inside_triangle(px, py, (cx - 6, cy - 1), (cx + 9, cy - 1), (cx + 8, cy + 6)) or \
+        inside_triangle(px, py, (cx - 6, cy - 1), (cx + 8, cy + 6), (cx - 8, cy + 6))
+    colour = (back[0], back[1], back[2], 1.0)
+    for shape, ink in ((tab, (196, 160, 84)), (folder, (196, 160, 84)), (flap, (236, 204, 130))):
+        share = coverage(shape, local, y)
+        if share > 0:
+            colour = over(ink + (share,), colour)
+    return to_bytes((colour[0], colour[1], colour[2], back[3] / 255.0))
+
+
 WIDGET_PAINTERS.update({
+    "ButtonFileLocatorImage": browse_button_pixel,
     "Button3dLutLMR": mode_button(cube_icon),
     "ButtonVideoLookLMR": mode_button(curve_icon),
     "ButtonTrashcan": trashcan_pixel,

@@ -111,6 +111,12 @@ class MainWindow : public Gui::WindowWindows {
   void toggleFrameInformation();
   // Shows or hides the look panel over the bottom of the viewer.
   void toggleLookEditor();
+  // On the first start (no settings saved yet) the look editor is hidden
+  // like on every start; a message over the viewer says how to show it.
+  void showLookEditorHintOnFirstStart();
+  static constexpr const char* kLookEditorHint =
+      "To grade, show the look editor: press c, click the brush button above the picture or choose View > Show Look "
+      "Editor.";
   // Returns the new state of the viewer's video normalisation.
   bool toggleVideoNormalization();
   bool isFullScreen() const { return mFullScreenMode != 0; }

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
@@ -32,6 +33,7 @@ namespace LMR {
 namespace {
 
 constexpr int kBrowserMargin = 2;
+constexpr double kLookEditorHintSeconds = 12.0;
 constexpr int kLeftColumnMinimum = 520;
 constexpr int kSplitterLeftLimit = 300;
 constexpr int kSplitterRightRoom = 850;
@@ -79,6 +81,11 @@ void MainWindow::placeOverViewerBottom(Gui::Object& panel) {
 
 // A clip with a burned-in look still shows the panel, with editing off, and
 // says why.
+void MainWindow::showLookEditorHintOnFirstStart() {
+  if (std::filesystem::exists(getApplication()->getSettings()->getFilePath())) return;
+  showOverlayMessage(mViewer.get(), kLookEditorHint, kLookEditorHintSeconds);
+}
+
 void MainWindow::toggleLookEditor() {
   if (!mClipLookEditable && !mLookPanel->isVisible()) {
     showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", 3.0);

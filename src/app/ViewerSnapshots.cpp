@@ -44,6 +44,15 @@ class PartialFolder {
   fs::path folder;
 };
 
+int32_t transferTypeOf(ViewerSnapshots::Picture picture) {
+  switch (picture) {
+    case ViewerSnapshots::Picture::CameraLog: return Tobel::VendiImgWriteOpDpx::kTransferByDepth;
+    case ViewerSnapshots::Picture::Rec709Video: return Tobel::VendiImgWriteOpDpx::kTransferRec709;
+    case ViewerSnapshots::Picture::OtherDisplay: break;
+  }
+  return Tobel::VendiImgWriteOpDpx::kTransferUserDefined;
+}
+
 // The file is written under its own name (the DPX header records it) in a
 // folder beside the target, then moved over the target in one step.
 void writeComplete(Tobel::VendiImgWriteOp& op, const std::string& path) {
@@ -88,8 +97,9 @@ std::string ViewerSnapshots::makeRecord(const std::string& lookName, const std::
 }
 
 void ViewerSnapshots::writeDpx(const Tobel::img<unsigned short>& image, const std::string& path,
-                               const std::string& record) {
+                               const std::string& record, Picture picture) {
   Tobel::VendiImgWriteOpDpx op(&image);
+  op.setTransferType(transferTypeOf(picture));
   const ErrorValue added = op.setUserDataChunk(kRecordChunkName, record.data(), record.size());
   if (added.isError) throw added;
   op.setBitDepth(kDpxBitDepth);

@@ -34,7 +34,12 @@ class ViewerSnapshots {
   // zero, never ending inside a UTF-8 character.
   static std::string fitToField(const std::string& text);
 
-  static void writeDpx(const Tobel::img<unsigned short>& image, const std::string& path, const std::string& record);
+  // What the pixels of a snapshot are, for the DPX header: the camera's log
+  // encoding, or a display picture in Rec. 709 video or in another target.
+  enum class Picture { CameraLog, Rec709Video, OtherDisplay };
+
+  static void writeDpx(const Tobel::img<unsigned short>& image, const std::string& path, const std::string& record,
+                       Picture picture);
   // Quality 100.
   static void writeJpeg(const Tobel::img<unsigned short>& image, const std::string& path);
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ViewerSnapshots.h"
 #include "gui/Object.h"
 #include "gui/Xy.h"
 
@@ -111,6 +112,7 @@ class ViewerToolbar : public Gui::Object {
   void saveViewerImage(bool colorManaged);
   void downloadSnapshotImage(bool colorManaged, bool dpx, Tobel::img<unsigned short>& image);
   std::string makeSnapshotRecord() const;
+  ViewerSnapshots::Picture snapshotPicture(bool colorManaged) const;
   void showSnapshotFailure(const std::string& path, const std::string& detail);
 
   Viewer& mViewer;

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "app/ViewerSnapshots.h"
@@ -66,7 +67,7 @@ void ViewerToolbar::saveViewerImage(bool colorManaged) {
     downloadSnapshotImage(colorManaged, dpx, image);
     const Tobel::img<unsigned short> area = image.getAOI(0, desqueezedLines(image.dy(), squeeze), 0, image.dx());
     if (dpx) {
-      ViewerSnapshots::writeDpx(area, path, makeSnapshotRecord());
+      ViewerSnapshots::writeDpx(area, path, makeSnapshotRecord(), snapshotPicture(colorManaged));
     } else {
       if (type != ViewerSnapshots::kJpegType) throw ErrorValue("Unknown or incompatible file format '%s'", type.c_str());
       ViewerSnapshots::writeJpeg(area, path);
@@ -98,6 +99,17 @@ void ViewerToolbar::downloadSnapshotImage(bool colorManaged, bool dpx, Tobel::im
   throwOnError(image.tryAdjust(planes, texture.getHeight(), texture.getWidth(), Tobel::Alignment(64, 16, 0, 8, 1),
                                allocator));
   throwOnError(TransitionNode::textureToImage(texture, image));
+}
+
+// What the snapshot's pixels are: the colour-managed one and the NACRE mode
+// keep the camera's log encoding; the video mode and the look in its Rec. 709
+// target are Rec. 709 video.
+ViewerSnapshots::Picture ViewerToolbar::snapshotPicture(bool colorManaged) const {
+  if (colorManaged || mNacreButton->isChecked()) return ViewerSnapshots::Picture::CameraLog;
+  if (mLookButton->isChecked() && mWindow.getLookModel()->getTargetColorSpaceName() != "Rec. 709") {
+    return ViewerSnapshots::Picture::OtherDisplay;
+  }
+  return ViewerSnapshots::Picture::Rec709Video;
 }
 
 // The display mode and the look name from the display buttons, the exposure

@@ -44,6 +44,7 @@ int runProgram(int argc, char** argv) {
   auto window = std::make_unique<LMR::MainWindow>(application.get());
   window->initGui();
   window->show();
+  window->showLookEditorHintOnFirstStart();
   window->setUtf8FileNames(true);
   const std::vector<std::string> arguments = argumentList(argc, argv);
   window->openCommandLineFile(arguments);

@@ -380,6 +380,7 @@ ErrorValue CDPX::fillHeader(const Image& image, const Layout& layout) {
     case 2: first.transfer = 2; break;
     case 3: first.transfer = 3; break;
     case 4: first.transfer = 1; first.colorimetric = 1; break;
+    case 6: first.transfer = 6; first.colorimetric = 6; break;
     default: break;
   }
   putElement(0, first);

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kFullChromaQuality = 90;
+
 // libjpeg reports errors by calling error_exit; ours jumps back to the frame
 // that started compression. That frame (runCompressor) holds plain C data
 // only, so the jump skips no destructor.
@@ -57,6 +59,14 @@ CompressResult runCompressor(CompressJob* job, JumpingErrorManager* errors) {
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, job->quality, FALSE);
+  // Halved chroma would throw away at high quality what the quality keeps:
+  // from 90 on every component is sampled at full resolution (4:4:4).
+  if (job->quality >= kFullChromaQuality) {
+    for (int component = 0; component < info.num_components; ++component) {
+      info.comp_info[component].h_samp_factor = 1;
+      info.comp_info[component].v_samp_factor = 1;
+    }
+  }
   info.optimize_coding = job->optimize ? TRUE : FALSE;
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {

@@ -96,7 +96,7 @@ ErrorValue VendiImgWriteOpDpx::writeFile(const std::string& givenPath) {
     return ErrorValue("Bitshift up of %ld bits not valid for U16 images.", static_cast<long>(bitShift));
   const int32_t convMode = bitShift == 0 ? 100 : 102;
   const ImageMetaData& m = imageMetaData;
-  dpx.setImageMetaData(DpxMetaData(0, m.getTimecode(), m.getFrameRate(), m.getTimecodeBcd(), m.getUserBits(),
+  dpx.setImageMetaData(DpxMetaData(transferType, m.getTimecode(), m.getFrameRate(), m.getTimecodeBcd(), m.getUserBits(),
                                    m.getKeycode(), m.getKeycodeType(), m.getKeycodeFormat(), m.getKeycodeStatus(),
                                    m.getProjectName(), m.getReelName(), creatorName(), m.getSequencePosition(),
                                    m.getSequenceLength()));

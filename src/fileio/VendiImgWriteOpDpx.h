@@ -35,6 +35,13 @@ class VendiImgWriteOpDpx : public VendiImgWriteOp, public ErrorObject {
   void setMatteElement(bool on) { matteElement = on; }
   void setConvM4(int32_t value) { convM4 = value; }
   void setComponentOrder(int32_t order) { componentOrder = order; }
+  // The header's transfer characteristic and colorimetric specification:
+  // by bit depth (10 bits logarithmic, else linear), user-defined, or
+  // ITU-R BT.709 video.
+  static constexpr int32_t kTransferByDepth = 0;
+  static constexpr int32_t kTransferUserDefined = 1;
+  static constexpr int32_t kTransferRec709 = 6;
+  void setTransferType(int32_t type) { transferType = type; }
 
  private:
   ErrorValue writeFile(const std::string& path);
@@ -57,6 +64,7 @@ class VendiImgWriteOpDpx : public VendiImgWriteOp, public ErrorObject {
   bool matteElement = false;
   int32_t convM4 = 0;
   int32_t componentOrder = 0;
+  int32_t transferType = kTransferByDepth;
   KovaRawMeta::RawConverterSettings settings;
   uint64_t userDataSize;
 };

@@ -150,6 +150,23 @@ std::string initialFolder(const std::string& path) {
   return homeDirectory();
 }
 
+std::string lastFolderKey(const std::string& title) {
+  std::string kind;
+  for (char c : title) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) kind += c;
+  }
+  return "FileDialog." + (kind.empty() ? std::string("Untitled") : kind) + ".LastFolder";
+}
+
+std::string answeredFolder(const std::vector<std::string>& paths) {
+  if (paths.empty()) return std::string();
+  const std::string& path = paths.front();
+  if (isFolder(path)) return path;
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 std::string displayName(const std::string& name) {
   std::string shown;
   size_t index = 0;

@@ -61,6 +61,14 @@ std::string addButtonLabel(size_t selected, bool onlyOneIsFolder);
 // of an existing file, else the home folder.
 std::string initialFolder(const std::string& path);
 
+// The settings key under which a chooser of that title keeps the folder it
+// was last answered in: its letters and digits only, as the store's keys
+// take them.
+std::string lastFolderKey(const std::string& title);
+// The folder a chooser answered in: a chosen folder itself, else the folder
+// of the first chosen file; empty for no answer.
+std::string answeredFolder(const std::vector<std::string>& paths);
+
 // A file name as the chooser shows it: bytes that are no UTF-8 character,
 // characters the fonts cannot draw and control bytes become '?'. The name
 // itself is never changed.

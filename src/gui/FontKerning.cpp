@@ -5,7 +5,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
-#include <set>
+#include <cstdint>
 #include <vector>
 
 namespace Gui {
@@ -32,10 +32,21 @@ std::vector<std::pair<int, FT_UInt>> charactersOf(FT_Face face) {
 
 unsigned readU16(const std::vector<FT_Byte>& table, size_t at) { return table[at] << 8 | table[at + 1]; }
 
-// The glyph pairs of the horizontal format-0 subtables. The subtable length
-// field is 16 bits and wraps for large tables, so the pair count decides.
-std::set<std::pair<FT_UInt, FT_UInt>> glyphPairsOf(FT_Face face) {
-  std::set<std::pair<FT_UInt, FT_UInt>> pairs;
+// FreeType's default kerning mode on an unscaled value: scaled to the size,
+// damped below 25 pixels per em, rounded to whole pixels.
+float scaledKerning(FT_Face face, FT_Short value) {
+  const FT_Size_Metrics& metrics = face->size->metrics;
+  FT_Pos x = FT_MulFix(value, metrics.x_scale);
+  if (metrics.x_ppem < 25) x = FT_MulDiv(x, metrics.x_ppem, 25);
+  return static_cast<float>((x + 32) & -64) / 64.0f;
+}
+
+// The glyph pairs and their unscaled values, read from the horizontal
+// format-0 subtables. A subtable's 16-bit length field wraps for tables of
+// more than 10,920 pairs (Open Sans has 18,694), and FreeType trusts it and
+// drops the pairs past it; the pair count is what decides here.
+std::map<std::pair<FT_UInt, FT_UInt>, FT_Short> glyphPairsOf(FT_Face face) {
+  std::map<std::pair<FT_UInt, FT_UInt>, FT_Short> pairs;
   FT_ULong length = 0;
   if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &length) != 0 || length < 4) return pairs;
   std::vector<FT_Byte> table(length);
@@ -49,7 +60,8 @@ std::set<std::pair<FT_UInt, FT_UInt>> glyphPairsOf(FT_Face face) {
     if ((coverage >> 8) != 0) break;
     for (unsigned pair = 0; pair < count && first + 6 * pair + 6 <= table.size(); ++pair) {
       const size_t entry = first + 6 * pair;
-      pairs.emplace(readU16(table, entry), readU16(table, entry + 2));
+      pairs.emplace(std::make_pair(readU16(table, entry), readU16(table, entry + 2)),
+                    static_cast<FT_Short>(static_cast<int16_t>(readU16(table, entry + 4))));
     }
     at = first + 6 * static_cast<size_t>(count);
   }
@@ -74,8 +86,9 @@ FontKerning::Map FontKerning::storedPairs(FT_FaceRec_* face) {
   std::multimap<FT_UInt, int> codesOfGlyph;
   for (const auto& [code, glyph] : charactersOf(face)) codesOfGlyph.emplace(glyph, code);
   Map kerning;
-  for (const auto& [leftGlyph, rightGlyph] : glyphPairsOf(face)) {
-    const float offset = kerningOf(face, leftGlyph, rightGlyph);
+  for (const auto& [glyphs, value] : glyphPairsOf(face)) {
+    const auto& [leftGlyph, rightGlyph] = glyphs;
+    const float offset = scaledKerning(face, value);
     if (offset == 0.0f) continue;
     const auto lefts = codesOfGlyph.equal_range(leftGlyph);
     const auto rights = codesOfGlyph.equal_range(rightGlyph);

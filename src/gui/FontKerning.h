@@ -9,8 +9,9 @@ namespace Gui {
 
 // Kerning offsets in pixels between character codes of a sized face, only the
 // non-zero ones. The full walk asks FreeType for every pair of the charmap;
-// the stored-pairs walk asks only for the pairs the face's 'kern' table holds
-// and gives the same map in a fraction of the time.
+// the stored-pairs walk reads the pairs the face's 'kern' table holds and
+// scales them as FreeType does, in a fraction of the time. It also keeps the
+// pairs FreeType loses to a wrapped subtable length.
 class FontKerning {
  public:
   using Map = std::map<std::pair<int, int>, float>;

@@ -10,6 +10,8 @@
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/FileDialog.h"
+#include "gui/Settings.h"
 #include "gui/WindowsFileDialog.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
@@ -183,17 +185,31 @@ std::vector<std::string> WindowWindows::showFileDialog(const std::string& title,
     bool& flag;
     ~Reset() { flag = false; }
   } reset{mFileDialogOpen};
-  FileDialog::WindowsFileDialog request(this, title, initialPath, extensions, fileName);
   auto* application = dynamic_cast<ApplicationWindows*>(getApplication());
+  // A chooser asked for no folder opens where the same kind of chooser was
+  // last answered, as the system's own dialogs do; the first time, home.
+  Settings* settings = application ? application->getSettings() : nullptr;
+  const std::string folderKey = FileDialog::lastFolderKey(title);
+  const std::string startPath =
+      initialPath.empty() && settings ? settings->getString(folderKey, std::string()) : initialPath;
+  FileDialog::WindowsFileDialog request(this, title, startPath, extensions, fileName);
   // The loop goes on while the chooser is open; a quit request cancels it.
   request.setPassRunner([application] {
     if (!application || application->isQuitRequested()) return false;
     application->runPasses(1);
     return !application->isQuitRequested();
   });
-  if (save) return request.saveFile();
-  if (!basket) return folders ? request.pickFolder() : request.openFile();
-  return folders ? request.openBasketFiles() : request.openBasketPicker();
+  std::vector<std::string> paths;
+  if (save) {
+    paths = request.saveFile();
+  } else if (!basket) {
+    paths = folders ? request.pickFolder() : request.openFile();
+  } else {
+    paths = folders ? request.openBasketFiles() : request.openBasketPicker();
+  }
+  const std::string answered = FileDialog::answeredFolder(paths);
+  if (settings && !answered.empty()) settings->setString(folderKey, answered);
+  return paths;
 }
 
 void WindowWindows::hideCursor() { Platform::showCursor(false); }

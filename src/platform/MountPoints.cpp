@@ -6,6 +6,8 @@
 #include <istream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 bool startsWith(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
@@ -16,9 +18,38 @@ bool isNetworkFileSystem(const std::string& type) {
 
 bool isOpticalFileSystem(const std::string& type) { return type == "iso9660" || type == "udf"; }
 
-bool isBrowsable(const std::string& root, const std::string& type) {
-  return root == "/" || startsWith(root, "/media/") || startsWith(root, "/mnt/") || startsWith(root, "/run/media/") ||
-         isNetworkFileSystem(type);
+bool isUnder(const std::string& root, const std::string& folder) {
+  return root == folder || startsWith(root, folder + "/");
+}
+
+// Folders the system mounts for itself; a file manager does not offer them.
+bool isSystemFolder(const std::string& root) {
+  static const char* const kSystemFolders[] = {"/bin",  "/boot", "/dev", "/efi", "/etc",  "/home", "/lib",
+                                               "/lib32", "/lib64", "/opt", "/proc", "/root", "/run",  "/sbin",
+                                               "/snap", "/srv",  "/sys", "/tmp", "/usr",  "/var"};
+  if (root == "/media" || root == "/mnt") return true;
+  return std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
+                     [&root](const char* folder) { return isUnder(root, folder); });
+}
+
+bool isMediaFolder(const std::string& root) {
+  return startsWith(root, "/media/") || startsWith(root, "/mnt/") || startsWith(root, "/run/media/");
+}
+
+// Mount points a file manager offers: the root, the media folders, the
+// user's home and any folder the system does not keep for itself.
+bool isOfferedFolder(const std::string& root) {
+  return root == "/" || isMediaFolder(root) || startsWith(root, "/home/") || !isSystemFolder(root);
+}
+
+// What a user calls a drive: a network share, or a file system on a block
+// device; not the kernel's and the system's own mounts (proc, tmpfs, cgroup,
+// overlays) nor the system's disk images outside the media folders (snaps).
+bool isDrive(const std::string& device, const std::string& root, const std::string& type) {
+  if (!isOfferedFolder(root)) return false;
+  if (isNetworkFileSystem(type)) return true;
+  if (!startsWith(device, "/dev/")) return false;
+  return !startsWith(device, "/dev/loop") || isMediaFolder(root);
 }
 
 int hexValue(char c) {
@@ -80,7 +111,8 @@ std::string labelOf(const std::string& device, const std::string& type,
 
 }  // namespace
 
-std::vector<MountPoint> parseMountTable(std::istream& table, const std::map<std::string, std::string>& labelsByDevice) {
+std::vector<MountPoint> parseMountTable(std::istream& table, const std::map<std::string, std::string>& labelsByDevice,
+                                        const std::function<bool(const std::string&)>& isReadable) {
   std::vector<MountPoint> points;
   std::string line;
   while (std::getline(table, line)) {
@@ -89,7 +121,7 @@ std::vector<MountPoint> parseMountTable(std::istream& table, const std::map<std:
     if (!(fields >> device >> root >> type)) continue;
     device = decodeOctal(device);
     root = decodeOctal(root);
-    if (!isBrowsable(root, type)) continue;
+    if (!isDrive(device, root, type) || !isReadable(root)) continue;
     MountPoint point{root, labelOf(device, type, labelsByDevice)};
     const auto same = std::find_if(points.begin(), points.end(), [&root](const MountPoint& p) { return p.root == root; });
     if (same != points.end())
@@ -98,6 +130,11 @@ std::vector<MountPoint> parseMountTable(std::istream& table, const std::map<std:
       points.push_back(std::move(point));
   }
   return points;
+}
+
+bool isReadableFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error) && ::access(path.c_str(), R_OK | X_OK) == 0;
 }
 
 std::map<std::string, std::string> readVolumeLabels() {
@@ -114,5 +151,5 @@ std::map<std::string, std::string> readVolumeLabels() {
 std::vector<MountPoint> listMountPoints() {
   std::ifstream table("/proc/self/mounts");
   if (!table) return {};
-  return parseMountTable(table, readVolumeLabels());
+  return parseMountTable(table, readVolumeLabels(), isReadableFolder);
 }

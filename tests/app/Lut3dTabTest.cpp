@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "ViewerFixture.h"
+#include "app/ColorSpaceTab.h"
 #include "app/Custom3dLutTab.h"
+#include "app/FileAndLookBrowserTab.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/Lut3dTab.h"
 #include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
 #include "app/SaturationByHueGroup.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/TonemappingGroup.h"
@@ -202,6 +205,41 @@ TEST_F(Lut3dTabTest, LockingFollowsThePanelAndLaterAnnouncementsFreeOnlyTheButto
   EXPECT_EQ(state(), (State{kOn, kOn, kOn, kOff, kOff}));
   EXPECT_TRUE(custom().getFrame().isEnabled());
   EXPECT_TRUE(panel->getCdlTab().getSlopeUnit().getWheel().isEnabled());
+}
+
+// The pixels of a browse button that show its folder: warm yellow, unlike
+// the grey frame around it.
+int folderPixels(const Screenshot& shot, const Gui::Button& button) {
+  int count = 0;
+  for (int y = button.getY(true); y < button.getY(true) + button.getHeight(); ++y) {
+    for (int x = button.getX(true); x < button.getX(true) + button.getWidth(); ++x) {
+      const int r = shot.at(x, y, 0);
+      const int b = shot.at(x, y, 2);
+      if (r > 150 && r - b > 60) ++count;
+    }
+  }
+  return count;
+}
+
+// Every browse button, beside the preferences' paths and on the 3D LUT
+// page, shows a folder.
+TEST_F(Lut3dTabTest, BrowseButtonsShowAFolder) {
+  userLut().clicked(userLut());
+  ASSERT_TRUE(custom().isVisible());
+  const Screenshot lutPage = shoot("lut-page-browse");
+  ASSERT_GT(lutPage.width, 0);
+  EXPECT_GE(folderPixels(lutPage, *custom().getFileField().getButton()), 60);
+
+  panel->setVisible(false);
+  LMR::PreferencesDialog dialog(window.get());
+  dialog.setPosition(120, 30, false);
+  dialog.setVisible(true);
+  const Screenshot browsers = shoot("preferences-browse");
+  EXPECT_GE(folderPixels(browsers, *dialog.getBrowserTab()->getHomeLocator()->getButton()), 60);
+  EXPECT_GE(folderPixels(browsers, *dialog.getBrowserTab()->getLookLocator()->getButton()), 60);
+  dialog.getTabBar()->setCurrentPage(dialog.getColorSpaceTab());
+  const Screenshot colours = shoot("preferences-profile-browse");
+  EXPECT_GE(folderPixels(colours, *dialog.getColorSpaceTab()->getProfileLocator()->getButton()), 60);
 }
 
 TEST_F(Lut3dTabTest, TheVideoLookPageInThePanel) {

@@ -28,6 +28,7 @@
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/FileDialog.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
@@ -343,6 +344,28 @@ TEST_F(MainWindowCommandsTest, AUserLutLoadIsUndoneFromTheKeyboard) {
   ASSERT_TRUE(pumpUntil([&] { return model.isUserLutEnabled(); }));
   EXPECT_EQ(model.getUserLutName(), "warm.cube");
   EXPECT_TRUE(model.getCameraImageCore()->hasUser3DLut());
+}
+
+// A chooser asked for no folder opens where its kind was last answered,
+// kept in the settings; the first time, and for another kind, at home.
+TEST_F(MainWindowCommandsTest, ChoosersOpenWhereTheirKindWasLastAnswered) {
+  fs::create_directories(home->file("exports"));
+  const std::string cdl = home->file("exports/first.cdl");
+  answerFileDialog(cdl);
+  choose("mMenuItemExportCdl");
+  EXPECT_EQ(chooserFolder, home->path());
+  ASSERT_TRUE(pumpUntil([&] { return fs::exists(cdl); }));
+
+  answerFileDialog("");
+  choose("mMenuItemExportCdl");
+  EXPECT_EQ(chooserFolder, home->file("exports"));
+  EXPECT_EQ(application->getSettings()->getString(Gui::FileDialog::lastFolderKey("Save CDL parameters as..."), ""),
+            home->file("exports"));
+
+  answerFileDialog("");
+  choose("mMenuItemOpen");
+  EXPECT_EQ(chooserFolder, home->path());
+  EXPECT_EQ(choosersAnswered, 3);
 }
 
 }  // namespace

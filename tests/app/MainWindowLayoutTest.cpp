@@ -8,6 +8,7 @@
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
 #include "app/LookModel.h"
+#include "app/LookPanel.h"
 #include "app/MainWindow.h"
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
@@ -22,6 +23,7 @@
 #include "gui/MouseEvent.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
+#include "guicomponents/InfoOverlay.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -49,6 +51,22 @@ class MainWindowLayoutTest : public MainWindowFixture {
   Gui::Object& header() { return *window->getWindowHeader(); }
   Gui::Object& clipBrowser() { return *window->getFileSystem(); }
 };
+
+// The look editor starts hidden; on the first start only, a message over
+// the viewer says how to show it.
+TEST_F(MainWindowLayoutTest, TheFirstStartSaysHowToShowTheLookEditor) {
+  EXPECT_FALSE(window->getLookPanel()->isVisible());
+  window->showLookEditorHintOnFirstStart();
+  GuiComponents::InfoOverlay& message = *window->getMessageOverlayA();
+  EXPECT_TRUE(message.isVisible());
+  EXPECT_EQ(message.getText(), LMR::MainWindow::kLookEditorHint);
+  EXPECT_FALSE(window->getLookPanel()->isVisible());
+
+  window->hideOverlayMessages();
+  ASSERT_FALSE(application->getSettings()->save().isError);
+  window->showLookEditorHintOnFirstStart();
+  EXPECT_FALSE(message.isVisible());
+}
 
 // Below the menu bar the header spans the window. Under it the left column
 // is a fifth of the window but at least 520 pixels until the splitter is

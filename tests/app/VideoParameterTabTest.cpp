@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +188,30 @@ TEST_F(VideoParameterTabTest, LockingKeepsValuesAndColoursButStopsTheMouse) {
   EXPECT_TRUE(yellow.getGroup().isEnabled()) << "the units keep their own state";
   tab->setEditingEnabled(true);
   EXPECT_TRUE(tab->getSaturationByHueGroup().getFrame().isEnabled());
+}
+
+// Every track stands out from the panel: the upper end of each groove (away
+// from the handle at the default) is lit grey or colour, not dark on dark.
+TEST_F(VideoParameterTabTest, EveryTrackIsDrawnVisiblyAgainstThePanel) {
+  const Screenshot shot = shoot("video-look-tracks");
+  ASSERT_GT(shot.width, 0);
+  for (const SliderRow& row : kSliderRows) {
+    SCOPED_TRACE(row.label);
+    GuiComponents::GenericSlider& slider = unit(row).getSlider();
+    const int left = slider.getX(true);
+    const int top = slider.getY(true);
+    ASSERT_LT(top + slider.getHeight(), shot.height);
+    // The groove runs down the slider 3 to 9 pixels in; beside it, the panel.
+    const int grooveX = left + 6;
+    const int panelX = left + slider.getWidth() + 2;
+    int contrast = 0;
+    for (int y = top + 4; y < top + slider.getHeight() / 6; ++y) {
+      for (int channel = 0; channel < 3; ++channel) {
+        contrast = std::max(contrast, std::abs(shot.at(grooveX, y, channel) - shot.at(panelX, y, channel)));
+      }
+    }
+    EXPECT_GE(contrast, 100);
+  }
 }
 
 // A real drag up the red slider: each move reaches the look, the release

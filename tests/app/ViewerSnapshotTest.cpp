@@ -7,12 +7,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppTestFiles.h"
 #include "CommandsFixture.h"
 #include "GpuFixture.h"
 #include "SnapshotRecord.h"
+#include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "app/ViewerSnapshots.h"
@@ -224,9 +226,20 @@ TEST_F(ViewerSnapshotTest, PKeyWritesATenBitDpxOfTheDesqueezedPicture) {
   EXPECT_LE(worst10BitDifference(path, expected, planes, 16), 1);
 }
 
+// The image element's transfer characteristic as ImageMagick names it, and
+// its colorimetric specification byte.
+std::pair<std::string, int> transferAndColorimetry(const std::string& path) {
+  std::string transfer;
+  TestSupport::runProgram({"identify", "-format", "%[dpx:image.element[0].transfer-characteristic]", path}, &transfer);
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(780 + 22);
+  return {transfer, file.get()};
+}
+
 // The display mode names itself in the record; only the look display names
 // the look. A clip without exposure index and white balance leaves both
-// fields empty.
+// fields empty. The header says what the pixels are: the camera's log in the
+// NACRE mode, Rec. 709 video in the video mode and for a look to Rec. 709.
 TEST_F(ViewerSnapshotTest, TheRecordNamesTheDisplayModeAndTheClipValues) {
   const std::string look = writeLook("Teal Orange.kvl", 1.1);
   window->openLookFile(look);
@@ -235,10 +248,11 @@ TEST_F(ViewerSnapshotTest, TheRecordNamesTheDisplayModeAndTheClipValues) {
     const char* name;
     void (LMR::ViewerToolbar::*show)();
     std::vector<std::string> record;
+    std::pair<std::string, int> header;
   } rows[] = {
-      {"look", &LMR::ViewerToolbar::switchToLookDisplay, {"Teal Orange.kvl", "800", "5600", "LOOK"}},
-      {"nacre", &LMR::ViewerToolbar::showNacreDisplay, {"", "800", "5600", "NACRE"}},
-      {"video", &LMR::ViewerToolbar::switchToVideoDisplay, {"", "800", "5600", "REC-709"}},
+      {"look", &LMR::ViewerToolbar::switchToLookDisplay, {"Teal Orange.kvl", "800", "5600", "LOOK"}, {"ITU-R709", 6}},
+      {"nacre", &LMR::ViewerToolbar::showNacreDisplay, {"", "800", "5600", "NACRE"}, {"Logarithmic", 0}},
+      {"video", &LMR::ViewerToolbar::switchToVideoDisplay, {"", "800", "5600", "REC-709"}, {"ITU-R709", 6}},
   };
   for (const auto& row : rows) {
     (toolbar().*row.show)();
@@ -247,7 +261,13 @@ TEST_F(ViewerSnapshotTest, TheRecordNamesTheDisplayModeAndTheClipValues) {
     const std::vector<std::string> record = readRecord(path);
     ASSERT_EQ(record.size(), 7u) << row.name;
     EXPECT_EQ(std::vector<std::string>(record.begin() + 3, record.end()), row.record) << row.name;
+    EXPECT_EQ(transferAndColorimetry(path), row.header) << row.name;
   }
+  toolbar().switchToLookDisplay();
+  window->getLookModel()->setTargetColorSpace("P3-D65");
+  ASSERT_EQ(window->getLookModel()->getTargetColorSpaceName(), "P3-D65");
+  snapshot(home->file("p3.dpx"));
+  EXPECT_EQ(transferAndColorimetry(home->file("p3.dpx")), (std::pair<std::string, int>{"UserDefined", 0}));
 
   const std::string plain = home->file("plain.dpx");
   writeRampDpx(plain, {});
@@ -277,6 +297,10 @@ TEST_F(ViewerSnapshotTest, SnapshotButtonWritesAJpegOfTheRenderedPicture) {
   std::string quality;
   ASSERT_EQ(TestSupport::runProgram({"identify", "-format", "%Q", path}, &quality), 0);
   EXPECT_EQ(quality, "100");
+  // Chroma at full resolution, as ImageMagick reads the frame header.
+  std::string sampling;
+  ASSERT_EQ(TestSupport::runProgram({"identify", "-format", "%[jpeg:sampling-factor]", path}, &sampling), 0);
+  EXPECT_EQ(sampling, "1x1,1x1,1x1");
   const std::vector<uint16_t> expected = rendered();
   const double psnr = jpegPsnr(path, expected, planes);
   RecordProperty("jpeg_psnr_db", std::to_string(psnr));

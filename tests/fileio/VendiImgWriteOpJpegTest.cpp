@@ -65,7 +65,11 @@ TEST(VendiImgWriteOpJpeg, DecodesAsCjpegEncodesTheHighBytes) {
     const std::string ppm = name + ".ppm";
     writeFile(ppm, ppmOfHighBytes(image));
     const std::string reference = name + ".ref.jpg";
-    ASSERT_EQ(runProgram({"cjpeg", "-quality", std::to_string(c.quality), "-outfile", reference, ppm}), 0);
+    // From quality 90 on the writer keeps the chroma at full resolution.
+    std::vector<std::string> cjpeg = {"cjpeg", "-quality", std::to_string(c.quality)};
+    if (c.quality >= 90) cjpeg.insert(cjpeg.end(), {"-sample", "1x1"});
+    cjpeg.insert(cjpeg.end(), {"-outfile", reference, ppm});
+    ASSERT_EQ(runProgram(cjpeg), 0);
     EXPECT_EQ(decoded(name + ".jpg"), decoded(reference)) << c.planes << " planes, quality " << c.quality;
   }
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))

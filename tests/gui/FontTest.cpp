@@ -73,9 +73,12 @@ TEST_F(FontTest, AdvancesAndKerningAgreeWithFontTools) {
         int right = 0;
         double offset = 0;
         lines >> left >> right >> offset;
-        // FreeType reads only the pairs that fit the subtable's 16-bit length
-        // field, which wraps in this face; those it has must agree.
+        // Every pair of the table counts, also those past the subtable's
+        // wrapped 16-bit length; a pair may round to nothing at a small size.
         const float ours = mFont->getKerning(left, right);
+        if (std::fabs(offset) >= 1.0) {
+          EXPECT_NE(ours, 0.0f) << left << " " << right;
+        }
         if (ours == 0.0f) continue;
         EXPECT_NEAR(ours, offset, 1.0) << left << " " << right;
         ++pairs;
@@ -84,6 +87,13 @@ TEST_F(FontTest, AdvancesAndKerningAgreeWithFontTools) {
     }
     EXPECT_EQ(advances, mFont->getGlyphCount());
     EXPECT_GT(pairs, 100u);
+    // T-o narrows the pair at 28 points (at 10 it rounds to nothing).
+    if (size != 28) continue;
+    EXPECT_LT(mFont->getKerning('T', 'o'), 0.0f);
+    EXPECT_EQ(mFont->getTextWidth("To"), static_cast<int>(std::ceil(mFont->getCharWidth('T') +
+                                                                     mFont->getKerning('T', 'o') +
+                                                                     mFont->getCharWidth('o'))));
+    EXPECT_LT(mFont->getTextWidth("To"), mFont->getCharWidth('T') + mFont->getCharWidth('o'));
     // A kerned pair's width holds its offset.
     ASSERT_EQ(kerned.size(), 2u);
     const float offset = mFont->getKerning(kerned[0], kerned[1]);
@@ -93,17 +103,35 @@ TEST_F(FontTest, AdvancesAndKerningAgreeWithFontTools) {
   }
 }
 
-TEST(FontKerningTest, StoredPairsGiveTheFullWalksMap) {
+TEST(FontKerningTest, StoredPairsAgreeWithFreeTypeAndKeepThePairsItLoses) {
   const std::vector<unsigned char> bytes = fontFile(kRegular);
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   FT_Face face = nullptr;
   ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face), 0);
   ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
-  ASSERT_EQ(FT_Set_Char_Size(face, 10 * 64, 10 * 64, 96, 96), 0);
-  const Gui::FontKerning::Map stored = Gui::FontKerning::storedPairs(face);
-  EXPECT_FALSE(stored.empty());
-  EXPECT_EQ(stored, Gui::FontKerning::fullWalk(face));
+  for (int size : {10, 28}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(FT_Set_Char_Size(face, size * 64, size * 64, 96, 96), 0);
+    const Gui::FontKerning::Map stored = Gui::FontKerning::storedPairs(face);
+    const Gui::FontKerning::Map freeType = Gui::FontKerning::fullWalk(face);
+    ASSERT_FALSE(freeType.empty());
+    for (const auto& [pair, offset] : freeType) {
+      const auto found = stored.find(pair);
+      ASSERT_NE(found, stored.end()) << pair.first << " " << pair.second;
+      EXPECT_EQ(found->second, offset) << pair.first << " " << pair.second;
+    }
+    // FreeType stops at the wrapped subtable length: of the pairs past it,
+    // T with cedilla before o kerns as T-o does (both round to nothing at 10
+    // points).
+    EXPECT_GT(stored.size(), freeType.size() + freeType.size() / 3);
+    if (size != 28) continue;
+    constexpr int kTCedilla = 0x162;
+    EXPECT_EQ(freeType.count({kTCedilla, 'o'}), 0u);
+    ASSERT_EQ(stored.count({kTCedilla, 'o'}), 1u);
+    EXPECT_LT(stored.at({kTCedilla, 'o'}), 0.0f);
+    EXPECT_EQ(stored.at({kTCedilla, 'o'}), stored.at({'T', 'o'}));
+  }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
 }
