@@ -86,7 +86,12 @@ bool fromText<unsigned int>(const std::string& text, unsigned int& value) {
 bool readWholeFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    // A read error (a folder in the file's place) throws from the stream buffer.
+    return false;
+  }
   return !in.bad();
 }
 
