@@ -1,6 +1,4 @@
 // Colour management: the display calibration LUT from an ICC profile.
-#include <iostream>
-
 #include "app/DisplayCalibrationFunc.h"
 #include "app/IccDisplayProfile.h"
 #include "app/LookModel.h"

@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "base/ErrorValue.h"

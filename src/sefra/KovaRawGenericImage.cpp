@@ -1,6 +1,5 @@
 #include "sefra/KovaRawGenericImage.h"
 
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>

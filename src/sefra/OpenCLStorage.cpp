@@ -1,7 +1,5 @@
 #include "sefra/OpenCLStorage.h"
 
-#include <cstdio>
-
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 

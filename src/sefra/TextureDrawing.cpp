@@ -2,8 +2,6 @@
 // of sefra::Texture that draw or read through frame buffers.
 #include <GL/glew.h>
 
-#include <cstdio>
-
 #include "base/ErrorValue.h"
 #include "base/FloatToInt.h"
 #include "base/LogFrontEnds.h"

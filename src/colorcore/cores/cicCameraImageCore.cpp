@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "base/LogFrontEnds.h"
