@@ -136,9 +136,8 @@ ImagePreviewThread::Kind ImagePreviewThread::kindOf(const std::string& itemPath,
 
 void ImagePreviewThread::setPreview(const std::string& path, const std::string& framePath, int frameIndex,
                                     int frameCount, GuiComponents::ImagePreviewInterface* tile) {
-  std::cout << "LMR - [ImagePreviewThread]";
   if (path.find('.') != std::string::npos) {
-    std::cout << "ImagePreviewThread::setPreview - suffix " << suffixOf(path) << std::endl;
+    logDebug("LMR - [ImagePreviewThread]ImagePreviewThread::setPreview - suffix %s", suffixOf(path).c_str());
   }
   try {
     switch (kindOf(path, framePath)) {

@@ -1,21 +1,20 @@
 // Colour management: the display calibration LUT from an ICC profile.
-#include <iostream>
-
 #include "app/DisplayCalibrationFunc.h"
 #include "app/IccDisplayProfile.h"
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "colorcore/errors/cicSignal.h"
 
 namespace LMR {
 
 void LookModel::cmsCalculate(const std::string& iccPath) {
-  std::cout << "Start LookModel::cmsCalculate - targetColorSpaceName: " << getTargetColorSpaceName() << std::endl;
+  logDebug("Start LookModel::cmsCalculate - targetColorSpaceName: %s", getTargetColorSpaceName().c_str());
   Lut3d lut;
   const ErrorValue result =
       iccPath.empty() ? ErrorValue("No ICC profile is set.") : computeCalibrationLut(iccPath, lut);
   if (result.isError) {
-    std::cout << "LookModel::cmsCalculate - " << result.message << std::endl;
+    logDebug("LookModel::cmsCalculate - %s", result.message.c_str());
     colorManagementChanged(false);
     return;
   }

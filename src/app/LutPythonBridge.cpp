@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "colorcore/functions3d/cicLutFunc3D.h"
 #include "platform/python/EmbeddedPython.h"
 
@@ -106,7 +107,7 @@ void LutPythonBridge::ensureInterpreter() {
   if (current.started) return;
   std::string reason;
   if (!Platform::EmbeddedPython::start(reason)) {
-    std::fprintf(stderr, "Python: %s\n", reason.c_str());
+    logError("Python: %s", reason.c_str());
     throw ErrorValue("Couldn't find %s", Platform::EmbeddedPython::libraryName().c_str());
   }
   if (!Platform::EmbeddedPython::isRunning()) throw ErrorValue("Couldn't start Python!");

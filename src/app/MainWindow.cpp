@@ -27,6 +27,7 @@
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
 #include "app/WindowHeader.h"
+#include "base/DebugLogStream.h"
 #include "base/ErrorValue.h"
 #include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
@@ -142,7 +143,7 @@ void MainWindow::initGui() {
   mViewer->setLookLutEnabled(true);
   // The look as started is the reference the changes are marked against,
   // and the history's first snapshot.
-  mLookHistory = std::make_unique<LookHistory>(*mLookModel, std::cout);
+  mLookHistory = std::make_unique<LookHistory>(*mLookModel, DebugLogStream::forThisThread());
   connectMainMenu();
   takeReferenceLook();
   clearReferenceLutName();

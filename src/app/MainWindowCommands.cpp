@@ -24,6 +24,7 @@
 #include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
+#include "base/LogFrontEnds.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
@@ -144,7 +145,7 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
 }
 
 void MainWindow::startNewLook(const std::string& target) {
-  std::cout << "MainWindow::resetAllSlot() else - targetColorSpace: " << target << std::endl;
+  logDebug("MainWindow::resetAllSlot() else - targetColorSpace: %s", target.c_str());
   mLookModel->setTargetColorSpace(target);
   followTargetColorSpace();
   if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);

@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Window.h"
@@ -101,7 +102,7 @@ void Viewer::setVideoNormalization(bool enabled) {
 void Viewer::nacreMode(bool enabled) {
   setPreLutsEnabled(!enabled);
   setLookLutEnabled(!enabled);
-  std::cout << "Viewer::nacreMode - enabled: " << (enabled ? 1 : 0) << std::endl;
+  logDebug("Viewer::nacreMode - enabled: %d", enabled ? 1 : 0);
   nacreModeEnabled = enabled;
   invalidateShader();
 }
@@ -126,7 +127,7 @@ void Viewer::loadReferenceImage(const std::string& path) {
 }
 
 void Viewer::showLoadMessage(const std::string& path, const std::string& detail) {
-  std::cerr << path << ": " << detail << std::endl;
+  logWarning("%s: %s", path.c_str(), detail.c_str());
   if (!mWindow) return;
   loadMessage = std::make_unique<Gui::GuiMessageBox>(mWindow, false);
   const std::string title = getApplication() ? getApplication()->getName() : std::string();

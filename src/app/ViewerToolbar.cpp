@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/StretchedStrip.h"
 #include "app/Viewer.h"
+#include "base/LogFrontEnds.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
 #include "gui/GuiMessageBox.h"
@@ -325,7 +326,7 @@ void ViewerToolbar::setSqueezeButton(double factor) {
       return;
     }
   }
-  std::cout << "ViewerToolbar::setSqueezeButton -  this format ist  not supported - factor: " << factor << std::endl;
+  logDebug("ViewerToolbar::setSqueezeButton -  this format ist  not supported - factor: %g", factor);
 }
 
 void ViewerToolbar::squeezeSelectedSlot(double factor) {

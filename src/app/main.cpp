@@ -11,6 +11,7 @@
 #include "app/LutPythonBridge.h"
 #include "app/MainWindow.h"
 #include "base/CodePageConversion.h"
+#include "base/ConsoleLogging.h"
 #include "base/ErrorValue.h"
 #include "fileio/FileSystem.h"
 #include "gui/ApplicationWindows.h"
@@ -56,6 +57,7 @@ int runProgram(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  showOnlyProblemsOnConsole();
   useUtf8Paths();
   try {
     return runProgram(argc, argv);

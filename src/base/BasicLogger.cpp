@@ -102,6 +102,8 @@ void BasicLogger::addFileOutput(const char* fileName, bool rotate, int backups, 
 
 BasicLoggerFile* BasicLogger::fileOutput() { return facility().file; }
 
+BasicLoggerOutput* BasicLogger::consoleOutput() { return facility().console; }
+
 void BasicLogger::resetOutputs() {
   BasicLogger* logger = facility().logger.load(std::memory_order_acquire);
   if (logger == nullptr) return;

@@ -33,6 +33,8 @@ class BasicLogger {
   // output made earlier by this call is replaced.
   static void addFileOutput(const char* fileName, bool rotate, int backups, int maxBytes);
   static BasicLoggerFile* fileOutput();
+  // The facility's console output, or null before the logger is made.
+  static BasicLoggerOutput* consoleOutput();
   // Switches all levels of the facility's console output.
   static void setConsoleLevels(bool on);
   // Leaves the facility's console output as the only output.

@@ -21,6 +21,9 @@ const char* findFolder(const std::string& applicationDirectory, const char* insi
   return inside;
 }
 
+// Only a path from the root: a drive-letter form is relative here.
+bool startsAtRoot(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
 }  // namespace
 
 std::string homeDirectory() {
@@ -34,6 +37,14 @@ std::string homeDirectory() {
     return joined;
   }
   return ".";
+}
+
+std::string userStateDirectory(const std::string& program) {
+  std::string base;
+  if (environmentValue("XDG_STATE_HOME", base) && startsAtRoot(base)) return base + "/" + program + "/";
+  base = homeDirectory();
+  if (!startsAtRoot(base)) return std::string();
+  return base + "/.local/state/" + program + "/";
 }
 
 std::string applicationDirectory(const char* executablePath) {

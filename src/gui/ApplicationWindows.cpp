@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "gui/WindowWindows.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/EventPump.h"
@@ -110,7 +111,7 @@ void ApplicationWindows::openFile(const std::string& path) { Platform::openWithD
 
 void ApplicationWindows::setClipboardText(const std::string& text) {
   std::string error;
-  if (!Platform::setClipboardText(text, error)) std::fprintf(stderr, "Unable to open clipboard: %s\n", error.c_str());
+  if (!Platform::setClipboardText(text, error)) logWarning("Unable to open clipboard: %s", error.c_str());
 }
 
 bool ApplicationWindows::getClipboardText(std::string& text) { return Platform::clipboardText(text); }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/LogFrontEnds.h"
 #include "gui/Button.h"
 #include "gui/FileTextField.h"
 #include "gui/Png.h"
@@ -138,7 +139,7 @@ void FileLocator::cancelEdit() {
 void FileLocator::browse() {
   const std::optional<std::string> answer = mPreselection(*this, mPath);
   const std::string initial = answer ? *answer : mPath;
-  std::printf("preselection -> %s\n", initial.c_str());
+  logDebug("preselection -> %s", initial.c_str());
   const std::vector<std::string> extensions = mFolderMode ? std::vector<std::string>() : mFilters;
   const std::vector<std::string> paths =
       getWindow()->showFileDialog("Open", false, initial, extensions, false, mFolderMode, std::string());

@@ -2,10 +2,10 @@
 
 #include <GL/glew.h>
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "gui/Application.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
@@ -188,7 +188,7 @@ void Object::drawEntireObjectEvent() {
   try {
     drawOwnLayers();
   } catch (const ErrorValue& error) {
-    std::printf("[GUI] Error in %s::drawEntireObjectEvent '%s'.\n", mName.c_str(), error.message.c_str());
+    logError("[GUI] Error in %s::drawEntireObjectEvent '%s'.", mName.c_str(), error.message.c_str());
   }
 }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <locale>
 #include <sstream>
@@ -86,7 +85,12 @@ bool fromText<unsigned int>(const std::string& text, unsigned int& value) {
 bool readWholeFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    // A read error (a folder in the file's place) throws from the stream buffer.
+    return false;
+  }
   return !in.bad();
 }
 
@@ -116,9 +120,9 @@ void keepUnreadableFile(const std::string& path) {
   const std::string kept = path + ".unreadable";
   std::filesystem::rename(path, kept, error);
   if (error) {
-    std::cerr << "Cannot keep the unreadable settings file as '" << kept << "': " << error.message() << std::endl;
+    logWarning("Cannot keep the unreadable settings file as '%s': %s", kept.c_str(), error.message().c_str());
   } else {
-    std::cerr << "The unreadable settings file is kept as '" << kept << "'." << std::endl;
+    logWarning("The unreadable settings file is kept as '%s'.", kept.c_str());
   }
 }
 
@@ -126,8 +130,7 @@ void keepUnreadableFile(const std::string& path) {
 
 Settings::Settings(const std::string& applicationName)
     : mApplicationName(applicationName), mDirectory(homeDirectory() + "/"), mTree(std::make_unique<ptree>()) {
-  std::printf("Using settings from '%s'.\n", getFilePath().c_str());
-  std::fflush(stdout);
+  logMessage("Using settings from '%s'.", getFilePath().c_str());
   load();
 }
 
@@ -139,13 +142,19 @@ void Settings::load() {
   const std::string path = getFilePath();
   std::string text;
   if (!readWholeFile(path, text)) {
-    std::cerr << "Failed to load settings: " << path << ": cannot open file" << std::endl;
+    // The first start has no file yet: that is no fault.
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing)) {
+      logWarning("Failed to load settings: %s: cannot open file", path.c_str());
+    } else {
+      logMessage("Failed to load settings: %s: cannot open file", path.c_str());
+    }
     return;
   }
   // The reader recurses once per level of nesting: a deep file would
   // overflow the stack, so it is refused like any unreadable one.
   if (!XmlNesting::isShallow(XmlNesting::propertyTreeDepth(text))) {
-    std::cerr << "Failed to load settings: " << path << ": " << XmlNesting::tooDeep() << std::endl;
+    logWarning("Failed to load settings: %s: %s", path.c_str(), XmlNesting::tooDeep().c_str());
     keepUnreadableFile(path);
     return;
   }
@@ -156,12 +165,12 @@ void Settings::load() {
     std::istringstream stream(text);
     boost::property_tree::read_xml(stream, file);
   } catch (const boost::property_tree::xml_parser_error& error) {
-    std::cerr << "Failed to load settings: " << path << "(" << error.line() << "): " << error.message() << std::endl;
+    logWarning("Failed to load settings: %s(%lu): %s", path.c_str(), error.line(), error.message().c_str());
     keepUnreadableFile(path);
     return;
   }
   if (file.empty()) {
-    std::cerr << "Failed to load settings: " << path << ": no XML element found" << std::endl;
+    logWarning("Failed to load settings: %s: no XML element found", path.c_str());
     keepUnreadableFile(path);
     return;
   }
@@ -195,7 +204,7 @@ ErrorValue Settings::save() {
     result.set("%s", error.what());
   }
   if (result.isError) {
-    std::cerr << "Faild to save settings: " << result.message << std::endl;
+    logError("Faild to save settings: %s", result.message.c_str());
     result.append("Failed to save settings to '%s'.", path.c_str());
   }
   return result;

@@ -323,7 +323,7 @@ void WindowWindows::handleWindowChange(const Platform::WindowMessage& message) {
 
 void WindowWindows::handleKey(const Platform::WindowMessage& message) {
   if (message.kind == Kind::KeyUp && message.keyStillDown) {
-    std::printf("keyrelease ignored, key is still down\n");
+    logDebug("keyrelease ignored, key is still down");
     return;
   }
   KeyEvent event = WindowsKeyMapper::instance().makeKeyEvent(0, 0, message);

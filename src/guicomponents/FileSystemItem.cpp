@@ -5,6 +5,7 @@
 
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
+#include "base/LogFrontEnds.h"
 #include "gui/Application.h"
 #include "gui/FileDialog.h"
 #include "gui/KeyCodes.h"
@@ -206,7 +207,7 @@ void FileSystemRootItem::addHome() {
     home->setFixed(true);
     std::string canonical = canonicalFolder(homePath);
     if (canonical.empty()) {
-      std::fprintf(stderr, "The home folder \"%s\" cannot be canonicalised.\n", homePath.c_str());
+      logWarning("The home folder \"%s\" cannot be canonicalised.", homePath.c_str());
       canonical = homePath;
     }
     home->setPath(canonical);
@@ -214,7 +215,7 @@ void FileSystemRootItem::addHome() {
     mTree->selectItem(home, false, false);
     home->setExpanded(true, false, 0);
   } catch (const ErrorValue& error) {
-    std::fprintf(stderr, "The home folder cannot be shown: %s\n", error.message.c_str());
+    logWarning("The home folder cannot be shown: %s", error.message.c_str());
   }
 }
 

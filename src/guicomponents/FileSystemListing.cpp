@@ -11,6 +11,7 @@
 #include <set>
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "base/LogicalCompare.h"
 #include "clips/containers/MxfContainer.h"
 #include "fileio/SequenceFileName.h"
@@ -84,9 +85,9 @@ int mxfEssenceOf(const std::string& path) {
   try {
     return KovaFileIO::MxfContainer(path, nullptr).getEssenceType();
   } catch (const ErrorValue& error) {
-    std::fprintf(stderr, "[FileSystemScanner] %s\n", error.message.c_str());
+    logWarning("[FileSystemScanner] %s", error.message.c_str());
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "[FileSystemScanner] %s: %s\n", path.c_str(), error.what());
+    logWarning("[FileSystemScanner] %s: %s", path.c_str(), error.what());
   }
   return -1;
 }
@@ -147,7 +148,7 @@ FileSystemListing::Names FileSystemListing::readFolder(const std::string& folder
   Names names;
   DirectoryStream* stream = openDirectory(folder.c_str());
   if (stream == nullptr) {
-    std::fprintf(stderr, "[FileSystemScanner] cannot list %s: %s\n", folder.c_str(), std::strerror(errno));
+    logWarning("[FileSystemScanner] cannot list %s: %s", folder.c_str(), std::strerror(errno));
     return names;
   }
   const StreamCloser closer{stream};
@@ -158,7 +159,7 @@ FileSystemListing::Names FileSystemListing::readFolder(const std::string& folder
     struct stat status {};
     // Gone since the folder was read, or a link to nothing.
     if (stat(path.c_str(), &status) != 0) {
-      std::fprintf(stderr, "[FileSystemScanner] %s left out: %s\n", path.c_str(), std::strerror(errno));
+      logMessage("[FileSystemScanner] %s left out: %s", path.c_str(), std::strerror(errno));
       continue;
     }
     if (S_ISDIR(status.st_mode)) {

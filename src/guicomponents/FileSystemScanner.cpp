@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "gui/FileDialog.h"
 #include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
@@ -132,12 +133,12 @@ void FileSystemScanner::handleMessage(std::unique_ptr<Gui::Thread::Message> mess
   (void)index;
   auto* request = dynamic_cast<QueueElement*>(message.get());
   if (!request) return;
-  std::printf("[FileSystemScanner] Scanning %s\n", request->path.c_str());
+  logDebug("[FileSystemScanner] Scanning %s", request->path.c_str());
   std::fflush(stdout);
   try {
     scanFolder(request->item, request->path, request->recursive);
   } catch (const ErrorValue& error) {
-    std::fprintf(stderr, "[FileSystemScanner] %s\n", error.message.c_str());
+    logWarning("[FileSystemScanner] %s", error.message.c_str());
   }
   // The tree's scrollbar follows the new rows at its next draw.
   tree->update();
@@ -150,8 +151,7 @@ void FileSystemScanner::scanFolder(FileSystemItem* item, const std::string& path
     struct stat status {};
     const bool found = stat(path.c_str(), &status) == 0;
     if (!found || !S_ISDIR(status.st_mode)) {
-      std::fprintf(stderr, "[FileSystemScanner] cannot list %s: %s\n", path.c_str(),
-                   found ? "not a folder" : std::strerror(errno));
+      logWarning("[FileSystemScanner] cannot list %s: %s", path.c_str(), found ? "not a folder" : std::strerror(errno));
     } else {
       // Opened without the item's own handling: a running item starts no
       // second scan, and the modifier keys belong to the GUI thread.
@@ -161,9 +161,9 @@ void FileSystemScanner::scanFolder(FileSystemItem* item, const std::string& path
       appendFiles(item, path, contents);
     }
   } catch (const ErrorValue& error) {
-    std::fprintf(stderr, "[FileSystemScanner] %s: %s\n", path.c_str(), error.message.c_str());
+    logWarning("[FileSystemScanner] %s: %s", path.c_str(), error.message.c_str());
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "[FileSystemScanner] %s: %s\n", path.c_str(), error.what());
+    logWarning("[FileSystemScanner] %s: %s", path.c_str(), error.what());
   }
   item->setScanned(true);
   item->setCancelled(false);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/LogFrontEnds.h"
 #include "prores/ProResSliceDecoder.h"
 #include "prores/ProResSliceJob.h"
 
@@ -88,7 +89,7 @@ ProResThreadPool* proResCreateWorkerPool(int32_t count, const ProResStartHook* s
     try {
       pool->threads.emplace_back(workerMain, pool, i);
     } catch (const std::system_error& error) {
-      std::fprintf(stderr, "ProRes: could not start worker %d: %s\n", i, error.what());
+      logError("ProRes: could not start worker %d: %s", i, error.what());
       pool->threadCount = pool->idleTarget = i;
       hold.unlock();
       proResDestroyThreadPool(pool);

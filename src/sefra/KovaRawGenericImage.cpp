@@ -1,10 +1,10 @@
 #include "sefra/KovaRawGenericImage.h"
 
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "base/LogFrontEnds.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "sefra/KovaRawGenericCudaAllocator.h"
 #include "sefra/KovaRawGenericCudaHostAllocator.h"
@@ -227,9 +227,9 @@ ErrorValue KovaRawGenericImage::release() {
 
 void KovaRawGenericImage::reset() {
   try {
-    if (release().isError) std::fprintf(stderr, "ERROR in KovaRawGenericImage::reset(): this should never happen\n");
+    if (release().isError) logError("ERROR in KovaRawGenericImage::reset(): this should never happen");
   } catch (...) {
-    std::fprintf(stderr, "THROW in KovaRawGenericImage::reset(): this should never happen\n");
+    logError("THROW in KovaRawGenericImage::reset(): this should never happen");
   }
 }
 

@@ -1,14 +1,13 @@
 #include "sefra/OpenCLStorage.h"
 
-#include <cstdio>
-
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 
 namespace sefra {
 
 OpenCLStorage::~OpenCLStorage() {
   const ErrorValue result = free();
-  if (result.isError) std::fprintf(stderr, "%s\n", result.message.c_str());
+  if (result.isError) logError("%s", result.message.c_str());
 }
 
 ErrorValue OpenCLStorage::free() { return ErrorValue(); }

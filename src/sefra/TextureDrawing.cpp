@@ -2,10 +2,9 @@
 // of sefra::Texture that draw or read through frame buffers.
 #include <GL/glew.h>
 
-#include <cstdio>
-
 #include "base/ErrorValue.h"
 #include "base/FloatToInt.h"
+#include "base/LogFrontEnds.h"
 #include "sefra/FrameBuffer.h"
 #include "sefra/GlError.h"
 #include "sefra/HalfFloat.h"
@@ -176,7 +175,7 @@ std::array<int32_t, 4> Texture::getPixel(int32_t x, int32_t y) {
     spreadSinglePlane(getColorPlanes(), rgba);
     checkGlError();
   } catch (const ErrorValue& error) {
-    std::printf("[sefra::Gpu] Error in getPixel: %s\n", error.message.c_str());
+    logError("[sefra::Gpu] Error in getPixel: %s", error.message.c_str());
   }
   return rgba;
 }
@@ -207,7 +206,7 @@ std::array<float, 4> Texture::getPixelFloatingPoint(int32_t x, int32_t y) {
     spreadSinglePlane(getColorPlanes(), rgba);
     checkGlError();
   } catch (const ErrorValue& error) {
-    std::printf("[sefra::Gpu] Error in getPixelFloatingPoint: %s\n", error.message.c_str());
+    logError("[sefra::Gpu] Error in getPixelFloatingPoint: %s", error.message.c_str());
   }
   return rgba;
 }

@@ -24,6 +24,7 @@
 #include "sefra/sefra3DLUT.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -181,9 +182,11 @@ TEST_F(ViewerFixture, RenderWithoutCalibrationAgreesWithNumpyAndOpenColorIO) {
   EXPECT_LE(worst, 1);
 
   // NACRE mode takes out every look stage: the frame comes back unchanged.
-  testing::internal::CaptureStdout();
-  viewer->nacreMode(true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Viewer::nacreMode - enabled: 1\n");
+  {
+    TestSupport::LogCapture log;
+    viewer->nacreMode(true);
+    EXPECT_EQ(log.count("DBG: Viewer::nacreMode - enabled: 1\n"), 1) << log.text();
+  }
   EXPECT_EQ(viewer->getGlslAfterPreLuts("inColor"), "");
   EXPECT_EQ(viewer->getGlslAfterLookLut("inColor"), "");
   viewer->renderWithoutCalibration(out);

@@ -47,6 +47,7 @@
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -262,12 +263,13 @@ TEST_F(ClipBrowserWindowTest, PreviewTilesOfVanishedAndBrokenFilesEndInAnError) 
   frames("kept_", ".dpx", 2);
   std::ofstream(folder->file("text.dpx")) << "not a frame";
   std::filesystem::create_symlink(folder->file("nowhere.dpx"), folder->file("dangling.dpx"));
-  testing::internal::CaptureStderr();
-  browse(folder->path());
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("[FileSystemScanner] " + folder->file("dangling.dpx") + " left out: No such file or directory\n"),
-            std::string::npos)
-      << log;
+  {
+    TestSupport::LogCapture log;
+    browse(folder->path());
+    EXPECT_TRUE(log.contains("MSG: [FileSystemScanner] " + folder->file("dangling.dpx") +
+                             " left out: No such file or directory\n"))
+        << log.text();
+  }
   EXPECT_EQ(item("dangling.dpx"), nullptr);
   std::filesystem::remove(folder->file("gone_0001.dpx"));
   std::filesystem::remove(folder->file("gone_0002.dpx"));
@@ -288,14 +290,13 @@ TEST_F(ClipBrowserWindowTest, AVanishedHomeFolderListsNothingWithALogLine) {
   std::filesystem::create_directories(gone);
   application->getSettings()->setString("FileBrowser.HomeDirectory", gone);
   std::filesystem::remove(gone);
-  testing::internal::CaptureStderr();
+  TestSupport::LogCapture log;
   LMR::Notifications::Hub::instance().post(boost::make_shared<LMR::PreferencesChanged>());
   const bool scanned = pumpUntil([this] { return homeItem() && homeItem()->isScanned() && !homeItem()->isRunning(); });
-  const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(scanned);
   EXPECT_EQ(homeItem()->getChildCount(), 0);
-  EXPECT_NE(log.find("[FileSystemScanner] cannot list " + gone + ": No such file or directory\n"), std::string::npos)
-      << log;
+  EXPECT_TRUE(log.contains("WAR: [FileSystemScanner] cannot list " + gone + ": No such file or directory\n"))
+      << log.text();
 }
 
 // Frames of 2 x 2 blocks of random 16-bit RGB, each frame its own, written

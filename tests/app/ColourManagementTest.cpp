@@ -14,6 +14,7 @@
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -210,11 +211,12 @@ TEST_F(ColourManagementTest, UnusableProfilesSwitchColourManagementOffAndKeepThe
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
     outcomes.clear();
-    testing::internal::CaptureStdout();
+    TestSupport::LogCapture log;
     model.cmsCalculate(path);
-    const std::string trace = testing::internal::GetCapturedStdout();
     EXPECT_EQ(outcomes, std::vector<bool>{false});
-    EXPECT_EQ(trace.rfind("Start LookModel::cmsCalculate - targetColorSpaceName: Rec. 709\n", 0), 0u) << trace;
+    // An unusable profile is the caller's to report: the model only traces it.
+    EXPECT_EQ(log.count("DBG: Start LookModel::cmsCalculate - targetColorSpaceName: Rec. 709\n"), 1) << log.text();
+    EXPECT_FALSE(log.contains(" WAR: ") || log.contains(" ERR: ")) << log.text();
     const LMR::LookModel::Lut3d& now = model.getCalibrationLut();
     ASSERT_EQ(now.m_size, good.m_size);
     EXPECT_EQ(std::memcmp(now.m_data, good.m_data, sizeof(*good.m_data) * kN * kN * kN), 0);

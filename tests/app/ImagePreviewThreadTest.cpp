@@ -31,6 +31,7 @@
 #include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThreadNames.h"
 
@@ -333,14 +334,13 @@ TEST_F(ImagePreviewThreadTest, BrokenFramesReportLeadingWithThumbnailFailure) {
   }
 }
 
-TEST_F(ImagePreviewThreadTest, WritesTheRequestAndSuffixToStandardOutput) {
+TEST_F(ImagePreviewThreadTest, TracesTheRequestAndSuffixAtTheDebugLevel) {
   AppTest::writeImageMagickDpx(file("one.DPX"), 8, 4, 10);
-  testing::internal::CaptureStdout();
+  TestSupport::LogCapture log;
   tile->requestPreview(file("one.DPX"));
   ASSERT_TRUE(tile->waitFor(1));
-  const std::string output = testing::internal::GetCapturedStdout();
-  // The DPX reader's log lines may follow.
-  EXPECT_EQ(output.rfind("LMR - [ImagePreviewThread]ImagePreviewThread::setPreview - suffix dpx\n", 0), 0u) << output;
+  EXPECT_EQ(log.count("DBG: LMR - [ImagePreviewThread]ImagePreviewThread::setPreview - suffix dpx\n"), 1)
+      << log.text();
 }
 
 TEST(ImagePreviewSummary, NamesTheLookPartsInTheirOrder) {

@@ -28,6 +28,28 @@ TEST(Folders, HomeDirectoryRules) {
   EXPECT_EQ(homeDirectory(), ".");
 }
 
+// Logs go below an absolute folder only: a relative one would put them into
+// whatever folder the program was started from.
+TEST(Folders, UserStateDirectoryRules) {
+  ScopedEnvironment env;
+  env.unset("HOMEDRIVE");
+  env.set("HOME", "/home/grader");
+  env.set("XDG_STATE_HOME", "/var/state");
+  EXPECT_EQ(userStateDirectory("lumora"), "/var/state/lumora/");
+
+  for (const char* ignored : {"", "state", "C:/state"}) {
+    env.set("XDG_STATE_HOME", ignored);
+    EXPECT_EQ(userStateDirectory("lumora"), "/home/grader/.local/state/lumora/") << ignored;
+  }
+  env.unset("XDG_STATE_HOME");
+  EXPECT_EQ(userStateDirectory("extractor"), "/home/grader/.local/state/extractor/");
+
+  env.set("HOME", "grader");
+  EXPECT_EQ(userStateDirectory("lumora"), "");
+  env.unset("HOME");
+  EXPECT_EQ(userStateDirectory("lumora"), "");
+}
+
 TEST(Folders, ApplicationDirectoryKeepsItsTrailingSeparator) {
   EXPECT_EQ(applicationDirectory("C:\\Program Files\\App\\app.exe"), "C:\\Program Files\\App\\");
   EXPECT_EQ(applicationDirectory("/opt/lumora/bin/lumora"), "/opt/lumora/bin/");

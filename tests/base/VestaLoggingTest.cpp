@@ -3,11 +3,13 @@
 #include "base/vesta/ErrorValue.h"
 #include "base/vesta/Logging.h"
 
+#include "ScopedEnvironment.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -23,6 +25,12 @@ using TestSupport::writeFile;
 using VestaLogging::BasicLogger;
 using VestaLogging::BasicLoggerFile;
 using VestaLogging::BasicLoggerOutput;
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
 
 class Recording : public BasicLoggerOutput {
  public:
@@ -124,16 +132,19 @@ TEST(VestaErrorValue, FormattingAndCopies) {
   EXPECT_EQ(value.message.size(), 1023u);
 }
 
-// The process's QuickTime-layer logger is made once per process, in the
-// working folder of its first use; everything that needs it is checked here.
-TEST(VestaLogging, FirstUseCreatesVestaMessagesInTheWorkingFolder) {
+// The process's QuickTime-layer logger is made once per process; its file
+// goes to the program's state folder, made on first use, and never into the
+// working folder. Everything that needs the one logger is checked here.
+TEST(VestaLogging, FirstUseCreatesVestaMessagesInTheStateFolder) {
   TemporaryFolder folder;
+  const std::string work = folder.file("work");
+  const std::string state = folder.file("state/test_base");
+  std::filesystem::create_directory(work);
+  ScopedEnvironment env;
+  env.set("XDG_STATE_HOME", folder.file("state"));
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(folder.path().c_str()), 0);
-  writeFile(folder.file("vestaMessages"), std::string(9990, 'o'));
-  writeFile(folder.file("vestaMessages001"), "one");
-  writeFile(folder.file("vestaMessages002"), "two");
+  ASSERT_EQ(chdir(work.c_str()), 0);
 
   testing::internal::CaptureStdout();
   VestaLogging::vestaLogInfo("opened %s", "A001.mov");
@@ -141,13 +152,18 @@ TEST(VestaLogging, FirstUseCreatesVestaMessagesInTheWorkingFolder) {
   auto logger = VestaLogging::getLogger();
   ASSERT_EQ(chdir(previous), 0);
 
-  // 17 characters on top of 9990 bytes exceed 10000: the message rotated first.
   EXPECT_EQ(console.substr(19), " INFO: opened A001.mov\n");
-  EXPECT_EQ(readFile(folder.file("vestaMessages")), console);
-  EXPECT_EQ(readFile(folder.file("vestaMessages001")), std::string(9990, 'o'));
-  EXPECT_EQ(readFile(folder.file("vestaMessages002")), "one");
-  EXPECT_EQ(folder.entries(),
-            (std::set<std::string>{"vestaMessages", "vestaMessages001", "vestaMessages002"}));
+  EXPECT_EQ(readFile(state + "/vestaMessages"), console);
+  EXPECT_TRUE(std::filesystem::is_empty(work));
+
+  // 20 lines of 511 characters exceed 10000 bytes: the file rotates beside itself.
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 20; ++i) VestaLogging::vestaLogDebug1("%s", std::string(600, 'a' + i).c_str());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(namesIn(state),
+            (std::set<std::string>{"vestaMessages", "vestaMessages001"}));
+  EXPECT_EQ(readFile(state + "/vestaMessages001").substr(0, console.size()), console);
+  EXPECT_TRUE(std::filesystem::is_empty(work));
 
   // The same logger serves every later call.
   VestaLogging::createLogger("elsewhere");
@@ -174,6 +190,16 @@ TEST(VestaLogging, FirstUseCreatesVestaMessagesInTheWorkingFolder) {
   std::string tail = testing::internal::GetCapturedStdout();
   EXPECT_NE(tail.find(" WARN: " + std::string(511, 'w') + "\n"), std::string::npos);
   EXPECT_NE(tail.find(" DBG2: last\n"), std::string::npos);
+
+  // A level switched off on the console still reaches the file.
+  VestaLogging::setConsoleLevelEnabled(VestaLogging::Debug2, false);
+  testing::internal::CaptureStdout();
+  VestaLogging::vestaLogDebug2("file only");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  VestaLogging::setConsoleLevelEnabled(VestaLogging::Debug2, true);
+  const std::string file = readFile(state + "/vestaMessages");
+  EXPECT_NE(file.find(" DBG2: file only\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(work));
 }
 
 }  // namespace

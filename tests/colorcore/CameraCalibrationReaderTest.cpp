@@ -8,6 +8,7 @@
 #include "ReportCapture.h"
 #include "colorcore/cores/cicCameraCalibration.h"
 #include "colorcore/cores/cicCameraCalibrationReader.h"
+#include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 
 using namespace CameraImageCore;
@@ -107,9 +108,9 @@ TEST_F(CameraCalibrationReaderTest, RefusedFilesGiveNullAnd999) {
   }
   int code = 0;
   std::string missing = folder_.file("none%s.txt");
-  testing::internal::CaptureStderr();
+  TestSupport::LogCapture log;
   EXPECT_EQ(readCameraCalibration(missing.c_str(), &code), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "FAILED TO OPEN FILE '" + missing + "'\n");
+  EXPECT_EQ(log.count("ERR: FAILED TO OPEN FILE '" + missing + "'\n"), 1) << log.text();
   EXPECT_EQ(code, 999);
   EXPECT_NE(reports_.lines().back().find("Error opening file " + missing), std::string::npos);
 }

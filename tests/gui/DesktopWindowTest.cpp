@@ -10,6 +10,7 @@
 #include "platform/gui/EventPump.h"
 #include "platform/gui/GlContext.h"
 #include "support/ExternalProgram.h"
+#include "support/LogCapture.h"
 
 using GuiTest::DesktopTest;
 using TestSupport::runProgram;
@@ -190,10 +191,12 @@ TEST_F(DesktopTest, KeysArriveWithCodesTextAndModifiers) {
   }
   // Releasing one Shift key while the other is held delivers no release.
   mLog->clear();
-  testing::internal::CaptureStdout();
-  xdotool({"keydown", "Shift_L", "keydown", "Shift_R", "keyup", "Shift_L", "keyup", "Shift_R"});
-  ASSERT_TRUE(pumpUntil([this] { return !mLog->of("keyup").empty(); }));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "keyrelease ignored, key is still down\n");
+  {
+    TestSupport::LogCapture log;
+    xdotool({"keydown", "Shift_L", "keydown", "Shift_R", "keyup", "Shift_L", "keyup", "Shift_R"});
+    ASSERT_TRUE(pumpUntil([this] { return !mLog->of("keyup").empty(); }));
+    EXPECT_EQ(log.count("DBG: keyrelease ignored, key is still down\n"), 1) << log.text();
+  }
   EXPECT_EQ(mLog->of("keyup"), (std::vector<std::string>{"keyup 145 '' s1 m0"}));
 
   // Holding Caps Lock counts as Shift.

@@ -8,6 +8,7 @@
 #include "gui/MouseEvent.h"
 #include "gui/Object.h"
 #include "TestWindow.h"
+#include "support/LogCapture.h"
 
 using GuiTest::Recorder;
 using GuiTest::TestWindow;
@@ -201,11 +202,10 @@ TEST(ObjectTree, DrawingSkipsEmptyObjectsAndSurvivesErrors) {
   CountingDraw childOfFailing(&failing, &drawn);
   childOfFailing.setSize(5, 5);
 
-  testing::internal::CaptureStdout();
+  TestSupport::LogCapture captured;
   window.drawWindow();
-  const std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(drawn, 1);
-  EXPECT_EQ(output, "[GUI] Error in FailingDraw::drawEntireObjectEvent 'paint failed'.\n");
+  EXPECT_EQ(captured.count("ERR: [GUI] Error in FailingDraw::drawEntireObjectEvent 'paint failed'.\n"), 1) << captured.text();
 }
 
 TEST(ObjectTree, UpdateNeedsAWindow) {

@@ -12,6 +12,7 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 #include "support/NestingBombs.h"
 #include "support/TemporaryFolder.h"
 
@@ -31,8 +32,7 @@ class SettingsTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(SettingsTest, MissingFileGivesDefaultsAndIsWrittenAsWellFormedXml) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  TestSupport::LogCapture log;
   {
     Gui::Settings settings("Lumora");
     EXPECT_EQ(settings.getFilePath(), path());
@@ -42,8 +42,10 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndIsWrittenAsWellFormedXml) {
     EXPECT_FALSE(settings.setBool("MainWindow.maximized", true).isError);
     EXPECT_FALSE(settings.setString("FileBrowser.HomeDirectory", "/data/clips").isError);
   }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Using settings from '" + path() + "'.\n");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load settings: "), std::string::npos);
+  // The first start has no file: said at the information level, not as a fault.
+  EXPECT_EQ(log.count("MSG: Using settings from '" + path() + "'.\n"), 1) << log.text();
+  EXPECT_EQ(log.count("MSG: Failed to load settings: " + path() + ": cannot open file\n"), 1) << log.text();
+  EXPECT_FALSE(log.contains(" WAR: ") || log.contains(" ERR: ")) << log.text();
 
   const std::string text = readFile();
   EXPECT_EQ(text,
@@ -154,36 +156,46 @@ TEST_F(SettingsTest, TheFileKeepsItsLayoutOverManyStarts) {
   }
 }
 
+// A settings file that is there but cannot be read is a fault worth a warning.
+TEST_F(SettingsTest, AFileThatCannotBeOpenedIsAWarning) {
+  std::filesystem::create_directory(path());
+  TestSupport::LogCapture log;
+  {
+    Gui::Settings settings("Lumora");
+    EXPECT_EQ(settings.getInt("MainWindow.x", 5), 5);
+  }
+  EXPECT_EQ(log.count("WAR: Failed to load settings: " + path() + ": cannot open file\n"), 1) << log.text();
+  EXPECT_TRUE(log.contains("ERR: Faild to save settings: ")) << log.text();
+  EXPECT_TRUE(std::filesystem::is_directory(path()));
+}
+
 TEST_F(SettingsTest, BrokenFilesGiveDefaultsAndAreKeptAside) {
   const std::string files[] = {"", "not xml at all", "<Settings><MainWindow><x>1</x></Settings>", "\x01\x02\x03"};
   const std::string kept = path() + ".unreadable";
   for (const std::string& contents : files) {
     writeFile(contents);
     std::filesystem::remove(kept);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    TestSupport::LogCapture log;
     {
       Gui::Settings settings("Lumora");
       EXPECT_EQ(settings.getInt("MainWindow.x", 5), 5) << contents;
     }
-    testing::internal::GetCapturedStdout();
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("Failed to load settings: "), std::string::npos) << contents << errors;
+    const std::string errors = log.text();
+    EXPECT_NE(errors.find("WAR: Failed to load settings: "), std::string::npos) << contents << errors;
     // The save at the end wrote a fresh file; what the user had is still there.
     EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", path()}), 0) << contents;
     if (contents.empty()) {
       EXPECT_FALSE(std::filesystem::exists(kept));
     } else {
       EXPECT_EQ(TestSupport::readFile(kept), contents);
-      EXPECT_NE(errors.find("kept as '" + kept + "'"), std::string::npos) << errors;
+      EXPECT_NE(errors.find("WAR: The unreadable settings file is kept as '" + kept + "'"), std::string::npos) << errors;
     }
   }
 }
 
 TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   writeFile("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Settings><MainWindow><x>1</x></MainWindow></Settings>\n");
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  TestSupport::LogCapture log;
   {
     setenv("HOME", mHome.file("missing/folder").c_str(), 1);
     Gui::Settings settings("Lumora");
@@ -192,8 +204,7 @@ TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_TRUE(result.isError);
     EXPECT_NE(result.message.find("Failed to save settings"), std::string::npos);
   }
-  testing::internal::GetCapturedStdout();
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Faild to save settings: "), std::string::npos);
+  EXPECT_TRUE(log.contains("ERR: Faild to save settings: ")) << log.text();
   EXPECT_NE(readFile().find("<x>1</x>"), std::string::npos);
 }
 
@@ -230,15 +241,13 @@ TEST_F(SettingsTest, DeeplyNestedFilesAreKeptAside) {
     SCOPED_TRACE(bomb.name);
     writeFile("<Settings>" + bomb.text);
     std::filesystem::remove(kept);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    TestSupport::LogCapture log;
     {
       Gui::Settings settings("Lumora");
       EXPECT_EQ(settings.getInt("MainWindow.x", 5), 5);
     }
-    testing::internal::GetCapturedStdout();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(": elements nested deeper than 256 levels"),
-              std::string::npos);
+    EXPECT_TRUE(log.contains("WAR: Failed to load settings: " + path() + ": elements nested deeper than 256 levels"))
+        << log.text();
     EXPECT_EQ(TestSupport::readFile(kept), "<Settings>" + bomb.text);
   }
 }

@@ -1,14 +1,19 @@
 #include "base/vesta/Logging.h"
 
 #include "base/DiagnosticUtilities.h"
+#include "base/Folders.h"
+#include "base/LogLevelSwitches.h"
 #include "base/vesta/BasicLogger.h"
 #include "base/vesta/BasicLoggerConsole.h"
 #include "base/vesta/BasicLoggerFile.h"
 #include "base/vesta/ErrorValue.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 namespace VestaLogging {
 
@@ -23,11 +28,31 @@ constexpr size_t kSignatureScanLimit = 10000;
 struct CurrentLogger {
   std::mutex lock;
   std::shared_ptr<BasicLogger> logger;
+  // The console output of the logger (owned by it) and the switches it gets.
+  BasicLoggerConsole* console = nullptr;
+  LogLevelSwitches<kLevelCount> consoleSwitches;
 };
 
 CurrentLogger& current() {
   static CurrentLogger state;
   return state;
+}
+
+// A bare file name lives in the state folder of the running program, never
+// in whatever folder it was started from; a name with a folder is taken as
+// given. Empty when there is no state folder or it cannot be made.
+std::string logFilePath(const std::string& fileName) {
+  if (fileName.find('/') != std::string::npos) return fileName;
+  const char* program = program_invocation_short_name;
+  const std::string folder = userStateDirectory(program != nullptr && *program != '\0' ? program : "lumora");
+  if (folder.empty()) return std::string();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    std::fprintf(stderr, "Could not create the log folder '%s': %s\n", folder.c_str(), error.message().c_str());
+    return std::string();
+  }
+  return folder + fileName;
 }
 
 void logFormatted(int level, const char* format, va_list args) {
@@ -54,9 +79,13 @@ void createLogger(const char* fileName) {
   std::lock_guard<std::mutex> guard(state.lock);
   if (state.logger) return;
   auto logger = std::make_shared<BasicLogger>();
-  logger->addOutput(new BasicLoggerFile(fileName != nullptr ? fileName : kDefaultFileName, true,
-                                        kBackups, kMaxBytes));
-  logger->addOutput(new BasicLoggerConsole);
+  const std::string path = logFilePath(fileName != nullptr ? fileName : kDefaultFileName);
+  if (!path.empty()) logger->addOutput(new BasicLoggerFile(path.c_str(), true, kBackups, kMaxBytes));
+  auto* console = new BasicLoggerConsole;
+  for (int level = 0; level < kLevelCount; ++level)
+    console->setLevelEnabled(level, state.consoleSwitches.isOn(level));
+  logger->addOutput(console);
+  state.console = console;
   state.logger = logger;
 }
 
@@ -69,6 +98,13 @@ std::shared_ptr<BasicLogger> getLogger() {
   createLogger(kDefaultFileName);
   std::lock_guard<std::mutex> guard(state.lock);
   return state.logger;
+}
+
+void setConsoleLevelEnabled(int level, bool on) {
+  CurrentLogger& state = current();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.consoleSwitches.set(level, on);
+  if (state.console != nullptr) state.console->setLevelEnabled(level, on);
 }
 
 void vestaLogError(const char* format, ...) {

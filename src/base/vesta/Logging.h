@@ -13,9 +13,15 @@ namespace VestaLogging {
 class BasicLogger;
 
 // Creates the process's QuickTime-layer logger, once: a rotating file output
-// (two older files, 10000 bytes) of the given name in the working folder and
-// a console output. A null name stands for "vestaMessages".
+// (two older files, 10000 bytes) and a console output. A bare file name is
+// put in the running program's state folder (see userStateDirectory), made
+// when missing; without one there is no file output. A name with a folder is
+// taken as given. A null name stands for "vestaMessages".
 void createLogger(const char* fileName);
+
+// Switches a level of the logger's console output, now or when the logger is
+// created; the file output keeps every level.
+void setConsoleLevelEnabled(int level, bool on);
 
 // The logger, created with "vestaMessages" on first use.
 std::shared_ptr<BasicLogger> getLogger();

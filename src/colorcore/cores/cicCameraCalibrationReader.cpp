@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/LogFrontEnds.h"
 #include "colorcore/cores/cicCameraCalibration.h"
 #include "colorcore/errors/cicGuard.h"
 #include "colorcore/maths/cicMath.h"
@@ -130,7 +131,7 @@ std::unique_ptr<CameraCalibration> readCameraCalibration(const char* path, int* 
   int code = cicGuard(kWhere, [&] {
     std::ifstream file(path != nullptr ? path : "");
     if (!file) {
-      std::fprintf(stderr, "FAILED TO OPEN FILE '%s'\n", path != nullptr ? path : "");
+      logError("FAILED TO OPEN FILE '%s'", path != nullptr ? path : "");
       fail(std::string("Error opening file ") + (path != nullptr ? path : ""));
     }
     result = parse(file);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
+#include "base/LogFrontEnds.h"
 #include "colorcore/cores/cicCameraCalibration.h"
 #include "colorcore/errors/cicGuard.h"
 #include "colorcore/curves/cicLutFunc.h"
@@ -149,7 +149,7 @@ int CameraImageCore::setParameter(int id, double value) {
   return cicGuard(CORE_WHERE, [&] {
     Parameter& p = findParameter(id);
     if (p.readOnly) {
-      std::cout << "ID " << id << " value " << value << std::endl;
+      logDebug("ID %d value %g", id, value);
       cicReport(CORE_WHERE, "parameter is read only");
       return 7;
     }

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "AppTestFiles.h"
+#include "CommandsFixture.h"
+#include "app/DiscardChangesDialog.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
+#include "app/Viewer.h"
+#include "base/BasicLogger.h"
+#include "base/ConsoleLogging.h"
+#include "base/vesta/BasicLoggerOutput.h"
+#include "base/vesta/Logging.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A colourist's session as the program runs it (the console set up as main
+// does), started from a folder of its own: open a still, edit, save the
+// look, export the CDL, play a camera movie, close. Standard output and
+// standard error carry nothing but warnings (none in this session), and the
+// working folder gets no log file.
+class QuietSessionTest : public CommandsFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(previousFolder, sizeof previousFolder), nullptr);
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
+    setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    showOnlyProblemsOnConsole();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    capturing = true;
+    CommandsFixture::SetUp();
+  }
+
+  void TearDown() override {
+    CommandsFixture::TearDown();
+    endCapture();
+    // The window is gone: the settings file was written on the way out.
+    EXPECT_TRUE(fs::is_empty(work.path())) << "written into the working folder";
+    // A log written at all is the QuickTime layer's, in this program's state folder.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(state.path())) {
+      if (entry.is_directory()) continue;
+      EXPECT_EQ(entry.path().parent_path(), fs::path(state.file("test_app")));
+      EXPECT_EQ(entry.path().filename().string().rfind("vestaMessages", 0), 0u) << entry.path();
+    }
+    ASSERT_EQ(chdir(previousFolder), 0);
+    unsetenv("XDG_STATE_HOME");
+    BasicLogger::setConsoleLevels(true);
+    for (int level = 0; level < VestaLogging::kLevelCount; ++level) VestaLogging::setConsoleLevelEnabled(level, true);
+  }
+
+  void endCapture() {
+    if (!capturing) return;
+    capturing = false;
+    EXPECT_EQ(notWarnings(testing::internal::GetCapturedStdout()), "") << "standard output";
+    EXPECT_EQ(notWarnings(testing::internal::GetCapturedStderr()), "") << "standard error";
+  }
+
+  // The lines that are no warning or error of either logger. A log file that
+  // cannot be opened counts as a warning: within one test process the
+  // QuickTime layer's logger may still write below an earlier test's home.
+  static std::string notWarnings(const std::string& text) {
+    std::string rest;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      const bool warning = line.find(" WAR: ") == 19 || line.find(" WARN: ") == 19 || line.find(" ERR: ") == 19 ||
+                           line.rfind("Could not open log file '", 0) == 0;
+      if (!warning) rest += line + "\n";
+    }
+    return rest;
+  }
+
+  // A four-frame camera movie of the test tree's generator.
+  std::string cameraMovie(const std::string& path) {
+    EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                       std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
+                                       path, "--frames", "4", "--width", "72", "--height", "40", "--rate", "24/1",
+                                       "--no-default-keys", "--key", "com.kova.camera.CameraModel=1:KOVA KORIN"}),
+              0);
+    return path;
+  }
+
+  TestSupport::TemporaryFolder work{"lumora-session-work"};
+  TestSupport::TemporaryFolder state{"lumora-session-state"};
+  TestSupport::TemporaryFolder clips{"lumora-session-clips"};
+  char previousFolder[4096] = {};
+  bool capturing = false;
+};
+
+TEST_F(QuietSessionTest, ASessionPrintsNothingAndLeavesTheWorkingFolderAlone) {
+  const std::string movie = cameraMovie(clips.file("A001.mov"));
+  const std::string still = clips.file("still.dpx");
+  AppTest::writeDpx(still, {});
+  window->openCommandLineFile({still});
+  ASSERT_TRUE(pumpUntil([&] { return !window->getViewer()->isPictraShown(); }));
+
+  editSlope(1.4);
+  // A still of unknown origin asks before the save.
+  choose("mMenuItemSaveLook");
+  ASSERT_TRUE(pumpUntil([&] { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }));
+  answerFileDialog(library->file("session.kvl"));
+  window->getDiscardDialog()->accept();
+  EXPECT_TRUE(fs::exists(library->file("session.kvl")));
+
+  answerFileDialog(home->file("session.cdl"));
+  choose("mMenuItemExportCdl");
+  EXPECT_TRUE(fs::exists(home->file("session.cdl")));
+
+  LMR::PlaybackThread& playback = *window->getPlaybackThread();
+  std::atomic<int> stopped{0};
+  boost::signals2::scoped_connection counting = playback.playbackStopped.connect([&] { ++stopped; });
+  window->openCommandLineFile({movie});
+  ASSERT_TRUE(pumpUntil([&] { return window->getCurrentClipPath() == movie; }));
+  playback.play();
+  ASSERT_TRUE(pumpUntil([&] { return stopped > 0; }));
+}
+
+}  // namespace
