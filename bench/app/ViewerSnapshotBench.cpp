@@ -80,7 +80,7 @@ void BM_SnapshotDpx(benchmark::State& state) {
   const std::string path = outputPath("-snapshot.dpx");
   for (auto _ : state) {
     try {
-      LMR::ViewerSnapshots::writeDpx(image, path, record);
+      LMR::ViewerSnapshots::writeDpx(image, path, record, LMR::ViewerSnapshots::Picture::CameraLog);
     } catch (const ErrorValue& error) {
       state.SkipWithError(error.message.c_str());
     }
