@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -27,6 +28,30 @@ int fixedValueBytes(const std::string& type) {
   return 0;
 }
 
+// Lines of pixels the library decodes together, by compression code.
+int linesPerBlock(int compression) {
+  static const int kLines[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
+  return compression >= 0 && compression < int(std::size(kLines)) ? kLines[compression] : 1;
+}
+
+// Above this, one block's line or tile buffers are larger than any picture
+// this reader is meant for, and a header of a few hundred bytes could make
+// the library take gigabytes before it reads a pixel.
+constexpr int64_t kLargestBlockBytes = int64_t(256) << 20;
+
+// What the library sizes its decoding buffers from.
+struct BlockShape {
+  int64_t width = 0;
+  int64_t bytesPerPixel = 0;
+  int compression = 0;
+  int64_t tileWidth = 0, tileHeight = 0;
+
+  int64_t blockBytes() const {
+    if (tileWidth > 0) return tileWidth * tileHeight * bytesPerPixel;
+    return width * bytesPerPixel * linesPerBlock(compression);
+  }
+};
+
 class HeaderWalk {
  public:
   explicit HeaderWalk(const std::string& path) : in(path, std::ios::binary) {
@@ -45,6 +70,7 @@ class HeaderWalk {
       std::string name, type;
       if (!text(name)) return;
       if (name.empty()) {
+        checkBlock();
         if ((flags & kMultipart) == 0 || headerEmpty) return;
         headerEmpty = true;
         continue;
@@ -87,10 +113,44 @@ class HeaderWalk {
 
   bool skip(int64_t bytes) { return bool(in.seekg(bytes, std::ios::cur)); }
 
+  void checkBlock() {
+    const int64_t bytes = shape.blockBytes();
+    shape = BlockShape();
+    if (bytes > kLargestBlockBytes)
+      throw std::runtime_error("one block of pixels would take " + std::to_string(bytes) + " bytes");
+  }
+
+  // Notes what the decoding buffers are sized from; the stream stays at the
+  // value's start.
+  void noteShape(const std::string& name, const std::string& type) {
+    const std::streampos start = in.tellg();
+    uint32_t a = 0, b = 0, c = 0, d = 0;
+    if (name == "dataWindow" && type == "box2i" && word(a) && word(b) && word(c) && word(d))
+      shape.width = int64_t(int32_t(c)) - int64_t(int32_t(a)) + 1;
+    else if (name == "compression" && type == "compression")
+      shape.compression = in.get();
+    else if (name == "tiles" && type == "tiledesc" && word(a) && word(b))
+      shape.tileWidth = a, shape.tileHeight = b;
+    else if (name == "channels" && type == "chlist")
+      shape.bytesPerPixel = channelBytes();
+    in.clear();
+    in.seekg(start);
+  }
+
+  // Bytes of one pixel over all channels: UINT and FLOAT take 4, HALF 2.
+  int64_t channelBytes() {
+    int64_t bytes = 0;
+    std::string channel;
+    uint32_t pixelType = 0;
+    while (text(channel) && !channel.empty() && word(pixelType) && skip(12)) bytes += pixelType == 1 ? 2 : 4;
+    return bytes;
+  }
+
   // Checks and passes over one value as the library reads it; false when the
   // file ends inside it.
   bool value(const std::string& name, const std::string& type, int32_t size) {
     claim(name, size);
+    noteShape(name, type);
     if (const int fixed = fixedValueBytes(type)) return fixed <= left() && skip(fixed);
     if (type == "chlist") {
       // Channels up to an empty name, each with 16 bytes of description.
@@ -122,6 +182,7 @@ class HeaderWalk {
 
   std::ifstream in;
   std::streamoff fileSize = 0;
+  BlockShape shape;
 };
 
 }  // namespace

@@ -261,6 +261,11 @@ TEST_F(OpenExrUtilTest, AttributeSizesBeyondTheFileAreRefusedFirst) {
       {"chlist.exr", magic + word(2) + attribute("channels", "chlist", 1) + "R" + '\0' + std::string(16, '\1') + '\0' +
                          attribute("after", "blob", 0x60000000),
        "\"after\" claims 1610612736 bytes"},
+      // Every size fits, but the line buffers of so wide a window would not.
+      {"wide.exr", magic + word(2) + attribute("channels", "chlist", 19) + "R" + '\0' + word(2) + word(0) + word(1) +
+                       word(1) + '\0' + attribute("dataWindow", "box2i", 16) + word(0) + word(0) + word(0x10000000) +
+                       word(0) + '\0',
+       "one block of pixels would take 1073741828 bytes"},
   };
   for (Case& c : cases) {
     c.bytes.resize(104, '\0');
