@@ -6,6 +6,32 @@ set(LUMORA_WARNINGS -Wall -Wextra)
 # PyOpenColorIO); the first python3 on PATH may be another one.
 set(LUMORA_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python interpreter the tests run their checkers with")
 
+# The test and benchmark programs are most of the build. Their sources spend
+# most of their compile time parsing the same heavy headers (GoogleTest,
+# boost::signals2 through the libraries' headers): unity batches parse them
+# once per batch. A target joins LUMORA_UNITY_TARGETS once its sources build
+# in batches: no two of them define the same name in an anonymous namespace,
+# and none opens a namespace (using namespace) whose names clash with a header
+# another source of its batch includes later. Their own code carries no debug
+# information (the libraries they test keep theirs), except under the
+# sanitizers, whose reports point into the tests.
+set(LUMORA_UNITY_TARGETS test_testsupport lumora_testsupport test_base test_colorcore test_fileio
+    test_gpunodes test_gui test_guicomponents test_luts test_sefra test_tobel)
+set(LUMORA_TEST_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a test or benchmark program (0: no unity build)")
+
+# lumora_cheap_build(<target>)
+# Builds the test or benchmark target <target> without debug information of
+# its own, and in unity batches when it is one of LUMORA_UNITY_TARGETS.
+function(lumora_cheap_build target)
+  if(LUMORA_TEST_UNITY_BATCH GREATER 0 AND target IN_LIST LUMORA_UNITY_TARGETS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${LUMORA_TEST_UNITY_BATCH})
+  endif()
+  if(NOT LUMORA_SANITIZE)
+    target_compile_options(${target} PRIVATE -g0)
+  endif()
+endfunction()
+
 # lumora_add_library(<name> [NONRECURSIVE] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # Builds the static library lumora_<name> from every .cpp under the current
 # folder (only the folder itself with NONRECURSIVE).
@@ -44,6 +70,7 @@ function(lumora_add_test library)
     LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   target_link_libraries(${target} PRIVATE lumora_${library} ${ARG_LIBS} lumora_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  lumora_cheap_build(${target})
   lumora_add_suite_tests(${target} PER_CASE ${ARG_PER_CASE})
 endfunction()
 
@@ -94,5 +121,6 @@ function(lumora_add_bench library)
   target_compile_options(${target} PRIVATE ${LUMORA_WARNINGS})
   target_link_libraries(${target} PRIVATE lumora_${library} ${ARG_LIBS}
                         benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  lumora_cheap_build(${target})
   set_property(GLOBAL APPEND PROPERTY LUMORA_BENCH_TARGETS ${target})
 endfunction()

@@ -9,7 +9,7 @@
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int compareSign(int v) { return (v > 0) - (v < 0); }
 
 TEST(NaturalCompare, DocumentedOrder) {
   struct Case {
@@ -37,8 +37,8 @@ TEST(NaturalCompare, DocumentedOrder) {
       {"\xE9t\xE9", "ete", 1},       // bytes compare unsigned
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(sign(natCompare(c.a, c.b)), c.expected) << c.a << " <> " << c.b;
-    EXPECT_EQ(sign(natCompare(c.b, c.a)), -c.expected) << c.b << " <> " << c.a;
+    EXPECT_EQ(compareSign(natCompare(c.a, c.b)), c.expected) << c.a << " <> " << c.b;
+    EXPECT_EQ(compareSign(natCompare(c.b, c.a)), -c.expected) << c.b << " <> " << c.a;
   }
 }
 
@@ -72,7 +72,7 @@ TEST(NaturalCompare, AgreesWithStrverscmpOnClipNames) {
   }
   for (const std::string& a : names) {
     for (const std::string& b : names) {
-      ASSERT_EQ(sign(natCompare(a.c_str(), b.c_str())), sign(strverscmp(a.c_str(), b.c_str())))
+      ASSERT_EQ(compareSign(natCompare(a.c_str(), b.c_str())), compareSign(strverscmp(a.c_str(), b.c_str())))
           << a << " <> " << b;
     }
   }

@@ -14,12 +14,12 @@ using namespace CameraImageCore;
 
 namespace {
 
-class Square : public LutFunc {
+class SquareCurve : public LutFunc {
  public:
   double eval(double x) const override { return x * x; }
 };
 
-class AddTenth : public LutFunc {
+class AddTenthCurve : public LutFunc {
  public:
   double eval(double x) const override { return x + 0.1; }
 };
@@ -41,8 +41,8 @@ TEST(LutFuncRgb, SixteenBitSamplingLayouts) {
   identityLutFuncRgb()->sample16(3, table.data(), true, 100);
   EXPECT_EQ(table, (std::vector<uint16_t>{0, 50, 100, 0, 50, 100, 0, 50, 100}));
 
-  Square square;
-  AddTenth shifted;
+  SquareCurve square;
+  AddTenthCurve shifted;
   LutFuncTriple triple(&square, identityLutFunc(), &shifted);
   double values[9];
   triple.sample(3, values, true);
@@ -59,7 +59,7 @@ TEST(LutFuncTriple, ChannelsAreIndependent) {
   EXPECT_EQ(c.g, 0.3);
   EXPECT_EQ(c.b, 0.3);
 
-  Square square;
+  SquareCurve square;
   defaulted.set(1, &square);
   EXPECT_EQ(defaulted.get(1), &square);
   EXPECT_DOUBLE_EQ(evalRgb(defaulted, 0.3).g, 0.09);
@@ -71,8 +71,8 @@ TEST(LutFuncTriple, ChannelsAreIndependent) {
 }
 
 TEST(VestaGammaCurve, PreCurveThenChannelCurve) {
-  Square square;
-  AddTenth shifted;
+  SquareCurve square;
+  AddTenthCurve shifted;
   VestaGammaCurve curve;
   curve.setPreCurve(&square);
   curve.set(0, &shifted);
@@ -112,7 +112,7 @@ TEST(FalseColorLut, FirstBandHoldingTheSignalPaints) {
     EXPECT_EQ(out.b, c.expected.b) << c.signal;
   }
 
-  Square square;
+  SquareCurve square;
   lut.setPreCurve(&square);
   EXPECT_EQ(evalRgb(lut, std::sqrt(0.11)).g, 1.0);
 

@@ -18,7 +18,7 @@ constexpr double kPi = std::numbers::pi;
 
 // Runs an operation that must raise a CicSignal and returns it.
 template <class Operation>
-CicSignal signalOf(Operation operation) {
+CicSignal raisedSignal(Operation operation) {
   try {
     operation();
   } catch (const CicSignal& signal) {
@@ -49,12 +49,12 @@ TEST(HueCurve, RejectsBadSaturationsAndIndexes) {
   HueCurve curve;
   curve.setSaturation(2, 1.2);
   for (double v : {2.5, -0.1, std::nan("")}) {
-    CicSignal s = signalOf([&] { curve.setSaturation(2, v); });
+    CicSignal s = raisedSignal([&] { curve.setSaturation(2, v); });
     EXPECT_EQ(s.code(), 3);
     EXPECT_STREQ(s.message(), "Illegal value for hue satureation");
     EXPECT_STREQ(s.where(), "../../src/cicHueCurve.cpp:66 ERROR");
   }
-  EXPECT_EQ(signalOf([&] { curve.setSaturation(7, 1.0); }).code(), 1);
+  EXPECT_EQ(raisedSignal([&] { curve.setSaturation(7, 1.0); }).code(), 1);
   EXPECT_EQ(curve.eval(-0.175), 1.2);
 }
 
@@ -93,7 +93,7 @@ TEST(ChromaLumaCurve, SdrAndHdrModes) {
   curve.setMode(5);  // unknown: no change
   EXPECT_NEAR(curve.eval(0.9), 0.1, 1e-15);
 
-  CicSignal s = signalOf([&] { curve.setPeakLuminance(3000); });
+  CicSignal s = raisedSignal([&] { curve.setPeakLuminance(3000); });
   EXPECT_EQ(s.code(), 3);
   EXPECT_STREQ(s.message(), "Illegal value");
   EXPECT_STREQ(s.where(), "../../src/cicChromaLumaCurve.cpp:136 ERROR");
@@ -135,7 +135,7 @@ TEST(LumaCurve, PeakAndLevelTables) {
     LumaCurve fresh;
     fresh.setPeakLuminance(b.peak);
     double before = fresh.eval(0.8);
-    CicSignal s = signalOf([&] { fresh.setLevel(150); });
+    CicSignal s = raisedSignal([&] { fresh.setLevel(150); });
     EXPECT_EQ(s.code(), 3);
     EXPECT_STREQ(s.message(), b.message);
     EXPECT_EQ(std::string(s.where()),

@@ -21,7 +21,7 @@ using Tobel::VendiImgWriteOpJpeg;
 
 namespace {
 
-Tobel::img<unsigned short> randomImage(int planes, int height, int width, unsigned seed) {
+Tobel::img<unsigned short> randomJpegSource(int planes, int height, int width, unsigned seed) {
   static Kova::Memory::StandardMemAllocator allocator;
   Tobel::img<unsigned short> image(planes, height, width, Tobel::Alignment(), allocator);
   std::mt19937 random(seed);
@@ -56,7 +56,7 @@ TEST(VendiImgWriteOpJpeg, DecodesAsCjpegEncodesTheHighBytes) {
   } cases[] = {{1, 90}, {3, 100}, {4, 75}, {3, 0}};
   int n = 0;
   for (const auto& c : cases) {
-    const Tobel::img<unsigned short> image = randomImage(c.planes, 19, 23, 17 + n);
+    const Tobel::img<unsigned short> image = randomJpegSource(c.planes, 19, 23, 17 + n);
     VendiImgWriteOpJpeg op(&image);
     ASSERT_FALSE(op.setQuality(c.quality).isError);
     const std::string name = folder.file("shot" + std::to_string(n++));
@@ -78,7 +78,7 @@ TEST(VendiImgWriteOpJpeg, DecodesAsCjpegEncodesTheHighBytes) {
 
 TEST(VendiImgWriteOpJpeg, RefusalsGiveTheirMessagesAndLeaveNoFile) {
   TemporaryFolder folder("lumora-jpeg-refusals");
-  const Tobel::img<unsigned short> two = randomImage(2, 4, 4, 1);
+  const Tobel::img<unsigned short> two = randomJpegSource(2, 4, 4, 1);
   const Tobel::img<unsigned short> none;
   VendiImgWriteOpJpeg twoPlanes(&two), noPlanes(&none);
   ErrorValue result = twoPlanes.write(folder.file("two"));
@@ -115,7 +115,7 @@ TEST(VendiImgWriteOpJpeg, WriteCutShortKeepsTheExistingFile) {
   TemporaryFolder folder("lumora-jpeg-cut");
   const std::string target = folder.file("keep.jpg");
   writeFile(target, "the picture the user had");
-  const Tobel::img<unsigned short> image = randomImage(3, 256, 256, 5);
+  const Tobel::img<unsigned short> image = randomJpegSource(3, 256, 256, 5);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -15,7 +15,7 @@ using sefra::NodeParameters;
 
 namespace {
 
-const ElementIdHashedString kNode("Graph", "Grade");
+const ElementIdHashedString kParameterNode("Graph", "Grade");
 
 NodeMessageDefinition def(const std::string& name, int32_t type, const std::string& text) {
   return NodeMessageDefinition(name, type, text);
@@ -107,15 +107,15 @@ TEST(NodeParameters, DefinitionsStartAtDefaultsAndKeepTheFirst) {
   EXPECT_FALSE(params.boolValue(NodeMessageDefinition::key("on")));
   EXPECT_EQ(params.intValue(NodeMessageDefinition::key("count")), 12);
   EXPECT_FALSE(params.hasDefinition("lut")) << "kinds without a value type are not stored";
-  EXPECT_EQ(params.processMessage({"lut", boost::any(1)}, kNode).code, Node::MsgUnknownType);
+  EXPECT_EQ(params.processMessage({"lut", boost::any(1)}, kParameterNode).code, Node::MsgUnknownType);
 
   const auto gain = NodeMessageDefinition::key("gain");
-  ASSERT_EQ(params.processMessage({"gain", boost::any(2.0)}, kNode).code, Node::MsgHandled);
+  ASSERT_EQ(params.processMessage({"gain", boost::any(2.0)}, kParameterNode).code, Node::MsgHandled);
   params.setReportsChange(gain, false);
   params.addDefinition(def("gain", NodeMessageDefinition::String, "x"));
   EXPECT_TRUE(params.isChanged(gain)) << "a second definition keeps the flags";
   EXPECT_EQ(params.doubleValue(gain), 2.0) << "a second definition keeps kind and value";
-  EXPECT_FALSE(params.processMessage({"gain", boost::any(3.0)}, kNode).changed);
+  EXPECT_FALSE(params.processMessage({"gain", boost::any(3.0)}, kParameterNode).changed);
 }
 
 TEST(NodeParameters, MessagesChangeValuesAndFlags) {
@@ -124,27 +124,27 @@ TEST(NodeParameters, MessagesChangeValuesAndFlags) {
   params.addDefinition(def("name", NodeMessageDefinition::String, "a"));
   const auto gain = NodeMessageDefinition::key("gain");
 
-  auto same = params.processMessage({"gain", boost::any(1.0)}, kNode);
+  auto same = params.processMessage({"gain", boost::any(1.0)}, kParameterNode);
   EXPECT_EQ(same.code, Node::MsgHandled);
   EXPECT_FALSE(same.changed);
   EXPECT_FALSE(same.isError);
   EXPECT_FALSE(params.isChanged(gain));
 
-  auto changed = params.processMessage({"gain", boost::any(4.0)}, kNode);
+  auto changed = params.processMessage({"gain", boost::any(4.0)}, kParameterNode);
   EXPECT_EQ(changed.code, Node::MsgHandled);
   EXPECT_TRUE(changed.changed);
   EXPECT_TRUE(params.isChanged(gain));
-  EXPECT_TRUE(params.processMessage({"gain", boost::any(4.0)}, kNode).code == Node::MsgHandled);
+  EXPECT_TRUE(params.processMessage({"gain", boost::any(4.0)}, kParameterNode).code == Node::MsgHandled);
   EXPECT_TRUE(params.isChanged(gain)) << "an equal value leaves the flag as it was";
   EXPECT_EQ(params.doubleValue(gain), 4.0);
   EXPECT_FALSE(params.isChanged(gain)) << "reading clears the flag";
 
   const double nan = std::nan("");
-  EXPECT_TRUE(params.processMessage({"gain", boost::any(nan)}, kNode).changed);
-  EXPECT_TRUE(params.processMessage({"gain", boost::any(nan)}, kNode).changed) << "NaN never equals";
+  EXPECT_TRUE(params.processMessage({"gain", boost::any(nan)}, kParameterNode).changed);
+  EXPECT_TRUE(params.processMessage({"gain", boost::any(nan)}, kParameterNode).changed) << "NaN never equals";
 
   params.setReportsChange(NodeMessageDefinition::key("name"), false);
-  auto quiet = params.processMessage({"name", boost::any(std::string("b"))}, kNode);
+  auto quiet = params.processMessage({"name", boost::any(std::string("b"))}, kParameterNode);
   EXPECT_FALSE(quiet.changed);
   EXPECT_TRUE(params.isChanged(NodeMessageDefinition::key("name")));
   params.resetChanged(NodeMessageDefinition::key("name"));
@@ -160,7 +160,7 @@ TEST(NodeParameters, BadMessagesAreReportedAndStoreNothing) {
     Node::MsgReturnType code;
     std::string text;
   };
-  const std::string id = kNode.toString();
+  const std::string id = kParameterNode.toString();
   const std::string cast = "(boost::bad_any_cast: failed conversion using boost::any_cast).";
   const Case cases[] = {
       {{"gain", boost::any(2)}, Node::MsgInvalidValue, id + ": invalid data type int in message 'gain' " + cast},
@@ -171,7 +171,7 @@ TEST(NodeParameters, BadMessagesAreReportedAndStoreNothing) {
       {{"Gain", boost::any(2.0)}, Node::MsgUnknownType, id + ": unknown message type 'Gain'"},
   };
   for (const Case& c : cases) {
-    const auto result = params.processMessage(c.message, kNode);
+    const auto result = params.processMessage(c.message, kParameterNode);
     EXPECT_EQ(result.code, c.code) << c.text;
     EXPECT_EQ(result.message, c.text);
     EXPECT_TRUE(result.isError);

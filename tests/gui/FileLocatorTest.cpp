@@ -29,8 +29,8 @@ class AnsweringWindow : public GuiTest::TestWindow {
   std::vector<std::string> asked;
 };
 
-struct Fixture {
-  Fixture() : locator(&window) {
+struct LocatorFixture {
+  LocatorFixture() : locator(&window) {
     locator.resize(200, 24);
     locator.mPathChanged.connect([this](Gui::Control&, std::string path) { signals.push_back("path " + path); });
     locator.mTabPressed.connect([this](Gui::Control&, bool back) { signals.push_back(back ? "backtab" : "tab"); });
@@ -89,7 +89,7 @@ TEST(FileLocatorTest, EditsCommitOnReturnAndTabAndEscapeRestores) {
       {"refused", "?\t", 13, 0, "/a/b", "/a/b", {}},
   };
   for (const EditCase& c : cases) {
-    Fixture f;
+    LocatorFixture f;
     f.locator.setPath("/a/b", "");
     f.locator.startEditing();
     ASSERT_TRUE(f.locator.isEditing());
@@ -107,7 +107,7 @@ TEST(FileLocatorTest, EditsCommitOnReturnAndTabAndEscapeRestores) {
 }
 
 TEST(FileLocatorTest, APathShownUnderADisplayTextSurvivesAnUntouchedEdit) {
-  Fixture f;
+  LocatorFixture f;
   f.locator.setPath("/very/long/folder/look.cube", "look.cube");
   EXPECT_EQ(f.shown(), "look.cube");
   f.locator.startEditing();
@@ -124,7 +124,7 @@ TEST(FileLocatorTest, APathShownUnderADisplayTextSurvivesAnUntouchedEdit) {
 }
 
 TEST(FileLocatorTest, BrowsingAsksThePreselectionAndReportsEveryChangedPath) {
-  Fixture f;
+  LocatorFixture f;
   f.locator.setFilters({"cube", "3dl"});
   f.locator.setPath("/stored/look.cube", "/shown/look.cube");
   // Cancelled: nothing changes.
@@ -152,7 +152,7 @@ TEST(FileLocatorTest, BrowsingAsksThePreselectionAndReportsEveryChangedPath) {
 }
 
 TEST(FileLocatorTest, LayoutDropsAndEnabling) {
-  Fixture f;
+  LocatorFixture f;
   f.locator.setPosition(100, 50, true);
   f.locator.resize(200, 24);
   Gui::Button* button = f.locator.getButton();

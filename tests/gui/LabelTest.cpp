@@ -17,9 +17,9 @@ namespace {
 using GuiTest::Screen;
 
 // Draws whatever the test asks, as the reference a widget's drawing must match.
-class Painter : public Gui::Object {
+class LabelPainter : public Gui::Object {
  public:
-  explicit Painter(Gui::Object* parent) : Gui::Object(parent, -1) {}
+  explicit LabelPainter(Gui::Object* parent) : Gui::Object(parent, -1) {}
   void drawEvent() override { paint(); }
   std::function<void()> paint;
 };
@@ -34,7 +34,7 @@ class LabelTest : public GuiTest::WidgetTest {
     label.setPosition(20, 30, false);
     const Screen drawn = render();
     label.setVisible(false);
-    Painter painter(mWindow.get());
+    LabelPainter painter(mWindow.get());
     painter.setPosition(20, 30, false);
     painter.resize(label.getWidth(), label.getHeight());
     painter.paint = paint;

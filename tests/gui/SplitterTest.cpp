@@ -22,8 +22,8 @@ class CursorWindow : public GuiTest::TestWindow {
 };
 
 // A splitter in a window over a recorder, its reports kept in order.
-struct Fixture {
-  explicit Fixture(int orientation) : below(&window, -1, "below", &log), splitter(&window, orientation) {
+struct SplitterFixture {
+  explicit SplitterFixture(int orientation) : below(&window, -1, "below", &log), splitter(&window, orientation) {
     below.resize(800, 600);
     if (orientation == 1) {
       splitter.setPosition(300, 0, true);
@@ -65,7 +65,7 @@ TEST(Splitter, ReportsWhereItsLeadingEdgeShouldGoWhileDragged) {
       {0, 100, 200, 120, 580, {200, 580}},
   };
   for (const Case& c : cases) {
-    Fixture f(c.orientation);
+    SplitterFixture f(c.orientation);
     EXPECT_FALSE(f.press(c.pressX, c.pressY));
     EXPECT_TRUE(f.splitter.isDragging());
     EXPECT_EQ(f.window.getTopGrab(), &f.splitter);
@@ -98,7 +98,7 @@ TEST(Splitter, DeletedWhileDraggedItLeavesNoGrab) {
 }
 
 TEST(Splitter, IgnoresPressesBesideItAndStartsWithoutSize) {
-  Fixture f(1);
+  SplitterFixture f(1);
   f.press(299, 100);
   f.press(307, 100);
   EXPECT_TRUE(f.reports.empty());
@@ -111,7 +111,7 @@ TEST(Splitter, IgnoresPressesBesideItAndStartsWithoutSize) {
 
 TEST(Splitter, ShowsTheSizingCursorOverItUnlessAnotherObjectTookPart) {
   for (int orientation : {0, 1}) {
-    Fixture f(orientation);
+    SplitterFixture f(orientation);
     const int shape = orientation == 1 ? 3 : 4;
     const int overX = orientation == 1 ? 303 : 100;
     const int overY = orientation == 1 ? 100 : 203;
@@ -131,7 +131,7 @@ TEST(Splitter, ShowsTheSizingCursorOverItUnlessAnotherObjectTookPart) {
 
   // An object above the splitter that took part in the move keeps the
   // cursor it set.
-  Fixture f(1);
+  SplitterFixture f(1);
   GuiTest::Recorder above(&f.window, -1, "above", nullptr);
   above.resize(800, 600);
   f.move(303, 100);

@@ -24,7 +24,7 @@ using Gui::Tree;
 using Gui::TreeItem;
 namespace fs = std::filesystem;
 
-class DropTree : public Tree {
+class InputDropTree : public Tree {
  public:
   using Tree::Tree;
   bool acceptsDrop(TreeItem*, TreeItem*, bool) override { return true; }
@@ -78,7 +78,7 @@ class TreeInputTest : public GuiTest::WidgetTest {
     mBackdrop = std::make_unique<GuiTest::Backdrop>(mWindow.get());
     mBackdrop->resize(800, 400);
     mSource = makeTree<Tree>(20);
-    mTarget = makeTree<DropTree>(420);
+    mTarget = makeTree<InputDropTree>(420);
     mSource->setMultiSelection(true);
     mSource->connectDropTarget(mTarget.get());
   }
@@ -136,7 +136,7 @@ class TreeInputTest : public GuiTest::WidgetTest {
   std::string mListing;
   std::unique_ptr<GuiTest::Backdrop> mBackdrop;
   std::unique_ptr<Tree> mSource;
-  std::unique_ptr<DropTree> mTarget;
+  std::unique_ptr<InputDropTree> mTarget;
   int mClicks = 0;
 };
 

@@ -17,13 +17,13 @@ using TestSupport::thrownMessage;
 
 namespace {
 
-const Alignment kImage(64, 16, 0, 8, 1);
+const Alignment kCopyImage(64, 16, 0, 8, 1);
 
 // Pixel (c, y, x) = c * 10000 + y * 100 + x.
 template <class T>
 img<T> numbered(int32_t dc, int32_t dy, int32_t dx) {
   Kova::Memory::StandardMemAllocator allocator;
-  img<T> image(dc, dy, dx, kImage, allocator);
+  img<T> image(dc, dy, dx, kCopyImage, allocator);
   for (int32_t c = 0; c < dc; ++c)
     for (int32_t y = 0; y < dy; ++y)
       for (int32_t x = 0; x < dx; ++x) image[c].line(y)[x] = static_cast<T>(c * 10000 + y * 100 + x);
@@ -33,7 +33,7 @@ img<T> numbered(int32_t dc, int32_t dy, int32_t dx) {
 template <class T>
 img<T> filled(int32_t dc, int32_t dy, int32_t dx, T value) {
   Kova::Memory::StandardMemAllocator allocator;
-  img<T> image(dc, dy, dx, kImage, allocator);
+  img<T> image(dc, dy, dx, kCopyImage, allocator);
   image.fill(value);
   return image;
 }
@@ -133,11 +133,11 @@ TEST(ImgCopy, DuplicateAdjustsThenCopies) {
   TestAllocator allocator;
   img<unsigned short> source = numbered<unsigned short>(3, 5, 7);
   img<unsigned short> copy;
-  copy.duplicate(source, kImage, allocator);
+  copy.duplicate(source, kCopyImage, allocator);
   EXPECT_EQ(copy.size().toString(), "[3][7][5]");
   EXPECT_EQ(copy[2].line(4)[6], 20406);
   EXPECT_NE(copy[2].m_aoi_memstart, source[2].m_aoi_memstart);
-  copy.duplicate(source, kImage, allocator);
+  copy.duplicate(source, kCopyImage, allocator);
   EXPECT_EQ(allocator.record().allocated.size(), 3u);
 
   // Duplicating an image into itself with another layout keeps its pixels.
@@ -147,7 +147,7 @@ TEST(ImgCopy, DuplicateAdjustsThenCopies) {
 
   allocator.record().mode = TestAllocator::Mode::ReportFailure;
   img<unsigned short> other;
-  const std::string message = thrownMessage([&] { other.duplicate(source, kImage, allocator); });
+  const std::string message = thrownMessage([&] { other.duplicate(source, kCopyImage, allocator); });
   EXPECT_EQ(message.rfind("Failed to duplicate image to 7x5x3 (alignment=(64,16,0,8,1) allocator=TestAllocator)"
                           "\n  - Failed to adjust image to 7x5x3",
                           0),

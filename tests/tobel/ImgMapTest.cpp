@@ -19,12 +19,12 @@ using TestSupport::thrownMessage;
 
 namespace {
 
-const Alignment kImage(64, 16, 0, 8, 1);
+const Alignment kMapImage(64, 16, 0, 8, 1);
 
 // A 3-colour 1920 x 1080 image whose pixel (c, y, x) holds c * 1000 + y + x.
 class ImgMap : public testing::Test {
  protected:
-  ImgMap() : source(3, 1080, 1920, kImage, allocator) {
+  ImgMap() : source(3, 1080, 1920, kMapImage, allocator) {
     for (int32_t c = 0; c < 3; ++c)
       for (int32_t y = 0; y < 1080; y += 7)
         for (int32_t x = 0; x < 1920; x += 13) source[c].line(y)[x] = static_cast<unsigned short>(c * 1000 + y + x);
@@ -37,7 +37,7 @@ class ImgMap : public testing::Test {
 }  // namespace
 
 TEST_F(ImgMap, WholeViewSharesMemoryAndOutlivesTheSource) {
-  auto owner = std::make_unique<img<unsigned short>>(3, 1080, 1920, kImage, allocator);
+  auto owner = std::make_unique<img<unsigned short>>(3, 1080, 1920, kMapImage, allocator);
   img<unsigned short> view(*owner);
   EXPECT_EQ(view.dc(), 3);
   EXPECT_EQ(view.alignment().toString(), "(1,1,0,1,0)");
@@ -101,7 +101,7 @@ TEST_F(ImgMap, ColoursOfInterest) {
   EXPECT_EQ(part.dc(), 0);
   EXPECT_EQ(log.count("::Failed to map img on COI"), 2);
 
-  img<unsigned short> four(4, 2, 2, kImage, allocator);
+  img<unsigned short> four(4, 2, 2, kMapImage, allocator);
   img<unsigned short> rgb = four.rgb();
   EXPECT_EQ(rgb.dc(), 3);
   rgb[2].line(1)[1] = 9;
@@ -161,7 +161,7 @@ TEST_F(ImgMap, ThreeMatricesOnAnAoi) {
 
 TEST_F(ImgMap, CapacityWarningOnMapping) {
   TestSupport::LogCapture log;
-  img<unsigned short> four(4, 2, 2, kImage, allocator);
+  img<unsigned short> four(4, 2, 2, kMapImage, allocator);
   four.map(source);
   EXPECT_EQ(log.count("WAR: performance warning in map(img): img(3) capacity = 4"), 1);
 }
@@ -177,9 +177,9 @@ TEST_F(ImgMap, PlaneAccessAndPlaneWiseOperations) {
   empty.resetAOI();
   EXPECT_EQ(empty.aoi(), AOI());
 
-  img<float> two(2, 2, 2, kImage, allocator);
+  img<float> two(2, 2, 2, kMapImage, allocator);
   EXPECT_EQ(thrownMessage([&] { two.centroid(); }), "color 2 does not exist");
-  img<float> three(3, 3, 3, kImage, allocator);
+  img<float> three(3, 3, 3, kMapImage, allocator);
   three.setTo(1.0f);
   three[1].fill(0.0f);
   three[2].line(2)[0] = 7.0f;

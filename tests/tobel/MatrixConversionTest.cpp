@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "MatrixFixtures.h"
 #include "base/ErrorValue.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
@@ -51,21 +52,6 @@ std::vector<D> converted(const std::vector<S>& values) {
 }
 
 template <class T>
-void writeRaw(const std::filesystem::path& path, const std::vector<T>& values) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(T)));
-}
-
-template <class T>
-std::vector<T> readRaw(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<T> values(bytes.size() / sizeof(T));
-  std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
-  return values;
-}
-
-template <class T>
 std::vector<uint64_t> bitsOf(const std::vector<T>& values) {
   std::vector<uint64_t> bits;
   for (const T& v : values) {
@@ -100,24 +86,24 @@ TEST(MatrixConversion, AgreesWithNumpy) {
 
   const TestSupport::TemporaryFolder temporary("lumora-tobel-conversion");
   const std::filesystem::path folder = temporary.path();
-  writeRaw(folder / "to_half.f64", toHalf);
-  writeRaw(folder / "to_trunc.f64", toTrunc);
-  writeRaw(folder / "ints.i32", ints);
-  writeRaw(folder / "uints.u32", uints);
+  Fixtures::writeRaw(folder / "to_half.f64", toHalf);
+  Fixtures::writeRaw(folder / "to_trunc.f64", toTrunc);
+  Fixtures::writeRaw(folder / "ints.i32", ints);
+  Fixtures::writeRaw(folder / "uints.u32", uints);
   ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), LUMORA_TEST_DATA_DIR "/conversion_oracle.py", folder.string()}),
             0);
 
-  EXPECT_EQ(bitsOf(converted<half>(toHalf)), bitsOf(readRaw<uint16_t>(folder / "half_from_f64.u16")));
-  EXPECT_EQ(converted<unsigned char>(toTrunc), readRaw<unsigned char>(folder / "u8_from_f64.u8"));
-  EXPECT_EQ(converted<unsigned short>(toTrunc), readRaw<unsigned short>(folder / "u16_from_f64.u16"));
+  EXPECT_EQ(bitsOf(converted<half>(toHalf)), bitsOf(Fixtures::readRaw<uint16_t>(folder / "half_from_f64.u16")));
+  EXPECT_EQ(converted<unsigned char>(toTrunc), Fixtures::readRaw<unsigned char>(folder / "u8_from_f64.u8"));
+  EXPECT_EQ(converted<unsigned short>(toTrunc), Fixtures::readRaw<unsigned short>(folder / "u16_from_f64.u16"));
   std::vector<float> toTruncFloat(toTrunc.begin(), toTrunc.end());
-  EXPECT_EQ(converted<unsigned short>(toTruncFloat), readRaw<unsigned short>(folder / "u16_from_f32.u16"));
-  EXPECT_EQ(converted<unsigned short>(ints), readRaw<unsigned short>(folder / "u16_from_i32.u16"));
-  EXPECT_EQ(converted<unsigned char>(ints), readRaw<unsigned char>(folder / "u8_from_i32.u8"));
-  EXPECT_EQ(converted<float>(ints), readRaw<float>(folder / "f32_from_i32.f32"));
-  EXPECT_EQ(converted<float>(uints), readRaw<float>(folder / "f32_from_u32.f32"));
-  EXPECT_EQ(converted<unsigned char>(uints), readRaw<unsigned char>(folder / "u8_from_u32.u8"));
-  EXPECT_EQ(converted<unsigned short>(uints), readRaw<unsigned short>(folder / "u16_from_u32.u16"));
+  EXPECT_EQ(converted<unsigned short>(toTruncFloat), Fixtures::readRaw<unsigned short>(folder / "u16_from_f32.u16"));
+  EXPECT_EQ(converted<unsigned short>(ints), Fixtures::readRaw<unsigned short>(folder / "u16_from_i32.u16"));
+  EXPECT_EQ(converted<unsigned char>(ints), Fixtures::readRaw<unsigned char>(folder / "u8_from_i32.u8"));
+  EXPECT_EQ(converted<float>(ints), Fixtures::readRaw<float>(folder / "f32_from_i32.f32"));
+  EXPECT_EQ(converted<float>(uints), Fixtures::readRaw<float>(folder / "f32_from_u32.f32"));
+  EXPECT_EQ(converted<unsigned char>(uints), Fixtures::readRaw<unsigned char>(folder / "u8_from_u32.u8"));
+  EXPECT_EQ(converted<unsigned short>(uints), Fixtures::readRaw<unsigned short>(folder / "u16_from_u32.u16"));
   std::filesystem::remove_all(folder);
 }
 
