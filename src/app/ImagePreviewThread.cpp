@@ -11,14 +11,13 @@
 #include <map>
 #include <vector>
 
+#include "app/ClipFrameRenderer.h"
 #include "app/CpuLook.h"
-#include "app/DpxRenderer.h"
 #include "app/LookModel.h"
-#include "app/MxfProResClipRenderer.h"
-#include "app/QuicktimeRenderer.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
-#include "clips/containers/QuicktimeFrameReader.h"
+#include "clips/reader/ClipReader.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "extractor/MetaDataExtractor.h"
 #include "gpunodes/TransitionNode.h"
 #include "gui/Object.h"
@@ -74,11 +73,6 @@ bool isRecordedUpsideDown(const std::map<std::string, std::string>& keys) {
   return value == 8 || value == 9;
 }
 
-struct MovieCloser {
-  void operator()(quicktime::Reader* movie) const { quicktime::Close(movie); }
-};
-using Movie = std::unique_ptr<quicktime::Reader, MovieCloser>;
-
 // The header's look name, exposure index and white balance, the rows a
 // tile shows.
 std::map<std::string, std::string> mxfTileKeys(const KovaRawMeta::KovaFileHeaderV3& header) {
@@ -103,9 +97,7 @@ ImagePreviewThread::ImagePreviewThread(Gui::Object* parent, ThreadPool* threadPo
     : GuiComponents::ImagePreviewThread(parent),
       mGpu(parent->getGpu()),
       mThreadPool(threadPool),
-      mDpxRenderer(std::make_unique<DpxRenderer>(mGpu)),
-      mQuicktimeRenderer(std::make_unique<QuicktimeRenderer>(mGpu, threadPool)),
-      mMxfRenderer(std::make_unique<MxfProResClipRenderer>(threadPool)) {
+      mRenderer(std::make_unique<ClipFrameRenderer>(mGpu)) {
   // The platform layer cuts it to Linux's 15 bytes: "LMR ImagePrevie".
   setName("LMR ImagePreview");
 }
@@ -125,9 +117,7 @@ std::string ImagePreviewThread::suffixOf(const std::string& itemPath) {
 }
 
 ImagePreviewThread::Kind ImagePreviewThread::kindOf(const std::string& itemPath, const std::string& framePath) {
-  const size_t dot = framePath.rfind('.');
-  const std::string extension = dot == std::string::npos ? framePath : framePath.substr(dot);
-  if (extension == ".dpx" || extension == ".DPX") return Kind::Dpx;
+  if (Clips::ClipReaderRegistry::lowerExtension(framePath) == ".dpx") return Kind::Dpx;
   const std::string suffix = suffixOf(itemPath);
   if (suffix == "mov") return Kind::Quicktime;
   if (suffix == "mxf") return Kind::Mxf;
@@ -181,7 +171,9 @@ sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::
 }
 
 sefra::Texture ImagePreviewThread::renderDpxPreview(const std::string& framePath, KovaRawHeader& header) {
-  const std::shared_ptr<sefra::Texture> texture = mDpxRenderer->renderTexture(framePath, header);
+  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
+  const std::shared_ptr<sefra::Texture> texture = mRenderer->renderTexture(*reader, 0);
+  KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(0).header);
   return texture ? *texture : sefra::Texture(nullptr);
 }
 
@@ -223,39 +215,30 @@ void ImagePreviewThread::previewMxf(const std::string& path, const std::string& 
 sefra::Texture ImagePreviewThread::renderQuicktimePreview(const std::string& framePath,
                                                           const std::map<std::string, std::string>& keys,
                                                           std::vector<std::string>& summary) {
-  try {
-    const Movie movie(quicktime::Open(framePath.c_str()));
-    const std::shared_ptr<sefra::Texture> frame =
-        mQuicktimeRenderer->renderTexture(movie.get(), quicktime::GetFrameCount(movie.get()) / 2);
-    LookModel model;
-    model.loadQuicktimeLook(framePath);
-    sefra::Texture preview = lookOrFrame(*frame, model, isLogEncoded(keys));
-    const bool videoParameters = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
-                                             [&keys](const char* key) { return hasKey(keys, key); });
-    summary = {lookSummary(model.isUserLutEnabled(), !model.hasDefaultCdl(), videoParameters)};
-    return isRecordedUpsideDown(keys) ? mirrored(preview) : preview;
-  } catch (const quicktime::Error& error) {
-    throw ErrorValue(0, "%s", error.what());
-  }
+  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
+  const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(*reader, reader->info().frameCount / 2);
+  LookModel model;
+  model.loadQuicktimeLook(framePath);
+  sefra::Texture preview = lookOrFrame(*frame, model, isLogEncoded(keys));
+  const bool videoParameters = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
+                                           [&keys](const char* key) { return hasKey(keys, key); });
+  summary = {lookSummary(model.isUserLutEnabled(), !model.hasDefaultCdl(), videoParameters)};
+  return isRecordedUpsideDown(keys) ? mirrored(preview) : preview;
 }
 
 sefra::Texture ImagePreviewThread::renderMxfPreview(const std::string& framePath, int frameNumber,
                                                     KovaRawHeader& header) {
-  std::shared_ptr<void> noMemory;
-  GuiComponents::TextureImage image(mGpu, noMemory);
-  image.threadPool = mThreadPool;
-  mMxfRenderer->open(framePath);
-  mMxfRenderer->renderFrame(frameNumber, header, image);
+  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
+  KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(frameNumber).header);
+  const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(*reader, frameNumber);
   const bool logEncoded = KovaRawMeta::isLogTargetColorSpace(header.fileHeaderConst().u32(kTargetColorSpace));
   LookModel model;
   model.loadLookFromMetadata(framePath);
-  return lookOrFrame(image.getTexture(), model, logEncoded);
+  return lookOrFrame(*frame, model, logEncoded);
 }
 
 // The look is a nicety on a tile: whatever keeps it from being applied, the
-// tile still shows the frame. The frame is copied even without the look:
-// the QuickTime renderer draws its next frame into the same texture, and an
-// MXF frame's texture goes with its texture image.
+// tile still shows the frame, copied so the tile holds a texture of its own.
 sefra::Texture ImagePreviewThread::lookOrFrame(sefra::Texture& frame, LookModel& model, bool logEncoded) {
   if (logEncoded) {
     try {

@@ -7,7 +7,6 @@
 
 #include "guicomponents/ImagePreviewThread.h"
 
-class MxfProResClipRenderer;
 class ThreadPool;
 
 namespace sefra {
@@ -16,9 +15,8 @@ class Gpu;
 
 namespace LMR {
 
-class DpxRenderer;
+class ClipFrameRenderer;
 class LookModel;
-class QuicktimeRenderer;
 
 // The clip browser's preview worker ("LMR ImagePreview"): renders DPX
 // frames and sequences, and the frames of QuickTime and MXF ProRes clips
@@ -38,7 +36,7 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
 
   // The item kinds a request can resolve to.
   enum class Kind { None, Dpx, Quicktime, Mxf };
-  // From the frame path's extension (".dpx" or ".DPX" exactly) and the item
+  // From the frame path's extension (".dpx" in any case) and the item
   // path's lower-cased suffix ("mov", "mxf").
   static Kind kindOf(const std::string& itemPath, const std::string& framePath);
   // The text after the item path's last '.', lower-cased; empty without one.
@@ -81,9 +79,7 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
 
   sefra::Gpu* mGpu;
   ThreadPool* mThreadPool;
-  std::unique_ptr<DpxRenderer> mDpxRenderer;
-  std::unique_ptr<QuicktimeRenderer> mQuicktimeRenderer;
-  std::unique_ptr<MxfProResClipRenderer> mMxfRenderer;
+  std::unique_ptr<ClipFrameRenderer> mRenderer;
 };
 
 }  // namespace LMR

@@ -95,7 +95,7 @@ TEST_F(ClipOpeningWindowTest, DpxEncodingDecisionTable) {
 }
 
 // A browser name with a range opens a sequence of that many frames, a plain
-// file a clip of one frame; the picture size stays unknown for DPX.
+// file a clip of one frame; the picture size is the reader's.
 TEST_F(ClipOpeningTest, SequenceNamesGiveTheFrameCount) {
   AppTest::writeDpx(folder->file("shot_0001.dpx"), AppTest::DpxFixture{});
   playback->openClip(folder->file("shot_[0001-0100].dpx"), 0);
@@ -108,7 +108,7 @@ TEST_F(ClipOpeningTest, SequenceNamesGiveTheFrameCount) {
   EXPECT_EQ(takeEvents(), (Events{"no metadata", "pos 0"}));
   std::string width, height;
   playback->getImageSizeText("", width, height);
-  EXPECT_EQ(width + "x" + height, "0x0");
+  EXPECT_EQ(width + "x" + height, "8x4");
 }
 
 // Any extension but dpx, mov and mxf is refused with the path in the

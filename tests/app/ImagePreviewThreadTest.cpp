@@ -239,7 +239,7 @@ TEST(ImagePreviewKind, ComesFromTheFrameExtensionThenTheItemSuffix) {
   const Case cases[] = {
       {"/c/shot_[0001-0003].dpx", "/c/shot_0002.dpx", Kind::Dpx},
       {"/c/SHOT.DPX", "/c/SHOT.DPX", Kind::Dpx},
-      {"/c/A.Dpx", "/c/A.Dpx", Kind::None},
+      {"/c/A.Dpx", "/c/A.Dpx", Kind::Dpx},
       {"/c/clip.mov", "/c/clip.mov", Kind::Quicktime},
       {"/c/clip.MOV", "/c/clip.MOV", Kind::Quicktime},
       {"/c/clip.Mxf", "/c/clip.Mxf", Kind::Mxf},
@@ -295,7 +295,7 @@ TEST_F(ImagePreviewThreadTest, SequencePreviewIsTheMiddleFrameAsImageMagickReads
 // DPX request is the only one.
 TEST_F(ImagePreviewThreadTest, ItemsWithoutARendererGetNoAnswer) {
   AppTest::writeImageMagickDpx(file("still.DPX"), 8, 4, 10);
-  for (const char* name : {"A.Dpx", "readme"}) {
+  for (const char* name : {"A.kvl", "readme"}) {
     std::ofstream(file(name)) << "not a clip";
     tile->requestPreview(file(name));
   }

@@ -67,7 +67,11 @@ MovieHandle Open(const char* path) {
   auto reader = std::make_unique<Reader>();
   reader->decoder = proResOpenDecoder(0, nullptr);
   if (!reader->decoder) throw Error(kGeneralError, "Couldn't open ProRes Decoder");
-  if (reader->movie.load(path) != 0) throw Error(kLoadError, std::string("Failed to load file at path ") + path);
+  if (reader->movie.load(path) != 0) {
+    const std::string& reason = reader->movie.getFailureReason();
+    throw Error(kLoadError, std::string("Failed to load file at path ") + path + ": " +
+                                (reason.empty() ? std::string("not a camera QuickTime movie") : reason));
+  }
   reader->info = reader->movie.getInfo();
   return reader.release();
 }

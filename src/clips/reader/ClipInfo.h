@@ -1,0 +1,55 @@
+#pragma once
+// What a clip reader knows of its clip once it is open.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "clips/reader/ClipReadings.h"
+#include "metadata/KovaFileHeaderV3.h"
+#include "metadata/MetaDataEntry.h"
+
+namespace Clips {
+
+struct ClipInfo {
+  // The format's name as messages and the metadata panel give it:
+  // "QuickTime", "MXF" or "DPX".
+  std::string format;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int frameCount = 0;
+  // Frames per second as the container states it; 0 when it states none.
+  double frameRate = 0.0;
+  // The rate "Auto" plays at, from the camera's project rate (24 without one).
+  double autoRate = 24.0;
+  // Per-frame time code texts; empty when the clip has none.
+  std::vector<std::string> relativeTimecodes;
+  std::vector<std::string> absoluteTimecodes;
+  // Log or Rec. 709, and the exposure index (800 when the clip gives none).
+  ClipEncoding encoding;
+  ClipSqueeze squeeze;
+  // Frames of a still-image format: a frame alone may be the reference image.
+  bool stillFrames = false;
+  // The camera keys the clip records ("com.kova.camera.…"); a QuickTime clip
+  // with a camera model holds its whole static key set.
+  ClipKeyMap keys;
+  bool hasCameraKeys = false;
+  // Each frame carries its own camera header, for the metadata panel.
+  bool frameHeaders = false;
+  // The first frame's camera header; all zero when the clip has none.
+  bool hasCameraHeader = false;
+  KovaRawMeta::KovaFileHeaderV3 cameraHeader{};
+  // The look the camera recorded with the clip, as metadata rows.
+  std::vector<MetaDataEntry> recordedLook;
+};
+
+// One frame's own metadata.
+struct ClipFrameMetadata {
+  // All zero when the clip has no camera header.
+  KovaRawMeta::KovaFileHeaderV3 header{};
+  bool hasHeader = false;
+  // The rate "Auto" plays this frame at.
+  double autoRate = 24.0;
+};
+
+}  // namespace Clips
