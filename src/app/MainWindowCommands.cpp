@@ -24,6 +24,7 @@
 #include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
@@ -206,9 +207,7 @@ void MainWindow::resetLookSlot() {
 
 bool MainWindow::isUnknownDpxStill(bool testExtension) const {
   const std::string& path = mCurrentClipPath;
-  const std::size_t dot = path.rfind('.');
-  const std::string suffix = dot == std::string::npos ? path : path.substr(dot);
-  if (testExtension && suffix != ".dpx" && suffix != ".DPX") return false;
+  if (testExtension && !Clips::ClipReaderRegistry::holdsStillFrames(path)) return false;
   return !mPlaybackThread->isPictraImage(path) && !mPlaybackThread->isNacreEncoded(path);
 }
 

@@ -254,11 +254,11 @@ void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
   const Clips::ClipInfo& info = mReader->info();
   mFrameWidth = static_cast<int>(std::min<uint32_t>(info.width, INT32_MAX));
   mFrameHeight = static_cast<int>(std::min<uint32_t>(info.height, INT32_MAX));
-  mClipFrameRate = info.frameRate;
+  mClipFrameRate = info.frameRate > 0.0 ? info.frameRate : info.autoRate;
   if (info.hasCameraKeys) {
     publishCameraKeys(info);
   } else {
-    clipMetadataAvailable(info.frameHeaders);
+    clipMetadataAvailable(mReader->frameHeaders());
   }
   mFrameCount = std::max(info.frameCount, 0);
   if (mFrameCount < 1) throw ErrorValue("No frames in %s", mClipPath.c_str());
@@ -314,10 +314,10 @@ double PlaybackThread::renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeade
     KovaRawMeta::copyFileHeader(header.fileHeader(), frame.header);
     renderer.renderFrame(*mReader, mCurrentFrame, image);
   } catch (const ErrorValue&) {
-    if (info.frameHeaders) postFrameHeader(header, {});
+    if (mReader->frameHeaders()) postFrameHeader(header, {});
     throw;
   }
-  if (info.frameHeaders) postFrameHeader(header, info.recordedLook);
+  if (mReader->frameHeaders()) postFrameHeader(header, info.recordedLook);
   return frame.autoRate;
 }
 

@@ -167,8 +167,8 @@ class PlaybackThread : public Gui::Thread {
   // them; "00:00:00" outside the list.
   std::string relativeTimecode(int index) const;
   std::string absoluteTimecode(int index) const;
-  // The rate the clip shown states, frames per second; 0 before a clip or
-  // when the clip states none.
+  // The rate of the clip shown in frames per second: the one its container
+  // states, else the one "Auto" plays it at; 0 before a clip.
   double clipFrameRate() const { return mClipFrameRate; }
 
   boost::signals2::signal<void()> playbackStarted;
@@ -216,7 +216,7 @@ class PlaybackThread : public Gui::Thread {
   // reference image, emitting the signals.
   void checkStillEncoding(const std::string& path, const Clips::ClipInfo& info, bool& logEncoded, bool& rec709);
   // Decides log encoding and the notice of a movie clip, emitting the signals.
-  void checkClipEncoding(const std::string& path, const Clips::ClipInfo& info);
+  void checkClipEncoding(const std::string& path, const Clips::ClipReader& reader);
   void forgetClipLook();
 
   // Worker side; each returns whether a render was asked for.

@@ -61,10 +61,10 @@ void PlaybackThread::openClip(const std::string& path, int frame) {
   const Clips::ClipInfo& info = reader->info();
   bool logEncoded = info.encoding.logEncoded;
   bool rec709 = info.encoding.rec709;
-  if (info.stillFrames) {
+  if (reader->stillFrames()) {
     checkStillEncoding(path, info, logEncoded, rec709);
   } else {
-    checkClipEncoding(path, info);
+    checkClipEncoding(path, *reader);
   }
   encodingChecked(logEncoded, rec709);
   if (info.encoding.exposureIndex != Clips::kDefaultExposureIndex) exposureIndexFound(info.encoding.exposureIndex);
@@ -78,13 +78,14 @@ void PlaybackThread::throwAsErrorValue(const std::exception& error) {
   throw value;
 }
 
-// A movie that does not say how it was encoded gets the log notice; the
-// camera's MXF clips announce themselves before it, QuickTime clips after.
-void PlaybackThread::checkClipEncoding(const std::string& path, const Clips::ClipInfo& info) {
-  const bool mxf = info.frameHeaders;
-  if (mxf) mxfClipOpened(path);
-  if (!info.encoding.known) noticeRaised(kNacreNotice);
-  if (!mxf) quicktimeClipOpened(path);
+// A movie that does not say how it was encoded gets the log notice. A clip
+// whose look is in its frames (MXF) is announced before it, one whose look
+// is in its keys (QuickTime) after it.
+void PlaybackThread::checkClipEncoding(const std::string& path, const Clips::ClipReader& reader) {
+  const bool lookInFrames = reader.frameHeaders();
+  if (lookInFrames) mxfClipOpened(path);
+  if (!reader.info().encoding.known) noticeRaised(kNacreNotice);
+  if (!lookInFrames) quicktimeClipOpened(path);
 }
 
 // Still frames: a Rec. 709 frame is locked, and without the reference image

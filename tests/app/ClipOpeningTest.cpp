@@ -94,6 +94,20 @@ TEST_F(ClipOpeningWindowTest, DpxEncodingDecisionTable) {
   }
 }
 
+// A sequence opened by its browser name gets the Rec. 709 check its frames
+// get one by one.
+TEST_F(ClipOpeningWindowTest, Rec709SequenceByItsBrowserNameIsLocked) {
+  window->initGui();
+  PlaybackThread& playback = *window->getPlaybackThread();
+  TestSupport::TemporaryFolder folder;
+  AppTest::DpxFixture fixture;
+  fixture.chunks.push_back({"KOVA.KORINMETADATA", AppTest::snapshotRecord("REC-709")});
+  for (const char* name : {"/shot_0001.dpx", "/shot_0002.dpx"}) AppTest::writeDpx(folder.path() + name, fixture);
+  OpenReports reports(playback);
+  playback.openClip(folder.path() + "/shot_[0001-0002].dpx", 0);
+  EXPECT_EQ(reports.events, (Events{"opened", "notice R", "log 0 rec709 1"}));
+}
+
 // A browser name with a range opens a sequence of that many frames, a plain
 // file a clip of one frame; the picture size is the reader's.
 TEST_F(ClipOpeningTest, SequenceNamesGiveTheFrameCount) {

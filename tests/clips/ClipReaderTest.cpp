@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ClipFixture.h"
+#include "FileOpenCounter.h"
 #include "QtTestSupport.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReaderRegistry.h"
@@ -100,7 +101,7 @@ TEST(ClipReaders, CameraMxfTellsWhatItHolds) {
   EXPECT_EQ(info.format, "MXF");
   EXPECT_EQ(info.frameCount, 2);
   EXPECT_TRUE(info.hasCameraHeader);
-  EXPECT_TRUE(info.frameHeaders);
+  EXPECT_TRUE(reader->frameHeaders());
   EXPECT_GT(info.frameRate, 0.0);
   Clips::ClipImage image;
   for (int k : {0, 1}) {
@@ -168,7 +169,7 @@ TEST(ClipReaders, DpxFramesAndSequences) {
   for (int k = 1; k <= 3; ++k) makeImageMagickDpx(folder.file("shot_000" + std::to_string(k) + ".Dpx"), "7x3");
   const auto single = ClipReaderRegistry::open(folder.file("shot_0002.Dpx"));
   EXPECT_EQ(single->info().frameCount, 1);
-  EXPECT_TRUE(single->info().stillFrames);
+  EXPECT_TRUE(single->stillFrames());
   const auto sequence = ClipReaderRegistry::open(folder.file("shot_1-3####.Dpx"));
   const Clips::ClipInfo& info = sequence->info();
   EXPECT_EQ(info.frameCount, 3);
@@ -181,4 +182,30 @@ TEST(ClipReaders, DpxFramesAndSequences) {
   EXPECT_EQ(image.width, 7u);
   EXPECT_NE(TestSupport::thrownMessage([&] { sequence->readFrame(3, image); }).find("does not exist"),
             std::string::npos);
+}
+
+// Opening a clip and showing its first frame with its metadata opens an MXF
+// once; a movie twice, once for its frames and once for its camera keys.
+TEST(ClipReaders, AClipIsOpenedOnceForItsFirstFrame) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string mxf = folder.file("other.mxf");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=64x32:rate=25",
+                                     "-frames:v", "2", "-c:v", "prores_aw", "-profile:v", "3", "-pix_fmt",
+                                     "yuv422p10le", mxf}),
+            0);
+  const std::string mov = QtTests::makeCameraMovie(folder.file("camera.mov"), {"--frames", "2"});
+  struct Case {
+    std::string path;
+    int opens;
+  } cases[] = {{mxf, 1}, {mov, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ClipTests::FileOpenCounter counter(c.path);
+    const auto reader = ClipReaderRegistry::open(c.path);
+    Clips::ClipImage image;
+    reader->frameMetadata(0);
+    reader->readFrame(0, image);
+    reader->readFrame(1, image);
+    EXPECT_EQ(counter.count(), c.opens);
+  }
 }

@@ -28,14 +28,10 @@ struct ClipInfo {
   // Log or Rec. 709, and the exposure index (800 when the clip gives none).
   ClipEncoding encoding;
   ClipSqueeze squeeze;
-  // Frames of a still-image format: a frame alone may be the reference image.
-  bool stillFrames = false;
   // The camera keys the clip records ("com.kova.camera.…"); a QuickTime clip
   // with a camera model holds its whole static key set.
   ClipKeyMap keys;
   bool hasCameraKeys = false;
-  // Each frame carries its own camera header, for the metadata panel.
-  bool frameHeaders = false;
   // The first frame's camera header; all zero when the clip has none.
   bool hasCameraHeader = false;
   KovaRawMeta::KovaFileHeaderV3 cameraHeader{};

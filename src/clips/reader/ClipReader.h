@@ -21,6 +21,12 @@ class ClipReader {
   virtual const char* formatName() const = 0;
   // Whether the first bytes of a file are this format's.
   virtual bool validSignature(const unsigned char* bytes, size_t size) const = 0;
+  // Frames of a still-image format: a frame alone may be the reference
+  // image, and it records no look.
+  virtual bool stillFrames() const { return false; }
+  // Each frame carries its own camera header (the recorded look with it),
+  // for the metadata panel.
+  virtual bool frameHeaders() const { return false; }
   // The file whose first bytes show the format of the clip at path.
   virtual std::string signatureFile(const std::string& path) const { return path; }
   virtual void open(const std::string& path) = 0;
@@ -34,6 +40,13 @@ class ClipReader {
   ClipReader() = default;
   // Throws when index is no frame of the clip.
   void checkIndex(int index) const;
+
+ public:
+  // Throws when the file is empty or its first bytes are not the format's;
+  // a file that cannot be read is left to the reader's own message.
+  void confirmSignature(const std::string& file) const;
+
+ protected:
 
   std::string mPath;
   ClipInfo mInfo;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <memory>
 
 #include "base/ErrorValue.h"
@@ -11,13 +10,6 @@
 #include "clips/reader/QuicktimeClipReader.h"
 
 namespace Clips {
-
-namespace {
-
-// Enough for an MXF run-in.
-constexpr size_t kSignatureBytes = 65536;
-
-}  // namespace
 
 const std::vector<std::string>& ClipReaderRegistry::extensions() {
   static const std::vector<std::string> list = {".mov", ".mxf", ".dpx"};
@@ -47,23 +39,29 @@ std::unique_ptr<ClipReader> ClipReaderRegistry::create(const std::string& path) 
   return nullptr;
 }
 
+bool ClipReaderRegistry::holdsStillFrames(const std::string& path) {
+  const std::unique_ptr<ClipReader> reader = create(path);
+  return reader && reader->stillFrames();
+}
+
+bool ClipReaderRegistry::carriesFrameHeaders(const std::string& path) {
+  const std::unique_ptr<ClipReader> reader = create(path);
+  return reader && reader->frameHeaders();
+}
+
 std::unique_ptr<ClipReader> ClipReaderRegistry::open(const std::string& path) {
   std::unique_ptr<ClipReader> reader = create(path);
   if (!reader) throw ErrorValue("Unknown file format: %s", path.c_str());
-  confirmSignature(*reader, reader->signatureFile(path));
-  reader->open(path);
+  try {
+    reader->open(path);
+  } catch (const ErrorValue&) {
+    // Each reader checks its format's signature on its own first read, so a
+    // clip that opens is read once; a refused file that is not of the format
+    // at all is named so.
+    reader->confirmSignature(reader->signatureFile(path));
+    throw;
+  }
   return reader;
-}
-
-void ClipReaderRegistry::confirmSignature(const ClipReader& reader, const std::string& file) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> handle(std::fopen(file.c_str(), "rb"), &std::fclose);
-  if (!handle) return;
-  std::vector<unsigned char> bytes(kSignatureBytes);
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), handle.get()));
-  if (bytes.empty()) throw ErrorValue("%s is empty: no %s file", file.c_str(), reader.formatName());
-  if (!reader.validSignature(bytes.data(), bytes.size()))
-    throw ErrorValue("%s is no %s file: its first bytes are not the format's signature", file.c_str(),
-                     reader.formatName());
 }
 
 }  // namespace Clips

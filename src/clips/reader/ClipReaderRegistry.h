@@ -1,7 +1,8 @@
 #pragma once
 // Chooses the reader of a clip by its file name's extension, in any case
-// (".MOV", ".Mxf" and ".dpx" alike), and confirms the choice by the file's
-// first bytes before the reader opens it.
+// (".MOV", ".Mxf" and ".dpx" alike); the reader confirms the choice by the
+// file's first bytes, and a refused file whose first bytes are not the
+// format's is named so.
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,13 +22,12 @@ class ClipReaderRegistry {
   // The reader with the clip open. Throws ErrorValue: "Unknown file format:
   // <path>" for another extension, else the reason the clip was refused.
   static std::unique_ptr<ClipReader> open(const std::string& path);
+  // What the reader of the name's extension says of its clips; false for
+  // names no reader takes.
+  static bool holdsStillFrames(const std::string& path);
+  static bool carriesFrameHeaders(const std::string& path);
   // The extension after the name's last '.', lower-cased, with its dot.
   static std::string lowerExtension(const std::string& path);
-
- private:
-  // Throws when the file's first bytes are not the reader's format; a file
-  // that cannot be read is left to the reader, whose message says why.
-  static void confirmSignature(const ClipReader& reader, const std::string& file);
 };
 
 }  // namespace Clips

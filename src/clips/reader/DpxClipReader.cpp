@@ -89,15 +89,15 @@ void DpxClipReader::open(const std::string& path) {
   mPath = path;
   mInfo = ClipInfo();
   mInfo.format = formatName();
-  mInfo.stillFrames = true;
   mInfo.frameCount = getSequenceLength(path);
   if (mInfo.frameCount < 1) throw ErrorValue("No frames in %s", path.c_str());
   readFirstHeader();
   readEncoding();
 }
 
-// A first frame whose header cannot be read leaves the size unknown: the
-// clip still opens, and the frame reports its own failure when it is read.
+// A DPX frame whose header cannot be read leaves the size unknown: the clip
+// still opens, and the frame reports its own failure when it is read. A file
+// that is no DPX at all is refused.
 void DpxClipReader::readFirstHeader() {
   MetaDatumMap meta;
   try {
@@ -105,6 +105,7 @@ void DpxClipReader::readFirstHeader() {
     mInfo.width = uint32_t(std::max(size.width, 0));
     mInfo.height = uint32_t(std::max(size.height, 0));
   } catch (const ErrorValue&) {
+    confirmSignature(frameFile(0));
     return;
   }
   ClipFrameMetadata first;

@@ -47,7 +47,6 @@ void MxfClipReader::open(const std::string& path) {
   mPath = path;
   mInfo = ClipInfo();
   mInfo.format = formatName();
-  mInfo.frameHeaders = true;
   mContainer.reset();
   mCompressedIndex = -1;
   mContainer = std::make_unique<KovaFileIO::MxfContainer>(path, nullptr);
