@@ -14,6 +14,7 @@
 #include "app/ClipFrameRenderer.h"
 #include "app/CpuLook.h"
 #include "app/LookModel.h"
+#include "app/PreviewTileCache.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "clips/reader/ClipReader.h"
@@ -82,13 +83,16 @@ std::map<std::string, std::string> mxfTileKeys(const KovaRawMeta::KovaFileHeader
           {kWhiteBalanceKey, std::to_string(header.u32(Field::kWhiteBalance))}};
 }
 
+// Finished tiles kept for the browser: a few dozen small ones, or a handful
+// of full-size stills.
+constexpr uint64_t kKeptTileBytes = uint64_t(256) << 20;
+
 // The tile draws the texture in the GUI thread's context: the drawing and
 // uploads must be complete before it can see them.
 void deliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path, int frameIndex, int frameCount,
-             const sefra::Texture& texture, const std::vector<std::string>& summary, const KovaRawHeader& header,
-             const std::map<std::string, std::string>& metadata) {
+             const PreviewTileCache::Tile& made) {
   glFinish();
-  tile->setPreview(path, frameIndex, frameCount, texture, {}, summary, header, metadata);
+  tile->setPreview(path, frameIndex, frameCount, made.texture, {}, made.summary, made.header, made.metadata);
 }
 
 }  // namespace
@@ -97,7 +101,8 @@ ImagePreviewThread::ImagePreviewThread(Gui::Object* parent, ThreadPool* threadPo
     : GuiComponents::ImagePreviewThread(parent),
       mGpu(parent->getGpu()),
       mThreadPool(threadPool),
-      mRenderer(std::make_unique<ClipFrameRenderer>(mGpu)) {
+      mRenderer(std::make_unique<ClipFrameRenderer>(mGpu)),
+      mKeptTiles(std::make_unique<PreviewTileCache>(kKeptTileBytes)) {
   // The platform layer cuts it to Linux's 15 bytes: "LMR ImagePrevie".
   setName("LMR ImagePreview");
 }
@@ -131,6 +136,10 @@ void ImagePreviewThread::setPreview(const std::string& path, const std::string& 
     std::cout << "ImagePreviewThread::setPreview - suffix " << suffixOf(path) << std::endl;
   }
   try {
+    if (const PreviewTileCache::Tile* kept = mKeptTiles->find(path, framePath)) {
+      deliver(tile, path, frameIndex, frameCount, *kept);
+      return;
+    }
     switch (kindOf(path, framePath)) {
       case Kind::Dpx:
         previewDpx(path, framePath, frameIndex, frameCount, tile);
@@ -158,11 +167,12 @@ void ImagePreviewThread::previewDpx(const std::string& path, const std::string& 
                                     int frameCount, GuiComponents::ImagePreviewInterface* tile) {
   std::map<std::string, std::string> metadata;
   MetaDataExtractor().getClipMetaData(path, metadata);
-  KovaRawHeader header;
-  const std::vector<std::string> summary{" "};
-  const sefra::Texture texture = renderDpxPreview(framePath, header);
-  if (!texture.isCreated()) throw ErrorValue("Preview image(dpx) is invalid.");
-  deliver(tile, path, frameIndex, frameCount, texture, summary, header, metadata);
+  PreviewTileCache::Tile made;
+  made.summary = {" "};
+  made.texture = renderDpxPreview(framePath, made.header);
+  if (!made.texture.isCreated()) throw ErrorValue("Preview image(dpx) is invalid.");
+  made.metadata = std::move(metadata);
+  keepAndDeliver(tile, path, framePath, frameIndex, frameCount, std::move(made));
 }
 
 sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::string& framePath, int,
@@ -177,6 +187,13 @@ sefra::Texture ImagePreviewThread::renderDpxPreview(const std::string& framePath
   return texture ? *texture : sefra::Texture(nullptr);
 }
 
+void ImagePreviewThread::keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
+                                        const std::string& framePath, int frameIndex, int frameCount,
+                                        PreviewTileCache::Tile made) {
+  deliver(tile, path, frameIndex, frameCount, made);
+  mKeptTiles->keep(path, framePath, std::move(made));
+}
+
 std::string ImagePreviewThread::lookSummary(bool userLut, bool customCdl, bool videoParameters) {
   std::string summary;
   if (userLut) summary = " (3D LUT";
@@ -188,37 +205,36 @@ std::string ImagePreviewThread::lookSummary(bool userLut, bool customCdl, bool v
 
 void ImagePreviewThread::previewQuicktime(const std::string& path, const std::string& framePath, int frameIndex,
                                           int frameCount, GuiComponents::ImagePreviewInterface* tile) {
-  std::map<std::string, std::string> metadata;
-  MetaDataExtractor().getClipMetaData(path, metadata);
-  std::vector<std::string> summary;
-  const sefra::Texture texture = renderQuicktimePreview(framePath, metadata, summary);
-  if (!texture.isCreated()) throw ErrorValue("Preview image(mov) is invalid.");
-  deliver(tile, path, frameIndex, frameCount, texture, summary, KovaRawHeader(), metadata);
+  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
+  PreviewTileCache::Tile made;
+  made.metadata = reader->info().keys;
+  made.texture = renderQuicktimePreview(*reader, made.metadata, made.summary);
+  if (!made.texture.isCreated()) throw ErrorValue("Preview image(mov) is invalid.");
+  keepAndDeliver(tile, path, framePath, frameIndex, frameCount, std::move(made));
 }
 
 // A failure of the MXF preview leaves no texture; its reason follows the
 // message that says so.
 void ImagePreviewThread::previewMxf(const std::string& path, const std::string& framePath, int frameIndex,
                                     int frameCount, GuiComponents::ImagePreviewInterface* tile) {
-  KovaRawHeader header;
-  sefra::Texture texture(nullptr);
+  PreviewTileCache::Tile made;
   try {
-    texture = renderMxfPreview(framePath, kMxfPreviewFrame, header);
+    made.texture = renderMxfPreview(framePath, kMxfPreviewFrame, made.header);
   } catch (ErrorValue& error) {
     error.append("Preview image(mxf) is invalid.");
     throw;
   }
-  if (!texture.isCreated()) throw ErrorValue("Preview image(mxf) is invalid.");
-  deliver(tile, path, frameIndex, frameCount, texture, {}, header, mxfTileKeys(header.fileHeaderConst()));
+  if (!made.texture.isCreated()) throw ErrorValue("Preview image(mxf) is invalid.");
+  made.metadata = mxfTileKeys(made.header.fileHeaderConst());
+  keepAndDeliver(tile, path, framePath, frameIndex, frameCount, std::move(made));
 }
 
-sefra::Texture ImagePreviewThread::renderQuicktimePreview(const std::string& framePath,
+sefra::Texture ImagePreviewThread::renderQuicktimePreview(Clips::ClipReader& reader,
                                                           const std::map<std::string, std::string>& keys,
                                                           std::vector<std::string>& summary) {
-  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
-  const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(*reader, reader->info().frameCount / 2);
+  const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(reader, reader.info().frameCount / 2);
   LookModel model;
-  model.loadQuicktimeLook(framePath);
+  model.loadQuicktimeLook(reader.path());
   sefra::Texture preview = lookOrFrame(*frame, model, isLogEncoded(keys));
   const bool videoParameters = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
                                            [&keys](const char* key) { return hasKey(keys, key); });

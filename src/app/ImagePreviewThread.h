@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "app/PreviewTileCache.h"
 #include "guicomponents/ImagePreviewThread.h"
 
 class ThreadPool;
 
 namespace sefra {
 class Gpu;
+}
+
+namespace Clips {
+class ClipReader;
 }
 
 namespace LMR {
@@ -54,7 +59,7 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   // The middle frame with the clip's look when it is log-encoded, mirrored
   // top to bottom for orientation 8 or 9; summary gets the look's parts.
   // Throws ErrorValue.
-  virtual sefra::Texture renderQuicktimePreview(const std::string& framePath,
+  virtual sefra::Texture renderQuicktimePreview(Clips::ClipReader& reader,
                                                 const std::map<std::string, std::string>& keys,
                                                 std::vector<std::string>& summary);
   // The frame with the clip's look when the header says log-encoded; header
@@ -76,10 +81,15 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   // Throws ErrorValue.
   sefra::Texture applyLook(sefra::Texture& frame, LookModel& model);
   sefra::Texture mirrored(sefra::Texture& preview);
+  // Hands the finished tile over and keeps it for the next request.
+  void keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
+                      const std::string& framePath, int frameIndex, int frameCount, PreviewTileCache::Tile made);
 
   sefra::Gpu* mGpu;
   ThreadPool* mThreadPool;
   std::unique_ptr<ClipFrameRenderer> mRenderer;
+  // Used by the worker only.
+  std::unique_ptr<PreviewTileCache> mKeptTiles;
 };
 
 }  // namespace LMR
