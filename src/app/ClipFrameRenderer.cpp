@@ -55,17 +55,19 @@ void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiCom
 
 std::shared_ptr<sefra::Texture> ClipFrameRenderer::renderTexture(Clips::ClipReader& reader, int frame) {
   reader.readFrame(frame, mImage);
-  std::shared_ptr<sefra::Texture> texture = makeTexture(mGpu, mImage.width, mImage.height);
+  // A texture of a UHD frame costs more to make than to fill.
+  if (!mTexture || uint32_t(mTexture->getWidth()) != mImage.width || uint32_t(mTexture->getHeight()) != mImage.height)
+    mTexture = makeTexture(mGpu, mImage.width, mImage.height);
   if (mImage.layout == Clips::ClipImage::Layout::kRgb16) {
-    throwOnError(TransitionNode::imageToTexture(mImage.rgb, *texture));
-    return texture;
+    throwOnError(TransitionNode::imageToTexture(mImage.rgb, *mTexture));
+    return mTexture;
   }
   sefraMemoryManager* memory = mGpu->getMemoryManager();
   void* mapped = nullptr;
-  throwOnError(memory->map(*texture, &mapped, 1));
+  throwOnError(memory->map(*mTexture, &mapped, 1));
   b64aToRgb16(mImage.bytes.data(), mImage.width, mImage.height, mImage.rowBytes, static_cast<uint16_t*>(mapped));
-  throwOnError(memory->unmap(*texture, 1));
-  return texture;
+  throwOnError(memory->unmap(*mTexture, 1));
+  return mTexture;
 }
 
 }  // namespace LMR

@@ -20,7 +20,8 @@ class ClipReader;
 namespace LMR {
 
 // Puts the frames a clip reader decodes on the GPU as 16-bit RGB. The
-// decode buffer only grows. One thread uses an instance.
+// decode buffer only grows; the texture of renderTexture is kept while the
+// frame size stays. One thread uses an instance.
 class ClipFrameRenderer {
  public:
   explicit ClipFrameRenderer(sefra::Gpu* gpu);
@@ -30,12 +31,15 @@ class ClipFrameRenderer {
 
   // Into the caller's image (playback). Throws ErrorValue.
   void renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::Image& target);
-  // Into a new rectangle texture of the frame's size (previews). Throws ErrorValue.
+  // Into the renderer's own rectangle texture, shared with the caller: a
+  // later call overwrites it unless the frame size changes (previews).
+  // Throws ErrorValue.
   std::shared_ptr<sefra::Texture> renderTexture(Clips::ClipReader& reader, int frame);
 
  private:
   sefra::Gpu* mGpu;
   Clips::ClipImage mImage;
+  std::shared_ptr<sefra::Texture> mTexture;
 };
 
 }  // namespace LMR

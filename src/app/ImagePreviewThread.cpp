@@ -184,7 +184,8 @@ sefra::Texture ImagePreviewThread::renderDpxPreview(const std::string& framePath
   const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
   const std::shared_ptr<sefra::Texture> texture = mRenderer->renderTexture(*reader, 0);
   KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(0).header);
-  return texture ? *texture : sefra::Texture(nullptr);
+  // The tile keeps its own: the renderer draws the next frame into its texture.
+  return texture->copyTo(texture->getWidth(), texture->getHeight());
 }
 
 void ImagePreviewThread::keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,

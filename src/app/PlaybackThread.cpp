@@ -310,15 +310,26 @@ double PlaybackThread::renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeade
   const Clips::ClipInfo& info = mReader->info();
   Clips::ClipFrameMetadata frame;
   try {
-    frame = mReader->frameMetadata(mCurrentFrame);
-    KovaRawMeta::copyFileHeader(header.fileHeader(), frame.header);
     renderer.renderFrame(*mReader, mCurrentFrame, image);
+    frame = mReader->frameMetadata(mCurrentFrame);
   } catch (const ErrorValue&) {
-    if (mReader->frameHeaders()) postFrameHeader(header, {});
+    if (mReader->frameHeaders()) postFrameHeader(headerAsRead(), {});
     throw;
   }
+  KovaRawMeta::copyFileHeader(header.fileHeader(), frame.header);
+  if (info.frameRate <= 0.0) mClipFrameRate = frame.autoRate;
   if (mReader->frameHeaders()) postFrameHeader(header, info.recordedLook);
   return frame.autoRate;
+}
+
+// The current frame's header as far as it can be read; all zero when not.
+KovaRawHeader PlaybackThread::headerAsRead() {
+  KovaRawHeader header;
+  try {
+    KovaRawMeta::copyFileHeader(header.fileHeader(), mReader->frameMetadata(mCurrentFrame).header);
+  } catch (const ErrorValue&) {
+  }
+  return header;
 }
 
 void PlaybackThread::postClipKeys(KeyMap keys) {

@@ -241,6 +241,7 @@ class PlaybackThread : public Gui::Thread {
   // Renders the current frame into image, fills header and returns the
   // clip's own rate for "Auto".
   double renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeader& header, GuiComponents::TextureImage& image);
+  KovaRawHeader headerAsRead();
   void updateRate(Timing& timing, double delay);
   bool hasClip() const { return mFrameCount > 0; }
 

@@ -160,7 +160,8 @@ TEST_F(ClipRendererTest, QuicktimeClipMatchesFfmpegFrameByFrame) {
   });
 }
 
-// Each texture has the frame's size and is the caller's own.
+// The texture is kept while the size stays, and replaced by one of the new
+// size when it changes.
 TEST_F(ClipRendererTest, QuicktimeTextureFollowsTheFrameSize) {
   const CameraClips& clips = AppTest::cameraClips();
   const std::string small = folder.file("small.mov");
@@ -173,7 +174,7 @@ TEST_F(ClipRendererTest, QuicktimeTextureFollowsTheFrameSize) {
   const auto little = opened<Clips::QuicktimeClipReader>(small);
   const auto first = renderer.renderTexture(*large, 0);
   const auto second = renderer.renderTexture(*large, 1);
-  EXPECT_NE(first->getId(), second->getId());
+  EXPECT_EQ(first->getId(), second->getId());
   EXPECT_EQ(second->getWidth(), CameraClips::kWidth);
   const auto third = renderer.renderTexture(*little, 0);
   EXPECT_EQ(third->getWidth(), 64);

@@ -32,7 +32,9 @@ struct ClipInfo {
   // with a camera model holds its whole static key set.
   ClipKeyMap keys;
   bool hasCameraKeys = false;
-  // The first frame's camera header; all zero when the clip has none.
+  // The first frame's camera header, for clips whose frames carry one
+  // (frameHeaders); all zero otherwise. DPX frames give theirs with each
+  // frame's metadata.
   bool hasCameraHeader = false;
   KovaRawMeta::KovaFileHeaderV3 cameraHeader{};
   // The look the camera recorded with the clip, as metadata rows.

@@ -3,11 +3,9 @@
 // ("shot_1-100####.dpx"), each frame a file of its own.
 #include "clips/reader/ClipReader.h"
 
-class MetaDatumMap;
+#include "metadata/KorinMetadataRecord.h"
 
-namespace Kova::Trelo {
-struct ImageInfo;
-}
+class MetaDatumMap;
 
 namespace Clips {
 
@@ -25,11 +23,23 @@ class DpxClipReader : public ClipReader {
   std::string frameFile(int index) const;
 
  private:
-  // Reads frame index's header (and its pixels into image when given);
-  // the frame's size.
-  Kova::Trelo::ImageInfo readFile(int index, MetaDatumMap& meta, Tobel::img<unsigned short>* image) const;
-  void readFirstHeader();
-  void readEncoding();
+  // What a frame file says of itself, read without its pixels.
+  struct FrameFacts {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // The television header's rate; 0 when unset or no rate.
+    double rate = 0.0;
+    bool snapshotFound = false;
+    KorinMetadataRecord snapshot{};
+  };
+
+  // False when the file cannot be read or is no DPX.
+  bool readFacts(const std::string& file, FrameFacts& facts) const;
+  void readEncoding(const FrameFacts& facts);
+  static ClipFrameMetadata metadataOf(const MetaDatumMap& meta);
+
+  int mLastIndex = -1;
+  ClipFrameMetadata mLastFrame;
 };
 
 }  // namespace Clips
