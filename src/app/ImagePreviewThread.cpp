@@ -122,11 +122,10 @@ std::string ImagePreviewThread::suffixOf(const std::string& itemPath) {
 }
 
 ImagePreviewThread::Kind ImagePreviewThread::kindOf(const std::string& itemPath, const std::string& framePath) {
-  if (Clips::ClipReaderRegistry::lowerExtension(framePath) == ".dpx") return Kind::Dpx;
-  const std::string suffix = suffixOf(itemPath);
-  if (suffix == "mov") return Kind::Quicktime;
-  if (suffix == "mxf") return Kind::Mxf;
-  return Kind::None;
+  using Clips::ClipReaderRegistry;
+  if (ClipReaderRegistry::holdsStillFrames(framePath)) return Kind::Dpx;
+  if (!ClipReaderRegistry::handles(itemPath) || ClipReaderRegistry::holdsStillFrames(itemPath)) return Kind::None;
+  return ClipReaderRegistry::carriesFrameHeaders(itemPath) ? Kind::Mxf : Kind::Quicktime;
 }
 
 void ImagePreviewThread::setPreview(const std::string& path, const std::string& framePath, int frameIndex,

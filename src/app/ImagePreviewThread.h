@@ -41,8 +41,9 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
 
   // The item kinds a request can resolve to.
   enum class Kind { None, Dpx, Quicktime, Mxf };
-  // From the frame path's extension (".dpx" in any case) and the item
-  // path's lower-cased suffix ("mov", "mxf").
+  // From what the clip reader registry says of the frame path (still
+  // frames) and of the item path (a clip whose frames carry their headers,
+  // or another clip).
   static Kind kindOf(const std::string& itemPath, const std::string& framePath);
   // The text after the item path's last '.', lower-cased; empty without one.
   static std::string suffixOf(const std::string& itemPath);

@@ -99,9 +99,9 @@ TEST_F(CameraClipPlaybackTest, QuicktimeClipOpensWithItsKeysAndTimecodes) {
                    "com.kova.camera.ProjectFps=22:24000"});
   ClipReports reports(*playback);
   playback->openClip(path, 0);
-  EXPECT_EQ(reports.take(), (Events{"notice N", "mov opened", "log 1 rec709 0", "ei 1280"}));
+  // The worker's squeeze follows the checks openClip makes before it posts.
   ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 0"); }));
-  EXPECT_EQ(reports.take(), (Events{"squeeze 1 1.000000"}));
+  EXPECT_EQ(reports.take(), (Events{"notice N", "mov opened", "log 1 rec709 0", "ei 1280", "squeeze 1 1.000000"}));
   EXPECT_TRUE(hasEvent(takeEvents(), "metadata"));
 
   const std::string info = programOutput({"mediainfo", "--Inform=Video;%FrameCount% %Width%x%Height%", path});
