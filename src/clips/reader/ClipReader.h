@@ -35,18 +35,14 @@ class ClipReader {
   // Frame index (from 0) into image.
   virtual void readFrame(int index, ClipImage& image) = 0;
   virtual ClipFrameMetadata frameMetadata(int index) = 0;
-
- protected:
-  ClipReader() = default;
-  // Throws when index is no frame of the clip.
-  void checkIndex(int index) const;
-
- public:
   // Throws when the file is empty or its first bytes are not the format's;
   // a file that cannot be read is left to the reader's own message.
   void confirmSignature(const std::string& file) const;
 
  protected:
+  ClipReader() = default;
+  // Throws when index is no frame of the clip.
+  void checkIndex(int index) const;
 
   std::string mPath;
   ClipInfo mInfo;
