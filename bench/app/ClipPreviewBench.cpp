@@ -5,6 +5,9 @@
 // set-up from the clip's keys. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -164,6 +167,26 @@ void BM_QuicktimeTileWithLook(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_QuicktimeTileWithLook)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The same tile with the movie touched before each request, so that no kept
+// tile stands for it: the whole decode and look every time.
+void BM_QuicktimeTileWithLookTouched(benchmark::State& state) {
+  Environment* environment = Environment::get(state);
+  if (!environment) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string& movie = environment->movie;
+    std::filesystem::last_write_time(movie, std::filesystem::last_write_time(movie) + std::chrono::seconds(1));
+    state.ResumeTiming();
+    environment->tile->requestPreview(movie);
+    if (!environment->tile->wait()) {
+      state.SkipWithError("the tile came without the look");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QuicktimeTileWithLookTouched)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_ProResDecodeFrameOfTheTile(benchmark::State& state) {
   Environment* environment = Environment::get(state);

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "BenchGpu.h"
-#include "app/MxfProResClipRenderer.h"
-#include "app/QuicktimeRenderer.h"
+#include "app/ClipFrameRenderer.h"
+#include "clips/reader/MxfClipReader.h"
+#include "clips/reader/QuicktimeClipReader.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
 #include "clips/containers/MxfContainer.h"
@@ -30,20 +31,20 @@ constexpr int kHeight = 2160;
 constexpr int kFrames = 6;
 
 // The clips, made once per run by ffmpeg and the movie generator, removed at its end.
-class Clips {
+class BenchClips {
  public:
-  static const Clips& get() {
-    static Clips clips;
+  static const BenchClips& get() {
+    static BenchClips clips;
     return clips;
   }
-  ~Clips() { std::filesystem::remove_all(folder); }
+  ~BenchClips() { std::filesystem::remove_all(folder); }
 
   std::string mxf() const { return folder + "/uhd.mxf"; }
   std::string mov() const { return folder + "/uhd.mov"; }
   bool made = false;
 
  private:
-  Clips() : folder(std::filesystem::temp_directory_path() / ("lumora-bench-clips-" + std::to_string(getpid()))) {
+  BenchClips() : folder(std::filesystem::temp_directory_path() / ("lumora-bench-clips-" + std::to_string(getpid()))) {
     std::filesystem::create_directories(folder);
     const std::string source = "-f lavfi -i testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                                ":rate=24 -frames:v " + std::to_string(kFrames) + " -pix_fmt yuv422p10le ";
@@ -60,8 +61,8 @@ class Clips {
   std::string folder;
 };
 
-const Clips* clips(benchmark::State& state) {
-  const Clips& made = Clips::get();
+const BenchClips* clips(benchmark::State& state) {
+  const BenchClips& made = BenchClips::get();
   if (!made.made) {
     state.SkipWithError("the clips could not be made (ffmpeg, the movie generator)");
     return nullptr;
@@ -83,39 +84,43 @@ void setRate(benchmark::State& state) {
 
 void BM_MxfRendererFrame(benchmark::State& state) {
   sefra::Gpu* gpu = AppBench::gpu(state);
-  const Clips* made = clips(state);
+  const BenchClips* made = clips(state);
   if (!gpu || !made) return;
   ThreadPool pool("ThreadPool", 0);
   auto image = makeImage(gpu, pool);
-  MxfProResClipRenderer renderer(&pool);
-  renderer.open(made->mxf());
-  KovaRawHeader header;
-  renderer.renderFrame(0, header, *image);
+  LMR::ClipFrameRenderer renderer(gpu);
+  Clips::MxfClipReader reader;
+  reader.open(made->mxf());
+  renderer.renderFrame(reader, 0, *image);
   int index = 1;
-  for (auto _ : state) renderer.renderFrame(index++ % kFrames, header, *image);
+  for (auto _ : state) {
+    const int frame = index++ % kFrames;
+    benchmark::DoNotOptimize(reader.frameMetadata(frame));
+    renderer.renderFrame(reader, frame, *image);
+  }
   setRate(state);
 }
 BENCHMARK(BM_MxfRendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_QuicktimeRendererFrame(benchmark::State& state) {
   sefra::Gpu* gpu = AppBench::gpu(state);
-  const Clips* made = clips(state);
+  const BenchClips* made = clips(state);
   if (!gpu || !made) return;
   ThreadPool pool("ThreadPool", 0);
   auto image = makeImage(gpu, pool);
-  LMR::QuicktimeRenderer renderer(gpu, &pool);
-  quicktime::MovieHandle movie = quicktime::Open(made->mov().c_str());
+  LMR::ClipFrameRenderer renderer(gpu);
+  Clips::QuicktimeClipReader movie;
+  movie.open(made->mov());
   renderer.renderFrame(movie, 0, *image);
-  uint32_t index = 1;
+  int index = 1;
   for (auto _ : state) renderer.renderFrame(movie, index++ % kFrames, *image);
-  quicktime::Close(movie);
   setRate(state);
 }
 BENCHMARK(BM_QuicktimeRendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The decoder by itself on the MXF clip's frames, already in memory.
 void BM_ProResDecodeFrameAlone(benchmark::State& state) {
-  const Clips* made = clips(state);
+  const BenchClips* made = clips(state);
   if (!made) return;
   KovaFileIO::MxfContainer container(made->mxf(), nullptr);
   std::vector<std::vector<uint8_t>> frames(kFrames);
@@ -145,7 +150,7 @@ BENCHMARK(BM_ProResDecodeFrameAlone)->Unit(benchmark::kMillisecond)->UseRealTime
 // Y'CbCr, no conversion), with as many threads as processors: one iteration
 // is one whole run of the file, process start included.
 void BM_FfmpegDecodeFile(benchmark::State& state) {
-  const Clips* made = clips(state);
+  const BenchClips* made = clips(state);
   if (!made) return;
   const std::string command = "ffmpeg -v error -threads " + std::to_string(proResActiveProcessorCount()) + " -i " +
                               made->mxf() + " -f null -";

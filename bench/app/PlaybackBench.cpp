@@ -18,7 +18,8 @@
 
 #include "BenchGpu.h"
 #include "PlaybackBenchSupport.h"
-#include "app/DpxRenderer.h"
+#include "app/ClipFrameRenderer.h"
+#include "clips/reader/DpxClipReader.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
 #include "base/ResourcePool.h"
@@ -100,13 +101,14 @@ void BM_DpxRendererFrame(benchmark::State& state) {
   std::shared_ptr<void> none;
   GuiComponents::TextureImage image(device, none);
   image.threadPool = &pool;
-  LMR::DpxRenderer renderer(device);
-  KovaRawHeader first;
-  renderer.renderFrame(sequence.frame(0), first, image);
+  LMR::ClipFrameRenderer renderer(device);
+  Clips::DpxClipReader reader;
+  reader.open(sequence.frame(0));
+  renderer.renderFrame(reader, 0, image);
   int index = 1;
   for (auto _ : state) {
-    KovaRawHeader header;
-    renderer.renderFrame(sequence.frame(index++ % kFrames), header, image);
+    reader.open(sequence.frame(index++ % kFrames));
+    renderer.renderFrame(reader, 0, image);
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "gui/Application.h"
 #include "gui/ContextMenu.h"
 #include "gui/KeyCodes.h"
@@ -31,7 +32,7 @@ FileSystem::FileSystem(Gui::Object* parent, ImagePreviewThread* previewThread)
   scanner->setShowDpx(true);
   scanner->setShowMxfType1(false);
   scanner->setShowMxfProRes(false);
-  scanner->setExtensions({".mov", ".mxf", ".dpx", ".DPX"});
+  scanner->setExtensions(Clips::ClipReaderRegistry::extensions());
   scanner->start();
   setTitle("File Browser", 0, 0, 0);
   auto clicked = [this](GuiComponents::FileSystemItem* item) { itemClickedSlot(item); };

@@ -11,14 +11,14 @@
 #include <map>
 #include <vector>
 
+#include "app/ClipFrameRenderer.h"
 #include "app/CpuLook.h"
-#include "app/DpxRenderer.h"
 #include "app/LookModel.h"
-#include "app/MxfProResClipRenderer.h"
-#include "app/QuicktimeRenderer.h"
+#include "app/PreviewTileCache.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
-#include "clips/containers/QuicktimeFrameReader.h"
+#include "clips/reader/ClipReader.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "extractor/MetaDataExtractor.h"
 #include "gpunodes/TransitionNode.h"
 #include "gui/Object.h"
@@ -74,11 +74,6 @@ bool isRecordedUpsideDown(const std::map<std::string, std::string>& keys) {
   return value == 8 || value == 9;
 }
 
-struct MovieCloser {
-  void operator()(quicktime::Reader* movie) const { quicktime::Close(movie); }
-};
-using Movie = std::unique_ptr<quicktime::Reader, MovieCloser>;
-
 // The header's look name, exposure index and white balance, the rows a
 // tile shows.
 std::map<std::string, std::string> mxfTileKeys(const KovaRawMeta::KovaFileHeaderV3& header) {
@@ -88,13 +83,16 @@ std::map<std::string, std::string> mxfTileKeys(const KovaRawMeta::KovaFileHeader
           {kWhiteBalanceKey, std::to_string(header.u32(Field::kWhiteBalance))}};
 }
 
+// Finished tiles kept for the browser: a few dozen small ones, or a handful
+// of full-size stills.
+constexpr uint64_t kKeptTileBytes = uint64_t(256) << 20;
+
 // The tile draws the texture in the GUI thread's context: the drawing and
 // uploads must be complete before it can see them.
 void deliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path, int frameIndex, int frameCount,
-             const sefra::Texture& texture, const std::vector<std::string>& summary, const KovaRawHeader& header,
-             const std::map<std::string, std::string>& metadata) {
+             const PreviewTileCache::Tile& made) {
   glFinish();
-  tile->setPreview(path, frameIndex, frameCount, texture, {}, summary, header, metadata);
+  tile->setPreview(path, frameIndex, frameCount, made.texture, {}, made.summary, made.header, made.metadata);
 }
 
 }  // namespace
@@ -103,9 +101,8 @@ ImagePreviewThread::ImagePreviewThread(Gui::Object* parent, ThreadPool* threadPo
     : GuiComponents::ImagePreviewThread(parent),
       mGpu(parent->getGpu()),
       mThreadPool(threadPool),
-      mDpxRenderer(std::make_unique<DpxRenderer>(mGpu)),
-      mQuicktimeRenderer(std::make_unique<QuicktimeRenderer>(mGpu, threadPool)),
-      mMxfRenderer(std::make_unique<MxfProResClipRenderer>(threadPool)) {
+      mRenderer(std::make_unique<ClipFrameRenderer>(mGpu)),
+      mKeptTiles(std::make_unique<PreviewTileCache>(kKeptTileBytes)) {
   // The platform layer cuts it to Linux's 15 bytes: "LMR ImagePrevie".
   setName("LMR ImagePreview");
 }
@@ -125,13 +122,10 @@ std::string ImagePreviewThread::suffixOf(const std::string& itemPath) {
 }
 
 ImagePreviewThread::Kind ImagePreviewThread::kindOf(const std::string& itemPath, const std::string& framePath) {
-  const size_t dot = framePath.rfind('.');
-  const std::string extension = dot == std::string::npos ? framePath : framePath.substr(dot);
-  if (extension == ".dpx" || extension == ".DPX") return Kind::Dpx;
-  const std::string suffix = suffixOf(itemPath);
-  if (suffix == "mov") return Kind::Quicktime;
-  if (suffix == "mxf") return Kind::Mxf;
-  return Kind::None;
+  using Clips::ClipReaderRegistry;
+  if (ClipReaderRegistry::holdsStillFrames(framePath)) return Kind::Dpx;
+  if (!ClipReaderRegistry::handles(itemPath) || ClipReaderRegistry::holdsStillFrames(itemPath)) return Kind::None;
+  return ClipReaderRegistry::carriesFrameHeaders(itemPath) ? Kind::Mxf : Kind::Quicktime;
 }
 
 void ImagePreviewThread::setPreview(const std::string& path, const std::string& framePath, int frameIndex,
@@ -140,6 +134,10 @@ void ImagePreviewThread::setPreview(const std::string& path, const std::string& 
     logDebug("LMR - [ImagePreviewThread]ImagePreviewThread::setPreview - suffix %s", suffixOf(path).c_str());
   }
   try {
+    if (const PreviewTileCache::Tile* kept = mKeptTiles->find(path, framePath)) {
+      deliver(tile, path, frameIndex, frameCount, *kept);
+      return;
+    }
     switch (kindOf(path, framePath)) {
       case Kind::Dpx:
         previewDpx(path, framePath, frameIndex, frameCount, tile);
@@ -167,11 +165,12 @@ void ImagePreviewThread::previewDpx(const std::string& path, const std::string& 
                                     int frameCount, GuiComponents::ImagePreviewInterface* tile) {
   std::map<std::string, std::string> metadata;
   MetaDataExtractor().getClipMetaData(path, metadata);
-  KovaRawHeader header;
-  const std::vector<std::string> summary{" "};
-  const sefra::Texture texture = renderDpxPreview(framePath, header);
-  if (!texture.isCreated()) throw ErrorValue("Preview image(dpx) is invalid.");
-  deliver(tile, path, frameIndex, frameCount, texture, summary, header, metadata);
+  PreviewTileCache::Tile made;
+  made.summary = {" "};
+  made.texture = renderDpxPreview(framePath, made.header);
+  if (!made.texture.isCreated()) throw ErrorValue("Preview image(dpx) is invalid.");
+  made.metadata = std::move(metadata);
+  keepAndDeliver(tile, path, framePath, frameIndex, frameCount, std::move(made));
 }
 
 sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::string& framePath, int,
@@ -180,8 +179,18 @@ sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::
 }
 
 sefra::Texture ImagePreviewThread::renderDpxPreview(const std::string& framePath, KovaRawHeader& header) {
-  const std::shared_ptr<sefra::Texture> texture = mDpxRenderer->renderTexture(framePath, header);
-  return texture ? *texture : sefra::Texture(nullptr);
+  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
+  const std::shared_ptr<sefra::Texture> texture = mRenderer->renderTexture(*reader, 0);
+  KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(0).header);
+  // The tile keeps its own: the renderer draws the next frame into its texture.
+  return texture->copyTo(texture->getWidth(), texture->getHeight());
+}
+
+void ImagePreviewThread::keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
+                                        const std::string& framePath, int frameIndex, int frameCount,
+                                        PreviewTileCache::Tile made) {
+  deliver(tile, path, frameIndex, frameCount, made);
+  mKeptTiles->keep(path, framePath, std::move(made));
 }
 
 std::string ImagePreviewThread::lookSummary(bool userLut, bool customCdl, bool videoParameters) {
@@ -195,66 +204,56 @@ std::string ImagePreviewThread::lookSummary(bool userLut, bool customCdl, bool v
 
 void ImagePreviewThread::previewQuicktime(const std::string& path, const std::string& framePath, int frameIndex,
                                           int frameCount, GuiComponents::ImagePreviewInterface* tile) {
-  std::map<std::string, std::string> metadata;
-  MetaDataExtractor().getClipMetaData(path, metadata);
-  std::vector<std::string> summary;
-  const sefra::Texture texture = renderQuicktimePreview(framePath, metadata, summary);
-  if (!texture.isCreated()) throw ErrorValue("Preview image(mov) is invalid.");
-  deliver(tile, path, frameIndex, frameCount, texture, summary, KovaRawHeader(), metadata);
+  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
+  PreviewTileCache::Tile made;
+  made.metadata = reader->info().keys;
+  made.texture = renderQuicktimePreview(*reader, made.metadata, made.summary);
+  if (!made.texture.isCreated()) throw ErrorValue("Preview image(mov) is invalid.");
+  keepAndDeliver(tile, path, framePath, frameIndex, frameCount, std::move(made));
 }
 
 // A failure of the MXF preview leaves no texture; its reason follows the
 // message that says so.
 void ImagePreviewThread::previewMxf(const std::string& path, const std::string& framePath, int frameIndex,
                                     int frameCount, GuiComponents::ImagePreviewInterface* tile) {
-  KovaRawHeader header;
-  sefra::Texture texture(nullptr);
+  PreviewTileCache::Tile made;
   try {
-    texture = renderMxfPreview(framePath, kMxfPreviewFrame, header);
+    made.texture = renderMxfPreview(framePath, kMxfPreviewFrame, made.header);
   } catch (ErrorValue& error) {
     error.append("Preview image(mxf) is invalid.");
     throw;
   }
-  if (!texture.isCreated()) throw ErrorValue("Preview image(mxf) is invalid.");
-  deliver(tile, path, frameIndex, frameCount, texture, {}, header, mxfTileKeys(header.fileHeaderConst()));
+  if (!made.texture.isCreated()) throw ErrorValue("Preview image(mxf) is invalid.");
+  made.metadata = mxfTileKeys(made.header.fileHeaderConst());
+  keepAndDeliver(tile, path, framePath, frameIndex, frameCount, std::move(made));
 }
 
-sefra::Texture ImagePreviewThread::renderQuicktimePreview(const std::string& framePath,
+sefra::Texture ImagePreviewThread::renderQuicktimePreview(Clips::ClipReader& reader,
                                                           const std::map<std::string, std::string>& keys,
                                                           std::vector<std::string>& summary) {
-  try {
-    const Movie movie(quicktime::Open(framePath.c_str()));
-    const std::shared_ptr<sefra::Texture> frame =
-        mQuicktimeRenderer->renderTexture(movie.get(), quicktime::GetFrameCount(movie.get()) / 2);
-    LookModel model;
-    model.loadQuicktimeLook(framePath);
-    sefra::Texture preview = lookOrFrame(*frame, model, isLogEncoded(keys));
-    const bool videoParameters = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
-                                             [&keys](const char* key) { return hasKey(keys, key); });
-    summary = {lookSummary(model.isUserLutEnabled(), !model.hasDefaultCdl(), videoParameters)};
-    return isRecordedUpsideDown(keys) ? mirrored(preview) : preview;
-  } catch (const quicktime::Error& error) {
-    throw ErrorValue(0, "%s", error.what());
-  }
+  const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(reader, reader.info().frameCount / 2);
+  LookModel model;
+  model.loadQuicktimeLook(reader.path());
+  sefra::Texture preview = lookOrFrame(*frame, model, isLogEncoded(keys));
+  const bool videoParameters = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
+                                           [&keys](const char* key) { return hasKey(keys, key); });
+  summary = {lookSummary(model.isUserLutEnabled(), !model.hasDefaultCdl(), videoParameters)};
+  return isRecordedUpsideDown(keys) ? mirrored(preview) : preview;
 }
 
 sefra::Texture ImagePreviewThread::renderMxfPreview(const std::string& framePath, int frameNumber,
                                                     KovaRawHeader& header) {
-  std::shared_ptr<void> noMemory;
-  GuiComponents::TextureImage image(mGpu, noMemory);
-  image.threadPool = mThreadPool;
-  mMxfRenderer->open(framePath);
-  mMxfRenderer->renderFrame(frameNumber, header, image);
+  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
+  KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(frameNumber).header);
+  const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(*reader, frameNumber);
   const bool logEncoded = KovaRawMeta::isLogTargetColorSpace(header.fileHeaderConst().u32(kTargetColorSpace));
   LookModel model;
   model.loadLookFromMetadata(framePath);
-  return lookOrFrame(image.getTexture(), model, logEncoded);
+  return lookOrFrame(*frame, model, logEncoded);
 }
 
 // The look is a nicety on a tile: whatever keeps it from being applied, the
-// tile still shows the frame. The frame is copied even without the look:
-// the QuickTime renderer draws its next frame into the same texture, and an
-// MXF frame's texture goes with its texture image.
+// tile still shows the frame, copied so the tile holds a texture of its own.
 sefra::Texture ImagePreviewThread::lookOrFrame(sefra::Texture& frame, LookModel& model, bool logEncoded) {
   if (logEncoded) {
     try {

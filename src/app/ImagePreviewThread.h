@@ -5,20 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "app/PreviewTileCache.h"
 #include "guicomponents/ImagePreviewThread.h"
 
-class MxfProResClipRenderer;
 class ThreadPool;
 
 namespace sefra {
 class Gpu;
 }
 
+namespace Clips {
+class ClipReader;
+}
+
 namespace LMR {
 
-class DpxRenderer;
+class ClipFrameRenderer;
 class LookModel;
-class QuicktimeRenderer;
 
 // The clip browser's preview worker ("LMR ImagePreview"): renders DPX
 // frames and sequences, and the frames of QuickTime and MXF ProRes clips
@@ -38,8 +41,9 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
 
   // The item kinds a request can resolve to.
   enum class Kind { None, Dpx, Quicktime, Mxf };
-  // From the frame path's extension (".dpx" or ".DPX" exactly) and the item
-  // path's lower-cased suffix ("mov", "mxf").
+  // From what the clip reader registry says of the frame path (still
+  // frames) and of the item path (a clip whose frames carry their headers,
+  // or another clip).
   static Kind kindOf(const std::string& itemPath, const std::string& framePath);
   // The text after the item path's last '.', lower-cased; empty without one.
   static std::string suffixOf(const std::string& itemPath);
@@ -56,7 +60,7 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   // The middle frame with the clip's look when it is log-encoded, mirrored
   // top to bottom for orientation 8 or 9; summary gets the look's parts.
   // Throws ErrorValue.
-  virtual sefra::Texture renderQuicktimePreview(const std::string& framePath,
+  virtual sefra::Texture renderQuicktimePreview(Clips::ClipReader& reader,
                                                 const std::map<std::string, std::string>& keys,
                                                 std::vector<std::string>& summary);
   // The frame with the clip's look when the header says log-encoded; header
@@ -78,12 +82,15 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   // Throws ErrorValue.
   sefra::Texture applyLook(sefra::Texture& frame, LookModel& model);
   sefra::Texture mirrored(sefra::Texture& preview);
+  // Hands the finished tile over and keeps it for the next request.
+  void keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
+                      const std::string& framePath, int frameIndex, int frameCount, PreviewTileCache::Tile made);
 
   sefra::Gpu* mGpu;
   ThreadPool* mThreadPool;
-  std::unique_ptr<DpxRenderer> mDpxRenderer;
-  std::unique_ptr<QuicktimeRenderer> mQuicktimeRenderer;
-  std::unique_ptr<MxfProResClipRenderer> mMxfRenderer;
+  std::unique_ptr<ClipFrameRenderer> mRenderer;
+  // Used by the worker only.
+  std::unique_ptr<PreviewTileCache> mKeptTiles;
 };
 
 }  // namespace LMR

@@ -29,6 +29,7 @@
 #include "app/WindowHeader.h"
 #include "base/DebugLogStream.h"
 #include "base/ErrorValue.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
 #include "gui/Application.h"
@@ -216,7 +217,7 @@ void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) 
   }
   // Opened as a pick in the clip browser would be, bar the menus: a dialog
   // of the start (invalid folders in the preferences) may hold them off.
-  if (extension == "mov" || extension == "mxf" || extension == "dpx") {
+  if (Clips::ClipReaderRegistry::handles(path)) {
     leaveForPickedClip();
     openPickedClip(path, path.substr(path.find_last_of('/') + 1));
     return;

@@ -1,8 +1,6 @@
 // The look a camera recorded in a clip becomes the current look: when the
 // clip opens, from the clip browser's menu, from the look library and on
 // "Reset Look". Unsaved changes are asked for first.
-#include <algorithm>
-#include <cctype>
 #include <exception>
 #include <string>
 
@@ -13,23 +11,10 @@
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "gui/Tree.h"
 
 namespace LMR {
-
-namespace {
-
-std::string lowerExtensionOf(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.find_last_of("\\/");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
-
-}  // namespace
 
 // The open reports come from PlaybackThread::openClip; posted like its other
 // reports, the look is taken after the clip state that came before it.
@@ -132,12 +117,12 @@ void MainWindow::handClipLookToPlayback() {
   mPlaybackThread->setLookLutName(look.getUserLutName());
 }
 
-bool MainWindow::isDpxClipOpen() const { return lowerExtensionOf(mCurrentClipPath) == "dpx"; }
+bool MainWindow::isDpxClipOpen() const { return Clips::ClipReaderRegistry::holdsStillFrames(mCurrentClipPath); }
 
 // An MXF clip's look comes from its frames, any other clip's from its look
 // keys.
 void MainWindow::loadCurrentClipLook() {
-  if (lowerExtensionOf(mCurrentClipPath) == "mxf") {
+  if (Clips::ClipReaderRegistry::carriesFrameHeaders(mCurrentClipPath)) {
     loadMxfClipLook(mCurrentClipPath);
   } else {
     loadQuicktimeClipLook(mCurrentClipPath);

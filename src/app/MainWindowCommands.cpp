@@ -25,6 +25,7 @@
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "base/LogFrontEnds.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
@@ -207,9 +208,7 @@ void MainWindow::resetLookSlot() {
 
 bool MainWindow::isUnknownDpxStill(bool testExtension) const {
   const std::string& path = mCurrentClipPath;
-  const std::size_t dot = path.rfind('.');
-  const std::string suffix = dot == std::string::npos ? path : path.substr(dot);
-  if (testExtension && suffix != ".dpx" && suffix != ".DPX") return false;
+  if (testExtension && !Clips::ClipReaderRegistry::holdsStillFrames(path)) return false;
   return !mPlaybackThread->isPictraImage(path) && !mPlaybackThread->isNacreEncoded(path);
 }
 

@@ -11,6 +11,7 @@
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
@@ -139,11 +140,9 @@ void MainWindow::updateFrameInformation() {
   const std::string& path = mCurrentClipPath;
   const std::size_t slash = path.find_last_of("\\/");
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = path.find_last_of("\\.");
-  const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
   std::string width;
   std::string height;
-  if (extension == "mov" || extension == "MOV" || extension == "mxf" || extension == "MXF") {
+  if (Clips::ClipReaderRegistry::handles(path) && !Clips::ClipReaderRegistry::holdsStillFrames(path)) {
     mPlaybackThread->getImageSizeText(path, width, height);
   }
   mViewerInfoOverlay->setFrameInformation(name, width, height);

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
-#include "app/ClipReadings.h"
+#include "app/ClipFrameRenderer.h"
 #include "app/MetaDataThread.h"
-#include "app/PlaybackRenderers.h"
+#include "clips/reader/ClipReader.h"
 #include "base/ErrorValue.h"
 #include "base/HighPerfTimer.h"
 #include "base/ResourcePool.h"
 #include "base/RunningStatistics.h"
-#include "fileio/SequenceFileName.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
 #include "metadata/KovaRawHeader.h"
@@ -24,11 +24,8 @@ namespace LMR {
 
 namespace {
 
-// Header words of the camera header that playback reads.
-constexpr int kProjectRateOffset = 420;
+// The header word of the camera header that playback reports.
 constexpr int kMasterTimecodeOffset = 424;
-// A header field with every bit set holds no value.
-constexpr uint32_t kUnsetField = 0xFFFFFFFFu;
 
 void throwOnError(const ErrorValue& result) {
   if (result.isError) throw result;
@@ -105,7 +102,7 @@ void PlaybackThread::postStopIfPlaying() {
 void PlaybackThread::renderFrame(int frame) {
   dropPendingFrameRequests();
   postStopIfPlaying();
-  post(std::make_unique<RenderFrameMessage>(frame, std::string(), 0, 0, 0, 0));
+  post(std::make_unique<RenderFrameMessage>(frame, std::string(), nullptr, 0, 0));
 }
 
 void PlaybackThread::goToFirstFrame() { renderFrame(0); }
@@ -134,7 +131,7 @@ void PlaybackThread::stepBackward() {
 void PlaybackThread::refreshFrame() {
   if (mPlaying) return;
   dropPendingFrameRequests();
-  post(std::make_unique<RenderFrameMessage>(kCurrentFrame, std::string(), 0, 0, 0, 0));
+  post(std::make_unique<RenderFrameMessage>(kCurrentFrame, std::string(), nullptr, 0, 0));
 }
 
 void PlaybackThread::postRefresh() {
@@ -158,11 +155,11 @@ void PlaybackThread::setStep(int step) {
 void PlaybackThread::run(int) {
   CurrentContext context(mGpu, sefra::contextKey(this));
   Timing timing;
-  Renderers renderers(mGpu, mThreadPool);
+  ClipFrameRenderer renderer(mGpu);
   while (!mStop) {
     std::unique_ptr<Gui::Thread::Message> message = mPlaying ? mQueue.popFor(0) : mQueue.pop();
     try {
-      bool render = message && handleMessage(*message, timing, renderers);
+      bool render = message && handleMessage(*message, timing, renderer);
       double delay = 0.0;
       if (mPlaying) {
         delay = frameDelay(timing);
@@ -171,7 +168,7 @@ void PlaybackThread::run(int) {
         render = true;
       }
       if (render) {
-        renderCurrentFrame(timing, renderers);
+        renderCurrentFrame(timing, renderer);
         if (mPlaying) updateRate(timing, delay);
       }
       cycleFinished();
@@ -182,9 +179,9 @@ void PlaybackThread::run(int) {
   }
 }
 
-bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing, Renderers& renderers) {
+bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing, ClipFrameRenderer&) {
   switch (message.mType) {
-    case kRenderFrame: return handleRender(static_cast<RenderFrameMessage&>(message), renderers);
+    case kRenderFrame: return handleRender(static_cast<RenderFrameMessage&>(message));
     case kStepFrame: return handleStep(static_cast<ValueMessage&>(message).value);
     case kInPoint: mInPoint = static_cast<ValueMessage&>(message).value; return false;
     case kOutPoint: mOutPoint = static_cast<ValueMessage&>(message).value; return false;
@@ -220,10 +217,10 @@ bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing
   }
 }
 
-bool PlaybackThread::handleRender(const RenderFrameMessage& message, Renderers& renderers) {
+bool PlaybackThread::handleRender(const RenderFrameMessage& message) {
   if (message.frame != kCurrentFrame) {
     if (!message.path.empty()) {
-      openClipForRendering(message, renderers);
+      openClipForRendering(message);
       const int out = message.outPoint;
       mOutPoint = out < 1 || out > mFrameCount ? mFrameCount - 1 : out;
       mInPoint = message.inPoint;
@@ -245,31 +242,25 @@ bool PlaybackThread::handleStep(int step) {
 
 // The timecode lists belong to the clip shown: a clip without them must not
 // show those of the clip before.
-void PlaybackThread::openClipForRendering(const RenderFrameMessage& message, Renderers& renderers) {
+void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
   mClipPath = message.path;
-  mClipKind = message.clipKind;
+  mReader = message.reader;
   mFrameWidth = 0;
   mFrameHeight = 0;
   mFrameCount = 0;
+  mClipFrameRate = 0.0;
   clearTimecodes();
-  try {
-    if (mClipKind == kMxfClip) {
-      openMxfForRendering(renderers);
-    } else if (mClipKind == kQuicktimeClip) {
-      openQuicktimeForRendering();
-    } else if (mClipKind == kDpxClip) {
-      mFrameCount = std::max(message.frameCount, 0);
-      clipMetadataAvailable(false);
-    } else {
-      throw ErrorValue("Unknown file format: %s", mClipPath.c_str());
-    }
-  } catch (const std::exception& error) {
-    mFrameCount = 0;
-    throwAsErrorValue(error);
-  } catch (const ErrorValue&) {
-    mFrameCount = 0;
-    throw;
+  if (!mReader) throw ErrorValue("Unknown file format: %s", mClipPath.c_str());
+  const Clips::ClipInfo& info = mReader->info();
+  mFrameWidth = static_cast<int>(std::min<uint32_t>(info.width, INT32_MAX));
+  mFrameHeight = static_cast<int>(std::min<uint32_t>(info.height, INT32_MAX));
+  mClipFrameRate = info.frameRate > 0.0 ? info.frameRate : info.autoRate;
+  if (info.hasCameraKeys) {
+    publishCameraKeys(info);
+  } else {
+    clipMetadataAvailable(mReader->frameHeaders());
   }
+  mFrameCount = std::max(info.frameCount, 0);
   if (mFrameCount < 1) throw ErrorValue("No frames in %s", mClipPath.c_str());
 }
 
@@ -300,33 +291,45 @@ bool PlaybackThread::advanceFrame() {
   return true;
 }
 
-void PlaybackThread::renderCurrentFrame(Timing& timing, Renderers& renderers) {
+void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& renderer) {
   std::shared_ptr<GuiComponents::TextureImage> image = mTexturePool->acquire();
   aboutToRender();
   KovaRawHeader header;
-  double clipRate = 0.0;
-  if (mClipKind == kMxfClip) {
-    clipRate = renderMxfFrame(renderers, header, *image);
-  } else if (mClipKind == kQuicktimeClip) {
-    clipRate = renderQuicktimeFrame(renderers, *image);
-  } else {
-    clipRate = renderDpxFrame(renderers, header, *image);
-  }
+  const double clipRate = renderClipFrame(renderer, header, *image);
   if (timing.autoRate) timing.targetRate = clipRate;
   image->setFrameNumber(mCurrentFrame);
   mFramePipeline->push(std::move(image));
   framePositionChanged(mFrameCount, mCurrentFrame, mInPoint, mOutPoint, header.fileHeader().u32(kMasterTimecodeOffset));
 }
 
-// A frame without camera header plays at the DPX header's rate, else at the
-// common cinema rate, instead of as fast as it can.
-double PlaybackThread::renderDpxFrame(Renderers& renderers, KovaRawHeader& header,
-                                      GuiComponents::TextureImage& image) {
-  float dpxRate = 0.0f;
-  renderers.dpx.renderFrame(getSequenceFileName(mClipPath, mCurrentFrame, true), header, image, &dpxRate);
-  const uint32_t projectRate = header.fileHeader().u32(kProjectRateOffset);
-  if ((projectRate == 0 || projectRate == kUnsetField) && dpxRate > 0.0f) return dpxRate;
-  return autoRateOf(projectRate);
+// A clip whose frames carry their camera header sends each to the metadata
+// thread; a frame that fails still shows the header as far as it was read.
+double PlaybackThread::renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeader& header,
+                                       GuiComponents::TextureImage& image) {
+  if (!mReader) throw ErrorValue("No clip open");
+  const Clips::ClipInfo& info = mReader->info();
+  Clips::ClipFrameMetadata frame;
+  try {
+    renderer.renderFrame(*mReader, mCurrentFrame, image);
+    frame = mReader->frameMetadata(mCurrentFrame);
+  } catch (const ErrorValue&) {
+    if (mReader->frameHeaders()) postFrameHeader(headerAsRead(), {});
+    throw;
+  }
+  KovaRawMeta::copyFileHeader(header.fileHeader(), frame.header);
+  if (info.frameRate <= 0.0) mClipFrameRate = frame.autoRate;
+  if (mReader->frameHeaders()) postFrameHeader(header, info.recordedLook);
+  return frame.autoRate;
+}
+
+// The current frame's header as far as it can be read; all zero when not.
+KovaRawHeader PlaybackThread::headerAsRead() {
+  KovaRawHeader header;
+  try {
+    KovaRawMeta::copyFileHeader(header.fileHeader(), mReader->frameMetadata(mCurrentFrame).header);
+  } catch (const ErrorValue&) {
+  }
+  return header;
 }
 
 void PlaybackThread::postClipKeys(KeyMap keys) {

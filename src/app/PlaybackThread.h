@@ -10,13 +10,17 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "app/ClipReadings.h"
+#include "clips/reader/ClipReadings.h"
 #include "gui/Thread.h"
 
 class KovaRawHeader;
 class MetaDataEntry;
-class MxfProResClipRenderer;
 class ThreadPool;
+
+namespace Clips {
+class ClipReader;
+struct ClipInfo;
+}  // namespace Clips
 
 namespace GuiComponents {
 class QBaker;
@@ -32,16 +36,14 @@ namespace sefra {
 class Gpu;
 }
 
-namespace quicktime {
-struct Reader;
-}
-
 namespace LMR {
 
-class DpxRenderer;
+class ClipFrameRenderer;
 class MetaDataThread;
-class QuicktimeRenderer;
 class Viewer;
+
+using Clips::ClipKeyMap;
+using Clips::ClipLook;
 
 // The playback engine: one worker ("Playback") with its own OpenGL context
 // that owns the clip shown, renders the frames asked for (or those of a
@@ -52,8 +54,6 @@ class Viewer;
 // the worker run their slots on the worker.
 class PlaybackThread : public Gui::Thread {
  public:
-  enum ClipKind { kQuicktimeClip = 0, kDpxClip = 1, kMxfClip = 2 };
-
   enum MessageType {
     kRenderFrame = 0,
     kStepFrame = 1,
@@ -67,21 +67,21 @@ class PlaybackThread : public Gui::Thread {
     kQuit = 9
   };
 
-  // The clip kind, frame count and in and out points count only with a path.
+  // The clip's reader, opened by openClip, and the in and out points count
+  // only with a path; the worker takes the reader over.
   class RenderFrameMessage : public Gui::Thread::Message {
    public:
-    RenderFrameMessage(int frame, const std::string& path, int clipKind, int frameCount, int outPoint, int inPoint)
+    RenderFrameMessage(int frame, const std::string& path, std::shared_ptr<Clips::ClipReader> reader, int outPoint,
+                       int inPoint)
         : Message(kRenderFrame),
           frame(frame),
           path(path),
-          clipKind(clipKind),
-          frameCount(frameCount),
+          reader(std::move(reader)),
           outPoint(outPoint),
           inPoint(inPoint) {}
     int frame;
     std::string path;
-    int clipKind;
-    int frameCount;
+    std::shared_ptr<Clips::ClipReader> reader;
     int outPoint;
     int inPoint;
   };
@@ -111,9 +111,9 @@ class PlaybackThread : public Gui::Thread {
                  Kova::ResourcePool<GuiComponents::TextureImage>* texturePool, ThreadPool* threadPool);
   ~PlaybackThread() override;
 
-  // Picks the clip kind by extension, checks its encoding and reports it
-  // through the signals (on the caller's thread), then asks the worker to
-  // show frame. Throws ErrorValue.
+  // Opens the clip through the clip reader registry, checks its encoding and
+  // reports it through the signals (on the caller's thread), then hands the
+  // open reader to the worker to show frame. Throws ErrorValue.
   void openClip(const std::string& path, int frame);
   // The worker the clip metadata goes to; null is ignored. Not owned: the
   // window deletes it after this thread.
@@ -163,10 +163,13 @@ class PlaybackThread : public Gui::Thread {
   bool isPictraImage(const std::string& path) const;
   // The clip says its colour gamma is exactly "NACRE".
   bool isNacreEncoded(const std::string& path) const;
-  // The per-frame timecode texts of the last QuickTime clip with camera
-  // metadata; "00:00:00" outside the list.
+  // The per-frame timecode texts of the clip shown, when its reader has
+  // them; "00:00:00" outside the list.
   std::string relativeTimecode(int index) const;
   std::string absoluteTimecode(int index) const;
+  // The rate of the clip shown in frames per second: the one its container
+  // states, else the one "Auto" plays it at; 0 before a clip.
+  double clipFrameRate() const { return mClipFrameRate; }
 
   boost::signals2::signal<void()> playbackStarted;
   boost::signals2::signal<void()> playbackStopped;
@@ -198,15 +201,10 @@ class PlaybackThread : public Gui::Thread {
 
  private:
   struct Timing;
-  struct Renderers;
-  using KeyMap = std::map<std::string, std::string>;
+  using KeyMap = ClipKeyMap;
   // Turns a failure of the clip readers that is no ErrorValue into one, so
   // that it fails the cycle or reaches openClip's caller like any other.
   [[noreturn]] static void throwAsErrorValue(const std::exception& error);
-  struct MovieCloser {
-    void operator()(quicktime::Reader* movie) const;
-  };
-
   void post(std::unique_ptr<Gui::Thread::Message> message);
   void postValue(int type, int value);
   void postStopIfPlaying();
@@ -214,23 +212,20 @@ class PlaybackThread : public Gui::Thread {
   bool pictraShown() const;
   // The clip's camera keys, read with an extractor of the calling thread.
   static KeyMap clipKeys(const std::string& path);
-  // Decides log encoding and the notice of a DPX image, emitting the signals.
-  void checkDpxEncoding(const std::string& path, bool& logEncoded, bool& rec709);
-  // The QuickTime and MXF halves of openClip; they return the exposure index.
-  unsigned int checkQuicktimeClip(const std::string& path, bool& logEncoded);
-  unsigned int checkMxfClip(const std::string& path, bool& logEncoded, bool& rec709);
+  // Decides log encoding and the notice of a still frame, which may be the
+  // reference image, emitting the signals.
+  void checkStillEncoding(const std::string& path, const Clips::ClipInfo& info, bool& logEncoded, bool& rec709);
+  // Decides log encoding and the notice of a movie clip, emitting the signals.
+  void checkClipEncoding(const std::string& path, const Clips::ClipReader& reader);
   void forgetClipLook();
 
   // Worker side; each returns whether a render was asked for.
-  bool handleMessage(Gui::Thread::Message& message, Timing& timing, Renderers& renderers);
-  bool handleRender(const RenderFrameMessage& message, Renderers& renderers);
+  bool handleMessage(Gui::Thread::Message& message, Timing& timing, ClipFrameRenderer& renderer);
+  bool handleRender(const RenderFrameMessage& message);
   bool handleStep(int step);
-  void openClipForRendering(const RenderFrameMessage& message, Renderers& renderers);
-  void openMxfForRendering(Renderers& renderers);
-  void openQuicktimeForRendering();
-  // The key rows, timecodes and squeeze of a QuickTime clip with camera keys.
-  void publishQuicktimeMetadata(KeyMap keys, int width, int height);
-  void readQuicktimeTimecodes();
+  void openClipForRendering(const RenderFrameMessage& message);
+  // The key rows, timecodes and squeeze of a clip with camera keys.
+  void publishCameraKeys(const Clips::ClipInfo& info);
   void clearTimecodes();
   // Posts to the metadata thread, when there is one: the clip's keys with an
   // empty header, or a frame's header with the clip's items (none when the
@@ -242,12 +237,11 @@ class PlaybackThread : public Gui::Thread {
   bool advanceFrame();
   // Clears the playing flag and reports the rate (0, 0) and the stop.
   void endPlayback();
-  void renderCurrentFrame(Timing& timing, Renderers& renderers);
-  // Each renders the current frame into image, fills header and returns the
+  void renderCurrentFrame(Timing& timing, ClipFrameRenderer& renderer);
+  // Renders the current frame into image, fills header and returns the
   // clip's own rate for "Auto".
-  double renderMxfFrame(Renderers& renderers, KovaRawHeader& header, GuiComponents::TextureImage& image);
-  double renderQuicktimeFrame(Renderers& renderers, GuiComponents::TextureImage& image);
-  double renderDpxFrame(Renderers& renderers, KovaRawHeader& header, GuiComponents::TextureImage& image);
+  double renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeader& header, GuiComponents::TextureImage& image);
+  KovaRawHeader headerAsRead();
   void updateRate(Timing& timing, double delay);
   bool hasClip() const { return mFrameCount > 0; }
 
@@ -260,7 +254,9 @@ class PlaybackThread : public Gui::Thread {
 
   Gui::Thread::MessageQueue mQueue;
   std::string mClipPath;
-  int mClipKind = kDpxClip;
+  // The worker's reader of the clip shown.
+  std::shared_ptr<Clips::ClipReader> mReader;
+  std::atomic<double> mClipFrameRate{0.0};
   // Written by the worker; the GUI thread reads the points and the size.
   int mFrameCount = 0;
   int mCurrentFrame = 0;
@@ -272,14 +268,10 @@ class PlaybackThread : public Gui::Thread {
   std::atomic<int> mPlayStep{1};
   bool mLoop = false;
 
-  // Rate of the QuickTime clip being opened, frames per 1000 seconds.
-  std::atomic<int> mProjectRate{24000};
-  std::unique_ptr<quicktime::Reader, MovieCloser> mMovie;
-
   // Written by the GUI thread while the worker may read them.
   mutable std::mutex mLookMutex;
   ClipLook mLook;
-  // The QuickTime clip's key rows as last published, without the look's.
+  // The clip's key rows as last published, without the look's.
   std::string mPublishedPath;
   KeyMap mPublishedKeys;
   // Written by the worker, read by the time label on either thread.

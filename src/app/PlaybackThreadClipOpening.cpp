@@ -1,15 +1,14 @@
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "app/ClipReadings.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
+#include "clips/reader/ClipReader.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "extractor/MetaDataExtractor.h"
-#include "fileio/SequenceFileName.h"
 #include "guicomponents/ParseSequenceName.h"
 
 namespace LMR {
@@ -18,20 +17,11 @@ namespace {
 
 const char* const kColorGammaKey = "com.kova.camera.ColorGammaSxS";
 const char* const kPictraFileName = "pictra.dpx";
-constexpr int kDefaultProjectRate = 24000;
 
 // The text after the last '/' or '\'.
 std::string fileNameOf(const std::string& path) {
   const size_t cut = path.find_last_of("/\\");
   return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string lowerExtensionOf(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
 }
 
 std::string timecodeAt(const std::vector<std::string>& list, int index) {
@@ -52,40 +42,33 @@ const char* const PlaybackThread::kNacreNotice =
     "unwanted results. ";
 const char* const PlaybackThread::kRec709Notice = "Image is in Rec 709. Look modifications are not allowed.";
 
+// The clip is opened here, once: the worker renders from the same reader.
+// A sequence as the browser shows it ("A_[0001-0100].dpx") opens by its
+// sequence name.
 void PlaybackThread::openClip(const std::string& path, int frame) {
   mQueue.clear();
   const bool wasPlaying = mPlaying;
   postStopIfPlaying();
-  const std::string extension = lowerExtensionOf(path);
-  const int kind = extension == "mov"   ? kQuicktimeClip
-                   : extension == "mxf" ? kMxfClip
-                   : extension == "dpx" ? kDpxClip
-                                        : -1;
-  if (kind < 0) throw ErrorValue("Unknown file format: %s", path.c_str());
-  mProjectRate = kDefaultProjectRate;
+  if (!Clips::ClipReaderRegistry::handles(path)) throw ErrorValue("Unknown file format: %s", path.c_str());
   forgetClipLook();
-  bool logEncoded = true;
-  bool rec709 = false;
-  unsigned int exposureIndex = kDefaultExposureIndex;
+  const std::string clipName = GuiComponents::parseSequenceName(path);
+  std::shared_ptr<Clips::ClipReader> reader;
   try {
-    if (kind == kQuicktimeClip) {
-      exposureIndex = checkQuicktimeClip(path, logEncoded);
-    } else if (kind == kMxfClip) {
-      exposureIndex = checkMxfClip(path, logEncoded, rec709);
-    } else {
-      checkDpxEncoding(path, logEncoded, rec709);
-    }
+    reader = Clips::ClipReaderRegistry::open(clipName);
   } catch (const std::exception& error) {
     throwAsErrorValue(error);
   }
-  encodingChecked(logEncoded, rec709);
-  if (exposureIndex != kDefaultExposureIndex) exposureIndexFound(exposureIndex);
-  if (kind == kDpxClip) {
-    const std::string sequenceName = GuiComponents::parseSequenceName(path);
-    post(std::make_unique<RenderFrameMessage>(frame, sequenceName, kDpxClip, getSequenceLength(sequenceName), 0, 0));
+  const Clips::ClipInfo& info = reader->info();
+  bool logEncoded = info.encoding.logEncoded;
+  bool rec709 = info.encoding.rec709;
+  if (reader->stillFrames()) {
+    checkStillEncoding(path, info, logEncoded, rec709);
   } else {
-    post(std::make_unique<RenderFrameMessage>(frame, path, kind, 0, 0, 0));
+    checkClipEncoding(path, *reader);
   }
+  encodingChecked(logEncoded, rec709);
+  if (info.encoding.exposureIndex != Clips::kDefaultExposureIndex) exposureIndexFound(info.encoding.exposureIndex);
+  post(std::make_unique<RenderFrameMessage>(frame, clipName, std::move(reader), 0, 0));
   if (wasPlaying) post(std::make_unique<Gui::Thread::Message>(kStartPlayback));
 }
 
@@ -95,15 +78,27 @@ void PlaybackThread::throwAsErrorValue(const std::exception& error) {
   throw value;
 }
 
-void PlaybackThread::checkDpxEncoding(const std::string& path, bool& logEncoded, bool& rec709) {
-  const KeyMap keys = clipKeys(path);
+// A movie that does not say how it was encoded gets the log notice. A clip
+// whose look is in its frames (MXF) is announced before it, one whose look
+// is in its keys (QuickTime) after it.
+void PlaybackThread::checkClipEncoding(const std::string& path, const Clips::ClipReader& reader) {
+  const bool lookInFrames = reader.frameHeaders();
+  if (lookInFrames) mxfClipOpened(path);
+  if (!reader.info().encoding.known) noticeRaised(kNacreNotice);
+  if (!lookInFrames) quicktimeClipOpened(path);
+}
+
+// Still frames: a Rec. 709 frame is locked, and without the reference image
+// shown a frame that does not say it is Nacre gets the notice.
+void PlaybackThread::checkStillEncoding(const std::string& path, const Clips::ClipInfo& info, bool& logEncoded,
+                                        bool& rec709) {
   const bool isPictra = fileNameOf(path) == kPictraFileName;
   dpxImageOpened(path);
-  const auto gamma = keys.find(kColorGammaKey);
+  const auto gamma = info.keys.find(kColorGammaKey);
   logEncoded = true;
   rec709 = false;
   bool notice = false;
-  if (gamma == keys.end()) {
+  if (gamma == info.keys.end()) {
     notice = !isPictra && !pictraShown();
   } else if (gamma->second == "REC-709") {
     logEncoded = false;
@@ -232,6 +227,40 @@ std::string PlaybackThread::getLookLutName() const {
 std::string PlaybackThread::getLookTargetColorSpace() const {
   std::lock_guard<std::mutex> lock(mLookMutex);
   return mLook.targetColorSpace;
+}
+
+// The key rows go out with the look values taken for this clip so far; the
+// window's look, taken later, sends them again (publishClipLookRows).
+void PlaybackThread::publishCameraKeys(const Clips::ClipInfo& info) {
+  {
+    std::lock_guard<std::mutex> lock(mTimecodeMutex);
+    mRelativeTimecodes = info.relativeTimecodes;
+    mAbsoluteTimecodes = info.absoluteTimecodes;
+  }
+  KeyMap keys = info.keys;
+  keys["image_height"] = std::to_string(info.height);
+  keys["image_width"] = std::to_string(info.width);
+  keys["LensIris"] = "unknown";
+  keys["LensFocalLength"] = "unknown";
+  squeezeFound(info.squeeze.anamorphic, info.squeeze.factor);
+  {
+    // Posted under the lock, so that rows with the look taken meanwhile
+    // (publishClipLookRows) never arrive before these.
+    std::lock_guard<std::mutex> lock(mLookMutex);
+    mPublishedPath = mClipPath;
+    mPublishedKeys = keys;
+    addClipLookRows(mLook, keys);
+    postClipKeys(std::move(keys));
+  }
+  clipMetadataAvailable(true);
+}
+
+void PlaybackThread::publishClipLookRows(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mLookMutex);
+  if (path.empty() || path != mPublishedPath) return;
+  KeyMap keys = mPublishedKeys;
+  addClipLookRows(mLook, keys);
+  postClipKeys(std::move(keys));
 }
 
 }  // namespace LMR

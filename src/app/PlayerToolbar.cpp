@@ -265,7 +265,9 @@ void PlayerToolbar::showFramePosition(int frameCount, int currentFrame, int inPo
   } else {
     setControlsVisible(false);
   }
-  mTimeline->updateTimeLabel(currentFrame, timecodeWord, mFrameRate);
+  // Stopped, no rate is measured: the clip's own rate counts the time.
+  mTimeline->updateTimeLabel(currentFrame, timecodeWord,
+                             mFrameRate > 0.0 ? mFrameRate : mPlaybackThread->clipFrameRate());
 }
 
 void PlayerToolbar::showFrameRate(double measuredFps, double rate) {

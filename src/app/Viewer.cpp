@@ -5,12 +5,14 @@
 #include <limits>
 #include <vector>
 
-#include "app/DpxRenderer.h"
+#include "app/ClipFrameRenderer.h"
 #include "app/HelperFiles.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "clips/reader/ClipReader.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Window.h"
@@ -116,9 +118,9 @@ void Viewer::loadReferenceImage(const std::string& path) {
   auto image = std::make_shared<GuiComponents::TextureImage>(mGpu, noMemory);
   image->threadPool = mainWindow->getThreadPool();
   try {
-    KovaRawHeader header;
-    DpxRenderer renderer(mGpu);
-    renderer.renderFrame(path, header, *image);
+    const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(path);
+    ClipFrameRenderer renderer(mGpu);
+    renderer.renderFrame(*reader, 0, *image);
   } catch (const ErrorValue& error) {
     showLoadMessage(path, error.message);
     return;

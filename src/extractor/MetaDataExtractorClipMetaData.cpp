@@ -8,6 +8,7 @@
 #include "base/ErrorValue.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
+#include "clips/reader/ClipReadings.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KorinMetadataRecord.h"
 #include "metadata/KovaFileHeaderV3.h"
@@ -19,32 +20,6 @@ namespace {
 template <size_t N>
 std::string recordText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
-}
-
-constexpr const char* kPixelAspectRatioKey = "com.kova.camera.PixelAspectRatio";
-constexpr const char* kPixelAspectRatioRawKey = "com.kova.camera.PixelAspectRatio_RAW";
-
-// Some cameras store the ratio's float least significant byte first, which
-// the movie's big-endian reading turns into nonsense; the stored bytes then
-// give the ratio. A ratio that is not a number is kept as it is.
-void checkPixelAspectRatio(std::map<std::string, std::string>& keys) {
-  const auto ratio = keys.find(kPixelAspectRatioKey);
-  if (ratio == keys.end()) return;
-  const float value = static_cast<float>(std::strtod(ratio->second.c_str(), nullptr));
-  if (!(value < 1.0f || value > 255.0f)) return;
-  const auto raw = keys.find(kPixelAspectRatioRawKey);
-  // Fewer than four stored bytes are no ratio at all.
-  if (raw == keys.end() || raw->second.size() < 4) {
-    ratio->second = "1";
-    return;
-  }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(raw->second.data());
-  const uint32_t bits = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-  float stored;
-  std::memcpy(&stored, &bits, 4);
-  std::ostringstream text;
-  text << stored;
-  ratio->second = text.str();
 }
 
 }  // namespace
@@ -91,7 +66,7 @@ void MetaDataExtractor::readQuicktimeKeys(const std::string& path, std::map<std:
     reader.setExtendedMetadata(false);
     reader.readStaticKeys(false);
     keys = reader.getKeyMap();
-    checkPixelAspectRatio(keys);
+    Clips::checkPixelAspectRatio(keys);
   } catch (const std::exception& error) {
     reportMessage(4, std::string("Failed to process quicktime:") + error.what() + "\n");
   }

@@ -141,7 +141,8 @@ bool FileSystemListing::admits(std::string_view extension, int mxfEssence) const
   if (is(".mxf") && ((showMxfType1 && mxfEssence == 1) || (showMxfProRes && mxfEssence == kProResEssence) ||
                      (opensClips() && mxfEssence == kBrokenClip)))
     return true;
-  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+  // Names from file systems that ignore case come in any case.
+  return std::any_of(extensions.begin(), extensions.end(), [&](const std::string& known) { return is(known); });
 }
 
 FileSystemListing::Names FileSystemListing::readFolder(const std::string& folder) const {

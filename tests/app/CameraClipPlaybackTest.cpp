@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CameraClipFixtures.h"
+#include "FileOpenCounter.h"
 #include "PlaybackFixture.h"
 #include "PlayerToolbarFixture.h"
 #include "app/Label.h"
@@ -98,9 +99,9 @@ TEST_F(CameraClipPlaybackTest, QuicktimeClipOpensWithItsKeysAndTimecodes) {
                    "com.kova.camera.ProjectFps=22:24000"});
   ClipReports reports(*playback);
   playback->openClip(path, 0);
-  EXPECT_EQ(reports.take(), (Events{"notice N", "mov opened", "log 1 rec709 0", "ei 1280"}));
+  // The worker's squeeze follows the checks openClip makes before it posts.
   ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 0"); }));
-  EXPECT_EQ(reports.take(), (Events{"squeeze 1 1.000000"}));
+  EXPECT_EQ(reports.take(), (Events{"notice N", "mov opened", "log 1 rec709 0", "ei 1280", "squeeze 1 1.000000"}));
   EXPECT_TRUE(hasEvent(takeEvents(), "metadata"));
 
   const std::string info = programOutput({"mediainfo", "--Inform=Video;%FrameCount% %Width%x%Height%", path});
@@ -326,4 +327,22 @@ TEST_F(CameraClipPlaybackTest, EveryFramePlayedMatchesFfmpegsDecode) {
     }
   }
   EXPECT_EQ(count("failed"), 0);
+}
+
+// From openClip to the first frame on screen, the camera MXF is opened once,
+// and a camera movie twice: once for its frames and once for its keys.
+TEST_F(CameraClipPlaybackTest, OpeningToTheFirstFrameOpensTheFileOnce) {
+  const std::string movie = cameraMovie(folder->file("A002.MOV"), 4, {"com.kova.camera.CameraModel=1:KOVA KORIN"});
+  struct Case {
+    std::string path;
+    int opens;
+  } cases[] = {{AppTest::cameraClips().cameraMxf, 1}, {movie, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    takeEvents();
+    ClipTests::FileOpenCounter counter(c.path);
+    playback->openClip(c.path, 0);
+    ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 0"); }));
+    EXPECT_EQ(counter.count(), c.opens);
+  }
 }

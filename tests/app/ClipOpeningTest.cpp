@@ -94,8 +94,22 @@ TEST_F(ClipOpeningWindowTest, DpxEncodingDecisionTable) {
   }
 }
 
+// A sequence opened by its browser name gets the Rec. 709 check its frames
+// get one by one.
+TEST_F(ClipOpeningWindowTest, Rec709SequenceByItsBrowserNameIsLocked) {
+  window->initGui();
+  PlaybackThread& playback = *window->getPlaybackThread();
+  TestSupport::TemporaryFolder folder;
+  AppTest::DpxFixture fixture;
+  fixture.chunks.push_back({"KOVA.KORINMETADATA", AppTest::snapshotRecord("REC-709")});
+  for (const char* name : {"/shot_0001.dpx", "/shot_0002.dpx"}) AppTest::writeDpx(folder.path() + name, fixture);
+  OpenReports reports(playback);
+  playback.openClip(folder.path() + "/shot_[0001-0002].dpx", 0);
+  EXPECT_EQ(reports.events, (Events{"opened", "notice R", "log 0 rec709 1"}));
+}
+
 // A browser name with a range opens a sequence of that many frames, a plain
-// file a clip of one frame; the picture size stays unknown for DPX.
+// file a clip of one frame; the picture size is the reader's.
 TEST_F(ClipOpeningTest, SequenceNamesGiveTheFrameCount) {
   AppTest::writeDpx(folder->file("shot_0001.dpx"), AppTest::DpxFixture{});
   playback->openClip(folder->file("shot_[0001-0100].dpx"), 0);
@@ -108,7 +122,7 @@ TEST_F(ClipOpeningTest, SequenceNamesGiveTheFrameCount) {
   EXPECT_EQ(takeEvents(), (Events{"no metadata", "pos 0"}));
   std::string width, height;
   playback->getImageSizeText("", width, height);
-  EXPECT_EQ(width + "x" + height, "0x0");
+  EXPECT_EQ(width + "x" + height, "8x4");
 }
 
 // Any extension but dpx, mov and mxf is refused with the path in the

@@ -1,5 +1,6 @@
-// The MXF ProRes and QuickTime renderers against ffmpeg's decode of the same
-// clips, and what they do with clips they cannot show.
+// The MXF ProRes and QuickTime clip readers, through the frame renderer,
+// against ffmpeg's decode of the same clips, and what they do with clips
+// they cannot show.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -13,13 +14,13 @@
 
 #include "CameraClipFixtures.h"
 #include "GpuFixture.h"
-#include "app/DecodedFrameSize.h"
-#include "app/MxfProResClipRenderer.h"
-#include "app/QuicktimeRenderer.h"
+#include "app/ClipFrameRenderer.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
 #include "clips/containers/MxfContainer.h"
-#include "clips/containers/QuicktimeFrameReader.h"
+#include "clips/reader/DecodedFrameSize.h"
+#include "clips/reader/MxfClipReader.h"
+#include "clips/reader/QuicktimeClipReader.h"
 #include "guicomponents/image/TextureImage.h"
 #include "metadata/KovaRawHeader.h"
 #include "sefra/Texture.h"
@@ -45,14 +46,21 @@ std::string failure(const std::function<void()>& action) {
   return message == "no error" ? "" : message;
 }
 
-// An open movie, closed with the test.
-struct Movie {
-  explicit Movie(const std::string& path) : handle(quicktime::Open(path.c_str())) {}
-  ~Movie() { quicktime::Close(handle); }
-  Movie(const Movie&) = delete;
-  Movie& operator=(const Movie&) = delete;
-  quicktime::MovieHandle handle;
-};
+// A reader of the kind with the clip at path open.
+template <class Reader>
+std::unique_ptr<Reader> opened(const std::string& path) {
+  auto reader = std::make_unique<Reader>();
+  reader->open(path);
+  return reader;
+}
+
+// Frame k of the reader into target, its header into header (as far as it
+// was read when the frame fails).
+void renderMxf(Clips::MxfClipReader& reader, LMR::ClipFrameRenderer& renderer, int k, KovaRawHeader& header,
+               GuiComponents::Image& target) {
+  KovaRawMeta::copyFileHeader(header.fileHeader(), reader.frameMetadata(k).header);
+  renderer.renderFrame(reader, k, target);
+}
 
 class ClipRendererTest : public GpuFixture {
  protected:
@@ -96,15 +104,16 @@ class ClipRendererTest : public GpuFixture {
 // comes with every frame; the other tool's clip has none and gets zeros.
 TEST_F(ClipRendererTest, MxfClipsMatchFfmpegFrameByFrame) {
   const CameraClips& clips = AppTest::cameraClips();
-  MxfProResClipRenderer renderer(&pool);
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  Clips::MxfClipReader reader;
   for (const std::string& path : {clips.cameraMxf, clips.foreignMxf}) {
-    renderer.open(path);
+    reader.open(path);
     const bool camera = path == clips.cameraMxf;
-    EXPECT_EQ(renderer.getContainer().hasCameraMetadata(), camera) << path;
+    EXPECT_EQ(reader.container().hasCameraMetadata(), camera) << path;
     expectFramesMatchFfmpeg(path, [&](int k, GuiComponents::Image& target) {
       KovaRawHeader header;
       header.fileHeader().setU32(420, 7);
-      const std::string message = failure([&] { renderer.renderFrame(k, header, target); });
+      const std::string message = failure([&] { renderMxf(reader, renderer, k, header, target); });
       ASSERT_EQ(message, "") << k;
       if (camera) {
         EXPECT_EQ(header.fileHeader().u32(20), uint32_t(CameraClips::kWidth));
@@ -122,9 +131,10 @@ TEST_F(ClipRendererTest, MxfClipsMatchFfmpegFrameByFrame) {
 // rendered after it, is read whole.
 TEST_F(ClipRendererTest, MxfFrameLargerThanFrameZeroRenders) {
   const CameraClips& clips = AppTest::cameraClips();
-  MxfProResClipRenderer renderer(&pool);
-  renderer.open(clips.cameraMxf);
-  KovaFileIO::MxfContainer& container = renderer.getContainer();
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  Clips::MxfClipReader reader;
+  reader.open(clips.cameraMxf);
+  KovaFileIO::MxfContainer& container = reader.container();
   int larger = -1;
   for (int k = 1; k < CameraClips::kFrames && larger < 0; ++k)
     if (container.getFrameSize(uint64_t(k)) > container.getFrameSize(0)) larger = k;
@@ -132,8 +142,8 @@ TEST_F(ClipRendererTest, MxfFrameLargerThanFrameZeroRenders) {
   const std::vector<uint16_t> expected = AppTest::ffmpegFrames(clips.cameraMxf);
   auto target = makeTarget();
   KovaRawHeader header;
-  renderer.renderFrame(0, header, *target);
-  renderer.renderFrame(larger, header, *target);
+  renderMxf(reader, renderer, 0, header, *target);
+  renderMxf(reader, renderer, larger, header, *target);
   const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
   ASSERT_EQ(pixels.size(), kFrameSamples);
   EXPECT_GE(AppTest::psnr16(pixels.data(), &expected[larger * kFrameSamples], kFrameSamples), 40.0);
@@ -148,16 +158,17 @@ TEST_F(ClipRendererTest, MxfFrameLargerThanFrameZeroRenders) {
 // under it (BT.601 would be some 30 codes off on average).
 TEST_F(ClipRendererTest, DescriptorBt709MxfMatchesFfmpegsBt709Decode) {
   const CameraClips& clips = AppTest::cameraClips();
-  MxfProResClipRenderer renderer(&pool);
-  renderer.open(clips.foreignMxf);
-  EXPECT_EQ(renderer.getContainer().getMatrixCoefficients(), 1);
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  Clips::MxfClipReader reader;
+  reader.open(clips.foreignMxf);
+  EXPECT_EQ(reader.container().getMatrixCoefficients(), 1);
   const std::vector<uint16_t>& expected = AppTest::ffmpegFrames(clips.foreignMxf);
   ASSERT_EQ(expected.size(), kFrameSamples * CameraClips::kFrames);
   constexpr int kCode = 65535 / 1023;
   auto target = makeTarget();
   for (int k : {0, CameraClips::kFrames - 1}) {
     KovaRawHeader header;
-    renderer.renderFrame(k, header, *target);
+    renderMxf(reader, renderer, k, header, *target);
     const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
     ASSERT_EQ(pixels.size(), kFrameSamples);
     int worst = 0;
@@ -178,11 +189,11 @@ TEST_F(ClipRendererTest, DescriptorBt709MxfMatchesFfmpegsBt709Decode) {
 // The camera MOV (422 HQ) through both operations, every frame.
 TEST_F(ClipRendererTest, QuicktimeClipMatchesFfmpegFrameByFrame) {
   const CameraClips& clips = AppTest::cameraClips();
-  LMR::QuicktimeRenderer renderer(gpu.get(), &pool);
-  Movie movie(clips.cameraMov);
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  const auto movie = opened<Clips::QuicktimeClipReader>(clips.cameraMov);
   expectFramesMatchFfmpeg(clips.cameraMov, [&](int k, GuiComponents::Image& target) {
-    renderer.renderFrame(movie.handle, uint32_t(k), target);
-    const std::shared_ptr<sefra::Texture> texture = renderer.renderTexture(movie.handle, uint32_t(k));
+    renderer.renderFrame(*movie, k, target);
+    const std::shared_ptr<sefra::Texture> texture = renderer.renderTexture(*movie, k);
     EXPECT_EQ(texture->getTarget(), static_cast<uint32_t>(GL_TEXTURE_RECTANGLE_ARB));
     EXPECT_TRUE(readTexture16(*texture) == readTexture16(target.getTexture())) << k;
   });
@@ -197,13 +208,14 @@ TEST_F(ClipRendererTest, QuicktimeTextureFollowsTheFrameSize) {
                                      std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
                                      small, "--width", "64", "--height", "48", "--frames", "2"}),
             0);
-  LMR::QuicktimeRenderer renderer(gpu.get(), &pool);
-  Movie large(clips.cameraMov), little(small);
-  const auto first = renderer.renderTexture(large.handle, 0);
-  const auto second = renderer.renderTexture(large.handle, 1);
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  const auto large = opened<Clips::QuicktimeClipReader>(clips.cameraMov);
+  const auto little = opened<Clips::QuicktimeClipReader>(small);
+  const auto first = renderer.renderTexture(*large, 0);
+  const auto second = renderer.renderTexture(*large, 1);
   EXPECT_EQ(first->getId(), second->getId());
   EXPECT_EQ(second->getWidth(), CameraClips::kWidth);
-  const auto third = renderer.renderTexture(little.handle, 0);
+  const auto third = renderer.renderTexture(*little, 0);
   EXPECT_EQ(third->getWidth(), 64);
   EXPECT_EQ(third->getHeight(), 48);
 }
@@ -221,15 +233,15 @@ TEST_F(ClipRendererTest, UntaggedMxfOfOtherToolsRendersAsTheTaggedOne) {
     encode.push_back(path);
     ASSERT_EQ(TestSupport::runProgram(encode), 0);
   }
-  MxfProResClipRenderer own(&pool), twin(&pool);
-  own.open(untagged);
-  twin.open(tagged);
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  const auto own = opened<Clips::MxfClipReader>(untagged);
+  const auto twin = opened<Clips::MxfClipReader>(tagged);
   auto ownTarget = makeTarget(), twinTarget = makeTarget();
   for (int k = 0; k < 2; ++k) {
     KovaRawHeader ownHeader, twinHeader;
     ownHeader.fileHeader().setU32(420, 7);
-    own.renderFrame(k, ownHeader, *ownTarget);
-    twin.renderFrame(k, twinHeader, *twinTarget);
+    renderMxf(*own, renderer, k, ownHeader, *ownTarget);
+    renderMxf(*twin, renderer, k, twinHeader, *twinTarget);
     EXPECT_TRUE(headerIsZero(ownHeader)) << k;
     const std::vector<uint16_t> pixels = readTexture16(ownTarget->getTexture());
     ASSERT_EQ(pixels.size(), kFrameSamples);
@@ -237,23 +249,20 @@ TEST_F(ClipRendererTest, UntaggedMxfOfOtherToolsRendersAsTheTaggedOne) {
   }
 }
 
-// Without a clip, and with a clip of raw picture essence: the renderer's own
-// messages, the caller's header untouched.
-TEST_F(ClipRendererTest, MxfRendererRefusesWithoutClipAndForRawEssence) {
-  MxfProResClipRenderer renderer(&pool);
+// Without a clip, and with a clip of raw picture essence: the reader's own
+// messages.
+TEST_F(ClipRendererTest, MxfReaderRefusesWithoutClipAndForRawEssence) {
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  Clips::MxfClipReader reader;
   auto target = makeTarget();
-  KovaRawHeader header;
-  header.fileHeader().setU32(420, 7);
-  EXPECT_EQ(failure([&] { renderer.renderFrame(0, header, *target); }),
-            "renderFrame(): Please open container first");
-  EXPECT_EQ(failure([&] { renderer.getContainer(); }), "frameCount(): Please open container first");
+  EXPECT_EQ(failure([&] { renderer.renderFrame(reader, 0, *target); }), "Frame 0 of  does not exist (the clip has 0)");
+  EXPECT_EQ(failure([&] { reader.container(); }), "No MXF clip is open");
 
   const CameraClips raw =
       AppTest::makeCameraClips(folder.path(), {"--clips", "mxf", "--frames", "2", "--mxf-config", "essence=\"kovaraw\""});
-  renderer.open(raw.cameraMxf);
-  EXPECT_EQ(failure([&] { renderer.renderFrame(0, header, *target); }),
+  reader.open(raw.cameraMxf);
+  EXPECT_EQ(failure([&] { renderer.renderFrame(reader, 0, *target); }),
             "We only know how to decode ProRes data from mxf files");
-  EXPECT_EQ(header.fileHeader().u32(420), 7u);
 }
 
 // Camera MXF clips with a damaged camera header or picture size. A size the
@@ -272,25 +281,30 @@ TEST_F(ClipRendererTest, DamagedMxfHeadersFailOrShowThePictures) {
       {"header_words={\"20\": 4294967295}", true},       // width with all bits set
       {"header_words={\"20\": 360, \"24\": 100000}", true},
   };
-  MxfProResClipRenderer renderer(&pool);
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  Clips::MxfClipReader reader;
   auto target = makeTarget();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
     TestSupport::TemporaryFolder clipFolder;
     const CameraClips clips =
         AppTest::makeCameraClips(clipFolder.path(), {"--clips", "mxf", "--frames", "2", "--mxf-config", c.damage});
-    renderer.open(clips.cameraMxf);
-    EXPECT_TRUE(renderer.getContainer().hasCameraMetadata());
+    const std::string opening = failure([&] { reader.open(clips.cameraMxf); });
+    if (!opening.empty()) {
+      EXPECT_FALSE(c.renders) << opening;
+      continue;
+    }
+    EXPECT_TRUE(reader.container().hasCameraMetadata());
     KovaRawHeader header;
-    const std::string message = failure([&] { renderer.renderFrame(1, header, *target); });
+    const std::string message = failure([&] { renderMxf(reader, renderer, 1, header, *target); });
     EXPECT_EQ(message.empty(), c.renders) << message;
     if (c.renders) {
       EXPECT_EQ(target->getWidth(), CameraClips::kWidth);
     }
   }
-  renderer.open(AppTest::cameraClips().cameraMxf);
+  reader.open(AppTest::cameraClips().cameraMxf);
   KovaRawHeader header;
-  renderer.renderFrame(3, header, *target);
+  renderMxf(reader, renderer, 3, header, *target);
   EXPECT_EQ(target->getWidth(), CameraClips::kWidth);
   EXPECT_EQ(target->getHeight(), CameraClips::kHeight);
 }
@@ -314,9 +328,9 @@ TEST(DecodedFrameSize, AbsurdSizesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     if (c.bytes) {
-      EXPECT_EQ(LMR::decodedFrameBytes(c.width, c.height, c.rowBytes), c.bytes);
+      EXPECT_EQ(Clips::decodedFrameBytes(c.width, c.height, c.rowBytes), c.bytes);
     } else {
-      EXPECT_NE(failure([&] { LMR::decodedFrameBytes(c.width, c.height, c.rowBytes); }), "");
+      EXPECT_NE(failure([&] { Clips::decodedFrameBytes(c.width, c.height, c.rowBytes); }), "");
     }
   }
 }
@@ -327,12 +341,13 @@ TEST(DecodedFrameSize, AbsurdSizesAreRefused) {
 TEST_F(ClipRendererTest, DamagedAndCutMxfFramesFailWithAMessage) {
   const CameraClips& clips = AppTest::cameraClips();
   const std::string whole = TestSupport::readFile(clips.cameraMxf);
-  MxfProResClipRenderer renderer(&pool);
-  renderer.open(clips.cameraMxf);
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  Clips::MxfClipReader reader;
+  reader.open(clips.cameraMxf);
   const uint64_t damagedFrame = 5;
   uint64_t damagedAt = 0;
   {
-    KovaFileIO::MxfContainer& container = renderer.getContainer();
+    KovaFileIO::MxfContainer& container = reader.container();
     std::vector<uint8_t> picture(container.getFrameSize(damagedFrame));
     container.readFrameData(damagedFrame, picture.data(), int64_t(picture.size()));
     damagedAt = whole.find(std::string(reinterpret_cast<const char*>(picture.data()), 64));
@@ -347,22 +362,22 @@ TEST_F(ClipRendererTest, DamagedAndCutMxfFramesFailWithAMessage) {
 
   auto target = makeTarget();
   KovaRawHeader header;
-  renderer.open(folder.file("damaged.mxf"));
-  renderer.renderFrame(int(damagedFrame) - 1, header, *target);
-  EXPECT_NE(failure([&] { renderer.renderFrame(int(damagedFrame), header, *target); }), "");
-  renderer.renderFrame(int(damagedFrame) + 1, header, *target);
+  reader.open(folder.file("damaged.mxf"));
+  renderMxf(reader, renderer, int(damagedFrame) - 1, header, *target);
+  EXPECT_NE(failure([&] { renderMxf(reader, renderer, int(damagedFrame), header, *target); }), "");
+  renderMxf(reader, renderer, int(damagedFrame) + 1, header, *target);
 
   try {
-    renderer.open(folder.file("cut.mxf"));
+    reader.open(folder.file("cut.mxf"));
   } catch (const ErrorValue& error) {
     EXPECT_FALSE(error.message.empty());
     return;
   }
   int failed = 0;
   for (int k = 0; k < CameraClips::kFrames; ++k)
-    if (!failure([&] { renderer.renderFrame(k, header, *target); }).empty()) ++failed;
+    if (!failure([&] { renderMxf(reader, renderer, k, header, *target); }).empty()) ++failed;
   EXPECT_GT(failed, 0);
-  EXPECT_NE(failure([&] { renderer.renderFrame(CameraClips::kFrames - 1, header, *target); }), "");
+  EXPECT_NE(failure([&] { renderMxf(reader, renderer, CameraClips::kFrames - 1, header, *target); }), "");
 }
 
 // Movies with a damaged frame, an absurd picture size, or a frame past the
@@ -374,14 +389,14 @@ TEST_F(ClipRendererTest, DamagedQuicktimeFramesFailWithAMessage) {
                                      std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
                                      damagedFrame, "--frames", "4", "--damage", "inval:2"}),
             0);
-  LMR::QuicktimeRenderer renderer(gpu.get(), &pool);
+  LMR::ClipFrameRenderer renderer(gpu.get());
   auto target = makeTarget();
   {
-    Movie movie(damagedFrame);
-    EXPECT_NE(failure([&] { renderer.renderFrame(movie.handle, 1, *target); }), "");
-    renderer.renderFrame(movie.handle, 2, *target);
-    EXPECT_NE(failure([&] { renderer.renderFrame(movie.handle, 4, *target); }), "");
-    EXPECT_NE(failure([&] { renderer.renderTexture(movie.handle, 4); }), "");
+    const auto movie = opened<Clips::QuicktimeClipReader>(damagedFrame);
+    EXPECT_NE(failure([&] { renderer.renderFrame(*movie, 1, *target); }), "");
+    renderer.renderFrame(*movie, 2, *target);
+    EXPECT_NE(failure([&] { renderer.renderFrame(*movie, 4, *target); }), "");
+    EXPECT_NE(failure([&] { renderer.renderTexture(*movie, 4); }), "");
   }
   const std::string whole = TestSupport::readFile(clips.cameraMov);
   const size_t description = whole.find("apch");
@@ -391,8 +406,10 @@ TEST_F(ClipRendererTest, DamagedQuicktimeFramesFailWithAMessage) {
     bytes.replace(description + 28, 2, std::string(size, 2));
     const std::string path = folder.file("size.mov");
     TestSupport::writeFile(path, bytes);
-    Movie movie(path);
-    EXPECT_EQ(failure([&] { renderer.renderFrame(movie.handle, 0, *target); }).rfind("Frame size", 0), 0u);
+    const auto movie = opened<Clips::QuicktimeClipReader>(path);
+    EXPECT_EQ(failure([&] { renderer.renderFrame(*movie, 0, *target); }).rfind("Frame size", 0), 0u);
   }
-  EXPECT_EQ(failure([&] { renderer.renderFrame(nullptr, 0, *target); }), "No movie is open");
+  Clips::QuicktimeClipReader unopened;
+  EXPECT_EQ(failure([&] { renderer.renderFrame(unopened, 0, *target); }),
+            "Frame 0 of  does not exist (the clip has 0)");
 }

@@ -8,9 +8,10 @@
 
 #include "AppTestFiles.h"
 #include "GpuFixture.h"
-#include "app/DpxRenderer.h"
+#include "app/ClipFrameRenderer.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
+#include "clips/reader/DpxClipReader.h"
 #include "guicomponents/image/TextureImage.h"
 #include "metadata/KovaRawHeader.h"
 #include "sefra/Texture.h"
@@ -26,6 +27,24 @@ namespace {
 bool headerIsZero(KovaRawHeader& header) {
   const KovaRawMeta::KovaFileHeaderV3 zero{};
   return std::memcmp(header.fileHeader().bytes, zero.bytes, sizeof(zero.bytes)) == 0;
+}
+
+// The frame at path through a DPX reader; the header and rate are written
+// only when the frame reads.
+void renderDpx(LMR::ClipFrameRenderer& renderer, const std::string& path, KovaRawHeader& header,
+               GuiComponents::Image& target, double* frameRate = nullptr) {
+  Clips::DpxClipReader reader;
+  reader.open(path);
+  const Clips::ClipFrameMetadata frame = reader.frameMetadata(0);
+  renderer.renderFrame(reader, 0, target);
+  KovaRawMeta::copyFileHeader(header.fileHeader(), frame.header);
+  if (frameRate) *frameRate = reader.info().frameRate;
+}
+
+std::shared_ptr<sefra::Texture> dpxTexture(LMR::ClipFrameRenderer& renderer, const std::string& path) {
+  Clips::DpxClipReader reader;
+  reader.open(path);
+  return renderer.renderTexture(reader, 0);
 }
 
 class DpxRendererTest : public GpuFixture {
@@ -50,7 +69,7 @@ TEST_F(DpxRendererTest, ImageMagickFramesRenderAsImageMagickDecodesThem) {
   struct Case {
     int width, height, depth;
   } cases[] = {{13, 7, 10}, {33, 5, 16}, {257, 33, 10}, {1, 1, 16}};
-  LMR::DpxRenderer renderer(gpu.get());
+  LMR::ClipFrameRenderer renderer(gpu.get());
   auto target = makeTarget();
   for (const Case& c : cases) {
     const std::string path = folder.file("im" + std::to_string(c.width) + "_" + std::to_string(c.depth) + ".dpx");
@@ -59,15 +78,15 @@ TEST_F(DpxRendererTest, ImageMagickFramesRenderAsImageMagickDecodesThem) {
     ASSERT_EQ(expected.size(), static_cast<size_t>(c.width) * c.height * 3);
 
     KovaRawHeader header;
-    float rate = -1.0f;
-    renderer.renderFrame(path, header, *target, &rate);
+    double rate = -1.0;
+    renderDpx(renderer, path, header, *target, &rate);
     EXPECT_EQ(target->getWidth(), c.width);
     EXPECT_EQ(target->getHeight(), c.height);
     EXPECT_EQ(target->getTexture().getTarget(), static_cast<uint32_t>(GL_TEXTURE_RECTANGLE_ARB));
     EXPECT_TRUE(readTexture16(target->getTexture()) == expected) << path;
     EXPECT_TRUE(headerIsZero(header));
 
-    const std::shared_ptr<sefra::Texture> texture = renderer.renderTexture(path, header);
+    const std::shared_ptr<sefra::Texture> texture = dpxTexture(renderer, path);
     EXPECT_EQ(texture->getWidth(), c.width);
     EXPECT_EQ(texture->getHeight(), c.height);
     EXPECT_EQ(texture->getInternalFormat().get(), GL_RGB16);
@@ -84,14 +103,14 @@ TEST_F(DpxRendererTest, CameraHeaderChunkAndFrameRateAreRead) {
   fixture.frameRate = 25.0f;
   fixture.chunks = {{"KOVA.RAWMETADATAV3", AppTest::cameraHeader(25000, 0x10203040)}};
   AppTest::writeDpx(path, fixture);
-  LMR::DpxRenderer renderer(gpu.get());
+  LMR::ClipFrameRenderer renderer(gpu.get());
   auto target = makeTarget();
   KovaRawHeader header;
-  float rate = 0.0f;
-  renderer.renderFrame(path, header, *target, &rate);
+  double rate = 0.0;
+  renderDpx(renderer, path, header, *target, &rate);
   EXPECT_EQ(header.fileHeader().u32(420), 25000u);
   EXPECT_EQ(header.fileHeader().u32(424), 0x10203040u);
-  EXPECT_FLOAT_EQ(rate, 25.0f);
+  EXPECT_DOUBLE_EQ(rate, 25.0);
   const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
   ASSERT_EQ(pixels.size(), 8u * 4 * 3);
   EXPECT_EQ(pixels.front(), 4242);
@@ -110,21 +129,21 @@ TEST_F(DpxRendererTest, UnreadableFilesThrowAndLeaveHeaderAndTarget) {
   TestSupport::writeFile(folder.file("foreign.dpx"), std::string(3000, 'x'));
   TestSupport::writeFile(folder.file("empty.dpx"), "");
 
-  LMR::DpxRenderer renderer(gpu.get());
+  LMR::ClipFrameRenderer renderer(gpu.get());
   auto target = makeTarget();
   KovaRawHeader header;
-  renderer.renderFrame(good, header, *target);
+  renderDpx(renderer, good, header, *target);
   for (const char* name : {"missing.dpx", "cut.dpx", "foreign.dpx", "empty.dpx"}) {
     KovaRawHeader untouched;
     untouched.fileHeader().setU32(420, 7);
     try {
-      renderer.renderFrame(folder.file(name), untouched, *target);
+      renderDpx(renderer, folder.file(name), untouched, *target);
       ADD_FAILURE() << name << " rendered";
     } catch (const ErrorValue& error) {
       EXPECT_FALSE(error.message.empty()) << name;
     }
     EXPECT_EQ(untouched.fileHeader().u32(420), 7u) << name;
-    EXPECT_THROW(renderer.renderTexture(folder.file(name), untouched), ErrorValue) << name;
+    EXPECT_THROW(dpxTexture(renderer, folder.file(name)), ErrorValue) << name;
     const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
     ASSERT_EQ(pixels.size(), 8u * 4 * 3);
     EXPECT_EQ(pixels[5], 1000) << name;
@@ -147,10 +166,10 @@ TEST_F(DpxRendererTest, DamagedHeaderChunkStillShowsThePixels) {
   bytes.replace(name - 8, 4, "\x7f\xff\xff\xff");
   TestSupport::writeFile(path, bytes);
 
-  LMR::DpxRenderer renderer(gpu.get());
+  LMR::ClipFrameRenderer renderer(gpu.get());
   auto target = makeTarget();
   KovaRawHeader header;
-  renderer.renderFrame(path, header, *target);
+  renderDpx(renderer, path, header, *target);
   EXPECT_TRUE(headerIsZero(header));
   const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
   ASSERT_EQ(pixels.size(), 8u * 4 * 3);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -18,6 +19,7 @@
 #include "AppTestFiles.h"
 #include "CameraClipFixtures.h"
 #include "ClipLookFiles.h"
+#include "FileOpenCounter.h"
 #include "PreviewClips.h"
 #include "ViewerFixture.h"
 #include "app/ImagePreviewThread.h"
@@ -240,7 +242,7 @@ TEST(ImagePreviewKind, ComesFromTheFrameExtensionThenTheItemSuffix) {
   const Case cases[] = {
       {"/c/shot_[0001-0003].dpx", "/c/shot_0002.dpx", Kind::Dpx},
       {"/c/SHOT.DPX", "/c/SHOT.DPX", Kind::Dpx},
-      {"/c/A.Dpx", "/c/A.Dpx", Kind::None},
+      {"/c/A.Dpx", "/c/A.Dpx", Kind::Dpx},
       {"/c/clip.mov", "/c/clip.mov", Kind::Quicktime},
       {"/c/clip.MOV", "/c/clip.MOV", Kind::Quicktime},
       {"/c/clip.Mxf", "/c/clip.Mxf", Kind::Mxf},
@@ -296,7 +298,7 @@ TEST_F(ImagePreviewThreadTest, SequencePreviewIsTheMiddleFrameAsImageMagickReads
 // DPX request is the only one.
 TEST_F(ImagePreviewThreadTest, ItemsWithoutARendererGetNoAnswer) {
   AppTest::writeImageMagickDpx(file("still.DPX"), 8, 4, 10);
-  for (const char* name : {"A.Dpx", "readme"}) {
+  for (const char* name : {"A.kvl", "readme"}) {
     std::ofstream(file(name)) << "not a clip";
     tile->requestPreview(file(name));
   }
@@ -390,6 +392,35 @@ TEST_F(ImagePreviewThreadTest, QuicktimeTilesNameTheLookAndItsParts) {
     EXPECT_EQ(answer.texture.getWidth(), kLookWidth);
     EXPECT_EQ(answer.texture.getHeight(), kLookHeight);
   }
+}
+
+// A tile asked for again comes from the kept tiles without reading the
+// clip; a clip written anew since is read again.
+TEST_F(ImagePreviewThreadTest, TilesAreKeptPerClipUntilTheClipChanges) {
+  const std::string clip = file("kept.mov");
+  previewClips().writeMovie(clip, cdlAndVideoLook("Kept Look"));
+  tile->requestPreview(clip);
+  ASSERT_TRUE(tile->waitFor(1));
+  const Answer first = tile->answerFor(clip);
+  ASSERT_EQ(first.error, "");
+  {
+    ClipTests::FileOpenCounter counter(clip);
+    tile->requestPreview(clip);
+    ASSERT_TRUE(tile->waitFor(2));
+    EXPECT_EQ(counter.count(), 0);
+  }
+  const Answer again = tile->answers()[1];
+  EXPECT_EQ(again.summary, first.summary);
+  EXPECT_EQ(again.metadata, first.metadata);
+  EXPECT_EQ(again.texture.getWidth(), first.texture.getWidth());
+
+  previewClips().writeMovie(clip, {});
+  std::filesystem::last_write_time(clip, std::filesystem::last_write_time(clip) + std::chrono::seconds(2));
+  ClipTests::FileOpenCounter counter(clip);
+  tile->requestPreview(clip);
+  ASSERT_TRUE(tile->waitFor(3));
+  EXPECT_GT(counter.count(), 0);
+  EXPECT_EQ(tile->answers()[2].summary, std::vector<std::string>{""});
 }
 
 // The test look with the clip's LUT and the look's normalisation, applied

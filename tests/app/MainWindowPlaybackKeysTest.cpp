@@ -92,10 +92,10 @@ TEST_F(MainWindowPlaybackKeysTest, TransportKeysDrivePlaybackInEveryMode) {
   struct Step {
     std::vector<std::string> keys;
     const char* counter;
-    const char* tcr;  // stopped: counted at 25 frames a second
+    const char* tcr;  // stopped: counted at the clip's 24 frames a second
   };
   const Step steps[] = {
-      {{"Down"}, "30/30", "00:00:01:04"},
+      {{"Down"}, "30/30", "00:00:01:05"},
       {{"Up"}, "1/30", "00:00:00:00"},
       {{"Right", "Right", "Right"}, "4/30", "00:00:00:03"},
       {{"Left"}, "3/30", "00:00:00:02"},

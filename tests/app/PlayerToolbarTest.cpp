@@ -153,12 +153,12 @@ TEST_F(PlayerToolbarTest, KeysDrivePlaybackAndTheDisplaysFollow) {
   struct Step {
     std::vector<std::string> keys;
     const char* counter;
-    const char* tcr;  // stopped: counted at 25 frames a second
+    const char* tcr;  // stopped: counted at the clip's 24 frames a second
   } steps[] = {
       {{"Right"}, "2/30", "00:00:00:01"},
       {{"Right", "Right"}, "4/30", "00:00:00:03"},
       {{"Left"}, "3/30", "00:00:00:02"},
-      {{"Down"}, "30/30", "00:00:01:04"},
+      {{"Down"}, "30/30", "00:00:01:05"},
       {{"Up"}, "1/30", "00:00:00:00"},
   };
   for (const Step& step : steps) {

@@ -164,7 +164,7 @@ TEST_F(TimelineTest, TheLabelsMenuChoosesTheUnit) {
   openSequence(sequence, 30);
   playback().renderFrame(26);
   ASSERT_TRUE(pumpUntil([&] { return counter() == "27/30"; }));
-  EXPECT_EQ(timeText(), "00:00:01:01");
+  EXPECT_EQ(timeText(), "00:00:01:02");
   LMR::Label& label = timeLabel();
   moveMouse(label.getX(true) + 60, label.getY(true) + 10);
   ASSERT_EQ(TestSupport::runProgram({"xdotool", "mousedown", "1"}), 0);

@@ -71,7 +71,7 @@ TEST(MxfContainer, FramesAreReadWithTheirOwnSizes) {
   // Frame 1 is larger than frame 0: sized by its own size it reads whole.
   ASSERT_GT(clip.manifest.pictures[1].size, clip.manifest.pictures[0].size);
   EXPECT_EQ(thrownMessage([&] { std::vector<uint8_t> b(1); container.readFrameData(6, b.data(), 1); }),
-            "Error getting mxf frame 6 (" + clip.path + "): -2.");
+            "Error getting mxf frame 6 (" + clip.path + "): -2 (Parameter out of range).");
 }
 
 TEST(MxfContainer, InMemoryRawFrameHoldsHeaderPictureAndLookBlock) {
@@ -171,16 +171,16 @@ TEST(MxfContainer, BrokenFilesAreRefusedWithTheirReason) {
   };
   std::string clip = makeClip(kClip);
   const Case cases[] = {
-      {"text.mxf", std::string(4000, 'x'), "Error opening mxf file %s"},
-      {"empty.mxf", "", "Error opening mxf file %s"},
-      {"cut.mxf", clip.substr(0, 3000), "Error opening mxf file %s"},
+      {"text.mxf", std::string(4000, 'x'), "Could not find valid MXF content"},
+      {"empty.mxf", "", "Could not find valid MXF content"},
+      {"cut.mxf", clip.substr(0, 3000), "Invalid or unexpected data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = folder.file(c.name);
     TestSupport::writeFile(path, c.bytes);
     std::string message = thrownMessage([&] { MxfContainer container(path, nullptr); });
-    EXPECT_EQ(message.rfind("Error opening mxf file " + path, 0), 0u) << message;
+    EXPECT_EQ(message, "Error opening mxf file " + path + ": " + c.message);
   }
   EXPECT_NE(thrownMessage([&] { MxfContainer container(folder.file("missing.mxf"), nullptr); }).find("Could not open file"),
             std::string::npos);
@@ -295,5 +295,5 @@ TEST(MxfContainer, UntaggedProResOfOtherToolsOpensAsTheTaggedOne) {
 
   ClipFile damaged(R"({"frames": 2, "transfer": "pq_transfer"})");
   EXPECT_EQ(thrownMessage([&] { MxfContainer container(damaged.path, nullptr); }),
-            "Error opening mxf file " + damaged.path);
+            "Error opening mxf file " + damaged.path + ": Invalid or unexpected data");
 }

@@ -104,16 +104,34 @@ TEST(QtProResFrameReader, FrameRatesAreExact) {
   }
 }
 
-TEST(QtProResFrameReader, AFileThatIsNoMovieFailsToLoadWithItsPath) {
+// Each refusal names its path and the first thing that was wrong.
+TEST(QtProResFrameReader, RefusedFilesSayWhy) {
   TestSupport::TemporaryFolder folder("lumora-qtprores");
-  std::string path = folder.file("not-a-movie.mov");
-  writeWhole(path, std::string(5000, 'x'));
-  try {
-    quicktime::Open(path.c_str());
-    FAIL() << "opened";
-  } catch (const quicktime::Error& error) {
-    EXPECT_EQ(error.code(), 4);
-    EXPECT_EQ(std::string(error.what()), "Failed to load file at path " + path);
+  const std::string ftyp("\0\0\0\x14" "ftypqt  \0\0\0\0qt  ", 20);
+  struct Case {
+    const char* name;
+    std::string bytes;  // "-": no file
+    std::string reason;
+  } cases[] = {
+      {"not-a-movie.mov", std::string(5000, 'x'), "ftyp not found (0x78787878)"},
+      {"empty.mov", "", "No File Size %s"},
+      {"missing.mov", "-", "Unable to open file %s (No such file or directory)"},
+      {"ftyp-only.mov", ftyp, "Unable to read Header %s"},
+      {"no-moov.mov", ftyp + std::string("\0\0\0\x24mdat", 8) + std::string(28, '\0'), "Unable to read MoovBlock %s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file(c.name);
+    if (c.bytes != "-") writeWhole(path, c.bytes);
+    std::string reason = c.reason;
+    if (const size_t at = reason.find("%s"); at != std::string::npos) reason.replace(at, 2, path);
+    try {
+      quicktime::Close(quicktime::Open(path.c_str()));
+      ADD_FAILURE() << "opened";
+    } catch (const quicktime::Error& error) {
+      EXPECT_EQ(error.code(), 4);
+      EXPECT_EQ(std::string(error.what()), "Failed to load file at path " + path + ": " + reason);
+    }
   }
 }
 

@@ -47,6 +47,17 @@ TEST(FileSystemListing, DpxFramesOneByOneInNaturalOrderIgnoringCase) {
   }
 }
 
+// The clip browser's lower-case extensions admit names in any case, as a
+// file system that ignores case would show them; other files stay out.
+TEST(FileSystemListing, ClipNamesInAnyCaseAreListed) {
+  TestSupport::TemporaryFolder folder;
+  for (const char* name : {"A.MOV", "B.MXF", "C.Dpx", "d.mov", "e.Mov.txt", "f.MOVX"}) touch(folder, name);
+  FileSystemListing listing;
+  listing.setShowImageSequences(false);
+  listing.setExtensions({".mov", ".mxf", ".dpx"});
+  EXPECT_EQ(fileNames(listing.list(folder.path())), (std::vector<std::string>{"A.MOV", "B.MXF", "C.Dpx", "d.mov"}));
+}
+
 TEST(FileSystemListing, DpxFramesFormOneSequenceWhenSequencesAreShown) {
   TestSupport::TemporaryFolder folder;
   for (const char* name : {"s_0001.dpx", "s_0002.dpx", "s_0003.dpx"}) touch(folder, name);
@@ -86,11 +97,12 @@ TEST(FileSystemListing, FiltersAndFurtherExtensions) {
   const FolderContents contents = listing.list(folder.path());
   ASSERT_EQ(contents.folders.size(), 1u);
   EXPECT_EQ(contents.folders[0].name, "Sub");
-  EXPECT_EQ(fileNames(contents), (std::vector<std::string>{"a.mov", "c.DPX", "g.xml"}));
+  EXPECT_EQ(fileNames(contents), (std::vector<std::string>{"a.mov", "b.MXF", "c.DPX", "d.MOV", "g.xml"}));
   EXPECT_EQ(contents.files[0].type, GuiComponents::kQuickTimeItem);
   EXPECT_EQ(contents.files[0].icon.name, "ProResClip");
-  EXPECT_EQ(contents.files[2].type, GuiComponents::kOtherFileItem);
-  EXPECT_EQ(contents.files[2].icon.name, "TreeIconGenericXmlFile");
+  EXPECT_EQ(contents.files[3].type, GuiComponents::kQuickTimeItem);
+  EXPECT_EQ(contents.files[4].type, GuiComponents::kOtherFileItem);
+  EXPECT_EQ(contents.files[4].icon.name, "TreeIconGenericXmlFile");
 }
 
 TEST(FileSystemListing, ShortNameThroughShortExtensionIsAnOtherFile) {

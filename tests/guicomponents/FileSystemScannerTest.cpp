@@ -78,6 +78,7 @@ TEST_F(FileSystemScannerTest, FolderListsFindsEntriesWithTypesIconsAndPathsInNat
       {"b.KOV", 1, &R::mKovarawClip, false},
       {"c9.mov", 4, &R::mProResClip, false},
       {"c10.mov", 4, &R::mProResClip, false},
+      {"C.MOV", 4, &R::mProResClip, false},
       {"e.EXR", 9, &R::mTreeIconSingleFrame, false},
       {"g_[0001-0003].dpx", 2, &R::mTreeIconClipBroken, true},
       {"k.kox", 10, &R::mTreeIconSingleFrame, false},
@@ -109,7 +110,7 @@ TEST_F(FileSystemScannerTest, FolderListsFindsEntriesWithTypesIconsAndPathsInNat
   // Against find: what it lists, minus the names no filter admits, with the
   // frames of each sequence standing for its display name.
   std::set<std::string> listed = findListing(clips->getPath());
-  for (const char* unadmitted : {"readme.txt", "noextension", "C.MOV"}) EXPECT_EQ(listed.erase(unadmitted), 1u) << unadmitted;
+  for (const char* unadmitted : {"readme.txt", "noextension"}) EXPECT_EQ(listed.erase(unadmitted), 1u) << unadmitted;
   std::set<std::string> covered;
   for (const std::string& text : texts) {
     if (text.find('[') == std::string::npos) covered.insert(text);

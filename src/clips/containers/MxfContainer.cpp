@@ -20,6 +20,9 @@ void putWord(uint8_t* header, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) header[at + i] = uint8_t(value >> (8 * i));
 }
 
+// The library's code with its own text, so a refusal says why.
+std::string reason(int32_t code) { return std::to_string(code) + " (" + kovamxf_error_text(code) + ")"; }
+
 uint32_t word(const uint8_t* header, size_t at) {
   return uint32_t(header[at]) | uint32_t(header[at + 1]) << 8 | uint32_t(header[at + 2]) << 16 |
          uint32_t(header[at + 3]) << 24;
@@ -44,15 +47,17 @@ void MxfContainer::open(const kovamxf_recovery_record_t* recovery) {
   if (status == 1 && handle) status = recover(recovery);
   if (status == KOVAMXF_ERR_NOT_SUPPORTED) throw ErrorValue("Error opening mxf file %s: file not supported", path.c_str());
   if (status == KOVAMXF_ERR_READ) throw ErrorValue("Error opening mxf file %s: unable to read file", path.c_str());
-  if (status != 0 || !handle) throw ErrorValue("Error opening mxf file %s", path.c_str());
+  if (status != 0 || !handle)
+    throw ErrorValue("Error opening mxf file %s: %s", path.c_str(),
+                     kovamxf_error_text(status != 0 ? status : KOVAMXF_ERR_INTERNAL));
   if (int32_t r = kovamxf_get_essence_types(handle.get(), &pictureEssence, &soundEssence))
-    throw ErrorValue("Error getting mxf essence types (%s): %d", path.c_str(), r);
+    throw ErrorValue("Error getting mxf essence types (%s): %s", path.c_str(), reason(r).c_str());
   uint64_t offset = 0;
   if (int32_t r = kovamxf_get_video_frame_span(handle.get(), 0, &offset, &frameSize))
-    throw ErrorValue("Error getting mxf frame span (%s): %d", path.c_str(), r);
+    throw ErrorValue("Error getting mxf frame span (%s): %s", path.c_str(), reason(r).c_str());
   std::lock_guard<std::mutex> lock(frameMutex);
   const int32_t maker = kovamxf_has_kova_metadata(handle.get());
-  if (maker < 0) throw ErrorValue("Error reading mxf metadata (%s): %d", path.c_str(), maker);
+  if (maker < 0) throw ErrorValue("Error reading mxf metadata (%s): %s", path.c_str(), reason(maker).c_str());
   cameraMetadata = maker == 1;
   lookBlock = buildLookBlock(handle.get(), &clipMetadataItems);
   // Raw essence has no coding equations; its pictures are no ProRes frames.
@@ -112,10 +117,17 @@ void MxfContainer::getDimensions(uint32_t& first, uint32_t& height, uint32_t& wi
     throw ErrorValue("Error getting mxf frame dimensions (%s).", path.c_str());
 }
 
+double MxfContainer::getFrameRate() {
+  std::lock_guard<std::mutex> lock(frameMutex);
+  uint32_t rate[2] = {0, 0}, layout = 0, dropFrame = 0;
+  if (kovamxf_get_framerate(handle.get(), rate, &layout, &dropFrame) != 0 || rate[1] == 0) return 0.0;
+  return double(rate[0]) / rate[1];
+}
+
 void MxfContainer::readFrameHeader(uint64_t frame, uint8_t* header) {
   std::lock_guard<std::mutex> lock(frameMutex);
   if (int32_t r = kovamxf_get_frame_kova_metadata(handle.get(), frame, header))
-    throw ErrorValue("Error getting mxf frame header (%s): %d", path.c_str(), r);
+    throw ErrorValue("Error getting mxf frame header (%s): %s", path.c_str(), reason(r).c_str());
 }
 
 void MxfContainer::readMetadata(uint8_t* buffer, uint32_t size) {
@@ -126,7 +138,7 @@ void MxfContainer::readMetadata(uint8_t* buffer, uint32_t size) {
 
 void MxfContainer::frameSpan(uint64_t frame, uint64_t& offset, uint64_t& size) {
   if (int32_t r = kovamxf_get_video_frame_span(handle.get(), frame, &offset, &size))
-    throw ErrorValue("Error getting mxf frame %d (%s): %d.", int(frame), path.c_str(), r);
+    throw ErrorValue("Error getting mxf frame %d (%s): %s.", int(frame), path.c_str(), reason(r).c_str());
 }
 
 void MxfContainer::readExactly(uint8_t* buffer, uint64_t size) {

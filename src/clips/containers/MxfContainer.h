@@ -33,6 +33,8 @@ class MxfContainer : public ClipContainer {
   uint64_t getFileBufferSize() override { return kHeaderSize + frameSize + lookBlock.size(); }
   void getDimensions(uint32_t& first, uint32_t& height, uint32_t& width) override;
   void readFrameHeader(uint64_t frame, uint8_t* header) override;
+  // The clip's edit rate in frames per second; 0 when the clip gives none.
+  double getFrameRate();
   void readMetadata(uint8_t* buffer, uint32_t size) override;
   void readFrameData(uint64_t frame, uint8_t* buffer, int64_t capacity) override;
   void readFile(uint64_t frame, uint8_t* buffer, uint64_t size) override;

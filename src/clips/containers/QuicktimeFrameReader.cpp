@@ -65,9 +65,11 @@ void checkFrameSize(const Reader& movie, uint32_t frame, uint32_t size) {
 
 MovieHandle Open(const char* path) {
   auto reader = std::make_unique<Reader>();
-  reader->decoder = proResOpenDecoder(0, nullptr);
-  if (!reader->decoder) throw Error(kGeneralError, "Couldn't open ProRes Decoder");
-  if (reader->movie.load(path) != 0) throw Error(kLoadError, std::string("Failed to load file at path ") + path);
+  if (reader->movie.load(path) != 0) {
+    const std::string& reason = reader->movie.getFailureReason();
+    throw Error(kLoadError, std::string("Failed to load file at path ") + path + ": " +
+                                (reason.empty() ? std::string("not a camera QuickTime movie") : reason));
+  }
   reader->info = reader->movie.getInfo();
   return reader.release();
 }
@@ -101,7 +103,11 @@ std::pair<int32_t, int32_t> GetFrameRate(MovieHandle movie) {
 
 uint32_t GetStartTimecode(MovieHandle movie) { return uint32_t(movie->info.sourceIn); }
 
+// The decoder and its workers start with the first frame: a movie opened
+// for what it says of itself starts no threads.
 int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination) {
+  if (!movie->decoder) movie->decoder = proResOpenDecoder(0, nullptr);
+  if (!movie->decoder) throw Error(kGeneralError, "Couldn't open ProRes Decoder");
   const uint32_t size = movie->movie.getFrameSize(frame);
   checkFrameSize(*movie, frame, size);
   if (movie->capacity < size) {

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -23,6 +25,35 @@ namespace Nuq {
 using namespace VestaLogging;
 
 namespace {
+
+// The reason of the first failure of the load running on this thread: a
+// refused movie says why, not only that it was refused.
+thread_local std::string* loadReason = nullptr;
+
+[[gnu::format(printf, 1, 2)]] void logFailure(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  vestaLogError("%s", text);
+  if (loadReason && loadReason->empty()) *loadReason = text;
+}
+
+// Points loadReason at one load's reason while it runs.
+class LoadReasonScope {
+ public:
+  explicit LoadReasonScope(std::string& reason) : previous(loadReason) {
+    reason.clear();
+    loadReason = &reason;
+  }
+  ~LoadReasonScope() { loadReason = previous; }
+  LoadReasonScope(const LoadReasonScope&) = delete;
+  LoadReasonScope& operator=(const LoadReasonScope&) = delete;
+
+ private:
+  std::string* previous;
+};
 
 // The per-entry table listings are formatted only when someone reads them.
 bool listingEntries() { return getLogger()->isLevelEnabled(Debug2); }
@@ -60,13 +91,13 @@ int trackIdByte(const t_atom& trak) { return trak.payload[23]; }
 int readChunkOffsets(const t_atom& co64, std::vector<uint64_t>& offsets, const char* countMessage) {
   const uint64_t total = atomTotalSize(co64);
   if (total < 16) {
-    vestaLogError("invalid stco entrys: size %d, entrys %d", static_cast<int>(total), 0);
+    logFailure("invalid stco entrys: size %d, entrys %d", static_cast<int>(total), 0);
     return -1;
   }
   const uint32_t entries = readBigEndian32(co64.payload + 4);
   vestaLogDebug1(countMessage, static_cast<int>(entries));
   if (total < 16 + 8ull * entries) {
-    vestaLogError("invalid stco entrys: size %d, entrys %d", static_cast<int>(total), static_cast<int>(entries));
+    logFailure("invalid stco entrys: size %d, entrys %d", static_cast<int>(total), static_cast<int>(entries));
     return -1;
   }
   offsets.clear();
@@ -86,7 +117,7 @@ NuqQtPlaybackMovie::NuqQtPlaybackMovie() { reset(); }
 
 NuqQtPlaybackMovie::NuqQtPlaybackMovie(const std::string& path) : path(path) {
   reset();
-  if (load(path) != 0) vestaLogError("could not load file %s", path.c_str());
+  if (load(path) != 0) logFailure("could not load file %s", path.c_str());
 }
 
 NuqQtPlaybackMovie::~NuqQtPlaybackMovie() {
@@ -100,31 +131,32 @@ int NuqQtPlaybackMovie::fail(int32_t code) {
 }
 
 uint32_t NuqQtPlaybackMovie::load(const std::string& newPath) {
+  LoadReasonScope scope(failureReason);
   vestaLogInfo("Opening File %s", newPath.c_str());
   closeFile();
   path = newPath;
   fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    vestaLogError("Unable to open file %s (%s)", path.c_str(), std::strerror(errno));
+    logFailure("Unable to open file %s (%s)", path.c_str(), std::strerror(errno));
     return static_cast<uint32_t>(fail(kErrorOpen));
   }
   const off_t end = lseek(fd, 0, SEEK_END);
   if (end <= 0) {
     if (end < 0)
-      vestaLogError("Unable to seek file %s", path.c_str());
+      logFailure("Unable to seek file %s", path.c_str());
     else
-      vestaLogError("No File Size %s", path.c_str());
+      logFailure("No File Size %s", path.c_str());
     closeFile();
     return static_cast<uint32_t>(fail(kErrorSize));
   }
   info.fileSize = static_cast<uint64_t>(end);
   if (checkHeader() != 0) {
-    vestaLogError("Unable to read Header %s", path.c_str());
+    logFailure("Unable to read Header %s", path.c_str());
     closeFile();
     return static_cast<uint32_t>(fail(kErrorFile));
   }
   if (readMoov() != 0) {
-    vestaLogError("Unable to read MoovBlock %s", path.c_str());
+    logFailure("Unable to read MoovBlock %s", path.c_str());
     closeFile();
     return static_cast<uint32_t>(fail(kErrorMoov));
   }
@@ -135,14 +167,14 @@ uint32_t NuqQtPlaybackMovie::load(const std::string& newPath) {
 void NuqQtPlaybackMovie::setupSound() {
   NuqRate rate{};
   if (!rateFromCode(info.rateCode, rate)) {
-    vestaLogError("Unknown Frame Rate using std");
+    logFailure("Unknown Frame Rate using std");
     rate = NuqRate{24000, 24, 1, 24};
   }
   audioCadence = 1;
   audioBytesPerFrame = 0;
   audioFramesPerChunk = 0;
   if (info.soundFlag == 2 && soundChunkSizes.empty()) {
-    vestaLogError("qt with sound, but no SoundChunks found");
+    logFailure("qt with sound, but no SoundChunks found");
     info.soundFlag = 0;
   }
   if (info.soundFlag != 2) return;
@@ -163,11 +195,11 @@ int NuqQtPlaybackMovie::checkHeader() {
   const size_t headerBytes = static_cast<size_t>(std::min<uint64_t>(info.fileSize, 12));
   if (headerBytes < 12 || readAt(fd, 0, window, 12) != 0) return fail(kErrorFile);
   if (readBigEndian32(window + 4) != fourCC("ftyp")) {
-    vestaLogError("ftyp not found (0x%x)", readBigEndian32(window + 4));
+    logFailure("ftyp not found (0x%x)", readBigEndian32(window + 4));
     return fail(kErrorFile);
   }
   if (readBigEndian32(window + 8) != fourCC("qt  ")) {
-    vestaLogError("ftyp qt not found (0x%x)", readBigEndian32(window + 8));
+    logFailure("ftyp qt not found (0x%x)", readBigEndian32(window + 8));
     return fail(kErrorFile);
   }
   const int64_t mdat = findTopLevelAtom(fd, fourCC("mdat"), nullptr);
@@ -187,23 +219,23 @@ int NuqQtPlaybackMovie::readMoov() {
   const int64_t at = findTopLevelAtom(fd, fourCC("moov"), &size);
   if (at < 0) return -1;
   if (size > kMaxMoovSize) {
-    vestaLogError("Moov too big %d", static_cast<int>(std::min<uint64_t>(size, INT32_MAX)));
+    logFailure("Moov too big %d", static_cast<int>(std::min<uint64_t>(size, INT32_MAX)));
     return fail(kErrorMoov);
   }
   if (size > info.fileSize - static_cast<uint64_t>(at)) {
-    vestaLogError("Unable to read file");
+    logFailure("Unable to read file");
     return fail(kErrorMoov);
   }
   unsigned char* moov = new (std::nothrow) unsigned char[size];
   if (moov == nullptr) {
-    vestaLogError("malloc error");
+    logFailure("malloc error");
     return fail(kErrorMemory);
   }
   int result = 0;
   if (readAt(fd, static_cast<uint64_t>(at), moov, size) != 0) {
     result = fail(kErrorMoov);
   } else if (readTracks(moov, size) != 0) {
-    vestaLogError("Unable to read Moov Atoms");
+    logFailure("Unable to read Moov Atoms");
     result = fail(kErrorMoov);
   }
   deleteByteArray(&moov);
@@ -217,26 +249,26 @@ int NuqQtPlaybackMovie::readTracks(const unsigned char* moov, uint64_t size) {
   try {
     first = findAtomPath(moov, limit, kTrakPath);
   } catch (const VestaLib::ErrorValue&) {
-    vestaLogError("no trak");
+    logFailure("no trak");
     return -1;
   }
   AtomView video(makeAtomView(first, limit, fourCC("trak")));
   if (!video) {
-    vestaLogError("no Video trak");
+    logFailure("no Video trak");
     return -1;
   }
   if (readVideoTrack(video.get()) != 0) {
-    vestaLogError("error reading Video trak");
+    logFailure("error reading Video trak");
     return -1;
   }
   AtomView second(makeAtomView(atomEnd(*video), limit, fourCC("trak")));
   if (!second) {
-    vestaLogError("no 2nd trak");
+    logFailure("no 2nd trak");
     return -1;
   }
   // The track id is read at payload byte 23.
   if (atomPayloadSize(*second) <= 23) {
-    vestaLogError("Audio/TC trak corrupt");
+    logFailure("Audio/TC trak corrupt");
     return -1;
   }
   AtomView timecode;
@@ -245,7 +277,7 @@ int NuqQtPlaybackMovie::readTracks(const unsigned char* moov, uint64_t size) {
     vestaLogInfo("Container with Audio");
     info.soundFlag = 2;
     if (readSoundTrack(second.get()) != 0) {
-      vestaLogError("error reading sound trak");
+      logFailure("error reading sound trak");
       return -1;
     }
     timecode.reset(makeAtomView(atomEnd(*second), limit, fourCC("trak")));
@@ -254,15 +286,15 @@ int NuqQtPlaybackMovie::readTracks(const unsigned char* moov, uint64_t size) {
     info.soundFlag = 0;
     timecode = std::move(second);
   } else {
-    vestaLogError("invalid audio/tc1 trak id %d", id);
+    logFailure("invalid audio/tc1 trak id %d", id);
     return -1;
   }
   if (!timecode) {
-    vestaLogError("invalid timecode trak");
+    logFailure("invalid timecode trak");
     return -1;
   }
   if (readTimecodeTrack(timecode.get()) != 0) {
-    vestaLogError("TC trak corrupt");
+    logFailure("TC trak corrupt");
     return -1;
   }
   return 0;
@@ -270,11 +302,11 @@ int NuqQtPlaybackMovie::readTracks(const unsigned char* moov, uint64_t size) {
 
 int NuqQtPlaybackMovie::readVideoTrack(const t_atom* trak) {
   if (trak == nullptr) {
-    vestaLogError("NULL Pointer!!");
+    logFailure("NULL Pointer!!");
     return -1;
   }
   if (atomTotalSize(*trak) <= 636) {
-    vestaLogError("Video trak corrupt");
+    logFailure("Video trak corrupt");
     return -1;
   }
   try {
@@ -282,7 +314,7 @@ int NuqQtPlaybackMovie::readVideoTrack(const t_atom* trak) {
     const unsigned char* tkhd = findAtomPath(atomStart(*trak), atomEnd(*trak), kTkhdPath);
     if (atomSize(tkhd, atomEnd(*trak)) < 24) throw VestaLib::ErrorValue("Invalid atom size: %d", 0);
     if (tkhd[23] != 1) {
-      vestaLogError("invalid video trak id %d", tkhd[23]);
+      logFailure("invalid video trak id %d", tkhd[23]);
       return -1;
     }
     AtomView stbl = sampleTable(*trak);
@@ -291,11 +323,11 @@ int NuqQtPlaybackMovie::readVideoTrack(const t_atom* trak) {
     // Width and height lie at payload bytes 40 to 43.
     AtomView stsd = childView(*stbl, fourCC("stsd"));
     if (!stsd) {
-      vestaLogError("no stsd data");
+      logFailure("no stsd data");
       return -1;
     }
     if (atomTotalSize(*stsd) < 52) {
-      vestaLogError("invalid stsd data. Size %d", static_cast<int>(atomTotalSize(*stsd)));
+      logFailure("invalid stsd data. Size %d", static_cast<int>(atomTotalSize(*stsd)));
       return -1;
     }
     info.width = readBigEndian16(stsd->payload + 40);
@@ -307,11 +339,11 @@ int NuqQtPlaybackMovie::readVideoTrack(const t_atom* trak) {
 
     AtomView stts = childView(*stbl, fourCC("stts"));
     if (!stts) {
-      vestaLogError("no stts data!");
+      logFailure("no stts data!");
       return -1;
     }
     if (atomTotalSize(*stts) < 20) {
-      vestaLogError("invalid stts data");
+      logFailure("invalid stts data");
       return -1;
     }
     info.frameCount = readBigEndian32(stts->payload + 8);
@@ -321,11 +353,11 @@ int NuqQtPlaybackMovie::readVideoTrack(const t_atom* trak) {
 
     AtomView stsc = childView(*stbl, fourCC("stsc"));
     if (!stsc) {
-      vestaLogError("no stsc data!");
+      logFailure("no stsc data!");
       return -1;
     }
     if (atomTotalSize(*stsc) < 20) {
-      vestaLogError("invalid stsc data");
+      logFailure("invalid stsc data");
       return -1;
     }
     if (readBigEndian32(stsc->payload + 4) == 0) {
@@ -335,7 +367,7 @@ int NuqQtPlaybackMovie::readVideoTrack(const t_atom* trak) {
     }
     // The first entry must be whole, and a chunk must hold at least one frame.
     if (atomTotalSize(*stsc) < 28 || readBigEndian32(stsc->payload + 12) == 0) {
-      vestaLogError("invalid stsc data");
+      logFailure("invalid stsc data");
       return -1;
     }
     samplesPerChunk = readBigEndian32(stsc->payload + 12);
@@ -343,22 +375,22 @@ int NuqQtPlaybackMovie::readVideoTrack(const t_atom* trak) {
 
     AtomView stsz = childView(*stbl, fourCC("stsz"));
     if (!stsz) {
-      vestaLogError("no stsz data!");
+      logFailure("no stsz data!");
       return -1;
     }
     if (atomTotalSize(*stsz) < 20) {
-      vestaLogError("_video_stsz corrupt");
+      logFailure("_video_stsz corrupt");
       return -1;
     }
     const uint32_t entries = readBigEndian32(stsz->payload + 8);
     vestaLogDebug1("_tca1_stsz sampleSize: %i", static_cast<int>(readBigEndian32(stsz->payload + 4)));
     vestaLogDebug1("_tca1_stsz numberOfEntries: %i", static_cast<int>(entries));
     if (entries == 0) {
-      vestaLogError("no stsz entrys");
+      logFailure("no stsz entrys");
       return -1;
     }
     if (atomTotalSize(*stsz) < 20 + 4ull * entries) {
-      vestaLogError("invalid stsz entrys: size %d, entrys %d", static_cast<int>(atomTotalSize(*stsz)),
+      logFailure("invalid stsz entrys: size %d, entrys %d", static_cast<int>(atomTotalSize(*stsz)),
                     static_cast<int>(entries));
       return -1;
     }
@@ -372,53 +404,53 @@ int NuqQtPlaybackMovie::readVideoTrack(const t_atom* trak) {
 
     AtomView co64 = childView(*stbl, fourCC("co64"));
     if (!co64) {
-      vestaLogError("no co64 data!");
+      logFailure("no co64 data!");
       return -1;
     }
     return readChunkOffsets(*co64, chunkOffsets, "_video_stco numberOfEntries: %i");
   } catch (const VestaLib::ErrorValue& error) {
-    vestaLogError("%s", error.getMessage().c_str());
+    logFailure("%s", error.getMessage().c_str());
     return -1;
   }
 }
 
 int NuqQtPlaybackMovie::readSoundTrack(const t_atom* trak) {
   if (trak == nullptr) {
-    vestaLogError("NULL Pointer!!");
+    logFailure("NULL Pointer!!");
     return -1;
   }
   if (atomTotalSize(*trak) <= 488) {
-    vestaLogError("Sound trak corrupt");
+    logFailure("Sound trak corrupt");
     return -1;
   }
   if (trackIdByte(*trak) != 2) {
-    vestaLogError("invalid sound trak id %d", trackIdByte(*trak));
+    logFailure("invalid sound trak id %d", trackIdByte(*trak));
     return -1;
   }
   try {
     AtomView stbl = sampleTable(*trak);
     if (!stbl) throw VestaLib::ErrorValue("atom %s not found", "stbl");
     if (!childView(*stbl, fourCC("stts"))) {
-      vestaLogError("no stts data");
+      logFailure("no stts data");
       return -1;
     }
     AtomView stsc = childView(*stbl, fourCC("stsc"));
     if (!stsc) {
-      vestaLogError("no stsc data");
+      logFailure("no stsc data");
       return -1;
     }
     if (atomTotalSize(*stsc) < 20) {
-      vestaLogError("invalid stsc data");
+      logFailure("invalid stsc data");
       return -1;
     }
     const uint32_t count = readBigEndian32(stsc->payload + 4);
     vestaLogDebug1("_sound_stsc numberOfEntries: %i", static_cast<int>(count));
     if (count == 0) {
-      vestaLogError("no _sound_stsc entrys");
+      logFailure("no _sound_stsc entrys");
       return -1;
     }
     if (atomTotalSize(*stsc) < 16 + 12ull * count) {
-      vestaLogError("invalid _sound_stsc entrys: size %d, entrys %d", static_cast<int>(atomTotalSize(*stsc)),
+      logFailure("invalid _sound_stsc entrys: size %d, entrys %d", static_cast<int>(atomTotalSize(*stsc)),
                     static_cast<int>(count));
       return -1;
     }
@@ -432,7 +464,7 @@ int NuqQtPlaybackMovie::readSoundTrack(const t_atom* trak) {
       const uint32_t next = readBigEndian32(entry + 12);
       for (uint64_t c = first; c < next; ++c) {
         if (soundChunkSizes.size() >= maxChunks) {
-          vestaLogError("invalid _sound_stsc entrys: size %d, entrys %d", static_cast<int>(atomTotalSize(*stsc)),
+          logFailure("invalid _sound_stsc entrys: size %d, entrys %d", static_cast<int>(atomTotalSize(*stsc)),
                         static_cast<int>(count));
           return -1;
         }
@@ -444,37 +476,37 @@ int NuqQtPlaybackMovie::readSoundTrack(const t_atom* trak) {
 
     AtomView stsz = childView(*stbl, fourCC("stsz"));
     if (!stsz) {
-      vestaLogError("no stsz data");
+      logFailure("no stsz data");
       return -1;
     }
     if (atomTotalSize(*stsz) < 20) {
-      vestaLogError("_audio_stsz corrupt");
+      logFailure("_audio_stsz corrupt");
       return -1;
     }
     vestaLogDebug1("audio track with %d samples", static_cast<int>(readBigEndian32(stsz->payload + 8)));
     AtomView co64 = childView(*stbl, fourCC("co64"));
     if (!co64) {
-      vestaLogError("no stco data");
+      logFailure("no stco data");
       return -1;
     }
     return readChunkOffsets(*co64, soundChunkOffsets, "_sound_stco numberOfEntries: %i");
   } catch (const VestaLib::ErrorValue& error) {
-    vestaLogError("%s", error.getMessage().c_str());
+    logFailure("%s", error.getMessage().c_str());
     return -1;
   }
 }
 
 int NuqQtPlaybackMovie::readTimecodeTrack(const t_atom* trak) {
   if (trak == nullptr) {
-    vestaLogError("NULL Pointer!!");
+    logFailure("NULL Pointer!!");
     return -1;
   }
   if (atomPayloadSize(*trak) <= 23) {
-    vestaLogError("TC trak corrupt");
+    logFailure("TC trak corrupt");
     return -1;
   }
   if (trackIdByte(*trak) != 3) {
-    vestaLogError("invalid tc1 trak id %d", trackIdByte(*trak));
+    logFailure("invalid tc1 trak id %d", trackIdByte(*trak));
     return -1;
   }
   try {
@@ -482,12 +514,12 @@ int NuqQtPlaybackMovie::readTimecodeTrack(const t_atom* trak) {
     if (!stbl) throw VestaLib::ErrorValue("atom %s not found", "stbl");
     AtomView stsd = childView(*stbl, fourCC("stsd"));
     if (!stsd) {
-      vestaLogError("no _tca1_stsd data");
+      logFailure("no _tca1_stsd data");
       return -1;
     }
     // The frame count byte lies at payload byte 40.
     if (atomTotalSize(*stsd) < 49) {
-      vestaLogError("_tca1_stsd corrupt");
+      logFailure("_tca1_stsd corrupt");
       return -1;
     }
     const uint32_t timeScale = readBigEndian32(stsd->payload + 32);
@@ -496,7 +528,7 @@ int NuqQtPlaybackMovie::readTimecodeTrack(const t_atom* trak) {
     info.rateCode = rateCodeFromTimeScale(timeScale, frameDuration);
     NuqRate rate{};
     if (!rateFromCode(info.rateCode, rate)) {
-      vestaLogError("Unknown Frame Rate using std");
+      logFailure("Unknown Frame Rate using std");
       info.timecodeFps = 24;
       info.rateCode = 1;
       rateFromCode(1, rate);
@@ -505,20 +537,20 @@ int NuqQtPlaybackMovie::readTimecodeTrack(const t_atom* trak) {
     info.durationSeconds = info.timecodeFps != 0 ? info.frameCount / info.timecodeFps : 0;
     return 0;
   } catch (const VestaLib::ErrorValue& error) {
-    vestaLogError("%s", error.getMessage().c_str());
+    logFailure("%s", error.getMessage().c_str());
     return -1;
   }
 }
 
 uint32_t NuqQtPlaybackMovie::getFrameSize(uint32_t n) {
   if (n < frameSizes.size()) return frameSizes[n];
-  vestaLogError("Frame index out of bounds %i", static_cast<int>(n));
+  logFailure("Frame index out of bounds %i", static_cast<int>(n));
   return 0;
 }
 
 uint64_t NuqQtPlaybackMovie::getFrameOffset(uint32_t n) {
   if (n >= frameSizes.size() || samplesPerChunk == 0 || n / samplesPerChunk >= chunkOffsets.size()) {
-    vestaLogError("Frame index out of bounds %i", static_cast<int>(n));
+    logFailure("Frame index out of bounds %i", static_cast<int>(n));
     return 0;
   }
   const uint32_t k = n % samplesPerChunk;
@@ -545,7 +577,7 @@ int NuqQtPlaybackMovie::openFile() {
   closeFile();
   fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    vestaLogError("Unable to open file %s", path.c_str());
+    logFailure("Unable to open file %s", path.c_str());
     return fail(kErrorOpen);
   }
   return 0;

@@ -100,6 +100,8 @@ class NuqQtPlaybackMovie : public NuqQtMovie {
 
   bool hasError() const { return errorFlag; }
   int32_t getErrorCode() const { return errorCode; }
+  // What refused the last load first; empty after a load that succeeded.
+  const std::string& getFailureReason() const { return failureReason; }
   uint32_t getSamplesPerChunk() const { return samplesPerChunk; }
   const std::vector<uint32_t>& getSoundChunkSizes() const { return soundChunkSizes; }
   const std::vector<uint64_t>& getSoundChunkOffsets() const { return soundChunkOffsets; }
@@ -130,6 +132,7 @@ class NuqQtPlaybackMovie : public NuqQtMovie {
 
   std::atomic<bool> errorFlag{false};
   std::atomic<int32_t> errorCode{0};
+  std::string failureReason;
   int fd = -1;
   std::string path;
   NuqMovieInfo info{};

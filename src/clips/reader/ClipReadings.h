@@ -10,12 +10,21 @@ namespace KovaRawMeta {
 struct KovaFileHeaderV3;
 }
 
-namespace LMR {
+namespace Clips {
 
 using ClipKeyMap = std::map<std::string, std::string>;
 
 // The exposure index of a clip that gives none.
 inline constexpr unsigned int kDefaultExposureIndex = 800;
+
+// The project rate of a clip that gives none, in frames per 1000 seconds.
+inline constexpr int kDefaultProjectRate = 24000;
+
+// Some cameras store a movie's pixel aspect ratio float least significant
+// byte first, which big-endian reading turns into nonsense; the stored bytes
+// ("…PixelAspectRatio_RAW") then give the ratio. A ratio that is not a
+// number is kept as it is.
+void checkPixelAspectRatio(ClipKeyMap& keys);
 
 // The base-10 number at the start of text (blanks and a sign allowed before
 // the digits); 0 when there are no digits; held to the int range.
@@ -79,4 +88,4 @@ struct ClipLook {
 // this clip adds no rows, so no other clip's values show.
 void addClipLookRows(const ClipLook& look, ClipKeyMap& keys);
 
-}  // namespace LMR
+}  // namespace Clips

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ClipReadings.h"
+#include "clips/reader/ClipReadings.h"
 #include "metadata/KovaFileHeaderV3.h"
 
-using LMR::ClipKeyMap;
+using Clips::ClipKeyMap;
 
 namespace {
 
@@ -27,19 +27,19 @@ TEST(ClipReadings, LeadingIntegersOfKeyTexts) {
   } cases[] = {{"25000", 25000},       {" 23976 fps", 23976},     {"1280.5", 1280},     {"-4", -4},
                {"+7", 7},              {"", 0},                   {"abc", 0},           {"fps 25", 0},
                {"99999999999999", INT32_MAX}, {"-99999999999999", INT32_MIN}, {"6.00.01", 6}};
-  for (const Case& c : cases) EXPECT_EQ(LMR::leadingInteger(c.text), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(Clips::leadingInteger(c.text), c.value) << c.text;
 }
 
 // An exposure index that is no positive number leaves the default 800, so
 // text in the key never gives the look an index of 0.
 TEST(ClipReadings, ExposureIndexAndAutoRate) {
-  EXPECT_EQ(LMR::exposureIndexFromText("1280"), 1280u);
-  EXPECT_EQ(LMR::exposureIndexFromText("800"), 800u);
-  for (const char* text : {"", "ISO", "0", "-200"}) EXPECT_EQ(LMR::exposureIndexFromText(text), 800u) << text;
-  EXPECT_DOUBLE_EQ(LMR::autoRateOf(25000), 25.0);
-  EXPECT_DOUBLE_EQ(LMR::autoRateOf(23976), 23.976);
-  EXPECT_DOUBLE_EQ(LMR::autoRateOf(0), 24.0);
-  EXPECT_DOUBLE_EQ(LMR::autoRateOf(0xFFFFFFFFu), 24.0);
+  EXPECT_EQ(Clips::exposureIndexFromText("1280"), 1280u);
+  EXPECT_EQ(Clips::exposureIndexFromText("800"), 800u);
+  for (const char* text : {"", "ISO", "0", "-200"}) EXPECT_EQ(Clips::exposureIndexFromText(text), 800u) << text;
+  EXPECT_DOUBLE_EQ(Clips::autoRateOf(25000), 25.0);
+  EXPECT_DOUBLE_EQ(Clips::autoRateOf(23976), 23.976);
+  EXPECT_DOUBLE_EQ(Clips::autoRateOf(0), 24.0);
+  EXPECT_DOUBLE_EQ(Clips::autoRateOf(0xFFFFFFFFu), 24.0);
 }
 
 // Only the text "1" is square; one camera model's firmware up to 5.0.2
@@ -73,7 +73,7 @@ TEST(ClipReadings, SqueezeRule) {
     ClipKeyMap keys{{kModel, c.model}};
     if (c.version) keys[kVersion] = c.version;
     if (c.ratio) keys[kRatio] = c.ratio;
-    const LMR::ClipSqueeze squeeze = LMR::squeezeFromKeys(keys);
+    const Clips::ClipSqueeze squeeze = Clips::squeezeFromKeys(keys);
     const std::string what = std::string(c.model) + " " + (c.version ? c.version : "-") + " " + (c.ratio ? c.ratio : "-");
     EXPECT_EQ(squeeze.anamorphic, c.anamorphic) << what;
     EXPECT_DOUBLE_EQ(squeeze.factor, c.factor) << what;
@@ -110,7 +110,7 @@ TEST(ClipReadings, MxfEncodingFromTheFirstHeader) {
     std::memset(header.bytes, c.fill, sizeof(header.bytes));
     header.setU32(188, c.colorSpace);
     header.setU32(KovaRawMeta::HeaderField::kExposureIndex, c.exposureIndex);
-    const LMR::ClipEncoding encoding = LMR::mxfEncodingFromHeader(header);
+    const Clips::ClipEncoding encoding = Clips::mxfEncodingFromHeader(header);
     EXPECT_EQ(encoding.logEncoded, c.log) << c.what;
     EXPECT_EQ(encoding.rec709, c.rec709) << c.what;
     EXPECT_EQ(encoding.known, c.known) << c.what;
@@ -121,7 +121,7 @@ TEST(ClipReadings, MxfEncodingFromTheFirstHeader) {
 // The clip look rows: each stored group for the look keys the clip has, and
 // nothing for a group not stored for this clip.
 TEST(ClipReadings, ClipLookRowsComeOnlyFromStoredValues) {
-  LMR::ClipLook stored;
+  Clips::ClipLook stored;
   stored.hasCdl = true;
   stored.slope[1] = 1.25;
   stored.saturation = 0.5;
@@ -131,11 +131,11 @@ TEST(ClipReadings, ClipLookRowsComeOnlyFromStoredValues) {
   stored.saturations[6] = 2.0;
   stored.hasLutName = true;
   stored.lutName = "Film 1";
-  const LMR::ClipLook none;
+  const Clips::ClipLook none;
 
   struct Case {
     const char* what;
-    const LMR::ClipLook& look;
+    const Clips::ClipLook& look;
     std::vector<const char*> keys;
     std::map<std::string, std::string> expected;  // rows added
   } cases[] = {
@@ -156,10 +156,10 @@ TEST(ClipReadings, ClipLookRowsComeOnlyFromStoredValues) {
       {"no look keys", stored, {"com.kova.camera.CameraModel"}, {}},
   };
   for (const Case& c : cases) {
-    LMR::ClipKeyMap keys;
+    Clips::ClipKeyMap keys;
     for (const char* key : c.keys) keys[key] = "x";
-    const LMR::ClipKeyMap before = keys;
-    LMR::addClipLookRows(c.look, keys);
+    const Clips::ClipKeyMap before = keys;
+    Clips::addClipLookRows(c.look, keys);
     std::map<std::string, std::string> added;
     for (const auto& [name, value] : keys)
       if (!before.count(name)) added[name] = value;

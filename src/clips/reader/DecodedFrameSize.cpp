@@ -1,8 +1,8 @@
-#include "app/DecodedFrameSize.h"
+#include "clips/reader/DecodedFrameSize.h"
 
 #include "base/ErrorValue.h"
 
-namespace LMR {
+namespace Clips {
 
 uint64_t decodedFrameBytes(uint32_t width, uint32_t height, uint64_t rowBytes) {
   if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide)
@@ -13,4 +13,4 @@ uint64_t decodedFrameBytes(uint32_t width, uint32_t height, uint64_t rowBytes) {
   return rowBytes * height;
 }
 
-}  // namespace LMR
+}  // namespace Clips

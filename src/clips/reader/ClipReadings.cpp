@@ -1,4 +1,4 @@
-#include "app/ClipReadings.h"
+#include "clips/reader/ClipReadings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,12 +6,15 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <sstream>
 
 #include "metadata/ImageContentInformation.h"
 #include "metadata/KovaFileHeaderV3.h"
 
-namespace LMR {
+namespace Clips {
 
 namespace {
 
@@ -74,7 +77,29 @@ bool allBytesAre(const KovaRawMeta::KovaFileHeaderV3& header, uint8_t value) {
                      [value](uint8_t byte) { return byte == value; });
 }
 
+const char* const kPixelAspectRatioRawKey = "com.kova.camera.PixelAspectRatio_RAW";
+
 }  // namespace
+
+void checkPixelAspectRatio(ClipKeyMap& keys) {
+  const auto ratio = keys.find(kPixelAspectRatioKey);
+  if (ratio == keys.end()) return;
+  const float value = static_cast<float>(std::strtod(ratio->second.c_str(), nullptr));
+  if (!(value < 1.0f || value > 255.0f)) return;
+  const auto raw = keys.find(kPixelAspectRatioRawKey);
+  // Fewer than four stored bytes are no ratio at all.
+  if (raw == keys.end() || raw->second.size() < 4) {
+    ratio->second = "1";
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(raw->second.data());
+  const uint32_t bits = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+  float stored;
+  std::memcpy(&stored, &bits, 4);
+  std::ostringstream text;
+  text << stored;
+  ratio->second = text.str();
+}
 
 int leadingInteger(const std::string& text) {
   size_t at = 0;
@@ -151,4 +176,4 @@ void addClipLookRows(const ClipLook& look, ClipKeyMap& keys) {
   if (!look.targetColorSpace.empty()) keys["targetColorSpace"] = look.targetColorSpace;
 }
 
-}  // namespace LMR
+}  // namespace Clips

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace LMR {
+namespace Clips {
 
 // The largest side a decoded frame may have; ProRes pictures stay far below.
 constexpr uint32_t kMaxFrameSide = 16384;
@@ -13,4 +13,4 @@ constexpr uint32_t kMaxFrameSide = 16384;
 // ErrorValue.
 uint64_t decodedFrameBytes(uint32_t width, uint32_t height, uint64_t rowBytes);
 
-}  // namespace LMR
+}  // namespace Clips

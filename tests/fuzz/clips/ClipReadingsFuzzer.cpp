@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/ClipReadings.h"
+#include "clips/reader/ClipReadings.h"
 
 // The readings of a clip's exposure index, project rate and squeeze on any
 // text: the input is split at its first two zero bytes into the ratio, the
@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string version = rest.substr(0, second);
   const std::string number = second == std::string::npos ? std::string() : rest.substr(second + 1);
 
-  LMR::ClipKeyMap keys{{"com.kova.camera.PixelAspectRatio", ratio},
+  Clips::ClipKeyMap keys{{"com.kova.camera.PixelAspectRatio", ratio},
                        {"com.kova.camera.SupVersion", version},
                        {"com.kova.camera.CameraModel", "KOVA VESTA Tiko"}};
-  const LMR::ClipSqueeze squeeze = LMR::squeezeFromKeys(keys);
+  const Clips::ClipSqueeze squeeze = Clips::squeezeFromKeys(keys);
   if (!std::isfinite(squeeze.factor) || squeeze.factor <= 0.0) std::abort();
-  if (LMR::exposureIndexFromText(number) == 0) std::abort();
-  const int rate = LMR::leadingInteger(number);
-  const double autoRate = LMR::autoRateOf(static_cast<uint32_t>(rate < 0 ? 0 : rate));
+  if (Clips::exposureIndexFromText(number) == 0) std::abort();
+  const int rate = Clips::leadingInteger(number);
+  const double autoRate = Clips::autoRateOf(static_cast<uint32_t>(rate < 0 ? 0 : rate));
   if (!(autoRate > 0.0)) std::abort();
   return 0;
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "clips/reader/ClipImage.h"
+
+namespace sefra {
+class Gpu;
+class Texture;
+}  // namespace sefra
+
+namespace GuiComponents {
+class Image;
+}
+
+namespace Clips {
+class ClipReader;
+}
+
+namespace LMR {
+
+// Puts the frames a clip reader decodes on the GPU as 16-bit RGB. The
+// decode buffer only grows; the texture of renderTexture is kept while the
+// frame size stays. One thread uses an instance.
+class ClipFrameRenderer {
+ public:
+  explicit ClipFrameRenderer(sefra::Gpu* gpu);
+  ClipFrameRenderer(const ClipFrameRenderer&) = delete;
+  ClipFrameRenderer& operator=(const ClipFrameRenderer&) = delete;
+  ~ClipFrameRenderer();
+
+  // Into the caller's image (playback). Throws ErrorValue.
+  void renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::Image& target);
+  // Into the renderer's own rectangle texture, shared with the caller: a
+  // later call overwrites it unless the frame size changes (previews).
+  // Throws ErrorValue.
+  std::shared_ptr<sefra::Texture> renderTexture(Clips::ClipReader& reader, int frame);
+
+ private:
+  sefra::Gpu* mGpu;
+  Clips::ClipImage mImage;
+  std::shared_ptr<sefra::Texture> mTexture;
+};
+
+}  // namespace LMR

@@ -1,0 +1,26 @@
+#pragma once
+// A decoded frame as a reader hands it over: ProRes readers keep the
+// decoder's big-endian 16-bit ARGB ('b64a', 8 bytes a pixel) so the upload
+// converts it once; DPX frames come as a three-channel 16-bit image.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tobel/img.h"
+
+namespace Clips {
+
+struct ClipImage {
+  enum class Layout { kB64a, kRgb16 };
+
+  Layout layout = Layout::kB64a;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  // kB64a: rows of rowBytes in bytes; the buffer only grows between frames.
+  size_t rowBytes = 0;
+  std::vector<uint8_t> bytes;
+  // kRgb16.
+  Tobel::img<unsigned short> rgb;
+};
+
+}  // namespace Clips

@@ -1,0 +1,51 @@
+#pragma once
+// A clip opened once and read through one interface, in the manner of an
+// image-library input plug-in: the registry picks the reader, open reads
+// what the clip says of itself, then frames and their metadata are read by
+// index. A reader belongs to one thread at a time. Every failure throws
+// ErrorValue with the reason.
+#include <string>
+
+#include "clips/reader/ClipImage.h"
+#include "clips/reader/ClipInfo.h"
+
+namespace Clips {
+
+class ClipReader {
+ public:
+  virtual ~ClipReader() = default;
+  ClipReader(const ClipReader&) = delete;
+  ClipReader& operator=(const ClipReader&) = delete;
+
+  // The format's name ("QuickTime", "MXF", "DPX").
+  virtual const char* formatName() const = 0;
+  // Whether the first bytes of a file are this format's.
+  virtual bool validSignature(const unsigned char* bytes, size_t size) const = 0;
+  // Frames of a still-image format: a frame alone may be the reference
+  // image, and it records no look.
+  virtual bool stillFrames() const { return false; }
+  // Each frame carries its own camera header (the recorded look with it),
+  // for the metadata panel.
+  virtual bool frameHeaders() const { return false; }
+  // The file whose first bytes show the format of the clip at path.
+  virtual std::string signatureFile(const std::string& path) const { return path; }
+  virtual void open(const std::string& path) = 0;
+  const std::string& path() const { return mPath; }
+  const ClipInfo& info() const { return mInfo; }
+  // Frame index (from 0) into image.
+  virtual void readFrame(int index, ClipImage& image) = 0;
+  virtual ClipFrameMetadata frameMetadata(int index) = 0;
+  // Throws when the file is empty or its first bytes are not the format's;
+  // a file that cannot be read is left to the reader's own message.
+  void confirmSignature(const std::string& file) const;
+
+ protected:
+  ClipReader() = default;
+  // Throws when index is no frame of the clip.
+  void checkIndex(int index) const;
+
+  std::string mPath;
+  ClipInfo mInfo;
+};
+
+}  // namespace Clips

@@ -1,0 +1,187 @@
+#include "clips/reader/DpxClipReader.h"
+
+#include <algorithm>
+#include <boost/shared_ptr.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "base/ErrorValue.h"
+#include "fileio/ImageInfo.h"
+#include "fileio/ImgReadOpDpx.h"
+#include "fileio/SequenceFileName.h"
+#include "metadata/ImageMetaData.h"
+#include "metadata/KorinMetadataRecord.h"
+#include "metadata/MetaDatumMap.h"
+#include "metadata/RawHeaderReaders.h"
+#include "tobel/Alignment.h"
+#include "tobel/StandardMemAllocator.h"
+
+namespace Clips {
+
+namespace {
+
+constexpr int kProjectRateOffset = 420;
+constexpr uint32_t kUnsetWord = 0xFFFFFFFFu;
+// The generic, film and television headers.
+constexpr size_t kHeaderBytes = 2048;
+
+void throwOnError(const ErrorValue& result) {
+  if (result.isError) throw result;
+}
+
+// The read operation is closed however the read ends; its close result says
+// nothing the caller could use.
+class OpenDpx {
+ public:
+  explicit OpenDpx(const std::string& fileName) : op(fileName) { throwOnError(op.open()); }
+  ~OpenDpx() { op.close(); }
+  OpenDpx(const OpenDpx&) = delete;
+  OpenDpx& operator=(const OpenDpx&) = delete;
+
+  Kova::Trelo::ImgReadOpDpx op;
+};
+
+uint32_t load32(const uint8_t* p, bool swap) {
+  uint32_t value;
+  std::memcpy(&value, p, 4);
+  return swap ? __builtin_bswap32(value) : value;
+}
+
+// A frame without camera project rate plays at the DPX header's rate, else
+// at the common cinema rate.
+double frameAutoRate(const ClipFrameMetadata& frame, double dpxRate) {
+  const uint32_t projectRate = frame.header.u32(kProjectRateOffset);
+  if ((projectRate == 0 || projectRate == kUnsetWord) && dpxRate > 0.0) return dpxRate;
+  return autoRateOf(projectRate);
+}
+
+// A 32-byte record text up to its first NUL; a full field has none.
+template <size_t N>
+std::string recordText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+}  // namespace
+
+bool DpxClipReader::validSignature(const unsigned char* bytes, size_t size) const {
+  return size >= 4 && (std::memcmp(bytes, "SDPX", 4) == 0 || std::memcmp(bytes, "XPDS", 4) == 0);
+}
+
+std::string DpxClipReader::signatureFile(const std::string& path) const { return getSequenceFileName(path, 0, true); }
+
+std::string DpxClipReader::frameFile(int index) const { return getSequenceFileName(mPath, index, true); }
+
+// The headers and the snapshot record, without the pixels: one small read
+// of the file.
+bool DpxClipReader::readFacts(const std::string& file, FrameFacts& facts) const {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> handle(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!handle) return false;
+  uint8_t header[kHeaderBytes] = {};
+  const size_t read = std::fread(header, 1, sizeof header, handle.get());
+  if (read < 780 || !validSignature(header, read)) return false;
+  const bool swap = std::memcmp(header, "SDPX", 4) == 0;
+  facts.width = load32(header + 772, swap);
+  facts.height = load32(header + 776, swap);
+  if (load32(header + 4, swap) >= kHeaderBytes && read >= 1944) {
+    const uint32_t bits = load32(header + 1940, swap);
+    float rate;
+    std::memcpy(&rate, &bits, 4);
+    facts.rate = std::isfinite(rate) && rate > 0.0f && rate <= 1000.0f ? rate : 0.0;
+  }
+  std::rewind(handle.get());
+  if (readMetadataFromDpxFile(facts.snapshotFound, facts.snapshot, handle.get()).isError) facts.snapshotFound = false;
+  return true;
+}
+
+// A first frame that cannot be read leaves everything unknown: the clip
+// still opens, and the frame reports its own failure when it is read. A
+// file that is no DPX at all is refused.
+void DpxClipReader::open(const std::string& path) {
+  mPath = path;
+  mInfo = ClipInfo();
+  mInfo.format = formatName();
+  mInfo.frameCount = getSequenceLength(path);
+  if (mInfo.frameCount < 1) throw ErrorValue("No frames in %s", path.c_str());
+  FrameFacts facts;
+  if (!readFacts(frameFile(0), facts)) {
+    confirmSignature(frameFile(0));
+    mInfo.encoding.known = false;
+    return;
+  }
+  mInfo.width = facts.width;
+  mInfo.height = facts.height;
+  mInfo.frameRate = facts.rate;
+  mInfo.autoRate = facts.rate > 0.0 ? facts.rate : autoRateOf(0);
+  readEncoding(facts);
+}
+
+// The colour gamma the maker's snapshot record gives the first frame; a
+// frame without the record says nothing of its encoding.
+void DpxClipReader::readEncoding(const FrameFacts& facts) {
+  if (!facts.snapshotFound) {
+    mInfo.encoding.known = false;
+    return;
+  }
+  const KorinMetadataRecord& record = facts.snapshot;
+  mInfo.keys = {{"com.kova.camera.look.name", recordText(record.lookName)},
+                {"com.kova.camera.ExposureIndexAsa", recordText(record.exposureIndex)},
+                {"com.kova.camera.WhiteBalanceKelvin", recordText(record.whiteBalance)},
+                {"com.kova.camera.ColorGammaSxS", recordText(record.colorGamma)}};
+  const std::string& gamma = mInfo.keys["com.kova.camera.ColorGammaSxS"];
+  mInfo.encoding.rec709 = gamma == "REC-709";
+  mInfo.encoding.logEncoded = gamma == "NACRE";
+  mInfo.encoding.known = !gamma.empty();
+}
+
+// The frame's metadata is kept: playback asks for it right after the frame.
+void DpxClipReader::readFrame(int index, ClipImage& image) {
+  checkIndex(index);
+  mLastIndex = -1;
+  OpenDpx dpx(frameFile(index));
+  MetaDatumMap meta;
+  throwOnError(dpx.op.readFile(meta, false));
+  const Kova::Trelo::ImageInfo size = dpx.op.getImageInfo(false);
+  Kova::Memory::StandardMemAllocator allocator;
+  image.rgb.adjust(3, size.height, size.width, Tobel::Alignment(64, 16, 0, 8, 1), allocator);
+  throwOnError(dpx.op.readImageToImage(meta, image.rgb));
+  image.layout = ClipImage::Layout::kRgb16;
+  image.width = uint32_t(image.rgb.dx());
+  image.height = uint32_t(image.rgb.dy());
+  mLastFrame = metadataOf(meta);
+  mLastIndex = index;
+}
+
+ClipFrameMetadata DpxClipReader::frameMetadata(int index) {
+  checkIndex(index);
+  if (index == mLastIndex) return mLastFrame;
+  OpenDpx dpx(frameFile(index));
+  MetaDatumMap meta;
+  throwOnError(dpx.op.readHeader(meta));
+  return metadataOf(meta);
+}
+
+ClipFrameMetadata DpxClipReader::metadataOf(const MetaDatumMap& meta) {
+  ClipFrameMetadata frame;
+  const MetaDatum& datum = meta.find("KovaFileHeaderV3");
+  if (!datum.empty()) {
+    const auto stored = datum.valueAs<boost::shared_ptr<KovaRawMeta::KovaFileHeaderV3>>();
+    if (stored) {
+      std::memcpy(frame.header.bytes, stored->bytes, KovaRawMeta::KovaFileHeaderV3::kSize);
+      frame.hasHeader = true;
+    }
+  }
+  double rate = 0.0;
+  const MetaDatum& film = meta.find("ImageMetaData");
+  if (!film.empty()) {
+    const auto record = film.valueAs<boost::shared_ptr<ImageMetaData>>();
+    const float value = record ? record->getFrameRate() : 0.0f;
+    if (std::isfinite(value) && value > 0.0f && value <= 1000.0f) rate = value;
+  }
+  frame.autoRate = frameAutoRate(frame, rate);
+  return frame;
+}
+
+}  // namespace Clips

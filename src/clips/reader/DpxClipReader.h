@@ -1,0 +1,45 @@
+#pragma once
+// DPX frames: one file, or a sequence given by its sequence name
+// ("shot_1-100####.dpx"), each frame a file of its own.
+#include "clips/reader/ClipReader.h"
+
+#include "metadata/KorinMetadataRecord.h"
+
+class MetaDatumMap;
+
+namespace Clips {
+
+class DpxClipReader : public ClipReader {
+ public:
+  const char* formatName() const override { return "DPX"; }
+  bool stillFrames() const override { return true; }
+  bool validSignature(const unsigned char* bytes, size_t size) const override;
+  // The first frame's file of a sequence name.
+  std::string signatureFile(const std::string& path) const override;
+  void open(const std::string& path) override;
+  void readFrame(int index, ClipImage& image) override;
+  ClipFrameMetadata frameMetadata(int index) override;
+  // The file of frame index.
+  std::string frameFile(int index) const;
+
+ private:
+  // What a frame file says of itself, read without its pixels.
+  struct FrameFacts {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // The television header's rate; 0 when unset or no rate.
+    double rate = 0.0;
+    bool snapshotFound = false;
+    KorinMetadataRecord snapshot{};
+  };
+
+  // False when the file cannot be read or is no DPX.
+  bool readFacts(const std::string& file, FrameFacts& facts) const;
+  void readEncoding(const FrameFacts& facts);
+  static ClipFrameMetadata metadataOf(const MetaDatumMap& meta);
+
+  int mLastIndex = -1;
+  ClipFrameMetadata mLastFrame;
+};
+
+}  // namespace Clips

@@ -1,0 +1,145 @@
+#include "clips/reader/MxfClipReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "base/ErrorValue.h"
+#include "clips/containers/MxfContainer.h"
+#include "clips/reader/DecodedFrameSize.h"
+#include "prores/ProResDecoder.h"
+
+namespace Clips {
+
+namespace {
+
+constexpr int32_t kProResEssence = 4;
+constexpr uint32_t kB64a = proResFourCC("b64a");
+constexpr int kProjectRateOffset = 420;
+// The SMPTE universal label every MXF key begins with.
+constexpr unsigned char kUniversalLabel[4] = {0x06, 0x0E, 0x2B, 0x34};
+// MXF allows a run-in of up to 64 KiB before the header partition.
+constexpr size_t kMaxRunIn = 65536;
+
+uint16_t bigEndian16(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
+
+}  // namespace
+
+void MxfClipReader::DecoderCloser::operator()(ProResDecoderBox* decoder) const { proResCloseDecoder(decoder); }
+
+MxfClipReader::MxfClipReader() = default;
+
+MxfClipReader::~MxfClipReader() = default;
+
+bool MxfClipReader::validSignature(const unsigned char* bytes, size_t size) const {
+  const size_t end = std::min(size, kMaxRunIn);
+  return end >= 4 && std::search(bytes, bytes + end, kUniversalLabel, kUniversalLabel + 4) != bytes + end;
+}
+
+KovaFileIO::MxfContainer& MxfClipReader::container() {
+  if (!mContainer) throw ErrorValue("No MXF clip is open");
+  return *mContainer;
+}
+
+void MxfClipReader::open(const std::string& path) {
+  mPath = path;
+  mInfo = ClipInfo();
+  mInfo.format = formatName();
+  mContainer.reset();
+  mCompressedIndex = -1;
+  mContainer = std::make_unique<KovaFileIO::MxfContainer>(path, nullptr);
+  std::error_code error;
+  mFileSize = std::filesystem::file_size(path, error);
+  if (error) mFileSize = std::numeric_limits<uint64_t>::max();
+  uint32_t planes = 1;
+  mContainer->getDimensions(planes, mInfo.height, mInfo.width);
+  mInfo.frameCount = int(std::min<uint64_t>(mContainer->getDuration(), INT_MAX));
+  mInfo.frameRate = mContainer->getFrameRate();
+  mInfo.recordedLook = mContainer->getClipMetadataItems();
+  if (mInfo.frameCount > 0) {
+    readFirstHeader();
+    pictureSize(readPicture(0), mInfo.width, mInfo.height);
+  }
+  mInfo.encoding = mxfEncodingFromHeader(mInfo.cameraHeader);
+}
+
+// A camera header that cannot be read leaves the encoding unknown (the user
+// gets the log notice); each frame then reports its own failure.
+void MxfClipReader::readFirstHeader() {
+  try {
+    const ClipFrameMetadata first = frameMetadata(0);
+    mInfo.hasCameraHeader = first.hasHeader;
+    mInfo.cameraHeader = first.header;
+    mInfo.autoRate = first.autoRate;
+  } catch (const ErrorValue&) {
+    mInfo.hasCameraHeader = false;
+    mInfo.cameraHeader = KovaRawMeta::KovaFileHeaderV3{};
+  }
+}
+
+ClipFrameMetadata MxfClipReader::frameMetadata(int index) {
+  checkIndex(index);
+  ClipFrameMetadata frame;
+  // MXF of other tools carries no camera header: it shows as a DPX without
+  // the maker's chunk does, with an all-zero header.
+  frame.hasHeader = container().hasCameraMetadata();
+  if (frame.hasHeader) mContainer->readFrameHeader(uint64_t(index), frame.header.bytes);
+  frame.autoRate = autoRateOf(frame.header.u32(kProjectRateOffset));
+  return frame;
+}
+
+uint32_t MxfClipReader::readPicture(int index) {
+  if (index == mCompressedIndex) return mCompressedSize;
+  mCompressedIndex = -1;
+  const uint64_t size = container().getFrameSize(uint64_t(index));
+  // The decoder takes a 32-bit size, and no frame is larger than its file.
+  if (size == 0 || size > uint64_t(std::numeric_limits<int32_t>::max()) || size > mFileSize)
+    throw ErrorValue("Frame %d of %s has an impossible size of %llu bytes", index, mPath.c_str(),
+                     static_cast<unsigned long long>(size));
+  if (mCompressed.size() < size) mCompressed.resize(size);
+  mContainer->readFrameData(uint64_t(index), mCompressed.data(), int64_t(mCompressed.size()));
+  mCompressedIndex = index;
+  mCompressedSize = uint32_t(size);
+  return mCompressedSize;
+}
+
+void MxfClipReader::pictureSize(uint32_t size, uint32_t& width, uint32_t& height) const {
+  if (size < 20 || std::memcmp(mCompressed.data() + 4, "icpf", 4) != 0) return;
+  const uint32_t pictureWidth = bigEndian16(mCompressed.data() + 16);
+  const uint32_t pictureHeight = bigEndian16(mCompressed.data() + 18);
+  if (pictureWidth && pictureWidth < width) width = pictureWidth;
+  if (pictureHeight && pictureHeight < height) height = pictureHeight;
+}
+
+void MxfClipReader::readFrame(int index, ClipImage& image) {
+  checkIndex(index);
+  if (container().getEssenceType() != kProResEssence)
+    throw ErrorValue("We only know how to decode ProRes data from mxf files");
+  if (!mDecoder) {
+    mDecoder.reset(proResOpenDecoder(0, nullptr));
+    if (!mDecoder) throw ErrorValue("Couldn't open ProRes decoder");
+  }
+  // The clip's colour label serves frames whose own header names no matrix;
+  // the decoder outlives a reopen, so the label is set for every frame.
+  proResSetContainerMatrix(mDecoder.get(), mContainer->getMatrixCoefficients());
+  const uint32_t size = readPicture(index);
+  uint32_t planes = 1, width = 0, height = 0;
+  mContainer->getDimensions(planes, height, width);
+  pictureSize(size, width, height);
+  // The decoder writes whole macroblocks: rows of a width no multiple of 16
+  // need room for the padding.
+  const uint64_t rowBytes = width <= kMaxFrameSide ? uint64_t(proResBytesPerRow(int32_t(width), kB64a, 0)) : 0;
+  const uint64_t needed = decodedFrameBytes(width, height, rowBytes);
+  if (image.bytes.size() < needed) image.bytes.resize(needed);
+  const ProResPixelBuffer pixels{image.bytes.data(), int32_t(rowBytes), kB64a, int32_t(width), int32_t(height)};
+  const int32_t status = proResDecodeFrame(mDecoder.get(), mCompressed.data(), int32_t(size), &pixels, 0, 0);
+  if (status < 0) throw ErrorValue("Error decoding ProRes frame %d of %s: %d", index, mPath.c_str(), int(status));
+  image.layout = ClipImage::Layout::kB64a;
+  image.width = width;
+  image.height = height;
+  image.rowBytes = size_t(rowBytes);
+}
+
+}  // namespace Clips

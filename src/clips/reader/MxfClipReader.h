@@ -1,0 +1,53 @@
+#pragma once
+// ProRes MXF clips, the camera's and other tools', on the MXF clip
+// container. The decoder and both buffers live as long as the reader.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "clips/reader/ClipReader.h"
+
+struct ProResDecoderBox;
+
+namespace KovaFileIO {
+class MxfContainer;
+}
+
+namespace Clips {
+
+class MxfClipReader : public ClipReader {
+ public:
+  MxfClipReader();
+  ~MxfClipReader() override;
+
+  const char* formatName() const override { return "MXF"; }
+  bool frameHeaders() const override { return true; }
+  bool validSignature(const unsigned char* bytes, size_t size) const override;
+  void open(const std::string& path) override;
+  void readFrame(int index, ClipImage& image) override;
+  ClipFrameMetadata frameMetadata(int index) override;
+  // The container the clip was opened with; throws before open.
+  KovaFileIO::MxfContainer& container();
+
+ private:
+  struct DecoderCloser {
+    void operator()(ProResDecoderBox* decoder) const;
+  };
+
+  void readFirstHeader();
+  // Reads frame's picture bytes into the compressed buffer (unless they are
+  // there from the last read); returns their size.
+  uint32_t readPicture(int index);
+  // The true picture size: stored sizes of other tools are padded to whole
+  // macroblocks, the frame's own header holds the picture's.
+  void pictureSize(uint32_t size, uint32_t& width, uint32_t& height) const;
+
+  std::unique_ptr<KovaFileIO::MxfContainer> mContainer;
+  std::unique_ptr<ProResDecoderBox, DecoderCloser> mDecoder;
+  std::vector<uint8_t> mCompressed;
+  int mCompressedIndex = -1;
+  uint32_t mCompressedSize = 0;
+  uint64_t mFileSize = 0;
+};
+
+}  // namespace Clips

@@ -1,0 +1,121 @@
+#include "clips/reader/QuicktimeClipReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <exception>
+
+#include "base/ErrorValue.h"
+#include "clips/containers/QuicktimeFrameReader.h"
+#include "clips/qtmeta/QuicktimeUtil.h"
+#include "clips/reader/DecodedFrameSize.h"
+
+namespace Clips {
+
+namespace {
+
+const char* const kColorGammaKey = "com.kova.camera.ColorGammaSxS";
+const char* const kExposureIndexKey = "com.kova.camera.ExposureIndexAsa";
+const char* const kProjectFpsKey = "com.kova.camera.ProjectFps";
+const char* const kCameraModelKey = "com.kova.camera.CameraModel";
+constexpr int kMetadataVersion = 3;
+constexpr uint32_t kBytesPerPixel = 8;
+// Atoms a movie file may begin with.
+const char* const kFirstAtoms[] = {"ftyp", "moov", "mdat", "wide", "free", "skip", "pnot"};
+
+}  // namespace
+
+void QuicktimeClipReader::MovieCloser::operator()(quicktime::Reader* movie) const { quicktime::Close(movie); }
+
+QuicktimeClipReader::QuicktimeClipReader() = default;
+
+QuicktimeClipReader::~QuicktimeClipReader() = default;
+
+bool QuicktimeClipReader::validSignature(const unsigned char* bytes, size_t size) const {
+  return size >= 8 && std::any_of(std::begin(kFirstAtoms), std::end(kFirstAtoms),
+                                  [bytes](const char* type) { return std::memcmp(bytes + 4, type, 4) == 0; });
+}
+
+void QuicktimeClipReader::open(const std::string& path) {
+  mPath = path;
+  mInfo = ClipInfo();
+  mInfo.format = formatName();
+  mMovie.reset();
+  try {
+    mMovie.reset(quicktime::Open(path.c_str()));
+    mInfo.width = quicktime::GetWidth(mMovie.get());
+    mInfo.height = quicktime::GetHeight(mMovie.get());
+    mInfo.frameCount = int(std::min<uint32_t>(quicktime::GetFrameCount(mMovie.get()), INT_MAX));
+    const auto [numerator, denominator] = quicktime::GetFrameRate(mMovie.get());
+    mInfo.frameRate = denominator > 0 ? double(numerator) / denominator : 0.0;
+  } catch (const quicktime::Error& error) {
+    throw ErrorValue(0, "%s", error.what());
+  }
+  readCameraKeys();
+  readEncoding();
+}
+
+void QuicktimeClipReader::readCameraKeys() {
+  try {
+    QuicktimeUtil reader(mPath, nullptr);
+    reader.setMetadataVersion(kMetadataVersion);
+    reader.setUseDynamicMetadata(true);
+    reader.setExtendedMetadata(false);
+    reader.readStaticKeys(false);
+    mInfo.keys = reader.getKeyMap();
+    checkPixelAspectRatio(mInfo.keys);
+    mInfo.hasCameraKeys = mInfo.keys.count(kCameraModelKey) != 0;
+    if (!mInfo.hasCameraKeys) return;
+    reader.computeTimecodes(std::max<int64_t>(reader.getFrameCount(), 0));
+    mInfo.relativeTimecodes = reader.getRelativeTimecodes();
+    mInfo.absoluteTimecodes = reader.getTimecodes();
+  } catch (const std::exception&) {
+    mInfo.keys.clear();
+    mInfo.hasCameraKeys = false;
+  }
+}
+
+// A movie that does not say how it was encoded is taken as log-encoded, and
+// the user is told so.
+void QuicktimeClipReader::readEncoding() {
+  const ClipKeyMap& keys = mInfo.keys;
+  const auto gamma = keys.find(kColorGammaKey);
+  mInfo.encoding.known = gamma != keys.end();
+  if (mInfo.encoding.known) mInfo.encoding.logEncoded = gamma->second == "NACRE";
+  if (const auto found = keys.find(kExposureIndexKey); found != keys.end())
+    mInfo.encoding.exposureIndex = exposureIndexFromText(found->second);
+  int projectRate = kDefaultProjectRate;
+  if (const auto found = keys.find(kProjectFpsKey); found != keys.end()) projectRate = leadingInteger(found->second);
+  mInfo.autoRate = autoRateOf(uint32_t(std::max(0, projectRate)));
+  if (mInfo.hasCameraKeys) mInfo.squeeze = squeezeFromKeys(keys);
+}
+
+void QuicktimeClipReader::readFrame(int index, ClipImage& image) {
+  checkIndex(index);
+  if (!mMovie) throw ErrorValue("No movie is open");
+  try {
+    const uint32_t width = quicktime::GetWidth(mMovie.get());
+    const uint32_t height = quicktime::GetHeight(mMovie.get());
+    const uint32_t rowBytes = width * kBytesPerPixel;
+    const uint64_t size = decodedFrameBytes(width, height, rowBytes);
+    if (image.bytes.size() < size) image.bytes.resize(size);
+    const int32_t status = quicktime::DecodeFrame(mMovie.get(), uint32_t(index), image.bytes.data());
+    if (status < 0) throw ErrorValue(0, "Error decoding ProRes frame %u: %d", unsigned(index), int(status));
+    image.layout = ClipImage::Layout::kB64a;
+    image.width = width;
+    image.height = height;
+    image.rowBytes = rowBytes;
+  } catch (const quicktime::Error& error) {
+    throw ErrorValue(0, "%s", error.what());
+  }
+}
+
+// The movie's frames carry no camera header of their own.
+ClipFrameMetadata QuicktimeClipReader::frameMetadata(int index) {
+  checkIndex(index);
+  ClipFrameMetadata frame;
+  frame.autoRate = mInfo.autoRate;
+  return frame;
+}
+
+}  // namespace Clips

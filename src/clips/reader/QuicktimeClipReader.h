@@ -1,0 +1,38 @@
+#pragma once
+// Camera QuickTime ProRes movies: the frames through the movie reader, the
+// camera keys and per-frame time codes through the movie's metadata reader.
+#include <memory>
+
+#include "clips/reader/ClipReader.h"
+
+namespace quicktime {
+struct Reader;
+}
+
+namespace Clips {
+
+class QuicktimeClipReader : public ClipReader {
+ public:
+  QuicktimeClipReader();
+  ~QuicktimeClipReader() override;
+
+  const char* formatName() const override { return "QuickTime"; }
+  bool validSignature(const unsigned char* bytes, size_t size) const override;
+  void open(const std::string& path) override;
+  void readFrame(int index, ClipImage& image) override;
+  ClipFrameMetadata frameMetadata(int index) override;
+
+ private:
+  struct MovieCloser {
+    void operator()(quicktime::Reader* movie) const;
+  };
+
+  // The camera keys and, for a camera clip, its time codes; a movie whose
+  // metadata cannot be read plays without.
+  void readCameraKeys();
+  void readEncoding();
+
+  std::unique_ptr<quicktime::Reader, MovieCloser> mMovie;
+};
+
+}  // namespace Clips

@@ -1,0 +1,211 @@
+// The clip readers through their interface and the registry: the choice by
+// extension in any letter case, the signature check, refusals that say why,
+// and what each reader tells of real files (the camera-layout generators,
+// ffmpeg's ProRes MXF, ImageMagick's DPX).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClipFixture.h"
+#include "FileOpenCounter.h"
+#include "QtTestSupport.h"
+#include "base/ErrorValue.h"
+#include "clips/reader/ClipReaderRegistry.h"
+#include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
+#include "support/ThrownMessage.h"
+
+using Clips::ClipReaderRegistry;
+
+namespace {
+
+// Two camera frames with a recorded look, as the MXF tests make them.
+const char* const kCameraMxf = R"({"frames": 2})";
+
+std::string openFailure(const std::string& path) {
+  return TestSupport::thrownMessage([&] { ClipReaderRegistry::open(path); });
+}
+
+void makeImageMagickDpx(const std::string& path, const std::string& size) {
+  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", size, "gradient:red-blue", "-depth", "10", path}), 0);
+}
+
+}  // namespace
+
+// The registry takes the three extensions in any letter case and nothing
+// else; a dot in a folder name is no extension.
+TEST(ClipReaderRegistry, ChoosesByExtensionInAnyCase) {
+  struct Case {
+    const char* path;
+    const char* format;  // null: no reader
+  } cases[] = {{"a/clip.mov", "QuickTime"}, {"a/CLIP.MOV", "QuickTime"}, {"clip.Mxf", "MXF"},
+               {"clip.MXF", "MXF"},         {"f.Dpx", "DPX"},           {"f_1-9####.DPX", "DPX"},
+               {"look.kvl", nullptr},       {"folder.mov/clip", nullptr}, {"noextension", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto reader = ClipReaderRegistry::create(c.path);
+    EXPECT_EQ(ClipReaderRegistry::handles(c.path), c.format != nullptr);
+    ASSERT_EQ(reader != nullptr, c.format != nullptr);
+    if (reader) {
+      EXPECT_STREQ(reader->formatName(), c.format);
+    }
+  }
+}
+
+// Refused files: every message names the file and why.
+TEST(ClipReaderRegistry, RefusalsNameTheirReason) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string dpx = folder.file("real.dpx");
+  makeImageMagickDpx(dpx, "4x2");
+  std::filesystem::copy_file(dpx, folder.file("dpx-named.mov"));
+  std::filesystem::copy_file(dpx, folder.file("dpx-named.mxf"));
+  QtTests::writeWhole(folder.file("empty.mxf"), "");
+  QtTests::writeWhole(folder.file("text.dpx"), std::string(3000, 'x'));
+  QtTests::writeWhole(folder.file("text.mov"), std::string(3000, 'x'));
+  struct Case {
+    const char* name;
+    std::string message;  // %s: the file's path
+  } cases[] = {
+      {"clip.avi", "Unknown file format: %s"},
+      {"dpx-named.mov", "%s is no QuickTime file: its first bytes are not the format's signature"},
+      {"dpx-named.mxf", "%s is no MXF file: its first bytes are not the format's signature"},
+      {"text.dpx", "%s is no DPX file: its first bytes are not the format's signature"},
+      {"text.mov", "%s is no QuickTime file: its first bytes are not the format's signature"},
+      {"empty.mxf", "%s is empty: no MXF file"},
+      {"missing.mov", "Failed to load file at path %s: Unable to open file %s (No such file or directory)"},
+      {"missing.mxf", "Could not open file '%s'. Error Code: 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file(c.name);
+    std::string expected = c.message;
+    for (size_t at = expected.find("%s"); at != std::string::npos; at = expected.find("%s"))
+      expected.replace(at, 2, path);
+    EXPECT_EQ(openFailure(path), expected);
+  }
+}
+
+// A camera-layout MXF of the generator (its pictures are no ProRes): frames,
+// rate, each frame's camera header; a picture that is no ProRes fails with
+// a message, as does a frame past the end.
+TEST(ClipReaders, CameraMxfTellsWhatItHolds) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string path = folder.file("CAMERA.MXF");
+  QtTests::writeWhole(path, ClipTests::makeClip(kCameraMxf));
+  std::unique_ptr<Clips::ClipReader> reader;
+  ASSERT_EQ(TestSupport::thrownMessage([&] { reader = ClipReaderRegistry::open(path); }), "no error");
+  const Clips::ClipInfo& info = reader->info();
+  EXPECT_EQ(info.format, "MXF");
+  EXPECT_EQ(info.frameCount, 2);
+  EXPECT_TRUE(info.hasCameraHeader);
+  EXPECT_TRUE(reader->frameHeaders());
+  EXPECT_GT(info.frameRate, 0.0);
+  Clips::ClipImage image;
+  for (int k : {0, 1}) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(reader->frameMetadata(k).hasHeader);
+    EXPECT_NE(TestSupport::thrownMessage([&] { reader->readFrame(k, image); }), "no error");
+  }
+  EXPECT_EQ(TestSupport::thrownMessage([&] { reader->readFrame(2, image); }),
+            "Frame 2 of " + path + " does not exist (the clip has 2)");
+}
+
+// ffmpeg's ProRes MXF: no camera header, the encoding unknown, the true
+// picture size rather than the stored macroblock size.
+TEST(ClipReaders, FfmpegMxfHasNoCameraHeader) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string path = folder.file("other.mxf");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=360x200:rate=25",
+                                     "-frames:v", "3", "-c:v", "prores_aw", "-profile:v", "3", "-pix_fmt",
+                                     "yuv422p10le", path}),
+            0);
+  const auto reader = ClipReaderRegistry::open(path);
+  const Clips::ClipInfo& info = reader->info();
+  EXPECT_EQ(info.frameCount, 3);
+  EXPECT_EQ(info.width, 360u);
+  EXPECT_EQ(info.height, 200u);
+  EXPECT_DOUBLE_EQ(info.frameRate, 25.0);
+  EXPECT_FALSE(info.hasCameraHeader);
+  EXPECT_FALSE(info.encoding.known);
+  Clips::ClipImage image;
+  reader->readFrame(2, image);
+  EXPECT_EQ(image.width, 360u);
+  EXPECT_FALSE(reader->frameMetadata(2).hasHeader);
+}
+
+// A camera movie with an upper-case name: size, frames, rate, its camera
+// keys, the project rate for "Auto", and one time code per frame.
+TEST(ClipReaders, CameraMovieTellsWhatItHolds) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string path = QtTests::makeCameraMovie(folder.file("A001.MOV"), {"--frames", "5", "--rate", "24/1", "--key", "com.kova.camera.ProjectFps=22:24000"});
+  const auto reader = ClipReaderRegistry::open(path);
+  const Clips::ClipInfo& info = reader->info();
+  EXPECT_EQ(info.format, "QuickTime");
+  EXPECT_EQ(info.width, 64u);
+  EXPECT_EQ(info.height, 48u);
+  EXPECT_EQ(info.frameCount, 5);
+  EXPECT_DOUBLE_EQ(info.frameRate, 24.0);
+  EXPECT_TRUE(info.hasCameraKeys);
+  EXPECT_EQ(info.keys.at("com.kova.camera.CameraModel"), "KOVA KORIN");
+  EXPECT_EQ(info.relativeTimecodes.size(), 5u);
+  EXPECT_EQ(info.absoluteTimecodes.size(), 5u);
+  EXPECT_DOUBLE_EQ(info.autoRate, 24.0);
+  EXPECT_FALSE(info.encoding.known);
+  Clips::ClipImage image;
+  for (int k : {0, 2, 4}) {
+    reader->readFrame(k, image);
+    EXPECT_EQ(image.width, 64u);
+    EXPECT_EQ(image.rowBytes, 64u * 8);
+  }
+}
+
+// DPX: one file, and a sequence by its sequence name; the recorded size,
+// still frames, and a frame past the last refused with its reason.
+TEST(ClipReaders, DpxFramesAndSequences) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  for (int k = 1; k <= 3; ++k) makeImageMagickDpx(folder.file("shot_000" + std::to_string(k) + ".Dpx"), "7x3");
+  const auto single = ClipReaderRegistry::open(folder.file("shot_0002.Dpx"));
+  EXPECT_EQ(single->info().frameCount, 1);
+  EXPECT_TRUE(single->stillFrames());
+  const auto sequence = ClipReaderRegistry::open(folder.file("shot_1-3####.Dpx"));
+  const Clips::ClipInfo& info = sequence->info();
+  EXPECT_EQ(info.frameCount, 3);
+  EXPECT_EQ(info.width, 7u);
+  EXPECT_EQ(info.height, 3u);
+  EXPECT_FALSE(info.hasCameraHeader);
+  Clips::ClipImage image;
+  sequence->readFrame(2, image);
+  EXPECT_EQ(image.layout, Clips::ClipImage::Layout::kRgb16);
+  EXPECT_EQ(image.width, 7u);
+  EXPECT_NE(TestSupport::thrownMessage([&] { sequence->readFrame(3, image); }).find("does not exist"),
+            std::string::npos);
+}
+
+// Opening a clip and showing its first frame with its metadata opens an MXF
+// once; a movie twice, once for its frames and once for its camera keys.
+TEST(ClipReaders, AClipIsOpenedOnceForItsFirstFrame) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string mxf = folder.file("other.mxf");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=64x32:rate=25",
+                                     "-frames:v", "2", "-c:v", "prores_aw", "-profile:v", "3", "-pix_fmt",
+                                     "yuv422p10le", mxf}),
+            0);
+  const std::string mov = QtTests::makeCameraMovie(folder.file("camera.mov"), {"--frames", "2"});
+  struct Case {
+    std::string path;
+    int opens;
+  } cases[] = {{mxf, 1}, {mov, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ClipTests::FileOpenCounter counter(c.path);
+    const auto reader = ClipReaderRegistry::open(c.path);
+    Clips::ClipImage image;
+    reader->frameMetadata(0);
+    reader->readFrame(0, image);
+    reader->readFrame(1, image);
+    EXPECT_EQ(counter.count(), c.opens);
+  }
+}

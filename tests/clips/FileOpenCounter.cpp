@@ -1,0 +1,88 @@
+#include "FileOpenCounter.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex watchedMutex;
+std::string watched;
+std::atomic<int> opens{0};
+
+void note(const char* path) {
+  if (!path) return;
+  std::lock_guard<std::mutex> lock(watchedMutex);
+  if (!watched.empty() && watched == path) ++opens;
+}
+
+template <class Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  static const auto real = next<int (*)(const char*, int, ...)>("open");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  note(path);
+  return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  static const auto real = next<int (*)(const char*, int, ...)>("open64");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  note(path);
+  return real(path, flags, mode);
+}
+
+FILE* fopen(const char* path, const char* mode) {
+  static const auto real = next<FILE* (*)(const char*, const char*)>("fopen");
+  note(path);
+  return real(path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode) {
+  static const auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
+  note(path);
+  return real(path, mode);
+}
+
+}  // extern "C"
+
+namespace ClipTests {
+
+FileOpenCounter::FileOpenCounter(const std::string& path) {
+  std::lock_guard<std::mutex> lock(watchedMutex);
+  watched = path;
+  opens = 0;
+}
+
+FileOpenCounter::~FileOpenCounter() {
+  std::lock_guard<std::mutex> lock(watchedMutex);
+  watched.clear();
+}
+
+int FileOpenCounter::count() const { return opens; }
+
+}  // namespace ClipTests
