@@ -36,7 +36,9 @@ thread_local std::string* loadReason = nullptr;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  vestaLogError("%s", text);
+  // The reason reaches the user with the refusal; on the console it would
+  // only repeat it.
+  vestaLogInfo("%s", text);
   if (loadReason && loadReason->empty()) *loadReason = text;
 }
 
