@@ -182,6 +182,8 @@ void MenuItemLinux::keyPressEvent(KeyEvent& event) {
   }
   if (event.isAccepted() || !matchesShortcut(event)) return;
   event.accept();
+  // A shortcut chooses the entry as a click would: open menus close first.
+  static_cast<MenuLinux*>(mMenu)->topLevel()->closeDropDowns();
   activated();
 }
 

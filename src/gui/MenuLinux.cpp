@@ -23,8 +23,6 @@ bool isNavigationKey(std::uint8_t code) {
          code == Key::Escape;
 }
 
-bool isModifierKey(std::uint8_t code) { return code == Key::Shift || code == Key::Ctrl || code == Key::Alt; }
-
 // Visible up to the root: a menu on a hidden bar is not on screen.
 bool isShown(const Object* object) {
   for (; object; object = object->getParent()) {
@@ -103,7 +101,6 @@ void MenuLinux::keyPressEvent(KeyEvent& event) {
     navigate(key.code);
     event.accept();
   } else {
-    if (open && !(key.special && isModifierKey(key.code))) closeDropDowns();
     Object::keyPressEvent(event);
   }
   syncKeyboardGrab();

@@ -20,7 +20,7 @@ class MouseEvent;
 // While one of its drop-downs is open the top-level menu holds the window's
 // keyboard: Up and Down walk the entries, Right and Left go into and out of
 // cascades and across the bar, Return chooses, Escape closes the innermost
-// menu; any other key closes the menus and is taken as a shortcut.
+// menu; any other key goes to the entries as a shortcut.
 class MenuLinux : public Menu, public Object {
  public:
   // A top-level menu on layer 1000 of the parent.
