@@ -75,6 +75,8 @@ TEST_F(MenuInputTest, EscapeClosesAndArrowsWithReturnChooseFromTheKeyboard) {
   xdotool({"key", "Escape"});
   ASSERT_TRUE(pumpUntil([&] { return !file->isVisible(); }));
 
+  // A few pixels aside, so that the second click is no double click.
+  pointAt(topEntry(0), 6);
   xdotool({"click", "1"});
   ASSERT_TRUE(pumpUntil([&] { return file->isVisible(); }));
   xdotool({"key", "--delay", "40", "Down", "Down", "Down", "Right", "Down"});
