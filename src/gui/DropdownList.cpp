@@ -103,7 +103,7 @@ int DropdownList::getListWidth() const {
 
 void DropdownList::revealSelection() {
   if (Scrollbar* scrollbar = getVerticalScrollbar()) scrollbar->setValue(0, false);
-  moveHighlight(getSelectedRow());
+  if (TreeItem* selected = getItem(getSelectedRow())) ensureItemVisible(selected);
 }
 
 void DropdownList::moveHighlight(int index) {

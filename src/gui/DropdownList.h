@@ -33,8 +33,8 @@ class DropdownList : public List {
   int getWidestEntryWidth() const;
   // The width that shows every entry uncut beside the scroll bar.
   int getListWidth() const;
-  // Scrolls to the top, then to the selected entry, and puts the keyboard
-  // highlight on it.
+  // Scrolls to the top, then to the selected entry. The keyboard highlight
+  // is left where it was.
   void revealSelection();
   Control* getOwnerControl() const { return mOwnerControl; }
 

@@ -141,7 +141,6 @@ TEST_F(ExportLutDialogTest, TheFormatListShowsEveryNameWholeAndOpensAtTheSelecti
   const int rowHeight = list->getRootItem()->getHeight();
   EXPECT_EQ(list->getHeight(), 17 * rowHeight + 4);
   EXPECT_GE(list->getWidth(), widest + list->getVerticalScrollbar()->getWidth());
-  EXPECT_EQ(list->getCurrentIndex(), ExportLutDialog::kInitialFormatRow);
   const Screenshot open = shoot("export-lut-formats");
   ASSERT_EQ(open.width, closed.width);
   // The list is drawn down to its last row, below the dialog's buttons.
@@ -164,7 +163,6 @@ TEST_F(ExportLutDialogTest, TheFormatListShowsEveryNameWholeAndOpensAtTheSelecti
     formats->closePopup(false);
     formats->openPopup();
     EXPECT_EQ(scrollbar->getValue(), first) << scrolled;
-    EXPECT_EQ(list->getCurrentIndex(), ExportLutDialog::kInitialFormatRow);
   }
   formats->closePopup(false);
 }
