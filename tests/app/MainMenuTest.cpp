@@ -588,8 +588,7 @@ TEST_F(MainMenuTest, ChoosingAnEntryClosesTheMenusBeforeItsChooserOpens) {
   EXPECT_FALSE(menuShown);
   // Where the menu was, the window shows what it showed before it opened;
   // the chooser and its shadow lie elsewhere.
-  auto* chooserFree = fileMenu;
-  EXPECT_EQ(differences(closed, during, *chooserFree), 0);
+  EXPECT_EQ(differences(closed, during, *fileMenu), 0);
   EXPECT_FALSE(window->hasGrab());
 }
 
