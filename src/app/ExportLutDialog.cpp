@@ -103,6 +103,8 @@ ExportLutDialog::ExportLutDialog(MainWindow* parent, std::string resourcesFolder
   mCancelButton->clicked.connect([this](Gui::Control&) { reject(); });
 
   for (const Format& format : formats()) mFormatList->addItem(format.displayName);
+  // All seventeen formats at a glance, as far as the window has room.
+  mFormatList->setMaximumRows(static_cast<int>(formats().size()));
   mFormatList->mSelectionChanged.connect(
       [this](Gui::Control&, int, const std::string& text) { formatSlot(text); });
   mFormatList->setCurrentIndex(kInitialFormatRow, false);
@@ -158,7 +160,8 @@ void ExportLutDialog::setSize(int width, int height) {
 
   placeLabel(mFormatLabel, 64);
   mFormatList->setPosition(kListX, 57, false);
-  mFormatList->resize(kListWidth, kListHeight);
+  // Wider than the others when a format's name would be cut.
+  mFormatList->resize(std::max(kListWidth, mFormatList->getFittingWidth()), kListHeight);
   const int row1 = std::max(mFormatList->getHeight(), mFormatLabel->getHeight());
 
   placeLabel(mMeshLabel, row1 + 79);

@@ -37,7 +37,8 @@ Dropdown::Dropdown(Object* parent, int layer)
       mArrowImage(getWindow()->getDropdownArrowImage()),
       mTextField(new TextField(this)),
       mArrowLabel(new Label(this)),
-      mPopup(new DropdownList(this, this, 1000)) {
+      mPopup(new DropdownList(this, this, 1000)),
+      mMaximumRows(kMaximumRows) {
   mName = "Dropdown";
   mTextField->setEnabled(false);
   mTextField->setFrameVisible(false);
@@ -116,12 +117,28 @@ void Dropdown::adjustSize() {
   if (mImage) resize(mImage->getWidth(), halfOf(mImage, false));
 }
 
+int Dropdown::getFittingWidth() const {
+  return mPopup->getWidestEntryWidth() + 2 * kTextPadding + kArrowSpace;
+}
+
+// Below when the list fits there, else above; when it fits on neither side
+// it takes the rows the larger side has room for.
 void Dropdown::layoutPopup() {
-  const int rows = std::clamp(getCount(), 1, kMaximumRows);
-  const int listHeight = mPopup->getRootItem()->getHeight() * rows + kListFrame;
-  const bool below = getY(true) + (mHeight - kOverlap) + listHeight < getWindow()->getClientHeight();
+  const int rowHeight = mPopup->getRootItem()->getHeight();
+  int rows = std::clamp(getCount(), 1, std::max(mMaximumRows, 1));
+  const int windowHeight = getWindow()->getClientHeight();
+  const int roomBelow = windowHeight - (getY(true) + mHeight - kOverlap) - 1;
+  const int roomAbove = getY(true) + kOverlap;
+  const bool below = rowHeight * rows + kListFrame <= roomBelow || roomBelow >= roomAbove;
+  const int room = below ? roomBelow : roomAbove;
+  if (rowHeight > 0 && rowHeight * rows + kListFrame > room) rows = std::max(1, (room - kListFrame) / rowHeight);
+  const int listHeight = rowHeight * rows + kListFrame;
   mPopup->setPosition(kOverlap, below ? mHeight - kOverlap : kOverlap - listHeight, false);
-  mPopup->resize(mWidth - 2 * kOverlap, listHeight);
+  // Entries are never cut: the list grows to its longest one, up to the
+  // window's right edge.
+  const int roomRight = getWindow()->getClientWidth() - (getX(true) + kOverlap);
+  const int listWidth = std::max(mWidth - 2 * kOverlap, std::min(mPopup->getListWidth(), roomRight));
+  mPopup->resize(listWidth, listHeight);
 }
 
 void Dropdown::openPopup() {
@@ -129,6 +146,9 @@ void Dropdown::openPopup() {
   if (isOpen()) return;
   layoutPopup();
   mPopup->setVisible(true);
+  // Every opening shows the same rows for the same selection, whatever was
+  // scrolled to before.
+  mPopup->revealSelection();
   getWindow()->pushGrab(mPopup, kGrabAll);
   update();
 }

@@ -15,7 +15,9 @@ class TextField;
 
 // The drop-down selector: a framed box with the current entry's text and an
 // arrow. A click opens the entry list below it (above it when there is no
-// room); a choice closes the list and reports index and text. GUI thread only.
+// room), at least as wide as its longest entry and scrolled to the selected
+// entry; a choice closes the list and reports index and text. GUI thread
+// only.
 class Dropdown : public Control {
  public:
   Dropdown(Object* parent, int layer);
@@ -46,6 +48,12 @@ class Dropdown : public Control {
   bool isEnabled() const { return mEnabled; }
   int getDefaultHeight() const;
   void adjustSize();
+  // How many entries the open list shows at most (6 unless set); fewer when
+  // the window has no room for them.
+  void setMaximumRows(int rows) { mMaximumRows = rows; }
+  int getMaximumRows() const { return mMaximumRows; }
+  // The width at which the box shows its longest entry uncut.
+  int getFittingWidth() const;
   TextField* getTextField() const { return mTextField; }
   DropdownList* getPopup() const { return mPopup; }
   bool isOpen() const;
@@ -66,6 +74,7 @@ class Dropdown : public Control {
   DropdownList* mPopup;
   bool mEnabled = true;
   bool mDrawnEnabled = true;
+  int mMaximumRows;
 };
 
 }  // namespace Gui

@@ -2,7 +2,10 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "gui/Dropdown.h"
+#include "gui/Font.h"
 #include "gui/KeyEvent.h"
 #include "gui/ListItem.h"
 #include "gui/MouseEvent.h"
@@ -76,6 +79,31 @@ void DropdownList::setSize(int width, int height) {
   scrollbar->setPageSize(height - 2 * kFrame);
   scrollbar->setValue(scrollbar->getValue(), true);
   updateScrollbar();
+}
+
+int DropdownList::getWidestEntryWidth() const {
+  const Font* font = getFont();
+  if (!font) return 0;
+  int widest = 0;
+  const int count = getItemCount();
+  for (int row = 0; row < count; ++row) {
+    const TreeItem* item = getItem(row);
+    if (item) widest = std::max(widest, item->getDepth() * item->getIndent() + font->getTextWidth(item->getText()));
+  }
+  return widest;
+}
+
+int DropdownList::getListWidth() const {
+  const Scrollbar* scrollbar = getVerticalScrollbar();
+  const int scrollbarWidth = scrollbar ? scrollbar->getWidth() : 0;
+  // Room for the text's shadow and a gap before the scroll bar.
+  constexpr int kTextEnd = 8;
+  return getWidestEntryWidth() + kTextEnd + scrollbarWidth + 2 * kFrame;
+}
+
+void DropdownList::revealSelection() {
+  if (Scrollbar* scrollbar = getVerticalScrollbar()) scrollbar->setValue(0, false);
+  if (TreeItem* selected = getItem(getSelectedRow())) ensureItemVisible(selected);
 }
 
 void DropdownList::moveHighlight(int index) {

@@ -29,6 +29,13 @@ class DropdownList : public List {
   void addListItem(TreeItem* item) override;
 
   int getCurrentIndex() const { return mCurrentIndex; }
+  // The widest entry text with its indent, in the list's font.
+  int getWidestEntryWidth() const;
+  // The width that shows every entry uncut beside the scroll bar.
+  int getListWidth() const;
+  // Scrolls to the top, then to the selected entry. The keyboard highlight
+  // is left where it was.
+  void revealSelection();
   Control* getOwnerControl() const { return mOwnerControl; }
 
  private:

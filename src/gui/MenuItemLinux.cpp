@@ -131,22 +131,46 @@ void MenuItemLinux::mousePressEvent(MouseEvent& event) {
 }
 
 void MenuItemLinux::toggleSubmenu() {
-  mSubmenuOpen = !mSubmenuOpen;
-  mSubmenu->setVisible(mSubmenuOpen);
+  if (mSubmenuOpen) {
+    closeSubmenu();
+  } else {
+    openSubmenu();
+  }
   if (MenuItemLinux* parent = static_cast<MenuLinux*>(mMenu)->getParentEntry()) parent->setDescendantOpen(mSubmenuOpen);
 }
 
-// The slots may change or delete the menu: the entry is settled before the
-// signal and not touched after it.
+void MenuItemLinux::setHighlighted(bool highlighted) {
+  mHighlighted = highlighted;
+  if (!mEnabled) return;
+  mLabel->setTextColor(highlighted ? kHighlightTextColor : mTextColor);
+}
+
+void MenuItemLinux::openSubmenu() {
+  if (!mSubmenu) return;
+  mSubmenuOpen = true;
+  mSubmenu->setVisible(true);
+}
+
+void MenuItemLinux::closeSubmenu() {
+  if (mSubmenu) {
+    for (const auto& item : mSubmenu->getItems()) {
+      item->closeSubmenu();
+      if (item->mHighlighted) item->setHighlighted(false);
+    }
+    mSubmenu->setVisible(false);
+  }
+  mSubmenuOpen = false;
+  mDescendantOpen = false;
+}
+
+// The slots may change or delete the menu, and a slot that runs a chooser or
+// a dialog draws frames of its own: the menus are closed and the entry
+// settled before the signal, and nothing is touched after it.
 void MenuItemLinux::choose() {
   auto* menu = static_cast<MenuLinux*>(mMenu);
-  menu->setVisible(false);
-  if (MenuItemLinux* parent = menu->getParentEntry()) {
-    parent->setDescendantOpen(false);
-    parent->mSubmenuOpen = false;
-  }
-  mHighlighted = false;
-  mLabel->setTextColor(mTextColor);
+  if (!menu->isDropDown()) menu->setVisible(false);
+  setHighlighted(false);
+  menu->topLevel()->closeDropDowns();
   activated();
 }
 
@@ -158,6 +182,8 @@ void MenuItemLinux::keyPressEvent(KeyEvent& event) {
   }
   if (event.isAccepted() || !matchesShortcut(event)) return;
   event.accept();
+  // A shortcut chooses the entry as a click would: open menus close first.
+  static_cast<MenuLinux*>(mMenu)->topLevel()->closeDropDowns();
   activated();
 }
 

@@ -33,7 +33,16 @@ class MenuItemLinux : public MenuItem, public Object {
   void drawEvent() override;
 
   bool isEnabled() const { return mEnabled; }
+  // Whether keyboard navigation stops on the entry.
+  virtual bool isSelectable() const { return mEnabled; }
   bool isHighlighted() const { return mHighlighted; }
+  void setHighlighted(bool highlighted);
+  void openSubmenu();
+  // Also closes the cascades below and clears their highlights.
+  void closeSubmenu();
+  // What a click on a plain entry does: every drop-down of the menu closes,
+  // then activated fires.
+  void choose();
   bool isSubmenuOpen() const { return mSubmenuOpen; }
   MenuLinux* getSubmenu() const { return mSubmenu.get(); }
   Label* getLabel() const { return mLabel.get(); }
@@ -48,7 +57,6 @@ class MenuItemLinux : public MenuItem, public Object {
 
  private:
   void toggleSubmenu();
-  void choose();
   bool matchesShortcut(const KeyEvent& event) const;
 
   std::unique_ptr<Label> mLabel;

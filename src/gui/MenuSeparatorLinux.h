@@ -11,6 +11,7 @@ class MenuSeparatorLinux : public MenuItemLinux {
   explicit MenuSeparatorLinux(MenuLinux* menu);
 
   Menu* createSubmenu() override { return nullptr; }
+  bool isSelectable() const override { return false; }
   void mouseMoveEvent(MouseEvent&) override {}
   void mousePressEvent(MouseEvent&) override {}
   void drawEvent() override;

@@ -149,6 +149,22 @@ void Window::drawWindow() {
   for (Object* overlay : mOverlays) overlay->drawOverlayEvent();
 }
 
+void Window::addChild(Object* child) {
+  const auto firstPopup = std::find_if(mChildren.begin(), mChildren.end(),
+                                       [](const Object* sibling) { return sibling->getLayer() == kPopupLayer; });
+  std::list<Object*> popups;
+  popups.splice(popups.end(), mChildren, firstPopup, mChildren.end());
+  // A popup goes above the others, a later one above an earlier one.
+  if (child->getLayer() == kPopupLayer) popups.push_back(child);
+  try {
+    if (child->getLayer() != kPopupLayer) Object::addChild(child);
+  } catch (...) {
+    mChildren.splice(mChildren.end(), popups);
+    throw;
+  }
+  mChildren.splice(mChildren.end(), popups);
+}
+
 void Window::pushGrab(Object* object, int mask) {
   std::lock_guard<std::mutex> lock(mGrabMutex);
   if (mGrabObserver) mGrabObserver->grabsChanged(false);

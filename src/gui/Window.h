@@ -29,6 +29,11 @@ constexpr int kGrabMouse = 1;
 constexpr int kGrabKeyboard = 2;
 constexpr int kGrabAll = 3;
 
+// The layer of dialogs, menus and pop-up lists. Among the window's own
+// children it lies above every other layer, so that nothing drawn over the
+// window's content (viewer overlays, panels) covers a dialog or an open menu.
+constexpr int kPopupLayer = 1000;
+
 // Root of an object tree and the platform-neutral top-level surface: routes
 // input to the newest matching grab or to the tree, makes double clicks from
 // quick second presses, clips drawing with a scissor stack and draws overlays
@@ -58,6 +63,10 @@ class Window : public Object {
 
   explicit Window(Application* application);
   ~Window() override;
+
+  // The layer order of every object, except that the popup layer stays on
+  // top of the window's other children.
+  void addChild(Object* child) override;
 
   void mouseMoveEvent(MouseEvent& event) override;
   void mousePressEvent(MouseEvent& event) override;

@@ -48,6 +48,31 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// Each line broken at blanks so that it fits the room; the leading blanks of
+// a line (the indent of a nested message) stay with its first piece.
+std::vector<std::string> wrappedLinesOf(const std::string& text, const Gui::Font& font, int room) {
+  std::vector<std::string> wrapped;
+  for (const std::string& line : linesOf(text)) {
+    std::string current;
+    size_t start = 0;
+    while (start < line.size()) {
+      size_t end = line.find(' ', line.find_first_not_of(' ', start));
+      if (end == std::string::npos) end = line.size();
+      const std::string word = line.substr(start, end - start);
+      if (!current.empty() && font.getTextWidth(current + word) > room) {
+        wrapped.push_back(current);
+        const size_t first = word.find_first_not_of(' ');
+        current = first == std::string::npos ? std::string() : word.substr(first);
+      } else {
+        current += word;
+      }
+      start = end;
+    }
+    wrapped.push_back(current);
+  }
+  return wrapped;
+}
+
 std::string frameRateText(uint32_t thousandths) {
   std::ostringstream out;
   out << thousandths / 1000.0 << " FPS";
@@ -311,7 +336,7 @@ int ImagePreviewElement::draw(int x, int y, int width, int height, bool selected
   sefra::scoped_matrix matrix;
   glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
   Gui::Font& font = normalFont();
-  if (error.isError) return drawError(height);
+  if (error.isError) return drawError(width - x, height);
   const bool hasThumbnail = thumbnail.isCreated();
   if (busy && !hasThumbnail) {
     font.drawTextWithShadow(0, (height - font.getSize()) / 2, kGenerating, kText, kText, kText);
@@ -338,9 +363,9 @@ int ImagePreviewElement::draw(int x, int y, int width, int height, bool selected
   return drawRows(width - x, tw, th, ty, selected);
 }
 
-int ImagePreviewElement::drawError(int height) {
+int ImagePreviewElement::drawError(int room, int height) {
   Gui::Font& font = normalFont();
-  const std::vector<std::string> lines = linesOf(error.message);
+  const std::vector<std::string> lines = wrappedLinesOf(error.message, font, room);
   const int step = font.getSize() * 3 / 2;
   int lineY = (height - step * static_cast<int>(lines.size())) / 2;
   for (const std::string& line : lines) {

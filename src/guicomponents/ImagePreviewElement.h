@@ -103,7 +103,8 @@ class ImagePreviewElement : public ImagePreviewInterface {
   void answered();
   void updateThumbnail();
   void dropThumbnailIfReset();
-  int drawError(int height);
+  // The error text, wrapped to the room the row leaves.
+  int drawError(int room, int height);
   int drawRows(int room, int tw, int th, int ty, bool selected);
   void drawOutline(int tw, int th, int ty);
 };

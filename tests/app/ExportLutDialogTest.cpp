@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "gui/Button.h"
 #include "gui/Checkbox.h"
 #include "gui/Dropdown.h"
+#include "gui/Font.h"
+#include "gui/Scrollbar.h"
 #include "gui/DropdownList.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
@@ -114,6 +117,54 @@ TEST_F(ExportLutDialogTest, OpensOnTheResolveCubeWithoutConversionForTheTarget) 
 
   const Screenshot shot = shoot("export-lut-dialog");
   ASSERT_GT(shot.width, 0);
+}
+
+// The format list shows all seventeen names whole, in the closed box and in
+// the open list, and every opening starts at the selected format whatever
+// was scrolled to before, so the same clicks always pick the same format.
+TEST_F(ExportLutDialogTest, TheFormatListShowsEveryNameWholeAndOpensAtTheSelection) {
+  show();
+  Gui::Dropdown* formats = dialog->getFormatList();
+  Gui::DropdownList* list = formats->getPopup();
+  const Gui::Font* font = list->getFont();
+  ASSERT_NE(font, nullptr);
+  int widest = 0;
+  for (const ExportLutDialog::Format& format : ExportLutDialog::formats()) {
+    widest = std::max(widest, font->getTextWidth(format.displayName));
+  }
+  // The closed box: text padding on both sides and the arrow's room.
+  EXPECT_GE(formats->getWidth() - 2 * 10 - 25, font->getTextWidth("Blackmagic DaVinci Resolve Cube"));
+  EXPECT_EQ(dialog->getMeshList()->getWidth(), 225);
+  const Screenshot closed = shoot("export-lut-closed");
+
+  formats->openPopup();
+  const int rowHeight = list->getRootItem()->getHeight();
+  EXPECT_EQ(list->getHeight(), 17 * rowHeight + 4);
+  EXPECT_GE(list->getWidth(), widest + list->getVerticalScrollbar()->getWidth());
+  const Screenshot open = shoot("export-lut-formats");
+  ASSERT_EQ(open.width, closed.width);
+  // The list is drawn down to its last row, below the dialog's buttons.
+  const int lastRowY = list->getY(true) + list->getHeight() - rowHeight / 2;
+  int changed = 0;
+  for (int x = list->getX(true); x < list->getX(true) + list->getWidth(); ++x) {
+    changed += open.at(x, lastRowY, 1) != closed.at(x, lastRowY, 1);
+  }
+  EXPECT_GT(changed, list->getWidth() / 2);
+  formats->closePopup(false);
+
+  // Where the list scrolls, each opening shows the selection the same way.
+  formats->setMaximumRows(6);
+  formats->openPopup();
+  Gui::Scrollbar* scrollbar = list->getVerticalScrollbar();
+  const int first = scrollbar->getValue();
+  EXPECT_GT(first, 0);
+  for (int scrolled : {0, 17 * rowHeight}) {
+    scrollbar->setValue(scrolled, false);
+    formats->closePopup(false);
+    formats->openPopup();
+    EXPECT_EQ(scrollbar->getValue(), first) << scrolled;
+  }
+  formats->closePopup(false);
 }
 
 TEST_F(ExportLutDialogTest, EveryFormatOffersItsSizesAndSelectsItsDefault) {

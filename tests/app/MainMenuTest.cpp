@@ -27,6 +27,8 @@
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/FileChooser.h"
+#include "guicomponents/InfoOverlay.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
 #include "gui/MenuBar.h"
@@ -45,7 +47,63 @@ std::vector<std::string> filesIn(const std::string& folder) {
   return names;
 }
 
-using MainMenuTest = CommandsFixture;
+class MainMenuTest : public CommandsFixture {
+ protected:
+  // The window's X id, found by a title of its own.
+  const std::string& xWindow() {
+    if (!mXWindow.empty()) return mXWindow;
+    const std::string title = "Lumora menu test " + std::to_string(getpid());
+    window->setTitle(title);
+    pumpUntil([&] {
+      mXWindow.clear();
+      TestSupport::runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &mXWindow);
+      return !mXWindow.empty();
+    });
+    mXWindow = mXWindow.substr(0, mXWindow.find('\n'));
+    return mXWindow;
+  }
+  void pointer(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    TestSupport::runProgram(command);
+  }
+  void pointAt(const Gui::Object* object, int dx = 0) {
+    pointer({"mousemove", "--window", xWindow(), std::to_string(object->getX(true) + object->getWidth() / 2 + dx),
+             std::to_string(object->getY(true) + object->getHeight() / 2)});
+  }
+  // The window as the X server shows it, RGB, top row first; with
+  // LUMORA_SCREENSHOT_DIR set, the PNG is kept there.
+  std::string shot(const std::string& name) {
+    const std::string png = home->file(name);
+    TestSupport::runProgram({"import", "-window", xWindow(), png});
+    if (const char* keep = std::getenv("LUMORA_SCREENSHOT_DIR")) {
+      fs::copy_file(png, std::string(keep) + "/" + name, fs::copy_options::overwrite_existing);
+    }
+    std::string rgb;
+    TestSupport::runProgram({"convert", png, "-depth", "8", "rgb:-"}, &rgb);
+    return rgb;
+  }
+  int green(const std::string& rgb, int x, int y) const {
+    return static_cast<unsigned char>(rgb[(static_cast<size_t>(y) * window->getWidth() + x) * 3 + 1]);
+  }
+  // How many pixels of the object's rectangle differ between two shots.
+  int differences(const std::string& a, const std::string& b, const Gui::Object& object) const {
+    int count = 0;
+    for (int y = object.getY(true); y < object.getY(true) + object.getHeight(); ++y) {
+      for (int x = object.getX(true); x < object.getX(true) + object.getWidth(); ++x) {
+        const size_t at = (static_cast<size_t>(y) * window->getWidth() + x) * 3;
+        count += a.compare(at, 3, b, at, 3) != 0;
+      }
+    }
+    return count;
+  }
+  static bool overlap(const Gui::Object& a, const Gui::Object& b) {
+    return a.getX(true) < b.getX(true) + b.getWidth() && b.getX(true) < a.getX(true) + a.getWidth() &&
+           a.getY(true) < b.getY(true) + b.getHeight() && b.getY(true) < a.getY(true) + a.getHeight();
+  }
+
+  std::string mXWindow;
+};
 
 TEST_F(MainMenuTest, ItemsCarryTheirTextsShortcutsAndStartStates) {
   struct Row {
@@ -414,38 +472,124 @@ TEST_F(MainMenuTest, TheFileMenuOpensByClickOverTheViewer) {
   auto* bar = dynamic_cast<Gui::MenuLinux*>(menu().getMenuBar()->getChildren().front());
   ASSERT_NE(bar, nullptr);
   Gui::MenuItemLinux* file = bar->getItems().front().get();
-  const std::string title = "Lumora menu test " + std::to_string(getpid());
-  window->setTitle(title);
-  std::string id;
-  ASSERT_TRUE(pumpUntil([&] {
-    id.clear();
-    TestSupport::runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &id);
-    return !id.empty();
-  }));
-  id = id.substr(0, id.find('\n'));
-  const int x = file->getX(true) + file->getWidth() / 2;
-  const int y = file->getY(true) + file->getHeight() / 2;
-  TestSupport::runProgram({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y), "click", "1"});
+  pointAt(file);
+  pointer({"click", "1"});
   ASSERT_TRUE(pumpUntil([&] { return file->getSubmenu()->isVisible(); }));
   Gui::MenuItemLinux* save = item("mMenuItemSaveLookAs");
-  TestSupport::runProgram({"xdotool", "mousemove", "--window", id, std::to_string(save->getX(true) + 30),
-                           std::to_string(save->getY(true) + save->getHeight() / 2)});
+  pointAt(save, 30 - save->getWidth() / 2);
   ASSERT_TRUE(pumpUntil([&] { return save->isHighlighted(); }));
   application->runPasses(3);
 
-  const std::string png = home->file("file-menu.png");
-  ASSERT_EQ(TestSupport::runProgram({"import", "-window", id, png}), 0);
-  if (const char* keep = std::getenv("LUMORA_SCREENSHOT_DIR")) fs::copy_file(png, std::string(keep) + "/file-menu.png", fs::copy_options::overwrite_existing);
-  std::string rgb;
-  TestSupport::runProgram({"convert", png, "-depth", "8", "rgb:-"}, &rgb);
+  const std::string rgb = shot("file-menu.png");
   const int width = window->getWidth();
   ASSERT_EQ(rgb.size(), static_cast<size_t>(width) * window->getHeight() * 3);
-  auto green = [&](int px, int py) { return static_cast<unsigned char>(rgb[(static_cast<size_t>(py) * width + px) * 3 + 1]); };
+  auto green = [&](int px, int py) { return this->green(rgb, px, py); };
   // The bar's grey, the drop-down's grey below it and the highlighted entry.
   EXPECT_EQ(green(file->getX(true) + file->getWidth() + 40, 5), 40);
   Gui::MenuItemLinux* open = item("mMenuItemOpen");
   EXPECT_EQ(green(open->getX(true) + open->getWidth() - 3, open->getY(true) + 2), 38);
   EXPECT_EQ(green(save->getX(true) + save->getWidth() - 3, save->getY(true) + 2), 8);
+}
+
+// A transient message centred over the discard dialog, as a warning over
+// the viewer can come to lie: the dialog is drawn over it, pixel for pixel
+// the same with and without the message, while the message shows beside it.
+TEST_F(MainMenuTest, AMessageOverlayStaysBeneathAnOpenDialog) {
+  editSlope(1.4);
+  choose("mMenuItemExit");
+  Gui::Dialog* dialog = window->getDiscardDialog();
+  ASSERT_TRUE(dialog->isVisible());
+  application->runPasses(3);
+  const std::string alone = shot("discard-alone.png");
+  window->showOverlayMessage(dialog, "A message wider than the dialog that asks what becomes of the changes to the look", 60.0);
+  GuiComponents::InfoOverlay* overlay = window->getMessageOverlayA();
+  ASSERT_TRUE(overlay->isVisible());
+  ASSERT_TRUE(overlap(*overlay, *dialog));
+  ASSERT_GT(overlay->getWidth(), dialog->getWidth());
+  application->runPasses(3);
+  const std::string both = shot("discard-with-message.png");
+  ASSERT_EQ(alone.size(), both.size());
+  EXPECT_EQ(differences(alone, both, *dialog), 0);
+  EXPECT_GT(differences(alone, both, *overlay), 0);
+  window->getDiscardDialog()->reject();
+}
+
+// The clip name over the viewer reaches under the View menu's "Look Source"
+// cascade: the cascade is drawn over it, its entries whole.
+TEST_F(MainMenuTest, TheViewerInfoOverlayStaysBeneathAnOpenMenu) {
+  Gui::MenuItemLinux* lookSource = item("mMenuItemLookSource");
+  Gui::MenuLinux* view = dynamic_cast<Gui::MenuLinux*>(lookSource->getMenu());
+  Gui::MenuItemLinux* viewEntry = view->getParentEntry();
+  LMR::ViewerInfoOverlay* info = window->getViewerInfoOverlay();
+  info->setFrameInformation(std::string(120, 'W'), "3840", "2160");
+  pointAt(viewEntry);
+  pointer({"click", "1"});
+  ASSERT_TRUE(pumpUntil([&] { return view->isVisible(); }));
+  pointAt(lookSource);
+  Gui::MenuLinux* cascade = lookSource->getSubmenu();
+  ASSERT_TRUE(pumpUntil([&] { return cascade->isVisible(); }));
+  // The name's line runs across the drop-down and the cascade, whatever the
+  // window's size.
+  info->setPosition(0, cascade->getY(true) + 4, true);
+  info->resize(window->getWidth(), window->getHeight() - cascade->getY(true) - 4);
+  application->runPasses(3);
+  const std::string named = shot("look-source-named.png");
+  info->setVisible(false);
+  application->runPasses(3);
+  const std::string plain = shot("look-source-plain.png");
+  EXPECT_EQ(differences(named, plain, *cascade), 0);
+  EXPECT_EQ(differences(named, plain, *view), 0);
+  // The longest entry fits its menu.
+  Gui::MenuItemLinux* clipLook = item("mMenuItemUseClipLook");
+  EXPECT_LE(clipLook->getLabel()->getX(false) + clipLook->getLabel()->getWidth(), cascade->getWidth());
+  pointer({"key", "Escape"});
+  ASSERT_TRUE(pumpUntil([&] { return !cascade->isVisible(); }));
+  EXPECT_TRUE(view->isVisible());
+  pointer({"key", "Escape"});
+  ASSERT_TRUE(pumpUntil([&] { return !view->isVisible(); }));
+  EXPECT_FALSE(window->hasGrab());
+}
+
+// File > Export > CDL chosen by clicks: while its chooser is open the File
+// menu is neither open nor drawn.
+TEST_F(MainMenuTest, ChoosingAnEntryClosesTheMenusBeforeItsChooserOpens) {
+  Gui::MenuItemLinux* cdl = item("mMenuItemExportCdl");
+  Gui::MenuItemLinux* exportEntry = item("mMenuItemExport");
+  Gui::MenuLinux* fileMenu = dynamic_cast<Gui::MenuLinux*>(exportEntry->getMenu());
+  Gui::MenuItemLinux* file = fileMenu->getParentEntry();
+  application->runPasses(3);
+  const std::string closed = shot("cdl-before.png");
+  pointAt(file);
+  pointer({"click", "1"});
+  ASSERT_TRUE(pumpUntil([&] { return fileMenu->isVisible(); }));
+  pointAt(exportEntry);
+  ASSERT_TRUE(pumpUntil([&] { return cdl->getMenu() && exportEntry->getSubmenu()->isVisible(); }));
+  pointAt(cdl);
+  ASSERT_TRUE(pumpUntil([&] { return cdl->isHighlighted(); }));
+  application->runPasses(3);
+  const std::string open = shot("cdl-menu.png");
+  ASSERT_GT(differences(closed, open, *fileMenu), 0);
+
+  std::string during;
+  bool menuShown = true;
+  std::function<void(int)> look = [&](int passes) {
+    auto* chooser = dynamic_cast<Gui::FileChooser*>(window->getTopGrab());
+    if (!chooser || passes > 0) {
+      window->postToGuiThread([&look, chooser, passes] { look(chooser ? passes - 1 : 3); });
+      return;
+    }
+    menuShown = fileMenu->isVisible();
+    during = shot("cdl-chooser.png");
+    chooser->cancel();
+  };
+  window->postToGuiThread([&look] { look(3); });
+  pointer({"click", "1"});
+  ASSERT_TRUE(pumpUntil([&] { return !during.empty(); }));
+  EXPECT_FALSE(menuShown);
+  // Where the menu was, the window shows what it showed before it opened;
+  // the chooser and its shadow lie elsewhere.
+  EXPECT_EQ(differences(closed, during, *fileMenu), 0);
+  EXPECT_FALSE(window->hasGrab());
 }
 
 }  // namespace

@@ -64,4 +64,27 @@ TEST_F(MenuInputTest, CtrlShiftNAndCtrlZFireTheirEntriesFromTheKeyboard) {
   ASSERT_TRUE(chosen({"new", "undo", "redo", "quit"}));
 }
 
+// Real keys through the X server: Escape closes the open drop-down, the
+// arrows and Return choose in the cascade.
+TEST_F(MenuInputTest, EscapeClosesAndArrowsWithReturnChooseFromTheKeyboard) {
+  Gui::MenuLinux* file = submenu(topEntry(0));
+  Gui::MenuLinux* cascade = submenu(fileEntry(3));
+  pointAt(topEntry(0));
+  xdotool({"click", "1"});
+  ASSERT_TRUE(pumpUntil([&] { return file->isVisible(); }));
+  xdotool({"key", "Escape"});
+  ASSERT_TRUE(pumpUntil([&] { return !file->isVisible(); }));
+
+  // A few pixels aside, so that the second click is no double click.
+  pointAt(topEntry(0), 6);
+  xdotool({"click", "1"});
+  ASSERT_TRUE(pumpUntil([&] { return file->isVisible(); }));
+  xdotool({"key", "--delay", "40", "Down", "Down", "Down", "Right", "Down"});
+  ASSERT_TRUE(pumpUntil([&] { return entry(cascade, 1)->isHighlighted(); }));
+  xdotool({"key", "Return"});
+  ASSERT_TRUE(chosen({"3dl"}));
+  EXPECT_FALSE(file->isVisible());
+  EXPECT_FALSE(cascade->isVisible());
+}
+
 }  // namespace

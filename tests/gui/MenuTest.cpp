@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <GL/glew.h>
+
 #include "MenuFixture.h"
 #include "gui/Font.h"
+#include "gui/KeyCodes.h"
 #include "gui/Label.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuItemLinux.h"
@@ -15,6 +18,17 @@ namespace {
 using GuiTest::MenuTest;
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+// Paints its whole rectangle magenta, on a layer that lies above ordinary
+// layered siblings, as the viewer's overlays do.
+class MagentaOverlay : public Gui::Object {
+ public:
+  MagentaOverlay(Gui::Object* parent, int layer) : Gui::Object(parent, layer) {}
+  void drawEvent() override {
+    glColor3ub(255, 0, 255);
+    glRecti(0, 0, mWidth, mHeight);
+  }
+};
 
 TEST(MenuShortcutText, JoinsModifiersInAFixedOrder) {
   const std::vector<std::pair<int, std::string>> cases = {
@@ -196,6 +210,9 @@ TEST_F(MenuTest, ADisabledEntryIgnoresHoverClicksAndItsShortcutUntilEnabled) {
   open->setEnabled(true);
   EXPECT_EQ(open->getLabel()->getTextColor(), kWhite);
   EXPECT_TRUE(key('o', Gui::kModifierCtrl));
+  // The shortcut chose the entry: the drop-down closed.
+  EXPECT_FALSE(submenu(topEntry(0))->isVisible());
+  click(topEntry(0));
   click(open);
   EXPECT_EQ(mChosen, (std::vector<std::string>{"open", "open"}));
 }
@@ -256,6 +273,117 @@ TEST_F(MenuTest, DrawsTheBarTheDropDownTheHighlightAndTheSeparator) {
   EXPECT_EQ(screen.at(left + width, fileEntry(0)->getY(true) + 3, 0), 0);
   EXPECT_TRUE(screen.hasInk(left + width + 2, fileEntry(3)->getY(true), left + width + 20,
                             fileEntry(3)->getY(true) + 10));
+}
+
+}  // namespace
+
+namespace {
+
+class MenuKeysTest : public MenuTest {
+ protected:
+  bool press(std::uint8_t code) { return key(static_cast<char>(code), 0, true); }
+  bool keyboardHeld() const { return mWindow->hasGrabOfKind(Gui::kGrabKeyboard); }
+};
+
+TEST_F(MenuKeysTest, ArrowsWalkTheOpenMenusReturnChoosesAndEscapeClosesInnermostFirst) {
+  Gui::MenuLinux* file = submenu(topEntry(0));
+  Gui::MenuLinux* edit = submenu(topEntry(1));
+  Gui::MenuLinux* cascade = submenu(fileEntry(3));
+  EXPECT_FALSE(press(Gui::Key::Down));
+  EXPECT_FALSE(keyboardHeld());
+
+  click(topEntry(0));
+  EXPECT_TRUE(keyboardHeld());
+  EXPECT_TRUE(press(Gui::Key::Down));
+  EXPECT_TRUE(fileEntry(0)->isHighlighted());
+  EXPECT_EQ(fileEntry(0)->getLabel()->getTextColor(), Gui::MenuItemLinux::kHighlightTextColor);
+  press(Gui::Key::Down);
+  press(Gui::Key::Down);
+  // The separator is passed over.
+  EXPECT_TRUE(fileEntry(3)->isHighlighted());
+  EXPECT_FALSE(fileEntry(0)->isHighlighted());
+  EXPECT_FALSE(fileEntry(1)->isHighlighted());
+  press(Gui::Key::Right);
+  EXPECT_TRUE(cascade->isVisible());
+  EXPECT_TRUE(entry(cascade, 0)->isHighlighted());
+  press(Gui::Key::Escape);
+  EXPECT_FALSE(cascade->isVisible());
+  EXPECT_TRUE(file->isVisible());
+  EXPECT_TRUE(fileEntry(3)->isHighlighted());
+  press(Gui::Key::Return);
+  EXPECT_TRUE(cascade->isVisible());
+  press(Gui::Key::Up);
+  EXPECT_TRUE(entry(cascade, 1)->isHighlighted());
+  press(Gui::Key::Left);
+  EXPECT_FALSE(cascade->isVisible());
+  press(Gui::Key::Right);
+  press(Gui::Key::Down);
+  EXPECT_TRUE(press(Gui::Key::Return));
+  EXPECT_EQ(mChosen, std::vector<std::string>{"3dl"});
+  EXPECT_FALSE(cascade->isVisible());
+  EXPECT_FALSE(file->isVisible());
+  EXPECT_FALSE(keyboardHeld());
+
+  // Across the bar, wrapping round; Up from nothing takes the last entry.
+  click(topEntry(0));
+  press(Gui::Key::Right);
+  EXPECT_FALSE(file->isVisible());
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_TRUE(entry(edit, 0)->isHighlighted());
+  press(Gui::Key::Right);
+  EXPECT_TRUE(file->isVisible());
+  EXPECT_FALSE(edit->isVisible());
+  press(Gui::Key::Left);
+  EXPECT_TRUE(edit->isVisible());
+  press(Gui::Key::Escape);
+  EXPECT_FALSE(edit->isVisible());
+  EXPECT_FALSE(keyboardHeld());
+  click(topEntry(0));
+  press(Gui::Key::Up);
+  EXPECT_TRUE(fileEntry(4)->isHighlighted());
+  press(Gui::Key::Escape);
+
+  // Reopened, nothing is left highlighted from before.
+  click(topEntry(0));
+  EXPECT_EQ(file->highlightedEntry(), nullptr);
+  EXPECT_FALSE(fileEntry(4)->isHighlighted());
+  // Other keys leave the menu open unless they are a shortcut, which
+  // closes it as a click would.
+  EXPECT_FALSE(key('x', 0));
+  EXPECT_TRUE(file->isVisible());
+  EXPECT_TRUE(key('z', Gui::kModifierCtrl));
+  EXPECT_EQ(mChosen, (std::vector<std::string>{"3dl", "undo"}));
+  EXPECT_FALSE(file->isVisible());
+  EXPECT_FALSE(keyboardHeld());
+}
+
+TEST_F(MenuKeysTest, DisabledEntriesAreSkippedAndAClickOutsideGivesTheKeyboardBack) {
+  fileEntry(1)->setEnabled(false);
+  click(topEntry(0));
+  press(Gui::Key::Down);
+  press(Gui::Key::Down);
+  EXPECT_TRUE(fileEntry(3)->isHighlighted());
+  EXPECT_EQ(fileEntry(1)->getLabel()->getTextColor(), Gui::MenuItem::kDisabledTextColor);
+  clickAt(300, 250);
+  EXPECT_FALSE(submenu(topEntry(0))->isVisible());
+  EXPECT_FALSE(keyboardHeld());
+}
+
+// Overlays over the window's content lie on small layer values; an open
+// drop-down and its cascade are drawn over them all the same.
+TEST_F(MenuTest, AnOpenMenuIsDrawnOverTheWindowsOverlays) {
+  MagentaOverlay overlay(mWindow.get(), 50);
+  overlay.resize(400, 300);
+  MagentaOverlay panel(mWindow.get(), 200);
+  panel.resize(400, 300);
+  click(topEntry(0));
+  moveTo(fileEntry(3));
+  const GuiTest::Screen screen = render();
+  Gui::MenuItemLinux* cube = entry(submenu(fileEntry(3)), 0);
+  EXPECT_EQ(screen.at(fileEntry(1)->getX(true) + 3, fileEntry(1)->getY(true) + 3, 1), 38);
+  EXPECT_EQ(screen.at(cube->getX(true) + cube->getWidth() - 3, cube->getY(true) + 3, 1), 38);
+  EXPECT_EQ(screen.at(380, 10, 1), 40);
+  EXPECT_EQ(screen.at(380, 250, 1), 0);
 }
 
 }  // namespace

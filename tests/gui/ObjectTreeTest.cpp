@@ -67,6 +67,28 @@ TEST(ObjectTree, SiblingsStackByLayerSmallerValueOnTop) {
   EXPECT_EQ(childNames(window).back(), "d5");
 }
 
+// Dialogs, menus and pop-up lists share layer 1000; among the window's own
+// children they stay above every other layer, in the order they came.
+TEST(ObjectTree, TheWindowKeepsItsPopupLayerOnTop) {
+  TestWindow window;
+  Named dialog(&window, 1000, "dialog");
+  Named overlay(&window, 50, "overlay50");
+  Named panel(&window, 100, "panel100");
+  Named plain(&window, -1, "plain");
+  Named menu(&window, 1000, "menu");
+  Named splitter(&window, 1, "splitter1");
+  EXPECT_EQ(childNames(window),
+            (std::vector<std::string>{"plain", "panel100", "overlay50", "splitter1", "dialog", "menu"}));
+  overlay.setLayer(2000);
+  EXPECT_EQ(childNames(window),
+            (std::vector<std::string>{"plain", "overlay50", "panel100", "splitter1", "dialog", "menu"}));
+  // Below the window the plain rule holds: 50 lies above 1000.
+  Named inner(&window, -1, "inner");
+  Named innerDialog(&inner, 1000, "innerDialog");
+  Named innerOverlay(&inner, 50, "innerOverlay");
+  EXPECT_EQ(childNames(inner), (std::vector<std::string>{"innerDialog", "innerOverlay"}));
+}
+
 TEST(ObjectTree, EventsGoTopmostFirstSkipInvisibleAndStopWhenAccepted) {
   TestWindow window;
   std::vector<std::string> log;

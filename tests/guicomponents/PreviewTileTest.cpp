@@ -324,6 +324,25 @@ TEST_F(PreviewTileTest, ErrorsReplaceTheTileUntilTheNextAnswer) {
   EXPECT_EQ(screen.at(20 + 90, 105 + 50, 1), 255);
 }
 
+// An error longer than the row is broken at blanks into more lines, all of
+// them inside the row.
+TEST_F(PreviewTileTest, ALongErrorWrapsInsideTheRow) {
+  ExposedTile& clip = tile();
+  const int width = 160;
+  row(clip, 100, width);
+  ErrorValue failure("The picture track of this clip names a codec that the program does not decode.");
+  failure.append("Thumbnail generation failed.");
+  clip.setError(failure);
+  const GuiTest::Screen screen = render();
+  ASSERT_GT(textWidth("  - The picture track of this clip names a codec that the program does not decode."), width);
+  EXPECT_TRUE(screen.hasInk(20, 100, 20 + width, 200));
+  EXPECT_FALSE(screen.hasInk(20 + width + 2, 100, 20 + 900, 200));
+  // Four or more lines around the middle, not two.
+  const int step = fontSize() * 3 / 2;
+  EXPECT_TRUE(screen.hasInk(20, 150 - 2 * step, 20 + width, 150 - step));
+  EXPECT_TRUE(screen.hasInk(20, 150 + step, 20 + width, 150 + 2 * step));
+}
+
 // Tiles without rows show the file name; a titled row without a value "---".
 TEST_F(PreviewTileTest, FileNameAndMissingValues) {
   ExposedTile& fresh = tile();
