@@ -320,12 +320,7 @@ void MainMenu::exportCdl() {
   }
 }
 
-bool MainMenu::isDpxClip() const {
-  const std::string path = mMainWindow->getCurrentClipPath();
-  const std::size_t dot = path.rfind('.');
-  const std::string suffix = dot == std::string::npos ? path : path.substr(dot);
-  return suffix == ".dpx" || suffix == ".DPX";
-}
+bool MainMenu::isDpxClip() const { return mMainWindow->isDpxClipOpen(); }
 
 void MainMenu::saveLookClicked() {
   if (isDpxClip()) {

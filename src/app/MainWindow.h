@@ -177,6 +177,8 @@ class MainWindow : public Gui::WindowWindows {
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
   Gui::Splitter* getSplitter() const { return mSplitter.get(); }
   std::string getCurrentClipPath() const { return mCurrentClipPath; }
+  // A DPX still or sequence, whose looks are saved apart from the clip.
+  bool isDpxClipOpen() const;
   // The playback thread's reports, run on the GUI thread. A clip that is
   // not log encoded locks look editing and shows the image without look.
   void applyClipLockState(bool logEncoded, bool rec709);
@@ -440,7 +442,6 @@ class MainWindow : public Gui::WindowWindows {
   // clip the playback thread refuses shows "This file format is not
   // supported".
   void openPickedClip(const std::string& path, const std::string& name);
-  bool isDpxClipOpen() const;
   void loadCurrentClipLook();
   void saveThenLoadCurrentClipLook();
 

@@ -94,14 +94,15 @@ TEST_F(MainWindowCommandsTest, SavingOnAnUnknownDpxStillWarnsAndOnlySaveSaves) {
   }
 }
 
-// Only ".dpx" and ".DPX" are stills for the save: ".Dpx" saves at once.
-TEST_F(MainWindowCommandsTest, OtherSpellingsOfTheDpxEndingSaveWithoutWarning) {
+// A still is known by its reader, not by how its name is spelt: ".Dpx" asks
+// before the save as ".dpx" does.
+TEST_F(MainWindowCommandsTest, EverySpellingOfTheDpxEndingAsksBeforeTheSave) {
   openUnknownDpx("still.Dpx");
   editSlope(1.6);
-  answerFileDialog(library->file("plain.kvl"));
   choose("mMenuItemSaveLook");
-  EXPECT_FALSE(dialogShown());
-  EXPECT_TRUE(fs::exists(library->file("plain.kvl")));
+  EXPECT_TRUE(dialogShown());
+  dialog().reject();
+  EXPECT_FALSE(fs::exists(library->file("plain.kvl")));
 }
 
 TEST_F(MainWindowCommandsTest, OpeningALookOverUnsavedChangesAsksFirst) {
