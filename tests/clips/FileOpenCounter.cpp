@@ -26,34 +26,34 @@ Function next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// The mode follows the flags only when the call may create the file.
+int forwardOpen(int (*real)(const char*, int, ...), const char* path, int flags, va_list args) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) mode = va_arg(args, mode_t);
+  note(path);
+  return real(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
 
 int open(const char* path, int flags, ...) {
   static const auto real = next<int (*)(const char*, int, ...)>("open");
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  note(path);
-  return real(path, flags, mode);
+  va_list args;
+  va_start(args, flags);
+  const int result = forwardOpen(real, path, flags, args);
+  va_end(args);
+  return result;
 }
 
 int open64(const char* path, int flags, ...) {
   static const auto real = next<int (*)(const char*, int, ...)>("open64");
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  note(path);
-  return real(path, flags, mode);
+  va_list args;
+  va_start(args, flags);
+  const int result = forwardOpen(real, path, flags, args);
+  va_end(args);
+  return result;
 }
 
 FILE* fopen(const char* path, const char* mode) {
