@@ -53,11 +53,12 @@ endfunction()
 # lumora_add_test(<library> [LIBS <targets...>] [PER_CASE <suites...>])
 # Builds test_<library> from every .cpp under tests/<library>/ and registers its
 # suites, one ctest entry (one process) per suite; the suites in PER_CASE cannot
-# share a process and run one process per case.
+# share a process and run one process per case; the suites in SERIAL run while
+# no other test does.
 # The working directory of a test is its build folder; LUMORA_SOURCE_DIR and
 # LUMORA_TEST_DATA_DIR are compiled in for fixtures kept in the tree.
 function(lumora_add_test library)
-  cmake_parse_arguments(ARG "" "" "LIBS;PER_CASE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PER_CASE;SERIAL" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -71,18 +72,18 @@ function(lumora_add_test library)
   target_link_libraries(${target} PRIVATE lumora_${library} ${ARG_LIBS} lumora_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   lumora_cheap_build(${target})
-  lumora_add_suite_tests(${target} PER_CASE ${ARG_PER_CASE})
+  lumora_add_suite_tests(${target} PER_CASE ${ARG_PER_CASE} SERIAL ${ARG_SERIAL})
 endfunction()
 
 # The largest number of cases one ctest entry runs: a larger suite is split.
 set(LUMORA_SUITE_CHUNK 20 CACHE STRING "Most test cases one ctest entry runs in one process")
 
-# lumora_add_suite_tests(<test program> [PER_CASE <suites...>])
+# lumora_add_suite_tests(<test program> [PER_CASE <suites...>] [SERIAL <suites...>])
 # Registers one ctest entry per test suite of the program (named
 # test_<library>:<Suite>), listed when ctest starts, like gtest_discover_tests
 # does per case. The suites named in PER_CASE run one process per case.
 function(lumora_add_suite_tests target)
-  cmake_parse_arguments(ARG "" "" "PER_CASE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PER_CASE;SERIAL" ${ARGN})
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(script "${PROJECT_SOURCE_DIR}/cmake/LumoraSuiteTests.cmake")
@@ -98,6 +99,7 @@ function(lumora_add_suite_tests target)
     set(CTEST_FILE \"${tests_file}\")
     set(CHUNK ${LUMORA_SUITE_CHUNK})
     set(PER_CASE \"${ARG_PER_CASE}\")
+    set(SERIAL \"${ARG_SERIAL}\")
     include(\"${script}\")
   endif()
   include(\"${tests_file}\")

@@ -6,7 +6,8 @@
 # most CHUNK cases, so that one long suite does not hold the parallel run back.
 #
 # Inputs: PROGRAM, PROGRAM_NAME, WORKING_DIR, CTEST_FILE, CHUNK, PER_CASE (the
-# suites run one process per case, see lumora_add_test).
+# suites run one process per case, see lumora_add_test), SERIAL (the suites
+# that run while no other entry does).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -42,10 +43,14 @@ macro(add_entry name filter count)
   # A case had 300 seconds of its own; a suite's cases together get a minute
   # each on top of that.
   math(EXPR timeout "300 + 60 * ${count}")
+  set(serial "")
+  if(suite IN_LIST SERIAL)
+    set(serial " RUN_SERIAL TRUE")
+  endif()
   string(APPEND script
     "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
-    " TIMEOUT ${timeout} COST ${count})\n")
+    " TIMEOUT ${timeout} COST ${count}${serial})\n")
 endmacro()
 
 foreach(suite IN LISTS suites)

@@ -31,6 +31,9 @@ class XServer {
     pointers.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Neither output stays tied to ours: a server outliving a crashed test
+    // would hold ctest's pipe open and stall the run until the entry's timeout.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     const int spawned = posix_spawnp(&mPid, "Xvfb", &actions, nullptr, pointers.data(), environ);
