@@ -35,7 +35,7 @@ class VendiImgWriteOpDpx : public VendiImgWriteOp, public ErrorObject {
   void setMatteElement(bool on) { matteElement = on; }
   void setConvM4(int32_t value) { convM4 = value; }
   void setComponentOrder(int32_t order) { componentOrder = order; }
-  // The header's transfer characteristic and colorimetric specification:
+  // The header's transfer characteristic and colorimetric codes:
   // by bit depth (10 bits logarithmic, else linear), user-defined, or
   // ITU-R BT.709 video.
   static constexpr int32_t kTransferByDepth = 0;

@@ -227,7 +227,7 @@ TEST_F(ViewerSnapshotTest, PKeyWritesATenBitDpxOfTheDesqueezedPicture) {
 }
 
 // The image element's transfer characteristic as ImageMagick names it, and
-// its colorimetric specification byte.
+// the byte that names its colorimetry.
 std::pair<std::string, int> transferAndColorimetry(const std::string& path) {
   std::string transfer;
   TestSupport::runProgram({"identify", "-format", "%[dpx:image.element[0].transfer-characteristic]", path}, &transfer);
