@@ -7,6 +7,7 @@
 #include "gpunodes/TransitionNode.h"
 #include "guicomponents/image/Image.h"
 #include "guicomponents/image/TobelImage.h"
+#include "sefra/GlTurn.h"
 #include "sefra/Gpu.h"
 #include "sefra/Texture.h"
 #include "sefra/sefraMemoryManager.h"
@@ -41,8 +42,15 @@ ClipFrameRenderer::ClipFrameRenderer(sefra::Gpu* gpu) : mGpu(gpu) {}
 
 ClipFrameRenderer::~ClipFrameRenderer() = default;
 
-void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::Image& target) {
+// Decoding needs no OpenGL: other threads may draw meanwhile.
+void ClipFrameRenderer::decode(Clips::ClipReader& reader, int frame) {
+  sefra::GlTurn::Pause decodingAside;
   reader.readFrame(frame, mImage);
+}
+
+void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::Image& target) {
+  decode(reader, frame);
+  sefra::GlTurn turn;
   if (mImage.layout == Clips::ClipImage::Layout::kB64a) {
     target.copyDataFrom(mImage.bytes.data(), int(mImage.width), int(mImage.height), mImage.rowBytes);
   } else {
@@ -54,7 +62,8 @@ void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiCom
 }
 
 std::shared_ptr<sefra::Texture> ClipFrameRenderer::renderTexture(Clips::ClipReader& reader, int frame) {
-  reader.readFrame(frame, mImage);
+  decode(reader, frame);
+  sefra::GlTurn turn;
   // A texture of a UHD frame costs more to make than to fill.
   if (!mTexture || uint32_t(mTexture->getWidth()) != mImage.width || uint32_t(mTexture->getHeight()) != mImage.height)
     mTexture = makeTexture(mGpu, mImage.width, mImage.height);

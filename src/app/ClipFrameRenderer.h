@@ -37,6 +37,8 @@ class ClipFrameRenderer {
   std::shared_ptr<sefra::Texture> renderTexture(Clips::ClipReader& reader, int frame);
 
  private:
+  void decode(Clips::ClipReader& reader, int frame);
+
   sefra::Gpu* mGpu;
   Clips::ClipImage mImage;
   std::shared_ptr<sefra::Texture> mTexture;

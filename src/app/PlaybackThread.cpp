@@ -18,6 +18,7 @@
 #include "metadata/KovaRawHeader.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/ContextManagerBase.h"
+#include "sefra/GlTurn.h"
 #include "sefra/Gpu.h"
 
 namespace LMR {
@@ -39,8 +40,14 @@ sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) {
 // the owner can delete it from its own thread.
 class CurrentContext {
  public:
-  CurrentContext(sefra::Gpu* gpu, sefra::ContextKey key) { throwOnError(contextManagerOf(gpu)->useContext(key)); }
-  ~CurrentContext() { Platform::releaseCurrentGlContext(); }
+  CurrentContext(sefra::Gpu* gpu, sefra::ContextKey key) {
+    sefra::GlTurn turn;
+    throwOnError(contextManagerOf(gpu)->useContext(key));
+  }
+  ~CurrentContext() {
+    sefra::GlTurn turn;
+    Platform::releaseCurrentGlContext();
+  }
   CurrentContext(const CurrentContext&) = delete;
   CurrentContext& operator=(const CurrentContext&) = delete;
 };

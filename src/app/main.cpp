@@ -15,6 +15,7 @@
 #include "base/ErrorValue.h"
 #include "fileio/FileSystem.h"
 #include "gui/ApplicationWindows.h"
+#include "sefra/GlTurn.h"
 #include "sefra/OpenGlDeviceContext.h"
 
 namespace {
@@ -42,14 +43,23 @@ int runProgram(int argc, char** argv) {
     sefra::OpenGlDeviceContext deviceContext;
     application = std::make_unique<Gui::ApplicationWindows>(kApplicationName, &deviceContext);
   }
-  auto window = std::make_unique<LMR::MainWindow>(application.get());
-  window->initGui();
-  window->show();
-  window->showLookEditorHintOnFirstStart();
-  window->setUtf8FileNames(true);
-  const std::vector<std::string> arguments = argumentList(argc, argv);
-  window->openCommandLineFile(arguments);
+  // The window's workers start with it: setting it up and taking it down
+  // draw and upload in turn with them, as the passes do.
+  std::unique_ptr<LMR::MainWindow> window;
+  {
+    sefra::GlTurn turn;
+    window = std::make_unique<LMR::MainWindow>(application.get());
+    window->initGui();
+    window->show();
+    window->showLookEditorHintOnFirstStart();
+    window->setUtf8FileNames(true);
+    window->openCommandLineFile(argumentList(argc, argv));
+  }
   application->run();
+  {
+    sefra::GlTurn turn;
+    window.reset();
+  }
   LMR::LutPythonBridge::finalizeInterpreter();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/gui/EventPump.h"
 #include "platform/gui/InstanceLock.h"
 #include "platform/gui/WindowControl.h"
+#include "sefra/GlTurn.h"
 
 namespace Gui {
 
@@ -68,11 +69,13 @@ void ApplicationWindows::runPasses(int passes) {
 }
 
 void ApplicationWindows::runPass() {
+  sefra::GlTurn turn;
   processMessages();
   if (!mQuit && mMainWindow) mMainWindow->drawFrame();
 }
 
 void ApplicationWindows::processMessages() {
+  sefra::GlTurn turn;
   Platform::WindowMessage message;
   while (Platform::pollWindowMessage(message)) dispatch(message);
 }

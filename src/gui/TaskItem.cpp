@@ -7,6 +7,7 @@
 #include "gui/Png.h"
 #include "gui/Tree.h"
 #include "gui/Window.h"
+#include "sefra/GlTurn.h"
 
 namespace Gui {
 
@@ -23,6 +24,7 @@ TaskItem::TaskItem(Tree* tree) : TreeItem(tree), mProgressImage(tree->getWindow(
 TaskItem::~TaskItem() {
   if (!mRunning) return;
   mCancelRequested = true;
+  sefra::GlTurn::Pause taskMayFinish;
   while (mRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

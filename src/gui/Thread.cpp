@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/ThreadName.h"
+#include "sefra/GlTurn.h"
 
 namespace Gui {
 
@@ -28,7 +29,9 @@ void Thread::stop() {
   join();
 }
 
+// The threads may need an OpenGL turn to finish the work in hand.
 void Thread::join() {
+  sefra::GlTurn::Pause threadsMayFinish;
   for (std::thread& thread : mThreads) {
     if (thread.joinable()) thread.join();
   }
@@ -80,6 +83,7 @@ void Thread::MessageQueue::push(std::unique_ptr<Message> message, int atBack, bo
   {
     std::unique_lock<std::mutex> lock(mMutex);
     if (mCapacity > 0 && !noWait) {
+      sefra::GlTurn::Pause consumerMayGoOn;
       mNotFull.wait(lock, [this] { return mMessages.size() < static_cast<size_t>(mCapacity); });
     }
     if (atBack) {

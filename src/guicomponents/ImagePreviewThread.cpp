@@ -14,6 +14,7 @@
 #include "metadata/KovaRawHeader.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/ContextManagerBase.h"
+#include "sefra/GlTurn.h"
 #include "sefra/Gpu.h"
 #include "sefra/Texture.h"
 
@@ -80,14 +81,21 @@ void ImagePreviewThread::withdrawRequests(ImagePreviewInterface* tile) {
   // What is left is the request in service, which lets go of its tile however
   // serving ends (an answer, an error, or the worker ending). A time limit
   // here would let a slow renderer answer a tile that is gone.
+  sefra::GlTurn::Pause workerMayFinish;
   while (tile->outstanding.load() > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
-void ImagePreviewThread::onStart() { throwOnError(contextManager()->useContext(sefra::contextKey(this))); }
+void ImagePreviewThread::onStart() {
+  sefra::GlTurn turn;
+  throwOnError(contextManager()->useContext(sefra::contextKey(this)));
+}
 
-void ImagePreviewThread::onStop() { Platform::releaseCurrentGlContext(); }
+void ImagePreviewThread::onStop() {
+  sefra::GlTurn turn;
+  Platform::releaseCurrentGlContext();
+}
 
 void ImagePreviewThread::handleMessage(std::unique_ptr<Message> message, int) {
   const auto& request = static_cast<const QueueElement&>(*message);
@@ -112,6 +120,7 @@ void ImagePreviewThread::serve(const QueueElement& request) {
     if (frameIndex == -1) frameIndex = (count - 1) / 2;
     framePath = getSequenceFileName(sequenceName, frameIndex, true);
   }
+  sefra::GlTurn turn;
   throwOnError(contextManager()->useContext(sefra::contextKey(this)));
   setPreview(request.path, framePath, frameIndex, count, request.tile);
 }

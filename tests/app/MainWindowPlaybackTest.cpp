@@ -174,9 +174,11 @@ TEST_F(MainWindowPlaybackTest, AClipFrameLeavesPictraAndFeedsThePreviewSource) {
   window->openCommandLineFile({folder.file("log_[0001-0003].dpx")});
   ASSERT_TRUE(runUntil([&] { return !viewer.isPictraShown(); }));
   EXPECT_TRUE(window->isClipLookEditable());
+  // The reference image is frame 0 as well: the clip's frame is known by its size.
+  const AppTest::DpxFixture clipFrame;
   ASSERT_TRUE(runUntil([&] {
     std::shared_ptr<GuiComponents::Image> image = viewer.getImage();
-    return image && image->getFrameNumber() == 0;
+    return image && image->getFrameNumber() == 0 && image->getWidth() == clipFrame.width;
   }));
   EXPECT_EQ(window->getPreviewSource(), nullptr);
   window->requestPreviewImage();

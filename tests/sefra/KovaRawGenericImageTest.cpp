@@ -11,8 +11,6 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
-using namespace KovaRaw;
-
 namespace {
 
 // A raw frame written by Python's struct module: header fields at their
@@ -51,6 +49,7 @@ void putWord(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
 }  // namespace
 
 TEST(KovaRawGenericImage, SizesPitchesAndPlanes) {
+  using namespace KovaRaw;
   KovaRawGenericImage raw;
   ASSERT_FALSE(raw.setImageType(RAW12).isError);
   uint8_t buffer[64] = {};
@@ -80,6 +79,7 @@ TEST(KovaRawGenericImage, SizesPitchesAndPlanes) {
 }
 
 TEST(KovaRawGenericImage, RefusalsAndBuildWithoutCuda) {
+  using namespace KovaRaw;
   KovaRawGenericImage raw;
   EXPECT_STREQ(raw.setMemType(2).message, "no default allocator available for memType 2");
   EXPECT_STREQ(raw.setImageType(5).message, "Unknown Image Type 5");
@@ -116,6 +116,7 @@ TEST(KovaRawGenericImage, RefusalsAndBuildWithoutCuda) {
 }
 
 TEST(KovaRawGenericImage, MapsAPythonWrittenRawFrame) {
+  using namespace KovaRaw;
   const std::vector<uint8_t> frame = pythonRawFrame(16, 4, 66, 4096 + 512);
   ASSERT_EQ(frame.size(), 4096u + 512 + 4 * 24);
   KovaRawGenericImage raw;
@@ -147,6 +148,7 @@ TEST(KovaRawGenericImage, MapsAPythonWrittenRawFrame) {
 
 // Damaged headers: each refusal names what is wrong and leaves the image empty.
 TEST(KovaRawGenericImage, RefusesDamagedHeaders) {
+  using namespace KovaRaw;
   const std::vector<uint8_t> good = pythonRawFrame(8, 2, 1, 4096);
   ASSERT_EQ(good.size(), 4096u + 24);
   struct Case {
