@@ -233,7 +233,7 @@ sefra::Texture ImagePreviewThread::renderQuicktimePreview(Clips::ClipReader& rea
                                                           std::vector<std::string>& summary) {
   const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(reader, reader.info().frameCount / 2);
   LookModel model;
-  model.loadQuicktimeLook(reader.path());
+  model.loadQuicktimeLook(reader.info());
   sefra::Texture preview = lookOrFrame(*frame, model, isLogEncoded(keys));
   const bool videoParameters = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
                                            [&keys](const char* key) { return hasKey(keys, key); });
@@ -248,7 +248,7 @@ sefra::Texture ImagePreviewThread::renderMxfPreview(const std::string& framePath
   const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(*reader, frameNumber);
   const bool logEncoded = KovaRawMeta::isLogTargetColorSpace(header.fileHeaderConst().u32(kTargetColorSpace));
   LookModel model;
-  model.loadLookFromMetadata(framePath);
+  model.loadLookFromMetadata(reader->info());
   return lookOrFrame(*frame, model, logEncoded);
 }
 

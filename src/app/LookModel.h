@@ -20,6 +20,10 @@ struct CameraCalibration;
 
 class ErrorValue;
 
+namespace Clips {
+struct ClipInfo;
+}
+
 namespace LMR {
 
 // The CDL pre-LUTs as the model holds them: red, green and blue interleaved
@@ -225,13 +229,22 @@ class LookModel {
   // Only warns (overlay message) when the clip records no look name.
   void checkClipLook(const std::string& path);
   // The look a camera recorded in an MXF clip (frame 0's look block and CDL
-  // values); a file that is no camera MXF clip leaves the look and warns.
+  // values), as the clip's reader read it on open; a clip that records none
+  // (no camera MXF clip) leaves the look and warns.
+  void loadLookFromMetadata(const Clips::ClipInfo& info);
+  // The same for a clip no reader holds: it is opened through the clip
+  // reader registry, and a file no reader opens records no look.
   void loadLookFromMetadata(const std::string& path);
-  // The look of a QuickTime clip's look keys: the CDL, the first of the
-  // video-parameter and LUT forms, the note. A clip without look name warns
-  // and changes nothing; a key the core refuses throws, the keys before it
-  // staying applied.
+  // The look of a QuickTime clip's look keys, as its reader read them: the
+  // CDL, the first of the video-parameter and LUT forms, the note. A clip
+  // without look name warns and changes nothing; a key the core refuses
+  // throws, the keys before it staying applied.
+  void loadQuicktimeLook(const Clips::ClipInfo& info);
+  // The same for a clip no reader holds, as loadLookFromMetadata(path).
   void loadQuicktimeLook(const std::string& path);
+  // What a reader of the clip at path reads on open, through the clip
+  // reader registry; empty, recording no look, when no reader opens it.
+  static Clips::ClipInfo clipInfoOf(const std::string& path);
   // The same from a clip's key map, value texts as the clip stores them.
   void takeQuicktimeLook(const std::map<std::string, std::string>& keys);
 

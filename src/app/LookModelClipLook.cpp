@@ -1,5 +1,4 @@
 // The look a camera recorded in a clip, taken over as the current look.
-#include <cstring>
 #include <exception>
 #include <map>
 #include <string>
@@ -7,6 +6,9 @@
 
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
+#include "clips/reader/ClipInfo.h"
+#include "clips/reader/ClipReader.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
@@ -63,23 +65,15 @@ std::string lookNameOf(const std::map<std::string, std::string>& keys) {
   return std::string();
 }
 
-// Frame 0's camera header when it places a look block. A clip made by
+// Whether frame 0's camera header places a look block. A clip made by
 // another tool, a camera clip without a look and a file that is no clip at
 // all record none.
-bool readRecordedLookHeader(const std::string& path, KovaRawMeta::KovaFileHeaderV3& header) {
-  std::memset(header.bytes, 0xFF, sizeof header.bytes);
-  MetaDataExtractor extractor;
-  try {
-    extractor.readMxfFileHeader(path, header.bytes);
-  } catch (const std::exception&) {
-    return false;
-  } catch (const ErrorValue&) {
-    return false;
-  }
+bool recordsLook(const Clips::ClipInfo& info) {
+  if (!info.hasCameraHeader) return false;
   namespace Field = KovaRawMeta::HeaderField;
   constexpr uint32_t kNotSet = 0xFFFFFFFFu;
-  const uint32_t offset = header.u32(Field::kLookLutOffset);
-  const uint32_t size = header.u32(Field::kLookLutSize);
+  const uint32_t offset = info.cameraHeader.u32(Field::kLookLutOffset);
+  const uint32_t size = info.cameraHeader.u32(Field::kLookLutSize);
   return offset != kNotSet && size != kNotSet && size != 0;
 }
 
@@ -97,9 +91,17 @@ std::string recordedLookName(const KovaRawMeta::KovaFileHeaderV3& header) {
 // A clip that records no look leaves the current one as it is, user LUT
 // included. A clip's look is no longer the look file's: it goes by the
 // clip's look name, so that a save asks where to write it.
-void LookModel::loadLookFromMetadata(const std::string& path) {
-  KovaRawMeta::KovaFileHeaderV3 header;
-  if (!readRecordedLookHeader(path, header)) {
+Clips::ClipInfo LookModel::clipInfoOf(const std::string& path) {
+  try {
+    return Clips::ClipReaderRegistry::open(path)->info();
+  } catch (const ErrorValue&) {
+  } catch (const std::exception&) {
+  }
+  return Clips::ClipInfo();
+}
+
+void LookModel::loadLookFromMetadata(const Clips::ClipInfo& info) {
+  if (!recordsLook(info)) {
     overlayMessageRequested(kNoLook);
     return;
   }
@@ -110,24 +112,20 @@ void LookModel::loadLookFromMetadata(const std::string& path) {
   // stands for the neutral video look, never for the one taken before.
   neutraliseVideoLook();
   updateDerivedData();
-  MetaDataExtractor extractor;
   // Every frame records the same look; frame 0's header is enough.
-  extractor.setRangeStart(0);
-  extractor.setRangeEnd(0);
-  extractor.readLookFromMxf(path, *mImageCore);
+  MetaDataExtractor().applyRecordedLook(info, *mImageCore);
   updateDerivedData();
-  lookNameChanged(recordedLookName(header));
+  lookNameChanged(recordedLookName(info.cameraHeader));
   // The page and the buttons follow the LUT the clip brought, or its absence.
   takeUserLutOfLoadedLook();
   finishLoad();
 }
 
-void LookModel::loadQuicktimeLook(const std::string& path) {
-  std::map<std::string, std::string> keys;
-  MetaDataExtractor extractor;
-  extractor.getClipMetaData(path, keys);
-  takeQuicktimeLook(keys);
-}
+void LookModel::loadLookFromMetadata(const std::string& path) { loadLookFromMetadata(clipInfoOf(path)); }
+
+void LookModel::loadQuicktimeLook(const Clips::ClipInfo& info) { takeQuicktimeLook(info.keys); }
+
+void LookModel::loadQuicktimeLook(const std::string& path) { loadQuicktimeLook(clipInfoOf(path)); }
 
 void LookModel::takeQuicktimeLook(const std::map<std::string, std::string>& keys) {
   if (keys.count(kLookNameKey) == 0 && keys.count(kLookActiveKey) == 0) {

@@ -35,6 +35,10 @@ template <class T>
 class ResourcePool;
 }
 
+namespace Clips {
+struct ClipInfo;
+}
+
 namespace LMR {
 
 class AboutDialog;
@@ -430,7 +434,9 @@ class MainWindow : public Gui::WindowWindows {
   void connectClipLooks();
   void applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad);
   DiscardChangesDialog& newClipLookDialog();
-  void loadClipLook(const std::string& path, void (LookModel::*load)(const std::string&));
+  // The look of the clip at path, from what the player's reader read on
+  // open when the clip is the one open, else from a reader opened for it.
+  void loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&));
   void startDpxClipLook(const std::string& path);
   void handClipLookToPlayback();
   // What a clip the user picks (in the clip browser or on the command line)

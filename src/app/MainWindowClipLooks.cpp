@@ -2,6 +2,7 @@
 // clip opens, from the clip browser's menu, from the look library and on
 // "Reset Look". Unsaved changes are asked for first.
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "app/DiscardChangesDialog.h"
@@ -11,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
+#include "clips/reader/ClipInfo.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "gui/Tree.h"
 
@@ -74,10 +76,12 @@ void MainWindow::loadQuicktimeClipLook(const std::string& path) { loadClipLook(p
 
 void MainWindow::loadMxfClipLook(const std::string& path) { loadClipLook(path, &LookModel::loadLookFromMetadata); }
 
-void MainWindow::loadClipLook(const std::string& path, void (LookModel::*load)(const std::string&)) {
+void MainWindow::loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&)) {
   try {
+    std::shared_ptr<const Clips::ClipInfo> info = mPlaybackThread->openedClipInfo(path);
+    if (!info) info = std::make_shared<const Clips::ClipInfo>(LookModel::clipInfoOf(path));
     mLookModel->clearLookWarning();
-    ((*mLookModel).*load)(path);
+    ((*mLookModel).*load)(*info);
     // The clip's look is no library entry's.
     if (mLookFileSystem) mLookFileSystem->getTree()->clearSelection();
     handClipLookToPlayback();

@@ -161,8 +161,13 @@ class PlaybackThread : public Gui::Thread {
   void getImageSizeText(const std::string& path, std::string& width, std::string& height) const;
   // The file is named "pictra.dpx", or the viewer shows the reference image.
   bool isPictraImage(const std::string& path) const;
-  // The clip says its colour gamma is exactly "NACRE".
+  // The clip open at path says its colour gamma is exactly "NACRE"; false
+  // for any other path.
   bool isNacreEncoded(const std::string& path) const;
+  // What the reader of the clip open at path read on open (its look among
+  // it), for the GUI thread; null for any other path and after a failed
+  // openClip.
+  std::shared_ptr<const Clips::ClipInfo> openedClipInfo(const std::string& path) const;
   // The per-frame timecode texts of the clip shown, when its reader has
   // them; "00:00:00" outside the list.
   std::string relativeTimecode(int index) const;
@@ -210,14 +215,13 @@ class PlaybackThread : public Gui::Thread {
   void postStopIfPlaying();
   void dropPendingFrameRequests();
   bool pictraShown() const;
-  // The clip's camera keys, read with an extractor of the calling thread.
-  static KeyMap clipKeys(const std::string& path);
   // Decides log encoding and the notice of a still frame, which may be the
   // reference image, emitting the signals.
   void checkStillEncoding(const std::string& path, const Clips::ClipInfo& info, bool& logEncoded, bool& rec709);
   // Decides log encoding and the notice of a movie clip, emitting the signals.
   void checkClipEncoding(const std::string& path, const Clips::ClipReader& reader);
   void forgetClipLook();
+  void rememberOpenedClip(const std::string& path, std::shared_ptr<const Clips::ClipInfo> info);
 
   // Worker side; each returns whether a render was asked for.
   bool handleMessage(Gui::Thread::Message& message, Timing& timing, ClipFrameRenderer& renderer);
@@ -268,6 +272,11 @@ class PlaybackThread : public Gui::Thread {
   std::atomic<int> mPlayStep{1};
   bool mLoop = false;
 
+  // The clip openClip opened last, as its reader read it; the worker has the
+  // reader itself.
+  mutable std::mutex mOpenedMutex;
+  std::string mOpenedPath;
+  std::shared_ptr<const Clips::ClipInfo> mOpenedInfo;
   // Written by the GUI thread while the worker may read them.
   mutable std::mutex mLookMutex;
   ClipLook mLook;

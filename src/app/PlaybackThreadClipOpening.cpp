@@ -2,13 +2,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReader.h"
 #include "clips/reader/ClipReaderRegistry.h"
-#include "extractor/MetaDataExtractor.h"
 #include "guicomponents/ParseSequenceName.h"
 
 namespace LMR {
@@ -30,13 +30,6 @@ std::string timecodeAt(const std::vector<std::string>& list, int index) {
 
 }  // namespace
 
-PlaybackThread::KeyMap PlaybackThread::clipKeys(const std::string& path) {
-  KeyMap keys;
-  MetaDataExtractor extractor;
-  extractor.getClipMetaData(path, keys);
-  return keys;
-}
-
 const char* const PlaybackThread::kNacreNotice =
     "Please make sure the image you've loaded is in Nacre color space. \n Using e.g. a Rec 709 image may lead to "
     "unwanted results. ";
@@ -49,6 +42,7 @@ void PlaybackThread::openClip(const std::string& path, int frame) {
   mQueue.clear();
   const bool wasPlaying = mPlaying;
   postStopIfPlaying();
+  rememberOpenedClip("", nullptr);
   if (!Clips::ClipReaderRegistry::handles(path)) throw ErrorValue("Unknown file format: %s", path.c_str());
   forgetClipLook();
   const std::string clipName = GuiComponents::parseSequenceName(path);
@@ -59,6 +53,9 @@ void PlaybackThread::openClip(const std::string& path, int frame) {
     throwAsErrorValue(error);
   }
   const Clips::ClipInfo& info = reader->info();
+  // The look of the clip is taken from this copy once the signals below
+  // have gone out, while the worker reads the clip.
+  rememberOpenedClip(path, std::make_shared<const Clips::ClipInfo>(info));
   bool logEncoded = info.encoding.logEncoded;
   bool rec709 = info.encoding.rec709;
   if (reader->stillFrames()) {
@@ -122,9 +119,21 @@ bool PlaybackThread::isPictraImage(const std::string& path) const {
 }
 
 bool PlaybackThread::isNacreEncoded(const std::string& path) const {
-  const KeyMap keys = clipKeys(path);
-  const auto gamma = keys.find(kColorGammaKey);
-  return gamma != keys.end() && gamma->second == "NACRE";
+  const std::shared_ptr<const Clips::ClipInfo> info = openedClipInfo(path);
+  if (!info) return false;
+  const auto gamma = info->keys.find(kColorGammaKey);
+  return gamma != info->keys.end() && gamma->second == "NACRE";
+}
+
+void PlaybackThread::rememberOpenedClip(const std::string& path, std::shared_ptr<const Clips::ClipInfo> info) {
+  std::lock_guard<std::mutex> lock(mOpenedMutex);
+  mOpenedPath = path;
+  mOpenedInfo = std::move(info);
+}
+
+std::shared_ptr<const Clips::ClipInfo> PlaybackThread::openedClipInfo(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mOpenedMutex);
+  return mOpenedInfo && path == mOpenedPath ? mOpenedInfo : nullptr;
 }
 
 void PlaybackThread::getImageSizeText(const std::string&, std::string& width, std::string& height) const {

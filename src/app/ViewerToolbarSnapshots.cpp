@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "app/ViewerSnapshots.h"
 #include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
-#include "extractor/MetaDataExtractor.h"
+#include "clips/reader/ClipInfo.h"
 #include "gpunodes/TransitionNode.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
@@ -113,11 +115,16 @@ ViewerSnapshots::Picture ViewerToolbar::snapshotPicture(bool colorManaged) const
 }
 
 // The display mode and the look name from the display buttons, the exposure
-// index and white balance from the current clip's metadata.
+// index and white balance from what the player's reader read of the current
+// clip: its keys, or the first camera header of a clip whose frames carry one.
 std::string ViewerToolbar::makeSnapshotRecord() const {
-  std::map<std::string, std::string> keys;
-  const std::string clipPath = mWindow.getCurrentClipPath();
-  if (!clipPath.empty()) MetaDataExtractor().getClipMetaData(clipPath, keys);
+  Clips::ClipKeyMap keys;
+  const std::shared_ptr<const Clips::ClipInfo> clip =
+      mWindow.getPlaybackThread()->openedClipInfo(mWindow.getCurrentClipPath());
+  if (clip) {
+    keys = clip->keys;
+    if (clip->hasCameraHeader) Clips::addCameraHeaderKeys(clip->cameraHeader, keys);
+  }
   std::string mode = "REC-709";
   std::string lookName;
   if (mLookButton->isChecked()) {

@@ -32,6 +32,10 @@ namespace KovaRawMeta {
 struct KovaFileHeaderV3;
 }
 
+namespace Clips {
+struct ClipInfo;
+}
+
 // Reads what the application needs of a clip path: which clips and frame
 // sequences it denotes (scanClip) and a clip's basic metadata as camera keys
 // (getClipMetaData). Clip readers report through it and read its output
@@ -98,6 +102,9 @@ class MetaDataExtractor : public MetaDataInterface {
   // when the core took a block.
   bool applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data, uint64_t dataSize,
                          CameraImageCore::Kova2ImageCore& core);
+  // The same with the look an open clip's reader holds: its first camera
+  // header and recorded look block.
+  bool applyRecordedLook(const Clips::ClipInfo& info, CameraImageCore::Kova2ImageCore& core);
   // The look-block step of readLookFromMxf: the block at offset and size in
   // the look data, with its video item versioned, handed to the core. A
   // block outside the data, under its 192-byte head or with a video item

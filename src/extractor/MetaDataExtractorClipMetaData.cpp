@@ -48,14 +48,7 @@ void MetaDataExtractor::readMxfTrackMetadata(const std::string& path) {
 // header, a field the camera left unset giving no key.
 void MetaDataExtractor::readMxfHeaderKeys(const std::string& path, std::map<std::string, std::string>& keys) {
   KovaRawMeta::KovaFileHeaderV3 header;
-  if (!readFirstCameraHeader(path, header.bytes)) return;
-  const std::pair<const char*, int> fields[] = {
-      {"com.kova.camera.ExposureIndexAsa", KovaRawMeta::HeaderField::kExposureIndex},
-      {"com.kova.camera.WhiteBalanceKelvin", KovaRawMeta::HeaderField::kWhiteBalance}};
-  for (const auto& [key, offset] : fields) {
-    const uint32_t value = header.u32(offset);
-    if (value != 0xFFFFFFFFu) keys.emplace(key, std::to_string(value));
-  }
+  if (readFirstCameraHeader(path, header.bytes)) Clips::addCameraHeaderKeys(header, keys);
 }
 
 void MetaDataExtractor::readQuicktimeKeys(const std::string& path, std::map<std::string, std::string>& keys) {

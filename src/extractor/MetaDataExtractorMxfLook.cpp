@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "clips/mxfmeta/KovaMxfUtil.h"
+#include "clips/reader/ClipInfo.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KovaFileHeaderV3.h"
@@ -174,6 +175,15 @@ bool MetaDataExtractor::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& h
   for (const auto& [id, offset] : kCdlFromHeader) core.setParameter(id, static_cast<double>(header.f32(offset)));
   if (core.hasUser3DLut()) reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
   return handed;
+}
+
+// The block stands alone here, so the header places it at 0.
+bool MetaDataExtractor::applyRecordedLook(const Clips::ClipInfo& info, CameraImageCore::Kova2ImageCore& core) {
+  KovaRawMeta::KovaFileHeaderV3 header = info.cameraHeader;
+  const std::vector<uint8_t>& block = info.recordedLookBlock;
+  header.setU32(KovaRawMeta::HeaderField::kLookLutOffset, block.empty() ? kNotSet : 0);
+  header.setU32(KovaRawMeta::HeaderField::kLookLutSize, static_cast<uint32_t>(block.size()));
+  return applyRecordedLook(header, block.data(), block.size(), core);
 }
 
 // Hands the look block to the core. Offsets and sizes come from the clip, so

@@ -160,6 +160,42 @@ TEST_F(MainWindowClipLooksTest, MxfLookAfterDontSave) {
   EXPECT_FALSE(model().isModified());
 }
 
+// The clip open in the player is read once: its look comes from what the
+// player's reader read on open, so a file gone from the disk since still
+// gives it, for a movie and for a camera MXF clip alike.
+TEST_F(MainWindowClipLooksTest, OpenClipsLookComesFromItsReader) {
+  struct Case {
+    const char* name;
+    std::string path;
+    void (LMR::MainWindow::*apply)(const std::string&, bool);
+  };
+  const std::string clip = library->file("A002.mxf");
+  AppTest::writeLookMxf(clip, R"({"frames": 2, "channels": 0, "video_parameters": false, "luts": [null, null, 5, null]})",
+                        look);
+  const std::vector<Case> cases = {
+      {"movie", lookMovie(library->file("A001.mov")), &LMR::MainWindow::applyQuicktimeClipLook},
+      {"camera MXF", clip, &LMR::MainWindow::applyMxfClipLook},
+  };
+  window->setUseClipLook(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->resetAllSlot();
+    try {
+      window->openCommandLineFile({c.path});
+    } catch (const ErrorValue&) {
+    }
+    ASSERT_NE(window->getPlaybackThread()->openedClipInfo(c.path), nullptr);
+    ASSERT_TRUE(std::filesystem::remove(c.path));
+    (window.get()->*c.apply)(c.path, true);
+    EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
+    EXPECT_FALSE(model().isModified());
+  }
+  // Any other clip is read for its look, and one that is gone records none.
+  window->resetAllSlot();
+  window->applyQuicktimeClipLook(library->file("gone.mov"), true);
+  EXPECT_EQ(slopeRed(), 1.0);
+}
+
 // A ProRes MXF from another tool, opened over a look file with a user LUT:
 // no question, the look keeps its LUT and its saved state, and Ctrl+S on the
 // real keyboard writes the look file back byte for byte.

@@ -3,6 +3,7 @@
 // frames carry it after their picture data: tag, sizes, MD5 over bytes 36 to
 // the end, file and colour-space names, design data, the 3D LUT and the
 // video parameters. All numbers are little-endian.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,5 +28,9 @@ struct ImportLookBlock {
   int32_t videoCode = 0;
 };
 ImportLookBlock buildImportLookBlock(kovamxf_file_t* file);
+
+// The room the look import of single frames has for a look block; a larger
+// block is left out of the frame.
+inline constexpr size_t kImportLookBlockLimit = 1048576;
 
 }  // namespace KovaFileIO

@@ -1,6 +1,7 @@
 #include "clips/containers/MxfContainer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/CodePageConversion.h"
 #include "base/ErrorValue.h"
@@ -122,6 +123,13 @@ double MxfContainer::getFrameRate() {
   uint32_t rate[2] = {0, 0}, layout = 0, dropFrame = 0;
   if (kovamxf_get_framerate(handle.get(), rate, &layout, &dropFrame) != 0 || rate[1] == 0) return 0.0;
   return double(rate[0]) / rate[1];
+}
+
+std::vector<uint8_t> MxfContainer::getImportLookBlock() {
+  std::lock_guard<std::mutex> lock(frameMutex);
+  ImportLookBlock look = buildImportLookBlock(handle.get());
+  if (look.block.size() > kImportLookBlockLimit) look.block.clear();
+  return std::move(look.block);
 }
 
 void MxfContainer::readFrameHeader(uint64_t frame, uint8_t* header) {

@@ -47,6 +47,9 @@ class MxfContainer : public ClipContainer {
   // clip did not need recovery.
   void getRecoveryRecord(kovamxf_recovery_record_t& record) const { record = recoveryRecord; }
   std::vector<MetaDataEntry> getClipMetadataItems() const { return clipMetadataItems; }
+  // The clip's look block as the look import of single frames takes it;
+  // empty when the clip records none or the block is too large for it.
+  std::vector<uint8_t> getImportLookBlock();
   // Whether the clip carries the camera maker's metadata. MXF of other tools
   // has no camera header at all; a camera clip whose header cannot be read
   // still says true, and readFrameHeader then throws.

@@ -28,8 +28,7 @@ namespace {
 
 using namespace KovaRawMeta;
 
-// The area the look import has for a clip's look block.
-constexpr size_t kLookWorkArea = 1048576;
+constexpr size_t kLookWorkArea = KovaFileIO::kImportLookBlockLimit;
 constexpr uint32_t kRawHeaderSize = 4096;
 constexpr uint32_t kLookLutModeBlock = 2;
 // "Image Data Offset" and "Image Data Size" of the raw header.

@@ -39,6 +39,11 @@ struct ClipInfo {
   KovaRawMeta::KovaFileHeaderV3 cameraHeader{};
   // The look the camera recorded with the clip, as metadata rows.
   std::vector<MetaDataEntry> recordedLook;
+  // The same look as one "KOVLUT3D" block, laid out as the look import of a
+  // single frame takes it, for clips whose frames carry camera headers:
+  // with the first camera header's CDL values it is the whole recorded
+  // look. Empty when the clip records none.
+  std::vector<uint8_t> recordedLookBlock;
 };
 
 // One frame's own metadata.

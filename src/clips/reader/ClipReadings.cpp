@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "metadata/ImageContentInformation.h"
 #include "metadata/KovaFileHeaderV3.h"
@@ -139,6 +141,16 @@ ClipSqueeze squeezeFromKeys(const ClipKeyMap& keys) {
     if (leadingInteger(digits) <= kLastEarlySqueezeVersion && squeeze.factor == 2.0) squeeze.factor = 1.0;
   }
   return squeeze;
+}
+
+void addCameraHeaderKeys(const KovaRawMeta::KovaFileHeaderV3& header, ClipKeyMap& keys) {
+  const std::pair<const char*, int> fields[] = {
+      {"com.kova.camera.ExposureIndexAsa", KovaRawMeta::HeaderField::kExposureIndex},
+      {"com.kova.camera.WhiteBalanceKelvin", KovaRawMeta::HeaderField::kWhiteBalance}};
+  for (const auto& [key, offset] : fields) {
+    const uint32_t value = header.u32(offset);
+    if (value != 0xFFFFFFFFu) keys.emplace(key, std::to_string(value));
+  }
 }
 
 ClipEncoding mxfEncodingFromHeader(const KovaRawMeta::KovaFileHeaderV3& header) {

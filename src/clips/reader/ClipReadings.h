@@ -61,6 +61,12 @@ struct ClipEncoding {
 // log encoded, exposure index 800.
 ClipEncoding mxfEncodingFromHeader(const KovaRawMeta::KovaFileHeaderV3& header);
 
+// The exposure index and white balance a camera header records, under the
+// keys a QuickTime clip gives them ("com.kova.camera.ExposureIndexAsa",
+// "com.kova.camera.WhiteBalanceKelvin"), as decimal texts; a field the
+// camera left unset gives no key. Keys already in the map keep their values.
+void addCameraHeaderKeys(const KovaRawMeta::KovaFileHeaderV3& header, ClipKeyMap& keys);
+
 // The look values stored for the clip being opened; each group counts only
 // once it was stored for this clip.
 struct ClipLook {

@@ -58,6 +58,7 @@ void MxfClipReader::open(const std::string& path) {
   mInfo.frameCount = int(std::min<uint64_t>(mContainer->getDuration(), INT_MAX));
   mInfo.frameRate = mContainer->getFrameRate();
   mInfo.recordedLook = mContainer->getClipMetadataItems();
+  mInfo.recordedLookBlock = mContainer->getImportLookBlock();
   if (mInfo.frameCount > 0) {
     readFirstHeader();
     pictureSize(readPicture(0), mInfo.width, mInfo.height);
