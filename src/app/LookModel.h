@@ -226,7 +226,10 @@ class LookModel {
   // The same read; the user LUT state of the model stays as it was.
   void loadLookFileWithoutLut(const std::string& path);
   void saveLookFile(const std::string& path);
-  // Only warns (overlay message) when the clip records no look name.
+  // Only warns (overlay message) when the clip records no look name, as
+  // its reader read it on open.
+  void checkClipLook(const Clips::ClipInfo& info);
+  // The same for a clip no reader holds, as loadLookFromMetadata(path).
   void checkClipLook(const std::string& path);
   // The look a camera recorded in an MXF clip (frame 0's look block and CDL
   // values), as the clip's reader read it on open; a clip that records none

@@ -10,7 +10,7 @@
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/lookfile/cicLookFile.h"
-#include "extractor/MetaDataExtractor.h"
+#include "clips/reader/ClipInfo.h"
 
 namespace LMR {
 
@@ -139,13 +139,12 @@ void LookModel::saveLookFile(const std::string& path) {
   setModified(false);
 }
 
-void LookModel::checkClipLook(const std::string& path) {
-  std::map<std::string, std::string> keys;
-  MetaDataExtractor extractor;
-  extractor.getClipMetaData(path, keys);
-  if (keys.count("com.kova.camera.look.name") == 0) {
+void LookModel::checkClipLook(const Clips::ClipInfo& info) {
+  if (info.keys.count("com.kova.camera.look.name") == 0) {
     overlayMessageRequested("This file does not contain a look.");
   }
 }
+
+void LookModel::checkClipLook(const std::string& path) { checkClipLook(clipInfoOf(path)); }
 
 }  // namespace LMR

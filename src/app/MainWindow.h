@@ -434,9 +434,10 @@ class MainWindow : public Gui::WindowWindows {
   void connectClipLooks();
   void applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad);
   DiscardChangesDialog& newClipLookDialog();
-  // The look of the clip at path, from what the player's reader read on
-  // open when the clip is the one open, else from a reader opened for it.
   void loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&));
+  // What the player's reader read on open when the clip at path is the one
+  // open, else what a reader opened for it reads (empty when none opens it).
+  std::shared_ptr<const Clips::ClipInfo> clipInfoOf(const std::string& path) const;
   void startDpxClipLook(const std::string& path);
   void handClipLookToPlayback();
   // What a clip the user picks (in the clip browser or on the command line)

@@ -78,8 +78,7 @@ void MainWindow::loadMxfClipLook(const std::string& path) { loadClipLook(path, &
 
 void MainWindow::loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&)) {
   try {
-    std::shared_ptr<const Clips::ClipInfo> info = mPlaybackThread->openedClipInfo(path);
-    if (!info) info = std::make_shared<const Clips::ClipInfo>(LookModel::clipInfoOf(path));
+    const std::shared_ptr<const Clips::ClipInfo> info = clipInfoOf(path);
     mLookModel->clearLookWarning();
     ((*mLookModel).*load)(*info);
     // The clip's look is no library entry's.
@@ -93,6 +92,11 @@ void MainWindow::loadClipLook(const std::string& path, void (LookModel::*load)(c
     discardLookChanges();
   } catch (const std::exception&) {
   }
+}
+
+std::shared_ptr<const Clips::ClipInfo> MainWindow::clipInfoOf(const std::string& path) const {
+  std::shared_ptr<const Clips::ClipInfo> info = mPlaybackThread->openedClipInfo(path);
+  return info ? info : std::make_shared<const Clips::ClipInfo>(LookModel::clipInfoOf(path));
 }
 
 // The clip's look rows of the metadata panel show the look as loaded.

@@ -9,6 +9,7 @@
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "base/ErrorValue.h"
+#include "clips/reader/ClipInfo.h"
 #include "gui/Tree.h"
 
 namespace LMR {
@@ -35,7 +36,7 @@ void MainWindow::startDpxClipLook(const std::string& path) {
     mMainMenu->clearLookFileName();
     mLookModel->setModified(false);
     setMenusEnabled(true);
-    mLookModel->checkClipLook(path);
+    mLookModel->checkClipLook(*clipInfoOf(path));
     if (mLookFileSystem) mLookFileSystem->getTree()->clearSelection();
   } catch (const ErrorValue& error) {
     showErrorMessage(error.message);
