@@ -88,9 +88,6 @@ std::string recordedLookName(const KovaRawMeta::KovaFileHeaderV3& header) {
 
 }  // namespace
 
-// A clip that records no look leaves the current one as it is, user LUT
-// included. A clip's look is no longer the look file's: it goes by the
-// clip's look name, so that a save asks where to write it.
 Clips::ClipInfo LookModel::clipInfoOf(const std::string& path) {
   try {
     return Clips::ClipReaderRegistry::open(path)->info();
@@ -100,6 +97,9 @@ Clips::ClipInfo LookModel::clipInfoOf(const std::string& path) {
   return Clips::ClipInfo();
 }
 
+// A clip that records no look leaves the current one as it is, user LUT
+// included. A clip's look is no longer the look file's: it goes by the
+// clip's look name, so that a save asks where to write it.
 void LookModel::loadLookFromMetadata(const Clips::ClipInfo& info) {
   if (!recordsLook(info)) {
     overlayMessageRequested(kNoLook);

@@ -6,11 +6,11 @@
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
 #include "base/SafeFileWriter.h"
+#include "clips/reader/ClipInfo.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/lookfile/cicLookFile.h"
-#include "clips/reader/ClipInfo.h"
 
 namespace LMR {
 
