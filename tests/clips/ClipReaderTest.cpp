@@ -184,8 +184,8 @@ TEST(ClipReaders, DpxFramesAndSequences) {
             std::string::npos);
 }
 
-// Opening a clip and showing its first frame with its metadata opens an MXF
-// once; a movie twice, once for its frames and once for its camera keys.
+// Opening a clip and showing its first frame with its metadata opens it
+// once: a movie's frames and camera keys come from one open and one parse.
 TEST(ClipReaders, AClipIsOpenedOnceForItsFirstFrame) {
   TestSupport::TemporaryFolder folder("lumora-clipreader");
   const std::string mxf = folder.file("other.mxf");
@@ -197,7 +197,7 @@ TEST(ClipReaders, AClipIsOpenedOnceForItsFirstFrame) {
   struct Case {
     std::string path;
     int opens;
-  } cases[] = {{mxf, 1}, {mov, 2}};
+  } cases[] = {{mxf, 1}, {mov, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ClipTests::FileOpenCounter counter(c.path);

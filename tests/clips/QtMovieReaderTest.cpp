@@ -119,7 +119,6 @@ TEST(QtMovieReader, DamagedMoviesAreRefusedWithTheirMessage) {
   TemporaryFolder folder;
   const std::string good = readWhole(makeCameraMovie(folder.file("g.mov"), {"--frames", "2"}));
   const size_t moovAt = good.find("moov") - 4;
-  const size_t tkhdAt = good.find("tkhd", moovAt) - 4;
   struct Case {
     std::string name;
     std::string bytes;
@@ -128,9 +127,11 @@ TEST(QtMovieReader, DamagedMoviesAreRefusedWithTheirMessage) {
   } cases[] = {
       {"brand", patched(good, "ftypqt  ", "ftypisom"), 1, "ftyp qt not found (0x69736f6d)"},
       {"no ftyp", patched(good, "ftyp", "free"), 1, "ftyp not found"},
-      {"moov too big", good.substr(0, moovAt) + be32(10485761) + "moov", 6, "Moov too big 10485761"},
-      {"video id", good.substr(0, tkhdAt + 23) + '\2' + good.substr(tkhdAt + 24), 6, "invalid video trak id 2"},
-      {"no moov", good.substr(0, moovAt), 6, "Couldn't find Atom moov in file"},
+      {"moov too big", good.substr(0, moovAt) + be32(10485761) + "moov" + std::string(16, '\0'), 6,
+       "(unexpectedly large moov atom)"},
+      {"no timecode track", patched(good, "mhlrtmcd", "mhlrtext"), 6, "the movie has no timecode track"},
+      {"no video track", patched(good, "mhlrvide", "mhlrtext"), 6, "the movie has no video track"},
+      {"no moov", good.substr(0, moovAt), 6, "(failed to retrieve moov atom)"},
       {"empty", "", 5, "No File Size"},
   };
   for (const Case& c : cases) {

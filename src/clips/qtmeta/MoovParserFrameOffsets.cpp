@@ -22,37 +22,64 @@ struct FramePlace {
 
 }  // namespace
 
-bool MoovParser::getFrameOffsets(FrameOffsetMap& offsets) {
-  MoovAtomInfo trak{}, stbl{}, stts{}, stsc{}, stsz{}, chunkTable{};
-  if (!firstTrack(kVide, trak) || !descend(trak, {kMdia, kMinf, kStbl}, stbl)) return false;
-  if (!findChildAtom(stbl, kStts, stts) || !findChildAtom(stbl, kStsc, stsc) || !findChildAtom(stbl, kStsz, stsz))
-    return false;
-  const bool wide = findChildAtom(stbl, kCo64, chunkTable);
-  if (!wide && !findChildAtom(stbl, kStco, chunkTable)) return false;
-
-  // Chunk offsets.
+bool MoovParser::readChunkOffsets(const MoovAtomInfo& stbl, std::vector<uint64_t>& offsets, bool& wide) const {
+  MoovAtomInfo table{};
+  wide = findChildAtom(stbl, kCo64, table);
+  if (!wide && !findChildAtom(stbl, kStco, table)) return false;
   uint32_t length = 0;
-  const unsigned char* bytes = content(chunkTable, length);
+  const unsigned char* bytes = content(table, length);
   if (bytes == nullptr || length < 8 || readBigEndian32(bytes) != 0) return false;
   const uint32_t n = readBigEndian32(bytes + 4);
   const uint32_t width = wide ? 8 : 4;
   if (length < 8 + static_cast<uint64_t>(width) * n) return false;
+  offsets.clear();
+  offsets.reserve(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const unsigned char* entry = bytes + 8 + static_cast<uint64_t>(width) * i;
+    offsets.push_back(wide ? readBigEndian64(entry) : readBigEndian32(entry));
+  }
+  return true;
+}
+
+bool MoovParser::readSampleSizes(const MoovAtomInfo& stsz, uint32_t& constant, std::vector<uint32_t>& sizes) const {
+  uint32_t length = 0;
+  const unsigned char* bytes = content(stsz, length);
+  if (bytes == nullptr || length < 8 || readBigEndian32(bytes) != 0) return false;
+  constant = readBigEndian32(bytes + 4);
+  sizes.clear();
+  if (constant != 0) return true;
+  if (length < 12) return false;
+  const uint32_t count = readBigEndian32(bytes + 8);
+  if (length < 12 + 4ull * count) return false;
+  sizes.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) sizes.push_back(readBigEndian32(bytes + 12 + 4ull * i));
+  return true;
+}
+
+bool MoovParser::getFrameOffsets(FrameOffsetMap& offsets) {
+  MoovAtomInfo trak{}, stbl{}, stts{}, stsc{}, stsz{};
+  if (!firstTrack(kVide, trak) || !descend(trak, {kMdia, kMinf, kStbl}, stbl)) return false;
+  if (!findChildAtom(stbl, kStts, stts) || !findChildAtom(stbl, kStsc, stsc) || !findChildAtom(stbl, kStsz, stsz))
+    return false;
+
+  // Chunk offsets.
+  std::vector<uint64_t> chunkTable;
+  bool wide = false;
+  if (!readChunkOffsets(stbl, chunkTable, wide)) return false;
   std::map<uint32_t, uint64_t> chunkOffsets;
   std::ostringstream text;
-  text << "Chunk offset atom entries: " << n << "\n"
+  text << "Chunk offset atom entries: " << chunkTable.size() << "\n"
        << (wide ? "\tUsing 64-bit file offsets" : "\tUsing 32-bit file offsets") << "\n";
-  for (uint32_t i = 1; i <= n; ++i) {
-    const unsigned char* entry = bytes + 8 + static_cast<uint64_t>(width) * (i - 1);
-    const uint64_t offset = wide ? readBigEndian64(entry) : readBigEndian32(entry);
-    text << "\tChunk " << i << " offset " << offset << "\n";
-    chunkOffsets.emplace(i, offset);
+  for (uint32_t i = 1; i <= chunkTable.size(); ++i) {
+    text << "\tChunk " << i << " offset " << chunkTable[i - 1] << "\n";
+    chunkOffsets.emplace(i, chunkTable[i - 1]);
   }
   messageSignal(1, text.str());
 
   // Sample sizes.
-  bytes = content(stsz, length);
-  if (bytes == nullptr || length < 8 || readBigEndian32(bytes) != 0) return false;
-  const uint32_t constant = readBigEndian32(bytes + 4);
+  uint32_t constant = 0;
+  std::vector<uint32_t> sizeTable;
+  if (!readSampleSizes(stsz, constant, sizeTable)) return false;
   std::map<uint32_t, uint32_t> sampleSizes;
   // Frames past the sample count cannot exist: the chunk runs are expanded no
   // further than it.
@@ -63,21 +90,18 @@ bool MoovParser::getFrameOffsets(FrameOffsetMap& offsets) {
     text << "Samples have same size: " << constant << "\n";
     if (!readSampleLimit(stts, sampleCount)) sampleCount = 0;
   } else {
-    if (length < 12) return false;
-    const uint32_t count = readBigEndian32(bytes + 8);
-    if (length < 12 + 4ull * count) return false;
-    sampleCount = count;
-    text << "Sample size table entries: " << count << "\n";
-    for (uint32_t i = 1; i <= count; ++i) {
-      const uint32_t size = readBigEndian32(bytes + 12 + 4ull * (i - 1));
-      text << "\tSample " << i << " size " << size << "\n";
-      sampleSizes.emplace(i, size);
+    sampleCount = sizeTable.size();
+    text << "Sample size table entries: " << sizeTable.size() << "\n";
+    for (uint32_t i = 1; i <= sizeTable.size(); ++i) {
+      text << "\tSample " << i << " size " << sizeTable[i - 1] << "\n";
+      sampleSizes.emplace(i, sizeTable[i - 1]);
     }
   }
   messageSignal(1, text.str());
 
   // Sample-to-chunk runs and the frame index.
-  bytes = content(stsc, length);
+  uint32_t length = 0;
+  const unsigned char* bytes = content(stsc, length);
   if (bytes == nullptr || length < 8 || readBigEndian32(bytes) != 0) return false;
   const uint32_t m = readBigEndian32(bytes + 4);
   if (length < 8 + 12ull * m) return false;
