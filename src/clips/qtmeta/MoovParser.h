@@ -82,6 +82,17 @@ class MoovParser {
 
  private:
   enum class Visit { Next, Succeed, Fail };
+  // Where the video track's frames lie: frame n + 1's file offset at n, not
+  // valid when its chunk has no offset; and the frames' sizes, one constant
+  // size or (when that is 0) one per sample.
+  struct FramePlaces {
+    std::vector<uint64_t> offsets;
+    std::vector<bool> valid;
+    uint32_t constantSize = 0;
+    std::vector<uint32_t> sizes;
+  };
+  // As far as the sample count and the chunk runs go.
+  bool placeFrames(FramePlaces& places) const;
   template <typename Visitor>
   bool walkTracks(uint32_t subtype, Visitor&& visit) const;
   bool firstTrack(uint32_t subtype, MoovAtomInfo& trak) const;

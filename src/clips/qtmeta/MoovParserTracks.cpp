@@ -12,7 +12,6 @@ constexpr uint32_t kMdia = 0x6D646961;  // mdia
 constexpr uint32_t kMinf = 0x6D696E66;  // minf
 constexpr uint32_t kStbl = 0x7374626C;  // stbl
 constexpr uint32_t kStsc = 0x73747363;  // stsc
-constexpr uint32_t kStsz = 0x7374737A;  // stsz
 
 // Sample description bytes after the entry's size word: the visual entry's
 // picture size, the timecode entry's flags, rate and frames a second.
@@ -44,32 +43,27 @@ bool MoovParser::readVideoTrack(QtVideoTrack& track, std::string& reason) {
   track.height = readBigEndian16(description.data() + kVisualWidth + 2);
 
   uint64_t frameCount = 0;
-  FrameOffsetMap offsets;
-  MoovAtomInfo stbl{}, stsz{};
-  uint32_t constant = 0;
-  if (!getVideoFrameCount(frameCount) || !getFrameOffsets(offsets) || !descend(trak, {kMdia, kMinf, kStbl}, stbl) ||
-      !findChildAtom(stbl, kStsz, stsz) || !readSampleSizes(stsz, constant, track.frameSizes)) {
+  FramePlaces places;
+  if (!getVideoFrameCount(frameCount) || !placeFrames(places)) {
     reason = "the video track's sample tables are missing or damaged";
     return false;
   }
   // Every frame the time-to-sample table counts needs a size and a place.
-  // A constant size is listed for no more frames than can be placed, so a
-  // damaged frame count allocates nothing for frames that cannot exist.
-  if (constant != 0) {
-    if (frameCount > offsets.size()) frameCount = offsets.size() + 1;
-    track.frameSizes.assign(frameCount, constant);
-  }
-  track.frameOffsets.clear();
+  const uint64_t sized = places.constantSize != 0 ? frameCount : places.sizes.size();
   for (uint64_t n = 0; n < frameCount; ++n) {
-    const auto place = offsets.find(static_cast<uint32_t>(n + 1));
-    if (n >= track.frameSizes.size() || n >= UINT32_MAX || place == offsets.end()) {
+    if (n >= places.offsets.size() || !places.valid[n] || n >= sized) {
       reason = "frame " + std::to_string(n) + " of " + std::to_string(frameCount) +
                " has no place in the video track's sample tables";
       return false;
     }
-    track.frameOffsets.push_back(place->second);
   }
-  track.frameSizes.resize(track.frameOffsets.size());
+  places.offsets.resize(frameCount);
+  track.frameOffsets = std::move(places.offsets);
+  if (places.constantSize != 0)
+    track.frameSizes.assign(frameCount, places.constantSize);
+  else
+    track.frameSizes = std::move(places.sizes);
+  track.frameSizes.resize(frameCount);
   return true;
 }
 
