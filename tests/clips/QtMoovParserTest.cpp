@@ -166,8 +166,8 @@ TEST(QtMoovParser, FrameOffsetTables) {
 
 // What a player needs of the video track: the sample description's codec
 // and picture size, and every frame's size and offset; a frame the tables
-// cannot place refuses the track with the reason, also when a constant size
-// claims billions of frames.
+// cannot place refuses the track with the reason, and a constant size's
+// claim of billions of frames is refused before any is placed.
 TEST(QtMoovParser, VideoTrackForPlayback) {
   const std::string stsd = atom("stsd", be32(0) + be32(1) + atom("apch", std::string(24, '\0') + be32(0x400030)));
   const std::string co = atom("stco", be32(0) + be32(2) + be32(1000) + be32(5000));
@@ -195,7 +195,7 @@ TEST(QtMoovParser, VideoTrackForPlayback) {
        "frame 4 of 5 has no place in the video track's sample tables"},
       {"constant size, endless count", videoMoov(stsd + endless + atom("stsz", be32(0) + be32(8) + be32(0)) + co,
                                                  0xFFFFFFFF),
-       "frame 20736000 of 4294967295 has no place in the video track's sample tables"},
+       "the video track claims 4294967295 frames, more than any movie holds"},
       {"no video track", std::vector<char>{0, 0, 0, 8, 'm', 'o', 'o', 'v'}, "the movie has no video track"},
   };
   for (const Case& c : cases) {

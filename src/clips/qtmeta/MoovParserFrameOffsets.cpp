@@ -15,8 +15,6 @@ constexpr uint32_t kStco = 0x7374636F;  // stco
 constexpr uint32_t kMdia = 0x6D646961;  // mdia
 constexpr uint32_t kMinf = 0x6D696E66;  // minf
 constexpr uint32_t kStbl = 0x7374626C;  // stbl
-// A day of frames at 240 a second.
-constexpr uint64_t kMostConstantSizeFrames = 240ull * 86400;
 
 }  // namespace
 
@@ -92,8 +90,8 @@ bool MoovParser::placeFrames(FramePlaces& places) const {
   uint64_t sampleCount = sizes.size();
   if (constant != 0 && !readSampleLimit(stts, sampleCount)) sampleCount = 0;
   // A size table's count is bounded by the moov that holds it; a constant
-  // size's count is only claimed, and no movie holds more frames than this.
-  if (constant != 0) sampleCount = std::min<uint64_t>(sampleCount, kMostConstantSizeFrames);
+  // size's count is only claimed.
+  if (constant != 0) sampleCount = std::min<uint64_t>(sampleCount, kMostFrames);
   if (listing) {
     text.str("");
     if (constant != 0) {

@@ -44,7 +44,12 @@ bool MoovParser::readVideoTrack(QtVideoTrack& track, std::string& reason) {
 
   uint64_t frameCount = 0;
   FramePlaces places;
-  if (!getVideoFrameCount(frameCount) || !placeFrames(places)) {
+  const bool counted = getVideoFrameCount(frameCount);
+  if (counted && frameCount > kMostFrames) {
+    reason = "the video track claims " + std::to_string(frameCount) + " frames, more than any movie holds";
+    return false;
+  }
+  if (!counted || !placeFrames(places)) {
     reason = "the video track's sample tables are missing or damaged";
     return false;
   }
