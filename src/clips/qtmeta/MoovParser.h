@@ -80,9 +80,10 @@ class MoovParser {
 
   boost::signals2::signal<void(unsigned int, const std::string&)> messageSignal;
 
-  // No movie holds more frames than a day's at 240 a second: a count above
-  // it, claimed by a table that is not sized by its entries, is no real one.
-  static constexpr uint64_t kMostFrames = 240ull * 86400;
+  // More frames than 48 hours hold at 24 a second, and than the largest moov
+  // read can list: a count above it, claimed by a table that is not sized
+  // by its entries, is no real one.
+  static constexpr uint64_t kMostFrames = uint64_t{1} << 22;
 
  private:
   enum class Visit { Next, Succeed, Fail };
