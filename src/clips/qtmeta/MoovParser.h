@@ -111,6 +111,9 @@ class MoovParser {
   bool readMetaKeys(const MoovAtomInfo& meta, StaticKeyMap& keys, std::map<uint32_t, std::string>& names,
                     std::string& dump);
   bool readSampleLimit(const MoovAtomInfo& stts, uint64_t& total) const;
+  // The first timecode track's sample description (empty unless it is the
+  // only one) and its chunk offsets; false when either table is damaged.
+  bool timecodeTables(std::vector<unsigned char>& description, std::vector<uint64_t>& chunks) const;
   // The stbl's co64 entries, else its stco entries; wide tells which.
   bool readChunkOffsets(const MoovAtomInfo& stbl, std::vector<uint64_t>& offsets, bool& wide) const;
   // The stsz's sizes: one constant size (the list empty) or one per sample.

@@ -73,28 +73,26 @@ bool MoovParser::readVideoTrack(QtVideoTrack& track, std::string& reason) {
 }
 
 bool MoovParser::readTimecodeTrack(QtTimecodeTrack& track, std::string& reason) const {
-  MoovAtomInfo trak{}, stbl{};
+  MoovAtomInfo trak{};
   if (!firstTrack(kTmcd, trak)) {
     reason = "the movie has no timecode track";
     return false;
   }
-  uint32_t count = 0;
   std::vector<unsigned char> description;
-  if (!sampleDescription(trak, count, description) || count == 0 || description.size() <= kTimecodeFrames ||
-      std::memcmp(description.data(), "tmcd", 4) != 0) {
+  std::vector<uint64_t> chunks;
+  const bool tables = timecodeTables(description, chunks);
+  if (description.size() <= kTimecodeFrames || std::memcmp(description.data(), "tmcd", 4) != 0) {
     reason = "the timecode track's sample description is missing or damaged";
+    return false;
+  }
+  if (!tables || chunks.empty()) {
+    reason = "the timecode track has no sample offset";
     return false;
   }
   track.dropFrame = (description[kTimecodeFlagsLow] & 1) != 0;
   track.timeScale = readBigEndian32(description.data() + kTimecodeScale);
   track.frameDuration = readBigEndian32(description.data() + kTimecodeFrameDuration);
   track.framesPerSecond = description[kTimecodeFrames];
-  std::vector<uint64_t> chunks;
-  bool wide = false;
-  if (!descend(trak, {kMdia, kMinf, kStbl}, stbl) || !readChunkOffsets(stbl, chunks, wide) || chunks.empty()) {
-    reason = "the timecode track has no sample offset";
-    return false;
-  }
   track.sampleOffset = chunks.front();
   return true;
 }
