@@ -25,13 +25,12 @@ struct QtVideoTrack {
   std::vector<uint64_t> frameOffsets;
 };
 
-// The first timecode track: its rate, the frames a second it counts, its
-// drop-frame flag and the file offset of its sample.
+// The first timecode track: its rate, the frames a second it counts and the
+// file offset of its sample.
 struct QtTimecodeTrack {
   uint32_t timeScale = 0;
   uint32_t frameDuration = 0;
   uint8_t framesPerSecond = 0;
-  bool dropFrame = false;
   uint64_t sampleOffset = 0;
 };
 
@@ -73,7 +72,7 @@ class MoovParser {
   bool getFrameOffsets(FrameOffsetMap& offsets);
   // The playback tables; false with the reason when a table is missing or
   // damaged, or a frame has no place in them.
-  bool readVideoTrack(QtVideoTrack& track, std::string& reason);
+  bool readVideoTrack(QtVideoTrack& track, std::string& reason) const;
   bool readTimecodeTrack(QtTimecodeTrack& track, std::string& reason) const;
   bool hasSoundTrack() const;
   bool readSoundTrack(QtSoundTrack& track, std::string& reason) const;

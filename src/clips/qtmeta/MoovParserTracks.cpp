@@ -14,19 +14,18 @@ constexpr uint32_t kStbl = 0x7374626C;  // stbl
 constexpr uint32_t kStsc = 0x73747363;  // stsc
 
 // Sample description bytes after the entry's size word: the visual entry's
-// picture size, the timecode entry's flags, rate and frames a second.
+// picture size, the timecode entry's rate and frames a second.
 constexpr size_t kVisualWidth = 28;
 constexpr size_t kVisualEnd = 32;
-constexpr size_t kTimecodeFlagsLow = 19;
 constexpr size_t kTimecodeScale = 20;
 constexpr size_t kTimecodeFrameDuration = 24;
 constexpr size_t kTimecodeFrames = 28;
-// Bytes of one sound sample frame: 48 kHz, three channels of 16 bits.
+// Bytes of one sound sample frame in a camera movie.
 constexpr uint32_t kSoundFrameBytes = 6;
 
 }  // namespace
 
-bool MoovParser::readVideoTrack(QtVideoTrack& track, std::string& reason) {
+bool MoovParser::readVideoTrack(QtVideoTrack& track, std::string& reason) const {
   MoovAtomInfo trak{};
   if (!firstTrack(kVide, trak)) {
     reason = "the movie has no video track";
@@ -89,7 +88,6 @@ bool MoovParser::readTimecodeTrack(QtTimecodeTrack& track, std::string& reason) 
     reason = "the timecode track has no sample offset";
     return false;
   }
-  track.dropFrame = (description[kTimecodeFlagsLow] & 1) != 0;
   track.timeScale = readBigEndian32(description.data() + kTimecodeScale);
   track.frameDuration = readBigEndian32(description.data() + kTimecodeFrameDuration);
   track.framesPerSecond = description[kTimecodeFrames];
