@@ -167,7 +167,8 @@ TEST(QtMoovParser, FrameOffsetTables) {
 // What a player needs of the video track: the sample description's codec
 // and picture size, and every frame's size and offset; a frame the tables
 // cannot place refuses the track with the reason, and a constant size's
-// claim of billions of frames is refused before any is placed.
+// claim of billions of frames is refused after placing no more than a
+// million of them.
 TEST(QtMoovParser, VideoTrackForPlayback) {
   const std::string stsd = atom("stsd", be32(0) + be32(1) + atom("apch", std::string(24, '\0') + be32(0x400030)));
   const std::string co = atom("stco", be32(0) + be32(2) + be32(1000) + be32(5000));

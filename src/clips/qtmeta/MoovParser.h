@@ -79,10 +79,9 @@ class MoovParser {
 
   boost::signals2::signal<void(unsigned int, const std::string&)> messageSignal;
 
-  // More frames than 48 hours hold at 24 a second, and than the largest moov
-  // read can list: a count above it, claimed by a table that is not sized
-  // by its entries, is no real one.
-  static constexpr uint64_t kMostFrames = uint64_t{1} << 22;
+  // A constant sample size lists no sizes, so nothing bounds the frame count
+  // it claims: more than this (12 hours at 24 frames a second) is no real one.
+  static constexpr uint64_t kMostConstantSizeFrames = uint64_t{1} << 20;
 
  private:
   enum class Visit { Next, Succeed, Fail };

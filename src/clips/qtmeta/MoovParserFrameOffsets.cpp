@@ -89,9 +89,7 @@ bool MoovParser::placeFrames(FramePlaces& places) const {
   // further than it.
   uint64_t sampleCount = sizes.size();
   if (constant != 0 && !readSampleLimit(stts, sampleCount)) sampleCount = 0;
-  // A size table's count is bounded by the moov that holds it; a constant
-  // size's count is only claimed.
-  if (constant != 0) sampleCount = std::min<uint64_t>(sampleCount, kMostFrames);
+  if (constant != 0) sampleCount = std::min<uint64_t>(sampleCount, kMostConstantSizeFrames);
   if (listing) {
     text.str("");
     if (constant != 0) {

@@ -43,13 +43,12 @@ bool MoovParser::readVideoTrack(QtVideoTrack& track, std::string& reason) const 
 
   uint64_t frameCount = 0;
   FramePlaces places;
-  const bool counted = getVideoFrameCount(frameCount);
-  if (counted && frameCount > kMostFrames) {
-    reason = "the video track claims " + std::to_string(frameCount) + " frames, more than any movie holds";
+  if (!getVideoFrameCount(frameCount) || !placeFrames(places)) {
+    reason = "the video track's sample tables are missing or damaged";
     return false;
   }
-  if (!counted || !placeFrames(places)) {
-    reason = "the video track's sample tables are missing or damaged";
+  if (places.constantSize != 0 && frameCount > kMostConstantSizeFrames) {
+    reason = "the video track claims " + std::to_string(frameCount) + " frames, more than any movie holds";
     return false;
   }
   // Every frame the time-to-sample table counts needs a size and a place.
