@@ -329,14 +329,14 @@ TEST_F(CameraClipPlaybackTest, EveryFramePlayedMatchesFfmpegsDecode) {
   EXPECT_EQ(count("failed"), 0);
 }
 
-// From openClip to the first frame on screen, the camera MXF is opened once,
-// and a camera movie twice: once for its frames and once for its keys.
+// From openClip to the first frame on screen, the camera MXF and the camera
+// movie are each opened once: a movie's frames and keys share one open.
 TEST_F(CameraClipPlaybackTest, OpeningToTheFirstFrameOpensTheFileOnce) {
   const std::string movie = cameraMovie(folder->file("A002.MOV"), 4, {"com.kova.camera.CameraModel=1:KOVA KORIN"});
   struct Case {
     std::string path;
     int opens;
-  } cases[] = {{AppTest::cameraClips().cameraMxf, 1}, {movie, 2}};
+  } cases[] = {{AppTest::cameraClips().cameraMxf, 1}, {movie, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     takeEvents();

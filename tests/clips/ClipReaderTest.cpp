@@ -162,6 +162,30 @@ TEST(ClipReaders, CameraMovieTellsWhatItHolds) {
   }
 }
 
+// ffmpeg's ProRes movie with a timecode track opens and decodes though its
+// chunk offsets are 32-bit; one without a timecode track is refused with
+// that reason.
+TEST(ClipReaders, FfmpegMovieNeedsATimecodeTrack) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string timed = folder.file("timed.mov"), plain = folder.file("plain.mov");
+  for (const std::string& path : {timed, plain}) {
+    std::vector<std::string> command{"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25",
+                                     "-frames:v", "3", "-c:v", "prores_ks", "-y"};
+    if (path == timed) command.insert(command.end(), {"-timecode", "10:00:00:00"});
+    command.push_back(path);
+    ASSERT_EQ(TestSupport::runProgram(command), 0);
+  }
+  const auto reader = ClipReaderRegistry::open(timed);
+  EXPECT_EQ(reader->info().frameCount, 3);
+  EXPECT_DOUBLE_EQ(reader->info().frameRate, 25.0);
+  EXPECT_FALSE(reader->info().hasCameraKeys);
+  Clips::ClipImage image;
+  reader->readFrame(2, image);
+  EXPECT_EQ(image.width, 64u);
+  EXPECT_EQ(image.height, 48u);
+  EXPECT_EQ(openFailure(plain), "Failed to load file at path " + plain + ": the movie has no timecode track");
+}
+
 // DPX: one file, and a sequence by its sequence name; the recorded size,
 // still frames, and a frame past the last refused with its reason.
 TEST(ClipReaders, DpxFramesAndSequences) {
@@ -184,8 +208,8 @@ TEST(ClipReaders, DpxFramesAndSequences) {
             std::string::npos);
 }
 
-// Opening a clip and showing its first frame with its metadata opens an MXF
-// once; a movie twice, once for its frames and once for its camera keys.
+// Opening a clip and showing its first frame with its metadata opens it
+// once: a movie's frames and camera keys come from one open and one parse.
 TEST(ClipReaders, AClipIsOpenedOnceForItsFirstFrame) {
   TestSupport::TemporaryFolder folder("lumora-clipreader");
   const std::string mxf = folder.file("other.mxf");
@@ -197,7 +221,7 @@ TEST(ClipReaders, AClipIsOpenedOnceForItsFirstFrame) {
   struct Case {
     std::string path;
     int opens;
-  } cases[] = {{mxf, 1}, {mov, 2}};
+  } cases[] = {{mxf, 1}, {mov, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ClipTests::FileOpenCounter counter(c.path);

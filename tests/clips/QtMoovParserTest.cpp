@@ -119,12 +119,13 @@ TEST(QtMoovParser, FfmpegMovieOffsetsAndCountMatchFfprobe) {
   EXPECT_TRUE(keys.empty());  // ffmpeg's keys live in udta/meta
 }
 
-// A moov with one video trak whose stbl holds the given tables.
-std::vector<char> videoMoov(const std::string& tables) {
+// A moov with one video trak whose stbl holds the given tables after an
+// stts of the given sample count.
+std::vector<char> videoMoov(const std::string& tables, uint32_t samples = 4) {
   const std::string hdlr = atom("hdlr", be32(0) + "mhlr" + "vide" + std::string(12, '\0'));
-  const std::string trak =
-      atom("trak", atom("mdia", hdlr + atom("minf", atom("stbl", atom("stts", be32(0) + be32(1) + be32(4) + be32(1)) +
-                                                                  tables))));
+  const std::string trak = atom(
+      "trak", atom("mdia", hdlr + atom("minf", atom("stbl", atom("stts", be32(0) + be32(1) + be32(samples) + be32(1)) +
+                                                                 tables))));
   const std::string moov = atom("moov", trak);
   return std::vector<char>(moov.begin(), moov.end());
 }
@@ -161,6 +162,48 @@ TEST(QtMoovParser, FrameOffsetTables) {
   EXPECT_FALSE(flags.getFrameOffsets(offsets));
   EXPECT_TRUE(messages.saw("Chunk offset atom entries: 2"));
   EXPECT_EQ(offsets.size(), 4u);
+}
+
+// What a player needs of the video track: the sample description's codec
+// and picture size, and every frame's size and offset; a frame the tables
+// cannot place refuses the track with the reason, and a constant size's
+// claim of billions of frames is refused after placing no more than a
+// million of them.
+TEST(QtMoovParser, VideoTrackForPlayback) {
+  const std::string stsd = atom("stsd", be32(0) + be32(1) + atom("apch", std::string(24, '\0') + be32(0x400030)));
+  const std::string co = atom("stco", be32(0) + be32(2) + be32(1000) + be32(5000));
+  const std::string run = atom("stsc", be32(0) + be32(1) + be32(1) + be32(2) + be32(1));
+  const std::string sizes = atom("stsz", be32(0) + be32(0) + be32(4) + be32(100) + be32(200) + be32(300) + be32(400));
+  MoovParser parser(videoMoov(stsd + run + sizes + co));
+  QtVideoTrack track;
+  std::string reason;
+  ASSERT_TRUE(parser.readVideoTrack(track, reason)) << reason;
+  EXPECT_EQ(track.codec, "apch");
+  EXPECT_EQ(track.width, 64u);
+  EXPECT_EQ(track.height, 48u);
+  EXPECT_EQ(track.frameOffsets, (std::vector<uint64_t>{1000, 1100, 5000, 5300}));
+  EXPECT_EQ(track.frameSizes, (std::vector<uint32_t>{100, 200, 300, 400}));
+
+  const std::string endless = atom("stsc", be32(0) + be32(1) + be32(1) + be32(0xFFFFFFFF) + be32(1));
+  struct Case {
+    std::string name;
+    std::vector<char> moov;
+    std::string reason;
+  } cases[] = {
+      {"no stsd", videoMoov(run + sizes + co), "the video track's sample description is missing or damaged"},
+      {"no stsz", videoMoov(stsd + run + co), "the video track's sample tables are missing or damaged"},
+      {"more frames than sizes", videoMoov(stsd + run + sizes + co, 5),
+       "frame 4 of 5 has no place in the video track's sample tables"},
+      {"constant size, endless count", videoMoov(stsd + endless + atom("stsz", be32(0) + be32(8) + be32(0)) + co,
+                                                 0xFFFFFFFF),
+       "the video track claims 4294967295 frames, more than any movie holds"},
+      {"no video track", std::vector<char>{0, 0, 0, 8, 'm', 'o', 'o', 'v'}, "the movie has no video track"},
+  };
+  for (const Case& c : cases) {
+    MoovParser damaged(c.moov);
+    EXPECT_FALSE(damaged.readVideoTrack(track, reason)) << c.name;
+    EXPECT_EQ(reason, c.reason) << c.name;
+  }
 }
 
 std::vector<char> keysMoov(const std::string& keyEntries, uint32_t count, const std::string& items) {

@@ -82,6 +82,40 @@ TEST(QtMovieReader, CameraMovieWithSoundAgreesWithFfprobe) {
   EXPECT_TRUE(log.saw("Frame index out of bounds 5"));
 }
 
+// ffmpeg's movies keep 32-bit chunk offsets (stco) and put the timecode
+// track last: with a timecode the movie opens and its frames lie where
+// ffprobe finds them; without one it is refused and says so.
+TEST(QtMovieReader, FfmpegMoviesWithStcoOffsets) {
+  TemporaryFolder folder;
+  const std::string timed = folder.file("timed.mov"), plain = folder.file("plain.mov");
+  for (const std::string& path : {timed, plain}) {
+    std::vector<std::string> command{"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=24",
+                                     "-frames:v", "3", "-c:v", "prores_ks", "-y"};
+    if (path == timed) command.insert(command.end(), {"-timecode", "01:00:00:00"});
+    command.push_back(path);
+    ASSERT_EQ(TestSupport::runProgram(command), 0);
+  }
+  const std::string bytes = readWhole(timed);
+  ASSERT_NE(bytes.find("stco"), std::string::npos);
+  ASSERT_EQ(bytes.find("co64"), std::string::npos);
+  NuqQtPlaybackMovie movie;
+  ASSERT_EQ(movie.load(timed), 0u);
+  EXPECT_EQ(movie.getInfo().frameCount, 3u);
+  EXPECT_EQ(movie.getInfo().width, 64u);
+  EXPECT_EQ(movie.getInfo().frameRate1000, 24000);
+  EXPECT_EQ(movie.sourceTimecodeInText(), "01:00:00:00");
+  const std::vector<Packet> packets = probePackets(timed);
+  ASSERT_EQ(packets.size(), 3u);
+  for (uint32_t n = 0; n < 3; ++n) {
+    EXPECT_EQ(movie.getFrameOffset(n), packets[n].pos);
+    EXPECT_EQ(movie.getFrameSize(n), packets[n].size);
+  }
+  QtLogLines log;
+  NuqQtPlaybackMovie untimed;
+  EXPECT_NE(untimed.load(plain), 0u);
+  EXPECT_EQ(untimed.getFailureReason(), "the movie has no timecode track");
+}
+
 TEST(QtMovieReader, RatesOfTheTimecodeTrack) {
   TemporaryFolder folder;
   struct Case {
@@ -119,7 +153,6 @@ TEST(QtMovieReader, DamagedMoviesAreRefusedWithTheirMessage) {
   TemporaryFolder folder;
   const std::string good = readWhole(makeCameraMovie(folder.file("g.mov"), {"--frames", "2"}));
   const size_t moovAt = good.find("moov") - 4;
-  const size_t tkhdAt = good.find("tkhd", moovAt) - 4;
   struct Case {
     std::string name;
     std::string bytes;
@@ -128,9 +161,11 @@ TEST(QtMovieReader, DamagedMoviesAreRefusedWithTheirMessage) {
   } cases[] = {
       {"brand", patched(good, "ftypqt  ", "ftypisom"), 1, "ftyp qt not found (0x69736f6d)"},
       {"no ftyp", patched(good, "ftyp", "free"), 1, "ftyp not found"},
-      {"moov too big", good.substr(0, moovAt) + be32(10485761) + "moov", 6, "Moov too big 10485761"},
-      {"video id", good.substr(0, tkhdAt + 23) + '\2' + good.substr(tkhdAt + 24), 6, "invalid video trak id 2"},
-      {"no moov", good.substr(0, moovAt), 6, "Couldn't find Atom moov in file"},
+      {"moov too big", good.substr(0, moovAt) + be32(10485761) + "moov" + std::string(16, '\0'), 6,
+       "(unexpectedly large moov atom)"},
+      {"no timecode track", patched(good, "mhlrtmcd", "mhlrtext"), 6, "the movie has no timecode track"},
+      {"no video track", patched(good, "mhlrvide", "mhlrtext"), 6, "the movie has no video track"},
+      {"no moov", good.substr(0, moovAt), 6, "(failed to retrieve moov atom)"},
       {"empty", "", 5, "No File Size"},
   };
   for (const Case& c : cases) {

@@ -116,8 +116,9 @@ TEST(QtProResFrameReader, RefusedFilesSayWhy) {
       {"not-a-movie.mov", std::string(5000, 'x'), "ftyp not found (0x78787878)"},
       {"empty.mov", "", "No File Size %s"},
       {"missing.mov", "-", "Unable to open file %s (No such file or directory)"},
-      {"ftyp-only.mov", ftyp, "Unable to read Header %s"},
-      {"no-moov.mov", ftyp + std::string("\0\0\0\x24mdat", 8) + std::string(28, '\0'), "Unable to read MoovBlock %s"},
+      {"ftyp-only.mov", ftyp, "Unable to read MoovBlock %s (failed to retrieve moov atom)"},
+      {"no-moov.mov", ftyp + std::string("\0\0\0\x24mdat", 8) + std::string(28, '\0'),
+       "Unable to read MoovBlock %s (failed to retrieve moov atom)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -103,6 +103,8 @@ std::pair<int32_t, int32_t> GetFrameRate(MovieHandle movie) {
 
 uint32_t GetStartTimecode(MovieHandle movie) { return uint32_t(movie->info.sourceIn); }
 
+QuicktimeUtil& GetMetadataReader(MovieHandle movie) { return movie->movie.metadataReader(); }
+
 // The decoder and its workers start with the first frame: a movie opened
 // for what it says of itself starts no threads.
 int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination) {

@@ -1,12 +1,14 @@
 #pragma once
-// The player's access to a camera QuickTime ProRes movie: open it by path,
-// ask its size, frame count, codec, rate and start timecode, and decode frame
-// n into 16-bit ARGB ('b64a', 8 bytes a pixel). A handle belongs to one
-// thread at a time.
+// The player's access to a QuickTime ProRes movie: open it by path (once),
+// ask its size, frame count, codec, rate, start timecode and metadata reader,
+// and decode frame n into 16-bit ARGB ('b64a', 8 bytes a pixel). A handle
+// belongs to one thread at a time.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+class QuicktimeUtil;
 
 namespace quicktime {
 
@@ -35,6 +37,9 @@ uint32_t GetFrameCount(MovieHandle movie);
 // Numerator and denominator; the NTSC rates exactly (24000/1001, ...).
 std::pair<int32_t, int32_t> GetFrameRate(MovieHandle movie);
 uint32_t GetStartTimecode(MovieHandle movie);
+// The reader of the movie's keys and timecodes, over the file and moov the
+// handle opened.
+QuicktimeUtil& GetMetadataReader(MovieHandle movie);
 // Decodes frame n into a destination of height x width x 8 bytes; the
 // decoder's status, not negative on success.
 int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination);

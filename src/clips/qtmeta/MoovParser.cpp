@@ -177,25 +177,26 @@ bool MoovParser::readFieldInfo(unsigned char fields[2]) const {
   });
 }
 
-bool MoovParser::findTimecodeSample(uint32_t& offset, bool& dropFrame) const {
-  MoovAtomInfo trak{};
-  if (!firstTrack(code("tmcd"), trak)) return false;
+bool MoovParser::timecodeTables(std::vector<unsigned char>& description, std::vector<uint64_t>& chunks) const {
+  MoovAtomInfo trak{}, stbl{};
   uint32_t count = 0;
+  bool wide = false;
+  if (!firstTrack(code("tmcd"), trak) || !sampleDescription(trak, count, description)) return false;
+  if (count != 1) description.clear();
+  return descend(trak, {code("mdia"), code("minf"), code("stbl")}, stbl) && readChunkOffsets(stbl, chunks, wide);
+}
+
+bool MoovParser::findTimecodeSample(uint32_t& offset, bool& dropFrame) const {
   std::vector<unsigned char> copy;
-  if (!sampleDescription(trak, count, copy)) return false;
-  if (count == 1 && copy.size() >= 20 && std::memcmp(copy.data(), "tmcd", 4) == 0 && (copy[19] & 1) != 0)
-    dropFrame = true;
-  MoovAtomInfo stco{};
-  if (!descend(trak, {code("mdia"), code("minf"), code("stbl"), code("stco")}, stco)) return false;
-  uint32_t length = 0;
-  const unsigned char* bytes = content(stco, length);
-  if (bytes == nullptr || length < 8) return false;
-  if (readBigEndian32(bytes + 4) == 0) {
+  std::vector<uint64_t> chunks;
+  if (!timecodeTables(copy, chunks)) return false;
+  if (copy.size() >= 20 && std::memcmp(copy.data(), "tmcd", 4) == 0 && (copy[19] & 1) != 0) dropFrame = true;
+  if (chunks.empty()) {
     messageSignal(4, "Misssing timecode offset entry.\n");
     return false;
   }
-  if (length < 12) return false;
-  offset = readBigEndian32(bytes + 8);
+  if (chunks.front() > UINT32_MAX) return false;
+  offset = static_cast<uint32_t>(chunks.front());
   messageSignal(1, "Timecode offset (mdat) at " + std::to_string(offset) + "\n");
   return true;
 }

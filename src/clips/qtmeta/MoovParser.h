@@ -15,6 +15,32 @@ using FrameOffsetMap = std::map<uint32_t, uint64_t>;
 // Codec FourCC text and compressor name.
 using VideoCodecInfo = std::pair<std::string, std::string>;
 
+// What a player needs of the first video track: the sample description's
+// codec and picture size, and the size and file offset of every frame.
+struct QtVideoTrack {
+  std::string codec;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint32_t> frameSizes;
+  std::vector<uint64_t> frameOffsets;
+};
+
+// The first timecode track: its rate, the frames a second it counts and the
+// file offset of its sample.
+struct QtTimecodeTrack {
+  uint32_t timeScale = 0;
+  uint32_t frameDuration = 0;
+  uint8_t framesPerSecond = 0;
+  uint64_t sampleOffset = 0;
+};
+
+// The first sound track: each chunk's file offset and byte size (6 bytes a
+// sample frame); the last run of the sample-to-chunk table is listed once.
+struct QtSoundTrack {
+  std::vector<uint64_t> chunkOffsets;
+  std::vector<uint32_t> chunkSizes;
+};
+
 struct MoovAtomInfo {
   uint32_t position;
   uint32_t size;
@@ -44,11 +70,32 @@ class MoovParser {
   bool findTimecodeSample(uint32_t& offset, bool& dropFrame) const;
   bool readStaticKeys(StaticKeyMap& keys);
   bool getFrameOffsets(FrameOffsetMap& offsets);
+  // The playback tables; false with the reason when a table is missing or
+  // damaged, or a frame has no place in them.
+  bool readVideoTrack(QtVideoTrack& track, std::string& reason) const;
+  bool readTimecodeTrack(QtTimecodeTrack& track, std::string& reason) const;
+  bool hasSoundTrack() const;
+  bool readSoundTrack(QtSoundTrack& track, std::string& reason) const;
 
   boost::signals2::signal<void(unsigned int, const std::string&)> messageSignal;
 
+  // A constant sample size lists no sizes, so nothing bounds the frame count
+  // it claims: more than this (12 hours at 24 frames a second) is no real one.
+  static constexpr uint64_t kMostConstantSizeFrames = uint64_t{1} << 20;
+
  private:
   enum class Visit { Next, Succeed, Fail };
+  // Where the video track's frames lie: frame n + 1's file offset at n, not
+  // valid when its chunk has no offset; and the frames' sizes, one constant
+  // size or (when that is 0) one per sample.
+  struct FramePlaces {
+    std::vector<uint64_t> offsets;
+    std::vector<bool> valid;
+    uint32_t constantSize = 0;
+    std::vector<uint32_t> sizes;
+  };
+  // As far as the sample count and the chunk runs go.
+  bool placeFrames(FramePlaces& places) const;
   template <typename Visitor>
   bool walkTracks(uint32_t subtype, Visitor&& visit) const;
   bool firstTrack(uint32_t subtype, MoovAtomInfo& trak) const;
@@ -62,6 +109,13 @@ class MoovParser {
   bool readMetaKeys(const MoovAtomInfo& meta, StaticKeyMap& keys, std::map<uint32_t, std::string>& names,
                     std::string& dump);
   bool readSampleLimit(const MoovAtomInfo& stts, uint64_t& total) const;
+  // The first timecode track's sample description (empty unless it is the
+  // only one) and its chunk offsets; false when either table is damaged.
+  bool timecodeTables(std::vector<unsigned char>& description, std::vector<uint64_t>& chunks) const;
+  // The stbl's co64 entries, else its stco entries; wide tells which.
+  bool readChunkOffsets(const MoovAtomInfo& stbl, std::vector<uint64_t>& offsets, bool& wide) const;
+  // The stsz's sizes: one constant size (the list empty) or one per sample.
+  bool readSampleSizes(const MoovAtomInfo& stsz, uint32_t& constant, std::vector<uint32_t>& sizes) const;
 
   std::vector<char> moovBytes;
 };

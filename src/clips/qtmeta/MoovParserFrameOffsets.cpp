@@ -1,6 +1,7 @@
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/qtmeta/MoovParser.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -15,127 +16,147 @@ constexpr uint32_t kMdia = 0x6D646961;  // mdia
 constexpr uint32_t kMinf = 0x6D696E66;  // minf
 constexpr uint32_t kStbl = 0x7374626C;  // stbl
 
-struct FramePlace {
-  uint32_t chunk;
-  uint32_t position;
-};
-
 }  // namespace
 
-bool MoovParser::getFrameOffsets(FrameOffsetMap& offsets) {
-  MoovAtomInfo trak{}, stbl{}, stts{}, stsc{}, stsz{}, chunkTable{};
-  if (!firstTrack(kVide, trak) || !descend(trak, {kMdia, kMinf, kStbl}, stbl)) return false;
-  if (!findChildAtom(stbl, kStts, stts) || !findChildAtom(stbl, kStsc, stsc) || !findChildAtom(stbl, kStsz, stsz))
-    return false;
-  const bool wide = findChildAtom(stbl, kCo64, chunkTable);
-  if (!wide && !findChildAtom(stbl, kStco, chunkTable)) return false;
-
-  // Chunk offsets.
+bool MoovParser::readChunkOffsets(const MoovAtomInfo& stbl, std::vector<uint64_t>& offsets, bool& wide) const {
+  MoovAtomInfo table{};
+  wide = findChildAtom(stbl, kCo64, table);
+  if (!wide && !findChildAtom(stbl, kStco, table)) return false;
   uint32_t length = 0;
-  const unsigned char* bytes = content(chunkTable, length);
+  const unsigned char* bytes = content(table, length);
   if (bytes == nullptr || length < 8 || readBigEndian32(bytes) != 0) return false;
   const uint32_t n = readBigEndian32(bytes + 4);
   const uint32_t width = wide ? 8 : 4;
   if (length < 8 + static_cast<uint64_t>(width) * n) return false;
-  std::map<uint32_t, uint64_t> chunkOffsets;
-  std::ostringstream text;
-  text << "Chunk offset atom entries: " << n << "\n"
-       << (wide ? "\tUsing 64-bit file offsets" : "\tUsing 32-bit file offsets") << "\n";
-  for (uint32_t i = 1; i <= n; ++i) {
-    const unsigned char* entry = bytes + 8 + static_cast<uint64_t>(width) * (i - 1);
-    const uint64_t offset = wide ? readBigEndian64(entry) : readBigEndian32(entry);
-    text << "\tChunk " << i << " offset " << offset << "\n";
-    chunkOffsets.emplace(i, offset);
+  offsets.clear();
+  offsets.reserve(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const unsigned char* entry = bytes + 8 + static_cast<uint64_t>(width) * i;
+    offsets.push_back(wide ? readBigEndian64(entry) : readBigEndian32(entry));
   }
-  messageSignal(1, text.str());
+  return true;
+}
+
+bool MoovParser::readSampleSizes(const MoovAtomInfo& stsz, uint32_t& constant, std::vector<uint32_t>& sizes) const {
+  uint32_t length = 0;
+  const unsigned char* bytes = content(stsz, length);
+  if (bytes == nullptr || length < 8 || readBigEndian32(bytes) != 0) return false;
+  constant = readBigEndian32(bytes + 4);
+  sizes.clear();
+  if (constant != 0) return true;
+  if (length < 12) return false;
+  const uint32_t count = readBigEndian32(bytes + 8);
+  if (length < 12 + 4ull * count) return false;
+  sizes.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) sizes.push_back(readBigEndian32(bytes + 12 + 4ull * i));
+  return true;
+}
+
+bool MoovParser::getFrameOffsets(FrameOffsetMap& offsets) {
+  FramePlaces places;
+  if (!placeFrames(places)) return false;
+  for (size_t n = 0; n < places.offsets.size(); ++n)
+    if (places.valid[n]) offsets.emplace(static_cast<uint32_t>(n + 1), places.offsets[n]);
+  return true;
+}
+
+// The tables are listed through messageSignal only while someone listens: a
+// long movie's listing is far larger than its tables.
+bool MoovParser::placeFrames(FramePlaces& places) const {
+  MoovAtomInfo trak{}, stbl{}, stts{}, stsc{}, stsz{};
+  if (!firstTrack(kVide, trak) || !descend(trak, {kMdia, kMinf, kStbl}, stbl)) return false;
+  if (!findChildAtom(stbl, kStts, stts) || !findChildAtom(stbl, kStsc, stsc) || !findChildAtom(stbl, kStsz, stsz))
+    return false;
+  const bool listing = !messageSignal.empty();
+
+  // Chunk offsets.
+  std::vector<uint64_t> chunkOffsets;
+  bool wide = false;
+  if (!readChunkOffsets(stbl, chunkOffsets, wide)) return false;
+  std::ostringstream text;
+  if (listing) {
+    text << "Chunk offset atom entries: " << chunkOffsets.size() << "\n"
+         << (wide ? "\tUsing 64-bit file offsets" : "\tUsing 32-bit file offsets") << "\n";
+    for (size_t i = 1; i <= chunkOffsets.size(); ++i) text << "\tChunk " << i << " offset " << chunkOffsets[i - 1] << "\n";
+    messageSignal(1, text.str());
+  }
 
   // Sample sizes.
-  bytes = content(stsz, length);
-  if (bytes == nullptr || length < 8 || readBigEndian32(bytes) != 0) return false;
-  const uint32_t constant = readBigEndian32(bytes + 4);
-  std::map<uint32_t, uint32_t> sampleSizes;
+  uint32_t& constant = places.constantSize;
+  std::vector<uint32_t>& sizes = places.sizes;
+  if (!readSampleSizes(stsz, constant, sizes)) return false;
   // Frames past the sample count cannot exist: the chunk runs are expanded no
   // further than it.
-  uint64_t sampleCount = 0;
-  text.str("");
-  if (constant != 0) {
-    sampleSizes.emplace(0, constant);
-    text << "Samples have same size: " << constant << "\n";
-    if (!readSampleLimit(stts, sampleCount)) sampleCount = 0;
-  } else {
-    if (length < 12) return false;
-    const uint32_t count = readBigEndian32(bytes + 8);
-    if (length < 12 + 4ull * count) return false;
-    sampleCount = count;
-    text << "Sample size table entries: " << count << "\n";
-    for (uint32_t i = 1; i <= count; ++i) {
-      const uint32_t size = readBigEndian32(bytes + 12 + 4ull * (i - 1));
-      text << "\tSample " << i << " size " << size << "\n";
-      sampleSizes.emplace(i, size);
+  uint64_t sampleCount = sizes.size();
+  if (constant != 0 && !readSampleLimit(stts, sampleCount)) sampleCount = 0;
+  if (constant != 0) sampleCount = std::min<uint64_t>(sampleCount, kMostConstantSizeFrames);
+  if (listing) {
+    text.str("");
+    if (constant != 0) {
+      text << "Samples have same size: " << constant << "\n";
+    } else {
+      text << "Sample size table entries: " << sizes.size() << "\n";
+      for (size_t i = 1; i <= sizes.size(); ++i) text << "\tSample " << i << " size " << sizes[i - 1] << "\n";
     }
+    messageSignal(1, text.str());
   }
-  messageSignal(1, text.str());
 
   // Sample-to-chunk runs and the frame index.
-  bytes = content(stsc, length);
+  uint32_t length = 0;
+  const unsigned char* bytes = content(stsc, length);
   if (bytes == nullptr || length < 8 || readBigEndian32(bytes) != 0) return false;
   const uint32_t m = readBigEndian32(bytes + 4);
   if (length < 8 + 12ull * m) return false;
   std::map<uint32_t, uint32_t> chunkRuns;
   text.str("");
-  text << "Sample-to-chunk atom entries: " << m << "\n\tFirst chunk / Samples / Sample DescID \n";
+  if (listing) text << "Sample-to-chunk atom entries: " << m << "\n\tFirst chunk / Samples / Sample DescID \n";
   for (uint32_t j = 0; j < m; ++j) {
     const unsigned char* entry = bytes + 8 + 12ull * j;
-    text << "\t" << readBigEndian32(entry) << "\t" << readBigEndian32(entry + 4) << "\t" << readBigEndian32(entry + 8)
-         << "\n";
+    if (listing)
+      text << "\t" << readBigEndian32(entry) << "\t" << readBigEndian32(entry + 4) << "\t" << readBigEndian32(entry + 8)
+           << "\n";
     chunkRuns.emplace(readBigEndian32(entry), readBigEndian32(entry + 4));
   }
   const uint64_t chunkCount = chunkOffsets.size();
-  text << "\nNumber of chunks: " << chunkCount << "\n";
-  std::map<uint32_t, FramePlace> frameIndex;
-  uint64_t u = 1;
+  if (listing) text << "\nNumber of chunks: " << chunkCount << "\n";
+  uint64_t placed = 0;
   for (auto run = chunkRuns.begin(); run != chunkRuns.end(); ++run) {
     const auto next = std::next(run);
     const uint64_t end = next != chunkRuns.end() ? next->first : chunkCount + 1;
-    if (next != chunkRuns.end())
+    placed += std::min<uint64_t>((end > run->first ? end - run->first : 0) * run->second, sampleCount - placed);
+  }
+  places.offsets.clear();
+  places.offsets.reserve(placed);
+  places.valid.clear();
+  places.valid.reserve(placed);
+  // A frame after the first of its chunk lies behind the frame before it.
+  const auto sizeOf = [&](uint64_t frame) { return constant != 0 ? constant : sizes[frame - 1]; };
+  std::ostringstream index, alignment;
+  for (auto run = chunkRuns.begin(); run != chunkRuns.end(); ++run) {
+    const auto next = std::next(run);
+    const uint64_t end = next != chunkRuns.end() ? next->first : chunkCount + 1;
+    if (listing && next != chunkRuns.end())
       text << "Starting chunk " << run->first << ", next stop " << end << "\n";
-    else
+    else if (listing)
       text << "Final chunk " << run->first << "\n";
-    for (uint64_t c = run->first; c < end && u <= sampleCount && run->second != 0; ++c)
-      for (uint32_t p = 1; p <= run->second && u <= sampleCount; ++p, ++u)
-        frameIndex.emplace(static_cast<uint32_t>(u), FramePlace{static_cast<uint32_t>(c), p});
-  }
-  text << "-- Frame Index Map --\n";
-  for (const auto& [frame, place] : frameIndex)
-    text << "\tFrame " << frame << ", chunk " << place.chunk << " pos " << place.position << "\n";
-  messageSignal(1, text.str());
-
-  // Final alignment.
-  text.str("");
-  text << "-- Final Frame Alignment -- \n";
-  for (const auto& [frame, place] : frameIndex) {
-    const auto chunk = chunkOffsets.find(place.chunk);
-    bool valid = chunk != chunkOffsets.end();
-    uint64_t offset = valid ? chunk->second : 0;
-    for (uint32_t k = place.position - 1; k >= 1 && place.position >= 2; --k) {
-      if (constant != 0) {
-        offset += constant;
-        continue;
+    for (uint64_t c = run->first; c < end && places.offsets.size() < sampleCount && run->second != 0; ++c) {
+      const bool valid = c >= 1 && c <= chunkCount;
+      for (uint32_t p = 1; p <= run->second && places.offsets.size() < sampleCount; ++p) {
+        const uint64_t frame = places.offsets.size() + 1;
+        const uint64_t offset =
+            p == 1 ? (valid ? chunkOffsets[c - 1] : 0) : places.offsets.back() + sizeOf(frame - 1);
+        places.offsets.push_back(offset);
+        places.valid.push_back(valid);
+        if (!listing) continue;
+        index << "\tFrame " << frame << ", chunk " << c << " pos " << p << "\n";
+        alignment << "\tFrame " << frame << " offset " << offset
+                  << (valid ? "" : " invalid (exceeding the sample size table)") << "\n";
       }
-      const uint64_t s = frame - static_cast<uint64_t>(k);
-      const auto size = sampleSizes.find(static_cast<uint32_t>(s));
-      if (s < sampleSizes.size() && size != sampleSizes.end())
-        offset += size->second;
-      else
-        valid = false;
     }
-    text << "\tFrame " << frame << " offset " << offset;
-    if (valid)
-      offsets.emplace(frame, offset);
-    else
-      text << " invalid (exceeding the sample size table)";
-    text << "\n";
   }
+  if (!listing) return true;
+  text << "-- Frame Index Map --\n" << index.str();
   messageSignal(1, text.str());
+  messageSignal(1, "-- Final Frame Alignment -- \n" + alignment.str());
   return true;
 }

@@ -18,6 +18,12 @@ constexpr uint64_t kMaxMoovSize = 0xA00000;
 constexpr size_t kAtomHeaderRead = 16;
 constexpr const char* kCameraModelKey = "com.kova.camera.CameraModel";
 
+std::FILE* openForReading(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) throw std::runtime_error("Cannot open file " + path + " for reading");
+  return file;
+}
+
 std::string trimmedUpper(const std::string& text) {
   return boost::algorithm::to_upper_copy(boost::algorithm::trim_copy(text, std::locale()), std::locale());
 }
@@ -25,9 +31,10 @@ std::string trimmedUpper(const std::string& text) {
 }  // namespace
 
 QuicktimeUtil::QuicktimeUtil(const std::string& clipPath, MetaDataInterface* clipOwner)
-    : path(clipPath), owner(clipOwner) {
-  file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw std::runtime_error("Cannot open file " + path + " for reading");
+    : QuicktimeUtil(openForReading(clipPath), clipPath, clipOwner) {}
+
+QuicktimeUtil::QuicktimeUtil(std::FILE* openFile, const std::string& clipPath, MetaDataInterface* clipOwner)
+    : path(clipPath), file(openFile), owner(clipOwner) {
   std::vector<char> moov;
   try {
     moov = readMoov();

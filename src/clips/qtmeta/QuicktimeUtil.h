@@ -36,6 +36,9 @@ class QuicktimeUtil {
   // Throws std::runtime_error when the file cannot be opened or holds no
   // usable moov atom (the moov failures are reported at level 4 first).
   QuicktimeUtil(const std::string& path, MetaDataInterface* owner);
+  // Over a file its caller opened at path: the reader owns it from here on
+  // and closes it, also when it throws.
+  QuicktimeUtil(std::FILE* openFile, const std::string& path, MetaDataInterface* owner);
   virtual ~QuicktimeUtil();
   QuicktimeUtil(const QuicktimeUtil&) = delete;
   QuicktimeUtil& operator=(const QuicktimeUtil&) = delete;
@@ -63,6 +66,9 @@ class QuicktimeUtil {
   int64_t tell();
   size_t read(void* buffer, size_t size, size_t count);
   size_t write(const void* buffer, size_t size, size_t count);
+
+  // The parser of this movie's moov, for what a player needs of it.
+  MoovParser& getMoovParser() { return forwardedParser(); }
 
   // -1 when the video track's sample table cannot be counted.
   int64_t getFrameCount();

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+class QuicktimeUtil;
+struct QtVideoTrack;
+struct QtTimecodeTrack;
+
 namespace Nuq {
 
-struct t_atom;
 class NuqQtReaderThread;
 
 // One read-ahead slot of the frame buffer.
@@ -26,18 +29,18 @@ struct NuqSlot {
   uint64_t fileOffset;
 };
 
-// Reads a camera QuickTime ProRes movie: ftyp "qt  ", the start timecodes at
-// the head of mdat, and a moov (at most 10 MiB) whose first trak is the video
-// track (id 1), then optionally the sound track (id 2), then the timecode
-// track (id 3), with 64-bit chunk offsets. Frames are read straight from the
-// file. Every failure is logged; the first one's code is kept.
+// Reads a QuickTime ProRes movie: ftyp "qt  " and a moov (at most 10 MiB)
+// with a video track, a timecode track whose sample holds the start
+// timecodes, and optionally a sound track, with 32- or 64-bit chunk offsets.
+// The file is opened once: the movie's metadata reader holds it and its moov,
+// and frames are read straight from it. Every failure is logged; the first
+// one's code is kept.
 //
 // With a frame buffer attached, a read-ahead thread (play, stop) fills ten
 // video and ten audio slots, and a device-side thread takes frames, audio
 // and timecode by device address through the sample getters.
 class NuqQtPlaybackMovie : public NuqQtMovie {
  public:
-  static constexpr uint64_t kMaxMoovSize = 10485760;
   static constexpr int kSlots = 10;
   static constexpr uint64_t kTimecodeArea = 16384;
   static constexpr uint64_t kVideoSlotSize = 16 << 20;
@@ -61,6 +64,9 @@ class NuqQtPlaybackMovie : public NuqQtMovie {
   ~NuqQtPlaybackMovie() override;
 
   uint32_t load(const std::string& path);
+  // The reader of the loaded movie's keys and timecodes, over the same open
+  // file and moov; throws when no movie is loaded.
+  QuicktimeUtil& metadataReader();
   void reset();
 
   NuqMovieInfo getInfo() const { return info; }
@@ -75,7 +81,6 @@ class NuqQtPlaybackMovie : public NuqQtMovie {
   std::string aux1TimecodeOutText() const;
   std::string aux2TimecodeOutText() const;
 
-  int openFile();
   void closeFile();
 
   int play();
@@ -102,7 +107,6 @@ class NuqQtPlaybackMovie : public NuqQtMovie {
   int32_t getErrorCode() const { return errorCode; }
   // What refused the last load first; empty after a load that succeeded.
   const std::string& getFailureReason() const { return failureReason; }
-  uint32_t getSamplesPerChunk() const { return samplesPerChunk; }
   const std::vector<uint32_t>& getSoundChunkSizes() const { return soundChunkSizes; }
   const std::vector<uint64_t>& getSoundChunkOffsets() const { return soundChunkOffsets; }
   uint32_t getAudioFramesPerChunk() const { return audioFramesPerChunk; }
@@ -123,22 +127,21 @@ class NuqQtPlaybackMovie : public NuqQtMovie {
   static uint32_t cadenceBytes(uint32_t frame) { return frame % 5 == 4 ? 9600 : 9612; }
 
   int checkHeader();
-  int readMoov();
-  int readTracks(const unsigned char* moov, uint64_t size);
-  int readVideoTrack(const t_atom* trak);
-  int readSoundTrack(const t_atom* trak);
-  int readTimecodeTrack(const t_atom* trak);
+  int readTracks();
+  int readVideoTrack(QtVideoTrack& video);
+  int readTimecodeTrack(const QtTimecodeTrack& timecode);
   void setupSound();
 
   std::atomic<bool> errorFlag{false};
   std::atomic<int32_t> errorCode{0};
   std::string failureReason;
+  std::unique_ptr<QuicktimeUtil> source;
+  // The descriptor of source's file, -1 while none is open.
   int fd = -1;
   std::string path;
   NuqMovieInfo info{};
   std::vector<uint32_t> frameSizes;
-  std::vector<uint64_t> chunkOffsets;
-  uint32_t samplesPerChunk = 0;
+  std::vector<uint64_t> frameOffsets;
   std::vector<uint64_t> soundChunkOffsets;
   std::vector<uint32_t> soundChunkSizes;
   uint32_t audioFramesPerChunk = 0;

@@ -57,7 +57,7 @@ void QuicktimeClipReader::open(const std::string& path) {
 
 void QuicktimeClipReader::readCameraKeys() {
   try {
-    QuicktimeUtil reader(mPath, nullptr);
+    QuicktimeUtil& reader = quicktime::GetMetadataReader(mMovie.get());
     reader.setMetadataVersion(kMetadataVersion);
     reader.setUseDynamicMetadata(true);
     reader.setExtendedMetadata(false);

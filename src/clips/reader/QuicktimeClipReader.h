@@ -1,6 +1,7 @@
 #pragma once
-// Camera QuickTime ProRes movies: the frames through the movie reader, the
-// camera keys and per-frame time codes through the movie's metadata reader.
+// Camera QuickTime ProRes movies, opened and parsed once: the frames through
+// the movie reader, the camera keys and per-frame time codes through the
+// metadata reader over the same file and moov.
 #include <memory>
 
 #include "clips/reader/ClipReader.h"

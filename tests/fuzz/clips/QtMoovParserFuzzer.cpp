@@ -24,5 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parser.readStaticKeys(keys);
   FrameOffsetMap offsets;
   parser.getFrameOffsets(offsets);
+  std::string reason;
+  QtVideoTrack video;
+  parser.readVideoTrack(video, reason);
+  QtTimecodeTrack timecode;
+  parser.readTimecodeTrack(timecode, reason);
+  QtSoundTrack sound;
+  if (parser.hasSoundTrack()) parser.readSoundTrack(sound, reason);
   return 0;
 }
