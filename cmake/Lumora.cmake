@@ -6,27 +6,42 @@ set(LUMORA_WARNINGS -Wall -Wextra)
 # PyOpenColorIO); the first python3 on PATH may be another one.
 set(LUMORA_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python interpreter the tests run their checkers with")
 
-# The test and benchmark programs are most of the build. Their sources spend
+# The test and benchmark programs are most of the build, and a few libraries
+# (app, metadata, extractor, prores) a large part of the rest. Their sources spend
 # most of their compile time parsing the same heavy headers (GoogleTest,
 # boost::signals2 through the libraries' headers): unity batches parse them
 # once per batch. A target joins LUMORA_UNITY_TARGETS once its sources build
 # in batches: no two of them define the same name in an anonymous namespace,
-# and none opens a namespace (using namespace) whose names clash with a header
-# another source of its batch includes later. Their own code carries no debug
-# information (the libraries they test keep theirs), except under the
-# sanitizers, whose reports point into the tests.
+# and none opens a namespace (using namespace) at file scope whose names clash
+# with a header another source of its batch includes later. The test and
+# benchmark programs' own code carries no debug information (the libraries
+# they test keep theirs), except under the sanitizers, whose reports point
+# into the tests.
 set(LUMORA_UNITY_TARGETS test_testsupport lumora_testsupport test_base test_colorcore test_fileio
-    test_gpunodes test_gui test_guicomponents test_luts test_sefra test_tobel)
-set(LUMORA_TEST_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a test or benchmark program (0: no unity build)")
+    test_gpunodes test_gui test_guicomponents test_luts test_sefra test_tobel
+    test_metadata lumora_metadata test_extractor lumora_extractor test_prores lumora_prores
+    test_app lumora_app)
+set(LUMORA_TEST_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a target in LUMORA_UNITY_TARGETS (0: no unity build)")
+
+# lumora_unity_build(<target>)
+# Builds <target> in unity batches when it is one of LUMORA_UNITY_TARGETS.
+function(lumora_unity_build target)
+  if(LUMORA_TEST_UNITY_BATCH GREATER 0 AND target IN_LIST LUMORA_UNITY_TARGETS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${LUMORA_TEST_UNITY_BATCH})
+    # A source of a batch is an included file to GCC, which then warns of
+    # every test whose fixture sits in the source's anonymous namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
 
 # lumora_cheap_build(<target>)
 # Builds the test or benchmark target <target> without debug information of
 # its own, and in unity batches when it is one of LUMORA_UNITY_TARGETS.
 function(lumora_cheap_build target)
-  if(LUMORA_TEST_UNITY_BATCH GREATER 0 AND target IN_LIST LUMORA_UNITY_TARGETS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${LUMORA_TEST_UNITY_BATCH})
-  endif()
+  lumora_unity_build(${target})
   if(NOT LUMORA_SANITIZE)
     target_compile_options(${target} PRIVATE -g0)
   endif()
@@ -34,7 +49,8 @@ endfunction()
 
 # lumora_add_library(<name> [NONRECURSIVE] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # Builds the static library lumora_<name> from every .cpp under the current
-# folder (only the folder itself with NONRECURSIVE).
+# folder (only the folder itself with NONRECURSIVE), in unity batches when it
+# is one of LUMORA_UNITY_TARGETS.
 function(lumora_add_library name)
   cmake_parse_arguments(ARG "NONRECURSIVE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_NONRECURSIVE)
@@ -48,6 +64,7 @@ function(lumora_add_library name)
   target_include_directories(lumora_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_options(lumora_${name} PRIVATE ${LUMORA_WARNINGS})
   target_link_libraries(lumora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  lumora_unity_build(lumora_${name})
 endfunction()
 
 # lumora_add_test(<library> [LIBS <targets...>] [PER_CASE <suites...>])

@@ -29,7 +29,7 @@ constexpr int32_t kInterleaved = 0;
 constexpr int32_t kLut3dSize = 33;
 constexpr int32_t kMatrixFractionBits = 13;
 
-void throwOnError(const ErrorValue& result) {
+void throwOnLookError(const ErrorValue& result) {
   if (result.isError) throw result;
 }
 
@@ -82,9 +82,9 @@ void CpuLook::allocate(Tobel::img<unsigned short>& image, int32_t planes, int32_
 
 sefra::Texture CpuLook::upload(sefra::Gpu* gpu, const Tobel::img<unsigned short>& picture) {
   sefra::Texture texture(gpu);
-  throwOnError(texture.create(picture.dx(), picture.dy(), picture.dc(), GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,
+  throwOnLookError(texture.create(picture.dx(), picture.dy(), picture.dc(), GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,
                               GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE));
-  throwOnError(TransitionNode::imageToTexture(picture, texture));
+  throwOnLookError(TransitionNode::imageToTexture(picture, texture));
   return texture;
 }
 

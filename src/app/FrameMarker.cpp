@@ -8,14 +8,14 @@ namespace LMR {
 
 namespace {
 // The image's size, also without a resource table.
-constexpr int kWidth = 24;
-constexpr int kHeight = 17;
+constexpr int kMarkerWidth = 24;
+constexpr int kMarkerHeight = 17;
 }  // namespace
 
 FrameMarker::FrameMarker(Gui::Object* parent)
     : Gui::Object(parent, -1),
       mImage(GuiComponents::builtInImage(*this, &Gui::KovaResource::mTimelineClipInOutImage)) {
-  resize(mImage ? mImage->getWidth() : kWidth, mImage ? mImage->getHeight() : kHeight);
+  resize(mImage ? mImage->getWidth() : kMarkerWidth, mImage ? mImage->getHeight() : kMarkerHeight);
 }
 
 FrameMarker::~FrameMarker() = default;

@@ -15,14 +15,14 @@ constexpr int kTitleX = 50;
 constexpr int kTitleWidth = 100;
 constexpr int kTitleRight = 150;
 constexpr int kValueX = 160;
-constexpr int kFirstRowY = 64;
-constexpr int kRowGap = 20;
+constexpr int kInfoFirstRowY = 64;
+constexpr int kInfoRowGap = 20;
 constexpr int kNoteWidth = 300;
 constexpr int kNoteHeight = 80;
 constexpr int kZoomRowGap = 120;
 constexpr int kButtonRowGap = 70;
-constexpr int kButtonBottomMargin = 22;
-constexpr int kCancelRightMargin = 16;
+constexpr int kInfoButtonBottomMargin = 22;
+constexpr int kInfoCancelRightMargin = 16;
 constexpr int kButtonGap = 5;
 
 Gui::Label* makeTitle(Gui::Object* parent, const std::string& text) {
@@ -166,22 +166,22 @@ void LookInformationDialog::setSize(int width, int /*height*/) {
     }
     value.setPosition(kValueX, y, false);
   };
-  int y = kFirstRowY;
+  int y = kInfoFirstRowY;
   placeRow(*mNameTitle, *mNameValue, y, true);
-  y += mNameTitle->getHeight() + kRowGap;
+  y += mNameTitle->getHeight() + kInfoRowGap;
   placeRow(*mTargetTitle, *mTargetValue, y, true);
-  y += mTargetTitle->getHeight() + kRowGap;
+  y += mTargetTitle->getHeight() + kInfoRowGap;
   placeRow(*mNoteTitle, *mNoteField, y, false);
-  y += mNoteField->getHeight() + kRowGap;
+  y += mNoteField->getHeight() + kInfoRowGap;
   placeRow(*mLutTitle, *mLutValue, y, true);
-  y += mLutTitle->getHeight() + kRowGap;
+  y += mLutTitle->getHeight() + kInfoRowGap;
   placeRow(*mWarningTitle, *mWarningValue, y, false);
   y += mWarningValue->getTextHeight(mWarningValue->getText()) + kZoomRowGap;
   placeRow(*mZoomTitle, *mZoomValue, y, true);
   y += mZoomValue->getHeight() + kButtonRowGap;
-  mCancelButton->setPosition(width - mCancelButton->getWidth() - kCancelRightMargin, y, false);
+  mCancelButton->setPosition(width - mCancelButton->getWidth() - kInfoCancelRightMargin, y, false);
   mOkButton->setPosition(mCancelButton->getX(false) - kButtonGap - mOkButton->getWidth(), y, false);
-  Gui::Dialog::setSize(width, y + mCancelButton->getHeight() + kButtonBottomMargin);
+  Gui::Dialog::setSize(width, y + mCancelButton->getHeight() + kInfoButtonBottomMargin);
 }
 
 }  // namespace LMR

@@ -51,8 +51,8 @@ void throwOnSettingError(const ErrorValue& result) {
 const char* const kChannelNames[3] = {"red", "green", "blue"};
 
 // How long messages stay over the viewer.
-constexpr double kNoticeSeconds = 3.0;
-constexpr double kWarningSeconds = 5.0;
+constexpr double kPreferencesNoticeSeconds = 3.0;
+constexpr double kPreferencesWarningSeconds = 5.0;
 
 // Largest distance of black and white from the ends of the code range that
 // a LUT may have and still count as standard.
@@ -109,7 +109,7 @@ void MainWindow::colorManagementSlot(bool usable) {
     mViewer->setCalibrationLutEnabled(false);
     if (activated) {
       if (mMessageOverlayA->isVisible()) mMessageOverlayA->setVisible(false);
-      showOverlayMessage(mViewer.get(), "ICC-File is not valid. Colormanagement is deactivated! ", kNoticeSeconds);
+      showOverlayMessage(mViewer.get(), "ICC-File is not valid. Colormanagement is deactivated! ", kPreferencesNoticeSeconds);
     }
   }
   update();
@@ -178,7 +178,7 @@ void MainWindow::followTargetColorSpace() {
   mViewerToolbar->setTargetColorSpace(name);
   if (hdr) {
     if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
-    showOverlayMessage(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.", kWarningSeconds);
+    showOverlayMessage(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.", kPreferencesWarningSeconds);
     mLookModel->appendLookWarning(kHdrLookWarning);
   }
   mViewerInfoOverlay->setHdrWarning(hdr);

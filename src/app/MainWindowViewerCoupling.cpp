@@ -14,7 +14,7 @@ namespace LMR {
 
 namespace {
 
-void throwOnError(const ErrorValue& result) {
+void throwOnCouplingError(const ErrorValue& result) {
   if (result.isError) throw result;
 }
 
@@ -31,10 +31,10 @@ void MainWindow::uploadCdlLuts() {
   for (int c = 0; c < 3; ++c) {
     if (!mPreLuts[c]) {
       mPreLuts[c] = std::make_unique<sefra1DLUT>(getGpu());
-      throwOnError(mPreLuts[c]->create());
+      throwOnCouplingError(mPreLuts[c]->create());
     }
     for (uint32_t i = 0; i < luts.entryCount; ++i) channel[i] = luts.data[3 * i + c];
-    throwOnError(mPreLuts[c]->setData(channel.data()));
+    throwOnCouplingError(mPreLuts[c]->setData(channel.data()));
   }
   mViewer->setPreLuts(*mPreLuts[0], *mPreLuts[1], *mPreLuts[2]);
 }
@@ -47,7 +47,7 @@ void MainWindow::uploadCdlMatrix() {
 
 void MainWindow::uploadLut3d() {
   if (!mLookLut) mLookLut = std::make_unique<sefra3DLUT>(getGpu());
-  throwOnError(mLookLut->setData(mLookModel->getLut3d()));
+  throwOnCouplingError(mLookLut->setData(mLookModel->getLut3d()));
   mViewer->setLookLut(*mLookLut);
 }
 

@@ -21,9 +21,9 @@ namespace LMR {
 
 namespace {
 
-constexpr double kToolTipDelay = 1.5;
+constexpr double kToolbarToolTipDelay = 1.5;
 constexpr int kLoopButtonStates = Gui::kStateNormal | Gui::kStateHover | Gui::kStateChecked;
-constexpr int kDropdownWidth = 70;
+constexpr int kSpeedDropdownWidth = 70;
 
 Gui::Png* image(const Gui::Object& object, Gui::Png* Gui::KovaResource::*member) {
   return GuiComponents::builtInImage(object, member);
@@ -74,7 +74,7 @@ PlayerToolbar::PlayerToolbar(Gui::Object* parent, PlaybackThread* playbackThread
   for (const char* entry : {"1", "5", "10", "24", "25", "30", "Auto", "Off"}) mFrameRateDropdown->addItem(entry);
   mFrameRateDropdown->setCurrentIndex(6, true);
   mFrameRateDropdown->adjustSize();
-  mFrameRateDropdown->resize(kDropdownWidth, mFrameRateDropdown->getHeight());
+  mFrameRateDropdown->resize(kSpeedDropdownWidth, mFrameRateDropdown->getHeight());
   showFrameRate(0.0, 0.0);
   mFrameRateDropdown->mSelectionChanged.connect(
       [this](Gui::Control&, int index, const std::string&) { selectFrameRate(index); });
@@ -103,7 +103,7 @@ Gui::Button* PlayerToolbar::makeButton(int states, Gui::Png* skin, const std::st
   button->setSkin(skin);
   button->clicked.connect([this, slot](Gui::Control&) { (this->*slot)(); });
   button->adjustSize();
-  button->setToolTip(toolTip, kToolTipDelay);
+  button->setToolTip(toolTip, kToolbarToolTipDelay);
   return button;
 }
 
@@ -252,7 +252,7 @@ void PlayerToolbar::toggleLoopMode() {
   const bool loop = mLoopMode == 1;
   mLoopButton->setSkin(
       image(*this, loop ? &Gui::KovaResource::mTimelineLoopSequence : &Gui::KovaResource::mTimelineLoopOff));
-  mLoopButton->setToolTip(loop ? "Loop over clip" : "Play clip once", kToolTipDelay);
+  mLoopButton->setToolTip(loop ? "Loop over clip" : "Play clip once", kToolbarToolTipDelay);
   mPlaybackThread->configureLoopMode(loop);
 }
 

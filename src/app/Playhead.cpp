@@ -8,14 +8,14 @@ namespace LMR {
 
 namespace {
 // The image's size, also without a resource table.
-constexpr int kWidth = 17;
-constexpr int kHeight = 35;
+constexpr int kPlayheadWidth = 17;
+constexpr int kPlayheadHeight = 35;
 }  // namespace
 
 Playhead::Playhead(Gui::Object* parent)
     : Gui::Object(parent, -1),
       mImage(GuiComponents::builtInImage(*this, &Gui::KovaResource::mTimelineClipPlayheadImage)) {
-  resize(mImage ? mImage->getWidth() : kWidth, mImage ? mImage->getHeight() : kHeight);
+  resize(mImage ? mImage->getWidth() : kPlayheadWidth, mImage ? mImage->getHeight() : kPlayheadHeight);
 }
 
 Playhead::~Playhead() = default;

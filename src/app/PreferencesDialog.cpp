@@ -19,9 +19,9 @@ namespace LMR {
 
 namespace {
 
-constexpr int kButtonBottomMargin = 22;
+constexpr int kPreferencesButtonBottomMargin = 22;
 constexpr int kCancelRightMargin = 16;
-constexpr int kOkRightMargin = 21;
+constexpr int kPreferencesOkRightMargin = 21;
 
 }  // namespace
 
@@ -66,10 +66,10 @@ void PreferencesDialog::setSize(int width, int height) {
   const int titleBar = getTitleBarHeight();
   mTabBar->setPosition(0, titleBar - 1, false);
   mTabBar->resize(width, height - titleBar + 1);
-  mOkButton->setPosition(width - mOkButton->getWidth() - mCancelButton->getWidth() - kOkRightMargin,
-                         height - mOkButton->getHeight() - kButtonBottomMargin, false);
+  mOkButton->setPosition(width - mOkButton->getWidth() - mCancelButton->getWidth() - kPreferencesOkRightMargin,
+                         height - mOkButton->getHeight() - kPreferencesButtonBottomMargin, false);
   mCancelButton->setPosition(width - mCancelButton->getWidth() - kCancelRightMargin,
-                             height - mCancelButton->getHeight() - kButtonBottomMargin, false);
+                             height - mCancelButton->getHeight() - kPreferencesButtonBottomMargin, false);
   Gui::Dialog::setSize(width, height);
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 using Resource = Gui::KovaResource;
 
-constexpr VideoSliderGroup::SliderSpec kSliders[] = {
+constexpr VideoSliderGroup::SliderSpec kTonemappingSliders[] = {
     {"Gamma", 5051, 0.5, 2.0, 1.0, false, &Resource::mSliderLuminanceImage},
     {"Black Gamma", 4001, 0.0, 1.0, 0.5, false, &Resource::mSliderLuminanceImage},
     {"Knee", 4002, 0.0, 1.0, 0.5, true, &Resource::mSliderLuminanceImage},
@@ -17,7 +17,7 @@ constexpr VideoSliderGroup::SliderSpec kSliders[] = {
 }  // namespace
 
 TonemappingGroup::TonemappingGroup(Gui::Object* parent, LookModel& model)
-    : VideoSliderGroup(parent, model, "Tonemap Parameters", kSliders) {
+    : VideoSliderGroup(parent, model, "Tonemap Parameters", kTonemappingSliders) {
   mName = "LMR Video Parameter Tab";
 }
 

@@ -12,7 +12,7 @@ namespace LMR {
 
 namespace {
 
-constexpr int kFrameType = 4;
+constexpr int kSliderFrameType = 4;
 constexpr int kUnitKind = 2;
 constexpr int kUnitTop = 20;
 
@@ -21,7 +21,7 @@ constexpr int kUnitTop = 20;
 VideoSliderGroup::VideoSliderGroup(Gui::Object* parent, LookModel& model, const std::string& title,
                                    std::span<const SliderSpec> sliders)
     : Gui::Object(parent, -1) {
-  mFrame = std::make_unique<Gui::Group>(this, kFrameType);
+  mFrame = std::make_unique<Gui::Group>(this, kSliderFrameType);
   mFrame->setTitle(title, 0, 0, 0);
   mFrame->setEnabled(true);
   for (const SliderSpec& slider : sliders) {

@@ -39,14 +39,14 @@ const FrameFormat kFrameFormats[] = {
 };
 
 constexpr size_t kLongestName = 127;
-constexpr int kLayer = 5000;
+constexpr int kOverlayLayer = 5000;
 
 }  // namespace
 
 ViewerInfoOverlay::ViewerInfoOverlay(Gui::Object* parent) : GuiComponents::ViewerInfoOverlay(parent) {
   // Only the value changes: the overlay keeps the place among its siblings
   // that layer 200 gave it, and later siblings compare with 5000.
-  mLayer = kLayer;
+  mLayer = kOverlayLayer;
   if (mWindow) {
     if (auto* resources = dynamic_cast<Gui::KovaResource*>(mWindow->getResource())) {
       largeFont = resources->mFont14;

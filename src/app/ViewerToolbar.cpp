@@ -26,7 +26,7 @@ namespace LMR {
 
 namespace {
 
-constexpr double kTooltipDelay = 1.5;
+constexpr double kViewerTooltipDelay = 1.5;
 constexpr int kToolbarHeight = 34;
 
 struct ColorSpaceSkin {
@@ -81,7 +81,7 @@ ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
   mZoomToFitButton->clicked.connect([this](Gui::Control&) { mViewer.zoomToFit(); });
 
   mSqueezeSelector = new GuiComponents::SqueezeSelector(this);
-  mSqueezeSelector->setToolTip("Set Squeeze factor", kTooltipDelay);
+  mSqueezeSelector->setToolTip("Set Squeeze factor", kViewerTooltipDelay);
   mSqueezeSelector->squeezeChanged.connect([this](double factor) { squeezeSelectedSlot(factor); });
   mDivider1 = makeDivider();
 
@@ -129,7 +129,7 @@ Gui::Button* ViewerToolbar::makeButton(Gui::Png* Gui::KovaResource::*skin, int s
   button->setSkinStates(states);
   button->setSkin(GuiComponents::builtInImage(*this, skin));
   button->adjustSize();
-  if (!tooltip.empty()) button->setToolTip(tooltip, kTooltipDelay);
+  if (!tooltip.empty()) button->setToolTip(tooltip, kViewerTooltipDelay);
   return button;
 }
 

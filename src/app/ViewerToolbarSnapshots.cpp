@@ -32,7 +32,7 @@ namespace {
 constexpr const char* kOverlayFailure = "Failed to create viewer snapshot.";
 constexpr double kOverlaySeconds = 2.0;
 
-void throwOnError(const ErrorValue& result) {
+void throwOnSnapshotError(const ErrorValue& result) {
   if (result.isError) throw result;
 }
 
@@ -98,9 +98,9 @@ void ViewerToolbar::downloadSnapshotImage(bool colorManaged, bool dpx, Tobel::im
   const sefra::ScopedTextureBinding bound(texture, 0, true);
   const int32_t planes = texture.getColorPlanes() == 4 ? 3 : texture.getColorPlanes();
   Kova::Memory::StandardMemAllocator allocator;
-  throwOnError(image.tryAdjust(planes, texture.getHeight(), texture.getWidth(), Tobel::Alignment(64, 16, 0, 8, 1),
+  throwOnSnapshotError(image.tryAdjust(planes, texture.getHeight(), texture.getWidth(), Tobel::Alignment(64, 16, 0, 8, 1),
                                allocator));
-  throwOnError(TransitionNode::textureToImage(texture, image));
+  throwOnSnapshotError(TransitionNode::textureToImage(texture, image));
 }
 
 // What the snapshot's pixels are: the colour-managed one and the NACRE mode

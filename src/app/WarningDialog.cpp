@@ -14,12 +14,12 @@ namespace {
 
 constexpr int kIconCentreX = 80;
 constexpr int kIconTop = 32;
-constexpr int kMessageX = 160;
+constexpr int kWarningMessageX = 160;
 constexpr int kMessageY = 64;
 constexpr int kMessageRightMargin = 20;
 constexpr int kButtonRightMargin = 16;
-constexpr int kButtonGap = 5;
-constexpr int kButtonBottomMargin = 22;
+constexpr int kWarningButtonGap = 5;
+constexpr int kWarningButtonBottomMargin = 22;
 constexpr int kMessageButtonGap = 12;
 
 bool endsWith(const std::string& text, const std::string& tail) {
@@ -29,7 +29,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
 bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 // Removes the last UTF-8 character before byte position end.
-size_t eraseCharacterBefore(std::string& text, size_t end) {
+size_t eraseLineCharacterBefore(std::string& text, size_t end) {
   size_t start = end;
   while (start > 0) {
     --start;
@@ -91,7 +91,7 @@ void WarningDialog::setMessage(const std::string& message) {
 void WarningDialog::growToMessage() {
   if (!mLastButton) return;
   const int needed =
-      kMessageY + mMessageLabel->getHeight() + kMessageButtonGap + mLastButton->getHeight() + kButtonBottomMargin;
+      kMessageY + mMessageLabel->getHeight() + kMessageButtonGap + mLastButton->getHeight() + kWarningButtonBottomMargin;
   if (needed > mHeight) resize(mWidth, needed);
 }
 
@@ -102,11 +102,11 @@ void WarningDialog::shortenLine(std::string& line) {
   const bool question = endsWith(line, "?");
   const std::string ellipsis = question ? "...?" : "...";
   if (endsWith(line, ellipsis)) {
-    eraseCharacterBefore(line, line.size() - ellipsis.size());
+    eraseLineCharacterBefore(line, line.size() - ellipsis.size());
     return;
   }
   if (question) line.pop_back();
-  eraseCharacterBefore(line, eraseCharacterBefore(line, line.size()));
+  eraseLineCharacterBefore(line, eraseLineCharacterBefore(line, line.size()));
   line += ellipsis;
 }
 
@@ -114,15 +114,15 @@ void WarningDialog::setSize(int width, int height) {
   Gui::Dialog::setSize(width, height);
   const int titleBar = getTitleBarHeight();
   mIconLabel->setPosition(kIconCentreX - mIconLabel->getWidth() / 2, titleBar + kIconTop, false);
-  mMessageWidth = width - kMessageX - kMessageRightMargin;
-  mMessageLabel->setPosition(kMessageX, kMessageY, false);
+  mMessageWidth = width - kWarningMessageX - kMessageRightMargin;
+  mMessageLabel->setPosition(kWarningMessageX, kMessageY, false);
   mMessageLabel->resize(mMessageWidth, mMessageLabel->getHeight());
   if (!mLastButton || !mActiveButton) return;
   mLastButton->setPosition(width - mLastButton->getWidth() - kButtonRightMargin,
-                           height - mLastButton->getHeight() - kButtonBottomMargin, false);
+                           height - mLastButton->getHeight() - kWarningButtonBottomMargin, false);
   mActiveButton->setPosition(
-      width - mLastButton->getWidth() - mActiveButton->getWidth() - kButtonRightMargin - kButtonGap,
-      height - mLastButton->getHeight() - kButtonBottomMargin, false);
+      width - mLastButton->getWidth() - mActiveButton->getWidth() - kButtonRightMargin - kWarningButtonGap,
+      height - mLastButton->getHeight() - kWarningButtonBottomMargin, false);
 }
 
 void WarningDialog::drawBackgroundEvent() {

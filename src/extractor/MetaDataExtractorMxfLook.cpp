@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kNotSet = 0xFFFFFFFFu;
+constexpr uint32_t kMxfLookNotSet = 0xFFFFFFFFu;
 constexpr const char* kLutAtomKey = "com.kova.kovaraw.lut3d";
 
 // The look block's head, and where it places its video-parameter item.
@@ -68,7 +68,7 @@ VideoItem versionVideoItem(const uint8_t* block, uint32_t size, std::vector<uint
   out.assign(block, block + size);
   const uint32_t offset = word(block + kVideoItemOffsetAt);
   const uint32_t itemSize = word(block + kVideoItemSizeAt);
-  if (offset == kNotSet || itemSize == kNotSet) return VideoItem::Absent;
+  if (offset == kMxfLookNotSet || itemSize == kMxfLookNotSet) return VideoItem::Absent;
   const uint64_t end = uint64_t{offset} + itemSize;
   if (end > size) return VideoItem::Outside;
   if (itemSize < kVideoItemSize) return VideoItem::TooSmall;
@@ -97,7 +97,7 @@ constexpr int kDesignSizeAt = 184;
 constexpr uint32_t kDesignKeyArea = 64;
 
 bool placesDesignData(const uint8_t* block) {
-  return word(block + kDesignOffsetAt) != kNotSet && word(block + kDesignSizeAt) != kNotSet;
+  return word(block + kDesignOffsetAt) != kMxfLookNotSet && word(block + kDesignSizeAt) != kMxfLookNotSet;
 }
 
 bool digestMatches(const uint8_t* block, uint32_t size) {
@@ -125,7 +125,7 @@ bool relayDesignLook(const uint8_t* block, uint32_t size, std::vector<uint8_t>& 
   std::memcpy(out.data(), block, kBlockHeadSize);
   std::memcpy(out.data() + kBlockHeadSize, block + lutOffset, lutSize);
   std::memcpy(out.data() + kBlockHeadSize + lutSize + kDesignKeyArea, block + designOffset, designSize);
-  const uint32_t table[6] = {kBlockHeadSize, lutSize, kBlockHeadSize + lutSize, designBlock, kNotSet, kNotSet};
+  const uint32_t table[6] = {kBlockHeadSize, lutSize, kBlockHeadSize + lutSize, designBlock, kMxfLookNotSet, kMxfLookNotSet};
   std::memcpy(out.data() + kLutOffsetAt, table, sizeof table);
   if (sealed) {
     resealBlock(out);
@@ -167,7 +167,7 @@ bool MetaDataExtractor::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& h
                                           uint64_t dataSize, CameraImageCore::Kova2ImageCore& core) {
   const uint32_t blockOffset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
   const uint32_t blockSize = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
-  if (blockOffset == kNotSet || blockSize == kNotSet) {
+  if (blockOffset == kMxfLookNotSet || blockSize == kMxfLookNotSet) {
     reportMessage(4, "KLF2 - No Look found\n");
     return false;
   }

@@ -34,12 +34,12 @@ constexpr int kUserAcquisitionItem = 15;
 constexpr int kCameraUnitItem = 13;
 constexpr uint32_t kHeadSize = 192;
 constexpr uint32_t kLutDataSize = 215622;  // 33^3 RGB values of 16 bits
-constexpr uint32_t kNotSet = 0xFFFFFFFFu;
+constexpr uint32_t kMxfMetadataNotSet = 0xFFFFFFFFu;
 // The ASC CDL item: an 8-byte array header, then ten big-endian halves.
 constexpr uint64_t kCdlArrayHeader = 8;
 constexpr int kCdlValues = 10;
 // Slope, offset and power red to blue, then saturation, as the item holds them.
-constexpr int kCdlParameterIds[kCdlValues] = {3011, 3012, 3013, 3001, 3002, 3003, 3021, 3022, 3023, 3040};
+constexpr int kMxfCdlParameterIds[kCdlValues] = {3011, 3012, 3013, 3001, 3002, 3003, 3021, 3022, 3023, 3040};
 
 struct Region {
   const uint8_t* data = nullptr;
@@ -90,9 +90,9 @@ bool fillLookLutBlock(kovamxf_file_t* clip, Region set, std::vector<uint8_t>& bl
   std::memcpy(block.data() + 100, name, std::strlen(name));
   putWord(block, 164, kHeadSize);
   putWord(block, 168, kLutDataSize);
-  putWord(block, 172, kNotSet);
+  putWord(block, 172, kMxfMetadataNotSet);
   putWord(block, 176, 0);
-  putWord(block, 180, kNotSet);
+  putWord(block, 180, kMxfMetadataNotSet);
   putWord(block, 184, 0);
   return true;
 }
@@ -142,5 +142,5 @@ void MetaDataExtractor::loadMxfLookIntoCore(kovamxf_file_t* clip) {
     if (code != 0) reportMessage(4, "Setting CIC key com.kova.kovaraw.lut3d " + std::to_string(code) + ".\n");
   }
   const std::array<double, 10> values = ascCdlFromMxf(clip);
-  for (int i = 0; i < kCdlValues; ++i) core.setParameter(kCdlParameterIds[i], values[i]);
+  for (int i = 0; i < kCdlValues; ++i) core.setParameter(kMxfCdlParameterIds[i], values[i]);
 }

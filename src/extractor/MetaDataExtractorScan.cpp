@@ -24,7 +24,7 @@ bool isQuicktimeName(const std::string& name) {
   return std::regex_search(name, pattern);
 }
 
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string quotedPath(const std::string& path) { return "\"" + path + "\""; }
 
 size_t sequenceCount(const MetaDataExtractor::SequenceLists& lists, const char* extension) {
   const auto found = lists.find(extension);
@@ -77,7 +77,7 @@ ErrorValue MetaDataExtractor::scanClip(const std::string& path) {
 void MetaDataExtractor::scanQuicktime(const std::string& path, int& clips, int& frames) {
   const std::filesystem::path fsPath(path);
   if (isQuicktimeName(fsPath.filename().string())) {
-    reportMessage(1, "Single QuickTime file: " + quoted(path) + "\n");
+    reportMessage(1, "Single QuickTime file: " + quotedPath(path) + "\n");
     const int64_t n = countQuicktimeFrames(path);
     if (n < 0)
       reportMessage(4, "Could not determine total frame count\n");
@@ -100,7 +100,7 @@ void MetaDataExtractor::scanQuicktime(const std::string& path, int& clips, int& 
       boost::this_thread::interruption_point();
       const std::string entryPath = entry.path().string();
       if (!isQuicktimeName(entryPath)) continue;
-      reportMessage(1, "File: " + quoted(entryPath) + "\n");
+      reportMessage(1, "File: " + quotedPath(entryPath) + "\n");
       const int64_t n = countQuicktimeFrames(entryPath);
       reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
       if (n > 0) {

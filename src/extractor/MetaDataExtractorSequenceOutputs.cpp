@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint32_t kNotSet = 0xFFFFFFFFu;
-constexpr const char* kLutAtomKey = "com.kova.kovaraw.lut3d";
+constexpr uint32_t kOutputNotSet = 0xFFFFFFFFu;
+constexpr const char* kLookLutAtomKey = "com.kova.kovaraw.lut3d";
 
 // Where the look-LUT block of a raw frame keeps its texts and the places of
 // its data.
@@ -57,12 +57,12 @@ std::string fieldText(const char (&field)[N]) {
   return std::string(field, length);
 }
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool containsText(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-struct FileCloser {
+struct OutputFileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+using OpenOutputFile = std::unique_ptr<std::FILE, OutputFileCloser>;
 
 }  // namespace
 
@@ -123,7 +123,7 @@ bool MetaDataExtractor::loadFrameLookBlock(std::FILE* file, const KovaRawMeta::K
   reportMessage(2, "KLF2 - Custom 3D LutFileName: " + textAt(block, LookBlock::kLutFileName) + "\n");
   const uint32_t designOffset = u32At(block, LookBlock::kDesignOffset);
   const uint32_t designSize = u32At(block, LookBlock::kDesignSize);
-  if (designOffset != kNotSet && designSize != kNotSet) {
+  if (designOffset != kOutputNotSet && designSize != kOutputNotSet) {
     reportMessage(2, "KLF2 - Lut Design Data is set\n");
     std::vector<uint8_t> design;
     if (designSize >= kDesignVersion + 2 && readFileRange(file, designOffset, designSize, design))
@@ -131,12 +131,12 @@ bool MetaDataExtractor::loadFrameLookBlock(std::FILE* file, const KovaRawMeta::K
                            std::to_string(design[kDesignVersion] | design[kDesignVersion + 1] << 8) + "\n");
     else
       reportMessage(4, "KLF2 - Lut design data outside the frame file\n");
-    if (u32At(block, LookBlock::kLutDataOffset) != kNotSet && u32At(block, LookBlock::kLutDataSize) != kNotSet)
+    if (u32At(block, LookBlock::kLutDataOffset) != kOutputNotSet && u32At(block, LookBlock::kLutDataSize) != kOutputNotSet)
       reportMessage(2, "KLF2 - Lut Data is set\n");
   }
-  const int code = core.setMetaDataAtom(kLutAtomKey, block.data(), static_cast<unsigned>(block.size()));
+  const int code = core.setMetaDataAtom(kLookLutAtomKey, block.data(), static_cast<unsigned>(block.size()));
   if (code != 0)
-    reportMessage(4, std::string("KLF2 - Setting cic KEY ") + kLutAtomKey + " " + std::to_string(code) + ".\n");
+    reportMessage(4, std::string("KLF2 - Setting cic KEY ") + kLookLutAtomKey + " " + std::to_string(code) + ".\n");
   if (core.hasUser3DLut()) reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
   return true;
 }
@@ -146,13 +146,13 @@ void MetaDataExtractor::exportSequenceLooks(const std::string& base, const std::
   CameraImageCore::NoCamImageCore core(1, 3);
   for (const auto& [frameIndex, record] : names) {
     reportMessage(2, "\nKLF2 - Look in frame " + record.framePath + "\n");
-    const OpenFile file(std::fopen(record.framePath.c_str(), "rb"));
+    const OpenOutputFile file(std::fopen(record.framePath.c_str(), "rb"));
     if (!file) continue;
     KovaRawHeader holder;
-    if (contains(record.framePath, ".kov") || contains(record.framePath, ".kox")) {
+    if (containsText(record.framePath, ".kov") || containsText(record.framePath, ".kox")) {
       const ErrorValue result = readMetadataFromFile(holder, file.get());
       if (result.isError) reportMessage(4, result.message + "\n");
-    } else if (contains(record.framePath, ".dpx")) {
+    } else if (containsText(record.framePath, ".dpx")) {
       bool found = false;
       RawConverterMetaData block{};
       std::string text;

@@ -17,7 +17,7 @@ constexpr int kNameSize = 32;
 constexpr const char* kFrameLines[6] = {"Frame Line 1A", "Frame Line 1B", "Frame Line 1C",
                                         "Frame Line 2A", "Frame Line 2B", "Frame Line 2C"};
 constexpr int kFirstFrameLineAt = 2192;
-constexpr const char* kSuffixes[8] = {" Type", " Name", " Left", " Top", " Width", " Height", " H Hint", " V Hint"};
+constexpr const char* kFramelineSuffixes[8] = {" Type", " Name", " Left", " Top", " Width", " Height", " H Hint", " V Hint"};
 
 uint16_t half(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
 
@@ -62,7 +62,7 @@ void frameLineToEntries(const std::string& baseName, const uint8_t* rectangle, s
                                  uint16ToText(height),
                                  hintText(half(rectangle + 44), width),
                                  hintText(half(rectangle + 46), height)};
-  for (int i = 0; i < 8; ++i) entries.emplace_back(baseName + kSuffixes[i], values[i], "", "", MetaDataEntry::Attributes{});
+  for (int i = 0; i < 8; ++i) entries.emplace_back(baseName + kFramelineSuffixes[i], values[i], "", "", MetaDataEntry::Attributes{});
 }
 
 void addFrameLineHexAttributes(const std::string& baseName, const uint8_t* rectangle, MetaDataGroup& group) {
@@ -71,7 +71,7 @@ void addFrameLineHexAttributes(const std::string& baseName, const uint8_t* recta
                                 hexText16(half(rectangle + 40)), hexText16(half(rectangle + 42)),
                                 hexText16(half(rectangle + 44)), hexText16(half(rectangle + 46))};
   for (int i = 0; i < 8; ++i) {
-    const int index = group.indexOf(baseName + kSuffixes[i]);
+    const int index = group.indexOf(baseName + kFramelineSuffixes[i]);
     if (index >= 0) group.entries[index].attributes.emplace("Hex", hexes[i]);
   }
 }

@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kDropFrameBit = 0x80000000u;
 constexpr uint32_t kTimeBaseMask = 0x7FFFFFFFu;
 constexpr uint32_t kTimeBaseOffset = 0x1000000u;
-constexpr const char* kSuffixes[5] = {"", " Drop Frame", " Time Base", " Frame Count", " User Info"};
+constexpr const char* kTimecodeSuffixes[5] = {"", " Drop Frame", " Time Base", " Frame Count", " User Info"};
 
 struct RecordWords {
   uint32_t timecode, frameCount, base, userInfo;
@@ -52,7 +52,7 @@ std::string userInfoText(uint32_t word) {
 void timecodeRecordToEntries(const std::string& baseName, const uint8_t* record, std::vector<MetaDataEntry>& entries,
                              bool hex) {
   if (!isValidBytes(record, kTimecodeRecordSize)) {
-    for (const char* suffix : kSuffixes) entries.emplace_back(baseName + suffix, "--", "", "", MetaDataEntry::Attributes{});
+    for (const char* suffix : kTimecodeSuffixes) entries.emplace_back(baseName + suffix, "--", "", "", MetaDataEntry::Attributes{});
     return;
   }
   const RecordWords w = wordsOf(record);
@@ -63,14 +63,14 @@ void timecodeRecordToEntries(const std::string& baseName, const uint8_t* record,
   for (int i = 0; i < 5; ++i) {
     MetaDataEntry::Attributes attributes;
     if (hex) attributes.emplace("Hex", hexes[i]);
-    entries.emplace_back(baseName + kSuffixes[i], values[i], "", "", attributes);
+    entries.emplace_back(baseName + kTimecodeSuffixes[i], values[i], "", "", attributes);
   }
 }
 
 void addTimecodeHexAttributes(const std::string& baseName, const uint8_t* record, MetaDataGroup& group) {
   const std::vector<std::string> hexes = hexTexts(wordsOf(record));
   for (int i = 0; i < 5; ++i) {
-    const int index = group.indexOf(baseName + kSuffixes[i]);
+    const int index = group.indexOf(baseName + kTimecodeSuffixes[i]);
     if (index >= 0) group.entries[index].attributes.emplace("Hex", hexes[i]);
   }
 }

@@ -18,8 +18,8 @@ namespace {
 
 constexpr uint32_t kRunBit = 0x80000000u;
 constexpr uint32_t kPrerecBit = 0x20000000u;
-constexpr int kFirstTimecodeAt = 424;
-constexpr const char* kTimecodeNames[8] = {"Master TC",        "Ext LTC",      "Ext VITC",     "Free Run Time of Day TC",
+constexpr int kFirstFrameTimecodeAt = 424;
+constexpr const char* kFrameTimecodeNames[8] = {"Master TC",        "Ext LTC",      "Ext VITC",     "Free Run Time of Day TC",
                                            "Free Run User TC", "Edge Code TC", "Clip Code TC", "Rec Run TC"};
 
 MetaDataEntry freshEntry(const std::string& name, const std::string& value, const std::string& unit = "") {
@@ -99,7 +99,7 @@ void updateCameraDeviceEntries(const DynamicMetadataRecord&, MetaDataGroup& grou
     updates.entries = rows;
   }
   for (int i = 0; i < 8; ++i)
-    timecodeRecordToEntries(kTimecodeNames[i], device.field(kFirstTimecodeAt + kTimecodeRecordSize * i),
+    timecodeRecordToEntries(kFrameTimecodeNames[i], device.field(kFirstFrameTimecodeAt + kTimecodeRecordSize * i),
                             updates.entries, hex);
   group.replaceEntries(updates);
 }

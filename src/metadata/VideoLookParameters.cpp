@@ -12,7 +12,7 @@ namespace KovaRawMeta {
 namespace {
 
 constexpr int kNameAt = 36;
-constexpr int kNameSize = 64;
+constexpr int kLookNameSize = 64;
 constexpr int kNameHexSize = 32;
 
 constexpr std::pair<const char*, int> kParameters[19] = {
@@ -47,8 +47,8 @@ void videoLookParametersToEntries(const uint8_t* block, std::vector<MetaDataEntr
 
 void lutFileNameToEntries(const uint8_t* lookBlock, std::vector<MetaDataEntry>& entries, bool hex) {
   const uint8_t* name = lookBlock + kNameAt;
-  const auto end = static_cast<const uint8_t*>(std::memchr(name, 0, kNameSize));
-  const size_t length = end == nullptr ? kNameSize : static_cast<size_t>(end - name);
+  const auto end = static_cast<const uint8_t*>(std::memchr(name, 0, kLookNameSize));
+  const size_t length = end == nullptr ? kLookNameSize : static_cast<size_t>(end - name);
   MetaDataEntry::Attributes attributes;
   if (hex) attributes.emplace("Hex", hexBytesText(name, kNameHexSize));
   entries.emplace_back("Lut File Name", displayText(std::string(reinterpret_cast<const char*>(name), length)), "", "",

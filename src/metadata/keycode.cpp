@@ -105,7 +105,7 @@ const std::map<StockKey, StockText>& filmStocks() {
 }
 
 // Arithmetic on outside numbers wraps at 32 bits instead of overflowing.
-int wrap(int64_t value) {
+int wrapKeycode(int64_t value) {
   return static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))));
 }
 
@@ -122,7 +122,7 @@ std::string lastDigits(const std::string& text, size_t width) {
 int valueOf(const std::string& text) { return decimalValue(text); }
 
 int combined(const std::string& high, const std::string& low) {
-  return wrap(static_cast<int64_t>(valueOf(high)) * 10000 + valueOf(low));
+  return wrapKeycode(static_cast<int64_t>(valueOf(high)) * 10000 + valueOf(low));
 }
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -220,7 +220,7 @@ void keycode::setPerfOffset(int offset) {
 void keycode::setAbsolutePerfs(int perfs) {
   m_count = 0;
   m_perfOffset = perfs;
-  m_prefix = wrap(static_cast<int64_t>(m_prefix / 100) * 100);
+  m_prefix = wrapKeycode(static_cast<int64_t>(m_prefix / 100) * 100);
   normalize();
 }
 
@@ -233,23 +233,23 @@ void keycode::normalize() {
   if (perKey == 0) return;
   int64_t offset = m_perfOffset, count = m_count, prefix = m_prefix;
   if (offset >= perKey || -offset >= perKey) {
-    count = wrap(count + offset / perKey);
+    count = wrapKeycode(count + offset / perKey);
     offset %= perKey;
   }
   if (offset < 0) {
-    count = wrap(count - 1);
-    offset = wrap(offset + perKey);
+    count = wrapKeycode(count - 1);
+    offset = wrapKeycode(offset + perKey);
   }
   if (count >= 10000 || count <= -10000) {
-    prefix = wrap((prefix / 100) * 100 + count / 10000);
+    prefix = wrapKeycode((prefix / 100) * 100 + count / 10000);
     count %= 10000;
   }
   if (count < 0) count += 10000;
   if (prefix >= 1000000 || prefix <= -1000000) prefix %= 1000000;
   if (prefix < 0) prefix += 1000000;
-  m_perfOffset = wrap(offset);
-  m_count = wrap(count);
-  m_prefix = wrap(prefix);
+  m_perfOffset = wrapKeycode(offset);
+  m_count = wrapKeycode(count);
+  m_prefix = wrapKeycode(prefix);
 }
 
 void keycode::parse(const std::string& source, int perfsPerKey) {
@@ -337,7 +337,7 @@ void keycode::parse(const std::string& source, int perfsPerKey) {
   }
 
   if (haveFrameOffset)
-    m_perfOffset = wrap(static_cast<int64_t>(m_perfOffset) * m_perfsPerFrame - frameOffset + 1);
+    m_perfOffset = wrapKeycode(static_cast<int64_t>(m_perfOffset) * m_perfsPerFrame - frameOffset + 1);
   normalize();
 }
 
@@ -363,7 +363,7 @@ std::list<keycode::FilmStock> keycode::getFilmStockList() const {
 }
 
 int keycode::getAbsolutePerfs() const {
-  return wrap((static_cast<int64_t>(m_prefix % 100) * 10000 + m_count) * m_perfsPerKey + m_perfOffset);
+  return wrapKeycode((static_cast<int64_t>(m_prefix % 100) * 10000 + m_count) * m_perfsPerKey + m_perfOffset);
 }
 
 int keycode::getAbsoluteFrames(int perfsPerFrame) const {
@@ -374,7 +374,7 @@ int keycode::getBarcodeCheck() const {
   const int64_t sum = 105 + static_cast<int64_t>(m_manufacturerCode) + 2LL * m_filmTypeCode +
                       3LL * (m_prefix / 10000) + 4LL * ((m_prefix / 100) % 100) + 5LL * (m_prefix % 100) +
                       6LL * (m_count / 100) + 7LL * (m_count % 100) + 8LL * m_perfOffset;
-  return wrap(sum) % 103;
+  return wrapKeycode(sum) % 103;
 }
 
 bool keycode::isValid() const {
@@ -400,7 +400,7 @@ std::string keycode::frameText(int perfsPerFrame, bool framesAsPerfs) const {
   int count = 0, frames = 0, perfs = 0;
   const ErrorValue result = toFeetFramesPerfs(perfsPerFrame, count, frames, perfs);
   if (result.isError) return result.message;
-  if (framesAsPerfs) frames = wrap(static_cast<int64_t>(frames) * perfsPerFrame);
+  if (framesAsPerfs) frames = wrapKeycode(static_cast<int64_t>(frames) * perfsPerFrame);
   return formatString("%s %s-%04d+%02d.%d", m_filmId, getPrefixText().c_str(), count, frames, perfs);
 }
 
@@ -435,14 +435,14 @@ ErrorValue keycode::toFeetFramesPerfs(int perfsPerFrame, int& count, int& frames
 
 keycode keycode::offsetBy(int perfs) const {
   keycode shifted(*this);
-  shifted.m_prefix = wrap(static_cast<int64_t>(m_prefix / 100) * 100);
+  shifted.m_prefix = wrapKeycode(static_cast<int64_t>(m_prefix / 100) * 100);
   shifted.m_count = 0;
-  shifted.m_perfOffset = wrap(static_cast<int64_t>(getAbsolutePerfs()) + perfs);
+  shifted.m_perfOffset = wrapKeycode(static_cast<int64_t>(getAbsolutePerfs()) + perfs);
   shifted.normalize();
   return shifted;
 }
 
-keycode keycode::offsetBack(int perfs) const { return offsetBy(wrap(-static_cast<int64_t>(perfs))); }
+keycode keycode::offsetBack(int perfs) const { return offsetBy(wrapKeycode(-static_cast<int64_t>(perfs))); }
 
 bool keycode::operator==(const keycode& other) const {
   const bool unsetCode = m_manufacturerCode == 255 || m_filmTypeCode == 255 || other.m_manufacturerCode == 255 ||

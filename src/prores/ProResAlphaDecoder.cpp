@@ -106,7 +106,7 @@ void fillOpaque(uint8_t* area, int32_t pitch, int32_t width, int32_t height) {
 }
 
 template <class Output>
-void choose(ProResAlphaDecoder* decoder, int32_t bytesPerSample) {
+void chooseAlphaKernels(ProResAlphaDecoder* decoder, int32_t bytesPerSample) {
   decoder->bytesPerSample = bytesPerSample;
   if (decoder->alphaType == 1)
     decoder->routine = decodeAlpha<Output, 8>;
@@ -126,17 +126,17 @@ ProResAlphaDecoder proResSelectAlphaDecoder(int32_t alphaType, uint32_t pixelFor
     case kBgra:
     case kR408:
     case kY408:
-      choose<To8>(&decoder, 1);
+      chooseAlphaKernels<To8>(&decoder, 1);
       break;
     case kV408:
-      choose<ToV408>(&decoder, 1);
+      chooseAlphaKernels<ToV408>(&decoder, 1);
       break;
     case kB64a:
     case kY416:
-      choose<To16>(&decoder, 2);
+      chooseAlphaKernels<To16>(&decoder, 2);
       break;
     case kR4fl:
-      choose<ToFloat>(&decoder, 4);
+      chooseAlphaKernels<ToFloat>(&decoder, 4);
       break;
     default:
       break;

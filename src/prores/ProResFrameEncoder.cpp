@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kMaxWorkers = 64;
+constexpr int32_t kMaxEncodeWorkers = 64;
 constexpr int32_t kFrameHeaderSize = 148;
 constexpr int32_t kFramePrefix = 8;  // frame size and "icpf"
 constexpr int32_t kMinimumPadding = 50;
@@ -87,7 +87,7 @@ void proResEncoderCreate(ProResEncoder* encoder, int32_t threadCount, ProResStar
   std::memset(encoder, 0, sizeof *encoder);
   encoder->sliceHeaderSize = 6;
   int32_t count = threadCount > 0 ? threadCount : proResActiveProcessorCount();
-  if (count > kMaxWorkers) count = kMaxWorkers;
+  if (count > kMaxEncodeWorkers) count = kMaxEncodeWorkers;
   encoder->startHook = startHook;
   encoder->pool = proResCreateWorkerPool(count, &encoder->startHook, kEncoderWork);
   if (encoder->pool == nullptr) throw std::bad_alloc();

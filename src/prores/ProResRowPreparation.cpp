@@ -59,7 +59,7 @@ V216Weights v216Weights(int32_t matrix, double m) {
           {float(7168 / m), float(-kg / (1 - kr) * 7168 / m), float(-kb / (1 - kr) * 7168 / m)}};
 }
 
-inline float term(const float* w, const Rgb& p) { return w[2] * p.b + (w[1] * p.g + w[0] * p.r); }
+inline float weightedTerm(const float* w, const Rgb& p) { return w[2] * p.b + (w[1] * p.g + w[0] * p.r); }
 
 template <class Pixels>
 void convertRowsToV216(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes, int32_t width,
@@ -79,12 +79,12 @@ void convertRowsToV216(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst, in
       const Rgb left = pixel(row, x - 1);
       const Rgb here = pixel(row, x);
       const Rgb right = pixel(row, x + 1);
-      const float cb = 2 * term(w.cb, here) + (term(w.cb, right) + term(w.cb, left));
-      const float cr = 2 * term(w.cr, here) + (term(w.cr, right) + term(w.cr, left));
+      const float cb = 2 * weightedTerm(w.cb, here) + (weightedTerm(w.cb, right) + weightedTerm(w.cb, left));
+      const float cr = 2 * weightedTerm(w.cr, here) + (weightedTerm(w.cr, right) + weightedTerm(w.cr, left));
       putLittle16(out, roundToV216(cb));
-      putLittle16(out + 2, roundToV216(term(w.y, here) - 28672.0f));
+      putLittle16(out + 2, roundToV216(weightedTerm(w.y, here) - 28672.0f));
       putLittle16(out + 4, roundToV216(cr));
-      putLittle16(out + 6, roundToV216(term(w.y, right) - 28672.0f));
+      putLittle16(out + 6, roundToV216(weightedTerm(w.y, right) - 28672.0f));
     }
   }
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "prores/ProResSampleBytes.h"
+
 enum class ProResRowWrite { kPlain, kPlainAligned, kStream4, kStream16 };
 
 // Writes bytes (a multiple of 16) from a 16-byte aligned row to dst.
@@ -35,19 +37,9 @@ inline void proResWriteRow(uint8_t* dst, const uint8_t* row, int32_t bytes) {
 // three fraction bits.
 inline uint32_t proResV216Sample(int32_t s) { return uint32_t((s < -4096 ? -4096 : (s > 4095 ? 4095 : s)) * 8 + 32768); }
 
-inline void proResPutBig16(uint8_t* out, uint32_t value) {
-  out[0] = uint8_t(value >> 8);
-  out[1] = uint8_t(value);
-}
-
 inline void proResPutLittle16(uint8_t* out, uint32_t value) {
   out[0] = uint8_t(value);
   out[1] = uint8_t(value >> 8);
-}
-
-inline void proResPutBig32(uint8_t* out, uint32_t value) {
-  proResPutBig16(out, value >> 16);
-  proResPutBig16(out + 2, value);
 }
 
 inline void proResPutLittle32(uint8_t* out, uint32_t value) {

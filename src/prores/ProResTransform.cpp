@@ -11,7 +11,7 @@ namespace {
 
 enum RowScale { kSA, kSB, kSC, kSD };
 
-inline int16_t sat16(int32_t x) { return int16_t(x < -32768 ? -32768 : (x > 32767 ? 32767 : x)); }
+inline int16_t saturate16(int32_t x) { return int16_t(x < -32768 ? -32768 : (x > 32767 ? 32767 : x)); }
 inline int32_t mulhi(int32_t x, int32_t c) { return (x * c) >> 16; }
 
 // Row matrices M_S[n][k] for 8-, 4- and 2-point row transforms and the four scales.
@@ -76,7 +76,7 @@ void rowPass(const int16_t* coefficients, const int16_t* weights, const RowPlan*
       const int32_t* m = matrices.row(Columns, plan[j].scale, n);
       uint32_t sum = 0;
       for (int k = 0; k < Columns; ++k) sum += uint32_t(int32_t(d[k]) * m[k]);
-      out[j * Columns + n] = sat16((int32_t(sum + uint32_t(plan[j].rounder))) >> 14);
+      out[j * Columns + n] = saturate16((int32_t(sum + uint32_t(plan[j].rounder))) >> 14);
     }
   }
 }
@@ -87,29 +87,29 @@ void columnPass8(const int16_t* r, int16_t* out, int32_t precision) {
   const int32_t rounding = 1 << (13 - precision);
   for (int c = 0; c < Columns; ++c) {
     auto at = [&](int row) -> int32_t { return r[row * Columns + c]; };
-    const int32_t tp17 = sat16(at(1) + mulhi(at(7), 13036));
-    const int32_t tm17 = sat16(mulhi(at(1), 13036) - at(7));
-    const int32_t tp26 = sat16(at(2) + mulhi(at(6), 27146));
-    const int32_t tm26 = sat16(mulhi(at(2), 27146) - at(6));
-    const int32_t tp35 = sat16(sat16(mulhi(at(5), -21746) + at(5)) + at(3));
-    const int32_t tm35 = sat16(at(5) - sat16(mulhi(at(3), -21746) + at(3)));
-    const int32_t b0 = sat16(tp17 + tp35);
-    const int32_t b3 = sat16(tm17 + tm35);
-    const int32_t u = sat16(sat16(tp17 - tp35) + sat16(tm17 - tm35));
-    const int32_t w = sat16(sat16(tp17 - tp35) - sat16(tm17 - tm35));
-    const int32_t b1 = sat16(mulhi(u, -19195) + u);
-    const int32_t b2 = sat16(mulhi(w, -19195) + w);
-    const int32_t tp04 = sat16(at(4) + at(0));
-    const int32_t tm04 = sat16(at(0) - at(4));
-    const int32_t a0 = sat16(tp04 + tp26);
-    const int32_t a3 = sat16(tp04 - tp26);
-    const int32_t a1 = sat16(tm04 + tm26);
-    const int32_t a2 = sat16(tm04 - tm26);
-    const int32_t values[8] = {sat16(a0 + b0), sat16(a1 + b1), sat16(a2 + b2), sat16(a3 + b3),
-                               sat16(a3 - b3), sat16(a2 - b2), sat16(a1 - b1), sat16(a0 - b0)};
+    const int32_t tp17 = saturate16(at(1) + mulhi(at(7), 13036));
+    const int32_t tm17 = saturate16(mulhi(at(1), 13036) - at(7));
+    const int32_t tp26 = saturate16(at(2) + mulhi(at(6), 27146));
+    const int32_t tm26 = saturate16(mulhi(at(2), 27146) - at(6));
+    const int32_t tp35 = saturate16(saturate16(mulhi(at(5), -21746) + at(5)) + at(3));
+    const int32_t tm35 = saturate16(at(5) - saturate16(mulhi(at(3), -21746) + at(3)));
+    const int32_t b0 = saturate16(tp17 + tp35);
+    const int32_t b3 = saturate16(tm17 + tm35);
+    const int32_t u = saturate16(saturate16(tp17 - tp35) + saturate16(tm17 - tm35));
+    const int32_t w = saturate16(saturate16(tp17 - tp35) - saturate16(tm17 - tm35));
+    const int32_t b1 = saturate16(mulhi(u, -19195) + u);
+    const int32_t b2 = saturate16(mulhi(w, -19195) + w);
+    const int32_t tp04 = saturate16(at(4) + at(0));
+    const int32_t tm04 = saturate16(at(0) - at(4));
+    const int32_t a0 = saturate16(tp04 + tp26);
+    const int32_t a3 = saturate16(tp04 - tp26);
+    const int32_t a1 = saturate16(tm04 + tm26);
+    const int32_t a2 = saturate16(tm04 - tm26);
+    const int32_t values[8] = {saturate16(a0 + b0), saturate16(a1 + b1), saturate16(a2 + b2), saturate16(a3 + b3),
+                               saturate16(a3 - b3), saturate16(a2 - b2), saturate16(a1 - b1), saturate16(a0 - b0)};
     for (int row = 0; row < 8; ++row) {
       const int32_t roundingHere = ((row + c) & 1) ? rounding - 1 : rounding;
-      out[row * Columns + c] = int16_t(sat16(values[row] + roundingHere) >> shift);
+      out[row * Columns + c] = int16_t(saturate16(values[row] + roundingHere) >> shift);
     }
   }
 }
@@ -120,15 +120,15 @@ void columnPass4(const int16_t* r, int16_t* out, int32_t precision) {
   const int32_t rounding = 1 << (13 - precision);
   for (int c = 0; c < Columns; ++c) {
     auto at = [&](int row) -> int32_t { return r[row * Columns + c]; };
-    const int32_t x = sat16(at(0) + rounding);
-    const int32_t tp02 = sat16(at(2) + x);
-    const int32_t tm02 = sat16(x - at(2));
-    const int32_t tp13 = sat16(mulhi(at(3), 27146) + at(1));
-    const int32_t tm13 = sat16(mulhi(at(1), 27146) - at(3));
-    out[0 * Columns + c] = int16_t(sat16(tp13 + tp02) >> shift);
-    out[1 * Columns + c] = int16_t(sat16(tm13 + tm02) >> shift);
-    out[2 * Columns + c] = int16_t(sat16(tm02 - tm13) >> shift);
-    out[3 * Columns + c] = int16_t(sat16(tp02 - tp13) >> shift);
+    const int32_t x = saturate16(at(0) + rounding);
+    const int32_t tp02 = saturate16(at(2) + x);
+    const int32_t tm02 = saturate16(x - at(2));
+    const int32_t tp13 = saturate16(mulhi(at(3), 27146) + at(1));
+    const int32_t tm13 = saturate16(mulhi(at(1), 27146) - at(3));
+    out[0 * Columns + c] = int16_t(saturate16(tp13 + tp02) >> shift);
+    out[1 * Columns + c] = int16_t(saturate16(tm13 + tm02) >> shift);
+    out[2 * Columns + c] = int16_t(saturate16(tm02 - tm13) >> shift);
+    out[3 * Columns + c] = int16_t(saturate16(tp02 - tp13) >> shift);
   }
 }
 
@@ -137,9 +137,9 @@ void columnPass2(const int16_t* r, int16_t* out, int32_t precision) {
   const int32_t shift = 14 - precision;
   const int32_t rounding = 1 << (13 - precision);
   for (int c = 0; c < Columns; ++c) {
-    const int32_t x = sat16(r[c] + rounding);
-    out[c] = int16_t(sat16(r[Columns + c] + x) >> shift);
-    out[Columns + c] = int16_t(sat16(x - r[Columns + c]) >> shift);
+    const int32_t x = saturate16(r[c] + rounding);
+    out[c] = int16_t(saturate16(r[Columns + c] + x) >> shift);
+    out[Columns + c] = int16_t(saturate16(x - r[Columns + c]) >> shift);
   }
 }
 
@@ -279,7 +279,7 @@ void idct2x2(const int16_t* coefficients, int16_t* samples, int32_t precision, c
           const int32_t sign = ((j * x + i * y) & 1) ? -1 : 1;
           sum += uint32_t(d[i][j] * sign * 4096);
         }
-      samples[y * 2 + x] = sat16(int32_t(sum) >> (26 - precision));
+      samples[y * 2 + x] = saturate16(int32_t(sum) >> (26 - precision));
     }
 }
 
@@ -383,7 +383,7 @@ void proResForwardDct(const int16_t* samples, int16_t* coefficients) {
     for (int u = 0; u < 8; ++u) {
       double sum = 0;
       for (int y = 0; y < 8; ++y) sum += basis.c[v][y] * rows[y][u];
-      coefficients[v * 8 + u] = sat16(int32_t(std::lround(sum / 2)));
+      coefficients[v * 8 + u] = saturate16(int32_t(std::lround(sum / 2)));
     }
 }
 
@@ -392,7 +392,7 @@ void proResQuantise(const int16_t* coefficients, const int16_t* reciprocals, int
     const int16_t a = coefficients[i];
     const int16_t m = a < 0 ? a : int16_t(-a);
     const int16_t scaled = int16_t(uint16_t(4 * int32_t(m)));
-    int32_t t = mulhi(scaled, sat16(2 * int32_t(reciprocals[i])));
+    int32_t t = mulhi(scaled, saturate16(2 * int32_t(reciprocals[i])));
     t = (t + 1) >> 1;
     out[i] = t == 0 ? int16_t(0) : int16_t(uint16_t((a < 0 ? 1 : 0) - 2 * t));
   }

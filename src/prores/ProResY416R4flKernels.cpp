@@ -82,7 +82,7 @@ void store(uint8_t* dst, const int16_t* src, int32_t dstRowBytes, int32_t rows, 
 }
 
 template <class F, bool Is444, bool Alpha>
-constexpr ProResKernelPair streamingPair() {
+constexpr ProResKernelPair streamingYcbcrPair() {
   return {store<F, Is444, Alpha, ProResRowWrite::kStream4>, store<F, Is444, Alpha, ProResRowWrite::kStream16>};
 }
 
@@ -106,14 +106,14 @@ void fixSeams(uint8_t* destination, int32_t rowBytes, int32_t width, int32_t row
 
 }  // namespace
 
-const ProResKernelPair proResStore422ToY416 = streamingPair<Y416, false, false>();
-const ProResKernelPair proResStore422ToY416Alpha = streamingPair<Y416, false, true>();
-const ProResKernelPair proResStore444ToY416 = streamingPair<Y416, true, false>();
-const ProResKernelPair proResStore444ToY416Alpha = streamingPair<Y416, true, true>();
-const ProResKernelPair proResStore422ToR4fl = streamingPair<R4fl, false, false>();
-const ProResKernelPair proResStore422ToR4flAlpha = streamingPair<R4fl, false, true>();
-const ProResKernelPair proResStore444ToR4fl = streamingPair<R4fl, true, false>();
-const ProResKernelPair proResStore444ToR4flAlpha = streamingPair<R4fl, true, true>();
+const ProResKernelPair proResStore422ToY416 = streamingYcbcrPair<Y416, false, false>();
+const ProResKernelPair proResStore422ToY416Alpha = streamingYcbcrPair<Y416, false, true>();
+const ProResKernelPair proResStore444ToY416 = streamingYcbcrPair<Y416, true, false>();
+const ProResKernelPair proResStore444ToY416Alpha = streamingYcbcrPair<Y416, true, true>();
+const ProResKernelPair proResStore422ToR4fl = streamingYcbcrPair<R4fl, false, false>();
+const ProResKernelPair proResStore422ToR4flAlpha = streamingYcbcrPair<R4fl, false, true>();
+const ProResKernelPair proResStore444ToR4fl = streamingYcbcrPair<R4fl, true, false>();
+const ProResKernelPair proResStore444ToR4flAlpha = streamingYcbcrPair<R4fl, true, true>();
 
 void proResFixY416ChromaSeams(uint8_t* destination, int32_t rowBytes, int32_t width, int32_t rows) {
   fixSeams<Y416>(destination, rowBytes, width, rows);

@@ -16,6 +16,8 @@
 #include "gui/Window.h"
 #include "support/ExternalProgram.h"
 
+namespace AboutDialogTests {
+
 namespace {
 
 std::string firstLine(const std::vector<std::string>& command) {
@@ -156,3 +158,5 @@ TEST_F(AboutScreenshot, OurLogoOverTheVersionOnTheDarkBody) {
 }
 
 }  // namespace
+
+}  // namespace AboutDialogTests

@@ -26,6 +26,8 @@
 #include "support/FileContents.h"
 #include "support/LogCapture.h"
 
+namespace AppViewerTests {
+
 namespace {
 
 // All 65536 codes in a 256 x 256 frame: red the code, green its complement,
@@ -290,3 +292,5 @@ TEST_F(ViewerFixture, PixelPickerSwitchesTheMouseModeAndAnnouncesIt) {
   EXPECT_EQ(viewer->getMouseMode(), 1);
   EXPECT_EQ(announced, 2);
 }
+
+}  // namespace AppViewerTests

@@ -11,6 +11,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace CameraClipFixturesTests {
+
 using AppTest::CameraClips;
 
 namespace {
@@ -77,3 +79,5 @@ TEST(CameraClipFixtures, SetsAreMadeWholeOnceUnderRaces) {
       << manifest;
   EXPECT_NE(AppTest::cachedClipFolderIn(root.path(), {"--clips", "mxf", "--frames", "3"}), first);
 }
+
+}  // namespace CameraClipFixturesTests

@@ -16,6 +16,8 @@
 #include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
 
+namespace CameraClipPlaybackTests {
+
 using AppTest::CameraClips;
 using Events = std::vector<std::string>;
 using LMR::PlaybackThread;
@@ -346,3 +348,5 @@ TEST_F(CameraClipPlaybackTest, OpeningToTheFirstFrameOpensTheFileOnce) {
     EXPECT_EQ(counter.count(), c.opens);
   }
 }
+
+}  // namespace CameraClipPlaybackTests

@@ -49,6 +49,8 @@
 #include "support/ExternalProgram.h"
 #include "support/LogCapture.h"
 
+namespace ClipBrowserWindowTests {
+
 namespace {
 
 using GuiComponents::FileSystemItem;
@@ -451,3 +453,5 @@ TEST_F(StartupFolderCheck, AFirstStartAsksForNoFolders) {
 }
 
 }  // namespace
+
+}  // namespace ClipBrowserWindowTests

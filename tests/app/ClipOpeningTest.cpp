@@ -14,6 +14,8 @@
 #include "base/ErrorValue.h"
 #include "support/TemporaryFolder.h"
 
+namespace ClipOpeningTests {
+
 using Events = std::vector<std::string>;
 using LMR::PlaybackThread;
 
@@ -157,3 +159,5 @@ TEST_F(ClipOpeningTest, OtherExtensionsAreRefusedAndPlaybackHandsOver) {
   EXPECT_FALSE(p.isPlaying());
   EXPECT_EQ(count("failed"), 0);
 }
+
+}  // namespace ClipOpeningTests

@@ -29,6 +29,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
+namespace ClipRendererTests {
+
 using AppTest::CameraClips;
 
 namespace {
@@ -413,3 +415,5 @@ TEST_F(ClipRendererTest, DamagedQuicktimeFramesFailWithAMessage) {
   EXPECT_EQ(failure([&] { renderer.renderFrame(unopened, 0, *target); }),
             "Frame 0 of  does not exist (the clip has 0)");
 }
+
+}  // namespace ClipRendererTests

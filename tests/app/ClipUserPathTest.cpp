@@ -59,6 +59,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace ClipUserPathTests {
+
 namespace {
 
 using GuiComponents::FileSystemItem;
@@ -473,3 +475,5 @@ TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
 }
 
 }  // namespace
+
+}  // namespace ClipUserPathTests

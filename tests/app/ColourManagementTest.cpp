@@ -17,6 +17,8 @@
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 
+namespace ColourManagementTests {
+
 namespace {
 
 constexpr int kN = 33;
@@ -224,3 +226,5 @@ TEST_F(ColourManagementTest, UnusableProfilesSwitchColourManagementOffAndKeepThe
 }
 
 }  // namespace
+
+}  // namespace ColourManagementTests

@@ -22,6 +22,8 @@
 #include "guicomponents/InfoOverlay.h"
 #include "support/ExternalProgram.h"
 
+namespace CommandLineClipTests {
+
 namespace {
 
 class CommandLineClipTest : public PlayerToolbarFixture {
@@ -179,3 +181,5 @@ TEST_F(CommandLineClipTest, LookFilesOpenAsTheLookCommandsOpenThem) {
 }
 
 }  // namespace
+
+}  // namespace CommandLineClipTests

@@ -27,6 +27,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace ExportLutDialogTests {
+
 using LMR::ExportLutDialog;
 
 namespace {
@@ -364,3 +366,5 @@ TEST(ExportLutDialogPath, ExtensionIsAddedOnlyWhenMissing) {
 }
 
 }  // namespace
+
+}  // namespace ExportLutDialogTests

@@ -30,6 +30,8 @@
 #include "guicomponents/FileSystemListing.h"
 #include "support/TemporaryFolder.h"
 
+namespace FileSystemTests {
+
 namespace {
 
 using GuiComponents::FileSystemItem;
@@ -260,3 +262,5 @@ TEST_F(FileSystemTest, ChangedHomeSettingRebuildsTheTreeAndAnUnchangedOneKeepsIt
 }
 
 }  // namespace
+
+}  // namespace FileSystemTests

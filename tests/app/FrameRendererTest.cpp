@@ -20,6 +20,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace FrameRendererTests {
+
 using AppTest::DpxFixture;
 
 namespace {
@@ -176,3 +178,5 @@ TEST_F(DpxRendererTest, DamagedHeaderChunkStillShowsThePixels) {
   EXPECT_EQ(pixels.front(), 2345);
   EXPECT_EQ(pixels.back(), 2345);
 }
+
+}  // namespace FrameRendererTests

@@ -37,6 +37,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThreadNames.h"
 
+namespace ImagePreviewThreadTests {
+
 namespace {
 
 using Kind = LMR::ImagePreviewThread::Kind;
@@ -637,3 +639,5 @@ TEST_F(ImagePreviewThreadTest, DamagedClipsReportTheirReasonAndTheWorkerGoesOn) 
   EXPECT_EQ(answers.back().error, "");
   EXPECT_EQ(answers.back().texture.getWidth(), kLookWidth);
 }
+
+}  // namespace ImagePreviewThreadTests

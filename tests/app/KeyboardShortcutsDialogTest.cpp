@@ -15,6 +15,8 @@
 #include "gui/Resource.h"
 #include "gui/Window.h"
 
+namespace KeyboardShortcutsDialogTests {
+
 namespace {
 
 using Dialog = LMR::KeyboardShortcutsDialog;
@@ -161,3 +163,5 @@ TEST_F(KeyboardShortcutsScreenshot, TheCardOverTheViewer) {
 }
 
 }  // namespace
+
+}  // namespace KeyboardShortcutsDialogTests

@@ -26,6 +26,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace LookFileSystemTests {
+
 namespace {
 
 class LookFileSystemTest : public ViewerFixture {
@@ -269,3 +271,5 @@ TEST_F(LookFileSystemTest, RenameMovesTheFileAddsTheExtensionAndReportsTheSelect
   EXPECT_EQ(library->getDemoFolderItem()->getEditor(), nullptr);
   EXPECT_FALSE(library->isRenamePending());
 }
+
+}  // namespace LookFileSystemTests

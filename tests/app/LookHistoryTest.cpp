@@ -15,6 +15,8 @@
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "support/TemporaryFolder.h"
 
+namespace LookHistoryTests {
+
 namespace {
 
 // The look's 3D LUT as the viewer gets it, component by component.
@@ -278,3 +280,5 @@ TEST_F(LookHistoryTest, LoadingAndRemovingAUserLutAreSteps) {
 }
 
 }  // namespace
+
+}  // namespace LookHistoryTests

@@ -19,6 +19,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace LookInformationDialogTests {
+
 namespace {
 
 // A look file with a user 3D LUT named "swap.cube", written by the test
@@ -231,3 +233,5 @@ TEST_F(LookInformationScreenshot, ShowsTheLookBesideTheViewer) {
 }
 
 }  // namespace
+
+}  // namespace LookInformationDialogTests

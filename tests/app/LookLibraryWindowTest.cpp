@@ -44,6 +44,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace LookLibraryWindowTests {
+
 namespace {
 
 const char* const kKvlTool = LUMORA_SOURCE_DIR "/tests/colorcore/data/kvl_tool.py";
@@ -434,3 +436,5 @@ TEST_F(LookLibraryStartTest, TheStartChecksThatBothBrowserFoldersExist) {
 }
 
 }  // namespace
+
+}  // namespace LookLibraryWindowTests

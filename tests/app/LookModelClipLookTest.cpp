@@ -21,6 +21,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
+namespace LookModelClipLookTests {
+
 using AppTest::ClipLook;
 using LMR::LookModel;
 using Keys = std::vector<std::pair<std::string, std::string>>;
@@ -322,3 +324,5 @@ TEST_F(LookModelClipLook, MxfLookWithoutLutLeavesLutModeAndGoesByItsName) {
 }
 
 }  // namespace
+
+}  // namespace LookModelClipLookTests

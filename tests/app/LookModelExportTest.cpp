@@ -16,6 +16,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
+namespace LookModelExportTests {
+
 using LMR::LookModel;
 using TestSupport::thrownMessage;
 
@@ -202,3 +204,5 @@ TEST(LookModelExport, ConversionChangesOnlyTheGamutWithTheTargetsCurve) {
 }
 
 }  // namespace
+
+}  // namespace LookModelExportTests

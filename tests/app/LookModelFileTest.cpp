@@ -15,6 +15,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
+namespace LookModelFileTests {
+
 using LMR::LookModel;
 using TestSupport::thrownMessage;
 
@@ -410,3 +412,5 @@ TEST_F(LookModelFileTest, BadLookFilesLeaveTheLookAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace LookModelFileTests

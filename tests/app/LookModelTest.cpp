@@ -15,6 +15,8 @@
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "support/ThrownMessage.h"
 
+namespace LookModelTests {
+
 using LMR::LookModel;
 using TestSupport::thrownMessage;
 
@@ -483,3 +485,5 @@ TEST(LookModel, BuiltInCalibrationIsSharedAndBecomesTheCurrentConfiguration) {
   }
   EXPECT_EQ(&LookModel::builtInCalibration(), &calibration);
 }
+
+}  // namespace LookModelTests

@@ -16,6 +16,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
+namespace LookModelUserLutTests {
+
 namespace {
 
 constexpr int kN = 33;
@@ -218,3 +220,5 @@ TEST_F(LookModelUserLutTest, AVideoEditBeforeTheLoadStopsActing) {
 }
 
 }  // namespace
+
+}  // namespace LookModelUserLutTests

@@ -11,6 +11,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
+namespace LookModelXmlLookTests {
+
 namespace {
 
 constexpr size_t kBufferBytes = 215622;
@@ -110,3 +112,5 @@ TEST_F(LookModelXmlLookTest, FailuresKeepWhatWasThere) {
 }
 
 }  // namespace
+
+}  // namespace LookModelXmlLookTests

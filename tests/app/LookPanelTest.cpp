@@ -19,6 +19,8 @@
 #include "guicomponents/SliderValue.h"
 #include "support/ExternalProgram.h"
 
+namespace LookPanelTests {
+
 namespace {
 
 constexpr uint32_t kNormal = 0xd7d7d7ffu;
@@ -180,3 +182,5 @@ TEST_F(LookPanelTest, ADragOnTheSlopeWheelEditsTheLookAndFinishesOnce) {
 }
 
 }  // namespace
+
+}  // namespace LookPanelTests

@@ -27,6 +27,8 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 
+namespace LookPreviewThreadTests {
+
 namespace {
 
 struct Answer {
@@ -339,3 +341,5 @@ TEST_F(LookPreviewThreadTest, UnusableSourcePicturesLeaveThePreviousOne) {
   EXPECT_EQ(answer.texture.getWidth(), 40);
   EXPECT_EQ(answer.texture.getHeight(), 20);
 }
+
+}  // namespace LookPreviewThreadTests

@@ -31,6 +31,8 @@
 #include "guicomponents/ColorWheelUnit.h"
 #include "support/FileContents.h"
 
+namespace Lut3dTabTests {
+
 namespace {
 
 std::string cube(double scale) {
@@ -249,3 +251,5 @@ TEST_F(Lut3dTabTest, TheVideoLookPageInThePanel) {
 }
 
 }  // namespace
+
+}  // namespace Lut3dTabTests

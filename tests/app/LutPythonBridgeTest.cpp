@@ -14,6 +14,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
+namespace LutPythonBridgeTests {
+
 using LMR::LutPythonBridge;
 using TestSupport::thrownMessage;
 
@@ -243,3 +245,5 @@ TEST(LutPythonBridge, RuntimeLibraryIsNamedByItsFile) {
 }
 
 }  // namespace
+
+}  // namespace LutPythonBridgeTests

@@ -37,6 +37,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace MainMenuTests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -593,3 +595,5 @@ TEST_F(MainMenuTest, ChoosingAnEntryClosesTheMenusBeforeItsChooserOpens) {
 }
 
 }  // namespace
+
+}  // namespace MainMenuTests

@@ -41,6 +41,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace MainWindowClipLooksTests {
+
 namespace {
 
 constexpr const char* kCdlKey = "com.apple.proapps.color.asc-cdl";
@@ -353,3 +355,5 @@ TEST_F(MainWindowClipLooksTest, ClipBrowserOpensTheEmbeddedLook) {
 }
 
 }  // namespace
+
+}  // namespace MainWindowClipLooksTests

@@ -37,6 +37,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace MainWindowCommandsTests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -370,3 +372,5 @@ TEST_F(MainWindowCommandsTest, ChoosersOpenWhereTheirKindWasLastAnswered) {
 }
 
 }  // namespace
+
+}  // namespace MainWindowCommandsTests

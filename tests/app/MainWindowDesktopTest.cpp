@@ -39,6 +39,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace MainWindowDesktopTests {
+
 namespace {
 
 // The shown main window driven through the X server with xdotool, as a user
@@ -326,3 +328,5 @@ TEST_F(MainWindowDesktopTest, ClosingOnAnUnknownDpxStillStillAsksTheQuestion) {
 }
 
 }  // namespace
+
+}  // namespace MainWindowDesktopTests

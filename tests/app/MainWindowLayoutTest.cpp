@@ -27,6 +27,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace MainWindowLayoutTests {
+
 namespace {
 
 class MainWindowLayoutTest : public MainWindowFixture {
@@ -332,3 +334,5 @@ TEST_F(MainWindowLayoutTest, ErrorsOfInputEventsAreShown) {
 }
 
 }  // namespace
+
+}  // namespace MainWindowLayoutTests

@@ -11,6 +11,8 @@
 #include "gui/Label.h"
 #include "guicomponents/InfoOverlay.h"
 
+namespace MainWindowMessagesTests {
+
 namespace {
 
 class MainWindowMessagesTest : public MainWindowFixture {
@@ -97,3 +99,5 @@ TEST_F(MainWindowMessagesTest, LookModelMessagesReachOverlayAndMessageBox) {
 }
 
 }  // namespace
+
+}  // namespace MainWindowMessagesTests

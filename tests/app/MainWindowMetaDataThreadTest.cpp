@@ -13,6 +13,8 @@
 #include "gui/Label.h"
 #include "metadata/KovaFileHeaderV3.h"
 
+namespace MainWindowMetaDataThreadTests {
+
 namespace {
 
 constexpr int kReelOffset = 1272;
@@ -69,3 +71,5 @@ TEST_F(MainWindowMetaDataThreadTest, ClosingWithUpdatesUnderWay) {
 }
 
 }  // namespace
+
+}  // namespace MainWindowMetaDataThreadTests

@@ -25,6 +25,8 @@
 #include "gui/Settings.h"
 #include "support/ExternalProgram.h"
 
+namespace MainWindowPlaybackKeysTests {
+
 namespace {
 
 // The main window in its own layout (the toolbars where the window puts
@@ -311,3 +313,5 @@ TEST_F(MainWindowPlaybackKeysTest, NewLookShowsItsTargetOnTheVideoButton) {
     EXPECT_EQ(viewerToolbar().getVideoButton()->getSkin(), resources.*row.skin) << row.target;
   }
 }
+
+}  // namespace MainWindowPlaybackKeysTests

@@ -26,6 +26,8 @@
 #include "sefra/Texture.h"
 #include "support/TemporaryFolder.h"
 
+namespace MainWindowPlaybackTests {
+
 namespace {
 
 class MainWindowPlaybackTest : public MainWindowFixture {
@@ -211,3 +213,5 @@ TEST_F(MainWindowPlaybackTest, QueuedReportsEndWithTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace MainWindowPlaybackTests

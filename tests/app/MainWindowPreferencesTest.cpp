@@ -27,6 +27,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace MainWindowPreferencesTests {
+
 namespace {
 
 const char* const kHdrText =
@@ -344,3 +346,5 @@ TEST_F(MainWindowPreferencesTest, UserLutPropertiesAreCheckedAlongTheGreyAxis) {
     EXPECT_EQ(model().getLookWarning(), c.findings);
   }
 }
+
+}  // namespace MainWindowPreferencesTests

@@ -20,6 +20,8 @@
 #include "guicomponents/image/TextureImage.h"
 #include "support/TemporaryFolder.h"
 
+namespace MainWindowTests {
+
 using MainWindowTest = MainWindowFixture;
 
 // The constructor prepares four distinct pooled images, the one-stage frame
@@ -107,3 +109,5 @@ TEST_F(MainWindowTest, OpenedFramesReachTheViewer) {
   while (!shown() && std::chrono::steady_clock::now() < deadline) application->runPasses(1);
   EXPECT_TRUE(shown());
 }
+
+}  // namespace MainWindowTests

@@ -17,6 +17,8 @@
 #include "sefra/Texture.h"
 #include "support/TemporaryFolder.h"
 
+namespace MainWindowViewerCouplingTests {
+
 namespace {
 
 using MainWindowViewerCouplingTest = MainWindowFixture;
@@ -112,3 +114,5 @@ TEST_F(MainWindowViewerCouplingTest, CommandLineLookFileIsLoaded) {
 }
 
 }  // namespace
+
+}  // namespace MainWindowViewerCouplingTests

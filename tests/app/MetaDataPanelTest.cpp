@@ -17,6 +17,8 @@
 #include "gui/Tooltip.h"
 #include "metadata/MetaDataGroup.h"
 
+namespace MetaDataPanelTests {
+
 namespace {
 
 MetaDataGroup makeGroup(const std::string& name, int count, const std::string& prefix = "Row") {
@@ -219,3 +221,5 @@ TEST_F(MetaDataPanelTest, Screenshot) {
 }
 
 }  // namespace
+
+}  // namespace MetaDataPanelTests

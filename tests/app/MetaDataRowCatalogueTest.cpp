@@ -8,6 +8,8 @@
 #include "app/MetaDataRowCatalogue.h"
 #include "metadata/KovaFileHeaderV3.h"
 
+namespace MetaDataRowCatalogueTests {
+
 using LMR::MetaDataRowCatalogue;
 using LMR::MetaDataTabLists;
 using Rows = std::vector<std::pair<std::string, std::string>>;
@@ -442,3 +444,5 @@ TEST(MetaDataRowCatalogue, HeaderModeSupVersionAndLutName) {
   EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{" Gamma", "0.45"}));
   EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{" Black Gamma", ""}));
 }
+
+}  // namespace MetaDataRowCatalogueTests

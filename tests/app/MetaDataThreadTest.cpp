@@ -24,6 +24,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace MetaDataThreadTests {
+
 using Header = KovaRawMeta::KovaFileHeaderV3;
 
 namespace {
@@ -317,3 +319,5 @@ TEST(MetaDataTheme, HidesWhatAConfigurationNames) {
 }
 
 }  // namespace
+
+}  // namespace MetaDataThreadTests

@@ -11,6 +11,8 @@
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
 
+namespace NotificationHubTests {
+
 namespace {
 
 // A subscriber as the browsers are: it binds itself and keeps no connection.
@@ -60,3 +62,5 @@ TEST(NotificationHub, PostsReachTheLivingSubscribersInConnectionOrder) {
 }
 
 }  // namespace
+
+}  // namespace NotificationHubTests

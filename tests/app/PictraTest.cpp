@@ -6,6 +6,8 @@
 
 #include "support/ExternalProgram.h"
 
+namespace PictraTests {
+
 namespace {
 
 const char* const kPictra = "Helpers/pictra.dpx";
@@ -48,3 +50,5 @@ TEST(Pictra, GreyScaleIsLogEncoded) {
   EXPECT_GT(codes[0], 90) << out;
   EXPECT_LT(codes[10], 1000) << out;
 }
+
+}  // namespace PictraTests

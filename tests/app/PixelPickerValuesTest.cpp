@@ -6,6 +6,8 @@
 
 #include "app/PixelPickerValues.h"
 
+namespace PixelPickerValuesTests {
+
 using LMR::PixelPickerValues;
 
 TEST(PixelPickerValues, TenBitCodesAndPercentOfTwoToTheSixteen) {
@@ -92,3 +94,5 @@ TEST(PixelPickerValues, BlockStaysInsideTheImageAtEdges) {
     EXPECT_EQ(values[0], c.red) << c.x << "," << c.y;
   }
 }
+
+}  // namespace PixelPickerValuesTests

@@ -18,6 +18,8 @@
 #include "guicomponents/image/TextureImage.h"
 #include "support/ThreadNames.h"
 
+namespace PlaybackThreadTests {
+
 using Events = std::vector<std::string>;
 
 namespace {
@@ -287,3 +289,5 @@ TEST_F(PlaybackThreadTest, WorkerIsNamedPlayback) {
   const std::vector<std::string> names = TestSupport::threadNamesOfProcess();
   EXPECT_NE(std::find(names.begin(), names.end(), "Playback"), names.end());
 }
+
+}  // namespace PlaybackThreadTests

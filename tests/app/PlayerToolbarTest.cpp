@@ -17,6 +17,8 @@
 #include "gui/Label.h"
 #include "gui/Tooltip.h"
 
+namespace PlayerToolbarTests {
+
 namespace {
 
 using Toolbar = LMR::PlayerToolbar;
@@ -384,3 +386,5 @@ TEST_F(PlayerToolbarTest, Screenshot) {
 }
 
 }  // namespace
+
+}  // namespace PlayerToolbarTests

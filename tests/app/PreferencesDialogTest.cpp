@@ -38,6 +38,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace PreferencesDialogTests {
+
 namespace {
 
 const std::vector<std::string> kKeys = {"FileBrowser.HomeDirectory", "FileBrowser.LookDirectory",
@@ -473,3 +475,5 @@ TEST_F(PreferencesScreenshot, SetWithTheMouseAndKeyboardAndConfirmed) {
 }
 
 }  // namespace
+
+}  // namespace PreferencesDialogTests

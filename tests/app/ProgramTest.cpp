@@ -11,6 +11,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace ProgramTests {
+
 namespace {
 
 // The program itself, run with HOME in a fresh folder so that the settings
@@ -130,3 +132,5 @@ TEST_F(ProgramTest, OpensACameraMovie) {
 }
 
 }  // namespace
+
+}  // namespace ProgramTests

@@ -20,6 +20,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace QuietSessionTests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -126,3 +128,5 @@ TEST_F(QuietSessionTest, ASessionPrintsNothingAndLeavesTheWorkingFolderAlone) {
 }
 
 }  // namespace
+
+}  // namespace QuietSessionTests

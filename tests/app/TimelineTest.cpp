@@ -23,6 +23,8 @@
 #include "gui/Tooltip.h"
 #include "support/ExternalProgram.h"
 
+namespace TimelineTests {
+
 namespace {
 
 using TimelineTest = PlayerToolbarFixture;
@@ -262,3 +264,5 @@ TEST_F(TimelineTest, ScrubbingAndBracketDragsDriveThePlayback) {
 }
 
 }  // namespace
+
+}  // namespace TimelineTests

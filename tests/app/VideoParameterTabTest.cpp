@@ -21,6 +21,8 @@
 #include "guicomponents/SliderValue.h"
 #include "support/ExternalProgram.h"
 
+namespace VideoParameterTabTests {
+
 namespace {
 
 constexpr uint32_t kNormal = 0xd7d7d7ffu;
@@ -246,3 +248,5 @@ TEST_F(VideoParameterTabTest, DraggingTheRedSliderEditsTheLookAndFinishesOnce) {
 }
 
 }  // namespace
+
+}  // namespace VideoParameterTabTests

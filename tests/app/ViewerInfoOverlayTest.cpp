@@ -6,6 +6,8 @@
 #include "app/MainWindow.h"
 #include "app/ViewerInfoOverlay.h"
 
+namespace ViewerInfoOverlayTests {
+
 using LMR::ViewerInfoOverlay;
 
 TEST(ViewerInfoOverlayFormats, NamesComeFromTheTableOrTheCustomFallBack) {
@@ -90,3 +92,5 @@ TEST_F(ViewerFixture, OverlayDrawsNameFormatAndOneWarningLine) {
   shot = shoot("overlay-no-warning");
   EXPECT_EQ(rowsWith(shot, 20, 20, 500, 140, isRed), 0);
 }
+
+}  // namespace ViewerInfoOverlayTests

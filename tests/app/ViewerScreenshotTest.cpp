@@ -17,6 +17,8 @@
 #include "sefra/sefra3DLUT.h"
 #include "support/ExternalProgram.h"
 
+namespace ViewerScreenshotTests {
+
 namespace {
 
 // A display look for the camera's log picture: back to linear light around
@@ -149,3 +151,5 @@ TEST_F(ViewerScreenshot, PixelReadoutFollowsThePointer) {
     }
   }
 }
+
+}  // namespace ViewerScreenshotTests

@@ -16,6 +16,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace ViewerShaderProgramTests {
+
 using LMR::ViewerShaderProgram;
 
 namespace {
@@ -162,3 +164,5 @@ TEST_F(ViewerShaderProgramGpu, ABrokenHookFailsTheBuildWithTheCompilerMessage) {
     EXPECT_NE(error.message.find("undefinedThing"), std::string::npos) << error.message;
   }
 }
+
+}  // namespace ViewerShaderProgramTests

@@ -34,6 +34,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace ViewerSnapshotTests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -372,3 +374,5 @@ TEST_F(ViewerSnapshotTest, FailedSnapshotsShowTheReasonAndLeaveNoFile) {
 }
 
 }  // namespace
+
+}  // namespace ViewerSnapshotTests

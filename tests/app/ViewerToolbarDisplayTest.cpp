@@ -12,6 +12,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace ViewerToolbarDisplayTests {
+
 namespace {
 
 class ViewerToolbarDisplayTest : public MainWindowFixture {
@@ -111,3 +113,5 @@ TEST_F(ViewerToolbarDisplayTest, LockedDisplayModesShowTheLook) {
   for (Gui::Button* b : {toolbar->getVideoButton(), toolbar->getNacreButton(), toolbar->getLookButton()})
     EXPECT_TRUE(b->isEnabled());
 }
+
+}  // namespace ViewerToolbarDisplayTests

@@ -19,6 +19,8 @@
 #include "guicomponents/SqueezeSelector.h"
 #include "guicomponents/image/TextureImage.h"
 
+namespace ViewerToolbarTests {
+
 namespace {
 
 constexpr int kBackground = 38;  // the viewer's own grey
@@ -233,3 +235,5 @@ TEST_F(ViewerToolbarTest, Screenshot) {
   for (int x = 20; x < 780; x += 20) drawn += shot.at(x, 470, 0) + shot.at(x, 470, 1) + shot.at(x, 470, 2) > 0;
   EXPECT_GT(drawn, 30);
 }
+
+}  // namespace ViewerToolbarTests

@@ -16,6 +16,8 @@
 #include "gui/Resource.h"
 #include "support/ExternalProgram.h"
 
+namespace WarningDialogTests {
+
 namespace {
 
 Gui::Button* findButton(Gui::Object& dialog, const std::string& text) {
@@ -236,3 +238,5 @@ TEST_F(WarningDialogScreenshot, DarkBodyWarningIconAndARealClick) {
 }
 
 }  // namespace
+
+}  // namespace WarningDialogTests

@@ -6,6 +6,8 @@
 #include "app/MainWindow.h"
 #include "app/WindowHeader.h"
 
+namespace WindowHeaderTests {
+
 namespace {
 
 constexpr int kTop = 460;
@@ -59,3 +61,5 @@ TEST_F(WindowHeaderTest, EndsKeepTheirSizeAndTheMiddleStretches) {
   EXPECT_GT(wide.at(500, kTop + 59, 2), wide.at(500, kTop + 59, 0) + 50);
   EXPECT_GT(wide.at(23, kTop + 25, 0), wide.at(23, kTop + 25, 1) + 40);
 }
+
+}  // namespace WindowHeaderTests

@@ -33,13 +33,11 @@ int runDriver(const std::vector<std::string>& arguments, std::string* errors = n
   return status;
 }
 
-std::string cameraMovie(const std::string& path, int frames) {
-  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
-                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", path,
-                                     "--fake-frame-size", "64", "--frames", std::to_string(frames), "--admd-layout",
-                                     "3", "--key", "com.kova.camera.ProjectFps=1:25000", "--key", "com.kova.camera.DynamicMetadataVersion=1:3"}),
-            0);
-  return path;
+// A camera movie of frames frames with dynamic metadata of the current layout.
+std::string driverMovie(const std::string& path, int frames) {
+  return ExtractorTest::writeCameraMovie(path, {"--frames", std::to_string(frames), "--admd-layout", "3", "--key",
+                                                "com.kova.camera.ProjectFps=1:25000", "--key",
+                                                "com.kova.camera.DynamicMetadataVersion=1:3"});
 }
 
 struct BatchDriverProgram : ::testing::Test {
@@ -52,7 +50,7 @@ struct BatchDriverProgram : ::testing::Test {
 
 TEST_F(BatchDriverProgram, FolderOfClipsGivesEveryReport) {
   std::filesystem::create_directories(folder.file("in"));
-  cameraMovie(folder.file("in/A001.mov"), 4);
+  driverMovie(folder.file("in/A001.mov"), 4);
   ExtractorTest::writeCameraMxf(folder.file("in/B001.mxf"), R"({"frames": 3, "channels": 0})");
   std::string errors;
   ASSERT_EQ(runDriver({"--output", out, "--separator", "tab", "--range", "1", "2", folder.file("in")}, &errors), 0)
@@ -80,7 +78,7 @@ TEST_F(BatchDriverProgram, SingleCameraMxfClipWithItsLook) {
 }
 
 TEST_F(BatchDriverProgram, CommandLinesAndScansThatFail) {
-  const std::string clip = cameraMovie(folder.file("A001.mov"), 1);
+  const std::string clip = driverMovie(folder.file("A001.mov"), 1);
   struct Case {
     std::vector<std::string> arguments;
     int status;

@@ -26,7 +26,7 @@ using ExtractorTest::Messages;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using ExtractorTest::Rows;
 
 std::string putWord(std::string bytes, size_t at, uint32_t value) {
   std::memcpy(&bytes[at], &value, 4);
@@ -54,17 +54,10 @@ std::string rendererChunk(const std::vector<std::string>& settings) {
   return chunk + '\0';
 }
 
-std::string probe(const std::vector<std::string>& arguments) {
-  std::string output;
-  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0);
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
-
 // The image width in the camera header a DPX file carries, read with
 // Python's struct where the header's magic and byte-order word stand.
 std::string widthInDpx(const std::string& path) {
-  return probe({TestSupport::pythonInterpreter(), "-c",
+  return ExtractorTest::probe({TestSupport::pythonInterpreter(), "-c",
                 "import struct, sys\n"
                 "data = open(sys.argv[1], 'rb').read()\n"
                 "at = data.find(b'KOVA' + struct.pack('<I', 0x12345678))\n"
@@ -152,7 +145,7 @@ TEST_F(BatchSequences, OpenExrSequenceWithCameraAttributes) {
   const Rows rows = ExtractorTest::readCsvWithPython(out + "/plate_.csv", ',');
   ASSERT_EQ(rows.size(), 4u);
   for (size_t row = 1; row < rows.size(); ++row) {
-    const std::string listing = probe({"exrheader", folder.file("in/plate_00" + std::to_string(row - 1) + ".exr")});
+    const std::string listing = ExtractorTest::probe({"exrheader", folder.file("in/plate_00" + std::to_string(row - 1) + ".exr")});
     EXPECT_NE(listing.find("reelName (type string): \"" + reel + "\""), std::string::npos) << listing;
     EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Reel"), reel);
     const std::string timecode = "01:00:00:1" + std::to_string(row - 1);

@@ -22,7 +22,7 @@ using ExtractorTest::Messages;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using ExtractorTest::Rows;
 
 // Saturation, then slope, offset and power red to blue, as the header keeps
 // them from byte 252.
@@ -51,13 +51,6 @@ void setHeaderLook(const std::string& path, const std::string& lookName) {
   std::vector<std::string> arguments{TestSupport::pythonInterpreter(), "-c", script, path, lookName};
   for (double v : kHeaderCdl) arguments.push_back(std::to_string(v));
   ASSERT_EQ(TestSupport::runProgram(arguments), 0);
-}
-
-std::string probe(const std::vector<std::string>& arguments) {
-  std::string output;
-  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0);
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
 }
 
 struct CameraMxfBatch : ::testing::Test {
@@ -118,7 +111,7 @@ TEST_F(CameraMxfBatch, RangeGivesItsRowsAndSidecars) {
   }
   // The clip starts at ffprobe's timecode; row 1 is frame 5.
   const std::string start =
-      probe({"ffprobe", "-v", "quiet", "-show_entries", "format_tags=timecode", "-of", "default=nw=1:nk=1", path});
+      ExtractorTest::probe({"ffprobe", "-v", "quiet", "-show_entries", "format_tags=timecode", "-of", "default=nw=1:nk=1", path});
   ASSERT_EQ(start, "01:00:00:00");
   EXPECT_EQ(ExtractorTest::csvColumn(rows, 1, "Master TC"), "01:00:00:05");
   EXPECT_EQ(ExtractorTest::csvColumn(rows, 1, "Camera Model"), "KOVA KORIN");
@@ -151,7 +144,7 @@ TEST_F(CameraMxfBatch, AudioWithoutLookOutput) {
   extractor.processClips();
   EXPECT_EQ(ExtractorTest::sortedFileNames(out), (std::vector<std::string>{"A002.mxf.00.wav", "A002.mxf.01.wav", "A002.mxf.csv"}));
   for (const char* wav : {"A002.mxf.00.wav", "A002.mxf.01.wav"}) {
-    const std::string shape = probe({TestSupport::pythonInterpreter(), "-c",
+    const std::string shape = ExtractorTest::probe({TestSupport::pythonInterpreter(), "-c",
                                      "import sys, wave\n"
                                      "w = wave.open(sys.argv[1])\n"
                                      "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())",
@@ -175,7 +168,7 @@ TEST_F(CameraMxfBatch, RecordedLookIsExported) {
                                                      "A003.mxf____Day Look_iridas_cube-33-REC-709-false.cube"}));
   EXPECT_EQ(ExtractorTest::sortedFileNames(folder.path()), (std::vector<std::string>{"in", "out"}));
   EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", out + "/A003.mxf____Day Look.asc.cdl"}), 0);
-  const std::string slope = probe({TestSupport::pythonInterpreter(), "-c",
+  const std::string slope = ExtractorTest::probe({TestSupport::pythonInterpreter(), "-c",
                                    "import sys, xml.etree.ElementTree as E\n"
                                    "print([e.text for e in E.parse(sys.argv[1]).iter() if e.tag.endswith('Slope')][0])",
                                    out + "/A003.mxf____Day Look.asc.cdl"});

@@ -5,6 +5,9 @@
 
 namespace ExtractorTest {
 
+// The rows of a CSV file, each a list of its fields.
+using Rows = std::vector<std::vector<std::string>>;
+
 // The rows of a CSV file as Python's csv module reads them with the given
 // delimiter.
 std::vector<std::vector<std::string>> readCsvWithPython(const std::string& path, char delimiter);

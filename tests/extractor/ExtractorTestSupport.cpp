@@ -77,6 +77,22 @@ void writeCameraMxf(const std::string& path, const std::string& json) {
       << json;
 }
 
+std::string writeCameraMovie(const std::string& path, const std::vector<std::string>& options, bool proresFrames) {
+  std::vector<std::string> arguments{TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", path};
+  if (!proresFrames) arguments.insert(arguments.end(), {"--fake-frame-size", "64"});
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  EXPECT_EQ(TestSupport::runProgram(arguments), 0);
+  return path;
+}
+
+std::string probe(const std::vector<std::string>& arguments) {
+  std::string output;
+  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0);
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
 void writeExr(const std::string& path, const std::function<void(Imf::Header&)>& addAttributes,
               const Imath::Box2i& dataWindow) {
   Imf::Header header(dataWindow, dataWindow);

@@ -43,6 +43,15 @@ KovaRawMeta::KovaFileHeaderV3 xmpFrameHeader(const std::string& path, int colour
 // A camera MXF clip written by the test tree's generator from a JSON
 // description; its folder is made when missing.
 void writeCameraMxf(const std::string& path, const std::string& json);
+// A camera movie of the QuickTime tests' generator at path, with the
+// generator's options, frames of 64 bytes unless real ProRes frames are asked
+// for; returns the path.
+std::string writeCameraMovie(const std::string& path, const std::vector<std::string>& options,
+                             bool proresFrames = false);
+
+// The standard output of a program that must succeed, without its final line ends.
+std::string probe(const std::vector<std::string>& arguments);
+
 // The names of the entries of a folder, sorted.
 std::vector<std::string> sortedFileNames(const std::string& folder);
 

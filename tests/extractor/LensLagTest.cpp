@@ -14,7 +14,7 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using ExtractorTest::Rows;
 
 const std::vector<std::string> kColumns = {"Index",        "Operator",     "Lens Focus Distance", "Lens Zoom",
                                            "Lens Linear Iris", "Lds Lag Type", "Lds Lag Value",  "Tail"};

@@ -22,11 +22,11 @@ using CameraImageCore::NoCamImageCore;
 namespace {
 
 // Slope, offset, power red to blue, then saturation, by parameter id.
-const std::pair<int, double> kLook[10] = {{3011, 1.25}, {3012, 0.9},   {3013, 1.1},  {3001, 0.01}, {3002, -0.02},
+const std::pair<int, double> kLookParameters[10] = {{3011, 1.25}, {3012, 0.9},   {3013, 1.1},  {3001, 0.01}, {3002, -0.02},
                                           {3003, 0.003}, {3021, 1.1}, {3022, 0.95}, {3023, 1.0}, {3040, 0.8}};
 
 void applyLook(NoCamImageCore& core) {
-  for (const auto& [id, value] : kLook) ASSERT_EQ(core.setParameter(id, value), 0) << id;
+  for (const auto& [id, value] : kLookParameters) ASSERT_EQ(core.setParameter(id, value), 0) << id;
 }
 
 std::map<std::string, std::string> parseKvl(const std::string& path) {
@@ -95,7 +95,7 @@ TEST_F(LookExport, LookFileHoldsTheCoreBytesAndParsesToItsLook) {
   std::map<int, double> stored;
   for (std::string id, value; std::getline(ids, id, ',') && std::getline(values, value, ',');)
     stored[std::stoi(id)] = std::stod(value);
-  for (const auto& [id, value] : kLook) EXPECT_NEAR(stored[id], value, 1e-6) << id;
+  for (const auto& [id, value] : kLookParameters) EXPECT_NEAR(stored[id], value, 1e-6) << id;
 }
 
 TEST_F(LookExport, AscCdlIsXmlWithTheTenValues) {
@@ -129,7 +129,7 @@ TEST_F(LookExport, AscCdlIsXmlWithTheTenValues) {
                                     &out),
             0);
   std::istringstream read(out);
-  for (const auto& [id, value] : kLook) {
+  for (const auto& [id, value] : kLookParameters) {
     double v = 0;
     ASSERT_TRUE(read >> v) << out;
     EXPECT_NEAR(v, value, 1e-6) << id;

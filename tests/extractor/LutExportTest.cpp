@@ -44,7 +44,7 @@ class TmpDirGuard {
   bool hadOne = false;
 };
 
-void applyLook(NoCamImageCore& core) {
+void applyLutLook(NoCamImageCore& core) {
   for (const auto& [id, value] : {std::pair{3011, 1.2}, {3012, 0.95}, {3013, 1.05}, {3001, 0.02}, {3021, 0.9},
                                   {3040, 1.3}})
     ASSERT_EQ(core.setParameter(id, value), 0) << id;
@@ -72,7 +72,7 @@ struct LutExport : ::testing::Test {
   NoCamImageCore core{1, 3};
   std::string prefix = folder.file("A001");
 
-  void SetUp() override { applyLook(core); }
+  void SetUp() override { applyLutLook(core); }
 
   LutExportSettings settings(const std::string& display, int n, int colorSpaceId = 0) {
     LutExportSettings s = lutFormatTable().at(display);

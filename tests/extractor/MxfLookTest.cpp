@@ -116,7 +116,7 @@ TEST_F(MxfLook, VideoParameterItemIsVersionedForTheCore) {
 
 namespace {
 
-void putWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+void setWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
 
 // The clip's look block of frame 0 as the MXF utility reads it, with the
 // block's offset and size from the frame's camera header.
@@ -165,8 +165,8 @@ TEST_F(MxfLook, DamagedBlocksAreRefusedOrReported) {
   }
   const auto withItem = [&](uint32_t itemOffset, uint32_t itemSize) {
     std::vector<uint8_t> bytes = data;
-    putWord(bytes, offset + 172, itemOffset);
-    putWord(bytes, offset + 176, itemSize);
+    setWord(bytes, offset + 172, itemOffset);
+    setWord(bytes, offset + 176, itemSize);
     return bytes;
   };
   EXPECT_EQ(run(withItem(size - 100, 140), offset, size), invalid);

@@ -24,19 +24,12 @@ using ExtractorTest::Messages;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-std::string probe(const std::vector<std::string>& arguments) {
-  std::string output;
-  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0);
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
+using ExtractorTest::Rows;
 
 // A 44-byte ASC CDL atom: version 1, revision 0, then saturation, slope,
 // offset and power (red to blue) as big-endian floats, in hexadecimal.
 std::string ascCdlAtom(const std::vector<double>& values) {
-  return probe({TestSupport::pythonInterpreter(), "-c",
+  return ExtractorTest::probe({TestSupport::pythonInterpreter(), "-c",
                 "import struct, sys\n"
                 "print(struct.pack('>HH10f', 1, 0, *[float(v) for v in sys.argv[1:]]).hex())",
                 std::to_string(values[0]), std::to_string(values[1]), std::to_string(values[2]),
@@ -59,20 +52,12 @@ struct QuicktimeBatch : ::testing::Test {
                     const std::vector<std::string>& options = {}) {
     const std::string path = folder.file("in/" + name);
     std::filesystem::create_directories(folder.file("in"));
-    std::vector<std::string> arguments{TestSupport::pythonInterpreter(),
-                                       std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
-                                       path,
-                                       "--fake-frame-size",
-                                       "64",
-                                       "--frames",
-                                       std::to_string(frames),
-                                       "--admd-layout",
-                                       "3"};
-    arguments.insert(arguments.end(), {"--key", "com.kova.camera.ProjectFps=1:25000", "--key", "com.kova.camera.DynamicMetadataVersion=1:3"});
+    std::vector<std::string> arguments{"--frames", std::to_string(frames), "--admd-layout", "3",
+                                       "--key", "com.kova.camera.ProjectFps=1:25000",
+                                       "--key", "com.kova.camera.DynamicMetadataVersion=1:3"};
     for (const std::string& key : keys) arguments.insert(arguments.end(), {"--key", key});
     arguments.insert(arguments.end(), options.begin(), options.end());
-    EXPECT_EQ(TestSupport::runProgram(arguments), 0);
-    return path;
+    return ExtractorTest::writeCameraMovie(path, arguments);
   }
 
   void scan(const std::string& path) {
@@ -101,9 +86,9 @@ TEST_F(QuicktimeBatch, ReportRowsAgreeWithIndependentReaders) {
   extractor.processClips();
   const Rows rows = ExtractorTest::readCsvWithPython(out + "/A001.mov.csv", ';');
   ASSERT_EQ(rows.size(), 4u);
-  const std::string reel = probe({"exiftool", "-s3", "-Keys:KovaCameraReelName", clip});
-  const std::string model = probe({"exiftool", "-s3", "-Keys:KovaCameraCameraModel", clip});
-  const std::string start = probe({"ffprobe", "-v", "error", "-show_entries", "stream_tags=timecode", "-of",
+  const std::string reel = ExtractorTest::probe({"exiftool", "-s3", "-Keys:KovaCameraReelName", clip});
+  const std::string model = ExtractorTest::probe({"exiftool", "-s3", "-Keys:KovaCameraCameraModel", clip});
+  const std::string start = ExtractorTest::probe({"ffprobe", "-v", "error", "-show_entries", "stream_tags=timecode", "-of",
                                    "default=nw=1:nk=1", clip});
   ASSERT_EQ(start.substr(0, 9), "10:00:00:");
   EXPECT_EQ(reel, "A0;1 \"n\"");
@@ -186,7 +171,7 @@ const char* kLookXml =
 // The text of a child element of an XML file, as Python's ElementTree reads
 // it (tags matched without namespaces).
 std::string xmlText(const std::string& path, const std::string& tag) {
-  return probe({TestSupport::pythonInterpreter(), "-c",
+  return ExtractorTest::probe({TestSupport::pythonInterpreter(), "-c",
                 "import sys, xml.etree.ElementTree as E\n"
                 "for e in E.parse(sys.argv[1]).iter():\n"
                 "    if e.tag.split('}')[-1] == sys.argv[2]:\n"

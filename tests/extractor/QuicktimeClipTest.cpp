@@ -11,27 +11,9 @@
 
 using ExtractorTest::Messages;
 using TestSupport::TemporaryFolder;
-using Keys = std::map<std::string, std::string>;
-
 namespace {
 
-// A camera movie from the QuickTime tests' generator, with frames of 64
-// bytes unless real ProRes frames are asked for.
-std::string cameraMovie(const std::string& path, std::vector<std::string> options, bool proresFrames = false) {
-  std::vector<std::string> arguments{TestSupport::pythonInterpreter(),
-                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", path};
-  if (!proresFrames) arguments.insert(arguments.end(), {"--fake-frame-size", "64"});
-  arguments.insert(arguments.end(), options.begin(), options.end());
-  EXPECT_EQ(TestSupport::runProgram(arguments), 0);
-  return path;
-}
-
-std::string probe(const std::vector<std::string>& arguments) {
-  std::string output;
-  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0);
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
+using Keys = std::map<std::string, std::string>;
 
 struct Scanned {
   ErrorValue result;
@@ -39,7 +21,7 @@ struct Scanned {
   long frames = -1;
 };
 
-Scanned scan(MetaDataExtractor& extractor, const std::string& path) {
+Scanned scanMovie(MetaDataExtractor& extractor, const std::string& path) {
   Scanned scanned;
   auto finished = extractor.scanFinished.connect([&](long const& clips, long const& frames) {
     scanned.clips = clips;
@@ -54,14 +36,14 @@ Scanned scan(MetaDataExtractor& extractor, const std::string& path) {
 
 TEST(QuicktimeClip, SingleFileScan) {
   TemporaryFolder folder;
-  const std::string path = cameraMovie(folder.file("A001.mov"), {"--frames", "4"}, true);
+  const std::string path = ExtractorTest::writeCameraMovie(folder.file("A001.mov"), {"--frames", "4"}, true);
   MetaDataExtractor extractor;
   const Messages messages(extractor);
-  const Scanned scanned = scan(extractor, path);
+  const Scanned scanned = scanMovie(extractor, path);
   EXPECT_FALSE(scanned.result.isError);
-  const std::string frames = probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+  const std::string frames = ExtractorTest::probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                                     "stream=nb_frames", "-of", "default=nw=1:nk=1", path});
-  const std::string firstFrame = probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1",
+  const std::string firstFrame = ExtractorTest::probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1",
                                         "-show_entries", "packet=pos", "-of", "default=nw=1:nk=1", path});
   EXPECT_EQ(std::to_string(scanned.frames), frames);
   EXPECT_EQ(scanned.clips, 1);
@@ -83,9 +65,9 @@ TEST(QuicktimeClip, NamesThatAreAndAreNotQuicktimeClips) {
   };
   for (const Case& c : {Case{"A001.mov", true}, Case{"A001.qt", true}, Case{"A001.MOV", false}, Case{"remov", true},
                         Case{"A001.mov.bak", false}}) {
-    const std::string path = cameraMovie(folder.file(c.name), {"--frames", "2"});
+    const std::string path = ExtractorTest::writeCameraMovie(folder.file(c.name), {"--frames", "2"});
     MetaDataExtractor extractor;
-    const Scanned scanned = scan(extractor, path);
+    const Scanned scanned = scanMovie(extractor, path);
     EXPECT_EQ(extractor.getQuicktimeClips().size(), c.listed ? 1u : 0u) << c.name;
     EXPECT_EQ(extractor.getSequenceLists().empty(), c.listed) << c.name;
     EXPECT_EQ(scanned.frames, c.listed ? 2 : 0) << c.name;
@@ -95,10 +77,10 @@ TEST(QuicktimeClip, NamesThatAreAndAreNotQuicktimeClips) {
 
 TEST(QuicktimeClip, ClipWithoutFramesIsNotListed) {
   TemporaryFolder folder;
-  const std::string path = cameraMovie(folder.file("empty.mov"), {"--frames", "0"});
+  const std::string path = ExtractorTest::writeCameraMovie(folder.file("empty.mov"), {"--frames", "0"});
   MetaDataExtractor extractor;
   const Messages messages(extractor);
-  const Scanned scanned = scan(extractor, path);
+  const Scanned scanned = scanMovie(extractor, path);
   EXPECT_TRUE(extractor.getQuicktimeClips().empty());
   EXPECT_FALSE(extractor.isSingleClip());
   EXPECT_EQ(extractor.getClipFrameCounts().at(path), 0);
@@ -114,7 +96,7 @@ TEST(QuicktimeClip, FileThatIsNoMovieEndsTheScanWithItsError) {
   { std::ofstream(path) << std::string(64, 'x'); }
   MetaDataExtractor extractor;
   const Messages messages(extractor);
-  const Scanned scanned = scan(extractor, path);
+  const Scanned scanned = scanMovie(extractor, path);
   EXPECT_TRUE(scanned.result.isError);
   EXPECT_EQ(scanned.result.message, "failed to retrieve moov atom");
   EXPECT_EQ(scanned.clips, 0);
@@ -127,19 +109,19 @@ TEST(QuicktimeClip, FileThatIsNoMovieEndsTheScanWithItsError) {
 TEST(QuicktimeClip, FolderScan) {
   TemporaryFolder folder;
   std::filesystem::create_directories(folder.file("day1/.AppleDouble"));
-  const std::string first = cameraMovie(folder.file("day1/A001.mov"), {"--frames", "3"});
-  cameraMovie(folder.file("day1/.AppleDouble/A001.mov"), {"--frames", "5"});
+  const std::string first = ExtractorTest::writeCameraMovie(folder.file("day1/A001.mov"), {"--frames", "3"});
+  ExtractorTest::writeCameraMovie(folder.file("day1/.AppleDouble/A001.mov"), {"--frames", "5"});
   MetaDataExtractor extractor;
   Messages messages(extractor);
-  Scanned scanned = scan(extractor, folder.path());
+  Scanned scanned = scanMovie(extractor, folder.path());
   EXPECT_EQ(extractor.getQuicktimeClips(), std::vector<std::string>{first});
   EXPECT_TRUE(extractor.isSingleClip());
   EXPECT_EQ(scanned.clips, 1);
   EXPECT_EQ(scanned.frames, 3);
   EXPECT_EQ(messages.at(1).front(), "Scanning for QuickTime ...");
 
-  const std::string second = cameraMovie(folder.file("A002.qt"), {"--frames", "2"});
-  scanned = scan(extractor, folder.path());
+  const std::string second = ExtractorTest::writeCameraMovie(folder.file("A002.qt"), {"--frames", "2"});
+  scanned = scanMovie(extractor, folder.path());
   EXPECT_EQ(extractor.getQuicktimeClips().size(), 2u);
   EXPECT_FALSE(extractor.isSingleClip());
   EXPECT_EQ(scanned.clips, 2);
@@ -149,7 +131,7 @@ TEST(QuicktimeClip, FolderScan) {
 
 TEST(QuicktimeClip, ClipMetaDataIsTheStaticKeyMap) {
   TemporaryFolder folder;
-  const std::string path = cameraMovie(
+  const std::string path = ExtractorTest::writeCameraMovie(
       folder.file("A001.mov"), {"--frames", "2", "--no-default-keys", "--key", "com.kova.camera.ReelName=1:A001",
                                 "--key", "com.kova.camera.ExposureIndexAsa=22:800", "--key",
                                 "com.kova.camera.ColorGammaSxS=1:LOG-C", "--key", "com.kova.camera.ProjectFps=22:25000"});
@@ -161,7 +143,7 @@ TEST(QuicktimeClip, ClipMetaDataIsTheStaticKeyMap) {
                         {"com.kova.camera.ProjectFps", "25000"},
                         {"com.kova.camera.ReelName", "A001"}}));
   for (const auto& [key, value] : keys)
-    EXPECT_EQ(probe({"ffprobe", "-v", "error", "-show_entries", "format_tags=" + key, "-of", "default=nw=1:nk=1", path}),
+    EXPECT_EQ(ExtractorTest::probe({"ffprobe", "-v", "error", "-show_entries", "format_tags=" + key, "-of", "default=nw=1:nk=1", path}),
               value);
 }
 
@@ -188,7 +170,7 @@ TEST(QuicktimeClip, PixelAspectRatioCheck) {
   for (const Case& c : cases) {
     std::vector<std::string> options{"--frames", "1", "--no-default-keys"};
     for (const std::string& k : c.keys) options.insert(options.end(), {"--key", k});
-    const std::string path = cameraMovie(folder.file("par.mov"), options);
+    const std::string path = ExtractorTest::writeCameraMovie(folder.file("par.mov"), options);
     MetaDataExtractor extractor;
     Keys keys;
     extractor.getClipMetaData(path, keys);
@@ -209,8 +191,8 @@ TEST(QuicktimeClip, MovieFromGstreamer) {
                                      "filesink", "location=" + path}),
             0);
   MetaDataExtractor extractor;
-  const Scanned scanned = scan(extractor, path);
-  EXPECT_EQ(std::to_string(scanned.frames), probe({"ffprobe", "-v", "error", "-select_streams", "v:0",
+  const Scanned scanned = scanMovie(extractor, path);
+  EXPECT_EQ(std::to_string(scanned.frames), ExtractorTest::probe({"ffprobe", "-v", "error", "-select_streams", "v:0",
                                                    "-show_entries", "stream=nb_frames", "-of", "default=nw=1:nk=1",
                                                    path}));
   Keys keys{{"caller", "lost"}};

@@ -15,8 +15,8 @@
 #include "support/TemporaryFolder.h"
 
 using boost::property_tree::ptree;
-using namespace Kmc;
-
+// The checks by member type, beside the container types they check.
+namespace Kmc {
 namespace {
 
 bool isNull(const ptree& want) { return want.empty() && want.data() == "null"; }
@@ -105,9 +105,10 @@ void expectMemberByName(const KovaMetadataContainer& c, const std::string& key, 
 }
 
 }  // namespace
+}  // namespace Kmc
 
-void expectMembers(const KovaMetadataContainer& container, const ptree& expected) {
-  for (const auto& [key, want] : expected) expectMemberByName(container, key, want);
+void expectMembers(const Kmc::KovaMetadataContainer& container, const ptree& expected) {
+  for (const auto& [key, want] : expected) Kmc::expectMemberByName(container, key, want);
 }
 
 struct ContainerHeaders::Data {
@@ -139,9 +140,14 @@ KovaRawMeta::KovaFileHeaderV3 ContainerHeaders::header(const std::string& name) 
 
 const ptree& ContainerHeaders::expected(const std::string& name) const { return data->cases.get_child(name); }
 
-KovaRawMeta::KovaFileHeaderV3 minimalHeader() {
+KovaRawMeta::KovaFileHeaderV3 unsetHeader() {
   KovaRawMeta::KovaFileHeaderV3 header;
   std::memset(header.bytes, 0xFF, sizeof header.bytes);
+  return header;
+}
+
+KovaRawMeta::KovaFileHeaderV3 minimalHeader() {
+  KovaRawMeta::KovaFileHeaderV3 header = unsetHeader();
   header.setU32(188, 0);
   header.setU32(200, 0);
   return header;

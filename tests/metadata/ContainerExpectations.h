@@ -32,6 +32,9 @@ class ContainerHeaders {
   std::unique_ptr<Data> data;
 };
 
+// 4096 bytes of 0xFF: every field unset.
+KovaRawMeta::KovaFileHeaderV3 unsetHeader();
+
 // 4096 bytes of 0xFF with the two fields every decodable header needs: the
 // target colour space REC-709 and the image orientation "No flip".
 KovaRawMeta::KovaFileHeaderV3 minimalHeader();

@@ -7,7 +7,7 @@
 
 #include "metadata/HeaderFormatters.h"
 
-using namespace KovaRawMeta;
+namespace KovaRawMeta {
 
 namespace {
 
@@ -150,3 +150,5 @@ TEST(HeaderFormatters, PrintfHelpers) {
   EXPECT_STREQ(buffer, "12 apples");
   std::free(buffer);
 }
+
+}  // namespace KovaRawMeta

@@ -15,8 +15,6 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
-using namespace TestSupport;
-
 namespace {
 
 // The numbers of an element's text nodes; "n/d" is a quotient.
@@ -56,11 +54,11 @@ TEST(DecodedContainerXmp, ExiftoolListsWhatPythonComputed) {
   const Kmc::ErrorValue written = Kmc::writeXmpPacket(&packet, container, 1, 10);
   ASSERT_FALSE(written.isError) << written.message;
   ASSERT_NE(packet, nullptr);
-  TemporaryFolder folder;
-  writeFile(folder.file("clip.xmp"), packet);
+  TestSupport::TemporaryFolder folder;
+  TestSupport::writeFile(folder.file("clip.xmp"), packet);
   std::free(packet);
   std::string listed;
-  ASSERT_EQ(runProgram({"exiftool", "-X", "-n", folder.file("clip.xmp")}, &listed), 0);
+  ASSERT_EQ(TestSupport::runProgram({"exiftool", "-X", "-n", folder.file("clip.xmp")}, &listed), 0);
   for (const auto& [tag, want] : ContainerHeaders::get().expected("xmp")) {
     SCOPED_TRACE(tag);
     const std::string open = "<XMP-" + tag + ">", close = "</XMP-" + tag + ">";

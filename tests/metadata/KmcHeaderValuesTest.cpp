@@ -13,7 +13,7 @@
 #include "metadata/xmp/KmcLibraryVersion.h"
 #include "metadata/xmp/KmcTextForms.h"
 
-using namespace Kmc;
+namespace Kmc {
 
 TEST(KmcHeaderValues, UnsetTests) {
   uint8_t bytes[32];
@@ -183,3 +183,5 @@ TEST(KmcLibraryVersion, TextIsBuiltFromTheNumbersAndReleased) {
   EXPECT_EQ(version.text, nullptr);
   version.releaseText();
 }
+
+}  // namespace Kmc

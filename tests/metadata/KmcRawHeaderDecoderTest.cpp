@@ -13,7 +13,7 @@
 #include "metadata/xmp/KovaMetadataContainer.h"
 
 using KovaRawMeta::KovaFileHeaderV3;
-using namespace Kmc;
+namespace Kmc {
 
 namespace {
 
@@ -279,3 +279,5 @@ TEST(DecodeRawHeader, EdgeCases) {
     test.check(c);
   }
 }
+
+}  // namespace Kmc

@@ -14,7 +14,7 @@
 #include "metadata/xmp/KovaMetadataContainer.h"
 
 using KovaRawMeta::KovaFileHeaderV3;
-using namespace Kmc;
+namespace Kmc {
 
 namespace {
 
@@ -24,12 +24,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 KovaFileHeaderV3 patternHeader() {
   KovaFileHeaderV3 header;
   for (int i = 0; i < KovaFileHeaderV3::kSize; ++i) header.bytes[i] = uint8_t(i * 7 + 3);
-  return header;
-}
-
-KovaFileHeaderV3 unsetHeader() {
-  KovaFileHeaderV3 header;
-  std::memset(header.bytes, 0xFF, sizeof header.bytes);
   return header;
 }
 
@@ -373,3 +367,5 @@ TEST(EncodeRawHeader, DecodeEncodeDecodeIsTheIdentity) {
     expectMembers(second, ContainerHeaders::get().expected("full"));
   }
 }
+
+}  // namespace Kmc

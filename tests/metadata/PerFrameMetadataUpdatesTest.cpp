@@ -13,7 +13,7 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
-using namespace KovaRawMeta;
+namespace KovaRawMeta {
 
 namespace {
 
@@ -152,3 +152,5 @@ TEST(PerFrameMetadataUpdates, HeaderSourceInchRuleAndMissingRows) {
     EXPECT_EQ(lens.entries[0].value, text) << sup;
   }
 }
+
+}  // namespace KovaRawMeta

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ContainerExpectations.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/RawConverterSettings.h"
 
@@ -9,12 +10,6 @@ using KovaRawMeta::KovaFileHeaderV3;
 using KovaRawMeta::RawConverterSettings;
 
 namespace {
-
-KovaFileHeaderV3 unsetHeader() {
-  KovaFileHeaderV3 header;
-  std::memset(header.bytes, 0xFF, sizeof header.bytes);
-  return header;
-}
 
 // The offsets whose bytes differ between two headers, as 4-byte words.
 std::vector<int> changedWords(const KovaFileHeaderV3& a, const KovaFileHeaderV3& b) {

@@ -14,7 +14,7 @@
 #include "metadata/MetaDataGroup.h"
 #include "metadata/VfxInformation.h"
 
-using namespace KovaRawMeta;
+namespace KovaRawMeta {
 
 namespace {
 
@@ -165,3 +165,5 @@ TEST(HeaderText, ElevenBlocksRootLast) {
     EXPECT_NE(text.find("    Version Number: -- \n"), std::string::npos);
   }
 }
+
+}  // namespace KovaRawMeta

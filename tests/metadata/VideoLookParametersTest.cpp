@@ -5,7 +5,7 @@
 #include "metadata/MetaDataEntry.h"
 #include "metadata/VideoLookParameters.h"
 
-using namespace KovaRawMeta;
+namespace KovaRawMeta {
 
 namespace {
 
@@ -64,3 +64,5 @@ TEST(VideoLookParameters, LutFileNameEndsWithinItsField) {
   EXPECT_EQ(entries[1].value, "");
   EXPECT_EQ(entries[2].value, std::string(64, 'y'));
 }
+
+}  // namespace KovaRawMeta

@@ -16,7 +16,6 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
-using namespace TestSupport;
 using Kmc::KovaMetadataContainer;
 
 namespace {
@@ -97,13 +96,13 @@ TEST(XmpPacket, NewContainerWritesOnlyTheAlwaysProperties) {
 }
 
 TEST(XmpPacket, FullContainerIsReadByIndependentToolsAndRoundTrips) {
-  TemporaryFolder folder;
+  TestSupport::TemporaryFolder folder;
   const KovaMetadataContainer source = fullContainer();
   const std::string packet = write(source);
-  writeFile(folder.file("clip.xmp"), packet);
-  EXPECT_EQ(runProgram({"xmllint", "--noout", folder.file("clip.xmp")}), 0);
+  TestSupport::writeFile(folder.file("clip.xmp"), packet);
+  EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", folder.file("clip.xmp")}), 0);
   std::string listed;
-  ASSERT_EQ(runProgram({"exiftool", "-X", "-struct", folder.file("clip.xmp")}, &listed), 0);
+  ASSERT_EQ(TestSupport::runProgram({"exiftool", "-X", "-struct", folder.file("clip.xmp")}, &listed), 0);
   for (const char* part : {"<XMP-tiff:Make>KOVA</XMP-tiff:Make>", "<XMP-exif:ExposureTime>1/50</XMP-exif:ExposureTime>",
                            "<XMP-xmp:CreateDate>2026:03:04 05:06:07-05:30</XMP-xmp:CreateDate>",
                            "<XMP-xmpDM:TimeValue>10:00:00;02</XMP-xmpDM:TimeValue>",
@@ -142,14 +141,14 @@ TEST(XmpPacket, FullContainerIsReadByIndependentToolsAndRoundTrips) {
 }
 
 TEST(XmpPacket, SidecarWrittenByExiftoolReadsIntoAContainer) {
-  TemporaryFolder folder;
-  ASSERT_EQ(runProgram({"exiftool", "-q", "-o", folder.file("side.xmp"), "-XMP-tiff:Make=Maker",
+  TestSupport::TemporaryFolder folder;
+  ASSERT_EQ(TestSupport::runProgram({"exiftool", "-q", "-o", folder.file("side.xmp"), "-XMP-tiff:Make=Maker",
                         "-XMP-tiff:Orientation#=4", "-XMP-exif:ExposureTime=1/50", "-XMP-exifEX:LensModel=Prime 35",
                         "-XMP-dc:Creator=A", "-XMP-dc:Creator=B", "-XMP-xmp:CreatorTool=Tool",
                         "-XMP-xmpRights:Owner=Owner", "-XMP-exif:GPSLatitude=48.5", "-XMP-exif:GPSLatitudeRef=N",
                         "-XMP-xmp:CreateDate=2025:01:02 03:04:05+01:00", "-XMP-exifEX:ISOSpeed=1600"}),
             0);
-  const std::string packet = readFile(folder.file("side.xmp"));
+  const std::string packet = TestSupport::readFile(folder.file("side.xmp"));
   KovaMetadataContainer c;
   const Kmc::ErrorValue result = Kmc::readXmpPacket(packet.c_str(), c);
   ASSERT_FALSE(result.isError) << result.message << "\n" << packet;

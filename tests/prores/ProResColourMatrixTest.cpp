@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "ProResFixtures.h"
+#include "ProResTestSupport.h"
 #include "prores/ProResDecoder.h"
 
 using namespace ProResTest;
 
 namespace {
 
-constexpr uint32_t kB64a = proResFourCC("b64a");
 // The matrix coefficients byte of a frame with the 8-byte frame prefix.
 constexpr size_t kMatrixByte = 24;
 

@@ -16,9 +16,6 @@ using namespace ProResTest;
 
 namespace {
 
-constexpr uint32_t kB64a = proResFourCC("b64a");
-constexpr uint32_t kV216 = proResFourCC("v216");
-
 FixtureRecipe slicedRecipe() {
   FixtureRecipe s;
   s.name = "decode_sliced";
@@ -61,15 +58,15 @@ FixtureRecipe oddRecipe(bool is444) {
 }
 
 // Offsets in the frame: where the picture, the slice index and the slice data start.
-struct Layout {
+struct FrameLayout {
   size_t picture;
   size_t index;
   size_t data;
   int slices;
 };
 
-Layout layoutOf(const std::vector<uint8_t>& frame) {
-  Layout l;
+FrameLayout layoutOf(const std::vector<uint8_t>& frame) {
+  FrameLayout l;
   l.picture = 8 + ((size_t(frame[8]) << 8) | frame[9]);
   l.index = l.picture + (frame[l.picture] >> 3);
   l.slices = (frame[l.picture + 5] << 8) | frame[l.picture + 6];
@@ -82,10 +79,6 @@ void setFrameSize(std::vector<uint8_t>& frame, uint32_t size) {
   frame[1] = uint8_t(size >> 16);
   frame[2] = uint8_t(size >> 8);
   frame[3] = uint8_t(size);
-}
-
-bool untouched(const Decoded& d) {
-  return std::all_of(d.bytes.begin(), d.bytes.end(), [](uint8_t b) { return b == 0xA5; });
 }
 
 int32_t decodePrivate(const std::vector<uint8_t>& frame, const ProResBufferChain& chain, std::vector<uint8_t>& out,
@@ -105,25 +98,25 @@ int32_t decodePrivate(const std::vector<uint8_t>& frame, const ProResBufferChain
 TEST(ProResDecode, MalformedHeadersAreRefusedBeforeAnyWrite) {
   const Fixture& f = fixture(slicedRecipe());
   ASSERT_FALSE(f.frame.empty());
-  const Layout l = layoutOf(f.frame);
+  const FrameLayout l = layoutOf(f.frame);
   struct Case {
     const char* what;
-    void (*change)(std::vector<uint8_t>&, const Layout&);
+    void (*change)(std::vector<uint8_t>&, const FrameLayout&);
     int32_t expected;
   };
   const Case cases[] = {
-      {"frame size 20", [](std::vector<uint8_t>& b, const Layout&) { setFrameSize(b, 20); }, kProResMalformedFrame},
-      {"frame size past the bytes", [](std::vector<uint8_t>& b, const Layout&) { setFrameSize(b, uint32_t(b.size() + 1)); },
+      {"frame size 20", [](std::vector<uint8_t>& b, const FrameLayout&) { setFrameSize(b, 20); }, kProResMalformedFrame},
+      {"frame size past the bytes", [](std::vector<uint8_t>& b, const FrameLayout&) { setFrameSize(b, uint32_t(b.size() + 1)); },
        kProResMalformedFrame},
-      {"negative frame size", [](std::vector<uint8_t>& b, const Layout&) { setFrameSize(b, 0x80000000u); },
+      {"negative frame size", [](std::vector<uint8_t>& b, const FrameLayout&) { setFrameSize(b, 0x80000000u); },
        kProResMalformedFrame},
-      {"header size 19", [](std::vector<uint8_t>& b, const Layout&) { b[8] = 0; b[9] = 19; }, kProResMalformedFrame},
-      {"version 2", [](std::vector<uint8_t>& b, const Layout&) { b[11] = 2; }, kProResMalformedFrame},
-      {"width 0", [](std::vector<uint8_t>& b, const Layout&) { b[16] = b[17] = 0; }, kProResMalformedFrame},
-      {"picture header 7", [](std::vector<uint8_t>& b, const Layout& at) { b[at.picture] = 7 << 3; },
+      {"header size 19", [](std::vector<uint8_t>& b, const FrameLayout&) { b[8] = 0; b[9] = 19; }, kProResMalformedFrame},
+      {"version 2", [](std::vector<uint8_t>& b, const FrameLayout&) { b[11] = 2; }, kProResMalformedFrame},
+      {"width 0", [](std::vector<uint8_t>& b, const FrameLayout&) { b[16] = b[17] = 0; }, kProResMalformedFrame},
+      {"picture header 7", [](std::vector<uint8_t>& b, const FrameLayout& at) { b[at.picture] = 7 << 3; },
        kProResMalformedFrame},
-      {"interlace mode 3", [](std::vector<uint8_t>& b, const Layout&) { b[20] |= 0x0C; }, kProResUnsupportedMode},
-      {"chroma format 1", [](std::vector<uint8_t>& b, const Layout&) { b[20] = uint8_t((b[20] & 0x3F) | 0x40); },
+      {"interlace mode 3", [](std::vector<uint8_t>& b, const FrameLayout&) { b[20] |= 0x0C; }, kProResUnsupportedMode},
+      {"chroma format 1", [](std::vector<uint8_t>& b, const FrameLayout&) { b[20] = uint8_t((b[20] & 0x3F) | 0x40); },
        kProResNoOutputKernel},
   };
   for (const Case& c : cases) {
@@ -139,7 +132,7 @@ TEST(ProResDecode, TruncatedAndOverlongDataNeverReadOutside) {
   for (const FixtureRecipe& recipe : {slicedRecipe(), alphaRecipe(16), fieldRecipe("tff")}) {
     const Fixture& f = fixture(recipe);
     ASSERT_FALSE(f.frame.empty());
-    const Layout l = layoutOf(f.frame);
+    const FrameLayout l = layoutOf(f.frame);
     std::vector<size_t> cuts = {21, 24, 28, 29, l.picture, l.picture + 1, l.picture + 8, l.index + 1, l.data,
                                 l.data + 1, l.data + 9, f.frame.size() - 1};
     for (size_t cut = 22; cut < f.frame.size(); cut += 97) cuts.push_back(cut);
@@ -170,7 +163,7 @@ TEST(ProResDecode, TruncatedAndOverlongDataNeverReadOutside) {
 
 TEST(ProResDecode, SliceWithBadHeaderIsStoredGrey) {
   const Fixture& f = fixture(slicedRecipe());
-  const Layout l = layoutOf(f.frame);
+  const FrameLayout l = layoutOf(f.frame);
   ASSERT_EQ(l.slices, 12);  // 4 rows of 3 slices of 2 macroblocks
   std::vector<uint8_t> damaged = f.frame;
   size_t slice = l.data;
@@ -328,7 +321,7 @@ TEST(ProResDecode, ChainOfSeveralNodesGivesTheSameBytes) {
   const Decoded whole = decodeFrame(f.frame, kB64a, f.width, f.height);
   ASSERT_GT(whole.status, 0);
   // Cut inside the frame header, inside the slice index and inside slices.
-  const Layout l = layoutOf(f.frame);
+  const FrameLayout l = layoutOf(f.frame);
   const size_t cuts[] = {13, l.index + 3, l.data + 5, l.data + 301, f.frame.size() - 2};
   std::vector<ProResBufferChain> nodes(std::size(cuts) + 1);
   size_t start = 0;
@@ -350,7 +343,7 @@ TEST(ProResDecode, CompactHeaderDecodesLikeTheStandardOne) {
   recipe.height = 48;
   recipe.options = {"-quant_mat", "default"};
   const Fixture& f = fixture(recipe);
-  const Layout l = layoutOf(f.frame);
+  const FrameLayout l = layoutOf(f.frame);
   // The compact form loads no matrix: the standard frame must not either, or load the default one.
   const uint8_t loads = f.frame[8 + 19];
   for (size_t i = 0; i < 64 * size_t((loads & 1) + ((loads >> 1) & 1)); ++i) ASSERT_EQ(f.frame[28 + i], 4);
@@ -435,7 +428,7 @@ TEST(ProResDecode, RgbDecodeRestoresTheCallersRoundingMode) {
 
 TEST(ProResDecode, SliceWithBadHeaderIsOpaqueInAlphaFrames) {
   const Fixture& f = fixture(alphaRecipe(16));
-  const Layout l = layoutOf(f.frame);
+  const FrameLayout l = layoutOf(f.frame);
   std::vector<uint8_t> damaged = f.frame;
   damaged[l.data] = 0;  // the first slice: the top-left macroblocks
   const Decoded d = decodeFrame(damaged, kB64a, f.width, f.height);

@@ -18,8 +18,6 @@ using namespace ProResTest;
 
 namespace {
 
-constexpr uint32_t kY416 = proResFourCC("y416");
-
 // 'y416' content: smooth, textured or noise, with alpha a gentle ramp.
 Picture content(const std::string& kind, int32_t width, int32_t height) {
   Picture p{kY416, width, height, 8 * width, {}};

@@ -25,7 +25,7 @@ namespace {
 constexpr uint8_t kBooks[10] = {0x04, 0x28, 0x4C, 0x70, 0xB8, 0x05, 0x29, 0x4D, 0x06, 0x0A};
 
 // Bits of a byte string, most significant first, as '0' and '1'.
-std::string bitsOf(const uint8_t* bytes, int32_t count) {
+std::string bitString(const uint8_t* bytes, int32_t count) {
   std::string out;
   for (int32_t i = 0; i < count; ++i)
     for (int b = 7; b >= 0; --b) out += ((bytes[i] >> b) & 1) ? '1' : '0';
@@ -89,7 +89,7 @@ TEST(ProResEncoderSlice, BitWriterWindowsAndCapacity) {
   EXPECT_FALSE(proResBitWriterPut(&writer, 1, 1));
   EXPECT_FALSE(proResBitWriterPut(&writer, 1, 1));
   EXPECT_EQ(proResBitWriterBytes(&writer), 5);
-  EXPECT_EQ(bitsOf(out.data(), 5), "101" "10101011110011011110" "11111111111111111");
+  EXPECT_EQ(bitString(out.data(), 5), "101" "10101011110011011110" "11111111111111111");
 
   // Across whole words and a short last word, with the tail exactly at the capacity.
   for (int32_t capacity : {0, 1, 8, 9, 15, 16, 17, 23}) {
@@ -110,7 +110,7 @@ TEST(ProResEncoderSlice, BitWriterWindowsAndCapacity) {
     const int32_t bytes = proResBitWriterBytes(&writer);
     EXPECT_EQ(bytes, int32_t((expected.size() + 7) / 8)) << capacity;
     expected.resize(size_t(8 * bytes), '0');
-    EXPECT_EQ(bitsOf(at, bytes), expected) << capacity;
+    EXPECT_EQ(bitString(at, bytes), expected) << capacity;
   }
 }
 
@@ -240,7 +240,7 @@ TEST(ProResEncoderSlice, AlphaCodes) {
     EXPECT_EQ(bytes, int32_t((c.bits.size() + 7) / 8)) << c.bits;
     std::string expected = c.bits;
     expected.resize(size_t(8 * bytes), '0');
-    EXPECT_EQ(bitsOf(out, bytes), expected);
+    EXPECT_EQ(bitString(out, bytes), expected);
     EXPECT_EQ(opaque, c.opaque) << c.bits;
   }
   // Padding columns repeat the row's last value; a bottom row of 8 rows codes 8 rows.
@@ -251,7 +251,7 @@ TEST(ProResEncoderSlice, AlphaCodes) {
   int32_t opaque = -1;
   const int32_t bytes = alpha.routine(rows.data(), 12, out, 64, 3, 16, 8, &opaque, 0);
   // One value (200: d = 201, long form) and one run of (3 + 16) x 8 - 1 = 151.
-  EXPECT_EQ(bitsOf(out, bytes).substr(0, 9 + 16), "1" "11001001" "00000" "00010010111");
+  EXPECT_EQ(bitString(out, bytes).substr(0, 9 + 16), "1" "11001001" "00000" "00010010111");
   EXPECT_EQ(opaque, 0);
 }
 

@@ -22,8 +22,6 @@ using namespace ProResTest;
 
 namespace {
 
-constexpr uint32_t kY416 = proResFourCC("y416");
-
 // A 'y416' picture: gradients with some texture; alpha a ramp with every value.
 Picture y416Picture(int32_t width, int32_t height, uint16_t alpha = 0) {
   Picture p{kY416, width, height, width * 8, {}};
@@ -391,22 +389,22 @@ TEST(ProResEncoderAlpha, RoundTripAndOpacity) {
 }
 
 namespace {
-std::atomic<int> hookCalls{0};
-void countHook() { ++hookCalls; }
+std::atomic<int> encoderHookCalls{0};
+void countHook() { ++encoderHookCalls; }
 }  // namespace
 
 TEST(ProResEncoderFrame, StartHookOncePerWorker) {
-  hookCalls = 0;
+  encoderHookCalls = 0;
   ProResEncoder encoder;
   proResEncoderCreate(&encoder, 5, countHook);
-  EXPECT_EQ(hookCalls.load(), 5);
+  EXPECT_EQ(encoderHookCalls.load(), 5);
   EXPECT_EQ(encoder.headerSize, 148);
   EXPECT_EQ(encoder.interlaceMode, -1);
   EXPECT_EQ(encoder.matrixCoefficients, 2);
   EXPECT_EQ(encoder.sliceHeaderSize, 6);
   EXPECT_EQ(encoder.pictureEncoder, nullptr);
   proResEncoderDestroy(&encoder);
-  EXPECT_EQ(hookCalls.load(), 5);
+  EXPECT_EQ(encoderHookCalls.load(), 5);
 }
 
 TEST(ProResEncoderFrame, DumpBufferChain) {

@@ -14,8 +14,6 @@ using namespace ProResTest;
 
 namespace {
 
-constexpr uint32_t kW216 = proResFourCC("w216");
-
 // ffmpeg's reference sample as a 10-bit code, limited as the 'w216' writer limits it.
 int referenceCode(const Fixture& f, uint16_t value) {
   const int code = f.bits == 12 ? (value + 2) >> 2 : value;

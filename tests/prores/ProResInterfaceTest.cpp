@@ -26,12 +26,6 @@ FixtureRecipe smallRecipe(const std::string& name, const std::string& pixelForma
   return s;
 }
 
-bool untouched(const Decoded& d) {
-  for (uint8_t b : d.bytes)
-    if (b != 0xA5) return false;
-  return true;
-}
-
 std::atomic<int> hookCalls{0};
 std::mutex hookLock;
 std::set<std::thread::id> hookThreads;

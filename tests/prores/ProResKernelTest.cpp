@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "ProResTestSupport.h"
 #include "prores/ProResDecoder.h"
 #include "prores/ProResKernelSelection.h"
 #include "prores/ProResRgb444Kernels.h"
@@ -16,9 +17,9 @@
 #include "prores/ProResY416R4flKernels.h"
 #include "prores/ProResYcbcr16Kernels.h"
 
-namespace {
+using namespace ProResTest;
 
-constexpr uint32_t kB64a = proResFourCC("b64a");
+namespace {
 
 std::vector<int16_t> flatWeights(int16_t weight) { return std::vector<int16_t>(64, weight); }
 

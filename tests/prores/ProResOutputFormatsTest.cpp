@@ -17,10 +17,6 @@ using namespace ProResTest;
 
 namespace {
 
-constexpr uint32_t kV216 = proResFourCC("v216");
-constexpr uint32_t kY416 = proResFourCC("y416");
-constexpr uint32_t kR4fl = proResFourCC("r4fl");
-
 FixtureRecipe sizedRecipe(const std::string& name, int width, int height, const std::string& pixelFormat = "yuv422p10le",
                       int profile = 3) {
   FixtureRecipe s;
@@ -32,19 +28,9 @@ FixtureRecipe sizedRecipe(const std::string& name, int width, int height, const 
   return s;
 }
 
-float floatAt(const uint8_t* p) {
-  float value;
-  std::memcpy(&value, p, 4);
-  return value;
-}
 uint32_t bitsAt(const uint8_t* p) {
   uint32_t bits;
   std::memcpy(&bits, p, 4);
-  return bits;
-}
-uint32_t bitsOf(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
   return bits;
 }
 

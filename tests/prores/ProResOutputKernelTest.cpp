@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "ProResTestSupport.h"
 #include "prores/ProResDecoder.h"
 #include "prores/ProResY416R4flKernels.h"
 #include "prores/ProResYcbcr8Kernels.h"
 
-namespace {
+using namespace ProResTest;
 
-constexpr uint32_t k2vuy = proResFourCC("2vuy");
-constexpr uint32_t kR408 = proResFourCC("r408");
-constexpr uint32_t kY408 = proResFourCC("y408");
-constexpr uint32_t kV408 = proResFourCC("v408");
+namespace {
 
 int clampTo(int value, int low, int high) { return std::min(std::max(value, low), high); }
 
@@ -161,16 +159,6 @@ TEST(ProResYcbcr8Kernels, ClampsOfEachFormat) {
 
 namespace {
 
-float floatAt(const uint8_t* p) {
-  float value;
-  std::memcpy(&value, p, 4);
-  return value;
-}
-uint32_t bitsOf(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  return bits;
-}
 float fromBits(uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, 4);

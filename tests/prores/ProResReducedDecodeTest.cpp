@@ -16,10 +16,6 @@ using namespace ProResTest;
 
 namespace {
 
-constexpr uint32_t k2vuy = proResFourCC("2vuy");
-constexpr uint32_t kR408 = proResFourCC("r408");
-constexpr uint32_t kY408 = proResFourCC("y408");
-
 struct Mode {
   int mode, h, v;
 };

@@ -39,7 +39,7 @@ std::vector<uint16_t> readModel(const std::string& path) {
   return values;
 }
 
-struct Layout {
+struct PixelLayout {
   uint32_t format;
   int32_t fullScale;
   int32_t bytes;
@@ -77,7 +77,7 @@ void unpackBgra(const uint8_t* p, uint16_t* rgb) {
   for (int c = 0; c < 3; ++c) rgb[c] = p[2 - c];
 }
 
-const Layout kLayouts[] = {
+const PixelLayout kPixelLayouts[] = {
     {proResFourCC("b64a"), 65535, 8, unpackB64a}, {proResFourCC("R10k"), 1023, 4, unpackR10k},
     {proResFourCC("r210"), 1023, 4, unpackR210},  {proResFourCC("n302"), 1023, 4, unpackN302},
     {32, 255, 4, unpackArgb},                      {proResFourCC("BGRA"), 255, 4, unpackBgra},
@@ -155,7 +155,7 @@ TEST(ProResRgbModel, RgbFormatsOf422FramesEqualTheModelOfOurV216) {
   ASSERT_TRUE(runModel(jobs));
   for (const FixtureRecipe& recipe : recipes) {
     const Fixture& f = fixture(recipe);
-    for (const Layout& layout : kLayouts) {
+    for (const PixelLayout& layout : kPixelLayouts) {
       const Decoded rgb = decodeFrame(f.frame, layout.format, f.width, f.height);
       ASSERT_GT(rgb.status, 0) << recipe.name;
       const std::vector<uint16_t> expected = readModel(modelPath(recipe, layout.fullScale));
@@ -192,14 +192,14 @@ TEST(ProResRgbModel, Rgb444WritersEqualTheModelOnRandomMacroblocks) {
   writeBytes(in, raw);
   struct Kernel {
     const ProResKernelPair* pair;
-    Layout layout;
+    PixelLayout layout;
   };
-  const Kernel kernels[] = {{&proResStore444ToB64a, kLayouts[0]},
-                            {&proResStore444ToR10k, kLayouts[1]},
-                            {&proResStore444ToR210, kLayouts[2]},
-                            {&proResStore444ToN302, kLayouts[3]},
-                            {&proResStore444ToArgb, kLayouts[4]},
-                            {&proResStore444ToBgra, kLayouts[5]}};
+  const Kernel kernels[] = {{&proResStore444ToB64a, kPixelLayouts[0]},
+                            {&proResStore444ToR10k, kPixelLayouts[1]},
+                            {&proResStore444ToR210, kPixelLayouts[2]},
+                            {&proResStore444ToN302, kPixelLayouts[3]},
+                            {&proResStore444ToArgb, kPixelLayouts[4]},
+                            {&proResStore444ToBgra, kPixelLayouts[5]}};
   const auto modelPath = [&folder](int matrix, int32_t fullScale) {
     return folder.file("model." + std::to_string(matrix) + "." + std::to_string(fullScale));
   };
@@ -300,7 +300,7 @@ TEST(ProResRgbModel, EightBitRgbOf444FramesEqualsTheModelOfOurY416) {
     const Fixture& f = fixture(recipe);
     const std::vector<uint16_t> expected = readModel(folder.file(recipe.name + ".model"));
     ASSERT_EQ(expected.size(), size_t(f.width) * size_t(f.height) * 3);
-    for (const Layout& layout : {kLayouts[4], kLayouts[5]}) {
+    for (const PixelLayout& layout : {kPixelLayouts[4], kPixelLayouts[5]}) {
       const Decoded rgb = decodeFrame(f.frame, layout.format, f.width, f.height);
       ASSERT_GT(rgb.status, 0) << recipe.name;
       int mismatches = 0;

@@ -2,12 +2,18 @@
 
 // Decoding helpers shared by the ProRes tests.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "prores/ProResDecoder.h"
+#include "prores/ProResPixelFormat.h"
 
 namespace ProResTest {
+
+// The pixel formats by their names (kV216, kB64a, ...), as the library knows them.
+using namespace ProResFormat;
 
 struct Decoded {
   int32_t status = 0;
@@ -22,5 +28,22 @@ Decoded decodeFrame(const std::vector<uint8_t>& frame, uint32_t format, int32_t 
 
 inline uint32_t little16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
 inline uint32_t big16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | uint32_t(p[1]); }
+
+// True while no byte of the output differs from decodeFrame's fill: nothing written.
+inline bool untouched(const Decoded& d) {
+  return std::all_of(d.bytes.begin(), d.bytes.end(), [](uint8_t b) { return b == 0xA5; });
+}
+
+// The single-precision float stored at p, and the bits of a float.
+inline float floatAt(const uint8_t* p) {
+  float value;
+  std::memcpy(&value, p, 4);
+  return value;
+}
+inline uint32_t bitsOf(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  return bits;
+}
 
 }  // namespace ProResTest
