@@ -181,7 +181,7 @@ bool MetaDataExtractor::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& h
 bool MetaDataExtractor::applyRecordedLook(const Clips::ClipInfo& info, CameraImageCore::Kova2ImageCore& core) {
   KovaRawMeta::KovaFileHeaderV3 header = info.cameraHeader;
   const std::vector<uint8_t>& block = info.recordedLookBlock;
-  header.setU32(KovaRawMeta::HeaderField::kLookLutOffset, block.empty() ? kNotSet : 0);
+  header.setU32(KovaRawMeta::HeaderField::kLookLutOffset, block.empty() ? kMxfLookNotSet : 0);
   header.setU32(KovaRawMeta::HeaderField::kLookLutSize, static_cast<uint32_t>(block.size()));
   return applyRecordedLook(header, block.data(), block.size(), core);
 }

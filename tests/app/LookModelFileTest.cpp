@@ -375,7 +375,7 @@ TEST_F(LookModelFileTest, BadLookFilesLeaveTheLookAsItWas) {
   std::vector<char> wrongMagic = bytes;
   wrongMagic[0] = 'X';
   std::vector<char> badCrc = bytes;
-  badCrc.back() ^= 0x01;
+  badCrc.at(badCrc.size() - 1) ^= 0x01;
   std::vector<char> newerVersion = bytes;
   newerVersion[4] = 9;
   const std::string coded = "Error setting look data. The Camera Image Core error code is ";
