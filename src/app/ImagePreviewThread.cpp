@@ -192,10 +192,10 @@ sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::
 
 sefra::Texture ImagePreviewThread::renderDpxPreview(const std::string& framePath, KovaRawHeader& header) {
   const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
-  sefra::Texture& texture = decodedFrame(*reader, 0);
+  const std::shared_ptr<sefra::Texture> texture = mRenderer->renderTexture(*reader, 0);
   KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(0).header);
-  // The tile keeps its own: the next frame is decoded into the same texture.
-  return texture.copyTo(texture.getWidth(), texture.getHeight());
+  // The tile keeps its own: the renderer draws the next frame into its texture.
+  return texture->copyTo(texture->getWidth(), texture->getHeight());
 }
 
 void ImagePreviewThread::keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,

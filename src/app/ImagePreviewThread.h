@@ -96,8 +96,9 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   // same frame.
   void keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
                       const std::string& framePath, int frameIndex, PreviewTileCache::Tile made);
-  // The frame decoded into the worker's frame image, its pixels converted on
-  // the pool; the texture is overwritten by the next frame. Throws ErrorValue.
+  // A ProRes frame decoded into the worker's frame image, its pixels
+  // converted on the pool; the texture is overwritten by the next frame.
+  // Throws ErrorValue.
   sefra::Texture& decodedFrame(Clips::ClipReader& reader, int frame);
   // The MXF clip open at framePath, kept open for the next request. Throws
   // ErrorValue.
