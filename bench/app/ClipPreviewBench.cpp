@@ -291,6 +291,10 @@ BENCHMARK_CAPTURE(clipTile, MxfHdKept, &Clips::mxfHd, false)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(clipTile, MxfHdDecoded, &Clips::mxfHd, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(clipTile, MovHdKept, &Clips::movHd, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(clipTile, MovHdDecoded, &Clips::movHd, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MxfUhdKept, &Clips::mxf, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MxfUhdDecoded, &Clips::mxf, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MovUhdKept, &Clips::mov, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MovUhdDecoded, &Clips::mov, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(clipTile, DpxHdKept, &Clips::dpxHd, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(clipTile, DpxHdDecoded, &Clips::dpxHd, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(clipTile, Dpx4kKept, &Clips::dpx, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -17,7 +17,6 @@
 #include "app/PreviewTileCache.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
-#include "base/ThreadPool.h"
 #include "clips/reader/ClipReader.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "extractor/MetaDataExtractor.h"
@@ -95,14 +94,6 @@ void deliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path
   tile->setPreview(path, made.frameIndex, made.frameCount, made.texture, {}, made.summary, made.header, made.metadata);
 }
 
-// The frame image of the worker: made once, its texture kept while the
-// frame size stays.
-std::unique_ptr<GuiComponents::TextureImage> makeFrameImage(sefra::Gpu* gpu, ThreadPool* threadPool) {
-  std::shared_ptr<void> noMemory;
-  auto image = std::make_unique<GuiComponents::TextureImage>(gpu, noMemory);
-  image->threadPool = threadPool;
-  return image;
-}
 
 }  // namespace
 
@@ -110,8 +101,7 @@ ImagePreviewThread::ImagePreviewThread(Gui::Object* parent, ThreadPool* threadPo
     : GuiComponents::ImagePreviewThread(parent),
       mGpu(parent->getGpu()),
       mThreadPool(threadPool),
-      mRenderer(std::make_unique<ClipFrameRenderer>(mGpu)),
-      mFrameImage(makeFrameImage(mGpu, threadPool)),
+      mRenderer(std::make_unique<ClipFrameRenderer>(mGpu, threadPool)),
       mKeptTiles(std::make_unique<PreviewTileCache>(kKeptTileBytes)) {
   // The platform layer cuts it to Linux's 15 bytes: "LMR ImagePrevie".
   setName("LMR ImagePreview");
@@ -192,10 +182,10 @@ sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::
 
 sefra::Texture ImagePreviewThread::renderDpxPreview(const std::string& framePath, KovaRawHeader& header) {
   const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
-  const std::shared_ptr<sefra::Texture> texture = mRenderer->renderTexture(*reader, 0);
+  sefra::Texture& texture = decodedFrame(*reader, 0);
   KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(0).header);
   // The tile keeps its own: the renderer draws the next frame into its texture.
-  return texture->copyTo(texture->getWidth(), texture->getHeight());
+  return texture.copyTo(texture.getWidth(), texture.getHeight());
 }
 
 void ImagePreviewThread::keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
@@ -205,8 +195,7 @@ void ImagePreviewThread::keepAndDeliver(GuiComponents::ImagePreviewInterface* ti
 }
 
 sefra::Texture& ImagePreviewThread::decodedFrame(Clips::ClipReader& reader, int frame) {
-  mRenderer->renderFrame(reader, frame, *mFrameImage);
-  return mFrameImage->getTexture();
+  return *mRenderer->renderTexture(reader, frame);
 }
 
 // Scrubbing a tile asks for frame after frame of one clip: it stays open,

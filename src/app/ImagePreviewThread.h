@@ -20,10 +20,6 @@ namespace Clips {
 class ClipReader;
 }
 
-namespace GuiComponents {
-class TextureImage;
-}
-
 namespace LMR {
 
 class ClipFrameRenderer;
@@ -96,9 +92,8 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   // same frame.
   void keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
                       const std::string& framePath, int frameIndex, PreviewTileCache::Tile made);
-  // A ProRes frame decoded into the worker's frame image, its pixels
-  // converted on the pool; the texture is overwritten by the next frame.
-  // Throws ErrorValue.
+  // The frame in the renderer's texture, 'b64a' pixels converted on the
+  // pool; the texture is overwritten by the next frame. Throws ErrorValue.
   sefra::Texture& decodedFrame(Clips::ClipReader& reader, int frame);
   // The MXF clip open at framePath, kept open for the next request. Throws
   // ErrorValue.
@@ -115,7 +110,6 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   ThreadPool* mThreadPool;
   std::unique_ptr<ClipFrameRenderer> mRenderer;
   // Used by the worker only.
-  std::unique_ptr<GuiComponents::TextureImage> mFrameImage;
   std::unique_ptr<PreviewTileCache> mKeptTiles;
   KeptClip mMxf;
 };
