@@ -182,20 +182,16 @@ sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::
 
 sefra::Texture ImagePreviewThread::renderDpxPreview(const std::string& framePath, KovaRawHeader& header) {
   const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
-  sefra::Texture& texture = decodedFrame(*reader, 0);
+  const std::shared_ptr<sefra::Texture> texture = mRenderer->renderTexture(*reader, 0);
   KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(0).header);
   // The tile keeps its own: the renderer draws the next frame into its texture.
-  return texture.copyTo(texture.getWidth(), texture.getHeight());
+  return texture->copyTo(texture->getWidth(), texture->getHeight());
 }
 
 void ImagePreviewThread::keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
                                         const std::string& framePath, int frameIndex, PreviewTileCache::Tile made) {
   deliver(tile, path, made);
   mKeptTiles->keep(path, framePath, frameIndex, std::move(made));
-}
-
-sefra::Texture& ImagePreviewThread::decodedFrame(Clips::ClipReader& reader, int frame) {
-  return *mRenderer->renderTexture(reader, frame);
 }
 
 // Scrubbing a tile asks for frame after frame of one clip: it stays open,
@@ -263,10 +259,10 @@ void ImagePreviewThread::previewMxf(const std::string& path, const std::string& 
 sefra::Texture ImagePreviewThread::renderQuicktimePreview(Clips::ClipReader& reader,
                                                           const std::map<std::string, std::string>& keys,
                                                           std::vector<std::string>& summary) {
-  sefra::Texture& frame = decodedFrame(reader, reader.info().frameCount / 2);
+  const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(reader, reader.info().frameCount / 2);
   LookModel model;
   model.loadQuicktimeLook(reader.path());
-  sefra::Texture preview = lookOrFrame(frame, model, isLogEncoded(keys));
+  sefra::Texture preview = lookOrFrame(*frame, model, isLogEncoded(keys));
   const bool videoParameters = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
                                            [&keys](const char* key) { return hasKey(keys, key); });
   summary = {lookSummary(model.isUserLutEnabled(), !model.hasDefaultCdl(), videoParameters)};
@@ -275,13 +271,13 @@ sefra::Texture ImagePreviewThread::renderQuicktimePreview(Clips::ClipReader& rea
 
 sefra::Texture ImagePreviewThread::renderMxfPreview(const std::string& framePath, int frameNumber,
                                                     KovaRawHeader& header) {
-  Clips::ClipReader& reader = keptMxfReader(framePath);
-  KovaRawMeta::copyFileHeader(header.fileHeader(), reader.frameMetadata(frameNumber).header);
-  sefra::Texture& frame = decodedFrame(reader, frameNumber);
+  Clips::ClipReader* const reader = &keptMxfReader(framePath);
+  KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(frameNumber).header);
+  const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(*reader, frameNumber);
   const bool logEncoded = KovaRawMeta::isLogTargetColorSpace(header.fileHeaderConst().u32(kTargetColorSpace));
   LookModel model;
   model.loadLookFromMetadata(framePath);
-  return lookOrFrame(frame, model, logEncoded);
+  return lookOrFrame(*frame, model, logEncoded);
 }
 
 // The look is a nicety on a tile: whatever keeps it from being applied, the

@@ -92,9 +92,6 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   // same frame.
   void keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
                       const std::string& framePath, int frameIndex, PreviewTileCache::Tile made);
-  // The frame in the renderer's texture, 'b64a' pixels converted on the
-  // pool; the texture is overwritten by the next frame. Throws ErrorValue.
-  sefra::Texture& decodedFrame(Clips::ClipReader& reader, int frame);
   // The MXF clip open at framePath, kept open for the next request. Throws
   // ErrorValue.
   Clips::ClipReader& keptMxfReader(const std::string& framePath);

@@ -74,13 +74,9 @@ constexpr const char* kSensorFpsKey = "com.kova.camera.SensorFps";
 constexpr const char* kColorGammaKey = "com.kova.camera.ColorGammaSxS";
 constexpr const char* kProjectFpsKey = "com.kova.camera.ProjectFps";
 constexpr const char* kExposureIndexKey = "com.kova.camera.ExposureIndexAsa";
-constexpr const char* kUserDateKey = "com.kova.camera.UserDate";
-constexpr const char* kUserTimeKey = "com.kova.camera.UserTime";
 // Facts of a clip's reader that no camera key holds.
-constexpr const char* kBitDepthKey = "bit_depth";
 constexpr const char* kFrameCountKey = "frame_count";
 constexpr const char* kTimecodeInKey = "timecode_in";
-constexpr const char* kCreatorKey = "creator";
 
 const KeyRow kBlank{"", "", Format::Blank};
 
@@ -279,28 +275,15 @@ void skipSpaces(const std::string& text, size_t& at) {
   while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
 }
 
-// "YYYY:MM:DD:hh:mm:ss" and a zone, as a DPX header writes its time (some
-// writers separate the date by '-' and the time by 'T'), into the camera's
-// date and time keys; another text is kept whole as the date.
-void addCreationTime(const std::string& text, ClipMetadata& facts) {
-  bool dated = text.size() >= 19;
-  for (const size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
-    dated = dated && std::isdigit(static_cast<unsigned char>(text[at]));
-  facts[kUserDateKey] = dated ? text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2) : text;
-  if (dated) facts[kUserTimeKey] = text.substr(11, 8);
-}
-
 }  // namespace
 
 MetaDataRowCatalogue::ClipMetadata MetaDataRowCatalogue::readerFacts(const Clips::ClipInfo& info) {
-  const bool timed = info.frameRate > 0.0 || !info.absoluteTimecodes.empty();
-  if (!timed && info.creator.empty() && info.creationTime.empty()) return {};
+  if (info.frameRate <= 0.0 && info.absoluteTimecodes.empty()) return {};
   ClipMetadata facts = info.keys;
   if (info.width > 0 && info.height > 0) {
     facts["image_width"] = std::to_string(info.width);
     facts["image_height"] = std::to_string(info.height);
   }
-  if (info.bitDepth > 0) facts[kBitDepthKey] = std::to_string(info.bitDepth) + " bit";
   if (info.frameRate > 0.0) facts[kProjectFpsKey] = formatString("%.0f", info.frameRate * 1000.0);
   if (info.frameCount > 0) facts[kFrameCountKey] = std::to_string(info.frameCount);
   if (!info.absoluteTimecodes.empty()) facts[kTimecodeInKey] = info.absoluteTimecodes.front();
@@ -309,8 +292,6 @@ MetaDataRowCatalogue::ClipMetadata MetaDataRowCatalogue::readerFacts(const Clips
     facts[kColorGammaKey] = info.encoding.rec709 ? "REC-709" : "NACRE";
     facts.emplace(kExposureIndexKey, std::to_string(info.encoding.exposureIndex));
   }
-  if (!info.creator.empty()) facts[kCreatorKey] = info.creator;
-  if (!info.creationTime.empty()) addCreationTime(info.creationTime, facts);
   return facts;
 }
 
@@ -391,10 +372,8 @@ MetaDataTabLists MetaDataRowCatalogue::fromClipMetadata(const ClipMetadata& map,
 
   const KeyRow width{"Image Width", "image_width", Format::AsIs};
   const KeyRow height{"Image Height", "image_height", Format::AsIs};
-  const KeyRow bitDepth{"Bit Depth", kBitDepthKey, Format::AsIs};
-  const KeyRow date{"Creation Date", kUserDateKey, Format::Date};
-  const KeyRow time{"Creation Time", kUserTimeKey, Format::Time};
-  const KeyRow creator{"Creator", kCreatorKey, Format::AsIs};
+  const KeyRow date{"Creation Date", "com.kova.camera.UserDate", Format::Date};
+  const KeyRow time{"Creation Time", "com.kova.camera.UserTime", Format::Time};
   const KeyRow sensorFps{"Sensor FPS", kSensorFpsKey, Format::Thousandths};
   const KeyRow projectFps{"Project FPS", kProjectFpsKey, Format::Thousandths};
   const KeyRow frameCount{"Frame Count", kFrameCountKey, Format::AsIs};
@@ -406,15 +385,15 @@ MetaDataTabLists MetaDataRowCatalogue::fromClipMetadata(const ClipMetadata& map,
   const KeyRow squeeze{"Lens Squeeze", "com.kova.camera.PixelAspectRatio", Format::ThreeDecimals};
   const KeyRow flip{"Image Flip", "com.kova.camera.ImageOrientation", Format::Orientation};
   lists.generalInformation.push_back(keyGroup("Image",
-                                              {width, height, bitDepth, date, time, creator, kBlank, sensorFps,
-                                               projectFps, frameCount, timecodeIn, kBlank, exposureIndex, shutterAngle, kBlank, whiteBalance, whiteBalanceCc,
-                                               {"Target Color Space", kColorGammaKey, Format::AsIs}, kBlank,
-                                               squeeze, flip},
+                                              {width, height, date, time, kBlank, sensorFps, projectFps, frameCount,
+                                               timecodeIn, kBlank, exposureIndex, shutterAngle, kBlank, whiteBalance,
+                                               whiteBalanceCc, {"Target Color Space", kColorGammaKey, Format::AsIs},
+                                               kBlank, squeeze, flip},
                                               map, header));
   lists.clipCameraImage.push_back(keyGroup(
       "Image",
-      {width, height, bitDepth, date, time, creator, kBlank, sensorFps, projectFps, frameCount, timecodeIn, kBlank,
-       exposureIndex, {"Exposure Time", "com.kova.camera.ShutterAngle", Format::ExposureTime}, shutterAngle, kBlank, whiteBalance,
+      {width, height, date, time, kBlank, sensorFps, projectFps, frameCount, timecodeIn, kBlank, exposureIndex,
+       {"Exposure Time", "com.kova.camera.ShutterAngle", Format::ExposureTime}, shutterAngle, kBlank, whiteBalance,
        whiteBalanceCc, {"WB Applied In Camera", "com.kova.camera.WhiteBalanceKelvin", Format::Fixed, "yes"}, flip,
        squeeze},
       map, header));

@@ -43,10 +43,9 @@ class MetaDataRowCatalogue {
   static std::vector<MetaDataGroup> buildHeaderGroups(const KovaRawMeta::KovaFileHeaderV3& header,
                                                       GroupIndex& groupIndex);
   // What the reader knows of a clip without a camera header, as clip
-  // metadata: the clip's own keys, picture size and depth, rate, frame
-  // count, first time code, encoding, creator and creation time, each only
-  // where known. Empty when the clip names neither its rate, its time code,
-  // its creator nor its time of making: its picture alone is no metadata.
+  // metadata: the clip's own keys, picture size, rate, frame count, first
+  // time code and encoding, each only where known. Empty when the clip names
+  // neither its rate nor its time code: its picture alone is no metadata.
   static ClipMetadata readerFacts(const Clips::ClipInfo& info);
   static MetaDataTabLists fromClipMetadata(const ClipMetadata& clipMetadata,
                                            const KovaRawMeta::KovaFileHeaderV3& header);

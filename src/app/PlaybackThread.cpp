@@ -267,6 +267,8 @@ void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
     publishCameraKeys(info);
   } else if (info.hasCameraHeader) {
     clipMetadataAvailable(true);
+  } else if (mReader->stillFrames()) {
+    clipMetadataAvailable(false);
   } else {
     publishReaderFacts(info);
   }
@@ -344,7 +346,7 @@ KovaRawHeader PlaybackThread::headerAsRead() {
   return header;
 }
 
-// A clip without camera metadata shows what its reader knows; one that
+// A movie without camera metadata shows what its reader knows; one that
 // knows nothing worth a row has no metadata.
 void PlaybackThread::publishReaderFacts(const Clips::ClipInfo& info) {
   KeyMap facts = MetaDataRowCatalogue::readerFacts(info);

@@ -94,12 +94,11 @@ TEST_F(MainWindowMetaDataThreadTest, ClosingWithUpdatesUnderWay) {
   application->runPasses(2);
 }
 
-// Clips without a camera header (ffmpeg's ProRes MXF and movie, an
-// ImageMagick DPX) list what their reader knows, and no row shows a zero
-// for a value the clip never had.
+// Movies without a camera header (ffmpeg's ProRes MXF, a camera-layout
+// movie of ffmpeg's frames without camera keys) list what their reader
+// knows, and no row shows a zero for a value the clip never had.
 TEST_F(MainWindowMetaDataThreadTest, ClipsWithoutCameraHeaderShowWhatTheReaderKnows) {
   const std::string movie = home->file("foreign.mov");
-  const std::string still = home->file("still.dpx");
   const std::string stream = home->file("foreign.prores");
   ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25",
                                      "-frames:v", "3", "-c:v", "prores_ks", "-f", "rawvideo", "-y", stream}),
@@ -110,9 +109,6 @@ TEST_F(MainWindowMetaDataThreadTest, ClipsWithoutCameraHeaderShowWhatTheReaderKn
                                      "--frames", "3", "--width", "320", "--height", "180", "--rate", "25/1",
                                      "--prores-stream", stream, "--no-default-keys"}),
             0);
-  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", "64x32", "gradient:", "-depth", "10", still}), 0);
-  const std::string stillTime =
-      TestSupport::programOutput({"identify", "-format", "%[dpx:file.timestamp]", still});
   const struct {
     std::string path;
     std::map<std::string, std::string> expected;
@@ -121,13 +117,7 @@ TEST_F(MainWindowMetaDataThreadTest, ClipsWithoutCameraHeaderShowWhatTheReaderKn
                  {"Image/Frame Count", "48 "}}},
                {movie,
                 {{"Image/Image Width", "320 "}, {"Image/Image Height", "180 "}, {"Image/Project FPS", "25.000 "},
-                 {"Image/Frame Count", "3 "}}},
-               {still,
-                {{"Image/Image Width", "64 "}, {"Image/Image Height", "32 "}, {"Image/Bit Depth", "10 bit "},
-                 {"Image/Creator", "https://imagemagick.org "},
-                 {"Image/Creation Date", stillTime.substr(0, 4) + "/" + stillTime.substr(5, 2) + "/" +
-                                             stillTime.substr(8, 2) + " "},
-                 {"Image/Creation Time", stillTime.substr(11, 8) + " "}}}};
+                 {"Image/Frame Count", "3 "}}}};
   window->show();
   for (const auto& clip : clips) {
     window->openCommandLineFile({clip.path});

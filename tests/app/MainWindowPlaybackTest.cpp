@@ -87,8 +87,7 @@ TEST_F(MainWindowPlaybackTest, OpenedSequencesSetLockAndFrameInformation) {
     ASSERT_TRUE(runUntil([&] { return window->isClipLookEditable() == row.editable; })) << name;
     EXPECT_EQ(window->isClipRec709(), row.rec709) << name;
     EXPECT_EQ(window->getViewer()->isNacreMode(), !row.editable) << name;
-    // The writer put its time of making into the frames' header.
-    EXPECT_TRUE(window->isMetaDataAvailable()) << name;
+    EXPECT_FALSE(window->isMetaDataAvailable()) << name;
   }
 }
 

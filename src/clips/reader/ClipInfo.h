@@ -39,12 +39,6 @@ struct ClipInfo {
   KovaRawMeta::KovaFileHeaderV3 cameraHeader{};
   // The look the camera recorded with the clip, as metadata rows.
   std::vector<MetaDataEntry> recordedLook;
-  // What a still frame's file header says of its making: the creator, the
-  // time as written ("YYYY:MM:DD:hh:mm:ss" and a zone) and the bits per
-  // sample; empty or 0 where it says nothing.
-  std::string creator;
-  std::string creationTime;
-  int bitDepth = 0;
 };
 
 // One frame's own metadata.

@@ -64,16 +64,6 @@ std::string recordText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 
-// A text field of the file header up to its first NUL; a field holding
-// anything but printable ASCII says nothing.
-std::string headerText(const uint8_t* field, size_t size) {
-  const char* text = reinterpret_cast<const char*>(field);
-  const std::string value(text, strnlen(text, size));
-  const bool printable =
-      std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-  return printable ? value : std::string();
-}
-
 }  // namespace
 
 bool DpxClipReader::validSignature(const unsigned char* bytes, size_t size) const {
@@ -95,10 +85,6 @@ bool DpxClipReader::readFacts(const std::string& file, FrameFacts& facts) const 
   const bool swap = std::memcmp(header, "SDPX", 4) == 0;
   facts.width = load32(header + 772, swap);
   facts.height = load32(header + 776, swap);
-  facts.creationTime = headerText(header + 136, 24);
-  facts.creator = headerText(header + 160, 100);
-  // The first image element's bits per sample; 0 and 0xFF are unset.
-  if (read > 803 && header[803] != 0 && header[803] != 0xFF) facts.bitDepth = header[803];
   if (load32(header + 4, swap) >= kHeaderBytes && read >= 1944) {
     const uint32_t bits = load32(header + 1940, swap);
     float rate;
@@ -129,9 +115,6 @@ void DpxClipReader::open(const std::string& path) {
   mInfo.height = facts.height;
   mInfo.frameRate = facts.rate;
   mInfo.autoRate = facts.rate > 0.0 ? facts.rate : autoRateOf(0);
-  mInfo.creator = facts.creator;
-  mInfo.creationTime = facts.creationTime;
-  mInfo.bitDepth = facts.bitDepth;
   readEncoding(facts);
 }
 

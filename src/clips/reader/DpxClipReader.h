@@ -29,9 +29,6 @@ class DpxClipReader : public ClipReader {
     uint32_t height = 0;
     // The television header's rate; 0 when unset or no rate.
     double rate = 0.0;
-    std::string creator;
-    std::string creationTime;
-    int bitDepth = 0;
     bool snapshotFound = false;
     KorinMetadataRecord snapshot{};
   };
