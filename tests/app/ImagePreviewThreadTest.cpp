@@ -594,50 +594,6 @@ TEST_F(ImagePreviewThreadTest, MxfTilesShowTheHeaderRowsAndLookOnlyOverLog) {
   }
 }
 
-// Each damaged clip gets the failure text with its reason, and the worker
-// goes on to the next request.
-TEST_F(ImagePreviewThreadTest, DamagedClipsReportTheirReasonAndTheWorkerGoesOn) {
-  previewClips().writeMovie(file("whole.mov"), {});
-  const std::string whole = TestSupport::readFile(file("whole.mov"));
-  previewClips().writeMxf(file("whole.mxf"), "Warm Look", AppTest::ClipLook(), 2);
-  const std::string wholeMxf = TestSupport::readFile(file("whole.mxf"));
-  std::string cutCdl = lookAtom(kCdlKey);
-  cutCdl.resize(cutCdl.size() - 8);
-  struct Case {
-    const char* name;
-    std::string content;
-    const char* reason;
-  };
-  const std::vector<Case> cases = {
-      {"text.mov", "not a clip", ""},
-      {"cut.mov", whole.substr(0, whole.size() / 2), ""},
-      {"badlook.mov", "", "Error reading Quicktime look parameters."},
-      {"text.mxf", "not a clip", "Preview image(mxf) is invalid."},
-      {"cut.mxf", wholeMxf.substr(0, wholeMxf.size() / 2), "Preview image(mxf) is invalid."},
-  };
-  for (const Case& c : cases) {
-    if (c.content.empty()) {
-      previewClips().writeMovie(file(c.name), {{kLookNameKey, "1:Bad"}, {kCdlKey, "0:" + cutCdl}});
-    } else {
-      TestSupport::writeFile(file(c.name), c.content);
-    }
-    tile->requestPreview(file(c.name));
-  }
-  tile->requestPreview(file("whole.mov"));
-  ASSERT_TRUE(tile->waitFor(cases.size() + 1));
-  const std::vector<Answer> answers = tile->answers();
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    const std::string lead = "Thumbnail generation failed.\n  - ";
-    ASSERT_EQ(answers[i].error.rfind(lead + cases[i].reason, 0), 0u) << answers[i].error;
-    // A reason follows the lead.
-    EXPECT_GT(answers[i].error.size(), lead.size() + std::string(cases[i].reason).size() + 4) << answers[i].error;
-  }
-  EXPECT_EQ(answers.back().path, file("whole.mov"));
-  EXPECT_EQ(answers.back().error, "");
-  EXPECT_EQ(answers.back().texture.getWidth(), kLookWidth);
-}
-
 namespace {
 
 // How far a tile's picture is from one of ffmpeg's decoded frames: the mean
@@ -698,3 +654,47 @@ TEST_F(ImagePreviewThreadTest, MxfTilesScrubThroughTheClip) {
 }
 
 }  // namespace
+
+// Each damaged clip gets the failure text with its reason, and the worker
+// goes on to the next request.
+TEST_F(ImagePreviewThreadTest, DamagedClipsReportTheirReasonAndTheWorkerGoesOn) {
+  previewClips().writeMovie(file("whole.mov"), {});
+  const std::string whole = TestSupport::readFile(file("whole.mov"));
+  previewClips().writeMxf(file("whole.mxf"), "Warm Look", AppTest::ClipLook(), 2);
+  const std::string wholeMxf = TestSupport::readFile(file("whole.mxf"));
+  std::string cutCdl = lookAtom(kCdlKey);
+  cutCdl.resize(cutCdl.size() - 8);
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"text.mov", "not a clip", ""},
+      {"cut.mov", whole.substr(0, whole.size() / 2), ""},
+      {"badlook.mov", "", "Error reading Quicktime look parameters."},
+      {"text.mxf", "not a clip", "Preview image(mxf) is invalid."},
+      {"cut.mxf", wholeMxf.substr(0, wholeMxf.size() / 2), "Preview image(mxf) is invalid."},
+  };
+  for (const Case& c : cases) {
+    if (c.content.empty()) {
+      previewClips().writeMovie(file(c.name), {{kLookNameKey, "1:Bad"}, {kCdlKey, "0:" + cutCdl}});
+    } else {
+      TestSupport::writeFile(file(c.name), c.content);
+    }
+    tile->requestPreview(file(c.name));
+  }
+  tile->requestPreview(file("whole.mov"));
+  ASSERT_TRUE(tile->waitFor(cases.size() + 1));
+  const std::vector<Answer> answers = tile->answers();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string lead = "Thumbnail generation failed.\n  - ";
+    ASSERT_EQ(answers[i].error.rfind(lead + cases[i].reason, 0), 0u) << answers[i].error;
+    // A reason follows the lead.
+    EXPECT_GT(answers[i].error.size(), lead.size() + std::string(cases[i].reason).size() + 4) << answers[i].error;
+  }
+  EXPECT_EQ(answers.back().path, file("whole.mov"));
+  EXPECT_EQ(answers.back().error, "");
+  EXPECT_EQ(answers.back().texture.getWidth(), kLookWidth);
+}
