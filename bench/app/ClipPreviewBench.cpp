@@ -2,7 +2,8 @@
 // (CDL and 3D LUT), from the request to the answer, beside its two largest
 // parts in the same run: proResDecodeFrame of that frame, the colour core's
 // calculator over the 384x216 pixels the look is applied to, and the look's
-// set-up from the clip's keys. Run under xvfb-run.
+// set-up from the clip's keys. Then the tiles of the clips the open
+// benchmark opens, kept and decoded anew. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClipSet.h"
 #include "app/ImagePreviewThread.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
@@ -68,13 +70,16 @@ class WaitingTile : public GuiComponents::ImagePreviewInterface {
   void reset() override {}
   void setPreview(const std::string&, int, int, const sefra::Texture& texture, const std::vector<std::string>&,
                   const std::vector<std::string>&, const KovaRawHeader&, std::map<std::string, std::string>) override {
-    answer(texture.getWidth() == LMR::ImagePreviewThread::kLookWidth);
+    answer(anyPicture ? texture.isCreated() : texture.getWidth() == LMR::ImagePreviewThread::kLookWidth);
   }
   void setPreview(const std::string&, int, int, const sefra::Texture&, const KovaRawHeader&) override { answer(false); }
   void setError(const ErrorValue&) override { answer(false); }
   bool isValid() override { return true; }
 
-  // Whether the next answer is a tile with the look.
+  // Any picture counts as an answer, not only one with the look.
+  bool anyPicture = false;
+
+  // Whether the next answer is a tile with the look (or any picture).
   bool wait() {
     std::unique_lock<std::mutex> lock(mMutex);
     mChanged.wait(lock, [this] { return mAnswered; });
@@ -116,6 +121,7 @@ class Environment {
   std::unique_ptr<LMR::MainWindow> window;
   std::unique_ptr<LMR::ImagePreviewThread> previews;
   std::unique_ptr<WaitingTile> tile;
+  std::unique_ptr<WaitingTile> clipTile;
   bool ready = false;
 
  private:
@@ -150,6 +156,8 @@ class Environment {
     previews = std::make_unique<LMR::ImagePreviewThread>(window.get(), window->getThreadPool());
     previews->start();
     tile = std::make_unique<WaitingTile>(previews.get());
+    clipTile = std::make_unique<WaitingTile>(previews.get());
+    clipTile->anyPicture = true;
     ready = true;
   }
 };
@@ -245,5 +253,51 @@ void BM_ClipLookSetUp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ClipLookSetUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The tile of one of the shared clips, from the request to the answer: asked
+// again (the kept tile), or with the file touched before each request so
+// that it is decoded anew.
+void clipTile(benchmark::State& state, std::string (AppBench::BenchClipSet::*pick)() const, bool touched) {
+  Environment* environment = Environment::get(state);
+  if (!environment) return;
+  const AppBench::BenchClipSet& clips = AppBench::BenchClipSet::get();
+  if (!clips.made) {
+    state.SkipWithError("the clips could not be made (ffmpeg, the movie generator)");
+    return;
+  }
+  const std::string path = (clips.*pick)();
+  WaitingTile& tile = *environment->clipTile;
+  tile.requestPreview(path);
+  if (!tile.wait()) {
+    state.SkipWithError("the tile came without a picture");
+    return;
+  }
+  for (auto _ : state) {
+    if (touched) {
+      state.PauseTiming();
+      std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+      state.ResumeTiming();
+    }
+    tile.requestPreview(path);
+    if (!tile.wait()) {
+      state.SkipWithError("the tile came without a picture");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+using Clips = AppBench::BenchClipSet;
+BENCHMARK_CAPTURE(clipTile, MxfHdKept, &Clips::mxfHd, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MxfHdDecoded, &Clips::mxfHd, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MovHdKept, &Clips::movHd, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MovHdDecoded, &Clips::movHd, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MxfUhdKept, &Clips::mxf, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MxfUhdDecoded, &Clips::mxf, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MovUhdKept, &Clips::mov, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, MovUhdDecoded, &Clips::mov, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, DpxHdKept, &Clips::dpxHd, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, DpxHdDecoded, &Clips::dpxHd, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, Dpx4kKept, &Clips::dpx, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(clipTile, Dpx4kDecoded, &Clips::dpx, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReader.h"
 #include "gpunodes/TransitionNode.h"
 #include "guicomponents/image/Image.h"
+#include "guicomponents/image/PoolParts.h"
 #include "guicomponents/image/TobelImage.h"
 #include "sefra/GlTurn.h"
 #include "sefra/Gpu.h"
@@ -27,18 +30,28 @@ std::shared_ptr<sefra::Texture> makeTexture(sefra::Gpu* gpu, uint32_t width, uin
   return texture;
 }
 
-// Red, green and blue of each big-endian 'b64a' pixel in host order; alpha is dropped.
-void b64aToRgb16(const uint8_t* source, uint32_t width, uint32_t height, size_t rowBytes, uint16_t* destination) {
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* pixel = source + size_t(y) * rowBytes;
-    for (uint32_t x = 0; x < width; ++x, pixel += 8)
-      for (int c = 1; c <= 3; ++c) *destination++ = uint16_t(pixel[2 * c] << 8 | pixel[2 * c + 1]);
-  }
+// Rows per band of the 'b64a' conversion on a pool.
+constexpr uint32_t kBandRows = 32;
+
+// Red, green and blue of each big-endian 'b64a' pixel in host order; alpha
+// is dropped. Bands of rows go to the pool when there is one.
+void b64aToRgb16(const uint8_t* source, uint32_t width, uint32_t height, size_t rowBytes, uint16_t* destination,
+                 ThreadPool* pool) {
+  const int bands = int((height + kBandRows - 1) / kBandRows);
+  GuiComponents::runParts(pool, bands, [=](int band) {
+    const uint32_t last = std::min(height, uint32_t(band + 1) * kBandRows);
+    for (uint32_t y = uint32_t(band) * kBandRows; y < last; ++y) {
+      const uint8_t* pixel = source + size_t(y) * rowBytes;
+      uint16_t* out = destination + size_t(y) * width * 3;
+      for (uint32_t x = 0; x < width; ++x, pixel += 8)
+        for (int c = 1; c <= 3; ++c) *out++ = uint16_t(pixel[2 * c] << 8 | pixel[2 * c + 1]);
+    }
+  });
 }
 
 }  // namespace
 
-ClipFrameRenderer::ClipFrameRenderer(sefra::Gpu* gpu) : mGpu(gpu) {}
+ClipFrameRenderer::ClipFrameRenderer(sefra::Gpu* gpu, ThreadPool* threadPool) : mGpu(gpu), mThreadPool(threadPool) {}
 
 ClipFrameRenderer::~ClipFrameRenderer() = default;
 
@@ -74,7 +87,13 @@ std::shared_ptr<sefra::Texture> ClipFrameRenderer::renderTexture(Clips::ClipRead
   sefraMemoryManager* memory = mGpu->getMemoryManager();
   void* mapped = nullptr;
   throwOnError(memory->map(*mTexture, &mapped, 1));
-  b64aToRgb16(mImage.bytes.data(), mImage.width, mImage.height, mImage.rowBytes, static_cast<uint16_t*>(mapped));
+  {
+    // Only memory is written, partly on the pool's threads: others may draw
+    // meanwhile.
+    sefra::GlTurn::Pause converting;
+    b64aToRgb16(mImage.bytes.data(), mImage.width, mImage.height, mImage.rowBytes, static_cast<uint16_t*>(mapped),
+                mThreadPool);
+  }
   throwOnError(memory->unmap(*mTexture, 1));
   return mTexture;
 }

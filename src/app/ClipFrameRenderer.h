@@ -4,6 +4,8 @@
 
 #include "clips/reader/ClipImage.h"
 
+class ThreadPool;
+
 namespace sefra {
 class Gpu;
 class Texture;
@@ -24,7 +26,9 @@ namespace LMR {
 // frame size stays. One thread uses an instance.
 class ClipFrameRenderer {
  public:
-  explicit ClipFrameRenderer(sefra::Gpu* gpu);
+  // With a pool, renderTexture converts 'b64a' frames in bands on it; the
+  // pool must outlive the renderer.
+  explicit ClipFrameRenderer(sefra::Gpu* gpu, ThreadPool* threadPool = nullptr);
   ClipFrameRenderer(const ClipFrameRenderer&) = delete;
   ClipFrameRenderer& operator=(const ClipFrameRenderer&) = delete;
   ~ClipFrameRenderer();
@@ -40,6 +44,7 @@ class ClipFrameRenderer {
   void decode(Clips::ClipReader& reader, int frame);
 
   sefra::Gpu* mGpu;
+  ThreadPool* mThreadPool;
   Clips::ClipImage mImage;
   std::shared_ptr<sefra::Texture> mTexture;
 };

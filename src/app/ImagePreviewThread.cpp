@@ -46,7 +46,7 @@ constexpr const char* kVideoParameterKeys[] = {"com.kova.camera.look.video_param
                                                "com.kova.camera.look.video_param_with_target_colorspace",
                                                "com.kova.camera.look.video_param_v2"};
 constexpr int kTargetColorSpace = 188;
-// The MXF renderer counts frames from 0: the second frame.
+// Frames count from 0: the second frame.
 constexpr int kMxfPreviewFrame = 1;
 
 void throwOnError(const ErrorValue& result) {
@@ -89,11 +89,11 @@ constexpr uint64_t kKeptTileBytes = uint64_t(256) << 20;
 
 // The tile draws the texture in the GUI thread's context: the drawing and
 // uploads must be complete before it can see them.
-void deliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path, int frameIndex, int frameCount,
-             const PreviewTileCache::Tile& made) {
+void deliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path, const PreviewTileCache::Tile& made) {
   glFinish();
-  tile->setPreview(path, frameIndex, frameCount, made.texture, {}, made.summary, made.header, made.metadata);
+  tile->setPreview(path, made.frameIndex, made.frameCount, made.texture, {}, made.summary, made.header, made.metadata);
 }
+
 
 }  // namespace
 
@@ -101,7 +101,7 @@ ImagePreviewThread::ImagePreviewThread(Gui::Object* parent, ThreadPool* threadPo
     : GuiComponents::ImagePreviewThread(parent),
       mGpu(parent->getGpu()),
       mThreadPool(threadPool),
-      mRenderer(std::make_unique<ClipFrameRenderer>(mGpu)),
+      mRenderer(std::make_unique<ClipFrameRenderer>(mGpu, threadPool)),
       mKeptTiles(std::make_unique<PreviewTileCache>(kKeptTileBytes)) {
   // The platform layer cuts it to Linux's 15 bytes: "LMR ImagePrevie".
   setName("LMR ImagePreview");
@@ -134,8 +134,8 @@ void ImagePreviewThread::setPreview(const std::string& path, const std::string& 
     logDebug("LMR - [ImagePreviewThread]ImagePreviewThread::setPreview - suffix %s", suffixOf(path).c_str());
   }
   try {
-    if (const PreviewTileCache::Tile* kept = mKeptTiles->find(path, framePath)) {
-      deliver(tile, path, frameIndex, frameCount, *kept);
+    if (const PreviewTileCache::Tile* kept = mKeptTiles->find(path, framePath, frameIndex)) {
+      deliver(tile, path, *kept);
       return;
     }
     switch (kindOf(path, framePath)) {
@@ -170,7 +170,9 @@ void ImagePreviewThread::previewDpx(const std::string& path, const std::string& 
   made.texture = renderDpxPreview(framePath, made.header);
   if (!made.texture.isCreated()) throw ErrorValue("Preview image(dpx) is invalid.");
   made.metadata = std::move(metadata);
-  keepAndDeliver(tile, path, framePath, frameIndex, frameCount, std::move(made));
+  made.frameIndex = frameIndex;
+  made.frameCount = frameCount;
+  keepAndDeliver(tile, path, framePath, frameIndex, std::move(made));
 }
 
 sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::string& framePath, int,
@@ -187,10 +189,30 @@ sefra::Texture ImagePreviewThread::renderDpxPreview(const std::string& framePath
 }
 
 void ImagePreviewThread::keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
-                                        const std::string& framePath, int frameIndex, int frameCount,
-                                        PreviewTileCache::Tile made) {
-  deliver(tile, path, frameIndex, frameCount, made);
-  mKeptTiles->keep(path, framePath, std::move(made));
+                                        const std::string& framePath, int frameIndex, PreviewTileCache::Tile made) {
+  deliver(tile, path, made);
+  mKeptTiles->keep(path, framePath, frameIndex, std::move(made));
+}
+
+// Scrubbing a tile asks for frame after frame of one clip: it stays open,
+// with its decoder and the decoder's workers, until another clip is asked
+// for or its file changes.
+Clips::ClipReader& ImagePreviewThread::keptMxfReader(const std::string& framePath) {
+  uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+  const bool stamped = PreviewTileCache::stamp(framePath, size, time);
+  if (!mMxf.reader || mMxf.reader->path() != framePath || !stamped || size != mMxf.size || time != mMxf.time) {
+    mMxf.reader.reset();
+    mMxf.reader = Clips::ClipReaderRegistry::open(framePath);
+    mMxf.size = size;
+    mMxf.time = time;
+  }
+  return *mMxf.reader;
+}
+
+int ImagePreviewThread::mxfTileFrame(int requested, int count) {
+  const int frame = requested < 0 ? kMxfPreviewFrame : requested;
+  return std::clamp(frame, 0, std::max(count - 1, 0));
 }
 
 std::string ImagePreviewThread::lookSummary(bool userLut, bool customCdl, bool videoParameters) {
@@ -209,23 +231,29 @@ void ImagePreviewThread::previewQuicktime(const std::string& path, const std::st
   made.metadata = reader->info().keys;
   made.texture = renderQuicktimePreview(*reader, made.metadata, made.summary);
   if (!made.texture.isCreated()) throw ErrorValue("Preview image(mov) is invalid.");
-  keepAndDeliver(tile, path, framePath, frameIndex, frameCount, std::move(made));
+  made.frameIndex = frameIndex;
+  made.frameCount = frameCount;
+  keepAndDeliver(tile, path, framePath, frameIndex, std::move(made));
 }
 
 // A failure of the MXF preview leaves no texture; its reason follows the
-// message that says so.
-void ImagePreviewThread::previewMxf(const std::string& path, const std::string& framePath, int frameIndex,
-                                    int frameCount, GuiComponents::ImagePreviewInterface* tile) {
+// message that says so. The tile learns the clip's frame count, so that it
+// can be scrubbed through the clip as a sequence's tile can.
+void ImagePreviewThread::previewMxf(const std::string& path, const std::string& framePath, int frameIndex, int,
+                                    GuiComponents::ImagePreviewInterface* tile) {
   PreviewTileCache::Tile made;
   try {
-    made.texture = renderMxfPreview(framePath, kMxfPreviewFrame, made.header);
+    const int count = keptMxfReader(framePath).info().frameCount;
+    made.frameIndex = mxfTileFrame(frameIndex, count);
+    made.frameCount = std::max(count, 1);
+    made.texture = renderMxfPreview(framePath, made.frameIndex, made.header);
   } catch (ErrorValue& error) {
     error.append("Preview image(mxf) is invalid.");
     throw;
   }
   if (!made.texture.isCreated()) throw ErrorValue("Preview image(mxf) is invalid.");
   made.metadata = mxfTileKeys(made.header.fileHeaderConst());
-  keepAndDeliver(tile, path, framePath, frameIndex, frameCount, std::move(made));
+  keepAndDeliver(tile, path, framePath, frameIndex, std::move(made));
 }
 
 sefra::Texture ImagePreviewThread::renderQuicktimePreview(Clips::ClipReader& reader,
@@ -243,7 +271,7 @@ sefra::Texture ImagePreviewThread::renderQuicktimePreview(Clips::ClipReader& rea
 
 sefra::Texture ImagePreviewThread::renderMxfPreview(const std::string& framePath, int frameNumber,
                                                     KovaRawHeader& header) {
-  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
+  Clips::ClipReader* const reader = &keptMxfReader(framePath);
   KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(frameNumber).header);
   const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(*reader, frameNumber);
   const bool logEncoded = KovaRawMeta::isLogTargetColorSpace(header.fileHeaderConst().u32(kTargetColorSpace));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,7 +35,8 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   static constexpr int kLookWidth = 384;
   static constexpr int kLookHeight = 216;
 
-  // The pool converts the pixels of MXF frames; it must outlive the thread.
+  // The pool converts the pixels of the decoded frames; it must outlive the
+  // thread.
   // Throws ErrorValue when the worker's OpenGL context cannot be made. The
   // creator starts the worker.
   ImagePreviewThread(Gui::Object* parent, ThreadPool* threadPool);
@@ -50,6 +53,9 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   // The parts of a QuickTime clip's look, as the tile's summary line shows
   // them: " (3D LUT", " + CDL" or " (CDL", "+ VLP" or " (VLP", then ") ".
   static std::string lookSummary(bool userLut, bool customCdl, bool videoParameters);
+  // The frame an MXF tile shows: the second for the default request (-1),
+  // else the one asked for, within the clip's count frames.
+  static int mxfTileFrame(int requested, int count);
 
  protected:
   void setPreview(const std::string& path, const std::string& framePath, int frameIndex, int frameCount,
@@ -63,8 +69,8 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   virtual sefra::Texture renderQuicktimePreview(Clips::ClipReader& reader,
                                                 const std::map<std::string, std::string>& keys,
                                                 std::vector<std::string>& summary);
-  // The frame with the clip's look when the header says log-encoded; header
-  // gets the frame's camera header. Throws ErrorValue.
+  // The frame (counted from 0) with the clip's look when the header says
+  // log-encoded; header gets the frame's camera header. Throws ErrorValue.
   virtual sefra::Texture renderMxfPreview(const std::string& framePath, int frameNumber, KovaRawHeader& header);
   // The frame drawn at the look's size; uncreated when that fails.
   virtual sefra::Texture scaleForLook(sefra::Texture& frame);
@@ -82,15 +88,27 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   // Throws ErrorValue.
   sefra::Texture applyLook(sefra::Texture& frame, LookModel& model);
   sefra::Texture mirrored(sefra::Texture& preview);
-  // Hands the finished tile over and keeps it for the next request.
+  // Hands the finished tile over and keeps it for the next request of the
+  // same frame.
   void keepAndDeliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path,
-                      const std::string& framePath, int frameIndex, int frameCount, PreviewTileCache::Tile made);
+                      const std::string& framePath, int frameIndex, PreviewTileCache::Tile made);
+  // The MXF clip open at framePath, kept open for the next request. Throws
+  // ErrorValue.
+  Clips::ClipReader& keptMxfReader(const std::string& framePath);
+
+  // The MXF clip last previewed, with its file's size and time when opened.
+  struct KeptClip {
+    std::unique_ptr<Clips::ClipReader> reader;
+    uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+  };
 
   sefra::Gpu* mGpu;
   ThreadPool* mThreadPool;
   std::unique_ptr<ClipFrameRenderer> mRenderer;
   // Used by the worker only.
   std::unique_ptr<PreviewTileCache> mKeptTiles;
+  KeptClip mMxf;
 };
 
 }  // namespace LMR

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "base/StringFunctions.h"
+#include "clips/reader/ClipInfo.h"
 #include "metadata/CameraDeviceInformation.h"
 #include "metadata/ClipInformation.h"
 #include "metadata/DecimalText.h"
@@ -71,6 +72,11 @@ struct KeyRow {
 
 constexpr const char* kSensorFpsKey = "com.kova.camera.SensorFps";
 constexpr const char* kColorGammaKey = "com.kova.camera.ColorGammaSxS";
+constexpr const char* kProjectFpsKey = "com.kova.camera.ProjectFps";
+constexpr const char* kExposureIndexKey = "com.kova.camera.ExposureIndexAsa";
+// Facts of a clip's reader that no camera key holds.
+constexpr const char* kFrameCountKey = "frame_count";
+constexpr const char* kTimecodeInKey = "timecode_in";
 
 const KeyRow kBlank{"", "", Format::Blank};
 
@@ -271,6 +277,24 @@ void skipSpaces(const std::string& text, size_t& at) {
 
 }  // namespace
 
+MetaDataRowCatalogue::ClipMetadata MetaDataRowCatalogue::readerFacts(const Clips::ClipInfo& info) {
+  if (info.frameRate <= 0.0 && info.absoluteTimecodes.empty()) return {};
+  ClipMetadata facts = info.keys;
+  if (info.width > 0 && info.height > 0) {
+    facts["image_width"] = std::to_string(info.width);
+    facts["image_height"] = std::to_string(info.height);
+  }
+  if (info.frameRate > 0.0) facts[kProjectFpsKey] = formatString("%.0f", info.frameRate * 1000.0);
+  if (info.frameCount > 0) facts[kFrameCountKey] = std::to_string(info.frameCount);
+  if (!info.absoluteTimecodes.empty()) facts[kTimecodeInKey] = info.absoluteTimecodes.front();
+  const bool named = info.encoding.rec709 || info.encoding.logEncoded;
+  if (info.encoding.known && named && facts.count(kColorGammaKey) == 0) {
+    facts[kColorGammaKey] = info.encoding.rec709 ? "REC-709" : "NACRE";
+    facts.emplace(kExposureIndexKey, std::to_string(info.encoding.exposureIndex));
+  }
+  return facts;
+}
+
 std::vector<MetaDataGroup> MetaDataRowCatalogue::buildHeaderGroups(const KovaFileHeaderV3& header,
                                                                    GroupIndex& groupIndex) {
   using namespace KovaRawMeta;
@@ -351,23 +375,24 @@ MetaDataTabLists MetaDataRowCatalogue::fromClipMetadata(const ClipMetadata& map,
   const KeyRow date{"Creation Date", "com.kova.camera.UserDate", Format::Date};
   const KeyRow time{"Creation Time", "com.kova.camera.UserTime", Format::Time};
   const KeyRow sensorFps{"Sensor FPS", kSensorFpsKey, Format::Thousandths};
-  const KeyRow projectFps{"Project FPS", "com.kova.camera.ProjectFps", Format::Thousandths};
-  const KeyRow exposureIndex{"Exposure Index (ASA)", kColorGammaKey, Format::ValueOf,
-                             "com.kova.camera.ExposureIndexAsa"};
+  const KeyRow projectFps{"Project FPS", kProjectFpsKey, Format::Thousandths};
+  const KeyRow frameCount{"Frame Count", kFrameCountKey, Format::AsIs};
+  const KeyRow timecodeIn{"Timecode IN", kTimecodeInKey, Format::AsIs};
+  const KeyRow exposureIndex{"Exposure Index (ASA)", kColorGammaKey, Format::ValueOf, kExposureIndexKey};
   const KeyRow shutterAngle{"Shutter Angle", "com.kova.camera.ShutterAngle", Format::ShutterAngle};
   const KeyRow whiteBalance{"White Balance", "com.kova.camera.WhiteBalanceKelvin", Format::Kelvin};
   const KeyRow whiteBalanceCc{"White Balance CC", "com.kova.camera.WhiteBalanceTintCc", Format::Number};
   const KeyRow squeeze{"Lens Squeeze", "com.kova.camera.PixelAspectRatio", Format::ThreeDecimals};
   const KeyRow flip{"Image Flip", "com.kova.camera.ImageOrientation", Format::Orientation};
   lists.generalInformation.push_back(keyGroup("Image",
-                                              {width, height, date, time, kBlank, sensorFps, projectFps, kBlank,
-                                               exposureIndex, shutterAngle, kBlank, whiteBalance, whiteBalanceCc,
-                                               {"Target Color Space", kColorGammaKey, Format::AsIs}, kBlank,
-                                               squeeze, flip},
+                                              {width, height, date, time, kBlank, sensorFps, projectFps, frameCount,
+                                               timecodeIn, kBlank, exposureIndex, shutterAngle, kBlank, whiteBalance,
+                                               whiteBalanceCc, {"Target Color Space", kColorGammaKey, Format::AsIs},
+                                               kBlank, squeeze, flip},
                                               map, header));
   lists.clipCameraImage.push_back(keyGroup(
       "Image",
-      {width, height, date, time, kBlank, sensorFps, projectFps, kBlank, exposureIndex,
+      {width, height, date, time, kBlank, sensorFps, projectFps, frameCount, timecodeIn, kBlank, exposureIndex,
        {"Exposure Time", "com.kova.camera.ShutterAngle", Format::ExposureTime}, shutterAngle, kBlank, whiteBalance,
        whiteBalanceCc, {"WB Applied In Camera", "com.kova.camera.WhiteBalanceKelvin", Format::Fixed, "yes"}, flip,
        squeeze},

@@ -10,6 +10,10 @@ namespace KovaRawMeta {
 struct KovaFileHeaderV3;
 }
 
+namespace Clips {
+struct ClipInfo;
+}
+
 namespace LMR {
 
 // The group lists of the metadata panel's three tabs.
@@ -38,6 +42,11 @@ class MetaDataRowCatalogue {
   // name joins the index with its position when absent.
   static std::vector<MetaDataGroup> buildHeaderGroups(const KovaRawMeta::KovaFileHeaderV3& header,
                                                       GroupIndex& groupIndex);
+  // What the reader knows of a clip without a camera header, as clip
+  // metadata: the clip's own keys, picture size, rate, frame count, first
+  // time code and encoding, each only where known. Empty when the clip names
+  // neither its rate nor its time code: its picture alone is no metadata.
+  static ClipMetadata readerFacts(const Clips::ClipInfo& info);
   static MetaDataTabLists fromClipMetadata(const ClipMetadata& clipMetadata,
                                            const KovaRawMeta::KovaFileHeaderV3& header);
   static MetaDataTabLists fromHeaderGroups(const std::vector<MetaDataGroup>& headerGroups,

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/ClipFrameRenderer.h"
+#include "app/MetaDataRowCatalogue.h"
 #include "app/MetaDataThread.h"
 #include "clips/reader/ClipReader.h"
 #include "base/ErrorValue.h"
@@ -264,8 +265,12 @@ void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
   mClipFrameRate = info.frameRate > 0.0 ? info.frameRate : info.autoRate;
   if (info.hasCameraKeys) {
     publishCameraKeys(info);
+  } else if (info.hasCameraHeader) {
+    clipMetadataAvailable(true);
+  } else if (mReader->stillFrames()) {
+    clipMetadataAvailable(false);
   } else {
-    clipMetadataAvailable(mReader->frameHeaders());
+    publishReaderFacts(info);
   }
   mFrameCount = std::max(info.frameCount, 0);
   if (mFrameCount < 1) throw ErrorValue("No frames in %s", mClipPath.c_str());
@@ -315,17 +320,19 @@ double PlaybackThread::renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeade
                                        GuiComponents::TextureImage& image) {
   if (!mReader) throw ErrorValue("No clip open");
   const Clips::ClipInfo& info = mReader->info();
+  // Frames of other tools' MXF carry no header: the reader's facts stand.
+  const bool headers = mReader->frameHeaders() && info.hasCameraHeader;
   Clips::ClipFrameMetadata frame;
   try {
     renderer.renderFrame(*mReader, mCurrentFrame, image);
     frame = mReader->frameMetadata(mCurrentFrame);
   } catch (const ErrorValue&) {
-    if (mReader->frameHeaders()) postFrameHeader(headerAsRead(), {});
+    if (headers) postFrameHeader(headerAsRead(), {});
     throw;
   }
   KovaRawMeta::copyFileHeader(header.fileHeader(), frame.header);
   if (info.frameRate <= 0.0) mClipFrameRate = frame.autoRate;
-  if (mReader->frameHeaders()) postFrameHeader(header, info.recordedLook);
+  if (headers) postFrameHeader(header, info.recordedLook);
   return frame.autoRate;
 }
 
@@ -337,6 +344,15 @@ KovaRawHeader PlaybackThread::headerAsRead() {
   } catch (const ErrorValue&) {
   }
   return header;
+}
+
+// A movie without camera metadata shows what its reader knows; one that
+// knows nothing worth a row has no metadata.
+void PlaybackThread::publishReaderFacts(const Clips::ClipInfo& info) {
+  KeyMap facts = MetaDataRowCatalogue::readerFacts(info);
+  const bool available = !facts.empty();
+  if (available) postClipKeys(std::move(facts));
+  clipMetadataAvailable(available);
 }
 
 void PlaybackThread::postClipKeys(KeyMap keys) {

@@ -234,6 +234,7 @@ class PlaybackThread : public Gui::Thread {
   // Posts to the metadata thread, when there is one: the clip's keys with an
   // empty header, or a frame's header with the clip's items (none when the
   // frame failed).
+  void publishReaderFacts(const Clips::ClipInfo& info);
   void postClipKeys(KeyMap keys);
   void postFrameHeader(const KovaRawHeader& header, const std::vector<MetaDataEntry>& items);
   double frameDelay(const Timing& timing) const;

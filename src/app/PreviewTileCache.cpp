@@ -16,8 +16,8 @@ uint64_t textureBytes(const sefra::Texture& texture) {
 
 PreviewTileCache::PreviewTileCache(uint64_t budgetBytes) : mBudget(budgetBytes) {}
 
-std::string PreviewTileCache::keyOf(const std::string& path, const std::string& framePath) {
-  return path + '\n' + framePath;
+std::string PreviewTileCache::keyOf(const std::string& path, const std::string& framePath, int frameIndex) {
+  return path + '\n' + framePath + '\n' + std::to_string(frameIndex);
 }
 
 bool PreviewTileCache::stamp(const std::string& framePath, uintmax_t& size, std::filesystem::file_time_type& time) {
@@ -28,8 +28,9 @@ bool PreviewTileCache::stamp(const std::string& framePath, uintmax_t& size, std:
   return !error;
 }
 
-const PreviewTileCache::Tile* PreviewTileCache::find(const std::string& path, const std::string& framePath) {
-  const std::string key = keyOf(path, framePath);
+const PreviewTileCache::Tile* PreviewTileCache::find(const std::string& path, const std::string& framePath,
+                                                     int frameIndex) {
+  const std::string key = keyOf(path, framePath, frameIndex);
   const auto entry = std::find_if(mEntries.begin(), mEntries.end(), [&key](const Entry& e) { return e.key == key; });
   if (entry == mEntries.end()) return nullptr;
   uintmax_t size = 0;
@@ -42,10 +43,10 @@ const PreviewTileCache::Tile* PreviewTileCache::find(const std::string& path, co
   return &mEntries.front().tile;
 }
 
-void PreviewTileCache::keep(const std::string& path, const std::string& framePath, Tile tile) {
+void PreviewTileCache::keep(const std::string& path, const std::string& framePath, int frameIndex, Tile tile) {
   Entry entry;
   if (!stamp(framePath, entry.fileSize, entry.fileTime)) return;
-  entry.key = keyOf(path, framePath);
+  entry.key = keyOf(path, framePath, frameIndex);
   entry.bytes = textureBytes(tile.texture);
   if (entry.bytes > mBudget) return;
   const auto old = std::find_if(mEntries.begin(), mEntries.end(), [&entry](const Entry& e) { return e.key == entry.key; });

@@ -596,6 +596,67 @@ TEST_F(ImagePreviewThreadTest, MxfTilesShowTheHeaderRowsAndLookOnlyOverLog) {
   }
 }
 
+namespace {
+
+// How far a tile's picture is from one of ffmpeg's decoded frames: the mean
+// absolute difference over a grid of points, in 16-bit codes.
+double distanceToFfmpegFrame(sefra::Texture texture, const std::vector<uint16_t>& frames, int frame) {
+  const int w = AppTest::CameraClips::kWidth;
+  const int h = AppTest::CameraClips::kHeight;
+  double sum = 0.0;
+  int samples = 0;
+  for (int y = 5; y < h; y += 19) {
+    for (int x = 5; x < w; x += 23) {
+      const std::array<int, 3> shown = rgbAt(texture, x, y);
+      const size_t at = ((size_t(frame) * h + size_t(y)) * w + size_t(x)) * 3;
+      for (int c = 0; c < 3; ++c, ++samples) sum += std::abs(shown[c] - int(frames.at(at + size_t(c))));
+    }
+  }
+  return sum / samples;
+}
+
+// An MXF tile shows its second frame and tells the tile the clip's length,
+// so that scrubbing it asks for further frames, each frame's tile kept. A
+// clip of one frame shows that frame.
+TEST_F(ImagePreviewThreadTest, MxfTilesScrubThroughTheClip) {
+  const std::string clip = AppTest::cameraClips().foreignMxf;
+  const int frames = AppTest::CameraClips::kFrames;
+  const std::vector<uint16_t>& decoded = AppTest::ffmpegFrames(clip);
+  ASSERT_EQ(decoded.size(), size_t(frames) * AppTest::CameraClips::kWidth * AppTest::CameraClips::kHeight * 3);
+  tile->requestPreview(clip);
+  ASSERT_TRUE(tile->waitFor(1));
+  const Answer first = tile->answers()[0];
+  ASSERT_EQ(first.error, "");
+  EXPECT_EQ(first.frameIndex, 1);
+  EXPECT_EQ(first.frameCount, frames);
+  EXPECT_LT(distanceToFfmpegFrame(first.texture, decoded, 1), distanceToFfmpegFrame(first.texture, decoded, 30));
+  tile->requestFrame(30);
+  ASSERT_TRUE(tile->waitFor(2));
+  const Answer scrubbed = tile->answers()[1];
+  ASSERT_EQ(scrubbed.error, "");
+  EXPECT_EQ(scrubbed.frameIndex, 30);
+  EXPECT_EQ(scrubbed.frameCount, frames);
+  const double toOwn = distanceToFfmpegFrame(scrubbed.texture, decoded, 30);
+  EXPECT_LT(toOwn, 256.0);
+  EXPECT_LT(toOwn, distanceToFfmpegFrame(scrubbed.texture, decoded, 1) / 4);
+  // Back and forth: both frames' tiles are kept.
+  tile->requestFrame(1);
+  tile->waitFor(3);
+  tile->requestFrame(30);
+  ASSERT_TRUE(tile->waitFor(4));
+  EXPECT_EQ(tile->answers()[3].texture.getId(), scrubbed.texture.getId());
+
+  const std::string single = AppTest::cachedClipFolder({"--clips", "foreign", "--frames", "1"}) + "/foreign.mxf";
+  tile->requestPreview(single);
+  ASSERT_TRUE(tile->waitFor(5));
+  const Answer one = tile->answers()[4];
+  EXPECT_EQ(one.error, "");
+  EXPECT_EQ(one.frameIndex, 0);
+  EXPECT_EQ(one.frameCount, 1);
+}
+
+}  // namespace
+
 // Each damaged clip gets the failure text with its reason, and the worker
 // goes on to the next request.
 TEST_F(ImagePreviewThreadTest, DamagedClipsReportTheirReasonAndTheWorkerGoesOn) {
