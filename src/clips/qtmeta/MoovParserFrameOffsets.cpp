@@ -1,27 +1,14 @@
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/qtmeta/MoovParser.h"
+#include "clips/qtmeta/QtAtomTypes.h"
 
 #include <algorithm>
 #include <sstream>
 
-namespace {
-
-constexpr uint32_t kVide = 0x76696465;  // vide
-constexpr uint32_t kStts = 0x73747473;  // stts
-constexpr uint32_t kStsc = 0x73747363;  // stsc
-constexpr uint32_t kStsz = 0x7374737A;  // stsz
-constexpr uint32_t kCo64 = 0x636F3634;  // co64
-constexpr uint32_t kStco = 0x7374636F;  // stco
-constexpr uint32_t kMdia = 0x6D646961;  // mdia
-constexpr uint32_t kMinf = 0x6D696E66;  // minf
-constexpr uint32_t kStbl = 0x7374626C;  // stbl
-
-}  // namespace
-
 bool MoovParser::readChunkOffsets(const MoovAtomInfo& stbl, std::vector<uint64_t>& offsets, bool& wide) const {
   MoovAtomInfo table{};
-  wide = findChildAtom(stbl, kCo64, table);
-  if (!wide && !findChildAtom(stbl, kStco, table)) return false;
+  wide = findChildAtom(stbl, QtAtom::kCo64, table);
+  if (!wide && !findChildAtom(stbl, QtAtom::kStco, table)) return false;
   uint32_t length = 0;
   const unsigned char* bytes = content(table, length);
   if (bytes == nullptr || length < 8 || readBigEndian32(bytes) != 0) return false;
@@ -64,8 +51,8 @@ bool MoovParser::getFrameOffsets(FrameOffsetMap& offsets) {
 // long movie's listing is far larger than its tables.
 bool MoovParser::placeFrames(FramePlaces& places) const {
   MoovAtomInfo trak{}, stbl{}, stts{}, stsc{}, stsz{};
-  if (!firstTrack(kVide, trak) || !descend(trak, {kMdia, kMinf, kStbl}, stbl)) return false;
-  if (!findChildAtom(stbl, kStts, stts) || !findChildAtom(stbl, kStsc, stsc) || !findChildAtom(stbl, kStsz, stsz))
+  if (!firstTrack(QtAtom::kVide, trak) || !descend(trak, {QtAtom::kMdia, QtAtom::kMinf, QtAtom::kStbl}, stbl)) return false;
+  if (!findChildAtom(stbl, QtAtom::kStts, stts) || !findChildAtom(stbl, QtAtom::kStsc, stsc) || !findChildAtom(stbl, QtAtom::kStsz, stsz))
     return false;
   const bool listing = !messageSignal.empty();
 

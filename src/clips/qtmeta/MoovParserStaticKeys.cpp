@@ -1,16 +1,11 @@
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/qtmeta/MoovParser.h"
+#include "clips/qtmeta/QtAtomTypes.h"
 
 #include <cstring>
 #include <sstream>
 
 namespace {
-
-constexpr uint32_t kMeta = 0x6D657461;  // meta
-constexpr uint32_t kHdlr = 0x68646C72;  // hdlr
-constexpr uint32_t kMdta = 0x6D647461;  // mdta
-constexpr uint32_t kKeys = 0x6B657973;  // keys
-constexpr uint32_t kIlst = 0x696C7374;  // ilst
 
 std::string textUpToZero(const unsigned char* bytes, size_t count) {
   size_t n = 0;
@@ -29,7 +24,7 @@ bool MoovParser::readStaticKeys(StaticKeyMap& keys) {
     MoovAtomInfo child{};
     if (o > UINT32_MAX || !readAtomHeader(static_cast<uint32_t>(o), child)) return false;
     o += child.size;
-    if (child.type == kMeta && !readMetaKeys(child, keys, names, dump)) return false;
+    if (child.type == QtAtom::kMeta && !readMetaKeys(child, keys, names, dump)) return false;
   }
   messageSignal(1, dump);
   return true;
@@ -41,13 +36,13 @@ bool MoovParser::readMetaKeys(const MoovAtomInfo& meta, StaticKeyMap& keys, std:
                               std::string& dump) {
   MoovAtomInfo hdlr{};
   uint32_t length = 0;
-  if (!findChildAtom(meta, kHdlr, hdlr)) return false;
+  if (!findChildAtom(meta, QtAtom::kHdlr, hdlr)) return false;
   const unsigned char* bytes = content(hdlr, length);
   if (bytes == nullptr || length < 12 || readBigEndian32(bytes) != 0) return false;
-  if (readBigEndian32(bytes + 8) != kMdta) return true;
+  if (readBigEndian32(bytes + 8) != QtAtom::kMdta) return true;
 
   MoovAtomInfo keysAtom{};
-  if (!findChildAtom(meta, kKeys, keysAtom)) return false;
+  if (!findChildAtom(meta, QtAtom::kKeys, keysAtom)) return false;
   bytes = content(keysAtom, length);
   if (bytes == nullptr || length < 8 || readBigEndian32(bytes) != 0) return false;
   const uint32_t n = readBigEndian32(bytes + 4);
@@ -68,7 +63,7 @@ bool MoovParser::readMetaKeys(const MoovAtomInfo& meta, StaticKeyMap& keys, std:
   }
 
   MoovAtomInfo ilst{};
-  if (!findChildAtom(meta, kIlst, ilst)) return false;
+  if (!findChildAtom(meta, QtAtom::kIlst, ilst)) return false;
   const unsigned char* list = content(ilst, length);
   if (list == nullptr || length < 12) return false;
   for (uint32_t i = 1; i <= n; ++i) {

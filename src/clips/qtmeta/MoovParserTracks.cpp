@@ -1,17 +1,10 @@
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/qtmeta/MoovParser.h"
+#include "clips/qtmeta/QtAtomTypes.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr uint32_t kVide = 0x76696465;  // vide
-constexpr uint32_t kTmcd = 0x746D6364;  // tmcd
-constexpr uint32_t kSoun = 0x736F756E;  // soun
-constexpr uint32_t kMdia = 0x6D646961;  // mdia
-constexpr uint32_t kMinf = 0x6D696E66;  // minf
-constexpr uint32_t kStbl = 0x7374626C;  // stbl
-constexpr uint32_t kStsc = 0x73747363;  // stsc
 
 // Sample description bytes after the entry's size word: the visual entry's
 // picture size, the timecode entry's rate and frames a second.
@@ -27,7 +20,7 @@ constexpr uint32_t kSoundFrameBytes = 6;
 
 bool MoovParser::readVideoTrack(QtVideoTrack& track, std::string& reason) const {
   MoovAtomInfo trak{};
-  if (!firstTrack(kVide, trak)) {
+  if (!firstTrack(QtAtom::kVide, trak)) {
     reason = "the movie has no video track";
     return false;
   }
@@ -72,7 +65,7 @@ bool MoovParser::readVideoTrack(QtVideoTrack& track, std::string& reason) const 
 
 bool MoovParser::readTimecodeTrack(QtTimecodeTrack& track, std::string& reason) const {
   MoovAtomInfo trak{};
-  if (!firstTrack(kTmcd, trak)) {
+  if (!firstTrack(QtAtom::kTmcd, trak)) {
     reason = "the movie has no timecode track";
     return false;
   }
@@ -96,13 +89,13 @@ bool MoovParser::readTimecodeTrack(QtTimecodeTrack& track, std::string& reason) 
 
 bool MoovParser::hasSoundTrack() const {
   MoovAtomInfo trak{};
-  return firstTrack(kSoun, trak);
+  return firstTrack(QtAtom::kSoun, trak);
 }
 
 bool MoovParser::readSoundTrack(QtSoundTrack& track, std::string& reason) const {
   MoovAtomInfo trak{}, stbl{}, stsc{};
   reason = "the sound track's sample tables are missing or damaged";
-  if (!firstTrack(kSoun, trak) || !descend(trak, {kMdia, kMinf, kStbl}, stbl) || !findChildAtom(stbl, kStsc, stsc))
+  if (!firstTrack(QtAtom::kSoun, trak) || !descend(trak, {QtAtom::kMdia, QtAtom::kMinf, QtAtom::kStbl}, stbl) || !findChildAtom(stbl, QtAtom::kStsc, stsc))
     return false;
   bool wide = false;
   if (!readChunkOffsets(stbl, track.chunkOffsets, wide)) return false;
