@@ -20,7 +20,9 @@ set(LUMORA_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python interpreter the test
 set(LUMORA_UNITY_TARGETS test_testsupport lumora_testsupport test_base test_colorcore test_fileio
     test_gpunodes test_gui test_guicomponents test_luts test_sefra test_tobel
     test_metadata lumora_metadata test_extractor lumora_extractor test_prores lumora_prores
-    test_app lumora_app)
+    test_app lumora_app
+    lumora_base lumora_colorcore lumora_fileio lumora_gpunodes lumora_gui lumora_guicomponents lumora_luts
+    lumora_sefra lumora_tobel lumora_platform lumora_platform_gui)
 set(LUMORA_TEST_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a target in LUMORA_UNITY_TARGETS (0: no unity build)")
 
 # lumora_unity_build(<target>)

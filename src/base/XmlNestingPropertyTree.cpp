@@ -10,15 +10,15 @@
 
 namespace {
 
-constexpr size_t kFail = std::string_view::npos;
+constexpr size_t kTreeFail = std::string_view::npos;
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isTreeWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Element names run to a blank, '/', '>', '?' or the end.
-bool isNameChar(char c) { return c != '\0' && !isWhite(c) && c != '/' && c != '>' && c != '?'; }
+bool isTreeNameChar(char c) { return c != '\0' && !isTreeWhite(c) && c != '/' && c != '>' && c != '?'; }
 
 bool isAttributeNameChar(char c) {
-  return isNameChar(c) && c != '!' && c != '<' && c != '=';
+  return isTreeNameChar(c) && c != '!' && c != '<' && c != '=';
 }
 
 int hexDigit(char c) {
@@ -38,12 +38,12 @@ class PropertyTreeScan {
  private:
   char at(size_t p) const { return p < mText.size() ? mText[p] : '\0'; }
   size_t skipWhite(size_t p) const {
-    while (isWhite(at(p))) ++p;
+    while (isTreeWhite(at(p))) ++p;
     return p;
   }
   size_t skipPast(size_t p, std::string_view marker) const {
     const size_t found = mText.find(marker, p);
-    return found == std::string_view::npos ? kFail : found + marker.size();
+    return found == std::string_view::npos ? kTreeFail : found + marker.size();
   }
   bool matches(size_t p, std::string_view text) const { return mText.substr(p, text.size()) == text; }
 
@@ -71,7 +71,7 @@ size_t PropertyTreeScan::characters(size_t p, char end) const {
     uint64_t code = 0;
     const uint64_t base = hex ? 16 : 10;
     for (p += hex ? 3 : 2; hexDigit(at(p)) >= 0; ++p) code = code * base + static_cast<uint64_t>(hexDigit(at(p)));
-    if (code >= 0x110000 || at(p) != ';') return kFail;
+    if (code >= 0x110000 || at(p) != ';') return kTreeFail;
     ++p;
   }
   return p;
@@ -80,10 +80,10 @@ size_t PropertyTreeScan::characters(size_t p, char end) const {
 // Square brackets nest inside a document type; nothing else counts there.
 size_t PropertyTreeScan::doctype(size_t p) const {
   while (at(p) != '>') {
-    if (at(p) == '\0') return kFail;
+    if (at(p) == '\0') return kTreeFail;
     if (at(p++) != '[') continue;
     for (int depth = 1; depth > 0; ++p) {
-      if (at(p) == '\0') return kFail;
+      if (at(p) == '\0') return kTreeFail;
       if (at(p) == '[') ++depth;
       if (at(p) == ']') --depth;
     }
@@ -97,47 +97,47 @@ size_t PropertyTreeScan::markup(size_t p) {
   if (at(p) != '!') return startTag(p);
   if (matches(p + 1, "--")) return skipPast(p + 3, "-->");
   if (matches(p + 1, "[CDATA[")) return skipPast(p + 8, "]]>");
-  if (matches(p + 1, "DOCTYPE") && isWhite(at(p + 8))) return doctype(p + 9);
+  if (matches(p + 1, "DOCTYPE") && isTreeWhite(at(p + 8))) return doctype(p + 9);
   const size_t end = mText.find('>', p + 1);
-  return end == std::string_view::npos ? kFail : end + 1;
+  return end == std::string_view::npos ? kTreeFail : end + 1;
 }
 
 // An element is open from its name on; its tag must be well-formed.
 size_t PropertyTreeScan::startTag(size_t p) {
   mDeepest = std::max(mDeepest, ++mOpen);
   const size_t name = p;
-  while (isNameChar(at(p))) ++p;
-  if (p == name) return kFail;
+  while (isTreeNameChar(at(p))) ++p;
+  if (p == name) return kTreeFail;
   p = skipWhite(p);
   while (isAttributeNameChar(at(p))) {
     while (isAttributeNameChar(at(p))) ++p;
     p = skipWhite(p);
-    if (at(p) != '=') return kFail;
+    if (at(p) != '=') return kTreeFail;
     p = skipWhite(p + 1);
     const char quote = at(p);
-    if (quote != '\'' && quote != '"') return kFail;
+    if (quote != '\'' && quote != '"') return kTreeFail;
     p = characters(p + 1, quote);
-    if (p == kFail || at(p) != quote) return kFail;
+    if (p == kTreeFail || at(p) != quote) return kTreeFail;
     p = skipWhite(p + 1);
   }
   if (at(p) == '>') return p + 1;
-  if (at(p) != '/' || at(p + 1) != '>') return kFail;
+  if (at(p) != '/' || at(p + 1) != '>') return kTreeFail;
   --mOpen;
   return p + 2;
 }
 
 // Any name closes the innermost element.
 size_t PropertyTreeScan::endTag(size_t p) {
-  while (isNameChar(at(p))) ++p;
+  while (isTreeNameChar(at(p))) ++p;
   p = skipWhite(p);
-  if (at(p) != '>') return kFail;
+  if (at(p) != '>') return kTreeFail;
   --mOpen;
   return p + 1;
 }
 
 int PropertyTreeScan::depth() {
   size_t p = matches(0, "\xEF\xBB\xBF") ? 3 : 0;
-  while (p != kFail) {
+  while (p != kTreeFail) {
     if (mOpen == 0) {
       p = skipWhite(p);
       if (at(p) != '<') break;

@@ -21,7 +21,6 @@ bool readInt(const std::string& text, int& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 std::string lowerCase(std::string text) {
@@ -57,7 +56,7 @@ std::string inputFileBase(const std::string& inputFile) {
   const std::string removed = dot == std::string::npos ? std::string() : text.substr(dot);
   if (dot != std::string::npos) text.erase(dot);
   if (removed != ".mxf") {
-    while (!text.empty() && isDigit(text.back())) text.pop_back();
+    while (!text.empty() && isFrameDigit(text.back())) text.pop_back();
     if (!text.empty() && text.back() == '.') text.pop_back();
   }
   return text;
@@ -142,7 +141,7 @@ void expandPathParts(std::string& text, const std::string& path) {
   for (long pass = 0; pass < passes; ++pass) {
     const size_t dollar = text.find('$');
     size_t end = dollar + 1;
-    while (end < text.size() && isDigit(text[end])) ++end;
+    while (end < text.size() && isFrameDigit(text[end])) ++end;
     int index = 0;
     if (end == dollar + 1 || !readInt(text.substr(dollar + 1, end - dollar - 1), index)) continue;
     if (index < 0 || static_cast<size_t>(index) >= parts.size()) continue;
@@ -226,11 +225,11 @@ ErrorValue parseFileNameToReelSceneTake(const std::string& name, std::string& re
     const char right = i + 1 < name.size() ? name[i + 1] : '\0';
     const std::string field = name.substr(fieldStart, i - fieldStart);
     const std::string lower = lowerCase(field);
-    if (lower.size() >= 4 && lower.find("take") != std::string::npos && isDigit(left) && isDigit(right))
+    if (lower.size() >= 4 && lower.find("take") != std::string::npos && isFrameDigit(left) && isFrameDigit(right))
       take = field;
-    const bool goesOn = ((reel.empty() || scene.empty()) && isDigit(left) && isDigit(right)) ||
-                        (isLetter(left) && (isDigit(right) || isLetter(right) || right == '_')) ||
-                        (left == '_' && right == '_') || (left == '_' && isDigit(right));
+    const bool goesOn = ((reel.empty() || scene.empty()) && isFrameDigit(left) && isFrameDigit(right)) ||
+                        (isLetter(left) && (isFrameDigit(right) || isLetter(right) || right == '_')) ||
+                        (left == '_' && right == '_') || (left == '_' && isFrameDigit(right));
     if (goesOn) continue;
     if (lower.find("reel") != std::string::npos)
       reel = field;

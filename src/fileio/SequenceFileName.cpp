@@ -10,7 +10,6 @@ namespace {
 
 constexpr size_t kMaxFileName = 4095;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isPlaceholder(char c) { return c == '#' || c == '@'; }
 
 // A run of digits as an int; runs too long for one are refused, not wrapped.
@@ -115,17 +114,17 @@ std::vector<std::string> parseSequenceRanges(const std::string& name, int& befor
   std::vector<std::string> ranges;
   auto at = [&name](int i) { return i >= 0 ? name[static_cast<size_t>(i)] : '\0'; };
   int p = before;
-  while (isDigit(at(p))) {
+  while (isFrameDigit(at(p))) {
     const int lastEnd = p;
-    while (isDigit(at(p))) --p;
-    if (at(p) != '-' || !isDigit(at(p - 1))) break;
+    while (isFrameDigit(at(p))) --p;
+    if (at(p) != '-' || !isFrameDigit(at(p - 1))) break;
     const int firstEnd = p - 1;
     p = firstEnd;
-    while (isDigit(at(p))) --p;
+    while (isFrameDigit(at(p))) --p;
     ranges.push_back(name.substr(static_cast<size_t>(firstEnd + 2), static_cast<size_t>(lastEnd - firstEnd - 1)));
     ranges.push_back(name.substr(static_cast<size_t>(p + 1), static_cast<size_t>(firstEnd - p)));
     before = p;
-    if (at(p) != ',' || !isDigit(at(p - 1))) break;
+    if (at(p) != ',' || !isFrameDigit(at(p - 1))) break;
     --p;
   }
   return ranges;

@@ -9,6 +9,9 @@
 // placeholders is a sequence of one frame that names itself. Bad names throw
 // ErrorValue.
 
+// A frame-number digit: only '0' to '9', whatever the locale.
+inline bool isFrameDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The file name of frame index (from 0); skipCheck accepts frame numbers with
 // more digits than placeholders.
 std::string getSequenceFileName(const std::string& name, int index, bool skipCheck);

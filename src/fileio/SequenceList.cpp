@@ -10,6 +10,7 @@
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "fileio/ImageBrowserOutput.h"
+#include "fileio/SequenceFileName.h"
 
 namespace fs = boost::filesystem;
 
@@ -46,13 +47,12 @@ int numberValue(const std::string& number) {
   return value;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The next token (a digit run or a run of other characters) from position.
 std::string_view nextToken(std::string_view text, size_t& position) {
   const size_t start = position;
-  const bool digits = isDigit(text[position]);
-  while (position < text.size() && isDigit(text[position]) == digits) ++position;
+  const bool digits = isFrameDigit(text[position]);
+  while (position < text.size() && isFrameDigit(text[position]) == digits) ++position;
   return text.substr(start, position - start);
 }
 
@@ -136,7 +136,7 @@ bool naturalFileNameLess(const std::string& a, const std::string& b) {
   while (pa < a.size() && pb < b.size()) {
     const std::string_view ta = nextToken(a, pa);
     const std::string_view tb = nextToken(b, pb);
-    const int order = isDigit(ta[0]) && isDigit(tb[0]) ? compareDigitRuns(ta, tb) : ta.compare(tb);
+    const int order = isFrameDigit(ta[0]) && isFrameDigit(tb[0]) ? compareDigitRuns(ta, tb) : ta.compare(tb);
     if (order != 0) return order < 0;
   }
   return a.size() - pa < b.size() - pb;

@@ -4,13 +4,13 @@
 #include <climits>
 
 #include "fileio/ImageBrowserOutput.h"
+#include "fileio/SequenceFileName.h"
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 size_t digitRunEnd(const std::string& text, size_t start) {
-  while (start < text.size() && isDigit(text[start])) ++start;
+  while (start < text.size() && isFrameDigit(text[start])) ++start;
   return start;
 }
 
@@ -83,7 +83,7 @@ bool matchSequenceFileNames(const std::string& a, const std::string& b, Sequence
   while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
   if (common == a.size() || common == b.size()) return a.size() == b.size();
   size_t start = common;
-  while (start > 0 && isDigit(a[start - 1])) --start;
+  while (start > 0 && isFrameDigit(a[start - 1])) --start;
   const size_t endA = digitRunEnd(a, start);
   const size_t endB = digitRunEnd(b, start);
   if (a.size() - endA != b.size() - endB || a.compare(endA, std::string::npos, b, endB, std::string::npos) != 0)

@@ -13,8 +13,6 @@ namespace Gui {
 namespace {
 
 constexpr int kShadowReach = 40;
-constexpr int kKeyReturn = 13;
-constexpr int kKeyEscape = 27;
 
 }  // namespace
 
@@ -127,10 +125,10 @@ void Dialog::keyPressEvent(KeyEvent& event) {
   Object::keyPressEvent(event);
   const KeyRecord key = event.getKey();
   if (!isVisible() || !key.special) return;
-  if (key.code == kKeyReturn) {
+  if (key.code == Key::Return) {
     event.addParticipant(this);
     accept();
-  } else if (key.code == kKeyEscape) {
+  } else if (key.code == Key::Escape) {
     event.addParticipant(this);
     reject();
   }

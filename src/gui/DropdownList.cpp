@@ -20,10 +20,6 @@ namespace Gui {
 namespace {
 
 constexpr int kFrame = 2;
-constexpr int kKeyReturn = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyUp = 129;
-constexpr int kKeyDown = 131;
 
 void setHighlight(TreeItem* item, bool highlighted) {
   if (auto* entry = dynamic_cast<ListItem*>(item)) entry->setHighlighted(highlighted);
@@ -152,22 +148,22 @@ void DropdownList::keyPressEvent(KeyEvent& event) {
   if (!isVisible() || !key.special) return;
   const int count = getItemCount();
   switch (key.code) {
-    case kKeyReturn:
+    case Key::Return:
       if (mCurrentIndex < 0) break;
       event.addParticipant(this);
       if (TreeItem* item = getItem(mCurrentIndex)) selectItem(item, false, false);
       if (mDropdown) mDropdown->closePopup(true);
       break;
-    case kKeyEscape:
+    case Key::Escape:
       event.addParticipant(this);
       if (mDropdown) mDropdown->closePopup(false);
       break;
-    case kKeyUp:
+    case Key::Up:
       if (count == 0) break;
       event.addParticipant(this);
       moveHighlight(mCurrentIndex <= 0 ? count - 1 : mCurrentIndex - 1);
       break;
-    case kKeyDown:
+    case Key::Down:
       if (count == 0) break;
       event.addParticipant(this);
       moveHighlight(mCurrentIndex < 0 || mCurrentIndex >= count - 1 ? 0 : mCurrentIndex + 1);

@@ -28,8 +28,6 @@ constexpr int kTypesWidth = 200;
 constexpr int kNameLeft = 100;
 constexpr int kGap = 3;
 constexpr uint32_t kErrorColor = 0xFF7060FF;
-constexpr int kKeyReturn = 13;
-constexpr int kKeyEscape = 27;
 constexpr auto kDoubleClickTime = std::chrono::milliseconds(350);
 constexpr int kDoubleClickDistance = 2;
 
@@ -406,14 +404,14 @@ void FileChooser::keyPressEvent(KeyEvent& event) {
   Object::keyPressEvent(event);
   const KeyRecord key = event.getKey();
   if (!isVisible() || !key.special) return;
-  if (key.code == kKeyReturn) {
+  if (key.code == Key::Return) {
     event.addParticipant(this);
     if (mPathField->isEditing()) {
       onPathEntered();
     } else {
       choose();
     }
-  } else if (key.code == kKeyEscape) {
+  } else if (key.code == Key::Escape) {
     event.addParticipant(this);
     cancel();
   }

@@ -12,8 +12,6 @@ namespace Gui {
 
 namespace {
 
-constexpr int kKeyReturn = 13;
-constexpr int kKeyEscape = 27;
 constexpr int kButtonWidth = 80;
 constexpr int kLeftMargin = 36;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -145,8 +143,8 @@ void GuiMessageBox::setSize(int width, int height) {
 
 void GuiMessageBox::keyPressEvent(KeyEvent& event) {
   const KeyRecord key = event.getKey();
-  if (key.code != kKeyReturn) Dialog::keyPressEvent(event);
-  if (!isVisible() || (key.code != kKeyReturn && key.code != kKeyEscape)) return;
+  if (key.code != Key::Return) Dialog::keyPressEvent(event);
+  if (!isVisible() || (key.code != Key::Return && key.code != Key::Escape)) return;
   event.addParticipant(this);
   event.accept();
   if (mKind == 1 && !(mFirstButton && mFirstButton->isActive())) {

@@ -5,18 +5,18 @@
 namespace KovaRaw {
 
 namespace {
-const char* const kSource = "../../src/KovaRawGenericCudaHostAllocator";
+const char* const kHostSource = "../../src/KovaRawGenericCudaHostAllocator";
 }
 
 ErrorValue KovaRawGenericCudaHostAllocator::deallocate(ErrorValue& error, void**, size_t) {
-  error = withoutCuda("deallocate", kSource, __LINE__);
+  error = withoutCuda("deallocate", kHostSource, __LINE__);
   return error;
 }
 
 ErrorValue KovaRawGenericCudaHostAllocator::allocate(ErrorValue& error, void**, size_t*, size_t lineBytes,
                                                      size_t lines) {
   if (!checkSize(error, lineBytes, lines)) return error;
-  error = withoutCuda("allocate", kSource, __LINE__);
+  error = withoutCuda("allocate", kHostSource, __LINE__);
   return error;
 }
 

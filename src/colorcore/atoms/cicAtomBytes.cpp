@@ -10,18 +10,18 @@ namespace CameraImageCore {
 
 namespace {
 
-constexpr const char* kWhere = CIC_WHERE("cicKova2MetaDataHandler", 41);
+constexpr const char* kAtomBytesWhere = CIC_WHERE("cicKova2MetaDataHandler", 41);
 
 }  // namespace
 
 AtomBytes::AtomBytes(const void* data, unsigned size)
     : data_(static_cast<const uint8_t*>(data)), size_(size) {
-  if (data_ == nullptr || size_ == 0) throw CicSignal(3, kWhere, "Illegal size of metadata buffer!");
+  if (data_ == nullptr || size_ == 0) throw CicSignal(3, kAtomBytesWhere, "Illegal size of metadata buffer!");
 }
 
 void AtomBytes::require(uint64_t offset, uint64_t length) const {
   if (offset > size_ || length > size_ - offset) {
-    throw CicSignal(3, kWhere, "Illegal size of metadata buffer!");
+    throw CicSignal(3, kAtomBytesWhere, "Illegal size of metadata buffer!");
   }
 }
 

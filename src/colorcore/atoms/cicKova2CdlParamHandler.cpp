@@ -6,7 +6,7 @@ namespace CameraImageCore {
 
 namespace {
 
-constexpr int kIds[Kova2ParamListHandler::kCount] = {
+constexpr int kCdlIds[Kova2ParamListHandler::kCount] = {
     ParameterId::kCdlSaturation, ParameterId::kCdlSlopeRed, ParameterId::kCdlSlopeGreen,
     ParameterId::kCdlSlopeBlue, ParameterId::kCdlOffsetRed, ParameterId::kCdlOffsetGreen,
     ParameterId::kCdlOffsetBlue, ParameterId::kCdlPowerRed, ParameterId::kCdlPowerGreen,
@@ -14,6 +14,6 @@ constexpr int kIds[Kova2ParamListHandler::kCount] = {
 
 }  // namespace
 
-Kova2CdlParamHandler::Kova2CdlParamHandler(Kova2ImageCore& core) : Kova2ParamListHandler(core, kIds) {}
+Kova2CdlParamHandler::Kova2CdlParamHandler(Kova2ImageCore& core) : Kova2ParamListHandler(core, kCdlIds) {}
 
 }  // namespace CameraImageCore

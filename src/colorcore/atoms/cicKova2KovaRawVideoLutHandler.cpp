@@ -19,7 +19,7 @@ namespace {
 #define RAW_WHERE(line) CIC_WHERE("cicKova2KovaRawVideoLutHandler", line)
 
 constexpr char kMagic[8] = {'K', 'O', 'V', 'L', 'U', 'T', '3', 'D'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kKovaRawVideoLutVersion = 1;
 constexpr int kMinMesh = 3;
 constexpr int kMaxMesh = 65;
 constexpr unsigned kRecordBlock = Kova2KovaRawVideoLutHandler::kField + VideoParameters::kSize;
@@ -145,7 +145,7 @@ void Kova2KovaRawVideoLutHandler::write(void* buffer) {
   auto* start = static_cast<uint8_t*>(buffer);
   std::memset(start, 0, size);
   std::memcpy(start, kMagic, sizeof kMagic);
-  uint8_t* p = writeLE32(start + 8, kVersion);
+  uint8_t* p = writeLE32(start + 8, kKovaRawVideoLutVersion);
   p = writeLE32(p, 0);
   writeLE32(p, size);
   std::memcpy(start + kNameOffset, file.lutFileName(), file.lutFileNameLength());
@@ -184,7 +184,7 @@ void Kova2KovaRawVideoLutHandler::parse(const AtomBytes& whole, Parsed& out) con
   if (std::memcmp(whole.at(0, sizeof kMagic), kMagic, sizeof kMagic) != 0) {
     throw CicSignal(8, RAW_WHERE(340), "The magic word does not match!");
   }
-  if (whole.le32(8) > kVersion) throw CicSignal(14, RAW_WHERE(344), "Unknown metadata version!");
+  if (whole.le32(8) > kKovaRawVideoLutVersion) throw CicSignal(14, RAW_WHERE(344), "Unknown metadata version!");
   if (whole.le32(12) > 0) throw CicSignal(21, RAW_WHERE(347), "Unknown metadata reversion!");
   const uint32_t size = whole.le32(16);
   if (size < kHeaderSize) throw CicSignal(3, RAW_WHERE(351), "Illegal size of metadata buffer!");

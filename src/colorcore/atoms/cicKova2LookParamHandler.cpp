@@ -6,7 +6,7 @@ namespace CameraImageCore {
 
 namespace {
 
-constexpr int kIds[Kova2ParamListHandler::kCount] = {
+constexpr int kLookIds[Kova2ParamListHandler::kCount] = {
     ParameterId::kKnee, ParameterId::kBlackGamma, ParameterId::kVideoGamma,
     ParameterId::kVideoSaturation, ParameterId::kSaturationRed, ParameterId::kSaturationYellow,
     ParameterId::kSaturationGreen, ParameterId::kSaturationCyan, ParameterId::kSaturationBlue,
@@ -14,6 +14,6 @@ constexpr int kIds[Kova2ParamListHandler::kCount] = {
 
 }  // namespace
 
-Kova2LookParamHandler::Kova2LookParamHandler(Kova2ImageCore& core) : Kova2ParamListHandler(core, kIds) {}
+Kova2LookParamHandler::Kova2LookParamHandler(Kova2ImageCore& core) : Kova2ParamListHandler(core, kLookIds) {}
 
 }  // namespace CameraImageCore

@@ -17,7 +17,7 @@ namespace {
 
 #define V2_WHERE(line) CIC_WHERE("cicKova2LookParamV2Handler", line)
 
-constexpr uint16_t kVersion = 2;
+constexpr uint16_t kLookParamV2Version = 2;
 constexpr int kFirstVersionCount = 10;
 
 unsigned sizeForName(unsigned nameLength) {
@@ -42,7 +42,7 @@ void Kova2LookParamV2Handler::write(void* buffer) {
   auto* p = static_cast<uint8_t*>(buffer);
   std::memset(p, 0, size);
   p = writeBE32(p, size);
-  p = writeBE16(p, kVersion);
+  p = writeBE16(p, kLookParamV2Version);
   p = writeBE16(p, 0);
   for (float v : values) p = AtomBytes::writeBeFloat(p, v);
   p = writeBE16(p, static_cast<uint16_t>(nameLength));
@@ -53,7 +53,7 @@ void Kova2LookParamV2Handler::read(const void* buffer, unsigned size) {
   const AtomBytes atom(buffer, size);
   atom.require(0, kHeaderSize);
   const uint32_t atomSize = atom.be32(0);
-  if (atom.be16(4) > kVersion) throw CicSignal(14, V2_WHERE(88), "Unknown version of metadata!");
+  if (atom.be16(4) > kLookParamV2Version) throw CicSignal(14, V2_WHERE(88), "Unknown version of metadata!");
   atom.require(0, atomSize);
   if (atomSize < kHeaderSize) {
     throw CicSignal(3, V2_WHERE(96), "Wrong size of the header in the structure");
@@ -62,7 +62,7 @@ void Kova2LookParamV2Handler::read(const void* buffer, unsigned size) {
   if (atomSize != sizeForName(colorSpaceNameLength(index))) {
     throw CicSignal(3, V2_WHERE(96), "Wrong size of the header in the structure");
   }
-  const int count = atom.be16(4) == kVersion ? VideoParameters::kCount : kFirstVersionCount;
+  const int count = atom.be16(4) == kLookParamV2Version ? VideoParameters::kCount : kFirstVersionCount;
   float values[VideoParameters::kCount];
   for (int i = 0; i < count; ++i) values[i] = atom.beFloat(8 + 4 * i);
   requireFiniteValues(values, count);

@@ -15,7 +15,7 @@ namespace {
 
 #define LUT_WHERE(line) CIC_WHERE("cicKova2LutHandler", line)
 
-constexpr uint16_t kVersion = 1;
+constexpr uint16_t kLutVersion = 1;
 constexpr unsigned kEntries = 3 * 33 * 33 * 33;
 
 unsigned headerSizeFor(unsigned nameLength) {
@@ -60,7 +60,7 @@ void Kova2LutHandler::write(void* buffer) {
   std::memset(p, 0, header + sampleBytes());
   p = writeBE32(p, header);
   p = writeBE32(p, kManufacturerId);
-  p = writeBE16(p, kVersion);
+  p = writeBE16(p, kLutVersion);
   p = writeBE16(p, 0);
   p = writeBE32(p, kFullScale);
   p = AtomBytes::writeBeFloat(p, static_cast<float>(gain));
@@ -79,7 +79,7 @@ int Kova2LutHandler::readAtom(const AtomBytes& atom, std::vector<uint16_t>* samp
   if (atom.be32(4) != kManufacturerId) {
     throw CicSignal(8, LUT_WHERE(160), "The manufacture ID does not match!");
   }
-  if (atom.be16(8) > kVersion) throw CicSignal(14, LUT_WHERE(164), "Unknown version of metadata!");
+  if (atom.be16(8) > kLutVersion) throw CicSignal(14, LUT_WHERE(164), "Unknown version of metadata!");
   if (atom.be32(12) != kFullScale) throw CicSignal(3, LUT_WHERE(168), "Illegal scaling factor value!");
   if (atom.be16(24) != kMeshSize) throw CicSignal(3, LUT_WHERE(172), "Illegal number of meshpoints!");
   if (header < kFixedHeader) {

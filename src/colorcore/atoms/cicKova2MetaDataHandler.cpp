@@ -11,7 +11,7 @@ namespace CameraImageCore {
 
 namespace {
 
-constexpr const char* kWhere = CIC_WHERE("cicKova2MetaDataHandler", 63);
+constexpr const char* kMetaDataWhere = CIC_WHERE("cicKova2MetaDataHandler", 63);
 
 }  // namespace
 
@@ -24,7 +24,7 @@ int Kova2MetaDataHandler::colorSpaceByPrefix(const std::string& text) const {
     const DisplayColorSpace* entry = core_.colorSpace(i);
     if (entry != nullptr && entry->matchesPrefix(text.c_str(), 0)) return i;
   }
-  throw CicSignal(15, kWhere, "Unknown target color space name!");
+  throw CicSignal(15, kMetaDataWhere, "Unknown target color space name!");
 }
 
 int Kova2MetaDataHandler::colorSpaceBySuffix(const std::string& text, int skip) const {
@@ -32,7 +32,7 @@ int Kova2MetaDataHandler::colorSpaceBySuffix(const std::string& text, int skip) 
     const DisplayColorSpace* entry = core_.colorSpace(i);
     if (entry != nullptr && entry->hasName(text.c_str(), skip)) return i;
   }
-  throw CicSignal(15, kWhere, "Unknown target color space name!");
+  throw CicSignal(15, kMetaDataWhere, "Unknown target color space name!");
 }
 
 unsigned Kova2MetaDataHandler::colorSpaceNameLength(int index) const {
@@ -42,7 +42,7 @@ unsigned Kova2MetaDataHandler::colorSpaceNameLength(int index) const {
 // A value that is no number would reach the core as its range's end.
 void Kova2MetaDataHandler::requireFiniteValues(const float* values, int count) {
   for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(values[i])) throw CicSignal(3, kWhere, "Illegal value of a look parameter!");
+    if (!std::isfinite(values[i])) throw CicSignal(3, kMetaDataWhere, "Illegal value of a look parameter!");
   }
 }
 
@@ -55,7 +55,7 @@ void Kova2MetaDataHandler::getParameters(const int* ids, float* values, int coun
   for (int i = 0; i < count; ++i) {
     double value = 0.0;
     const int code = core_.getParameter(ids[i], value);
-    if (code != 0) throw CicSignal(code, kWhere, "Error by reading a look parameter!");
+    if (code != 0) throw CicSignal(code, kMetaDataWhere, "Error by reading a look parameter!");
     values[i] = static_cast<float>(value);
   }
 }

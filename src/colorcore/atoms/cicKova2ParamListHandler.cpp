@@ -10,8 +10,8 @@ namespace CameraImageCore {
 
 namespace {
 
-constexpr const char* kWhere = CIC_WHERE("cicKova2LookParamHandler", 52);
-constexpr uint16_t kVersion = 1;
+constexpr const char* kParamListWhere = CIC_WHERE("cicKova2LookParamHandler", 52);
+constexpr uint16_t kParamListVersion = 1;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ void Kova2ParamListHandler::write(void* buffer) {
   getParameters(ids_, values, kCount);
   auto* p = static_cast<uint8_t*>(buffer);
   std::memset(p, 0, kSize);
-  p = writeBE16(p, kVersion);
+  p = writeBE16(p, kParamListVersion);
   p = writeBE16(p, 0);
   for (float v : values) p = AtomBytes::writeBeFloat(p, v);
 }
@@ -31,7 +31,7 @@ void Kova2ParamListHandler::write(void* buffer) {
 void Kova2ParamListHandler::read(const void* buffer, unsigned size) {
   const AtomBytes atom(buffer, size);
   atom.require(0, kSize);
-  if (atom.be16(0) > kVersion) throw CicSignal(14, kWhere, "Unknown version of metadata!");
+  if (atom.be16(0) > kParamListVersion) throw CicSignal(14, kParamListWhere, "Unknown version of metadata!");
   float values[kCount];
   for (int i = 0; i < kCount; ++i) values[i] = atom.beFloat(4 + 4 * i);
   setParameters(ids_, values, kCount);

@@ -10,7 +10,7 @@ namespace CameraImageCore {
 
 namespace {
 
-constexpr const char* kWhere = CIC_WHERE("cicKova2VideoLutHandler", 48);
+constexpr const char* kVideoLutWhere = CIC_WHERE("cicKova2VideoLutHandler", 48);
 
 }  // namespace
 
@@ -24,7 +24,7 @@ void Kova2VideoLutHandler::read(const void* buffer, unsigned size) {
   const int index = readAtom(AtomBytes(buffer, size), &samples);
   core().lookFile().setTargetColorSpace(index);
   const int code = core().setUser3DLut(NodeId::kLookLut, kMeshSize, samples.data(), 0, kFullScale);
-  if (code != 0) throw CicSignal(code, kWhere, "Error by setting the user 3D lut!");
+  if (code != 0) throw CicSignal(code, kVideoLutWhere, "Error by setting the user 3D lut!");
   // The core now borrows the new table; the previous one can go.
   lut_.swap(samples);
 }

@@ -21,10 +21,10 @@ namespace CameraImageCore {
 
 namespace {
 
-constexpr const char* kWhere = CIC_WHERE("cicCameraCalibration", 88);
+constexpr const char* kCalibrationWhere = CIC_WHERE("cicCameraCalibration", 88);
 constexpr size_t kNumbersPerEntry = 13;
 
-[[noreturn]] void fail(const std::string& message) { throw CicSignal(999, kWhere, message); }
+[[noreturn]] void fail(const std::string& message) { throw CicSignal(999, kCalibrationWhere, message); }
 
 std::vector<std::string> tokens(const std::string& line) {
   std::istringstream in(line);
@@ -128,7 +128,7 @@ std::unique_ptr<CameraCalibration> parse(std::istream& file) {
 
 std::unique_ptr<CameraCalibration> readCameraCalibration(const char* path, int* errorCode) {
   std::unique_ptr<CameraCalibration> result;
-  int code = cicGuard(kWhere, [&] {
+  int code = cicGuard(kCalibrationWhere, [&] {
     std::ifstream file(path != nullptr ? path : "");
     if (!file) {
       logError("FAILED TO OPEN FILE '%s'", path != nullptr ? path : "");

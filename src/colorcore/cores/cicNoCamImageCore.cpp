@@ -18,10 +18,6 @@ namespace {
 
 constexpr int kWithWhiteBalance = 2;
 
-Parameter row(int id, double value, double minValue, double maxValue, int group,
-              bool readOnly = false) {
-  return Parameter{id, value, value, minValue, maxValue, group, readOnly};
-}
 
 }  // namespace
 
@@ -51,48 +47,48 @@ NoCamImageCore::~NoCamImageCore() = default;
 void NoCamImageCore::buildParameters() {
   const bool white = getPipelineType() == kWithWhiteBalance;
   std::vector<Parameter> p;
-  p.push_back(row(ParameterId::kExposureIndex, 800, 50, 3200, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kExposureIndex, 800, 50, 3200, Parameter::kSetting));
   if (white) {
-    p.push_back(row(ParameterId::kColorTemperature, 3200, 2000, 11000, Parameter::kInternal));
+    p.push_back(parameterRow(ParameterId::kColorTemperature, 3200, 2000, 11000, Parameter::kInternal));
     p.push_back(
-        row(ParameterId::kFoundColorTemperature, 3200, 2000, 11000, Parameter::kInternal, true));
-    p.push_back(row(ParameterId::kTint, 0, -16, 16, Parameter::kInternal));
-    p.push_back(row(ParameterId::kGainRed, 1, 0.43, 27, Parameter::kSetting));
-    p.push_back(row(ParameterId::kGainBlue, 1, 0.43, 27, Parameter::kSetting));
+        parameterRow(ParameterId::kFoundColorTemperature, 3200, 2000, 11000, Parameter::kInternal, true));
+    p.push_back(parameterRow(ParameterId::kTint, 0, -16, 16, Parameter::kInternal));
+    p.push_back(parameterRow(ParameterId::kGainRed, 1, 0.43, 27, Parameter::kSetting));
+    p.push_back(parameterRow(ParameterId::kGainBlue, 1, 0.43, 27, Parameter::kSetting));
   }
-  p.push_back(row(ParameterId::kScalerInputSize, 1, 1, 8000, Parameter::kSetting));
-  p.push_back(row(ParameterId::kScalerOutputSize, 1, 1, 8000, Parameter::kSetting));
-  p.push_back(row(ParameterId::kScalerSharpness, 0.5, 0, 1, Parameter::kSetting));
-  p.push_back(row(ParameterId::kScalerFrequency, 0.5, 0, 1, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kScalerInputSize, 1, 1, 8000, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kScalerOutputSize, 1, 1, 8000, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kScalerSharpness, 0.5, 0, 1, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kScalerFrequency, 0.5, 0, 1, Parameter::kSetting));
   for (int id :
        {ParameterId::kCdlSlopeRed, ParameterId::kCdlSlopeGreen, ParameterId::kCdlSlopeBlue}) {
-    p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
+    p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));
   }
   for (int id :
        {ParameterId::kCdlOffsetRed, ParameterId::kCdlOffsetGreen, ParameterId::kCdlOffsetBlue}) {
-    p.push_back(row(id, 0, -0.5, 0.5, Parameter::kLook));
+    p.push_back(parameterRow(id, 0, -0.5, 0.5, Parameter::kLook));
   }
   for (int id :
        {ParameterId::kCdlPowerRed, ParameterId::kCdlPowerGreen, ParameterId::kCdlPowerBlue}) {
-    p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
+    p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));
   }
-  p.push_back(row(ParameterId::kCdlSaturation, 1, 0, 2, Parameter::kLook));
-  p.push_back(row(ParameterId::kKnee, 0.5, 0, 1, Parameter::kLook));
-  p.push_back(row(ParameterId::kBlackGamma, 0.5, 0, 1, Parameter::kLook));
-  p.push_back(row(ParameterId::kVideoSaturation, 1, 0, 2, Parameter::kLook));
-  p.push_back(row(ParameterId::kVideoGamma, 1, 0.5, 2, Parameter::kLook));
+  p.push_back(parameterRow(ParameterId::kCdlSaturation, 1, 0, 2, Parameter::kLook));
+  p.push_back(parameterRow(ParameterId::kKnee, 0.5, 0, 1, Parameter::kLook));
+  p.push_back(parameterRow(ParameterId::kBlackGamma, 0.5, 0, 1, Parameter::kLook));
+  p.push_back(parameterRow(ParameterId::kVideoSaturation, 1, 0, 2, Parameter::kLook));
+  p.push_back(parameterRow(ParameterId::kVideoGamma, 1, 0.5, 2, Parameter::kLook));
   for (int id = ParameterId::kSaturationRed; id <= ParameterId::kSaturationMagenta; ++id) {
-    p.push_back(row(id, 1, 0, 2, Parameter::kLook));
+    p.push_back(parameterRow(id, 1, 0, 2, Parameter::kLook));
   }
   p.push_back(
-      row(ParameterId::kNormalisationGain, 1, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
+      parameterRow(ParameterId::kNormalisationGain, 1, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
   p.push_back(
-      row(ParameterId::kNormalisationOffset, 0, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
+      parameterRow(ParameterId::kNormalisationOffset, 0, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
   for (int id = ParameterId::kVideoSlopeRed; id <= ParameterId::kVideoGammaBlue; ++id) {
-    p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
+    p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));
   }
   for (int id = ParameterId::kVideoPedestalRed; id <= ParameterId::kVideoPedestalBlue; ++id) {
-    p.push_back(row(id, 0, -0.3, 0.3, Parameter::kLook));
+    p.push_back(parameterRow(id, 0, -0.3, 0.3, Parameter::kLook));
   }
   setParameters(std::move(p));
 }

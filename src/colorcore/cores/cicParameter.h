@@ -27,4 +27,10 @@ struct Parameter {
   }
 };
 
+// A parameter that starts at its default.
+inline Parameter parameterRow(int id, double value, double minValue, double maxValue, int group,
+                              bool readOnly = false) {
+  return Parameter{id, value, value, minValue, maxValue, group, readOnly};
+}
+
 }  // namespace CameraImageCore

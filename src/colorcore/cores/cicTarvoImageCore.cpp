@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "colorcore/cicIds.h"
+#include "colorcore/cores/cicCoreLayout.h"
 #include "colorcore/cores/cicKova2ColorLuts.h"
 #include "colorcore/curves/cicInverseLutFunc.h"
 #include "colorcore/curves/cicLutComposite.h"
@@ -22,13 +23,7 @@ namespace {
 
 #define TARVO_WHERE CIC_WHERE("srcPrivate/cicTarvoImageCore", __LINE__)
 
-constexpr int kBranchMask = static_cast<int>(0xFF000000u);
-constexpr int kQuantiserNode = 4;
-constexpr int kLookPipeline = 3;
 
-Parameter row(int id, double value, double minValue, double maxValue, int group, bool readOnly = false) {
-  return Parameter{id, value, value, minValue, maxValue, group, readOnly};
-}
 
 }  // namespace
 
@@ -97,44 +92,44 @@ CalibratedDisplayLut* TarvoImageCore::viewfinderLut(int branch) const {
 
 void TarvoImageCore::buildParameters() {
   std::vector<Parameter> p;
-  p.push_back(row(ParameterId::kExposureIndex, 800, 160, 3200, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kExposureIndex, 800, 160, 3200, Parameter::kSetting));
   if (getPipelineType() != kLookPipeline) {
-    p.push_back(row(ParameterId::kColorTemperature, 3200, 2000, 11000, Parameter::kInternal));
-    p.push_back(row(ParameterId::kFoundColorTemperature, 3200, 2000, 11000, Parameter::kInternal, true));
-    p.push_back(row(ParameterId::kTint, 0, -16, 16, Parameter::kInternal));
-    p.push_back(row(ParameterId::kGainRed, 1, 0.43, 27, Parameter::kSetting));
-    p.push_back(row(ParameterId::kGainBlue, 1, 0.43, 27, Parameter::kSetting));
+    p.push_back(parameterRow(ParameterId::kColorTemperature, 3200, 2000, 11000, Parameter::kInternal));
+    p.push_back(parameterRow(ParameterId::kFoundColorTemperature, 3200, 2000, 11000, Parameter::kInternal, true));
+    p.push_back(parameterRow(ParameterId::kTint, 0, -16, 16, Parameter::kInternal));
+    p.push_back(parameterRow(ParameterId::kGainRed, 1, 0.43, 27, Parameter::kSetting));
+    p.push_back(parameterRow(ParameterId::kGainBlue, 1, 0.43, 27, Parameter::kSetting));
   }
-  p.push_back(row(ParameterId::kScalerInputSize, 1, 1, 8000, Parameter::kSetting));
-  p.push_back(row(ParameterId::kScalerOutputSize, 1, 1, 8000, Parameter::kSetting));
-  p.push_back(row(ParameterId::kScalerSharpness, 0.5, 0, 1, Parameter::kSetting));
-  p.push_back(row(ParameterId::kScalerFrequency, 0.5, 0, 1, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kScalerInputSize, 1, 1, 8000, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kScalerOutputSize, 1, 1, 8000, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kScalerSharpness, 0.5, 0, 1, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kScalerFrequency, 0.5, 0, 1, Parameter::kSetting));
   for (int id = ParameterId::kCdlSlopeRed; id <= ParameterId::kCdlSlopeBlue; ++id) {
-    p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
+    p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));
   }
   for (int id = ParameterId::kCdlOffsetRed; id <= ParameterId::kCdlOffsetBlue; ++id) {
-    p.push_back(row(id, 0, -0.5, 0.5, Parameter::kLook));
+    p.push_back(parameterRow(id, 0, -0.5, 0.5, Parameter::kLook));
   }
   for (int id = ParameterId::kCdlPowerRed; id <= ParameterId::kCdlPowerBlue; ++id) {
-    p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
+    p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));
   }
-  p.push_back(row(ParameterId::kCdlSaturation, 1, 0, 2, Parameter::kLook));
-  p.push_back(row(ParameterId::kKnee, 0.5, 0, 1, Parameter::kLook));
-  p.push_back(row(ParameterId::kBlackGamma, 0.5, 0, 1, Parameter::kLook));
-  p.push_back(row(ParameterId::kVideoSaturation, 1, 0, 2, Parameter::kLook));
-  p.push_back(row(ParameterId::kVideoGamma, 1, 0.5, 2, Parameter::kLook));
+  p.push_back(parameterRow(ParameterId::kCdlSaturation, 1, 0, 2, Parameter::kLook));
+  p.push_back(parameterRow(ParameterId::kKnee, 0.5, 0, 1, Parameter::kLook));
+  p.push_back(parameterRow(ParameterId::kBlackGamma, 0.5, 0, 1, Parameter::kLook));
+  p.push_back(parameterRow(ParameterId::kVideoSaturation, 1, 0, 2, Parameter::kLook));
+  p.push_back(parameterRow(ParameterId::kVideoGamma, 1, 0.5, 2, Parameter::kLook));
   for (int id = ParameterId::kSaturationRed; id <= ParameterId::kSaturationMagenta; ++id) {
-    p.push_back(row(id, 1, 0, 2, Parameter::kLook));
+    p.push_back(parameterRow(id, 1, 0, 2, Parameter::kLook));
   }
-  p.push_back(row(ParameterId::kNormalisationGain, 1, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
-  p.push_back(row(ParameterId::kNormalisationOffset, 0, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
+  p.push_back(parameterRow(ParameterId::kNormalisationGain, 1, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
+  p.push_back(parameterRow(ParameterId::kNormalisationOffset, 0, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
   for (int id = ParameterId::kVideoSlopeRed; id <= ParameterId::kVideoGammaBlue; ++id) {
-    p.push_back(row(id, 1, 0.5, 2, Parameter::kLook));
+    p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));
   }
   for (int id = ParameterId::kVideoPedestalRed; id <= ParameterId::kVideoPedestalBlue; ++id) {
-    p.push_back(row(id, 0, -0.3, 0.3, Parameter::kLook));
+    p.push_back(parameterRow(id, 0, -0.3, 0.3, Parameter::kLook));
   }
-  p.push_back(row(kLuminanceLevel, 0, 0, 3, Parameter::kSetting));
+  p.push_back(parameterRow(kLuminanceLevel, 0, 0, 3, Parameter::kSetting));
   setParameters(std::move(p));
 }
 

@@ -1,6 +1,7 @@
 #include "colorcore/cores/cicVestaImageCore.h"
 
 #include "colorcore/cicIds.h"
+#include "colorcore/cores/cicCoreLayout.h"
 #include "colorcore/cores/cicGainOffset.h"
 #include "colorcore/cores/cicVestaProcessBranch.h"
 #include "colorcore/curves/cicInverseLutFunc.h"
@@ -17,22 +18,16 @@ namespace {
 
 #define VESTA_WHERE CIC_WHERE("cicVestaImageCore", __LINE__)
 
-constexpr int kBranchMask = static_cast<int>(0xFF000000u);
 constexpr int kBranchShift = 24;
 constexpr int kPrinterLightNode = 7;
 constexpr int kToneNode = 8;
 constexpr int kSaturationNode = 9;
 constexpr int kVideoNode = 10;
 constexpr int kFullNode = 11;
-constexpr int kQuantiserNode = 4;
-constexpr int kLookPipeline = 3;
 constexpr int kThreeBranches = 1;
 
 enum ModeNumber { kLookMode = 1, kSecondVariantMode = 2, kFalseColourMode = 3, kToneBypassMode = 4 };
 
-Parameter row(int id, double value, double minValue, double maxValue, int group, bool readOnly = false) {
-  return Parameter{id, value, value, minValue, maxValue, group, readOnly};
-}
 
 }  // namespace
 
@@ -66,25 +61,25 @@ VestaImageCore::~VestaImageCore() = default;
 void VestaImageCore::buildParameters() {
   const int type = getPipelineType();
   std::vector<Parameter> p;
-  p.push_back(row(ParameterId::kExposureIndex, 800, 50, 3200, Parameter::kSetting));
+  p.push_back(parameterRow(ParameterId::kExposureIndex, 800, 50, 3200, Parameter::kSetting));
   if (type != kLookPipeline) {
-    p.push_back(row(ParameterId::kColorTemperature, 3200, 2000, 11000, Parameter::kInternal));
-    p.push_back(row(ParameterId::kFoundColorTemperature, 3200, 2000, 11000, Parameter::kInternal, true));
-    p.push_back(row(ParameterId::kTint, 0, -16, 16, Parameter::kInternal));
-    p.push_back(row(ParameterId::kGainRed, 1, 0.9, 4, Parameter::kSetting));
-    p.push_back(row(ParameterId::kGainBlue, 1, 0.9, 4, Parameter::kSetting));
+    p.push_back(parameterRow(ParameterId::kColorTemperature, 3200, 2000, 11000, Parameter::kInternal));
+    p.push_back(parameterRow(ParameterId::kFoundColorTemperature, 3200, 2000, 11000, Parameter::kInternal, true));
+    p.push_back(parameterRow(ParameterId::kTint, 0, -16, 16, Parameter::kInternal));
+    p.push_back(parameterRow(ParameterId::kGainRed, 1, 0.9, 4, Parameter::kSetting));
+    p.push_back(parameterRow(ParameterId::kGainBlue, 1, 0.9, 4, Parameter::kSetting));
   }
   const int branches[] = {0, 0x1000000, 0x2000000};
   for (int i = 0; i < (type == kThreeBranches ? 3 : 1); ++i) {
     const int b = branches[i];
-    for (int id = 3001; id <= 3003; ++id) p.push_back(row(b + id, 0, -1, 1, Parameter::kLook));
-    p.push_back(row(b + ParameterId::kKnee, 0.5, 0, 1, Parameter::kLook));
-    p.push_back(row(b + ParameterId::kBlackGamma, 0.5, 0, 1, Parameter::kLook));
-    for (int id = 5001; id <= 5003; ++id) p.push_back(row(b + id, 1, 0.5, 2, Parameter::kLook));
-    for (int id = 5011; id <= 5013; ++id) p.push_back(row(b + id, 0, -0.5, 0.5, Parameter::kLook));
-    for (int id = 5021; id <= 5023; ++id) p.push_back(row(b + id, 1, 0.5, 2, Parameter::kLook));
-    for (int id = 5031; id <= 5033; ++id) p.push_back(row(b + id, 0, -0.3, 0.3, Parameter::kLook));
-    p.push_back(row(b + ParameterId::kVideoSaturation, 1, 0, 2, Parameter::kLook));
+    for (int id = 3001; id <= 3003; ++id) p.push_back(parameterRow(b + id, 0, -1, 1, Parameter::kLook));
+    p.push_back(parameterRow(b + ParameterId::kKnee, 0.5, 0, 1, Parameter::kLook));
+    p.push_back(parameterRow(b + ParameterId::kBlackGamma, 0.5, 0, 1, Parameter::kLook));
+    for (int id = 5001; id <= 5003; ++id) p.push_back(parameterRow(b + id, 1, 0.5, 2, Parameter::kLook));
+    for (int id = 5011; id <= 5013; ++id) p.push_back(parameterRow(b + id, 0, -0.5, 0.5, Parameter::kLook));
+    for (int id = 5021; id <= 5023; ++id) p.push_back(parameterRow(b + id, 1, 0.5, 2, Parameter::kLook));
+    for (int id = 5031; id <= 5033; ++id) p.push_back(parameterRow(b + id, 0, -0.3, 0.3, Parameter::kLook));
+    p.push_back(parameterRow(b + ParameterId::kVideoSaturation, 1, 0, 2, Parameter::kLook));
   }
   setParameters(std::move(p));
 }

@@ -8,15 +8,15 @@ namespace CameraImageCore {
 
 namespace {
 
-constexpr int kKnots = 7;
-constexpr double kX[kKnots] = {0, 0.14, 0.256, 0.391, 0.57, 0.65, 1};
-constexpr double kY[kKnots] = {0, 0.04, 0.159, 0.4, 0.737, 0.868, 1};
-constexpr double kSlope[kKnots] = {0, 0.644, 1.54, 1.95, 1.833, 1.223, 0.1};
+constexpr int kToneKnots = 7;
+constexpr double kToneX[kToneKnots] = {0, 0.14, 0.256, 0.391, 0.57, 0.65, 1};
+constexpr double kToneY[kToneKnots] = {0, 0.04, 0.159, 0.4, 0.737, 0.868, 1};
+constexpr double kToneSlope[kToneKnots] = {0, 0.644, 1.54, 1.95, 1.833, 1.223, 0.1};
 
 }  // namespace
 
-Kova2ToneMapCurve::Kova2ToneMapCurve(double blackGamma, double knee) : spline_(kKnots) {
-  for (int i = 0; i < kKnots; ++i) spline_.setKnotX(i, kX[i], false);
+Kova2ToneMapCurve::Kova2ToneMapCurve(double blackGamma, double knee) : spline_(kToneKnots) {
+  for (int i = 0; i < kToneKnots; ++i) spline_.setKnotX(i, kToneX[i], false);
   try {
     set(blackGamma, knee);
   } catch (const CicSignal& signal) {
@@ -35,9 +35,9 @@ void Kova2ToneMapCurve::set(double a, double b) {
     throw CicSignal(3, CIC_WHERE("cicKova2ToneMapCurve", 68), "Illegal value for knee point");
   }
   saturationTerm_ = 0.0;
-  for (int i = 0; i < kKnots; ++i) {
-    spline_.setKnotY(i, kY[i], false);
-    spline_.setKnotSlope(i, kSlope[i], false);
+  for (int i = 0; i < kToneKnots; ++i) {
+    spline_.setKnotY(i, kToneY[i], false);
+    spline_.setKnotSlope(i, kToneSlope[i], false);
   }
   if (b < 0.5) {
     double k = 2.0 * b;

@@ -8,8 +8,8 @@ namespace CameraImageCore {
 
 namespace {
 
-constexpr int kKnots = 7;
-constexpr double kX[kKnots] = {0, 0.05, 0.0927, 0.39, 0.57, 0.8, 1};
+constexpr int kLumaKnots = 7;
+constexpr double kLumaX[kLumaKnots] = {0, 0.05, 0.0927, 0.39, 0.57, 0.8, 1};
 
 // Values and slopes of knots 3 to 6.
 struct Upper {
@@ -45,8 +45,8 @@ const Peak kPeaks[3] = {
 
 }  // namespace
 
-LumaCurve::LumaCurve() : spline_(kKnots) {
-  for (int i = 0; i < kKnots; ++i) spline_.setKnotX(i, kX[i], false);
+LumaCurve::LumaCurve() : spline_(kLumaKnots) {
+  for (int i = 0; i < kLumaKnots; ++i) spline_.setKnotX(i, kLumaX[i], false);
   try {
     rebuild();
   } catch (const CicSignal& signal) {

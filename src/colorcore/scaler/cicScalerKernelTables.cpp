@@ -4,26 +4,24 @@
 #include <cmath>
 
 #include "colorcore/errors/cicSignal.h"
+#include "colorcore/scaler/cicScalerSinc.h"
 
 namespace CameraImageCore {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // The kernels are windowed sincs: the soft row a Blackman-windowed low pass at
 // the key, the sharp row that low pass with an unsharp mask against a wider
 // blur, which deepens its side lobes. A few rows are fixed reference rows.
-double sinc(double x) { return std::fabs(x) <= 1e-10 ? 1.0 : std::sin(kPi * x) / (kPi * x); }
 
 std::vector<double> lowPass(int taps, double cutoff) {
   std::vector<double> row(taps);
   double centre = (taps - 1) / 2.0;
   double sum = 0.0;
   for (int n = 0; n < taps; ++n) {
-    double w = 0.42 - 0.5 * std::cos(2.0 * kPi * (n + 1) / (taps + 1)) +
-               0.08 * std::cos(4.0 * kPi * (n + 1) / (taps + 1));
-    row[n] = sinc(cutoff * (n - centre)) * w;
+    double w = 0.42 - 0.5 * std::cos(2.0 * kScalerPi * (n + 1) / (taps + 1)) +
+               0.08 * std::cos(4.0 * kScalerPi * (n + 1) / (taps + 1));
+    row[n] = scalerSinc(cutoff * (n - centre)) * w;
     sum += row[n];
   }
   for (double& v : row) v /= sum;

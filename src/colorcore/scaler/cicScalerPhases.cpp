@@ -5,19 +5,18 @@
 
 #include "colorcore/scaler/cicScalerKernelTables.h"
 #include "colorcore/errors/cicSignal.h"
+#include "colorcore/scaler/cicScalerSinc.h"
 
 namespace CameraImageCore {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kHighestCutoff = 0.8;
 // Output positions of one period: far beyond any image width, small enough
 // that a design never sizes its tables from an unbounded request.
 constexpr int kMaxPeriodOutputs = 65536;
 
-double sinc(double x) { return std::fabs(x) <= 1e-10 ? 1.0 : std::sin(kPi * x) / (kPi * x); }
 
 std::vector<double> hamming(int length) {
   std::vector<double> w(length);
@@ -125,7 +124,7 @@ std::vector<double> phaseFilter(const std::vector<double>& kernel, double offset
   if (mirror) p = -p;
 
   std::vector<double> h(2 * t + 1);
-  for (int k = 0; k <= 2 * t; ++k) h[k] = sinc(k - t - p);
+  for (int k = 0; k <= 2 * t; ++k) h[k] = scalerSinc(k - t - p);
 
   std::vector<double> w = std::fabs(p - 0.5) <= 1e-10 ? hamming(t + 1) : hamming(t);
   std::vector<double> set(t);

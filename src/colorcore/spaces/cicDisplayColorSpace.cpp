@@ -10,8 +10,6 @@ namespace CameraImageCore {
 namespace {
 
 // Display gammas as the single-precision values they are stored as.
-constexpr double kGamma24 = static_cast<double>(2.4f);
-constexpr double kGamma26 = static_cast<double>(2.6f);
 
 }  // namespace
 

@@ -15,6 +15,10 @@ class PowerFunc;
 class DisplayColorSpace : public ColorSpaceInfo {
  public:
   enum EotfType { kPowerLaw = 1, kLinear = 2, kGammaTable = 3, kPq = 4, kHlg = 5 };
+  // The power-law gammas of the built-in spaces, as the cores store them (in
+  // single precision).
+  static constexpr double kGamma24 = static_cast<double>(2.4f);
+  static constexpr double kGamma26 = static_cast<double>(2.6f);
 
   // Every type but the gamma table: CicSignal 18 for kGammaTable, CicSignal 3
   // "Unknown EOTF type" for a type outside 1..5. gamma serves kPowerLaw.

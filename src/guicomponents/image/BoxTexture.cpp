@@ -36,7 +36,7 @@ void BoxTexture::makeTexture(const sefra::Texture& source, int32_t width, int32_
 sefra::Texture& BoxTexture::place(sefra::Texture& source, const ImageBox& box, bool& boxChanged, bool halfFloat) {
   if (box.isActive() &&
       (source.getWidth() != box.width || source.getHeight() != box.height || !box.fitsOutput()))
-    throw ErrorValue("Output image does not match box setting");
+    throw ErrorValue("%s", kBoxMismatch);
   if (!box.isActive() || (box.outWidth == source.getWidth() && box.outHeight == source.getHeight())) return source;
   if (!isCreated() || getWidth() != box.outWidth || getHeight() != box.outHeight)
     makeTexture(source, box.outWidth, box.outHeight, halfFloat);

@@ -4,6 +4,9 @@
 
 namespace GuiComponents {
 
+// What a copy into a box says when the source does not fit the box.
+inline constexpr const char* kBoxMismatch = "Output image does not match box setting";
+
 // Where a copied source lands in a larger output: the output's size, the
 // source's top-left corner in it and the size the source must have. Active
 // when both output dimensions are non-zero.

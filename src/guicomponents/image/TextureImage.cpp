@@ -26,7 +26,6 @@ namespace GuiComponents {
 
 namespace {
 
-const char* const kBoxMismatch = "Output image does not match box setting";
 
 int internalFormatFor(int planes, bool isFloat) {
   switch (planes) {

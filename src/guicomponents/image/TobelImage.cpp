@@ -19,7 +19,6 @@ namespace GuiComponents {
 
 namespace {
 
-const char* const kBoxMismatch = "Output image does not match box setting";
 
 // The output size of a boxed copy from a source of the given size.
 void outputSize(const ImageBox& box, int width, int height, int& outWidth, int& outHeight) {

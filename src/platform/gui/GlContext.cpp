@@ -5,12 +5,11 @@
 #include <mutex>
 
 #include "platform/gui/EventPump.h"
+#include "platform/gui/SdlWindowHandle.h"
 
 namespace Platform {
 
 namespace {
-
-SDL_Window* asWindow(NativeWindow window) { return static_cast<SDL_Window*>(window); }
 
 // A context still current on a thread that ends can never be destroyed (GLX
 // defers the destruction until it is released), and SDL frees its per-thread

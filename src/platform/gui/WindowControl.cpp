@@ -4,13 +4,9 @@
 
 #include <array>
 
+#include "platform/gui/SdlWindowHandle.h"
+
 namespace Platform {
-
-namespace {
-
-SDL_Window* asWindow(NativeWindow window) { return static_cast<SDL_Window*>(window); }
-
-}  // namespace
 
 std::uint32_t windowId(NativeWindow window) { return SDL_GetWindowID(asWindow(window)); }
 
