@@ -183,6 +183,52 @@ TEST(ClipReaders, FfmpegMxfTimecodesStartWhereFfprobeSays) {
   }
 }
 
+// An ffmpeg MXF whose material package's timecode component has one item
+// changed: its local tag found after the component's key, its big-endian
+// value replaced.
+void setTimecodeItem(const std::string& from, const std::string& to, uint16_t tag, uint64_t value) {
+  static const std::string kTimecodeComponent = {'\x06', '\x0e', '\x2b', '\x34', '\x02', '\x53', '\x01', '\x01',
+                                                 '\x0d', '\x01', '\x01', '\x01', '\x01', '\x01', '\x14', '\x00'};
+  std::string bytes = QtTests::readWhole(from);
+  const size_t set = bytes.find(kTimecodeComponent);
+  ASSERT_NE(set, std::string::npos);
+  const std::string tagBytes = {char(tag >> 8), char(tag & 0xFF), '\0'};
+  const size_t item = bytes.find(tagBytes, set + kTimecodeComponent.size());
+  ASSERT_LT(item, set + 200);
+  const size_t length = uint8_t(bytes[item + 3]);
+  for (size_t k = 0; k < length; ++k) bytes[item + 4 + k] = char(value >> (8 * (length - 1 - k)));
+  QtTests::writeWhole(to, bytes);
+}
+
+// A timecode component whose base is no real rate gives no time codes;
+// without a base the edit rate counts; drop frame only drops at multiples of
+// 30 frames a second; a start past a day wraps.
+TEST(ClipReaders, DamagedMxfTimecodeComponents) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string whole = folder.file("whole.mxf"), damaged = folder.file("damaged.mxf");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x32:rate=24",
+                                     "-frames:v", "2", "-c:v", "prores_aw", "-timecode", "01:02:03:04", whole}),
+            0);
+  struct Case {
+    const char* name;
+    uint16_t tag;
+    uint64_t value;
+    std::vector<std::string> absolute;
+  } cases[] = {
+      {"base 65535", 0x1502, 0xFFFF, {}},
+      {"base 0", 0x1502, 0, {"01:02:03:04", "01:02:03:05"}},
+      {"drop frame at 24", 0x1503, 1, {"01:02:03:04", "01:02:03:05"}},
+      {"start past a day", 0x1501, 24 * 86400 + 1, {"00:00:00:01", "00:00:00:02"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setTimecodeItem(whole, damaged, c.tag, c.value);
+    const auto reader = ClipReaderRegistry::open(damaged);
+    EXPECT_EQ(reader->info().absoluteTimecodes, c.absolute);
+    EXPECT_EQ(reader->info().relativeTimecodes.size(), c.absolute.size());
+  }
+}
+
 // A camera movie with an upper-case name: size, frames, rate, its camera
 // keys, the project rate for "Auto", and one time code per frame.
 TEST(ClipReaders, CameraMovieTellsWhatItHolds) {
