@@ -17,6 +17,7 @@
 #include "app/PreviewTileCache.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "clips/reader/ClipInfo.h"
 #include "clips/reader/ClipReader.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "extractor/MetaDataExtractor.h"
@@ -202,12 +203,31 @@ Clips::ClipReader& ImagePreviewThread::keptMxfReader(const std::string& framePat
   std::filesystem::file_time_type time;
   const bool stamped = PreviewTileCache::stamp(framePath, size, time);
   if (!mMxf.reader || mMxf.reader->path() != framePath || !stamped || size != mMxf.size || time != mMxf.time) {
+    mMxf.cpuLook.reset();
+    mMxf.look.reset();
     mMxf.reader.reset();
     mMxf.reader = Clips::ClipReaderRegistry::open(framePath);
     mMxf.size = size;
     mMxf.time = time;
   }
   return *mMxf.reader;
+}
+
+// Every tile of the kept clip shows the same look: it is loaded once.
+LookModel& ImagePreviewThread::keptMxfLook() {
+  if (!mMxf.look) mMxf.look = loadMxfLook(mMxf.reader->info());
+  return *mMxf.look;
+}
+
+const CpuLook& ImagePreviewThread::keptMxfCpuLook() {
+  if (!mMxf.cpuLook) mMxf.cpuLook = std::make_unique<CpuLook>(keptMxfLook());
+  return *mMxf.cpuLook;
+}
+
+std::unique_ptr<LookModel> ImagePreviewThread::loadMxfLook(const Clips::ClipInfo& info) {
+  auto model = std::make_unique<LookModel>();
+  model->loadLookFromMetadata(info);
+  return model;
 }
 
 int ImagePreviewThread::mxfTileFrame(int requested, int count) {
@@ -262,7 +282,14 @@ sefra::Texture ImagePreviewThread::renderQuicktimePreview(Clips::ClipReader& rea
   const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(reader, reader.info().frameCount / 2);
   LookModel model;
   model.loadQuicktimeLook(reader.info());
-  sefra::Texture preview = lookOrFrame(*frame, model, isLogEncoded(keys));
+  std::unique_ptr<CpuLook> look;
+  sefra::Texture preview = lookOrFrame(
+      *frame,
+      [&]() -> const CpuLook& {
+        look = std::make_unique<CpuLook>(model);
+        return *look;
+      },
+      isLogEncoded(keys));
   const bool videoParameters = std::any_of(std::begin(kVideoParameterKeys), std::end(kVideoParameterKeys),
                                            [&keys](const char* key) { return hasKey(keys, key); });
   summary = {lookSummary(model.isUserLutEnabled(), !model.hasDefaultCdl(), videoParameters)};
@@ -275,17 +302,18 @@ sefra::Texture ImagePreviewThread::renderMxfPreview(const std::string& framePath
   KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(frameNumber).header);
   const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(*reader, frameNumber);
   const bool logEncoded = KovaRawMeta::isLogTargetColorSpace(header.fileHeaderConst().u32(kTargetColorSpace));
-  LookModel model;
-  model.loadLookFromMetadata(reader->info());
-  return lookOrFrame(*frame, model, logEncoded);
+  // A look that cannot be loaded fails the tile, log-encoded or not.
+  keptMxfLook();
+  return lookOrFrame(*frame, [this]() -> const CpuLook& { return keptMxfCpuLook(); }, logEncoded);
 }
 
 // The look is a nicety on a tile: whatever keeps it from being applied, the
 // tile still shows the frame, copied so the tile holds a texture of its own.
-sefra::Texture ImagePreviewThread::lookOrFrame(sefra::Texture& frame, LookModel& model, bool logEncoded) {
+sefra::Texture ImagePreviewThread::lookOrFrame(sefra::Texture& frame, const std::function<const CpuLook&()>& look,
+                                               bool logEncoded) {
   if (logEncoded) {
     try {
-      return applyLook(frame, model);
+      return applyLook(frame, look());
     } catch (const ErrorValue& error) {
       logWarning("Preview shown without its look: %s", error.message.c_str());
     } catch (const std::exception& error) {
@@ -301,14 +329,13 @@ sefra::Texture ImagePreviewThread::scaleForLook(sefra::Texture& frame) { return 
 
 // A scaled frame or read-back that failed would put the look over undefined
 // pixels: both end the look.
-sefra::Texture ImagePreviewThread::applyLook(sefra::Texture& frame, LookModel& model) {
+sefra::Texture ImagePreviewThread::applyLook(sefra::Texture& frame, const CpuLook& look) {
   sefra::Texture scaled = scaleForLook(frame);
   if (!scaled.isCreated() || scaled.getColorPlanes() < 3)
     throw ErrorValue("The frame could not be scaled for its look.");
   Tobel::img<unsigned short> picture;
   CpuLook::allocate(picture, scaled.getColorPlanes(), scaled.getHeight(), scaled.getWidth());
   throwOnError(TransitionNode::textureToImage(scaled, picture));
-  const CpuLook look(model);
   Tobel::img<unsigned short> looked;
   CpuLook::allocate(looked, picture.dc(), picture.dy(), picture.dx());
   looked.copy(picture);

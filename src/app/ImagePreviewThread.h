@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,11 +19,13 @@ class Gpu;
 
 namespace Clips {
 class ClipReader;
+struct ClipInfo;
 }
 
 namespace LMR {
 
 class ClipFrameRenderer;
+class CpuLook;
 class LookModel;
 
 // The clip browser's preview worker ("LMR ImagePreview"): renders DPX
@@ -74,6 +77,9 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   virtual sefra::Texture renderMxfPreview(const std::string& framePath, int frameNumber, KovaRawHeader& header);
   // The frame drawn at the look's size; uncreated when that fails.
   virtual sefra::Texture scaleForLook(sefra::Texture& frame);
+  // The look an MXF clip recorded, as its reader read it on open. Throws
+  // ErrorValue.
+  virtual std::unique_ptr<LookModel> loadMxfLook(const Clips::ClipInfo& info);
 
  private:
   void previewDpx(const std::string& path, const std::string& framePath, int frameIndex, int frameCount,
@@ -83,10 +89,11 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   void previewMxf(const std::string& path, const std::string& framePath, int frameIndex, int frameCount,
                   GuiComponents::ImagePreviewInterface* tile);
   // The look over the frame for a log-encoded clip; otherwise, or when the
-  // look cannot be applied, a copy of the frame as it is.
-  sefra::Texture lookOrFrame(sefra::Texture& frame, LookModel& model, bool logEncoded);
+  // look cannot be made or applied, a copy of the frame as it is. look is
+  // asked for only over a log-encoded frame.
+  sefra::Texture lookOrFrame(sefra::Texture& frame, const std::function<const CpuLook&()>& look, bool logEncoded);
   // Throws ErrorValue.
-  sefra::Texture applyLook(sefra::Texture& frame, LookModel& model);
+  sefra::Texture applyLook(sefra::Texture& frame, const CpuLook& look);
   sefra::Texture mirrored(sefra::Texture& preview);
   // Hands the finished tile over and keeps it for the next request of the
   // same frame.
@@ -95,12 +102,19 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
   // The MXF clip open at framePath, kept open for the next request. Throws
   // ErrorValue.
   Clips::ClipReader& keptMxfReader(const std::string& framePath);
+  // The kept clip's look, loaded on its first tile. Throws ErrorValue.
+  LookModel& keptMxfLook();
+  const CpuLook& keptMxfCpuLook();
 
-  // The MXF clip last previewed, with its file's size and time when opened.
+  // The MXF clip last previewed, with its file's size and time when opened,
+  // and its look once a tile needed it. The CPU look is made from the model:
+  // it goes first.
   struct KeptClip {
     std::unique_ptr<Clips::ClipReader> reader;
     uintmax_t size = 0;
     std::filesystem::file_time_type time;
+    std::unique_ptr<LookModel> look;
+    std::unique_ptr<CpuLook> cpuLook;
   };
 
   sefra::Gpu* mGpu;

@@ -346,9 +346,10 @@ KovaRawHeader PlaybackThread::headerAsRead() {
   return header;
 }
 
-// A movie without camera metadata shows what its reader knows; one that
-// knows nothing worth a row has no metadata.
+// A movie without camera metadata shows what its reader knows, its time
+// codes too; one that knows nothing worth a row has no metadata.
 void PlaybackThread::publishReaderFacts(const Clips::ClipInfo& info) {
+  keepTimecodes(info);
   KeyMap facts = MetaDataRowCatalogue::readerFacts(info);
   const bool available = !facts.empty();
   if (available) postClipKeys(std::move(facts));

@@ -231,6 +231,8 @@ class PlaybackThread : public Gui::Thread {
   // The key rows, timecodes and squeeze of a clip with camera keys.
   void publishCameraKeys(const Clips::ClipInfo& info);
   void clearTimecodes();
+  // The clip's per-frame timecode lists, for the time label.
+  void keepTimecodes(const Clips::ClipInfo& info);
   // Posts to the metadata thread, when there is one: the clip's keys with an
   // empty header, or a frame's header with the clip's items (none when the
   // frame failed).

@@ -157,6 +157,12 @@ void PlaybackThread::clearTimecodes() {
   mAbsoluteTimecodes.clear();
 }
 
+void PlaybackThread::keepTimecodes(const Clips::ClipInfo& info) {
+  std::lock_guard<std::mutex> lock(mTimecodeMutex);
+  mRelativeTimecodes = info.relativeTimecodes;
+  mAbsoluteTimecodes = info.absoluteTimecodes;
+}
+
 void PlaybackThread::forgetClipLook() {
   std::lock_guard<std::mutex> lock(mLookMutex);
   mLook = ClipLook();
@@ -241,11 +247,7 @@ std::string PlaybackThread::getLookTargetColorSpace() const {
 // The key rows go out with the look values taken for this clip so far; the
 // window's look, taken later, sends them again (publishClipLookRows).
 void PlaybackThread::publishCameraKeys(const Clips::ClipInfo& info) {
-  {
-    std::lock_guard<std::mutex> lock(mTimecodeMutex);
-    mRelativeTimecodes = info.relativeTimecodes;
-    mAbsoluteTimecodes = info.absoluteTimecodes;
-  }
+  keepTimecodes(info);
   KeyMap keys = info.keys;
   keys["image_height"] = std::to_string(info.height);
   keys["image_width"] = std::to_string(info.width);

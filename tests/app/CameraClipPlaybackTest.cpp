@@ -172,26 +172,30 @@ TEST_F(CameraClipPlaybackTest, ForeignMoviesAreRefusedAndTheNextClipPlays) {
 
 using CameraClipTimeLabelTest = PlayerToolbarFixture;
 
-// The window's time label of a camera movie follows the movie's per-frame
-// lists: at frame 47 of a clip starting at 01:00:00:00, 01:00:01:23 as
-// absolute and 00:00:01:23 as relative timecode, and the frame number.
+// The window's time label of a camera movie, and of ffmpeg's MXF without
+// camera headers, follows the clip's per-frame lists: at frame 47 of a clip
+// starting at 01:00:00:00, 01:00:01:23 as absolute and 00:00:01:23 as
+// relative timecode, and the frame number.
 TEST_F(CameraClipTimeLabelTest, TimeLabelReadsTheMoviesTimecodes) {
-  const std::string path = cameraMovie(folder->file("B001.mov"), 48,
-                                       {"com.kova.camera.CameraModel=1:KOVA KORIN",
-                                        "com.kova.camera.ColorGammaSxS=1:NACRE", "com.kova.camera.ProjectFps=22:24000"});
-  openSequence(path, 48);
-  playback().goToLastFrame();
-  ASSERT_TRUE(pumpUntil([&] { return counter() == "48/48"; })) << counter();
-  ASSERT_TRUE(settle());
-  struct Unit {
-    LMR::Label::UnitType unit;
-    const char* text;
-  } units[] = {{LMR::Label::TimecodeAbsolute, "01:00:01:23"},
-               {LMR::Label::TimecodeRelative, "00:00:01:23"},
-               {LMR::Label::FramecountRelative, "48"}};
-  for (const Unit& u : units) {
-    timeLabel().chooseUnit(u.unit);
-    EXPECT_TRUE(pumpUntil([&] { return timeText() == u.text; })) << u.text << " " << timeText();
+  const std::string movie = cameraMovie(folder->file("B001.mov"), 48,
+                                        {"com.kova.camera.CameraModel=1:KOVA KORIN",
+                                         "com.kova.camera.ColorGammaSxS=1:NACRE", "com.kova.camera.ProjectFps=22:24000"});
+  for (const std::string& path : {movie, AppTest::cameraClips().foreignMxf}) {
+    SCOPED_TRACE(path);
+    openSequence(path, 48);
+    playback().goToLastFrame();
+    ASSERT_TRUE(pumpUntil([&] { return counter() == "48/48"; })) << counter();
+    ASSERT_TRUE(settle());
+    struct Unit {
+      LMR::Label::UnitType unit;
+      const char* text;
+    } units[] = {{LMR::Label::TimecodeAbsolute, "01:00:01:23"},
+                 {LMR::Label::TimecodeRelative, "00:00:01:23"},
+                 {LMR::Label::FramecountRelative, "48"}};
+    for (const Unit& u : units) {
+      timeLabel().chooseUnit(u.unit);
+      EXPECT_TRUE(pumpUntil([&] { return timeText() == u.text; })) << u.text << " " << timeText();
+    }
   }
 }
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "CameraClipFixtures.h"
@@ -20,6 +22,7 @@
 #include "clips/containers/MxfContainer.h"
 #include "clips/reader/DecodedFrameSize.h"
 #include "clips/reader/MxfClipReader.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "clips/reader/QuicktimeClipReader.h"
 #include "guicomponents/image/TextureImage.h"
 #include "metadata/KovaRawHeader.h"
@@ -62,6 +65,28 @@ void renderMxf(Clips::MxfClipReader& reader, LMR::ClipFrameRenderer& renderer, i
                GuiComponents::Image& target) {
   KovaRawMeta::copyFileHeader(header.fileHeader(), reader.frameMetadata(k).header);
   renderer.renderFrame(reader, k, target);
+}
+
+// A frame against ffmpeg's decode of it to the same matrix. The two
+// decoders' Y'CbCr may differ by one 10-bit code, which the matrix can spread
+// to a few codes of one RGB sample; nearly every sample lies within one code,
+// on average well under it (the wrong matrix would be some 30 codes off on
+// average).
+void expectWithinACodeOf(const std::vector<uint16_t>& pixels, const uint16_t* expected, int k) {
+  constexpr int kCode = 65535 / 1023;
+  ASSERT_EQ(pixels.size(), kFrameSamples);
+  int worst = 0;
+  size_t withinOneCode = 0;
+  double sum = 0.0;
+  for (size_t i = 0; i < kFrameSamples; ++i) {
+    const int difference = std::abs(int(pixels[i]) - int(expected[i]));
+    worst = std::max(worst, difference);
+    withinOneCode += difference <= kCode ? 1 : 0;
+    sum += difference;
+  }
+  EXPECT_LE(worst, 5 * kCode) << "frame " << k;
+  EXPECT_GE(double(withinOneCode), 0.98 * double(kFrameSamples)) << "frame " << k;
+  EXPECT_LE(sum / double(kFrameSamples), kCode / 4.0) << "frame " << k;
 }
 
 class ClipRendererTest : public GpuFixture {
@@ -154,10 +179,7 @@ TEST_F(ClipRendererTest, MxfFrameLargerThanFrameZeroRenders) {
 // ffmpeg's MXF labels its pictures BT.709 in the descriptor while each frame
 // header says "unspecified"; at 200 lines the frame alone would be read as
 // BT.601. The clip's label reaches the decoder, and the pictures match
-// ffmpeg's BT.709 decode of the same frames. The two decoders' Y'CbCr may
-// differ by one 10-bit code, which the matrix can spread to a few codes of
-// one RGB sample; nearly every sample lies within one code, on average well
-// under it (BT.601 would be some 30 codes off on average).
+// ffmpeg's BT.709 decode of the same frames.
 TEST_F(ClipRendererTest, DescriptorBt709MxfMatchesFfmpegsBt709Decode) {
   const CameraClips& clips = AppTest::cameraClips();
   LMR::ClipFrameRenderer renderer(gpu.get());
@@ -166,26 +188,46 @@ TEST_F(ClipRendererTest, DescriptorBt709MxfMatchesFfmpegsBt709Decode) {
   EXPECT_EQ(reader.container().getMatrixCoefficients(), 1);
   const std::vector<uint16_t>& expected = AppTest::ffmpegFrames(clips.foreignMxf);
   ASSERT_EQ(expected.size(), kFrameSamples * CameraClips::kFrames);
-  constexpr int kCode = 65535 / 1023;
   auto target = makeTarget();
   for (int k : {0, CameraClips::kFrames - 1}) {
     KovaRawHeader header;
     renderMxf(reader, renderer, k, header, *target);
-    const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
-    ASSERT_EQ(pixels.size(), kFrameSamples);
-    int worst = 0;
-    size_t withinOneCode = 0;
-    double sum = 0.0;
-    for (size_t i = 0; i < kFrameSamples; ++i) {
-      const int difference = std::abs(int(pixels[i]) - int(expected[k * kFrameSamples + i]));
-      worst = std::max(worst, difference);
-      withinOneCode += difference <= kCode ? 1 : 0;
-      sum += difference;
-    }
-    EXPECT_LE(worst, 5 * kCode) << "frame " << k;
-    EXPECT_GE(double(withinOneCode), 0.98 * double(kFrameSamples)) << "frame " << k;
-    EXPECT_LE(sum / double(kFrameSamples), kCode / 4.0) << "frame " << k;
+    expectWithinACodeOf(readTexture16(target->getTexture()), &expected[k * kFrameSamples], k);
   }
+}
+
+// The same for a movie whose video sample description carries a colr atom
+// (nclc) of BT.709 over frames whose headers say "unspecified". A frame
+// header that names its matrix (BT.601) keeps it: such a movie shows as its
+// twin without the colr atom.
+TEST_F(ClipRendererTest, ColrBt709MovieMatchesFfmpegsBt709Decode) {
+  const std::string unlabelled = folder.file("unlabelled.mov"), labelled = folder.file("labelled.mov");
+  const std::string named = folder.file("named.mov"), namedLabelled = folder.file("named-labelled.mov");
+  const auto ffmpeg = [](const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ASSERT_EQ(TestSupport::runProgram(command), 0) << command.back();
+  };
+  ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=360x200:rate=24", "-frames:v", "2", "-c:v", "prores_ks", "-profile:v",
+          "3", "-pix_fmt", "yuv422p10le", "-timecode", "01:00:00:00", unlabelled});
+  ffmpeg({"-i", unlabelled, "-c", "copy", "-bsf:v", "prores_metadata=colorspace=smpte170m", named});
+  // Copied frames keep their headers; the movie's colr atom says BT.709.
+  for (const auto& [from, to] : {std::pair{unlabelled, labelled}, std::pair{named, namedLabelled}})
+    ffmpeg({"-i", from, "-c", "copy", "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", to});
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  const std::vector<uint16_t>& expected = AppTest::ffmpegFrames(labelled);
+  ASSERT_EQ(expected.size(), kFrameSamples * 2);
+  auto target = makeTarget();
+  const std::unique_ptr<Clips::ClipReader> movie = Clips::ClipReaderRegistry::open(labelled);
+  renderer.renderFrame(*movie, 0, *target);
+  expectWithinACodeOf(readTexture16(target->getTexture()), expected.data(), 0);
+
+  const std::unique_ptr<Clips::ClipReader> own = Clips::ClipReaderRegistry::open(namedLabelled);
+  const std::unique_ptr<Clips::ClipReader> twin = Clips::ClipReaderRegistry::open(named);
+  auto twinTarget = makeTarget();
+  renderer.renderFrame(*own, 0, *target);
+  renderer.renderFrame(*twin, 0, *twinTarget);
+  EXPECT_TRUE(readTexture16(target->getTexture()) == readTexture16(twinTarget->getTexture()));
 }
 
 // The camera MOV (422 HQ) through both operations, every frame.

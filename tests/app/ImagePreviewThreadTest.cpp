@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -25,6 +26,7 @@
 #include "app/ImagePreviewThread.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
+#include "clips/reader/ClipInfo.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
@@ -232,6 +234,18 @@ class ScaleKeepingThread : public LMR::ImagePreviewThread {
   }
 };
 
+// A worker that counts the MXF looks it loads.
+class LookCountingThread : public LMR::ImagePreviewThread {
+ public:
+  using LMR::ImagePreviewThread::ImagePreviewThread;
+  std::atomic<int> looks{0};
+
+ protected:
+  std::unique_ptr<LMR::LookModel> loadMxfLook(const Clips::ClipInfo& info) override {
+    ++looks;
+    return LMR::ImagePreviewThread::loadMxfLook(info);
+  }
+};
 
 }  // namespace
 
@@ -653,6 +667,46 @@ TEST_F(ImagePreviewThreadTest, MxfTilesScrubThroughTheClip) {
   EXPECT_EQ(one.error, "");
   EXPECT_EQ(one.frameIndex, 0);
   EXPECT_EQ(one.frameCount, 1);
+}
+
+// Scrubbing an MXF tile only decodes and renders: the clip's look is loaded
+// once for the clip kept open, again once its file changes. The preview
+// clip's two frames are one picture: the frame shown with the kept look is
+// the one shown with the look just loaded, far from the colours written.
+TEST_F(ImagePreviewThreadTest, MxfScrubLoadsTheLookOncePerClip) {
+  const std::string log = file("log.mxf");
+  previewClips().writeMxf(log, "Warm Look", AppTest::ClipLook(), 2);
+  LookCountingThread counting(window.get(), window->getThreadPool());
+  counting.start();
+  RecordingTile scrubbed(&counting);
+  scrubbed.requestPreview(log);
+  ASSERT_TRUE(scrubbed.waitFor(1));
+  scrubbed.requestFrame(0);
+  ASSERT_TRUE(scrubbed.waitFor(2));
+  const std::vector<Answer> logTiles = scrubbed.answers();
+  ASSERT_EQ(logTiles[1].error, "");
+  EXPECT_EQ(logTiles[1].frameIndex, 0);
+  const std::vector<std::array<int, 3>> loaded = patchCentres(logTiles[0].texture);
+  expectColoursNear(patchCentres(logTiles[1].texture), loaded, 1);
+  EXPECT_GT(std::abs(loaded[0][0] - int(AppTest::PreviewClips::patchColour(0)[0])), 2000);
+  EXPECT_EQ(counting.looks, 1);
+
+  const std::string camera = file("camera.mxf");
+  std::filesystem::copy_file(AppTest::cameraClips().cameraMxf, camera);
+  scrubbed.requestPreview(camera);
+  size_t answers = 3;
+  ASSERT_TRUE(scrubbed.waitFor(answers));
+  for (int frame : {10, 20, 30}) {
+    scrubbed.requestFrame(frame);
+    ASSERT_TRUE(scrubbed.waitFor(++answers));
+    EXPECT_EQ(scrubbed.answers().back().frameIndex, frame);
+  }
+  EXPECT_EQ(counting.looks, 2);
+  std::filesystem::last_write_time(camera, std::filesystem::last_write_time(camera) + std::chrono::seconds(2));
+  scrubbed.requestFrame(40);
+  ASSERT_TRUE(scrubbed.waitFor(++answers));
+  EXPECT_EQ(counting.looks, 3);
+  for (const Answer& answer : scrubbed.answers()) EXPECT_EQ(answer.error, "");
 }
 
 }  // namespace

@@ -98,7 +98,8 @@ TEST_F(MainWindowMetaDataThreadTest, ClosingWithUpdatesUnderWay) {
 
 // Movies without a camera header (ffmpeg's ProRes MXF, a camera-layout
 // movie of ffmpeg's frames without camera keys) list what their reader
-// knows, and no row shows a zero for a value the clip never had.
+// knows (the MXF's start time code among it), and no row shows a zero for a
+// value the clip never had.
 TEST_F(MainWindowMetaDataThreadTest, ClipsWithoutCameraHeaderShowWhatTheReaderKnows) {
   const std::string movie = home->file("foreign.mov");
   const std::string stream = home->file("foreign.prores");
@@ -116,7 +117,7 @@ TEST_F(MainWindowMetaDataThreadTest, ClipsWithoutCameraHeaderShowWhatTheReaderKn
     std::map<std::string, std::string> expected;
   } clips[] = {{AppTest::cameraClips().foreignMxf,
                 {{"Image/Image Width", "360 "}, {"Image/Image Height", "200 "}, {"Image/Project FPS", "24.000 "},
-                 {"Image/Frame Count", "48 "}}},
+                 {"Image/Frame Count", "48 "}, {"Image/Timecode IN", "01:00:00:00 "}}},
                {movie,
                 {{"Image/Image Width", "320 "}, {"Image/Image Height", "180 "}, {"Image/Project FPS", "25.000 "},
                  {"Image/Frame Count", "3 "}}}};

@@ -4,6 +4,7 @@
 // ffmpeg's ProRes MXF, ImageMagick's DPX).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -134,6 +135,98 @@ TEST(ClipReaders, FfmpegMxfHasNoCameraHeader) {
   reader->readFrame(2, image);
   EXPECT_EQ(image.width, 360u);
   EXPECT_FALSE(reader->frameMetadata(2).hasHeader);
+}
+
+// ffmpeg's MXF keeps its start time code in the material package's timecode
+// component: the reader's per-frame texts start where ffprobe says, count
+// on at the component's base and skip the numbers drop frame skips. Texts
+// use ';' throughout in drop frame, ffprobe only before the frames.
+TEST(ClipReaders, FfmpegMxfTimecodesStartWhereFfprobeSays) {
+  struct Case {
+    const char* rate;
+    const char* start;
+    std::vector<std::string> absolute;
+  } cases[] = {
+      {"24", "01:02:03:04", {"01:02:03:04", "01:02:03:05", "01:02:03:06"}},
+      {"25", "23:59:59:24", {"23:59:59:24", "00:00:00:00", "00:00:00:01"}},
+      {"30000/1001", "01:02:03:04", {"01:02:03:04", "01:02:03:05", "01:02:03:06"}},
+      {"30000/1001", "00:00:59;28", {"00;00;59;28", "00;00;59;29", "00;01;00;02"}},
+      {"60000/1001", "00:00:59;58", {"00;00;59;58", "00;00;59;59", "00;01;00;04"}},
+  };
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rate) + " " + c.start);
+    const std::string path = folder.file("timed.mxf");
+    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                       std::string("testsrc=size=64x32:rate=") + c.rate, "-frames:v", "3", "-c:v",
+                                       "prores_aw", "-timecode", c.start, path}),
+              0);
+    std::string probed;
+    ASSERT_EQ(TestSupport::runProgram({"ffprobe", "-v", "error", "-show_entries", "format_tags=timecode", "-of",
+                                       "default=nw=1:nk=1", path},
+                                      &probed),
+              0);
+    probed = probed.substr(0, probed.find('\n'));
+    const auto reader = ClipReaderRegistry::open(path);
+    const Clips::ClipInfo& info = reader->info();
+    ASSERT_EQ(info.absoluteTimecodes, c.absolute);
+    const auto colons = [](std::string text) {
+      std::replace(text.begin(), text.end(), ';', ':');
+      return text;
+    };
+    EXPECT_EQ(colons(info.absoluteTimecodes[0]), colons(probed));
+    const bool drop = c.absolute[0].find(';') != std::string::npos;
+    EXPECT_EQ(probed.find(';') != std::string::npos, drop);
+    const std::string separator = drop ? ";" : ":";
+    const std::string zero = "00" + separator + "00" + separator + "00" + separator;
+    EXPECT_EQ(info.relativeTimecodes, (std::vector<std::string>{zero + "00", zero + "01", zero + "02"}));
+  }
+}
+
+// An ffmpeg MXF whose material package's timecode component has one item
+// changed: its local tag found after the component's key, its big-endian
+// value replaced.
+void setTimecodeItem(const std::string& from, const std::string& to, uint16_t tag, uint64_t value) {
+  static const std::string kTimecodeComponent = {'\x06', '\x0e', '\x2b', '\x34', '\x02', '\x53', '\x01', '\x01',
+                                                 '\x0d', '\x01', '\x01', '\x01', '\x01', '\x01', '\x14', '\x00'};
+  std::string bytes = QtTests::readWhole(from);
+  const size_t set = bytes.find(kTimecodeComponent);
+  ASSERT_NE(set, std::string::npos);
+  const std::string tagBytes = {char(tag >> 8), char(tag & 0xFF), '\0'};
+  const size_t item = bytes.find(tagBytes, set + kTimecodeComponent.size());
+  ASSERT_LT(item, set + 200);
+  const size_t length = uint8_t(bytes[item + 3]);
+  for (size_t k = 0; k < length; ++k) bytes[item + 4 + k] = char(value >> (8 * (length - 1 - k)));
+  QtTests::writeWhole(to, bytes);
+}
+
+// A timecode component whose base is no real rate gives no time codes;
+// without a base the edit rate counts; drop frame only drops at multiples of
+// 30 frames a second; a start past a day wraps.
+TEST(ClipReaders, DamagedMxfTimecodeComponents) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string whole = folder.file("whole.mxf"), damaged = folder.file("damaged.mxf");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x32:rate=24",
+                                     "-frames:v", "2", "-c:v", "prores_aw", "-timecode", "01:02:03:04", whole}),
+            0);
+  struct Case {
+    const char* name;
+    uint16_t tag;
+    uint64_t value;
+    std::vector<std::string> absolute;
+  } cases[] = {
+      {"base 65535", 0x1502, 0xFFFF, {}},
+      {"base 0", 0x1502, 0, {"01:02:03:04", "01:02:03:05"}},
+      {"drop frame at 24", 0x1503, 1, {"01:02:03:04", "01:02:03:05"}},
+      {"start past a day", 0x1501, 24 * 86400 + 1, {"00:00:00:01", "00:00:00:02"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setTimecodeItem(whole, damaged, c.tag, c.value);
+    const auto reader = ClipReaderRegistry::open(damaged);
+    EXPECT_EQ(reader->info().absoluteTimecodes, c.absolute);
+    EXPECT_EQ(reader->info().relativeTimecodes.size(), c.absolute.size());
+  }
 }
 
 // A camera movie with an upper-case name: size, frames, rate, its camera

@@ -87,6 +87,31 @@ TEST(MxfClipRead, ProResCameraClipProperties) {
   expectSpans(clip.get(), manifest);
 }
 
+// The timecode component says how its start counts: its rounded base and
+// drop-frame flag, whatever the edit rate's exact value.
+TEST(MxfClipRead, TimecodeCountingFromTheTimecodeComponent) {
+  struct Case {
+    const char* config;
+    uint32_t base;
+    uint32_t dropFrame;
+  } cases[] = {
+      {R"({"frames": 2, "rate": [24000, 1001]})", 24, 0},
+      {R"({"frames": 2, "rate": [30000, 1001], "drop_frame": true, "start_timecode": 111694})", 30, 1},
+      {R"({"frames": 2, "rate": [50, 1]})", 50, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    MemoryFile file(makeClip(c.config));
+    OpenClip clip(file, kCompressed);
+    ASSERT_NE(clip.get(), nullptr) << clip.status;
+    uint32_t base = 0, drop = 9;
+    ASSERT_EQ(kovamxf_get_timecode_counting(clip.get(), &base, &drop), 0);
+    EXPECT_EQ(base, c.base);
+    EXPECT_EQ(drop, c.dropFrame);
+  }
+  EXPECT_EQ(kovamxf_get_timecode_counting(nullptr, nullptr, nullptr), KOVAMXF_ERR_PARAM);
+}
+
 TEST(MxfClipRead, AllIndexPlacementsGiveTheSameSpans) {
   struct Case {
     const char* placement;

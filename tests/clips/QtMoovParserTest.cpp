@@ -206,6 +206,42 @@ TEST(QtMoovParser, VideoTrackForPlayback) {
   }
 }
 
+// The colr atom among the atoms that extend the video sample description
+// gives the movie's colour matrix, of QuickTime's type (nclc) or the ISO one
+// (nclx); a description without one, with an ICC profile, or with atoms that
+// run past it names none.
+TEST(QtMoovParser, VideoTrackColourMatrix) {
+  const auto colr = [](const std::string& type, char matrix) {
+    return atom("colr", type + be32(0x00010001) + std::string{'\0', matrix} + (type == "nclx" ? "\x01" : ""));
+  };
+  const std::string fiel = atom("fiel", std::string{'\x01', '\0'});
+  const std::string tables = atom("stsc", be32(0) + be32(1) + be32(1) + be32(4) + be32(1)) +
+                             atom("stsz", be32(0) + be32(100) + be32(4)) + atom("stco", be32(0) + be32(1) + be32(1000));
+  struct Case {
+    const char* name;
+    std::string extensions;
+    int32_t matrix;
+  } cases[] = {
+      {"nclc BT.709", colr("nclc", 1), 1},
+      {"nclx BT.2020 after fiel", fiel + colr("nclx", 9), 9},
+      {"nclc unspecified", colr("nclc", 2), 2},
+      {"ICC profile", atom("colr", "prof" + std::string(16, '\0')), 0},
+      {"no colr", fiel, 0},
+      {"fiel running past the description", be32(1000) + "fiel" + colr("nclc", 1), 0},
+      {"colr cut before its matrix", atom("colr", "nclc" + be32(0x00010001)), 0},
+  };
+  for (const Case& c : cases) {
+    // The visual entry's own 78 bytes after its format, then the extensions.
+    const std::string entry = atom("apch", std::string(24, '\0') + be32(0x400030) + std::string(50, '\0') + c.extensions);
+    MoovParser parser(videoMoov(atom("stsd", be32(0) + be32(1) + entry) + tables));
+    QtVideoTrack track;
+    std::string reason;
+    ASSERT_TRUE(parser.readVideoTrack(track, reason)) << c.name << ": " << reason;
+    EXPECT_EQ(track.width, 64u) << c.name;
+    EXPECT_EQ(track.matrixCoefficients, c.matrix) << c.name;
+  }
+}
+
 std::vector<char> keysMoov(const std::string& keyEntries, uint32_t count, const std::string& items) {
   const std::string meta = atom("meta", atom("hdlr", be32(0) + be32(0) + "mdta" + std::string(8, '\0')) +
                                             atom("keys", be32(0) + be32(count) + keyEntries) + atom("ilst", items));

@@ -1,5 +1,7 @@
 #include "clips/containers/MxfContainer.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -123,6 +125,19 @@ double MxfContainer::getFrameRate() {
   uint32_t rate[2] = {0, 0}, layout = 0, dropFrame = 0;
   if (kovamxf_get_framerate(handle.get(), rate, &layout, &dropFrame) != 0 || rate[1] == 0) return 0.0;
   return double(rate[0]) / rate[1];
+}
+
+MxfContainer::StartTimecode MxfContainer::getStartTimecode() {
+  const double rate = getFrameRate();
+  std::lock_guard<std::mutex> lock(frameMutex);
+  StartTimecode start;
+  uint32_t dropFrame = 0;
+  int32_t r = kovamxf_get_start_timecode(handle.get(), &start.frames);
+  if (r == 0) r = kovamxf_get_timecode_counting(handle.get(), &start.base, &dropFrame);
+  if (r) throw ErrorValue("Error getting mxf start timecode (%s): %s", path.c_str(), reason(r).c_str());
+  if (start.base == 0 && rate >= 0.5 && rate < double(UINT32_MAX)) start.base = uint32_t(std::lround(rate));
+  start.dropFrame = dropFrame != 0;
+  return start;
 }
 
 std::vector<uint8_t> MxfContainer::getImportLookBlock() {

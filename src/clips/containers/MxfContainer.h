@@ -35,6 +35,15 @@ class MxfContainer : public ClipContainer {
   void readFrameHeader(uint64_t frame, uint8_t* header) override;
   // The clip's edit rate in frames per second; 0 when the clip gives none.
   double getFrameRate();
+  // The timecode component's start as a frame count, counted at base frames
+  // a second (the edit rate rounded when the component names none).
+  struct StartTimecode {
+    uint64_t frames = 0;
+    uint32_t base = 0;
+    bool dropFrame = false;
+  };
+  // Throws when the clip's header cannot answer.
+  StartTimecode getStartTimecode();
   void readMetadata(uint8_t* buffer, uint32_t size) override;
   void readFrameData(uint64_t frame, uint8_t* buffer, int64_t capacity) override;
   void readFile(uint64_t frame, uint8_t* buffer, uint64_t size) override;

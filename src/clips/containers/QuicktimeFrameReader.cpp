@@ -106,10 +106,14 @@ uint32_t GetStartTimecode(MovieHandle movie) { return uint32_t(movie->info.sourc
 QuicktimeUtil& GetMetadataReader(MovieHandle movie) { return movie->movie.metadataReader(); }
 
 // The decoder and its workers start with the first frame: a movie opened
-// for what it says of itself starts no threads.
+// for what it says of itself starts no threads. The movie's colour label
+// serves frames whose own header names no matrix.
 int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination) {
-  if (!movie->decoder) movie->decoder = proResOpenDecoder(0, nullptr);
-  if (!movie->decoder) throw Error(kGeneralError, "Couldn't open ProRes Decoder");
+  if (!movie->decoder) {
+    movie->decoder = proResOpenDecoder(0, nullptr);
+    if (!movie->decoder) throw Error(kGeneralError, "Couldn't open ProRes Decoder");
+    proResSetContainerMatrix(movie->decoder, movie->info.matrixCoefficients);
+  }
   const uint32_t size = movie->movie.getFrameSize(frame);
   checkFrameSize(*movie, frame, size);
   if (movie->capacity < size) {

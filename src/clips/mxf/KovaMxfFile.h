@@ -152,6 +152,10 @@ struct kovamxf_file_t {
   const kovamxf_ul_entry_t* equations_label = nullptr;
   uint64_t duration = 0;
   uint64_t start_timecode = 0;
+  // How the start timecode counts, as the timecode component read says:
+  // frames a second (0 when it gives none) and the drop-frame flag.
+  uint32_t timecode_base = 0;
+  uint32_t timecode_drop_frame = 0;
   uint8_t umid[32] = {};
   uint8_t creation_date[8] = {};
   uint8_t modified_date[8] = {};

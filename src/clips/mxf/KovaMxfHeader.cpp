@@ -227,6 +227,14 @@ int32_t kovamxf_init_cp(kovamxf_file_t* file) {
     return result;
   }
   file->start_timecode = be64(value);
+  // Optional when reading: without them the time code counts at the edit
+  // rate, without drop frame.
+  file->timecode_base = 0;
+  file->timecode_drop_frame = 0;
+  if (fixed_item(file, timecode, KOVAMXF_UL_ROUNDED_TIMECODE_BASE, &value, nullptr, __func__) == 0)
+    file->timecode_base = be16(value);
+  if (fixed_item(file, timecode, KOVAMXF_UL_DROP_FRAME, &value, nullptr, __func__) == 0)
+    file->timecode_drop_frame = value[0] != 0 ? 1 : 0;
   return 0;
 }
 
@@ -501,6 +509,14 @@ int32_t kovamxf_get_start_timecode(kovamxf_file_t* file, uint64_t* timecode) {
   if (missing(__func__, {file, timecode})) return KOVAMXF_ERR_PARAM;
   if (int32_t r = getter_setup(file, __func__)) return r;
   *timecode = file->start_timecode;
+  return 0;
+}
+
+int32_t kovamxf_get_timecode_counting(kovamxf_file_t* file, uint32_t* base, uint32_t* drop_frame) {
+  if (missing(__func__, {file, base, drop_frame})) return KOVAMXF_ERR_PARAM;
+  if (int32_t r = getter_setup(file, __func__)) return r;
+  *base = file->timecode_base;
+  *drop_frame = file->timecode_drop_frame;
   return 0;
 }
 

@@ -297,6 +297,9 @@ int32_t kovamxf_get_video_bit_depth(kovamxf_file_t* file, uint32_t* depth);
 int32_t kovamxf_get_video_bayer_pattern(kovamxf_file_t* file, uint32_t* pattern);
 int32_t kovamxf_get_video_scanning_direction(kovamxf_file_t* file, uint32_t* direction);
 int32_t kovamxf_get_start_timecode(kovamxf_file_t* file, uint64_t* timecode);
+// How the start timecode counts: the timecode component's rounded timecode
+// base in frames a second (0 when it gives none) and its drop-frame flag.
+int32_t kovamxf_get_timecode_counting(kovamxf_file_t* file, uint32_t* base, uint32_t* drop_frame);
 int32_t kovamxf_get_clip_umid(kovamxf_file_t* file, uint8_t* umid);
 int32_t kovamxf_get_last_modified_time(kovamxf_file_t* file, uint8_t* timestamp);
 int32_t kovamxf_get_creation_date(kovamxf_file_t* file, uint8_t* timestamp);

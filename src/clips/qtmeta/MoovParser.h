@@ -16,11 +16,16 @@ using FrameOffsetMap = std::map<uint32_t, uint64_t>;
 using VideoCodecInfo = std::pair<std::string, std::string>;
 
 // What a player needs of the first video track: the sample description's
-// codec and picture size, and the size and file offset of every frame.
+// codec, picture size and colour matrix, and the size and file offset of
+// every frame.
 struct QtVideoTrack {
   std::string codec;
   uint32_t width = 0;
   uint32_t height = 0;
+  // The colr atom's matrix coefficients code (1 BT.709, 6 BT.601, 9
+  // BT.2020, ...); 0 when the description has no colr atom of type nclc or
+  // nclx.
+  int32_t matrixCoefficients = 0;
   std::vector<uint32_t> frameSizes;
   std::vector<uint64_t> frameOffsets;
 };

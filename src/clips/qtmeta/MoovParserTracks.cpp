@@ -10,11 +10,33 @@ namespace {
 // picture size, the timecode entry's rate and frames a second.
 constexpr size_t kVisualWidth = 28;
 constexpr size_t kVisualEnd = 32;
+// The visual entry's own fields end here; atoms that extend it follow.
+constexpr size_t kVisualExtensions = 82;
+// A colr atom: header, colour parameter type, primaries, transfer function,
+// then the matrix.
+constexpr size_t kColrType = 8;
+constexpr size_t kColrMatrix = 16;
 constexpr size_t kTimecodeScale = 20;
 constexpr size_t kTimecodeFrameDuration = 24;
 constexpr size_t kTimecodeFrames = 28;
 // Bytes of one sound sample frame in a camera movie.
 constexpr uint32_t kSoundFrameBytes = 6;
+
+// The matrix of the description's colr atom; 0 without one. Extension atoms
+// that run past the description end the search.
+int32_t colourMatrix(const std::vector<unsigned char>& description) {
+  for (size_t at = kVisualExtensions; at + 8 <= description.size();) {
+    const unsigned char* extension = description.data() + at;
+    const uint32_t size = readBigEndian32(extension);
+    if (size < 8 || size > description.size() - at) return 0;
+    if (readBigEndian32(extension + 4) == QtAtom::kColr && size >= kColrMatrix + 2) {
+      const uint32_t type = readBigEndian32(extension + kColrType);
+      if (type == QtAtom::kNclc || type == QtAtom::kNclx) return readBigEndian16(extension + kColrMatrix);
+    }
+    at += size;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -33,6 +55,7 @@ bool MoovParser::readVideoTrack(QtVideoTrack& track, std::string& reason) const 
   track.codec.assign(description.begin(), description.begin() + 4);
   track.width = readBigEndian16(description.data() + kVisualWidth);
   track.height = readBigEndian16(description.data() + kVisualWidth + 2);
+  track.matrixCoefficients = colourMatrix(description);
 
   uint64_t frameCount = 0;
   FramePlaces places;

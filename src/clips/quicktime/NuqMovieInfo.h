@@ -23,6 +23,8 @@ struct NuqMovieInfo {
   uint32_t durationSeconds;
   uint32_t width;
   uint32_t height;
+  // The video sample description's colour matrix code; 0 when it names none.
+  int32_t matrixCoefficients;
 };
 
 }  // namespace Nuq

@@ -195,6 +195,7 @@ int NuqQtPlaybackMovie::readVideoTrack(QtVideoTrack& video) {
   if (video.frameOffsets.size() > UINT32_MAX) return -1;
   info.width = video.width;
   info.height = video.height;
+  info.matrixCoefficients = video.matrixCoefficients;
   vestaLogDebug1("_video_stsd width: %i height: %i", static_cast<int>(info.width), static_cast<int>(info.height));
   std::memcpy(info.codec, video.codec.data(), std::min<size_t>(video.codec.size(), 4));
   info.codec[4] = 0;

@@ -8,6 +8,7 @@
 
 #include "base/ErrorValue.h"
 #include "clips/containers/MxfContainer.h"
+#include "clips/qtmeta/QuicktimeUtil.h"
 #include "clips/reader/DecodedFrameSize.h"
 #include "prores/ProResDecoder.h"
 
@@ -22,6 +23,12 @@ constexpr int kProjectRateOffset = 420;
 constexpr unsigned char kUniversalLabel[4] = {0x06, 0x0E, 0x2B, 0x34};
 // MXF allows a run-in of up to 64 KiB before the header partition.
 constexpr size_t kMaxRunIn = 65536;
+// Every edit unit holds at least a KLV key with its length and a ProRes
+// frame header: a clip claiming more frames than its file could hold gets no
+// time code lists rather than billions of texts.
+constexpr uint64_t kLeastFrameBytes = 64;
+// Time code counts at most this many frames a second.
+constexpr uint32_t kMostTimecodeBase = 1000;
 
 uint16_t bigEndian16(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
 
@@ -64,6 +71,27 @@ void MxfClipReader::open(const std::string& path) {
     pictureSize(readPicture(0), mInfo.width, mInfo.height);
   }
   mInfo.encoding = mxfEncodingFromHeader(mInfo.cameraHeader);
+  readTimecodes();
+}
+
+// Drop-frame numbering exists only at multiples of 30 frames a second.
+void MxfClipReader::readTimecodes() {
+  KovaFileIO::MxfContainer::StartTimecode start;
+  try {
+    start = mContainer->getStartTimecode();
+  } catch (const ErrorValue&) {
+    return;
+  }
+  if (start.base == 0 || start.base > kMostTimecodeBase || uint64_t(mInfo.frameCount) > mFileSize / kLeastFrameBytes)
+    return;
+  const int fps = int(start.base);
+  const bool drop = start.dropFrame && fps % 30 == 0;
+  const uint64_t perDay = uint64_t(fps) * 86400;
+  const QuicktimeUtil::TimecodeFields first =
+      QuicktimeUtil::framesToTimecodeFields(fps, uint32_t(start.frames % perDay), drop);
+  QuicktimeUtil::appendTimecodes(mInfo.relativeTimecodes, fps * 1000, QuicktimeUtil::TimecodeFields{},
+                                 mInfo.frameCount, drop);
+  QuicktimeUtil::appendTimecodes(mInfo.absoluteTimecodes, fps * 1000, first, mInfo.frameCount, drop);
 }
 
 // A camera header that cannot be read leaves the encoding unknown (the user

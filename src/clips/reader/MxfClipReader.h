@@ -35,6 +35,9 @@ class MxfClipReader : public ClipReader {
   };
 
   void readFirstHeader();
+  // The per-frame time code texts from the timecode component's start; a
+  // clip without a usable one plays without them.
+  void readTimecodes();
   // Reads frame's picture bytes into the compressed buffer (unless they are
   // there from the last read); returns their size.
   uint32_t readPicture(int index);
