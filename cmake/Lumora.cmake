@@ -22,7 +22,7 @@ set(LUMORA_UNITY_TARGETS test_testsupport lumora_testsupport test_base test_colo
     test_metadata lumora_metadata test_extractor lumora_extractor test_prores lumora_prores
     test_app lumora_app
     lumora_base lumora_colorcore lumora_fileio lumora_gpunodes lumora_gui lumora_guicomponents lumora_luts
-    lumora_sefra lumora_tobel lumora_platform lumora_platform_gui)
+    lumora_sefra lumora_tobel lumora_platform lumora_platform_gui test_clips)
 set(LUMORA_TEST_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a target in LUMORA_UNITY_TARGETS (0: no unity build)")
 
 # lumora_unity_build(<target>)

@@ -18,6 +18,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
+namespace ClipReaderTests {
+
 using Clips::ClipReaderRegistry;
 
 namespace {
@@ -233,3 +235,5 @@ TEST(ClipReaders, AClipIsOpenedOnceForItsFirstFrame) {
     EXPECT_EQ(counter.count(), c.opens);
   }
 }
+
+}  // namespace ClipReaderTests

@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+namespace QtMoovParserTests {
+
 namespace {
 
 using QtTests::atom;
@@ -267,3 +269,5 @@ TEST(QtMoovParser, AtomHeaders) {
 }
 
 }  // namespace
+
+}  // namespace QtMoovParserTests
