@@ -17,6 +17,8 @@
 #include "prores/ProResDecoder.h"
 #include "support/ExternalProgram.h"
 
+namespace CameraClipPlaybackBenchCases {
+
 namespace {
 
 constexpr int kWidth = 3840;
@@ -106,3 +108,5 @@ void BM_FfmpegDecode(benchmark::State& state) {
 BENCHMARK(BM_FfmpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 }  // namespace
+
+}  // namespace CameraClipPlaybackBenchCases

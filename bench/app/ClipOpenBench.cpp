@@ -20,6 +20,8 @@
 #include "guicomponents/image/TextureImage.h"
 #include "sefra/Gpu.h"
 
+namespace ClipOpenBenchCases {
+
 namespace {
 
 // Opens the clip anew each iteration and waits for its first frame.
@@ -81,3 +83,5 @@ BENCHMARK(BM_OpenToFirstFrameMovHd)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_OpenToFirstFrameDpxHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
+
+}  // namespace ClipOpenBenchCases

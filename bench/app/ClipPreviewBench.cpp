@@ -37,6 +37,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace ClipPreviewBenchCases {
+
 namespace {
 
 constexpr int kWidth = 3840;
@@ -301,3 +303,5 @@ BENCHMARK_CAPTURE(clipTile, Dpx4kKept, &Clips::dpx, false)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(clipTile, Dpx4kDecoded, &Clips::dpx, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
+
+}  // namespace ClipPreviewBenchCases

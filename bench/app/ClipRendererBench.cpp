@@ -24,6 +24,8 @@
 #include "metadata/KovaRawHeader.h"
 #include "prores/ProResDecoder.h"
 
+namespace ClipRendererBenchCases {
+
 namespace {
 
 constexpr int kWidth = 3840;
@@ -163,3 +165,5 @@ void BM_FfmpegDecodeFile(benchmark::State& state) {
 BENCHMARK(BM_FfmpegDecodeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
+
+}  // namespace ClipRendererBenchCases

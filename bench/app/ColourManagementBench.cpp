@@ -15,6 +15,8 @@
 #include "app/LookModel.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 
+namespace ColourManagementBenchCases {
+
 namespace {
 
 std::string benchFile(const char* name) {
@@ -95,3 +97,5 @@ void BM_LittleCmsTransform(benchmark::State& state) {
 BENCHMARK(BM_LittleCmsTransform)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace ColourManagementBenchCases

@@ -26,6 +26,8 @@
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 
+namespace ImagePreviewBenchCases {
+
 namespace {
 
 constexpr int kSequences = 100;
@@ -166,3 +168,5 @@ void BM_DpxReaderSameFrames(benchmark::State& state) {
 BENCHMARK(BM_DpxReaderSameFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
+
+}  // namespace ImagePreviewBenchCases

@@ -14,6 +14,8 @@
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 
+namespace LookModelBenchCases {
+
 namespace {
 
 std::string benchFile(const char* name) {
@@ -66,3 +68,5 @@ void BM_SlopeEdit(benchmark::State& state) {
 BENCHMARK(BM_SlopeEdit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace LookModelBenchCases

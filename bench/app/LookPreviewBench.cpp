@@ -13,6 +13,8 @@
 #include "sefra/Texture.h"
 #include "support/TemporaryFolder.h"
 
+namespace LookPreviewBenchCases {
+
 namespace {
 
 // A window for the GPU and a look file with every look stage at work, for
@@ -79,3 +81,5 @@ void BM_LookModelLoadOnly(benchmark::State& state) {
 BENCHMARK(BM_LookModelLoadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace LookPreviewBenchCases

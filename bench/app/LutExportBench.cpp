@@ -17,6 +17,8 @@
 #include "app/LutPythonBridge.h"
 #include "base/ErrorValue.h"
 
+namespace LutExportBenchCases {
+
 namespace OCIO = OCIO_NAMESPACE;
 
 namespace {
@@ -137,3 +139,5 @@ void BM_FirstExportInterpreterStart(benchmark::State& state) {
 BENCHMARK(BM_FirstExportInterpreterStart)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+}  // namespace LutExportBenchCases

@@ -16,6 +16,8 @@
 #include "app/MainWindow.h"
 #include "gui/ApplicationWindows.h"
 
+namespace MainWindowBenchCases {
+
 namespace {
 
 // The program's window, built once per run with HOME in a fresh folder.
@@ -89,3 +91,5 @@ void BM_TexSubImageSameBytes(benchmark::State& state) {
 BENCHMARK(BM_TexSubImageSameBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace MainWindowBenchCases

@@ -11,6 +11,8 @@
 #include "app/MetaDataRowCatalogue.h"
 #include "metadata/KovaFileHeaderV3.h"
 
+namespace MetaDataRowsBenchCases {
+
 namespace {
 
 using LMR::MetaDataRowCatalogue;
@@ -63,3 +65,5 @@ void BM_MetaDataCycleClipMode(benchmark::State& state) {
 BENCHMARK(BM_MetaDataCycleClipMode)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace MetaDataRowsBenchCases

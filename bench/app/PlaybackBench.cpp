@@ -35,6 +35,8 @@
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 
+namespace PlaybackBenchCases {
+
 namespace {
 
 constexpr int kWidth = 4096;
@@ -156,3 +158,5 @@ void BM_ReadImageToImageOnly(benchmark::State& state) {
 BENCHMARK(BM_ReadImageToImageOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
+
+}  // namespace PlaybackBenchCases

@@ -22,6 +22,8 @@
 #include "fileio/CDPX.h"
 #include "gui/ApplicationWindows.h"
 
+namespace PlayerToolbarBenchCases {
+
 namespace {
 
 constexpr int kWidth = 1920;
@@ -129,3 +131,5 @@ BENCHMARK(BM_PlayAtOffWithoutToolbar)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_PlayAtOffWithToolbar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 }  // namespace
+
+}  // namespace PlayerToolbarBenchCases

@@ -23,6 +23,8 @@
 #include "sefra/sefra3DLUT.h"
 #include "sefra/sefraMatrix.h"
 
+namespace ViewerProgramBenchCases {
+
 namespace {
 
 class BenchViewer : public LMR::Viewer {
@@ -159,3 +161,5 @@ void BM_RenderWithoutCalibration1080p(benchmark::State& state) {
 BENCHMARK(BM_RenderWithoutCalibration1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace ViewerProgramBenchCases

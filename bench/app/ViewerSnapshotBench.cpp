@@ -14,6 +14,8 @@
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 
+namespace ViewerSnapshotBenchCases {
+
 // A 3840 x 2160 viewer snapshot as the toolbar writes it (10-bit DPX with its
 // record, JPEG at quality 100, each complete under its name only at the
 // end) beside ImageMagick writing the same pixels as a 10-bit DPX and
@@ -119,3 +121,5 @@ void BM_CjpegQuality100(benchmark::State& state) {
 BENCHMARK(BM_CjpegQuality100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
+
+}  // namespace ViewerSnapshotBenchCases

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace LoggerBenchCases {
+
 namespace {
 
 // Lines per second through the process logger into a rotating file on tmpfs,
@@ -50,3 +52,5 @@ void BM_LoggerLines(benchmark::State& state) {
 BENCHMARK(BM_LoggerLines)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace
+
+}  // namespace LoggerBenchCases

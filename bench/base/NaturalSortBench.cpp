@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace NaturalSortBenchCases {
+
 namespace {
 
 // Camera-style clip names: reel, clip and date numbers, a few naming schemes.
@@ -52,3 +54,5 @@ void BM_NaturalSortClipNames(benchmark::State& state) {
 BENCHMARK(BM_NaturalSortClipNames)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace NaturalSortBenchCases

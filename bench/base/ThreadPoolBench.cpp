@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace ThreadPoolBenchCases {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -104,3 +106,5 @@ void BM_ResourcePoolAcquireRelease(benchmark::State& state) {
 BENCHMARK(BM_ResourcePoolAcquireRelease)->Threads(1)->Threads(4)->UseRealTime();
 
 }  // namespace
+
+}  // namespace ThreadPoolBenchCases

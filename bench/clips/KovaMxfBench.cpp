@@ -18,7 +18,10 @@
 
 #include "clips/mxf/kovamxf.h"
 
+// The environment the spawned tools inherit.
 extern char** environ;
+
+namespace KovaMxfBenchCases {
 
 namespace {
 
@@ -186,3 +189,5 @@ void BM_Md5OpenSsl(benchmark::State& state) {
 BENCHMARK(BM_Md5OpenSsl)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace KovaMxfBenchCases

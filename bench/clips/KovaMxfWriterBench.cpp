@@ -13,6 +13,8 @@
 #include "clips/mxf/KovaMxfBuilder.h"
 #include "clips/mxf/kovamxf.h"
 
+namespace KovaMxfWriterBenchCases {
+
 namespace {
 
 constexpr uint32_t k4kProResFrame = 1500000;  // about 4K ProRes 422 HQ at 24 fps
@@ -216,3 +218,5 @@ void BM_Finalize100kFrames(benchmark::State& state) {
 BENCHMARK(BM_Finalize100kFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace KovaMxfWriterBenchCases

@@ -14,6 +14,8 @@
 #include "base/ErrorValue.h"
 #include "clips/containers/MxfContainer.h"
 
+namespace MxfContainerBenchCases {
+
 namespace {
 
 // A clip of 4K ProRes-sized frames (about 1.2 MB each) with a 33-point look,
@@ -84,3 +86,5 @@ void BM_MxfContainerPreadBaseline(benchmark::State& state) {
 BENCHMARK(BM_MxfContainerPreadBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace MxfContainerBenchCases

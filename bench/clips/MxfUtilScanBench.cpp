@@ -15,6 +15,8 @@
 #include "metadata/MetaDataGroup.h"
 #include "metadata/MetaDataInterface.h"
 
+namespace MxfUtilScanBenchCases {
+
 namespace {
 
 constexpr size_t kPictureSize = 1200000;  // a 4K ProRes 422 HQ frame
@@ -99,3 +101,5 @@ void BM_MxfUtilScanReadBaseline(benchmark::State& state) {
 BENCHMARK(BM_MxfUtilScanReadBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace MxfUtilScanBenchCases

@@ -16,6 +16,8 @@
 #include "metadata/MetaDataGroup.h"
 #include "metadata/MetaDataInterface.h"
 
+namespace QtCameraHeaderBenchCases {
+
 namespace {
 
 std::string be(uint32_t v, int bytes) {
@@ -145,3 +147,5 @@ void HeaderCopy(benchmark::State& state) {
 BENCHMARK(HeaderCopy);
 
 }  // namespace
+
+}  // namespace QtCameraHeaderBenchCases

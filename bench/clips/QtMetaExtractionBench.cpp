@@ -17,6 +17,8 @@
 #include "metadata/MetaDataGroup.h"
 #include "metadata/MetaDataInterface.h"
 
+namespace QtMetaExtractionBenchCases {
+
 namespace {
 
 const std::string& korinClip(int64_t frames) {
@@ -96,3 +98,5 @@ void BM_KeptPerFrame(benchmark::State& state) {
 BENCHMARK(BM_ExtractMetadata)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreadOfFrameAtoms)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptPerFrame)->Args({2000, 1})->Args({90000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace QtMetaExtractionBenchCases

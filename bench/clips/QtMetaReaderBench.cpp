@@ -12,6 +12,8 @@
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "metadata/MetaDataInterface.h"
 
+namespace QtMetaReaderBenchCases {
+
 namespace {
 
 // Clips whose moov is about 100 KB and 10 MiB (the frame tables grow it).
@@ -81,3 +83,5 @@ void BM_ReadOfTheMoov(benchmark::State& state) {
 
 BENCHMARK(BM_OpenAndReadKeys)->Arg(8000)->Arg(870000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadOfTheMoov)->Arg(8000)->Arg(870000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace QtMetaReaderBenchCases

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace QtMoovWriterBenchCases {
+
 namespace {
 
 void BM_WriteMoov100kFrames(benchmark::State& state) {
@@ -35,3 +37,5 @@ void BM_WriteMoov100kFrames(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WriteMoov100kFrames)->Unit(benchmark::kMillisecond);
+
+}  // namespace QtMoovWriterBenchCases

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace QtMovieBenchCases {
+
 namespace {
 
 struct Movies {
@@ -128,3 +130,5 @@ BENCHMARK(BM_ReadOfTheMoovAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFrame4K)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PreadOfTheSameRanges)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetFrameOffsets100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace QtMovieBenchCases

@@ -11,6 +11,8 @@
 #include "clips/quicktime/NuqQtPlaybackMovie.h"
 #include "prores/ProResDecoder.h"
 
+namespace QtProResFrameReaderBenchCases {
+
 namespace {
 
 constexpr uint32_t kFrames = 4;
@@ -66,3 +68,5 @@ void BM_ProResDecodeFrameAlone4K(benchmark::State& state) {
 BENCHMARK(BM_ProResDecodeFrameAlone4K)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace QtProResFrameReaderBenchCases

@@ -11,6 +11,8 @@
 #include "colorcore/curves/cicNacre.h"
 #include "colorcore/curves/cicPQ2L.h"
 
+namespace CurveBenchCases {
+
 namespace OCIO = OCIO_NAMESPACE;
 using namespace CameraImageCore;
 
@@ -109,3 +111,5 @@ void BM_OcioCdlSameSamples(benchmark::State& state) {
 BENCHMARK(BM_OcioCdlSameSamples)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace CurveBenchCases

@@ -10,6 +10,8 @@
 #include "colorcore/cores/cicGainOffset.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 
+namespace LookCoreBenchCases {
+
 using namespace CameraImageCore;
 
 namespace {
@@ -113,3 +115,5 @@ void BM_AutomaticScalerDesign(benchmark::State& state) {
 BENCHMARK(BM_AutomaticScalerDesign)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace LookCoreBenchCases

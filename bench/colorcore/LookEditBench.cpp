@@ -10,6 +10,8 @@
 #include "colorcore/cores/cicLookOutputs.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 
+namespace LookEditBenchCases {
+
 namespace OCIO = OCIO_NAMESPACE;
 using namespace CameraImageCore;
 
@@ -203,3 +205,5 @@ void BM_LookOcioCdlOnPreLutSamples(benchmark::State& state) {
 BENCHMARK(BM_LookOcioCdlOnPreLutSamples)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace LookEditBenchCases

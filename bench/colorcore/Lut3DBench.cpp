@@ -13,6 +13,8 @@
 #include "colorcore/cores/cicKova2ColorLuts.h"
 #include "colorcore/functions3d/cicLut3D.h"
 
+namespace Lut3DBenchCases {
+
 namespace OCIO = OCIO_NAMESPACE;
 using namespace CameraImageCore;
 
@@ -171,3 +173,5 @@ void BM_OcioLut3DTetrahedral(benchmark::State& state) {
 BENCHMARK(BM_OcioLut3DTetrahedral)->Arg(0)->Arg(1);
 
 }  // namespace
+
+}  // namespace Lut3DBenchCases

@@ -12,6 +12,8 @@
 #include "colorcore/maths/cicMd5.h"
 #include "colorcore/processing/cicCameraRefValueCalculator.h"
 
+namespace PreviewBenchCases {
+
 using namespace CameraImageCore;
 
 namespace {
@@ -162,3 +164,5 @@ void BM_XmlLookTo33PointLut(benchmark::State& state) {
 BENCHMARK(BM_XmlLookTo33PointLut)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace PreviewBenchCases

@@ -12,6 +12,8 @@
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KovaFileHeaderV3.h"
 
+namespace BatchRunBenchCases {
+
 // A batch run over a 1,000-frame raw sequence (header, groups, report row per
 // frame, then the CSV report), against read() of the same frame headers.
 namespace {
@@ -80,3 +82,5 @@ void BM_ReadRawHeadersAlone(benchmark::State& state) {
 BENCHMARK(BM_ReadRawHeadersAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace BatchRunBenchCases

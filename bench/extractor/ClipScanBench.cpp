@@ -10,6 +10,8 @@
 #include "base/ErrorValue.h"
 #include "extractor/MetaDataExtractor.h"
 
+namespace ClipScanBenchCases {
+
 // A folder of 10,000 DPX frame names in two sequences, scanned by the
 // extractor and, for comparison, listed by find in the same run.
 namespace {
@@ -58,3 +60,5 @@ void BM_FindListsTheSameFolder(benchmark::State& state) {
 BENCHMARK(BM_FindListsTheSameFolder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace ClipScanBenchCases

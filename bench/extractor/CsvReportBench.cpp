@@ -11,6 +11,8 @@
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/MetaDataGroup.h"
 
+namespace CsvReportBenchCases {
+
 // The CSV report of a 100,000-frame clip with 300 columns: the rows built
 // from groups, the report written (rows split, progress per row, file), and
 // write() of the same bytes into a file as the floor.
@@ -113,3 +115,5 @@ void BM_WriteSameBytes(benchmark::State& state) {
 BENCHMARK(BM_FrameValueRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCsvReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace CsvReportBenchCases

@@ -12,6 +12,8 @@
 #include "extractor/LutFormatTables.h"
 #include "extractor/MetaDataExtractor.h"
 
+namespace LutExportBenchCases {
+
 // The 3D LUT export of a look at N = 33 and 65 in two formats: the whole
 // export, then its steps (sampling the core, the temporary lattice file,
 // the bake), and OpenColorIO's baker alone on a lattice file already
@@ -117,3 +119,5 @@ BENCHMARK(BM_TemporaryLatticeFile)->Apply(sizes);
 BENCHMARK(BM_OcioBakerAlone)->Apply(sizes);
 
 }  // namespace
+
+}  // namespace LutExportBenchCases

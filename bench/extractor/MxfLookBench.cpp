@@ -11,6 +11,8 @@
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/MetaDataExtractor.h"
 
+namespace MxfLookBenchCases {
+
 // The look import of a 10,000-frame camera MXF clip, which reads every frame
 // header before the look, against read() of the same number of header bytes
 // from a plain file, in the same run.
@@ -74,3 +76,5 @@ void BM_ReadHeaderBytes(benchmark::State& state) {
 BENCHMARK(BM_ReadHeaderBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace MxfLookBenchCases

@@ -17,6 +17,8 @@
 #include "extractor/OpenExrUtil.h"
 #include "metadata/MetaDataGroup.h"
 
+namespace OpenExrHeaderBenchCases {
+
 // The camera groups of one OpenEXR header in the page cache, against opening
 // the same header with the library alone.
 namespace {
@@ -69,3 +71,5 @@ void BM_OpenHeaderOnly(benchmark::State& state) {
 BENCHMARK(BM_OpenHeaderOnly);
 
 }  // namespace
+
+}  // namespace OpenExrHeaderBenchCases

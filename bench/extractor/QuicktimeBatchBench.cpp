@@ -12,6 +12,8 @@
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "extractor/MetaDataExtractor.h"
 
+namespace QuicktimeBatchBenchCases {
+
 // A batch run over a 1,000-frame camera QuickTime clip (every frame's
 // dynamic metadata, header, groups and report row, then the CSV report), in
 // process and through the batch driver program, against read() of the same
@@ -110,3 +112,5 @@ void BM_ReadQuicktimeAtomsAlone(benchmark::State& state) {
 BENCHMARK(BM_ReadQuicktimeAtomsAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace QuicktimeBatchBenchCases

@@ -9,6 +9,8 @@
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KovaFileHeaderV3.h"
 
+namespace XmpSidecarBenchCases {
+
 // XMP sidecars written by the extractor (header decoded, packet mapped,
 // file written), against exempi serialising the same packet alone.
 namespace {
@@ -83,3 +85,5 @@ void BM_ExempiSerialiseSamePacket(benchmark::State& state) {
 BENCHMARK(BM_ExempiSerialiseSamePacket);
 
 }  // namespace
+
+}  // namespace XmpSidecarBenchCases

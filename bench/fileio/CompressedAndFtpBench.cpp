@@ -18,6 +18,8 @@
 #include "support/BackgroundProgram.h"
 #include "support/ExternalProgram.h"
 
+namespace CompressedAndFtpBenchCases {
+
 namespace {
 
 constexpr int64_t kSize = 100 << 20;
@@ -162,3 +164,5 @@ BENCHMARK(BM_BgzFileBzip2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBzread)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FtpRetrFileRead)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FtpRetrCurl)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace CompressedAndFtpBenchCases

@@ -22,6 +22,8 @@
 #include "metadata/MetaDatumMap.h"
 #include "tobel/StandardMemAllocator.h"
 
+namespace FileioBenchCases {
+
 namespace {
 
 constexpr int kWidth = 4096;
@@ -190,3 +192,5 @@ BENCHMARK(readImageToImageAlone)
 BENCHMARK(memcpyFrame)->Name("memcpy/53MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(magickCoreRead)->Name("MagickCore/ReadImage/4096x2160x10bit")->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(buildDefaultLuts)->Name("DefaultDpxLuts/build")->Unit(benchmark::kMillisecond);
+
+}  // namespace FileioBenchCases

@@ -20,6 +20,8 @@
 #include "fileio/SequenceList.h"
 #include "fileio/SequenceMap.h"
 
+namespace SequenceWriteBenchCases {
+
 namespace {
 
 constexpr int kWidth = 4096;
@@ -146,3 +148,5 @@ BENCHMARK(plainWrite)->Name("write()+fsync/sameBytes")->Arg(1)->Unit(benchmark::
 BENCHMARK(sequenceList)->Name("getSequenceList/10000frames")->Unit(benchmark::kMillisecond);
 BENCHMARK(listAndStrverscmp)->Name("readdir+strverscmp/10000frames")->Unit(benchmark::kMillisecond);
 BENCHMARK(sequenceMap)->Name("SequenceMap/add+collect/10000names")->Unit(benchmark::kMillisecond);
+
+}  // namespace SequenceWriteBenchCases

@@ -18,6 +18,8 @@
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 
+namespace SnapshotWriteBenchCases {
+
 // A 4096 x 2160 viewer snapshot: DPX through the write operation (with and
 // without the raw-metadata chunks) beside CDPX writing it directly, and JPEG
 // at quality 100 beside libjpeg-turbo compressing the same 8-bit buffer.
@@ -124,3 +126,5 @@ void BM_JpegLibjpegDirect(benchmark::State& state) {
 BENCHMARK(BM_JpegLibjpegDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace SnapshotWriteBenchCases

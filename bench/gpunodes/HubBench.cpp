@@ -7,6 +7,8 @@
 #include "base/ErrorValue.h"
 #include "gpunodes/NodeComHub.h"
 
+namespace HubBenchCases {
+
 // One publish of a batch of 8 messages to 10 subscribers of every message,
 // beside a bare signal emitting the same batch once per subscriber.
 namespace {
@@ -47,3 +49,5 @@ void BM_BareSignal(benchmark::State& state) {
 BENCHMARK(BM_BareSignal);
 
 }  // namespace
+
+}  // namespace HubBenchCases

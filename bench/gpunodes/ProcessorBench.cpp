@@ -7,6 +7,8 @@
 #include "base/ThreadPool.h"
 #include "gpunodes/GenericParallelProcessor.h"
 
+namespace ProcessorBenchCases {
+
 // Trivial parts, so what is timed is the dispatch of each model.
 namespace {
 
@@ -50,3 +52,5 @@ void BM_TaskGroup(benchmark::State& state) {
 BENCHMARK(BM_TaskGroup)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->ArgName("parts")->UseRealTime();
 
 }  // namespace
+
+}  // namespace ProcessorBenchCases

@@ -20,6 +20,8 @@
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 
+namespace TransferBenchCases {
+
 // A 4096 x 2160 16-bit RGB frame to a texture and back, through two
 // transition nodes and through the static copies they call, on one driver.
 namespace {
@@ -125,3 +127,5 @@ void BM_DirectCopies(benchmark::State& state) {
 BENCHMARK(BM_DirectCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
+
+}  // namespace TransferBenchCases

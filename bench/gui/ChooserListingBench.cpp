@@ -17,6 +17,8 @@
 #include "gui/FolderListing.h"
 #include "gui/List.h"
 
+namespace ChooserListingBenchCases {
+
 namespace {
 
 constexpr int kFiles = 10000;
@@ -96,3 +98,5 @@ void BM_ChooserOpensFolder(benchmark::State& state) {
 BENCHMARK(BM_ReaddirAndNaturalSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderListing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChooserOpensFolder)->Unit(benchmark::kMillisecond);
+
+}  // namespace ChooserListingBenchCases

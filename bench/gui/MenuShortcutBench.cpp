@@ -10,6 +10,8 @@
 
 #include "BenchDesktop.h"
 
+namespace MenuShortcutBenchCases {
+
 namespace {
 
 // The main menu's size: five closed drop-downs of twelve entries, each with
@@ -60,3 +62,5 @@ void BM_MenuShortcutDispatch(benchmark::State& state) {
 BENCHMARK(BM_MenuShortcutDispatch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace MenuShortcutBenchCases

@@ -6,6 +6,8 @@
 
 #include "gui/Thread.h"
 
+namespace MessageQueueBenchCases {
+
 namespace {
 
 // One producer pushes a batch; the consumers pop until the batch is done.
@@ -35,3 +37,5 @@ void BM_MessageQueuePushPop(benchmark::State& state) {
 BENCHMARK(BM_MessageQueuePushPop)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace MessageQueueBenchCases

@@ -13,6 +13,8 @@
 #include "gui/Object.h"
 #include "BenchHome.h"
 
+namespace ResourceBenchCases {
+
 namespace {
 
 bool haveDisplay(benchmark::State& state) {
@@ -99,3 +101,5 @@ void BM_KerningStoredPairs(benchmark::State& state) {
 BENCHMARK(BM_KerningStoredPairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace ResourceBenchCases

@@ -7,6 +7,8 @@
 #include "gui/MultilineTextField.h"
 #include "gui/TextWrap.h"
 
+namespace TextWrapBenchCases {
+
 namespace {
 
 // 10 KB of prose-like words of varied lengths, with a multi-byte letter now
@@ -51,3 +53,5 @@ void BM_TextWidthTenKilobytes(benchmark::State& state) {
 BENCHMARK(BM_TextWidthTenKilobytes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace TextWrapBenchCases

@@ -10,6 +10,8 @@
 
 #include "BenchDesktop.h"
 
+namespace TreeBenchCases {
+
 namespace {
 
 constexpr int kItems = 100000;
@@ -89,3 +91,5 @@ void BM_TreeSelectByText(benchmark::State& state) {
 BENCHMARK(BM_TreeSelectByText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace TreeBenchCases

@@ -6,6 +6,8 @@
 
 #include "gui/Utf8.h"
 
+namespace Utf8BenchCases {
+
 namespace {
 
 // 10 MB of text mixing ASCII, Latin accents, symbols and emoji.
@@ -50,3 +52,5 @@ void BM_IconvUtf8ToUtf32(benchmark::State& state) {
 BENCHMARK(BM_IconvUtf8ToUtf32)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace Utf8BenchCases

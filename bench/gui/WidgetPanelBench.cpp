@@ -15,6 +15,8 @@
 
 #include "BenchDesktop.h"
 
+namespace WidgetPanelBenchCases {
+
 namespace {
 
 double framesPerSecond(Gui::ApplicationWindows& application, int frames) {
@@ -75,3 +77,5 @@ void BM_WidgetPanelFrame(benchmark::State& state) {
 BENCHMARK(BM_WidgetPanelFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
+
+}  // namespace WidgetPanelBenchCases

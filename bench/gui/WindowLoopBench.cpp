@@ -18,6 +18,8 @@
 #include "support/gui/WithoutResources.h"
 #include "BenchHome.h"
 
+namespace WindowLoopBenchCases {
+
 namespace {
 
 using BenchWindow = GuiTest::WithoutResources<Gui::WindowWindows>;
@@ -115,3 +117,5 @@ void BM_PostToGuiThreadLatency(benchmark::State& state) {
 BENCHMARK(BM_PostToGuiThreadLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace WindowLoopBenchCases

@@ -17,6 +17,8 @@
 #include "guicomponents/FileSystemScanner.h"
 #include "../../tests/support/gui/TestWindow.h"
 
+namespace FolderListingBenchCases {
+
 namespace {
 
 // 100,000 frames of one raw clip in a folder on tmpfs (/dev/shm), made once.
@@ -138,3 +140,5 @@ void BM_SequencesDirectoryIteratorAndStableSort(benchmark::State& state) {
 BENCHMARK(BM_SequencesDirectoryIteratorAndStableSort)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace FolderListingBenchCases

@@ -31,6 +31,8 @@
 #include "tobel/img.h"
 #include "../../tests/support/gui/TestWindow.h"
 
+namespace FrameBenchCases {
+
 namespace OCIO = OCIO_NAMESPACE;
 using namespace GuiComponents;
 
@@ -289,3 +291,5 @@ void BM_OpenColorIOCpuLook(benchmark::State& state) {
 BENCHMARK(BM_OpenColorIOCpuLook)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace FrameBenchCases

@@ -13,6 +13,8 @@
 #include "sefra/Gpu.h"
 #include "ResourceWindowEnvironment.h"
 
+namespace PanelBenchCases {
+
 namespace {
 
 constexpr int kPanelWidth = 950;
@@ -64,3 +66,5 @@ BENCHMARK(BM_CdlUnitsStraight)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CdlUnitsInOffscreenPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace PanelBenchCases

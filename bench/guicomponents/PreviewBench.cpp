@@ -14,6 +14,8 @@
 #include "sefra/ScopedBind.h"
 #include "ResourceWindowEnvironment.h"
 
+namespace PreviewBenchCases {
+
 namespace {
 
 // The rendered frame: HD, or already thumbnail-sized (the thread's own cost).
@@ -91,3 +93,5 @@ void BM_ScrubThroughThread(benchmark::State& state) {
 
 BENCHMARK(BM_ThumbnailCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrubThroughThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace PreviewBenchCases

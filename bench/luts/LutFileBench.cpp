@@ -12,6 +12,8 @@
 
 #include "luts/CLUT.h"
 
+namespace LutFileBenchCases {
+
 namespace OCIO = OCIO_NAMESPACE;
 
 namespace {
@@ -125,3 +127,5 @@ BENCHMARK(openColorIOCube)->Name("OpenColorIO/cube")->Arg(33)->Arg(65)->Unit(ben
 BENCHMARK(readMesh)->Name("Lumora/readLustreFile")->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
 BENCHMARK(openColorIOMesh)->Name("OpenColorIO/3dl")->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeMesh)->Name("Lumora/writeToFile")->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
+
+}  // namespace LutFileBenchCases

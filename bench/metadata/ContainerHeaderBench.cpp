@@ -14,6 +14,8 @@
 #include "metadata/xmp/KmcRawHeaderEncoder.h"
 #include "metadata/xmp/KovaMetadataContainer.h"
 
+namespace ContainerHeaderBenchCases {
+
 namespace {
 
 void putText(KovaRawMeta::KovaFileHeaderV3& h, int offset, const char* text) {
@@ -107,3 +109,5 @@ void BM_EnumTableBuiltOnce(benchmark::State& state) {
 BENCHMARK(BM_EnumTableBuiltOnce);
 
 }  // namespace
+
+}  // namespace ContainerHeaderBenchCases

@@ -13,6 +13,8 @@
 #include "metadata/RawConverterMetaData.h"
 #include "metadata/RawHeaderReaders.h"
 
+namespace HeaderRowsBenchCases {
+
 // One camera header turned into rows, from memory and from a raw frame or a
 // DPX file in the page cache.
 namespace {
@@ -119,3 +121,5 @@ void BM_DpxUserDataToRows(benchmark::State& state) {
 BENCHMARK(BM_DpxUserDataToRows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace HeaderRowsBenchCases

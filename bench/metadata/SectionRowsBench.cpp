@@ -8,6 +8,8 @@
 #include "metadata/MetaDataGroup.h"
 #include "metadata/PerFrameMetadataUpdates.h"
 
+namespace SectionRowsBenchCases {
+
 // A whole header's eleven conversions and one frame's five updates, each
 // beside copying the groups they make (the floor any conversion pays).
 namespace {
@@ -74,3 +76,5 @@ void BM_CopyFrameGroups(benchmark::State& state) {
 BENCHMARK(BM_CopyFrameGroups);
 
 }  // namespace
+
+}  // namespace SectionRowsBenchCases

@@ -11,6 +11,8 @@
 #include "metadata/xmp/KovaMetadataContainer.h"
 #include "metadata/xmp/XmpPacket.h"
 
+namespace XmpBenchCases {
+
 namespace {
 
 void fillText(Kmc::KovaMetadataContainer& c, Kmc::Field<std::string>& member, const char* name) {
@@ -120,3 +122,5 @@ BENCHMARK(BM_XmpWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_XmpRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExempiSetAndSerialize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExempiParseAndGet)->Unit(benchmark::kMicrosecond);
+
+}  // namespace XmpBenchCases

@@ -14,6 +14,8 @@
 #include "ProResBenchSupport.h"
 #include "prores/ProResDecoder.h"
 
+namespace ProResDecodeBenchCases {
+
 namespace {
 
 constexpr int kWidth = 4096;
@@ -152,3 +154,5 @@ BENCHMARK(BM_DecodeHq422To2vuy)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_DecodeHq422To2vuyHalf)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegHq422ToUyvy422Half)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_MemcpyFrame)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace ProResDecodeBenchCases

@@ -14,6 +14,8 @@
 #include "ProResBenchSupport.h"
 #include "prores/ProResEncoder.h"
 
+namespace ProResEncodeBenchCases {
+
 namespace {
 
 constexpr int kWidth = 4096;
@@ -173,3 +175,5 @@ BENCHMARK(BM_FfmpegProresKsHq)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_EncodeY416Alpha16Profile1)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegProresKs4444Alpha16)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_EncodeV210RateControl)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace ProResEncodeBenchCases

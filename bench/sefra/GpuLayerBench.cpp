@@ -25,6 +25,8 @@
 #include "sefra/sefraMatrix.h"
 #include "sefra/sefraMemoryManager.h"
 
+namespace GpuLayerBenchCases {
+
 namespace OCIO = OCIO_NAMESPACE;
 
 namespace {
@@ -277,3 +279,5 @@ void BM_Lut3dUpload65(benchmark::State& state) {
 BENCHMARK(BM_Lut3dUpload65)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace GpuLayerBenchCases

@@ -11,6 +11,8 @@
 #include "sefra/OpenGlDeviceContext.h"
 #include "sefra/StorageProperty.h"
 
+namespace HandleBenchCases {
+
 namespace {
 
 struct Storage : sefraManagedStorage {};
@@ -54,3 +56,5 @@ void BM_UseContextAgain(benchmark::State& state) {
 BENCHMARK(BM_UseContextAgain);
 
 }  // namespace
+
+}  // namespace HandleBenchCases

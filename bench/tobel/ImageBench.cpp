@@ -10,6 +10,8 @@
 #include "tobel/img.h"
 #include "tobel/matcopy.h"
 
+namespace ImageBenchCases {
+
 using Tobel::Alignment;
 using Tobel::img;
 using Tobel::matrix;
@@ -98,3 +100,5 @@ void BM_AdjustSameSize(benchmark::State& state) {
 BENCHMARK(BM_AdjustSameSize);
 
 }  // namespace
+
+}  // namespace ImageBenchCases

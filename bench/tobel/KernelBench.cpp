@@ -21,6 +21,8 @@
 #include "tobel/kernels/SseDownsample.h"
 #include "tobel/matrix.h"
 
+namespace KernelBenchCases {
+
 namespace OCIO = OCIO_NAMESPACE;
 
 namespace {
@@ -187,3 +189,5 @@ BENCHMARK(BM_MatShade_SSE)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatOffs_Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatOffs_SSE)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatOffs_OpenColorIO)->Unit(benchmark::kMillisecond);
+
+}  // namespace KernelBenchCases

@@ -17,6 +17,8 @@
 #include "tobel/matrix.h"
 #include "tobel/vec.h"
 
+namespace MatrixOperationsBenchCases {
+
 using Tobel::matrix;
 using Tobel::vec;
 
@@ -171,3 +173,5 @@ void BM_VecMaxInt(benchmark::State& state) {
 BENCHMARK(BM_VecMaxInt)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace MatrixOperationsBenchCases

@@ -19,6 +19,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
+namespace ClipReaderTests {
+
 using Clips::ClipReaderRegistry;
 
 namespace {
@@ -326,3 +328,5 @@ TEST(ClipReaders, AClipIsOpenedOnceForItsFirstFrame) {
     EXPECT_EQ(counter.count(), c.opens);
   }
 }
+
+}  // namespace ClipReaderTests

@@ -8,6 +8,8 @@
 #include "clips/reader/ClipReadings.h"
 #include "metadata/KovaFileHeaderV3.h"
 
+namespace ClipReadingsTests {
+
 using Clips::ClipKeyMap;
 
 namespace {
@@ -166,3 +168,5 @@ TEST(ClipReadings, ClipLookRowsComeOnlyFromStoredValues) {
     EXPECT_EQ(added, c.expected) << c.what;
   }
 }
+
+}  // namespace ClipReadingsTests

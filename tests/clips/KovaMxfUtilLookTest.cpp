@@ -17,6 +17,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace KovaMxfUtilLookTests {
+
 using namespace ClipTests;
 using TestSupport::TemporaryFolder;
 
@@ -232,3 +234,5 @@ TEST(KovaMxfUtilLook, FrameGroupsOfAClipWithoutLook) {
   EXPECT_EQ(content.indexOf("Video Knee"), -1);
   EXPECT_TRUE(owner.colourSpaces.empty());
 }
+
+}  // namespace KovaMxfUtilLookTests

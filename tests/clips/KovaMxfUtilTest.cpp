@@ -17,6 +17,8 @@
 #include "support/FileSizeLimit.h"
 #include "support/TemporaryFolder.h"
 
+namespace KovaMxfUtilTests {
+
 using namespace ClipTests;
 using TestSupport::TemporaryFolder;
 
@@ -232,3 +234,5 @@ TEST(KovaMxfUtil, WavFilesAsOtherReadersSeeThem) {
     EXPECT_TRUE(TestSupport::readFile(wav).substr(44) == decoded);
   }
 }
+
+}  // namespace KovaMxfUtilTests

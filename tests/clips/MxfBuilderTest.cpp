@@ -13,6 +13,8 @@
 #include "clips/mxf/KovaMxfFile.h"
 #include "MxfLogCapture.h"
 
+namespace MxfBuilderTests {
+
 namespace {
 
 struct BuilderDeleter {
@@ -692,3 +694,5 @@ TEST(MxfCpTemplate, FrameMetadataSlots) {
     if (c.flags) walk(t->data, t->data_length);
   }
 }
+
+}  // namespace MxfBuilderTests

@@ -6,6 +6,8 @@
 
 #include "ClipFixture.h"
 
+namespace MxfClipReadTests {
+
 using namespace ClipTests;
 
 namespace {
@@ -305,3 +307,5 @@ TEST(MxfClipRead, BayerPatternsAndSoundChannelCounts) {
   uint32_t channels = 9;
   EXPECT_EQ(kovamxf_get_number_of_audio_channels(clip.get(), &channels), KOVAMXF_ERR_NOT_AVAILABLE);
 }
+
+}  // namespace MxfClipReadTests

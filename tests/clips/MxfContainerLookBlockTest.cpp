@@ -12,6 +12,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace MxfContainerLookBlockTests {
+
 using namespace ClipTests;
 
 namespace {
@@ -106,3 +108,5 @@ TEST(MxfContainerLookBlock, DigestCoversEverythingFromByte36) {
     EXPECT_THROW(parsed(changed), std::runtime_error) << at;
   }
 }
+
+}  // namespace MxfContainerLookBlockTests

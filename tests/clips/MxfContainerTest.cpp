@@ -20,6 +20,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
+namespace MxfContainerTests {
+
 using namespace ClipTests;
 using KovaFileIO::MxfContainer;
 using TestSupport::thrownMessage;
@@ -297,3 +299,5 @@ TEST(MxfContainer, UntaggedProResOfOtherToolsOpensAsTheTaggedOne) {
   EXPECT_EQ(thrownMessage([&] { MxfContainer container(damaged.path, nullptr); }),
             "Error opening mxf file " + damaged.path + ": Invalid or unexpected data");
 }
+
+}  // namespace MxfContainerTests

@@ -6,6 +6,8 @@
 
 #include "ClipFixture.h"
 
+namespace MxfContentPackageTests {
+
 using namespace ClipTests;
 
 TEST(MxfContentPackage, PackagesInMemoryAreDescribedItemByItem) {
@@ -67,3 +69,5 @@ TEST(MxfContentPackage, ChecksumsNeedTheirCount) {
   OpenClip without(plain, KOVAMXF_OPEN_ACCEPT_COMPRESSED);
   EXPECT_EQ(kovamxf_get_cp_picture_checksum(without.get(), &cp, &crc), KOVAMXF_ERR_NOT_AVAILABLE);
 }
+
+}  // namespace MxfContentPackageTests

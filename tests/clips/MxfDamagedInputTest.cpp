@@ -8,6 +8,8 @@
 
 #include "ClipFixture.h"
 
+namespace MxfDamagedInputTests {
+
 using namespace ClipTests;
 
 namespace {
@@ -144,3 +146,5 @@ TEST(MxfDamagedInput, RandomIndexPackEntriesPastTheFile) {
     EXPECT_EQ(clip.status, KOVAMXF_ERR_INVALID);
   }
 }
+
+}  // namespace MxfDamagedInputTests

@@ -11,6 +11,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace MxfForeignClipTests {
+
 using namespace ClipTests;
 
 namespace {
@@ -216,3 +218,5 @@ TEST(MxfForeignClip, GeneratorClipsAreReadTheSameByOtherTools) {
     EXPECT_EQ(exif.find("Warning"), std::string::npos) << exif.substr(0, 2000);
   }
 }
+
+}  // namespace MxfForeignClipTests

@@ -7,6 +7,8 @@
 
 #include "ClipFixture.h"
 
+namespace MxfMakerMetadataTests {
+
 using namespace ClipTests;
 
 namespace {
@@ -232,3 +234,5 @@ TEST(MxfMakerMetadata, NewerSchemeRecordsTheRdd18Sets) {
                                             reinterpret_cast<const uint8_t*>(identifier.data()), &pointer),
             KOVAMXF_ERR_NOT_AVAILABLE);
 }
+
+}  // namespace MxfMakerMetadataTests

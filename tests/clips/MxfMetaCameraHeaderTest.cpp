@@ -16,6 +16,8 @@
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
 
+namespace MxfMetaCameraHeaderTests {
+
 using KovaRawMeta::KovaFileHeaderV3;
 
 namespace {
@@ -269,3 +271,5 @@ TEST(MxfMetaCameraHeader, CameraFamilyIsTheModelsFirstWord) {
       {"delta cam 4", "DELTA"}, {"Korin  JZ", "KORIN"}, {" delta", ""}, {"", ""}, {"vesta", "VESTA"}};
   for (const auto& [model, family] : cases) EXPECT_EQ(mxfCameraFamily(model), family) << model;
 }
+
+}  // namespace MxfMetaCameraHeaderTests

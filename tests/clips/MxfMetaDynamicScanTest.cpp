@@ -20,6 +20,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace MxfMetaDynamicScanTests {
+
 using KovaRawMeta::KovaFileHeaderV3;
 using TestSupport::TemporaryFolder;
 
@@ -227,3 +229,5 @@ TEST(MxfMetaDynamicScan, StopsWhenItsThreadIsInterrupted) {
   EXPECT_EQ(owner.progress, (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(frameIds(headers), (std::vector<uint32_t>{0, 1}));
 }
+
+}  // namespace MxfMetaDynamicScanTests

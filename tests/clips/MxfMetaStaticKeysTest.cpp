@@ -9,6 +9,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace MxfMetaStaticKeysTests {
+
 using TestSupport::TemporaryFolder;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(MxfMetaStatic, FrameCountEstimate) {
     EXPECT_EQ(util.estimateFrameCount(), c.estimate);
   }
 }
+
+}  // namespace MxfMetaStaticKeysTests

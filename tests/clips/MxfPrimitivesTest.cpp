@@ -12,6 +12,8 @@
 #include "clips/mxf/KovaMxfFile.h"
 #include "support/ExternalProgram.h"
 
+namespace MxfPrimitivesTests {
+
 using namespace ClipTests;
 
 namespace {
@@ -318,3 +320,5 @@ TEST(MxfPrimitives, RecoveryIndexDurationFollowsTheEditRate) {
     kovamxf_file_free(file);
   }
 }
+
+}  // namespace MxfPrimitivesTests

@@ -17,6 +17,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace MxfRdd18WriterTests {
+
 using namespace ClipTests;
 
 namespace {
@@ -395,3 +397,4 @@ TEST(MxfRdd18Writer, ClipMetadataPutRefusals) {
   kovamxf_close(file);
 }
 
+}  // namespace MxfRdd18WriterTests

@@ -4,6 +4,8 @@
 
 #include "ClipFixture.h"
 
+namespace MxfRecoveryTests {
+
 using namespace ClipTests;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(MxfRecovery, AMatchingRecordRecoversWithoutAScanAndAForeignOneDoesNot) {
     expectFrames(clip.get(), manifest, 37);
   }
 }
+
+}  // namespace MxfRecoveryTests

@@ -11,6 +11,8 @@
 #include "clips/mxf/KovaMxfFile.h"
 #include "MxfLogCapture.h"
 
+namespace MxfWritePrimitivesTests {
+
 namespace {
 
 std::string hex(const uint8_t* bytes, size_t n) {
@@ -354,3 +356,5 @@ TEST(MxfPartitionPacks, ReadHandlesAreRefused) {
   EXPECT_EQ(cursor.remaining, 512u);
   EXPECT_TRUE(log.saw("kovamxf_write_partition_header: file is no write file"));
 }
+
+}  // namespace MxfWritePrimitivesTests

@@ -19,6 +19,8 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+namespace MxfWriterTests {
+
 using namespace ClipTests;
 
 namespace {
@@ -840,3 +842,4 @@ TEST(MxfWriter, MpegClipCarriesTheXmlDocument) {
   EXPECT_TRUE(open.get());
 }
 
+}  // namespace MxfWriterTests

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace QtBuffersTests {
+
 namespace {
 
 TEST(QtBuffers, BlockBufferGrowsByBlocks) {
@@ -84,3 +86,5 @@ TEST(QtBuffers, TimerOrderAndRingBuffer) {
 }
 
 }  // namespace
+
+}  // namespace QtBuffersTests

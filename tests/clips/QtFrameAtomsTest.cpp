@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace QtFrameAtomsTests {
+
 namespace {
 
 using QtTests::be32;
@@ -90,3 +92,5 @@ TEST(QtFrameAtoms, IcpfHeader) {
 }
 
 }  // namespace
+
+}  // namespace QtFrameAtomsTests

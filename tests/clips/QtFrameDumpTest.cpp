@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace QtFrameDumpTests {
+
 namespace {
 
 using QtTests::readWhole;
@@ -81,3 +83,5 @@ TEST(QtFrameDump, WrappedAndBareFrames) {
 }
 
 }  // namespace
+
+}  // namespace QtFrameDumpTests

@@ -5,6 +5,8 @@
 
 #include "QtHeaderTestClip.h"
 
+namespace QtHeaderFromKeysTests {
+
 using QtTests::HeaderTestClip;
 using QtTests::hex;
 
@@ -192,3 +194,5 @@ TEST(QtHeaderFromKeys, BadFrameLineSizesAreReported) {
                                     std::string(text) + "\n"));
   }
 }
+
+}  // namespace QtHeaderFromKeysTests

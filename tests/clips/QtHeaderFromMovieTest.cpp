@@ -10,6 +10,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace QtHeaderFromMovieTests {
+
 namespace {
 
 std::string exiftoolValue(const std::string& path, const std::string& tag) {
@@ -87,3 +89,5 @@ TEST(QtHeaderFromMovie, FirstFrameOfAKorinClip) {
   EXPECT_EQ(valueOf(groups, "Time Code", "Generated TC"), reader.getTimecodes().at(0));
   EXPECT_EQ(valueOf(groups, "Time Code", "Recording Flags"), " RUN");
 }
+
+}  // namespace QtHeaderFromMovieTests

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+namespace QtKeyConversionTests {
+
 namespace {
 
 using namespace KeyConversions;
@@ -92,3 +94,5 @@ TEST(QtKeyConversion, BindingsAndEntryAttributes) {
 }
 
 }  // namespace
+
+}  // namespace QtKeyConversionTests

@@ -3,6 +3,8 @@
 #include "QtHeaderTestClip.h"
 #include "metadata/HeaderText.h"
 
+namespace QtKeyTablesLensTests {
+
 using QtTests::HeaderTestClip;
 
 namespace {
@@ -144,3 +146,5 @@ TEST(QtKeyTablesLens, TimeCodeGroupComesFirst) {
         << c.frameNumber;
   }
 }
+
+}  // namespace QtKeyTablesLensTests

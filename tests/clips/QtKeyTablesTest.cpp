@@ -5,6 +5,8 @@
 #include "QtHeaderTestClip.h"
 #include "clips/qtmeta/QtKeyTables.h"
 
+namespace QtKeyTablesTests {
+
 using QtTests::HeaderTestClip;
 
 namespace {
@@ -412,3 +414,5 @@ TEST(QtKeyTables, AttachOnlyTablesChangeNoValue) {
   for (const MetaDataEntry& e : clip.group("Frame Line Information").entries) keyed += e.attributes.count("QTKEY");
   EXPECT_EQ(keyed, 50);
 }
+
+}  // namespace QtKeyTablesTests

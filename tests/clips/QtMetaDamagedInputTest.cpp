@@ -9,6 +9,8 @@
 #include "metadata/MetaDataGroup.h"
 #include "support/TemporaryFolder.h"
 
+namespace QtMetaDamagedInputTests {
+
 using QtTests::QtMetaOwner;
 
 namespace {
@@ -64,3 +66,5 @@ TEST(QtMetaDamagedInput, CutsAndDamagedWords) {
   }
   EXPECT_GT(read, 0);
 }
+
+}  // namespace QtMetaDamagedInputTests

@@ -13,6 +13,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace QtMetaExtractionTests {
+
 using KovaRawMeta::KovaFileHeaderV3;
 using QtTests::QtMetaOwner;
 using Groups = std::vector<std::vector<MetaDataGroup>>;
@@ -284,3 +286,5 @@ TEST(QtMetaExtraction, TwoClipsOnTwoThreads) {
   EXPECT_EQ(headersA.size(), 6u);
   EXPECT_EQ(groupsB.size(), 5u);
 }
+
+}  // namespace QtMetaExtractionTests

@@ -8,6 +8,8 @@
 #include "metadata/DynamicMetadataRecord.h"
 #include "support/TemporaryFolder.h"
 
+namespace QtMetaFramesTests {
+
 using QtTests::atom;
 using QtTests::be32;
 using QtTests::QtMetaOwner;
@@ -236,3 +238,5 @@ TEST(QtMetaFrames, FrameWordDump) {
   EXPECT_EQ(owner.messages[0].second, "FrameNum exploit. NUM: 5, RESERVED BIT 28 SET?, PREREC, VIEWRECMON, RUN \n");
   EXPECT_EQ(owner.messages[1].second, "FrameNum exploit. NUM: 7, PREREC\n");
 }
+
+}  // namespace QtMetaFramesTests

@@ -9,6 +9,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace QtMetaReaderTests {
+
 using QtTests::atom;
 using QtTests::be32;
 using QtTests::QtMetaOwner;
@@ -207,3 +209,5 @@ TEST(QtMetaReader, VerboseForwardsParserMessagesOnce) {
   EXPECT_EQ(owner.messages.size(), once);
   EXPECT_EQ(index.size(), 3u);
 }
+
+}  // namespace QtMetaReaderTests

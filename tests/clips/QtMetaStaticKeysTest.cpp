@@ -8,6 +8,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace QtMetaStaticKeysTests {
+
 using QtTests::atom;
 using QtTests::be32;
 using QtTests::QtMetaOwner;
@@ -164,3 +166,5 @@ TEST(QtMetaStaticKeys, DumpsReadFieldsInsideTheirBlocksOnly) {
   EXPECT_NE(reader.dumpStaticKeys().find("\tslope: 1.000000 1.500000 2.000000\n\toffset: --\n"), std::string::npos);
   EXPECT_FLOAT_EQ(QuicktimeUtil::readBigEndianFloat(std::string("\x3F\xC0\x00\x00", 4)), 1.5f);
 }
+
+}  // namespace QtMetaStaticKeysTests

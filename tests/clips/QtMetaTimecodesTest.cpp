@@ -6,6 +6,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace QtMetaTimecodesTests {
+
 using QtTests::QtMetaOwner;
 
 namespace {
@@ -164,3 +166,5 @@ TEST(QtMetaTimecodes, NoFieldAtomCountsAsProgressiveAndNegativeCountsGiveNothing
   reader.computeTimecodes(-1);
   EXPECT_TRUE(reader.getTimecodes().empty());
 }
+
+}  // namespace QtMetaTimecodesTests

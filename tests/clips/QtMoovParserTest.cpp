@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+namespace QtMoovParserTests {
+
 namespace {
 
 using QtTests::atom;
@@ -303,3 +305,5 @@ TEST(QtMoovParser, AtomHeaders) {
 }
 
 }  // namespace
+
+}  // namespace QtMoovParserTests

@@ -18,6 +18,8 @@
 #include <set>
 #include <sstream>
 
+namespace QtMoovWriterTests {
+
 namespace {
 
 using Nuq::NuqQtMoovAtom;
@@ -279,3 +281,5 @@ TEST(QtMoovWriter, CodecTable) {
 }
 
 }  // namespace
+
+}  // namespace QtMoovWriterTests

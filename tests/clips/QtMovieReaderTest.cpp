@@ -10,6 +10,8 @@
 #include <cstring>
 #include <sstream>
 
+namespace QtMovieReaderTests {
+
 namespace {
 
 using Nuq::NuqQtPlaybackMovie;
@@ -197,3 +199,5 @@ TEST(QtMovieReader, EveryCutOfAMovieFailsCleanly) {
 }
 
 }  // namespace
+
+}  // namespace QtMovieReaderTests

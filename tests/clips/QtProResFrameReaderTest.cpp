@@ -12,6 +12,8 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
+namespace QtProResFrameReaderTests {
+
 using namespace QtTests;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(QtProResFrameReader, AbsurdSampleTableSizesAreRefusedBeforeAllocating) {
     EXPECT_GE(quicktime::DecodeFrame(movie.handle, 0, decoded.data()), 0);
   }
 }
+
+}  // namespace QtProResFrameReaderTests

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace QtReadAheadTests {
+
 namespace {
 
 using Nuq::NuqQtPlaybackMovie;
@@ -153,3 +155,5 @@ TEST(QtReaderThread, StopTimesOutOnAHeldThread) {
 }
 
 }  // namespace
+
+}  // namespace QtReadAheadTests

@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+namespace QtTimecodeTests {
+
 namespace {
 
 TEST(QtTimecode, SetAndPrint) {
@@ -127,3 +129,5 @@ TEST(QtTimecode, FfmpegDropFrameTimecodes) {
 }
 
 }  // namespace
+
+}  // namespace QtTimecodeTests

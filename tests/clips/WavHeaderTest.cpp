@@ -9,6 +9,8 @@
 #include "clips/mxf/KovaMxfFile.h"
 #include "clips/mxfmeta/KovaMxfWavHeader.h"
 
+namespace WavHeaderTests {
+
 using namespace ClipTests;
 
 namespace {
@@ -124,3 +126,5 @@ TEST(WavHeader, RefusesMissingArgumentsAndUnusableRates) {
   }
   EXPECT_TRUE(log.saw("Error: kovamxf_audio_build_wav_header found sample rate denominator == 0"));
 }
+
+}  // namespace WavHeaderTests
