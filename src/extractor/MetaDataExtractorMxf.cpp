@@ -8,6 +8,7 @@
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/MxfUtil.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/OpenedMxfClip.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 namespace {
@@ -82,8 +83,8 @@ void MetaDataExtractor::detectCameraMxfFrames(const std::string& path, int& clip
 void MetaDataExtractor::readMxfFileHeader(const std::string& path, uint8_t* header) {
   scanClip(path);
   if (cameraMxfClips.size() != 1) return;
-  KovaMxfUtil camera(path, this);
-  if (!readFirstCameraHeader(camera, header)) std::memset(header, 0xFF, KovaRawMeta::KovaFileHeaderV3::kSize);
+  OpenedMxfClip clip(path, this);
+  if (!readFirstCameraHeader(clip.util(), header)) std::memset(header, 0xFF, KovaRawMeta::KovaFileHeaderV3::kSize);
 }
 
 bool MetaDataExtractor::readFirstCameraHeader(KovaMxfUtil& camera, uint8_t* header) {
