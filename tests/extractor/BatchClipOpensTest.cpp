@@ -101,3 +101,19 @@ TEST(BatchClipOpens, MovieThePlayerRefusesIsStillExtracted) {
   extractor.getClipMetaData(path, keys);
   EXPECT_EQ(keys["com.kova.camera.ReelName"], "A001");
 }
+
+// A clip the camera never finished is refused with the MXF utility's reason,
+// as before, though the player's reader would recover it.
+TEST(BatchClipOpens, UnfinishedClipIsRefused) {
+  TestSupport::TemporaryFolder folder("lumora-batchopens");
+  const std::string path = folder.file("A004.mxf");
+  ExtractorTest::writeCameraMxf(path, R"({"frames": 6, "channels": 1, "unfinished": true, "cut_after_frames": 4})");
+  std::filesystem::create_directories(folder.file("out"));
+  MetaDataExtractor extractor;
+  const Messages messages(extractor);
+  extractor.setOutputFolder(folder.file("out"));
+  extractor.processSingleMxf(path);
+  ASSERT_EQ(messages.at(4).size(), 1u);
+  EXPECT_EQ(messages.at(4)[0].rfind("Failed to process KOVARAW Mxf:\n" + path + " : ", 0), 0u) << messages.at(4)[0];
+  EXPECT_TRUE(std::filesystem::is_empty(folder.file("out")));
+}
