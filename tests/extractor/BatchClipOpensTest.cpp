@@ -30,7 +30,8 @@ void writePatternMxf(const std::string& path) {
   TestSupport::writeFile(path, bytes);
 }
 
-const std::vector<std::string> kLookKeys{"--frames", "3", "--key", "com.kova.camera.LookFileXml=1:<Look/>", "--key",
+// Three frames with a look XML and frame lines.
+const std::vector<std::string> kMovieOptions{"--frames", "3", "--key", "com.kova.camera.LookFileXml=1:<Look/>", "--key",
                                          "com.kova.camera.LookFileActive=1:Active", "--key",
                                          "com.kova.camera.FramelineXml=1:<F/>"};
 
@@ -51,7 +52,7 @@ TEST(BatchClipOpens, EachClipIsOpenedOnce) {
   const Case cases[] = {
       {"A001.mxf", [](const std::string& path) { ExtractorTest::writeCameraMxf(path, R"({"frames": 3, "channels": 2})"); },
        "A001.mxf.csv", 2},
-      {"A002.mov", [](const std::string& path) { ExtractorTest::writeCameraMovie(path, kLookKeys); }, "A002.mov.csv", 2},
+      {"A002.mov", [](const std::string& path) { ExtractorTest::writeCameraMovie(path, kMovieOptions); }, "A002.mov.csv", 2},
       {"other.mxf", writePatternMxf, "other.mxf.csv", 0},
   };
   for (const Case& c : cases) {
