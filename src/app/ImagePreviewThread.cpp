@@ -20,7 +20,6 @@
 #include "clips/reader/ClipInfo.h"
 #include "clips/reader/ClipReader.h"
 #include "clips/reader/ClipReaderRegistry.h"
-#include "extractor/MetaDataExtractor.h"
 #include "gpunodes/TransitionNode.h"
 #include "gui/Object.h"
 #include "guicomponents/ImagePreviewInterface.h"
@@ -164,13 +163,14 @@ void ImagePreviewThread::setPreview(const std::string& path, const std::string& 
 
 void ImagePreviewThread::previewDpx(const std::string& path, const std::string& framePath, int frameIndex,
                                     int frameCount, GuiComponents::ImagePreviewInterface* tile) {
-  std::map<std::string, std::string> metadata;
-  MetaDataExtractor().getClipMetaData(path, metadata);
+  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
   PreviewTileCache::Tile made;
   made.summary = {" "};
-  made.texture = renderDpxPreview(framePath, made.header);
+  made.texture = renderDpxPreview(*reader, made.header);
   if (!made.texture.isCreated()) throw ErrorValue("Preview image(dpx) is invalid.");
-  made.metadata = std::move(metadata);
+  // A single frame's snapshot keys, as the reader read them on open; a
+  // sequence's item names no frame of its own and has none.
+  if (path == framePath) made.metadata = reader->info().keys;
   made.frameIndex = frameIndex;
   made.frameCount = frameCount;
   keepAndDeliver(tile, path, framePath, frameIndex, std::move(made));
@@ -178,13 +178,12 @@ void ImagePreviewThread::previewDpx(const std::string& path, const std::string& 
 
 sefra::Texture ImagePreviewThread::renderPreview(const std::string&, const std::string& framePath, int,
                                                  KovaRawHeader& header) {
-  return renderDpxPreview(framePath, header);
+  return renderDpxPreview(*Clips::ClipReaderRegistry::open(framePath), header);
 }
 
-sefra::Texture ImagePreviewThread::renderDpxPreview(const std::string& framePath, KovaRawHeader& header) {
-  const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(framePath);
-  const std::shared_ptr<sefra::Texture> texture = mRenderer->renderTexture(*reader, 0);
-  KovaRawMeta::copyFileHeader(header.fileHeader(), reader->frameMetadata(0).header);
+sefra::Texture ImagePreviewThread::renderDpxPreview(Clips::ClipReader& reader, KovaRawHeader& header) {
+  const std::shared_ptr<sefra::Texture> texture = mRenderer->renderTexture(reader, 0);
+  KovaRawMeta::copyFileHeader(header.fileHeader(), reader.frameMetadata(0).header);
   // The tile keeps its own: the renderer draws the next frame into its texture.
   return texture->copyTo(texture->getWidth(), texture->getHeight());
 }

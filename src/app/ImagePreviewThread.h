@@ -65,7 +65,8 @@ class ImagePreviewThread : public GuiComponents::ImagePreviewThread {
                   GuiComponents::ImagePreviewInterface* tile) override;
   sefra::Texture renderPreview(const std::string& path, const std::string& framePath, int frameIndex,
                                KovaRawHeader& header) override;
-  virtual sefra::Texture renderDpxPreview(const std::string& framePath, KovaRawHeader& header);
+  // The open frame's picture; header gets its camera header.
+  virtual sefra::Texture renderDpxPreview(Clips::ClipReader& reader, KovaRawHeader& header);
   // The middle frame with the clip's look when it is log-encoded, mirrored
   // top to bottom for orientation 8 or 9; summary gets the look's parts.
   // Throws ErrorValue.

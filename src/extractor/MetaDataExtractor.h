@@ -341,11 +341,10 @@ class MetaDataExtractor : public MetaDataInterface {
   void scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result);
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
   void scanMxf(const std::string& path, int& clips, int& frames);
-  void readMxfTrackMetadata(const std::string& path);
-  void readMxfHeaderKeys(const std::string& path, std::map<std::string, std::string>& keys);
-  // Frame 0's camera header of a camera MXF file; false, with a report, when
-  // it cannot be read.
-  bool readFirstCameraHeader(const std::string& path, uint8_t* header);
+  void readMxfKeys(const std::string& path, std::map<std::string, std::string>& keys);
+  // Frame 0's camera header of an open camera MXF clip; false, with a
+  // report, when it cannot be read.
+  bool readFirstCameraHeader(KovaMxfUtil& camera, uint8_t* header);
   std::string sequenceOutputBase(const ImageBrowserOutput& sequence, int& nameCounter) const;
   static std::string sequenceFramePath(const ImageBrowserOutput& sequence, const std::string& name, int frameCount,
                                        int index);

@@ -8,8 +8,11 @@
 #include "base/ErrorValue.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
+#include "clips/reader/ClipReader.h"
 #include "clips/reader/ClipReadings.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/OpenedMxfClip.h"
+#include "extractor/OpenedQuicktimeClip.h"
 #include "metadata/KorinMetadataRecord.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/RawHeaderReaders.h"
@@ -30,30 +33,31 @@ void MetaDataExtractor::getClipMetaData(const std::string& path, std::map<std::s
     readQuicktimeKeys(quicktimeClips.front(), keys);
   else if (!sequenceLists.empty() && path.find('[') == std::string::npos)
     readDpxSnapshotKeys(path, keys);
-  else if (!cameraMxfClips.empty()) {
-    readMxfTrackMetadata(path);
-    readMxfHeaderKeys(path, keys);
-  }
+  else if (!cameraMxfClips.empty())
+    readMxfKeys(path, keys);
 }
 
-// The camera clip utility reads the clip's track metadata; the keys stay as
-// they are. A file the utility refuses throws to the caller.
-void MetaDataExtractor::readMxfTrackMetadata(const std::string& path) {
-  KovaMxfUtil camera(path, this);
-  camera.loadTrackMetadata();
-}
-
-// A snapshot of an MXF clip records its exposure index and white balance as
-// a QuickTime clip's keys give them; here they come from frame 0's camera
-// header, a field the camera left unset giving no key.
-void MetaDataExtractor::readMxfHeaderKeys(const std::string& path, std::map<std::string, std::string>& keys) {
+// The clip is opened once: the camera clip utility reads its track metadata,
+// which changes no key, and frame 0's camera header. A snapshot of an MXF
+// clip records its exposure index and white balance as a QuickTime clip's
+// keys give them; here they come from that header, a field the camera left
+// unset giving no key. A file the utility refuses throws to the caller.
+void MetaDataExtractor::readMxfKeys(const std::string& path, std::map<std::string, std::string>& keys) {
+  OpenedMxfClip clip(path, this);
+  clip.util().loadTrackMetadata();
   KovaRawMeta::KovaFileHeaderV3 header;
-  if (readFirstCameraHeader(path, header.bytes)) Clips::addCameraHeaderKeys(header, keys);
+  if (readFirstCameraHeader(clip.util(), header.bytes)) Clips::addCameraHeaderKeys(header, keys);
 }
 
+// A movie the clip reader opened has its keys read with the same settings.
 void MetaDataExtractor::readQuicktimeKeys(const std::string& path, std::map<std::string, std::string>& keys) {
   try {
-    QuicktimeUtil reader(path, this);
+    OpenedQuicktimeClip clip(path, this);
+    if (const Clips::ClipReader* movie = clip.clipReader()) {
+      keys = movie->info().keys;
+      return;
+    }
+    QuicktimeUtil& reader = clip.util();
     reader.setMetadataVersion(3);
     reader.setUseDynamicMetadata(true);
     reader.setExtendedMetadata(false);

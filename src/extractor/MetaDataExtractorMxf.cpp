@@ -8,6 +8,7 @@
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/MxfUtil.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/OpenedMxfClip.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 namespace {
@@ -82,13 +83,14 @@ void MetaDataExtractor::detectCameraMxfFrames(const std::string& path, int& clip
 void MetaDataExtractor::readMxfFileHeader(const std::string& path, uint8_t* header) {
   scanClip(path);
   if (cameraMxfClips.size() != 1) return;
-  if (!readFirstCameraHeader(path, header)) std::memset(header, 0xFF, KovaRawMeta::KovaFileHeaderV3::kSize);
+  OpenedMxfClip clip(path, this);
+  if (!readFirstCameraHeader(clip.util(), header)) std::memset(header, 0xFF, KovaRawMeta::KovaFileHeaderV3::kSize);
 }
 
-bool MetaDataExtractor::readFirstCameraHeader(const std::string& path, uint8_t* header) {
-  KovaMxfUtil camera(path, this);
+bool MetaDataExtractor::readFirstCameraHeader(KovaMxfUtil& camera, uint8_t* header) {
   const int32_t code = camera.readFrameHeader(0, header);
   if (code == 0) return true;
-  reportMessage(4, "Failed to read the camera header of frame 0 of " + path + ": " + kovamxf_error_text(code) + "\n");
+  reportMessage(4, "Failed to read the camera header of frame 0 of " + camera.getPath() + ": " + kovamxf_error_text(code) +
+                       "\n");
   return false;
 }

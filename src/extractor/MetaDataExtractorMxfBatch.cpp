@@ -8,6 +8,7 @@
 #include "clips/mxfmeta/MxfUtil.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/OpenedMxfClip.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
 
@@ -72,7 +73,8 @@ void MetaDataExtractor::processCameraMxfClips() {
 void MetaDataExtractor::processCameraMxfClip(const std::string& path) {
   resetClipState();
   const std::string base = clipOutputBase(path);
-  KovaMxfUtil clip(path, this);
+  OpenedMxfClip opened(path, this);
+  KovaMxfUtil& clip = opened.util();
   reportMessage(1, (clip.getPictureEssenceType() == kProResEssence ? "Processing ProRes Mxf: "
                                                                    : "Processing KOVARAW Mxf: ") +
                        path);

@@ -7,6 +7,7 @@
 #include "clips/reader/ClipInfo.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/OpenedMxfClip.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 namespace {
@@ -139,7 +140,8 @@ bool relayDesignLook(const uint8_t* block, uint32_t size, std::vector<uint8_t>& 
 }  // namespace
 
 void MetaDataExtractor::readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core) {
-  KovaMxfUtil camera(path, this);
+  OpenedMxfClip clip(path, this);
+  KovaMxfUtil& camera = clip.util();
   crcMismatchCount = 0;
   crcVerifiedCount = 0;
   const uint64_t duration = camera.getDuration();

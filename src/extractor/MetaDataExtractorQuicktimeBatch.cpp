@@ -6,6 +6,7 @@
 #include "extractor/CygdrivePath.h"
 #include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/OpenedQuicktimeClip.h"
 #include "luts/VestaLookFile.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
@@ -70,7 +71,8 @@ void MetaDataExtractor::processQuicktimeClips() {
 
 void MetaDataExtractor::processQuicktimeClip(const std::string& path) {
   resetClipState();
-  QuicktimeUtil reader(path, this);
+  OpenedQuicktimeClip opened(path, this);
+  QuicktimeUtil& reader = opened.util();
   reader.verbose = hexOutput;
   reader.setMetadataVersion(metadataVersion);
   reader.setUseDynamicMetadata(true);

@@ -24,6 +24,8 @@ class DiskFileAccessorPosix : public FileAccessor {
   void write(const void* buffer, uint64_t size) override;
   void seekForWrite(int64_t offset, int origin) override;
   int64_t tellForWrite() const override { return tell(); }
+  // -1 while no file is open.
+  int getDescriptor() const { return descriptor; }
 
  private:
   void seek(int64_t offset, int origin);

@@ -310,6 +310,34 @@ TEST_F(ImagePreviewThreadTest, SequencePreviewIsTheMiddleFrameAsImageMagickReads
   }
 }
 
+// A DPX frame's tile holds the snapshot keys its reader read on open: the
+// frame is not opened again for them. A sequence's item names no frame of
+// its own and its tile has none.
+TEST_F(ImagePreviewThreadTest, DpxTilesHoldTheFramesSnapshotKeys) {
+  AppTest::DpxFixture fixture;
+  fixture.chunks.push_back({"KOVA.KORINMETADATA", AppTest::snapshotRecord("LOOK")});
+  const std::string still = file("still.dpx");
+  AppTest::writeDpx(still, fixture);
+  for (int i = 1; i <= 3; ++i) AppTest::writeDpx(file("take_000" + std::to_string(i) + ".dpx"), fixture);
+  {
+    ClipTests::FileOpenCounter counter(still);
+    tile->requestPreview(still);
+    ASSERT_TRUE(tile->waitFor(1));
+    // The reader's read of the headers on open, then the frame's.
+    EXPECT_EQ(counter.count(), 2);
+  }
+  const std::string sequence = file("take_[0001-0003].dpx");
+  tile->requestPreview(sequence);
+  ASSERT_TRUE(tile->waitFor(2));
+  EXPECT_EQ(tile->answerFor(still).metadata, (std::map<std::string, std::string>{
+                                                 {kLookNameKey, ""},
+                                                 {"com.kova.camera.ExposureIndexAsa", ""},
+                                                 {"com.kova.camera.WhiteBalanceKelvin", ""},
+                                                 {"com.kova.camera.ColorGammaSxS", "LOOK"}}));
+  EXPECT_EQ(tile->answerFor(sequence).error, "");
+  EXPECT_TRUE(tile->answerFor(sequence).metadata.empty());
+}
+
 // Unknown items get neither a preview nor an error: the answer to a later
 // DPX request is the only one.
 TEST_F(ImagePreviewThreadTest, ItemsWithoutARendererGetNoAnswer) {

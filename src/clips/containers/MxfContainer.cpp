@@ -40,6 +40,8 @@ MxfContainer::MxfContainer(const std::string& path, const kovamxf_recovery_recor
 
 MxfContainer::~MxfContainer() = default;
 
+int MxfContainer::getFileDescriptor() const { return accessor->getDescriptor(); }
+
 void MxfContainer::open(const kovamxf_recovery_record_t* recovery) {
   kovamxf_set_log(0, nullptr);
   kovamxf_callbacks_t callbacks{};

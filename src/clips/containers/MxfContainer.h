@@ -66,6 +66,11 @@ class MxfContainer : public ClipContainer {
   // The picture descriptor's colour matrix as a matrix coefficients code for
   // the ProRes decoder (1 BT.709, 6 BT.601, 9 BT.2020); 0 when there is none.
   int32_t getMatrixCoefficients() const { return matrixCoefficients; }
+  // The library's handle and the file's descriptor, for a metadata reader
+  // over the clip opened here. The frame mutex does not guard them: that
+  // reader must be the container's only user while it reads.
+  kovamxf_file_t* getLibraryHandle() const { return handle.get(); }
+  int getFileDescriptor() const;
 
   static constexpr uint64_t kHeaderSize = 4096;
 

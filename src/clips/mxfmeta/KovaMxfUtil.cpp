@@ -9,10 +9,18 @@
 #include <memory>
 #include <stdexcept>
 
+#include "clips/containers/MxfContainer.h"
 #include "metadata/MetaDataInterface.h"
 
+namespace {
+
+// The library's log is process-wide: the last reader to open a clip sets it.
+void setLibraryLog(const MetaDataInterface* owner) { kovamxf_set_log(owner && owner->getHexOutput() ? 5 : 0, nullptr); }
+
+}  // namespace
+
 KovaMxfUtil::KovaMxfUtil(const std::string& clipPath, MetaDataInterface* owner) : path(clipPath), extractor(owner) {
-  kovamxf_set_log(extractor && extractor->getHexOutput() ? 5 : 0, nullptr);
+  setLibraryLog(extractor);
   fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::invalid_argument("Failed to open file: " + path + " : " + std::strerror(errno));
   kovamxf_callbacks_t callbacks{};
@@ -36,7 +44,19 @@ KovaMxfUtil::KovaMxfUtil(const std::string& clipPath, MetaDataInterface* owner) 
   }
 }
 
+KovaMxfUtil::KovaMxfUtil(KovaFileIO::MxfContainer& clip, MetaDataInterface* owner)
+    : handle(clip.getLibraryHandle()),
+      videoType(clip.getEssenceType()),
+      audioType(clip.getSoundEssenceType()),
+      fd(clip.getFileDescriptor()),
+      path(clip.getFileName()),
+      extractor(owner),
+      ownsClip(false) {
+  setLibraryLog(extractor);
+}
+
 KovaMxfUtil::~KovaMxfUtil() {
+  if (!ownsClip) return;
   kovamxf_close(handle);
   if (fd >= 0) ::close(fd);
 }

@@ -3,7 +3,8 @@
 // container: frame count, per-frame camera headers, picture bytes, a frame
 // with the clip's look as an in-memory raw camera file, a frame's metadata
 // groups and the sound channels as mono WAV files. The clip is read through
-// its own read-only descriptor.
+// its own read-only descriptor, or through the descriptor and library handle
+// of a clip container that opened it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,11 +14,18 @@
 class MetaDataGroup;
 class MetaDataInterface;
 
+namespace KovaFileIO {
+class MxfContainer;
+}
+
 class KovaMxfUtil {
  public:
   // Throws std::invalid_argument when the file cannot be opened or is not a
   // finished MXF clip the library reads.
   KovaMxfUtil(const std::string& path, MetaDataInterface* extractor);
+  // Over a clip the container opened: the container keeps its file and
+  // handle and outlives this, and nothing else reads it meanwhile.
+  KovaMxfUtil(KovaFileIO::MxfContainer& clip, MetaDataInterface* extractor);
   virtual ~KovaMxfUtil();
   KovaMxfUtil(const KovaMxfUtil&) = delete;
   KovaMxfUtil& operator=(const KovaMxfUtil&) = delete;
@@ -65,4 +73,6 @@ class KovaMxfUtil {
   MetaDataInterface* extractor;
   bool useDynamicMetadata = true;
   bool extendedMetadata = false;
+  // False over a container's clip: the container closes it.
+  bool ownsClip = true;
 };

@@ -18,13 +18,6 @@ constexpr size_t kStaticWindow = 128;
 constexpr size_t kLengthFieldSize = 4;
 constexpr size_t kEstimateChunk = 64;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File openClip(const std::string& path) { return File(std::fopen(path.c_str(), "rb")); }
-
 // The static XML after its key at `offset`; empty when the file ends first.
 std::string readStaticXml(std::FILE* file, int64_t offset, std::string& messages) {
   unsigned char length[kLengthFieldSize];
@@ -44,14 +37,17 @@ std::string readStaticXml(std::FILE* file, int64_t offset, std::string& messages
 }  // namespace
 
 MxfUtil::MxfUtil(const std::string& clipPath, MetaDataInterface* extractor)
-    : path(clipPath), owner(extractor), lensKeys(KovaRawMeta::lensEncoderKeyNames(KovaRawMeta::LensEncoderKeySet::Default)) {}
+    : file(std::fopen(clipPath.c_str(), "rbe")),
+      path(clipPath),
+      owner(extractor),
+      lensKeys(KovaRawMeta::lensEncoderKeyNames(KovaRawMeta::LensEncoderKeySet::Default)) {}
 
 MxfUtil::~MxfUtil() = default;
 
 std::string MxfUtil::findStaticMetadata() {
   std::string messages;
   std::string text;
-  if (File file = openClip(path)) {
+  if (file) {
     const int64_t offset = MxfPatterns::findInFile(file.get(), 0, MxfPatterns::staticXmlKey, kStaticWindow);
     if (offset <= 0) {
       messages += "No static metadata found (XML).\n";
@@ -119,7 +115,6 @@ void MxfUtil::setLensKeyNames(const std::string& set) {
 }
 
 uint32_t MxfUtil::estimateFrameCount() {
-  File file = openClip(path);
   if (!file || fseeko(file.get(), 0, SEEK_END) != 0) return 0;
   const int64_t size = ftello(file.get());
   std::rewind(file.get());

@@ -3,11 +3,13 @@
 // without parsing its structure: the static XML block of clip-wide keys, the
 // dynamic metadata layout version they select, and an estimate of the frame
 // count, and per frame a camera header and metadata groups from the static
-// keys and the frame's dynamic metadata block. Every operation opens the
-// file anew and closes it again.
+// keys and the frame's dynamic metadata block. The file is opened once, for
+// every operation; one that cannot be opened gives nothing.
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,13 @@ class MxfUtil {
   const std::array<std::string, KovaRawMeta::kLensEncoderKeyCount>& lensKeyNames() const { return lensKeys; }
 
  private:
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+
   void applyVersionRule(std::string& messages);
 
+  std::unique_ptr<std::FILE, FileCloser> file;
   std::map<std::string, std::string> keys;
   int32_t version = 2;
   std::string path;

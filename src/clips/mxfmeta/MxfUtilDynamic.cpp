@@ -1,7 +1,7 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <boost/thread/thread.hpp>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -23,17 +23,14 @@ constexpr size_t kRecordBlockAt = 12;
 constexpr size_t kItemReach = 4096;
 constexpr size_t kReadSize = size_t(1) << 20;
 
-// A read-only file read forward in large pieces; a stretch asked for stays
-// in memory until a later position is asked for.
+// A file read forward in large pieces at its own positions, so the stream's
+// position stays as it is; a stretch asked for stays in memory until a later
+// position is asked for.
 class ForwardReader {
  public:
-  explicit ForwardReader(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~ForwardReader() {
-    if (fd >= 0) ::close(fd);
-  }
+  explicit ForwardReader(std::FILE* file) : fd(fileno(file)) {}
   ForwardReader(const ForwardReader&) = delete;
   ForwardReader& operator=(const ForwardReader&) = delete;
-  bool isOpen() const { return fd >= 0; }
 
   // The bytes from `at` on that are in memory, at least `minimum` of them
   // unless the file ends first.
@@ -108,8 +105,8 @@ bool MxfUtil::buildCameraHeader(const DynamicMetadataRecord& record, std::vector
 void MxfUtil::readDynamicMetadata(std::vector<std::vector<MetaDataGroup>>& frameGroups,
                                   std::vector<KovaRawMeta::KovaFileHeaderV3>& headers, int32_t, bool readStatic) {
   if (readStatic) readStaticKeys(findStaticMetadata());
-  ForwardReader file(path);
-  if (!file.isOpen()) return;
+  if (!file) return;
+  ForwardReader reader(file.get());
   const std::string_view key = MxfPatterns::frameSetKey;
   const std::string_view prefix = MxfPatterns::frameItemPrefix;
   const size_t frameReach = key.size() + kItemReach + prefix.size() + kBlockSize;
@@ -117,7 +114,7 @@ void MxfUtil::readDynamicMetadata(std::vector<std::vector<MetaDataGroup>>& frame
   int64_t at = 0;
   for (;;) {
     boost::this_thread::interruption_point();
-    const std::string_view window = file.from(at, frameReach);
+    const std::string_view window = reader.from(at, frameReach);
     const size_t hit = findPattern(window, key, 0);
     if (hit == std::string_view::npos) {
       // Keep the last bytes: a key may begin among them.
@@ -127,7 +124,7 @@ void MxfUtil::readDynamicMetadata(std::vector<std::vector<MetaDataGroup>>& frame
     }
     const int64_t keyAt = at + int64_t(hit);
     // The frame's item lies after its key and before the next frame's key.
-    std::string_view frame = file.from(keyAt, frameReach).substr(0, key.size() + kItemReach + prefix.size());
+    std::string_view frame = reader.from(keyAt, frameReach).substr(0, key.size() + kItemReach + prefix.size());
     frame = frame.substr(0, std::min(frame.size(), findPattern(frame, key, key.size())));
     const size_t item = findPattern(frame, prefix, key.size());
     if (item == std::string_view::npos) {
@@ -135,7 +132,7 @@ void MxfUtil::readDynamicMetadata(std::vector<std::vector<MetaDataGroup>>& frame
       continue;
     }
     const int64_t blockAt = keyAt + int64_t(item + prefix.size());
-    const std::string_view block = file.from(blockAt, kBlockSize);
+    const std::string_view block = reader.from(blockAt, kBlockSize);
     if (block.size() < kBlockSize) {
       if (owner) owner->reportMessage(4, "Could not read dynamic meta data at offset: " + std::to_string(blockAt) + "\n");
       break;

@@ -43,6 +43,9 @@ class QuicktimeUtil {
   QuicktimeUtil(const QuicktimeUtil&) = delete;
   QuicktimeUtil& operator=(const QuicktimeUtil&) = delete;
 
+  // Where messages go from now on, for a reader that opened its movie
+  // without an owner.
+  void setOwner(MetaDataInterface* newOwner) { owner = newOwner; }
   void setUseDynamicMetadata(bool on) { useDynamicMetadata = on; }
   void setExtendedMetadata(bool on) { extendedMetadata = on; }
   // 1 selects the first release's lens-encoder key names, 3 and more the

@@ -110,6 +110,11 @@ void QuicktimeClipReader::readFrame(int index, ClipImage& image) {
   }
 }
 
+QuicktimeUtil& QuicktimeClipReader::metadataReader() {
+  if (!mMovie) throw ErrorValue("No movie is open");
+  return quicktime::GetMetadataReader(mMovie.get());
+}
+
 // The movie's frames carry no camera header of their own.
 ClipFrameMetadata QuicktimeClipReader::frameMetadata(int index) {
   checkIndex(index);

@@ -6,6 +6,8 @@
 
 #include "clips/reader/ClipReader.h"
 
+class QuicktimeUtil;
+
 namespace quicktime {
 struct Reader;
 }
@@ -22,6 +24,9 @@ class QuicktimeClipReader : public ClipReader {
   void open(const std::string& path) override;
   void readFrame(int index, ClipImage& image) override;
   ClipFrameMetadata frameMetadata(int index) override;
+  // The movie's metadata reader, over the file and moov opened here; throws
+  // before open.
+  QuicktimeUtil& metadataReader();
 
  private:
   struct MovieCloser {
