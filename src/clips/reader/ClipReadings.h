@@ -20,6 +20,13 @@ inline constexpr unsigned int kDefaultExposureIndex = 800;
 // The project rate of a clip that gives none, in frames per 1000 seconds.
 inline constexpr int kDefaultProjectRate = 24000;
 
+// A camera header word with every bit set holds no value.
+inline constexpr uint32_t kUnsetWord = 0xFFFFFFFFu;
+// Where a camera header keeps the project rate (frames per 1000 seconds).
+inline constexpr int kProjectRateOffset = 420;
+// The key every camera movie records; other movies lack it.
+inline constexpr const char* kCameraModelKey = "com.kova.camera.CameraModel";
+
 // Some cameras store a movie's pixel aspect ratio float least significant
 // byte first, which big-endian reading turns into nonsense; the stored bytes
 // ("…PixelAspectRatio_RAW") then give the ratio. A ratio that is not a

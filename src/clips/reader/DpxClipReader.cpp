@@ -23,8 +23,6 @@ namespace Clips {
 
 namespace {
 
-constexpr int kProjectRateOffset = 420;
-constexpr uint32_t kUnsetWord = 0xFFFFFFFFu;
 // The generic, film and television headers.
 constexpr size_t kHeaderBytes = 2048;
 
