@@ -26,10 +26,6 @@ namespace {
 // The generic, film and television headers.
 constexpr size_t kHeaderBytes = 2048;
 
-void throwOnError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 // The read operation is closed however the read ends; its close result says
 // nothing the caller could use.
 class OpenDpx {

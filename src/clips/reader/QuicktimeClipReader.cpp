@@ -14,8 +14,6 @@ namespace Clips {
 
 namespace {
 
-const char* const kColorGammaKey = "com.kova.camera.ColorGammaSxS";
-const char* const kExposureIndexKey = "com.kova.camera.ExposureIndexAsa";
 const char* const kProjectFpsKey = "com.kova.camera.ProjectFps";
 constexpr int kMetadataVersion = 3;
 constexpr uint32_t kBytesPerPixel = 8;
