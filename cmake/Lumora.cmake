@@ -22,7 +22,7 @@ set(LUMORA_UNITY_TARGETS test_testsupport lumora_testsupport test_base test_colo
     test_metadata lumora_metadata test_extractor lumora_extractor test_prores lumora_prores
     test_app lumora_app
     lumora_base lumora_colorcore lumora_fileio lumora_gpunodes lumora_gui lumora_guicomponents lumora_luts
-    lumora_sefra lumora_tobel lumora_platform lumora_platform_gui test_clips
+    lumora_sefra lumora_tobel lumora_platform lumora_platform_gui test_clips lumora_clips
     bench_app bench_base bench_clips bench_colorcore bench_extractor bench_fileio bench_gpunodes bench_gui
     bench_guicomponents bench_luts bench_metadata bench_prores bench_sefra bench_tobel)
 set(LUMORA_TEST_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a target in LUMORA_UNITY_TARGETS (0: no unity build)")

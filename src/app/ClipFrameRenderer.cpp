@@ -19,10 +19,6 @@ namespace LMR {
 
 namespace {
 
-void throwOnError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 std::shared_ptr<sefra::Texture> makeTexture(sefra::Gpu* gpu, uint32_t width, uint32_t height) {
   auto texture = std::make_shared<sefra::Texture>(gpu);
   throwOnError(texture->create(int32_t(width), int32_t(height), 3, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST,

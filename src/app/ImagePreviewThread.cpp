@@ -37,10 +37,6 @@ namespace {
 
 namespace Field = KovaRawMeta::HeaderField;
 
-constexpr const char* kLookNameKey = "com.kova.camera.look.name";
-constexpr const char* kExposureIndexKey = "com.kova.camera.ExposureIndexAsa";
-constexpr const char* kWhiteBalanceKey = "com.kova.camera.WhiteBalanceKelvin";
-constexpr const char* kColorGammaKey = "com.kova.camera.ColorGammaSxS";
 constexpr const char* kOrientationKey = "com.kova.camera.ImageOrientation";
 constexpr const char* kVideoParameterKeys[] = {"com.kova.camera.look.video_param",
                                                "com.kova.camera.look.video_param_with_target_colorspace",
@@ -49,15 +45,11 @@ constexpr int kTargetColorSpace = 188;
 // Frames count from 0: the second frame.
 constexpr int kMxfPreviewFrame = 1;
 
-void throwOnError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 bool hasKey(const std::map<std::string, std::string>& keys, const char* key) { return keys.count(key) != 0; }
 
 // A clip that does not say how it was encoded is taken as log-encoded.
 bool isLogEncoded(const std::map<std::string, std::string>& keys) {
-  const auto gamma = keys.find(kColorGammaKey);
+  const auto gamma = keys.find(Clips::kColorGammaKey);
   return gamma == keys.end() || gamma->second == "NACRE";
 }
 
@@ -78,9 +70,9 @@ bool isRecordedUpsideDown(const std::map<std::string, std::string>& keys) {
 // tile shows.
 std::map<std::string, std::string> mxfTileKeys(const KovaRawMeta::KovaFileHeaderV3& header) {
   const char* name = reinterpret_cast<const char*>(header.bytes + Field::kLookName);
-  return {{kLookNameKey, std::string(name, strnlen(name, Field::kLookNameSize))},
-          {kExposureIndexKey, std::to_string(header.u32(Field::kExposureIndex))},
-          {kWhiteBalanceKey, std::to_string(header.u32(Field::kWhiteBalance))}};
+  return {{Clips::kLookNameKey, std::string(name, strnlen(name, Field::kLookNameSize))},
+          {Clips::kExposureIndexKey, std::to_string(header.u32(Field::kExposureIndex))},
+          {Clips::kWhiteBalanceKey, std::to_string(header.u32(Field::kWhiteBalance))}};
 }
 
 // Finished tiles kept for the browser: a few dozen small ones, or a handful

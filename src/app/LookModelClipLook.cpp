@@ -21,7 +21,6 @@ namespace {
 
 namespace Node = CameraImageCore::NodeId;
 
-constexpr const char* kLookNameKey = "com.kova.camera.look.name";
 constexpr const char* kLookActiveKey = "com.kova.camera.LookFileActive";
 constexpr const char* kCdlKey = "com.apple.proapps.color.asc-cdl";
 constexpr const char* kVideoKey = "com.kova.camera.look.video_param";
@@ -58,7 +57,7 @@ const LookForm& lookFormOf(const std::map<std::string, std::string>& keys) {
 const char* coreKeyOf(const std::string& key) { return key == kVideoV2Key ? kVideoTargetKey : key.c_str(); }
 
 std::string lookNameOf(const std::map<std::string, std::string>& keys) {
-  for (const char* key : {kLookNameKey, kLookActiveKey}) {
+  for (const char* key : {Clips::kLookNameKey, kLookActiveKey}) {
     const auto found = keys.find(key);
     if (found != keys.end()) return found->second;
   }
@@ -128,7 +127,7 @@ void LookModel::loadQuicktimeLook(const Clips::ClipInfo& info) { takeQuicktimeLo
 void LookModel::loadQuicktimeLook(const std::string& path) { loadQuicktimeLook(clipInfoOf(path)); }
 
 void LookModel::takeQuicktimeLook(const std::map<std::string, std::string>& keys) {
-  if (keys.count(kLookNameKey) == 0 && keys.count(kLookActiveKey) == 0) {
+  if (keys.count(Clips::kLookNameKey) == 0 && keys.count(kLookActiveKey) == 0) {
     overlayMessageRequested(kNoLook);
     return;
   }

@@ -373,6 +373,9 @@ class MainWindow : public Gui::WindowWindows {
   static constexpr int kMetaDataPanelHeight = 395;
 
  private:
+  // How long a notice over the viewer stays, in seconds.
+  static constexpr double kNoticeSeconds = 3.0;
+
   void layoutChildren(int width, int height);
   void layoutNormal(int width, int height);
   void layoutViewerWithToolbars(int width, int height);

@@ -11,12 +11,6 @@
 
 namespace LMR {
 
-namespace {
-
-constexpr double kNoticeSeconds = 3.0;
-
-}  // namespace
-
 // The panel is the window's child and goes before it.
 void MainWindow::createMetaDataPanel() {
   mMetaDataPanel = std::make_unique<MetaDataPanel>(this);

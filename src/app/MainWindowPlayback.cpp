@@ -20,12 +20,6 @@
 
 namespace LMR {
 
-namespace {
-
-constexpr double kNoticeSeconds = 3.0;
-
-}  // namespace
-
 // A report posted before the window went away finds the token expired and
 // is dropped.
 template <class Slot>

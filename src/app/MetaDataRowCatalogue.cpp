@@ -71,9 +71,7 @@ struct KeyRow {
 };
 
 constexpr const char* kSensorFpsKey = "com.kova.camera.SensorFps";
-constexpr const char* kColorGammaKey = "com.kova.camera.ColorGammaSxS";
 constexpr const char* kProjectFpsKey = "com.kova.camera.ProjectFps";
-constexpr const char* kExposureIndexKey = "com.kova.camera.ExposureIndexAsa";
 // Facts of a clip's reader that no camera key holds.
 constexpr const char* kFrameCountKey = "frame_count";
 constexpr const char* kTimecodeInKey = "timecode_in";
@@ -288,9 +286,9 @@ MetaDataRowCatalogue::ClipMetadata MetaDataRowCatalogue::readerFacts(const Clips
   if (info.frameCount > 0) facts[kFrameCountKey] = std::to_string(info.frameCount);
   if (!info.absoluteTimecodes.empty()) facts[kTimecodeInKey] = info.absoluteTimecodes.front();
   const bool named = info.encoding.rec709 || info.encoding.logEncoded;
-  if (info.encoding.known && named && facts.count(kColorGammaKey) == 0) {
-    facts[kColorGammaKey] = info.encoding.rec709 ? "REC-709" : "NACRE";
-    facts.emplace(kExposureIndexKey, std::to_string(info.encoding.exposureIndex));
+  if (info.encoding.known && named && facts.count(Clips::kColorGammaKey) == 0) {
+    facts[Clips::kColorGammaKey] = info.encoding.rec709 ? "REC-709" : "NACRE";
+    facts.emplace(Clips::kExposureIndexKey, std::to_string(info.encoding.exposureIndex));
   }
   return facts;
 }
@@ -378,7 +376,7 @@ MetaDataTabLists MetaDataRowCatalogue::fromClipMetadata(const ClipMetadata& map,
   const KeyRow projectFps{"Project FPS", kProjectFpsKey, Format::Thousandths};
   const KeyRow frameCount{"Frame Count", kFrameCountKey, Format::AsIs};
   const KeyRow timecodeIn{"Timecode IN", kTimecodeInKey, Format::AsIs};
-  const KeyRow exposureIndex{"Exposure Index (ASA)", kColorGammaKey, Format::ValueOf, kExposureIndexKey};
+  const KeyRow exposureIndex{"Exposure Index (ASA)", Clips::kColorGammaKey, Format::ValueOf, Clips::kExposureIndexKey};
   const KeyRow shutterAngle{"Shutter Angle", "com.kova.camera.ShutterAngle", Format::ShutterAngle};
   const KeyRow whiteBalance{"White Balance", "com.kova.camera.WhiteBalanceKelvin", Format::Kelvin};
   const KeyRow whiteBalanceCc{"White Balance CC", "com.kova.camera.WhiteBalanceTintCc", Format::Number};
@@ -387,7 +385,7 @@ MetaDataTabLists MetaDataRowCatalogue::fromClipMetadata(const ClipMetadata& map,
   lists.generalInformation.push_back(keyGroup("Image",
                                               {width, height, date, time, kBlank, sensorFps, projectFps, frameCount,
                                                timecodeIn, kBlank, exposureIndex, shutterAngle, kBlank, whiteBalance,
-                                               whiteBalanceCc, {"Target Color Space", kColorGammaKey, Format::AsIs},
+                                               whiteBalanceCc, {"Target Color Space", Clips::kColorGammaKey, Format::AsIs},
                                                kBlank, squeeze, flip},
                                               map, header));
   lists.clipCameraImage.push_back(keyGroup(
@@ -424,7 +422,7 @@ MetaDataTabLists MetaDataRowCatalogue::fromClipMetadata(const ClipMetadata& map,
   MetaDataGroup look("Look & Color");
   addLookName(look, map);
   addKeyRows(look,
-             {{"Look Burned In", kColorGammaKey, Format::LookBurnedIn},
+             {{"Look Burned In", Clips::kColorGammaKey, Format::LookBurnedIn},
               {"Target Color Space", "targetColorSpace", Format::AsIs},
               kBlank},
              map, header);

@@ -29,10 +29,6 @@ namespace {
 // The header word of the camera header that playback reports.
 constexpr int kMasterTimecodeOffset = 424;
 
-void throwOnError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) {
   return gpu->getContextManager(sefra::kFrameworkOpenGl);
 }

@@ -15,7 +15,6 @@ namespace LMR {
 
 namespace {
 
-const char* const kColorGammaKey = "com.kova.camera.ColorGammaSxS";
 const char* const kPictraFileName = "pictra.dpx";
 
 // The text after the last '/' or '\'.
@@ -91,7 +90,7 @@ void PlaybackThread::checkStillEncoding(const std::string& path, const Clips::Cl
                                         bool& rec709) {
   const bool isPictra = fileNameOf(path) == kPictraFileName;
   dpxImageOpened(path);
-  const auto gamma = info.keys.find(kColorGammaKey);
+  const auto gamma = info.keys.find(Clips::kColorGammaKey);
   logEncoded = true;
   rec709 = false;
   bool notice = false;
@@ -121,7 +120,7 @@ bool PlaybackThread::isPictraImage(const std::string& path) const {
 bool PlaybackThread::isNacreEncoded(const std::string& path) const {
   const std::shared_ptr<const Clips::ClipInfo> info = openedClipInfo(path);
   if (!info) return false;
-  const auto gamma = info->keys.find(kColorGammaKey);
+  const auto gamma = info->keys.find(Clips::kColorGammaKey);
   return gamma != info->keys.end() && gamma->second == "NACRE";
 }
 

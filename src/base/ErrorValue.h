@@ -64,3 +64,8 @@ class ErrorValue {
   void prependFormatted(const char* format, va_list args);
   void prepend(std::string& text);
 };
+
+// Throws result when it is an error: for callers that report by exception.
+inline void throwOnError(const ErrorValue& result) {
+  if (result.isError) throw result;
+}

@@ -12,14 +12,6 @@
 
 namespace Gui {
 
-namespace {
-
-void throwOnError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
-}  // namespace
-
 Application::Application(const std::string& name, const sefra::OpenGlDeviceContext* deviceContext,
                          sefra::ContextManagerBase* customContextManager)
     : mName(name) {

@@ -35,10 +35,6 @@ struct GlyphRelease {
 constexpr int kSpace = 32;
 constexpr int kReplacement = '?';
 
-void throwIfError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 std::string utf8Of(int code) {
   std::string text;
   const auto c = static_cast<unsigned int>(code);
@@ -127,9 +123,9 @@ void Font::createGlyph(void* faceHandle, int code, unsigned int glyphIndex) {
       }
     }
     sefraTextureInternalFormat internalFormat;
-    throwIfError(internalFormat.choose(4, 8));
+    throwOnError(internalFormat.choose(4, 8));
     sefraTextureExternalFormat externalFormat;
-    throwIfError(externalFormat.choose(4, 8));
+    throwOnError(externalFormat.choose(4, 8));
     ErrorValue result = made.texture.create(static_cast<int32_t>(bitmap.width), static_cast<int32_t>(bitmap.rows),
                                             internalFormat, externalFormat, GL_TEXTURE_RECTANGLE, GL_LINEAR,
                                             GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);

@@ -21,10 +21,6 @@ namespace Gui {
 
 namespace {
 
-void throwIfError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 uint32_t rectangleTextureLimit() {
   GLint limit = 0;
   glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE, &limit);
@@ -55,9 +51,9 @@ void Png::loadMemory(const unsigned char* bytes, int count, bool keepRowOrder) {
   PngDecoder decoder(rectangleTextureLimit());
   decoder.decode(bytes, count > 0 ? static_cast<size_t>(count) : 0, keepRowOrder);
   sefraTextureInternalFormat internalFormat;
-  throwIfError(internalFormat.choose(4, 8));
+  throwOnError(internalFormat.choose(4, 8));
   sefraTextureExternalFormat externalFormat;
-  throwIfError(externalFormat.choose(decoder.colorPlanes(), 8));
+  throwOnError(externalFormat.choose(decoder.colorPlanes(), 8));
   sefra::Texture texture(getGpu());
   ErrorValue result = texture.create(static_cast<int32_t>(decoder.width()), static_cast<int32_t>(decoder.height()),
                                      internalFormat, externalFormat, GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,

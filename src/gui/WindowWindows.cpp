@@ -34,10 +34,6 @@ sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) {
   return gpu->getContextManager(sefra::kFrameworkOpenGl);
 }
 
-void throwOnError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 // Software rendering under a virtual display has no refresh to wait for; a
 // real display gets vertical synchronisation. LUMORA_SWAP_INTERVAL overrides.
 int swapInterval() {

@@ -24,10 +24,6 @@ namespace {
 
 constexpr int kOpenGlFramework = 1;
 
-void throwOnError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 }  // namespace
 
 ImagePreviewThread::QueueElement::QueueElement(int type, std::string path, int frameIndex,

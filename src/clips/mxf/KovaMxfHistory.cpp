@@ -11,7 +11,7 @@ using namespace kovamxf_detail;
 
 namespace {
 
-constexpr uint32_t kEntrySize = 52;
+constexpr uint32_t kHistoryEntrySize = 52;
 
 void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 uint32_t get32(const uint8_t* p) {
@@ -47,12 +47,12 @@ namespace kovamxf_detail {
 uint32_t history_generations(const kovamxf_file_t* file) { return file->history_generations; }
 
 const uint8_t* history_entry(const kovamxf_file_t* file, uint32_t generation) {
-  return file->history.data() + size_t(generation) * kEntrySize;
+  return file->history.data() + size_t(generation) * kHistoryEntrySize;
 }
 
 const uint8_t* history_primer(const kovamxf_file_t* file, uint64_t* length) {
   *length = file->history_primer_size;
-  return file->history_primer_size ? file->history.data() + size_t(file->history_generations) * kEntrySize : nullptr;
+  return file->history_primer_size ? file->history.data() + size_t(file->history_generations) * kHistoryEntrySize : nullptr;
 }
 
 int32_t remap_inherited(kovamxf_file_t* file) {
@@ -117,7 +117,7 @@ int32_t kovamxfb_adopt_metadata_history(kovamxf_builder_t* builder, kovamxf_file
   }
   std::vector<uint8_t>& out = builder->history;
   try {
-    out.assign(size_t(n) * kEntrySize, 0);
+    out.assign(size_t(n) * kHistoryEntrySize, 0);
     if (primer_size) out.insert(out.end(), read->primer, read->primer + primer_size);
     for (uint32_t g = 0; g < n; ++g) {
       const uint8_t* generation_uid = nullptr;
@@ -134,11 +134,11 @@ int32_t kovamxfb_adopt_metadata_history(kovamxf_builder_t* builder, kovamxf_file
         kovamxf_log(0, "%s: no or invalid instance uid in identification set", __func__);
         return drop(builder, found ? found : KOVAMXF_ERR_INVALID);
       }
-      uint8_t* e = out.data() + size_t(g) * kEntrySize;
+      uint8_t* e = out.data() + size_t(g) * kHistoryEntrySize;
       std::memcpy(e, uid.data, 16);
       uint32_t offset = 0, length = 0;
       append_set(out, kovamxf_ul(KOVAMXF_UL_IDENTIFICATION_SET)->key, identification, &offset, &length);
-      e = out.data() + size_t(g) * kEntrySize;
+      e = out.data() + size_t(g) * kHistoryEntrySize;
       put32(e + 16, offset);
       put32(e + 20, length);
       kovamxf_region_t colour{};
@@ -150,7 +150,7 @@ int32_t kovamxfb_adopt_metadata_history(kovamxf_builder_t* builder, kovamxf_file
         kovamxf_log(4, "%s: found metadata generation[%lu] of length %lu", __func__, static_cast<unsigned long>(g),
                     static_cast<unsigned long>(colour.length));
         append_set(out, kovamxf_ul(KOVAMXF_UL_COLOUR_PROCESSING_SET)->key, colour, &offset, &length);
-        e = out.data() + size_t(g) * kEntrySize;
+        e = out.data() + size_t(g) * kHistoryEntrySize;
         put32(e + 24, offset);
         put32(e + 28, length);
       } else {

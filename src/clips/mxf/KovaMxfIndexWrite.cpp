@@ -8,7 +8,7 @@ using namespace kovamxf_detail;
 
 namespace {
 
-constexpr uint32_t kEntrySize = 15;
+constexpr uint32_t kIndexEntrySize = 15;
 
 // Delta entries of the index segments: system item, picture, sound
 // channels; a fixed-size package has one slice, a variable one a second
@@ -78,14 +78,14 @@ int32_t kovamxf_write_its(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const
       (r = put_bytes(file, cursor, KOVAMXF_UL_DELTA_ENTRY_ARRAY, deltas, 8 + 6 * count)) < 0)
     return r;
   if ((file->write_state & KOVAMXF_WRITE_INDEX_KEPT) && file->pending_entries) {
-    uint32_t length = 8 + kEntrySize * file->pending_entries;
+    uint32_t length = 8 + kIndexEntrySize * file->pending_entries;
     uint64_t available = cursor->remaining > UINT32_MAX ? UINT32_MAX : cursor->remaining;
     int32_t total = kovamxf_add_local_tag_header(file, cursor->data, kovamxf_ul(KOVAMXF_UL_INDEX_ENTRY_ARRAY), 0,
                                                  length, uint32_t(available), 1);
     if (total < 0) return total;
-    uint8_t* p = put_be(put_be(cursor->data + 4, file->pending_entries, 4), kEntrySize, 4);
+    uint8_t* p = put_be(put_be(cursor->data + 4, file->pending_entries, 4), kIndexEntrySize, 4);
     for (uint32_t i = 0; i < file->pending_entries; ++i) {
-      const uint8_t* e = file->entries.data() + size_t(i) * kEntrySize;
+      const uint8_t* e = file->entries.data() + size_t(i) * kIndexEntrySize;
       uint64_t stream;
       uint32_t slice;
       std::memcpy(&stream, e + 3, 8);
@@ -220,7 +220,7 @@ int32_t kovamxf_add_index_entry(kovamxf_file_t* file, const kovamxf_cp_descripto
     kovamxf_log(0, "%s: no index buffer present", __func__);
     return KOVAMXF_ERR_INVALID;
   }
-  uint8_t* e = file->entries.data() + size_t(file->pending_entries) * kEntrySize;
+  uint8_t* e = file->entries.data() + size_t(file->pending_entries) * kIndexEntrySize;
   e[0] = frame->temporal_offset;
   e[1] = frame->key_frame_offset;
   e[2] = frame->flags;

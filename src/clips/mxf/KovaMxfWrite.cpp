@@ -6,6 +6,7 @@
 
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "clips/mxf/KovaMxfFile.h"
+#include "clips/mxf/KovaMxfWriter.h"
 
 using namespace kovamxf_detail;
 
@@ -15,10 +16,6 @@ constexpr uint8_t kFillKey[16] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x02
                                   0x03, 0x01, 0x02, 0x10, 0x01, 0x00, 0x00, 0x00};
 constexpr uint8_t kAes3ElementKey[16] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
                                          0x0d, 0x01, 0x03, 0x01, 0x16, 0x00, 0x03, 0x00};
-
-void put_be(uint8_t* destination, uint64_t value, unsigned bytes) {
-  for (unsigned i = 0; i < bytes; ++i) destination[i] = uint8_t(value >> (8 * (bytes - 1 - i)));
-}
 
 // A tag that names no local item: the dictionary marks such entries 0xFFFF,
 // a primer pack never holds 0x0000.

@@ -21,12 +21,9 @@ namespace Clips {
 namespace {
 
 constexpr double kFallbackRate = 24.0;
-// A header word with every bit set holds no value.
-constexpr uint32_t kUnsetWord = 0xFFFFFFFFu;
 constexpr int kTargetColorSpaceOffset = 188;
 
 const char* const kPixelAspectRatioKey = "com.kova.camera.PixelAspectRatio";
-const char* const kCameraModelKey = "com.kova.camera.CameraModel";
 const char* const kSupVersionKey = "com.kova.camera.SupVersion";
 // The camera whose firmware up to this version wrote a ratio of 2 for
 // square pixels.

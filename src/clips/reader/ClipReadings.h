@@ -20,6 +20,18 @@ inline constexpr unsigned int kDefaultExposureIndex = 800;
 // The project rate of a clip that gives none, in frames per 1000 seconds.
 inline constexpr int kDefaultProjectRate = 24000;
 
+// A camera header word with every bit set holds no value.
+inline constexpr uint32_t kUnsetWord = 0xFFFFFFFFu;
+// Where a camera header keeps the project rate (frames per 1000 seconds).
+inline constexpr int kProjectRateOffset = 420;
+// The camera keys more than one reader of a clip's keys looks up. Every
+// camera movie records its model; other movies lack it.
+inline constexpr const char* kCameraModelKey = "com.kova.camera.CameraModel";
+inline constexpr const char* kColorGammaKey = "com.kova.camera.ColorGammaSxS";
+inline constexpr const char* kExposureIndexKey = "com.kova.camera.ExposureIndexAsa";
+inline constexpr const char* kWhiteBalanceKey = "com.kova.camera.WhiteBalanceKelvin";
+inline constexpr const char* kLookNameKey = "com.kova.camera.look.name";
+
 // Some cameras store a movie's pixel aspect ratio float least significant
 // byte first, which big-endian reading turns into nonsense; the stored bytes
 // ("…PixelAspectRatio_RAW") then give the ratio. A ratio that is not a

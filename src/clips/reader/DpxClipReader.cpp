@@ -23,14 +23,8 @@ namespace Clips {
 
 namespace {
 
-constexpr int kProjectRateOffset = 420;
-constexpr uint32_t kUnsetWord = 0xFFFFFFFFu;
 // The generic, film and television headers.
 constexpr size_t kHeaderBytes = 2048;
-
-void throwOnError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
 
 // The read operation is closed however the read ends; its close result says
 // nothing the caller could use.

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t kProResEssence = 4;
 constexpr uint32_t kB64a = proResFourCC("b64a");
-constexpr int kProjectRateOffset = 420;
 // The SMPTE universal label every MXF key begins with.
 constexpr unsigned char kUniversalLabel[4] = {0x06, 0x0E, 0x2B, 0x34};
 // MXF allows a run-in of up to 64 KiB before the header partition.

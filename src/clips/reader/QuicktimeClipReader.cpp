@@ -14,10 +14,7 @@ namespace Clips {
 
 namespace {
 
-const char* const kColorGammaKey = "com.kova.camera.ColorGammaSxS";
-const char* const kExposureIndexKey = "com.kova.camera.ExposureIndexAsa";
 const char* const kProjectFpsKey = "com.kova.camera.ProjectFps";
-const char* const kCameraModelKey = "com.kova.camera.CameraModel";
 constexpr int kMetadataVersion = 3;
 constexpr uint32_t kBytesPerPixel = 8;
 // Atoms a movie file may begin with.
