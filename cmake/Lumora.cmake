@@ -6,15 +6,15 @@ set(LUMORA_WARNINGS -Wall -Wextra)
 # PyOpenColorIO); the first python3 on PATH may be another one.
 set(LUMORA_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python interpreter the tests run their checkers with")
 
-# Most sources spend most of their compile time parsing the same heavy
-# headers (GoogleTest, boost::signals2 through the libraries' headers): unity
-# batches parse them once per batch. A target
-# joins LUMORA_UNITY_TARGETS once its sources build in batches: no two of them
-# define the same name in an anonymous namespace, and none opens a namespace
-# (using namespace) at file scope whose names clash with a header another
-# source of its batch includes later. The test and benchmark programs' own code
-# carries no debug information (the libraries they test keep theirs), except
-# under the sanitizers, whose reports point into the tests.
+# Most sources spend most of their compile time parsing the same heavy headers
+# (GoogleTest, boost::signals2 through the libraries' headers): unity batches
+# parse them once per batch. A target joins LUMORA_UNITY_TARGETS once its
+# sources build in batches: no two of them define the same name in an anonymous
+# namespace, and none opens a namespace (using namespace) at file scope whose
+# names clash with a header another source of its batch includes later. The test
+# and benchmark programs' own code carries no debug information (the libraries
+# they test keep theirs), except under the sanitizers, whose reports point into
+# the tests.
 set(LUMORA_UNITY_TARGETS test_testsupport lumora_testsupport test_base test_colorcore test_fileio
     test_gpunodes test_gui test_guicomponents test_luts test_sefra test_tobel
     test_metadata lumora_metadata test_extractor lumora_extractor test_prores lumora_prores
