@@ -47,7 +47,6 @@ int numberValue(const std::string& number) {
   return value;
 }
 
-
 // The next token (a digit run or a run of other characters) from position.
 std::string_view nextToken(std::string_view text, size_t& position) {
   const size_t start = position;

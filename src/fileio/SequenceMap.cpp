@@ -8,7 +8,6 @@
 
 namespace {
 
-
 size_t digitRunEnd(const std::string& text, size_t start) {
   while (start < text.size() && isFrameDigit(text[start])) ++start;
   return start;

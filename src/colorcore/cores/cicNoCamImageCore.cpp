@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kWithWhiteBalance = 2;
 
-
 }  // namespace
 
 NoCamImageCore::NoCamImageCore(int configurationCount, int pipelineType)

@@ -23,8 +23,6 @@ namespace {
 
 #define TARVO_WHERE CIC_WHERE("srcPrivate/cicTarvoImageCore", __LINE__)
 
-
-
 }  // namespace
 
 TarvoImageCore::TarvoImageCore(int configurationCount, int pipelineType)

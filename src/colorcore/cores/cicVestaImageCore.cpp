@@ -28,7 +28,6 @@ constexpr int kThreeBranches = 1;
 
 enum ModeNumber { kLookMode = 1, kSecondVariantMode = 2, kFalseColourMode = 3, kToneBypassMode = 4 };
 
-
 }  // namespace
 
 VestaImageCore::VestaImageCore(int configurationCount, int pipelineType)

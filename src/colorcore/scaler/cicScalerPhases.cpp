@@ -17,7 +17,6 @@ constexpr double kHighestCutoff = 0.8;
 // that a design never sizes its tables from an unbounded request.
 constexpr int kMaxPeriodOutputs = 65536;
 
-
 std::vector<double> hamming(int length) {
   std::vector<double> w(length);
   int half = (length + 1) / 2;

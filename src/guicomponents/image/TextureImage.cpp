@@ -26,7 +26,6 @@ namespace GuiComponents {
 
 namespace {
 
-
 int internalFormatFor(int planes, bool isFloat) {
   switch (planes) {
     case 1:

@@ -19,7 +19,6 @@ namespace GuiComponents {
 
 namespace {
 
-
 // The output size of a boxed copy from a source of the given size.
 void outputSize(const ImageBox& box, int width, int height, int& outWidth, int& outHeight) {
   outWidth = width;
