@@ -29,10 +29,6 @@ constexpr int32_t kInterleaved = 0;
 constexpr int32_t kLut3dSize = 33;
 constexpr int32_t kMatrixFractionBits = 13;
 
-void throwOnLookError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 ErrorValue errorOf(const CameraImageCore::CicSignal& signal) { return ErrorValue(signal.code(), "%s", signal.message()); }
 
 }  // namespace
@@ -82,9 +78,9 @@ void CpuLook::allocate(Tobel::img<unsigned short>& image, int32_t planes, int32_
 
 sefra::Texture CpuLook::upload(sefra::Gpu* gpu, const Tobel::img<unsigned short>& picture) {
   sefra::Texture texture(gpu);
-  throwOnLookError(texture.create(picture.dx(), picture.dy(), picture.dc(), GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,
+  throwOnError(texture.create(picture.dx(), picture.dy(), picture.dc(), GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,
                               GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE));
-  throwOnLookError(TransitionNode::imageToTexture(picture, texture));
+  throwOnError(TransitionNode::imageToTexture(picture, texture));
   return texture;
 }
 

@@ -44,10 +44,6 @@ bool isInHelperFolder(const std::string& path) {
   return path.compare(0, helpers.size(), helpers) == 0;
 }
 
-void throwOnSettingError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 const char* const kChannelNames[3] = {"red", "green", "blue"};
 
 // How long messages stay over the viewer.
@@ -104,8 +100,8 @@ void MainWindow::colorManagementSlot(bool usable) {
     uploadCalibrationLut();
     mViewer->setCalibrationLutEnabled(activated);
   } else {
-    throwOnSettingError(settings->setBool("ColorManagement.Activated", false));
-    throwOnSettingError(settings->setString("ColorManagement.File", ""));
+    throwOnError(settings->setBool("ColorManagement.Activated", false));
+    throwOnError(settings->setString("ColorManagement.File", ""));
     mViewer->setCalibrationLutEnabled(false);
     if (activated) {
       if (mMessageOverlayA->isVisible()) mMessageOverlayA->setVisible(false);
@@ -190,7 +186,7 @@ void MainWindow::followTargetColorSpace() {
 void MainWindow::cyclePixelPickerArea() {
   Gui::Settings* settings = getApplication()->getSettings();
   const std::string next = settings->getString("PixelPicker.Type", "1x1") == "1x1" ? "5x5" : "1x1";
-  throwOnSettingError(settings->setString("PixelPicker.Type", next));
+  throwOnError(settings->setString("PixelPicker.Type", next));
   mViewer->setPixelPickerType(next);
 }
 

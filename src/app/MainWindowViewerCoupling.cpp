@@ -12,14 +12,6 @@
 
 namespace LMR {
 
-namespace {
-
-void throwOnCouplingError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
-}  // namespace
-
 // The model keeps red, green and blue interleaved per entry; each texture
 // takes one channel's table.
 void MainWindow::uploadCdlLuts() {
@@ -31,10 +23,10 @@ void MainWindow::uploadCdlLuts() {
   for (int c = 0; c < 3; ++c) {
     if (!mPreLuts[c]) {
       mPreLuts[c] = std::make_unique<sefra1DLUT>(getGpu());
-      throwOnCouplingError(mPreLuts[c]->create());
+      throwOnError(mPreLuts[c]->create());
     }
     for (uint32_t i = 0; i < luts.entryCount; ++i) channel[i] = luts.data[3 * i + c];
-    throwOnCouplingError(mPreLuts[c]->setData(channel.data()));
+    throwOnError(mPreLuts[c]->setData(channel.data()));
   }
   mViewer->setPreLuts(*mPreLuts[0], *mPreLuts[1], *mPreLuts[2]);
 }
@@ -47,7 +39,7 @@ void MainWindow::uploadCdlMatrix() {
 
 void MainWindow::uploadLut3d() {
   if (!mLookLut) mLookLut = std::make_unique<sefra3DLUT>(getGpu());
-  throwOnCouplingError(mLookLut->setData(mLookModel->getLut3d()));
+  throwOnError(mLookLut->setData(mLookModel->getLut3d()));
   mViewer->setLookLut(*mLookLut);
 }
 

@@ -32,10 +32,6 @@ namespace {
 constexpr const char* kOverlayFailure = "Failed to create viewer snapshot.";
 constexpr double kOverlaySeconds = 2.0;
 
-void throwOnSnapshotError(const ErrorValue& result) {
-  if (result.isError) throw result;
-}
-
 // The lines a desqueezed picture fills (height / squeeze, truncated); a
 // squeeze factor below 1 or not a number gives all lines, never more.
 int32_t desqueezedLines(int32_t height, double squeeze) {
@@ -98,9 +94,9 @@ void ViewerToolbar::downloadSnapshotImage(bool colorManaged, bool dpx, Tobel::im
   const sefra::ScopedTextureBinding bound(texture, 0, true);
   const int32_t planes = texture.getColorPlanes() == 4 ? 3 : texture.getColorPlanes();
   Kova::Memory::StandardMemAllocator allocator;
-  throwOnSnapshotError(image.tryAdjust(planes, texture.getHeight(), texture.getWidth(), Tobel::Alignment(64, 16, 0, 8, 1),
+  throwOnError(image.tryAdjust(planes, texture.getHeight(), texture.getWidth(), Tobel::Alignment(64, 16, 0, 8, 1),
                                allocator));
-  throwOnSnapshotError(TransitionNode::textureToImage(texture, image));
+  throwOnError(TransitionNode::textureToImage(texture, image));
 }
 
 // What the snapshot's pixels are: the colour-managed one and the NACRE mode
