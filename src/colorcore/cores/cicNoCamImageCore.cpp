@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "colorcore/cicIds.h"
+#include "colorcore/cores/cicSharedParameterRows.h"
 #include "colorcore/scaler/cicFilterCalculator.h"
 #include "colorcore/errors/cicGuard.h"
 #include "colorcore/cores/cicKova2ColorLuts.h"
@@ -48,17 +49,9 @@ void NoCamImageCore::buildParameters() {
   std::vector<Parameter> p;
   p.push_back(parameterRow(ParameterId::kExposureIndex, 800, 50, 3200, Parameter::kSetting));
   if (white) {
-    p.push_back(parameterRow(ParameterId::kColorTemperature, 3200, 2000, 11000, Parameter::kInternal));
-    p.push_back(
-        parameterRow(ParameterId::kFoundColorTemperature, 3200, 2000, 11000, Parameter::kInternal, true));
-    p.push_back(parameterRow(ParameterId::kTint, 0, -16, 16, Parameter::kInternal));
-    p.push_back(parameterRow(ParameterId::kGainRed, 1, 0.43, 27, Parameter::kSetting));
-    p.push_back(parameterRow(ParameterId::kGainBlue, 1, 0.43, 27, Parameter::kSetting));
+    appendWhiteBalanceRows(p);
   }
-  p.push_back(parameterRow(ParameterId::kScalerInputSize, 1, 1, 8000, Parameter::kSetting));
-  p.push_back(parameterRow(ParameterId::kScalerOutputSize, 1, 1, 8000, Parameter::kSetting));
-  p.push_back(parameterRow(ParameterId::kScalerSharpness, 0.5, 0, 1, Parameter::kSetting));
-  p.push_back(parameterRow(ParameterId::kScalerFrequency, 0.5, 0, 1, Parameter::kSetting));
+  appendScalerRows(p);
   for (int id :
        {ParameterId::kCdlSlopeRed, ParameterId::kCdlSlopeGreen, ParameterId::kCdlSlopeBlue}) {
     p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "colorcore/cicIds.h"
+#include "colorcore/cores/cicSharedParameterRows.h"
 #include "colorcore/cores/cicCoreLayout.h"
 #include "colorcore/cores/cicKova2ColorLuts.h"
 #include "colorcore/curves/cicInverseLutFunc.h"
@@ -92,16 +93,9 @@ void TarvoImageCore::buildParameters() {
   std::vector<Parameter> p;
   p.push_back(parameterRow(ParameterId::kExposureIndex, 800, 160, 3200, Parameter::kSetting));
   if (getPipelineType() != kLookPipeline) {
-    p.push_back(parameterRow(ParameterId::kColorTemperature, 3200, 2000, 11000, Parameter::kInternal));
-    p.push_back(parameterRow(ParameterId::kFoundColorTemperature, 3200, 2000, 11000, Parameter::kInternal, true));
-    p.push_back(parameterRow(ParameterId::kTint, 0, -16, 16, Parameter::kInternal));
-    p.push_back(parameterRow(ParameterId::kGainRed, 1, 0.43, 27, Parameter::kSetting));
-    p.push_back(parameterRow(ParameterId::kGainBlue, 1, 0.43, 27, Parameter::kSetting));
+    appendWhiteBalanceRows(p);
   }
-  p.push_back(parameterRow(ParameterId::kScalerInputSize, 1, 1, 8000, Parameter::kSetting));
-  p.push_back(parameterRow(ParameterId::kScalerOutputSize, 1, 1, 8000, Parameter::kSetting));
-  p.push_back(parameterRow(ParameterId::kScalerSharpness, 0.5, 0, 1, Parameter::kSetting));
-  p.push_back(parameterRow(ParameterId::kScalerFrequency, 0.5, 0, 1, Parameter::kSetting));
+  appendScalerRows(p);
   for (int id = ParameterId::kCdlSlopeRed; id <= ParameterId::kCdlSlopeBlue; ++id) {
     p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));
   }
