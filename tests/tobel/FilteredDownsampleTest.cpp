@@ -209,7 +209,8 @@ TEST(FilteredDownsample, FlatPlanesKeepTheirValueInEverySet) {
       Reduction r(c.library, c.cycle, c.taps);
       r.in->view.fill(value);
       const LibraryReset set(c.library);
-      const ErrorValue e = run(c.cycle, r.out->view, r.in->view, lowPass(c.taps, c.cycle == 4 ? 0.75 : 0.375, 0.25, -0.3));
+      const Tobel::DownsampleFilter filter = lowPass(c.taps, c.cycle == 4 ? 0.75 : 0.375, 0.25, -0.3);
+      const ErrorValue e = run(c.cycle, r.out->view, r.in->view, filter);
       ASSERT_FALSE(e.isError) << r.name() << ": " << e.message;
       const unsigned short kept = c.library == LibManager::LibPureC ? value : (value & ~1);
       const std::vector<unsigned short> block =
