@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "prores/ProResAlphaEncoder.h"
 #include "prores/ProResCoefficientDecoder.h"
@@ -268,14 +269,64 @@ struct RateControl {
     return runJobs(picture, pool);
   }
 
+  void setOpen(const std::vector<int32_t>& open, int32_t index) {
+    for (int32_t i : open) at(i).quantIndex = index;
+  }
+
+  // Measures every slice with the open ones at index; the coded data stays.
+  bool fitsAt(const std::vector<int32_t>& open, int32_t index, bool& fits) {
+    setOpen(open, index);
+    for (int32_t i = 0; i < slices; ++i) at(i).final = 0;
+    if (!runJobs(picture, pool)) return false;
+    fits = payloadSum() <= target;
+    return true;
+  }
+
+  // The size model only predicts coarser scales, so the index it chose may
+  // leave the frame well under the target: the open slices take the finest
+  // index, down to the caller's, whose measured frame still fits. coded is
+  // the index they are coded at now, within the target.
+  bool refine(const std::vector<int32_t>& open, int32_t finest, int32_t coded) {
+    struct Measured {
+      int32_t codedSize;
+      ProResComponentStats stats[3];
+    };
+    std::vector<Measured> kept(static_cast<size_t>(slices));
+    for (int32_t i = 0; i < slices; ++i) {
+      kept[size_t(i)].codedSize = at(i).codedSize;
+      std::memcpy(kept[size_t(i)].stats, at(i).stats, sizeof at(i).stats);
+    }
+    int32_t fitting = coded, over = finest - 1, probe = coded - 1;
+    while (over < probe && probe < fitting) {
+      bool fits = false;
+      if (!fitsAt(open, probe, fits)) return false;
+      (fits ? fitting : over) = probe;
+      probe = (over + fitting) / 2;
+    }
+    if (fitting != coded) {
+      setOpen(open, fitting);
+      return finalPass();
+    }
+    setOpen(open, coded);
+    for (int32_t i = 0; i < slices; ++i) {
+      at(i).final = 1;
+      at(i).codedSize = kept[size_t(i)].codedSize;
+      std::memcpy(at(i).stats, kept[size_t(i)].stats, sizeof at(i).stats);
+    }
+    return true;
+  }
+
   bool run(const ProResPictureParams& params) {
     if (params.rateControl != 4 || payloadSum() <= target) return finalPass();
     int64_t scale = 0;
     const int64_t small = searchScale(params.quantIndex, &scale);
     const int32_t index = proResScaleIndex(int32_t(scale));
+    std::vector<int32_t> open;
     for (int32_t i = 0; i < slices; ++i)
-      if (at(i).quantIndex == 0) at(i).quantIndex = index;
+      if (at(i).quantIndex == 0) open.push_back(i);
+    setOpen(open, index);
     if (!finalPass()) return false;
+    if (!open.empty() && payloadSum() <= target) return refine(open, params.quantIndex, index);
     return redistribute(small);
   }
 };
@@ -376,7 +427,11 @@ int32_t proResEncodePicture(ProResPictureEncoder* picture, ProResThreadPool* poo
   const int32_t headerSize = encoder.sliceHeaderSize;
   const int64_t overhead = int64_t(kSliceAllowance) * slices + picture->pictureHeaderSize;
   RateControl control{picture, pool, headerSize, slices, params.target - overhead, params.limit - overhead};
-  if (!control.run(params)) return kProResEncodeOutOfMemory;
+  try {
+    if (!control.run(params)) return kProResEncodeOutOfMemory;
+  } catch (const std::bad_alloc&) {
+    return kProResEncodeOutOfMemory;
+  }
   picture->pictureSize = assembledSize(*picture, slices);
   *opaque = 1;
   if (picture->pictureSize <= picture->outputCapacity) *opaque = assemble(picture, slices);

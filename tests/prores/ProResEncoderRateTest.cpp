@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "ProResEncodeSupport.h"
 #include "ProResTestSupport.h"
@@ -13,6 +15,9 @@
 #include "prores/ProResPictureEncoder.h"
 #include "prores/ProResSliceCoder.h"
 #include "prores/ProResSliceQuantiser.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
 
 using namespace ProResTest;
 
@@ -30,6 +35,26 @@ Picture content(const std::string& kind, int32_t width, int32_t height) {
       if (kind == "noise") luma = double(random() % 1000) / 1000;
       const uint16_t v[4] = {uint16_t(65535 - x), uint16_t(4096 + 56064 * std::clamp(luma, 0.0, 1.0)),
                              uint16_t(32768 + 9000 * std::sin(y * 0.2)), uint16_t(32768 + 9000 * std::cos(x * 0.3))};
+      std::memcpy(p.bytes.data() + size_t(y) * p.rowBytes + 8 * x, v, 8);
+    }
+  return p;
+}
+
+// 'y416' content whose macroblocks are all alike: a 16 x 16 tile of noise of
+// the given amplitude.
+Picture uniformContent(int32_t width, int32_t height, int32_t amplitude) {
+  Picture p{kY416, width, height, 8 * width, {}};
+  p.bytes.resize(size_t(p.rowBytes) * size_t(height));
+  std::mt19937 random(5);
+  uint16_t tile[16][16][3];
+  for (auto& row : tile)
+    for (auto& pixel : row)
+      for (int c = 0; c < 3; ++c)
+        pixel[c] = uint16_t(c == 0 ? 8192 + random() % amplitude : 32768 - amplitude / 8 + random() % (amplitude / 4));
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const uint16_t* t = tile[y % 16][x % 16];
+      const uint16_t v[4] = {65535, t[0], t[1], t[2]};
       std::memcpy(p.bytes.data() + size_t(y) * p.rowBytes + 8 * x, v, 8);
     }
   return p;
@@ -58,6 +83,13 @@ KeptRun encodeKeeping(const Picture& picture, const ProResEncodeParams& params) 
   run.headerSize = encoder.sliceHeaderSize;
   proResEncoderDestroy(&encoder);
   return run;
+}
+
+// What the rate control counts of a frame: the slices' bytes without their headers.
+int64_t payloadOf(const KeptRun& run) {
+  int64_t sum = 0;
+  for (const ProResEncoderSlice& s : run.slices) sum += s.codedSize - run.headerSize;
+  return sum;
 }
 
 ProResEncodeParams rateParams(int32_t chroma, int32_t target, int32_t limit, int32_t interlace = 0) {
@@ -156,5 +188,38 @@ TEST(ProResEncoderRate, MeasuredEqualsWritten) {
       EXPECT_EQ(proResMeasureSlice(&slice, buffer, slice.quantIndex), pictures.slices[size_t(i)].codedSize) << i;
     }
     proResEncoderDestroy(&encoder);
+  }
+}
+
+// The size model predicts only coarser scales, so its choice can leave a
+// frame far under the target; the finest quantiser whose frame fits is taken.
+TEST(ProResEncoderRate, UniformContentTakesTheFinestQuantiserThatFits) {
+  const TestSupport::TemporaryFolder folder;
+  const std::pair<int32_t, int32_t> cases[] = {{400, 9400}, {400, 18800}, {10000, 9400}};  // amplitude, target
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto [amplitude, target] = cases[i];
+    SCOPED_TRACE("amplitude " + std::to_string(amplitude) + ", target " + std::to_string(target));
+    const Picture picture = uniformContent(512, 272, amplitude);
+    const KeptRun run = encodeKeeping(picture, rateParams(2, target, target + target / 10));
+    ASSERT_EQ(run.frame.status, 0);
+    const int32_t index = run.slices.front().quantIndex;
+    for (const ProResEncoderSlice& s : run.slices) ASSERT_EQ(s.quantIndex, index);
+    // The budget the rate control shares: the target less the picture header and 8 bytes a slice.
+    const int64_t budget = target - 8 - 8 * int64_t(run.slices.size());
+    EXPECT_LE(payloadOf(run), budget);
+    ASSERT_GT(index, 1);
+    const KeptRun finer = encodeKeeping(picture, encodeParams(2, 1, index - 1));
+    std::printf("amplitude %5d target %6d: quantiser %3d frame %6zu, quantiser %3d frame %6zu\n", amplitude, target,
+                index, run.frame.frame.size(), index - 1, finer.frame.frame.size());
+    EXPECT_GT(payloadOf(finer), budget);
+    EXPECT_EQ(decodeFrame(run.frame.frame, kY416, 512, 272).status, int32_t(run.frame.frame.size()));
+    // Another decoder reads a frame the finer quantiser made (once: it is slow to start).
+    if (i > 0) continue;
+    const std::string frame = folder.file("uniform.prores"), raw = folder.file("uniform.yuv");
+    TestSupport::writeFile(frame, std::string(run.frame.frame.begin(), run.frame.frame.end()));
+    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "image2", "-c:v", "prores", "-i", frame,
+                                       "-f", "rawvideo", "-pix_fmt", "yuv422p10le", raw}),
+              0);
+    EXPECT_EQ(TestSupport::readFile(raw).size(), size_t(512 * 272 * 2 * 2));
   }
 }

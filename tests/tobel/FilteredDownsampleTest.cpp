@@ -182,12 +182,40 @@ TEST(FilteredDownsample, EveryKernelSetAgreesWithNumpyOnRampAndRandomPlanes) {
       worstExact = std::max(worstExact, std::abs(int(got[k]) - int(exact[k])));
     }
     EXPECT_LE(worstModelled, 1) << r.name() << (ramp ? " ramp" : " random");
-    // On smooth planes the 14-bit taps and halved samples of the vector sets
-    // cost little; the reference arithmetic truncates its 13-bit taps, which
-    // lowers every sum (up to 33 codes here). On random planes the sets' own
-    // arithmetic decides, as the model above shows.
-    if (ramp && r.library != LibManager::LibPureC) {
-      EXPECT_LE(worstExact, 3) << r.name();
+    // Against double precision. On a ramp the vector sets' 14-bit taps and
+    // halved samples cost up to 2 codes (3 through the SSE 8:8 filter's
+    // half-scale plane), the reference arithmetic's 13-bit taps, rounded so
+    // that every row keeps its unit gain, up to 2. On full-range noise every
+    // tap's rounding meets samples up to 65535 apart: up to 12 codes for the
+    // 13-bit taps, 13 for the 14-bit taps with the mapping's remainder on the
+    // largest tap.
+    const bool halfScale = r.library == LibManager::LibSSE && r.cycle == kFilter88;
+    EXPECT_LE(worstExact, ramp ? (halfScale ? 3 : 2) : (r.library == LibManager::LibPureC ? 12 : 13))
+        << r.name() << (ramp ? " ramp" : " random");
+  }
+}
+
+// A flat plane stays flat: every kernel row has unit gain in its fixed-point
+// taps. The vector sets halve their samples, so an odd value loses its lowest
+// bit; the reference arithmetic keeps it.
+TEST(FilteredDownsample, FlatPlanesKeepTheirValueInEverySet) {
+  struct Case {
+    uint32_t library;
+    int cycle, taps;
+  };
+  const Case cases[] = {{0, 4, 16}, {0, 4, 24}, {0, 8, 24}, {0, 81, 24}, {1, 4, 24}, {3, 8, 24}, {3, 81, 24}};
+  for (const unsigned short value : {60001, 40000, 3}) {
+    for (const Case& c : cases) {
+      Reduction r(c.library, c.cycle, c.taps);
+      r.in->view.fill(value);
+      const LibraryReset set(c.library);
+      const Tobel::DownsampleFilter filter = lowPass(c.taps, c.cycle == 4 ? 0.75 : 0.375, 0.25, -0.3);
+      const ErrorValue e = run(c.cycle, r.out->view, r.in->view, filter);
+      ASSERT_FALSE(e.isError) << r.name() << ": " << e.message;
+      const unsigned short kept = c.library == LibManager::LibPureC ? value : (value & ~1);
+      const std::vector<unsigned short> block =
+          r.out->block(std::min(r.written.first, 37), std::min(r.written.second, r.out->view.m_aoi.dy));
+      EXPECT_EQ(block, std::vector<unsigned short>(block.size(), kept)) << r.name() << " value " << value;
     }
   }
 }

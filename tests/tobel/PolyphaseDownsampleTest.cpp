@@ -150,14 +150,13 @@ std::vector<double> centreTaps(const Member& m) {
 
 TEST(PolyphaseDownsample, FlatPlanesKeepTheirValueUpToTheHalvedBit) {
   for (const Member& m : kMembers) {
-    const bool roundsUp = std::string(m.name) == "0403_24";
     for (const uint16_t v : {uint16_t(0), uint16_t(1), uint16_t(1000), uint16_t(4001), uint16_t(65534), uint16_t(65535)}) {
       Reduction run(m, 6, 6);
       for (size_t y = 0; y < run.in.maxY; ++y)
         for (size_t x = 0; x < run.in.pitch / 2; ++x) run.in.at(0, y, x) = v;
       ASSERT_EQ(run(m, 6, 6, centreTaps(m)), 0);
-      // The 24-tap 4:3 member adds half a code more when rounding.
-      const int expected = roundsUp ? std::min(65535, (v & ~1) + 1) : (v & ~1);
+      // Every member rounds to nearest: only the halved sample's lowest bit is lost.
+      const int expected = v & ~1;
       for (size_t y = 0; y < 6; ++y)
         for (size_t x = 0; x < 6; ++x)
           ASSERT_EQ(run.out.at(0, y, x), expected) << m.name << " " << v;
@@ -264,10 +263,9 @@ TEST(SseDownsample, AgreesWithThePortableSetWhereTheArithmeticIsShared) {
         const int d = int(sse.out.at(0, y, x)) - int(plain.out.at(0, y, x));
         worst = std::max(worst, std::abs(d));
       }
-    // Same sums and rounding for 4:3/16 and 8:3. The 24-tap 4:3 portable pass
-    // rounds with 8192 where SSE takes 4096, and the 8:8 filter's half-scale
+    // Same sums and rounding for the N:3 members. The 8:8 filter's half-scale
     // plane costs a code; a first-pass difference grows by the taps in the second.
-    EXPECT_LE(worst, i == 1 ? 3 : (i == 3 ? 2 : 0)) << kMembers[i].name;
+    EXPECT_LE(worst, i == 3 ? 2 : 0) << kMembers[i].name;
   }
 }
 

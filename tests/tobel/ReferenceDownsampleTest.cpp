@@ -81,8 +81,8 @@ TEST(ReferenceDownsample, AgreesWithNumpyOnRandomPlanes) {
         }
         worst = std::max(worst, std::abs(got - int(expected[size_t(y * 30 + x)])));
       }
-    // Truncation instead of rounding, in each pass.
-    EXPECT_LE(worst, 2) << cases[i].name;
+    // Each pass rounds its quotient to a whole code.
+    EXPECT_LE(worst, 1) << cases[i].name;
   }
 }
 
@@ -108,9 +108,9 @@ TEST(ReferenceDownsample, RefusesBadFiltersAndShortInputs) {
   EXPECT_EQ(LibPureC_downsample0803(out, in28, f24, f24, negative), 0);
   EXPECT_TRUE(log.contains("phase starts must not be negative"));
   EXPECT_EQ(elements(out), std::vector<unsigned short>(9, 5));
-  // 18 samples suffice for one group of 16 taps; a flat plane loses a little to truncated taps.
+  // 18 samples suffice for one group of 16 taps; a flat plane keeps its value.
   ASSERT_EQ(LibPureC_downsample0403(out, in18, f16, f16), 1);
-  for (unsigned short v : elements(out)) EXPECT_NEAR(v, 1000, 3);
+  EXPECT_EQ(elements(out), std::vector<unsigned short>(9, 1000));
 }
 
 }  // namespace

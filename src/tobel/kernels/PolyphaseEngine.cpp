@@ -8,7 +8,7 @@
 namespace PolyphaseEngine {
 
 constexpr PassShape k0403_16{16, 4, 3, {0, 1, 2}, 4096};
-constexpr PassShape k0403_24{24, 4, 3, {0, 1, 2}, 8192};
+constexpr PassShape k0403_24{24, 4, 3, {0, 1, 2}, 4096};
 constexpr PassShape k0803_24{24, 8, 3, {0, 2, 5}, 4096};
 constexpr PassShape k0808_24{24, 8, 8, {0, 0, 0, 0, 0, 0, 0, 0}, 4096};
 

@@ -1,6 +1,8 @@
 #include "tobel/kernels/ReferenceDownsample.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <new>
 #include <vector>
 
@@ -19,7 +21,39 @@ struct Reduction {
   int starts[kPhases];  // window starts of the phases inside a group
 };
 
-// Filters as rows of doubles; checked for a matching 3 x N shape.
+constexpr double kFixedScale = 8192.0;
+
+// One row's taps scaled by 8192 and rounded so that they add up to the row's
+// own sum rounded: each tap rounded alone (or truncated) leaves a unit-gain
+// row short of 8192, and a flat plane would come out darker. The taps that
+// rounding moved furthest take the difference, one code each.
+std::vector<int64_t> fixedRow(const double* c, int n) {
+  std::vector<int64_t> taps(size_t(n), 0);
+  std::vector<double> error(size_t(n), 0.0);
+  double sum = 0.0;
+  int64_t total = 0;
+  for (size_t i = 0; i < taps.size(); ++i) {
+    const double scaled = c[i] * kFixedScale;
+    taps[i] = std::llround(scaled);
+    error[i] = scaled - double(taps[i]);
+    sum += scaled;
+    total += taps[i];
+  }
+  const int64_t missing = std::llround(sum) - total;
+  const int64_t step = missing > 0 ? 1 : -1;
+  std::vector<size_t> order(taps.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return double(step) * error[a] > double(step) * error[b]; });
+  int64_t left = missing;
+  for (size_t k = 0; k < order.size() && left != 0; ++k, left -= step) taps[order[k]] += step;
+  return taps;
+}
+
+// The quotient by 8192 rounded to nearest (halves up), for negative sums too.
+int64_t scaledDown(int64_t sum) { return (sum + 4096) >> 13; }
+
+// Filters as rows of doubles; checked for a matching 3 x N shape and finite taps.
 struct Filters {
   Filters(const Tobel::matrix<double>& h, const Tobel::matrix<double>& v) : taps(h.aoi().dx) {
     if (v.aoi().dx != taps) throw ErrorValue(InternErr, "sizes of horizontal and vertical filters do not match");
@@ -29,14 +63,19 @@ struct Filters {
       for (int i = 0; i < taps; ++i) {
         hor.push_back(h.line(k)[i]);
         ver.push_back(v.line(k)[i]);
+        if (!std::isfinite(hor.back()) || !std::isfinite(ver.back()))
+          throw ErrorValue(InternErr, "downsample filter taps must be finite numbers");
       }
   }
   double h(int k, int i) const { return hor[size_t(k * taps + i)]; }
   double v(int k, int i) const { return ver[size_t(k * taps + i)]; }
-  // Taps in 13-bit fixed point, truncated toward zero.
+  // Taps in 13-bit fixed point, row by row.
   std::vector<int64_t> fixed(const std::vector<double>& f) const {
     std::vector<int64_t> out;
-    for (double c : f) out.push_back(static_cast<int64_t>(c * 8192.0));
+    for (int k = 0; k < kPhases; ++k) {
+      const std::vector<int64_t> row = fixedRow(f.data() + size_t(k * taps), taps);
+      out.insert(out.end(), row.begin(), row.end());
+    }
     return out;
   }
   int taps;
@@ -45,7 +84,7 @@ struct Filters {
 
 uint16_t clamp16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); }
 
-// Fixed point: the horizontal pass keeps unclamped quotients, transposed.
+// Fixed point: the horizontal pass keeps unclamped rounded quotients, transposed.
 void fixedPointPasses(const Reduction& r, const Filters& f, const Tobel::matrix<unsigned short>& out,
                       const Tobel::matrix<unsigned short>& in, int gx, int gy) {
   const std::vector<int64_t> h = f.fixed(f.hor), v = f.fixed(f.ver);
@@ -59,7 +98,7 @@ void fixedPointPasses(const Reduction& r, const Filters& f, const Tobel::matrix<
         const unsigned short* w = line + r.group * g + r.starts[k];
         int64_t sum = 0;
         for (int i = 0; i < n; ++i) sum += h[size_t(k * n + i)] * w[i];
-        mid[size_t(3 * g + k) * size_t(lines) + size_t(y)] = sum / 8192;
+        mid[size_t(3 * g + k) * size_t(lines) + size_t(y)] = scaledDown(sum);
       }
   }
   const double horizontal = watch.lapSeconds();
@@ -70,7 +109,7 @@ void fixedPointPasses(const Reduction& r, const Filters& f, const Tobel::matrix<
         const int64_t* w = column + r.group * g + r.starts[k];
         int64_t sum = 0;
         for (int i = 0; i < n; ++i) sum += v[size_t(k * n + i)] * w[i];
-        out.line(3 * g + k)[x] = clamp16(sum / 8192);
+        out.line(3 * g + k)[x] = clamp16(scaledDown(sum));
       }
   }
   logDebug("%stiming : hor %f  ver %f  s", r.timingLine, horizontal, watch.lapSeconds());

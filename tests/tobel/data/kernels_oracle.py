@@ -126,15 +126,32 @@ def polyphase():
             run_pass(mid.T, cycle, rows.shape[1], out_y, second).T.astype(np.uint16).tofile(folder / (name + "." + mode))
 
 
+def fixed_rows(rows):
+    """13-bit taps of the reference arithmetic: rounded, each row's rounded sum kept by
+    moving the taps that rounding moved furthest."""
+    out = []
+    for row in rows:
+        scaled = row * 8192
+        taps = np.trunc(scaled + np.copysign(0.5, scaled)).astype(np.int64)
+        total = scaled.sum()
+        missing = int(np.trunc(total + np.copysign(0.5, total))) - int(taps.sum())
+        step = 1 if missing > 0 else -1
+        order = np.argsort(-step * (scaled - taps), kind="stable")
+        for k in range(abs(missing)):
+            taps[order[k]] += step
+        out.append(taps)
+    return np.asarray(out)
+
+
 def reference():
-    """The reference reductions: taps truncated to 13 bits for the fixed-point lengths."""
+    """The reference reductions: 13-bit taps for the fixed-point lengths."""
     for name, group, starts, fixed in (("ref0403_24", 4, (0, 1, 2), True), ("ref0803_24", 8, (0, 2, 5), True),
                                        ("ref0403_20", 4, (0, 1, 2), False)):
         lines, pitch, out_x, out_y = (int(v) for v in np.fromfile(folder / (name + ".shape"), dtype=np.int64))
         plane = np.fromfile(folder / (name + ".u16"), dtype=np.uint16).reshape(lines, pitch)
         f = np.fromfile(folder / (name + ".f64"), dtype=np.float64).reshape(3, -1)
         if fixed:
-            f = np.trunc(f * 8192) / 8192
+            f = fixed_rows(f) / 8192
         taps = f.shape[1]
 
         def one_pass(a, count):
@@ -204,10 +221,10 @@ def arithmetic(mode, cycle, h, v):
         low, high = {"float_reference": (-np.inf, np.inf), "float_sse88": (-65536, 65535)}.get(mode, (0, 65535))
         return (lambda w, k: np.clip(w.astype(np.float64) @ h[k], low, high)), (lambda w, k: w @ v[k])
     if mode == "reference":
-        ht, vt = np.trunc(h * 8192).astype(np.int64), np.trunc(v * 8192).astype(np.int64)
+        ht, vt = fixed_rows(h), fixed_rows(v)
 
         def div(s):
-            return np.sign(s) * (np.abs(s) // 8192)
+            return (s + 4096) >> 13
         return (lambda w, k: div(w.astype(np.int64) @ ht[k])), (lambda w, k: np.clip(div(w @ vt[k]), 0, 65535))
     ht, vt = fir_map16(h), fir_map16(v)
     if mode == "sse" and cycle == 88:
@@ -218,7 +235,7 @@ def arithmetic(mode, cycle, h, v):
         def second(w, k):
             return 2 * np.clip((np.maximum(w @ vt[k], 0) + 4096) >> 14, 0, 32767)
         return first, second
-    rounding = 8192 if mode == "plain" and cycle == 4 and h.shape[1] == 24 else 4096
+    rounding = 4096
 
     def one(t):
         def f(w, k):
