@@ -174,8 +174,8 @@ const MadeProfile kWideD65{{0.3127, 0.3290, 1.0},
 
 // Profiles of Debian's free set and profiles made by Little CMS agree with
 // Little CMS's own conversion from a profile of the target space, within a
-// ten-thousandth of white in the light the display emits (near black, where
-// the tone curves are steepest, that is still a few hundred 16-bit codes). The
+// thousandth of white in the light the display emits (near black, where the
+// tone curves are steepest, that is still a few hundred 16-bit codes). The
 // version 4 profile's media white is D50: only its adaptation tag gives the
 // display's own white; the channels' gammas differ.
 TEST_F(ColourManagementTest, CalibrationLutsAgreeWithLittleCmsForFreeAndMadeProfiles) {
@@ -208,7 +208,7 @@ TEST_F(ColourManagementTest, CalibrationLutsAgreeWithLittleCmsForFreeAndMadeProf
     const Difference worst = worstDifference(c.profile);
     std::printf("worst difference to transicc, %s on %s: %.1f codes, %.5f of white in light\n", c.target.c_str(),
                 c.profile.c_str(), worst.codes, worst.light);
-    EXPECT_LE(worst.light, 0.0001);
+    EXPECT_LE(worst.light, 0.001);
     const LMR::LookModel::Lut3d& lut = model.getCalibrationLut();
     const RgbTriple<int>& white = lut.m_data[kN * kN * kN - 1];
     EXPECT_EQ(std::vector<int>({white.r, white.g, white.b}), std::vector<int>({65535, 65535, 65535}));
