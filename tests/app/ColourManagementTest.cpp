@@ -260,10 +260,8 @@ TEST_F(ColourManagementTest, CalibrationLutsAgreeWithLittleCmsWithinACodeAndTheP
       const RgbTriple<int>& entry = lut.m_data[i / 3];
       const int ours = i % 3 == 0 ? entry.r : (i % 3 == 1 ? entry.g : entry.b);
       const double light = cmsEvalToneCurveFloat(curves[i % 3], static_cast<float>(expected[i] / 65535.0));
-      const auto code = [&](double l) {
-        return 65535.0 * cmsEvalToneCurveFloat(inverses[i % 3], static_cast<float>(std::clamp(l, 0.0, 1.0)));
-      };
-      const double noise = code(light + kNoise) - code(light - kNoise);
+      const double noise = 65535.0 * (cmsEvalToneCurveFloat(inverses[i % 3], static_cast<float>(std::min(light + kNoise, 1.0))) -
+                                      cmsEvalToneCurveFloat(inverses[i % 3], static_cast<float>(std::max(light - kNoise, 0.0))));
       worst = std::max(worst, std::fabs(ours - expected[i]) - noise);
     }
     for (cmsToneCurve* inverse : inverses) cmsFreeToneCurve(inverse);
