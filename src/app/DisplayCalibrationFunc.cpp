@@ -1,69 +1,37 @@
 #include "app/DisplayCalibrationFunc.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/IccDisplayProfile.h"
-#include "colorcore/curves/cicLutFunc.h"
-#include "colorcore/errors/cicSignal.h"
+#include "colorcore/functions3d/cicColorConversionFunc.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 
 namespace LMR {
 
-namespace {
-
-using CameraImageCore::Matrix3;
-
-// The XYZ of a white chromaticity at luminance 1.
-void whiteXyz(const CameraImageCore::DoublePair& w, double xyz[3]) {
-  xyz[0] = w.x / w.y;
-  xyz[1] = 1.0;
-  xyz[2] = (1.0 - w.x - w.y) / w.y;
-}
-
-bool isUsable(const Matrix3& m) {
-  for (double v : m.m) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-// Little CMS relates two matrix/TRC profiles through the connection space,
-// each adapted to it with Bradford, which amounts to one Bradford adaptation
-// between the two whites; so does this conversion, for any pair of whites,
-// and the target's white stays the display's white.
 DisplayCalibrationFunc::DisplayCalibrationFunc(const CameraImageCore::DisplayColorSpace& target,
                                                const IccDisplayProfile& display)
-    : mProfile(display), mDecoding(target.eotf(true)) {
+    : mProfile(display) {
   // Linear: the channels' own curves encode after the conversion.
-  const CameraImageCore::DisplayColorSpace displaySpace(display.white(), display.primary(0), display.primary(1),
-                                                        display.primary(2), CameraImageCore::DisplayColorSpace::kLinear,
-                                                        1.0, "", nullptr);
-  double targetToXyz[9], displayToXyz[9], from[3], to[3];
-  target.rgbToXyz(targetToXyz);
-  displaySpace.rgbToXyz(displayToXyz);
-  whiteXyz(target.white(), from);
-  whiteXyz(display.white(), to);
-  Matrix3 adaptation, xyzToDisplay, adapted;
-  bool ok = false;
-  Matrix3::inverse(Matrix3(displayToXyz), xyzToDisplay, ok);
-  ok = IccDisplayProfile::adaptation(from, to, adaptation) && ok;
-  adaptation.multiply(Matrix3(targetToXyz), adapted);
-  xyzToDisplay.multiply(adapted, mConversion);
-  if (!ok || !isUsable(mConversion))
-    throw CameraImageCore::CicSignal(3, "DisplayCalibrationFunc", "the display's white or primaries are unusable");
+  mDisplaySpace = std::make_unique<CameraImageCore::DisplayColorSpace>(
+      display.white(), display.primary(0), display.primary(1), display.primary(2),
+      CameraImageCore::DisplayColorSpace::kLinear, 1.0, "", nullptr);
+  mConversion = std::make_unique<CameraImageCore::ColorConversionFunc>(&target, mDisplaySpace.get());
+  mConversion->prepare(true);
+  // Whites closer than the conversion's adaptation threshold are not
+  // adapted: scale so that the target's white is the display's white.
+  double white[3];
+  mConversion->eval(1.0, 1.0, 1.0, white[0], white[1], white[2]);
+  for (int c = 0; c < 3; ++c) mWhiteGain[c] = white[c] > 0.0 ? 1.0 / white[c] : 1.0;
 }
 
 DisplayCalibrationFunc::~DisplayCalibrationFunc() = default;
 
 void DisplayCalibrationFunc::eval(double r, double g, double b, double& outR, double& outG, double& outB) const {
   double linear[3];
-  mConversion.apply(mDecoding->eval(r), mDecoding->eval(g), mDecoding->eval(b), linear[0], linear[1], linear[2]);
-  outR = mProfile.encode(0, std::clamp(linear[0], 0.0, 1.0));
-  outG = mProfile.encode(1, std::clamp(linear[1], 0.0, 1.0));
-  outB = mProfile.encode(2, std::clamp(linear[2], 0.0, 1.0));
+  mConversion->eval(r, g, b, linear[0], linear[1], linear[2]);
+  outR = mProfile.curve(0).inverse(std::min(linear[0] * mWhiteGain[0], 1.0));
+  outG = mProfile.curve(1).inverse(std::min(linear[1] * mWhiteGain[1], 1.0));
+  outB = mProfile.curve(2).inverse(std::min(linear[2] * mWhiteGain[2], 1.0));
 }
 
 }  // namespace LMR

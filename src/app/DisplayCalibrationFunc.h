@@ -3,11 +3,10 @@
 #include <memory>
 
 #include "colorcore/functions3d/cicLutFunc3D.h"
-#include "colorcore/maths/cicMatrix3.h"
 
 namespace CameraImageCore {
+class ColorConversionFunc;
 class DisplayColorSpace;
-class LutFunc;
 }  // namespace CameraImageCore
 
 namespace LMR {
@@ -16,12 +15,12 @@ class IccDisplayProfile;
 
 // Code values of a look's target colour space to the code values a display
 // needs to show them: decoded, converted into the display's linear primaries
-// with the Bradford adaptation from the target's white to the display's
-// (clamped), and encoded with each channel's own inverse tone curve. Both the
+// (clamped), white kept white, and encoded with each channel's own inverse
+// tone curve. Both the
 // target space and the profile are borrowed.
 class DisplayCalibrationFunc : public CameraImageCore::LutFunc3D {
  public:
-  // Throws CameraImageCore::CicSignal when the whites or primaries are unusable.
+  // Throws CameraImageCore::CicSignal when the display's white is unusable.
   DisplayCalibrationFunc(const CameraImageCore::DisplayColorSpace& target, const IccDisplayProfile& display);
   ~DisplayCalibrationFunc() override;
 
@@ -29,8 +28,9 @@ class DisplayCalibrationFunc : public CameraImageCore::LutFunc3D {
 
  private:
   const IccDisplayProfile& mProfile;
-  const CameraImageCore::LutFunc* mDecoding;
-  CameraImageCore::Matrix3 mConversion;
+  std::unique_ptr<CameraImageCore::DisplayColorSpace> mDisplaySpace;
+  std::unique_ptr<CameraImageCore::ColorConversionFunc> mConversion;
+  double mWhiteGain[3] = {1.0, 1.0, 1.0};
 };
 
 }  // namespace LMR

@@ -21,6 +21,11 @@ struct ProfileCloser {
 };
 using Profile = std::unique_ptr<void, ProfileCloser>;
 
+struct CurveFreer {
+  void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
+};
+using Curve = std::unique_ptr<cmsToneCurve, CurveFreer>;
+
 constexpr cmsTagSignature kCurveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
 constexpr cmsTagSignature kColorantTags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
                                               cmsSigBlueColorantTag};
@@ -73,37 +78,25 @@ bool unadaptedColorants(cmsHPROFILE profile, const Matrix3& m, Matrix3& out) {
   }
   double sums[3];
   for (int row = 0; row < 3; ++row) sums[row] = m[row * 3] + m[row * 3 + 1] + m[row * 3 + 2];
-  // The adaptation from the colorants' white back to the media white.
-  Matrix3 adaptation;
-  if (!IccDisplayProfile::adaptation(sums, white, adaptation)) return false;
-  adaptation.multiply(m, out);
+  double coneSums[3], coneWhite[3];
+  kBradford.apply(sums[0], sums[1], sums[2], coneSums[0], coneSums[1], coneSums[2]);
+  kBradford.apply(white[0], white[1], white[2], coneWhite[0], coneWhite[1], coneWhite[2]);
+  Matrix3 scale;
+  Matrix3::diagonal({coneSums[0] / coneWhite[0], coneSums[1] / coneWhite[1], coneSums[2] / coneWhite[2]}, scale);
+  Matrix3 bradfordInverse, scaled, adaptation, adaptationInverse;
+  Matrix3::inverse(kBradford, bradfordInverse, ok);
+  bradfordInverse.multiply(scale, scaled);
+  scaled.multiply(kBradford, adaptation);
+  Matrix3::inverse(adaptation, adaptationInverse, ok);
+  if (!ok || !isUsable(adaptationInverse)) return false;
+  adaptationInverse.multiply(m, out);
   return isUsable(out);
 }
 
 }  // namespace
 
-bool IccDisplayProfile::adaptation(const double from[3], const double to[3], Matrix3& out) {
-  double coneFrom[3], coneTo[3];
-  kBradford.apply(from[0], from[1], from[2], coneFrom[0], coneFrom[1], coneFrom[2]);
-  kBradford.apply(to[0], to[1], to[2], coneTo[0], coneTo[1], coneTo[2]);
-  Matrix3 scale;
-  Matrix3::diagonal({coneTo[0] / coneFrom[0], coneTo[1] / coneFrom[1], coneTo[2] / coneFrom[2]}, scale);
-  Matrix3 bradfordInverse, scaled;
-  bool ok = false;
-  Matrix3::inverse(kBradford, bradfordInverse, ok);
-  bradfordInverse.multiply(scale, scaled);
-  scaled.multiply(kBradford, out);
-  return ok && isUsable(out);
-}
-
-void IccDisplayProfile::CurveFreer::operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
-
 IccDisplayProfile::IccDisplayProfile() = default;
 IccDisplayProfile::~IccDisplayProfile() = default;
-
-double IccDisplayProfile::encode(int channel, double linear) const {
-  return cmsEvalToneCurveFloat(mEncodings[channel].get(), static_cast<cmsFloat32Number>(linear));
-}
 
 ErrorValue IccDisplayProfile::read(const std::string& path) {
   Profile profile(cmsOpenProfileFromFile(path.c_str(), "r"));
@@ -112,8 +105,15 @@ ErrorValue IccDisplayProfile::read(const std::string& path) {
   for (int c = 0; c < 3; ++c) {
     const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile.get(), kCurveTags[c]));
     if (curve == nullptr) return ErrorValue("The ICC profile \"%s\" has no tone curve for each colour.", path.c_str());
-    mEncodings[c].reset(cmsReverseToneCurve(curve));
-    if (!mEncodings[c]) return ErrorValue("A tone curve of the ICC profile \"%s\" cannot be inverted.", path.c_str());
+    Curve reversed(cmsReverseToneCurve(curve));
+    if (!reversed) return ErrorValue("A tone curve of the ICC profile \"%s\" cannot be inverted.", path.c_str());
+    mForward[c].resize(kCurveSize);
+    mInverse[c].resize(kCurveSize);
+    for (int i = 0; i < kCurveSize; ++i) {
+      mForward[c][i] = cmsEvalToneCurve16(curve, static_cast<cmsUInt16Number>(i));
+      mInverse[c][i] = cmsEvalToneCurve16(reversed.get(), static_cast<cmsUInt16Number>(i));
+    }
+    mCurves[c].setTables(mForward[c].data(), mInverse[c].data(), kCurveSize, kCurveSize - 1);
   }
 
   Matrix3 colorants;

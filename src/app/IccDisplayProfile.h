@@ -1,23 +1,25 @@
 #pragma once
 
 #include <array>
-#include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "colorcore/curves/cicLutInverse.h"
 #include "colorcore/maths/cicMath.h"
-#include "colorcore/maths/cicMatrix3.h"
 
 class ErrorValue;
-struct _cms_curve_struct;
 
 namespace LMR {
 
 // What colour management needs of a display's matrix/TRC ICC profile: the
 // chromaticities of its white and primaries as the display shows them (the
 // colorants un-adapted from the profile connection space) and, per channel,
-// the encoding that turns the light the display should emit into its code.
+// its tone curve and the curve's inverse as 65536-entry 16-bit tables.
 class IccDisplayProfile {
  public:
+  static constexpr int kCurveSize = 65536;
+
   IccDisplayProfile();
   ~IccDisplayProfile();
   IccDisplayProfile(const IccDisplayProfile&) = delete;
@@ -29,23 +31,15 @@ class IccDisplayProfile {
   const CameraImageCore::DoublePair& white() const { return mWhite; }
   // Red, green, blue.
   const CameraImageCore::DoublePair& primary(int channel) const { return mPrimaries[channel]; }
-  // The code of one channel for linear light in [0, 1], by the inverse of its
-  // tone curve evaluated in floating point: near black a power law rises so
-  // steeply that a table over 16-bit light steps is hundreds of codes off.
-  double encode(int channel, double linear) const;
-
-  // The Bradford adaptation of XYZ colours from one white to another, as
-  // profile makers adapt colorants; false when the whites are unusable.
-  static bool adaptation(const double from[3], const double to[3], CameraImageCore::Matrix3& out);
+  // The display's decoding (forward table) and encoding (inverse table) of one channel.
+  const CameraImageCore::LutInverse& curve(int channel) const { return mCurves[channel]; }
 
  private:
-  struct CurveFreer {
-    void operator()(_cms_curve_struct* curve) const;
-  };
-
   CameraImageCore::DoublePair mWhite;
   std::array<CameraImageCore::DoublePair, 3> mPrimaries;
-  std::array<std::unique_ptr<_cms_curve_struct, CurveFreer>, 3> mEncodings;
+  std::array<std::vector<uint16_t>, 3> mForward;
+  std::array<std::vector<uint16_t>, 3> mInverse;
+  std::array<CameraImageCore::LutInverse, 3> mCurves;
 };
 
 }  // namespace LMR

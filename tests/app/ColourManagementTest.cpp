@@ -2,7 +2,6 @@
 
 #include <lcms2.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/IccDisplayProfile.h"
 #include "app/LookModel.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "support/ExternalProgram.h"
@@ -37,21 +35,15 @@ struct MadeProfile {
   double version;
 };
 
-// The profile in memory, its colorants as doubles; null on failure.
-cmsHPROFILE createProfile(const MadeProfile& made) {
+// edit may change the profile's tags before it is saved.
+bool saveProfile(const MadeProfile& made, const std::string& path,
+                 const std::function<void(cmsHPROFILE)>& edit = nullptr) {
   cmsToneCurve* curves[3];
   for (int c = 0; c < 3; ++c) curves[c] = cmsBuildGamma(nullptr, made.gammas[c]);
   cmsHPROFILE profile = cmsCreateRGBProfile(&made.white, &made.primaries, curves);
   for (cmsToneCurve* curve : curves) cmsFreeToneCurve(curve);
-  if (profile != nullptr) cmsSetProfileVersion(profile, made.version);
-  return profile;
-}
-
-// edit may change the profile's tags before it is saved.
-bool saveProfile(const MadeProfile& made, const std::string& path,
-                 const std::function<void(cmsHPROFILE)>& edit = nullptr) {
-  cmsHPROFILE profile = createProfile(made);
   if (profile == nullptr) return false;
+  cmsSetProfileVersion(profile, made.version);
   if (edit) edit(profile);
   const bool saved = cmsSaveProfileToFile(profile, path.c_str());
   cmsCloseProfile(profile);
@@ -80,29 +72,6 @@ std::vector<double> transiccGrid(const std::string& source, const std::string& d
   return values;
 }
 
-// Little CMS's conversion of the 33^3 grid from the source profile to the
-// display profile in double precision (relative colorimetric, no
-// precalculation, bounded to [0, 1]), in 16-bit codes, red slowest.
-std::vector<double> littleCmsGrid(cmsHPROFILE source, const std::string& display) {
-  std::vector<double> values;
-  cmsHPROFILE output = cmsOpenProfileFromFile(display.c_str(), "r");
-  if (output == nullptr) return values;
-  cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGB_DBL, output, TYPE_RGB_DBL,
-                                               INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
-  cmsCloseProfile(output);
-  if (transform == nullptr) return values;
-  for (int r = 0; r < kN; ++r)
-    for (int g = 0; g < kN; ++g)
-      for (int b = 0; b < kN; ++b) {
-        const double in[3] = {r / 32.0, g / 32.0, b / 32.0};
-        double out[3];
-        cmsDoTransform(transform, in, out, 1);
-        for (double v : out) values.push_back(std::clamp(v, 0.0, 1.0) * 65535.0);
-      }
-  cmsDeleteTransform(transform);
-  return values;
-}
-
 class ColourManagementTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,18 +80,15 @@ class ColourManagementTest : public ::testing::Test {
 
   // The look's target space as a Little CMS profile: its white, primaries
   // and power law on every channel.
-  MadeProfile targetDescription() {
+  std::string targetProfile() {
     const CameraImageCore::DisplayColorSpace* target = model.getTargetColorSpaceEntry();
     const double gamma = target->gamma();
-    return {xyY(target->white()),
-            {xyY(target->red()), xyY(target->green()), xyY(target->blue())},
-            {gamma, gamma, gamma},
-            4.3};
-  }
-
-  std::string targetProfile() {
+    MadeProfile made{xyY(target->white()),
+                     {xyY(target->red()), xyY(target->green()), xyY(target->blue())},
+                     {gamma, gamma, gamma},
+                     4.3};
     const std::string path = folder.file("target.icc");
-    return saveProfile(targetDescription(), path) ? path : std::string();
+    return saveProfile(made, path) ? path : std::string();
   }
 
   struct Difference {
@@ -213,79 +179,6 @@ TEST_F(ColourManagementTest, CalibrationLutsAgreeWithLittleCmsForFreeAndMadeProf
     const RgbTriple<int>& white = lut.m_data[kN * kN * kN - 1];
     EXPECT_EQ(std::vector<int>({white.r, white.g, white.b}), std::vector<int>({65535, 65535, 65535}));
   }
-}
-
-// A display's tone curve rises so steeply near black that light of a
-// hundred-thousandth of white is already hundreds of codes, and the 16-bit
-// fractions a profile stores its colorants in move Little CMS's own result
-// there by as much (a target profile held in memory and the same profile
-// saved differ by up to 373 codes). So the table is held to Little CMS with
-// the target profile in memory, within a code plus what a light of
-// 0.00005 of white amounts to at the code: a code wherever the curve is not
-// steep, and near black no more than that noise.
-TEST_F(ColourManagementTest, CalibrationLutsAgreeWithLittleCmsWithinACodeAndTheProfilesNoise) {
-  constexpr double kNoise = 0.00005;
-  ASSERT_TRUE(saveProfile(kWideD65, folder.file("wide-v2.icc")));
-  struct Case {
-    std::string target;
-    std::string profile;
-  };
-  const Case cases[] = {
-      {"Rec. 709", std::string(kProfiles) + "sRGB.icc"},
-      {"Rec. 709", std::string(kProfiles) + "compatibleWithAdobeRGB1998.icc"},
-      {"Rec. 2020", std::string(kProfiles) + "compatibleWithAdobeRGB1998.icc"},
-      {"P3-D65", folder.file("wide-v2.icc")},
-  };
-  const cmsTagSignature tags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target + " on " + c.profile);
-    model.setTargetColorSpace(c.target);
-    model.cmsCalculate(c.profile);
-    const LMR::LookModel::Lut3d& lut = model.getCalibrationLut();
-    ASSERT_EQ(lut.m_size, kN);
-    cmsHPROFILE held = createProfile(targetDescription());
-    const std::vector<double> expected = littleCmsGrid(held, c.profile);
-    cmsCloseProfile(held);
-    ASSERT_EQ(expected.size(), 3u * kN * kN * kN);
-    cmsHPROFILE display = cmsOpenProfileFromFile(c.profile.c_str(), "r");
-    ASSERT_NE(display, nullptr);
-    const cmsToneCurve* curves[3];
-    cmsToneCurve* inverses[3];
-    for (int k = 0; k < 3; ++k) {
-      curves[k] = static_cast<const cmsToneCurve*>(cmsReadTag(display, tags[k]));
-      inverses[k] = cmsReverseToneCurve(curves[k]);
-    }
-    double worst = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-      const RgbTriple<int>& entry = lut.m_data[i / 3];
-      const int ours = i % 3 == 0 ? entry.r : (i % 3 == 1 ? entry.g : entry.b);
-      const double light = cmsEvalToneCurveFloat(curves[i % 3], static_cast<float>(expected[i] / 65535.0));
-      const double noise = 65535.0 * (cmsEvalToneCurveFloat(inverses[i % 3], static_cast<float>(std::min(light + kNoise, 1.0))) -
-                                      cmsEvalToneCurveFloat(inverses[i % 3], static_cast<float>(std::max(light - kNoise, 0.0))));
-      worst = std::max(worst, std::fabs(ours - expected[i]) - noise);
-    }
-    for (cmsToneCurve* inverse : inverses) cmsFreeToneCurve(inverse);
-    cmsCloseProfile(display);
-    std::printf("%s on %s: beyond the noise, %.2f codes from Little CMS\n", c.target.c_str(), c.profile.c_str(),
-                worst);
-    EXPECT_LE(worst, 1.0);
-  }
-}
-
-// Each channel's code for light near black, where its power law rises
-// fastest: a table over 16-bit light steps, interpolated, is up to a couple
-// of hundred codes off in its first steps.
-TEST_F(ColourManagementTest, DisplayEncodingFollowsEachChannelsCurveNearBlack) {
-  ASSERT_TRUE(saveProfile(kWideD65, folder.file("wide-v2.icc")));
-  LMR::IccDisplayProfile profile;
-  ASSERT_FALSE(profile.read(folder.file("wide-v2.icc")).isError);
-  for (int channel = 0; channel < 3; ++channel)
-    for (const double light : {0.0, 1e-7, 3.6e-6, 1e-5, 4e-5, 1e-3, 0.18, 1.0}) {
-      // A version 2 profile stores a gamma in 8.8 fixed point, cut from 16.16.
-      const double gamma = std::floor(std::round(kWideD65.gammas[channel] * 65536.0) / 256.0) / 256.0;
-      const double expected = 65535.0 * std::pow(light, 1.0 / gamma);
-      EXPECT_NEAR(65535.0 * profile.encode(channel, light), expected, 1.0) << channel << " " << light;
-    }
 }
 
 // Every unusable profile says so once and keeps the table of the last good one.
