@@ -152,4 +152,54 @@ TEST_F(ViewerScreenshot, PixelReadoutFollowsThePointer) {
   }
 }
 
+namespace {
+
+// A checkerboard of single pixels in two grey levels that 8 bits hold
+// exactly: any resampling on the way to the screen shows as a third level or
+// as two equal neighbours.
+constexpr int kDark = 40;
+constexpr int kLight = 200;
+
+int checkerLevel(int x, int y) { return (x + y) % 2 ? kLight : kDark; }
+
+std::vector<uint16_t> checkerboard(int width, int height) {
+  std::vector<uint16_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) rgb[(static_cast<size_t>(y) * width + x) * 3 + c] = checkerLevel(x, y) * 257;
+  return rgb;
+}
+
+}  // namespace
+
+// At 1:1 every screen pixel shows exactly one texel, whether the picture is
+// centred by an odd margin or panned by a fractional offset after a zoom from
+// fit, and the pixel picker names the texel that is shown.
+TEST_F(ViewerFixture, OneToOneShowsEachTexelOnceAndThePickerNamesIt) {
+  const struct {
+    const char* name;
+    int viewerWidth, viewerHeight, width, height;
+  } cases[] = {{"centred-odd-margin", 801, 451, 64, 32}, {"panned-after-fit", 800, 450, 1000, 600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewer->resize(c.viewerWidth, c.viewerHeight);
+    show(checkerboard(c.width, c.height), c.width, c.height);
+    viewer->zoomToFit();
+    application->runPasses(1);
+    viewer->setZoom(1.0, false);
+    const Screenshot shot = shoot(std::string("viewer-one-to-one-") + c.name);
+    ASSERT_GE(shot.width, c.viewerWidth);
+    int checked = 0;
+    for (int y = 1; y + 1 < c.viewerHeight; ++y) {
+      for (int x = 1; x + 1 < c.viewerWidth; ++x) {
+        Gui::Xy<int> texel(x, y);
+        if (!viewer->screenToImage(texel)) continue;
+        ASSERT_EQ(shot.at(x, y, 1), checkerLevel(texel.x, texel.y)) << x << "," << y;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, std::min(c.width * c.height, c.viewerWidth * c.viewerHeight) / 2);
+  }
+}
+
 }  // namespace ViewerScreenshotTests
