@@ -3,16 +3,20 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "GpuFixture.h"
 #include "ViewerFixture.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Window.h"
+#include "guicomponents/image/Image.h"
 #include "luts/CLUT.h"
+#include "sefra/Texture.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
 #include "support/ExternalProgram.h"
@@ -125,6 +129,42 @@ TEST_F(ViewerScreenshot, ReferenceStillWithALookAtFitZoomAndDesqueezed) {
   }
   EXPECT_FALSE(isBackground(shot, 1, 300));
   EXPECT_FALSE(isBackground(shot, 798, 300));
+}
+
+// The display program on screen and the snapshot's render of the look are
+// one picture: at 1:1, with the picture centred by an odd margin, every
+// screen pixel is the rendered texel taken to 8 bits (random colours, so
+// that a neighbour's colour, a blend of two or a program that drifted from
+// the other shows at once).
+TEST_F(ViewerScreenshot, OneToOneScreenIsTheSnapshotRenderIn8Bits) {
+  constexpr int kWidth = 96, kHeight = 49;
+  std::vector<uint16_t> rgb(kWidth * kHeight * 3);
+  std::mt19937 random(56);
+  std::uniform_int_distribution<int> code(0, 65535);
+  for (uint16_t& value : rgb) value = static_cast<uint16_t>(code(random));
+  show(rgb, kWidth, kHeight);
+  viewer->setZoom(1.0, true);
+  const Screenshot shot = shoot("viewer-one-to-one-look");
+  ASSERT_GE(shot.width, 800);
+  sefra::Texture rendered(window->getGpu());
+  viewer->renderWithoutCalibration(rendered);
+  const std::vector<uint16_t> snapshot = readTexture16(rendered);
+  const int planes = rendered.getColorPlanes();
+  ASSERT_EQ(snapshot.size(), static_cast<size_t>(kWidth) * kHeight * planes);
+  int compared = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      Gui::Xy<int> texel(x, y);
+      if (!viewer->screenToImage(texel)) continue;
+      const uint16_t* value = &snapshot[(static_cast<size_t>(texel.y) * kWidth + texel.x) * planes];
+      // The window's 8 bits round the program's colour on their own: near a
+      // half code the two roundings may part by one.
+      for (int c = 0; c < 3; ++c)
+        ASSERT_NEAR(shot.at(x, y, c), value[c] / 257.0, 1.0) << x << "," << y << " channel " << c;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, kWidth * kHeight);
 }
 
 // With the picker on and the real pointer over the picture, the readout box
