@@ -11,6 +11,9 @@
 #include "base/ErrorValue.h"
 #include "fileio/VendiImgWriteOpDpx.h"
 #include "fileio/VendiImgWriteOpJpeg.h"
+#include "tobel/Alignment.h"
+#include "tobel/StandardMemAllocator.h"
+#include "tobel/img.h"
 
 namespace LMR {
 
@@ -22,6 +25,7 @@ constexpr size_t kCreatorOffset = 4;
 constexpr size_t kLookNameOffset = 104;
 constexpr int32_t kDpxBitDepth = 10;
 constexpr int32_t kDpxBitShift = 6;
+constexpr int32_t kJpegBitDepth = 8;
 
 // A folder of its own beside the target, removed with everything in it when
 // the write is over.
@@ -68,6 +72,24 @@ void writeComplete(Tobel::VendiImgWriteOp& op, const std::string& path) {
   if (error) throw ErrorValue("Could not write '%s': %s", target.string().c_str(), error.message().c_str());
 }
 
+// The writers keep the top bits of each sample. Cut off there, every sample
+// would lose half a code on average (and a bright one gain up to one), so
+// the samples are first moved to the nearest code of the file's depth.
+void roundToTopBits(const Tobel::img<unsigned short>& image, int32_t bits, Tobel::img<unsigned short>& rounded) {
+  Kova::Memory::StandardMemAllocator allocator;
+  throwOnError(rounded.tryAdjust(image.dc(), image.dy(), image.dx(), Tobel::Alignment(64, 16, 0, 8, 1), allocator));
+  const uint32_t largest = (1u << bits) - 1;
+  const int32_t shift = 16 - bits;
+  for (int32_t c = 0; c < image.dc(); ++c) {
+    for (int32_t y = 0; y < image.dy(); ++y) {
+      const unsigned short* in = image[c].line(y);
+      unsigned short* out = rounded[c].line(y);
+      for (int32_t x = 0; x < image.dx(); ++x)
+        out[x] = static_cast<unsigned short>((in[x] * largest + 32767) / 65535 << shift);
+    }
+  }
+}
+
 size_t utf8CharacterStart(const std::string& text, size_t position) {
   while (position > 0 && (static_cast<unsigned char>(text[position]) & 0xC0) == 0x80) --position;
   return position;
@@ -98,7 +120,9 @@ std::string ViewerSnapshots::makeRecord(const std::string& lookName, const std::
 
 void ViewerSnapshots::writeDpx(const Tobel::img<unsigned short>& image, const std::string& path,
                                const std::string& record, Picture picture) {
-  Tobel::VendiImgWriteOpDpx op(&image);
+  Tobel::img<unsigned short> rounded;
+  roundToTopBits(image, kDpxBitDepth, rounded);
+  Tobel::VendiImgWriteOpDpx op(&rounded);
   op.setTransferType(transferTypeOf(picture));
   const ErrorValue added = op.setUserDataChunk(kRecordChunkName, record.data(), record.size());
   if (added.isError) throw added;
@@ -108,7 +132,9 @@ void ViewerSnapshots::writeDpx(const Tobel::img<unsigned short>& image, const st
 }
 
 void ViewerSnapshots::writeJpeg(const Tobel::img<unsigned short>& image, const std::string& path) {
-  Tobel::VendiImgWriteOpJpeg op(&image);
+  Tobel::img<unsigned short> rounded;
+  roundToTopBits(image, kJpegBitDepth, rounded);
+  Tobel::VendiImgWriteOpJpeg op(&rounded);
   writeComplete(op, path);
 }
 

@@ -27,26 +27,25 @@ std::shared_ptr<Image> emptyFrame(sefra::Gpu* gpu) {
   return std::make_shared<TextureImage>(gpu, none);
 }
 
+}  // namespace
+
+double Viewer::pictureOrigin(double size, double displayed, double offset, double zoom) {
+  return std::round(size >= displayed ? (size - displayed) * 0.5 : -(offset * zoom));
+}
+
+namespace {
+
 // Control-local position to image pixel along one axis; false outside the
 // centred picture.
 bool toImageAxis(double& value, double size, double displayed, double offset, double zoom) {
-  if (size >= displayed) {
-    value -= (size - displayed) * 0.5;
-    if (value < 0 || value >= displayed) return false;
-  } else {
-    value += offset * zoom;
-  }
-  return true;
+  value -= Viewer::pictureOrigin(size, displayed, offset, zoom);
+  return size < displayed || (value >= 0 && value < displayed);
 }
 
 bool toScreenAxis(double& value, double size, double displayed, double offset, double zoom) {
   value *= zoom;
-  if (size >= displayed) {
-    if (value >= displayed) return false;
-    value += (size - displayed) * 0.5;
-  } else {
-    value -= zoom * offset;
-  }
+  if (size >= displayed && value >= displayed) return false;
+  value += Viewer::pictureOrigin(size, displayed, offset, zoom);
   return true;
 }
 

@@ -97,6 +97,10 @@ class Viewer : public Gui::Control {
   // The GLSL version and the rectangle-texture extension every fragment
   // program of the viewers starts with.
   static const char* const kFragmentPreamble;
+  // Where the picture's first pixel lands along one axis of the control: the
+  // picture centred when it fits, else moved by the pan offset. Whole pixels,
+  // so that at 1:1 each screen pixel shows one texel, not a blend of two.
+  static double pictureOrigin(double size, double displayed, double offset, double zoom);
 
   boost::signals2::signal<void(const Gui::Xy<double>&)> zoomChanged;
   boost::signals2::signal<void(int, int, int)> pixelPicked;

@@ -89,13 +89,8 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
   mOffset.x = clampOffset(mOffset.x, imageWidth, width / mZoom.x);
   mOffset.y = clampOffset(mOffset.y, imageHeight, height / mZoom.y);
   sefra::scoped_matrix keep;
-  const double tx = displayedWidth <= width
-                        ? (static_cast<float>(width) - static_cast<float>(displayedWidth)) * 0.5f
-                        : -(mOffset.x * mZoom.x);
-  const double ty = displayedHeight <= height
-                        ? (static_cast<float>(height) - static_cast<float>(displayedHeight)) * 0.5f
-                        : -(mZoom.y * mOffset.y);
-  glTranslated(tx, ty, 0);
+  glTranslated(pictureOrigin(width, displayedWidth, mOffset.x, mZoom.x),
+               pictureOrigin(height, displayedHeight, mOffset.y, mZoom.y), 0);
   glScaled(mZoom.x, mZoom.y, 1);
   sefra::scoped_bind program(&mShader);
   sefra::ScopedTextureBinding red(mPreLuts[0], 1, mPreLutsEnabled);

@@ -3,16 +3,20 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "GpuFixture.h"
 #include "ViewerFixture.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Window.h"
+#include "guicomponents/image/Image.h"
 #include "luts/CLUT.h"
+#include "sefra/Texture.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
 #include "support/ExternalProgram.h"
@@ -127,6 +131,42 @@ TEST_F(ViewerScreenshot, ReferenceStillWithALookAtFitZoomAndDesqueezed) {
   EXPECT_FALSE(isBackground(shot, 798, 300));
 }
 
+// The display program on screen and the snapshot's render of the look are
+// one picture: at 1:1, with the picture centred by an odd margin, every
+// screen pixel is the rendered texel taken to 8 bits (random colours, so
+// that a neighbour's colour, a blend of two or a program that drifted from
+// the other shows at once).
+TEST_F(ViewerScreenshot, OneToOneScreenIsTheSnapshotRenderIn8Bits) {
+  constexpr int kWidth = 96, kHeight = 49;
+  std::vector<uint16_t> rgb(kWidth * kHeight * 3);
+  std::mt19937 random(56);
+  std::uniform_int_distribution<int> code(0, 65535);
+  for (uint16_t& value : rgb) value = static_cast<uint16_t>(code(random));
+  show(rgb, kWidth, kHeight);
+  viewer->setZoom(1.0, true);
+  const Screenshot shot = shoot("viewer-one-to-one-look");
+  ASSERT_GE(shot.width, 800);
+  sefra::Texture rendered(window->getGpu());
+  viewer->renderWithoutCalibration(rendered);
+  const std::vector<uint16_t> snapshot = readTexture16(rendered);
+  const int planes = rendered.getColorPlanes();
+  ASSERT_EQ(snapshot.size(), static_cast<size_t>(kWidth) * kHeight * planes);
+  int compared = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      Gui::Xy<int> texel(x, y);
+      if (!viewer->screenToImage(texel)) continue;
+      const uint16_t* value = &snapshot[(static_cast<size_t>(texel.y) * kWidth + texel.x) * planes];
+      // The window's 8 bits round the program's colour on their own: near a
+      // half code the two roundings may part by one.
+      for (int c = 0; c < 3; ++c)
+        ASSERT_NEAR(shot.at(x, y, c), value[c] / 257.0, 1.0) << x << "," << y << " channel " << c;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, kWidth * kHeight);
+}
+
 // With the picker on and the real pointer over the picture, the readout box
 // (grey 0.1) is drawn right of and below the pointer, or left of it near the
 // right edge.
@@ -149,6 +189,56 @@ TEST_F(ViewerScreenshot, PixelReadoutFollowsThePointer) {
       EXPECT_NEAR(shot.at(c.boxX + 1, c.boxY + 1, c2), 25, 2) << c.x;
       EXPECT_NEAR(shot.at(c.boxX + 204, c.boxY + 1, c2), 25, 2) << c.x;
     }
+  }
+}
+
+namespace {
+
+// A checkerboard of single pixels in two grey levels that 8 bits hold
+// exactly: any resampling on the way to the screen shows as a third level or
+// as two equal neighbours.
+constexpr int kDark = 40;
+constexpr int kLight = 200;
+
+int checkerLevel(int x, int y) { return (x + y) % 2 ? kLight : kDark; }
+
+std::vector<uint16_t> checkerboard(int width, int height) {
+  std::vector<uint16_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) rgb[(static_cast<size_t>(y) * width + x) * 3 + c] = checkerLevel(x, y) * 257;
+  return rgb;
+}
+
+}  // namespace
+
+// At 1:1 every screen pixel shows exactly one texel, whether the picture is
+// centred by an odd margin or panned by a fractional offset after a zoom from
+// fit, and the pixel picker names the texel that is shown.
+TEST_F(ViewerFixture, OneToOneShowsEachTexelOnceAndThePickerNamesIt) {
+  const struct {
+    const char* name;
+    int viewerWidth, viewerHeight, width, height;
+  } cases[] = {{"centred-odd-margin", 801, 451, 64, 32}, {"panned-after-fit", 800, 450, 1000, 600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewer->resize(c.viewerWidth, c.viewerHeight);
+    show(checkerboard(c.width, c.height), c.width, c.height);
+    viewer->zoomToFit();
+    application->runPasses(1);
+    viewer->setZoom(1.0, false);
+    const Screenshot shot = shoot(std::string("viewer-one-to-one-") + c.name);
+    ASSERT_GE(shot.width, c.viewerWidth);
+    int checked = 0;
+    for (int y = 1; y + 1 < c.viewerHeight; ++y) {
+      for (int x = 1; x + 1 < c.viewerWidth; ++x) {
+        Gui::Xy<int> texel(x, y);
+        if (!viewer->screenToImage(texel)) continue;
+        ASSERT_EQ(shot.at(x, y, 1), checkerLevel(texel.x, texel.y)) << x << "," << y;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, std::min(c.width * c.height, c.viewerWidth * c.viewerHeight) / 2);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "CommandsFixture.h"
 #include "GpuFixture.h"
 #include "SnapshotRecord.h"
+#include "app/CpuLook.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
@@ -33,6 +35,7 @@
 #include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "tobel/img.h"
 
 namespace ViewerSnapshotTests {
 
@@ -196,6 +199,42 @@ TEST(ViewerSnapshotRecordTest, TextsAreFittedIntoTheirFields) {
   EXPECT_EQ(record.substr(136, 32), "800" + std::string(29, '\0'));
   EXPECT_EQ(record.substr(168, 32), std::string(31, '5') + '\0');
   EXPECT_EQ(record.substr(200, 32), "LOOK" + std::string(28, '\0'));
+}
+
+// Each 16-bit sample becomes the nearest code of the file, read back by
+// ImageMagick (DPX) and djpeg (JPEG): greys where cutting the low bits off
+// lands a code too low (dark) or too high (bright). Flat 8 x 8 greys come
+// back from a JPEG of quality 100 exactly.
+TEST(ViewerSnapshotCodesTest, SamplesAreRoundedToTheNearestCodeOfTheFile) {
+  const uint16_t greys[] = {0, 100, 2770, 32896, 61730, 65500, 65535};
+  constexpr int kBlock = 8;
+  const int width = kBlock * static_cast<int>(std::size(greys));
+  Tobel::img<unsigned short> image;
+  LMR::CpuLook::allocate(image, 3, kBlock, width);
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < kBlock; ++y)
+      for (int x = 0; x < width; ++x) image[c].line(y)[x] = greys[x / kBlock];
+  TestSupport::TemporaryFolder folder("lumora-snapshot-codes");
+  const std::string dpx = folder.file("codes.dpx");
+  const std::string jpeg = folder.file("codes.jpg");
+  LMR::ViewerSnapshots::writeDpx(image, dpx, LMR::ViewerSnapshots::makeRecord("", "", "", "LOOK"),
+                                 LMR::ViewerSnapshots::Picture::Rec709Video);
+  LMR::ViewerSnapshots::writeJpeg(image, jpeg);
+  const std::vector<uint16_t> tenBit = AppTest::imageMagickDecode(dpx);
+  std::string ppm;
+  ASSERT_EQ(TestSupport::runProgram({"djpeg", "-pnm", jpeg}, &ppm), 0);
+  const size_t pixels = static_cast<size_t>(width) * kBlock;
+  ASSERT_EQ(tenBit.size(), pixels * 3);
+  ASSERT_GE(ppm.size(), pixels * 3);
+  const std::string eightBit = ppm.substr(ppm.size() - pixels * 3);
+  for (size_t g = 0; g < std::size(greys); ++g) {
+    const size_t centre = (kBlock / 2) * static_cast<size_t>(width) + g * kBlock + kBlock / 2;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(std::lround(tenBit[centre * 3 + c] * 1023.0 / 65535.0), std::lround(greys[g] * 1023.0 / 65535.0))
+          << greys[g];
+      EXPECT_EQ(static_cast<unsigned char>(eightBit[centre * 3 + c]), std::lround(greys[g] / 257.0)) << greys[g];
+    }
+  }
 }
 
 // 'p' with the file type unset: a 10-bit DPX of the desqueezed lines, its
