@@ -3,9 +3,12 @@
 // keys) over one frame and prints how far each picture is from the look
 // itself, computed by the colour core in double precision (LookReference).
 //
-// usage: lumora_look_fidelity [--look NAME]... [--without-normalization] FRAME
+// usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization] FRAME
 //        lumora_look_fidelity --make-frame KIND WIDTH HEIGHT FRAME
 //   --look NAME               only the named looks (repeatable); all by default
+//   --formats-for NAME        every LUT format for that look only, the other
+//                             looks the dialog's first format (a format's
+//                             writer does not depend on the look)
 //   --without-normalization   the viewer's video normalisation switched off
 //   --make-frame              writes one of the test frames (FidelityFrames)
 // The table goes to standard output (FidelityTable). Exit status: 0 when
@@ -49,6 +52,7 @@ struct Options {
   // --make-frame: kind, width, height.
   std::vector<std::string> frameToMake;
   std::set<std::string> looks;
+  std::string formatsLook;
   bool normalization = true;
 };
 
@@ -60,6 +64,8 @@ bool parseArguments(int argc, char** argv, Options& options) {
     } else if (argument == "--make-frame" && i + 3 < argc) {
       options.frameToMake.assign(argv + i + 1, argv + i + 4);
       i += 3;
+    } else if (argument == "--formats-for" && i + 1 < argc) {
+      options.formatsLook = argv[++i];
     } else if (argument == "--without-normalization") {
       options.normalization = false;
     } else if (argument.rfind("--", 0) != 0 && options.frame.empty()) {
@@ -71,18 +77,27 @@ bool parseArguments(int argc, char** argv, Options& options) {
   return !options.frame.empty();
 }
 
-std::vector<std::unique_ptr<FidelityPath>> allPaths() {
-  std::vector<std::unique_ptr<FidelityPath>> paths;
+using Paths = std::vector<std::unique_ptr<FidelityPath>>;
+
+// Every path but the LUT formats after the export dialog's first one.
+Paths mainPaths() {
+  Paths paths;
   paths.push_back(std::make_unique<ViewerGpuPath>());
   paths.push_back(std::make_unique<CpuPreviewPath>());
   paths.push_back(std::make_unique<SnapshotPath>(LMR::ViewerSnapshots::kDpxType, "dpx"));
   paths.push_back(std::make_unique<SnapshotPath>(LMR::ViewerSnapshots::kJpegType, "jpg"));
   paths.push_back(std::make_unique<LookFileRoundTripPath>());
   paths.push_back(std::make_unique<CdlXmlPath>());
-  for (size_t row = 0; row < LMR::ExportLutDialog::formats().size(); ++row) {
-    paths.push_back(std::make_unique<LutExportPath>(static_cast<int>(row)));
-  }
+  paths.push_back(std::make_unique<LutExportPath>(LMR::ExportLutDialog::kInitialFormatRow));
   paths.push_back(std::make_unique<QuickTimeLookPath>());
+  return paths;
+}
+
+Paths otherFormatPaths() {
+  Paths paths;
+  for (int row = 0; row < static_cast<int>(LMR::ExportLutDialog::formats().size()); ++row) {
+    if (row != LMR::ExportLutDialog::kInitialFormatRow) paths.push_back(std::make_unique<LutExportPath>(row));
+  }
   return paths;
 }
 
@@ -95,15 +110,8 @@ void makeLook(FidelitySession& session, const FidelityLook& look) {
   }
 }
 
-void measureLook(FidelitySession& session, const FidelityLook& look,
-                 const std::vector<std::unique_ptr<FidelityPath>>& paths, FidelityTable& table) {
-  try {
-    makeLook(session, look);
-  } catch (const ErrorValue& error) {
-    table.addFailure(look.name, "look", error.message);
-    return;
-  }
-  const FidelityPicture reference = LookReference::render(session.model(), session.source(), session.normalises());
+void measurePaths(FidelitySession& session, const FidelityLook& look, const FidelityPicture& reference,
+                  const Paths& paths, FidelityTable& table) {
   for (const auto& path : paths) {
     try {
       table.add(look.name, path->name(), PictureDifference::between(path->render(session), reference));
@@ -115,15 +123,34 @@ void measureLook(FidelitySession& session, const FidelityLook& look,
   }
 }
 
+// The formats run for one look when the options name one, else for all.
+void measureLook(FidelitySession& session, const FidelityLook& look, const Options& options, const Paths& paths,
+                 const Paths& formats, FidelityTable& table) {
+  try {
+    makeLook(session, look);
+  } catch (const ErrorValue& error) {
+    table.addFailure(look.name, "look", error.message);
+    return;
+  }
+  const FidelityPicture reference = LookReference::render(session.model(), session.source(), session.normalises());
+  measurePaths(session, look, reference, paths, table);
+  if (options.formatsLook.empty() || options.formatsLook == look.name) {
+    measurePaths(session, look, reference, formats, table);
+  }
+}
+
 int run(const Options& options) {
   FidelityTable table;
   {
     FidelitySession session;
     session.setNormalization(options.normalization);
     session.openFrame(options.frame);
-    const std::vector<std::unique_ptr<FidelityPath>> paths = allPaths();
+    const Paths paths = mainPaths();
+    const Paths formats = otherFormatPaths();
     for (const FidelityLook& look : FidelityLook::catalogue()) {
-      if (options.looks.empty() || options.looks.count(look.name)) measureLook(session, look, paths, table);
+      if (options.looks.empty() || options.looks.count(look.name)) {
+        measureLook(session, look, options, paths, formats, table);
+      }
     }
   }
   LMR::LutPythonBridge::finalizeInterpreter();
@@ -137,7 +164,7 @@ int main(int argc, char** argv) {
   showOnlyProblemsOnConsole();
   Options options;
   if (!parseArguments(argc, argv, options)) {
-    std::cerr << "usage: lumora_look_fidelity [--look NAME]... [--without-normalization] FRAME\n"
+    std::cerr << "usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization] FRAME\n"
                  "       lumora_look_fidelity --make-frame photo|saturated|mixed WIDTH HEIGHT FRAME\n";
     return 2;
   }

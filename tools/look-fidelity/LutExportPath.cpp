@@ -26,7 +26,7 @@ LutExportPath::LutExportPath(int formatRow) : mRow(formatRow) {}
 
 std::string LutExportPath::name() const {
   const auto& format = formatAt(mRow);
-  return "LUT " + std::string(format.id) + " " + std::to_string(format.selectedSize);
+  return "LUT " + std::to_string(format.selectedSize) + " " + format.id;
 }
 
 FidelityPicture LutExportPath::render(FidelitySession& session) {
