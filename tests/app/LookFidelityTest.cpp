@@ -29,10 +29,11 @@ struct Bound {
 const Bound kBounds[] = {
     {".kvl round trip", "", 1, 1, "parameters stored as 32-bit floats"},
     {"QuickTime look keys", "", 1, 1, "the core's own key values"},
-    // Held up by: OpenColorIO's ASC saturation and the core's CDL saturation
-    // matrix differ on saturated colours (cause not found yet).
-    {"CDL XML", "CDL+sat", 20, 1.5, "ASC CDL through OpenColorIO, single precision"},
-    {"CDL XML", "video", 20, 1.5, "ASC CDL through OpenColorIO, single precision"},
+    // An ASC CDL's saturation weighs luma 0.2126, 0.7152, 0.0722, the core's
+    // 0.212639, 0.715169, 0.072192: about a code at 16 bits, which the look
+    // multiplies where it is steep.
+    {"CDL XML", "CDL+sat", 20, 1.5, "ASC CDL saturation weights"},
+    {"CDL XML", "video", 20, 1.5, "ASC CDL saturation weights"},
     {"CDL XML", "", 1, 1, "ASC CDL through OpenColorIO, single precision"},
     // A user 3D LUT is its own lattice: only the viewer's 16-bit textures
     // and the interpolation between the same nodes remain.

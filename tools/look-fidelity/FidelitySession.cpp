@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "PictureDifference.h"
 #include "PrivateDisplay.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
@@ -19,6 +20,12 @@
 #include "support/TemporaryFolder.h"
 
 namespace LookFidelity {
+
+namespace {
+
+constexpr double kTenBitStep = 65535.0 / 1023.0;
+
+}  // namespace
 
 FidelitySession::FidelitySession() {
   std::string reason;
@@ -44,21 +51,27 @@ FidelitySession::~FidelitySession() {
 
 void FidelitySession::openFrame(const std::string& path) {
   LMR::Viewer& viewer = *mWindow->getViewer();
-  // The reference still may be on its way into the viewer too: the frame
-  // is there once the image has the frame's size.
+  // The viewer loads its reference still from construction on; the frame
+  // is there once that image has given way to one of the frame's size.
+  pumpUntil([&] { return viewer.getImage() != nullptr; }, std::chrono::seconds(5));
+  const std::shared_ptr<GuiComponents::Image> before = viewer.getImage();
   const Clips::ClipInfo info = LMR::LookModel::clipInfoOf(path);
   mWindow->openCommandLineFile({path});
   const bool shown = pumpUntil([&] {
     const std::shared_ptr<GuiComponents::Image> image = viewer.getImage();
-    return mWindow->getCurrentClipPath() == path && !viewer.isPictraShown() && image &&
-           image->getFrameNumber() == 0 && image->getWidth() == static_cast<int>(info.width) &&
-           image->getHeight() == static_cast<int>(info.height);
+    return mWindow->getCurrentClipPath() == path && image && image != before && image->getFrameNumber() == 0 &&
+           image->getWidth() == static_cast<int>(info.width) && image->getHeight() == static_cast<int>(info.height);
   });
   if (!shown) throw ErrorValue("The viewer did not show '%s'.", path.c_str());
   sefra::GlTurn turn;
   mWindow->getViewerToolbar()->switchToLookDisplay();
   // The picture the viewer's program reads: the shown image's own texture.
   mSource = FidelityPicture::fromTexture(viewer.getImage()->getTexture());
+  // What the viewer took in is the file's picture, as another reader
+  // decodes it (within the 10-bit step): not the reference still.
+  const FidelityPicture decoded = FidelityPicture::decodeWithImageMagick(path, mSource.width(), mSource.height());
+  const double apart = PictureDifference::between(mSource, decoded).max;
+  if (apart > kTenBitStep) throw ErrorValue("The viewer shows another picture than '%s' (%g codes apart).", path.c_str(), apart);
 }
 
 void FidelitySession::startNewLook(const std::string& target) {
