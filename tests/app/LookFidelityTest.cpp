@@ -29,6 +29,10 @@ struct Bound {
 const Bound kBounds[] = {
     {".kvl round trip", "", 1, 1, "parameters stored as 32-bit floats"},
     {"QuickTime look keys", "", 1, 1, "the core's own key values"},
+    // The MXF look block holds the look as its 33-point lattice, which is
+    // the look itself only for a user 3D LUT.
+    {"MXF look block", "user LUT", 1, 1, "the user 3D LUT's own lattice"},
+    {"MXF look block", "", 13310, 1600, "the look's 33-point lattice across the video look's steep edges"},
     // An ASC CDL's saturation weighs luma 0.2126, 0.7152, 0.0722, the core's
     // 0.212639, 0.715169, 0.072192: about a code at 16 bits, which the look
     // multiplies where it is steep.

@@ -1,6 +1,6 @@
 // Renders looks on every path the program has (the viewer, the CPU preview,
-// the snapshots, the look file, the CDL and 3D LUT exports, the clip look
-// keys) over one frame and prints how far each picture is from the look
+// the snapshots, the look file, the CDL and 3D LUT exports, the looks of
+// QuickTime and MXF clips) over one frame and prints how far each picture is from the look
 // itself, computed by the colour core in double precision (LookReference).
 //
 // usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization] FRAME
@@ -32,6 +32,7 @@
 #include "LookFileRoundTripPath.h"
 #include "LookReference.h"
 #include "LutExportPath.h"
+#include "MxfLookPath.h"
 #include "QuickTimeLookPath.h"
 #include "SnapshotPath.h"
 #include "ViewerGpuPath.h"
@@ -90,6 +91,7 @@ Paths mainPaths() {
   paths.push_back(std::make_unique<CdlXmlPath>());
   paths.push_back(std::make_unique<LutExportPath>(LMR::ExportLutDialog::kInitialFormatRow));
   paths.push_back(std::make_unique<QuickTimeLookPath>());
+  paths.push_back(std::make_unique<MxfLookPath>());
   return paths;
 }
 
