@@ -108,7 +108,8 @@ void FidelityFrames::write(const std::string& kind, int width, int height, const
       } else {
         saturated(x, y - photoLines, width, height - photoLines, rgb);
       }
-      for (int c = 0; c < 3; ++c) planes[c][static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(std::lround(rgb[c]));
+      for (int c = 0; c < 3; ++c)
+        planes[c][static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(std::lround(rgb[c]));
     }
   }
   std::vector<const uint16_t*> lines[3];

@@ -41,8 +41,8 @@ FidelityPicture FidelityPicture::fromTexture(sefra::Texture& texture) {
   const int32_t planes = texture.getColorPlanes() == 4 ? 3 : texture.getColorPlanes();
   Tobel::img<unsigned short> image;
   Kova::Memory::StandardMemAllocator allocator;
-  throwOnError(image.tryAdjust(planes, texture.getHeight(), texture.getWidth(), Tobel::Alignment(64, 16, 0, 8, 1),
-                               allocator));
+  throwOnError(
+      image.tryAdjust(planes, texture.getHeight(), texture.getWidth(), Tobel::Alignment(64, 16, 0, 8, 1), allocator));
   throwOnError(TransitionNode::textureToImage(texture, image));
   return fromImage(image);
 }

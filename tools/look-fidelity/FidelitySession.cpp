@@ -71,7 +71,8 @@ void FidelitySession::openFrame(const std::string& path) {
   // decodes it (within the 10-bit step): not the reference still.
   const FidelityPicture decoded = FidelityPicture::decodeWithImageMagick(path, mSource.width(), mSource.height());
   const double apart = PictureDifference::between(mSource, decoded).max;
-  if (apart > kTenBitStep) throw ErrorValue("The viewer shows another picture than '%s' (%g codes apart).", path.c_str(), apart);
+  if (apart > kTenBitStep)
+    throw ErrorValue("The viewer shows another picture than '%s' (%g codes apart).", path.c_str(), apart);
 }
 
 void FidelitySession::startNewLook(const std::string& target) {

@@ -21,9 +21,9 @@ std::string number(double value) {
 void FidelityTable::add(const std::string& look, const std::string& path, const PictureDifference& difference) {
   const std::string worst = std::to_string(difference.worstX) + "," + std::to_string(difference.worstY) + " " +
                             "RGB"[difference.worstChannel];
-  mRows.push_back({look, path,
-                   number(difference.max) + " | " + number(difference.p99) + " | " + number(difference.mean) + " | " +
-                       worst});
+  mRows.push_back(
+      {look, path,
+       number(difference.max) + " | " + number(difference.p99) + " | " + number(difference.mean) + " | " + worst});
 }
 
 void FidelityTable::addFailure(const std::string& look, const std::string& path, const std::string& reason) {
@@ -36,8 +36,11 @@ void FidelityTable::addFailure(const std::string& look, const std::string& path,
 }
 
 void FidelityTable::print(std::ostream& out) const {
-  out << std::left << std::setw(kLookWidth) << "look" << " | " << std::setw(kPathWidth) << "path" << " | "
-      << std::right << std::setw(9) << "max" << " | " << std::setw(9) << "p99" << " | " << std::setw(9) << "mean"
+  out << std::left << std::setw(kLookWidth) << "look"
+      << " | " << std::setw(kPathWidth) << "path"
+      << " | " << std::right << std::setw(9) << "max"
+      << " | " << std::setw(9) << "p99"
+      << " | " << std::setw(9) << "mean"
       << " | worst at\n";
   for (const Row& row : mRows) {
     out << std::left << std::setw(kLookWidth) << row.look << " | " << std::setw(kPathWidth) << row.path << " | "

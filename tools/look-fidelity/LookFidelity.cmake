@@ -7,7 +7,8 @@ if(NOT TARGET lumora_look_fidelity)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(OpenColorIO REQUIRED IMPORTED_TARGET OpenColorIO)
   file(GLOB lumora_look_fidelity_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
-  add_executable(lumora_look_fidelity ${lumora_look_fidelity_sources} "${PROJECT_SOURCE_DIR}/tests/gui/PrivateDisplay.cpp")
+  add_executable(lumora_look_fidelity ${lumora_look_fidelity_sources}
+                 "${PROJECT_SOURCE_DIR}/tests/gui/PrivateDisplay.cpp")
   target_compile_options(lumora_look_fidelity PRIVATE ${LUMORA_WARNINGS})
   target_include_directories(lumora_look_fidelity PRIVATE "${PROJECT_SOURCE_DIR}/tests/gui")
   target_link_libraries(lumora_look_fidelity PRIVATE lumora_app lumora_platform_gui lumora_testsupport

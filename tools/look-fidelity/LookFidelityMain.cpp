@@ -1,7 +1,8 @@
 // Renders looks on every path the program has (the viewer, the CPU preview,
 // the snapshots, the look file, the CDL and 3D LUT exports, the looks of
-// QuickTime and MXF clips) over one frame and prints how far each picture is from the look
-// itself, computed by the colour core in double precision (LookReference).
+// QuickTime and MXF clips) over one frame and prints how far each picture is
+// from the look itself, computed by the colour core in double precision
+// (LookReference).
 //
 // usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization] FRAME
 //        lumora_look_fidelity --make-frame KIND WIDTH HEIGHT FRAME

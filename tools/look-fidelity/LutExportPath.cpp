@@ -60,9 +60,10 @@ std::string LutExportPath::readableCopy(FidelitySession& session, const std::str
   if (reader.empty()) return path;
   const std::string cube = session.workFile(std::string("read-") + formatAt(mRow).id + ".cube");
   std::string output;
-  const int status = TestSupport::runProgram({TestSupport::pythonInterpreter(), LUMORA_LOOK_FIDELITY_DIR "/lut_to_cube.py",
-                                              reader, path, std::to_string(meshSize), cube},
-                                             &output);
+  const int status =
+      TestSupport::runProgram({TestSupport::pythonInterpreter(), LUMORA_LOOK_FIDELITY_DIR "/lut_to_cube.py", reader,
+                               path, std::to_string(meshSize), cube},
+                              &output);
   if (status != 0) throw ErrorValue("The reader %s refused '%s': %s", reader.c_str(), path.c_str(), output.c_str());
   return cube;
 }

@@ -28,8 +28,8 @@ constexpr int kSaturationAt = 252;
 constexpr int kSlopeAt = 256;
 // The colour space names of the look block by registry index, after
 // "com.apple.proapps.colorspace.".
-const char* const kColourSpaces[] = {"rec1886",          "rec2020.d65.gamma24", "p3.dci.gamma26",    "p3.d65.gamma26",
-                                     "p3.d60.gamma26",   "rec2100.d65.pq",      "rec2100.d65.hlg"};
+const char* const kColourSpaces[] = {"rec1886",        "rec2020.d65.gamma24", "p3.dci.gamma26", "p3.d65.gamma26",
+                                     "p3.d60.gamma26", "rec2100.d65.pq",      "rec2100.d65.hlg"};
 
 uint32_t floatBits(double value) {
   const float single = static_cast<float>(value);
@@ -55,10 +55,10 @@ FidelityPicture MxfLookPath::render(FidelitySession& session) {
   const std::string path = session.workFile("look.mxf");
   std::filesystem::remove(path);
   std::string output;
-  const int status = TestSupport::runProgram({TestSupport::pythonInterpreter(),
-                                              LUMORA_SOURCE_DIR "/tests/clips/mxfgen/mxfgen.py", description, path,
-                                              session.workFile("manifest.txt")},
-                                             &output);
+  const int status =
+      TestSupport::runProgram({TestSupport::pythonInterpreter(), LUMORA_SOURCE_DIR "/tests/clips/mxfgen/mxfgen.py",
+                               description, path, session.workFile("manifest.txt")},
+                              &output);
   if (status != 0) throw ErrorValue("The MXF generator failed (%d): %s", status, output.c_str());
   LMR::LookModel readBack;
   readBack.loadLookFromMetadata(path);

@@ -11,8 +11,8 @@ namespace LookFidelity {
 
 PictureDifference PictureDifference::between(const FidelityPicture& picture, const FidelityPicture& reference) {
   if (picture.width() != reference.width() || picture.height() != reference.height()) {
-    throw ErrorValue("The picture is %dx%d, the reference %dx%d.", picture.width(), picture.height(),
-                     reference.width(), reference.height());
+    throw ErrorValue("The picture is %dx%d, the reference %dx%d.", picture.width(), picture.height(), reference.width(),
+                     reference.height());
   }
   PictureDifference result;
   if (picture.samples() == 0) return result;

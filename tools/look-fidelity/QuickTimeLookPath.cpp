@@ -62,7 +62,8 @@ std::vector<QuickTimeLookPath::Key> QuickTimeLookPath::lookKeys(FidelitySession&
   CameraImageCore::NoCamImageCore& core = *model.getCameraImageCore();
   const char* lutKey = model.getTargetColorSpaceName() == "Rec. 709" ? kRec709LutKey : kMasterLutKey;
   const char* lookKey = model.isUserLutEnabled() ? lutKey : kVideoKey;
-  return {{kLookNameKey, "1:fidelity"}, {kCdlKey, "0:" + atomHex(core, kCdlKey)}, {lookKey, "0:" + atomHex(core, lookKey)}};
+  return {
+      {kLookNameKey, "1:fidelity"}, {kCdlKey, "0:" + atomHex(core, kCdlKey)}, {lookKey, "0:" + atomHex(core, lookKey)}};
 }
 
 // The keys go through a JSON file: a LUT's value is longer than one
@@ -71,17 +72,16 @@ void QuickTimeLookPath::writeMovie(FidelitySession& session, const std::string& 
   std::string json = "[";
   for (const auto& [name, value] : keys) {
     const size_t colon = value.find(':');
-    json += std::string(json.size() > 1 ? ", " : "") + "[" + jsonString(name) + ", " + value.substr(0, colon) +
-            ", " + jsonString(value.substr(colon + 1)) + "]";
+    json += std::string(json.size() > 1 ? ", " : "") + "[" + jsonString(name) + ", " + value.substr(0, colon) + ", " +
+            jsonString(value.substr(colon + 1)) + "]";
   }
   const std::string keysFile = session.workFile("keys.json");
   TestSupport::writeFile(keysFile, json + "]");
   std::string output;
-  const int status = TestSupport::runProgram({TestSupport::pythonInterpreter(),
-                                              LUMORA_SOURCE_DIR "/tests/clips/qtgen/make_camera_movie.py", path,
-                                              "--frames", "2", "--admd-layout", "3", "--fake-frame-size", "64",
-                                              "--no-default-keys", "--keys-json", keysFile},
-                                             &output);
+  const int status = TestSupport::runProgram(
+      {TestSupport::pythonInterpreter(), LUMORA_SOURCE_DIR "/tests/clips/qtgen/make_camera_movie.py", path, "--frames",
+       "2", "--admd-layout", "3", "--fake-frame-size", "64", "--no-default-keys", "--keys-json", keysFile},
+      &output);
   if (status != 0) throw ErrorValue("The movie generator failed (%d): %s", status, output.c_str());
 }
 
