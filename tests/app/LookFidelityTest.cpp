@@ -56,12 +56,12 @@ const Bound kBounds[] = {
     {"snapshot dpx", "", 13310, 1600, "33-point look lattice, 10-bit DPX"},
     {"snapshot jpg", "", 13000, 1700, "33-point look lattice, 8-bit JPEG"},
     // The format's mesh with the CDL and saturation baked in, across the
-    // video look's steep edges. Held up by: the export leaves out the video
-    // normalisation the viewer applies, and samples CDL, saturation and look
-    // without the viewer's clamps between them.
-    {"LUT 33", "", 11500, 2600, "the format's 33-point mesh; held up by the export's normalisation and clamps"},
-    {"LUT 32", "", 9500, 2600, "the format's 32-point mesh; held up by the export's normalisation and clamps"},
-    {"LUT 17", "", 15900, 4600, "the format's 17-point mesh; held up by the export's normalisation and clamps"},
+    // video look's steep edges: further from the look than the viewer's
+    // lattice of the look alone. Held up by: the export leaves out the video
+    // normalisation the viewer applies.
+    {"LUT 33", "", 11500, 2600, "the format's 33-point mesh; held up by the export's missing normalisation"},
+    {"LUT 32", "", 9500, 2600, "the format's 32-point mesh; held up by the export's missing normalisation"},
+    {"LUT 17", "", 15900, 4600, "the format's 17-point mesh; held up by the export's missing normalisation"},
     {"", "", 1, 1, "the look itself, rounded to 16 bits"},
 };
 
