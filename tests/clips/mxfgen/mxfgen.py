@@ -16,7 +16,9 @@ word 420, whatever they hold here);
 "luts" gives the grid size of each of the four LUT items (null: absent); their
 samples are a counting pattern of a nonsense full scale unless "lut_look" is
 true, which writes a mild contrast and warm look of full scale 65535 instead,
-also as a .cube file at "lut_cube" when that names a path.
+also as a .cube file at "lut_cube" when that names a path; "lut_codes" names a
+text file of the 16-bit codes of a look of full scale 65535 (RGB per entry, red
+slowest, blue fastest) that the LUT items hold instead.
 Only the Python standard library is used.
 """
 import hashlib
@@ -441,10 +443,14 @@ class Clip:
                 continue
             name = ('com.apple.proapps.colorspace.' + self.c.get('colour_space', 'rec1886')).encode()
             look = self.c.get('lut_look')
-            scale = LOOK_FULL_SCALE if look else 5 + generation
+            codes = self.c.get('lut_codes')
+            scale = LOOK_FULL_SCALE if look or codes else 5 + generation
             record = struct.pack('>IIHHIIIHH', 1, 2, 3, 4, scale, 6, 7, grid, len(name)) + name
             record += bytes((-len(record)) % 4)
-            if look:
+            if codes:
+                with open(codes) as source:
+                    record += b''.join(u16(int(code)) for code in source.read().split())
+            elif look:
                 record += b''.join(u16(code) for entry in look_lattice(grid) for code in entry)
                 if self.c.get('lut_cube'):
                     write_cube(look_lattice(grid), grid, self.c['lut_cube'])

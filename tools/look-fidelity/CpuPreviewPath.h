@@ -1,0 +1,15 @@
+#pragma once
+
+#include "FidelityPath.h"
+
+namespace LookFidelity {
+
+// The CPU preview of looks and clips (the application's CpuLook over the
+// colour core's reference-value calculator) on the 16-bit source.
+class CpuPreviewPath : public FidelityPath {
+ public:
+  std::string name() const override { return "CPU preview"; }
+  FidelityPicture render(FidelitySession& session) override;
+};
+
+}  // namespace LookFidelity

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace LookFidelity {
+
+class FidelityPicture;
+class FidelitySession;
+
+// One way the program turns a look into a picture: the viewer, a preview, a
+// file written and read back. A path renders the look the session's model
+// holds over the session's frame; it may write files into the session's
+// scratch folder. Failures are thrown (ErrorValue or std::exception) and
+// become the row's error.
+class FidelityPath {
+ public:
+  virtual ~FidelityPath() = default;
+  virtual std::string name() const = 0;
+  virtual FidelityPicture render(FidelitySession& session) = 0;
+};
+
+}  // namespace LookFidelity

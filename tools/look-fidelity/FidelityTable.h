@@ -1,0 +1,33 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "PictureDifference.h"
+
+namespace LookFidelity {
+
+// The table the program prints: one row per look and path, columns
+// separated by '|': look, path, then max, 99th percentile and mean
+// |difference| in 16-bit codes and where the largest is ("x,y" and the
+// channel), or "error: " and why the path failed.
+class FidelityTable {
+ public:
+  void add(const std::string& look, const std::string& path, const PictureDifference& difference);
+  void addFailure(const std::string& look, const std::string& path, const std::string& reason);
+  bool hasFailures() const { return mFailures > 0; }
+  // The header line, then a line per row in the order added.
+  void print(std::ostream& out) const;
+
+ private:
+  struct Row {
+    std::string look;
+    std::string path;
+    std::string values;
+  };
+  std::vector<Row> mRows;
+  int mFailures = 0;
+};
+
+}  // namespace LookFidelity

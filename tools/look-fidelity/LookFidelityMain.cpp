@@ -1,0 +1,188 @@
+// Renders looks on every path the program has (the viewer, the CPU preview,
+// the snapshots, the look file, the CDL and 3D LUT exports, the looks of
+// QuickTime and MXF clips) over one frame and prints how far each picture is
+// from the look itself, computed by the colour core in double precision
+// (LookReference).
+//
+// usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization] FRAME
+//        lumora_look_fidelity --make-frame KIND WIDTH HEIGHT FRAME
+//   --look NAME               only the named looks (repeatable); all by default
+//   --formats-for NAME        every LUT format for that look only, the other
+//                             looks the dialog's first format (a format's
+//                             writer does not depend on the look)
+//   --without-normalization   the viewer's video normalisation switched off
+//   --make-frame              writes one of the test frames (FidelityFrames)
+// The table goes to standard output (FidelityTable). Exit status: 0 when
+// every path rendered, 1 when one failed or the frame could not be shown or
+// written, 2 for a wrong command line.
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CdlXmlPath.h"
+#include "CpuPreviewPath.h"
+#include "FidelityFrames.h"
+#include "FidelityLook.h"
+#include "FidelityPicture.h"
+#include "FidelitySession.h"
+#include "FidelityTable.h"
+#include "LookFileRoundTripPath.h"
+#include "LookReference.h"
+#include "LutExportPath.h"
+#include "MxfLookPath.h"
+#include "QuickTimeLookPath.h"
+#include "SnapshotPath.h"
+#include "ViewerGpuPath.h"
+#include "app/ExportLutDialog.h"
+#include "app/LookModel.h"
+#include "app/LutPythonBridge.h"
+#include "app/ViewerSnapshots.h"
+#include "base/ConsoleLogging.h"
+#include "base/ErrorValue.h"
+#include "sefra/GlTurn.h"
+
+namespace {
+
+using namespace LookFidelity;
+
+struct Options {
+  std::string frame;
+  // --make-frame: kind, width, height.
+  std::vector<std::string> frameToMake;
+  std::set<std::string> looks;
+  std::string formatsLook;
+  bool normalization = true;
+};
+
+bool parseArguments(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--look" && i + 1 < argc) {
+      options.looks.insert(argv[++i]);
+    } else if (argument == "--make-frame" && i + 3 < argc) {
+      options.frameToMake.assign(argv + i + 1, argv + i + 4);
+      i += 3;
+    } else if (argument == "--formats-for" && i + 1 < argc) {
+      options.formatsLook = argv[++i];
+    } else if (argument == "--without-normalization") {
+      options.normalization = false;
+    } else if (argument.rfind("--", 0) != 0 && options.frame.empty()) {
+      options.frame = argument;
+    } else {
+      return false;
+    }
+  }
+  return !options.frame.empty();
+}
+
+using Paths = std::vector<std::unique_ptr<FidelityPath>>;
+
+// Every path but the LUT formats after the export dialog's first one.
+Paths mainPaths() {
+  Paths paths;
+  paths.push_back(std::make_unique<ViewerGpuPath>());
+  paths.push_back(std::make_unique<CpuPreviewPath>());
+  paths.push_back(std::make_unique<SnapshotPath>(LMR::ViewerSnapshots::kDpxType, "dpx"));
+  paths.push_back(std::make_unique<SnapshotPath>(LMR::ViewerSnapshots::kJpegType, "jpg"));
+  paths.push_back(std::make_unique<LookFileRoundTripPath>());
+  paths.push_back(std::make_unique<CdlXmlPath>());
+  paths.push_back(std::make_unique<LutExportPath>(LMR::ExportLutDialog::kInitialFormatRow));
+  paths.push_back(std::make_unique<QuickTimeLookPath>());
+  paths.push_back(std::make_unique<MxfLookPath>());
+  return paths;
+}
+
+Paths otherFormatPaths() {
+  Paths paths;
+  for (int row = 0; row < static_cast<int>(LMR::ExportLutDialog::formats().size()); ++row) {
+    if (row != LMR::ExportLutDialog::kInitialFormatRow) paths.push_back(std::make_unique<LutExportPath>(row));
+  }
+  return paths;
+}
+
+void makeLook(FidelitySession& session, const FidelityLook& look) {
+  session.startNewLook(look.target);
+  {
+    const sefra::GlTurn turn;
+    look.edit(session.model(), session.workFile(""));
+    session.model().updateDerivedData();
+  }
+}
+
+void measurePaths(FidelitySession& session, const FidelityLook& look, const FidelityPicture& reference,
+                  const Paths& paths, FidelityTable& table) {
+  for (const auto& path : paths) {
+    try {
+      table.add(look.name, path->name(), PictureDifference::between(path->render(session), reference));
+    } catch (const ErrorValue& error) {
+      table.addFailure(look.name, path->name(), error.message);
+    } catch (const std::exception& error) {
+      table.addFailure(look.name, path->name(), error.what());
+    }
+  }
+}
+
+// The formats run for one look when the options name one, else for all.
+void measureLook(FidelitySession& session, const FidelityLook& look, const Options& options, const Paths& paths,
+                 const Paths& formats, FidelityTable& table) {
+  try {
+    makeLook(session, look);
+  } catch (const ErrorValue& error) {
+    table.addFailure(look.name, "look", error.message);
+    return;
+  }
+  const FidelityPicture reference = LookReference::render(session.model(), session.source(), session.normalises());
+  measurePaths(session, look, reference, paths, table);
+  if (options.formatsLook.empty() || options.formatsLook == look.name) {
+    measurePaths(session, look, reference, formats, table);
+  }
+}
+
+int run(const Options& options) {
+  FidelityTable table;
+  {
+    FidelitySession session;
+    session.setNormalization(options.normalization);
+    session.openFrame(options.frame);
+    const Paths paths = mainPaths();
+    const Paths formats = otherFormatPaths();
+    for (const FidelityLook& look : FidelityLook::catalogue()) {
+      if (options.looks.empty() || options.looks.count(look.name)) {
+        measureLook(session, look, options, paths, formats, table);
+      }
+    }
+  }
+  LMR::LutPythonBridge::finalizeInterpreter();
+  table.print(std::cout);
+  return table.hasFailures() ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  showOnlyProblemsOnConsole();
+  Options options;
+  if (!parseArguments(argc, argv, options)) {
+    std::cerr << "usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization] FRAME\n"
+                 "       lumora_look_fidelity --make-frame photo|saturated|mixed WIDTH HEIGHT FRAME\n";
+    return 2;
+  }
+  try {
+    if (!options.frameToMake.empty()) {
+      FidelityFrames::write(options.frameToMake[0], std::stoi(options.frameToMake[1]),
+                            std::stoi(options.frameToMake[2]), options.frame);
+      return 0;
+    }
+    return run(options);
+  } catch (const ErrorValue& error) {
+    std::cerr << error.message << '\n';
+    return 1;
+  } catch (const std::logic_error&) {
+    std::cerr << "The frame size must be two numbers.\n";
+    return 2;
+  }
+}

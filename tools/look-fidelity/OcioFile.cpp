@@ -1,0 +1,45 @@
+#include "OcioFile.h"
+
+#include <OpenColorIO/OpenColorIO.h>
+
+#include <vector>
+
+#include "FidelityPicture.h"
+#include "base/ErrorValue.h"
+
+namespace OCIO = OCIO_NAMESPACE;
+
+namespace LookFidelity {
+
+namespace {
+
+constexpr double kFullScale = 65535.0;
+
+}  // namespace
+
+FidelityPicture OcioFile::apply(const std::string& path, const FidelityPicture& picture) {
+  std::vector<float> values(picture.samples());
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(picture[i] / kFullScale);
+  try {
+    // OpenColorIO keeps what it read of a path; the paths rewrite their
+    // files under the same names for every look.
+    OCIO::ClearAllCaches();
+    OCIO::FileTransformRcPtr transform = OCIO::FileTransform::Create();
+    transform->setSrc(path.c_str());
+    transform->setInterpolation(OCIO::INTERP_LINEAR);
+    // A ColorDecisionList holds one decision here: the first. An ASC CDL
+    // clamps to the signal range as its specification says.
+    transform->setCCCId("0");
+    transform->setCDLStyle(OCIO::CDL_ASC);
+    OCIO::ConstProcessorRcPtr processor = OCIO::Config::CreateRaw()->getProcessor(transform);
+    OCIO::PackedImageDesc image(values.data(), picture.width(), picture.height(), 3);
+    processor->getDefaultCPUProcessor()->apply(image);
+  } catch (const OCIO::Exception& error) {
+    throw ErrorValue("OpenColorIO: %s", error.what());
+  }
+  FidelityPicture result(picture.width(), picture.height());
+  for (size_t i = 0; i < values.size(); ++i) result[i] = values[i] * kFullScale;
+  return result;
+}
+
+}  // namespace LookFidelity

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace LookFidelity {
+
+class FidelityPicture;
+
+// A file OpenColorIO reads as a transform (an ASC CDL, a 3D LUT), applied to
+// a picture as a grading system would apply it: LUTs with linear
+// interpolation, a CDL with the clamps of the ASC specification.
+class OcioFile {
+ public:
+  // Throws ErrorValue with OpenColorIO's message when it cannot read the file.
+  static FidelityPicture apply(const std::string& path, const FidelityPicture& picture);
+};
+
+}  // namespace LookFidelity
