@@ -49,6 +49,18 @@ function(lumora_cheap_build target)
   endif()
 endfunction()
 
+# lumora_test_build(<target>)
+# Builds the test program or test library <target> like lumora_cheap_build,
+# and with fewer optimisations: the test code only drives the libraries (built
+# as the program has them), and -O1 compiles it in about three quarters of the
+# time -O2 takes while running it nearly as fast. Benchmarks keep -O2.
+function(lumora_test_build target)
+  lumora_cheap_build(${target})
+  if(NOT LUMORA_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # lumora_add_library(<name> [NONRECURSIVE] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # Builds the static library lumora_<name> from every .cpp under the current
 # folder (only the folder itself with NONRECURSIVE), in unity batches when it
@@ -90,7 +102,7 @@ function(lumora_add_test library)
     LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   target_link_libraries(${target} PRIVATE lumora_${library} ${ARG_LIBS} lumora_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  lumora_cheap_build(${target})
+  lumora_test_build(${target})
   lumora_add_suite_tests(${target} PER_CASE ${ARG_PER_CASE} SERIAL ${ARG_SERIAL})
 endfunction()
 
