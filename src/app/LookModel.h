@@ -257,9 +257,11 @@ class LookModel {
   // values cannot be read or the file cannot be written.
   void exportCdlXml(const std::string& path, const std::string& lookFileText);
   // The look sampled on an n x n x n grid into lattice (3 n^3 doubles, RGB
-  // per point, red slowest, blue fastest), with or without the CDL. A
-  // registry index other than the target's re-targets the primaries to that
-  // entry; the transfer curve stays the target's.
+  // per point, red slowest, blue fastest), with or without the CDL, as the
+  // viewer renders it: CDL curves, saturation matrix, the 33-point look
+  // table, video normalisation. A registry index other than the target's
+  // re-targets the primaries to that entry; the transfer curve stays the
+  // target's.
   void exportLut3d(double* lattice, int n, bool includeCdl, int colorSpaceIndex);
 
   // The largest look file the core can write: its header area, a generous

@@ -2,19 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/CpuLook.h"
 #include "app/LookModel.h"
-#include "colorcore/cicIds.h"
-#include "colorcore/cores/cicNoCamImageCore.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
+#include "tobel/img.h"
 
 namespace LookModelExportTests {
 
@@ -23,14 +26,113 @@ using TestSupport::thrownMessage;
 
 namespace {
 
-namespace Node = CameraImageCore::NodeId;
-
 std::vector<double> lattice(int n) { return std::vector<double>(3 * static_cast<size_t>(n) * n * n, -7.0); }
 
-std::vector<double> coreLattice(LookModel& model, int node, int n) {
+// Interleaved 16-bit RGB codes.
+using Pixels = std::vector<uint16_t>;
+
+uint16_t code(double value) { return static_cast<uint16_t>(std::lround(std::clamp(value, 0.0, 1.0) * 65535)); }
+
+// Every point of an n-point lattice.
+Pixels latticePoints(int n) {
+  Pixels pixels;
+  for (int r = 0; r < n; ++r)
+    for (int g = 0; g < n; ++g)
+      for (int b = 0; b < n; ++b)
+        for (int c : {r, g, b}) pixels.push_back(code(c / (n - 1.0)));
+  return pixels;
+}
+
+// Colours of camera footage in its log encoding: mostly greys from deep
+// shadow to highlights with a little colour, a fifth of them saturated.
+Pixels footageColours() {
+  std::mt19937 random(56);
+  auto unit = [&] { return random() / 4294967296.0; };
+  Pixels pixels;
+  for (int i = 0; i < 4000; ++i) {
+    const double grey = 0.08 + 0.72 * unit();
+    const double spread = i % 5 == 0 ? 0.35 : 0.06;
+    for (int c = 0; c < 3; ++c) pixels.push_back(code(grey + spread * (2 * unit() - 1)));
+  }
+  return pixels;
+}
+
+// The look as the viewer and its snapshots render it, in its CPU form.
+std::vector<double> renderedLook(LookModel& model, const Pixels& pixels) {
+  const int32_t count = static_cast<int32_t>(pixels.size() / 3);
+  Tobel::img<unsigned short> source, output;
+  LMR::CpuLook::allocate(source, 3, 1, count);
+  LMR::CpuLook::allocate(output, 3, 1, count);
+  for (int c = 0; c < 3; ++c)
+    for (int32_t x = 0; x < count; ++x) source[c].line(0)[x] = pixels[3 * x + c];
+  LMR::CpuLook(model).apply(source, output);
+  std::vector<double> result(pixels.size());
+  for (int c = 0; c < 3; ++c)
+    for (int32_t x = 0; x < count; ++x) result[3 * x + c] = output[c].line(0)[x];
+  return result;
+}
+
+template <class T>
+void writeRaw(const std::string& path, const std::vector<T>& values) {
+  TestSupport::writeFile(path, std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T)));
+}
+
+// The look exported with the CDL for its own target, written as a .cube by
+// our LUT package and applied to the pixels by OpenColorIO, in 16-bit codes.
+std::vector<double> throughExportedCube(LookModel& model, int n, const Pixels& pixels) {
+  TestSupport::TemporaryFolder folder;
   std::vector<double> values = lattice(n);
-  EXPECT_EQ(model.getCameraImageCore()->get3DLut(node, n, values.data(), 0), 0);
-  return values;
+  model.exportLut3d(values.data(), n, true, model.getTargetColorSpaceIndex());
+  writeRaw(folder.file("lattice.raw"), values);
+  writeRaw(folder.file("pixels.raw"), pixels);
+  const std::string python =
+      (std::filesystem::canonical("/proc/self/exe").parent_path() / "Resources" / "Python").string();
+  std::string output;
+  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     LUMORA_SOURCE_DIR "/tests/app/exported_cube_reference.py", python,
+                                     folder.file("lattice.raw"), std::to_string(n), folder.file("pixels.raw"),
+                                     folder.file("look.cube"), folder.file("looked.raw")},
+                                    &output),
+            0)
+      << output;
+  const std::string bytes = TestSupport::readFile(folder.file("looked.raw"));
+  std::vector<double> looked(bytes.size() / sizeof(double));
+  std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(looked.data()));
+  EXPECT_EQ(looked.size(), pixels.size());
+  return looked;
+}
+
+struct Difference {
+  double mean = 0;
+  double largest = 0;
+};
+
+Difference difference(const std::vector<double>& a, const std::vector<double>& b) {
+  Difference d;
+  if (a.size() != b.size() || a.empty()) {
+    ADD_FAILURE() << a.size() << " against " << b.size() << " values";
+    return d;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    d.mean += std::abs(a[i] - b[i]);
+    d.largest = std::max(d.largest, std::abs(a[i] - b[i]));
+  }
+  d.mean /= static_cast<double>(a.size());
+  return d;
+}
+
+// A video look with a tone map and a CDL that tints the shadows.
+void gradeWithVideoLook(LookModel& model) {
+  model.setSlope({1.25, 0.875, 1.125});
+  model.setOffset({0.015625, -0.03125, 0.0});
+  model.setPower({1.0625, 0.9375, 1.0});
+  model.setSaturation(0.75);
+  model.setKnee(0.625);
+  model.setBlackGamma(0.375);
+  model.setGamma(1.125);
+  model.setVideoSaturation(1.25);
+  model.setRedSaturation(1.5);
+  model.setCyanSaturation(0.75);
 }
 
 std::vector<std::string> crlfLines(const std::string& bytes) {
@@ -133,26 +235,6 @@ TEST(LookModelExport, CdlWriteFailuresNameThePathAndKeepTheEarlierFile) {
   EXPECT_EQ(folder.entries(), std::set<std::string>{"full-disk.cdl"});
 }
 
-// Same entry as the target: the core's own sampling of the look, with the CDL
-// (node 14) or without it (node 10).
-TEST(LookModelExport, UnconvertedLatticeIsTheCoresSamplingOfTheChosenNode) {
-  LookModel model;
-  model.setSlope({1.3, 0.9, 1.1});
-  model.setSaturation(1.4);
-  model.setGamma(0.6);
-  const int n = 17;
-  for (bool includeCdl : {true, false}) {
-    std::vector<double> exported = lattice(n);
-    model.exportLut3d(exported.data(), n, includeCdl, 0);
-    EXPECT_EQ(exported, coreLattice(model, includeCdl ? Node::kFullLookLut : Node::kLookLut, n))
-        << includeCdl;
-  }
-  std::vector<double> withCdl = lattice(n), withoutCdl = lattice(n);
-  model.exportLut3d(withCdl.data(), n, true, 0);
-  model.exportLut3d(withoutCdl.data(), n, false, 0);
-  EXPECT_NE(withCdl, withoutCdl);
-}
-
 TEST(LookModelExport, GridSizesOutsideThreeToSixtyFiveAreRefusedByTheCore) {
   LookModel model;
   std::vector<double> values = lattice(66);
@@ -169,7 +251,7 @@ TEST(LookModelExport, GridSizesOutsideThreeToSixtyFiveAreRefusedByTheCore) {
   }
 }
 
-// Rec. 709 to Rec. 2020: the look's 16-bit table decoded with the target's
+// Rec. 709 to Rec. 2020: the unconverted lattice decoded with the target's
 // power law, moved by the primaries' matrix (no white change: both D65),
 // clamped and encoded again with the same curve.
 TEST(LookModelExport, ConversionChangesOnlyTheGamutWithTheTargetsCurve) {
@@ -177,7 +259,8 @@ TEST(LookModelExport, ConversionChangesOnlyTheGamutWithTheTargetsCurve) {
   model.setSlope({1.2, 1.0, 0.8});
   model.setSaturation(1.3);
   const int n = 9;
-  const std::vector<double> direct = coreLattice(model, Node::kFullLookLut, n);
+  std::vector<double> direct = lattice(n);
+  model.exportLut3d(direct.data(), n, true, 0);
   std::vector<double> converted = lattice(n);
   model.exportLut3d(converted.data(), n, true, 1);
 
@@ -190,8 +273,7 @@ TEST(LookModelExport, ConversionChangesOnlyTheGamutWithTheTargetsCurve) {
   for (size_t p = 0; p < direct.size() / 3; ++p) {
     double linear[3];
     for (int c = 0; c < 3; ++c) {
-      const double code = std::floor(std::clamp(direct[3 * p + c], 0.0, 1.0) * 65535 + 0.5) / 65535;
-      linear[c] = std::pow(code, gamma);
+      linear[c] = std::pow(std::clamp(direct[3 * p + c], 0.0, 1.0), gamma);
     }
     for (int c = 0; c < 3; ++c) {
       const double mixed = std::clamp(m[3 * c] * linear[0] + m[3 * c + 1] * linear[1] + m[3 * c + 2] * linear[2], 0.0, 1.0);
@@ -201,6 +283,41 @@ TEST(LookModelExport, ConversionChangesOnlyTheGamutWithTheTargetsCurve) {
   }
   EXPECT_LT(worst, 2e-4);
   EXPECT_NE(converted, direct);
+}
+
+
+// The viewer stretches the picture by the video normalisation (about 4 %
+// at exposure index 100); a LUT of the look must carry it too.
+TEST(LookModelExport, ExportedLutCarriesTheVideoNormalisationOfTheViewer) {
+  LookModel model;
+  model.setExposureIndex(100);
+  double gain[3], offset[3];
+  model.getNormalization(gain, offset);
+  ASSERT_GT(gain[1], 1.03);
+  const Pixels pixels = footageColours();
+  const Difference d = difference(throughExportedCube(model, 33, pixels), renderedLook(model, pixels));
+  EXPECT_LT(d.mean, 0.5);
+  EXPECT_LE(d.largest, 2.0);
+}
+
+// A CDL that is not neutral moves the grey axis of the video look off the
+// lattice diagonal; the lattice is the look as the viewer renders it, so at
+// its own points the LUT gives the viewer's picture, and between them it
+// comes closer with a finer lattice.
+TEST(LookModelExport, VideoLookWithCdlGivesTheViewersPicture) {
+  LookModel model;
+  // No normalisation at this exposure index: the chain alone is compared.
+  model.setExposureIndex(1600);
+  gradeWithVideoLook(model);
+  const Pixels points = latticePoints(17);
+  const Difference atPoints = difference(throughExportedCube(model, 17, points), renderedLook(model, points));
+  // The preview's 16-bit CDL curves and 13-bit matrix move a point by up to
+  // a code, which the steep shadows of the tone map make a few dozen.
+  EXPECT_LT(atPoints.mean, 2.0);
+  EXPECT_LE(atPoints.largest, 32.0);
+  const Pixels pixels = footageColours();
+  const Difference between = difference(throughExportedCube(model, 65, pixels), renderedLook(model, pixels));
+  EXPECT_LT(between.mean, 90.0) << between.largest;
 }
 
 }  // namespace
