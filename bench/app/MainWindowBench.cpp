@@ -1,7 +1,8 @@
 // One slope edit through the look model's derived-data update and the main
 // window's uploads into the viewer (three pre-LUT textures, matrix, 3D LUT,
 // normalisation), beside bare glTexSubImage2D/glTexSubImage3D of the same
-// bytes into existing textures, in the same run. Run under xvfb-run.
+// bytes into existing textures, in the same run; and a slope drag as the
+// window shows it. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <GL/glew.h>
 
@@ -14,7 +15,10 @@
 
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
+#include "app/Viewer.h"
 #include "gui/ApplicationWindows.h"
+#include "guicomponents/image/Image.h"
+#include "sefra/Shader.h"
 
 namespace MainWindowBenchCases {
 
@@ -33,6 +37,7 @@ class Program {
     std::filesystem::remove_all(home);
   }
   LMR::MainWindow& mainWindow() { return *window; }
+  Gui::ApplicationWindows& loop() { return *application; }
 
  private:
   Program() {
@@ -59,6 +64,39 @@ void BM_SlopeEditThroughUploads(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SlopeEditThroughUploads)->Unit(benchmark::kMillisecond);
+
+// One step of a slope drag as the window shows it: the edit, then one pass
+// of the program's loop drawing the window with the viewer's 1920 x 1080
+// reference still, finished on the GPU. One over the time is the drag's
+// update rate; "links" counts the programs linked per step. /1 rebuilds the
+// display program at every step, as every look edit did while the look
+// values were literals of its text: the figure to compare with.
+void BM_SlopeEditToDrawnFrame(benchmark::State& state) {
+  Program& program = Program::get();
+  LMR::MainWindow& window = program.mainWindow();
+  window.show();
+  for (int pass = 0; pass < 10000 && window.getViewer()->getImage()->getWidth() != 1920; ++pass) {
+    program.loop().runPasses(1);
+  }
+  if (window.getViewer()->getImage()->getWidth() != 1920) {
+    state.SkipWithError("the reference still did not reach the viewer");
+    return;
+  }
+  LMR::LookModel& model = *window.getLookModel();
+  program.loop().runPasses(2);
+  const uint64_t links = sefra::Shader::linkCount();
+  int edit = 0;
+  for (auto _ : state) {
+    const double slope = 1.0 + 0.001 * (++edit % 500);
+    model.setSlope({slope, 1.0 + 0.0005 * (edit % 500), 1.0});
+    if (state.range(0) != 0) window.getViewer()->invalidateShader();
+    program.loop().runPasses(1);
+    glFinish();
+  }
+  state.counters["links"] =
+      benchmark::Counter(static_cast<double>(sefra::Shader::linkCount() - links), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SlopeEditToDrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TexSubImageSameBytes(benchmark::State& state) {
   Program::get();
