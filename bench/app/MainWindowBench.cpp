@@ -13,12 +13,20 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <chrono>
+
 #include "app/LookModel.h"
+#include "app/LookPanel.h"
 #include "app/MainWindow.h"
+#include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
+#include "gui/ColorWheel.h"
 #include "gui/ApplicationWindows.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Shader.h"
+#include "support/ExternalProgram.h"
 
 namespace MainWindowBenchCases {
 
@@ -97,6 +105,69 @@ void BM_SlopeEditToDrawnFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(sefra::Shader::linkCount() - links), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SlopeEditToDrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A drag on the look editor's slope wheel with xdotool in the shown window
+// (the viewer with its 1920 x 1080 reference still): each iteration is one
+// move, timed from the xdotool call to the end of the first loop pass after
+// the look changed, which draws the viewer with it. The xdotool process is
+// part of every figure. "first_ms" is the mouse-down with the first move.
+void BM_SlopeWheelDragInTheWindow(benchmark::State& state) {
+  Program& program = Program::get();
+  LMR::MainWindow& window = program.mainWindow();
+  window.show();
+  for (int pass = 0; pass < 10000 && window.getViewer()->getImage()->getWidth() != 1920; ++pass) {
+    program.loop().runPasses(1);
+  }
+  if (!window.getLookPanel()->isVisible()) window.toggleLookEditor();
+  const std::string title = "Lumora drag bench " + std::to_string(getpid());
+  window.setTitle(title);
+  std::string id;
+  for (int tries = 0; tries < 200 && id.empty(); ++tries) {
+    program.loop().runPasses(1);
+    TestSupport::runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &id);
+  }
+  if (id.empty() || window.getViewer()->getImage()->getWidth() != 1920) {
+    state.SkipWithError("no window to drag in or no reference still");
+    return;
+  }
+  id = id.substr(0, id.find('\n'));
+  program.loop().runPasses(3);
+  Gui::ColorWheel& wheel = window.getLookPanel()->getCdlTab().getSlopeUnit().getWheel();
+  const int cx = wheel.getX(true) + wheel.getWidth() / 2;
+  const int cy = wheel.getY(true) + wheel.getHeight() / 2;
+  int changes = 0;
+  double xdotoolMs = 0;
+  int passes = 0;
+  boost::signals2::scoped_connection counted = window.getLookModel()->lookChanged.connect([&] { ++changes; });
+  auto move = [&](int step, bool press) {
+    std::vector<std::string> args = {"xdotool", "mousemove", "--window", id, std::to_string(cx + (step % 40) - 20),
+                                     std::to_string(cy - (step % 40) / 2)};
+    if (press) args.push_back("mousedown"), args.push_back("1");
+    const int before = changes;
+    const auto start = std::chrono::steady_clock::now();
+    TestSupport::runProgram(args);
+    xdotoolMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    for (int pass = 0; pass < 1000 && changes == before; ++pass, ++passes) program.loop().runPasses(1);
+    program.loop().runPasses(1);
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  TestSupport::runProgram({"xdotool", "mousemove", "--window", id, std::to_string(cx), std::to_string(cy)});
+  program.loop().runPasses(2);
+  state.counters["first_ms"] = move(1, true);
+  int step = 1;
+  double total = 0;
+  for (auto _ : state) total += move(++step, false);
+  TestSupport::runProgram({"xdotool", "mouseup", "1"});
+  program.loop().runPasses(3);
+  state.counters["updates_per_s"] = 1000.0 * static_cast<double>(state.iterations()) / total;
+  // Where the time goes: the xdotool calls, and the loop passes each move
+  // took before the look changed (the first move included).
+  const double moves = static_cast<double>(state.iterations()) + 1;
+  state.counters["xdotool_ms"] = xdotoolMs / moves;
+  state.counters["passes_per_move"] = passes / moves;
+}
+BENCHMARK(BM_SlopeWheelDragInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(48);
 
 void BM_TexSubImageSameBytes(benchmark::State& state) {
   Program::get();

@@ -30,6 +30,7 @@ class ViewerShaderProgram {
     // 0 red, 1 green, 2 blue, 3 alpha; any other value full colour.
     int channelMode = 4;
     int colorPlanes = 3;
+    // Global declarations the hooks read, such as kHookDeclarations.
     std::string declarations;
     std::string afterPreLuts;
     std::string before3dLut;
