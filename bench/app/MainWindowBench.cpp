@@ -142,7 +142,7 @@ void BM_SlopeWheelDragInTheWindow(benchmark::State& state) {
   auto move = [&](int step, bool press) {
     std::vector<std::string> args = {"xdotool", "mousemove", "--window", id, std::to_string(cx + (step % 40) - 20),
                                      std::to_string(cy - (step % 40) / 2)};
-    if (press) args.push_back("mousedown"), args.push_back("1");
+    if (press) args.insert(args.begin() + 1, {"mousedown", "1"});
     const int before = changes;
     const auto start = std::chrono::steady_clock::now();
     TestSupport::runProgram(args);
