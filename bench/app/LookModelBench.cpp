@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "OcioLookPeer.h"
 #include "app/LookModel.h"
+#include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 
@@ -57,15 +60,36 @@ void BM_LoadLookFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLookFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+double nextSlope(double slope) { return slope < 1.9 ? slope + 0.01 : 1.0; }
+
+// One step of a slope drag as the program takes it: the change check, the
+// core, the derived data the viewer needs and every announcement; /1 on the
+// caller alone, /4 with a pool of three workers beside it (the program hands
+// its pool to the model). The CDL powers are those of the peer.
 void BM_SlopeEdit(benchmark::State& state) {
-  LMR::LookModel model;
+  const int threads = static_cast<int>(state.range(0));
+  std::unique_ptr<ThreadPool> pool = threads > 1 ? std::make_unique<ThreadPool>("LookBench", threads - 1) : nullptr;
+  LMR::LookModel model(pool.get());
+  model.setPower({OcioLookPeer::kPowers[0], OcioLookPeer::kPowers[1], OcioLookPeer::kPowers[2]});
   double slope = 1.0;
   for (auto _ : state) {
-    slope = slope < 1.9 ? slope + 0.01 : 1.0;
+    slope = nextSlope(slope);
     model.setSlope({slope, 1.0, 1.0});
+    benchmark::DoNotOptimize(model.getCdlLuts().data);
   }
 }
-BENCHMARK(BM_SlopeEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlopeEdit)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer in the same run: OpenColorIO's CDL + 33^3 LUT bake on one core.
+void BM_SlopeEditOcioBake(benchmark::State& state) {
+  OcioLookPeer peer;
+  double slope = 1.0;
+  for (auto _ : state) {
+    slope = nextSlope(slope);
+    benchmark::DoNotOptimize(peer.bake(slope).data());
+  }
+}
+BENCHMARK(BM_SlopeEditOcioBake)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

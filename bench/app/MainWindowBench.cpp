@@ -1,7 +1,8 @@
 // One slope edit through the look model's derived-data update and the main
 // window's uploads into the viewer (three pre-LUT textures, matrix, 3D LUT,
 // normalisation), beside bare glTexSubImage2D/glTexSubImage3D of the same
-// bytes into existing textures, in the same run. Run under xvfb-run.
+// bytes into existing textures, in the same run; and a slope drag as the
+// window shows it. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <GL/glew.h>
 
@@ -12,9 +13,20 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <chrono>
+
 #include "app/LookModel.h"
+#include "app/LookPanel.h"
 #include "app/MainWindow.h"
+#include "app/SlopeOffsetPowerTab.h"
+#include "app/Viewer.h"
+#include "gui/ColorWheel.h"
 #include "gui/ApplicationWindows.h"
+#include "guicomponents/image/Image.h"
+#include "sefra/Shader.h"
+#include "support/ExternalProgram.h"
 
 namespace MainWindowBenchCases {
 
@@ -33,6 +45,7 @@ class Program {
     std::filesystem::remove_all(home);
   }
   LMR::MainWindow& mainWindow() { return *window; }
+  Gui::ApplicationWindows& loop() { return *application; }
 
  private:
   Program() {
@@ -59,6 +72,102 @@ void BM_SlopeEditThroughUploads(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SlopeEditThroughUploads)->Unit(benchmark::kMillisecond);
+
+// One step of a slope drag as the window shows it: the edit, then one pass
+// of the program's loop drawing the window with the viewer's 1920 x 1080
+// reference still, finished on the GPU. One over the time is the drag's
+// update rate; "links" counts the programs linked per step. /1 rebuilds the
+// display program at every step, as every look edit did while the look
+// values were literals of its text: the figure to compare with.
+void BM_SlopeEditToDrawnFrame(benchmark::State& state) {
+  Program& program = Program::get();
+  LMR::MainWindow& window = program.mainWindow();
+  window.show();
+  for (int pass = 0; pass < 10000 && window.getViewer()->getImage()->getWidth() != 1920; ++pass) {
+    program.loop().runPasses(1);
+  }
+  if (window.getViewer()->getImage()->getWidth() != 1920) {
+    state.SkipWithError("the reference still did not reach the viewer");
+    return;
+  }
+  LMR::LookModel& model = *window.getLookModel();
+  program.loop().runPasses(2);
+  const uint64_t links = sefra::Shader::linkCount();
+  int edit = 0;
+  for (auto _ : state) {
+    const double slope = 1.0 + 0.001 * (++edit % 500);
+    model.setSlope({slope, 1.0 + 0.0005 * (edit % 500), 1.0});
+    if (state.range(0) != 0) window.getViewer()->invalidateShader();
+    program.loop().runPasses(1);
+    glFinish();
+  }
+  state.counters["links"] =
+      benchmark::Counter(static_cast<double>(sefra::Shader::linkCount() - links), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SlopeEditToDrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A drag on the look editor's slope wheel with xdotool in the shown window
+// (the viewer with its 1920 x 1080 reference still): each iteration is one
+// move, timed from the xdotool call to the end of the first loop pass after
+// the look changed, which draws the viewer with it. The xdotool process is
+// part of every figure. "first_ms" is the mouse-down with the first move.
+void BM_SlopeWheelDragInTheWindow(benchmark::State& state) {
+  Program& program = Program::get();
+  LMR::MainWindow& window = program.mainWindow();
+  window.show();
+  for (int pass = 0; pass < 10000 && window.getViewer()->getImage()->getWidth() != 1920; ++pass) {
+    program.loop().runPasses(1);
+  }
+  if (!window.getLookPanel()->isVisible()) window.toggleLookEditor();
+  const std::string title = "Lumora drag bench " + std::to_string(getpid());
+  window.setTitle(title);
+  std::string id;
+  for (int tries = 0; tries < 200 && id.empty(); ++tries) {
+    program.loop().runPasses(1);
+    TestSupport::runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &id);
+  }
+  if (id.empty() || window.getViewer()->getImage()->getWidth() != 1920) {
+    state.SkipWithError("no window to drag in or no reference still");
+    return;
+  }
+  id = id.substr(0, id.find('\n'));
+  program.loop().runPasses(3);
+  Gui::ColorWheel& wheel = window.getLookPanel()->getCdlTab().getSlopeUnit().getWheel();
+  const int cx = wheel.getX(true) + wheel.getWidth() / 2;
+  const int cy = wheel.getY(true) + wheel.getHeight() / 2;
+  int changes = 0;
+  double xdotoolMs = 0;
+  int passes = 0;
+  boost::signals2::scoped_connection counted = window.getLookModel()->lookChanged.connect([&] { ++changes; });
+  auto move = [&](int step, bool press) {
+    std::vector<std::string> args = {"xdotool", "mousemove", "--window", id, std::to_string(cx + (step % 40) - 20),
+                                     std::to_string(cy - (step % 40) / 2)};
+    if (press) args.insert(args.begin() + 1, {"mousedown", "1"});
+    const int before = changes;
+    const auto start = std::chrono::steady_clock::now();
+    TestSupport::runProgram(args);
+    xdotoolMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    for (int pass = 0; pass < 1000 && changes == before; ++pass, ++passes) program.loop().runPasses(1);
+    program.loop().runPasses(1);
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  TestSupport::runProgram({"xdotool", "mousemove", "--window", id, std::to_string(cx), std::to_string(cy)});
+  program.loop().runPasses(2);
+  state.counters["first_ms"] = move(1, true);
+  int step = 1;
+  double total = 0;
+  for (auto _ : state) total += move(++step, false);
+  TestSupport::runProgram({"xdotool", "mouseup", "1"});
+  program.loop().runPasses(3);
+  state.counters["updates_per_s"] = 1000.0 * static_cast<double>(state.iterations()) / total;
+  // Where the time goes: the xdotool calls, and the loop passes each move
+  // took before the look changed (the first move included).
+  const double moves = static_cast<double>(state.iterations()) + 1;
+  state.counters["xdotool_ms"] = xdotoolMs / moves;
+  state.counters["passes_per_move"] = passes / moves;
+}
+BENCHMARK(BM_SlopeWheelDragInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(48);
 
 void BM_TexSubImageSameBytes(benchmark::State& state) {
   Program::get();

@@ -102,7 +102,8 @@ void lookEdit(BenchViewer& viewer) {
 }
 
 // One look edit: a changed matrix and normalisation, then the display
-// program rebuilt from its text as the next draw does it.
+// program rebuilt from its text, as the next draw did it while the look
+// values were literals of the text (now only a change of stages rebuilds it).
 void BM_DisplayProgramRebuildAfterLookEdit(benchmark::State& state) {
   ViewerEnvironment* environment = ViewerEnvironment::get(state);
   if (!environment) return;
@@ -114,8 +115,8 @@ void BM_DisplayProgramRebuildAfterLookEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_DisplayProgramRebuildAfterLookEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The application program after a look edit (it is rebuilt for every
-// render without calibration).
+// The application program after a look edit: the same text, so the
+// program already built is kept.
 void BM_ApplicationProgramBuild(benchmark::State& state) {
   ViewerEnvironment* environment = ViewerEnvironment::get(state);
   if (!environment) return;

@@ -1,10 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <OpenColorIO/OpenColorIO.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "OcioLookPeer.h"
 #include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicLookOutputs.h"
@@ -12,7 +11,6 @@
 
 namespace LookEditBenchCases {
 
-namespace OCIO = OCIO_NAMESPACE;
 using namespace CameraImageCore;
 
 // One look edit and everything a viewer takes after it, on one core (/1) and
@@ -22,7 +20,6 @@ using namespace CameraImageCore;
 // taskset -c 4-7 bench_colorcore --benchmark_filter=Look --benchmark_repetitions=5
 namespace {
 
-constexpr int kGrid = LookOutputs::kLatticeSize;
 constexpr int kSamples = LookOutputs::kPreLutSize;
 
 ThreadPool& benchPool() {
@@ -111,76 +108,13 @@ BENCHMARK(BM_LookCdlPreLutsWithPowers)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-OCIO::CDLTransformRcPtr cdlTransform(double slopeRed) {
-  OCIO::CDLTransformRcPtr cdl = OCIO::CDLTransform::Create();
-  const double slope[3] = {slopeRed, 1.0, 1.0};
-  const double offset[3] = {0.0, 0.0, 0.0};
-  const double power[3] = {1.2, 0.9, 1.4};
-  cdl->setSlope(slope);
-  cdl->setOffset(offset);
-  cdl->setPower(power);
-  return cdl;
-}
-
-OCIO::ConstConfigRcPtr uncachedConfig() {
-  OCIO::ConfigRcPtr config = OCIO::Config::CreateRaw()->createEditableCopy();
-  config->setProcessorCacheFlags(OCIO::PROCESSOR_CACHE_OFF);
-  return config;
-}
-
-// The look LUT of the default look as an OpenColorIO 3D LUT.
-OCIO::Lut3DTransformRcPtr lookLutTransform() {
-  NoCamImageCore core(1, 3);
-  std::vector<uint16_t> lut(3 * kGrid * kGrid * kGrid);
-  core.get3DLut16(NodeId::kLookLut, kGrid, lut.data(), 0, 65535);
-  OCIO::Lut3DTransformRcPtr transform = OCIO::Lut3DTransform::Create(kGrid);
-  for (int i = 0; i < kGrid; ++i) {
-    for (int j = 0; j < kGrid; ++j) {
-      for (int k = 0; k < kGrid; ++k) {
-        const size_t at = 3 * ((static_cast<size_t>(i) * kGrid + j) * kGrid + k);
-        transform->setValue(i, j, k, lut[at] / 65535.0f, lut[at + 1] / 65535.0f,
-                            lut[at + 2] / 65535.0f);
-      }
-    }
-  }
-  return transform;
-}
-
-std::vector<float> gridImage() {
-  std::vector<float> image;
-  image.reserve(3 * kGrid * kGrid * kGrid);
-  for (int i = 0; i < kGrid; ++i) {
-    for (int j = 0; j < kGrid; ++j) {
-      for (int k = 0; k < kGrid; ++k) {
-        for (int v : {i, j, k}) image.push_back(static_cast<float>(v) / (kGrid - 1));
-      }
-    }
-  }
-  return image;
-}
-
-void applyProcessor(const OCIO::ConstConfigRcPtr& config, const OCIO::ConstTransformRcPtr& t,
-                    std::vector<float>& pixels) {
-  OCIO::ConstCPUProcessorRcPtr cpu = config->getProcessor(t)->getDefaultCPUProcessor();
-  OCIO::PackedImageDesc desc(pixels.data(), static_cast<long>(pixels.size() / 3), 1, 3);
-  cpu->apply(desc);
-}
-
 // The peer of one look edit: a new CDL + LUT processor baked on the grid.
 void BM_LookOcioBakeCdlAndLut(benchmark::State& state) {
-  OCIO::ConstConfigRcPtr config = uncachedConfig();
-  OCIO::Lut3DTransformRcPtr lut = lookLutTransform();
-  const std::vector<float> grid = gridImage();
-  std::vector<float> pixels;
+  OcioLookPeer peer;
   double slope = 0.6;
   for (auto _ : state) {
     slope = nextStep(slope, 0.6, 1.9);
-    OCIO::GroupTransformRcPtr group = OCIO::GroupTransform::Create();
-    group->appendTransform(cdlTransform(slope));
-    group->appendTransform(lut);
-    pixels = grid;
-    applyProcessor(config, group, pixels);
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(peer.bake(slope).data());
   }
 }
 BENCHMARK(BM_LookOcioBakeCdlAndLut)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -188,18 +122,11 @@ BENCHMARK(BM_LookOcioBakeCdlAndLut)->Unit(benchmark::kMillisecond)->UseRealTime(
 // The peer of the pre-LUTs: OpenColorIO's CDL built and applied on the same
 // 65,536 samples.
 void BM_LookOcioCdlOnPreLutSamples(benchmark::State& state) {
-  OCIO::ConstConfigRcPtr config = uncachedConfig();
-  std::vector<float> ramp(3 * kSamples);
-  for (int i = 0; i < kSamples; ++i) {
-    for (int c = 0; c < 3; ++c) ramp[3 * i + c] = static_cast<float>(i) / (kSamples - 1);
-  }
-  std::vector<float> pixels;
+  OcioLookPeer peer;
   double slope = 0.6;
   for (auto _ : state) {
     slope = nextStep(slope, 0.6, 1.9);
-    pixels = ramp;
-    applyProcessor(config, cdlTransform(slope), pixels);
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(peer.cdlOnPreLutSamples(slope).data());
   }
 }
 BENCHMARK(BM_LookOcioCdlOnPreLutSamples)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ErrorValue.h"
+#include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicGainOffset.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
@@ -35,9 +36,10 @@ constexpr const char* kPowerNames[3] = {"noCamRedLogPower", "noCamGrnLogPower", 
 
 }  // namespace
 
-LookModel::LookModel()
+LookModel::LookModel(ThreadPool* pool)
     : mImageCore(std::make_unique<CameraImageCore::NoCamImageCore>(kConfigurationCount,
                                                                    kLookPipeline)) {
+  if (pool) mImageCore->setThreadPool(pool, pool->workerCount());
   mLut3d.resize(kLutSize);
   mUserLutBackup.resize(kLutSize);
   mCalibrationLut.resize(kLutSize);

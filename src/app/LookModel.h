@@ -19,6 +19,7 @@ struct CameraCalibration;
 }  // namespace CameraImageCore
 
 class ErrorValue;
+class ThreadPool;
 
 namespace Clips {
 struct ClipInfo;
@@ -76,7 +77,10 @@ class LookModel {
   boost::signals2::signal<void(const std::string&)> overlayMessageRequested;
   boost::signals2::signal<void(bool)> hdrLookRequested;
 
-  LookModel();
+  // Every worker of the pool (borrowed: it must outlive the model) may
+  // help the core sample the derived data; without a pool the core works
+  // alone.
+  explicit LookModel(ThreadPool* pool = nullptr);
   ~LookModel();
   LookModel(const LookModel&) = delete;
   LookModel& operator=(const LookModel&) = delete;

@@ -126,7 +126,7 @@ void MainWindow::initGui() {
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   mViewerInfoOverlay->setVisible(true);
   // The panel holds a reference to the model: the model goes after it.
-  mLookModel = std::make_unique<LookModel>();
+  mLookModel = std::make_unique<LookModel>(mThreadPool.get());
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
   createMetaDataPanel();

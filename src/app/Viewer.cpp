@@ -81,18 +81,16 @@ void Viewer::requireFinite(const double* values, int count, const char* what) {
 
 void Viewer::setCdlMatrix(const std::array<double, 9>& values) {
   requireFinite(values.data(), 9, "CDL matrix");
-  const std::vector<float> content(values.begin(), values.end());
-  const ErrorValue result = cdlMatrix.setContent(content);
-  if (result.isError) throw result;
-  invalidateShader();
+  for (int i = 0; i < 9; ++i) lookValues.matrix[i] = static_cast<float>(values[i]);
+  update();
 }
 
 void Viewer::setNormalization(const std::array<double, 3>& newGain, const std::array<double, 3>& newOffset) {
   requireFinite(newGain.data(), 3, "video normalisation gain");
   requireFinite(newOffset.data(), 3, "video normalisation offset");
-  gain = newGain;
-  offset = newOffset;
-  invalidateShader();
+  lookValues.gain = newGain;
+  lookValues.offset = newOffset;
+  update();
 }
 
 void Viewer::setVideoNormalization(bool enabled) {

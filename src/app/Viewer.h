@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "app/ViewerShaderProgram.h"
 #include "guicomponents/Viewer.h"
 #include "sefra/Shader.h"
 #include "sefra/Texture.h"
-#include "sefra/sefraMatrix.h"
 
 namespace Gui {
 class GuiMessageBox;
@@ -19,7 +19,7 @@ namespace LMR {
 class MainWindow;
 
 // The large image view of the main window: the viewer control with the
-// look's CDL matrix and video normalisation written into its display
+// look's CDL matrix and video normalisation as uniforms of its display
 // program, NACRE mode (the camera's log picture without look processing),
 // the reference still shown from construction on, desqueezing, the pixel
 // picker readout and a render of the current image with the look but
@@ -36,6 +36,8 @@ class Viewer : public GuiComponents::Viewer {
   // look 3D LUT; both empty in NACRE mode.
   std::string getGlslAfterPreLuts(const std::string& variable) override;
   std::string getGlslAfterLookLut(const std::string& variable) override;
+  std::string getGlslDeclarations() override;
+  void setHookUniforms(sefra::Shader& program) override;
 
   // Nine values, first row first. A value that is not finite as a 32-bit
   // float is refused with an ErrorValue and the previous matrix stays.
@@ -80,25 +82,25 @@ class Viewer : public GuiComponents::Viewer {
   boost::signals2::signal<void()> pixelPickerChanged;
 
  private:
-  // Refuses values that would not survive as GLSL literals.
+  // Refuses values that a float uniform cannot hold.
   static void requireFinite(const double* values, int count, const char* what);
   void showLoadMessage(const std::string& path, const std::string& detail);
 
   MainWindow* mainWindow;
-  sefraMatrix cdlMatrix;
   std::shared_ptr<GuiComponents::Image> rememberedImage;
   sefra::Texture magnifierTexture;
   sefra::Texture valueTexture;
   sefra::Texture sourceTexture;
   sefra::Shader applicationProgram;
+  // The text applicationProgram was built from; the same text needs no new build.
+  std::string applicationProgramText;
   std::unique_ptr<Gui::GuiMessageBox> loadMessage;
   int pixelPickerEnabled = 0;
   bool nacreModeEnabled = false;
   bool videoNormalization = true;
   bool pictraShown = false;
   std::string pixelPickerType;
-  std::array<double, 3> gain{1, 1, 1};
-  std::array<double, 3> offset{0, 0, 0};
+  ViewerShaderProgram::LookValues lookValues;
   double squeeze = 1;
   double clipSqueeze = 1;
   bool desqueezeEnabled = false;

@@ -13,13 +13,17 @@ namespace LMR {
 
 std::string Viewer::getGlslAfterPreLuts(const std::string& variable) {
   if (nacreModeEnabled) return std::string();
-  return ViewerShaderProgram::matrixCode(cdlMatrix, variable);
+  return ViewerShaderProgram::matrixCode(variable);
 }
 
 std::string Viewer::getGlslAfterLookLut(const std::string& variable) {
   if (nacreModeEnabled || !videoNormalization) return std::string();
-  return ViewerShaderProgram::normalizationCode(gain, offset, variable);
+  return ViewerShaderProgram::normalizationCode(variable);
 }
+
+std::string Viewer::getGlslDeclarations() { return ViewerShaderProgram::kHookDeclarations; }
+
+void Viewer::setHookUniforms(sefra::Shader& program) { ViewerShaderProgram::setHookUniforms(program, lookValues); }
 
 void Viewer::buildApplicationProgram() {
   ViewerShaderProgram::Stages stages;
@@ -28,12 +32,17 @@ void Viewer::buildApplicationProgram() {
   stages.calibrationLut = mCalibrationLutEnabled ? &mCalibrationLut : nullptr;
   stages.channelMode = mChannelMode;
   stages.colorPlanes = sourceTexture.isCreated() ? sourceTexture.getColorPlanes() : 3;
+  stages.declarations = getGlslDeclarations();
   if (mPreLutsEnabled) stages.afterPreLuts = getGlslAfterPreLuts("inColor");
   if (mLookLutEnabled) {
     stages.before3dLut = getGlslBefore3dLut("inColor");
     stages.afterLookLut = getGlslAfterLookLut("inColor");
   }
+  const std::string text = ViewerShaderProgram::fragmentText(stages);
+  if (text == applicationProgramText) return;
+  applicationProgramText.clear();
   ViewerShaderProgram::build(applicationProgram, stages);
+  applicationProgramText = text;
 }
 
 sefra::Texture& Viewer::renderWithoutCalibration(sefra::Texture& out) {
@@ -53,6 +62,7 @@ sefra::Texture& Viewer::renderWithoutCalibration(sefra::Texture& out) {
     if (squeeze != 1) glTranslated(0, height - height / squeeze, 0);
     glScaled(1, 1 / squeeze, 1);
     sefra::scoped_bind program(&applicationProgram);
+    setHookUniforms(applicationProgram);
     sefra::ScopedTextureBinding image(sourceTexture, 0, true);
     sefra::ScopedTextureBinding red(mPreLuts[0], 1, mPreLutsEnabled);
     sefra::ScopedTextureBinding green(mPreLuts[1], 2, mPreLutsEnabled);

@@ -1,6 +1,5 @@
 #include "app/ViewerShaderProgram.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "base/ErrorValue.h"
@@ -9,7 +8,6 @@
 #include "sefra/Shader.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
-#include "sefra/sefraMatrix.h"
 
 namespace LMR {
 
@@ -28,33 +26,40 @@ void appendLine(std::string& text, const std::string& line) {
   if (!line.empty()) text += line + "\n";
 }
 
-std::string vec4Of(const std::array<double, 3>& values, const char* fourth) {
-  return "vec4(" + ViewerShaderProgram::generalNumber(values[0]) + "," + ViewerShaderProgram::generalNumber(values[1]) +
-         "," + ViewerShaderProgram::generalNumber(values[2]) + "," + fourth + ")";
+// A vec4 uniform: three look values and a fixed fourth component.
+void setVec4(sefra::Shader& program, const char* name, const std::array<double, 3>& values, float fourth) {
+  const float vector[4] = {static_cast<float>(values[0]), static_cast<float>(values[1]),
+                           static_cast<float>(values[2]), fourth};
+  program.setUniform(name, vector, 4, 1);
 }
 
 }  // namespace
 
-std::string ViewerShaderProgram::generalNumber(double value) {
-  char buffer[32];
-  const std::to_chars_result written =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  return std::string(buffer, written.ptr);
+const char* const ViewerShaderProgram::kHookDeclarations =
+    "uniform mat3 uCdlMatrix;\nuniform vec4 uNormGain;\nuniform vec4 uNormOffset;\n";
+
+std::string ViewerShaderProgram::matrixCode(const std::string& v) {
+  return "{ vec3 tmpMatrix = vec3(" + v + ".r," + v + ".g," + v + ".b);" +
+         "tmpMatrix = clamp(tmpMatrix * uCdlMatrix, vec3(0.0), vec3(1.0));" + v +
+         " = vec4(tmpMatrix.r, tmpMatrix.g, tmpMatrix.b, " + v + ".a); }";
 }
 
-std::string ViewerShaderProgram::matrixCode(const sefraMatrix& matrix, const std::string& v) {
-  return "{ vec3 tmpMatrix = vec3(" + v + ".r," + v + ".g," + v + ".b);" + matrix.getCode("tmpMatrix", "tmpMatrix", true) +
-         v + " = vec4(tmpMatrix.r, tmpMatrix.g, tmpMatrix.b, " + v + ".a); }";
+std::string ViewerShaderProgram::normalizationCode(const std::string& v) {
+  return v + " = " + v + " * uNormGain + uNormOffset;\n";
 }
 
-std::string ViewerShaderProgram::normalizationCode(const std::array<double, 3>& gain,
-                                                   const std::array<double, 3>& offset, const std::string& v) {
-  return v + " = " + v + " * " + vec4Of(gain, "1.0") + " + " + vec4Of(offset, "0.0") + ";\n";
+// GLSL's mat3 is filled column by column and the hook multiplies a row
+// vector from the left, so the rows of the look matrix go in as columns.
+void ViewerShaderProgram::setHookUniforms(sefra::Shader& program, const LookValues& values) {
+  program.setUniform("uCdlMatrix", values.matrix.data(), 9, 1);
+  setVec4(program, "uNormGain", values.gain, 1.0f);
+  setVec4(program, "uNormOffset", values.offset, 0.0f);
 }
 
 std::string ViewerShaderProgram::fragmentText(const Stages& stages) {
   std::string text = GuiComponents::Viewer::kFragmentPreamble;
   text += kHeader;
+  text += stages.declarations;
   if (stages.preLuts) {
     for (int c = 0; c < 3; ++c) text += "uniform sampler2DRect " + stages.preLuts[c].getUniformName() + ";\n";
   }

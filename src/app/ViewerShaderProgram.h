@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-class sefraMatrix;
 class sefra1DLUT;
 class sefra3DLUT;
 
@@ -16,8 +15,9 @@ namespace LMR {
 // The GLSL of the application viewer: the two look hooks it hands to the
 // display program (CDL matrix after the pre-LUTs, video normalisation after
 // the look 3D LUT) and its own application program, which renders the
-// current image with the look but without display calibration. Look values
-// are written into the text as number literals, the same in every locale.
+// current image with the look but without display calibration. The hooks
+// read uniforms, so a look edit sets values in the programs already built
+// and never compiles or links a new one.
 class ViewerShaderProgram {
  public:
   // What one build of the application program is made of. A null LUT
@@ -30,20 +30,30 @@ class ViewerShaderProgram {
     // 0 red, 1 green, 2 blue, 3 alpha; any other value full colour.
     int channelMode = 4;
     int colorPlanes = 3;
+    // Global declarations the hooks read, such as kHookDeclarations.
+    std::string declarations;
     std::string afterPreLuts;
     std::string before3dLut;
     std::string afterLookLut;
   };
 
-  // Applies the matrix to the variable's colour and clamps it to 0..1;
+  // The look values of the hooks, as the programs' uniforms take them: the
+  // matrix first row first, gain and offset red, green, blue.
+  struct LookValues {
+    std::array<float, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::array<double, 3> gain{1, 1, 1};
+    std::array<double, 3> offset{0, 0, 0};
+  };
+
+  // The uniforms both hooks read, declared once at the top of a program.
+  static const char* const kHookDeclarations;
+  // Applies the look matrix to the variable's colour and clamps it to 0..1;
   // alpha passes unchanged.
-  static std::string matrixCode(const sefraMatrix& matrix, const std::string& variable);
+  static std::string matrixCode(const std::string& variable);
   // variable = variable * vec4(gain, 1.0) + vec4(offset, 0.0).
-  static std::string normalizationCode(const std::array<double, 3>& gain, const std::array<double, 3>& offset,
-                                       const std::string& variable);
-  // Six significant digits as "%g" writes them in the C locale: 1, 0.5,
-  // 1e-05, 1e+06.
-  static std::string generalNumber(double value);
+  static std::string normalizationCode(const std::string& variable);
+  // Into the bound program; uniforms it does not use are passed over.
+  static void setHookUniforms(sefra::Shader& program, const LookValues& values);
 
   static std::string fragmentText(const Stages& stages);
   // Replaces program by one built from the stages and sets its sampler

@@ -63,6 +63,8 @@ ThreadPool::ThreadPool(const std::string& name, int workerCount)
 
 ThreadPool::~ThreadPool() { shutdown(); }
 
+int ThreadPool::workerCount() const { return static_cast<int>(state->workers.size()); }
+
 void ThreadPool::post(Task task) {
   if (state->closed.load()) return;
   {

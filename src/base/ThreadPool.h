@@ -28,6 +28,8 @@ class ThreadPool {
   ThreadPool& operator=(const ThreadPool&) = delete;
 
   void post(Task task);
+  // As many as were started; the count does not change over the pool's life.
+  int workerCount() const;
   void shutdown();
 
   // The ErrorValue a worker makes of the exception being handled: an

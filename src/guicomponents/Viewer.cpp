@@ -170,20 +170,32 @@ void Viewer::setChannelMode(int mode) {
 }
 
 void Viewer::setPreLuts(sefra1DLUT red, sefra1DLUT green, sefra1DLUT blue) {
-  mPreLuts[0] = red;
-  mPreLuts[1] = green;
-  mPreLuts[2] = blue;
-  if (mPreLutsEnabled) invalidateShader();
+  const sefra1DLUT* given[3] = {&red, &green, &blue};
+  bool other = false;
+  for (int c = 0; c < 3; ++c) {
+    other = other || given[c]->getUniformName() != mPreLuts[c].getUniformName();
+    mPreLuts[c] = *given[c];
+  }
+  if (mPreLutsEnabled && other) invalidateShader();
+  update();
 }
 
 void Viewer::setLookLut(sefra3DLUT lut) {
+  const bool other = !sameProgramLut(lut, mLookLut);
   mLookLut = lut;
-  if (mLookLutEnabled) invalidateShader();
+  if (mLookLutEnabled && other) invalidateShader();
+  update();
 }
 
 void Viewer::setCalibrationLut(sefra3DLUT lut) {
+  const bool other = !sameProgramLut(lut, mCalibrationLut);
   mCalibrationLut = lut;
-  if (mCalibrationLutEnabled) invalidateShader();
+  if (mCalibrationLutEnabled && other) invalidateShader();
+  update();
+}
+
+bool Viewer::sameProgramLut(const sefra3DLUT& a, const sefra3DLUT& b) {
+  return a.getUniformName() == b.getUniformName() && a.getLatticeSize() == b.getLatticeSize();
 }
 
 void Viewer::setPreLutsEnabled(bool enabled) {
@@ -211,6 +223,8 @@ void Viewer::setZebraEnabled(bool enabled) {
 }
 
 void Viewer::invalidateShader() { mShaderDirty = true; }
+std::string Viewer::getGlslDeclarations() { return std::string(); }
+void Viewer::setHookUniforms(sefra::Shader&) {}
 std::string Viewer::getGlslAfterPreLuts(const std::string&) { return std::string(); }
 std::string Viewer::getGlslBefore3dLut(const std::string&) { return std::string(); }
 std::string Viewer::getGlslAfterLookLut(const std::string&) { return std::string(); }
@@ -316,6 +330,7 @@ sefra::Texture Viewer::renderTo() {
   {
     sefra::scoped_bind into(target.getFrameBuffer(false));
     sefra::scoped_bind program(&mShader);
+    setHookUniforms(mShader);
     sefra::ScopedTextureBinding image(source, 0, true);
     sefra::ScopedTextureBinding red(mPreLuts[0], 1, mPreLutsEnabled);
     sefra::ScopedTextureBinding green(mPreLuts[1], 2, mPreLutsEnabled);

@@ -54,6 +54,12 @@ class Viewer : public Gui::Control {
   virtual std::string getGlslAfterPreLuts(const std::string& variable);
   virtual std::string getGlslBefore3dLut(const std::string& variable);
   virtual std::string getGlslAfterLookLut(const std::string& variable);
+  // Global declarations the hooks above use (uniforms whose values change
+  // without a new program).
+  virtual std::string getGlslDeclarations();
+  // Gives the bound display program the values of those uniforms; called
+  // before every draw with it.
+  virtual void setHookUniforms(sefra::Shader& program);
 
   sefra::Texture& getTexture();
   // The current frame through the display program at full size.
@@ -74,6 +80,8 @@ class Viewer : public Gui::Control {
   void setMonochrome(bool monochrome) { mMonochrome = monochrome; }
   int getChannelMode() const { return mChannelMode; }
   void setChannelMode(int mode);
+  // New content in the textures already in use needs no new program: only
+  // other textures (or a 3D LUT of another size) rebuild it.
   void setPreLuts(sefra1DLUT red, sefra1DLUT green, sefra1DLUT blue);
   void setLookLut(sefra3DLUT lut);
   void setCalibrationLut(sefra3DLUT lut);
@@ -113,6 +121,8 @@ class Viewer : public Gui::Control {
   // The glyphs are alpha textures: without blending they draw as blocks.
   static void enableTextBlending();
   void fitNow();
+  // Whether the display program written for one LUT serves the other.
+  static bool sameProgramLut(const sefra3DLUT& a, const sefra3DLUT& b);
   bool hasTexture();
 
   Gui::Font* mFont = nullptr;

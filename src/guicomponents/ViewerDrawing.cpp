@@ -93,6 +93,7 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
                pictureOrigin(height, displayedHeight, mOffset.y, mZoom.y), 0);
   glScaled(mZoom.x, mZoom.y, 1);
   sefra::scoped_bind program(&mShader);
+  setHookUniforms(mShader);
   sefra::ScopedTextureBinding red(mPreLuts[0], 1, mPreLutsEnabled);
   sefra::ScopedTextureBinding green(mPreLuts[1], 2, mPreLutsEnabled);
   sefra::ScopedTextureBinding blue(mPreLuts[2], 3, mPreLutsEnabled);

@@ -29,6 +29,7 @@ std::string Viewer::makeFragmentText(int channelCount) {
   text +=
       "uniform sampler2DRect uImage;\nuniform float uZebraAnimate;\nuniform float uZebraUpperLimit;\n"
       "uniform float uZebraLowerLimit;\n";
+  text += getGlslDeclarations();
   if (mPreLutsEnabled) {
     for (const sefra1DLUT& lut : mPreLuts) text += "uniform sampler2DRect " + lut.getUniformName() + ";\n";
   }

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "base/ErrorValue.h"
@@ -15,6 +16,8 @@ namespace sefra {
 namespace {
 
 constexpr size_t kLogSize = 4096;
+
+std::atomic<uint64_t> links{0};
 
 const char* stageName(uint32_t stage) {
   switch (stage) {
@@ -99,6 +102,7 @@ void Shader::link() {
   ShaderStorage* storage = getStorage();
   if (storage->mProgram == 0) return;
   try {
+    links.fetch_add(1, std::memory_order_relaxed);
     glLinkProgramARB(storage->mProgram);
     GLint status = 0;
     glGetObjectParameterivARB(storage->mProgram, GL_OBJECT_LINK_STATUS_ARB, &status);
@@ -109,6 +113,8 @@ void Shader::link() {
     throw;
   }
 }
+
+uint64_t Shader::linkCount() { return links.load(std::memory_order_relaxed); }
 
 ErrorValue Shader::validate() {
   ErrorValue result;

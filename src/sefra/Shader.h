@@ -43,6 +43,11 @@ class Shader : public GpuProperty, public BindableProperty, public sefraStorageP
   void setAttribute(const std::string& name, float value);
   void setAttribute(const std::string& name, const float* values, int size);
 
+  // How many programs this process has linked, failed links included:
+  // linking is the expensive step of a program change, so callers that must
+  // not rebuild (a live look edit) can be checked against it.
+  static uint64_t linkCount();
+
   static std::string toGlsl(int value);
   // Whole values print as digits and ".0", others with six decimals.
   static std::string toGlsl(double value);

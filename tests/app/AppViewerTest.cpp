@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "guicomponents/image/TextureImage.h"
 #include "luts/CLUT.h"
 #include "platform/ExecutablePath.h"
+#include "sefra/Shader.h"
 #include "sefra/Texture.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
@@ -200,20 +202,155 @@ TEST_F(ViewerFixture, RenderWithoutCalibrationAgreesWithNumpyAndOpenColorIO) {
   EXPECT_LE(worstDifference(readTexture16(out), readCodes(expectedPath, codes.size())), 1);
 }
 
-// Values that GLSL cannot spell are refused and the look in use stays.
-TEST_F(ViewerFixture, NonFiniteLookValuesAreRefusedAndThePreviousOnesKept) {
-  viewer->setCdlMatrix({1, 0, 0, 0, 1, 0, 0, 0, 1});
-  viewer->setNormalization({1.5, 1, 1}, {0, 0, 0.25});
-  const std::string matrixText = viewer->getGlslAfterPreLuts("c");
-  const std::string normalizationText = viewer->getGlslAfterLookLut("c");
+namespace {
+
+// The look stages a viewer test sets up: pre-LUT tables and a 2-point
+// lattice on the 16-bit scale, the matrix and the normalisation.
+struct LookStages {
+  std::array<double, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::array<double, 3> gain{1, 1, 1};
+  std::array<double, 3> offset{0, 0, 0};
+  // Every pre-LUT entry i holds i * preScale; every lattice corner its
+  // coordinates times latticeScale.
+  double preScale = 1.0;
+  double latticeScale = 1.0;
+};
+
+std::vector<uint16_t> preLutTable(double scale) {
+  std::vector<uint16_t> table(65536);
+  for (int i = 0; i < 65536; ++i) table[i] = static_cast<uint16_t>(std::lround(i * scale));
+  return table;
+}
+
+CLUT<RgbTriple<int>> scaledLattice(double scale) {
+  CLUT<RgbTriple<int>> lattice;
+  lattice.resize(2);
+  const int top = static_cast<int>(std::lround(65535 * scale));
+  for (int i = 0; i < 8; ++i) lattice.m_data[i] = {(i >> 2) * top, ((i >> 1) & 1) * top, (i & 1) * top};
+  return lattice;
+}
+
+// The look of the stages on the CPU, per code; the lattice is linear, so
+// its interpolation is exact.
+std::vector<uint16_t> expectedLook(const std::vector<uint16_t>& codes, const LookStages& s) {
+  const std::vector<uint16_t> table = preLutTable(s.preScale);
+  std::vector<uint16_t> out(codes.size());
+  for (size_t p = 0; p < codes.size(); p += 3) {
+    double pre[3];
+    for (int c = 0; c < 3; ++c) pre[c] = table[codes[p + c]] / 65535.0;
+    for (int r = 0; r < 3; ++r) {
+      double v = 0;
+      for (int c = 0; c < 3; ++c) v += s.matrix[3 * r + c] * pre[c];
+      v = std::clamp(std::clamp(v, 0.0, 1.0) * s.latticeScale * s.gain[r] + s.offset[r], 0.0, 1.0);
+      out[p + r] = static_cast<uint16_t>(std::lround(v * 65535));
+    }
+  }
+  return out;
+}
+
+// The viewer with the look stages in textures it already uses: the edits of
+// a drag.
+void applyLook(LMR::Viewer& viewer, std::vector<sefra1DLUT>& preLuts, sefra3DLUT& look, const LookStages& s) {
+  const std::vector<uint16_t> table = preLutTable(s.preScale);
+  for (sefra1DLUT& lut : preLuts) ASSERT_FALSE(lut.setData(table.data()).isError);
+  ASSERT_FALSE(look.setData(scaledLattice(s.latticeScale)).isError);
+  viewer.setPreLuts(preLuts[0], preLuts[1], preLuts[2]);
+  viewer.setLookLut(look);
+  viewer.setCdlMatrix(s.matrix);
+  viewer.setNormalization(s.gain, s.offset);
+}
+
+// Both of the viewer's programs: the display program's full-size render and
+// the render without calibration.
+std::vector<uint16_t> displayRender(LMR::Viewer& viewer) {
+  sefra::Texture rendered = viewer.renderTo();
+  return readTexture16(rendered);
+}
+
+std::vector<uint16_t> applicationRender(LMR::Viewer& viewer, sefra::Gpu* gpu) {
+  sefra::Texture out(gpu);
+  viewer.renderWithoutCalibration(out);
+  return readTexture16(out);
+}
+
+class ViewerLookEdit : public ViewerFixture {
+ protected:
+  void SetUp() override {
+    ViewerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (int p = 0; p < 16; ++p) {
+      for (int c = 0; c < 3; ++c) codes.push_back(static_cast<uint16_t>((p * 4099 + c * 21001) % 65536));
+    }
+    show(codes, 4, 4);
+    for (int c = 0; c < 3; ++c) {
+      preLuts.emplace_back(window->getGpu());
+      ASSERT_FALSE(preLuts.back().create().isError);
+    }
+    look = std::make_unique<sefra3DLUT>(window->getGpu());
+    applyLook(*viewer, preLuts, *look, LookStages());
+    viewer->setPreLutsEnabled(true);
+    viewer->setLookLutEnabled(true);
+    application->runPasses(2);
+  }
+
+  void expectRendersOf(const LookStages& stages) {
+    const std::vector<uint16_t> expected = expectedLook(codes, stages);
+    try {
+      EXPECT_LE(worstDifference(displayRender(*viewer), expected), 1);
+      EXPECT_LE(worstDifference(applicationRender(*viewer, window->getGpu()), expected), 1);
+    } catch (const ErrorValue& error) {
+      FAIL() << error.message;
+    }
+  }
+
+  std::vector<uint16_t> codes;
+  std::vector<sefra1DLUT> preLuts;
+  std::unique_ptr<sefra3DLUT> look;
+};
+
+}  // namespace
+
+// The steps of a look drag land in the programs already built: the picture
+// follows every step and no program is compiled or linked again.
+TEST_F(ViewerLookEdit, EditsReachBothProgramsWithoutANewProgram) {
+  expectRendersOf(LookStages());
+  const uint64_t links = sefra::Shader::linkCount();
+  LookStages step;
+  const struct {
+    const char* what;
+    void (*change)(LookStages&);
+  } edits[] = {
+      {"matrix", [](LookStages& s) { s.matrix = {1.2, -0.15, -0.05, -0.1, 1.15, -0.05, 0.05, -0.2, 1.15}; }},
+      {"gain", [](LookStages& s) { s.gain = {0.8, 0.9, 1.1}; }},
+      {"offset", [](LookStages& s) { s.offset = {0.02, -0.01, 0.05}; }},
+      {"pre-LUT content", [](LookStages& s) { s.preScale = 0.75; }},
+      {"look LUT content", [](LookStages& s) { s.latticeScale = 0.6; }},
+      {"all back", [](LookStages& s) { s = LookStages(); }},
+  };
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    edit.change(step);
+    applyLook(*viewer, preLuts, *look, step);
+    application->runPasses(1);
+    expectRendersOf(step);
+  }
+  EXPECT_EQ(sefra::Shader::linkCount(), links);
+}
+
+// Values a float uniform cannot hold are refused and the look in use stays.
+TEST_F(ViewerLookEdit, NonFiniteLookValuesAreRefusedAndThePreviousOnesKept) {
+  LookStages kept;
+  kept.matrix = {0.9, 0.1, 0, 0, 1, 0, 0, 0.2, 0.8};
+  kept.gain = {1.5, 1, 1};
+  kept.offset = {0, 0, 0.25};
+  applyLook(*viewer, preLuts, *look, kept);
   const double bad[] = {NAN, INFINITY, -INFINITY, 1e39};
   for (double value : bad) {
     EXPECT_THROW(viewer->setCdlMatrix({1, 0, 0, 0, value, 0, 0, 0, 1}), ErrorValue) << value;
     EXPECT_THROW(viewer->setNormalization({1, value, 1}, {0, 0, 0}), ErrorValue) << value;
     EXPECT_THROW(viewer->setNormalization({1, 1, 1}, {0, 0, value}), ErrorValue) << value;
   }
-  EXPECT_EQ(viewer->getGlslAfterPreLuts("c"), matrixText);
-  EXPECT_EQ(viewer->getGlslAfterLookLut("c"), normalizationText);
+  expectRendersOf(kept);
   viewer->setVideoNormalization(false);
   EXPECT_EQ(viewer->getGlslAfterLookLut("c"), "");
 }

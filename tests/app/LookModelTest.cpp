@@ -9,10 +9,12 @@
 #include "LookModelSignals.h"
 #include "app/LookModel.h"
 #include "app/LutFileName.h"
+#include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicCameraCalibration.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
+#include "colorcore/parallel/cicParallelRows.h"
 #include "support/ThrownMessage.h"
 
 namespace LookModelTests {
@@ -130,6 +132,54 @@ TEST(LookModel, SaturationReachesTheCdlMatrix) {
   }
   EXPECT_NEAR(grey[0] + grey[1] + grey[2], 1.0, 1e-9);
   EXPECT_NE(grey[0], identity[0]);
+}
+
+// A model on a pool re-reads after each edit only what moved; what it then
+// holds is what a model reading every derived table afresh holds.
+TEST(LookModel, RefreshedLookEqualsTheFullRecompute) {
+  namespace Id = CameraImageCore::ParameterId;
+  ThreadPool pool("LookModelTest", 3);
+  LookModel model(&pool);
+  EXPECT_TRUE(model.getCameraImageCore()->parallelRows().isParallel());
+  struct Edit {
+    unsigned id;
+    double value;
+  };
+  const Edit edits[] = {{Id::kCdlSlopeRed, 1.3},   {Id::kCdlPowerGreen, 1.4},   {Id::kCdlOffsetBlue, -0.05},
+                        {Id::kCdlSaturation, 1.2}, {Id::kKnee, 0.7},            {Id::kBlackGamma, 0.3},
+                        {Id::kVideoSaturation, 1.3}, {Id::kSaturationCyan, 0.6}, {Id::kCdlSlopeRed, 0.8}};
+  std::vector<Edit> applied;
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(testing::Message() << "parameter " << edit.id << " = " << edit.value);
+    model.setParameter(edit.id, edit.value, "edit");
+    applied.push_back(edit);
+    LookModel fresh;
+    for (const Edit& a : applied) fresh.setParameterQuietly(a.id, a.value, "edit");
+    fresh.readCdlMatrix();
+    fresh.readCdlLuts();
+    fresh.readLut3d();
+    fresh.readNormalization();
+    EXPECT_EQ(preLuts(model), preLuts(fresh));
+    double matrix[2][9];
+    model.getCdlMatrix(matrix[0]);
+    fresh.getCdlMatrix(matrix[1]);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(matrix[0][k], matrix[1][k]) << k;
+    const LookModel::Lut3d& lut = model.getLut3d();
+    const LookModel::Lut3d& freshLut = fresh.getLut3d();
+    size_t differing = 0;
+    for (int i = 0; i < lut.m_size * lut.m_size * lut.m_size; ++i) {
+      differing += lut.m_data[i].r != freshLut.m_data[i].r || lut.m_data[i].g != freshLut.m_data[i].g ||
+                   lut.m_data[i].b != freshLut.m_data[i].b;
+    }
+    EXPECT_EQ(differing, 0u);
+    double gain[2][3], offset[2][3];
+    model.getNormalization(gain[0], offset[0]);
+    fresh.getNormalization(gain[1], offset[1]);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(gain[0][c], gain[1][c]) << c;
+      EXPECT_EQ(offset[0][c], offset[1][c]) << c;
+    }
+  }
 }
 
 // Every setter refuses values outside its range, NaN and infinities with the

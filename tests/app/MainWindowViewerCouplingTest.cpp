@@ -14,6 +14,9 @@
 #include "app/Viewer.h"
 #include "gui/ApplicationWindows.h"
 #include "base/ErrorValue.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/parallel/cicParallelRows.h"
+#include "sefra/Shader.h"
 #include "sefra/Texture.h"
 #include "support/TemporaryFolder.h"
 
@@ -37,8 +40,9 @@ std::vector<double> renderedMeans(LMR::MainWindow& window) {
 }
 
 // A slope edit on the look model reaches the viewer's textures at once: the
-// reference still renders far redder; setting the slope back
-// renders it as before.
+// reference still renders far redder; setting the slope back renders it as
+// before. The edits work on the program's thread pool and draw through the
+// programs already linked.
 TEST_F(MainWindowViewerCouplingTest, SlopeEditReachesTheViewer) {
   window->initGui();
   window->show();
@@ -54,9 +58,12 @@ TEST_F(MainWindowViewerCouplingTest, SlopeEditReachesTheViewer) {
   }
   ASSERT_TRUE(drawn);
   LMR::LookModel& model = *window->getLookModel();
+  EXPECT_TRUE(model.getCameraImageCore()->parallelRows().isParallel());
   try {
     const std::vector<double> before = renderedMeans(*window);
+    const uint64_t links = sefra::Shader::linkCount();
     model.setSlope({1.6, 1.0, 1.0});
+    application->runPasses(1);
     const std::vector<double> raised = renderedMeans(*window);
     // The look's 3D LUT mixes the channels a little; red moves by far most.
     EXPECT_GT(raised[0], before[0] + 4000.0);
@@ -65,6 +72,8 @@ TEST_F(MainWindowViewerCouplingTest, SlopeEditReachesTheViewer) {
     model.setSlope({1.0, 1.0, 1.0});
     const std::vector<double> back = renderedMeans(*window);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(back[c], before[c], 1.0) << c;
+    application->runPasses(1);
+    EXPECT_EQ(sefra::Shader::linkCount(), links);
   } catch (const ErrorValue& error) {
     FAIL() << error.message;
   }

@@ -11,7 +11,6 @@
 #include "sefra/Shader.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
-#include "sefra/sefraMatrix.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
@@ -30,44 +29,12 @@ size_t occurrences(const std::string& text, const std::string& part) {
 
 }  // namespace
 
-TEST(ViewerShaderProgramText, GeneralNumbersAreWrittenAsPrintfGDoes) {
-  const struct {
-    double value;
-    const char* text;
-  } cases[] = {
-      {1.0, "1"},        {0.0, "0"},          {0.5, "0.5"},         {-2.0, "-2"},
-      {1e-05, "1e-05"},  {0.0001, "0.0001"},  {123456.0, "123456"}, {1234567.0, "1.23457e+06"},
-      {1e+06, "1e+06"},  {0.1234567, "0.123457"}, {-0.015, "-0.015"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ViewerShaderProgram::generalNumber(c.value), c.text) << c.value;
-}
-
-TEST(ViewerShaderProgramText, MatrixHookWritesTheClampedMatrixAndKeepsAlpha) {
-  const struct {
-    std::vector<float> values;
-    const char* list;
-  } cases[] = {
-      {{0, 0, 0, 0, 0, 0, 0, 0, 0}, "0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0"},
-      {{1, 0, 0, 0, 1, 0, 0, 0, 1}, "1.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,1.0"},
-      {{0.5f, -2, 0, 0, 1, 0, 0, 0, 1}, "0.500000,-2.0,0.0,0.0,1.0,0.0,0.0,0.0,1.0"},
-  };
-  for (const auto& c : cases) {
-    sefraMatrix matrix;
-    ASSERT_FALSE(matrix.setContent(c.values).isError);
-    EXPECT_EQ(ViewerShaderProgram::matrixCode(matrix, "inColor"),
-              std::string("{ vec3 tmpMatrix = vec3(inColor.r,inColor.g,inColor.b);"
-                          "tmpMatrix = clamp(tmpMatrix * mat3(") +
-                  c.list +
-                  "), vec3(0.0), vec3(1.0));"
-                  "inColor = vec4(tmpMatrix.r, tmpMatrix.g, tmpMatrix.b, inColor.a); }");
-  }
-}
-
-TEST(ViewerShaderProgramText, NormalizationHookWritesGainAndOffsetBesideFixedFourthComponents) {
-  EXPECT_EQ(ViewerShaderProgram::normalizationCode({1, 1, 1}, {0, 0, 0}, "c"),
-            "c = c * vec4(1,1,1,1.0) + vec4(0,0,0,0.0);\n");
-  EXPECT_EQ(ViewerShaderProgram::normalizationCode({1.5, 0.25, 2e-05}, {-0.01, 0, 1e+06}, "inColor"),
-            "inColor = inColor * vec4(1.5,0.25,2e-05,1.0) + vec4(-0.01,0,1e+06,0.0);\n");
+TEST(ViewerShaderProgramText, HooksReadTheirValuesFromUniforms) {
+  EXPECT_EQ(ViewerShaderProgram::matrixCode("inColor"),
+            "{ vec3 tmpMatrix = vec3(inColor.r,inColor.g,inColor.b);"
+            "tmpMatrix = clamp(tmpMatrix * uCdlMatrix, vec3(0.0), vec3(1.0));"
+            "inColor = vec4(tmpMatrix.r, tmpMatrix.g, tmpMatrix.b, inColor.a); }");
+  EXPECT_EQ(ViewerShaderProgram::normalizationCode("c"), "c = c * uNormGain + uNormOffset;\n");
 }
 
 namespace {
@@ -100,8 +67,6 @@ class ViewerShaderProgramGpu : public GpuFixture {
 // that Mesa builds and glslang accepts, with exactly the stages switched on:
 // calibration is declared but never sampled.
 TEST_F(ViewerShaderProgramGpu, EveryStageCombinationBuildsWithMesaAndGlslang) {
-  sefraMatrix matrix;
-  ASSERT_FALSE(matrix.setContent(std::vector<float>{1.2f, -0.1f, -0.1f, 0, 1, 0, 0.05f, 0, 0.95f}).isError);
   TestSupport::TemporaryFolder folder;
   int built = 0;
   for (int stages = 0; stages < 8; ++stages) {
@@ -113,8 +78,9 @@ TEST_F(ViewerShaderProgramGpu, EveryStageCombinationBuildsWithMesaAndGlslang) {
         s.calibrationLut = (stages & 4) ? calibration.get() : nullptr;
         s.channelMode = channel;
         s.colorPlanes = planes;
-        s.afterPreLuts = ViewerShaderProgram::matrixCode(matrix, "inColor");
-        s.afterLookLut = ViewerShaderProgram::normalizationCode({1.1, 0.9, 1}, {0.01, 0, -0.02}, "inColor");
+        s.declarations = ViewerShaderProgram::kHookDeclarations;
+        s.afterPreLuts = ViewerShaderProgram::matrixCode("inColor");
+        s.afterLookLut = ViewerShaderProgram::normalizationCode("inColor");
         const std::string text = ViewerShaderProgram::fragmentText(s);
         SCOPED_TRACE(text);
         EXPECT_EQ(occurrences(text, "vec4 preLookup = inColor * (65535.0 / 256.0);"), s.preLuts ? 1u : 0u);
@@ -122,7 +88,7 @@ TEST_F(ViewerShaderProgramGpu, EveryStageCombinationBuildsWithMesaAndGlslang) {
         EXPECT_EQ(occurrences(text, "tmpMatrix = clamp"), s.preLuts ? 1u : 0u);
         EXPECT_EQ(occurrences(text, "uniform sampler3D " + look->getUniformName() + ";"), s.lookLut ? 1u : 0u);
         EXPECT_EQ(occurrences(text, "(inColor.rgb, inColor.rgb);"), s.lookLut ? 1u : 0u);
-        EXPECT_EQ(occurrences(text, "vec4(1.1,0.9,1,1.0)"), s.lookLut ? 1u : 0u);
+        EXPECT_EQ(occurrences(text, "uNormGain + uNormOffset"), s.lookLut ? 1u : 0u);
         EXPECT_EQ(occurrences(text, calibration->getUniformName()), s.calibrationLut ? 1u : 0u);
         EXPECT_EQ(occurrences(text, "inColor.rrr, 1.0"), planes == 1 ? 1u : 0u);
         EXPECT_EQ(occurrences(text, "inColor = inColor.rrra;"), channel == 0 ? 1u : 0u);

@@ -2,13 +2,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "colorcore/curves/cicFalseColorLut.h"
+#include "base/ThreadPool.h"
 #include "colorcore/curves/cicLutFunc.h"
+#include "colorcore/curves/cicLutFuncCdl.h"
 #include "colorcore/curves/cicLutFuncTriple.h"
 #include "colorcore/errors/cicSignal.h"
 #include "colorcore/curves/cicVestaGammaCurve.h"
+#include "colorcore/maths/cicMath.h"
+#include "colorcore/parallel/cicParallelRows.h"
 
 using namespace CameraImageCore;
 
@@ -50,6 +55,46 @@ TEST(LutFuncRgb, SixteenBitSamplingLayouts) {
   for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(values[i], planar[i]) << i;
   triple.sample16(3, table.data(), false, 1000);
   EXPECT_EQ(table, (std::vector<uint16_t>{0, 0, 100, 250, 500, 600, 1000, 1000, 1000}));
+}
+
+// CDL tables are sampled in batches with the powers four at a time: every
+// entry, on one thread or on a pool, in either layout, is the code that
+// evaluating its point on its own gives.
+TEST(LutFuncTriple, BatchedCdlTablesEqualPointByPointEvaluation) {
+  const struct {
+    double slope, offset, power;
+  } cases[] = {{1, 0, 1},      {1.3, 0.04, 0.8}, {0.5, -0.5, 2},  {2, 0.5, 0.5},    {0.93, 0.01, 1.7},
+               {1.61, -0.2, 1.01}, {0.7, 0.3, 0.55}, {1.17, 0, 1.37}, {1.9, -0.13, 1.99}};
+  ThreadPool pool("CdlTest", 3);
+  const ParallelRows rows[] = {ParallelRows(), ParallelRows(&pool, 3)};
+  constexpr int kCount = 65536;
+  std::vector<double> x(kCount);
+  double walk = 0.0;
+  for (double& v : x) {
+    v = walk;
+    walk += 1.0 / (kCount - 1);
+  }
+  for (const auto& c : cases) {
+    const LutFuncCdl red(c.slope, c.offset, c.power), green(c.slope, -c.offset, 2.5 - c.power),
+        blue(1, 0, c.power);
+    const LutFuncTriple triple(&red, &green, &blue);
+    const LutFunc* channels[3] = {&red, &green, &blue};
+    for (const ParallelRows& r : rows) {
+      for (bool planar : {false, true}) {
+        std::vector<uint16_t> table(3 * kCount);
+        triple.sample16(kCount, table.data(), planar, 65535, r);
+        size_t differing = 0;
+        for (int i = 0; i < kCount; ++i) {
+          for (int ch = 0; ch < 3; ++ch) {
+            const uint16_t expected = toUnsigned16(channels[ch]->eval(x[i]), 65535);
+            differing += table[planar ? ch * kCount + i : 3 * i + ch] != expected;
+          }
+        }
+        EXPECT_EQ(differing, 0u) << c.slope << " " << c.offset << " " << c.power << (planar ? " planar" : "")
+                                 << (r.isParallel() ? " pool" : "");
+      }
+    }
+  }
 }
 
 TEST(LutFuncTriple, ChannelsAreIndependent) {

@@ -20,6 +20,10 @@ LutFunc::~LutFunc() = default;
 
 double LutFunc::eval(double x) const { return x; }
 
+void LutFunc::evalMany(const double* x, int count, double* out) const {
+  for (int i = 0; i < count; ++i) out[i] = eval(x[i]);
+}
+
 void LutFunc::sample(int count, double* out) const {
   double step = 1.0 / (count - 1);
   double x = 0.0;

@@ -13,6 +13,9 @@ class LutFunc {
   virtual ~LutFunc();
   // The base is the identity.
   virtual double eval(double x) const;
+  // eval of count inputs at once; a function with a faster way over many
+  // inputs gives exactly the values eval gives.
+  virtual void evalMany(const double* x, int count, double* out) const;
 
   // Samplers: x_0 = 0 and x_(i+1) = x_i + step, the step added up in doubles.
   // count points with step 1 / (count - 1), unclamped.

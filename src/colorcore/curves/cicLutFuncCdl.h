@@ -12,6 +12,7 @@ class LutFuncCdl : public LutFuncInv {
   ~LutFuncCdl() override;
 
   double eval(double x) const override;
+  void evalMany(const double* x, int count, double* out) const override;
   // Takes inputs in [0, 1].
   double inverse(double y) const override;
 

@@ -49,6 +49,8 @@ std::shared_ptr<const std::vector<double>> samplePositions(int count) {
 }
 
 constexpr int kEntriesPerRow = 4096;
+// Entries evaluated together inside a row: the channels' values stay on the stack.
+constexpr int kEntriesPerBatch = 256;
 
 }  // namespace
 
@@ -60,31 +62,30 @@ void LutFuncRgb::eval(double x, double& r, double& g, double& b) const {
   b = x;
 }
 
+void LutFuncRgb::evalMany(const double* x, int count, double* r, double* g, double* b) const {
+  for (int i = 0; i < count; ++i) eval(x[i], r[i], g[i], b[i]);
+}
+
 void LutFuncRgb::sample(int count, double* out, bool planar) const {
   visitSamples(*this, count, planar, [out](int index, double v) { out[index] = v; });
 }
 
 void LutFuncRgb::sample16(int count, uint16_t* out, bool planar, int maxValue) const {
-  visitSamples(*this, count, planar,
-               [out, maxValue](int index, double v) { out[index] = toUnsigned16(v, maxValue); });
+  sample16(count, out, planar, maxValue, ParallelRows());
 }
 
 void LutFuncRgb::sample16(int count, uint16_t* out, bool planar, int maxValue,
                           const ParallelRows& rows) const {
-  if (!rows.isParallel() || count <= kEntriesPerRow) {
-    sample16(count, out, planar, maxValue);
-    return;
-  }
   const std::shared_ptr<const std::vector<double>> positions = samplePositions(count);
   const double* x = positions->data();
   rows.run((count + kEntriesPerRow - 1) / kEntriesPerRow, [&](int row) {
-    const int first = row * kEntriesPerRow;
-    const int last = std::min(count, first + kEntriesPerRow);
-    for (int i = first; i < last; ++i) {
-      double rgb[3];
-      eval(x[i], rgb[0], rgb[1], rgb[2]);
+    const int last = std::min(count, (row + 1) * kEntriesPerRow);
+    for (int first = row * kEntriesPerRow; first < last; first += kEntriesPerBatch) {
+      const int n = std::min(kEntriesPerBatch, last - first);
+      double rgb[3][kEntriesPerBatch];
+      evalMany(x + first, n, rgb[0], rgb[1], rgb[2]);
       for (int c = 0; c < 3; ++c) {
-        out[entryIndex(planar, count, i, c)] = toUnsigned16(rgb[c], maxValue);
+        for (int i = 0; i < n; ++i) out[entryIndex(planar, count, first + i, c)] = toUnsigned16(rgb[c][i], maxValue);
       }
     }
   });

@@ -22,6 +22,12 @@ void LutFuncTriple::eval(double x, double& r, double& g, double& b) const {
   b = channels_[2]->eval(x);
 }
 
+void LutFuncTriple::evalMany(const double* x, int count, double* r, double* g, double* b) const {
+  channels_[0]->evalMany(x, count, r);
+  channels_[1]->evalMany(x, count, g);
+  channels_[2]->evalMany(x, count, b);
+}
+
 void LutFuncTriple::set(int channel, const LutFunc* f) {
   if (isChannel(channel)) channels_[channel] = f;
 }

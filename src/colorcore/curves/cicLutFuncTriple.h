@@ -14,6 +14,7 @@ class LutFuncTriple : public LutFuncRgb {
   ~LutFuncTriple() override;
 
   void eval(double x, double& r, double& g, double& b) const override;
+  void evalMany(const double* x, int count, double* r, double* g, double* b) const override;
   // Channel 0 red, 1 green, 2 blue; other channels are ignored by set and
   // give the identity from get.
   virtual void set(int channel, const LutFunc* f);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+// The OpenColorIO peer of one look edit: a CDL (the given red slope,
+// neutral offsets, powers 1.2, 0.9 and 1.4) followed by the default look's
+// 33-point LUT, built as a new processor with the caches off and applied to
+// the 33^3 grid, as a baker samples it.
+class OcioLookPeer {
+ public:
+  static constexpr double kPowers[3] = {1.2, 0.9, 1.4};
+
+  OcioLookPeer();
+  ~OcioLookPeer();
+  OcioLookPeer(const OcioLookPeer&) = delete;
+  OcioLookPeer& operator=(const OcioLookPeer&) = delete;
+
+  // The grid's RGB triples after the look; valid until the next bake.
+  const std::vector<float>& bake(double slopeRed);
+  // The CDL alone on the 65,536 samples of a pre-LUT.
+  const std::vector<float>& cdlOnPreLutSamples(double slopeRed);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state;
+};
