@@ -25,6 +25,10 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   // Mask2, Mask2Overlay, reswapImageData (and their listed spellings).
   ErrorValue setLoaderOptions(const char* options) override;
   ErrorValue readFile(MetaDatumMap& meta, bool headerOnly) override;
+  // readFile decoding straight into the caller's image, made planes x height
+  // x width unless it already is, instead of into the internal one: a frame
+  // is decoded once, and a kept image serves the next frame of its size.
+  ErrorValue readFileInto(MetaDatumMap& meta, Tobel::img<unsigned short>& dest, int planes);
   ErrorValue readHeader(MetaDatumMap& meta) override;
   ErrorValue readImageToImage(MetaDatumMap& meta, Tobel::img<unsigned short>& dest) override;
   ImageInfo getImageInfo(bool verbose) override;
@@ -43,6 +47,9 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   };
   using Image = Tobel::img<unsigned short>;
 
+  // readFile's steps; dest null reads the header only, planes 0 takes the
+  // header's channel count.
+  ErrorValue readFileSteps(MetaDatumMap& meta, Image* dest, int planes);
   ErrorValue readHeaderSteps(MetaDatumMap& meta);
   void readElements(const uint8_t* header);
   void correctDataOffset();

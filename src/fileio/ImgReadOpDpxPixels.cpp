@@ -34,6 +34,19 @@ void unpack10(uint32_t word, int packing, uint32_t out[3]) {
   out[2] = (word >> shift) & 0x3FF;
 }
 
+// A line of 10-bit RGB words through the input LUT, as unpack10 reads them:
+// the path of every frame without a mask option, free of per-pixel choices.
+template <bool Swap>
+void lutLine10(const uint8_t* line, int32_t width, int packing, const unsigned int* const lut[3],
+               unsigned short* const planes[3]) {
+  const int shift = packing == 2 ? 0 : 2;
+  for (int32_t x = 0; x < width; ++x, line += 4) {
+    const uint32_t word = word32(line, Swap);
+    for (int c = 0; c < 3; ++c)
+      planes[c][x] = static_cast<unsigned short>(lut[c][(word >> (20 - 10 * c + shift)) & 0x3FF]);
+  }
+}
+
 // YCbCr codes (0..1023) to RGB codes, cut toward zero and clamped.
 void yuvToRgb(const YuvCoefficients& k, uint32_t y, uint32_t cb, uint32_t cr, uint32_t rgb[3]) {
   const double luma = y * 1023.0 / 1024.0;
@@ -140,14 +153,17 @@ ErrorValue ImgReadOpDpx::checkChannelMode() const {
   return ErrorValue();
 }
 
+// The lines are converted where the file's bytes lie, without a copy.
 template <class Convert>
 ErrorValue ImgReadOpDpx::forEachLine(uint64_t lineBytes, const char* seekMessage, const char* readMessage,
                                      Convert convert) {
-  std::vector<uint8_t> line(lineBytes);
   if (m_accessor->seek(m_dataOffset, 0).isError) return ErrorValue("%s", seekMessage);
-  for (int32_t y = 0; y < m_image->m_height; ++y) {
-    if (m_accessor->read(line.data(), static_cast<int64_t>(lineBytes)).isError) return ErrorValue(readMessage, y);
-    convert(line.data(), y);
+  const uint8_t* data = m_accessor->getData();
+  const uint64_t size = static_cast<uint64_t>(m_accessor->getFileSize());
+  uint64_t at = m_dataOffset;
+  for (int32_t y = 0; y < m_image->m_height; ++y, at += lineBytes) {
+    if (lineBytes > size - at) return ErrorValue(readMessage, y);
+    convert(data + at, y);
   }
   return ErrorValue();
 }
@@ -287,6 +303,10 @@ ErrorValue ImgReadOpDpx::read10Bit_RGB_FILLED_RAW_ToTImage(Image& dest) {
     result = forEachLine(static_cast<uint64_t>(w) * 4, "Unexpected EOF (14).", "Unexpected EOF (15).",
                          [&](const uint8_t* line, int32_t y) {
                            unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
+                           if (m_M2 == 0) {
+                             (swap ? lutLine10<true> : lutLine10<false>)(line, w, packing, lut.channel, planes);
+                             return;
+                           }
                            for (int32_t x = 0; x < w; ++x, line += 4) {
                              const uint32_t word = word32(line, swap);
                              // Packing 2 has no mask bits.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tobel/RecyclingMemAllocator.h"
 #include "tobel/img.h"
 
 namespace Clips {
@@ -21,6 +22,9 @@ struct ClipImage {
   std::vector<uint8_t> bytes;
   // kRgb16.
   Tobel::img<unsigned short> rgb;
+  // Where a reader reads a frame's file, kept with the image so that the
+  // next frame and the next clip reuse the memory.
+  Kova::Memory::RecyclingMemAllocator readMemory;
 };
 
 }  // namespace Clips
