@@ -119,6 +119,36 @@ TEST_F(DpxRendererTest, CameraHeaderChunkAndFrameRateAreRead) {
   EXPECT_EQ(pixels.back(), 4242);
 }
 
+// Later frames and clips of one size go into the texture storage the first
+// made, the target's and the renderer's, and each shows its own picture.
+TEST_F(DpxRendererTest, FramesOfOneSizeKeepTheirTextures) {
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  auto target = makeTarget();
+  int32_t targetStorage = 0, rendererStorage = 0;
+  for (const int grey : {1111, 2222, 3333}) {
+    SCOPED_TRACE(grey);
+    const std::string path = folder.file("grey" + std::to_string(grey) + ".dpx");
+    DpxFixture fixture;
+    fixture.grey = grey;
+    AppTest::writeDpx(path, fixture);
+    KovaRawHeader header;
+    renderDpx(renderer, path, header, *target);
+    const std::shared_ptr<sefra::Texture> texture = dpxTexture(renderer, path);
+    if (grey == 1111) {
+      targetStorage = target->getTexture().getStorageSerial();
+      rendererStorage = texture->getStorageSerial();
+    }
+    EXPECT_EQ(target->getTexture().getStorageSerial(), targetStorage);
+    EXPECT_EQ(texture->getStorageSerial(), rendererStorage);
+    for (sefra::Texture* shown : {&target->getTexture(), texture.get()}) {
+      const std::vector<uint16_t> pixels = readTexture16(*shown);
+      ASSERT_EQ(pixels.size(), 8u * 4 * 3);
+      EXPECT_EQ(pixels.front(), grey);
+      EXPECT_EQ(pixels.back(), grey);
+    }
+  }
+}
+
 // A missing, a cut and a foreign file each throw the reader's error; the
 // header the caller made and the target's previous frame stay as they were.
 TEST_F(DpxRendererTest, UnreadableFilesThrowAndLeaveHeaderAndTarget) {
