@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "base/ErrorValue.h"
@@ -11,6 +12,9 @@ namespace Kova::Trelo {
 namespace {
 
 const char* const kSizeMismatch = "ImgReadOpDpx::read1BitMatteToTImage: internal error : image sizes do not match";
+
+// Lines in a band of the part runner.
+constexpr int32_t kBandRows = 32;
 
 uint32_t word32(const uint8_t* p, bool swap) {
   uint32_t value;
@@ -153,15 +157,26 @@ ErrorValue ImgReadOpDpx::checkChannelMode() const {
   return ErrorValue();
 }
 
-// The lines are converted where the file's bytes lie, without a copy.
+// The lines are converted where the file's bytes lie, without a copy. Bands
+// of lines go to the part runner when every line lies in the file; otherwise
+// the lines go one by one, so that the message names the first one missing.
 template <class Convert>
 ErrorValue ImgReadOpDpx::forEachLine(uint64_t lineBytes, const char* seekMessage, const char* readMessage,
-                                     Convert convert) {
+                                     Convert convert, bool independentLines) {
   if (m_accessor->seek(m_dataOffset, 0).isError) return ErrorValue("%s", seekMessage);
   const uint8_t* data = m_accessor->getData();
   const uint64_t size = static_cast<uint64_t>(m_accessor->getFileSize());
+  const int32_t height = m_image->m_height;
   uint64_t at = m_dataOffset;
-  for (int32_t y = 0; y < m_image->m_height; ++y, at += lineBytes) {
+  if (m_partRunner && independentLines && height > kBandRows &&
+      lineBytes <= (size - at) / static_cast<uint64_t>(height)) {
+    m_partRunner((height + kBandRows - 1) / kBandRows, [&](int band) {
+      const int32_t last = std::min(height, (band + 1) * kBandRows);
+      for (int32_t y = band * kBandRows; y < last; ++y) convert(data + at + static_cast<uint64_t>(y) * lineBytes, y);
+    });
+    return ErrorValue();
+  }
+  for (int32_t y = 0; y < height; ++y, at += lineBytes) {
     if (lineBytes > size - at) return ErrorValue(readMessage, y);
     convert(data + at, y);
   }
@@ -487,7 +502,9 @@ ErrorValue ImgReadOpDpx::readLumaToTImage(Image& dest, Decoder decoder) {
                                                                               : tenBit(x);
                          for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, sample);
                        }
-                     });
+                     },
+                     // The lines share the words.
+                     false);
 }
 
 }  // namespace Kova::Trelo

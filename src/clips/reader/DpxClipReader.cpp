@@ -138,6 +138,7 @@ void DpxClipReader::readFrame(int index, ClipImage& image) {
   checkIndex(index);
   mLastIndex = -1;
   OpenDpx dpx(frameFile(index), &image.readMemory);
+  dpx.op.setPartRunner(image.partRunner);
   MetaDatumMap meta;
   throwOnError(dpx.op.readFileInto(meta, image.rgb, 3));
   image.layout = ClipImage::Layout::kRgb16;
