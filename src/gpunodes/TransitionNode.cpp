@@ -112,15 +112,6 @@ void fillInterleaved(const Tobel::img<T>& image, int32_t planes, T alpha, T* out
     const T* rows[4] = {};
     for (int32_t k = 0; k < planes; ++k) rows[k] = image[k].line(y);
     T* pixel = out + static_cast<size_t>(y) * width * c;
-    // The common case, three planes into RGB, without per-sample choices.
-    if (c == 3 && planes == 3) {
-      for (int32_t x = 0; x < width; ++x, pixel += 3) {
-        pixel[0] = rows[0][x];
-        pixel[1] = rows[1][x];
-        pixel[2] = rows[2][x];
-      }
-      continue;
-    }
     for (int32_t x = 0; x < width; ++x, pixel += c) {
       for (int32_t k = 0; k < c; ++k) pixel[k] = k < planes ? rows[k][x] : alpha;
     }
