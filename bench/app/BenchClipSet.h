@@ -23,10 +23,12 @@ class BenchClipSet {
   std::string dpxHd() const { return folder + "/hd.dpx"; }
   bool made = false;
 
+  // A 10-bit DPX frame of a fixed pattern.
+  static bool writeDpx(const std::string& path, int width, int height);
+
  private:
   BenchClipSet();
   bool makeProRes(const std::string& size, const std::string& mxfPath, const std::string& movPath) const;
-  static bool writeDpx(const std::string& path, int width, int height);
 
   std::string folder;
 };

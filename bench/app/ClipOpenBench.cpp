@@ -2,8 +2,9 @@
 // (ffmpeg's) and camera movies (the movie generator around ffmpeg's ProRes)
 // in UHD and 1080p, and 10-bit DPX frames of 4096x2160 and 1920x1080: every
 // open, check, read and decode on the way. Only the playback thread's public
-// calls are used, so the same file times any version of it. Run under
-// xvfb-run.
+// calls are used, so the same file times any version of it. ImageMagick's
+// decode of the same DPX stills (convert into raw 16-bit RGB, its process
+// start counted in) is timed beside them. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
 #include "sefra/Gpu.h"
+#include "support/ExternalProgram.h"
 
 namespace ClipOpenBenchCases {
 
@@ -81,6 +83,23 @@ BENCHMARK(BM_OpenToFirstFrameDpx)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_OpenToFirstFrameMxfHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_OpenToFirstFrameMovHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_OpenToFirstFrameDpxHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The peer: ImageMagick reading the still and writing its pixels nowhere.
+void imageMagickDecode(benchmark::State& state, std::string (AppBench::BenchClipSet::*pick)() const) {
+  const AppBench::BenchClipSet& clips = AppBench::BenchClipSet::get();
+  const std::string path = (clips.*pick)();
+  for (auto _ : state) {
+    if (TestSupport::runProgram({"convert", path, "-depth", "16", "rgb:/dev/null"}) != 0) {
+      state.SkipWithError("convert failed");
+      break;
+    }
+  }
+}
+
+void BM_ImageMagickDecodeDpx(benchmark::State& state) { imageMagickDecode(state, &AppBench::BenchClipSet::dpx); }
+void BM_ImageMagickDecodeDpxHd(benchmark::State& state) { imageMagickDecode(state, &AppBench::BenchClipSet::dpxHd); }
+BENCHMARK(BM_ImageMagickDecodeDpx)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ImageMagickDecodeDpxHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 

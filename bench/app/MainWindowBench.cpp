@@ -1,12 +1,14 @@
 // One slope edit through the look model's derived-data update and the main
 // window's uploads into the viewer (three pre-LUT textures, matrix, 3D LUT,
 // normalisation), beside bare glTexSubImage2D/glTexSubImage3D of the same
-// bytes into existing textures, in the same run; and a slope drag as the
-// window shows it. Run under xvfb-run.
+// bytes into existing textures, in the same run; a slope drag as the window
+// shows it; and a 1080p 10-bit DPX sequence played at "Off" in the shown
+// window, counted in frames the viewer shows. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,9 +19,11 @@
 
 #include <chrono>
 
+#include "BenchClipSet.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
 #include "gui/ColorWheel.h"
@@ -46,6 +50,7 @@ class Program {
   }
   LMR::MainWindow& mainWindow() { return *window; }
   Gui::ApplicationWindows& loop() { return *application; }
+  const std::string& homeFolder() const { return home; }
 
  private:
   Program() {
@@ -198,6 +203,42 @@ void BM_TexSubImageSameBytes(benchmark::State& state) {
   glDeleteTextures(4, textures);
 }
 BENCHMARK(BM_TexSubImageSameBytes)->Unit(benchmark::kMillisecond);
+
+// One iteration is one pass of the message loop; a frame counts as shown
+// when the viewer holds a frame number it did not hold after the pass before.
+void BM_WindowPlaybackDpxHd(benchmark::State& state) {
+  constexpr int kFrames = 12;
+  Program& program = Program::get();
+  char name[64];
+  for (int n = 1; n <= kFrames; ++n) {
+    std::snprintf(name, sizeof(name), "/hd_%04d.dpx", n);
+    if (!AppBench::BenchClipSet::writeDpx(program.homeFolder() + name, 1920, 1080)) {
+      state.SkipWithError("the sequence could not be written");
+      return;
+    }
+  }
+  LMR::MainWindow& window = program.mainWindow();
+  LMR::PlaybackThread& playback = *window.getPlaybackThread();
+  window.show();
+  std::snprintf(name, sizeof(name), "/hd_[0001-%04d].dpx", kFrames);
+  window.openCommandLineFile({program.homeFolder() + name});
+  playback.configureLoopMode(1);
+  playback.configureFps(LMR::PlaybackThread::kRateOff);
+  playback.play();
+  int64_t last = -1;
+  int64_t shown = 0;
+  for (auto _ : state) {
+    program.loop().runPasses(1);
+    const std::shared_ptr<GuiComponents::Image> image = window.getViewer()->getImage();
+    if (image && image->getFrameNumber() != last) {
+      last = image->getFrameNumber();
+      ++shown;
+    }
+  }
+  playback.stop();
+  state.counters["shown/s"] = benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WindowPlaybackDpxHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 }  // namespace
 

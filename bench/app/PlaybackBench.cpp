@@ -94,8 +94,9 @@ void BM_PlaybackAtOff(benchmark::State& state) {
 BENCHMARK(BM_PlaybackAtOff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // One frame through the DPX renderer into a texture image on the calling
-// thread: the reader's work plus the upload.
-void BM_DpxRendererFrame(benchmark::State& state) {
+// thread: the reader's work plus the upload; with a pool, the renderer
+// decodes in bands on it.
+void rendererFrames(benchmark::State& state, ThreadPool* decodePool) {
   sefra::Gpu* device = AppBench::gpu(state);
   if (!device) return;
   const Sequence& sequence = Sequence::get();
@@ -103,7 +104,7 @@ void BM_DpxRendererFrame(benchmark::State& state) {
   std::shared_ptr<void> none;
   GuiComponents::TextureImage image(device, none);
   image.threadPool = &pool;
-  LMR::ClipFrameRenderer renderer(device);
+  LMR::ClipFrameRenderer renderer(device, decodePool);
   Clips::DpxClipReader reader;
   reader.open(sequence.frame(0));
   renderer.renderFrame(reader, 0, image);
@@ -114,7 +115,15 @@ void BM_DpxRendererFrame(benchmark::State& state) {
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_DpxRendererFrame(benchmark::State& state) { rendererFrames(state, nullptr); }
 BENCHMARK(BM_DpxRendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+void BM_DpxRendererFrameOnPool(benchmark::State& state) {
+  ThreadPool pool("ThreadPool", 0);
+  rendererFrames(state, &pool);
+}
+BENCHMARK(BM_DpxRendererFrameOnPool)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // What the renderer asks of the reader for each frame: open, read, copy out.
 void BM_DpxReaderAlone(benchmark::State& state) {

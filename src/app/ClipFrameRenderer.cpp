@@ -47,7 +47,12 @@ void b64aToRgb16(const uint8_t* source, uint32_t width, uint32_t height, size_t 
 
 }  // namespace
 
-ClipFrameRenderer::ClipFrameRenderer(sefra::Gpu* gpu, ThreadPool* threadPool) : mGpu(gpu), mThreadPool(threadPool) {}
+ClipFrameRenderer::ClipFrameRenderer(sefra::Gpu* gpu, ThreadPool* threadPool) : mGpu(gpu), mThreadPool(threadPool) {
+  if (threadPool)
+    mImage.partRunner = [threadPool](int count, const std::function<void(int)>& part) {
+      GuiComponents::runParts(threadPool, count, part);
+    };
+}
 
 ClipFrameRenderer::~ClipFrameRenderer() = default;
 

@@ -26,8 +26,9 @@ namespace LMR {
 // frame size stays. One thread uses an instance.
 class ClipFrameRenderer {
  public:
-  // With a pool, renderTexture converts 'b64a' frames in bands on it; the
-  // pool must outlive the renderer.
+  // With a pool, renderTexture converts 'b64a' frames in bands on it and
+  // readers may decode frames in bands on it; the pool must outlive the
+  // renderer.
   explicit ClipFrameRenderer(sefra::Gpu* gpu, ThreadPool* threadPool = nullptr);
   ClipFrameRenderer(const ClipFrameRenderer&) = delete;
   ClipFrameRenderer& operator=(const ClipFrameRenderer&) = delete;

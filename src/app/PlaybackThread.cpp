@@ -159,7 +159,7 @@ void PlaybackThread::setStep(int step) {
 void PlaybackThread::run(int) {
   CurrentContext context(mGpu, sefra::contextKey(this));
   Timing timing;
-  ClipFrameRenderer renderer(mGpu);
+  ClipFrameRenderer renderer(mGpu, mThreadPool);
   while (!mStop) {
     std::unique_ptr<Gui::Thread::Message> message = mPlaying ? mQueue.popFor(0) : mQueue.pop();
     try {

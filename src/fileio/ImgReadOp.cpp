@@ -33,6 +33,10 @@ ErrorValue ImgReadOp::open() {
   return result;
 }
 
+void ImgReadOp::setReadMemory(Kova::Memory::MemAllocator& allocator) {
+  m_accessor = std::make_unique<SingleReadFileAccessor>(m_fileSystem.get(), allocator);
+}
+
 ErrorValue ImgReadOp::setLoaderOptions(const std::string& options) { return setLoaderOptions(options.c_str()); }
 
 ErrorValue ImgReadOp::close() { return m_accessor->close(); }

@@ -10,6 +10,9 @@ class ErrorValue;
 class FileSystemUrl;
 class MetaDatumMap;
 class SingleReadFileAccessor;
+namespace Kova::Memory {
+class MemAllocator;
+}
 namespace Tobel {
 template <class T>
 class img;
@@ -28,6 +31,10 @@ class ImgReadOp {
   virtual ~ImgReadOp();
 
   virtual ErrorValue open();
+  // The file's bytes go into memory from allocator instead of the C heap
+  // (one that keeps its blocks spares a reader of many frames fresh pages);
+  // before open.
+  void setReadMemory(Kova::Memory::MemAllocator& allocator);
   virtual ErrorValue setLoaderOptions(const std::string& options);
   virtual ErrorValue setLoaderOptions(const char* options) = 0;
   virtual ErrorValue setScaling(int mode) = 0;

@@ -136,21 +136,30 @@ ErrorValue ImgReadOpDpx::setLoaderOptions(const char* options) {
 }
 
 ErrorValue ImgReadOpDpx::readFile(MetaDatumMap& meta, bool headerOnly) {
+  return readFileSteps(meta, headerOnly ? nullptr : m_image.get(), 0);
+}
+
+ErrorValue ImgReadOpDpx::readFileInto(MetaDatumMap& meta, Tobel::img<unsigned short>& dest, int planes) {
+  return readFileSteps(meta, &dest, planes);
+}
+
+ErrorValue ImgReadOpDpx::readFileSteps(MetaDatumMap& meta, Image* dest, int planes) {
   ErrorValue result;
   try {
     result = readHeader(meta);
-    if (!result.isError && !headerOnly) {
+    if (!result.isError && dest != nullptr) {
       result = selectLut();
       const Decoder decoder = chooseDecoder();
       if (!result.isError) result = checkPixelData(decoder);
       if (!result.isError) {
-        printDebug("Will read image file in image memory %d x %d x %d", m_image->m_channels, m_image->m_height,
+        if (planes == 0) planes = m_image->m_channels;
+        printDebug("Will read image file in image memory %d x %d x %d", planes, m_image->m_height,
                    m_image->m_width);
         Kova::Memory::StandardMemAllocator allocator;
-        result = m_image->tryAdjust(m_image->m_channels, m_image->m_height, m_image->m_width,
-                                    Tobel::Alignment(64, 16, 0, 8, 1), allocator);
+        result = dest->tryAdjust(planes, m_image->m_height, m_image->m_width, Tobel::Alignment(64, 16, 0, 8, 1),
+                                 allocator);
       }
-      if (!result.isError) result = readImageToImage(meta, *m_image);
+      if (!result.isError) result = readImageToImage(meta, *dest);
     }
   } catch (const ErrorValue& error) {
     reportError(error.message);

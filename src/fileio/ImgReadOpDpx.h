@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,20 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   // Mask2, Mask2Overlay, reswapImageData (and their listed spellings).
   ErrorValue setLoaderOptions(const char* options) override;
   ErrorValue readFile(MetaDatumMap& meta, bool headerOnly) override;
+  // readFile decoding straight into the caller's image, made planes x height
+  // x width unless it already is, instead of into the internal one: a frame
+  // is decoded once, and a kept image serves the next frame of its size.
+  ErrorValue readFileInto(MetaDatumMap& meta, Tobel::img<unsigned short>& dest, int planes);
   ErrorValue readHeader(MetaDatumMap& meta) override;
   ErrorValue readImageToImage(MetaDatumMap& meta, Tobel::img<unsigned short>& dest) override;
   ImageInfo getImageInfo(bool verbose) override;
+
+  // Runs part(0) .. part(count - 1), perhaps on other threads at once, and
+  // returns when all have run.
+  using PartRunner = std::function<void(int count, const std::function<void(int)>& part)>;
+  // Decoders whose lines are independent convert bands of lines through the
+  // runner; without one every line is converted on the caller's thread.
+  void setPartRunner(PartRunner runner) { m_partRunner = std::move(runner); }
 
   int element() const { return m_element; }
   int overlayElement() const { return m_overlayElement; }
@@ -43,6 +55,9 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   };
   using Image = Tobel::img<unsigned short>;
 
+  // readFile's steps; dest null reads the header only, planes 0 takes the
+  // header's channel count.
+  ErrorValue readFileSteps(MetaDatumMap& meta, Image* dest, int planes);
   ErrorValue readHeaderSteps(MetaDatumMap& meta);
   void readElements(const uint8_t* header);
   void correctDataOffset();
@@ -62,8 +77,11 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
 
   // Shared steps of the decoders.
   ErrorValue checkLutAndSize(const Image& dest, const char* sizeMessage, bool exactSize = true) const;
+  // convert(line, y) for every line; independentLines lets bands of lines
+  // run through the part runner.
   template <class Convert>
-  ErrorValue forEachLine(uint64_t lineBytes, const char* seekMessage, const char* readMessage, Convert convert);
+  ErrorValue forEachLine(uint64_t lineBytes, const char* seekMessage, const char* readMessage, Convert convert,
+                         bool independentLines = true);
   ErrorValue readWhole(std::vector<uint8_t>& bytes, uint64_t offset, const char* seekMessage,
                        const char* readMessage);
   void rotateHalfTurn(Image& dest) const;
@@ -98,6 +116,7 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   bool m_reswapImageData = false;
   // The byte order in force while pixels are read.
   bool m_pixelSwap = false;
+  PartRunner m_partRunner;
 };
 
 }  // namespace Kova::Trelo

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "base/ErrorValue.h"
@@ -11,6 +12,9 @@ namespace Kova::Trelo {
 namespace {
 
 const char* const kSizeMismatch = "ImgReadOpDpx::read1BitMatteToTImage: internal error : image sizes do not match";
+
+// Lines in a band of the part runner.
+constexpr int32_t kBandRows = 32;
 
 uint32_t word32(const uint8_t* p, bool swap) {
   uint32_t value;
@@ -32,6 +36,19 @@ void unpack10(uint32_t word, int packing, uint32_t out[3]) {
   out[0] = (word >> (20 + shift)) & 0x3FF;
   out[1] = (word >> (10 + shift)) & 0x3FF;
   out[2] = (word >> shift) & 0x3FF;
+}
+
+// A line of 10-bit RGB words through the input LUT, as unpack10 reads them:
+// the path of every frame without a mask option, free of per-pixel choices.
+template <bool Swap>
+void lutLine10(const uint8_t* line, int32_t width, int packing, const unsigned int* const lut[3],
+               unsigned short* const planes[3]) {
+  const int shift = packing == 2 ? 0 : 2;
+  for (int32_t x = 0; x < width; ++x, line += 4) {
+    const uint32_t word = word32(line, Swap);
+    for (int c = 0; c < 3; ++c)
+      planes[c][x] = static_cast<unsigned short>(lut[c][(word >> (20 - 10 * c + shift)) & 0x3FF]);
+  }
 }
 
 // YCbCr codes (0..1023) to RGB codes, cut toward zero and clamped.
@@ -140,14 +157,28 @@ ErrorValue ImgReadOpDpx::checkChannelMode() const {
   return ErrorValue();
 }
 
+// The lines are converted where the file's bytes lie, without a copy. Bands
+// of lines go to the part runner when every line lies in the file; otherwise
+// the lines go one by one, so that the message names the first one missing.
 template <class Convert>
 ErrorValue ImgReadOpDpx::forEachLine(uint64_t lineBytes, const char* seekMessage, const char* readMessage,
-                                     Convert convert) {
-  std::vector<uint8_t> line(lineBytes);
+                                     Convert convert, bool independentLines) {
   if (m_accessor->seek(m_dataOffset, 0).isError) return ErrorValue("%s", seekMessage);
-  for (int32_t y = 0; y < m_image->m_height; ++y) {
-    if (m_accessor->read(line.data(), static_cast<int64_t>(lineBytes)).isError) return ErrorValue(readMessage, y);
-    convert(line.data(), y);
+  const uint8_t* data = m_accessor->getData();
+  const uint64_t size = static_cast<uint64_t>(m_accessor->getFileSize());
+  const int32_t height = m_image->m_height;
+  uint64_t at = m_dataOffset;
+  if (m_partRunner && independentLines && height > kBandRows &&
+      lineBytes <= (size - at) / static_cast<uint64_t>(height)) {
+    m_partRunner((height + kBandRows - 1) / kBandRows, [&](int band) {
+      const int32_t last = std::min(height, (band + 1) * kBandRows);
+      for (int32_t y = band * kBandRows; y < last; ++y) convert(data + at + static_cast<uint64_t>(y) * lineBytes, y);
+    });
+    return ErrorValue();
+  }
+  for (int32_t y = 0; y < height; ++y, at += lineBytes) {
+    if (lineBytes > size - at) return ErrorValue(readMessage, y);
+    convert(data + at, y);
   }
   return ErrorValue();
 }
@@ -287,6 +318,10 @@ ErrorValue ImgReadOpDpx::read10Bit_RGB_FILLED_RAW_ToTImage(Image& dest) {
     result = forEachLine(static_cast<uint64_t>(w) * 4, "Unexpected EOF (14).", "Unexpected EOF (15).",
                          [&](const uint8_t* line, int32_t y) {
                            unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
+                           if (m_M2 == 0) {
+                             (swap ? lutLine10<true> : lutLine10<false>)(line, w, packing, lut.channel, planes);
+                             return;
+                           }
                            for (int32_t x = 0; x < w; ++x, line += 4) {
                              const uint32_t word = word32(line, swap);
                              // Packing 2 has no mask bits.
@@ -467,7 +502,9 @@ ErrorValue ImgReadOpDpx::readLumaToTImage(Image& dest, Decoder decoder) {
                                                                               : tenBit(x);
                          for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, sample);
                        }
-                     });
+                     },
+                     // The lines share the words.
+                     false);
 }
 
 }  // namespace Kova::Trelo

@@ -63,6 +63,22 @@ void* mapWholeForWrite(GLsizeiptr size) {
   return glMapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, GL_WRITE_ONLY_ARB);
 }
 
+// The pack buffer keeps the storage it was made with for its texture as
+// well: new storage for every read-back (glBufferData) costs software GL a
+// fresh, cleared allocation of a whole frame each time, twenty times the
+// read itself at 4K. Storage of another size is made anew.
+void keepPackStorage(GLsizeiptr size) {
+  GLint64 current = -1;
+  if (GLEW_VERSION_3_2) {
+    glGetBufferParameteri64v(GL_PIXEL_PACK_BUFFER_ARB, GL_BUFFER_SIZE, &current);
+  } else {
+    GLint small = -1;
+    glGetBufferParameterivARB(GL_PIXEL_PACK_BUFFER_ARB, GL_BUFFER_SIZE_ARB, &small);
+    current = small;
+  }
+  if (current != size) glBufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, size, nullptr, GL_STREAM_READ_ARB);
+}
+
 void refuseUnmappable(const sefra::Texture& texture) {
   if (texture.getTarget() == GL_TEXTURE_3D) throw ErrorValue("Mapped transfers of 3D textures are not supported.");
 }
@@ -123,8 +139,7 @@ void sefraMemoryManager::mapForRead(sefra::Texture& texture, void** data) {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer->getId());
   glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
   glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer->getId());
-  glBufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, static_cast<GLsizeiptrARB>(texture.getSizeInBytes()), nullptr,
-                  GL_STREAM_READ_ARB);
+  keepPackStorage(static_cast<GLsizeiptr>(texture.getSizeInBytes()));
   const sefraTextureExternalFormat& external = texture.getExternalFormat();
   glReadPixels(0, 0, texture.getWidth(), texture.getHeight(), external.getFormat(), external.getType(), nullptr);
   ErrorValue failure = sefra::getGlError(nullptr);

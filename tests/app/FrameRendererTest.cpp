@@ -66,33 +66,37 @@ class DpxRendererTest : public GpuFixture {
 
 // Frames ImageMagick wrote (10 and 16 bits, odd sizes) reach the texture as
 // ImageMagick decodes them, through both the image and the texture
-// operations; without the camera header chunk the header stays all zero.
+// operations, decoded on the calling thread or in bands on a pool; without
+// the camera header chunk the header stays all zero.
 TEST_F(DpxRendererTest, ImageMagickFramesRenderAsImageMagickDecodesThem) {
   struct Case {
     int width, height, depth;
-  } cases[] = {{13, 7, 10}, {33, 5, 16}, {257, 33, 10}, {1, 1, 16}};
-  LMR::ClipFrameRenderer renderer(gpu.get());
+  } cases[] = {{13, 7, 10}, {33, 5, 16}, {257, 33, 10}, {1, 1, 16}, {19, 97, 16}};
+  LMR::ClipFrameRenderer alone(gpu.get());
+  LMR::ClipFrameRenderer banded(gpu.get(), &pool);
   auto target = makeTarget();
   for (const Case& c : cases) {
     const std::string path = folder.file("im" + std::to_string(c.width) + "_" + std::to_string(c.depth) + ".dpx");
     AppTest::writeImageMagickDpx(path, c.width, c.height, c.depth);
     const std::vector<uint16_t> expected = AppTest::imageMagickDecode(path);
     ASSERT_EQ(expected.size(), static_cast<size_t>(c.width) * c.height * 3);
+    for (LMR::ClipFrameRenderer* renderer : {&alone, &banded}) {
+      SCOPED_TRACE(renderer == &alone ? "alone" : "banded");
+      KovaRawHeader header;
+      double rate = -1.0;
+      renderDpx(*renderer, path, header, *target, &rate);
+      EXPECT_EQ(target->getWidth(), c.width);
+      EXPECT_EQ(target->getHeight(), c.height);
+      EXPECT_EQ(target->getTexture().getTarget(), static_cast<uint32_t>(GL_TEXTURE_RECTANGLE_ARB));
+      EXPECT_TRUE(readTexture16(target->getTexture()) == expected) << path;
+      EXPECT_TRUE(headerIsZero(header));
 
-    KovaRawHeader header;
-    double rate = -1.0;
-    renderDpx(renderer, path, header, *target, &rate);
-    EXPECT_EQ(target->getWidth(), c.width);
-    EXPECT_EQ(target->getHeight(), c.height);
-    EXPECT_EQ(target->getTexture().getTarget(), static_cast<uint32_t>(GL_TEXTURE_RECTANGLE_ARB));
-    EXPECT_TRUE(readTexture16(target->getTexture()) == expected) << path;
-    EXPECT_TRUE(headerIsZero(header));
-
-    const std::shared_ptr<sefra::Texture> texture = dpxTexture(renderer, path);
-    EXPECT_EQ(texture->getWidth(), c.width);
-    EXPECT_EQ(texture->getHeight(), c.height);
-    EXPECT_EQ(texture->getInternalFormat().get(), GL_RGB16);
-    EXPECT_TRUE(readTexture16(*texture) == expected) << path;
+      const std::shared_ptr<sefra::Texture> texture = dpxTexture(*renderer, path);
+      EXPECT_EQ(texture->getWidth(), c.width);
+      EXPECT_EQ(texture->getHeight(), c.height);
+      EXPECT_EQ(texture->getInternalFormat().get(), GL_RGB16);
+      EXPECT_TRUE(readTexture16(*texture) == expected) << path;
+    }
   }
 }
 
@@ -117,6 +121,36 @@ TEST_F(DpxRendererTest, CameraHeaderChunkAndFrameRateAreRead) {
   ASSERT_EQ(pixels.size(), 8u * 4 * 3);
   EXPECT_EQ(pixels.front(), 4242);
   EXPECT_EQ(pixels.back(), 4242);
+}
+
+// Later frames and clips of one size go into the texture storage the first
+// made, the target's and the renderer's, and each shows its own picture.
+TEST_F(DpxRendererTest, FramesOfOneSizeKeepTheirTextures) {
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  auto target = makeTarget();
+  int32_t targetStorage = 0, rendererStorage = 0;
+  for (const int grey : {1111, 2222, 3333}) {
+    SCOPED_TRACE(grey);
+    const std::string path = folder.file("grey" + std::to_string(grey) + ".dpx");
+    DpxFixture fixture;
+    fixture.grey = grey;
+    AppTest::writeDpx(path, fixture);
+    KovaRawHeader header;
+    renderDpx(renderer, path, header, *target);
+    const std::shared_ptr<sefra::Texture> texture = dpxTexture(renderer, path);
+    if (grey == 1111) {
+      targetStorage = target->getTexture().getStorageSerial();
+      rendererStorage = texture->getStorageSerial();
+    }
+    EXPECT_EQ(target->getTexture().getStorageSerial(), targetStorage);
+    EXPECT_EQ(texture->getStorageSerial(), rendererStorage);
+    for (sefra::Texture* shown : {&target->getTexture(), texture.get()}) {
+      const std::vector<uint16_t> pixels = readTexture16(*shown);
+      ASSERT_EQ(pixels.size(), 8u * 4 * 3);
+      EXPECT_EQ(pixels.front(), grey);
+      EXPECT_EQ(pixels.back(), grey);
+    }
+  }
 }
 
 // A missing, a cut and a foreign file each throw the reader's error; the

@@ -3,8 +3,12 @@
 // and what each reader tells of real files (the camera-layout generators,
 // ffmpeg's ProRes MXF, ImageMagick's DPX).
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +38,12 @@ std::string openFailure(const std::string& path) {
 
 void makeImageMagickDpx(const std::string& path, const std::string& size) {
   ASSERT_EQ(TestSupport::runProgram({"convert", "-size", size, "gradient:red-blue", "-depth", "10", path}), 0);
+}
+
+long minorPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 }  // namespace
@@ -301,6 +311,31 @@ TEST(ClipReaders, DpxFramesAndSequences) {
   EXPECT_EQ(image.width, 7u);
   EXPECT_NE(TestSupport::thrownMessage([&] { sequence->readFrame(3, image); }).find("does not exist"),
             std::string::npos);
+}
+
+// Frames after the first, of the clip or of the next clip of its size, are
+// read and decoded into memory already touched, fresh pages costing more than
+// the decode. In a child process large blocks go back to the system when
+// freed, as 4K frames always do, so that any fresh buffer shows as faults.
+TEST(ClipReaders, DpxFramesOfOneSizeTouchNoFreshMemory) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  for (const char* name : {"a_0001.dpx", "a_0002.dpx", "b.dpx"}) makeImageMagickDpx(folder.file(name), "512x256");
+  EXPECT_EXIT(
+      {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+        const auto first = ClipReaderRegistry::open(folder.file("a_1-2####.dpx"));
+        const auto second = ClipReaderRegistry::open(folder.file("b.dpx"));
+        Clips::ClipImage image;
+        first->readFrame(0, image);
+        const long before = minorPageFaults();
+        first->readFrame(1, image);
+        second->readFrame(0, image);
+        const long faults = minorPageFaults() - before;
+        // One frame's file alone is 128 pages.
+        std::fprintf(stderr, "%ld page faults\n", faults);
+        std::exit(faults < 32 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // Opening a clip and showing its first frame with its metadata opens it

@@ -4,8 +4,10 @@
 // converts it once; DPX frames come as a three-channel 16-bit image.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "tobel/RecyclingMemAllocator.h"
 #include "tobel/img.h"
 
 namespace Clips {
@@ -21,6 +23,12 @@ struct ClipImage {
   std::vector<uint8_t> bytes;
   // kRgb16.
   Tobel::img<unsigned short> rgb;
+  // Where a reader reads a frame's file, kept with the image so that the
+  // next frame and the next clip reuse the memory.
+  Kova::Memory::RecyclingMemAllocator readMemory;
+  // Set by the owner: runs part(0) .. part(count - 1), perhaps on other
+  // threads at once, so that a reader may decode a frame in bands.
+  std::function<void(int count, const std::function<void(int)>& part)> partRunner;
 };
 
 }  // namespace Clips

@@ -9,15 +9,12 @@
 #include <memory>
 
 #include "base/ErrorValue.h"
-#include "fileio/ImageInfo.h"
 #include "fileio/ImgReadOpDpx.h"
 #include "fileio/SequenceFileName.h"
 #include "metadata/ImageMetaData.h"
 #include "metadata/KorinMetadataRecord.h"
 #include "metadata/MetaDatumMap.h"
 #include "metadata/RawHeaderReaders.h"
-#include "tobel/Alignment.h"
-#include "tobel/StandardMemAllocator.h"
 
 namespace Clips {
 
@@ -27,10 +24,14 @@ namespace {
 constexpr size_t kHeaderBytes = 2048;
 
 // The read operation is closed however the read ends; its close result says
-// nothing the caller could use.
+// nothing the caller could use. The file's bytes go into readMemory when
+// given, else onto the heap.
 class OpenDpx {
  public:
-  explicit OpenDpx(const std::string& fileName) : op(fileName) { throwOnError(op.open()); }
+  explicit OpenDpx(const std::string& fileName, Kova::Memory::MemAllocator* readMemory = nullptr) : op(fileName) {
+    if (readMemory) op.setReadMemory(*readMemory);
+    throwOnError(op.open());
+  }
   ~OpenDpx() { op.close(); }
   OpenDpx(const OpenDpx&) = delete;
   OpenDpx& operator=(const OpenDpx&) = delete;
@@ -131,16 +132,15 @@ void DpxClipReader::readEncoding(const FrameFacts& facts) {
 }
 
 // The frame's metadata is kept: playback asks for it right after the frame.
+// The frame is decoded once, into the caller's image; its file is read into
+// the image's read memory.
 void DpxClipReader::readFrame(int index, ClipImage& image) {
   checkIndex(index);
   mLastIndex = -1;
-  OpenDpx dpx(frameFile(index));
+  OpenDpx dpx(frameFile(index), &image.readMemory);
+  dpx.op.setPartRunner(image.partRunner);
   MetaDatumMap meta;
-  throwOnError(dpx.op.readFile(meta, false));
-  const Kova::Trelo::ImageInfo size = dpx.op.getImageInfo(false);
-  Kova::Memory::StandardMemAllocator allocator;
-  image.rgb.adjust(3, size.height, size.width, Tobel::Alignment(64, 16, 0, 8, 1), allocator);
-  throwOnError(dpx.op.readImageToImage(meta, image.rgb));
+  throwOnError(dpx.op.readFileInto(meta, image.rgb, 3));
   image.layout = ClipImage::Layout::kRgb16;
   image.width = uint32_t(image.rgb.dx());
   image.height = uint32_t(image.rgb.dy());
