@@ -100,8 +100,13 @@ int32_t proResParseSliceHeader(const uint8_t* bytes, uint32_t codedSize, bool ha
   return size;
 }
 
-void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log2Blocks, int32_t limit,
-                              int32_t log2Stride, const uint8_t* scan) {
+namespace {
+
+// The body of proResDecodeCoefficients, inlined on a reader of its own so that
+// the reader's fields stay in registers instead of going through memory on
+// every codeword.
+[[gnu::always_inline]] inline void decodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log2Blocks,
+                                                      int32_t limit, int32_t log2Stride, const uint8_t* scan) {
   const int32_t blocks = 1 << log2Blocks;
   if (proResBitReaderPeek(reader) == 0) return;
   int32_t value = 0;
@@ -151,6 +156,15 @@ void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log
     previousRun = run;
     previousLevel = magnitude;
   }
+}
+
+}  // namespace
+
+void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log2Blocks, int32_t limit,
+                              int32_t log2Stride, const uint8_t* scan) {
+  ProResBitReader local = *reader;
+  decodeCoefficients(&local, out, log2Blocks, limit, log2Stride, scan);
+  *reader = local;
 }
 
 const uint8_t* proResSelectScanTable(int32_t interlaceMode, int32_t hshift) {
