@@ -7,6 +7,7 @@
 // for 4:4:4:4. The converting pairs time ffmpeg's decode and conversion.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -93,19 +94,35 @@ const Clip& alpha4444x2160() {
 
 using ClipSource = const Clip& (*)();
 
-// ffmpeg's seconds a frame, by clip, output and thread count, for the
-// comparisons printed beside our decodes.
-std::map<std::string, double>& ffmpegSecondsPerFrame() {
-  static std::map<std::string, double> seconds;
-  return seconds;
+// Seconds a frame on the clock and of processor time (user and system, all
+// threads). On a shared machine the processor time of one worker is the
+// steadier figure; the clock is what 8 workers are for.
+struct FrameTimes {
+  double wall = 0;
+  double processor = 0;
+};
+
+// ffmpeg's times, by clip, output and thread count, for the comparisons
+// printed beside our decodes.
+std::map<std::string, FrameTimes>& ffmpegTimes() {
+  static std::map<std::string, FrameTimes> times;
+  return times;
+}
+
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 std::string pairKey(const Clip& clip, const std::string& output, int64_t threads) {
   return clip.name + "/" + output + "/" + std::to_string(threads);
 }
 
-// The seconds of the last "bench: utime=... stime=... rtime=..." line of a log.
-bool benchTimes(const std::string& log, double* utime, double* rtime) {
+// The seconds of the last "bench: utime=... stime=... rtime=..." line of a
+// log: user and system time together, and the clock.
+bool benchTimes(const std::string& log, double* processor, double* rtime) {
   std::istringstream lines(log);
   bool found = false;
   for (std::string line; std::getline(lines, line);) {
@@ -115,7 +132,7 @@ bool benchTimes(const std::string& log, double* utime, double* rtime) {
     const size_t at = line.find("bench: utime=");
     if (at != std::string::npos &&
         std::sscanf(line.c_str() + at, "bench: utime=%lfs stime=%lfs rtime=%lfs", &u, &s, &r) == 3) {
-      *utime = u;
+      *processor = u + s;
       *rtime = r;
       found = true;
     }
@@ -137,6 +154,7 @@ void decode(benchmark::State& state, ClipSource source, uint32_t format, const c
   ProResDecoderHandle decoder = proResOpenDecoder(int32_t(state.range(0)), nullptr);
   size_t next = 0;
   const auto start = std::chrono::steady_clock::now();
+  const double processorStart = processorSeconds();
   for (auto _ : state) {
     const std::vector<uint8_t>& frame = clip.frames[next];
     next = (next + 1) % clip.frames.size();
@@ -144,16 +162,20 @@ void decode(benchmark::State& state, ClipSource source, uint32_t format, const c
       state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(pixels.data());
   }
+  const double processor = processorSeconds() - processorStart;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   proResCloseDecoder(decoder);
   if (state.iterations() == 0) return;
-  const double perFrame = elapsed.count() / double(state.iterations());
+  const FrameTimes ours{elapsed.count() / double(state.iterations()), processor / double(state.iterations())};
   state.SetItemsProcessed(state.iterations());
-  state.counters["frames/s"] = 1 / perFrame;
+  state.counters["frames/s"] = 1 / ours.wall;
+  state.counters["cpu ms/frame"] = 1000 * ours.processor;
   // ffmpeg's time a frame over ours, above 1 when we are faster; there when
   // the ffmpeg case ran before this one.
-  const auto peer = ffmpegSecondsPerFrame().find(pairKey(clip, pairedOutput, state.range(0)));
-  if (peer != ffmpegSecondsPerFrame().end()) state.counters["x ffmpeg"] = peer->second / perFrame;
+  const auto peer = ffmpegTimes().find(pairKey(clip, pairedOutput, state.range(0)));
+  if (peer == ffmpegTimes().end()) return;
+  state.counters["x ffmpeg"] = peer->second.wall / ours.wall;
+  state.counters["x ffmpeg cpu"] = peer->second.processor / ours.processor;
 }
 
 // One ffmpeg run an iteration over the clip read kFfmpegLoops times; the
@@ -169,35 +191,36 @@ void ffmpegDecode(benchmark::State& state, ClipSource source, const std::string&
   // The report carries the benchmark line whatever the console's verbosity.
   setenv("FFREPORT", ("file=" + log + ":level=32").c_str(), 1);
   const int frames = kClipFrames * kFfmpegLoops;
-  double utimeTotal = 0;
+  double processorTotal = 0;
   double rtimeTotal = 0;
   for (auto _ : state) {
     std::vector<std::string> command = {"-benchmark", "-threads", std::to_string(state.range(0)), "-stream_loop",
                                         std::to_string(kFfmpegLoops - 1), "-i", clip.movie};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::filesystem::remove(log);
-    double utime = 0;
+    double processor = 0;
     double rtime = 0;
     bool timed = ffmpeg(command);
     if (timed) {
       const std::vector<uint8_t> report = readAll(log);
-      timed = benchTimes(std::string(report.begin(), report.end()), &utime, &rtime);
+      timed = benchTimes(std::string(report.begin(), report.end()), &processor, &rtime);
     }
     if (!timed) {
       state.SkipWithError("ffmpeg failed or printed no benchmark line");
       break;
     }
     state.SetIterationTime(rtime / frames);
-    utimeTotal += utime;
+    processorTotal += processor;
     rtimeTotal += rtime;
   }
   unsetenv("FFREPORT");
   if (state.iterations() == 0 || rtimeTotal <= 0) return;
   const double iterations = double(state.iterations());
-  ffmpegSecondsPerFrame()[pairKey(clip, output, state.range(0))] = rtimeTotal / iterations / frames;
+  const FrameTimes times{rtimeTotal / iterations / frames, processorTotal / iterations / frames};
+  ffmpegTimes()[pairKey(clip, output, state.range(0))] = times;
   state.SetItemsProcessed(state.iterations());
   state.counters["frames/s"] = frames * iterations / rtimeTotal;
-  state.counters["utime ms/frame"] = 1000 * utimeTotal / iterations / frames;
+  state.counters["cpu ms/frame"] = 1000 * times.processor;
 }
 
 }  // namespace
