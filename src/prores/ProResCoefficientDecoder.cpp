@@ -136,17 +136,20 @@ namespace {
     const PairEntry& pair = tables.entries[runIndex][levelIndex][proResBitReaderPeek(reader) >> 22];
     int32_t run = 0;
     int32_t level = 0;
+    bool negative = false;
     if (pair.length != 0) {
       run = pair.run;
       level = pair.level;
-      proResBitReaderSkip(reader, pair.length);
+      // The sign bit follows within the bits already peeked: one skip for all three.
+      negative = ((proResBitReaderPeek(reader) << pair.length) >> 31) != 0;
+      proResBitReaderSkip(reader, pair.length + 1);
     } else {
       if (!readCodeword(reader, ProResCodebook::kRun[runIndex], &run)) return;
       if (proResBitReaderPeek(reader) == 0) return;
       if (!readCodeword(reader, ProResCodebook::kLevel[levelIndex], &level)) return;
+      negative = proResBitReaderGet(reader, 1) != 0;
     }
     const int32_t magnitude = level + 1;
-    const bool negative = proResBitReaderGet(reader, 1) != 0;
     if (run > 2015 || magnitude > 16383) return;
     position += run;
     if (position >= end) return;
