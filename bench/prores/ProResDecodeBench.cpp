@@ -1,7 +1,7 @@
 // ProRes decoding on 1 and 8 workers at 1080p and 4K, HQ 4:2:2 and 4:4:4:4
 // with alpha, beside ffmpeg decoding the same frames. ffmpeg is timed by its
-// own -benchmark clock, which runs from the first frame read to the last one
-// written and leaves out the process start, probing and the decoder's set-up.
+// own -benchmark clock, which covers opening the decoder and the frames, and
+// leaves out the process start and the probing of the input.
 // Its plain decode (to the null muxer, no conversion) stands beside ours into
 // the 16-bit Y'CbCr format nearest to its planes: 'v216' for 4:2:2, 'y416'
 // for 4:4:4:4. The converting pairs time ffmpeg's decode and conversion.
