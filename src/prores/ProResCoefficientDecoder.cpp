@@ -1,5 +1,7 @@
 #include "prores/ProResCoefficientDecoder.h"
 
+#include <algorithm>
+
 #include "prores/ProResBitReader.h"
 #include "prores/ProResCodeword.h"
 
@@ -68,6 +70,20 @@ struct PairTables {
   }
 };
 
+// The codebook choices as lookups, by the previous run capped at 15 and the
+// previous magnitude capped at 9: the comparisons they replace branch on the
+// data and are mispredicted about one time in four.
+struct BookIndices {
+  uint8_t run[16];
+  uint8_t level[10];
+  constexpr BookIndices() : run{}, level{} {
+    for (int32_t i = 0; i < 16; ++i) run[i] = uint8_t(ProResCodebook::runBook(i));
+    for (int32_t i = 0; i < 10; ++i) level[i] = uint8_t(ProResCodebook::levelBook(i));
+  }
+};
+
+constexpr BookIndices kBookIndices;
+
 const PairTables& pairTables() {
   static const PairTables tables;
   return tables;
@@ -131,8 +147,8 @@ namespace {
   int32_t previousLevel = 2;
   const PairTables& tables = pairTables();
   while (proResBitReaderPeek(reader) != 0) {
-    const int32_t runIndex = ProResCodebook::runBook(previousRun);
-    const int32_t levelIndex = ProResCodebook::levelBook(previousLevel);
+    const int32_t runIndex = kBookIndices.run[std::min(previousRun, 15)];
+    const int32_t levelIndex = kBookIndices.level[std::min(previousLevel, 9)];
     const PairEntry& pair = tables.entries[runIndex][levelIndex][proResBitReaderPeek(reader) >> 22];
     int32_t run = 0;
     int32_t level = 0;
