@@ -254,10 +254,29 @@ PRORES_PAIR(alpha4444x2160, b64a, rgba64be, "-f", "rawvideo", "-pix_fmt", "rgba6
 PRORES_PAIR(hq2160, v210, v210, "-c:v", "v210", "-f", "null", "-");
 PRORES_PAIR(hq2160, r4fl, ayuv64le, "-f", "rawvideo", "-pix_fmt", "ayuv64le", "/dev/null");
 BENCHMARK_CAPTURE(ffmpegDecode, hq2160_uyvy422_half, hq2160, "uyvy422_half",
-                  std::vector<std::string>{"-vf", "scale=iw/2:ih/2", "-f", "rawvideo", "-pix_fmt", "uyvy422", "-y",
+                  std::vector<std::string>{"-vf", "scale=iw/2:ih/2", "-f", "rawvideo", "-pix_fmt", "uyvy422",
                                            "/dev/null"})
     ->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK_CAPTURE(decode, hq2160_2vuy_half, hq2160, proResFourCC("2vuy"), "uyvy422_half", 2)
     ->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// The floor: copying the bytes of a 4K frame of 8 ('b64a', 'y416': 70.8 MB)
+// or 16 ('r4fl': 141.6 MB) bytes a pixel.
+void BM_MemcpyFrame(benchmark::State& state) {
+  const size_t bytes = size_t(4096) * 2160 * size_t(state.range(0));
+  std::vector<uint8_t> from(bytes, 1);
+  std::vector<uint8_t> to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+}  // namespace
+
+BENCHMARK(BM_MemcpyFrame)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace ProResDecodeBenchCases
