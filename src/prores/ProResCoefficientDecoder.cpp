@@ -72,7 +72,7 @@ struct PairTables {
 
 // The codebook choices as lookups, by the previous run capped at 15 and the
 // previous magnitude capped at 9: the comparisons they replace branch on the
-// data and are mispredicted about one time in four.
+// data and are often mispredicted.
 struct BookIndices {
   uint8_t run[16];
   uint8_t level[10];
