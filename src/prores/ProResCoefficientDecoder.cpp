@@ -1,5 +1,7 @@
 #include "prores/ProResCoefficientDecoder.h"
 
+#include <algorithm>
+
 #include "prores/ProResBitReader.h"
 #include "prores/ProResCodeword.h"
 
@@ -68,6 +70,20 @@ struct PairTables {
   }
 };
 
+// The codebook choices as lookups, by the previous run capped at 15 and the
+// previous magnitude capped at 9: the comparisons they replace branch on the
+// data and are often mispredicted.
+struct BookIndices {
+  uint8_t run[16];
+  uint8_t level[10];
+  constexpr BookIndices() : run{}, level{} {
+    for (int32_t i = 0; i < 16; ++i) run[i] = uint8_t(ProResCodebook::runBook(i));
+    for (int32_t i = 0; i < 10; ++i) level[i] = uint8_t(ProResCodebook::levelBook(i));
+  }
+};
+
+constexpr BookIndices kBookIndices;
+
 const PairTables& pairTables() {
   static const PairTables tables;
   return tables;
@@ -100,8 +116,13 @@ int32_t proResParseSliceHeader(const uint8_t* bytes, uint32_t codedSize, bool ha
   return size;
 }
 
-void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log2Blocks, int32_t limit,
-                              int32_t log2Stride, const uint8_t* scan) {
+namespace {
+
+// The body of proResDecodeCoefficients, inlined on a reader of its own so that
+// the reader's fields stay in registers instead of going through memory on
+// every codeword.
+[[gnu::always_inline]] inline void decodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log2Blocks,
+                                                      int32_t limit, int32_t log2Stride, const uint8_t* scan) {
   const int32_t blocks = 1 << log2Blocks;
   if (proResBitReaderPeek(reader) == 0) return;
   int32_t value = 0;
@@ -126,22 +147,25 @@ void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log
   int32_t previousLevel = 2;
   const PairTables& tables = pairTables();
   while (proResBitReaderPeek(reader) != 0) {
-    const int32_t runIndex = ProResCodebook::runBook(previousRun);
-    const int32_t levelIndex = ProResCodebook::levelBook(previousLevel);
+    const int32_t runIndex = kBookIndices.run[std::min(previousRun, 15)];
+    const int32_t levelIndex = kBookIndices.level[std::min(previousLevel, 9)];
     const PairEntry& pair = tables.entries[runIndex][levelIndex][proResBitReaderPeek(reader) >> 22];
     int32_t run = 0;
     int32_t level = 0;
+    bool negative = false;
     if (pair.length != 0) {
       run = pair.run;
       level = pair.level;
-      proResBitReaderSkip(reader, pair.length);
+      // The sign bit follows within the bits already peeked: one skip for all three.
+      negative = ((proResBitReaderPeek(reader) << pair.length) >> 31) != 0;
+      proResBitReaderSkip(reader, pair.length + 1);
     } else {
       if (!readCodeword(reader, ProResCodebook::kRun[runIndex], &run)) return;
       if (proResBitReaderPeek(reader) == 0) return;
       if (!readCodeword(reader, ProResCodebook::kLevel[levelIndex], &level)) return;
+      negative = proResBitReaderGet(reader, 1) != 0;
     }
     const int32_t magnitude = level + 1;
-    const bool negative = proResBitReaderGet(reader, 1) != 0;
     if (run > 2015 || magnitude > 16383) return;
     position += run;
     if (position >= end) return;
@@ -151,6 +175,15 @@ void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log
     previousRun = run;
     previousLevel = magnitude;
   }
+}
+
+}  // namespace
+
+void proResDecodeCoefficients(ProResBitReader* reader, int16_t* out, int32_t log2Blocks, int32_t limit,
+                              int32_t log2Stride, const uint8_t* scan) {
+  ProResBitReader local = *reader;
+  decodeCoefficients(&local, out, log2Blocks, limit, log2Stride, scan);
+  *reader = local;
 }
 
 const uint8_t* proResSelectScanTable(int32_t interlaceMode, int32_t hshift) {

@@ -37,6 +37,13 @@ inline void proResWriteRow(uint8_t* dst, const uint8_t* row, int32_t bytes) {
 // three fraction bits.
 inline uint32_t proResV216Sample(int32_t s) { return uint32_t((s < -4096 ? -4096 : (s > 4095 ? 4095 : s)) * 8 + 32768); }
 
+// The same for eight samples at once: the clamped sample times 8 wraps into
+// the signed range, and flipping its top bit adds 32768.
+inline __m128i proResV216Samples8(__m128i s) {
+  const __m128i clamped = _mm_min_epi16(_mm_max_epi16(s, _mm_set1_epi16(-4096)), _mm_set1_epi16(4095));
+  return _mm_xor_si128(_mm_slli_epi16(clamped, 3), _mm_set1_epi16(int16_t(0x8000)));
+}
+
 inline void proResPutLittle16(uint8_t* out, uint32_t value) {
   out[0] = uint8_t(value);
   out[1] = uint8_t(value >> 8);

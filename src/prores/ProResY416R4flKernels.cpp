@@ -1,18 +1,17 @@
 #include "prores/ProResY416R4flKernels.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "prores/ProResRowWriter.h"
 
 namespace {
 
-// 'y416': the 'v216' scale, little-endian, A Y' Cb Cr.
+// 'y416': the 'v216' scale, little-endian, A Y' Cb Cr. Its rows are built
+// eight pixels at a time (buildY416Row); the seam pass uses the mean.
 struct Y416 {
   using Value = uint16_t;
-  static constexpr Value kOpaque = 65535;
-  static Value luma(int32_t s) { return Value(proResV216Sample(s)); }
-  static Value chroma(int32_t s) { return Value(proResV216Sample(s)); }
-  // The rounded-up mean of two neighbours.
+  // The rounded-up mean of two neighbours, as _mm_avg_epu16 computes it.
   static Value mean(Value a, Value b) { return Value((uint32_t(a) + b + 1) >> 1); }
 };
 
@@ -70,12 +69,67 @@ void buildRow(const int16_t* src, int32_t y, const uint8_t* alphaRow, typename F
   }
 }
 
+inline __m128i load8(const int16_t* samples) { return _mm_load_si128(reinterpret_cast<const __m128i*>(samples)); }
+
+// A 4:2:2 chroma row of 8 converted samples as 16 pixels: the even pixels
+// co-sited, the odd ones the rounded-up mean with the next sample; pixel 15
+// averages sample 7 with itself, which repeats pixel 14.
+void upsample422(__m128i samples, __m128i* low, __m128i* high) {
+  const __m128i last = _mm_slli_si128(_mm_srli_si128(samples, 14), 14);
+  const __m128i odd = _mm_avg_epu16(samples, _mm_or_si128(_mm_srli_si128(samples, 2), last));
+  *low = _mm_unpacklo_epi16(samples, odd);
+  *high = _mm_unpackhi_epi16(samples, odd);
+}
+
+// Eight pixels' A, Y', Cb and Cr into 64 bytes of A Y' Cb Cr.
+void interleave8(__m128i a, __m128i y, __m128i cb, __m128i cr, __m128i* out) {
+  const __m128i ayLow = _mm_unpacklo_epi16(a, y);
+  const __m128i ayHigh = _mm_unpackhi_epi16(a, y);
+  const __m128i chromaLow = _mm_unpacklo_epi16(cb, cr);
+  const __m128i chromaHigh = _mm_unpackhi_epi16(cb, cr);
+  out[0] = _mm_unpacklo_epi32(ayLow, chromaLow);
+  out[1] = _mm_unpackhi_epi32(ayLow, chromaLow);
+  out[2] = _mm_unpacklo_epi32(ayHigh, chromaHigh);
+  out[3] = _mm_unpackhi_epi32(ayHigh, chromaHigh);
+}
+
+// buildRow for 'y416', with the same blocks and values.
+template <bool Is444, bool Alpha>
+void buildY416Row(const int16_t* src, int32_t y, const uint8_t* alphaRow, uint16_t* out) {
+  const int32_t lower = y >> 3;
+  const int32_t inRow = 8 * (y & 7);
+  __m128i cb[2];
+  __m128i cr[2];
+  if constexpr (Is444) {
+    for (int32_t half = 0; half < 2; ++half) {
+      const int32_t block = 4 + 2 * (2 * half + lower);
+      cb[half] = proResV216Samples8(load8(src + 64 * block + inRow));
+      cr[half] = proResV216Samples8(load8(src + 64 * (block + 1) + inRow));
+    }
+  } else {
+    const int16_t* cbRow = src + 64 * (4 + 2 * lower) + inRow;
+    upsample422(proResV216Samples8(load8(cbRow)), &cb[0], &cb[1]);
+    upsample422(proResV216Samples8(load8(cbRow + 64)), &cr[0], &cr[1]);
+  }
+  const int16_t* luma = src + 64 * (2 * lower) + inRow;
+  auto* pixels = reinterpret_cast<__m128i*>(out);
+  for (int32_t half = 0; half < 2; ++half) {
+    const __m128i a =
+        Alpha ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaRow) + half) : _mm_set1_epi16(-1);
+    interleave8(a, proResV216Samples8(load8(luma + 64 * half)), cb[half], cr[half], pixels + 4 * half);
+  }
+}
+
 template <class F, bool Is444, bool Alpha, ProResRowWrite Mode>
 void store(uint8_t* dst, const int16_t* src, int32_t dstRowBytes, int32_t rows, const uint8_t* alpha,
            int32_t alphaRowBytes, int32_t) {
   alignas(16) typename F::Value row[64];
   for (int32_t y = 0; y < rows; ++y) {
-    buildRow<F, Is444, Alpha>(src, y, Alpha ? alpha + int64_t(y) * alphaRowBytes : nullptr, row);
+    const uint8_t* alphaRow = Alpha ? alpha + int64_t(y) * alphaRowBytes : nullptr;
+    if constexpr (std::is_same_v<F, Y416>)
+      buildY416Row<Is444, Alpha>(src, y, alphaRow, row);
+    else
+      buildRow<F, Is444, Alpha>(src, y, alphaRow, row);
     // Both formats are little-endian on this platform, so the values go out as they are.
     proResWriteRow<Mode>(dst + int64_t(y) * dstRowBytes, reinterpret_cast<const uint8_t*>(row), int32_t(sizeof row));
   }

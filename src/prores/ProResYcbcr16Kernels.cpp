@@ -9,10 +9,7 @@ namespace {
 // 13-bit decoded samples to 'v216': 64 x the 10-bit code with fraction bits.
 struct ToV216 {
   static uint32_t convert(int32_t s) { return proResV216Sample(s); }
-  static __m128i convert8(__m128i s) {
-    const __m128i clamped = _mm_min_epi16(_mm_max_epi16(s, _mm_set1_epi16(-4096)), _mm_set1_epi16(4095));
-    return _mm_xor_si128(_mm_slli_epi16(clamped, 3), _mm_set1_epi16(int16_t(0x8000)));
-  }
+  static __m128i convert8(__m128i s) { return proResV216Samples8(s); }
 };
 // 10-bit decoded samples to 'w216': codes 4..1019 shifted left by 6.
 struct ToW216 {

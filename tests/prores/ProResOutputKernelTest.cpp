@@ -241,6 +241,56 @@ TEST(ProResFloatKernels, UpsampledChromaAndAlphaOfBothFormats) {
   EXPECT_EQ(u16At(y416 + 3 * 128), alpha16[3 * 16]);
 }
 
+// Every row of random macroblocks of both chroma formats, with and without
+// alpha, through the general and the aligned 'y416' kernels: each pixel holds
+// its alpha, luma and chroma in the 'v216' scale; 4:2:2 odd pixels the
+// rounded-up mean with the next sample, pixel 15 pixel 14's until the seam pass.
+TEST(ProResY416Kernels, EveryRowAndPixelOfRandomMacroblocks) {
+  std::mt19937 random(416);
+  std::uniform_int_distribution<int> sample(-4600, 4600);  // past both clamps
+  alignas(16) int16_t src[12 * 64];
+  alignas(16) uint16_t alpha[16 * 16];
+  for (int16_t& s : src) s = int16_t(sample(random));
+  for (uint16_t& a : alpha) a = uint16_t(random());
+  const auto v216 = [](int s) { return uint32_t(clampTo(s, -4096, 4095) * 8 + 32768); };
+  struct Kernel {
+    const char* name;
+    const ProResKernelPair* pair;
+    bool is444;
+    bool alpha;
+  };
+  const Kernel kernels[] = {{"422", &proResStore422ToY416, false, false},
+                            {"422 alpha", &proResStore422ToY416Alpha, false, true},
+                            {"444", &proResStore444ToY416, true, false},
+                            {"444 alpha", &proResStore444ToY416Alpha, true, true}};
+  for (const Kernel& kernel : kernels)
+    for (const bool aligned : {false, true}) {
+      alignas(16) uint8_t out[16 * 128 + 4];
+      uint8_t* dst = aligned ? out : out + 4;
+      (aligned ? kernel.pair->aligned : kernel.pair->general)(
+          dst, src, 128, 16, kernel.alpha ? reinterpret_cast<const uint8_t*>(alpha) : nullptr, 32, 1);
+      _mm_sfence();
+      int mismatches = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+          const Expected8 here = expectedSamples(src, kernel.is444, 0, 0, x, y);
+          uint32_t cb = v216(here.cb);
+          uint32_t cr = v216(here.cr);
+          if (!kernel.is444 && x % 2 == 1 && x < 15) {
+            const Expected8 next = expectedSamples(src, false, 0, 0, x + 1, y);
+            cb = (cb + v216(next.cb) + 1) >> 1;
+            cr = (cr + v216(next.cr) + 1) >> 1;
+          }
+          const uint32_t want[4] = {kernel.alpha ? alpha[16 * y + x] : 65535u, v216(here.y), cb, cr};
+          for (int c = 0; c < 4; ++c)
+            if (u16At(dst + 128 * y + 8 * x + 2 * c) != want[c] && ++mismatches <= 4)
+              ADD_FAILURE() << kernel.name << (aligned ? " aligned" : " general") << " pixel " << x << "," << y
+                            << " component " << c;
+        }
+      EXPECT_EQ(mismatches, 0) << kernel.name;
+    }
+}
+
 // Seam passes on rows of several macroblocks: only pixels 16m - 1 inside the
 // width change, to the mean of their neighbours.
 TEST(ProResChromaSeams, WidthsAndRoundUp) {
