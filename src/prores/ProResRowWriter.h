@@ -37,6 +37,11 @@ inline void proResWriteRow(uint8_t* dst, const uint8_t* row, int32_t bytes) {
 // three fraction bits.
 inline uint32_t proResV216Sample(int32_t s) { return uint32_t((s < -4096 ? -4096 : (s > 4095 ? 4095 : s)) * 8 + 32768); }
 
+// Eight decoded samples of a 16-byte aligned block row.
+inline __m128i proResLoad8(const int16_t* samples) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(samples));
+}
+
 // The same for eight samples at once: the clamped sample times 8 wraps into
 // the signed range, and flipping its top bit adds 32768.
 inline __m128i proResV216Samples8(__m128i s) {

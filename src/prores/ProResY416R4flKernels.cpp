@@ -69,8 +69,6 @@ void buildRow(const int16_t* src, int32_t y, const uint8_t* alphaRow, typename F
   }
 }
 
-inline __m128i load8(const int16_t* samples) { return _mm_load_si128(reinterpret_cast<const __m128i*>(samples)); }
-
 // A 4:2:2 chroma row of 8 converted samples as 16 pixels: the even pixels
 // co-sited, the odd ones the rounded-up mean with the next sample; pixel 15
 // averages sample 7 with itself, which repeats pixel 14.
@@ -103,20 +101,20 @@ void buildY416Row(const int16_t* src, int32_t y, const uint8_t* alphaRow, uint16
   if constexpr (Is444) {
     for (int32_t half = 0; half < 2; ++half) {
       const int32_t block = 4 + 2 * (2 * half + lower);
-      cb[half] = proResV216Samples8(load8(src + 64 * block + inRow));
-      cr[half] = proResV216Samples8(load8(src + 64 * (block + 1) + inRow));
+      cb[half] = proResV216Samples8(proResLoad8(src + 64 * block + inRow));
+      cr[half] = proResV216Samples8(proResLoad8(src + 64 * (block + 1) + inRow));
     }
   } else {
     const int16_t* cbRow = src + 64 * (4 + 2 * lower) + inRow;
-    upsample422(proResV216Samples8(load8(cbRow)), &cb[0], &cb[1]);
-    upsample422(proResV216Samples8(load8(cbRow + 64)), &cr[0], &cr[1]);
+    upsample422(proResV216Samples8(proResLoad8(cbRow)), &cb[0], &cb[1]);
+    upsample422(proResV216Samples8(proResLoad8(cbRow + 64)), &cr[0], &cr[1]);
   }
   const int16_t* luma = src + 64 * (2 * lower) + inRow;
   auto* pixels = reinterpret_cast<__m128i*>(out);
   for (int32_t half = 0; half < 2; ++half) {
     const __m128i a =
         Alpha ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaRow) + half) : _mm_set1_epi16(-1);
-    interleave8(a, proResV216Samples8(load8(luma + 64 * half)), cb[half], cr[half], pixels + 4 * half);
+    interleave8(a, proResV216Samples8(proResLoad8(luma + 64 * half)), cb[half], cr[half], pixels + 4 * half);
   }
 }
 

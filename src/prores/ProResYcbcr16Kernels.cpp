@@ -31,16 +31,15 @@ struct Chroma444 {
   static int32_t sample(int32_t k) { return 2 * (k & 3); }
 };
 
-inline __m128i load8(const int16_t* samples) { return _mm_load_si128(reinterpret_cast<const __m128i*>(samples)); }
 
 // One 4:2:2 output row of a macroblock as 8 groups: Cb and Cr interleave with
 // the luma pairs of the left and then the right block.
 template <class Sample>
 void groups422(const int16_t* lumaLeft, const int16_t* cbRow, const int16_t* crRow, uint8_t* row) {
-  const __m128i left = Sample::convert8(load8(lumaLeft));
-  const __m128i right = Sample::convert8(load8(lumaLeft + 64));
-  const __m128i cb = Sample::convert8(load8(cbRow));
-  const __m128i cr = Sample::convert8(load8(crRow));
+  const __m128i left = Sample::convert8(proResLoad8(lumaLeft));
+  const __m128i right = Sample::convert8(proResLoad8(lumaLeft + 64));
+  const __m128i cb = Sample::convert8(proResLoad8(cbRow));
+  const __m128i cr = Sample::convert8(proResLoad8(crRow));
   const __m128i chromaLow = _mm_unpacklo_epi16(cb, cr);
   const __m128i chromaHigh = _mm_unpackhi_epi16(cb, cr);
   __m128i* out = reinterpret_cast<__m128i*>(row);

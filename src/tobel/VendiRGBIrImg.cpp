@@ -2,18 +2,10 @@
 
 #include "base/ErrorValue.h"
 #include "tobel/Alignment.h"
+#include "tobel/MatrixSizeCheck.h"
 #include "tobel/RGBPlanes.h"
 
 namespace Tobel {
-
-namespace {
-
-template <class T>
-bool sameSize(const matrix<T>& a, const matrix<T>& b) {
-  return a.m_aoi.dx == b.m_aoi.dx && a.m_aoi.dy == b.m_aoi.dy;
-}
-
-}  // namespace
 
 template <class T>
 VendiRGBIrImg<T>::VendiRGBIrImg() {
@@ -94,7 +86,7 @@ bool VendiRGBIrImg<T>::mapRGB() {
   }
   // Each view plane shares its own plane's memory and AOI, so it neither
   // dangles nor reaches past a smaller G or B plane.
-  if (!sameSize(R, G) || !sameSize(R, B)) {
+  if (!detail::sameAOISize(R, G) || !detail::sameAOISize(R, B)) {
     emptyView();
     throw ErrorValue(InternErr, "VendiRGBImg::map() failed: different image sizes");
   }
@@ -112,7 +104,7 @@ bool VendiRGBIrImg<T>::map(const VendiRGBIrImg& src, const AOI& aoi) {
 
 template <class T>
 bool VendiRGBIrImg<T>::map(const VendiRGBImg<T>& rgb, const matrix<T>& ir) {
-  if (!sameSize(rgb.R, ir))
+  if (!detail::sameAOISize(rgb.R, ir))
     throw ErrorValue(InternErr, "VendiRGBIrImg::map(RGB,IR) failed - RGB/IR sizes differ RGB=%ldx%ld,IR=%ldx%ld",
                      static_cast<long>(rgb.R.m_aoi.dx), static_cast<long>(rgb.R.m_aoi.dy),
                      static_cast<long>(ir.m_aoi.dx), static_cast<long>(ir.m_aoi.dy));
@@ -125,7 +117,7 @@ bool VendiRGBIrImg<T>::map(const VendiRGBImg<T>& rgb, const matrix<T>& ir) {
 
 template <class T>
 bool VendiRGBIrImg<T>::map(const matrix<T>& r, const matrix<T>& g, const matrix<T>& b, const matrix<T>& ir) {
-  if (!sameSize(r, g) || !sameSize(r, b) || !sameSize(r, ir)) return false;
+  if (!detail::sameAOISize(r, g) || !detail::sameAOISize(r, b) || !detail::sameAOISize(r, ir)) return false;
   return changePlanes([&] {
     const matrix<T>* sources[4] = {&r, &g, &b, &ir};
     for (int32_t c = 0; c < 4; ++c) m_plane[c]->map(*sources[c]);

@@ -9,20 +9,12 @@
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "base/StringFunctions.h"
+#include "tobel/MatrixSizeCheck.h"
 #include "tobel/MemAllocator.h"
 #include "tobel/ReportError.h"
 #include "tobel/matcopy.h"
 
 namespace Tobel {
-
-namespace {
-
-template <class T>
-bool sameSize(const matrix<T>& a, const matrix<T>& b) {
-  return a.m_aoi.dx == b.m_aoi.dx && a.m_aoi.dy == b.m_aoi.dy;
-}
-
-}  // namespace
 
 template <class T>
 img<T>::img() = default;
@@ -226,7 +218,7 @@ void img<T>::map(const img& src) {
       [&](int32_t i) {
         const matrix<T>& plane = src.m_planes[i];
         m_planes.push_back(plane);
-        if (!sameSize(plane, *reference)) throw ErrorValue("img<T>::map(img) : inconsistent image sizes");
+        if (!detail::sameAOISize(plane, *reference)) throw ErrorValue("img<T>::map(img) : inconsistent image sizes");
       },
       [&] { return formatString("Failed to map img on  img of dimensions %s", src.size().toString().c_str()); });
 }
@@ -247,7 +239,7 @@ void img<T>::map(const img& src, const AOI& area) {
         const matrix<T>& plane = src.m_planes[i];
         m_planes.emplace_back();
         m_planes.back().map(plane, aoi);
-        if (!sameSize(plane, *reference)) throw ErrorValue("img<T>::map(img) : inconsistent image sizes");
+        if (!detail::sameAOISize(plane, *reference)) throw ErrorValue("img<T>::map(img) : inconsistent image sizes");
       },
       [&] {
         return formatString("Failed to map AOI %s (%ld,%ld) on img %s", aoi.toString().c_str(),
@@ -274,7 +266,7 @@ void img<T>::map(const img& src, const COI& coi) {
       [&](int32_t i) {
         m_planes.emplace_back();
         m_planes.back().map(src.m_planes[coi.first + i]);
-        if (!sameSize(src.m_planes[i], src.m_planes[0]))
+        if (!detail::sameAOISize(src.m_planes[i], src.m_planes[0]))
           throw ErrorValue("img<T>::map(img) : inconsistent image sizes");
       },
       [&] {
@@ -298,7 +290,7 @@ void img<T>::map(const matrix<T>& m0, const matrix<T>& m1, const matrix<T>& m2, 
       [&](int32_t i) {
         m_planes.emplace_back();
         m_planes.back().map(*m[i], aoi);
-        if (i > 0 && !sameSize(*m[i], m0))
+        if (i > 0 && !detail::sameAOISize(*m[i], m0))
           throw ErrorValue(i == 1 ? "img<T>::map(img) : inconsistent image sizes (m1)"
                                   : "img<T>::map(img) : inconsistent image sizes (m2)");
       },
