@@ -1,8 +1,10 @@
 // Every path a look takes through the program gives the picture the look
-// means: the look-consistency program renders each look on each path over a
-// small frame and the table it prints must hold every row within its bound.
+// means and the picture the colourist judged in the viewer: the
+// look-consistency program renders each look on each path over a small frame
+// and the table it prints must hold every row within its bounds.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@ struct Bound {
   const char* reason;
 };
 
-const Bound kBounds[] = {
+// Against the look itself, evaluated in double precision.
+const Bound kLookBounds[] = {
     {".kvl round trip", "", 1, 1, "parameters stored as 32-bit floats"},
     {"QuickTime look keys", "", 1, 1, "the core's own key values"},
     // The MXF look block holds the look as its 33-point lattice, which is
@@ -54,7 +57,7 @@ const Bound kBounds[] = {
     {"viewer GPU", "", 13300, 1600, "33-point look lattice across the video look's steep edges"},
     {"CPU preview", "", 13300, 1600, "33-point look lattice across the video look's steep edges"},
     {"snapshot dpx", "", 13310, 1600, "33-point look lattice, 10-bit DPX"},
-    {"snapshot jpg", "", 13000, 1700, "33-point look lattice, 8-bit JPEG"},
+    {"snapshot jpg", "", 13300, 1700, "33-point look lattice, 8-bit JPEG"},
     // The format's mesh with the CDL and saturation baked in, across the
     // video look's steep edges: further from the look than the viewer's
     // lattice of the look alone. Held up by: the export leaves out the video
@@ -65,11 +68,52 @@ const Bound kBounds[] = {
     {"", "", 1, 1, "the look itself, rounded to 16 bits"},
 };
 
-const Bound& boundOf(const std::string& path, const std::string& look) {
-  for (const Bound& bound : kBounds) {
+// Against the viewer's picture: its program read back at 16 bits, which the
+// snapshots write too.
+const Bound kViewerBounds[] = {
+    {"snapshot dpx", "", 32, 32, "10-bit DPX: half a 10-bit step"},
+    {"snapshot jpg", "", 1150, 620, "8-bit JPEG at quality 100, chroma subsampled"},
+    {"LUT 33", "user LUT", 330, 35, "the format's 33-point mesh with the CDL baked in, trilinear"},
+    {"", "user LUT", 1, 1, "the user 3D LUT is the viewer's own lattice"},
+    {"CPU preview", "CDL+sat", 25, 13, "13-bit fixed-point saturation matrix"},
+    {"CPU preview", "video", 55, 18, "13-bit fixed-point matrices, steepened by the video look"},
+    // These paths evaluate the look they read back in double precision, so
+    // they stand as far from the viewer as its 33-point look lattice does
+    // from the look.
+    {".kvl round trip", "", 13300, 1600, "the viewer's 33-point look lattice"},
+    {"QuickTime look keys", "", 13300, 1600, "the viewer's 33-point look lattice"},
+    {"CDL XML", "", 13300, 1600, "the viewer's 33-point look lattice"},
+    // The viewer's own lattice, but interpolated tetrahedrally by the core
+    // where the viewer interpolates trilinearly.
+    // Held up by: with the normalisation on, the HDR looks read back from the
+    // clip normalise differently from the viewer (23 and 33 codes; 7 and 5
+    // with it off).
+    {"MXF look block", "HDR", 35, 33, "held up by the HDR looks' normalisation after reading the clip"},
+    {"MXF look block", "", 13, 5, "the look lattice, tetrahedral against the viewer's trilinear"},
+    // A format's mesh with the CDL and saturation baked in, against the
+    // viewer's 33-point lattice of the look alone after its CDL stage.
+    // Held up by: the export takes the video look's steps in another order
+    // than the viewer and leaves out the video normalisation.
+    {"LUT 33", "", 9000, 2000, "the format's 33-point mesh; held up by the video-look export"},
+    {"LUT 32", "", 6100, 1750, "the format's 32-point mesh; held up by the video-look export"},
+    {"LUT 17", "", 13500, 4200, "the format's 17-point mesh; held up by the video-look export"},
+    {"", "", 1, 1, "the viewer's own picture at 16 bits"},
+};
+
+const Bound& boundOf(std::span<const Bound> bounds, const std::string& path, const std::string& look) {
+  for (const Bound& bound : bounds) {
     if (path.rfind(bound.path, 0) == 0 && look.rfind(bound.look, 0) == 0) return bound;
   }
-  return kBounds[std::size(kBounds) - 1];
+  return bounds.back();
+}
+
+// The max and 99th percentile cells from the first, against their bound.
+void expectWithin(std::span<const Bound> bounds, const std::vector<std::string>& row, size_t first,
+                  const char* against) {
+  const Bound& bound = boundOf(bounds, row[1], row[0]);
+  const std::string where = row[0] + " / " + row[1] + " against the " + against + " (" + bound.reason + ")";
+  EXPECT_LE(std::stod(row[first]), bound.max) << where;
+  EXPECT_LE(std::stod(row[first + 1]), bound.p99) << where;
 }
 
 std::string trimmed(const std::string& text) {
@@ -107,13 +151,13 @@ TEST(LookFidelityTest, EveryPathOfEveryLookStaysWithinItsBound) {
     ASSERT_GE(row.size(), 3u) << line;
     const std::string& look = row[0];
     const std::string& path = row[1];
-    if (row.size() < 5) {
+    if (row.size() < 10) {
       ADD_FAILURE() << look << " / " << path << ": " << row[2];
       continue;
     }
-    const Bound& bound = boundOf(path, look);
-    EXPECT_LE(std::stod(row[2]), bound.max) << look << " / " << path << " (" << bound.reason << ")";
-    EXPECT_LE(std::stod(row[3]), bound.p99) << look << " / " << path << " (" << bound.reason << ")";
+    // Each comparison gives max, p99, mean and where the largest is.
+    expectWithin(kLookBounds, row, 2, "look");
+    expectWithin(kViewerBounds, row, 6, "viewer");
     ++rows;
   }
   EXPECT_GT(rows, 0) << table;

@@ -9,12 +9,14 @@
 namespace LookFidelity {
 
 // The table the program prints: one row per look and path, columns
-// separated by '|': look, path, then max, 99th percentile and mean
-// |difference| in 16-bit codes and where the largest is ("x,y" and the
-// channel), or "error: " and why the path failed.
+// separated by '|': look, path, then against the look and again against the
+// viewer's picture the max, 99th percentile and mean |difference| in 16-bit
+// codes and where the largest is ("x,y" and the channel); or "error: " and
+// why the path failed.
 class FidelityTable {
  public:
-  void add(const std::string& look, const std::string& path, const PictureDifference& difference);
+  void add(const std::string& look, const std::string& path, const PictureDifference& fromLook,
+           const PictureDifference& fromViewer);
   void addFailure(const std::string& look, const std::string& path, const std::string& reason);
   bool hasFailures() const { return mFailures > 0; }
   // The header line, then a line per row in the order added.

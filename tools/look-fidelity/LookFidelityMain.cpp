@@ -2,7 +2,9 @@
 // the snapshots, the look file, the CDL and 3D LUT exports, the looks of
 // QuickTime and MXF clips) over one frame and prints how far each picture is
 // from the look itself, computed by the colour core in double precision
-// (LookReference).
+// (LookReference), and from the picture the colourist judged: the viewer's
+// program read back at 16 bits, before the display calibration, which is
+// also what the snapshots write.
 //
 // usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization] FRAME
 //        lumora_look_fidelity --make-frame KIND WIDTH HEIGHT FRAME
@@ -113,11 +115,19 @@ void makeLook(FidelitySession& session, const FidelityLook& look) {
   }
 }
 
-void measurePaths(FidelitySession& session, const FidelityLook& look, const FidelityPicture& reference,
+// What every path of a look is measured against.
+struct References {
+  FidelityPicture look;
+  FidelityPicture viewer;
+};
+
+void measurePaths(FidelitySession& session, const FidelityLook& look, const References& references,
                   const Paths& paths, FidelityTable& table) {
   for (const auto& path : paths) {
     try {
-      table.add(look.name, path->name(), PictureDifference::between(path->render(session), reference));
+      const FidelityPicture picture = path->render(session);
+      table.add(look.name, path->name(), PictureDifference::between(picture, references.look),
+                PictureDifference::between(picture, references.viewer));
     } catch (const ErrorValue& error) {
       table.addFailure(look.name, path->name(), error.message);
     } catch (const std::exception& error) {
@@ -129,16 +139,18 @@ void measurePaths(FidelitySession& session, const FidelityLook& look, const Fide
 // The formats run for one look when the options name one, else for all.
 void measureLook(FidelitySession& session, const FidelityLook& look, const Options& options, const Paths& paths,
                  const Paths& formats, FidelityTable& table) {
+  References references;
   try {
     makeLook(session, look);
+    references.viewer = ViewerGpuPath().render(session);
   } catch (const ErrorValue& error) {
     table.addFailure(look.name, "look", error.message);
     return;
   }
-  const FidelityPicture reference = LookReference::render(session.model(), session.source(), session.normalises());
-  measurePaths(session, look, reference, paths, table);
+  references.look = LookReference::render(session.model(), session.source(), session.normalises());
+  measurePaths(session, look, references, paths, table);
   if (options.formatsLook.empty() || options.formatsLook == look.name) {
-    measurePaths(session, look, reference, formats, table);
+    measurePaths(session, look, references, formats, table);
   }
 }
 
