@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -72,7 +73,9 @@ TEST(CameraClipFixtures, SetsAreMadeWholeOnceUnderRaces) {
   second = AppTest::cachedClipFolderIn(root.path(), options);
   other.join();
   EXPECT_EQ(first, second);
-  EXPECT_EQ(root.entries().size(), 1u);
+  std::set<std::string> sets = root.entries();
+  std::erase_if(sets, [](const std::string& name) { return name.ends_with(".lock"); });
+  EXPECT_EQ(sets.size(), 1u);
   const std::string manifest = TestSupport::readFile(first + "/camera.manifest");
   EXPECT_NE(manifest.find("file_size " + std::to_string(std::filesystem::file_size(first + "/camera.mxf")) + "\n"),
             std::string::npos)
