@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extractor/LookRecords.h"
@@ -377,7 +379,11 @@ class MetaDataExtractor : public MetaDataInterface {
   void processCameraMxfClip(const std::string& path);
   void exportCameraMxfLook(KovaMxfUtil& clip, const std::string& base);
   void insertLookEntries(const KovaRawMeta::KovaFileHeaderV3& header, std::FILE* stream, MetaDataGroup& content);
+  void forEachDataRow(std::istream& data, const std::function<void(std::string_view)>& take);
   std::vector<std::string> splitDataRows(std::istream& data);
+  // Writes the plain CSV report as its rows are read; the number of rows.
+  size_t streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,
+                       const std::string& path);
   void writeCsvTable(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow);
   size_t rowsWithoutOverplus(size_t rows) const;
   char separatorChar() const;
