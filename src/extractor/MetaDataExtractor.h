@@ -8,6 +8,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ class Kova2ImageCore;
 
 namespace KovaRawMeta {
 struct KovaFileHeaderV3;
+}
+
+namespace Kmc {
+class XmpToolkitScope;
 }
 
 namespace Clips {
@@ -419,6 +424,8 @@ class MetaDataExtractor : public MetaDataInterface {
   bool lutSettingsGiven = false;
   uint32_t rangeFirst = 0;
   int lagOverplus = 0;
+  // Started by the first XMP sidecar, ended with the extractor.
+  std::unique_ptr<Kmc::XmpToolkitScope> xmpToolkit;
   bool tableOutput = false;
   bool xmpOutput = false;
   bool xmpPerClip = false;
