@@ -112,6 +112,14 @@ void BM_JpegLibjpegDirect(benchmark::State& state) {
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, FALSE);
+    // Argument 1: every component at full resolution, as the snapshot writer
+    // samples from quality 90 on, so both do the same work.
+    if (state.range(0) != 0) {
+      for (int component = 0; component < info.num_components; ++component) {
+        info.comp_info[component].h_samp_factor = 1;
+        info.comp_info[component].v_samp_factor = 1;
+      }
+    }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
       JSAMPROW row = rgb.data() + size_t{info.next_scanline} * kWidth * 3;
@@ -123,7 +131,7 @@ void BM_JpegLibjpegDirect(benchmark::State& state) {
   }
   std::remove(path.c_str());
 }
-BENCHMARK(BM_JpegLibjpegDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegLibjpegDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -5,12 +5,16 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "gui/ApplicationWindows.h"
+#include "gui/Font.h"
 #include "gui/FontKerning.h"
 #include "gui/KovaResource.h"
 #include "gui/Object.h"
+#include "gui/Png.h"
 #include "BenchHome.h"
 
 namespace ResourceBenchCases {
@@ -23,7 +27,44 @@ bool haveDisplay(benchmark::State& state) {
   return false;
 }
 
-// Decoding every image and rendering every glyph into textures and lists.
+std::string utf8Of(FT_ULong code) {
+  std::string text;
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    text += static_cast<char>(0xC0 | code >> 6);
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    text += static_cast<char>(0xE0 | code >> 12);
+    text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return text;
+}
+
+// Every character of the fonts' charmaps, as one text.
+std::string everyCharacter(const Gui::KovaResource& resources) {
+  std::set<FT_ULong> codes;
+  for (const auto& [name, entry] : resources.getEntries()) {
+    if (entry->type != "Gui::Font") continue;
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
+    FT_Face face = nullptr;
+    FT_New_Memory_Face(library, entry->data, entry->size, 0, &face);
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    FT_UInt glyph = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0; code = FT_Get_Next_Char(face, code, &glyph))
+      codes.insert(code);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+  }
+  std::string text;
+  for (FT_ULong code : codes) text += utf8Of(code);
+  return text;
+}
+
+// What start-up pays: the table's objects made, images and characters left
+// until they are used.
 void BM_LoadAllResources(benchmark::State& state) {
   if (!haveDisplay(state)) return;
   useBenchHome();
@@ -33,6 +74,25 @@ void BM_LoadAllResources(benchmark::State& state) {
   for (auto _ : state) resources.load(&root);
 }
 BENCHMARK(BM_LoadAllResources)->Unit(benchmark::kMillisecond);
+
+// Loading and then using all of it: every image decoded into its texture and
+// every character of every font drawn once (made into its texture and list).
+void BM_LoadAndUseAllResources(benchmark::State& state) {
+  if (!haveDisplay(state)) return;
+  useBenchHome();
+  Gui::ApplicationWindows application("LumoraBench", nullptr);
+  Gui::Object root(&application);
+  Gui::KovaResource resources;
+  const std::string text = everyCharacter(resources);
+  for (auto _ : state) {
+    resources.load(&root);
+    for (Gui::Object* child : root.getChildren()) {
+      if (auto* image = dynamic_cast<Gui::Png*>(child)) benchmark::DoNotOptimize(image->isValid());
+      if (auto* font = dynamic_cast<Gui::Font*>(child)) font->drawTextAt(0, 0, text);
+    }
+  }
+}
+BENCHMARK(BM_LoadAndUseAllResources)->Unit(benchmark::kMillisecond);
 
 // Reference: libpng's simplified API on the same images, FreeType alone on
 // the same glyphs, no OpenGL.

@@ -6,6 +6,7 @@
 #include "base/StringFunctions.h"
 #include "extractor/CygdrivePath.h"
 #include "extractor/LutFormatTables.h"
+#include "metadata/xmp/XmpToolkit.h"
 
 namespace {
 

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extractor/LookRecords.h"
@@ -30,6 +33,10 @@ class Kova2ImageCore;
 
 namespace KovaRawMeta {
 struct KovaFileHeaderV3;
+}
+
+namespace Kmc {
+class XmpToolkitScope;
 }
 
 namespace Clips {
@@ -377,7 +384,11 @@ class MetaDataExtractor : public MetaDataInterface {
   void processCameraMxfClip(const std::string& path);
   void exportCameraMxfLook(KovaMxfUtil& clip, const std::string& base);
   void insertLookEntries(const KovaRawMeta::KovaFileHeaderV3& header, std::FILE* stream, MetaDataGroup& content);
+  void forEachDataRow(std::istream& data, const std::function<void(std::string_view)>& take);
   std::vector<std::string> splitDataRows(std::istream& data);
+  // Writes the plain CSV report as its rows are read; the number of rows.
+  size_t streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,
+                       const std::string& path);
   void writeCsvTable(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow);
   size_t rowsWithoutOverplus(size_t rows) const;
   char separatorChar() const;
@@ -413,6 +424,8 @@ class MetaDataExtractor : public MetaDataInterface {
   bool lutSettingsGiven = false;
   uint32_t rangeFirst = 0;
   int lagOverplus = 0;
+  // Started by the first XMP sidecar, ended with the extractor.
+  std::unique_ptr<Kmc::XmpToolkitScope> xmpToolkit;
   bool tableOutput = false;
   bool xmpOutput = false;
   bool xmpPerClip = false;

@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <string_view>
 #include <iostream>
 #include <sstream>
 
+#include "base/ErrorValue.h"
+#include "base/SafeFileWriter.h"
 #include "extractor/CsvText.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/MetaDataGroup.h"
@@ -32,43 +37,42 @@ void printTableRow(const std::vector<std::string>& tokens, const std::vector<siz
   std::cout << '\n';
 }
 
-// What is left of a stream, read in one piece when its end can be found.
-std::string readRest(std::istream& data) {
-  const std::istream::pos_type start = data.tellg();
-  if (start != std::istream::pos_type(-1) && data.seekg(0, std::ios::end)) {
-    const std::istream::pos_type end = data.tellg();
-    data.seekg(start);
-    std::string text(static_cast<size_t>(end - start), '\0');
-    data.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(data.gcount()));
-    return text;
-  }
-  data.clear();
-  std::ostringstream buffer;
-  buffer << data.rdbuf();
-  return std::move(buffer).str();
-}
-
 size_t tokenLength(const std::vector<std::string>& tokens, size_t i) { return i < tokens.size() ? tokens[i].size() : 0; }
 
 }  // namespace
 
-// The non-empty records of the data text; progress once per line end,
-// empty records included.
-std::vector<std::string> MetaDataExtractor::splitDataRows(std::istream& data) {
-  const std::string text = readRest(data);
-  std::vector<std::string> rows;
+// The non-empty records of the data text, read in pieces; progress once per
+// line end, empty records included. A line end inside quotes is part of its
+// record.
+void MetaDataExtractor::forEachDataRow(std::istream& data, const std::function<void(std::string_view)>& take) {
+  std::vector<char> piece(1 << 20);
+  std::string record;
   bool quoted = false;
   long row = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"') quoted = !quoted;
-    if (text[i] != '\n' || quoted) continue;
-    progress(row++);
-    if (i > start) rows.emplace_back(text, start, i - start);
-    start = i + 1;
+  while (data.read(piece.data(), static_cast<std::streamsize>(piece.size())) || data.gcount() > 0) {
+    const std::string_view text(piece.data(), static_cast<size_t>(data.gcount()));
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '"') quoted = !quoted;
+      if (text[i] != '\n' || quoted) continue;
+      progress(row++);
+      if (record.empty()) {
+        if (i > start) take(text.substr(start, i - start));
+      } else {
+        record.append(text, start, i - start);
+        take(record);
+        record.clear();
+      }
+      start = i + 1;
+    }
+    record.append(text, start);
   }
-  if (start < text.size()) rows.emplace_back(text, start);
+  if (!record.empty()) take(record);
+}
+
+std::vector<std::string> MetaDataExtractor::splitDataRows(std::istream& data) {
+  std::vector<std::string> rows;
+  forEachDataRow(data, [&rows](std::string_view row) { rows.emplace_back(row); });
   return rows;
 }
 
@@ -115,23 +119,68 @@ void MetaDataExtractor::writeCsvReport(const std::string& fileName, const std::v
     reportMessage(1, "Displaying QuickTime keys ...\n");
     keyRow = joinFields(keys, separator);
   }
-  const std::vector<std::string> rows = splitDataRows(data);
-  framesRead();
-
-  const std::string path = makeUniqueFileName(fileName);
   const size_t failuresBefore = failedOutputs.size();
-  if (lensLag) {
-    std::stringstream report;
-    report << header << '\n';
-    if (withKeys) report << keyRow << '\n';
-    for (const std::string& line : rows) report << line << '\n';
-    realignLensData(path, report, keys);
+  std::string path;
+  size_t rowCount = 0;
+  if (!lensLag && !tableOutput) {
+    path = makeUniqueFileName(fileName);
+    rowCount = streamCsvFile(data, header, keyRow, path);
   } else {
-    writeCsvFile(rows, header, keyRow, path);
+    const std::vector<std::string> rows = splitDataRows(data);
+    framesRead();
+    path = makeUniqueFileName(fileName);
+    rowCount = rows.size();
+    if (lensLag) {
+      std::stringstream report;
+      report << header << '\n';
+      if (withKeys) report << keyRow << '\n';
+      for (const std::string& line : rows) report << line << '\n';
+      realignLensData(path, report, keys);
+    } else {
+      writeCsvTable(rows, header, keyRow);
+    }
   }
   if (singleClip && failedOutputs.size() == failuresBefore)
-    reportWritten(path, static_cast<long>(rowsWithoutOverplus(rows.size())), static_cast<long>(columns.size()),
+    reportWritten(path, static_cast<long>(rowsWithoutOverplus(rowCount)), static_cast<long>(columns.size()),
                   separator);
+}
+
+// The rows go to the file as they are read, the last lagOverplus held back
+// until it is known whether they are the report's last (they are left out
+// only when there are more rows than that); the report is never held whole.
+size_t MetaDataExtractor::streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,
+                                        const std::string& path) {
+  SafeFileWriter writer(path);
+  const ErrorValue opened = writer.open();
+  const auto writeLine = [&writer, &opened](std::string_view line) {
+    if (opened.isError) return;
+    writer.write(line);
+    writer.write("\n");
+  };
+  writeLine(header);
+  if (!keyRow.empty()) writeLine(keyRow);
+  const size_t overplus = static_cast<size_t>(std::max(lagOverplus, 0));
+  std::deque<std::string> held;
+  size_t rows = 0;
+  forEachDataRow(data, [&](std::string_view row) {
+    ++rows;
+    if (overplus == 0) return writeLine(row);
+    held.emplace_back(row);
+    if (held.size() <= overplus) return;
+    writeLine(held.front());
+    held.pop_front();
+  });
+  framesRead();
+  if (rows <= overplus)
+    for (const std::string& row : held) writeLine(row);
+  const ErrorValue result = opened.isError ? opened : writer.commit();
+  if (result.isError) {
+    recordFailedOutput(path);
+    reportMessage(4, "Could not write csv report: " + path + "\n");
+    return rows;
+  }
+  reportMessage(2, "Finished output (csv): " + path + "\n");
+  return rows;
 }
 
 void MetaDataExtractor::writeCsvFile(const std::vector<std::string>& rows, const std::string& header,
@@ -140,11 +189,22 @@ void MetaDataExtractor::writeCsvFile(const std::vector<std::string>& rows, const
     writeCsvTable(rows, header, keyRow);
     return;
   }
-  std::string text = header + '\n';
-  if (!keyRow.empty()) text += keyRow + '\n';
-  const size_t count = rowsWithoutOverplus(rows.size());
-  for (size_t i = 0; i < count; ++i) text += rows[i] + '\n';
-  if (!writeTextFile(path, text)) {
+  // Row by row into the file: a report of many frames is never copied whole.
+  SafeFileWriter writer(path);
+  ErrorValue result = writer.open();
+  if (!result.isError) {
+    const auto writeLine = [&writer](const std::string& line) {
+      writer.write(line);
+      writer.write("\n");
+    };
+    writeLine(header);
+    if (!keyRow.empty()) writeLine(keyRow);
+    const size_t count = rowsWithoutOverplus(rows.size());
+    for (size_t i = 0; i < count; ++i) writeLine(rows[i]);
+    result = writer.commit();
+  }
+  if (result.isError) {
+    recordFailedOutput(path);
     reportMessage(4, "Could not write csv report: " + path + "\n");
     return;
   }

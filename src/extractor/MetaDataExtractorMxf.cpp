@@ -2,23 +2,18 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <regex>
 
 #include "base/ErrorValue.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/MxfUtil.h"
+#include "extractor/ClipFileName.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedMxfClip.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 namespace {
 
-// "." matches any character and the test is case-sensitive, as for the
-// QuickTime names.
-bool isMxfName(const std::string& name) {
-  static const std::regex pattern(".(mxf)$");
-  return std::regex_search(name, pattern);
-}
+bool isMxfName(const std::string& name) { return hasClipExtension(name, "mxf"); }
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 

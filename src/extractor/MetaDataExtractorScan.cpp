@@ -1,10 +1,10 @@
 #include <boost/thread/thread.hpp>
 #include <cctype>
 #include <locale>
-#include <regex>
 
 #include "base/ErrorValue.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
+#include "extractor/ClipFileName.h"
 #include "extractor/CygdrivePath.h"
 #include "extractor/MetaDataExtractor.h"
 #include "fileio/SequenceFileName.h"
@@ -17,11 +17,8 @@ namespace {
 const char* const kSequenceExtensions[] = {".kov", ".kox", ".kovmd", ".dpx", ".exr"};
 constexpr const char* kExrExtension = ".exr";
 
-// "." matches any character, and the test is case-sensitive, as the camera
-// writes its clips.
 bool isQuicktimeName(const std::string& name) {
-  static const std::regex pattern(".(mov|qt)$");
-  return std::regex_search(name, pattern);
+  return hasClipExtension(name, "mov") || hasClipExtension(name, "qt");
 }
 
 std::string quotedPath(const std::string& path) { return "\"" + path + "\""; }

@@ -56,12 +56,14 @@ void MetaDataExtractor::writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& hea
     return;
   }
   try {
-    Kmc::XmpToolkitScope toolkit;
-    if (toolkit.result().isError) {
-      reportMessage(4, "XMP Error: " + toolkit.result().message + "\n");
+    // The toolkit stays up for the extractor's later sidecars: starting it
+    // costs more than mapping a packet.
+    if (!xmpToolkit) xmpToolkit = std::make_unique<Kmc::XmpToolkitScope>();
+    if (xmpToolkit->result().isError) {
+      reportMessage(4, "XMP Error: " + xmpToolkit->result().message + "\n");
+      xmpToolkit.reset();
       return;
     }
-    Kmc::registerXmpNamespaces();
     char* raw = nullptr;
     const Kmc::ErrorValue mapped = Kmc::writeXmpPacket(&raw, container, kMapperVersion, kBitsPerSample);
     const std::unique_ptr<char, decltype(&std::free)> packet(raw, &std::free);

@@ -90,13 +90,28 @@ struct Planes16 {
   int width;
 };
 
+// Pixel by pixel, each output byte written once and in order; the tables
+// are none or all three, so one test settles the row.
 void fillFromPlanes16(const void* source, int row, uint8_t* out) {
   const auto* s = static_cast<const Planes16*>(source);
-  for (int c = 0; c < 3; ++c) {
-    const uint16_t* line = s->planes[c][row];
-    const uint8_t* table = s->tables[c];
-    for (int x = 0; x < s->width; ++x)
-      out[3 * x + c] = table ? table[line[x]] : static_cast<uint8_t>(line[x] >> 8);
+  const uint16_t* red = s->planes[0][row];
+  const uint16_t* green = s->planes[1][row];
+  const uint16_t* blue = s->planes[2][row];
+  if (s->tables[0] == nullptr) {
+    for (int x = 0; x < s->width; ++x, out += 3) {
+      out[0] = static_cast<uint8_t>(red[x] >> 8);
+      out[1] = static_cast<uint8_t>(green[x] >> 8);
+      out[2] = static_cast<uint8_t>(blue[x] >> 8);
+    }
+    return;
+  }
+  const uint8_t* redTable = s->tables[0];
+  const uint8_t* greenTable = s->tables[1];
+  const uint8_t* blueTable = s->tables[2];
+  for (int x = 0; x < s->width; ++x, out += 3) {
+    out[0] = redTable[red[x]];
+    out[1] = greenTable[green[x]];
+    out[2] = blueTable[blue[x]];
   }
 }
 
@@ -108,13 +123,24 @@ struct Dpx10 {
 
 void fillFromDpx10(const void* source, int row, uint8_t* out) {
   const auto* s = static_cast<const Dpx10*>(source);
-  static constexpr int kCodeShifts[3] = {22, 12, 2};
-  for (int x = 0; x < s->width; ++x)
-    for (int c = 0; c < 3; ++c) {
-      const uint32_t code = (s->words[row][x] >> kCodeShifts[c]) & 0x3FFu;
-      const uint32_t value = s->tables[c] ? s->tables[c][code] : code;
-      out[3 * x + c] = static_cast<uint8_t>(value >> s->shift);
+  const uint32_t* words = s->words[row];
+  const int shift = s->shift;
+  if (s->tables[0] == nullptr) {
+    for (int x = 0; x < s->width; ++x, out += 3) {
+      out[0] = static_cast<uint8_t>((words[x] >> 22 & 0x3FFu) >> shift);
+      out[1] = static_cast<uint8_t>((words[x] >> 12 & 0x3FFu) >> shift);
+      out[2] = static_cast<uint8_t>((words[x] >> 2 & 0x3FFu) >> shift);
     }
+    return;
+  }
+  const uint32_t* redTable = s->tables[0];
+  const uint32_t* greenTable = s->tables[1];
+  const uint32_t* blueTable = s->tables[2];
+  for (int x = 0; x < s->width; ++x, out += 3) {
+    out[0] = static_cast<uint8_t>(redTable[words[x] >> 22 & 0x3FFu] >> shift);
+    out[1] = static_cast<uint8_t>(greenTable[words[x] >> 12 & 0x3FFu] >> shift);
+    out[2] = static_cast<uint8_t>(blueTable[words[x] >> 2 & 0x3FFu] >> shift);
+  }
 }
 
 struct Rgb16 {

@@ -7,6 +7,13 @@
 #include <boost/filesystem/path.hpp>
 #include <set>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "fileio/ImageBrowserOutput.h"
@@ -84,19 +91,78 @@ std::string normaliseExtension(std::string extension) {
   return extension;
 }
 
-bool isDotName(const fs::path& path) {
-  const std::string name = path.filename().string();
-  return !name.empty() && name[0] == '.';
+// One entry of a folder with its kind, the kind a link points to for links.
+// The kind comes from the folder listing itself where the file system gives
+// it, so that a folder of many frames costs no status call per file.
+struct FolderEntry {
+  std::string path;
+  bool directory = false;
+  bool regular = false;
+  bool link = false;
+};
+
+std::string joinPath(const std::string& folder, const char* name) {
+  return !folder.empty() && folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
-void collectFolderFiles(const fs::path& folder, const std::vector<std::string>& extensions,
+void followLink(FolderEntry& entry) {
+  struct stat target {};
+  if (stat(entry.path.c_str(), &target) != 0) return;
+  entry.directory = S_ISDIR(target.st_mode);
+  entry.regular = S_ISREG(target.st_mode);
+}
+
+FolderEntry folderEntry(const std::string& folder, const dirent& listed) {
+  FolderEntry entry;
+  entry.path = joinPath(folder, listed.d_name);
+  switch (listed.d_type) {
+    case DT_DIR:
+      entry.directory = true;
+      break;
+    case DT_REG:
+      entry.regular = true;
+      break;
+    case DT_LNK:
+      entry.link = true;
+      followLink(entry);
+      break;
+    case DT_UNKNOWN: {
+      struct stat own {};
+      entry.link = lstat(entry.path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+      followLink(entry);
+      break;
+    }
+    default:
+      break;
+  }
+  return entry;
+}
+
+// The folder's entries in listing order; throws ErrorValue when it cannot be read.
+std::vector<FolderEntry> listFolder(const std::string& folder) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+  if (!listing) throw ErrorValue("cannot read folder '%s': %s", folder.c_str(), std::strerror(errno));
+  std::vector<FolderEntry> entries;
+  while (const dirent* listed = readdir(listing.get())) {
+    if (std::strcmp(listed->d_name, ".") == 0 || std::strcmp(listed->d_name, "..") == 0) continue;
+    entries.push_back(folderEntry(folder, *listed));
+  }
+  return entries;
+}
+
+bool isDotName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return path.size() > slash + 1 && path[slash + 1] == '.';
+}
+
+void collectFolderFiles(const std::vector<FolderEntry>& entries, const std::vector<std::string>& extensions,
                         std::vector<ImageBrowserOutput>& out) {
   std::set<std::string, bool (*)(const std::string&, const std::string&)> names(naturalFileNameLess);
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    if (fs::is_directory(entry.status())) continue;
-    const std::string extension = entry.path().extension().string();
+  for (const FolderEntry& entry : entries) {
+    if (entry.directory) continue;
+    const std::string extension = fs::path(entry.path).extension().string();
     if (extensions.empty() || std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
-      names.insert(entry.path().string());
+      names.insert(entry.path);
   }
   const std::vector<std::vector<std::string>> groups = groupSequenceFiles({names.begin(), names.end()});
   for (size_t i = 0; i < groups.size(); ++i) {
@@ -107,23 +173,24 @@ void collectFolderFiles(const fs::path& folder, const std::vector<std::string>& 
   }
 }
 
-void walkFolder(const fs::path& folder, const std::vector<std::string>& extensions,
+void walkFolder(const std::string& folder, const std::vector<std::string>& extensions,
                 std::vector<ImageBrowserOutput>& out) {
+  const std::vector<FolderEntry> entries = listFolder(folder);
   bool collected = false;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const fs::file_status link = entry.symlink_status();
-    if (fs::is_directory(entry.status())) {
+  for (const FolderEntry& entry : entries) {
+    if (entry.directory) {
       // A linked folder is not followed, so that a link loop cannot make the walk endless.
-      if (!isDotName(entry.path()) && !fs::is_symlink(link)) {
+      if (!isDotName(entry.path) && !entry.link) {
         try {
-          walkFolder(entry.path(), extensions, out);
-        } catch (const std::exception&) {
+          walkFolder(entry.path, extensions, out);
+        } catch (const ErrorValue&) {
           // An unreadable subfolder does not stop the scan of the others.
+        } catch (const std::exception&) {
         }
       }
-    } else if (!collected && fs::is_regular_file(entry.status())) {
+    } else if (!collected && entry.regular) {
       collected = true;
-      collectFolderFiles(folder, extensions, out);
+      collectFolderFiles(entries, extensions, out);
     }
   }
 }

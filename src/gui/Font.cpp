@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "gui/FontKerning.h"
 #include "gui/Utf8.h"
 #include "sefra/ScopedAttrib.h"
@@ -71,48 +72,94 @@ void forEachCode(const char* bytes, size_t count, Action action) {
 
 }  // namespace
 
+struct Font::Face {
+  std::unique_ptr<FT_LibraryRec_, LibraryRelease> library;
+  std::unique_ptr<FT_FaceRec_, FaceRelease> face;
+};
+
 Font::Font(Object* parent) : Object(parent, -1) { mName = "Font"; }
 
 Font::~Font() { clear(); }
 
 void Font::clear() {
-  for (auto& [code, glyph] : mGlyphs) glDeleteLists(glyph.list, 1);
+  for (auto& [code, glyph] : mGlyphs)
+    if (glyph.list != 0) glDeleteLists(glyph.list, 1);
   mGlyphs.clear();
+  mTextures.clear();
   mKerning.clear();
+  mFace.reset();
 }
 
+// Only the charmap and the kerning pairs are read here; the glyphs wait
+// until they are measured or drawn.
 void Font::load(const unsigned char* bytes, int count, int size) {
   clear();
   mSize = size;
   FT_Library rawLibrary = nullptr;
   if (FT_Init_FreeType(&rawLibrary) != 0) throw ErrorValue("Error intializing freetype library.");
-  std::unique_ptr<FT_LibraryRec_, LibraryRelease> library(rawLibrary);
+  auto face = std::make_unique<Face>();
+  face->library.reset(rawLibrary);
   FT_Face rawFace = nullptr;
-  if (FT_New_Memory_Face(library.get(), bytes, count, 0, &rawFace) != 0) {
+  if (FT_New_Memory_Face(face->library.get(), bytes, count, 0, &rawFace) != 0) {
     throw ErrorValue("Internal error loading memory font.");
   }
-  std::unique_ptr<FT_FaceRec_, FaceRelease> face(rawFace);
-  if (FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE) != 0) throw ErrorValue("Internal error setting char map.");
-  FT_Set_Char_Size(face.get(), size * 64, size * 64, 96, 96);
-  if (FT_HAS_KERNING(face.get())) mKerning = FontKerning::storedPairs(face.get());
+  face->face.reset(rawFace);
+  if (FT_Select_Charmap(rawFace, FT_ENCODING_UNICODE) != 0) throw ErrorValue("Internal error setting char map.");
+  FT_Set_Char_Size(rawFace, size * 64, size * 64, 96, 96);
+  if (FT_HAS_KERNING(rawFace)) mKerning = FontKerning::storedPairs(rawFace);
   FT_UInt glyphIndex = 0;
-  FT_ULong code = FT_Get_First_Char(face.get(), &glyphIndex);
+  FT_ULong code = FT_Get_First_Char(rawFace, &glyphIndex);
   while (glyphIndex != 0) {
-    createGlyph(face.get(), static_cast<int>(code), glyphIndex);
-    code = FT_Get_Next_Char(face.get(), code, &glyphIndex);
+    mGlyphs[static_cast<int>(code)].index = glyphIndex;
+    code = FT_Get_Next_Char(rawFace, code, &glyphIndex);
   }
+  mFace = std::move(face);
 }
 
-void Font::createGlyph(void* faceHandle, int code, unsigned int glyphIndex) {
-  auto face = static_cast<FT_Face>(faceHandle);
-  if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER) != 0) throw ErrorValue("FT_Load_Glyph failed");
+const Font::Glyph* Font::measuredGlyph(int code) const {
+  const auto found = mGlyphs.find(code);
+  if (found == mGlyphs.end()) return nullptr;
+  if (!found->second.measured) measure(code, found->second);
+  return &found->second;
+}
+
+// The advance is the one rendering gives: loading without the bitmap hints
+// the outline the same way. A glyph FreeType cannot load has no width.
+void Font::measure(int code, Glyph& glyph) const {
+  glyph.measured = true;
+  FT_Face face = mFace->face.get();
+  if (FT_Load_Glyph(face, glyph.index, FT_LOAD_DEFAULT) != 0) {
+    logError("Font: FT_Load_Glyph failed for character '%s'", utf8Of(code).c_str());
+    return;
+  }
+  glyph.advance = static_cast<float>(face->glyph->advance.x) / 64.0f - (code == kSpace ? 1.0f : 0.0f);
+}
+
+unsigned int Font::drawableList(int code) {
+  const auto found = mGlyphs.find(code);
+  if (found == mGlyphs.end()) return 0;
+  Glyph& glyph = found->second;
+  if (glyph.list == 0) {
+    sefra::scoped_attrib textures(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+    try {
+      createGlyph(code, glyph);
+    } catch (const ErrorValue& error) {
+      logError("%s", error.message.c_str());
+    }
+  }
+  return glyph.list;
+}
+
+void Font::createGlyph(int code, Glyph& glyph) {
+  FT_Face face = mFace->face.get();
+  if (FT_Load_Glyph(face, glyph.index, FT_LOAD_RENDER) != 0) throw ErrorValue("FT_Load_Glyph failed");
   FT_Glyph rawGlyph = nullptr;
   if (FT_Get_Glyph(face->glyph, &rawGlyph) != 0) throw ErrorValue("FT_Get_Glyph failed");
   FT_Glyph_To_Bitmap(&rawGlyph, FT_RENDER_MODE_NORMAL, nullptr, 1);
-  std::unique_ptr<FT_GlyphRec_, GlyphRelease> glyph(rawGlyph);
-  const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph.get());
+  std::unique_ptr<FT_GlyphRec_, GlyphRelease> bitmapHolder(rawGlyph);
+  const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(bitmapHolder.get());
   const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
-  Glyph made(getGpu());
+  sefra::Texture texture(getGpu());
   const bool hasPixels = bitmap.rows > 0 && bitmap.width > 0;
   if (hasPixels) {
     std::vector<unsigned char> pixels(static_cast<size_t>(bitmap.width) * bitmap.rows * 4, 255);
@@ -126,10 +173,10 @@ void Font::createGlyph(void* faceHandle, int code, unsigned int glyphIndex) {
     throwOnError(internalFormat.choose(4, 8));
     sefraTextureExternalFormat externalFormat;
     throwOnError(externalFormat.choose(4, 8));
-    ErrorValue result = made.texture.create(static_cast<int32_t>(bitmap.width), static_cast<int32_t>(bitmap.rows),
-                                            internalFormat, externalFormat, GL_TEXTURE_RECTANGLE, GL_LINEAR,
-                                            GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    if (!result.isError) result = made.texture.upload(pixels.data());
+    ErrorValue result = texture.create(static_cast<int32_t>(bitmap.width), static_cast<int32_t>(bitmap.rows),
+                                       internalFormat, externalFormat, GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,
+                                       GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    if (!result.isError) result = texture.upload(pixels.data());
     if (result.isError) throw result.append("Creating character '%s' for font failed.", utf8Of(code).c_str());
   }
   const float left = static_cast<float>(bitmapGlyph->left);
@@ -137,20 +184,36 @@ void Font::createGlyph(void* faceHandle, int code, unsigned int glyphIndex) {
   const float advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
   const float spaceShrink = code == kSpace ? 1.0f : 0.0f;
   const float drop = static_cast<float>(mSize) - top;
-  made.list = glGenLists(1);
-  glNewList(made.list, GL_COMPILE);
+  glyph.list = glGenLists(1);
+  glNewList(glyph.list, GL_COMPILE);
   if (hasPixels) {
     glTranslatef(left, drop, 0.0f);
-    made.texture.render(0, 2, 0, 0);
+    texture.render(0, 2, 0, 0);
   }
   glTranslatef(std::ceil(advance) - spaceShrink - left, hasPixels ? -drop : 0.0f, 0.0f);
   glEndList();
-  made.advance = advance - spaceShrink;
-  mGlyphs.insert_or_assign(code, made);
+  if (hasPixels) mTextures.insert_or_assign(code, texture);
 }
 
 void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
   if (text.empty()) return;
+  // Characters drawn for the first time are made before the drawing state is
+  // set up.
+  struct Step {
+    float kerning;
+    GLuint list;
+  };
+  std::vector<Step> steps;
+  int previous = -1;
+  forEachCode(text.data(), text.size(), [&](int code) {
+    const float kerning = previous != -1 ? getKerning(previous, code) : 0.0f;
+    if (mGlyphs.count(code) == 0) {
+      steps.push_back({kerning, 0});
+      return;
+    }
+    steps.push_back({kerning, drawableList(code)});
+    previous = code;
+  });
   sefra::scoped_matrix matrix;
   // The glyphs are alpha masks: without blending they would be solid boxes,
   // whatever was drawn before.
@@ -165,20 +228,13 @@ void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
     glCallLists(static_cast<GLsizei>(queue.size()), GL_UNSIGNED_INT, queue.data());
     queue.clear();
   };
-  int previous = -1;
-  forEachCode(text.data(), text.size(), [&](int code) {
-    if (previous != -1) {
-      const float kerning = getKerning(previous, code);
-      if (kerning != 0.0f) {
-        flush();
-        glTranslatef(kerning, 0.0f, 0.0f);
-      }
+  for (const Step& step : steps) {
+    if (step.kerning != 0.0f) {
+      flush();
+      glTranslatef(step.kerning, 0.0f, 0.0f);
     }
-    const auto found = mGlyphs.find(code);
-    if (found == mGlyphs.end()) return;
-    queue.push_back(found->second.list);
-    previous = code;
-  });
+    if (step.list != 0) queue.push_back(step.list);
+  }
   flush();
 }
 
@@ -202,17 +258,17 @@ int Font::getTextWidthOf(const char* bytes, size_t count) const {
   int previous = -1;
   forEachCode(bytes, count, [&](int code) {
     if (previous != -1) sum += getKerning(previous, code);
-    const auto found = mGlyphs.find(code);
-    if (found == mGlyphs.end()) return;
-    sum += std::ceil(found->second.advance);
+    const Glyph* glyph = measuredGlyph(code);
+    if (!glyph) return;
+    sum += std::ceil(glyph->advance);
     previous = code;
   });
   return static_cast<int>(std::ceil(sum));
 }
 
 int Font::getCharWidth(int code) const {
-  const auto found = mGlyphs.find(code);
-  return found == mGlyphs.end() ? 0 : static_cast<int>(std::ceil(found->second.advance));
+  const Glyph* glyph = measuredGlyph(code);
+  return glyph ? static_cast<int>(std::ceil(glyph->advance)) : 0;
 }
 
 float Font::getKerning(int left, int right) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,26 +12,19 @@
 
 namespace Gui {
 
-// One TrueType face at one point size (96 dpi), rendered at load into a
-// texture and a display list per character. The text origin is the top-left
-// of the line; the baseline lies getSize() pixels below it. GUI thread only:
-// the textures and lists live in the context current during load.
+// One TrueType face at one point size (96 dpi). The text origin is the
+// top-left of the line; the baseline lies getSize() pixels below it. A
+// character is measured when first asked for and rendered into a texture and
+// a display list when first drawn, so a font costs little until it is used.
+// GUI thread only: the textures and lists live in the context current when a
+// character is first drawn.
 class Font : public Object, private boost::noncopyable {
  public:
-  struct Glyph {
-    explicit Glyph(sefra::Gpu* gpu) : texture(gpu) {}
-
-    unsigned int list = 0;
-    sefra::Texture texture;
-    // Pixels; one less for the space.
-    float advance = 0.0f;
-  };
-
   explicit Font(Object* parent);
   ~Font() override;
 
-  // Replaces the whole font; throws ErrorValue. After a failure inside the
-  // glyphs, those made so far stay.
+  // Replaces the whole font; throws ErrorValue. The bytes are read as the
+  // characters are needed: they stay with the caller for the font's life.
   void load(const unsigned char* bytes, int count, int size);
   void clear();
 
@@ -47,10 +41,28 @@ class Font : public Object, private boost::noncopyable {
   size_t getGlyphCount() const { return mGlyphs.size(); }
 
  private:
-  void createGlyph(void* face, int code, unsigned int glyphIndex);
+  struct Glyph {
+    unsigned int index = 0;
+    bool measured = false;
+    // Pixels; one less for the space.
+    float advance = 0.0f;
+    // 0 until the character is first drawn.
+    unsigned int list = 0;
+  };
+  struct Face;
+
+  // Null for a character the font does not have.
+  const Glyph* measuredGlyph(int code) const;
+  void measure(int code, Glyph& glyph) const;
+  // The display list of the character, made on first use; 0 for none.
+  unsigned int drawableList(int code);
+  void createGlyph(int code, Glyph& glyph);
 
   int mSize = 0;
-  std::map<int, Glyph> mGlyphs;
+  std::unique_ptr<Face> mFace;
+  // Every character of the face's Unicode charmap.
+  mutable std::map<int, Glyph> mGlyphs;
+  std::map<int, sefra::Texture> mTextures;
   std::map<std::pair<int, int>, float> mKerning;
 };
 

@@ -44,13 +44,15 @@ void KovaResource::release() {
 }
 
 // Each object is stored before it decodes, so one that fails is still owned.
+// Images are decoded on first use and fonts render their characters as they
+// are drawn, so start-up pays only for what its first picture shows.
 void KovaResource::load(Object* parent) {
   release();
   for (size_t i = 0; i < kRowCount; ++i) {
     const ResourceEntry* entry = find(kRows[i].name);
     std::visit(Overloaded{[&](Png** member) {
                             *member = new Png(parent);
-                            (*member)->loadMemory(entry->data, static_cast<int>(entry->size), false);
+                            (*member)->loadMemoryOnUse(entry->data, static_cast<int>(entry->size), false);
                           },
                           [&](Font** member) {
                             *member = new Font(parent);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "gui/PngDecoder.h"
 #include "sefra/GlError.h"
 #include "sefra/ScopedAttrib.h"
@@ -39,15 +40,56 @@ Png::Png(Object* parent) : Object(parent, -1), mTexture(getGpu()) { mName = "Png
 Png::~Png() = default;
 
 Png& Png::operator=(const Png& other) {
+  other.decodePending();
+  mPending = Pending();
   mTexture = other.mTexture;
   return *this;
 }
 
-int Png::getWidth() const { return mTexture.getWidth(); }
+bool Png::isValid() const {
+  decodePending();
+  return mTexture.isCreated();
+}
 
-int Png::getHeight() const { return mTexture.getHeight(); }
+sefra::Texture Png::getTexture() const {
+  decodePending();
+  return mTexture;
+}
+
+int Png::getWidth() const {
+  decodePending();
+  return mTexture.getWidth();
+}
+
+int Png::getHeight() const {
+  decodePending();
+  return mTexture.getHeight();
+}
+
+void Png::loadMemoryOnUse(const unsigned char* bytes, int count, bool keepRowOrder) {
+  mPending = Pending{bytes, count, keepRowOrder};
+}
+
+void Png::decodePending() const {
+  if (!mPending.bytes) return;
+  const Pending pending = mPending;
+  mPending = Pending();
+  // The first use may come in the middle of someone's drawing: making the
+  // texture leaves the bindings it found.
+  sefra::scoped_attrib textures(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+  try {
+    decode(pending.bytes, pending.count, pending.keepRowOrder);
+  } catch (const ErrorValue& error) {
+    logError("Png: %s", error.message.c_str());
+  }
+}
 
 void Png::loadMemory(const unsigned char* bytes, int count, bool keepRowOrder) {
+  mPending = Pending();
+  decode(bytes, count, keepRowOrder);
+}
+
+void Png::decode(const unsigned char* bytes, int count, bool keepRowOrder) const {
   PngDecoder decoder(rectangleTextureLimit());
   decoder.decode(bytes, count > 0 ? static_cast<size_t>(count) : 0, keepRowOrder);
   sefraTextureInternalFormat internalFormat;
@@ -82,6 +124,7 @@ void Png::loadFile(const char* path, bool keepRowOrder) {
 }
 
 void Png::draw() {
+  decodePending();
   sefra::scoped_attrib attributes(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
   enableBlending();
   mTexture.render(0, 0, 0, 0);
@@ -108,6 +151,7 @@ void Png::drawRotated(int x, int y, float angle) {
 void Png::drawPart(int sx, int sy, int w, int h) { drawPartScaled(w, h, sx, sy, w, h); }
 
 void Png::drawPartScaled(int dw, int dh, int sx, int sy, int sw, int sh) {
+  decodePending();
   sefra::scoped_bind bind(&mTexture, 0);
   enableBlending();
   const int height = getHeight();

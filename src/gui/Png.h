@@ -9,7 +9,8 @@ namespace Gui {
 
 // An image decoded from PNG into a rectangle texture, rows stored bottom-up
 // (the image's top row is the texture's last). Source rectangles are given
-// from the image's top-left corner. Drawn only when asked, on the GUI thread.
+// from the image's top-left corner. Drawn only when asked, on the GUI thread;
+// an image loaded on use is decoded there when it is first asked about.
 class Png : public Object {
  public:
   explicit Png(Object* parent);
@@ -18,14 +19,18 @@ class Png : public Object {
   // Shares the other image's texture.
   Png& operator=(const Png& other);
 
-  bool isValid() const { return mTexture.isCreated(); }
-  sefra::Texture getTexture() const { return mTexture; }
+  bool isValid() const;
+  sefra::Texture getTexture() const;
   int getWidth() const;
   int getHeight() const;
 
   // Throw ErrorValue; a failed load keeps the earlier texture.
   void loadMemory(const unsigned char* bytes, int count, bool keepRowOrder);
   void loadFile(const char* path, bool keepRowOrder);
+  // Keeps the bytes (not copied: they stay with the caller for the image's
+  // life) and decodes them on first use; an image that fails then is logged
+  // and stays invalid.
+  void loadMemoryOnUse(const unsigned char* bytes, int count, bool keepRowOrder);
 
   void draw();
   void drawAt(int x, int y);
@@ -38,7 +43,17 @@ class Png : public Object {
                      int bottom);
 
  private:
-  sefra::Texture mTexture;
+  struct Pending {
+    const unsigned char* bytes = nullptr;
+    int count = 0;
+    bool keepRowOrder = false;
+  };
+
+  void decodePending() const;
+  void decode(const unsigned char* bytes, int count, bool keepRowOrder) const;
+
+  mutable sefra::Texture mTexture;
+  mutable Pending mPending;
 };
 
 }  // namespace Gui

@@ -72,6 +72,36 @@ TEST(CsvReport, HeaderKeyRowAndDataRows) {
   }
 }
 
+// The data is read in pieces of a megabyte: records that straddle a piece's
+// end, quoted line ends and an unterminated last record come out whole, and
+// the progress still counts every line end.
+TEST(CsvReport, RecordsAcrossReadPiecesStayWhole) {
+  TestSupport::TemporaryFolder folder("lumora-csv");
+  std::string data;
+  std::string expected = "Index\n";
+  long lineEnds = 0;
+  for (int row = 0; data.size() < 2500000; ++row) {
+    std::string record = std::to_string(row) + ",";
+    record += row % 7 == 0 ? "\"two\nlines\"," : "plain,";
+    record += std::string(static_cast<size_t>(997 + row % 13), static_cast<char>('a' + row % 26));
+    data += record + "\n";
+    expected += record + "\n";
+    ++lineEnds;
+    if (row % 100 == 0) {
+      data += "\n";
+      ++lineEnds;
+    }
+  }
+  data += "last,unterminated";
+  expected += "last,unterminated\n";
+  MetaDataExtractor extractor;
+  long progress = 0;
+  extractor.progress.connect([&](long const& row) { progress = row + 1; });
+  writeReport(extractor, folder.file("r.csv"), {"Index"}, {}, data);
+  EXPECT_TRUE(TestSupport::readFile(folder.file("r.csv")) == expected);
+  EXPECT_EQ(progress, lineEnds);
+}
+
 TEST(CsvReport, PythonReadsQuotedTextsWithEverySeparator) {
   const std::vector<std::string> columns = {"Index", "Operator", "Location", "Iris"};
   const std::vector<std::string> values = {"Ann \"Cam A\" Lee", "Hall 3, stage;\tleft\nside", "2.8"};

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <vector>
 
 #include "base/ErrorValue.h"
 #include "fileio/JpegFileWriter.h"
@@ -131,4 +133,87 @@ TEST(VendiImgWriteOpJpeg, WriteCutShortKeepsTheExistingFile) {
   EXPECT_EQ(readFile(target), "the picture the user had");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
             1);
+}
+
+// Each kind of row source (16-bit planes through tables, packed 10-bit DPX
+// words with and without tables, interleaved 16-bit pixels) encodes the
+// 8-bit values the test works out itself, as cjpeg encodes them.
+TEST(VendiImgWriteOpJpeg, EveryRowSourceEncodesItsBytesAsCjpegDoes) {
+  TemporaryFolder folder("lumora-jpeg-rows");
+  constexpr int kHeight = 11, kWidth = 13;
+  std::mt19937 random(5);
+  std::vector<uint16_t> planes[3];
+  std::vector<uint32_t> words(kHeight * kWidth);
+  std::vector<uint16_t> interleaved(kHeight * kWidth * 3);
+  for (auto& plane : planes) {
+    plane.resize(kHeight * kWidth);
+    for (uint16_t& sample : plane) sample = static_cast<uint16_t>(random());
+  }
+  for (uint32_t& word : words) word = static_cast<uint32_t>(random());
+  for (uint16_t& sample : interleaved) sample = static_cast<uint16_t>(random());
+  std::vector<uint8_t> byteTables[3];
+  std::vector<uint32_t> wordTables[3];
+  for (int c = 0; c < 3; ++c) {
+    byteTables[c].resize(65536);
+    for (int i = 0; i < 65536; ++i) byteTables[c][i] = static_cast<uint8_t>((i * (c + 3)) >> 9);
+    wordTables[c].resize(1024);
+    for (int i = 0; i < 1024; ++i) wordTables[c][i] = static_cast<uint32_t>((1023 - i) * 64 + c);
+  }
+  const auto rowsOf = [](auto& samples, int stride) {
+    std::vector<decltype(samples.data())> rows;
+    for (int y = 0; y < kHeight; ++y) rows.push_back(samples.data() + static_cast<ptrdiff_t>(y) * stride);
+    return rows;
+  };
+  const auto planeRows = [&](int c) { return rowsOf(planes[c], kWidth); };
+  const auto r = planeRows(0), g = planeRows(1), b = planeRows(2);
+  const auto wordRows = rowsOf(words, kWidth);
+  const auto pixelRows = rowsOf(interleaved, kWidth * 3);
+  const auto code = [&](size_t i, int c) { return words[i] >> (22 - 10 * c) & 0x3FFu; };
+
+  const struct Case {
+    const char* name;
+    std::function<ErrorValue(JpegFileWriter&)> write;
+    std::function<uint8_t(size_t, int)> value;
+  } cases[] = {
+      {"planes through tables",
+       [&](JpegFileWriter& w) {
+         return w.writeFromPlanes16(r.data(), g.data(), b.data(), kHeight, kWidth, byteTables[0].data(),
+                                    byteTables[1].data(), byteTables[2].data(), 65536);
+       },
+       [&](size_t i, int c) { return byteTables[c][planes[c][i]]; }},
+      {"dpx words",
+       [&](JpegFileWriter& w) {
+         return w.writeFromDpx10Bit(wordRows.data(), kHeight, kWidth, 2, nullptr, nullptr, nullptr, 0);
+       },
+       [&](size_t i, int c) { return static_cast<uint8_t>(code(i, c) >> 2); }},
+      {"dpx words through tables",
+       [&](JpegFileWriter& w) {
+         return w.writeFromDpx10Bit(wordRows.data(), kHeight, kWidth, 8, wordTables[0].data(), wordTables[1].data(),
+                                    wordTables[2].data(), 1024);
+       },
+       [&](size_t i, int c) { return static_cast<uint8_t>(wordTables[c][code(i, c)] >> 8); }},
+      {"interleaved pixels",
+       [&](JpegFileWriter& w) { return w.writeFromRgb16(pixelRows.data(), kHeight, kWidth); },
+       [&](size_t i, int c) { return static_cast<uint8_t>(interleaved[3 * i + c] >> 8); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = folder.file("rows" + std::to_string(n++));
+    {
+      JpegFileWriter writer;
+      ASSERT_FALSE(writer.open(name + ".jpg", "wb").isError);
+      ASSERT_FALSE(writer.setQuality(100).isError);
+      const ErrorValue result = c.write(writer);
+      ASSERT_FALSE(result.isError) << result.message;
+      ASSERT_FALSE(writer.close().isError);
+    }
+    std::string ppm = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+    for (size_t i = 0; i < size_t{kHeight} * kWidth; ++i)
+      for (int channel = 0; channel < 3; ++channel) ppm += static_cast<char>(c.value(i, channel));
+    writeFile(name + ".ppm", ppm);
+    ASSERT_EQ(runProgram({"cjpeg", "-quality", "100", "-sample", "1x1", "-outfile", name + ".ref.jpg", name + ".ppm"}),
+              0);
+    EXPECT_EQ(decoded(name + ".jpg"), decoded(name + ".ref.jpg"));
+  }
 }

@@ -103,6 +103,30 @@ TEST_F(FontTest, AdvancesAndKerningAgreeWithFontTools) {
   }
 }
 
+// Characters are measured without being rendered: each width is the one
+// FreeType's rendering load gives, for every character of the charmap.
+TEST_F(FontTest, MeasuredWidthsAreTheRenderedOnes) {
+  constexpr int kSize = 11;
+  load(kSize);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, mBytes.data(), static_cast<FT_Long>(mBytes.size()), 0, &face), 0);
+  ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+  ASSERT_EQ(FT_Set_Char_Size(face, kSize * 64, kSize * 64, 96, 96), 0);
+  size_t codes = 0;
+  FT_UInt glyph = 0;
+  for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0; code = FT_Get_Next_Char(face, code, &glyph)) {
+    ASSERT_EQ(FT_Load_Glyph(face, glyph, FT_LOAD_RENDER), 0);
+    const float advance = static_cast<float>(face->glyph->advance.x) / 64.0f - (code == 32 ? 1.0f : 0.0f);
+    EXPECT_EQ(mFont->getCharWidth(static_cast<int>(code)), static_cast<int>(std::ceil(advance))) << code;
+    ++codes;
+  }
+  EXPECT_EQ(codes, mFont->getGlyphCount());
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
 TEST(FontKerningTest, StoredPairsAgreeWithFreeTypeAndKeepThePairsItLoses) {
   const std::vector<unsigned char> bytes = fontFile(kRegular);
   FT_Library library = nullptr;

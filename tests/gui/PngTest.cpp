@@ -1,3 +1,4 @@
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -11,6 +12,7 @@
 #include "gui/PngDecoder.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/LogCapture.h"
 #include "support/ThrownMessage.h"
 
 namespace {
@@ -108,6 +110,48 @@ TEST_F(PngTest, ACutFileFailsAtEveryOffsetAndKeepsTheOldImage) {
   }
   EXPECT_EQ(png.getWidth(), 7);
   EXPECT_EQ(png.getHeight(), 5);
+}
+
+GLint boundRectangle() {
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &bound);
+  return bound;
+}
+
+// An image loaded on use decodes when it is first asked about, in the middle
+// of whatever is being drawn: the texture bound there stays bound. Bytes that
+// do not decode leave it invalid, with the reason in the log.
+TEST_F(PngTest, AnImageLoadedOnUseDecodesWhenFirstAskedAbout) {
+  const std::string path = make("lazy.png", {"-size", "6x3", "gradient:red-blue", "-define", "png:format=png24"});
+  const std::vector<unsigned char> file = bytesOf(TestSupport::readFile(path));
+  Gui::Png eager(mRoot.get());
+  eager.loadMemory(file.data(), static_cast<int>(file.size()), false);
+  sefra::Texture caller = eager.getTexture();
+  Gui::Png lazy(mRoot.get());
+  lazy.loadMemoryOnUse(file.data(), static_cast<int>(file.size()), false);
+
+  glEnable(GL_TEXTURE_RECTANGLE);
+  glBindTexture(GL_TEXTURE_RECTANGLE, caller.getId());
+  EXPECT_EQ(lazy.getWidth(), 6);
+  EXPECT_EQ(boundRectangle(), static_cast<GLint>(caller.getId()));
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_RECTANGLE));
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  glDisable(GL_TEXTURE_RECTANGLE);
+  EXPECT_EQ(lazy.getHeight(), 3);
+  ASSERT_TRUE(lazy.isValid());
+  std::string expected(6 * 3 * 3, '\0');
+  std::string decoded(expected.size(), '\0');
+  ASSERT_FALSE(caller.download(expected.data()).isError);
+  ASSERT_FALSE(lazy.getTexture().download(decoded.data()).isError);
+  EXPECT_EQ(decoded, expected);
+
+  const std::vector<unsigned char> garbage(40, 0x5A);
+  Gui::Png broken(mRoot.get());
+  broken.loadMemoryOnUse(garbage.data(), static_cast<int>(garbage.size()), false);
+  TestSupport::LogCapture log;
+  EXPECT_FALSE(broken.isValid());
+  EXPECT_EQ(broken.getWidth(), 0);
+  EXPECT_EQ(log.count("Error reading file content."), 1);
 }
 
 void putBigEndian(std::vector<unsigned char>& bytes, size_t at, uint32_t value) {

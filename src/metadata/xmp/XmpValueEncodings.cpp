@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "metadata/xmp/XmpMetaObject.h"
@@ -69,7 +70,21 @@ ErrorValue readRational(const std::string& text, Rational& value) {
   return ErrorValue();
 }
 
-Rational rationalFromFloat(float value) { return Rational(static_cast<double>(value)); }
+// OpenEXR's conversion searches continued fractions, and a sidecar writes the
+// same few primaries for every frame: each value's rational is worked out
+// once per thread (keyed by its bits; the table starts over when it grows).
+Rational rationalFromFloat(float value) {
+  constexpr size_t kKeptValues = 4096;
+  thread_local std::unordered_map<uint32_t, Rational> known;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const auto found = known.find(bits);
+  if (found != known.end()) return found->second;
+  if (known.size() >= kKeptValues) known.clear();
+  const Rational made(static_cast<double>(value));
+  known.emplace(bits, made);
+  return made;
+}
 
 float quotient(const Rational& value) {
   return static_cast<float>(static_cast<double>(value.n) / static_cast<double>(value.d));
