@@ -60,11 +60,10 @@ const Bound kLookBounds[] = {
     {"snapshot jpg", "", 13300, 1700, "33-point look lattice, 8-bit JPEG"},
     // The format's mesh with the CDL and saturation baked in, across the
     // video look's steep edges: further from the look than the viewer's
-    // lattice of the look alone. Held up by: the export leaves out the video
-    // normalisation the viewer applies.
-    {"LUT 33", "", 11500, 2600, "the format's 33-point mesh; held up by the export's missing normalisation"},
-    {"LUT 32", "", 9500, 2600, "the format's 32-point mesh; held up by the export's missing normalisation"},
-    {"LUT 17", "", 15900, 4600, "the format's 17-point mesh; held up by the export's missing normalisation"},
+    // lattice of the look alone.
+    {"LUT 33", "", 11500, 2600, "the format's 33-point mesh over CDL, matrix and look lattice"},
+    {"LUT 32", "", 8500, 2400, "the format's 32-point mesh over CDL, matrix and look lattice"},
+    {"LUT 17", "", 14500, 4800, "the format's 17-point mesh over CDL, matrix and look lattice"},
     {"", "", 1, 1, "the look itself, rounded to 16 bits"},
 };
 
@@ -91,12 +90,13 @@ const Bound kViewerBounds[] = {
     {"MXF look block", "HDR", 35, 33, "held up by the HDR looks' normalisation after reading the clip"},
     {"MXF look block", "", 13, 5, "the look lattice, tetrahedral against the viewer's trilinear"},
     // A format's mesh with the CDL and saturation baked in, against the
-    // viewer's 33-point lattice of the look alone after its CDL stage.
-    // Held up by: the export takes the video look's steps in another order
-    // than the viewer and leaves out the video normalisation.
-    {"LUT 33", "", 9000, 2000, "the format's 33-point mesh; held up by the video-look export"},
-    {"LUT 32", "", 6100, 1750, "the format's 32-point mesh; held up by the video-look export"},
-    {"LUT 17", "", 13500, 4200, "the format's 17-point mesh; held up by the video-look export"},
+    // viewer's 33-point lattice of the look alone after its CDL stage. The
+    // export samples the viewer's own chain, so it agrees at its points; in
+    // between, one 3D mesh cannot follow the CDL curves, matrix and look
+    // lattice that the viewer applies one after another.
+    {"LUT 33", "", 5600, 1800, "the format's 33-point mesh between its points"},
+    {"LUT 32", "", 6500, 1800, "the format's 32-point mesh between its points"},
+    {"LUT 17", "", 14000, 4300, "the format's 17-point mesh between its points"},
     {"", "", 1, 1, "the viewer's own picture at 16 bits"},
 };
 
