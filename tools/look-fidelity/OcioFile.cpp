@@ -27,8 +27,8 @@ FidelityPicture OcioFile::apply(const std::string& path, const FidelityPicture& 
     OCIO::FileTransformRcPtr transform = OCIO::FileTransform::Create();
     transform->setSrc(path.c_str());
     transform->setInterpolation(OCIO::INTERP_LINEAR);
-    // A ColorDecisionList holds one decision here: the first. An ASC CDL
-    // clamps to the signal range as its specification says.
+    // A ColorDecisionList holds one decision here: the first. The ASC style
+    // clamps each stage to the signal range, as grading systems apply a CDL.
     transform->setCCCId("0");
     transform->setCDLStyle(OCIO::CDL_ASC);
     OCIO::ConstProcessorRcPtr processor = OCIO::Config::CreateRaw()->getProcessor(transform);

@@ -8,7 +8,7 @@ class FidelityPicture;
 
 // A file OpenColorIO reads as a transform (an ASC CDL, a 3D LUT), applied to
 // a picture as a grading system would apply it: LUTs with linear
-// interpolation, a CDL with the clamps of the ASC specification.
+// interpolation, a CDL clamped to the signal range as the ASC style does.
 class OcioFile {
  public:
   // Throws ErrorValue with OpenColorIO's message when it cannot read the file.
