@@ -106,6 +106,16 @@ function(lumora_add_test library)
   lumora_add_suite_tests(${target} PER_CASE ${ARG_PER_CASE} SERIAL ${ARG_SERIAL})
 endfunction()
 
+# The environment of every test process (and of the X servers, ffmpeg and
+# Python it starts). Page faults are dear on virtual machines, and the tests
+# touch fresh frames and framebuffers all the time: glibc's allocator backs its
+# large blocks with huge pages, which takes a fifth to a third of the CPU time
+# of a GUI test. Mesa keeps its compiled shaders in one folder of the build
+# for all test processes: most tests give themselves a fresh HOME, where
+# Mesa's default cache would start empty each time.
+set(LUMORA_TEST_ENVIRONMENT "GLIBC_TUNABLES=glibc.malloc.hugetlb=1"
+    "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache")
+
 # The largest number of cases one ctest entry runs: a larger suite is split.
 set(LUMORA_SUITE_CHUNK 20 CACHE STRING "Most test cases one ctest entry runs in one process")
 
@@ -131,6 +141,7 @@ function(lumora_add_suite_tests target)
     set(CHUNK ${LUMORA_SUITE_CHUNK})
     set(PER_CASE \"${ARG_PER_CASE}\")
     set(SERIAL \"${ARG_SERIAL}\")
+    set(ENVIRONMENT \"${LUMORA_TEST_ENVIRONMENT}\")
     include(\"${script}\")
   endif()
   include(\"${tests_file}\")

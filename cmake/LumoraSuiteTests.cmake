@@ -7,7 +7,7 @@
 #
 # Inputs: PROGRAM, PROGRAM_NAME, WORKING_DIR, CTEST_FILE, CHUNK, PER_CASE (the
 # suites run one process per case, see lumora_add_test), SERIAL (the suites
-# that run while no other entry does).
+# that run while no other entry does), ENVIRONMENT (of every entry).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -50,7 +50,7 @@ macro(add_entry name filter count)
   string(APPEND script
     "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
-    " TIMEOUT ${timeout} COST ${count}${serial})\n")
+    " TIMEOUT ${timeout} COST ${count}${serial} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
 endmacro()
 
 foreach(suite IN LISTS suites)

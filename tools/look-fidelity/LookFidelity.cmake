@@ -10,6 +10,7 @@ if(NOT TARGET lumora_look_fidelity)
   add_executable(lumora_look_fidelity ${lumora_look_fidelity_sources}
                  "${PROJECT_SOURCE_DIR}/tests/gui/PrivateDisplay.cpp")
   target_compile_options(lumora_look_fidelity PRIVATE ${LUMORA_WARNINGS})
+  lumora_test_build(lumora_look_fidelity)
   target_include_directories(lumora_look_fidelity PRIVATE "${PROJECT_SOURCE_DIR}/tests/gui")
   target_link_libraries(lumora_look_fidelity PRIVATE lumora_app lumora_platform_gui lumora_testsupport
                         PkgConfig::OpenColorIO)
