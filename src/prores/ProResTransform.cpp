@@ -340,8 +340,7 @@ void idct1x2(const int16_t* coefficients, int16_t* samples, int32_t precision, c
 void idct8x8PairSse2(int16_t* coefficients, int16_t* samples, int32_t precision, const int16_t* weights) {
   idct8x8Sse2(coefficients, samples, precision, weights);
   idct8x8Sse2(coefficients + 64, samples + 64, precision, weights);
-  const __m128i zero = _mm_setzero_si128();
-  for (int i = 0; i < 128; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(coefficients + i), zero);
+  std::fill(coefficients, coefficients + 128, int16_t(0));
 }
 
 void idct8x8Pair(int16_t* coefficients, int16_t* samples, int32_t precision, const int16_t* weights) {
@@ -359,18 +358,15 @@ ProResPairTransform proResSelectPairTransform() {
   return proResHasSse2() ? idct8x8PairSse2 : idct8x8Pair;
 }
 
-const ProResFullSizeRows& proResFullSizeRows() {
-  static const ProResFullSizeRows rows = [] {
-    ProResFullSizeRows built{};
-    const RowMatrices16& matrices = rowMatrices16();
-    for (int j = 0; j < 8; ++j) {
-      std::copy(&matrices.m[kRows8[j].scale][0][0], &matrices.m[kRows8[j].scale][0][0] + 64, &built.matrix[j][0][0]);
-      built.rounder[j] = kRows8[j].rounder;
-    }
-    return built;
-  }();
-  return rows;
-}
+const ProResFullSizeRows kProResFullSizeRows = [] {
+  ProResFullSizeRows built{};
+  const RowMatrices16& matrices = rowMatrices16();
+  for (int j = 0; j < 8; ++j) {
+    std::copy(&matrices.m[kRows8[j].scale][0][0], &matrices.m[kRows8[j].scale][0][0] + 64, &built.matrix[j][0][0]);
+    built.rounder[j] = kRows8[j].rounder;
+  }
+  return built;
+}();
 
 ProResInverseTransform proResSelectInverseTransform(int32_t hshift, int32_t vshift) {
   switch (hshift * 4 + vshift) {

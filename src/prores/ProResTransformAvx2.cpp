@@ -35,6 +35,13 @@ inline __m256i loadPair(const int16_t* a, const int16_t* b) {
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
 }
 
+// Clears row j of both blocks once it is read. Done row by row: a loop
+// clearing the whole pair afterwards is compiled into a slow string store.
+inline void clearPair(int16_t* a, int16_t* b) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(a), _mm_setzero_si128());
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm_setzero_si128());
+}
+
 inline void storePair(int16_t* a, int16_t* b, __m256i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(a), _mm256_castsi256_si128(v));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm256_extracti128_si256(v, 1));
@@ -43,10 +50,11 @@ inline void storePair(int16_t* a, int16_t* b, __m256i v) {
 }  // namespace
 
 void proResIdct8x8PairAvx2(int16_t* coefficients, int16_t* samples, int32_t precision, const int16_t* weights) {
-  const ProResFullSizeRows& plan = proResFullSizeRows();
+  const ProResFullSizeRows& plan = kProResFullSizeRows;
   __m256i r[8];
   for (int j = 0; j < 8; ++j) {
     const __m256i c = loadPair(coefficients + 8 * j, coefficients + 64 + 8 * j);
+    clearPair(coefficients + 8 * j, coefficients + 64 + 8 * j);
     if (_mm256_testz_si256(c, c)) {
       // Rows without coefficients sum to their rounder alone, in every output.
       r[j] = _mm256_set1_epi16(int16_t(plan.rounder[j] >> 14));
@@ -56,8 +64,6 @@ void proResIdct8x8PairAvx2(int16_t* coefficients, int16_t* samples, int32_t prec
     const __m256i d = _mm256_srai_epi16(_mm256_mullo_epi16(c, w), 1);
     r[j] = rowTransform(d, plan.matrix[j], plan.rounder[j]);
   }
-  const __m256i zero = _mm256_setzero_si256();
-  for (int i = 0; i < 128; i += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(coefficients + i), zero);
 
   const __m256i t1 = _mm256_set1_epi16(13036);
   const __m256i t2 = _mm256_set1_epi16(27146);
