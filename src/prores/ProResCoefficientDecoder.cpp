@@ -79,10 +79,14 @@ constexpr RunLevelRules kRules;
 // is then of no use.
 [[gnu::always_inline]] inline int64_t decodeWithRule(uint64_t window, const CodewordRule& rule, int32_t* length) {
   const int32_t q = __builtin_clzll(window | 1);
-  const bool rice = q <= rule.switchBits;
-  const int32_t bits = rice ? q + 1 + rule.riceOrder : 2 * q - rule.switchBits + rule.expOrder;
+  const int32_t riceBits = q + 1 + rule.riceOrder;
+  const int32_t expBits = 2 * q - rule.switchBits + rule.expOrder;
   // A Rice codeword's top bits are its stop bit and remainder.
-  const int64_t offset = rice ? (int64_t(q - 1) << rule.riceOrder) : rule.expOffset;
+  const int64_t riceOffset = int64_t(q - 1) << rule.riceOrder;
+  // Selected by mask: written as conditions, the compiler branches on them.
+  const int32_t rice = -int32_t(q <= rule.switchBits);
+  const int32_t bits = expBits ^ ((expBits ^ riceBits) & rice);
+  const int64_t offset = rule.expOffset ^ ((rule.expOffset ^ riceOffset) & int64_t(rice));
   *length = bits;
   return int64_t(window >> ((64 - bits) & 63)) + offset;
 }
