@@ -44,49 +44,51 @@ inline bool readCodeword(ProResBitReader* reader, uint8_t codebook, int32_t* val
   return true;
 }
 
-// Run and level codewords that fit together in the next 10 bits, for every
-// pair of codebooks: one lookup instead of two decodes, with the same results.
-struct PairEntry {
-  uint8_t length;  // bits of both codewords, the sign not included; 0: they do not fit
-  uint8_t run;
-  uint8_t level;
+// A codebook's parameters, unpacked once, for decoding without branches on
+// the data: run and level codewords are as often short as long, so a branch
+// on their kind is mispredicted about as often as it is taken.
+struct CodewordRule {
+  int32_t switchBits;
+  int32_t riceOrder;
+  int32_t expOrder;
+  int32_t expOffset;  // added to an exponential-Golomb codeword's bits
 };
 
-struct PairTables {
-  PairEntry entries[6][6][1024];
-  PairTables() : entries{} {
-    for (int32_t r = 0; r < 6; ++r)
-      for (int32_t l = 0; l < 6; ++l)
-        for (uint32_t prefix = 0; prefix < 1024; ++prefix) {
-          const uint32_t bits = prefix << 22;
-          int32_t run = 0;
-          int32_t level = 0;
-          const int32_t runLength = proResDecodeCodeword(bits, ProResCodebook::kRun[r], &run);
-          if (runLength == 0 || runLength >= 10) continue;
-          const int32_t levelLength = proResDecodeCodeword(bits << runLength, ProResCodebook::kLevel[l], &level);
-          if (levelLength == 0 || runLength + levelLength > 10) continue;
-          entries[r][l][prefix] = PairEntry{uint8_t(runLength + levelLength), uint8_t(run), uint8_t(level)};
-        }
+constexpr CodewordRule ruleOf(uint8_t codebook) {
+  const int32_t switchBits = codebook & 3;
+  const int32_t expOrder = (codebook >> 2) & 7;
+  const int32_t riceOrder = codebook >> 5;
+  return {switchBits, riceOrder, expOrder, ((switchBits + 1) << riceOrder) - (1 << expOrder)};
+}
+
+// The rules of the run by the previous run capped at 15, and of the level by
+// the previous magnitude capped at 9.
+struct RunLevelRules {
+  CodewordRule run[16];
+  CodewordRule level[10];
+  constexpr RunLevelRules() : run{}, level{} {
+    for (int32_t i = 0; i < 16; ++i) run[i] = ruleOf(ProResCodebook::kRun[ProResCodebook::runBook(i)]);
+    for (int32_t i = 0; i < 10; ++i) level[i] = ruleOf(ProResCodebook::kLevel[ProResCodebook::levelBook(i)]);
   }
 };
 
-// The codebook choices as lookups, by the previous run capped at 15 and the
-// previous magnitude capped at 9: the comparisons they replace branch on the
-// data and are often mispredicted.
-struct BookIndices {
-  uint8_t run[16];
-  uint8_t level[10];
-  constexpr BookIndices() : run{}, level{} {
-    for (int32_t i = 0; i < 16; ++i) run[i] = uint8_t(ProResCodebook::runBook(i));
-    for (int32_t i = 0; i < 10; ++i) level[i] = uint8_t(ProResCodebook::levelBook(i));
-  }
-};
+constexpr RunLevelRules kRules;
 
-constexpr BookIndices kBookIndices;
-
-const PairTables& pairTables() {
-  static const PairTables tables;
-  return tables;
+// The codeword at the top of window, as proResDecodeCodeword reads it; its
+// length is above 32 when proResDecodeCodeword would refuse it, and its value
+// is then of no use.
+[[gnu::always_inline]] inline int64_t decodeWithRule(uint64_t window, const CodewordRule& rule, int32_t* length) {
+  const int32_t q = __builtin_clzll(window | 1);
+  const int32_t riceBits = q + 1 + rule.riceOrder;
+  const int32_t expBits = 2 * q - rule.switchBits + rule.expOrder;
+  // A Rice codeword's top bits are its stop bit and remainder.
+  const int64_t riceOffset = int64_t(q - 1) << rule.riceOrder;
+  // Selected by mask: written as conditions, the compiler branches on them.
+  const int32_t rice = -int32_t(q <= rule.switchBits);
+  const int32_t bits = expBits ^ ((expBits ^ riceBits) & rice);
+  const int64_t offset = rule.expOffset ^ ((rule.expOffset ^ riceOffset) & int64_t(rice));
+  *length = bits;
+  return int64_t(window >> ((64 - bits) & 63)) + offset;
 }
 
 }  // namespace
@@ -144,36 +146,33 @@ namespace {
   const int32_t blockMask = blocks - 1;
   int32_t position = blocks;
   int32_t previousRun = 4;
-  int32_t previousLevel = 2;
-  const PairTables& tables = pairTables();
+  int32_t previousMagnitude = 2;
   while (proResBitReaderPeek(reader) != 0) {
-    const int32_t runIndex = kBookIndices.run[std::min(previousRun, 15)];
-    const int32_t levelIndex = kBookIndices.level[std::min(previousLevel, 9)];
-    const PairEntry& pair = tables.entries[runIndex][levelIndex][proResBitReaderPeek(reader) >> 22];
-    int32_t run = 0;
-    int32_t level = 0;
-    bool negative = false;
-    if (pair.length != 0) {
-      run = pair.run;
-      level = pair.level;
-      // The sign bit follows within the bits already peeked: one skip for all three.
-      negative = ((proResBitReaderPeek(reader) << pair.length) >> 31) != 0;
-      proResBitReaderSkip(reader, pair.length + 1);
+    int32_t runLength = 0;
+    const int64_t run = decodeWithRule(reader->cache, kRules.run[std::min(previousRun, 15)], &runLength);
+    if (runLength > 32) return;
+    proResBitReaderSkip(reader, runLength);
+    int32_t levelLength = 0;
+    const int64_t magnitude =
+        decodeWithRule(reader->cache, kRules.level[std::min(previousMagnitude, 9)], &levelLength) + 1;
+    if (levelLength > 32) return;
+    bool negative;
+    if (levelLength < 32) [[likely]] {
+      // The sign bit is among the 32 or more bits the reader holds: one skip for both.
+      negative = ((reader->cache << levelLength) >> 63) != 0;
+      proResBitReaderSkip(reader, levelLength + 1);
     } else {
-      if (!readCodeword(reader, ProResCodebook::kRun[runIndex], &run)) return;
-      if (proResBitReaderPeek(reader) == 0) return;
-      if (!readCodeword(reader, ProResCodebook::kLevel[levelIndex], &level)) return;
+      proResBitReaderSkip(reader, levelLength);
       negative = proResBitReaderGet(reader, 1) != 0;
     }
-    const int32_t magnitude = level + 1;
     if (run > 2015 || magnitude > 16383) return;
-    position += run;
+    position += int32_t(run);
     if (position >= end) return;
     const int32_t index = ((position & blockMask) << log2Stride) + scan[position >> log2Blocks];
     out[index] = int16_t(negative ? -magnitude : magnitude);
     ++position;
-    previousRun = run;
-    previousLevel = magnitude;
+    previousRun = int32_t(run);
+    previousMagnitude = int32_t(magnitude);
   }
 }
 

@@ -59,6 +59,7 @@ int32_t proResBytesPerRow(int32_t width, uint32_t pixelFormat, int32_t downscale
 
 int32_t proResActiveProcessorCount();
 bool proResHasSse2();
+bool proResHasAvx2();
 
 bool proResIsCodec422(uint32_t code);
 bool proResIsCodec444(uint32_t code);

@@ -122,6 +122,7 @@ int32_t proResDecodeFramePrivate(ProResDecoder* decoder, const ProResBufferChain
 
   // 6-8. Transform, depth, colour matrix, quantisation matrices.
   common.inverseTransform = proResSelectInverseTransform(shifts.hshift, vshift);
+  common.pairTransform = shifts.hshift == 0 && vshift == 0 ? proResSelectPairTransform() : nullptr;
   common.storeDepth = proResStoreDepth(selection.storeFormat);
   common.colourMatrix = colourMatrixOf(header, decoder->containerMatrix);
   common.lumaMatrix = header.loadLumaMatrix ? header.lumaMatrix : kDefaultMatrix;

@@ -85,6 +85,11 @@ bool proResHasSse2() {
   return __builtin_cpu_supports("mmx") && __builtin_cpu_supports("sse") && __builtin_cpu_supports("sse2");
 }
 
+bool proResHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
 bool proResIsCodec422(uint32_t code) {
   return code == proResFourCC("apch") || code == proResFourCC("apcn") || code == proResFourCC("apco") ||
          code == proResFourCC("apcs");

@@ -84,6 +84,12 @@ ProResWorkerContext* proResCreateWorkerContext() {
     return nullptr;
   }
   context->matrices->scale = 0;
+  context->coefficients = reinterpret_cast<int16_t*>(allocateZeroed(sizeof(int16_t) * kMaxSliceBlocks * 64));
+  if (context->coefficients == nullptr) {
+    std::free(context->matrices);
+    std::free(memory);
+    return nullptr;
+  }
   return context;
 }
 
@@ -92,6 +98,7 @@ void proResReleaseWorkerContext(ProResWorkerContext* context) {
   std::free(context->rowBuffer);
   std::free(context->alphaBuffer);
   std::free(context->matrices);
+  std::free(context->coefficients);
   std::free(context);
 }
 
@@ -100,7 +107,8 @@ bool proResReserveWorkerScratch(ProResWorkerContext* context, uint32_t rowPitch,
          grow(&context->alphaBuffer, &context->alphaCapacity, alphaPitch);
 }
 
-bool proResReconstructSlice(ProResScaledMatrices* matrices, ProResSlice* slice) {
+bool proResReconstructSlice(ProResWorkerContext* context, ProResSlice* slice) {
+  ProResScaledMatrices* matrices = context->matrices;
   const ProResPictureContext& picture = *slice->picture;
   const ProResKernelSelection& selection = *picture.kernelSelection;
   const ProResAlphaDecoder& alphaDecoder = *picture.alphaDecoder;
@@ -108,9 +116,9 @@ bool proResReconstructSlice(ProResScaledMatrices* matrices, ProResSlice* slice) 
   const int32_t blockValues = 1 << a;
   const int32_t m = slice->macroblocks;
   const int32_t q = picture.blocksPerMacroblock;
-  alignas(16) int16_t coefficients[kMaxSliceBlocks * 64];
+  // Zero on entry: the decode writes only the coefficients it reads.
+  int16_t* coefficients = context->coefficients;
   alignas(16) int16_t samples[kMaxSliceBlocks * 64];
-  std::memset(coefficients, 0, sizeof(int16_t) * size_t(q * m * blockValues));
   int16_t* lumaArea = coefficients;
   int16_t* chromaArea = coefficients + 4 * m * blockValues;
 
@@ -139,7 +147,18 @@ bool proResReconstructSlice(ProResScaledMatrices* matrices, ProResSlice* slice) 
   }
 
   const int32_t macroblockValues = q * blockValues;
-  if (valid) {
+  if (valid && picture.pairTransform != nullptr) {
+    // Luma blocks 0-1 and 2-3 and the chroma blocks in pairs lie side by side
+    // in both areas; the pair routine also clears their coefficients.
+    for (int32_t k = 0; k < m; ++k) {
+      int16_t* out = samples + k * macroblockValues;
+      for (int32_t i = 0; i < 4; i += 2)
+        picture.pairTransform(lumaArea + (4 * k + i) * 64, out + i * 64, picture.storeDepth, matrices->luma);
+      for (int32_t i = 0; i < q - 4; i += 2)
+        picture.pairTransform(chromaArea + ((q - 4) * k + i) * 64, out + (4 + i) * 64, picture.storeDepth,
+                              matrices->chroma);
+    }
+  } else if (valid) {
     for (int32_t k = 0; k < m; ++k) {
       int16_t* out = samples + k * macroblockValues;
       for (int32_t i = 0; i < 4; ++i)
@@ -149,6 +168,7 @@ bool proResReconstructSlice(ProResScaledMatrices* matrices, ProResSlice* slice) 
         picture.inverseTransform(chromaArea + ((q - 4) * k + i) * blockValues, out + (4 + i) * blockValues,
                                  picture.storeDepth, matrices->chroma);
     }
+    std::memset(coefficients, 0, sizeof(int16_t) * size_t(q * m * blockValues));
   } else {
     // A slice that cannot be read is stored as zero samples: mid-grey.
     std::memset(samples, 0, sizeof(int16_t) * size_t(m * macroblockValues));
@@ -207,7 +227,7 @@ void proResDecodeSlice(ProResWorkerContext* context, ProResSliceJob* job) {
 
   context->matrices->scale = 0;
   bool opaque = true;
-  for (int32_t i = 0; i < job->sliceCount; ++i) opaque = proResReconstructSlice(context->matrices, &job->slices[i]) && opaque;
+  for (int32_t i = 0; i < job->sliceCount; ++i) opaque = proResReconstructSlice(context, &job->slices[i]) && opaque;
   job->fullyOpaque = opaque ? 1 : 0;
   if (selection.streamingStores) _mm_sfence();
   proResStoreRow(selection, context->rowBuffer, int32_t(context->rowPitch), context->alphaBuffer,

@@ -23,6 +23,7 @@ struct alignas(64) ProResWorkerContext {
   uint32_t alphaCapacity;
   uint32_t alphaPitch;
   ProResScaledMatrices* matrices;
+  int16_t* coefficients;  // a slice's coefficients; all zero between slices
 };
 
 // Null when memory is short.
@@ -34,4 +35,4 @@ bool proResReserveWorkerScratch(ProResWorkerContext* context, uint32_t rowPitch,
 
 void proResDecodeSlice(ProResWorkerContext* context, ProResSliceJob* job);
 // True when the slice header was valid and its alpha is known to be fully opaque.
-bool proResReconstructSlice(ProResScaledMatrices* matrices, ProResSlice* slice);
+bool proResReconstructSlice(ProResWorkerContext* context, ProResSlice* slice);

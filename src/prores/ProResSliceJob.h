@@ -12,6 +12,9 @@ struct ProResAlphaDecoder;
 
 using ProResInverseTransform = void (*)(const int16_t* coefficients, int16_t* samples, int32_t precision,
                                         const int16_t* weights);
+// Transforms two adjacent blocks and clears their coefficients.
+using ProResPairTransform = void (*)(int16_t* coefficients, int16_t* samples, int32_t precision,
+                                     const int16_t* weights);
 
 // The destination as the decoder sees it.
 struct ProResDecodeTarget {
@@ -38,6 +41,7 @@ struct ProResPictureContext {
   int32_t coefficientsPerBlock;
   const ProResAlphaDecoder* alphaDecoder;
   ProResInverseTransform inverseTransform;
+  ProResPairTransform pairTransform;  // full-size pictures only, else null
   int32_t storeDepth;
   const ProResKernelSelection* kernelSelection;
   int32_t colourMatrix;

@@ -2,10 +2,12 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "prores/ProResDecoder.h"
+#include "prores/ProResTransformAvx2.h"
 
 namespace {
 
@@ -335,9 +337,36 @@ void idct1x2(const int16_t* coefficients, int16_t* samples, int32_t precision, c
            precision);
 }
 
+void idct8x8PairSse2(int16_t* coefficients, int16_t* samples, int32_t precision, const int16_t* weights) {
+  idct8x8Sse2(coefficients, samples, precision, weights);
+  idct8x8Sse2(coefficients + 64, samples + 64, precision, weights);
+  std::fill(coefficients, coefficients + 128, int16_t(0));
+}
+
+void idct8x8Pair(int16_t* coefficients, int16_t* samples, int32_t precision, const int16_t* weights) {
+  idct8x8(coefficients, samples, precision, weights);
+  idct8x8(coefficients + 64, samples + 64, precision, weights);
+  std::fill(coefficients, coefficients + 128, int16_t(0));
+}
+
 }  // namespace
 
 ProResInverseTransform proResPortableInverseTransform8x8() { return idct8x8; }
+
+ProResPairTransform proResSelectPairTransform() {
+  if (proResHasAvx2()) return proResIdct8x8PairAvx2;
+  return proResHasSse2() ? idct8x8PairSse2 : idct8x8Pair;
+}
+
+const ProResFullSizeRows kProResFullSizeRows = [] {
+  ProResFullSizeRows built{};
+  const RowMatrices16& matrices = rowMatrices16();
+  for (int j = 0; j < 8; ++j) {
+    std::copy(&matrices.m[kRows8[j].scale][0][0], &matrices.m[kRows8[j].scale][0][0] + 64, &built.matrix[j][0][0]);
+    built.rounder[j] = kRows8[j].rounder;
+  }
+  return built;
+}();
 
 ProResInverseTransform proResSelectInverseTransform(int32_t hshift, int32_t vshift) {
   switch (hshift * 4 + vshift) {

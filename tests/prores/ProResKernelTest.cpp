@@ -495,6 +495,36 @@ TEST(ProResTransform, VectorAndPortableFullSizeRoutinesAgree) {
   }
 }
 
+TEST(ProResTransform, PairRoutineGivesTheOneBlockSamplesAndClearsItsCoefficients) {
+  const ProResPairTransform pair = proResSelectPairTransform();
+  const ProResInverseTransform portable = proResPortableInverseTransform8x8();
+  std::mt19937 random(12);
+  for (int trial = 0; trial < 2000; ++trial) {
+    alignas(32) int16_t c[128];
+    alignas(16) int16_t w[64];
+    const int range = trial % 4 == 0 ? 32767 : (trial % 4 == 1 ? 2000 : 100);
+    for (int i = 0; i < 128; ++i) c[i] = int16_t(int(random() % uint32_t(2 * range + 1)) - range);
+    for (int i = 0; i < 64; ++i) w[i] = int16_t(trial % 5 == 0 ? int(random() % 65536) - 32768 : int(random() % 200));
+    // Empty rows in one block, the other or both: the pair skips a row only when both are empty.
+    for (int i = 0; i < 128; ++i) {
+      const int row = (i % 64) / 8;
+      const int block = i / 64;
+      if ((trial % 3 == 0 && (row + trial) % 3 != 0) || (trial % 3 == 1 && (row + block) % 2 == 0)) c[i] = 0;
+    }
+    for (int precision : {8, 10, 13}) {
+      alignas(32) int16_t coefficients[128];
+      std::memcpy(coefficients, c, sizeof c);
+      alignas(32) int16_t a[128];
+      alignas(16) int16_t b[128];
+      pair(coefficients, a, precision, w);
+      portable(c, b, precision, w);
+      portable(c + 64, b + 64, precision, w);
+      ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "trial " << trial << " P " << precision;
+      for (int16_t left : coefficients) ASSERT_EQ(left, 0) << "trial " << trial;
+    }
+  }
+}
+
 TEST(ProResConverters, AlphaVariantCopiesAlphaAndKeepsTheColours) {
   constexpr int kWidth = 37;
   std::mt19937 random(21);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "prores/ProResAlphaDecoder.h"
 #include "prores/ProResBitReader.h"
+#include "prores/ProResCodeword.h"
 #include "prores/ProResCoefficientDecoder.h"
 #include "prores/ProResDecoder.h"
 
@@ -109,6 +111,53 @@ std::vector<int16_t> decode(const std::vector<uint8_t>& bytes, int log2Blocks, i
   ProResBitReader reader;
   proResBitReaderInit(&reader, bytes.data(), bytes.size());
   proResDecodeCoefficients(&reader, out.data(), log2Blocks, limit, 6, scan);
+  return out;
+}
+
+// The component read one codeword at a time with the shared codeword rule,
+// the plainest reading there is, for comparison with the decoder's own.
+std::vector<int16_t> decodeByCodewords(const std::vector<uint8_t>& bytes, int log2Blocks, int limit,
+                                       const uint8_t* scan) {
+  std::vector<int16_t> out(size_t(64) << log2Blocks, 0);
+  ProResBitReader reader;
+  proResBitReaderInit(&reader, bytes.data(), bytes.size());
+  auto read = [&](uint8_t codebook, int32_t* value) {
+    const int32_t length = proResDecodeCodeword(proResBitReaderPeek(&reader), codebook, value);
+    if (length != 0) proResBitReaderSkip(&reader, length);
+    return length != 0;
+  };
+  const int blocks = 1 << log2Blocks;
+  int32_t value = 0;
+  if (proResBitReaderPeek(&reader) == 0 || !read(0xB8, &value)) return out;
+  int dc = (value & 1) ? -((value + 1) >> 1) : value >> 1;
+  out[0] = int16_t(dc);
+  int difference = 3;
+  for (int b = 1; b < blocks; ++b) {
+    if (proResBitReaderPeek(&reader) == 0 || !read(dcCodebook(difference), &value)) return out;
+    int next = (value + 1) >> 1;
+    if ((value & 1) != (difference < 0)) next = -next;
+    dc = int16_t(uint16_t(dc + next));
+    out[size_t(b * 64)] = int16_t(dc);
+    difference = next;
+  }
+  int position = blocks;
+  int previousRun = 4;
+  int previousLevel = 2;
+  while (proResBitReaderPeek(&reader) != 0) {
+    int32_t run = 0;
+    int32_t level = 0;
+    if (!read(runCodebook(previousRun), &run)) return out;
+    if (proResBitReaderPeek(&reader) == 0 || !read(levelCodebook(previousLevel), &level)) return out;
+    const bool negative = proResBitReaderGet(&reader, 1) != 0;
+    if (run > 2015 || level + 1 > 16383) return out;
+    position += run;
+    if (position >= limit * blocks) return out;
+    out[size_t((position & (blocks - 1)) * 64 + scan[position >> log2Blocks])] =
+        int16_t(negative ? -(level + 1) : level + 1);
+    ++position;
+    previousRun = run;
+    previousLevel = level + 1;
+  }
   return out;
 }
 
@@ -220,6 +269,22 @@ TEST(ProResCoefficients, DamagedDataEndsTheComponent) {
   std::vector<uint8_t> longCode = {0x20, 0, 0, 0, 0, 0, 0, 0, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   out = decode(longCode, 2, 64, scan);
   for (size_t i = 1; i < out.size(); ++i) EXPECT_EQ(out[i], 0);
+}
+
+TEST(ProResCoefficients, RandomStreamsDecodeAsTheCodewordRuleReads) {
+  // Dense bytes give short codewords; mostly zero bytes give long ones, codes
+  // of exactly 32 bits and codes too long to read.
+  const uint8_t* scan = proResSelectScanTable(0, 0);
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const uint32_t zeroOneIn = std::vector<uint32_t>{1000, 3, 2, 1}[size_t(trial % 4)];
+    std::vector<uint8_t> bytes(size_t(1 + random() % 300));
+    for (uint8_t& byte : bytes) byte = random() % (zeroOneIn + 1) == 0 ? 0 : uint8_t(random());
+    const int log2Blocks = trial % 4;
+    const int limit = trial % 3 == 0 ? 16 : 64;
+    ASSERT_EQ(decode(bytes, log2Blocks, limit, scan), decodeByCodewords(bytes, log2Blocks, limit, scan))
+        << "trial " << trial;
+  }
 }
 
 TEST(ProResScanTables, ReducedTablesAndRefusals) {
