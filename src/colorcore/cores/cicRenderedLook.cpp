@@ -23,7 +23,7 @@ constexpr int kOffsetIds[3] = {ParameterId::kCdlOffsetRed, ParameterId::kCdlOffs
 constexpr int kPowerIds[3] = {ParameterId::kCdlPowerRed, ParameterId::kCdlPowerGreen, ParameterId::kCdlPowerBlue};
 
 void require(int code, const char* what) {
-  if (code != 0) throw CicSignal(code, LOOK_WHERE(30), what);
+  if (code != 0) throw CicSignal(code, LOOK_WHERE(26), what);
 }
 
 void readTriple(Kova2ImageCore& core, const int ids[3], double values[3]) {
@@ -93,7 +93,7 @@ RenderedLook::RenderedLook(Kova2ImageCore& core)
 void RenderedLook::sample(int n, double* lattice, bool includeCdl, const DisplayColorSpace& chosen) const {
   LutFunc3D::checkGridSize(n);
   const DisplayColorSpace* target = mCore.targetColorSpace();
-  if (target == nullptr) throw CicSignal(4, LOOK_WHERE(95), "The look has no target colour space!");
+  if (target == nullptr) throw CicSignal(4, LOOK_WHERE(96), "The look has no target colour space!");
   const CurveStep cdl(mSlope, mOffset, mPower);
   const MatrixLut saturation(mSaturation);
   Lut3D look;
