@@ -3,11 +3,9 @@
 
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
+#include "colorcore/cores/cicRenderedLook.h"
 #include "colorcore/errors/cicSignal.h"
-#include "colorcore/functions3d/cicLut3D.h"
-#include "colorcore/functions3d/cicLutAdapter.h"
-#include "colorcore/functions3d/cicLutComposite3DSmall.h"
-#include "colorcore/functions3d/cicMatrixLut.h"
+#include "colorcore/functions3d/cicLutFunc3D.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "extractor/CanonicalLutBaker.h"
 #include "extractor/LookFileName.h"
@@ -18,33 +16,12 @@ namespace {
 
 using CameraImageCore::DisplayColorSpace;
 
-constexpr int kLookNode = 10;
-constexpr int kLookWithCdlNode = 14;
-constexpr int kFullScale16 = 65535;
-
-// The look sampled as 16-bit values in its own colour space, then decoded to
-// light, moved to the target's primaries and encoded again with the same
-// transfer curve: only the primaries change.
-int sampleConverted(CameraImageCore::Kova2ImageCore& core, int node, int n, const DisplayColorSpace& source,
-                    const DisplayColorSpace& target, double* lattice) {
-  std::vector<uint16_t> table(static_cast<size_t>(n) * n * n * 3);
-  const int code = core.get3DLut16(node, n, table.data(), 0, kFullScale16);
-  if (code != 0) return code;
+// The look as the program's own export bakes it: the viewer's chain, in the
+// chosen colour space. 0, or the core's error code.
+int sampleRenderedLook(CameraImageCore::Kova2ImageCore& core, int n, bool includeCdl, const DisplayColorSpace& target,
+                       double* lattice) {
   try {
-    const CameraImageCore::Lut3D look(n, table.data(), 0, kFullScale16);
-    const auto* decode = source.eotf(true);
-    const CameraImageCore::LutAdapter toLight(decode, decode, decode);
-    double m[9];
-    source.rgbToRgb(target, m);
-    const CameraImageCore::MatrixLut primaries(m);
-    const auto* encode = source.inverseEotf(true);
-    const CameraImageCore::LutAdapter toSignal(encode, encode, encode);
-    CameraImageCore::LutComposite3DSmall chain;
-    chain.add(&look);
-    chain.add(&toLight);
-    chain.add(&primaries);
-    chain.add(&toSignal);
-    chain.sample(n, lattice, 0);
+    CameraImageCore::RenderedLook(core).sample(n, lattice, includeCdl, target);
   } catch (const CameraImageCore::CicSignal& signal) {
     return signal.code();
   }
@@ -83,11 +60,7 @@ void MetaDataExtractor::exportLut3d(const std::string& prefix, const std::string
   const std::string outputPath = lookExportPath(prefix, lookName) + "_" + safeFileNameComponent(settings.formatName) +
                                  "-" + std::to_string(n) + "-" + colorSpace + "-" + withCdl + "." +
                                  safeFileNameComponent(settings.extension);
-  const int node = settings.includeCdl ? kLookWithCdlNode : kLookNode;
-  const DisplayColorSpace* source = core->targetColorSpace();
-  const int code = source == nullptr || source == target
-                       ? core->get3DLut(node, n, lattice.data(), 0)
-                       : sampleConverted(*core, node, n, *source, *target, lattice.data());
+  const int code = sampleRenderedLook(*core, n, settings.includeCdl, *target, lattice.data());
   if (code != 0) {
     reportMessage(4, "Error exporting 3d LUT. Camera Image Core error code: " + std::to_string(code) + ".");
     return;

@@ -44,13 +44,13 @@ const Bound kLookBounds[] = {
     {"CDL XML", "", 1, 1, "ASC CDL through OpenColorIO, single precision"},
     // A user 3D LUT is its own lattice: only the viewer's 16-bit textures
     // and the interpolation between the same nodes remain.
-    {"viewer GPU", "user LUT", 2, 1, "16-bit look LUT, trilinear against the core's tetrahedral"},
+    {"viewer GPU", "user LUT", 2, 1, "16-bit look LUT texture in single precision"},
     {"CPU preview", "user LUT", 2, 1, "16-bit look LUT, 13-bit fixed-point matrix"},
     {"snapshot dpx", "user LUT", 65, 65, "10-bit DPX: the writer shifts 16-bit codes down by 6 bits"},
     {"snapshot jpg", "user LUT", 1200, 700, "8-bit JPEG at quality 100, chroma subsampled"},
-    {"LUT 33", "user LUT", 330, 40, "the format's 33-point mesh, trilinear"},
-    {"LUT 32", "user LUT", 330, 40, "the format's 32-point mesh, trilinear"},
-    {"LUT 17", "user LUT", 580, 95, "the format's 17-point mesh, trilinear"},
+    {"LUT 33", "user LUT", 350, 40, "the format's 33-point mesh over CDL, matrix and the user LUT"},
+    {"LUT 32", "user LUT", 350, 40, "the format's 32-point mesh over CDL, matrix and the user LUT"},
+    {"LUT 17", "user LUT", 580, 95, "the format's 17-point mesh over CDL, matrix and the user LUT"},
     // The video looks: the viewer's look LUT is a 33-point lattice of 16-bit
     // codes, and the look is steep where it crushes a channel of a saturated
     // colour, so the lattice strays far from the look there.
@@ -61,9 +61,9 @@ const Bound kLookBounds[] = {
     // The format's mesh with the CDL and saturation baked in, across the
     // video look's steep edges: further from the look than the viewer's
     // lattice of the look alone.
-    {"LUT 33", "", 11500, 2600, "the format's 33-point mesh over CDL, matrix and look lattice"},
-    {"LUT 32", "", 8500, 2400, "the format's 32-point mesh over CDL, matrix and look lattice"},
-    {"LUT 17", "", 14500, 4800, "the format's 17-point mesh over CDL, matrix and look lattice"},
+    {"LUT 33", "", 12000, 2400, "the format's 33-point mesh over CDL, matrix and look lattice"},
+    {"LUT 32", "", 8800, 2100, "the format's 32-point mesh over CDL, matrix and look lattice"},
+    {"LUT 17", "", 13200, 4100, "the format's 17-point mesh over CDL, matrix and look lattice"},
     {"", "", 1, 1, "the look itself, rounded to 16 bits"},
 };
 
@@ -72,7 +72,10 @@ const Bound kLookBounds[] = {
 const Bound kViewerBounds[] = {
     {"snapshot dpx", "", 32, 32, "10-bit DPX: half a 10-bit step"},
     {"snapshot jpg", "", 1150, 620, "8-bit JPEG at quality 100, chroma subsampled"},
-    {"LUT 33", "user LUT", 330, 35, "the format's 33-point mesh with the CDL baked in, trilinear"},
+    {"LUT 33", "user LUT", 350, 36, "the format's 33-point mesh with the CDL baked in"},
+    // Without a CDL the export's mesh is the viewer's own table with the
+    // normalisation at its points, read tetrahedrally as the viewer reads it.
+    {"LUT 33", "default", 1, 1, "the viewer's own table and normalisation"},
     {"", "user LUT", 1, 1, "the user 3D LUT is the viewer's own lattice"},
     {"CPU preview", "CDL+sat", 25, 13, "13-bit fixed-point saturation matrix"},
     {"CPU preview", "video", 55, 18, "13-bit fixed-point matrices, steepened by the video look"},
@@ -82,21 +85,22 @@ const Bound kViewerBounds[] = {
     {".kvl round trip", "", 13300, 1600, "the viewer's 33-point look lattice"},
     {"QuickTime look keys", "", 13300, 1600, "the viewer's 33-point look lattice"},
     {"CDL XML", "", 13300, 1600, "the viewer's 33-point look lattice"},
-    // The viewer's own lattice, but interpolated tetrahedrally by the core
-    // where the viewer interpolates trilinearly.
-    // Held up by: with the normalisation on, the HDR looks read back from the
-    // clip normalise differently from the viewer (23 and 33 codes; 7 and 5
-    // with it off).
-    {"MXF look block", "HDR", 35, 33, "held up by the HDR looks' normalisation after reading the clip"},
-    {"MXF look block", "", 13, 5, "the look lattice, tetrahedral against the viewer's trilinear"},
+    // The clip records the look as its 33-point lattice alone, which reads
+    // back as a user 3D LUT: the core then derives the video normalisation
+    // from that lattice at black and at the sensor's clip level, where the
+    // viewer derives it from the video look the lattice was sampled from.
+    // Between lattice points the two differ where the curve bends: about
+    // 0.05 % of gain for the HDR curves near black, a few codes otherwise.
+    {"MXF look block", "HDR", 35, 33, "normalisation derived from the clip's 33-point lattice"},
+    {"MXF look block", "", 13, 5, "normalisation derived from the clip's 33-point lattice"},
     // A format's mesh with the CDL and saturation baked in, against the
     // viewer's 33-point lattice of the look alone after its CDL stage. The
     // export samples the viewer's own chain, so it agrees at its points; in
     // between, one 3D mesh cannot follow the CDL curves, matrix and look
     // lattice that the viewer applies one after another.
-    {"LUT 33", "", 5600, 1800, "the format's 33-point mesh between its points"},
-    {"LUT 32", "", 6500, 1800, "the format's 32-point mesh between its points"},
-    {"LUT 17", "", 14000, 4300, "the format's 17-point mesh between its points"},
+    {"LUT 33", "", 5300, 1400, "the format's 33-point mesh between its points"},
+    {"LUT 32", "", 4200, 1400, "the format's 32-point mesh between its points"},
+    {"LUT 17", "", 13200, 3000, "the format's 17-point mesh between its points"},
     {"", "", 1, 1, "the viewer's own picture at 16 bits"},
 };
 

@@ -12,7 +12,10 @@
 
 #include "ExtractorTestSupport.h"
 #include "base/ErrorValue.h"
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicGainOffset.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/cores/cicRenderedLook.h"
 #include "extractor/CanonicalLutBaker.h"
 #include "extractor/LutFormatTables.h"
 #include "extractor/MetaDataExtractor.h"
@@ -81,9 +84,25 @@ struct LutExport : ::testing::Test {
     return s;
   }
 
-  std::vector<double> lattice(int n, int node = 10) {
+  // The look as the viewer renders it, which the export bakes.
+  std::vector<double> lattice(int n, bool includeCdl = false) {
     std::vector<double> values(static_cast<size_t>(n) * n * n * 3);
-    EXPECT_EQ(core.get3DLut(node, n, values.data(), 0), 0);
+    CameraImageCore::RenderedLook(core).sample(n, values.data(), includeCdl, *core.targetColorSpace());
+    return values;
+  }
+
+  // The look's own 16-bit table at n points (a divisor of 32 above 1) and the
+  // video normalisation after it, in 16-bit codes: the viewer's picture at
+  // those points, which coincide with points of its 33-point table.
+  std::vector<double> normalisedTable(int n) {
+    std::vector<uint16_t> table(static_cast<size_t>(n) * n * n * 3);
+    EXPECT_EQ(core.get3DLut16(CameraImageCore::NodeId::kLookLut, n, table.data(), 0, 65535), 0);
+    CameraImageCore::GainOffset normalisation;
+    EXPECT_EQ(core.getGainOffset(CameraImageCore::NodeId::kNormalisation, &normalisation), 0);
+    EXPECT_NE(normalisation.gain[0], 1.0);
+    std::vector<double> values(table.size());
+    for (size_t i = 0; i < table.size(); ++i)
+      values[i] = table[i] * normalisation.gain[i % 3] + 65535 * normalisation.offset[i % 3];
     return values;
   }
 };
@@ -126,9 +145,9 @@ TEST_F(LutExport, DefaultIsAnIridasCubeOfTheLook) {
   int size = 0;
   const std::vector<double> read = numbersAfterFirst(python(kCubeReader, {path}), size);
   ASSERT_EQ(size, 33);
-  const std::vector<double> expected = lattice(33);
+  const std::vector<double> expected = normalisedTable(33);
   ASSERT_EQ(read.size(), expected.size());
-  for (size_t i = 0; i < read.size(); ++i) ASSERT_NEAR(read[i], expected[i], 2e-6) << i;
+  for (size_t i = 0; i < read.size(); ++i) ASSERT_NEAR(read[i], expected[i] / 65535, 2e-6) << i;
   EXPECT_TRUE(scratch.entries().empty());
 }
 
@@ -140,7 +159,7 @@ TEST_F(LutExport, CdlChoiceSamplesTheLookWithItsCdl) {
   const std::string path = prefix + "_Day_iridas_cube-17-REC-709-true.cube";
   int size = 0;
   const std::vector<double> read = numbersAfterFirst(python(kCubeReader, {path}), size);
-  const std::vector<double> withCdl = lattice(17, 14), without = lattice(17, 10);
+  const std::vector<double> withCdl = lattice(17, true), without = lattice(17);
   ASSERT_EQ(read.size(), withCdl.size());
   double differs = 0;
   for (size_t i = 0; i < read.size(); ++i) {
@@ -197,10 +216,12 @@ pts = np.array([[r, gg, b] for r in g for gg in g for b in g], dtype=np.float32)
 out = pts.copy().reshape(-1)
 p.applyRGB(out)
 want = np.fromfile(sys.argv[3], dtype=np.float64)
-print(np.abs(out - want).max())
+print(np.abs(np.clip(out, 0, 1) - np.clip(want, 0, 1)).max())
 )",
                                    {path, std::to_string(n), folder.file("want.bin")});
-    // Integer formats keep 10 or 12 bits; the text formats six decimals.
+    // Integer formats keep 10 or 12 bits; the text formats six decimals. The
+    // integer formats also clamp the normalisation's reach past white and
+    // below black, which the picture clamps anyway.
     EXPECT_LT(std::stod(out), 1.0 / 1023.0) << path;
   }
 }
@@ -259,16 +280,13 @@ TEST_F(LutExport, TemporaryFolderThatCannotTakeTheLatticeIsReported) {
       << messages.at(4)[0];
 }
 
-// Rec. 709 look exported for P3-D65: the lattice's 16-bit values decoded
-// with the 2.4 power, moved from the Rec. 709 to the P3 primaries (both D65)
-// and encoded again, as numpy computes it.
+// Rec. 709 look exported for P3-D65: the look's 16-bit values after the
+// normalisation, decoded with the 2.4 power, moved from the Rec. 709 to the P3
+// primaries (both D65) and encoded again, as numpy computes it.
 TEST_F(LutExport, OtherTargetChangesOnlyThePrimaries) {
   ASSERT_EQ(core.targetColorSpace(), core.colorSpace(0));
   const int n = 9;
-  std::vector<uint16_t> table(static_cast<size_t>(n) * n * n * 3);
-  ASSERT_EQ(core.get3DLut16(10, n, table.data(), 0, 65535), 0);
-  std::vector<double> values(table.begin(), table.end());
-  writeDoubles(folder.file("table.bin"), values);
+  writeDoubles(folder.file("table.bin"), normalisedTable(n));
   extractor.setLutSettings(settings("Iridas", n, 3));
   extractor.exportLut3d(prefix, "Day", &core);
   const std::string path = prefix + "_Day_iridas_cube-9-P3-D65-false.cube";
@@ -284,7 +302,7 @@ d65 = (0.3127, 0.3290)
 rec709 = npm([(0.64, 0.33), (0.30, 0.60), (0.15, 0.06)], d65)
 p3 = npm([(0.680, 0.320), (0.265, 0.690), (0.150, 0.060)], d65)
 m = np.linalg.inv(p3) @ rec709
-table = np.fromfile(sys.argv[2], dtype=np.float64).reshape(-1, 3) / 65535.0
+table = np.clip(np.fromfile(sys.argv[2], dtype=np.float64).reshape(-1, 3) / 65535.0, 0.0, 1.0)
 light = np.power(table, 2.4)
 moved = np.clip(light @ m.T, 0.0, 1.0)
 want = np.power(moved, 1 / 2.4)

@@ -2,6 +2,7 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "FidelityPicture.h"
@@ -26,7 +27,10 @@ FidelityPicture OcioFile::apply(const std::string& path, const FidelityPicture& 
     OCIO::ClearAllCaches();
     OCIO::FileTransformRcPtr transform = OCIO::FileTransform::Create();
     transform->setSrc(path.c_str());
-    transform->setInterpolation(OCIO::INTERP_LINEAR);
+    // Tetrahedral, as the viewer's program and the colour core interpolate
+    // the look's own table: a LUT is then measured against the viewer by
+    // what it holds, not by how another reader chooses to interpolate it.
+    transform->setInterpolation(OCIO::INTERP_TETRAHEDRAL);
     // A ColorDecisionList holds one decision here: the first. The ASC style
     // clamps each stage to the signal range, as grading systems apply a CDL.
     transform->setCCCId("0");
@@ -38,7 +42,9 @@ FidelityPicture OcioFile::apply(const std::string& path, const FidelityPicture& 
     throw ErrorValue("OpenColorIO: %s", error.what());
   }
   FidelityPicture result(picture.width(), picture.height());
-  for (size_t i = 0; i < values.size(); ++i) result[i] = values[i] * kFullScale;
+  // A picture holds the signal range only: a LUT reaching past white (the
+  // normalisation's gain) is clamped as the viewer clamps it.
+  for (size_t i = 0; i < values.size(); ++i) result[i] = std::clamp(values[i] * kFullScale, 0.0, kFullScale);
   return result;
 }
 
