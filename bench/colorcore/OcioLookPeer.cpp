@@ -70,9 +70,13 @@ std::vector<float> rampImage() {
   return ramp;
 }
 
+OCIO::ConstCPUProcessorRcPtr cpuProcessor(const OCIO::ConstConfigRcPtr& config, const OCIO::ConstTransformRcPtr& t) {
+  return config->getProcessor(t)->getDefaultCPUProcessor();
+}
+
 void applyProcessor(const OCIO::ConstConfigRcPtr& config, const OCIO::ConstTransformRcPtr& t,
                     std::vector<float>& pixels) {
-  OCIO::ConstCPUProcessorRcPtr cpu = config->getProcessor(t)->getDefaultCPUProcessor();
+  OCIO::ConstCPUProcessorRcPtr cpu = cpuProcessor(config, t);
   OCIO::PackedImageDesc desc(pixels.data(), static_cast<long>(pixels.size() / 3), 1, 3);
   cpu->apply(desc);
 }
@@ -85,19 +89,37 @@ struct OcioLookPeer::State {
   const std::vector<float> grid = gridImage();
   const std::vector<float> ramp = rampImage();
   std::vector<float> pixels;
+  OCIO::ConstCPUProcessorRcPtr imageLook;
 };
 
 OcioLookPeer::OcioLookPeer() : state(std::make_unique<State>()) {}
 
 OcioLookPeer::~OcioLookPeer() = default;
 
-const std::vector<float>& OcioLookPeer::bake(double slopeRed) {
+namespace {
+
+OCIO::GroupTransformRcPtr lookTransform(double slopeRed, const OCIO::Lut3DTransformRcPtr& lut) {
   OCIO::GroupTransformRcPtr group = OCIO::GroupTransform::Create();
   group->appendTransform(cdlTransform(slopeRed));
-  group->appendTransform(state->lut);
+  group->appendTransform(lut);
+  return group;
+}
+
+}  // namespace
+
+const std::vector<float>& OcioLookPeer::bake(double slopeRed) {
   state->pixels = state->grid;
-  applyProcessor(state->config, group, state->pixels);
+  applyProcessor(state->config, lookTransform(slopeRed, state->lut), state->pixels);
   return state->pixels;
+}
+
+void OcioLookPeer::prepareImageLook(double slopeRed) {
+  state->imageLook = cpuProcessor(state->config, lookTransform(slopeRed, state->lut));
+}
+
+void OcioLookPeer::applyToImage(float* rgb, long width, long height) const {
+  OCIO::PackedImageDesc desc(rgb, width, height, 3);
+  state->imageLook->apply(desc);
 }
 
 const std::vector<float>& OcioLookPeer::cdlOnPreLutSamples(double slopeRed) {

@@ -20,6 +20,10 @@ class OcioLookPeer {
   const std::vector<float>& bake(double slopeRed);
   // The CDL alone on the 65,536 samples of a pre-LUT.
   const std::vector<float>& cdlOnPreLutSamples(double slopeRed);
+  // The look (CDL with this red slope, then the LUT) as one CPU processor,
+  // built once here and applied by applyToImage on the calling thread.
+  void prepareImageLook(double slopeRed);
+  void applyToImage(float* rgb, long width, long height) const;
 
  private:
   struct State;
