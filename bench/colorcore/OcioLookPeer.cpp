@@ -3,6 +3,7 @@
 #include <OpenColorIO/OpenColorIO.h>
 
 #include <cstdint>
+#include <fstream>
 
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicLookOutputs.h"
@@ -126,4 +127,23 @@ const std::vector<float>& OcioLookPeer::cdlOnPreLutSamples(double slopeRed) {
   state->pixels = state->ramp;
   applyProcessor(state->config, cdlTransform(slopeRed), state->pixels);
   return state->pixels;
+}
+
+void OcioLookPeer::bakeCube(double slopeRed, int size, const std::string& path) const {
+  OCIO::ConfigRcPtr config = state->config->createEditableCopy();
+  OCIO::ColorSpaceRcPtr input = OCIO::ColorSpace::Create();
+  input->setName("in");
+  config->addColorSpace(input);
+  OCIO::ColorSpaceRcPtr look = OCIO::ColorSpace::Create();
+  look->setName("look");
+  look->setTransform(lookTransform(slopeRed, state->lut), OCIO::COLORSPACE_DIR_FROM_REFERENCE);
+  config->addColorSpace(look);
+  OCIO::BakerRcPtr baker = OCIO::Baker::Create();
+  baker->setConfig(config);
+  baker->setFormat("resolve_cube");
+  baker->setInputSpace("in");
+  baker->setTargetSpace("look");
+  baker->setCubeSize(size);
+  std::ofstream out(path);
+  baker->bake(out);
 }

@@ -16,8 +16,9 @@ class ProcessNode;
 // on the CPU: the core's nodes between two ids become integer processing
 // nodes, filled from the core, which map triples with table look-ups,
 // fixed-point matrices and one 3D interpolation. The node data are a
-// snapshot of the core at initialisation or at the last refresh. One thread
-// uses a calculator at a time, and the core must not change meanwhile.
+// snapshot of the core at initialisation or at the last refresh. Several
+// threads may process with one calculator at once; initialising and
+// refreshing need it to themselves, and the core must not change meanwhile.
 class CameraRefValueCalculator {
  public:
   // Camera type of initFromCalibration that builds a Tarvo core.
