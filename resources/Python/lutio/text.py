@@ -23,15 +23,19 @@ def lines(items, ending="\n"):
 
 
 def table(values, line):
-    """The flat values formatted with the three-value line pattern."""
-    pattern = line * (_BLOCK // 3)
+    """The flat values formatted with the three-value line pattern.
+
+    The numbers are formatted into bytes, which takes Python about half as
+    long as formatting text, and the ASCII result is decoded once."""
+    single = line.encode("ascii")
+    pattern = single * (_BLOCK // 3)
     parts = []
     whole = len(values) - len(values) % _BLOCK
     for start in range(0, whole, _BLOCK):
         parts.append(pattern % tuple(values[start:start + _BLOCK]))
     for start in range(whole, len(values), 3):
-        parts.append(line % tuple(values[start:start + 3]))
-    return "".join(parts)
+        parts.append(single % tuple(values[start:start + 3]))
+    return b"".join(parts).decode("ascii")
 
 
 def float_lines(values, ending="\n"):
