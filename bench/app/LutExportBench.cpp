@@ -121,7 +121,9 @@ void BM_OcioBakerCube65(benchmark::State& state) {
 BENCHMARK(BM_OcioBakerCube65)->Unit(benchmark::kMillisecond);
 
 // Ours and OpenColorIO's Baker on one look (a CDL, then the default look's
-// 33-point table), each sampled at 65 points and written as a .cube.
+// 33-point table), each sampled at 65 points and written as a Resolve .cube.
+// Ours also syncs the file to disk before it replaces the old one; the
+// Baker's stream does not.
 constexpr double kPeerSlopeRed = 1.2;
 
 void BM_ExportCube65PeerLook(benchmark::State& state) {

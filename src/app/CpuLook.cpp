@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/LookModel.h"
@@ -54,9 +55,9 @@ void CpuLook::apply(const Tobel::img<unsigned short>& source, Tobel::img<unsigne
   if (source.dc() < 3 || output.dc() < 3 || output.dx() != source.dx() || output.dy() != source.dy())
     throw ErrorValue("The look needs two RGB pictures of one size.");
   const int32_t bands = (source.dy() + kBandRows - 1) / kBandRows;
-  // CPU work only, and the pool's threads are waited for: the OpenGL turn
-  // is free meanwhile.
-  const sefra::GlTurn::Pause pause;
+  // The pool's threads are waited for: the OpenGL turn is free meanwhile.
+  std::optional<sefra::GlTurn::Pause> pause;
+  if (mRows.isParallel()) pause.emplace();
   try {
     mRows.run(bands, [&](int band) {
       const int32_t first = band * kBandRows;
