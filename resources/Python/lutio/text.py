@@ -26,7 +26,8 @@ def table(values, line):
     """The flat values formatted with the three-value line pattern.
 
     The numbers are formatted into bytes, which takes Python about half as
-    long as formatting text, and the ASCII result is decoded once."""
+    long as formatting text; each block is decoded on its own, so that the
+    whole table is copied into fresh memory only once."""
     single = line.encode("ascii")
     pattern = single * (_BLOCK // 3)
     parts = []
@@ -35,7 +36,7 @@ def table(values, line):
         parts.append(pattern % tuple(values[start:start + _BLOCK]))
     for start in range(whole, len(values), 3):
         parts.append(single % tuple(values[start:start + 3]))
-    return b"".join(parts).decode("ascii")
+    return "".join([part.decode("ascii") for part in parts])
 
 
 def float_lines(values, ending="\n"):
