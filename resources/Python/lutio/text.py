@@ -26,17 +26,17 @@ def table(values, line):
     """The flat values formatted with the three-value line pattern.
 
     The numbers are formatted into bytes, which takes Python about half as
-    long as formatting text; each block is decoded on its own, so that the
-    whole table is copied into fresh memory only once."""
+    long as formatting text; each block is decoded at once, so that its bytes
+    are reused for the next and the table is copied whole only once."""
     single = line.encode("ascii")
     pattern = single * (_BLOCK // 3)
     parts = []
     whole = len(values) - len(values) % _BLOCK
     for start in range(0, whole, _BLOCK):
-        parts.append(pattern % tuple(values[start:start + _BLOCK]))
+        parts.append((pattern % tuple(values[start:start + _BLOCK])).decode("ascii"))
     for start in range(whole, len(values), 3):
-        parts.append(single % tuple(values[start:start + 3]))
-    return "".join([part.decode("ascii") for part in parts])
+        parts.append((single % tuple(values[start:start + 3])).decode("ascii"))
+    return "".join(parts)
 
 
 def float_lines(values, ending="\n"):
