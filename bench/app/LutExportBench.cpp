@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "OcioLookPeer.h"
 #include "app/LookModel.h"
 #include "app/LutPythonBridge.h"
 #include "base/ErrorValue.h"
@@ -118,6 +119,44 @@ void BM_OcioBakerCube65(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_OcioBakerCube65)->Unit(benchmark::kMillisecond);
+
+// Ours and OpenColorIO's Baker on one look (a CDL, then the default look's
+// 33-point table), each sampled at 65 points and written as a Resolve .cube.
+// Ours also syncs the file to disk before it replaces the old one; the
+// Baker's stream does not.
+constexpr double kPeerSlopeRed = 1.2;
+
+void BM_ExportCube65PeerLook(benchmark::State& state) {
+  LMR::LookModel model;
+  model.setSlope({kPeerSlopeRed, 1.0, 1.0});
+  model.setPower({OcioLookPeer::kPowers[0], OcioLookPeer::kPowers[1], OcioLookPeer::kPowers[2]});
+  const std::string path = benchFile("peer-look.cube");
+  LMR::LutPythonBridge bridge(resourcesFolder());
+  try {
+    bridge.loadLutWriter();
+  } catch (const ErrorValue& error) {
+    state.SkipWithError(error.message.c_str());
+    return;
+  }
+  std::vector<double> lattice(3 * kMesh * kMesh * kMesh);
+  for (auto _ : state) {
+    model.exportLut3d(lattice.data(), kMesh, true, 0);
+    if (bridge.writeLutFile(lattice.data(), kMesh, "davinci3d", path) != 0) {
+      state.SkipWithError("the writer failed");
+      break;
+    }
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ExportCube65PeerLook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OcioBakerCube65PeerLook(benchmark::State& state) {
+  const OcioLookPeer peer;
+  const std::string path = benchFile("peer-baker.cube");
+  for (auto _ : state) peer.bakeCube(kPeerSlopeRed, kMesh, path);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_OcioBakerCube65PeerLook)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Start, search path, package import; ended again so that every iteration
 // is a first export.

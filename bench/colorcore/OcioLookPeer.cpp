@@ -3,6 +3,7 @@
 #include <OpenColorIO/OpenColorIO.h>
 
 #include <cstdint>
+#include <fstream>
 
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicLookOutputs.h"
@@ -70,9 +71,13 @@ std::vector<float> rampImage() {
   return ramp;
 }
 
+OCIO::ConstCPUProcessorRcPtr cpuProcessor(const OCIO::ConstConfigRcPtr& config, const OCIO::ConstTransformRcPtr& t) {
+  return config->getProcessor(t)->getDefaultCPUProcessor();
+}
+
 void applyProcessor(const OCIO::ConstConfigRcPtr& config, const OCIO::ConstTransformRcPtr& t,
                     std::vector<float>& pixels) {
-  OCIO::ConstCPUProcessorRcPtr cpu = config->getProcessor(t)->getDefaultCPUProcessor();
+  OCIO::ConstCPUProcessorRcPtr cpu = cpuProcessor(config, t);
   OCIO::PackedImageDesc desc(pixels.data(), static_cast<long>(pixels.size() / 3), 1, 3);
   cpu->apply(desc);
 }
@@ -85,23 +90,60 @@ struct OcioLookPeer::State {
   const std::vector<float> grid = gridImage();
   const std::vector<float> ramp = rampImage();
   std::vector<float> pixels;
+  OCIO::ConstCPUProcessorRcPtr imageLook;
 };
 
 OcioLookPeer::OcioLookPeer() : state(std::make_unique<State>()) {}
 
 OcioLookPeer::~OcioLookPeer() = default;
 
-const std::vector<float>& OcioLookPeer::bake(double slopeRed) {
+namespace {
+
+OCIO::GroupTransformRcPtr lookTransform(double slopeRed, const OCIO::Lut3DTransformRcPtr& lut) {
   OCIO::GroupTransformRcPtr group = OCIO::GroupTransform::Create();
   group->appendTransform(cdlTransform(slopeRed));
-  group->appendTransform(state->lut);
+  group->appendTransform(lut);
+  return group;
+}
+
+}  // namespace
+
+const std::vector<float>& OcioLookPeer::bake(double slopeRed) {
   state->pixels = state->grid;
-  applyProcessor(state->config, group, state->pixels);
+  applyProcessor(state->config, lookTransform(slopeRed, state->lut), state->pixels);
   return state->pixels;
+}
+
+void OcioLookPeer::prepareImageLook(double slopeRed) {
+  state->imageLook = cpuProcessor(state->config, lookTransform(slopeRed, state->lut));
+}
+
+void OcioLookPeer::applyToImage(float* rgb, long width, long height) const {
+  OCIO::PackedImageDesc desc(rgb, width, height, 3);
+  state->imageLook->apply(desc);
 }
 
 const std::vector<float>& OcioLookPeer::cdlOnPreLutSamples(double slopeRed) {
   state->pixels = state->ramp;
   applyProcessor(state->config, cdlTransform(slopeRed), state->pixels);
   return state->pixels;
+}
+
+void OcioLookPeer::bakeCube(double slopeRed, int size, const std::string& path) const {
+  OCIO::ConfigRcPtr config = state->config->createEditableCopy();
+  OCIO::ColorSpaceRcPtr input = OCIO::ColorSpace::Create();
+  input->setName("in");
+  config->addColorSpace(input);
+  OCIO::ColorSpaceRcPtr look = OCIO::ColorSpace::Create();
+  look->setName("look");
+  look->setTransform(lookTransform(slopeRed, state->lut), OCIO::COLORSPACE_DIR_FROM_REFERENCE);
+  config->addColorSpace(look);
+  OCIO::BakerRcPtr baker = OCIO::Baker::Create();
+  baker->setConfig(config);
+  baker->setFormat("resolve_cube");
+  baker->setInputSpace("in");
+  baker->setTargetSpace("look");
+  baker->setCubeSize(size);
+  std::ofstream out(path);
+  baker->bake(out);
 }

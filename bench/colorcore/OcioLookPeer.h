@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // The OpenColorIO peer of one look edit: a CDL (the given red slope,
@@ -20,6 +21,12 @@ class OcioLookPeer {
   const std::vector<float>& bake(double slopeRed);
   // The CDL alone on the 65,536 samples of a pre-LUT.
   const std::vector<float>& cdlOnPreLutSamples(double slopeRed);
+  // The look (CDL with this red slope, then the LUT) as one CPU processor,
+  // built once here and applied by applyToImage on the calling thread.
+  void prepareImageLook(double slopeRed);
+  void applyToImage(float* rgb, long width, long height) const;
+  // OpenColorIO's Baker writing the look as a .cube of size points a side.
+  void bakeCube(double slopeRed, int size, const std::string& path) const;
 
  private:
   struct State;

@@ -2,12 +2,17 @@
 #include <exempi/xmp.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KovaFileHeaderV3.h"
+#include "metadata/xmp/KmcRawHeaderDecoder.h"
+#include "metadata/xmp/KovaMetadataContainer.h"
+#include "metadata/xmp/XmpPacket.h"
+#include "metadata/xmp/XmpToolkit.h"
 
 namespace XmpSidecarBenchCases {
 
@@ -52,6 +57,29 @@ void BM_WriteXmpSidecar(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WriteXmpSidecar);
+
+// The sidecar's text alone, as the extractor makes it: the header decoded
+// into a container and mapped to the XMP packet, no file.
+void BM_XmpSidecarPacketOnly(benchmark::State& state) {
+  const KovaRawMeta::KovaFileHeaderV3 header = benchHeader();
+  const Kmc::XmpToolkitScope toolkit;
+  for (auto _ : state) {
+    Kmc::KovaMetadataContainer container;
+    if (Kmc::decodeRawHeader(container, header, 5).isError) {
+      state.SkipWithError("the header did not decode");
+      break;
+    }
+    char* packet = nullptr;
+    if (Kmc::writeXmpPacket(&packet, container, 1, 10).isError) {
+      state.SkipWithError("the packet was not mapped");
+      break;
+    }
+    benchmark::DoNotOptimize(packet);
+    std::free(packet);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_XmpSidecarPacketOnly);
 
 void BM_ExempiSerialiseSamePacket(benchmark::State& state) {
   MetaDataExtractor extractor;

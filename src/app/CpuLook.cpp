@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/LookModel.h"
@@ -12,6 +13,7 @@
 #include "colorcore/errors/cicSignal.h"
 #include "colorcore/processing/cicCameraRefValueCalculator.h"
 #include "gpunodes/TransitionNode.h"
+#include "sefra/GlTurn.h"
 #include "sefra/Texture.h"
 #include "tobel/Alignment.h"
 #include "tobel/StandardMemAllocator.h"
@@ -28,6 +30,8 @@ constexpr int32_t kLutEntries = 65536;
 constexpr int32_t kInterleaved = 0;
 constexpr int32_t kLut3dSize = 33;
 constexpr int32_t kMatrixFractionBits = 13;
+// Rows per band of a picture shared out over the pool.
+constexpr int32_t kBandRows = 8;
 
 ErrorValue errorOf(const CameraImageCore::CicSignal& signal) { return ErrorValue(signal.code(), "%s", signal.message()); }
 
@@ -35,7 +39,8 @@ ErrorValue errorOf(const CameraImageCore::CicSignal& signal) { return ErrorValue
 
 CpuLook::CpuLook(LookModel& model)
     : mCalculator(std::make_unique<CameraImageCore::CameraRefValueCalculator>(kMaxValue, kLutEntries, kInterleaved,
-                                                                              kLut3dSize, kMatrixFractionBits)) {
+                                                                              kLut3dSize, kMatrixFractionBits)),
+      mRows(model.getCameraImageCore()->parallelRows()) {
   try {
     mCalculator->init(model.getCameraImageCore(), CameraImageCore::NodeId::kCdlPreLuts,
                       CameraImageCore::NodeId::kNormalisation, nullptr, 0);
@@ -49,19 +54,31 @@ CpuLook::~CpuLook() = default;
 void CpuLook::apply(const Tobel::img<unsigned short>& source, Tobel::img<unsigned short>& output) const {
   if (source.dc() < 3 || output.dc() < 3 || output.dx() != source.dx() || output.dy() != source.dy())
     throw ErrorValue("The look needs two RGB pictures of one size.");
+  const int32_t bands = (source.dy() + kBandRows - 1) / kBandRows;
+  // The pool's threads are waited for: the OpenGL turn is free meanwhile.
+  std::optional<sefra::GlTurn::Pause> pause;
+  if (mRows.isParallel()) pause.emplace();
+  try {
+    mRows.run(bands, [&](int band) {
+      const int32_t first = band * kBandRows;
+      applyToRows(source, output, first, std::min(first + kBandRows, source.dy()));
+    });
+  } catch (const CameraImageCore::CicSignal& signal) {
+    throw errorOf(signal);
+  }
+}
+
+void CpuLook::applyToRows(const Tobel::img<unsigned short>& source, Tobel::img<unsigned short>& output, int32_t first,
+                          int32_t end) const {
   const int32_t width = source.dx();
   std::vector<int32_t> in(3 * static_cast<size_t>(width));
   std::vector<int32_t> out(in.size());
-  for (int32_t y = 0; y < source.dy(); ++y) {
+  for (int32_t y = first; y < end; ++y) {
     for (int c = 0; c < 3; ++c) {
       const unsigned short* line = source[c].line(y);
       for (int32_t x = 0; x < width; ++x) in[3 * x + c] = line[x];
     }
-    try {
-      mCalculator->processArray(in.data(), out.data(), width, false);
-    } catch (const CameraImageCore::CicSignal& signal) {
-      throw errorOf(signal);
-    }
+    mCalculator->processArray(in.data(), out.data(), width, false);
     // Clamped rather than cut to 16 bits, so that a result just past white
     // stays white.
     for (int c = 0; c < 3; ++c) {

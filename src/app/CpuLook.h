@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "colorcore/parallel/cicParallelRows.h"
+
 namespace CameraImageCore {
 class CameraRefValueCalculator;
 }
@@ -34,7 +36,8 @@ class CpuLook {
 
   // Planes 0 to 2 of output become the look applied to the colours of
   // source, which output must match in size; further planes keep what
-  // output held. Throws ErrorValue.
+  // output held. Bands of rows run on the model's thread pool when its core
+  // has one. Throws ErrorValue.
   void apply(const Tobel::img<unsigned short>& source, Tobel::img<unsigned short>& output) const;
 
   // Sizes image for the pictures the look is applied to, with the alignment
@@ -44,7 +47,11 @@ class CpuLook {
   static sefra::Texture upload(sefra::Gpu* gpu, const Tobel::img<unsigned short>& picture);
 
  private:
+  void applyToRows(const Tobel::img<unsigned short>& source, Tobel::img<unsigned short>& output, int32_t first,
+                   int32_t end) const;
+
   std::unique_ptr<CameraImageCore::CameraRefValueCalculator> mCalculator;
+  CameraImageCore::ParallelRows mRows;
 };
 
 }  // namespace LMR

@@ -216,7 +216,7 @@ const CpuLook& ImagePreviewThread::keptMxfCpuLook() {
 }
 
 std::unique_ptr<LookModel> ImagePreviewThread::loadMxfLook(const Clips::ClipInfo& info) {
-  auto model = std::make_unique<LookModel>();
+  auto model = std::make_unique<LookModel>(mThreadPool);
   model->loadLookFromMetadata(info);
   return model;
 }
@@ -271,7 +271,7 @@ sefra::Texture ImagePreviewThread::renderQuicktimePreview(Clips::ClipReader& rea
                                                           const std::map<std::string, std::string>& keys,
                                                           std::vector<std::string>& summary) {
   const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(reader, reader.info().frameCount / 2);
-  LookModel model;
+  LookModel model(mThreadPool);
   model.loadQuicktimeLook(reader.info());
   std::unique_ptr<CpuLook> look;
   sefra::Texture preview = lookOrFrame(

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "ReportCapture.h"
+#include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicGainOffset.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/functions3d/cicLut3D.h"
+#include "colorcore/parallel/cicParallelRows.h"
 #include "colorcore/processing/cicCameraRefValueCalculator.h"
 #include "colorcore/processing/cicProcessNode.h"
 
@@ -113,6 +115,34 @@ TEST(CameraRefValueCalculator, AgreesWithTheViewerChain) {
       }
     }
     EXPECT_LE(worst, 2.0) << look.name;
+  }
+}
+
+// Bands on a pool, a last band cut short, codes past both ends of the range
+// and the legal range: every value as one serial pass gives it.
+TEST(CameraRefValueCalculator, BandsOnAPoolGiveTheSerialResult) {
+  NoCamImageCore core(1, 3);
+  ASSERT_EQ(core.setParameter(ParameterId::kCdlSlopeRed, 1.7), 0);
+  ASSERT_EQ(core.setParameter(ParameterId::kCdlOffsetGreen, -0.1), 0);
+  ASSERT_EQ(core.setParameter(ParameterId::kVideoSaturation, 1.8), 0);
+  CameraRefValueCalculator calculator = previewCalculator();
+  calculator.init(&core, NodeId::kCdlPreLuts, NodeId::kNormalisation, nullptr, 0);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int32_t> code(-3000, 70000);
+  std::vector<int32_t> pixels(3 * (3 * 4096 + 123));
+  for (int32_t& v : pixels) v = code(random);
+  const int count = static_cast<int>(pixels.size() / 3);
+  ThreadPool pool("calculator", 3);
+  const ParallelRows rows(&pool, 3);
+  for (bool legalRange : {false, true}) {
+    std::vector<int32_t> serial(pixels.size());
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+      calculator.process(pixels[i], pixels[i + 1], pixels[i + 2], serial[i], serial[i + 1], serial[i + 2], legalRange);
+    }
+    std::vector<int32_t> banded(pixels.size(), -1);
+    calculator.processArray(pixels.data(), banded.data(), count, legalRange, rows);
+    EXPECT_EQ(banded, serial) << "legal range " << legalRange;
+    EXPECT_NE(serial, pixels);
   }
 }
 

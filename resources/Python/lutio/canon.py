@@ -28,4 +28,4 @@ def write_canon(lattice, path):
               "interval Equal",
               "name %s" % _name(path)]
     values = text.clamped(lattice.red_fastest())
-    return text.lines(header) + text.table(values, "%.8f\t%.8f\t%.8f\n")
+    return text.table(values, "%.8f\t%.8f\t%.8f\n", before=text.lines(header))

@@ -17,6 +17,7 @@ BIT_DEPTH = 16
 def write_clipster(lattice, path):
     opening = '<LUT3D name=%s N="%d" BitDepth="%d">' % (
         quoteattr(text.title(path)), lattice.size, BIT_DEPTH)
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n' + opening + "\n<values>\n"
-            + text.int_lines(lattice.blue_fastest(), 2 ** BIT_DEPTH - 1)
-            + "</values>\n</LUT3D>\n")
+    before = ('<?xml version="1.0" encoding="UTF-8"?>\n' + opening
+              + "\n<values>\n")
+    return text.int_lines(lattice.blue_fastest(), 2 ** BIT_DEPTH - 1,
+                          before=before, after="</values>\n</LUT3D>\n")

@@ -11,8 +11,8 @@ end in a line feed.
 from . import text
 
 
-def _table(lattice):
-    return text.float_lines(lattice.red_fastest())
+def _table(lattice, header):
+    return text.float_lines(lattice.red_fastest(), before=text.lines(header))
 
 
 def write_adobe(lattice, path):
@@ -20,17 +20,17 @@ def write_adobe(lattice, path):
               "LUT_3D_SIZE %d" % lattice.size,
               "DOMAIN_MIN 0.0 0.0 0.0",
               "DOMAIN_MAX 1.0 1.0 1.0"]
-    return text.lines(header) + _table(lattice)
+    return _table(lattice, header)
 
 
 def write_resolve(lattice, path):
     header = ["# Written by Lumora",
               "LUT_3D_SIZE %d" % lattice.size,
               "LUT_3D_INPUT_RANGE 0.0 1.0"]
-    return text.lines(header) + _table(lattice)
+    return _table(lattice, header)
 
 
 def write_silverstack(lattice, path):
     header = ['TITLE "%s"' % text.title(path),
               "LUT_3D_SIZE %d" % lattice.size]
-    return text.lines(header) + _table(lattice)
+    return _table(lattice, header)

@@ -32,7 +32,10 @@ class Lattice:
             values.frombytes(view.cast("B") if view.c_contiguous else view.tobytes())
         if sys.byteorder == "big":
             values.byteswap()
-        if not all(map(math.isfinite, values)):
+        # A sum that is finite proves every value finite in one pass in C;
+        # only a sum that is not (a NaN, an infinity or an overflow) needs
+        # the look at each value.
+        if not math.isfinite(sum(values)) and not all(map(math.isfinite, values)):
             raise NotFinite("the lattice holds a value that is not finite")
         self._values = values
 

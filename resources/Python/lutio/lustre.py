@@ -32,9 +32,10 @@ def _input_codes(size):
     return [min(i * step, INPUT_MAXIMUM) for i in range(size)]
 
 
-def _body(lattice):
+def _body(lattice, header=""):
     shaper = " ".join("%d" % code for code in _input_codes(lattice.size))
-    return shaper + "\n" + text.int_lines(lattice.blue_fastest(), 2 ** OUTPUT_BITS - 1)
+    return text.int_lines(lattice.blue_fastest(), 2 ** OUTPUT_BITS - 1,
+                          before=header + shaper + "\n")
 
 
 def write_flame(lattice, path):
@@ -47,4 +48,4 @@ def write_lustre(lattice, path):
     bits = _mesh_bits(lattice.size)
     if bits is None:
         return _body(lattice)
-    return text.lines(["3DMESH", "Mesh %d %d" % (bits, OUTPUT_BITS)]) + _body(lattice)
+    return _body(lattice, text.lines(["3DMESH", "Mesh %d %d" % (bits, OUTPUT_BITS)]))

@@ -10,8 +10,9 @@ from . import text
 
 
 def _write(lattice, header):
-    return (text.lines(header + ["NUCODA_3D_CUBE 2", "LUT_3D_SIZE %d" % lattice.size])
-            + text.float_lines(lattice.red_fastest()))
+    keywords = ["NUCODA_3D_CUBE 2", "LUT_3D_SIZE %d" % lattice.size]
+    return text.float_lines(lattice.red_fastest(),
+                            before=text.lines(header + keywords))
 
 
 def write_nucoda(lattice, path):

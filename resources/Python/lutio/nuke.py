@@ -25,4 +25,4 @@ def write_vf(lattice, path):
               "  grid_size %d %d %d" % (n, n, n),
               "  global_transform %s" % _scale_matrix(n),
               "  data"]
-    return text.lines(header) + text.float_lines(lattice.blue_fastest()) + "}\n"
+    return text.float_lines(lattice.blue_fastest(), before=text.lines(header), after="}\n")

@@ -17,14 +17,14 @@ def write_atomically(path, text):
     A symbolic link at the path is followed, and an existing file keeps its
     permission bits; a new file gets the usual ones (0666 less the umask).
     """
-    data = text.encode("utf-8") if isinstance(text, str) else text
     target = os.path.realpath(path)
     mode = _existing_mode(target)
     handle, temporary = tempfile.mkstemp(prefix=".lutio-", suffix=".tmp",
                                          dir=os.path.dirname(target))
     try:
         with os.fdopen(handle, "wb") as stream:
-            stream.write(data)
+            for piece in _pieces(text):
+                stream.write(piece)
             stream.flush()
             os.fsync(stream.fileno())
         os.chmod(temporary, 0o666 & ~_umask() if mode is None else mode)
@@ -35,6 +35,20 @@ def write_atomically(path, text):
         except OSError:
             pass
         raise
+
+
+# Small enough that the pieces reuse one another's memory.
+_PIECE = 1 << 16
+
+
+def _pieces(text):
+    """The text as UTF-8 a piece at a time, or the bytes whole: a large file
+    is not copied once more into fresh memory as a whole."""
+    if not isinstance(text, str):
+        yield text
+        return
+    for start in range(0, len(text), _PIECE):
+        yield text[start:start + _PIECE].encode("utf-8")
 
 
 def _existing_mode(path):

@@ -22,27 +22,35 @@ def lines(items, ending="\n"):
     return "".join(item + ending for item in items)
 
 
-def table(values, line):
-    """The flat values formatted with the three-value line pattern."""
-    pattern = line * (_BLOCK // 3)
-    parts = []
+def table(values, line, before="", after=""):
+    """The flat values formatted with the three-value line pattern, between
+    the texts before and after (joined here with the table's blocks rather
+    than added to the whole table, which would copy it again).
+
+    The numbers are formatted into bytes, which takes Python about half as
+    long as formatting text; each block is decoded at once, so that its bytes
+    are reused for the next and the table is copied whole only once."""
+    single = line.encode("ascii")
+    pattern = single * (_BLOCK // 3)
+    parts = [before]
     whole = len(values) - len(values) % _BLOCK
     for start in range(0, whole, _BLOCK):
-        parts.append(pattern % tuple(values[start:start + _BLOCK]))
+        parts.append((pattern % tuple(values[start:start + _BLOCK])).decode("ascii"))
     for start in range(whole, len(values), 3):
-        parts.append(line % tuple(values[start:start + 3]))
+        parts.append((single % tuple(values[start:start + 3])).decode("ascii"))
+    parts.append(after)
     return "".join(parts)
 
 
-def float_lines(values, ending="\n"):
+def float_lines(values, ending="\n", before="", after=""):
     """One line of three outputs with six decimals per point."""
-    return table(values, "%.6f %.6f %.6f" + ending)
+    return table(values, "%.6f %.6f %.6f" + ending, before, after)
 
 
-def int_lines(values, maximum, ending="\n"):
+def int_lines(values, maximum, ending="\n", before="", after=""):
     """One line of three integer codes (0..maximum) per point, rounded and
     clamped."""
-    return table(codes(values, maximum), "%d %d %d" + ending)
+    return table(codes(values, maximum), "%d %d %d" + ending, before, after)
 
 
 def codes(values, maximum):

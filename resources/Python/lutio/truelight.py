@@ -21,6 +21,7 @@ def write_truelight(lattice, path):
               "",
               "# InputLUT"]
     identity = [float(i) for i in range(n) for _ in range(3)]
-    return (text.lines(header) + text.float_lines(identity)
-            + text.lines(["", "# Cube"]) + text.float_lines(lattice.red_fastest())
-            + text.lines(["", "# end"]))
+    before = (text.lines(header) + text.float_lines(identity)
+              + text.lines(["", "# Cube"]))
+    return text.float_lines(lattice.red_fastest(), before=before,
+                            after=text.lines(["", "# end"]))

@@ -11,6 +11,7 @@
 #include "colorcore/errors/cicGuard.h"
 #include "colorcore/errors/cicSignal.h"
 #include "colorcore/maths/cicMath.h"
+#include "colorcore/parallel/cicParallelRows.h"
 #include "colorcore/processing/cicProcess3DLutNode.h"
 #include "colorcore/processing/cicProcessLutNode.h"
 #include "colorcore/processing/cicProcessRgbGainNode.h"
@@ -47,6 +48,10 @@ constexpr int kBranchMask = 0x1F000000;
 // 876/1023 and 64/1023: the 10-bit legal range 64..940 at any depth.
 constexpr double kLegalScale = 0.8563049853372434;
 constexpr double kLegalOffset = 0.06256109481915934;
+
+// Pixels per band: small enough to stay in the cache between the nodes,
+// large enough that handing bands out to threads costs nothing.
+constexpr int kBandPixels = 4096;
 
 bool isViewfinder(int branch) { return branch == 0x1000000 || branch == 0x2000000; }
 bool isMonitor(int branch) { return branch == 0x4000000 || branch == 0x8000000 || branch == 0x10000000; }
@@ -209,12 +214,32 @@ void CameraRefValueCalculator::processArray(const int32_t* in, int32_t* out, int
                                             bool legalRange) const {
   requireCore();
   if (count <= 0) return;
+  // A band at a time through every node, so that the values stay in the
+  // cache from one node to the next.
+  for (int first = 0; first < count; first += kBandPixels) {
+    const size_t at = 3 * static_cast<size_t>(first);
+    processBand(in + at, out + at, std::min(kBandPixels, count - first), legalRange);
+  }
+}
+
+void CameraRefValueCalculator::processBand(const int32_t* in, int32_t* out, int count, bool legalRange) const {
   const size_t values = 3 * static_cast<size_t>(count);
   std::copy(in, in + values, out);
   for (const auto& node : chain_) node->processTriples(out, out, count);
   if (legalRange) {
     for (size_t i = 0; i < values; ++i) out[i] = toLegalRange(out[i]);
   }
+}
+
+void CameraRefValueCalculator::processArray(const int32_t* in, int32_t* out, int count, bool legalRange,
+                                            const ParallelRows& rows) const {
+  requireCore();
+  if (count <= 0) return;
+  const int bands = (count + kBandPixels - 1) / kBandPixels;
+  rows.run(bands, [&](int band) {
+    const size_t first = 3 * static_cast<size_t>(band) * kBandPixels;
+    processBand(in + first, out + first, std::min(kBandPixels, count - band * kBandPixels), legalRange);
+  });
 }
 
 int CameraRefValueCalculator::tryInit(CameraImageCore* core, int id1, int id2, const void* lookBuffer,

@@ -9,14 +9,16 @@ namespace CameraImageCore {
 struct CameraCalibration;
 class CameraImageCore;
 struct NodeInfo;
+class ParallelRows;
 class ProcessNode;
 
 // Runs RGB code values through a stretch of an image core's processing chain
 // on the CPU: the core's nodes between two ids become integer processing
 // nodes, filled from the core, which map triples with table look-ups,
 // fixed-point matrices and one 3D interpolation. The node data are a
-// snapshot of the core at initialisation or at the last refresh. One thread
-// uses a calculator at a time, and the core must not change meanwhile.
+// snapshot of the core at initialisation or at the last refresh. Several
+// threads may process with one calculator at once; initialising and
+// refreshing need it to themselves, and the core must not change meanwhile.
 class CameraRefValueCalculator {
  public:
   // Camera type of initFromCalibration that builds a Tarvo core.
@@ -40,6 +42,10 @@ class CameraRefValueCalculator {
   void process(int32_t r, int32_t g, int32_t b, int32_t& outR, int32_t& outG, int32_t& outB,
                bool legalRange) const;
   void processArray(const int32_t* in, int32_t* out, int count, bool legalRange) const;
+  // The same in bands of pixels shared out over rows (one call at a time
+  // still, but its bands run on the pool together); the result is the
+  // serial one.
+  void processArray(const int32_t* in, int32_t* out, int count, bool legalRange, const ParallelRows& rows) const;
   // The nodes follow the core's current parameters; the node count.
   int refresh();
   // One value into the 10-bit legal range 64..940 at the maximum value.
@@ -67,6 +73,7 @@ class CameraRefValueCalculator {
   void buildChain();
   std::unique_ptr<ProcessNode> createNode(const NodeInfo& info) const;
   void requireCore() const;
+  void processBand(const int32_t* in, int32_t* out, int count, bool legalRange) const;
 
   // The owned core borrows the calibrations: it goes first.
   std::vector<std::unique_ptr<CameraCalibration>> calibrations_;

@@ -1,5 +1,7 @@
 #include "colorcore/processing/cicProcess3DLutNode.h"
 
+#include <algorithm>
+
 #include "colorcore/cores/cicCameraImageCore.h"
 #include "colorcore/functions3d/cicLut3D.h"
 
@@ -24,6 +26,29 @@ void Process3DLutNode::process(int32_t r, int32_t g, int32_t b, int32_t& outR, i
   outR = roundClamped(rr * maxValue());
   outG = roundClamped(gg * maxValue());
   outB = roundClamped(bb * maxValue());
+}
+
+void Process3DLutNode::processTriples(const int32_t* in, int32_t* out, int count) const {
+  constexpr int kChunk = 256;
+  const int32_t maximum = maxValue();
+  const double inverseMax = inverseMax_;
+  double r[kChunk];
+  double g[kChunk];
+  double b[kChunk];
+  for (int first = 0; first < count; first += kChunk, in += 3 * kChunk, out += 3 * kChunk) {
+    const int n = std::min(kChunk, count - first);
+    for (int i = 0; i < n; ++i) {
+      r[i] = in[3 * i] * inverseMax;
+      g[i] = in[3 * i + 1] * inverseMax;
+      b[i] = in[3 * i + 2] * inverseMax;
+    }
+    lut_->evalMany(n, r, g, b);
+    for (int i = 0; i < n; ++i) {
+      out[3 * i] = roundClamped(r[i] * maximum, maximum);
+      out[3 * i + 1] = roundClamped(g[i] * maximum, maximum);
+      out[3 * i + 2] = roundClamped(b[i] * maximum, maximum);
+    }
+  }
 }
 
 int Process3DLutNode::update(CameraImageCore& core) {

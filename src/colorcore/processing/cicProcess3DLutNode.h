@@ -18,6 +18,8 @@ class Process3DLutNode : public ProcessNode {
 
   void process(int32_t r, int32_t g, int32_t b, int32_t& outR, int32_t& outG,
                int32_t& outB) const override;
+  // A chunk at a time through the interpolator's own loop.
+  void processTriples(const int32_t* in, int32_t* out, int count) const override;
   // The lattice goes to the interpolator whatever the core reported (a
   // refused sampling leaves the previous lattice).
   int update(CameraImageCore& core) override;

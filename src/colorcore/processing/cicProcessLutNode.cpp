@@ -28,4 +28,8 @@ int ProcessLutNode::update(CameraImageCore& core) {
   return code;
 }
 
+void ProcessLutNode::processTriples(const int32_t* in, int32_t* out, int count) const {
+  processEach(*this, in, out, count);
+}
+
 }  // namespace CameraImageCore

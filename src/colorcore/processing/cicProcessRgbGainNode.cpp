@@ -11,4 +11,8 @@ void ProcessRgbGainNode::process(int32_t r, int32_t g, int32_t b, int32_t& outR,
   for (int c = 0; c < 3; ++c) *out[c] = roundClamped((1.0 - gain_[c]) * kBlackPivot + v[c] * gain_[c]);
 }
 
+void ProcessRgbGainNode::processTriples(const int32_t* in, int32_t* out, int count) const {
+  processEach(*this, in, out, count);
+}
+
 }  // namespace CameraImageCore

@@ -13,6 +13,7 @@ class ProcessRgbGainNode : public ProcessGainOffsetNode {
 
   void process(int32_t r, int32_t g, int32_t b, int32_t& outR, int32_t& outG,
                int32_t& outB) const override;
+  void processTriples(const int32_t* in, int32_t* out, int count) const override;
 };
 
 }  // namespace CameraImageCore

@@ -35,4 +35,8 @@ int ProcessRgbLutNode::update(CameraImageCore& core) {
   return code;
 }
 
+void ProcessRgbLutNode::processTriples(const int32_t* in, int32_t* out, int count) const {
+  processEach(*this, in, out, count);
+}
+
 }  // namespace CameraImageCore

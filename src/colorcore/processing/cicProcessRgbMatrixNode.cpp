@@ -14,14 +14,9 @@ ProcessRgbMatrixNode::ProcessRgbMatrixNode(int32_t nodeId, int fractionBits, int
 
 void ProcessRgbMatrixNode::process(int32_t r, int32_t g, int32_t b, int32_t& outR, int32_t& outG,
                                    int32_t& outB) const {
-  int32_t* out[3] = {&outR, &outG, &outB};
-  for (int k = 0; k < 3; ++k) {
-    // 64-bit sums: large coefficients or inputs cannot overflow.
-    const int64_t s = std::clamp<int64_t>(int64_t{m_[3 * k]} * r + int64_t{m_[3 * k + 1]} * g +
-                                              int64_t{m_[3 * k + 2]} * b,
-                                          0, limit_);
-    *out[k] = static_cast<int32_t>((s + half_) >> fractionBits_);
-  }
+  outR = row(0, r, g, b);
+  outG = row(1, r, g, b);
+  outB = row(2, r, g, b);
 }
 
 int ProcessRgbMatrixNode::update(CameraImageCore& core) {
@@ -29,6 +24,10 @@ int ProcessRgbMatrixNode::update(CameraImageCore& core) {
   const int code = core.getMatrixFixed(nodeId(), fresh, 1 << fractionBits_);
   if (code == 0) std::copy(fresh, fresh + 9, m_);
   return code;
+}
+
+void ProcessRgbMatrixNode::processTriples(const int32_t* in, int32_t* out, int count) const {
+  processEach(*this, in, out, count);
 }
 
 }  // namespace CameraImageCore

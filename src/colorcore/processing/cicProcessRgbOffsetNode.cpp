@@ -11,4 +11,8 @@ void ProcessRgbOffsetNode::process(int32_t r, int32_t g, int32_t b, int32_t& out
   for (int c = 0; c < 3; ++c) *out[c] = roundClamped(v[c] + maxValue() * offset_[c]);
 }
 
+void ProcessRgbOffsetNode::processTriples(const int32_t* in, int32_t* out, int count) const {
+  processEach(*this, in, out, count);
+}
+
 }  // namespace CameraImageCore
