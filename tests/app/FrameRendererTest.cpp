@@ -34,7 +34,7 @@ bool headerIsZero(KovaRawHeader& header) {
 // The frame at path through a DPX reader; the header and rate are written
 // only when the frame reads.
 void renderDpx(LMR::ClipFrameRenderer& renderer, const std::string& path, KovaRawHeader& header,
-               GuiComponents::Image& target, double* frameRate = nullptr) {
+               GuiComponents::TextureImage& target, double* frameRate = nullptr) {
   Clips::DpxClipReader reader;
   reader.open(path);
   const Clips::ClipFrameMetadata frame = reader.frameMetadata(0);

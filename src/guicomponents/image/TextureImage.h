@@ -39,6 +39,11 @@ class TextureImage : public Image {
 
   // Rows of 'b64a' pixels into the mapped texture; needs threadPool.
   void doConvertFromB64a(const void* data, sefra::Texture& target, size_t step);
+  // The texture made ready for a width x height RGB frame and mapped for
+  // writing: height rows of width x 3 host-order samples, which reach the
+  // texture at unmapRgbRows. Throws ErrorValue.
+  uint16_t* mapRgbRows(int width, int height);
+  void unmapRgbRows();
 
   // Rows per band of the 'b64a' conversion.
   static constexpr int kBandRows = 32;
