@@ -60,11 +60,12 @@ ClipFrameRenderer::~ClipFrameRenderer() = default;
 namespace {
 
 // The rows a reader may decode into, offered for one decode: unmapped again
-// within a turn however the decode ends.
+// within a turn however the decode ends, and uploaded only when it succeeds,
+// so that a frame failing half-way leaves the texture's picture.
 class OfferedRows {
  public:
   OfferedRows(Clips::ClipImage& image, const std::function<uint16_t*(uint32_t, uint32_t)>& map,
-              const std::function<void()>& unmap)
+              const std::function<void(bool upload)>& unmap)
       : mImage(image), mUnmap(unmap) {
     if (!map) return;
     mImage.rgbRows = [this, map](uint32_t width, uint32_t height) {
@@ -79,23 +80,23 @@ class OfferedRows {
     if (!mMapped) return;
     // Only while another error leaves the decode, which is the one reported.
     try {
-      finish();
+      finish(false);
     } catch (const ErrorValue&) {
     }
   }
   OfferedRows(const OfferedRows&) = delete;
   OfferedRows& operator=(const OfferedRows&) = delete;
 
-  void finish() {
+  void finish(bool upload) {
     if (!mMapped) return;
     mMapped = false;
     sefra::GlTurn turn;
-    mUnmap();
+    mUnmap(upload);
   }
 
  private:
   Clips::ClipImage& mImage;
-  std::function<void()> mUnmap;
+  std::function<void(bool upload)> mUnmap;
   bool mMapped = false;
 };
 
@@ -104,19 +105,19 @@ class OfferedRows {
 // Decoding needs no OpenGL: other threads may draw meanwhile.
 void ClipFrameRenderer::decode(Clips::ClipReader& reader, int frame,
                                const std::function<uint16_t*(uint32_t, uint32_t)>& map,
-                               const std::function<void()>& unmap) {
+                               const std::function<void(bool upload)>& unmap) {
   OfferedRows rows(mImage, map, unmap);
   {
     sefra::GlTurn::Pause decodingAside;
     reader.readFrame(frame, mImage);
   }
-  rows.finish();
+  rows.finish(true);
 }
 
 void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target) {
   decode(
       reader, frame, [&target](uint32_t width, uint32_t height) { return target.mapRgbRows(int(width), int(height)); },
-      [&target] { target.unmapRgbRows(); });
+      [&target](bool upload) { target.unmapRgbRows(upload); });
   sefra::GlTurn turn;
   if (mImage.layout == Clips::ClipImage::Layout::kB64a) {
     target.copyDataFrom(mImage.bytes.data(), int(mImage.width), int(mImage.height), mImage.rowBytes);
@@ -138,7 +139,9 @@ std::shared_ptr<sefra::Texture> ClipFrameRenderer::renderTexture(Clips::ClipRead
         throwOnError(memory->map(*mTexture, &mapped, 1));
         return static_cast<uint16_t*>(mapped);
       },
-      [this, memory] { throwOnError(memory->unmap(*mTexture, 1)); });
+      [this, memory](bool upload) {
+        throwOnError(upload ? memory->unmap(*mTexture, 1) : memory->discardWrite(*mTexture));
+      });
   sefra::GlTurn turn;
   if (mImage.layout == Clips::ClipImage::Layout::kInRgbRows) return mTexture;
   prepareTexture(mImage.width, mImage.height);

@@ -46,10 +46,11 @@ class ClipFrameRenderer {
 
  private:
   // Decodes the frame, into the texture map(width, height) maps when the
-  // reader takes it; unmap runs, within a turn, whenever map did.
+  // reader takes it; unmap(upload) runs, within a turn, whenever map did,
+  // upload false when the decode failed.
   void decode(Clips::ClipReader& reader, int frame,
               const std::function<uint16_t*(uint32_t width, uint32_t height)>& map = nullptr,
-              const std::function<void()>& unmap = nullptr);
+              const std::function<void(bool upload)>& unmap = nullptr);
 
   // The renderer's texture, made anew only for another frame size.
   void prepareTexture(uint32_t width, uint32_t height);

@@ -255,9 +255,10 @@ uint16_t* TextureImage::mapRgbRows(int width, int height) {
   return static_cast<uint16_t*>(mapped);
 }
 
-void TextureImage::unmapRgbRows() {
+void TextureImage::unmapRgbRows(bool upload) {
   boost::lock_guard<boost::mutex> lock(gpu->getMutex());
-  const ErrorValue result = gpu->getMemoryManager()->unmap(*texture, 1);
+  sefraMemoryManager* memory = gpu->getMemoryManager();
+  const ErrorValue result = upload ? memory->unmap(*texture, 1) : memory->discardWrite(*texture);
   if (result.isError) throw result;
 }
 
