@@ -9,6 +9,7 @@
 #include "gpunodes/TransitionNode.h"
 #include "guicomponents/image/Image.h"
 #include "guicomponents/image/PoolParts.h"
+#include "guicomponents/image/TextureImage.h"
 #include "guicomponents/image/TobelImage.h"
 #include "sefra/GlTurn.h"
 #include "sefra/Gpu.h"
@@ -56,18 +57,71 @@ ClipFrameRenderer::ClipFrameRenderer(sefra::Gpu* gpu, ThreadPool* threadPool) : 
 
 ClipFrameRenderer::~ClipFrameRenderer() = default;
 
+namespace {
+
+// The rows a reader may decode into, offered for one decode: unmapped again
+// within a turn however the decode ends, and uploaded only when it succeeds,
+// so that a frame failing half-way leaves the texture's picture.
+class OfferedRows {
+ public:
+  OfferedRows(Clips::ClipImage& image, const std::function<uint16_t*(uint32_t, uint32_t)>& map,
+              const std::function<void(bool upload)>& unmap)
+      : mImage(image), mUnmap(unmap) {
+    if (!map) return;
+    mImage.rgbRows = [this, map](uint32_t width, uint32_t height) {
+      sefra::GlTurn turn;
+      uint16_t* rows = map(width, height);
+      mMapped = true;
+      return rows;
+    };
+  }
+  ~OfferedRows() {
+    mImage.rgbRows = nullptr;
+    if (!mMapped) return;
+    // Only while another error leaves the decode, which is the one reported.
+    try {
+      finish(false);
+    } catch (const ErrorValue&) {
+    }
+  }
+  OfferedRows(const OfferedRows&) = delete;
+  OfferedRows& operator=(const OfferedRows&) = delete;
+
+  void finish(bool upload) {
+    if (!mMapped) return;
+    mMapped = false;
+    sefra::GlTurn turn;
+    mUnmap(upload);
+  }
+
+ private:
+  Clips::ClipImage& mImage;
+  std::function<void(bool upload)> mUnmap;
+  bool mMapped = false;
+};
+
+}  // namespace
+
 // Decoding needs no OpenGL: other threads may draw meanwhile.
-void ClipFrameRenderer::decode(Clips::ClipReader& reader, int frame) {
-  sefra::GlTurn::Pause decodingAside;
-  reader.readFrame(frame, mImage);
+void ClipFrameRenderer::decode(Clips::ClipReader& reader, int frame,
+                               const std::function<uint16_t*(uint32_t, uint32_t)>& map,
+                               const std::function<void(bool upload)>& unmap) {
+  OfferedRows rows(mImage, map, unmap);
+  {
+    sefra::GlTurn::Pause decodingAside;
+    reader.readFrame(frame, mImage);
+  }
+  rows.finish(true);
 }
 
-void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::Image& target) {
-  decode(reader, frame);
+void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target) {
+  decode(
+      reader, frame, [&target](uint32_t width, uint32_t height) { return target.mapRgbRows(int(width), int(height)); },
+      [&target](bool upload) { target.unmapRgbRows(upload); });
   sefra::GlTurn turn;
   if (mImage.layout == Clips::ClipImage::Layout::kB64a) {
     target.copyDataFrom(mImage.bytes.data(), int(mImage.width), int(mImage.height), mImage.rowBytes);
-  } else {
+  } else if (mImage.layout == Clips::ClipImage::Layout::kRgb16) {
     GuiComponents::TobelImage image(mGpu, mImage.rgb);
     target.copyDataFrom(image);
   }
@@ -76,16 +130,25 @@ void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiCom
 }
 
 std::shared_ptr<sefra::Texture> ClipFrameRenderer::renderTexture(Clips::ClipReader& reader, int frame) {
-  decode(reader, frame);
+  sefraMemoryManager* memory = mGpu->getMemoryManager();
+  decode(
+      reader, frame,
+      [this, memory](uint32_t width, uint32_t height) {
+        prepareTexture(width, height);
+        void* mapped = nullptr;
+        throwOnError(memory->map(*mTexture, &mapped, 1));
+        return static_cast<uint16_t*>(mapped);
+      },
+      [this, memory](bool upload) {
+        throwOnError(upload ? memory->unmap(*mTexture, 1) : memory->discardWrite(*mTexture));
+      });
   sefra::GlTurn turn;
-  // A texture of a UHD frame costs more to make than to fill.
-  if (!mTexture || uint32_t(mTexture->getWidth()) != mImage.width || uint32_t(mTexture->getHeight()) != mImage.height)
-    mTexture = makeTexture(mGpu, mImage.width, mImage.height);
+  if (mImage.layout == Clips::ClipImage::Layout::kInRgbRows) return mTexture;
+  prepareTexture(mImage.width, mImage.height);
   if (mImage.layout == Clips::ClipImage::Layout::kRgb16) {
     throwOnError(TransitionNode::imageToTexture(mImage.rgb, *mTexture));
     return mTexture;
   }
-  sefraMemoryManager* memory = mGpu->getMemoryManager();
   void* mapped = nullptr;
   throwOnError(memory->map(*mTexture, &mapped, 1));
   {
@@ -97,6 +160,12 @@ std::shared_ptr<sefra::Texture> ClipFrameRenderer::renderTexture(Clips::ClipRead
   }
   throwOnError(memory->unmap(*mTexture, 1));
   return mTexture;
+}
+
+// A texture of a UHD frame costs more to make than to fill.
+void ClipFrameRenderer::prepareTexture(uint32_t width, uint32_t height) {
+  if (!mTexture || uint32_t(mTexture->getWidth()) != width || uint32_t(mTexture->getHeight()) != height)
+    mTexture = makeTexture(mGpu, width, height);
 }
 
 }  // namespace LMR

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "clips/reader/ClipImage.h"
@@ -12,7 +14,7 @@ class Texture;
 }  // namespace sefra
 
 namespace GuiComponents {
-class Image;
+class TextureImage;
 }
 
 namespace Clips {
@@ -21,9 +23,10 @@ class ClipReader;
 
 namespace LMR {
 
-// Puts the frames a clip reader decodes on the GPU as 16-bit RGB. The
-// decode buffer only grows; the texture of renderTexture is kept while the
-// frame size stays. One thread uses an instance.
+// Puts the frames a clip reader decodes on the GPU as 16-bit RGB. A reader
+// that can decodes straight into the mapped texture; otherwise the decode
+// buffer only grows. The texture of renderTexture is kept while the frame
+// size stays. One thread uses an instance.
 class ClipFrameRenderer {
  public:
   // With a pool, renderTexture converts 'b64a' frames in bands on it and
@@ -35,14 +38,22 @@ class ClipFrameRenderer {
   ~ClipFrameRenderer();
 
   // Into the caller's image (playback). Throws ErrorValue.
-  void renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::Image& target);
+  void renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target);
   // Into the renderer's own rectangle texture, shared with the caller: a
   // later call overwrites it unless the frame size changes (previews).
   // Throws ErrorValue.
   std::shared_ptr<sefra::Texture> renderTexture(Clips::ClipReader& reader, int frame);
 
  private:
-  void decode(Clips::ClipReader& reader, int frame);
+  // Decodes the frame, into the texture map(width, height) maps when the
+  // reader takes it; unmap(upload) runs, within a turn, whenever map did,
+  // upload false when the decode failed.
+  void decode(Clips::ClipReader& reader, int frame,
+              const std::function<uint16_t*(uint32_t width, uint32_t height)>& map = nullptr,
+              const std::function<void(bool upload)>& unmap = nullptr);
+
+  // The renderer's texture, made anew only for another frame size.
+  void prepareTexture(uint32_t width, uint32_t height);
 
   sefra::Gpu* mGpu;
   ThreadPool* mThreadPool;

@@ -37,6 +37,8 @@ void ImgReadOp::setReadMemory(Kova::Memory::MemAllocator& allocator) {
   m_accessor = std::make_unique<SingleReadFileAccessor>(m_fileSystem.get(), allocator);
 }
 
+void ImgReadOp::setHeldLimit(int64_t bytes) { m_accessor->setHeldLimit(bytes); }
+
 ErrorValue ImgReadOp::setLoaderOptions(const std::string& options) { return setLoaderOptions(options.c_str()); }
 
 ErrorValue ImgReadOp::close() { return m_accessor->close(); }

@@ -21,8 +21,8 @@ class img;
 namespace Kova::Trelo {
 
 // Loads one still-image file into a 16-bit planar image and its metadata
-// into a metadata map. open reads the whole file into memory once; every
-// later read comes from there.
+// into a metadata map. open reads the whole file into memory once (or its
+// start, when limited); every later read comes from there.
 class ImgReadOp {
  public:
   explicit ImgReadOp(const std::string& path);
@@ -35,6 +35,10 @@ class ImgReadOp {
   // (one that keeps its blocks spares a reader of many frames fresh pages);
   // before open.
   void setReadMemory(Kova::Memory::MemAllocator& allocator);
+  // Only the file's first bytes are held in memory; the rest is read from
+  // the file where asked for (a frame's pixels in bands). Before open and
+  // after setReadMemory.
+  void setHeldLimit(int64_t bytes);
   virtual ErrorValue setLoaderOptions(const std::string& options);
   virtual ErrorValue setLoaderOptions(const char* options) = 0;
   virtual ErrorValue setScaling(int mode) = 0;

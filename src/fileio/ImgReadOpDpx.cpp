@@ -143,23 +143,38 @@ ErrorValue ImgReadOpDpx::readFileInto(MetaDatumMap& meta, Tobel::img<unsigned sh
   return readFileSteps(meta, &dest, planes);
 }
 
-ErrorValue ImgReadOpDpx::readFileSteps(MetaDatumMap& meta, Image* dest, int planes) {
+ErrorValue ImgReadOpDpx::readFileIntoRows(MetaDatumMap& meta, const RgbRows& rgbRows,
+                                          Tobel::img<unsigned short>& dest, int planes, bool& inRows) {
+  return readFileSteps(meta, &dest, planes, &rgbRows, &inRows);
+}
+
+ErrorValue ImgReadOpDpx::readFileSteps(MetaDatumMap& meta, Image* dest, int planes, const RgbRows* rgbRows,
+                                       bool* inRows) {
   ErrorValue result;
+  if (inRows) *inRows = false;
   try {
     result = readHeader(meta);
     if (!result.isError && dest != nullptr) {
       result = selectLut();
       const Decoder decoder = chooseDecoder();
       if (!result.isError) result = checkPixelData(decoder);
-      if (!result.isError) {
+      uint16_t* rows = nullptr;
+      if (!result.isError && planes == 3 && rgbRows && *rgbRows && decodesIntoRows(decoder))
+        rows = (*rgbRows)(m_image->m_width, m_image->m_height);
+      if (rows) {
+        m_pixelSwap = m_image->m_swapped != m_reswapImageData;
+        result = read10BitRgbRows(rows);
+        if (result.isError) reportError(result.message);
+        *inRows = !result.isError;
+      } else if (!result.isError) {
         if (planes == 0) planes = m_image->m_channels;
         printDebug("Will read image file in image memory %d x %d x %d", planes, m_image->m_height,
                    m_image->m_width);
         Kova::Memory::StandardMemAllocator allocator;
         result = dest->tryAdjust(planes, m_image->m_height, m_image->m_width, Tobel::Alignment(64, 16, 0, 8, 1),
                                  allocator);
+        if (!result.isError) result = readImageToImage(meta, *dest);
       }
-      if (!result.isError) result = readImageToImage(meta, *dest);
     }
   } catch (const ErrorValue& error) {
     reportError(error.message);

@@ -30,6 +30,15 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   // x width unless it already is, instead of into the internal one: a frame
   // is decoded once, and a kept image serves the next frame of its size.
   ErrorValue readFileInto(MetaDatumMap& meta, Tobel::img<unsigned short>& dest, int planes);
+  // Where a frame may go as rows of width x 3 interleaved 16-bit RGB
+  // samples, height rows one after the other; null declines.
+  using RgbRows = std::function<uint16_t*(int32_t width, int32_t height)>;
+  // readFileInto, except that a frame of plain 10-bit RGB words (no mask,
+  // overlay or half turn: every camera frame) is decoded straight into the
+  // rows rgbRows hands out, sparing the planes and a pass over the frame;
+  // inRows says where it went.
+  ErrorValue readFileIntoRows(MetaDatumMap& meta, const RgbRows& rgbRows, Tobel::img<unsigned short>& dest,
+                              int planes, bool& inRows);
   ErrorValue readHeader(MetaDatumMap& meta) override;
   ErrorValue readImageToImage(MetaDatumMap& meta, Tobel::img<unsigned short>& dest) override;
   ImageInfo getImageInfo(bool verbose) override;
@@ -56,8 +65,11 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   using Image = Tobel::img<unsigned short>;
 
   // readFile's steps; dest null reads the header only, planes 0 takes the
-  // header's channel count.
-  ErrorValue readFileSteps(MetaDatumMap& meta, Image* dest, int planes);
+  // header's channel count; rgbRows, when given, may take the frame instead.
+  ErrorValue readFileSteps(MetaDatumMap& meta, Image* dest, int planes, const RgbRows* rgbRows = nullptr,
+                           bool* inRows = nullptr);
+  bool decodesIntoRows(Decoder decoder) const;
+  ErrorValue read10BitRgbRows(uint16_t* rows);
   ErrorValue readHeaderSteps(MetaDatumMap& meta);
   void readElements(const uint8_t* header);
   void correctDataOffset();
@@ -82,6 +94,9 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   template <class Convert>
   ErrorValue forEachLine(uint64_t lineBytes, const char* seekMessage, const char* readMessage, Convert convert,
                          bool independentLines = true);
+  // bytes from offset on: where they are held, else read into a buffer the
+  // calling thread keeps, valid until its next call; null when unreadable.
+  const uint8_t* bandBytes(uint64_t offset, uint64_t bytes) const;
   ErrorValue readWhole(std::vector<uint8_t>& bytes, uint64_t offset, const char* seekMessage,
                        const char* readMessage);
   void rotateHalfTurn(Image& dest) const;

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "base/ErrorValue.h"
 #include "fileio/ImgReadOpDpx.h"
@@ -40,14 +42,15 @@ void unpack10(uint32_t word, int packing, uint32_t out[3]) {
 
 // A line of 10-bit RGB words through the input LUT, as unpack10 reads them:
 // the path of every frame without a mask option, free of per-pixel choices.
-template <bool Swap>
+// Step 1 writes three planes, step 3 interleaved RGB from samples[0] on.
+template <bool Swap, int Step>
 void lutLine10(const uint8_t* line, int32_t width, int packing, const unsigned int* const lut[3],
-               unsigned short* const planes[3]) {
+               unsigned short* const samples[3]) {
   const int shift = packing == 2 ? 0 : 2;
   for (int32_t x = 0; x < width; ++x, line += 4) {
     const uint32_t word = word32(line, Swap);
     for (int c = 0; c < 3; ++c)
-      planes[c][x] = static_cast<unsigned short>(lut[c][(word >> (20 - 10 * c + shift)) & 0x3FF]);
+      samples[c][x * Step] = static_cast<unsigned short>(lut[c][(word >> (20 - 10 * c + shift)) & 0x3FF]);
   }
 }
 
@@ -157,30 +160,54 @@ ErrorValue ImgReadOpDpx::checkChannelMode() const {
   return ErrorValue();
 }
 
-// The lines are converted where the file's bytes lie, without a copy. Bands
-// of lines go to the part runner when every line lies in the file; otherwise
-// the lines go one by one, so that the message names the first one missing.
+// The lines are converted where the file's bytes lie when they are held in
+// memory; otherwise a band of lines at a time is read into a buffer kept by
+// the thread. Bands go to the part runner when every line lies in the file;
+// otherwise they go in order, so that the message names the first line
+// missing.
 template <class Convert>
 ErrorValue ImgReadOpDpx::forEachLine(uint64_t lineBytes, const char* seekMessage, const char* readMessage,
                                      Convert convert, bool independentLines) {
   if (m_accessor->seek(m_dataOffset, 0).isError) return ErrorValue("%s", seekMessage);
-  const uint8_t* data = m_accessor->getData();
   const uint64_t size = static_cast<uint64_t>(m_accessor->getFileSize());
   const int32_t height = m_image->m_height;
-  uint64_t at = m_dataOffset;
-  if (m_partRunner && independentLines && height > kBandRows &&
-      lineBytes <= (size - at) / static_cast<uint64_t>(height)) {
-    m_partRunner((height + kBandRows - 1) / kBandRows, [&](int band) {
-      const int32_t last = std::min(height, (band + 1) * kBandRows);
-      for (int32_t y = band * kBandRows; y < last; ++y) convert(data + at + static_cast<uint64_t>(y) * lineBytes, y);
-    });
-    return ErrorValue();
-  }
-  for (int32_t y = 0; y < height; ++y, at += lineBytes) {
-    if (lineBytes > size - at) return ErrorValue(readMessage, y);
-    convert(data + at, y);
-  }
+  const uint64_t start = m_dataOffset;
+  const int32_t present =
+      lineBytes == 0 ? height : static_cast<int32_t>(std::min<uint64_t>(height, (size - start) / lineBytes));
+  std::atomic<int32_t> firstUnread{present};
+  auto band = [&](int k) {
+    const int32_t first = k * kBandRows;
+    const int32_t last = std::min(present, first + kBandRows);
+    const uint8_t* lines = bandBytes(start + static_cast<uint64_t>(first) * lineBytes,
+                                     static_cast<uint64_t>(last - first) * lineBytes);
+    if (lines == nullptr) {
+      int32_t unread = firstUnread.load();
+      while (first < unread && !firstUnread.compare_exchange_weak(unread, first)) {
+      }
+      return false;
+    }
+    for (int32_t y = first; y < last; ++y) convert(lines + static_cast<uint64_t>(y - first) * lineBytes, y);
+    return true;
+  };
+  const int bands = (present + kBandRows - 1) / kBandRows;
+  if (m_partRunner && independentLines && present == height && height > kBandRows)
+    m_partRunner(bands, [&](int k) { band(k); });
+  else
+    for (int k = 0; k < bands; ++k)
+      if (!band(k)) break;
+  if (firstUnread.load() < height) return ErrorValue(readMessage, firstUnread.load());
   return ErrorValue();
+}
+
+const uint8_t* ImgReadOpDpx::bandBytes(uint64_t offset, uint64_t bytes) const {
+  if (offset + bytes <= static_cast<uint64_t>(m_accessor->getHeldSize())) return m_accessor->getData() + offset;
+  // Kept by the pool's long-lived threads, so that later frames touch no
+  // fresh memory.
+  thread_local std::vector<uint8_t> buffer;
+  if (buffer.size() < bytes) buffer.resize(bytes);
+  if (m_accessor->readAt(buffer.data(), static_cast<int64_t>(offset), static_cast<int64_t>(bytes)).isError)
+    return nullptr;
+  return buffer.data();
 }
 
 ErrorValue ImgReadOpDpx::readWhole(std::vector<uint8_t>& bytes, uint64_t offset, const char* seekMessage,
@@ -319,7 +346,7 @@ ErrorValue ImgReadOpDpx::read10Bit_RGB_FILLED_RAW_ToTImage(Image& dest) {
                          [&](const uint8_t* line, int32_t y) {
                            unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
                            if (m_M2 == 0) {
-                             (swap ? lutLine10<true> : lutLine10<false>)(line, w, packing, lut.channel, planes);
+                             (swap ? lutLine10<true, 1> : lutLine10<false, 1>)(line, w, packing, lut.channel, planes);
                              return;
                            }
                            for (int32_t x = 0; x < w; ++x, line += 4) {
@@ -339,6 +366,28 @@ ErrorValue ImgReadOpDpx::read10Bit_RGB_FILLED_RAW_ToTImage(Image& dest) {
                            }
                          });
   }
+  if (result.isError) result.append("read10Bit_RGB_FILLED_RAW_ToTImage failed");
+  return result;
+}
+
+bool ImgReadOpDpx::decodesIntoRows(Decoder decoder) const {
+  const DpxImg& image = *m_image;
+  return decoder == Decoder::Rgb10 && m_M2 == 0 && m_overlayElement == -1 && m_lut != nullptr &&
+         image.m_orientation == 0 && image.m_eolPadding == 0;
+}
+
+ErrorValue ImgReadOpDpx::read10BitRgbRows(uint16_t* rows) {
+  const LutChannels lut = lutChannels();
+  const int32_t w = m_image->m_width;
+  const int packing = m_image->m_packing;
+  const bool swap = m_pixelSwap;
+  ErrorValue result = forEachLine(static_cast<uint64_t>(w) * 4, "Unexpected EOF (14).", "Unexpected EOF (15).",
+                                  [&](const uint8_t* line, int32_t y) {
+                                    unsigned short* row = rows + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
+                                    unsigned short* samples[3] = {row, row + 1, row + 2};
+                                    (swap ? lutLine10<true, 3> : lutLine10<false, 3>)(line, w, packing, lut.channel,
+                                                                                     samples);
+                                  });
   if (result.isError) result.append("read10Bit_RGB_FILLED_RAW_ToTImage failed");
   return result;
 }

@@ -14,6 +14,8 @@ SingleReadFileAccessor::~SingleReadFileAccessor() { close(); }
 
 ErrorValue SingleReadFileAccessor::open(const char* name, int accessMode, int permissions) {
   if (fileSystem == nullptr) return ErrorValue("No FileSystem.");
+  if (fileKept) fileSystem->fileClose();
+  fileKept = false;
   ErrorValue result = fileSystem->fileOpen(name, accessMode, permissions);
   if (result.isError) return result;
   int64_t fileSize = 0;
@@ -25,21 +27,25 @@ ErrorValue SingleReadFileAccessor::open(const char* name, int accessMode, int pe
     try {
       data = nullptr;
       size = 0;
+      held = 0;
       position = 0;
+      const int64_t toHold = heldLimit > 0 && fileSize > heldLimit ? heldLimit : fileSize;
       // A buffer large enough for this file is used again.
-      if (!buffer || buffer->capacity() < static_cast<uint64_t>(fileSize)) {
+      if (!buffer || buffer->capacity() < static_cast<uint64_t>(toHold)) {
         buffer.reset();
         if (!allocator) throw ErrorValue("Could not allocate memory for file buffer (internal mem desc is NULL).");
-        buffer = std::make_unique<Tobel::DirectIoMemDescriptor>(static_cast<uint64_t>(fileSize), *allocator, false);
+        buffer = std::make_unique<Tobel::DirectIoMemDescriptor>(static_cast<uint64_t>(toHold), *allocator, false);
       }
       data = buffer->data();
       size = fileSize;
-      result = fileSystem->fileRead(data, 0, size);
+      held = toHold;
+      result = fileSystem->fileRead(data, 0, held);
     } catch (const ErrorValue& error) {
       result = error;
     }
   }
-  fileSystem->fileClose();
+  fileKept = !result.isError && held < size;
+  if (!fileKept) fileSystem->fileClose();
   return result;
 }
 
@@ -61,10 +67,21 @@ ErrorValue SingleReadFileAccessor::read(void* target, int64_t offset, int64_t n)
     ErrorValue sought = seek(offset, 0);
     if (sought.isError) return sought;
   }
-  if (n < 0 || n > size - position) return ErrorValue("Read over end of file.");
-  if (n > 0) std::memcpy(target, data + position, static_cast<size_t>(n));
-  position += n;
-  return ErrorValue();
+  const ErrorValue result = readAt(target, position, n);
+  if (!result.isError) position += n;
+  return result;
+}
+
+ErrorValue SingleReadFileAccessor::readAt(void* target, int64_t offset, int64_t n) {
+  if (offset < 0 || n < 0 || offset > size || n > size - offset) return ErrorValue("Read over end of file.");
+  if (n == 0) return ErrorValue();
+  if (n <= held - offset) {
+    std::memcpy(target, data + offset, static_cast<size_t>(n));
+    return ErrorValue();
+  }
+  std::lock_guard<std::mutex> lock(fileReads);
+  if (!fileKept) return ErrorValue("Read over end of file.");
+  return fileSystem->fileRead(target, offset, n);
 }
 
 ErrorValue SingleReadFileAccessor::tryRead(void* target, int64_t offset, int64_t n, int64_t* count) {
@@ -81,8 +98,11 @@ ErrorValue SingleReadFileAccessor::tryRead(void* target, int64_t n, int64_t* cou
 }
 
 ErrorValue SingleReadFileAccessor::close() {
+  if (fileKept && fileSystem != nullptr) fileSystem->fileClose();
+  fileKept = false;
   buffer.reset();
   size = 0;
+  held = 0;
   data = nullptr;
   position = 0;
   return fileSystem == nullptr ? ErrorValue() : fileSystem->closeUrl();

@@ -159,7 +159,11 @@ void sefraMemoryManager::mapForRead(sefra::Texture& texture, void** data) {
   throw failure;
 }
 
-ErrorValue sefraMemoryManager::unmap(sefra::Texture& texture, int32_t mode) {
+ErrorValue sefraMemoryManager::unmap(sefra::Texture& texture, int32_t mode) { return endMapping(texture, mode, true); }
+
+ErrorValue sefraMemoryManager::discardWrite(sefra::Texture& texture) { return endMapping(texture, 1, false); }
+
+ErrorValue sefraMemoryManager::endMapping(sefra::Texture& texture, int32_t mode, bool upload) {
   ErrorValue result;
   if (texture.getTarget() == GL_TEXTURE_3D) {
     // Never mapped, so there is no state to restore.
@@ -171,7 +175,7 @@ ErrorValue sefraMemoryManager::unmap(sefra::Texture& texture, int32_t mode) {
     if (mode == 0) {
       unmapRead(texture);
     } else {
-      unmapWrite(texture);
+      unmapWrite(texture, upload);
     }
     sefra::checkGlError();
   } catch (const ErrorValue& error) {
@@ -182,11 +186,12 @@ ErrorValue sefraMemoryManager::unmap(sefra::Texture& texture, int32_t mode) {
   return result;
 }
 
-void sefraMemoryManager::unmapWrite(sefra::Texture& texture) {
+void sefraMemoryManager::unmapWrite(sefra::Texture& texture, bool upload) {
   glUnmapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB);
   const sefraTextureExternalFormat& external = texture.getExternalFormat();
-  glTexSubImage2D(texture.getTarget(), 0, 0, 0, texture.getWidth(), texture.getHeight(), external.getFormat(),
-                  external.getType(), nullptr);
+  if (upload)
+    glTexSubImage2D(texture.getTarget(), 0, 0, 0, texture.getWidth(), texture.getHeight(), external.getFormat(),
+                    external.getType(), nullptr);
   glBindBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
   ErrorValue unbound = texture.unbind();
   if (unbound.isError) throw unbound;

@@ -25,6 +25,9 @@ class sefraMemoryManager : public sefraManager {
   // at the mapped buffer of the texture's byte size until unmap.
   ErrorValue map(sefra::Texture& texture, void** data, int32_t mode);
   ErrorValue unmap(sefra::Texture& texture, int32_t mode);
+  // Ends a WRITE mapping without its upload: the texture keeps what it
+  // showed, as when the writer failed half-way.
+  ErrorValue discardWrite(sefra::Texture& texture);
 
   ErrorValue copyMemoryToTexture(sefra::Texture& texture, const void* data);
   ErrorValue copyTextureToMemory(void* data, sefra::Texture& texture);
@@ -32,6 +35,7 @@ class sefraMemoryManager : public sefraManager {
  private:
   void mapForWrite(sefra::Texture& texture, void** data);
   void mapForRead(sefra::Texture& texture, void** data);
-  void unmapWrite(sefra::Texture& texture);
+  ErrorValue endMapping(sefra::Texture& texture, int32_t mode, bool upload);
+  void unmapWrite(sefra::Texture& texture, bool upload);
   void unmapRead(sefra::Texture& texture);
 };

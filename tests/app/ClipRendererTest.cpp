@@ -62,7 +62,7 @@ std::unique_ptr<Reader> opened(const std::string& path) {
 // Frame k of the reader into target, its header into header (as far as it
 // was read when the frame fails).
 void renderMxf(Clips::MxfClipReader& reader, LMR::ClipFrameRenderer& renderer, int k, KovaRawHeader& header,
-               GuiComponents::Image& target) {
+               GuiComponents::TextureImage& target) {
   KovaRawMeta::copyFileHeader(header.fileHeader(), reader.frameMetadata(k).header);
   renderer.renderFrame(reader, k, target);
 }
@@ -100,7 +100,7 @@ class ClipRendererTest : public GpuFixture {
 
   // Every frame of the clip, rendered in order, matches ffmpeg's decode of
   // that frame better than its neighbours' and at 40 dB at least.
-  void expectFramesMatchFfmpeg(const std::string& path, const std::function<void(int, GuiComponents::Image&)>& render) {
+  void expectFramesMatchFfmpeg(const std::string& path, const std::function<void(int, GuiComponents::TextureImage&)>& render) {
     const std::vector<uint16_t> expected = AppTest::ffmpegFrames(path);
     ASSERT_EQ(expected.size(), kFrameSamples * CameraClips::kFrames) << path;
     auto target = makeTarget();
@@ -137,7 +137,7 @@ TEST_F(ClipRendererTest, MxfClipsMatchFfmpegFrameByFrame) {
     reader.open(path);
     const bool camera = path == clips.cameraMxf;
     EXPECT_EQ(reader.container().hasCameraMetadata(), camera) << path;
-    expectFramesMatchFfmpeg(path, [&](int k, GuiComponents::Image& target) {
+    expectFramesMatchFfmpeg(path, [&](int k, GuiComponents::TextureImage& target) {
       KovaRawHeader header;
       header.fileHeader().setU32(420, 7);
       const std::string message = failure([&] { renderMxf(reader, renderer, k, header, target); });
@@ -235,7 +235,7 @@ TEST_F(ClipRendererTest, QuicktimeClipMatchesFfmpegFrameByFrame) {
   const CameraClips& clips = AppTest::cameraClips();
   LMR::ClipFrameRenderer renderer(gpu.get());
   const auto movie = opened<Clips::QuicktimeClipReader>(clips.cameraMov);
-  expectFramesMatchFfmpeg(clips.cameraMov, [&](int k, GuiComponents::Image& target) {
+  expectFramesMatchFfmpeg(clips.cameraMov, [&](int k, GuiComponents::TextureImage& target) {
     renderer.renderFrame(*movie, k, target);
     const std::shared_ptr<sefra::Texture> texture = renderer.renderTexture(*movie, k);
     EXPECT_EQ(texture->getTarget(), static_cast<uint32_t>(GL_TEXTURE_RECTANGLE_ARB));

@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AppTestFiles.h"
@@ -34,7 +36,7 @@ bool headerIsZero(KovaRawHeader& header) {
 // The frame at path through a DPX reader; the header and rate are written
 // only when the frame reads.
 void renderDpx(LMR::ClipFrameRenderer& renderer, const std::string& path, KovaRawHeader& header,
-               GuiComponents::Image& target, double* frameRate = nullptr) {
+               GuiComponents::TextureImage& target, double* frameRate = nullptr) {
   Clips::DpxClipReader reader;
   reader.open(path);
   const Clips::ClipFrameMetadata frame = reader.frameMetadata(0);
@@ -48,6 +50,27 @@ std::shared_ptr<sefra::Texture> dpxTexture(LMR::ClipFrameRenderer& renderer, con
   reader.open(path);
   return renderer.renderTexture(reader, 0);
 }
+
+// A DPX reader whose frame file is cut once the frame's rows are taken, as
+// when a frame is overwritten while it plays.
+class CutWhileRead : public Clips::DpxClipReader {
+ public:
+  CutWhileRead(std::string file, uintmax_t keep) : file(std::move(file)), keep(keep) {}
+
+  void readFrame(int index, Clips::ClipImage& image) override {
+    const auto offered = image.rgbRows;
+    image.rgbRows = [this, offered](uint32_t width, uint32_t height) {
+      uint16_t* rows = offered(width, height);
+      std::filesystem::resize_file(file, keep);
+      return rows;
+    };
+    DpxClipReader::readFrame(index, image);
+  }
+
+ private:
+  std::string file;
+  uintmax_t keep;
+};
 
 class DpxRendererTest : public GpuFixture {
  protected:
@@ -183,6 +206,41 @@ TEST_F(DpxRendererTest, UnreadableFilesThrowAndLeaveHeaderAndTarget) {
     const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
     ASSERT_EQ(pixels.size(), 8u * 4 * 3);
     EXPECT_EQ(pixels[5], 1000) << name;
+  }
+}
+
+// A frame whose file is cut while its pixels are read fails, and neither
+// the target nor the renderer's texture shows any of it: both keep the
+// picture they had.
+TEST_F(DpxRendererTest, AFrameCutWhileReadLeavesThePictureShown) {
+  const std::string grey = folder.file("grey.dpx");
+  DpxFixture fixture;
+  fixture.width = 257;
+  fixture.height = 200;
+  fixture.grey = 1234;
+  AppTest::writeDpx(grey, fixture);
+  LMR::ClipFrameRenderer renderer(gpu.get(), &pool);
+  auto target = makeTarget();
+  KovaRawHeader header;
+  renderDpx(renderer, grey, header, *target);
+  const std::shared_ptr<sefra::Texture> texture = dpxTexture(renderer, grey);
+  const std::vector<uint16_t> shown(size_t(257) * 200 * 3, 1234);
+  ASSERT_TRUE(readTexture16(target->getTexture()) == shown);
+
+  const std::string cut = folder.file("cut.dpx");
+  for (const bool intoTexture : {false, true}) {
+    SCOPED_TRACE(intoTexture ? "texture" : "target");
+    // Ten-bit frames go straight into the mapped texture; the file keeps
+    // its headers and the first of its pixels.
+    AppTest::writeImageMagickDpx(cut, 257, 200, 10);
+    CutWhileRead reader(cut, 100 * 1024);
+    reader.open(cut);
+    if (intoTexture)
+      EXPECT_THROW(renderer.renderTexture(reader, 0), ErrorValue);
+    else
+      EXPECT_THROW(renderer.renderFrame(reader, 0, *target), ErrorValue);
+    EXPECT_TRUE(readTexture16(target->getTexture()) == shown);
+    EXPECT_TRUE(readTexture16(*texture) == shown);
   }
 }
 

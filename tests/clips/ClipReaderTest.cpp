@@ -338,6 +338,47 @@ TEST(ClipReaders, DpxFramesOfOneSizeTouchNoFreshMemory) {
       testing::ExitedWithCode(0), "");
 }
 
+// A frame that goes into the rows its owner offers holds neither its file
+// nor planes of its own: the first frame of a clip touches the file's start
+// and a band's lines, not the frame's size again. The rows get the planes'
+// samples.
+TEST(ClipReaders, DpxFrameIntoOfferedRowsHoldsNoCopyOfTheFrame) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  // 2 MB of file and 3 MB of planes: some 1,300 pages.
+  makeImageMagickDpx(folder.file("wide.dpx"), "1024x512");
+  const auto reader = ClipReaderRegistry::open(folder.file("wide.dpx"));
+  Clips::ClipImage planar;
+  reader->readFrame(0, planar);
+  ASSERT_EQ(planar.layout, Clips::ClipImage::Layout::kRgb16);
+  std::vector<uint16_t> rows(size_t(1024) * 512 * 3, 1);
+  EXPECT_EXIT(
+      {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+        // The child's own copy of the rows, before counting.
+        std::fill(rows.begin(), rows.end(), uint16_t(2));
+        Clips::ClipImage image;
+        image.rgbRows = [&](uint32_t width, uint32_t height) {
+          return width == 1024 && height == 512 ? rows.data() : nullptr;
+        };
+        const long before = minorPageFaults();
+        reader->readFrame(0, image);
+        const long faults = minorPageFaults() - before;
+        std::fprintf(stderr, "%ld page faults\n", faults);
+        std::exit(faults < 200 && image.layout == Clips::ClipImage::Layout::kInRgbRows && image.rgb.dc() == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  Clips::ClipImage image;
+  image.rgbRows = [&](uint32_t, uint32_t) { return rows.data(); };
+  reader->readFrame(0, image);
+  ASSERT_EQ(image.layout, Clips::ClipImage::Layout::kInRgbRows);
+  EXPECT_EQ(image.width, 1024u);
+  EXPECT_EQ(image.height, 512u);
+  for (uint32_t y : {0u, 255u, 511u})
+    for (uint32_t x : {0u, 700u, 1023u})
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(rows[(size_t(y) * 1024 + x) * 3 + c], planar.rgb[c].line(int(y))[x]) << x << "," << y << "," << c;
+}
+
 // Opening a clip and showing its first frame with its metadata opens it
 // once: a movie's frames and camera keys come from one open and one parse.
 TEST(ClipReaders, AClipIsOpenedOnceForItsFirstFrame) {

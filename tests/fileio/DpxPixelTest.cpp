@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "DpxTestFiles.h"
 #include "base/ErrorValue.h"
@@ -324,4 +327,90 @@ TEST(DpxPixels, TwoThreadsDecodeAtOnce) {
   ASSERT_EQ(results[0].size(), 3u);
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(results[0][2][1], static_cast<uint16_t>(7 * 65535.0 / 1023 + 0.5));
+}
+
+// A frame offered interleaved rows goes into them, sample for sample what the
+// planes get, when its words are plain 10-bit RGB in either byte order and
+// packing, decoded on the caller's thread from the whole file held or in
+// bands read from the file; masks, a half turn and other depths decline the
+// rows and fill the planes as before.
+TEST(DpxPixels, PlainTenBitFramesGoIntoOfferedRows) {
+  struct Case {
+    const char* name;
+    bool bigEndian;
+    uint8_t bitSize;
+    uint16_t packing, orientation;
+    const char* options;
+    bool inRows;
+  } cases[] = {{"big endian", true, 10, 1, 0, nullptr, true},
+               {"little endian", false, 10, 1, 0, nullptr, true},
+               {"packing 2", true, 10, 2, 0, nullptr, true},
+               {"mask", true, 10, 1, 0, "DPX(Mask2)", false},
+               {"half turn", true, 10, 1, 3, nullptr, false},
+               {"16 bits", true, 16, 0, 0, nullptr, false}};
+  TemporaryFolder folder;
+  const uint32_t width = 37, height = 70;
+  for (const Case& c : cases) {
+    for (const bool banded : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (banded ? " banded" : ""));
+      DpxLayout layout;
+      layout.bigEndian = c.bigEndian;
+      layout.bitSize = c.bitSize;
+      layout.packing = c.packing;
+      layout.orientation = c.orientation;
+      layout.width = width;
+      layout.height = height;
+      std::vector<uint32_t> words;
+      std::vector<uint16_t> samples;
+      for (uint32_t i = 0; i < width * height; ++i) {
+        const uint32_t r = i % 1024, g = (i * 3 + 5) % 1024, b = (i * 7 + 9) % 1024;
+        words.push_back(c.packing == 2 ? r << 20 | g << 10 | b : packed10(r, g, b, i & 3));
+        for (const uint32_t s : {r, g, b}) samples.push_back(static_cast<uint16_t>(s * 61 + i));
+      }
+      layout.pixels = c.bitSize == 16 ? words16(samples, c.bigEndian) : words32(words, c.bigEndian);
+      writeFile(folder.file("r.dpx"), buildDpx(layout));
+
+      Tobel::img<unsigned short> planes;
+      MetaDatumMap meta;
+      ASSERT_FALSE(readLikePlayer(folder.file("r.dpx"), planes, meta, c.options).isError);
+
+      ImgReadOpDpx reader(folder.file("r.dpx"));
+      if (banded) {
+        // The pixels start in the held bytes and go on in the file.
+        reader.setHeldLimit(layout.dataOffset + 1000);
+        reader.setPartRunner([](int count, const std::function<void(int)>& part) {
+          for (int k = count - 1; k >= 0; --k) part(k);
+        });
+      }
+      ASSERT_FALSE(reader.open().isError);
+      if (c.options) {
+        ASSERT_FALSE(reader.setLoaderOptions(c.options).isError);
+      }
+      std::vector<uint16_t> rows(size_t(width) * height * 3, 0xABCD);
+      int offers = 0;
+      const ImgReadOpDpx::RgbRows offer = [&](int32_t w, int32_t h) {
+        ++offers;
+        EXPECT_EQ(w, int32_t(width));
+        EXPECT_EQ(h, int32_t(height));
+        return rows.data();
+      };
+      Tobel::img<unsigned short> image;
+      bool inRows = false;
+      MetaDatumMap rowsMeta;
+      ASSERT_FALSE(reader.readFileIntoRows(rowsMeta, offer, image, 3, inRows).isError);
+      EXPECT_EQ(inRows, c.inRows);
+      EXPECT_EQ(offers, c.inRows ? 1 : 0);
+      if (c.inRows) {
+        EXPECT_EQ(image.dc(), 0) << "no planes are made for a frame in rows";
+        for (int k = 0; k < 3; ++k) {
+          std::vector<uint16_t> channel;
+          for (size_t i = size_t(k); i < rows.size(); i += 3) channel.push_back(rows[i]);
+          EXPECT_EQ(channel, plane(planes, k)) << k;
+        }
+      } else {
+        EXPECT_EQ(rows, std::vector<uint16_t>(rows.size(), 0xABCD));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(plane(image, k), plane(planes, k)) << k;
+      }
+    }
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "fileio/BufferedMemBlockFileAccessor.h"
 #include "fileio/DirectIoMemDescriptor.h"
@@ -57,6 +58,40 @@ TEST(SingleReadFileAccessor, ServesReadsFromMemory) {
   EXPECT_EQ(count, 2);
   EXPECT_FALSE(accessor.close().isError);
   EXPECT_FALSE(fs.isOpen());
+}
+
+// With a limit only the file's start is held; reads inside, across and
+// past it, sequential or at an offset, give the file's bytes, and the end
+// of the file is still the end. The file stays open until close.
+TEST(SingleReadFileAccessor, HeldLimitReadsTheRestFromTheFile) {
+  TemporaryFolder folder;
+  writeFile(folder.file("f.bin"), "0123456789");
+  FileSystemUrl fs;
+  fs.openUrl(folder.path(), false, 0777);
+  SingleReadFileAccessor accessor(&fs, allocator);
+  accessor.setHeldLimit(4);
+  ASSERT_FALSE(accessor.open("f.bin", 0, 0777).isError);
+  EXPECT_EQ(accessor.getFileSize(), 10);
+  EXPECT_EQ(accessor.getHeldSize(), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(accessor.getData()), 4), "0123");
+  struct Case {
+    int64_t offset, n;
+    const char* bytes;
+  } cases[] = {{1, 2, "12"}, {2, 5, "23456"}, {4, 6, "456789"}, {9, 1, "9"}, {0, 10, "0123456789"}};
+  for (const Case& c : cases) {
+    char data[16] = {};
+    EXPECT_FALSE(accessor.readAt(data, c.offset, c.n).isError) << c.offset;
+    EXPECT_STREQ(data, c.bytes) << c.offset;
+  }
+  char data[16] = {};
+  EXPECT_EQ(accessor.readAt(data, 6, 5).message, "Read over end of file.");
+  EXPECT_FALSE(accessor.read(data, 3, 3).isError);
+  EXPECT_FALSE(accessor.read(data + 3, 3).isError);
+  EXPECT_STREQ(data, "345678");
+  EXPECT_EQ(accessor.getPosition(), 9);
+  EXPECT_FALSE(accessor.close().isError);
+  EXPECT_FALSE(fs.isOpen());
+  EXPECT_EQ(accessor.readAt(data, 5, 1).message, "Read over end of file.");
 }
 
 TEST(SingleReadFileAccessor, OpenFailures) {

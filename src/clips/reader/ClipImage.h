@@ -1,7 +1,8 @@
 #pragma once
 // A decoded frame as a reader hands it over: ProRes readers keep the
 // decoder's big-endian 16-bit ARGB ('b64a', 8 bytes a pixel) so the upload
-// converts it once; DPX frames come as a three-channel 16-bit image.
+// converts it once; DPX frames come as a three-channel 16-bit image, or
+// straight in the owner's interleaved rows when it offers them.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,7 @@
 namespace Clips {
 
 struct ClipImage {
-  enum class Layout { kB64a, kRgb16 };
+  enum class Layout { kB64a, kRgb16, kInRgbRows };
 
   Layout layout = Layout::kB64a;
   uint32_t width = 0;
@@ -29,6 +30,10 @@ struct ClipImage {
   // Set by the owner: runs part(0) .. part(count - 1), perhaps on other
   // threads at once, so that a reader may decode a frame in bands.
   std::function<void(int count, const std::function<void(int)>& part)> partRunner;
+  // Set by the owner: the place for a frame of width x height as rows of
+  // interleaved 16-bit RGB, one after the other, or null. A reader that
+  // decodes into it leaves layout kInRgbRows and nothing else here changed.
+  std::function<uint16_t*(uint32_t width, uint32_t height)> rgbRows;
 };
 
 }  // namespace Clips

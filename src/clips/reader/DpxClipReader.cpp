@@ -23,13 +23,20 @@ namespace {
 // The generic, film and television headers.
 constexpr size_t kHeaderBytes = 2048;
 
+// Held in memory of a frame's file when its pixels are read: the headers
+// and the usual user data; the pixels are read in bands.
+constexpr int64_t kHeldFileStart = 64 * 1024;
+
 // The read operation is closed however the read ends; its close result says
-// nothing the caller could use. The file's bytes go into readMemory when
-// given, else onto the heap.
+// nothing the caller could use. A frame's file start goes into readMemory
+// when given, else the whole file onto the heap.
 class OpenDpx {
  public:
   explicit OpenDpx(const std::string& fileName, Kova::Memory::MemAllocator* readMemory = nullptr) : op(fileName) {
-    if (readMemory) op.setReadMemory(*readMemory);
+    if (readMemory) {
+      op.setReadMemory(*readMemory);
+      op.setHeldLimit(kHeldFileStart);
+    }
     throwOnError(op.open());
   }
   ~OpenDpx() { op.close(); }
@@ -132,18 +139,30 @@ void DpxClipReader::readEncoding(const FrameFacts& facts) {
 }
 
 // The frame's metadata is kept: playback asks for it right after the frame.
-// The frame is decoded once, into the caller's image; its file is read into
-// the image's read memory.
+// The frame is decoded once, into the caller's rows when it offers them,
+// else into its image; the file's start is read into the image's read
+// memory, its pixels in bands.
 void DpxClipReader::readFrame(int index, ClipImage& image) {
   checkIndex(index);
   mLastIndex = -1;
   OpenDpx dpx(frameFile(index), &image.readMemory);
   dpx.op.setPartRunner(image.partRunner);
   MetaDatumMap meta;
-  throwOnError(dpx.op.readFileInto(meta, image.rgb, 3));
-  image.layout = ClipImage::Layout::kRgb16;
-  image.width = uint32_t(image.rgb.dx());
-  image.height = uint32_t(image.rgb.dy());
+  Kova::Trelo::ImgReadOpDpx::RgbRows rows;
+  if (image.rgbRows)
+    rows = [&image](int32_t width, int32_t height) {
+      uint16_t* place = image.rgbRows(uint32_t(width), uint32_t(height));
+      image.width = uint32_t(width);
+      image.height = uint32_t(height);
+      return place;
+    };
+  bool inRows = false;
+  throwOnError(dpx.op.readFileIntoRows(meta, rows, image.rgb, 3, inRows));
+  image.layout = inRows ? ClipImage::Layout::kInRgbRows : ClipImage::Layout::kRgb16;
+  if (!inRows) {
+    image.width = uint32_t(image.rgb.dx());
+    image.height = uint32_t(image.rgb.dy());
+  }
   mLastFrame = metadataOf(meta);
   mLastIndex = index;
 }
