@@ -64,11 +64,15 @@ void ClipFrameRenderer::decode(Clips::ClipReader& reader, int frame) {
 
 void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::Image& target) {
   decode(reader, frame);
+  renderImage(mImage, target);
+}
+
+void ClipFrameRenderer::renderImage(const Clips::ClipImage& decoded, GuiComponents::Image& target) {
   sefra::GlTurn turn;
-  if (mImage.layout == Clips::ClipImage::Layout::kB64a) {
-    target.copyDataFrom(mImage.bytes.data(), int(mImage.width), int(mImage.height), mImage.rowBytes);
+  if (decoded.layout == Clips::ClipImage::Layout::kB64a) {
+    target.copyDataFrom(decoded.bytes.data(), int(decoded.width), int(decoded.height), decoded.rowBytes);
   } else {
-    GuiComponents::TobelImage image(mGpu, mImage.rgb);
+    GuiComponents::TobelImage image(mGpu, decoded.rgb);
     target.copyDataFrom(image);
   }
   // The frame leaves this thread's context complete, for the viewer's.
