@@ -118,11 +118,16 @@ void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiCom
   decode(
       reader, frame, [&target](uint32_t width, uint32_t height) { return target.mapRgbRows(int(width), int(height)); },
       [&target](bool upload) { target.unmapRgbRows(upload); });
+  renderImage(mImage, target);
+}
+
+// A frame the reader decoded into the target's own rows is there already.
+void ClipFrameRenderer::renderImage(const Clips::ClipImage& decoded, GuiComponents::Image& target) {
   sefra::GlTurn turn;
-  if (mImage.layout == Clips::ClipImage::Layout::kB64a) {
-    target.copyDataFrom(mImage.bytes.data(), int(mImage.width), int(mImage.height), mImage.rowBytes);
-  } else if (mImage.layout == Clips::ClipImage::Layout::kRgb16) {
-    GuiComponents::TobelImage image(mGpu, mImage.rgb);
+  if (decoded.layout == Clips::ClipImage::Layout::kB64a) {
+    target.copyDataFrom(decoded.bytes.data(), int(decoded.width), int(decoded.height), decoded.rowBytes);
+  } else if (decoded.layout == Clips::ClipImage::Layout::kRgb16) {
+    GuiComponents::TobelImage image(mGpu, decoded.rgb);
     target.copyDataFrom(image);
   }
   // The frame leaves this thread's context complete, for the viewer's.

@@ -39,6 +39,8 @@ class ClipFrameRenderer {
 
   // Into the caller's image (playback). Throws ErrorValue.
   void renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target);
+  // A frame decoded elsewhere, into the caller's image. Throws ErrorValue.
+  void renderImage(const Clips::ClipImage& image, GuiComponents::Image& target);
   // Into the renderer's own rectangle texture, shared with the caller: a
   // later call overwrites it unless the frame size changes (previews).
   // Throws ErrorValue.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <cctype>
+#include <utility>
 
 #include "app/AboutDialog.h"
 #include "app/DiscardChangesDialog.h"
@@ -23,6 +24,7 @@
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
 #include "app/PreferencesDialog.h"
+#include "app/ReferenceImageDecode.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
@@ -161,6 +163,12 @@ void MainWindow::initGui() {
   // keeps off until it is answered.
   checkBrowserFolders();
 }
+
+void MainWindow::setReferenceDecode(std::unique_ptr<ReferenceImageDecode> decode) {
+  mReferenceDecode = std::move(decode);
+}
+
+std::unique_ptr<ReferenceImageDecode> MainWindow::takeReferenceDecode() { return std::move(mReferenceDecode); }
 
 void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); }
 

@@ -50,6 +50,7 @@ class InvalidPathDialog;
 class KeyboardShortcutsDialog;
 class LookInformationDialog;
 class PreferencesDialog;
+class ReferenceImageDecode;
 class LookHistory;
 class LookFileSystem;
 class LookModel;
@@ -160,6 +161,10 @@ class MainWindow : public Gui::WindowWindows {
   GuiComponents::QBaker* getFramePipeline() const { return mFramePipeline.get(); }
   Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const { return mTexturePool.get(); }
   ThreadPool* getThreadPool() const { return mThreadPool.get(); }
+  // A decode of the reference still started before the window, for the
+  // viewer initGui makes; the viewer takes it (once) or decodes anew.
+  void setReferenceDecode(std::unique_ptr<ReferenceImageDecode> decode);
+  std::unique_ptr<ReferenceImageDecode> takeReferenceDecode();
   Gui::KovaResource* getResources() const { return mResources.get(); }
   LookModel* getLookModel() const { return mLookModel.get(); }
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
@@ -456,6 +461,7 @@ class MainWindow : public Gui::WindowWindows {
   void saveThenLoadCurrentClipLook();
 
   std::unique_ptr<ThreadPool> mThreadPool;
+  std::unique_ptr<ReferenceImageDecode> mReferenceDecode;
   std::unique_ptr<Gui::KovaResource> mResources;
   std::unique_ptr<WindowHeader> mWindowHeader;
   std::unique_ptr<GuiComponents::QBaker> mFramePipeline;

@@ -9,10 +9,10 @@
 #include "app/HelperFiles.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
+#include "app/ReferenceImageDecode.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
-#include "clips/reader/ClipReader.h"
-#include "clips/reader/ClipReaderRegistry.h"
+#include "clips/reader/ClipImage.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Window.h"
@@ -20,6 +20,7 @@
 #include "guicomponents/image/TextureImage.h"
 #include "metadata/KovaRawHeader.h"
 #include "platform/ExecutablePath.h"
+#include "sefra/GlTurn.h"
 
 namespace LMR {
 
@@ -107,20 +108,37 @@ void Viewer::nacreMode(bool enabled) {
   invalidateShader();
 }
 
-void Viewer::loadPictraImage() { loadReferenceImage(pictraImagePath(helperFilePath(Platform::executablePath()))); }
+// The window may hand over the reference still's decode it started before
+// it had a viewer.
+void Viewer::loadPictraImage() {
+  const std::string path = pictraImagePath(helperFilePath(Platform::executablePath()));
+  std::unique_ptr<ReferenceImageDecode> decode = mainWindow->takeReferenceDecode();
+  if (!decode || decode->path() != path) decode = std::make_unique<ReferenceImageDecode>(path);
+  loadReferenceImage(*decode);
+}
 
 void Viewer::loadReferenceImage(const std::string& path) {
+  ReferenceImageDecode decode(path);
+  loadReferenceImage(decode);
+}
+
+void Viewer::loadReferenceImage(ReferenceImageDecode& decode) {
   // The empty start frame is nothing to come back to.
   rememberedImage = hasTexture() ? mImage : nullptr;
   std::shared_ptr<void> noMemory;
   auto image = std::make_shared<GuiComponents::TextureImage>(mGpu, noMemory);
   image->threadPool = mainWindow->getThreadPool();
   try {
-    const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(path);
+    std::unique_ptr<Clips::ClipImage> decoded;
+    {
+      // The decode's thread draws nothing: others may meanwhile.
+      sefra::GlTurn::Pause waitingForTheDecode;
+      decoded = decode.take();
+    }
     ClipFrameRenderer renderer(mGpu);
-    renderer.renderFrame(*reader, 0, *image);
+    renderer.renderImage(*decoded, *image);
   } catch (const ErrorValue& error) {
-    showLoadMessage(path, error.message);
+    showLoadMessage(decode.path(), error.message);
     return;
   }
   mBaker->push(image);

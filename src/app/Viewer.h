@@ -17,6 +17,7 @@ class GuiMessageBox;
 namespace LMR {
 
 class MainWindow;
+class ReferenceImageDecode;
 
 // The large image view of the main window: the viewer control with the
 // look's CDL matrix and video normalisation as uniforms of its display
@@ -57,6 +58,8 @@ class Viewer : public GuiComponents::Viewer {
   // The same for any still: a file that cannot be shown is named in a
   // message box and the viewer stays empty.
   void loadReferenceImage(const std::string& path);
+  // The same for a still whose decode started earlier.
+  void loadReferenceImage(ReferenceImageDecode& decode);
   // Brings back the image remembered by the last load; nothing when none is.
   void submitPendingImage();
   // The message box of the last failed load, if any.

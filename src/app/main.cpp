@@ -6,15 +6,19 @@
 #include <locale>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/HelperFiles.h"
 #include "app/LutPythonBridge.h"
 #include "app/MainWindow.h"
+#include "app/ReferenceImageDecode.h"
 #include "base/CodePageConversion.h"
 #include "base/ConsoleLogging.h"
 #include "base/ErrorValue.h"
 #include "fileio/FileSystem.h"
 #include "gui/ApplicationWindows.h"
+#include "platform/ExecutablePath.h"
 #include "sefra/GlTurn.h"
 #include "sefra/OpenGlDeviceContext.h"
 
@@ -38,6 +42,9 @@ std::vector<std::string> argumentList(int argc, char** argv) {
 // The window goes before the application it belongs to, also when an error
 // leaves a step, so the settings file is still written.
 int runProgram(int argc, char** argv) {
+  // The reference still decodes while OpenGL and the window are set up.
+  auto referenceDecode = std::make_unique<LMR::ReferenceImageDecode>(
+      LMR::pictraImagePath(LMR::helperFilePath(Platform::executablePath())));
   std::unique_ptr<Gui::ApplicationWindows> application;
   {
     sefra::OpenGlDeviceContext deviceContext;
@@ -49,6 +56,7 @@ int runProgram(int argc, char** argv) {
   {
     sefra::GlTurn turn;
     window = std::make_unique<LMR::MainWindow>(application.get());
+    window->setReferenceDecode(std::move(referenceDecode));
     window->initGui();
     window->show();
     window->showLookEditorHintOnFirstStart();
