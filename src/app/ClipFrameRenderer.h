@@ -14,6 +14,7 @@ class Texture;
 }  // namespace sefra
 
 namespace GuiComponents {
+class Image;
 class TextureImage;
 }
 
