@@ -28,16 +28,16 @@ std::shared_ptr<sefra::Texture> makeTexture(sefra::Gpu* gpu, uint32_t width, uin
 }
 
 // Rows per band of the 'b64a' conversion on a pool.
-constexpr uint32_t kBandRows = 32;
+constexpr uint32_t kConversionBandRows = 32;
 
 // Red, green and blue of each big-endian 'b64a' pixel in host order; alpha
 // is dropped. Bands of rows go to the pool when there is one.
 void b64aToRgb16(const uint8_t* source, uint32_t width, uint32_t height, size_t rowBytes, uint16_t* destination,
                  ThreadPool* pool) {
-  const int bands = int((height + kBandRows - 1) / kBandRows);
+  const int bands = int((height + kConversionBandRows - 1) / kConversionBandRows);
   GuiComponents::runParts(pool, bands, [=](int band) {
-    const uint32_t last = std::min(height, uint32_t(band + 1) * kBandRows);
-    for (uint32_t y = uint32_t(band) * kBandRows; y < last; ++y) {
+    const uint32_t last = std::min(height, uint32_t(band + 1) * kConversionBandRows);
+    for (uint32_t y = uint32_t(band) * kConversionBandRows; y < last; ++y) {
       const uint8_t* pixel = source + size_t(y) * rowBytes;
       uint16_t* out = destination + size_t(y) * width * 3;
       for (uint32_t x = 0; x < width; ++x, pixel += 8)

@@ -31,7 +31,7 @@ constexpr int32_t kInterleaved = 0;
 constexpr int32_t kLut3dSize = 33;
 constexpr int32_t kMatrixFractionBits = 13;
 // Rows per band of a picture shared out over the pool.
-constexpr int32_t kBandRows = 8;
+constexpr int32_t kLookBandRows = 8;
 
 ErrorValue errorOf(const CameraImageCore::CicSignal& signal) { return ErrorValue(signal.code(), "%s", signal.message()); }
 
@@ -54,14 +54,14 @@ CpuLook::~CpuLook() = default;
 void CpuLook::apply(const Tobel::img<unsigned short>& source, Tobel::img<unsigned short>& output) const {
   if (source.dc() < 3 || output.dc() < 3 || output.dx() != source.dx() || output.dy() != source.dy())
     throw ErrorValue("The look needs two RGB pictures of one size.");
-  const int32_t bands = (source.dy() + kBandRows - 1) / kBandRows;
+  const int32_t bands = (source.dy() + kLookBandRows - 1) / kLookBandRows;
   // The pool's threads are waited for: the OpenGL turn is free meanwhile.
   std::optional<sefra::GlTurn::Pause> pause;
   if (mRows.isParallel()) pause.emplace();
   try {
     mRows.run(bands, [&](int band) {
-      const int32_t first = band * kBandRows;
-      applyToRows(source, output, first, std::min(first + kBandRows, source.dy()));
+      const int32_t first = band * kLookBandRows;
+      applyToRows(source, output, first, std::min(first + kLookBandRows, source.dy()));
     });
   } catch (const CameraImageCore::CicSignal& signal) {
     throw errorOf(signal);
