@@ -7,8 +7,9 @@ set(LUMORA_WARNINGS -Wall -Wextra)
 set(LUMORA_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python interpreter the tests run their checkers with")
 
 # Most sources spend most of their compile time parsing the same heavy headers
-# (GoogleTest, boost::signals2 through the libraries' headers): unity batches
-# parse them once per batch. A target joins LUMORA_UNITY_TARGETS once its
+# (the standard library and boost::signals2 through the libraries' headers,
+# about 4 s of CPU a compile): unity batches of sixteen parse them once per
+# batch. A target joins LUMORA_UNITY_TARGETS once its
 # sources build in batches: no two of them define the same name in an anonymous
 # namespace, and none opens a namespace (using namespace) at file scope whose
 # names clash with a header another source of its batch includes later. The test
@@ -23,7 +24,7 @@ set(LUMORA_UNITY_TARGETS test_testsupport lumora_testsupport test_base test_colo
     lumora_sefra lumora_tobel lumora_platform lumora_platform_gui test_clips lumora_clips
     bench_app bench_base bench_clips bench_colorcore bench_extractor bench_fileio bench_gpunodes bench_gui
     bench_guicomponents bench_luts bench_metadata bench_prores bench_sefra bench_tobel)
-set(LUMORA_TEST_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a target in LUMORA_UNITY_TARGETS (0: no unity build)")
+set(LUMORA_TEST_UNITY_BATCH 16 CACHE STRING "Sources per unity batch of a target in LUMORA_UNITY_TARGETS (0: no unity build)")
 
 # lumora_unity_build(<target>)
 # Builds <target> in unity batches when it is one of LUMORA_UNITY_TARGETS.

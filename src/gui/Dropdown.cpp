@@ -19,7 +19,7 @@ namespace {
 constexpr int kMaximumRows = 6;
 constexpr int kListFrame = 4;
 constexpr int kOverlap = 2;
-constexpr int kTextPadding = 10;
+constexpr int kDropdownTextPadding = 10;
 constexpr int kArrowSpace = 25;
 constexpr int kArrowRight = 8;
 constexpr int kBorder = 6;
@@ -42,7 +42,7 @@ Dropdown::Dropdown(Object* parent, int layer)
   mName = "Dropdown";
   mTextField->setEnabled(false);
   mTextField->setFrameVisible(false);
-  mTextField->setPadding(kTextPadding);
+  mTextField->setPadding(kDropdownTextPadding);
   mArrowLabel->setBackgroundImage(mArrowImage, LabelBase::Unscaled);
   showArrow(false);
   mArrowLabel->adjustSize();
@@ -118,7 +118,7 @@ void Dropdown::adjustSize() {
 }
 
 int Dropdown::getFittingWidth() const {
-  return mPopup->getWidestEntryWidth() + 2 * kTextPadding + kArrowSpace;
+  return mPopup->getWidestEntryWidth() + 2 * kDropdownTextPadding + kArrowSpace;
 }
 
 // Below when the list fits there, else above; when it fits on neither side

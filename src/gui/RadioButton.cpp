@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kSelectedTextColor = 0x0097F2FF;
 constexpr int kDisabledGrey = 145;
 constexpr float kDisabledOpacity = 0.5f;
-constexpr int kTextPadding = 18;
+constexpr int kRadioTextPadding = 18;
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void RadioButton::adjustSize() {
   const int skinHeight = mSkin && mSkin->isValid() ? mSkin->getHeight() : 0;
   const int textWidth = mLabelFont ? mLabelFont->getTextWidth(mText) : 0;
   const int fontSize = mLabelFont ? mLabelFont->getSize() : 0;
-  resize(std::max(textWidth + kTextPadding, frameWidth), std::max(fontSize, skinHeight));
+  resize(std::max(textWidth + kRadioTextPadding, frameWidth), std::max(fontSize, skinHeight));
 }
 
 }  // namespace Gui

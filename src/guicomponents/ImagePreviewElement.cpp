@@ -27,7 +27,7 @@ namespace {
 // Header fields of the camera device section.
 constexpr int kProjectFps = 420;
 constexpr int kMasterTimecode = 424;
-constexpr int kProResEssence = 4;
+constexpr int kPreviewProResEssence = 4;
 // 99:59:59:23, the longest duration a timecode shows.
 constexpr double kLongestDuration = ((99.0 * 60 + 59) * 60 + 59) * 24 + 23;
 
@@ -178,7 +178,7 @@ Gui::Png* ImagePreviewElement::clipIconFor(const std::string& framePath) const {
   const std::string suffix = lowerSuffix(framePath);
   if (suffix == "mxf") {
     KovaFileIO::MxfContainer clip(framePath, nullptr);
-    const bool proRes = clip.getEssenceType() == kProResEssence;
+    const bool proRes = clip.getEssenceType() == kPreviewProResEssence;
     return builtInImage(*owner, proRes ? &Gui::KovaResource::mProResClip : &Gui::KovaResource::mKovarawClip);
   }
   if (suffix == "kov") return builtInImage(*owner, &Gui::KovaResource::mKovarawClip);

@@ -7,13 +7,13 @@ namespace GuiComponents {
 
 namespace {
 
-constexpr int kLength = 85;
+constexpr int kLuminanceLength = 85;
 
 }  // namespace
 
 LuminanceSlider::LuminanceSlider(Gui::Object* parent, int orientation, bool inverted)
     : StripSlider(parent, builtInImage(*parent, &Gui::KovaResource::mSliderLuminanceImage),
-                  orientation, inverted, "Luminance Slider", kLength) {}
+                  orientation, inverted, "Luminance Slider", kLuminanceLength) {}
 
 LuminanceSlider::~LuminanceSlider() = default;
 

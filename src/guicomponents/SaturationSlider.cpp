@@ -7,13 +7,13 @@ namespace GuiComponents {
 
 namespace {
 
-constexpr int kLength = 105;
+constexpr int kSaturationLength = 105;
 
 }  // namespace
 
 SaturationSlider::SaturationSlider(Gui::Object* parent, int orientation)
     : StripSlider(parent, builtInImage(*parent, &Gui::KovaResource::mSliderSaturationImage),
-                  orientation, false, "Saturation Slider", kLength) {}
+                  orientation, false, "Saturation Slider", kSaturationLength) {}
 
 SaturationSlider::~SaturationSlider() = default;
 

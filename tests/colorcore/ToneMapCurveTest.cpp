@@ -15,7 +15,7 @@ using namespace CameraImageCore;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kToneMapNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Point {
   double x, y;
@@ -61,9 +61,9 @@ void expectRejectsAndKeeps(Curve& curve, int blackGammaLine, int kneeLine) {
     int line;
   } cases[] = {{1.2, 0.5, "Illegal value for black gamma", blackGammaLine},
                {-0.01, 0.5, "Illegal value for black gamma", blackGammaLine},
-               {kNaN, 0.5, "Illegal value for black gamma", blackGammaLine},
+               {kToneMapNaN, 0.5, "Illegal value for black gamma", blackGammaLine},
                {0.5, -0.1, "Illegal value for knee point", kneeLine},
-               {0.5, kNaN, "Illegal value for knee point", kneeLine}};
+               {0.5, kToneMapNaN, "Illegal value for knee point", kneeLine}};
   for (const Case& c : cases) {
     try {
       curve.set(c.blackGamma, c.knee);

@@ -22,7 +22,7 @@ using Tobel::VendiImgWriteOpDpx;
 
 namespace {
 
-const std::string kData = LUMORA_TEST_DATA_DIR;
+const std::string kAtomData = LUMORA_TEST_DATA_DIR;
 constexpr size_t kLutValues = 33 * 33 * 33 * 3;
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -42,7 +42,7 @@ std::string field(const std::string& listing, const std::string& key) {
 class RawLookAtom : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(runProgram({pythonInterpreter(), kData + "/raw_look_reference.py", "make", folder.file("look.cube"),
+    ASSERT_EQ(runProgram({pythonInterpreter(), kAtomData + "/raw_look_reference.py", "make", folder.file("look.cube"),
                           folder.file("look.table")}),
               0);
     const std::string bytes = readFile(folder.file("look.table"));
@@ -87,18 +87,18 @@ class RawLookAtom : public ::testing::Test {
 
   std::string chunks(const std::string& name) {
     std::string listing;
-    EXPECT_EQ(runProgram({pythonInterpreter(), kData + "/dpx_chunk_walker.py", folder.file(name)}, &listing), 0);
+    EXPECT_EQ(runProgram({pythonInterpreter(), kAtomData + "/dpx_chunk_walker.py", folder.file(name)}, &listing), 0);
     return listing;
   }
 
   // The "KOVA.KOVARAW3DLUT" payload saved to a file, and its fields.
   std::string atomFields(const std::string& name, const std::string& atom) {
     std::string ignored, listing;
-    EXPECT_EQ(runProgram({pythonInterpreter(), kData + "/dpx_chunk_walker.py", folder.file(name), "KOVA.KOVARAW3DLUT",
+    EXPECT_EQ(runProgram({pythonInterpreter(), kAtomData + "/dpx_chunk_walker.py", folder.file(name), "KOVA.KOVARAW3DLUT",
                           folder.file(atom)},
                          &ignored),
               0);
-    EXPECT_EQ(runProgram({pythonInterpreter(), kData + "/../../colorcore/data/atom_tool.py", "parse", "raw",
+    EXPECT_EQ(runProgram({pythonInterpreter(), kAtomData + "/../../colorcore/data/atom_tool.py", "parse", "raw",
                           folder.file(atom)},
                          &listing),
               0);
@@ -138,7 +138,7 @@ TEST_F(RawLookAtom, ConvertedLutLookMatchesOpenColorIO) {
               std::string::npos)
         << fields;
     std::string largest;
-    ASSERT_EQ(runProgram({pythonInterpreter(), kData + "/raw_look_reference.py", "check", folder.file("look.cube"),
+    ASSERT_EQ(runProgram({pythonInterpreter(), kAtomData + "/raw_look_reference.py", "check", folder.file("look.cube"),
                           folder.file("converted.atom"), c.reference},
                          &largest),
               0);

@@ -26,7 +26,7 @@ using TestSupport::thrownMessage;
 namespace {
 
 template <class T>
-Tobel::img<T> image(int colors, int height, int width) {
+Tobel::img<T> portImage(int colors, int height, int width) {
   Kova::Memory::StandardMemAllocator allocator;
   return Tobel::img<T>(colors, height, width, Tobel::Alignment(), allocator);
 }
@@ -106,7 +106,7 @@ TEST(ValuePort, SetReadAndRelease) {
       LargeVector<unsigned char>(bytes, 3), [](LargeVector<unsigned char>& v) { EXPECT_EQ(*v.at(2), 3); },
       [](LargeVector<unsigned char>& v) { EXPECT_EQ(v.size(), 0u); }));
   EXPECT_TRUE(setReadAndRelease<Tobel::img<half>>(
-      image<half>(3, 4, 5), [](Tobel::img<half>& v) { EXPECT_EQ(v.dc(), 3); },
+      portImage<half>(3, 4, 5), [](Tobel::img<half>& v) { EXPECT_EQ(v.dc(), 3); },
       [](Tobel::img<half>& v) { EXPECT_EQ(v.dc(), 0); }));
   EXPECT_FALSE(setReadAndRelease<NodeMessage>(
       NodeMessage("gain", boost::any(1.5)), [](NodeMessage& v) { EXPECT_EQ(boost::any_cast<double>(v.second), 1.5); },
@@ -126,7 +126,7 @@ TEST(ValuePort, StartValuesAndUnconnectedReads) {
 TEST(ValuePort, ImagePortsSharePlanes) {
   TestNode node;
   NodePortOutValue<Tobel::img<float>> out(&node, "out");
-  Tobel::img<float> source = image<float>(3, 2, 4);
+  Tobel::img<float> source = portImage<float>(3, 2, 4);
   source[1].line(1)[2] = 0.25f;
   out.set(source);
   ASSERT_EQ(out.value().dc(), 3);

@@ -20,17 +20,17 @@ Gui::KeyEvent specialKey(std::uint8_t code) {
   return Gui::KeyEvent(0, 0, key, 0);
 }
 
-void press(TestWindow& window, int x, int y) {
+void pressAt(TestWindow& window, int x, int y) {
   Gui::MouseEvent event(x, y, 0, 0);
   window.mousePressEvent(event);
 }
 
-void move(TestWindow& window, int x, int y) {
+void moveTo(TestWindow& window, int x, int y) {
   Gui::MouseEvent event(x, y, 0, 0);
   window.mouseMoveEvent(event);
 }
 
-void release(TestWindow& window, int x, int y) {
+void releaseAt(TestWindow& window, int x, int y) {
   Gui::MouseEvent event(x, y, 0, 0);
   window.mouseReleaseEvent(event);
 }
@@ -52,10 +52,10 @@ TEST(DialogTest, DragsStayInsideTheWindow) {
     TestWindow window(drag.windowWidth, drag.windowHeight);
     Gui::Dialog dialog(&window);
     dialog.setVisible(true);
-    press(window, 10, 10);
+    pressAt(window, 10, 10);
     EXPECT_TRUE(dialog.isDragging());
-    move(window, drag.toX, drag.toY);
-    release(window, drag.toX, drag.toY);
+    moveTo(window, drag.toX, drag.toY);
+    releaseAt(window, drag.toX, drag.toY);
     EXPECT_FALSE(dialog.isDragging());
     EXPECT_EQ(dialog.getX(false), drag.expectedX) << drag.toX << "," << drag.toY;
     EXPECT_EQ(dialog.getY(false), drag.expectedY) << drag.toX << "," << drag.toY;
@@ -70,13 +70,13 @@ TEST(DialogTest, AChildTakesItsPressAndNothingOutsideGetsInput) {
   Recorder button(&dialog, -1, "button", &log);
   button.participating = true;
   dialog.setVisible(true);
-  press(window, 50, 50);
+  pressAt(window, 50, 50);
   EXPECT_FALSE(dialog.isDragging());
-  press(window, 700, 500);
+  pressAt(window, 700, 500);
   EXPECT_EQ(log, (std::vector<std::string>{"button:press", "button:press"}));
   // The right and bottom edges count as inside the dialog.
   button.participating = false;
-  press(window, 400, 250);
+  pressAt(window, 400, 250);
   EXPECT_TRUE(dialog.isDragging());
 }
 

@@ -17,8 +17,8 @@
 namespace {
 
 constexpr unsigned char kBackground = 20;
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
+constexpr int kDrawingWidth = 400;
+constexpr int kDrawingHeight = 300;
 const char kText[] = "Lumora Grading";
 
 // A dark background, a stretched button skin and a line of text.
@@ -27,7 +27,7 @@ class Panel : public Gui::Object {
   Panel(Gui::Object* parent, Gui::Png* skin, Gui::Font* font) : Gui::Object(parent, -1), mSkin(skin), mFont(font) {}
   void drawEvent() override {
     glColor3ub(kBackground, kBackground, kBackground);
-    glRecti(0, 0, kWidth, kHeight);
+    glRecti(0, 0, kDrawingWidth, kDrawingHeight);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     mSkin->drawNinePatch(20, 20, 150, 40, 0, 0, mSkin->getWidth(), mSkin->getHeight(), 4, 4, 4, 4);
     mFont->drawText(20, 100, kText, 255, 255, 255);
@@ -40,14 +40,14 @@ class Panel : public Gui::Object {
 
 // The back buffer, top row first, RGB.
 std::vector<unsigned char> readBack() {
-  std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+  std::vector<unsigned char> pixels(static_cast<size_t>(kDrawingWidth) * kDrawingHeight * 3);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  glReadPixels(0, 0, kDrawingWidth, kDrawingHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
   std::vector<unsigned char> flipped(pixels.size());
-  const size_t row = static_cast<size_t>(kWidth) * 3;
-  for (int y = 0; y < kHeight; ++y) {
-    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>((kHeight - 1 - y) * row), row,
+  const size_t row = static_cast<size_t>(kDrawingWidth) * 3;
+  for (int y = 0; y < kDrawingHeight; ++y) {
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>((kDrawingHeight - 1 - y) * row), row,
                 flipped.begin() + static_cast<std::ptrdiff_t>(y * row));
   }
   return flipped;
@@ -65,13 +65,13 @@ TEST_F(DrawingTest, SkinCornersAreExactAndTextInkMatchesImageMagick) {
   Gui::KovaResource resources;
   resources.load(mWindow.get());
   Panel panel(mWindow.get(), resources.mButtonImage, resources.mFont12);
-  panel.resize(kWidth, kHeight);
+  panel.resize(kDrawingWidth, kDrawingHeight);
   mWindow->drawFrame();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   mWindow->drawWindow();
   const std::vector<unsigned char> shot = readBack();
-  const auto at = [&](int x, int y, int channel) { return shot[(static_cast<size_t>(y) * kWidth + x) * 3 + channel]; };
+  const auto at = [&](int x, int y, int channel) { return shot[(static_cast<size_t>(y) * kDrawingWidth + x) * 3 + channel]; };
 
   TestSupport::TemporaryFolder folder("lumora-drawing");
   // The skin as ImageMagick decodes it, blended over the background.
@@ -100,7 +100,7 @@ TEST_F(DrawingTest, SkinCornersAreExactAndTextInkMatchesImageMagick) {
   // and size at 96 dpi.
   Box ink;
   for (int y = 70; y < 160; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < kDrawingWidth; ++x) {
       if (at(x, y, 0) <= kBackground + 40) continue;
       ink.left = std::min(ink.left, x);
       ink.right = std::max(ink.right, x);

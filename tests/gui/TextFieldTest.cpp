@@ -24,8 +24,8 @@ class LimitedField : public Gui::TextField {
 // A field at (10, 20), 200 x 24, editing, whose signals are kept by name.
 // The window has no fonts, so positions are all 0: these tests check bytes.
 template <typename Field = Gui::TextField, typename... Arguments>
-struct Fixture {
-  explicit Fixture(const std::string& text, Arguments... arguments) : field(&window, arguments...) {
+struct TextFieldFixture {
+  explicit TextFieldFixture(const std::string& text, Arguments... arguments) : field(&window, arguments...) {
     field.setPosition(10, 20, true);
     field.resize(200, 24);
     field.setText(text);
@@ -66,7 +66,7 @@ struct Fixture {
   std::vector<std::string> signals;
 };
 
-using Field = Fixture<>;
+using Field = TextFieldFixture<>;
 
 TEST(TextFieldTest, MultiByteCharactersAreTypedDeletedAndSteppedWhole) {
   Field f("ab");
@@ -165,7 +165,7 @@ TEST(TextFieldTest, RefusedOrBadInputChangesNothing) {
     EXPECT_TRUE(f.signals.empty()) << c.name;
   }
 
-  Fixture<LimitedField, size_t> limited("abc", 3);
+  TextFieldFixture<LimitedField, size_t> limited("abc", 3);
   limited.signals.clear();
   limited.type("d");
   limited.special(Gui::Key::Left);

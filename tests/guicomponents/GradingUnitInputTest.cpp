@@ -23,7 +23,7 @@
 // input from xdotool, as a colourist works them.
 namespace {
 
-class TripleModel : public GuiComponents::ColorWheelUnit::Model {
+class GradingTripleModel : public GuiComponents::ColorWheelUnit::Model {
  public:
   void setChannel(int index, double value) override {
     std::array<double, 3> next = channels;
@@ -111,7 +111,7 @@ class GradingUnitInputTest : public GuiTest::WidgetTest {
   std::unique_ptr<GuiComponents::ColorWheelUnit> wheel;
   std::unique_ptr<GuiComponents::SingleVariableSliderUnit> slider;
   std::unique_ptr<GuiComponents::SaturationUnit> saturation;
-  TripleModel triple;
+  GradingTripleModel triple;
   ValueModel gamma;
   ValueModel saturationValue;
   std::vector<std::string> finished;

@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
 
 // The screen pixel (x, y) shows this texel of the host rows for a flip mode:
 // without flipping, the top of the screen shows the texture's last row.
 size_t texelShownAt(int x, int y, int flipMode) {
-  const int column = (flipMode == 1 || flipMode == 3) ? kWidth - 1 - x : x;
-  const int row = (flipMode == 2 || flipMode == 3) ? y : kHeight - 1 - y;
-  return static_cast<size_t>(row) * kWidth + column;
+  const int column = (flipMode == 1 || flipMode == 3) ? kScreenWidth - 1 - x : x;
+  const int row = (flipMode == 2 || flipMode == 3) ? y : kScreenHeight - 1 - y;
+  return static_cast<size_t>(row) * kScreenWidth + column;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ TEST_F(GlTest, FrameUploadedByAWorkerAppearsOnScreenInEveryFlipMode) {
   int screenWidth = 0;
   int screenHeight = 0;
   Platform::primaryScreenSize(screenWidth, screenHeight);
-  if (screenWidth < kWidth || screenHeight < kHeight) GTEST_SKIP() << "the screen is smaller than the frame";
+  if (screenWidth < kScreenWidth || screenHeight < kScreenHeight) GTEST_SKIP() << "the screen is smaller than the frame";
   TestSupport::TemporaryFolder folder;
   ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c",
                                      "import sys, numpy as np\n"
@@ -49,18 +49,18 @@ TEST_F(GlTest, FrameUploadedByAWorkerAppearsOnScreenInEveryFlipMode) {
                                      folder.file("frame.raw")}),
             0);
   const std::string bytes = TestSupport::readFile(folder.file("frame.raw"));
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(kWidth) * kHeight * 8);
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(kScreenWidth) * kScreenHeight * 8);
   std::vector<uint16_t> pixels(bytes.size() / 2);
   std::memcpy(pixels.data(), bytes.data(), bytes.size());
 
   Platform::setWindowPosition(mWindow, 0, 0);
-  Platform::setWindowSize(mWindow, kWidth, kHeight);
+  Platform::setWindowSize(mWindow, kScreenWidth, kScreenHeight);
   Platform::showWindow(mWindow, false);
   // The drawable takes the new size at a buffer swap.
   Platform::swapGlWindow(mWindow);
 
   sefra::Texture frame(mGpu.get());
-  ASSERT_FALSE(frame.create(kWidth, kHeight, 4, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE,
+  ASSERT_FALSE(frame.create(kScreenWidth, kScreenHeight, 4, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE,
                             GL_CLAMP_TO_EDGE)
                    .isError);
   int owner = 0;
@@ -83,10 +83,10 @@ TEST_F(GlTest, FrameUploadedByAWorkerAppearsOnScreenInEveryFlipMode) {
   worker.join();
   ASSERT_EQ(workerError, "");
 
-  glViewport(0, 0, kWidth, kHeight);
+  glViewport(0, 0, kScreenWidth, kScreenHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, kWidth, kHeight, 0, -1, 1);
+  glOrtho(0, kScreenWidth, kScreenHeight, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glColor4f(1, 1, 1, 1);
@@ -97,16 +97,16 @@ TEST_F(GlTest, FrameUploadedByAWorkerAppearsOnScreenInEveryFlipMode) {
     glFinish();
     const std::string shot = folder.file("shot" + std::to_string(flipMode) + ".rgb");
     ASSERT_EQ(TestSupport::runProgram({"import", "-window", "root", "-crop",
-                                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "+0+0", "-depth",
+                                       std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "+0+0", "-depth",
                                        "8", "rgb:" + shot}),
               0);
     const std::string screen = TestSupport::readFile(shot);
-    ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth) * kHeight * 3);
+    ASSERT_EQ(screen.size(), static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
     int worst = 0;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
         const size_t texel = texelShownAt(x, y, flipMode) * 4;
-        const size_t at = (static_cast<size_t>(y) * kWidth + x) * 3;
+        const size_t at = (static_cast<size_t>(y) * kScreenWidth + x) * 3;
         for (int c = 0; c < 3; ++c) {
           const int expected = static_cast<int>(pixels[texel + c] / 65535.0 * 255.0 + 0.5);
           worst = std::max(worst, std::abs(static_cast<unsigned char>(screen[at + c]) - expected));

@@ -25,10 +25,10 @@ using Image = Tobel::VendiRGBImg<unsigned short>;
 
 namespace {
 
-constexpr unsigned short kCanary = 0xA5A5;
+constexpr unsigned short kLegacyCanary = 0xA5A5;
 
 // A windowed sinc of n taps summing to 1, with the given shifts.
-Tobel::DownsampleFilter lowPass(int n, double cutoff, double shiftX, double shiftY) {
+Tobel::DownsampleFilter legacyLowPass(int n, double cutoff, double shiftX, double shiftY) {
   Tobel::DownsampleFilter f;
   f.taps.resize(n);
   double sum = 0;
@@ -46,20 +46,20 @@ Tobel::DownsampleFilter lowPass(int n, double cutoff, double shiftX, double shif
 
 Image canaryImage(int32_t lines, int32_t columns) {
   Image image(lines, columns, Tobel::Alignment());
-  image.set(kCanary);
+  image.set(kLegacyCanary);
   return image;
 }
 
 bool allCanary(const Image& image) {
   for (int c = 0; c < 3; ++c)
     for (unsigned short v : Fixtures::elements(image.plane(c)))
-      if (v != kCanary) return false;
+      if (v != kLegacyCanary) return false;
   return true;
 }
 
 struct LegacyFilters {
-  Tobel::DownsampleFilter f[3] = {lowPass(16, 0.7, 0.3, -0.2), lowPass(16, 0.8, 5.0, 5.0),
-                                  lowPass(16, 0.6, -0.4, 0.1)};
+  Tobel::DownsampleFilter f[3] = {legacyLowPass(16, 0.7, 0.3, -0.2), legacyLowPass(16, 0.8, 5.0, 5.0),
+                                  legacyLowPass(16, 0.6, -0.4, 0.1)};
 };
 
 TEST(LegacyDownsample, InterleavedReductionAgreesWithNumpy) {
@@ -102,7 +102,7 @@ TEST(LegacyDownsample, InterleavedReductionAgreesWithNumpy) {
         for (int32_t x = 0; x < columns; ++x) {
           const unsigned short got = dst.plane(c).line(y)[x];
           if (y >= kOutLines || x >= kOutColumns) {
-            EXPECT_EQ(got, kCanary);
+            EXPECT_EQ(got, kLegacyCanary);
             continue;
           }
           const unsigned short want = expected[size_t((c * kOutLines + y) * kOutColumns + x)];
@@ -126,13 +126,13 @@ TEST(LegacyDownsample, ResultSizesAndRefusals) {
     EXPECT_TRUE(Tobel::downsampleRGB_4_3_old(dst, src, filters.f)) << size;
     for (int32_t y = 0; y < 6; ++y)
       for (int32_t x = 0; x < 6; ++x)
-        EXPECT_EQ(dst.G.line(y)[x] != kCanary, y < result && x < result) << size << " at " << y << "," << x;
+        EXPECT_EQ(dst.G.line(y)[x] != kLegacyCanary, y < result && x < result) << size << " at " << y << "," << x;
   }
   // Every filter needs 16 taps; a refusal is logged and writes nothing.
   Image src = canaryImage(40, 40), dst = canaryImage(24, 24);
   for (int f = 0; f < 3; ++f) {
     LegacyFilters wrong;
-    wrong.f[f] = lowPass(f == 0 ? 24 : 12, 0.7, 0, 0);
+    wrong.f[f] = legacyLowPass(f == 0 ? 24 : 12, 0.7, 0, 0);
     TestSupport::LogCapture log;
     EXPECT_FALSE(Tobel::downsampleRGB_4_3_old(dst, src, wrong.f));
     EXPECT_TRUE(log.contains("old 4:3 downsampling failed: Failed: <InternErr>  old 4:3 downsampling needs filter of "

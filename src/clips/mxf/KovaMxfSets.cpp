@@ -32,7 +32,7 @@ constexpr uint16_t kDmFrameworkTag = 0x6101;
 constexpr uint16_t kDataEssenceCodingTag = 0x3e01;
 constexpr Key kOperationalPattern1a = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
                                        0x0d, 0x01, 0x02, 0x01, 0x01, 0x01, 0x09, 0x00};
-constexpr Key kMultipleMappings = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x03,
+constexpr Key kMultipleMappingsKey = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x03,
                                    0x0d, 0x01, 0x03, 0x01, 0x02, 0x7f, 0x01, 0x00};
 constexpr Key kBt709Transfer = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x04, 0x01, 0x01, 0x01, 0x01, 0x02, 0x00, 0x00};
 constexpr const char* kBayerNames[4] = {"GRBG", "GBRG", "RGGB", "BGGR"};
@@ -257,7 +257,7 @@ int32_t write_smmed(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void*
   for (uint32_t i = 0; i < count; ++i) indexes[i] = t.reference + i;
   Items items(file, cursor);
   items.item(KOVAMXF_UL_SAMPLE_RATE, file->edit_rate)
-      .item(KOVAMXF_UL_ESSENCE_CONTAINER, kMultipleMappings)
+      .item(KOVAMXF_UL_ESSENCE_CONTAINER, kMultipleMappingsKey)
       .uids(KOVAMXF_UL_SUBDESCRIPTOR_UIDS, indexes, count);
   if (t.sub_index >= 0) {
     uint32_t sub = uint32_t(t.sub_index);

@@ -34,7 +34,7 @@ void copyWord(const DynamicMetadataRecord& record, int recordOffset, unsigned ch
   storeWord(field, record.word(recordOffset));
 }
 
-std::string trimmedUpper(const std::string& text) {
+std::string trimmedUpperSection(const std::string& text) {
   return boost::algorithm::to_upper_copy(boost::algorithm::trim_copy(text));
 }
 
@@ -177,7 +177,7 @@ void QtCameraHeader::fillLensSection(unsigned char* block) const {
   if (!source.useDynamicMetadata) return;
   const auto& keys = source.keyMap;
   withStaticKey(keys, "com.kova.camera.UnitPreference", [&](const std::string& v) {
-    const std::string unit = trimmedUpper(v);
+    const std::string unit = trimmedUpperSection(v);
     if (unit == "METER" || unit == "METRIC") storeWord(block + 4, 1);
     if (unit == "FEET" || unit == "IMPERIAL") storeWord(block + 4, 0);
   });

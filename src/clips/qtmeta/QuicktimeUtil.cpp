@@ -24,7 +24,7 @@ std::FILE* openForReading(const std::string& path) {
   return file;
 }
 
-std::string trimmedUpper(const std::string& text) {
+std::string trimmedUpperText(const std::string& text) {
   return boost::algorithm::to_upper_copy(boost::algorithm::trim_copy(text, std::locale()), std::locale());
 }
 
@@ -117,7 +117,7 @@ void QuicktimeUtil::setLensEncoderKeySet(const std::string& name) {
 bool QuicktimeUtil::cameraModelMatches(const std::string& text, bool contains) const {
   const auto found = keyMap.find(kCameraModelKey);
   if (found == keyMap.end()) return false;
-  const std::string model = trimmedUpper(found->second);
+  const std::string model = trimmedUpperText(found->second);
   return contains ? model.find(text) != std::string::npos : model == text;
 }
 
@@ -137,7 +137,7 @@ bool QuicktimeUtil::isRecentCameraModel() const {
 
 std::string cameraFamilyFromModel(const std::string& model) {
   std::vector<std::string> words;
-  boost::algorithm::split(words, trimmedUpper(model), boost::algorithm::is_any_of(" "));
+  boost::algorithm::split(words, trimmedUpperText(model), boost::algorithm::is_any_of(" "));
   if (words.empty()) return {};
   if (words.size() >= 2 && words[1] == "JZ") return words[0] + words[1];
   return words[0];

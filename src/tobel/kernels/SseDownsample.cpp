@@ -13,7 +13,7 @@ using namespace PolyphaseEngine;
 
 namespace {
 
-constexpr int32_t kSumLimit = 0x1FFFC000;  // 65534 x 8192
+constexpr int32_t kSseSumLimit = 0x1FFFC000;  // 65534 x 8192
 
 // The 32-bit sum of taps x samples over one window, eight lanes at a time;
 // samples are halved first unless they are the signed temporary of the 8:8 filter.
@@ -29,7 +29,7 @@ int32_t windowSum(const uint16_t* window, const int16_t* taps, int n, bool halve
   return _mm_cvtsi128_si32(acc);
 }
 
-uint16_t downsampled(int32_t s) { return static_cast<uint16_t>((std::clamp(s, 0, kSumLimit) + 4096) >> 13); }
+uint16_t downsampled(int32_t s) { return static_cast<uint16_t>((std::clamp(s, 0, kSseSumLimit) + 4096) >> 13); }
 
 // First 8:8 pass: signed values at half scale.
 uint16_t halfScale(int32_t s) {
@@ -110,7 +110,7 @@ QuerySizes sseQuery0803_24(const Geometry& g) {
   return s;
 }
 
-const KernelKind kKinds[] = {
+const KernelKind kSseKinds[] = {
     {"Downsample0403", "\n", "LibSSE_GetInputSize0403_16", "\n  LibSSE_GetInputSize0403_16\n",
      "\n  -- DwnSmplSSE\n", &k0403_16, sse0403_16, sseQuery0403_16, ssePass, false, true},
     {"Downsample0403_24", "\n", "LibSSE_GetInputSize0403_24", "\n  LibSSE_GetInputSize0403_24\n",
@@ -123,20 +123,20 @@ const KernelKind kKinds[] = {
 
 }  // namespace
 
-int32_t LibSSE_Downsample0403(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kKinds[0], LUMORA_KERNEL_ARGUMENTS); }
-int32_t LibSSE_Downsample0403_24(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kKinds[1], LUMORA_KERNEL_ARGUMENTS); }
-int32_t LibSSE_Downsample0803_24(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kKinds[2], LUMORA_KERNEL_ARGUMENTS); }
-int32_t LibSSE_Filter0808_24(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kKinds[3], LUMORA_KERNEL_ARGUMENTS); }
+int32_t LibSSE_Downsample0403(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kSseKinds[0], LUMORA_KERNEL_ARGUMENTS); }
+int32_t LibSSE_Downsample0403_24(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kSseKinds[1], LUMORA_KERNEL_ARGUMENTS); }
+int32_t LibSSE_Downsample0803_24(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kSseKinds[2], LUMORA_KERNEL_ARGUMENTS); }
+int32_t LibSSE_Filter0808_24(LUMORA_DOWNSAMPLE_ARGS) { return runKernel(kSseKinds[3], LUMORA_KERNEL_ARGUMENTS); }
 
 int32_t LibSSE_GetInputSize0403_16(LUMORA_INPUT_SIZE_ARGS) {
-  return inputSize(kKinds[0], LUMORA_INPUT_SIZE_ARGUMENTS);
+  return inputSize(kSseKinds[0], LUMORA_INPUT_SIZE_ARGUMENTS);
 }
 int32_t LibSSE_GetInputSize0403_24(LUMORA_INPUT_SIZE_ARGS) {
-  return inputSize(kKinds[1], LUMORA_INPUT_SIZE_ARGUMENTS);
+  return inputSize(kSseKinds[1], LUMORA_INPUT_SIZE_ARGUMENTS);
 }
 int32_t LibSSE_GetInputSize0803_24(LUMORA_INPUT_SIZE_ARGS) {
-  return inputSize(kKinds[2], LUMORA_INPUT_SIZE_ARGUMENTS);
+  return inputSize(kSseKinds[2], LUMORA_INPUT_SIZE_ARGUMENTS);
 }
-int32_t SSE_GetInputSize0808_24(LUMORA_INPUT_SIZE_ARGS) { return inputSize(kKinds[3], LUMORA_INPUT_SIZE_ARGUMENTS); }
+int32_t SSE_GetInputSize0808_24(LUMORA_INPUT_SIZE_ARGS) { return inputSize(kSseKinds[3], LUMORA_INPUT_SIZE_ARGUMENTS); }
 
 #endif
