@@ -36,11 +36,9 @@ std::string benchFile(const char* name) {
       .string();
 }
 
-void BM_ExportCube65(benchmark::State& state) {
-  LMR::LookModel model;
-  model.setSlope({1.2, 1.0, 0.9});
-  model.setSaturation(1.2);
-  const std::string path = benchFile("look.cube");
+// Each iteration samples the model's look at 65 points and writes it to
+// `path` in `format` through the program's LUT writer.
+void exportCube65(benchmark::State& state, LMR::LookModel& model, const char* format, const std::string& path) {
   LMR::LutPythonBridge bridge(resourcesFolder());
   try {
     bridge.loadLutWriter();
@@ -51,11 +49,19 @@ void BM_ExportCube65(benchmark::State& state) {
   std::vector<double> lattice(3 * kMesh * kMesh * kMesh);
   for (auto _ : state) {
     model.exportLut3d(lattice.data(), kMesh, true, 0);
-    if (bridge.writeLutFile(lattice.data(), kMesh, "adobe3d", path) != 0) {
+    if (bridge.writeLutFile(lattice.data(), kMesh, format, path) != 0) {
       state.SkipWithError("the writer failed");
       break;
     }
   }
+}
+
+void BM_ExportCube65(benchmark::State& state) {
+  LMR::LookModel model;
+  model.setSlope({1.2, 1.0, 0.9});
+  model.setSaturation(1.2);
+  const std::string path = benchFile("look.cube");
+  exportCube65(state, model, "adobe3d", path);
   if (std::filesystem::exists(path)) state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   std::filesystem::remove(path);
 }
@@ -131,21 +137,7 @@ void BM_ExportCube65PeerLook(benchmark::State& state) {
   model.setSlope({kPeerSlopeRed, 1.0, 1.0});
   model.setPower({OcioLookPeer::kPowers[0], OcioLookPeer::kPowers[1], OcioLookPeer::kPowers[2]});
   const std::string path = benchFile("peer-look.cube");
-  LMR::LutPythonBridge bridge(resourcesFolder());
-  try {
-    bridge.loadLutWriter();
-  } catch (const ErrorValue& error) {
-    state.SkipWithError(error.message.c_str());
-    return;
-  }
-  std::vector<double> lattice(3 * kMesh * kMesh * kMesh);
-  for (auto _ : state) {
-    model.exportLut3d(lattice.data(), kMesh, true, 0);
-    if (bridge.writeLutFile(lattice.data(), kMesh, "davinci3d", path) != 0) {
-      state.SkipWithError("the writer failed");
-      break;
-    }
-  }
+  exportCube65(state, model, "davinci3d", path);
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ExportCube65PeerLook)->Unit(benchmark::kMillisecond)->UseRealTime();
