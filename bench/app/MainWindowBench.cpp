@@ -2,8 +2,8 @@
 // window's uploads into the viewer (three pre-LUT textures, matrix, 3D LUT,
 // normalisation), beside bare glTexSubImage2D/glTexSubImage3D of the same
 // bytes into existing textures, in the same run; a slope drag as the window
-// shows it; and a 1080p 10-bit DPX sequence played at "Off" in the shown
-// window, counted in frames the viewer shows. Run under xvfb-run.
+// shows it; and a 1080p 10-bit DPX sequence and a 1080p ProRes HQ MXF
+// played at "Off" in the shown window, counted in frames the viewer shows. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <GL/glew.h>
 
@@ -204,24 +204,15 @@ void BM_TexSubImageSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_TexSubImageSameBytes)->Unit(benchmark::kMillisecond);
 
-// One iteration is one pass of the message loop; a frame counts as shown
-// when the viewer holds a frame number it did not hold after the pass before.
-void BM_WindowPlaybackDpxHd(benchmark::State& state) {
-  constexpr int kFrames = 12;
+// Plays the clip at "Off" in the shown window, looping. One iteration is one
+// pass of the message loop; a frame counts as shown when the viewer holds a
+// frame number it did not hold after the pass before.
+void playInTheWindow(benchmark::State& state, const std::string& clip) {
   Program& program = Program::get();
-  char name[64];
-  for (int n = 1; n <= kFrames; ++n) {
-    std::snprintf(name, sizeof(name), "/hd_%04d.dpx", n);
-    if (!AppBench::BenchClipSet::writeDpx(program.homeFolder() + name, 1920, 1080)) {
-      state.SkipWithError("the sequence could not be written");
-      return;
-    }
-  }
   LMR::MainWindow& window = program.mainWindow();
   LMR::PlaybackThread& playback = *window.getPlaybackThread();
   window.show();
-  std::snprintf(name, sizeof(name), "/hd_[0001-%04d].dpx", kFrames);
-  window.openCommandLineFile({program.homeFolder() + name});
+  window.openCommandLineFile({clip});
   playback.configureLoopMode(1);
   playback.configureFps(LMR::PlaybackThread::kRateOff);
   playback.play();
@@ -236,9 +227,36 @@ void BM_WindowPlaybackDpxHd(benchmark::State& state) {
     }
   }
   playback.stop();
+  program.loop().runPasses(2);
   state.counters["shown/s"] = benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kIsRate);
 }
+
+void BM_WindowPlaybackDpxHd(benchmark::State& state) {
+  constexpr int kFrames = 12;
+  Program& program = Program::get();
+  char name[64];
+  for (int n = 1; n <= kFrames; ++n) {
+    std::snprintf(name, sizeof(name), "/hd_%04d.dpx", n);
+    if (!AppBench::BenchClipSet::writeDpx(program.homeFolder() + name, 1920, 1080)) {
+      state.SkipWithError("the sequence could not be written");
+      return;
+    }
+  }
+  std::snprintf(name, sizeof(name), "/hd_[0001-%04d].dpx", kFrames);
+  playInTheWindow(state, program.homeFolder() + name);
+}
 BENCHMARK(BM_WindowPlaybackDpxHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// A 1920 x 1080 ProRes 422 HQ MXF written by ffmpeg.
+void BM_WindowPlaybackProResHd(benchmark::State& state) {
+  const AppBench::BenchClipSet& clips = AppBench::BenchClipSet::get();
+  if (!clips.made) {
+    state.SkipWithError("the clips could not be made");
+    return;
+  }
+  playInTheWindow(state, clips.mxfHd());
+}
+BENCHMARK(BM_WindowPlaybackProResHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 }  // namespace
 

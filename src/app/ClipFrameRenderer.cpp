@@ -114,11 +114,48 @@ void ClipFrameRenderer::decode(Clips::ClipReader& reader, int frame,
   rows.finish(true);
 }
 
+// The frame is decoded, and converted when the reader gives 'b64a', into
+// rows the renderer keeps, with no OpenGL; one turn then uploads it. A
+// frame that fails leaves the target's picture as it was.
 void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target) {
-  decode(
-      reader, frame, [&target](uint32_t width, uint32_t height) { return target.mapRgbRows(int(width), int(height)); },
-      [&target](bool upload) { target.unmapRgbRows(upload); });
-  renderImage(mImage, target);
+  {
+    sefra::GlTurn::Pause decodingAside;
+    decodeIntoKeptRows(reader, frame);
+  }
+  sefra::GlTurn turn;
+  if (mImage.layout == Clips::ClipImage::Layout::kRgb16) {
+    GuiComponents::TobelImage image(mGpu, mImage.rgb);
+    target.copyDataFrom(image);
+  } else {
+    target.uploadRgbRows(mRows.get(), int(mImage.width), int(mImage.height));
+  }
+  // The frame leaves this thread's context complete, for the viewer's.
+  glFinish();
+}
+
+void ClipFrameRenderer::decodeIntoKeptRows(Clips::ClipReader& reader, int frame) {
+  mImage.rgbRows = [this](uint32_t width, uint32_t height) { return keptRows(width, height); };
+  try {
+    reader.readFrame(frame, mImage);
+  } catch (...) {
+    mImage.rgbRows = nullptr;
+    throw;
+  }
+  mImage.rgbRows = nullptr;
+  if (mImage.layout == Clips::ClipImage::Layout::kB64a)
+    b64aToRgb16(mImage.bytes.data(), mImage.width, mImage.height, mImage.rowBytes,
+                keptRows(mImage.width, mImage.height), mThreadPool);
+}
+
+// Grows only, so that frames of one size reuse memory already touched.
+uint16_t* ClipFrameRenderer::keptRows(uint32_t width, uint32_t height) {
+  const size_t samples = size_t(width) * height * 3;
+  if (samples > mRowSamples) {
+    mRows.reset();
+    mRows = std::make_unique_for_overwrite<uint16_t[]>(samples);
+    mRowSamples = samples;
+  }
+  return mRows.get();
 }
 
 // A frame the reader decoded into the target's own rows is there already.

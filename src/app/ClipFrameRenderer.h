@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <cstddef>
 #include <memory>
 
 #include "clips/reader/ClipImage.h"
@@ -25,9 +26,10 @@ class ClipReader;
 namespace LMR {
 
 // Puts the frames a clip reader decodes on the GPU as 16-bit RGB. A reader
-// that can decodes straight into the mapped texture; otherwise the decode
-// buffer only grows. The texture of renderTexture is kept while the frame
-// size stays. One thread uses an instance.
+// that can decodes straight into rows of the frame's layout: the mapped
+// texture for renderTexture, rows the renderer keeps for renderFrame;
+// otherwise the decode buffer only grows. The texture of renderTexture is
+// kept while the frame size stays. One thread uses an instance.
 class ClipFrameRenderer {
  public:
   // With a pool, renderTexture converts 'b64a' frames in bands on it and
@@ -55,6 +57,9 @@ class ClipFrameRenderer {
               const std::function<uint16_t*(uint32_t width, uint32_t height)>& map = nullptr,
               const std::function<void(bool upload)>& unmap = nullptr);
 
+  void decodeIntoKeptRows(Clips::ClipReader& reader, int frame);
+  uint16_t* keptRows(uint32_t width, uint32_t height);
+
   // The renderer's texture, made anew only for another frame size.
   void prepareTexture(uint32_t width, uint32_t height);
 
@@ -62,6 +67,9 @@ class ClipFrameRenderer {
   ThreadPool* mThreadPool;
   Clips::ClipImage mImage;
   std::shared_ptr<sefra::Texture> mTexture;
+  // Interleaved RGB rows of the last frame played, of mRowSamples samples.
+  std::unique_ptr<uint16_t[]> mRows;
+  size_t mRowSamples = 0;
 };
 
 }  // namespace LMR

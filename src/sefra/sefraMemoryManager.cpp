@@ -210,13 +210,14 @@ ErrorValue sefraMemoryManager::copyMemoryToTexture(sefra::Texture& texture, cons
     BufferSetAside unpack(GL_PIXEL_UNPACK_BUFFER_ARB, GL_PIXEL_UNPACK_BUFFER_BINDING_ARB);
     pushTightRows();
     const sefraTextureExternalFormat& external = texture.getExternalFormat();
-    const GLint internal = texture.getInternalFormat().get();
+    // The storage made with the texture is filled, not made anew: new
+    // storage costs software GL a fresh allocation of the whole texture.
     if (texture.getTarget() == GL_TEXTURE_3D) {
       const int32_t edge = texture.getWidth();
-      glTexImage3D(GL_TEXTURE_3D, 0, internal, edge, edge, edge, 0, external.getFormat(), external.getType(), data);
+      glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, edge, edge, edge, external.getFormat(), external.getType(), data);
     } else {
-      glTexImage2D(texture.getTarget(), 0, internal, texture.getWidth(), texture.getHeight(), 0,
-                   external.getFormat(), external.getType(), data);
+      glTexSubImage2D(texture.getTarget(), 0, 0, 0, texture.getWidth(), texture.getHeight(), external.getFormat(),
+                      external.getType(), data);
     }
     glPopClientAttrib();
     sefra::checkGlError();

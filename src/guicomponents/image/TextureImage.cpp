@@ -245,20 +245,11 @@ void TextureImage::doConvertFromB64a(const void* data, sefra::Texture& target, s
   if (result.isError) throw result;
 }
 
-uint16_t* TextureImage::mapRgbRows(int width, int height) {
+void TextureImage::uploadRgbRows(const uint16_t* rows, int width, int height) {
   refuseBoxedOutput(width, height);
   prepareTexture(width, height, false, 3);
   boost::lock_guard<boost::mutex> lock(gpu->getMutex());
-  void* mapped = nullptr;
-  const ErrorValue result = gpu->getMemoryManager()->map(*texture, &mapped, 1);
-  if (result.isError) throw result;
-  return static_cast<uint16_t*>(mapped);
-}
-
-void TextureImage::unmapRgbRows(bool upload) {
-  boost::lock_guard<boost::mutex> lock(gpu->getMutex());
-  sefraMemoryManager* memory = gpu->getMemoryManager();
-  const ErrorValue result = upload ? memory->unmap(*texture, 1) : memory->discardWrite(*texture);
+  const ErrorValue result = texture->upload(rows);
   if (result.isError) throw result;
 }
 

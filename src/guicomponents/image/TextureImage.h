@@ -39,12 +39,9 @@ class TextureImage : public Image {
 
   // Rows of 'b64a' pixels into the mapped texture; needs threadPool.
   void doConvertFromB64a(const void* data, sefra::Texture& target, size_t step);
-  // The texture made ready for a width x height RGB frame and mapped for
-  // writing: height rows of width x 3 host-order samples, which reach the
-  // texture at unmapRgbRows(true); false leaves the texture as it was.
-  // Throws ErrorValue.
-  uint16_t* mapRgbRows(int width, int height);
-  void unmapRgbRows(bool upload);
+  // Height rows of width x 3 host-order samples into the texture, made
+  // ready for them. Throws ErrorValue.
+  void uploadRgbRows(const uint16_t* rows, int width, int height);
 
   // Rows per band of the 'b64a' conversion.
   static constexpr int kBandRows = 32;
