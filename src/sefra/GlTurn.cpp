@@ -18,6 +18,7 @@ struct Turns {
   int depth = 0;
   uint64_t nextTicket = 0;
   uint64_t serving = 0;
+  uint64_t servedCount = 0;
 
   void take(int levels) {
     std::unique_lock<std::mutex> lock(mutex);
@@ -29,6 +30,7 @@ struct Turns {
     served.wait(lock, [&] { return serving == ticket; });
     holder = std::this_thread::get_id();
     depth = levels;
+    ++servedCount;
   }
 
   // Gives up every level the calling thread holds; the number given up.
@@ -63,6 +65,12 @@ GlTurn::GlTurn() { turns().take(1); }
 GlTurn::~GlTurn() { turns().give(false); }
 
 bool GlTurn::isHeld() { return turns().heldHere(); }
+
+uint64_t GlTurn::turnsServed() {
+  Turns& all = turns();
+  std::lock_guard<std::mutex> lock(all.mutex);
+  return all.servedCount;
+}
 
 GlTurn::Pause::Pause() : mDepth(turns().give(true)) {}
 

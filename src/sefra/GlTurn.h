@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace sefra {
 
 // OpenGL work of the threads whose contexts share objects takes turns.
@@ -21,6 +23,11 @@ class GlTurn {
 
   // True when the calling thread holds the turn.
   static bool isHeld();
+
+  // How often any thread has been served a turn, a holder taking it again
+  // not counted. Each turn a worker needs can cost it a wait for a whole
+  // pass of the GUI thread.
+  static uint64_t turnsServed();
 
   // Lets the other threads have the turn while this thread waits for one of
   // them or does work without OpenGL; on a thread without the turn it does

@@ -16,6 +16,7 @@
 #include "clips/reader/DpxClipReader.h"
 #include "guicomponents/image/TextureImage.h"
 #include "metadata/KovaRawHeader.h"
+#include "sefra/GlTurn.h"
 #include "sefra/Texture.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
@@ -241,6 +242,25 @@ TEST_F(DpxRendererTest, AFrameCutWhileReadLeavesThePictureShown) {
       EXPECT_THROW(renderer.renderFrame(reader, 0, *target), ErrorValue);
     EXPECT_TRUE(readTexture16(target->getTexture()) == shown);
     EXPECT_TRUE(readTexture16(*texture) == shown);
+  }
+}
+
+// A played frame waits for the OpenGL turn once, for its upload: each turn a
+// worker asks for can cost it a whole pass of the GUI thread, so a frame
+// that took three played at a third of the window's rate.
+TEST_F(DpxRendererTest, APlayedFrameTakesOneTurn) {
+  LMR::ClipFrameRenderer renderer(gpu.get(), &pool);
+  auto target = makeTarget();
+  for (const int bits : {10, 16}) {
+    SCOPED_TRACE(bits);
+    const std::string path = folder.file("frame" + std::to_string(bits) + ".dpx");
+    AppTest::writeImageMagickDpx(path, 64, 36, bits);
+    for (int frame = 0; frame < 2; ++frame) {
+      KovaRawHeader header;
+      const uint64_t before = sefra::GlTurn::turnsServed();
+      renderDpx(renderer, path, header, *target);
+      EXPECT_EQ(sefra::GlTurn::turnsServed() - before, 1u);
+    }
   }
 }
 
