@@ -16,6 +16,9 @@
 
 namespace {
 
+// Large enough that a report of many rows goes to the file in few writes.
+constexpr size_t kSafeWriterBufferBytes = 256 * 1024;
+
 std::string systemMessage(int error) { return std::system_category().message(error); }
 
 // The file a path finally names: a symbolic link is followed so that saving
@@ -105,6 +108,8 @@ ErrorValue SafeFileWriter::open() {
     discard();
     return failure("Cannot create", error);
   }
+  if (!mFileBuffer) mFileBuffer = std::make_unique_for_overwrite<char[]>(kSafeWriterBufferBytes);
+  std::setvbuf(mFile, mFileBuffer.get(), _IOFBF, kSafeWriterBufferBytes);
   return {};
 }
 

@@ -52,6 +52,9 @@ class SafeFileWriter {
   std::string mTarget;
   std::string mTemporary;
   FILE* mFile = nullptr;
+  // The file's buffer: stdio's own is a page, so a large report costs a
+  // system call every few rows.
+  std::unique_ptr<char[]> mFileBuffer;
   int mWriteError = 0;
   std::unique_ptr<StreamBuffer> mBuffer;
   std::unique_ptr<std::ostream> mStream;
