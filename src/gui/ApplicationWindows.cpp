@@ -60,8 +60,26 @@ bool ApplicationWindows::checkSingleInstance(const std::string& name) {
   return mInstanceLock->acquire();
 }
 
+// A swap with vertical sync lasts until the screen's next refresh; a
+// software renderer has none and would draw frames back to back, keeping
+// every core busy for pictures nobody sees. So a pass that took less than a
+// refresh waits out the rest, for messages only: input and posted work end
+// the wait at once.
 void ApplicationWindows::run() {
-  while (!mQuit) runPass();
+  const std::chrono::microseconds period = refreshPeriod();
+  while (!mQuit) {
+    const auto start = std::chrono::steady_clock::now();
+    runPass();
+    const auto left = period - (std::chrono::steady_clock::now() - start);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left);
+    if (!mQuit && wait.count() > 0) Platform::waitForWindowMessage(static_cast<int>(wait.count()));
+  }
+}
+
+std::chrono::microseconds ApplicationWindows::refreshPeriod() {
+  constexpr int kUsualRefreshRate = 60;
+  const int rate = Platform::primaryScreenRefreshRate();
+  return std::chrono::microseconds(1000000 / (rate > 0 ? rate : kUsualRefreshRate));
 }
 
 void ApplicationWindows::runPasses(int passes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,7 +37,10 @@ class ApplicationWindows : public Application {
   // True for the first instance of the name; a later one asks the first to
   // bring its main window forward and gets false.
   bool checkSingleInstance(const std::string& name) override;
+  // Passes until a quit is requested, each lasting at least one refresh of
+  // the screen (refreshPeriod) unless a message arrives.
   void run() override;
+  static std::chrono::microseconds refreshPeriod();
   // At most the given number of loop passes, fewer when a quit is requested.
   void runPasses(int passes);
   // Drains the pending messages once, without drawing.

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "base/ErrorValue.h"
@@ -34,6 +35,21 @@ class Fill : public Gui::Object {
 
  private:
   float mRed, mGreen, mBlue;
+};
+
+// Counts the window's draws and asks the loop to end at the given one.
+class DrawCounter : public Gui::Object {
+ public:
+  DrawCounter(Gui::Object* parent, Gui::ApplicationWindows& application, int quitAt)
+      : Gui::Object(parent, -1), mApplication(application), mQuitAt(quitAt) {}
+  void drawEvent() override {
+    if (++draws == mQuitAt) mApplication.requestQuit();
+  }
+  int draws = 0;
+
+ private:
+  Gui::ApplicationWindows& mApplication;
+  int mQuitAt;
 };
 
 std::array<unsigned char, 3> pixelAt(int x, int yFromTop, int windowHeight) {
@@ -125,6 +141,19 @@ TEST_F(DesktopTest, ClosingAsksTheMainWindow) {
   Platform::postWindowMessage(mWindow->getWindowId(), Platform::WindowMessage::Kind::Close, nullptr);
   mApplication->run();
   EXPECT_TRUE(mApplication->isQuitRequested());
+}
+
+// The software renderer has no vertical sync: the loop itself keeps to one
+// frame a refresh of the screen instead of drawing as fast as it can.
+TEST_F(DesktopTest, TheLoopDrawsAtMostOneFrameARefresh) {
+  constexpr int kDraws = 13;
+  DrawCounter counter(mWindow.get(), *mApplication, kDraws);
+  counter.resize(10, 10);
+  const auto start = std::chrono::steady_clock::now();
+  mApplication->run();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(counter.draws, kDraws);
+  EXPECT_GE(elapsed, (kDraws - 1) * Gui::ApplicationWindows::refreshPeriod());
 }
 
 TEST_F(DesktopTest, MouseInputArrivesWithPositionsButtonsAndDoubleClicks) {

@@ -148,6 +148,11 @@ bool pollWindowMessage(WindowMessage& message) {
   return false;
 }
 
+bool waitForWindowMessage(int milliseconds) {
+  prepareEventStream();
+  return SDL_WaitEventTimeout(nullptr, milliseconds) == 1;
+}
+
 bool postWindowMessage(std::uint32_t windowId, WindowMessage::Kind kind, void* data) {
   SDL_Event event;
   SDL_zero(event);

@@ -18,6 +18,9 @@ void finishKeyboardInput();
 // Takes the next pending message without waiting; false when none is left.
 // Events the toolkit has no use for are skipped.
 bool pollWindowMessage(WindowMessage& message);
+// Waits until a message is pending (posted ones included) or the time has
+// passed, and leaves the message in the queue; true when one is pending.
+bool waitForWindowMessage(int milliseconds);
 
 // Queues a message for the GUI thread from any thread. False when the queue
 // is full (the message was not queued).

@@ -82,6 +82,12 @@ void primaryScreenSize(int& width, int& height) {
   height = bounds.h;
 }
 
+int primaryScreenRefreshRate() {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 bool setClipboardText(const std::string& text, std::string& error) {
   if (SDL_SetClipboardText(text.c_str()) == 0) return true;
   error = SDL_GetError();

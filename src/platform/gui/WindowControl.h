@@ -39,6 +39,8 @@ void showCursor(bool show);
 
 // Size of the primary screen.
 void primaryScreenSize(int& width, int& height);
+// Refresh rate of the primary screen in hertz; 0 when the screen does not say.
+int primaryScreenRefreshRate();
 
 // Text of the clipboard (UTF-8); the clipboard is answered for other clients
 // only while messages are being pumped.
