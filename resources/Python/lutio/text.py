@@ -54,9 +54,11 @@ def int_lines(values, maximum, ending="\n", before="", after=""):
 
 
 def codes(values, maximum):
-    """The values in 0..1 as integer codes in 0..maximum, rounded, clamped."""
-    return [0 if c < 0 else maximum if c > maximum else c
-            for c in map(round, map(float(maximum).__mul__, values))]
+    """The values in 0..1 as integer codes in 0..maximum, rounded, clamped.
+
+    Clamped before they are scaled: a huge finite value times the maximum
+    would overflow to infinity, which has no integer code."""
+    return list(map(round, map(float(maximum).__mul__, clamped(values))))
 
 
 def clamped(values, low=0.0, high=1.0):

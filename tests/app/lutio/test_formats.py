@@ -122,6 +122,11 @@ def overshooting(r, g, b):
     return (1.5 * r - 0.25, g, 0.5 - b)
 
 
+def far_outside(r, g, b):
+    """Outputs at the ends of the double range where the red input is high."""
+    return (1.7e308 if r > 0.5 else r, -1.7e308 if g > 0.5 else g, b)
+
+
 class RangeTest(unittest.TestCase):
     """Integer and 0..1-bounded formats clamp what lies outside their range;
     floating-point formats keep it."""
@@ -136,14 +141,21 @@ class RangeTest(unittest.TestCase):
     ]
 
     def test_out_of_range_outputs(self):
+        self.assert_written_as(overshooting, self.CASES)
+
+    def test_finite_outputs_too_large_for_any_code_take_the_end_codes(self):
+        # Scaled to a code, these would overflow to infinity.
+        self.assert_written_as(far_outside, [case for case in self.CASES if case[4]])
+
+    def assert_written_as(self, look, cases):
         n = 17
-        expected = expected_points(n, overshooting)
+        expected = expected_points(n, look)
         with tempfile.TemporaryDirectory() as folder:
-            for format_id, extension, reader, tolerance, clamps in self.CASES:
+            for format_id, extension, reader, tolerance, clamps in cases:
                 with self.subTest(format_id=format_id):
                     path = os.path.join(folder, "range-%s.%s" % (format_id, extension))
                     self.assertEqual(lutio.api.buffer_to_lut3dfile(
-                        lattice_bytes(n, overshooting), n, format_id, n, path), lutio.api.OK)
+                        lattice_bytes(n, look), n, format_id, n, path), lutio.api.OK)
                     actual = reader(path, n)
                     for key, point in expected.items():
                         want = [min(max(v, 0.0), 1.0) for v in point] if clamps else point
