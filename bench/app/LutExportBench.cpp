@@ -187,7 +187,11 @@ bool syncFile(const std::string& path) {
 // Ours and the Baker taking turns on the same look within each iteration,
 // so that both meet the same load of a shared machine: the ratios are the
 // figures to read. The Baker's stream is timed as it is, and again with its
-// file synced to disk as ours is.
+// file synced to disk as ours is. Both sides allocate per call, and on a
+// machine where a page touched for the first time is dear the heap that one
+// side leaves behind changes what the other pays; with
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=1073741824
+// freed memory is reused and the work alone is compared.
 void BM_ExportCube65VersusBaker(benchmark::State& state) {
   LMR::LookModel model;
   model.setSlope({kPeerSlopeRed, 1.0, 1.0});
