@@ -4,10 +4,13 @@
 // start with the package lookup.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -149,6 +152,92 @@ void BM_OcioBakerCube65PeerLook(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_OcioBakerCube65PeerLook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Wall and CPU seconds of one call; CPU time of the whole process, so that
+// work on other threads counts.
+struct Cost {
+  double wall = 0;
+  double cpu = 0;
+};
+
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+template <typename Work>
+void addCost(Cost& cost, Work&& work) {
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double cpuStart = processCpuSeconds();
+  work();
+  cost.cpu += processCpuSeconds() - cpuStart;
+  cost.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+}
+
+// Flushes the file's data to disk as our writer does with its own file.
+bool syncFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+// Ours and the Baker taking turns on the same look within each iteration,
+// so that both meet the same load of a shared machine: the ratios are the
+// figures to read. The Baker's stream is timed as it is, and again with its
+// file synced to disk as ours is. Both sides allocate per call, and on a
+// machine where a page touched for the first time is dear the heap that one
+// side leaves behind changes what the other pays; with
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=1073741824
+// freed memory is reused and the work alone is compared.
+void BM_ExportCube65VersusBaker(benchmark::State& state) {
+  LMR::LookModel model;
+  model.setSlope({kPeerSlopeRed, 1.0, 1.0});
+  model.setPower({OcioLookPeer::kPowers[0], OcioLookPeer::kPowers[1], OcioLookPeer::kPowers[2]});
+  LMR::LutPythonBridge bridge(resourcesFolder());
+  try {
+    bridge.loadLutWriter();
+  } catch (const ErrorValue& error) {
+    state.SkipWithError(error.message.c_str());
+    return;
+  }
+  const OcioLookPeer peer;
+  const std::string ourPath = benchFile("versus-ours.cube");
+  const std::string bakerPath = benchFile("versus-baker.cube");
+  std::vector<double> lattice(3 * kMesh * kMesh * kMesh);
+  Cost ours, baker, bakerSynced;
+  for (auto _ : state) {
+    bool written = true;
+    addCost(ours, [&] {
+      model.exportLut3d(lattice.data(), kMesh, true, 0);
+      written = bridge.writeLutFile(lattice.data(), kMesh, "davinci3d", ourPath) == 0;
+    });
+    addCost(baker, [&] { peer.bakeCube(kPeerSlopeRed, kMesh, bakerPath); });
+    addCost(bakerSynced, [&] {
+      peer.bakeCube(kPeerSlopeRed, kMesh, bakerPath);
+      written = syncFile(bakerPath) && written;
+    });
+    if (!written) {
+      state.SkipWithError("a file was not written");
+      break;
+    }
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  if (iterations > 0) {
+    state.counters["ours_ms"] = 1e3 * ours.wall / iterations;
+    state.counters["baker_ms"] = 1e3 * baker.wall / iterations;
+    state.counters["synced_ms"] = 1e3 * bakerSynced.wall / iterations;
+    state.counters["wall_ratio"] = ours.wall / baker.wall;
+    state.counters["wall_ratio_synced"] = ours.wall / bakerSynced.wall;
+    state.counters["cpu_ratio"] = ours.cpu / baker.cpu;
+    state.counters["cpu_ratio_synced"] = ours.cpu / bakerSynced.cpu;
+  }
+  std::filesystem::remove(ourPath);
+  std::filesystem::remove(bakerPath);
+}
+BENCHMARK(BM_ExportCube65VersusBaker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Start, search path, package import; ended again so that every iteration
 // is a first export.

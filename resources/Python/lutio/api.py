@@ -40,9 +40,9 @@ def buffer_to_lut3dfile(buffer, size, format_id, lut_size, path):
         return ERROR_NOT_FINITE
     except (TypeError, ValueError):   # not a buffer, a released view, a wrong length
         return ERROR_BUFFER
-    content = fmt.write(lattice, path)
+    pieces = fmt.write(lattice, path)
     try:
-        write_atomically(path, content)
+        write_atomically(path, pieces)
     except (OSError, UnicodeError):
         return ERROR_WRITE
     return OK

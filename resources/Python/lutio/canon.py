@@ -27,5 +27,5 @@ def write_canon(lattice, path):
               "order top",
               "interval Equal",
               "name %s" % _name(path)]
-    values = text.clamped(lattice.red_fastest())
-    return text.table(values, "%.8f\t%.8f\t%.8f\n", before=text.lines(header))
+    blocks = map(text.clamped, lattice.red_fastest())
+    return text.table(blocks, "%.8f\t%.8f\t%.8f\n", before=text.lines(header))

@@ -39,22 +39,28 @@ class Lattice:
             raise NotFinite("the lattice holds a value that is not finite")
         self._values = values
 
+    # The outputs come in blocks of one step of the slowest input (N*N
+    # points), so that no reordered copy of the whole lattice is made.
+
     def blue_fastest(self):
-        """The outputs r, g, b, r, g, b ... in the buffer's own order: blue
-        input fastest, red slowest."""
-        return self._values
+        """Blocks of outputs r, g, b, r, g, b ... in the buffer's own order:
+        blue input fastest, red slowest."""
+        v = self._values
+        step = 3 * self.size * self.size
+        for start in range(0, len(v), step):
+            yield v[start:start + step]
 
     def red_fastest(self):
-        """The outputs r, g, b, r, g, b ... with the red input varying
+        """Blocks of outputs r, g, b, r, g, b ... with the red input varying
         fastest and the blue input slowest."""
         v = self._values
         n = self.size
         stride = 3 * n * n
-        reordered = array.array("d", v)
         for b in range(n):
+            block = array.array("d", [0.0]) * stride
             for g in range(n):
                 source = 3 * (g * n + b)
-                target = 3 * n * (b * n + g)
+                target = 3 * n * g
                 for c in range(3):
-                    reordered[target + c:target + 3 * n:3] = v[source + c::stride]
-        return reordered
+                    block[target + c:target + 3 * n:3] = v[source + c::stride]
+            yield block

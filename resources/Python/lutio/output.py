@@ -11,8 +11,10 @@ import stat
 import tempfile
 
 
-def write_atomically(path, text):
-    """Write the text (str) as UTF-8, or the bytes, to exactly this path.
+def write_atomically(path, pieces):
+    """Write the bytes pieces in order to exactly this path.  The pieces may
+    be produced while the file is written: the file is complete under the
+    path once all of them are, and not at all if producing one fails.
 
     A symbolic link at the path is followed, and an existing file keeps its
     permission bits; a new file gets the usual ones (0666 less the umask).
@@ -23,7 +25,7 @@ def write_atomically(path, text):
                                          dir=os.path.dirname(target))
     try:
         with os.fdopen(handle, "wb") as stream:
-            for piece in _pieces(text):
+            for piece in pieces:
                 stream.write(piece)
             stream.flush()
             os.fsync(stream.fileno())
@@ -35,20 +37,6 @@ def write_atomically(path, text):
         except OSError:
             pass
         raise
-
-
-# Small enough that the pieces reuse one another's memory.
-_PIECE = 1 << 16
-
-
-def _pieces(text):
-    """The text as UTF-8 a piece at a time, or the bytes whole: a large file
-    is not copied once more into fresh memory as a whole."""
-    if not isinstance(text, str):
-        yield text
-        return
-    for start in range(0, len(text), _PIECE):
-        yield text[start:start + _PIECE].encode("utf-8")
 
 
 def _existing_mode(path):

@@ -1,12 +1,14 @@
 """Line formatting shared by the text formats.
 
-Tables come as flat sequences of outputs r, g, b, r, g, b ...; they are
-formatted a block of lines at a time, which keeps a 65-point export fast.
+Tables come as blocks of flat outputs r, g, b, r, g, b ... (see
+``Lattice``); a document is the bytes of its pieces in order: the text
+before the table, each block of lines, the text after it.  A block is
+formatted by one ``%`` over a repeated line pattern and handed on as bytes,
+so a large table is neither decoded nor joined into one text before it is
+written.
 """
 
 import os
-
-_BLOCK = 3 * 65
 
 
 def title(path):
@@ -22,41 +24,38 @@ def lines(items, ending="\n"):
     return "".join(item + ending for item in items)
 
 
-def table(values, line, before="", after=""):
-    """The flat values formatted with the three-value line pattern, between
-    the texts before and after (joined here with the table's blocks rather
-    than added to the whole table, which would copy it again).
-
-    The numbers are formatted into bytes, which takes Python about half as
-    long as formatting text; each block is decoded at once, so that its bytes
-    are reused for the next and the table is copied whole only once."""
+def table(blocks, line, before="", after=""):
+    """The document's pieces (bytes): the text before, the blocks of flat
+    values formatted with the three-value line pattern, the text after."""
+    yield before.encode("utf-8")
     single = line.encode("ascii")
-    pattern = single * (_BLOCK // 3)
-    parts = [before]
-    whole = len(values) - len(values) % _BLOCK
-    for start in range(0, whole, _BLOCK):
-        parts.append((pattern % tuple(values[start:start + _BLOCK])).decode("ascii"))
-    for start in range(whole, len(values), 3):
-        parts.append((single % tuple(values[start:start + 3])).decode("ascii"))
-    parts.append(after)
-    return "".join(parts)
+    pattern, length = b"", 0
+    for block in blocks:
+        if len(block) != length:
+            length = len(block)
+            pattern = single * (length // 3)
+        yield pattern % tuple(block)
+    yield after.encode("utf-8")
 
 
-def float_lines(values, ending="\n", before="", after=""):
+def float_lines(blocks, ending="\n", before="", after=""):
     """One line of three outputs with six decimals per point."""
-    return table(values, "%.6f %.6f %.6f" + ending, before, after)
+    return table(blocks, "%.6f %.6f %.6f" + ending, before, after)
 
 
-def int_lines(values, maximum, ending="\n", before="", after=""):
+def int_lines(blocks, maximum, ending="\n", before="", after=""):
     """One line of three integer codes (0..maximum) per point, rounded and
     clamped."""
-    return table(codes(values, maximum), "%d %d %d" + ending, before, after)
+    return table((codes(block, maximum) for block in blocks), "%d %d %d" + ending,
+                 before, after)
 
 
 def codes(values, maximum):
-    """The values in 0..1 as integer codes in 0..maximum, rounded, clamped."""
-    return [0 if c < 0 else maximum if c > maximum else c
-            for c in map(round, map(float(maximum).__mul__, values))]
+    """The values in 0..1 as integer codes in 0..maximum, rounded, clamped.
+
+    Clamped before they are scaled: a huge finite value times the maximum
+    would overflow to infinity, which has no integer code."""
+    return list(map(round, map(float(maximum).__mul__, clamped(values))))
 
 
 def clamped(values, low=0.0, high=1.0):

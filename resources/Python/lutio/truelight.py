@@ -8,6 +8,8 @@ block of N**3 lines of three outputs (0..1) with red varying fastest, and
 "# end".  Here the input LUT is the identity, L = N.
 """
 
+import itertools
+
 from . import text
 
 
@@ -21,7 +23,7 @@ def write_truelight(lattice, path):
               "",
               "# InputLUT"]
     identity = [float(i) for i in range(n) for _ in range(3)]
-    before = (text.lines(header) + text.float_lines(identity)
-              + text.lines(["", "# Cube"]))
-    return text.float_lines(lattice.red_fastest(), before=before,
-                            after=text.lines(["", "# end"]))
+    return itertools.chain(
+        text.float_lines([identity], before=text.lines(header)),
+        text.float_lines(lattice.red_fastest(), before=text.lines(["", "# Cube"]),
+                         after=text.lines(["", "# end"])))

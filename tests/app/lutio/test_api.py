@@ -92,6 +92,22 @@ class ArgumentTest(unittest.TestCase):
         with open(self.path) as existing:
             self.assertEqual(existing.read(), "the user's file\n")
 
+    def test_a_failure_while_the_table_is_formatted_leaves_the_file_already_there(self):
+        # The pieces are produced while the temporary file is written.
+        def failing_writer(lattice, path):
+            yield b"the first piece\n"
+            raise OSError(28, "No space left on device")
+
+        with open(self.path, "w") as existing:
+            existing.write("the user's file\n")
+        failing = lutio.formats.FORMATS["adobe3d"]._replace(write=failing_writer)
+        with mock.patch.dict(lutio.formats.FORMATS, {"adobe3d": failing}):
+            result = api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, self.path)
+        self.assertEqual(result, api.ERROR_WRITE)
+        self.assertEqual(os.listdir(self.folder.name), ["look.cube"])
+        with open(self.path) as existing:
+            self.assertEqual(existing.read(), "the user's file\n")
+
     def test_writes_exactly_the_given_path_and_nothing_beside_it(self):
         for name in ("look.cube", "look", "look.CUBE", "look.cube.3dl", "grün Ä.cube",
                      'two\nlines "quoted".cube'):

@@ -2,7 +2,9 @@
 reader: OpenColorIO where it reads the format, else a parser of the test
 tree written from the format's description (lutio_readers)."""
 
+import hashlib
 import os
+import struct
 import tempfile
 import unittest
 
@@ -72,6 +74,56 @@ class FormatTest(unittest.TestCase):
         self.assertLessEqual(worst, tolerance + 1e-6)
 
 
+# Values where fixed-point formatting and integer codes are easily got
+# wrong: signed zeros, halfway cases, subnormals, values just beside 0 and 1,
+# huge ones.
+AWKWARD = [0.0, -0.0, 1e300, -1e300, 5e-7, 4.9999995e-7, -5e-7, 1e-320, 0.5 / 4095,
+           1.5 / 4095, 0.5 / 1023, 2.5 / 65535, 0.9999995, 1.0000005, 123456789.123456789,
+           -2.5, 0.5, 1.0, 2.0 / 3, 1 / 3.0, 1e-7, 0.49999999999]
+
+# SHA-256 of each file written from the awkward lattice, named "look": the
+# bytes are pinned, so that a faster writer cannot change them unseen.
+WRITTEN = [
+    ("adobe3d", 16, "67aebb0277bf850a6ef8adf279dc6fe6aeeb5c0b10ac0f775121a2042f0de8b0"),
+    ("scratch3d", 16, "7be9f1a7fa8e1375d8e2c22674ca47331e57e40b773ef6ccded89c808834e1c8"),
+    ("autodesk3d", 16, "7be9f1a7fa8e1375d8e2c22674ca47331e57e40b773ef6ccded89c808834e1c8"),
+    ("autodesk3d", 65, "be6b96cbeba96ed8046eb53f1cde2e3e9d35b29150a1f04c8dce53f5f834577d"),
+    ("canon3d", 17, "c7e6c73ca081e7722028f6890def059ca48ed2603d08d2f73bd71f6a33ebea56"),
+    ("cinetal3d", 16, "7be9f1a7fa8e1375d8e2c22674ca47331e57e40b773ef6ccded89c808834e1c8"),
+    ("clipster3d", 17, "50d958fa156217911f81088b31b4e6d204f4b2c628f55e91ca660b3d079a4527"),
+    ("codex3d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
+    ("colorfront3d", 17, "66eaf0cc4ae74dac59b99e6c47435e90de91dcd2972cec5729800bfb5b559415"),
+    ("cortex3d", 17, "f147523d1ec089ecc412a9b3982d00630789660f334c784f1718d182b151bda3"),
+    ("davinci3d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
+    ("davinci3d", 65, "6d2b903f6019e59612f0516ac5f36ace82b61e78acc9bcd57160fd20507ca25c"),
+    ("filmlight3d", 16, "cbf23391f85adb42b4dba40fdc8c93823d088f10cd5b76e6b3f153b44219f9f9"),
+    ("fsiv23d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
+    ("fusion3d", 17, "6b5fb3fa8afd4b461f12199eb0e6d9149cee614ed7bbf478e5f14d597e64379f"),
+    ("nucodav23d", 17, "c1cb73e61b8a477be58d349d08bea4a20a9c0db8f13ecfaf328cfe03dc31dd98"),
+    ("nuke3d", 17, "1b8bd18cc9e7b6d57e03dea832de6591aa4610def3d939dff59ab9e1aaea10d5"),
+    ("rio3d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
+    ("silverstack3d", 17, "0bc7db69ee00bcb65887a8912da17212caaa34e5689c0812b20dfc99a45dcc41"),
+]
+
+
+def awkward_bytes(n):
+    values = [AWKWARD[(i * 7) % len(AWKWARD)] for i in range(3 * n ** 3)]
+    return struct.pack("<%dd" % len(values), *values)
+
+
+class BytesTest(unittest.TestCase):
+    def test_every_format_writes_exactly_its_pinned_bytes(self):
+        extensions = {f: e for f, e, _ in EXPORT_TABLE}
+        with tempfile.TemporaryDirectory() as folder:
+            for format_id, n, digest in WRITTEN:
+                with self.subTest(format_id=format_id, size=n):
+                    path = os.path.join(folder, "look." + extensions[format_id])
+                    self.assertEqual(lutio.api.buffer_to_lut3dfile(
+                        awkward_bytes(n), n, format_id, n, path), lutio.api.OK)
+                    with open(path, "rb") as written:
+                        self.assertEqual(hashlib.sha256(written.read()).hexdigest(), digest)
+
+
 # The opening lines each format must start with (lenient readers skip lines
 # they do not know, so the round trip alone does not pin them down).
 OPENINGS = [
@@ -122,6 +174,11 @@ def overshooting(r, g, b):
     return (1.5 * r - 0.25, g, 0.5 - b)
 
 
+def far_outside(r, g, b):
+    """Outputs at the ends of the double range where the red input is high."""
+    return (1.7e308 if r > 0.5 else r, -1.7e308 if g > 0.5 else g, b)
+
+
 class RangeTest(unittest.TestCase):
     """Integer and 0..1-bounded formats clamp what lies outside their range;
     floating-point formats keep it."""
@@ -136,14 +193,21 @@ class RangeTest(unittest.TestCase):
     ]
 
     def test_out_of_range_outputs(self):
+        self.assert_written_as(overshooting, self.CASES)
+
+    def test_finite_outputs_too_large_for_any_code_take_the_end_codes(self):
+        # Scaled to a code, these would overflow to infinity.
+        self.assert_written_as(far_outside, [case for case in self.CASES if case[4]])
+
+    def assert_written_as(self, look, cases):
         n = 17
-        expected = expected_points(n, overshooting)
+        expected = expected_points(n, look)
         with tempfile.TemporaryDirectory() as folder:
-            for format_id, extension, reader, tolerance, clamps in self.CASES:
+            for format_id, extension, reader, tolerance, clamps in cases:
                 with self.subTest(format_id=format_id):
                     path = os.path.join(folder, "range-%s.%s" % (format_id, extension))
                     self.assertEqual(lutio.api.buffer_to_lut3dfile(
-                        lattice_bytes(n, overshooting), n, format_id, n, path), lutio.api.OK)
+                        lattice_bytes(n, look), n, format_id, n, path), lutio.api.OK)
                     actual = reader(path, n)
                     for key, point in expected.items():
                         want = [min(max(v, 0.0), 1.0) for v in point] if clamps else point
