@@ -3,10 +3,10 @@
 passed on its command line, beside ImageMagick's `display` showing the same
 file, on a private X server. Each program is read once its picture is on the
 screen and its peak has not grown for a second; every lumora run starts with
-a fresh HOME. Without FILE, a grey ramp (black left, white right) is made
-with ImageMagick.
+a fresh HOME. The frame, made with ImageMagick, is a uniform green that
+neither program shows before it (the reference still has no such green).
 
-usage: open_memory.py PATH/TO/lumora [RUNS] [FILE]
+usage: open_memory.py PATH/TO/lumora [RUNS]
 """
 import ctypes
 import os
@@ -16,13 +16,10 @@ import sys
 import tempfile
 import time
 
-# The white end of the ramp in lumora's viewer at the default size, and a
-# column of display's window (the picture at 1:1 from its left edge) where
-# the ramp is mid grey.
+# A pixel of lumora's viewer at the default size and one of display's
+# window (the picture at 1:1 from the screen's corner).
 LUMORA_PIXEL = (1569, 250)
 DISPLAY_PIXEL = (1900, 500)
-LUMORA_LEVEL = 200
-DISPLAY_LEVEL = 80
 SETTLE_SECONDS = 1.0
 LIMIT_SECONDS = 60
 
@@ -40,15 +37,16 @@ Z_PIXMAP = 2
 DATA_OFFSET = 16
 
 
-def red(display, root, pixel):
+def green_shown(display, root, pixel):
     image = x11.XGetImage(display, root, pixel[0], pixel[1], 1, 1, 0xFFFFFFFF, Z_PIXMAP)
     if not image:
-        return -1
+        return False
     data = ctypes.cast(image + DATA_OFFSET, ctypes.POINTER(ctypes.c_void_p))[0]
-    value = ctypes.cast(data, ctypes.POINTER(ctypes.c_ubyte))[2]
+    bgr = ctypes.cast(data, ctypes.POINTER(ctypes.c_ubyte))
+    shown = bgr[1] > 120 and bgr[2] < 60 and bgr[0] < 60
     libc.free(ctypes.c_void_p(data))
     libc.free(ctypes.c_void_p(image))
-    return value
+    return shown
 
 
 def start_server():
@@ -77,19 +75,19 @@ def peak_kib(pid):
 def clear_screen(connection, root):
     # The previous program's last picture must not count as this one's.
     deadline = time.monotonic() + 5
-    while time.monotonic() < deadline and (red(connection, root, LUMORA_PIXEL) > 0 or
-                                           red(connection, root, DISPLAY_PIXEL) > 0):
+    while time.monotonic() < deadline and (green_shown(connection, root, LUMORA_PIXEL) or
+                                           green_shown(connection, root, DISPLAY_PIXEL)):
         time.sleep(0.01)
 
 
-def one_peak(connection, command, env, pixel, level):
+def one_peak(connection, command, env, pixel):
     """Peak resident KiB of command once its picture is shown and settled."""
     root = x11.XDefaultRootWindow(connection)
     clear_screen(connection, root)
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        while red(connection, root, pixel) <= level:
+        while not green_shown(connection, root, pixel):
             if process.poll() is not None:
                 sys.exit("%s ended before its picture, status %d" % (command[0], process.returncode))
             if time.monotonic() - start > LIMIT_SECONDS:
@@ -110,10 +108,10 @@ def one_peak(connection, command, env, pixel, level):
         process.wait()
 
 
-def make_ramp(folder):
-    path = os.path.join(folder, "ramp4k.dpx")
-    subprocess.run(["convert", "-size", "2160x4096", "gradient:white-black", "-rotate", "90", "-type", "TrueColor",
-                    "-depth", "10", path], check=True)
+def make_frame(folder):
+    path = os.path.join(folder, "green4k.dpx")
+    subprocess.run(["convert", "-size", "4096x2160", "xc:rgb(0,220,0)", "-type", "TrueColor", "-depth", "10", path],
+                   check=True)
     return path
 
 
@@ -126,13 +124,12 @@ def main():
     scratch = tempfile.mkdtemp()
     server, connection = start_server()
     try:
-        path = os.path.abspath(arguments[2]) if len(arguments) > 2 else make_ramp(scratch)
+        path = make_frame(scratch)
         for run in range(1, runs + 1):
             home = tempfile.mkdtemp(dir=scratch)
-            ours, ours_shown = one_peak(connection, [program, path], dict(os.environ, HOME=home), LUMORA_PIXEL,
-                                        LUMORA_LEVEL)
+            ours, ours_shown = one_peak(connection, [program, path], dict(os.environ, HOME=home), LUMORA_PIXEL)
             theirs, theirs_shown = one_peak(connection, ["display", "-geometry", "+0+0", path], dict(os.environ),
-                                            DISPLAY_PIXEL, DISPLAY_LEVEL)
+                                            DISPLAY_PIXEL)
             print("run %d: lumora %.1f MB (picture %.2f s), display %.1f MB (picture %.2f s), ratio %.2f" %
                   (run, ours / 1024.0, ours_shown, theirs / 1024.0, theirs_shown, ours / theirs))
     finally:
