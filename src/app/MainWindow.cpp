@@ -206,16 +206,29 @@ void MainWindow::restoreGeometry() {
   resize(std::max(width, kMinimumWidth), std::max(height, kMinimumHeight));
 }
 
-void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return;
-  const std::string& path = arguments.front();
+namespace {
+
+bool namesLookFile(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == "kvl";
+}
+
+}  // namespace
+
+bool MainWindow::namesClip(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && !namesLookFile(arguments.front()) &&
+         Clips::ClipReaderRegistry::handles(arguments.front());
+}
+
+void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return;
+  const std::string& path = arguments.front();
   // As the look commands open one: a damaged file gets its message in the
   // window, a good one becomes the look a save writes back.
-  if (extension == "kvl") {
+  if (namesLookFile(path)) {
     if (mClipLookEditable) {
       openLookFile(path);
     } else {

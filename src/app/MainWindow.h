@@ -83,6 +83,8 @@ class MainWindow : public Gui::WindowWindows {
   // "kvl" as a look, "mov", "mxf" and "dpx" as a clip; anything else throws
   // "File is not readable!". No argument opens nothing.
   virtual void openCommandLineFile(const std::vector<std::string>& arguments);
+  // Whether openCommandLineFile opens the first argument as a clip.
+  static bool namesClip(const std::vector<std::string>& arguments);
   // "Lumora <version>", then " - <look name>" and "*" when modified.
   virtual void setTitleText(const std::string& lookName, bool modified);
 
@@ -165,6 +167,11 @@ class MainWindow : public Gui::WindowWindows {
   // viewer initGui makes; the viewer takes it (once) or decodes anew.
   void setReferenceDecode(std::unique_ptr<ReferenceImageDecode> decode);
   std::unique_ptr<ReferenceImageDecode> takeReferenceDecode();
+  // Before initGui: the viewer starts empty instead of with the reference
+  // still, for a clip that takes it at once. Should that clip fail, the
+  // still is shown then.
+  void holdBackReferenceImage() { mReferenceImageHeldBack = true; }
+  bool isReferenceImageHeldBack() const { return mReferenceImageHeldBack; }
   Gui::KovaResource* getResources() const { return mResources.get(); }
   LookModel* getLookModel() const { return mLookModel.get(); }
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
@@ -212,6 +219,7 @@ class MainWindow : public Gui::WindowWindows {
   void showUnsupportedFormat();
   // The notice and no metadata; look editing stays as it was.
   void showUnsupportedFormatNotice();
+  void showHeldBackReferenceImage();
   void showClipLookLocked();
   // Before each rendered frame: a reference image on show gives way to the
   // clip, whose lock state comes back.
@@ -462,6 +470,7 @@ class MainWindow : public Gui::WindowWindows {
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<ReferenceImageDecode> mReferenceDecode;
+  bool mReferenceImageHeldBack = false;
   std::unique_ptr<Gui::KovaResource> mResources;
   std::unique_ptr<WindowHeader> mWindowHeader;
   std::unique_ptr<GuiComponents::QBaker> mFramePipeline;

@@ -94,9 +94,17 @@ void MainWindow::showUnsupportedFormat() {
 }
 
 void MainWindow::showUnsupportedFormatNotice() {
+  showHeldBackReferenceImage();
   mMetaDataAvailable = false;
   hideMetaDataPanel();
   showOverlayMessage(mViewer.get(), "This file format is not supported", kNoticeSeconds);
+}
+
+// Once: a later clip that fails leaves the picture the viewer has.
+void MainWindow::showHeldBackReferenceImage() {
+  if (!mReferenceImageHeldBack) return;
+  mReferenceImageHeldBack = false;
+  if (!mViewer->hasTexture()) mViewer->loadPictraImage();
 }
 
 void MainWindow::leavePictraForClip() {

@@ -40,7 +40,7 @@ Viewer::Viewer(MainWindow* window)
       sourceTexture(window->getGpu()),
       applicationProgram(window->getGpu()) {
   mName = "LMR Viewer";
-  loadPictraImage();
+  if (!window->isReferenceImageHeldBack()) loadPictraImage();
 }
 
 Viewer::~Viewer() = default;

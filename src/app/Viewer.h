@@ -22,7 +22,8 @@ class ReferenceImageDecode;
 // The large image view of the main window: the viewer control with the
 // look's CDL matrix and video normalisation as uniforms of its display
 // program, NACRE mode (the camera's log picture without look processing),
-// the reference still shown from construction on, desqueezing, the pixel
+// the reference still shown from construction on (unless the window holds it
+// back for a clip of the command line), desqueezing, the pixel
 // picker readout and a render of the current image with the look but
 // without display calibration. GUI thread only.
 class Viewer : public GuiComponents::Viewer {
@@ -53,6 +54,7 @@ class Viewer : public GuiComponents::Viewer {
   bool isPictraShown() const { return pictraShown; }
   void setPictraShown(bool shown) { pictraShown = shown; }
 
+  using GuiComponents::Viewer::hasTexture;
   // Remembers what is on screen and shows "pictra.dpx" of the helper folder.
   void loadPictraImage();
   // The same for any still: a file that cannot be shown is named in a

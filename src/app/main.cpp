@@ -42,9 +42,16 @@ std::vector<std::string> argumentList(int argc, char** argv) {
 // The window goes before the application it belongs to, also when an error
 // leaves a step, so the settings file is still written.
 int runProgram(int argc, char** argv) {
-  // The reference still decodes while OpenGL and the window are set up.
-  auto referenceDecode = std::make_unique<LMR::ReferenceImageDecode>(
-      LMR::pictraImagePath(LMR::helperFilePath(Platform::executablePath())));
+  const std::vector<std::string> arguments = argumentList(argc, argv);
+  // The reference still decodes while OpenGL and the window are set up,
+  // unless a clip named on the command line takes the viewer at once: its
+  // texture and upload buffer would only add to the clip's.
+  const bool clipNamed = LMR::MainWindow::namesClip(arguments);
+  std::unique_ptr<LMR::ReferenceImageDecode> referenceDecode;
+  if (!clipNamed) {
+    referenceDecode = std::make_unique<LMR::ReferenceImageDecode>(
+        LMR::pictraImagePath(LMR::helperFilePath(Platform::executablePath())));
+  }
   std::unique_ptr<Gui::ApplicationWindows> application;
   {
     sefra::OpenGlDeviceContext deviceContext;
@@ -57,11 +64,12 @@ int runProgram(int argc, char** argv) {
     sefra::GlTurn turn;
     window = std::make_unique<LMR::MainWindow>(application.get());
     window->setReferenceDecode(std::move(referenceDecode));
+    if (clipNamed) window->holdBackReferenceImage();
     window->initGui();
     window->show();
     window->showLookEditorHintOnFirstStart();
     window->setUtf8FileNames(true);
-    window->openCommandLineFile(argumentList(argc, argv));
+    window->openCommandLineFile(arguments);
   }
   application->run();
   {

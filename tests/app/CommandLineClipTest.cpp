@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "AppTestFiles.h"
 #include "CameraClipFixtures.h"
 #include "PlayerToolbarFixture.h"
 #include "app/InvalidPathDialog.h"
@@ -13,6 +17,8 @@
 #include "app/MainWindow.h"
 #include "app/PlayerToolbar.h"
 #include "app/Timeline.h"
+#include "app/Viewer.h"
+#include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/Font.h"
 #include "gui/GuiMessageBox.h"
@@ -20,7 +26,9 @@
 #include "gui/MenuItemLinux.h"
 #include "gui/TextField.h"
 #include "guicomponents/InfoOverlay.h"
+#include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
+#include "support/TemporaryFolder.h"
 
 namespace CommandLineClipTests {
 
@@ -178,6 +186,92 @@ TEST_F(CommandLineClipTest, LookFilesOpenAsTheLookCommandsOpenThem) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->getTextLabel()->getText(), "Failed open file '" + damaged + "'.");
   EXPECT_EQ(window->getLookFileName(), good);
+}
+
+// Which command lines the program starts for a clip, without the reference
+// still: the look files and anything the readers refuse keep it.
+TEST(CommandLineClipNames, OnlyClipsHoldBackTheReferenceStill) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool clip;
+  } cases[] = {{{}, false},
+               {{"/footage/A001.dpx"}, true},
+               {{"/footage/A001.MOV"}, true},
+               {{"/footage/A001.mxf", "/looks/warm.kvl"}, true},
+               {{"/looks/warm.kvl"}, false},
+               {{"/looks/WARM.KVL"}, false},
+               {{"/notes/readme.txt"}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments.front());
+    EXPECT_EQ(LMR::MainWindow::namesClip(c.arguments), c.clip);
+  }
+}
+
+// The window as the program makes it for a clip on its command line: the
+// reference still held back before initGui.
+class HeldBackReferenceTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    if (IsSkipped()) return;
+    folder = std::make_unique<TestSupport::TemporaryFolder>("lumora-held-back-reference");
+    window->holdBackReferenceImage();
+    window->initGui();
+    window->show();
+  }
+
+  bool pumpUntil(const std::function<bool()>& condition) {
+    for (int pass = 0; pass < 2000; ++pass) {
+      if (condition()) return true;
+      application->runPasses(1);
+    }
+    return condition();
+  }
+
+  // The width of the picture the viewer shows, 0 for none.
+  int shownWidth() {
+    LMR::Viewer& viewer = *window->getViewer();
+    return viewer.hasTexture() ? viewer.getTexture().getWidth() : 0;
+  }
+
+  bool noticeShown() const {
+    return window->getMessageOverlayA()->isVisible() &&
+           window->getMessageOverlayA()->getText() == "This file format is not supported";
+  }
+
+  std::unique_ptr<TestSupport::TemporaryFolder> folder;
+};
+
+// The clip is the first picture the viewer shows; a clip that fails later
+// leaves it there.
+TEST_F(HeldBackReferenceTest, TheClipIsTheFirstPicture) {
+  application->runPasses(5);
+  EXPECT_EQ(shownWidth(), 0);
+  AppTest::DpxFixture fixture;
+  fixture.width = 64;
+  fixture.height = 32;
+  const std::string path = folder->file("still.dpx");
+  AppTest::writeDpx(path, fixture);
+  window->openCommandLineFile({path});
+  ASSERT_TRUE(pumpUntil([this] { return shownWidth() != 0; }));
+  EXPECT_EQ(shownWidth(), 64);
+
+  const std::string broken = folder->file("broken.MOV");
+  std::ofstream(broken) << "not a movie";
+  window->openCommandLineFile({broken});
+  ASSERT_TRUE(pumpUntil([this] { return noticeShown(); }));
+  application->runPasses(5);
+  EXPECT_EQ(shownWidth(), 64);
+}
+
+// A clip that cannot be shown gives the viewer the reference still after all.
+TEST_F(HeldBackReferenceTest, AFailedClipShowsTheReferenceStill) {
+  const std::string broken = folder->file("broken.MOV");
+  std::ofstream(broken) << "not a movie";
+  window->openCommandLineFile({broken});
+  ASSERT_TRUE(pumpUntil([this] { return noticeShown(); }));
+  ASSERT_TRUE(pumpUntil([this] { return shownWidth() != 0; }));
+  EXPECT_EQ(shownWidth(), 1920);
 }
 
 }  // namespace
