@@ -8,13 +8,14 @@ neither program shows before it (the reference still has no such green).
 
 usage: open_memory.py PATH/TO/lumora [RUNS]
 """
-import ctypes
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+import xscreen
 
 # A pixel of lumora's viewer at the default size and one of display's
 # window (the picture at 1:1 from the screen's corner).
@@ -23,45 +24,10 @@ DISPLAY_PIXEL = (1900, 500)
 SETTLE_SECONDS = 1.0
 LIMIT_SECONDS = 60
 
-x11 = ctypes.CDLL("libX11.so.6")
-libc = ctypes.CDLL("libc.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XGetImage.restype = ctypes.c_void_p
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-Z_PIXMAP = 2
-# XImage: four ints, then the data pointer.
-DATA_OFFSET = 16
 
-
-def green_shown(display, root, pixel):
-    image = x11.XGetImage(display, root, pixel[0], pixel[1], 1, 1, 0xFFFFFFFF, Z_PIXMAP)
-    if not image:
-        return False
-    data = ctypes.cast(image + DATA_OFFSET, ctypes.POINTER(ctypes.c_void_p))[0]
-    bgr = ctypes.cast(data, ctypes.POINTER(ctypes.c_ubyte))
-    shown = bgr[1] > 120 and bgr[2] < 60 and bgr[0] < 60
-    libc.free(ctypes.c_void_p(data))
-    libc.free(ctypes.c_void_p(image))
-    return shown
-
-
-def start_server():
-    display = ":%d" % (200 + os.getpid() % 500)
-    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.environ["DISPLAY"] = display
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        connection = x11.XOpenDisplay(display.encode())
-        if connection:
-            return server, connection
-        time.sleep(0.01)
-    server.kill()
-    sys.exit("Xvfb did not start on " + display)
+def green_shown(connection, root, pixel):
+    rgb = xscreen.pixel_rgb(connection, root, pixel)
+    return rgb is not None and rgb[1] > 120 and rgb[0] < 60 and rgb[2] < 60
 
 
 def peak_kib(pid):
@@ -82,7 +48,7 @@ def clear_screen(connection, root):
 
 def one_peak(connection, command, env, pixel):
     """Peak resident KiB of command once its picture is shown and settled."""
-    root = x11.XDefaultRootWindow(connection)
+    root = xscreen.root_window(connection)
     clear_screen(connection, root)
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -122,7 +88,7 @@ def main():
     program = os.path.abspath(arguments[0])
     runs = int(arguments[1]) if len(arguments) > 1 else 3
     scratch = tempfile.mkdtemp()
-    server, connection = start_server()
+    server, connection = xscreen.start_server()
     try:
         path = make_frame(scratch)
         for run in range(1, runs + 1):

@@ -6,7 +6,6 @@ The screen is read through Xlib every 2 ms (a sample costs well under 1 ms).
 
 usage: startup_time.py PATH/TO/lumora [RUNS] [-- PROGRAM ARGUMENTS]
 """
-import ctypes
 import os
 import shutil
 import subprocess
@@ -14,54 +13,21 @@ import sys
 import tempfile
 import time
 
+import xscreen
+
 # A pixel of the file browser's panel, black until the window is drawn, and
 # the white end of the reference picture's grey ramp at the default size.
 WINDOW_PIXEL = (100, 300)
 PICTURE_PIXEL = (1569, 250)
 LIMIT_SECONDS = 60
 
-x11 = ctypes.CDLL("libX11.so.6")
-libc = ctypes.CDLL("libc.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XGetImage.restype = ctypes.c_void_p
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-Z_PIXMAP = 2
-# XImage: four ints, then the data pointer.
-DATA_OFFSET = 16
-
-
-def red(display, root, pixel):
-    image = x11.XGetImage(display, root, pixel[0], pixel[1], 1, 1, 0xFFFFFFFF, Z_PIXMAP)
-    if not image:
-        return -1
-    data = ctypes.cast(image + DATA_OFFSET, ctypes.POINTER(ctypes.c_void_p))[0]
-    value = ctypes.cast(data, ctypes.POINTER(ctypes.c_ubyte))[2]
-    libc.free(ctypes.c_void_p(data))
-    libc.free(ctypes.c_void_p(image))
-    return value
-
-
-def start_server():
-    display = ":%d" % (200 + os.getpid() % 500)
-    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.environ["DISPLAY"] = display
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        connection = x11.XOpenDisplay(display.encode())
-        if connection:
-            return server, connection
-        time.sleep(0.01)
-    server.kill()
-    sys.exit("Xvfb did not start on " + display)
+def red(connection, root, pixel):
+    rgb = xscreen.pixel_rgb(connection, root, pixel)
+    return rgb[0] if rgb is not None else -1
 
 
 def one_start(connection, program, arguments, home):
-    root = x11.XDefaultRootWindow(connection)
+    root = xscreen.root_window(connection)
     start = time.monotonic()
     process = subprocess.Popen([program] + arguments, env=dict(os.environ, HOME=home),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -91,7 +57,7 @@ def main():
         sys.exit(__doc__)
     program = os.path.abspath(arguments[0])
     runs = int(arguments[1]) if len(arguments) > 1 else 3
-    server, connection = start_server()
+    server, connection = xscreen.start_server()
     home = tempfile.mkdtemp()
     try:
         one_start(connection, program, extra, home)
