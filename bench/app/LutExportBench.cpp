@@ -39,16 +39,22 @@ std::string benchFile(const char* name) {
       .string();
 }
 
+// The bridge's writer loaded; false, with the run skipped, when it cannot be.
+bool loadWriter(benchmark::State& state, LMR::LutPythonBridge& bridge) {
+  try {
+    bridge.loadLutWriter();
+    return true;
+  } catch (const ErrorValue& error) {
+    state.SkipWithError(error.message.c_str());
+    return false;
+  }
+}
+
 // Each iteration samples the model's look at 65 points and writes it to
 // `path` in `format` through the program's LUT writer.
 void exportCube65(benchmark::State& state, LMR::LookModel& model, const char* format, const std::string& path) {
   LMR::LutPythonBridge bridge(resourcesFolder());
-  try {
-    bridge.loadLutWriter();
-  } catch (const ErrorValue& error) {
-    state.SkipWithError(error.message.c_str());
-    return;
-  }
+  if (!loadWriter(state, bridge)) return;
   std::vector<double> lattice(3 * kMesh * kMesh * kMesh);
   for (auto _ : state) {
     model.exportLut3d(lattice.data(), kMesh, true, 0);
@@ -197,12 +203,7 @@ void BM_ExportCube65VersusBaker(benchmark::State& state) {
   model.setSlope({kPeerSlopeRed, 1.0, 1.0});
   model.setPower({OcioLookPeer::kPowers[0], OcioLookPeer::kPowers[1], OcioLookPeer::kPowers[2]});
   LMR::LutPythonBridge bridge(resourcesFolder());
-  try {
-    bridge.loadLutWriter();
-  } catch (const ErrorValue& error) {
-    state.SkipWithError(error.message.c_str());
-    return;
-  }
+  if (!loadWriter(state, bridge)) return;
   const OcioLookPeer peer;
   const std::string ourPath = benchFile("versus-ours.cube");
   const std::string bakerPath = benchFile("versus-baker.cube");
@@ -237,19 +238,14 @@ void BM_ExportCube65VersusBaker(benchmark::State& state) {
   std::filesystem::remove(ourPath);
   std::filesystem::remove(bakerPath);
 }
-BENCHMARK(BM_ExportCube65VersusBaker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportCube65VersusBaker)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // Start, search path, package import; ended again so that every iteration
 // is a first export.
 void BM_FirstExportInterpreterStart(benchmark::State& state) {
   for (auto _ : state) {
     LMR::LutPythonBridge bridge(resourcesFolder());
-    try {
-      bridge.loadLutWriter();
-    } catch (const ErrorValue& error) {
-      state.SkipWithError(error.message.c_str());
-      break;
-    }
+    if (!loadWriter(state, bridge)) break;
     state.PauseTiming();
     LMR::LutPythonBridge::finalizeInterpreter();
     state.ResumeTiming();
