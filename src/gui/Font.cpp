@@ -44,6 +44,8 @@ constexpr int kFirstSheetHeight = 64;
 // Clear pixels right of and below each glyph, so that none samples another.
 constexpr int kGlyphGap = 1;
 constexpr size_t kBytesPerPixel = 4;
+constexpr int kFirstPrintable = 0x21;
+constexpr int kLastPrintable = 0x7E;
 
 std::string utf8Of(int code) {
   std::string text;
@@ -98,6 +100,7 @@ void Font::clear() {
   mSheetPixels.clear();
   mSheetWidth = mSheetHeight = 0;
   mShelfX = mShelfY = mShelfHeight = 0;
+  mDirtyTop = mDirtyBottom = 0;
   mKerning.clear();
   mFace.reset();
 }
@@ -153,13 +156,24 @@ unsigned int Font::drawableList(int code) {
   Glyph& glyph = found->second;
   if (glyph.list == 0) {
     sefra::scoped_attrib textures(GL_TEXTURE_BIT | GL_ENABLE_BIT);
-    try {
-      createGlyph(code, glyph);
-    } catch (const ErrorValue& error) {
-      logError("%s", error.message.c_str());
+    // The first character drawn brings the printable ASCII ones along, so
+    // that most text finds its characters in the sheet's first upload.
+    if (!mSheet) {
+      for (int common = kFirstPrintable; common <= kLastPrintable; ++common) createListed(common);
     }
+    createListed(code);
   }
   return glyph.list;
+}
+
+void Font::createListed(int code) {
+  const auto found = mGlyphs.find(code);
+  if (found == mGlyphs.end() || found->second.list != 0) return;
+  try {
+    createGlyph(code, found->second);
+  } catch (const ErrorValue& error) {
+    logError("%s", error.message.c_str());
+  }
 }
 
 void Font::createGlyph(int code, Glyph& glyph) {
@@ -253,25 +267,36 @@ void Font::growSheet(int width, int height) {
   mSheetPixels = std::move(pixels);
   mSheetWidth = newWidth;
   mSheetHeight = newHeight;
+  mDirtyTop = mDirtyBottom = 0;
 }
 
 void Font::writeToSheet(int x, int y, int width, int height, const unsigned char* alpha, int pitch) {
-  std::vector<unsigned char> block(static_cast<size_t>(width) * height * kBytesPerPixel, 255);
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
-      const unsigned char value = alpha[static_cast<ptrdiff_t>(row) * pitch + column];
-      block[(static_cast<size_t>(row) * width + column) * kBytesPerPixel + 3] = value;
-      mSheetPixels[(static_cast<size_t>(y + row) * mSheetWidth + x + column) * kBytesPerPixel + 3] = value;
+      mSheetPixels[(static_cast<size_t>(y + row) * mSheetWidth + x + column) * kBytesPerPixel + 3] =
+          alpha[static_cast<ptrdiff_t>(row) * pitch + column];
     }
   }
+  const bool clean = mDirtyTop >= mDirtyBottom;
+  mDirtyTop = clean ? y : std::min(mDirtyTop, y);
+  mDirtyBottom = clean ? y + height : std::max(mDirtyBottom, y + height);
+}
+
+// Once for all the characters a line brought: replacing texels the frame
+// being drawn still samples makes a software rasteriser finish that frame
+// first.
+void Font::uploadSheet() {
+  if (mDirtyTop >= mDirtyBottom) return;
   sefra::scoped_bind bound(mSheet.get(), 0);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+  glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, mDirtyTop, mSheetWidth, mDirtyBottom - mDirtyTop, GL_RGBA,
+                  GL_UNSIGNED_BYTE, mSheetPixels.data() + static_cast<size_t>(mDirtyTop) * mSheetWidth * kBytesPerPixel);
   glPopClientAttrib();
+  mDirtyTop = mDirtyBottom = 0;
 }
 
 void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
@@ -309,7 +334,10 @@ void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
   };
   // One binding for the whole line; a line of spaces has no sheet to bind.
   std::optional<sefra::scoped_bind> sheet;
-  if (mSheet) sheet.emplace(mSheet.get(), 0);
+  if (mSheet) {
+    uploadSheet();
+    sheet.emplace(mSheet.get(), 0);
+  }
   for (const Step& step : steps) {
     if (step.kerning != 0.0f) {
       flush();

@@ -60,12 +60,16 @@ class Font : public Object, private boost::noncopyable {
   void measure(int code, Glyph& glyph) const;
   // The display list of the character, made on first use; 0 for none.
   unsigned int drawableList(int code);
+  // Makes the character's list unless it has one; a failure is logged.
+  void createListed(int code);
   void createGlyph(int code, Glyph& glyph);
   // Where a bitmap of that size goes in the sheet, which grows to hold it.
   std::pair<int, int> placeInSheet(int width, int height);
   void growSheet(int width, int height);
-  // Into the sheet's pixels and its texture; rows of the bitmap top first.
+  // Into the sheet's pixels, rows of the bitmap top first; the texture
+  // gets them with the next uploadSheet.
   void writeToSheet(int x, int y, int width, int height, const unsigned char* alpha, int pitch);
+  void uploadSheet();
 
   int mSize = 0;
   std::unique_ptr<Face> mFace;
@@ -81,6 +85,9 @@ class Font : public Object, private boost::noncopyable {
   int mShelfX = 0;
   int mShelfY = 0;
   int mShelfHeight = 0;
+  // Rows written since the last upload: none while top >= bottom.
+  int mDirtyTop = 0;
+  int mDirtyBottom = 0;
   std::map<std::pair<int, int>, float> mKerning;
 };
 
