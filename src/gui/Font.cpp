@@ -288,7 +288,9 @@ void Font::writeToSheet(int x, int y, int width, int height, const unsigned char
 void Font::uploadSheet() {
   if (mDirtyTop >= mDirtyBottom) return;
   sefra::scoped_bind bound(mSheet.get(), 0);
+  // The pixels come from memory, whatever unpack state the caller left.
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
