@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -116,6 +117,9 @@ BENCHMARK(BM_SlopeEditToDrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 // move, timed from the xdotool call to the end of the first loop pass after
 // the look changed, which draws the viewer with it. The xdotool process is
 // part of every figure. "first_ms" is the mouse-down with the first move.
+// "cpu_ms" and "first_cpu_ms" are the processor time the program spent on
+// them in all its threads (the rasteriser's included): on a shared machine
+// they hold where the wall times swing with the load.
 void BM_SlopeWheelDragInTheWindow(benchmark::State& state) {
   Program& program = Program::get();
   LMR::MainWindow& window = program.mainWindow();
@@ -143,29 +147,38 @@ void BM_SlopeWheelDragInTheWindow(benchmark::State& state) {
   int changes = 0;
   double xdotoolMs = 0;
   int passes = 0;
+  double cpuMs = 0;
   boost::signals2::scoped_connection counted = window.getLookModel()->lookChanged.connect([&] { ++changes; });
   auto move = [&](int step, bool press) {
     std::vector<std::string> args = {"xdotool", "mousemove", "--window", id, std::to_string(cx + (step % 40) - 20),
                                      std::to_string(cy - (step % 40) / 2)};
     if (press) args.insert(args.begin() + 1, {"mousedown", "1"});
     const int before = changes;
+    const std::clock_t cpuStart = std::clock();
     const auto start = std::chrono::steady_clock::now();
     TestSupport::runProgram(args);
     xdotoolMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (int pass = 0; pass < 1000 && changes == before; ++pass, ++passes) program.loop().runPasses(1);
     program.loop().runPasses(1);
     glFinish();
+    cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
   TestSupport::runProgram({"xdotool", "mousemove", "--window", id, std::to_string(cx), std::to_string(cy)});
   program.loop().runPasses(2);
   state.counters["first_ms"] = move(1, true);
+  state.counters["first_cpu_ms"] = cpuMs;
   int step = 1;
   double total = 0;
-  for (auto _ : state) total += move(++step, false);
+  double totalCpu = 0;
+  for (auto _ : state) {
+    total += move(++step, false);
+    totalCpu += cpuMs;
+  }
   TestSupport::runProgram({"xdotool", "mouseup", "1"});
   program.loop().runPasses(3);
   state.counters["updates_per_s"] = 1000.0 * static_cast<double>(state.iterations()) / total;
+  state.counters["cpu_ms"] = totalCpu / static_cast<double>(state.iterations());
   // Where the time goes: the xdotool calls, and the loop passes each move
   // took before the look changed (the first move included).
   const double moves = static_cast<double>(state.iterations()) + 1;

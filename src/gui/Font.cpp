@@ -5,8 +5,10 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/ErrorValue.h"
@@ -14,6 +16,7 @@
 #include "gui/FontKerning.h"
 #include "gui/Utf8.h"
 #include "sefra/ScopedAttrib.h"
+#include "sefra/ScopedBind.h"
 #include "sefra/ScopedColor.h"
 #include "sefra/ScopedMatrix.h"
 #include "sefra/TextureExternalFormat.h"
@@ -35,6 +38,14 @@ struct GlyphRelease {
 
 constexpr int kSpace = 32;
 constexpr int kReplacement = '?';
+// The glyph sheet's first size; it doubles in height as characters come.
+constexpr int kSheetWidth = 256;
+constexpr int kFirstSheetHeight = 64;
+// Clear pixels right of and below each glyph, so that none samples another.
+constexpr int kGlyphGap = 1;
+constexpr size_t kBytesPerPixel = 4;
+constexpr int kFirstPrintable = 0x21;
+constexpr int kLastPrintable = 0x7E;
 
 std::string utf8Of(int code) {
   std::string text;
@@ -85,7 +96,11 @@ void Font::clear() {
   for (auto& [code, glyph] : mGlyphs)
     if (glyph.list != 0) glDeleteLists(glyph.list, 1);
   mGlyphs.clear();
-  mTextures.clear();
+  mSheet.reset();
+  mSheetPixels.clear();
+  mSheetWidth = mSheetHeight = 0;
+  mShelfX = mShelfY = mShelfHeight = 0;
+  mDirtyTop = mDirtyBottom = 0;
   mKerning.clear();
   mFace.reset();
 }
@@ -141,13 +156,24 @@ unsigned int Font::drawableList(int code) {
   Glyph& glyph = found->second;
   if (glyph.list == 0) {
     sefra::scoped_attrib textures(GL_TEXTURE_BIT | GL_ENABLE_BIT);
-    try {
-      createGlyph(code, glyph);
-    } catch (const ErrorValue& error) {
-      logError("%s", error.message.c_str());
+    // The first character drawn brings the printable ASCII ones along, so
+    // that most text finds its characters in the sheet's first upload.
+    if (!mSheet) {
+      for (int common = kFirstPrintable; common <= kLastPrintable; ++common) createListed(common);
     }
+    createListed(code);
   }
   return glyph.list;
+}
+
+void Font::createListed(int code) {
+  const auto found = mGlyphs.find(code);
+  if (found == mGlyphs.end() || found->second.list != 0) return;
+  try {
+    createGlyph(code, found->second);
+  } catch (const ErrorValue& error) {
+    logError("%s", error.message.c_str());
+  }
 }
 
 void Font::createGlyph(int code, Glyph& glyph) {
@@ -159,25 +185,17 @@ void Font::createGlyph(int code, Glyph& glyph) {
   std::unique_ptr<FT_GlyphRec_, GlyphRelease> bitmapHolder(rawGlyph);
   const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(bitmapHolder.get());
   const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
-  sefra::Texture texture(getGpu());
   const bool hasPixels = bitmap.rows > 0 && bitmap.width > 0;
+  const int width = static_cast<int>(bitmap.width);
+  const int height = static_cast<int>(bitmap.rows);
+  std::pair<int, int> at{0, 0};
   if (hasPixels) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(bitmap.width) * bitmap.rows * 4, 255);
-    for (unsigned int row = 0; row < bitmap.rows; ++row) {
-      for (unsigned int column = 0; column < bitmap.width; ++column) {
-        pixels[(static_cast<size_t>(row) * bitmap.width + column) * 4 + 3] =
-            bitmap.buffer[static_cast<ptrdiff_t>(row) * bitmap.pitch + column];
-      }
+    try {
+      at = placeInSheet(width, height);
+      writeToSheet(at.first, at.second, width, height, bitmap.buffer, bitmap.pitch);
+    } catch (ErrorValue& error) {
+      throw error.append("Creating character '%s' for font failed.", utf8Of(code).c_str());
     }
-    sefraTextureInternalFormat internalFormat;
-    throwOnError(internalFormat.choose(4, 8));
-    sefraTextureExternalFormat externalFormat;
-    throwOnError(externalFormat.choose(4, 8));
-    ErrorValue result = texture.create(static_cast<int32_t>(bitmap.width), static_cast<int32_t>(bitmap.rows),
-                                       internalFormat, externalFormat, GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,
-                                       GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    if (!result.isError) result = texture.upload(pixels.data());
-    if (result.isError) throw result.append("Creating character '%s' for font failed.", utf8Of(code).c_str());
   }
   const float left = static_cast<float>(bitmapGlyph->left);
   const float top = static_cast<float>(bitmapGlyph->top);
@@ -188,11 +206,99 @@ void Font::createGlyph(int code, Glyph& glyph) {
   glNewList(glyph.list, GL_COMPILE);
   if (hasPixels) {
     glTranslatef(left, drop, 0.0f);
-    texture.render(0, 2, 0, 0);
+    // The bitmap's top row at the top, corners in the order right-top,
+    // left-top, left-bottom, right-bottom.
+    const int sheetRight = at.first + width;
+    const int sheetBottom = at.second + height;
+    glBegin(GL_QUADS);
+    glTexCoord2i(sheetRight, at.second);
+    glVertex2i(width, 0);
+    glTexCoord2i(at.first, at.second);
+    glVertex2i(0, 0);
+    glTexCoord2i(at.first, sheetBottom);
+    glVertex2i(0, height);
+    glTexCoord2i(sheetRight, sheetBottom);
+    glVertex2i(width, height);
+    glEnd();
   }
   glTranslatef(std::ceil(advance) - spaceShrink - left, hasPixels ? -drop : 0.0f, 0.0f);
   glEndList();
-  if (hasPixels) mTextures.insert_or_assign(code, texture);
+}
+
+std::pair<int, int> Font::placeInSheet(int width, int height) {
+  int x = mShelfX;
+  int y = mShelfY;
+  int shelfHeight = mShelfHeight;
+  if (x > 0 && x + width + kGlyphGap > mSheetWidth) {
+    y += shelfHeight;
+    x = 0;
+    shelfHeight = 0;
+  }
+  shelfHeight = std::max(shelfHeight, height + kGlyphGap);
+  if (!mSheet || x + width + kGlyphGap > mSheetWidth || y + shelfHeight > mSheetHeight) {
+    growSheet(x + width + kGlyphGap, y + shelfHeight);
+  }
+  mShelfX = x + width + kGlyphGap;
+  mShelfY = y;
+  mShelfHeight = shelfHeight;
+  return {x, y};
+}
+
+void Font::growSheet(int width, int height) {
+  const int newWidth = std::max({kSheetWidth, mSheetWidth, width});
+  const int newHeight = std::max({kFirstSheetHeight, height, height > mSheetHeight ? 2 * mSheetHeight : mSheetHeight});
+  std::vector<unsigned char> pixels(static_cast<size_t>(newWidth) * newHeight * kBytesPerPixel, 255);
+  for (size_t alpha = 3; alpha < pixels.size(); alpha += kBytesPerPixel) pixels[alpha] = 0;
+  const size_t oldRow = static_cast<size_t>(mSheetWidth) * kBytesPerPixel;
+  for (int row = 0; row < mSheetHeight; ++row) {
+    std::copy_n(mSheetPixels.begin() + static_cast<ptrdiff_t>(row * oldRow), oldRow,
+                pixels.begin() + static_cast<ptrdiff_t>(row * newWidth * kBytesPerPixel));
+  }
+  sefraTextureInternalFormat internalFormat;
+  throwOnError(internalFormat.choose(4, 8));
+  sefraTextureExternalFormat externalFormat;
+  throwOnError(externalFormat.choose(4, 8));
+  auto sheet = std::make_unique<sefra::Texture>(getGpu());
+  ErrorValue result = sheet->create(newWidth, newHeight, internalFormat, externalFormat, GL_TEXTURE_RECTANGLE,
+                                    GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+  if (!result.isError) result = sheet->upload(pixels.data());
+  throwOnError(result);
+  mSheet = std::move(sheet);
+  mSheetPixels = std::move(pixels);
+  mSheetWidth = newWidth;
+  mSheetHeight = newHeight;
+  mDirtyTop = mDirtyBottom = 0;
+}
+
+void Font::writeToSheet(int x, int y, int width, int height, const unsigned char* alpha, int pitch) {
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      mSheetPixels[(static_cast<size_t>(y + row) * mSheetWidth + x + column) * kBytesPerPixel + 3] =
+          alpha[static_cast<ptrdiff_t>(row) * pitch + column];
+    }
+  }
+  const bool clean = mDirtyTop >= mDirtyBottom;
+  mDirtyTop = clean ? y : std::min(mDirtyTop, y);
+  mDirtyBottom = clean ? y + height : std::max(mDirtyBottom, y + height);
+}
+
+// Once for all the characters a line brought: replacing texels the frame
+// being drawn still samples makes a software rasteriser finish that frame
+// first.
+void Font::uploadSheet() {
+  if (mDirtyTop >= mDirtyBottom) return;
+  sefra::scoped_bind bound(mSheet.get(), 0);
+  // The pixels come from memory, whatever unpack state the caller left.
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, mDirtyTop, mSheetWidth, mDirtyBottom - mDirtyTop, GL_RGBA,
+                  GL_UNSIGNED_BYTE, mSheetPixels.data() + static_cast<size_t>(mDirtyTop) * mSheetWidth * kBytesPerPixel);
+  glPopClientAttrib();
+  mDirtyTop = mDirtyBottom = 0;
 }
 
 void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
@@ -228,6 +334,12 @@ void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
     glCallLists(static_cast<GLsizei>(queue.size()), GL_UNSIGNED_INT, queue.data());
     queue.clear();
   };
+  // One binding for the whole line; a line of spaces has no sheet to bind.
+  std::optional<sefra::scoped_bind> sheet;
+  if (mSheet) {
+    uploadSheet();
+    sheet.emplace(mSheet.get(), 0);
+  }
   for (const Step& step : steps) {
     if (step.kerning != 0.0f) {
       flush();

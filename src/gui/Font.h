@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/noncopyable.hpp>
 
@@ -14,9 +15,12 @@ namespace Gui {
 
 // One TrueType face at one point size (96 dpi). The text origin is the
 // top-left of the line; the baseline lies getSize() pixels below it. A
-// character is measured when first asked for and rendered into a texture and
-// a display list when first drawn, so a font costs little until it is used.
-// GUI thread only: the textures and lists live in the context current when a
+// character is measured when first asked for and rendered into the font's
+// glyph sheet and a display list when first drawn, so a font costs little
+// until it is used. All characters share one texture, so that a line of text
+// is one texture binding however many characters it has: a software
+// rasteriser stores its whole texture state again at every binding.
+// GUI thread only: the texture and lists live in the context current when a
 // character is first drawn.
 class Font : public Object, private boost::noncopyable {
  public:
@@ -56,13 +60,34 @@ class Font : public Object, private boost::noncopyable {
   void measure(int code, Glyph& glyph) const;
   // The display list of the character, made on first use; 0 for none.
   unsigned int drawableList(int code);
+  // Makes the character's list unless it has one; a failure is logged.
+  void createListed(int code);
   void createGlyph(int code, Glyph& glyph);
+  // Where a bitmap of that size goes in the sheet, which grows to hold it.
+  std::pair<int, int> placeInSheet(int width, int height);
+  void growSheet(int width, int height);
+  // Into the sheet's pixels, rows of the bitmap top first; the texture
+  // gets them with the next uploadSheet.
+  void writeToSheet(int x, int y, int width, int height, const unsigned char* alpha, int pitch);
+  void uploadSheet();
 
   int mSize = 0;
   std::unique_ptr<Face> mFace;
   // Every character of the face's Unicode charmap.
   mutable std::map<int, Glyph> mGlyphs;
-  std::map<int, sefra::Texture> mTextures;
+  // The glyph sheet: white with the coverage in alpha, glyphs in shelves
+  // left to right, top to bottom, a clear pixel around each; rectangle
+  // texture coordinates are pixels, so a glyph's stay valid as it grows.
+  std::unique_ptr<sefra::Texture> mSheet;
+  std::vector<unsigned char> mSheetPixels;
+  int mSheetWidth = 0;
+  int mSheetHeight = 0;
+  int mShelfX = 0;
+  int mShelfY = 0;
+  int mShelfHeight = 0;
+  // Rows written since the last upload: none while top >= bottom.
+  int mDirtyTop = 0;
+  int mDirtyBottom = 0;
   std::map<std::pair<int, int>, float> mKerning;
 };
 

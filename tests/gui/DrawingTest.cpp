@@ -59,7 +59,61 @@ struct Box {
   int height() const { return bottom - top + 1; }
 };
 
+// A dark background and one line of text, both changeable between frames.
+class TextLine : public Gui::Object {
+ public:
+  explicit TextLine(Gui::Object* parent) : Gui::Object(parent, -1) {}
+  void drawEvent() override {
+    glColor3ub(kBackground, kBackground, kBackground);
+    glRecti(0, 0, kDrawingWidth, kDrawingHeight);
+    font->drawText(20, 100, text, 255, 255, 255);
+  }
+  Gui::Font* font = nullptr;
+  std::string text;
+};
+
 using DrawingTest = GuiTest::DesktopTest;
+
+// The characters of a font share one texture that grows as new ones are
+// drawn: a line drawn before and after it grew looks the same, and a
+// character placed late looks as it does in a font that never grew.
+TEST_F(DrawingTest, TextLooksTheSameAfterItsFontMetManyNewCharacters) {
+  const std::string bytes = TestSupport::readFile("/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf");
+  ASSERT_FALSE(bytes.empty());
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  // Small enough that the printable ASCII characters, which come first,
+  // fit the texture's first size.
+  constexpr int kSize = 8;
+  Gui::Font used(mWindow.get());
+  used.load(data, static_cast<int>(bytes.size()), kSize);
+  Gui::Font fresh(mWindow.get());
+  fresh.load(data, static_cast<int>(bytes.size()), kSize);
+  TextLine line(mWindow.get());
+  line.resize(kDrawingWidth, kDrawingHeight);
+  const auto shot = [&](Gui::Font& font, const std::string& text) {
+    line.font = &font;
+    line.text = text;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    mWindow->drawWindow();
+    return readBack();
+  };
+  const std::vector<unsigned char> before = shot(used, kText);
+  // Latin-1 and Latin Extended-A and -B: some 430 characters, several times
+  // what the texture first holds.
+  std::string many;
+  for (int code = 0xA0; code < 0x250; ++code) {
+    many += static_cast<char>(0xC0 | code >> 6);
+    many += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  shot(used, many);
+  EXPECT_EQ(shot(used, kText), before);
+  // Z and z with caron, Y with diaeresis, f with hook.
+  const std::string late = "\xC5\xBD\xC5\xBE\xC5\xB8\xC6\x92";
+  const std::vector<unsigned char> lateInFresh = shot(fresh, late);
+  EXPECT_NE(lateInFresh, shot(fresh, ""));
+  EXPECT_EQ(shot(used, late), lateInFresh);
+}
 
 TEST_F(DrawingTest, SkinCornersAreExactAndTextInkMatchesImageMagick) {
   Gui::KovaResource resources;
