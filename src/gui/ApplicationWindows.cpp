@@ -6,6 +6,7 @@
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "gui/WindowWindows.h"
+#include "platform/HeapRetention.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/EventPump.h"
 #include "platform/gui/InstanceLock.h"
@@ -17,6 +18,9 @@ namespace Gui {
 namespace {
 
 ApplicationWindows* gInstance = nullptr;
+
+// Above what a frame of the window frees, well below a frame of 4K.
+constexpr std::size_t kRetainedDrawingMemory = 64u << 20;
 
 // Checked before anything is built, so that a refused second instance never
 // touches the first one's windows or OpenGL contexts.
@@ -31,6 +35,10 @@ ApplicationWindows::ApplicationWindows(const std::string& name, const sefra::Ope
                                        sefra::ContextManagerBase* customContextManager)
     : Application(checkedName(name), deviceContext, customContextManager) {
   gInstance = this;
+  // Software OpenGL copies its state into fresh memory for every draw and
+  // frees it after each frame: kept in the heap, it is not faulted in anew
+  // on every frame, which made the first moves of a drag the slowest.
+  Platform::retainFreedHeapMemory(kRetainedDrawingMemory);
 }
 
 ApplicationWindows::~ApplicationWindows() {

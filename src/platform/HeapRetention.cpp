@@ -1,0 +1,13 @@
+#include "platform/HeapRetention.h"
+
+#include <malloc.h>
+
+#include <climits>
+
+namespace Platform {
+
+void retainFreedHeapMemory(std::size_t bytes) {
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes > INT_MAX ? INT_MAX : bytes));
+}
+
+}  // namespace Platform
