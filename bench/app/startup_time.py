@@ -5,6 +5,10 @@ fills the page cache and the settings, then RUNS measured starts share them.
 The screen is read through Xlib every 2 ms (a sample costs well under 1 ms).
 
 usage: startup_time.py PATH/TO/lumora [RUNS] [-- PROGRAM ARGUMENTS]
+
+The arguments must leave the reference still in the viewer (a look file
+does): a clip named on the command line takes the viewer without it, and
+open_memory.py times a clip's picture.
 """
 import os
 import shutil
