@@ -287,17 +287,10 @@ void Font::writeToSheet(int x, int y, int width, int height, const unsigned char
 // first.
 void Font::uploadSheet() {
   if (mDirtyTop >= mDirtyBottom) return;
-  sefra::scoped_bind bound(mSheet.get(), 0);
-  // The pixels come from memory, whatever unpack state the caller left.
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, mDirtyTop, mSheetWidth, mDirtyBottom - mDirtyTop, GL_RGBA,
-                  GL_UNSIGNED_BYTE, mSheetPixels.data() + static_cast<size_t>(mDirtyTop) * mSheetWidth * kBytesPerPixel);
-  glPopClientAttrib();
+  const ErrorValue uploaded =
+      mSheet->uploadRows(mDirtyTop, mDirtyBottom - mDirtyTop,
+                         mSheetPixels.data() + static_cast<size_t>(mDirtyTop) * mSheetWidth * kBytesPerPixel);
+  if (uploaded.isError) logError("%s", uploaded.message.c_str());
   mDirtyTop = mDirtyBottom = 0;
 }
 

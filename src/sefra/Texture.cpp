@@ -256,6 +256,10 @@ PixelBuffer* Texture::getPackBuffer() {
 
 ErrorValue Texture::upload(const void* data) { return mGpu->getMemoryManager()->copyMemoryToTexture(*this, data); }
 
+ErrorValue Texture::uploadRows(int32_t firstRow, int32_t rows, const void* data) {
+  return mGpu->getMemoryManager()->copyMemoryToTextureRows(*this, firstRow, rows, data);
+}
+
 ErrorValue Texture::download(void* data) { return mGpu->getMemoryManager()->copyTextureToMemory(data, *this); }
 
 std::string Texture::getUniformName() const { return "uTex" + std::to_string(getId()); }

@@ -52,6 +52,9 @@ class Texture : public GpuProperty, public BindableProperty, public sefraStorage
 
   // Whole-texture transfers through the GPU object's memory manager.
   ErrorValue upload(const void* data);
+  // Rows firstRow .. firstRow + rows - 1 of a 2D texture, from data holding
+  // just those rows.
+  ErrorValue uploadRows(int32_t firstRow, int32_t rows, const void* data);
   ErrorValue download(void* data);
 
   std::string getUniformName() const;

@@ -19,6 +19,9 @@ void pushTightRows() {
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
 }
 
 void pushTransferState() {
@@ -204,6 +207,20 @@ void sefraMemoryManager::unmapRead(sefra::Texture& texture) {
 }
 
 ErrorValue sefraMemoryManager::copyMemoryToTexture(sefra::Texture& texture, const void* data) {
+  return fillTexture(texture, 0, texture.getHeight(), data);
+}
+
+ErrorValue sefraMemoryManager::copyMemoryToTextureRows(sefra::Texture& texture, int32_t firstRow, int32_t rows,
+                                                       const void* data) {
+  if (texture.getTarget() == GL_TEXTURE_3D || firstRow < 0 || rows < 0 || firstRow + rows > texture.getHeight()) {
+    ErrorValue refused("Rows %d to %d do not lie in the texture (id: %d).", static_cast<int>(firstRow),
+                       static_cast<int>(firstRow + rows), static_cast<int>(texture.getId()));
+    return refused;
+  }
+  return fillTexture(texture, firstRow, rows, data);
+}
+
+ErrorValue sefraMemoryManager::fillTexture(sefra::Texture& texture, int32_t firstRow, int32_t rows, const void* data) {
   ErrorValue result;
   try {
     sefra::scoped_bind bound(&texture, 0);
@@ -216,7 +233,7 @@ ErrorValue sefraMemoryManager::copyMemoryToTexture(sefra::Texture& texture, cons
       const int32_t edge = texture.getWidth();
       glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, edge, edge, edge, external.getFormat(), external.getType(), data);
     } else {
-      glTexSubImage2D(texture.getTarget(), 0, 0, 0, texture.getWidth(), texture.getHeight(), external.getFormat(),
+      glTexSubImage2D(texture.getTarget(), 0, 0, firstRow, texture.getWidth(), rows, external.getFormat(),
                       external.getType(), data);
     }
     glPopClientAttrib();

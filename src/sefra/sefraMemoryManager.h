@@ -30,6 +30,9 @@ class sefraMemoryManager : public sefraManager {
   ErrorValue discardWrite(sefra::Texture& texture);
 
   ErrorValue copyMemoryToTexture(sefra::Texture& texture, const void* data);
+  // Rows firstRow .. firstRow + rows - 1 of a 2D texture; data starts with
+  // the first of them.
+  ErrorValue copyMemoryToTextureRows(sefra::Texture& texture, int32_t firstRow, int32_t rows, const void* data);
   ErrorValue copyTextureToMemory(void* data, sefra::Texture& texture);
 
  private:
@@ -38,4 +41,7 @@ class sefraMemoryManager : public sefraManager {
   ErrorValue endMapping(sefra::Texture& texture, int32_t mode, bool upload);
   void unmapWrite(sefra::Texture& texture, bool upload);
   void unmapRead(sefra::Texture& texture);
+  // The whole texture when firstRow is 0 and rows its height (a 3D texture
+  // is always filled whole).
+  ErrorValue fillTexture(sefra::Texture& texture, int32_t firstRow, int32_t rows, const void* data);
 };

@@ -319,6 +319,24 @@ TEST_F(GlTest, PixelBuffersAreSizedForTheirTexture) {
   EXPECT_EQ(buffer.getTarget(), static_cast<uint32_t>(GL_PIXEL_PACK_BUFFER_ARB));
 }
 
+// Rows go into the texture's storage and nowhere else; rows outside it, or
+// of a 3D texture, are refused and change nothing.
+TEST_F(GlTest, UploadedRowsLandWhereTheySayAndRowsOutsideAreRefused) {
+  constexpr int kWidth = 3, kHeight = 5, kSamples = kWidth * 4;
+  sefra::Texture texture(mGpu.get());
+  ASSERT_FALSE(createRectangle(texture, kWidth, kHeight).isError);
+  std::vector<uint16_t> whole(static_cast<size_t>(kSamples) * kHeight, 100);
+  ASSERT_FALSE(texture.upload(whole.data()).isError);
+  const std::vector<uint16_t> rows(static_cast<size_t>(kSamples) * 2, 700);
+  ASSERT_FALSE(texture.uploadRows(2, 2, rows.data()).isError);
+  for (const auto& [first, count] : {std::pair{-1, 1}, {4, 2}, {0, 6}, {1, -1}})
+    EXPECT_TRUE(texture.uploadRows(first, count, rows.data()).isError) << first << " " << count;
+  std::vector<uint16_t> read(whole.size());
+  ASSERT_FALSE(texture.download(read.data()).isError);
+  for (int row = 0; row < kHeight; ++row)
+    EXPECT_EQ(read[static_cast<size_t>(row) * kSamples], row == 2 || row == 3 ? 700 : 100) << row;
+}
+
 TEST(TextureRegistry, AddedTexturesStayListedUntilRemoved) {
   sefra::Gpu gpu;
   sefra::Texture first(&gpu);
