@@ -7,6 +7,7 @@
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReader.h"
 #include "gpunodes/TransitionNode.h"
+#include "guicomponents/image/B64aRows.h"
 #include "guicomponents/image/Image.h"
 #include "guicomponents/image/PoolParts.h"
 #include "guicomponents/image/TextureImage.h"
@@ -25,25 +26,6 @@ std::shared_ptr<sefra::Texture> makeTexture(sefra::Gpu* gpu, uint32_t width, uin
   throwOnError(texture->create(int32_t(width), int32_t(height), 3, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST,
                                GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE));
   return texture;
-}
-
-// Rows per band of the 'b64a' conversion on a pool.
-constexpr uint32_t kConversionBandRows = 32;
-
-// Red, green and blue of each big-endian 'b64a' pixel in host order; alpha
-// is dropped. Bands of rows go to the pool when there is one.
-void b64aToRgb16(const uint8_t* source, uint32_t width, uint32_t height, size_t rowBytes, uint16_t* destination,
-                 ThreadPool* pool) {
-  const int bands = int((height + kConversionBandRows - 1) / kConversionBandRows);
-  GuiComponents::runParts(pool, bands, [=](int band) {
-    const uint32_t last = std::min(height, uint32_t(band + 1) * kConversionBandRows);
-    for (uint32_t y = uint32_t(band) * kConversionBandRows; y < last; ++y) {
-      const uint8_t* pixel = source + size_t(y) * rowBytes;
-      uint16_t* out = destination + size_t(y) * width * 3;
-      for (uint32_t x = 0; x < width; ++x, pixel += 8)
-        for (int c = 1; c <= 3; ++c) *out++ = uint16_t(pixel[2 * c] << 8 | pixel[2 * c + 1]);
-    }
-  });
 }
 
 }  // namespace
@@ -143,8 +125,8 @@ void ClipFrameRenderer::decodeIntoKeptRows(Clips::ClipReader& reader, int frame)
   }
   mImage.rgbRows = nullptr;
   if (mImage.layout == Clips::ClipImage::Layout::kB64a)
-    b64aToRgb16(mImage.bytes.data(), mImage.width, mImage.height, mImage.rowBytes,
-                keptRows(mImage.width, mImage.height), mThreadPool);
+    GuiComponents::b64aToRgbRows(mImage.bytes.data(), int(mImage.width), int(mImage.height), mImage.rowBytes,
+                                 keptRows(mImage.width, mImage.height), mThreadPool);
 }
 
 // Grows only, so that frames of one size reuse memory already touched.
@@ -197,8 +179,8 @@ std::shared_ptr<sefra::Texture> ClipFrameRenderer::renderTexture(Clips::ClipRead
     // Only memory is written, partly on the pool's threads: others may draw
     // meanwhile.
     sefra::GlTurn::Pause converting;
-    b64aToRgb16(mImage.bytes.data(), mImage.width, mImage.height, mImage.rowBytes, static_cast<uint16_t*>(mapped),
-                mThreadPool);
+    GuiComponents::b64aToRgbRows(mImage.bytes.data(), int(mImage.width), int(mImage.height), mImage.rowBytes,
+                                 static_cast<uint16_t*>(mapped), mThreadPool);
   }
   throwOnError(memory->unmap(*mTexture, 1));
   return mTexture;

@@ -9,6 +9,7 @@
 
 #include "base/ErrorValue.h"
 #include "gpunodes/TransitionNode.h"
+#include "guicomponents/image/B64aRows.h"
 #include "guicomponents/image/DpxImage.h"
 #include "guicomponents/image/ImageTexture.h"
 #include "guicomponents/image/PoolParts.h"
@@ -34,19 +35,6 @@ int internalFormatFor(int planes, bool isFloat) {
     case 3: return isFloat ? GL_RGB16F_ARB : GL_RGB16;
     case 4: return isFloat ? GL_RGBA16F_ARB : GL_RGBA16;
     default: throw ErrorValue("Invalid # of planes: %d", planes);
-  }
-}
-
-// One 'b64a' row: big-endian (alpha, red, green, blue) words into host-order
-// red, green and blue samples.
-void convertB64aRow(const uint8_t* source, uint16_t* out, int width) {
-  for (int x = 0; x < width; ++x, source += 8, out += 3) {
-    uint64_t pixel;
-    std::memcpy(&pixel, source, sizeof(pixel));
-    pixel = __builtin_bswap64(pixel);
-    out[0] = static_cast<uint16_t>(pixel >> 32);
-    out[1] = static_cast<uint16_t>(pixel >> 16);
-    out[2] = static_cast<uint16_t>(pixel);
   }
 }
 
@@ -233,14 +221,7 @@ void TextureImage::doConvertFromB64a(const void* data, sefra::Texture& target, s
   void* mapped = nullptr;
   ErrorValue result = memory->map(target, &mapped, 1);
   if (result.isError) throw result;
-  const uint8_t* source = static_cast<const uint8_t*>(data);
-  uint16_t* out = static_cast<uint16_t*>(mapped);
-  const int bands = (height + kBandRows - 1) / kBandRows;
-  runParts(threadPool, bands, [=](int band) {
-    const int last = std::min(height, (band + 1) * kBandRows);
-    for (int row = band * kBandRows; row < last; ++row)
-      convertB64aRow(source + static_cast<size_t>(row) * step, out + static_cast<size_t>(row) * width * 3, width);
-  });
+  b64aToRgbRows(static_cast<const uint8_t*>(data), width, height, step, static_cast<uint16_t*>(mapped), threadPool);
   result = memory->unmap(target, 1);
   if (result.isError) throw result;
 }

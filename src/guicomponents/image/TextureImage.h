@@ -43,9 +43,6 @@ class TextureImage : public Image {
   // ready for them. Throws ErrorValue.
   void uploadRgbRows(const uint16_t* rows, int width, int height);
 
-  // Rows per band of the 'b64a' conversion.
-  static constexpr int kBandRows = 32;
-
   bool deviceInterop = true;
 
  private:
