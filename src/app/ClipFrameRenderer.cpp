@@ -49,7 +49,6 @@ class OfferedRows {
   OfferedRows(Clips::ClipImage& image, const std::function<uint16_t*(uint32_t, uint32_t)>& map,
               const std::function<void(bool upload)>& unmap)
       : mImage(image), mUnmap(unmap) {
-    if (!map) return;
     mImage.rgbRows = [this, map](uint32_t width, uint32_t height) {
       sefra::GlTurn turn;
       uint16_t* rows = map(width, height);

@@ -54,8 +54,8 @@ class ClipFrameRenderer {
   // reader takes it; unmap(upload) runs, within a turn, whenever map did,
   // upload false when the decode failed.
   void decode(Clips::ClipReader& reader, int frame,
-              const std::function<uint16_t*(uint32_t width, uint32_t height)>& map = nullptr,
-              const std::function<void(bool upload)>& unmap = nullptr);
+              const std::function<uint16_t*(uint32_t width, uint32_t height)>& map,
+              const std::function<void(bool upload)>& unmap);
 
   void decodeIntoKeptRows(Clips::ClipReader& reader, int frame);
   uint16_t* keptRows(uint32_t width, uint32_t height);
