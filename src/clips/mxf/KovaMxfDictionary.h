@@ -229,3 +229,9 @@ enum kovamxf_ul_id : uint32_t {
 };
 
 const kovamxf_ul_entry_t* kovamxf_ul(kovamxf_ul_id id);
+
+// The value of the item `id` in a local set whose length fields are
+// `length_size` bytes wide (0: BER; header sets have two), its tag found
+// through the clip's primer pack; 0 or the library's error code.
+int32_t kovamxf_find_item(kovamxf_file_t* file, kovamxf_region_t set, kovamxf_ul_id id, kovamxf_region_t* value,
+                          uint8_t length_size = 2);
