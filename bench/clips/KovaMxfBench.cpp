@@ -1,8 +1,7 @@
-// Opening a long clip, locating and reading large frames, and MD5, each
-// against the plain reads (or OpenSSL's MD5) they stand on.
+// Opening a long clip and locating and reading large frames, each against
+// the plain reads they stand on.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,38 +154,6 @@ void BM_FrameSpanAndRead4K(benchmark::State& state) {
   close(file.fd);
 }
 BENCHMARK(BM_FrameSpanAndRead4K)->Unit(benchmark::kMillisecond);
-
-std::vector<uint8_t> md5Input() {
-  std::vector<uint8_t> data(16 << 20);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 2654435761u >> 24);
-  return data;
-}
-
-void BM_Md5(benchmark::State& state) {
-  static const std::vector<uint8_t> data = md5Input();
-  uint8_t digest[16];
-  for (auto _ : state) {
-    kovamxf_md5_context_t context;
-    kovamxf_md5_init(&context);
-    kovamxf_md5_update(&context, data.data(), data.size());
-    kovamxf_md5_final(&context, digest);
-    benchmark::DoNotOptimize(digest);
-  }
-  state.SetBytesProcessed(int64_t(data.size()) * state.iterations());
-}
-BENCHMARK(BM_Md5)->Unit(benchmark::kMillisecond);
-
-void BM_Md5OpenSsl(benchmark::State& state) {
-  static const std::vector<uint8_t> data = md5Input();
-  unsigned char digest[16];
-  unsigned int length = 0;
-  for (auto _ : state) {
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
-    benchmark::DoNotOptimize(digest);
-  }
-  state.SetBytesProcessed(int64_t(data.size()) * state.iterations());
-}
-BENCHMARK(BM_Md5OpenSsl)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
+#include "base/Md5.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/cores/cicVestaImageCore.h"
 #include "colorcore/functions3d/cicLut3D.h"
-#include "colorcore/maths/cicMd5.h"
 #include "colorcore/processing/cicCameraRefValueCalculator.h"
 
 namespace PreviewBenchCases {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Md5.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/reader/ClipInfo.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
@@ -53,10 +54,9 @@ constexpr uint32_t kDigestStart = 36;
 void resealBlock(std::vector<uint8_t>& block) {
   const uint32_t size = static_cast<uint32_t>(block.size());
   std::memcpy(block.data() + kDeclaredSizeAt, &size, 4);
-  kovamxf_md5_context_t context;
-  kovamxf_md5_init(&context);
-  kovamxf_md5_update(&context, block.data() + kDigestStart, block.size() - kDigestStart);
-  kovamxf_md5_final(&context, block.data() + kDigestAt);
+  Md5 md5;
+  md5.update(block.data() + kDigestStart, block.size() - kDigestStart);
+  md5.finish(block.data() + kDigestAt);
 }
 
 enum class VideoItem { Absent, Versioned, TooSmall, Outside };
@@ -102,11 +102,10 @@ bool placesDesignData(const uint8_t* block) {
 }
 
 bool digestMatches(const uint8_t* block, uint32_t size) {
-  uint8_t digest[16];
-  kovamxf_md5_context_t context;
-  kovamxf_md5_init(&context);
-  kovamxf_md5_update(&context, block + kDigestStart, size - kDigestStart);
-  kovamxf_md5_final(&context, digest);
+  uint8_t digest[Md5::kDigestSize];
+  Md5 md5;
+  md5.update(block + kDigestStart, size - kDigestStart);
+  md5.finish(digest);
   return std::memcmp(digest, block + kDigestAt, sizeof digest) == 0;
 }
 

@@ -5,25 +5,13 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
-#include "clips/mxf/kovamxf.h"
+#include "clips/mxf/KovaMxfDictionary.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/MetaDataExtractor.h"
 
 namespace {
 
-using Label = std::array<uint8_t, 16>;
-
-constexpr Label kLookLutSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x01, 0x05, 0x01, 0x01, 0x01};
-constexpr Label kLutKind = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x01, 0x05, 0x01, 0x01, 0x02};
-constexpr Label kLutReference = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x06, 0x04, 0x01, 0x01, 0x03, 0x01};
-constexpr Label kLutDataSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x03, 0x05, 0x01, 0x01, 0x02};
-constexpr Label kLutVersion = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x01, 0x05, 0x01, 0x01, 0x0b};
-constexpr Label kRequiredItem = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x01, 0x05, 0x01, 0x01, 0x06};
-constexpr Label kColorSpaceItem = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x01, 0x01, 0x05, 0x01, 0x01, 0x05};
-constexpr Label kAscCdlItem = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0e, 0x04, 0x20, 0x01, 0x03, 0x02, 0x08, 0x00, 0x00};
-
 // The colour-space labels differ only in their last byte, 1 to 8.
-constexpr Label kColorSpaceLabel = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x04, 0x01, 0x05, 0x01, 0x01, 0x00};
 constexpr const char* kColorSpaceNames[8] = {
     "com.apple.proapps.colorspace.rec1886",         "com.apple.proapps.colorspace.rec2020.d65.gamma24",
     "com.apple.proapps.colorspace.dci.p3.gamma26",  "com.apple.proapps.colorspace.dci.d65.gamma26",
@@ -46,16 +34,10 @@ struct Region {
   uint64_t length = 0;
 };
 
-// The value of the item with the label inside a local set (two-byte
-// lengths), tags resolved through the clip's primer pack.
-bool findItem(kovamxf_file_t* clip, Region set, const Label& label, Region& value) {
-  kovamxf_ul_entry_t entry{};
-  std::memcpy(entry.key, label.data(), 16);
-  std::memset(entry.mask, 0xFF, 16);
+// The value of the item inside a local set (two-byte lengths).
+bool findItem(kovamxf_file_t* clip, Region set, kovamxf_ul_id item, Region& value) {
   kovamxf_region_t found{};
-  uint8_t width = 2;
-  const kovamxf_region_t within{const_cast<uint8_t*>(set.data), set.length};
-  if (kovamxf_find_local_tag_via_key(clip, &found, within, &entry, &width, 1) != 0) return false;
+  if (kovamxf_find_item(clip, {const_cast<uint8_t*>(set.data), set.length}, item, &found, 2) != 0) return false;
   value = {found.data, found.length};
   return true;
 }
@@ -65,8 +47,8 @@ void putWord(std::vector<uint8_t>& block, size_t at, uint32_t value) { std::memc
 uint16_t bigEndian16(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
 
 const char* colorSpaceName(Region label) {
-  if (label.length >= 16 && std::memcmp(label.data, kColorSpaceLabel.data(), 15) == 0 && label.data[15] >= 1 &&
-      label.data[15] <= 8)
+  const uint8_t* known = kovamxf_ul(KOVAMXF_UL_LOOK_COLOR_SPACE_LABEL)->key;
+  if (label.length >= 16 && std::memcmp(label.data, known, 15) == 0 && label.data[15] >= 1 && label.data[15] <= 8)
     return kColorSpaceNames[label.data[15] - 1];
   return kColorSpaceNames[0];
 }
@@ -76,16 +58,17 @@ const char* colorSpaceName(Region label) {
 bool fillLookLutBlock(kovamxf_file_t* clip, Region set, std::vector<uint8_t>& block) {
   Region reference, version, required, colorSpace;
   const uint8_t* lutSet = nullptr;
-  if (!findItem(clip, set, kLutReference, reference) || reference.length < 16) return false;
-  const int32_t length = kovamxf_get_extref_metadata_ref(clip, kLutDataSet.data(), reference.data, &lutSet);
+  if (!findItem(clip, set, KOVAMXF_UL_LOOK_LUT_REFERENCE, reference) || reference.length < 16) return false;
+  const int32_t length =
+      kovamxf_get_extref_metadata_ref(clip, kovamxf_ul(KOVAMXF_UL_LOOK_LUT_DATA_SET)->key, reference.data, &lutSet);
   // The set's value starts with the reference it answers to; the LUT follows.
   if (length < 0 || lutSet == nullptr || uint64_t(length) < 16 + uint64_t{kLutDataSize}) return false;
   std::memcpy(block.data() + kHeadSize, lutSet + 16, kLutDataSize);
-  if (!findItem(clip, set, kLutVersion, version) || version.length < 4) return false;
+  if (!findItem(clip, set, KOVAMXF_UL_LOOK_LUT_VERSION, version) || version.length < 4) return false;
   putWord(block, 8, bigEndian16(version.data));
   putWord(block, 12, bigEndian16(version.data + 2));
-  if (!findItem(clip, set, kRequiredItem, required)) return false;
-  if (!findItem(clip, set, kColorSpaceItem, colorSpace)) return false;
+  if (!findItem(clip, set, KOVAMXF_UL_LOOK_LUT_REQUIRED, required)) return false;
+  if (!findItem(clip, set, KOVAMXF_UL_LOOK_LUT_COLOR_SPACE, colorSpace)) return false;
   const char* name = colorSpaceName(colorSpace);
   std::memcpy(block.data() + 100, name, std::strlen(name));
   putWord(block, 164, kHeadSize);
@@ -106,9 +89,9 @@ std::vector<uint8_t> MetaDataExtractor::lookLutBlockFromMxf(kovamxf_file_t* clip
   const int32_t userLength = kovamxf_get_track_metadata_ref(clip, kUserAcquisitionItem, 0, &user);
   Region rest{user, userLength > 0 ? uint64_t(userLength) : 0};
   Region set;
-  while (rest.length > 0 && findItem(clip, rest, kLookLutSet, set)) {
+  while (rest.length > 0 && findItem(clip, rest, KOVAMXF_UL_LOOK_LUT_SET, set)) {
     Region kind;
-    if (findItem(clip, set, kLutKind, kind) && kind.length >= 1 && kind.data[0] == 1)
+    if (findItem(clip, set, KOVAMXF_UL_LOOK_LUT_KIND, kind) && kind.length >= 1 && kind.data[0] == 1)
       return fillLookLutBlock(clip, set, block) ? block : std::vector<uint8_t>();
     const uint64_t used = static_cast<uint64_t>(set.data + set.length - rest.data);
     rest = {set.data + set.length, rest.length - used};
@@ -121,7 +104,7 @@ std::array<double, 10> MetaDataExtractor::ascCdlFromMxf(kovamxf_file_t* clip) {
   const int32_t cameraLength = kovamxf_get_track_metadata_ref(clip, kCameraUnitItem, 0, &camera);
   if (cameraLength < 0 || camera == nullptr) throw ErrorValue("No rdd18cam track block found");
   Region cdl;
-  if (!findItem(clip, {camera, uint64_t(cameraLength)}, kAscCdlItem, cdl) ||
+  if (!findItem(clip, {camera, uint64_t(cameraLength)}, KOVAMXF_UL_ASC_CDL, cdl) ||
       cdl.length < kCdlArrayHeader + 2 * kCdlValues)
     throw ErrorValue("No asc cdl values found");
   std::array<double, 10> values;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/Md5.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
@@ -97,16 +98,7 @@ std::string readSpan(const std::string& bytes, uint64_t offset, uint64_t size) {
   return bytes.substr(offset, size);
 }
 
-std::string md5Hex(const std::string& bytes) {
-  kovamxf_md5_context_t context;
-  kovamxf_md5_init(&context);
-  kovamxf_md5_update(&context, bytes.data(), bytes.size());
-  uint8_t digest[16];
-  kovamxf_md5_final(&context, digest);
-  std::string hex;
-  for (uint8_t b : digest) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
-  return hex;
-}
+std::string md5Hex(const std::string& bytes) { return Md5::hexDigest(bytes); }
 
 // The packet's hash is the sixth field of a framemd5 line. A first MPEG-2
 // packet carries side data (its coded-picture-buffer properties), whose size

@@ -1,4 +1,4 @@
-// The library's small routines: MD5, alignment, rate codes, time stamps, BER
+// The library's small routines: alignment, rate codes, time stamps, BER
 // sizes, time codes, the sound sequence, keys, lengths, local sets and the
 // frame of reads, logs and error texts.
 #include <gtest/gtest.h>
@@ -34,31 +34,6 @@ std::vector<std::string> logged;
 void capture(const char* text, int) { logged.emplace_back(text); }
 
 }  // namespace
-
-TEST(MxfPrimitives, Md5EqualsPythonsForEveryLengthUpTo300) {
-  std::istringstream expected(python(
-      "import hashlib\n"
-      "for n in range(301): print(hashlib.md5(bytes((i * 7 + 3) % 251 for i in range(n))).hexdigest())\n"));
-  std::vector<uint8_t> data(300);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t((i * 7 + 3) % 251);
-  for (size_t n = 0; n <= 300; ++n) {
-    std::string line;
-    ASSERT_TRUE(std::getline(expected, line));
-    kovamxf_md5_context_t context;
-    kovamxf_md5_init(&context);
-    // Fed in uneven pieces, so that the block carry-over is used.
-    for (size_t at = 0; at < n; at += 13) kovamxf_md5_update(&context, data.data() + at, std::min<size_t>(13, n - at));
-    uint8_t digest[16];
-    kovamxf_md5_final(&context, digest);
-    EXPECT_EQ(hex(digest, 16), line) << "length " << n;
-  }
-  kovamxf_md5_context_t context;
-  kovamxf_md5_init(&context);
-  kovamxf_md5_update(&context, "abc", 3);
-  uint8_t digest[16];
-  kovamxf_md5_final(&context, digest);
-  EXPECT_EQ(hex(digest, 16), "900150983cd24fb0d6963f7d28e17f72");
-}
 
 TEST(MxfPrimitives, AlignmentRateCodesAndBerSizes) {
   struct Up {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "ReportCapture.h"
+#include "base/Md5.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/maths/cicByteOrder.h"
-#include "colorcore/maths/cicMd5.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/Md5.h"
 #include "clips/mxf/kovamxf.h"
 #include "metadata/MetaDataEntry.h"
 #include "metadata/VideoLookParameters.h"
@@ -97,10 +98,9 @@ uint32_t writeVideoSection(std::vector<uint8_t>& block, uint32_t at, const uint3
 }
 
 void writeDigest(std::vector<uint8_t>& block) {
-  kovamxf_md5_context_t context;
-  kovamxf_md5_init(&context);
-  kovamxf_md5_update(&context, block.data() + 36, block.size() - 36);
-  kovamxf_md5_final(&context, block.data() + 20);
+  Md5 md5;
+  md5.update(block.data() + 36, block.size() - 36);
+  md5.finish(block.data() + 20);
 }
 
 // What the block is made of: the LUT item, and the look-file information

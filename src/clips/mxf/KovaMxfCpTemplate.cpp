@@ -11,16 +11,6 @@
 namespace {
 
 using Key = uint8_t[16];
-constexpr Key kPackageMetadataSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x43, 0x01, 0x01,
-                                     0x0d, 0x01, 0x03, 0x01, 0x04, 0x01, 0x02, 0x01};
-constexpr Key kPictureMetadataSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x43, 0x01, 0x01,
-                                     0x0d, 0x01, 0x03, 0x01, 0x04, 0x01, 0x03, 0x00};
-constexpr Key kChecksumElement = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
-                                  0x0d, 0x01, 0x03, 0x01, 0x14, 0x02, 0x02, 0x02};
-constexpr Key kGenericContainerLabel = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x03,
-                                        0x0d, 0x01, 0x03, 0x01, 0x02, 0x7f, 0x01, 0x00};
-constexpr Key kUdamLabel = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
-                            0x0e, 0x17, 0x04, 0x04, 0x02, 0x03, 0x01, 0x03};
 constexpr uint32_t kTimecodeOffset = 61;
 constexpr uint32_t kContinuityOffset = 25;
 constexpr uint32_t kUmidOffset = 100;
@@ -81,11 +71,11 @@ void system_item(Writer& w, const kovamxf_cp_config_t& c) {
   w.number(bitmap, 1, 3);
   w.number(kovamxf_get_st0326_rate(c.edit_rate), 1, 4);
   w.zeros(5, 5);  // type, channel handle, continuity count
-  w.bytes(kGenericContainerLabel, 16, 6);
+  w.bytes(kovamxf_ul(KOVAMXF_UL_MULTIPLE_MAPPINGS)->key, 16, 6);
   w.zeros(17, 7);  // creation time stamp
   w.number((c.cp_flags & KOVAMXF_CP_FLAG_MPEG) ? 0x81 : 0, 1, 8);
   w.zeros(16, 9);
-  w.bytes(kPackageMetadataSet, 16, 10);
+  w.bytes(kovamxf_ul(KOVAMXF_UL_PACKAGE_METADATA_SET)->key, 16, 10);
   w.ber4(67, 11);
   w.number(0x83, 1, 12);
   w.number(0x40, 2, 13);
@@ -95,7 +85,7 @@ void system_item(Writer& w, const kovamxf_cp_config_t& c) {
 void checksum_element(Writer& w, kovamxf_cp_config_t& c) {
   uint32_t g = ((c.encoder_capabilities & 0x20) ? 1 : 0) + ((c.encoder_capabilities & 0x40) ? c.audio_channels : 0);
   if (!(c.cp_flags & KOVAMXF_CP_FLAG_CHECKSUMS) || g == 0) return;
-  w.bytes(kChecksumElement, 16, 20);
+  w.bytes(kovamxf_ul(KOVAMXF_UL_CRC_SET)->key, 16, 20);
   w.ber4(12 + 4 * g, 21);
   w.number(0xFFFF, 2, 22);
   w.number((g + 2) * 4, 2, 23);
@@ -112,7 +102,7 @@ void picture_metadata(Writer& w, kovamxf_cp_config_t& c) {
   uint64_t lens_value = r[18] + (r[17] ? 4 + r[17] : 0);
   uint64_t set_length = (lens ? 23 + lens_value : 0) + (camera ? 23 + r[19] : 0);
   Key key;
-  std::memcpy(key, kPictureMetadataSet, 16);
+  std::memcpy(key, kovamxf_ul(KOVAMXF_UL_PICTURE_METADATA_SET)->key, 16);
   key[15] = uint8_t((lens ? 1 : 0) + (camera ? 1 : 0));
   w.bytes(key, 16, 30);
   w.ber4(set_length, 31);
@@ -168,7 +158,7 @@ void data_element(Writer& w, kovamxf_cp_config_t& c) {
     w.ber4(r[22] + 20, 62);
     w.number(0xE000, 2, 63);
     w.number(16, 2, 64);
-    w.bytes(kUdamLabel, 16, 65);
+    w.bytes(kovamxf_ul(KOVAMXF_UL_FRAME_ACQUISITION_LABEL)->key, 16, 65);
     c.frame_metadata_positions[0] = uint32_t(w.at);
     w.zeros(r[22], 66);
   }

@@ -183,7 +183,55 @@ enum kovamxf_ul_id : uint32_t {
   // The maker's descriptive-metadata framework of the RDD 18 scheme.
   KOVAMXF_UL_RDD18_FRAMEWORK_SET,
   KOVAMXF_UL_RDD18_OBJECT_REFERENCES,
+  // Sets the writer puts into the header metadata.
+  KOVAMXF_UL_ESSENCE_CONTAINER_DATA_SET,
+  KOVAMXF_UL_TIMELINE_TRACK,
+  KOVAMXF_UL_STATIC_TRACK,
+  KOVAMXF_UL_SEQUENCE,
+  KOVAMXF_UL_SOURCE_CLIP,
+  KOVAMXF_UL_DM_SEGMENT,
+  KOVAMXF_UL_CONTAINER_CONSTRAINTS,
+  KOVAMXF_UL_KOVARAW_BAYER_SUBDESCRIPTOR,
+  KOVAMXF_UL_GENERIC_DATA_DESCRIPTOR,
+  // Track data definitions.
+  KOVAMXF_UL_TIMECODE_TRACK_DEFINITION,
+  KOVAMXF_UL_PICTURE_TRACK_DEFINITION,
+  KOVAMXF_UL_SOUND_TRACK_DEFINITION,
+  KOVAMXF_UL_DATA_TRACK_DEFINITION,
+  KOVAMXF_UL_DM_TRACK_DEFINITION,
+  // Operational pattern, container and coding labels the writer names.
+  KOVAMXF_UL_OPERATIONAL_PATTERN_1A,
+  KOVAMXF_UL_MULTIPLE_MAPPINGS,
+  KOVAMXF_UL_KOVARAW_MAPPED_CONTAINER,
+  KOVAMXF_UL_KOVARAW_MAPPED_CODING,
+  KOVAMXF_UL_KOVARAW_CODING,
+  KOVAMXF_UL_MPEG_CODING,
+  // The first half of the UMIDs the writer makes: label, length, instance
+  // method.
+  KOVAMXF_UL_UMID_HEADER,
+  // The identifiers of the maker's acquisition metadata, clip-wide and per
+  // frame, and the key of the clip's static XML block.
+  KOVAMXF_UL_STATIC_ACQUISITION_LABEL,
+  KOVAMXF_UL_FRAME_ACQUISITION_LABEL,
+  KOVAMXF_UL_STATIC_XML,
+  // The look LUT sets inside the user acquisition metadata, and the ASC CDL
+  // item of the camera unit.
+  KOVAMXF_UL_LOOK_LUT_SET,
+  KOVAMXF_UL_LOOK_LUT_KIND,
+  KOVAMXF_UL_LOOK_LUT_REFERENCE,
+  KOVAMXF_UL_LOOK_LUT_DATA_SET,
+  KOVAMXF_UL_LOOK_LUT_VERSION,
+  KOVAMXF_UL_LOOK_LUT_REQUIRED,
+  KOVAMXF_UL_LOOK_LUT_COLOR_SPACE,
+  KOVAMXF_UL_LOOK_COLOR_SPACE_LABEL,
+  KOVAMXF_UL_ASC_CDL,
   KOVAMXF_UL_COUNT
 };
 
 const kovamxf_ul_entry_t* kovamxf_ul(kovamxf_ul_id id);
+
+// The value of the item `id` in a local set whose length fields are
+// `length_size` bytes wide (0: BER; header sets have two), its tag found
+// through the clip's primer pack; 0 or the library's error code.
+int32_t kovamxf_find_item(kovamxf_file_t* file, kovamxf_region_t set, kovamxf_ul_id id, kovamxf_region_t* value,
+                          uint8_t length_size = 2);

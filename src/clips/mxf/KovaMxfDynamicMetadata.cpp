@@ -44,7 +44,7 @@ int32_t kovamxf_dyn_metadata(kovamxf_file_t* file, kovamxf_region_t system_item,
     result = kovamxf_find_section_with_len(file, &lens, &ber, element, kovamxf_ul(KOVAMXF_UL_RDD18_LENS_UNIT));
     if (result == 0) {
       kovamxf_region_t value{};
-      result = find_item(file, lens, KOVAMXF_UL_DYNAMIC_BLOCK, &value);
+      result = kovamxf_find_item(file, lens, KOVAMXF_UL_DYNAMIC_BLOCK, &value);
       if (result == 0) {
         if (value.length != kBlockSize) {
           kovamxf_log(0, "%s: dynamic metadata block has wrong size %" PRIu64, __func__, value.length);

@@ -329,11 +329,6 @@ bool file_holds(kovamxf_file_t* file, uint64_t end);
 int32_t klv_size(const uint8_t* p, uint64_t available, uint64_t* size, uint64_t* value_length,
                  uint8_t* ber_size);
 
-// The value of one item of a local set found through the primer: two-byte
-// lengths for header sets.
-int32_t find_item(kovamxf_file_t* file, kovamxf_region_t set, kovamxf_ul_id id, kovamxf_region_t* value,
-                  uint8_t length_size = 2);
-
 // The length-field width of a local set's items, from byte 5 of its key.
 int32_t set_length_size(const uint8_t* key, uint8_t* length_size);
 

@@ -286,7 +286,7 @@ int32_t kovamxf_update_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, u
           {KOVAMXF_UL_PACKAGE_MODIFIED_DATE, 0, file->modified_date},
       };
       for (const auto& patch : patches) {
-        if (find_item(file, region, patch.id, &item) != 0 || item.length != 8) continue;
+        if (kovamxf_find_item(file, region, patch.id, &item) != 0 || item.length != 8) continue;
         if (patch.bytes)
           std::memcpy(item.data, patch.bytes, 8);
         else

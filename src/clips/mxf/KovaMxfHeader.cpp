@@ -20,7 +20,7 @@ int32_t first_set(kovamxf_file_t* file, kovamxf_ul_id id, kovamxf_region_t* set)
 int32_t fixed_item(kovamxf_file_t* file, kovamxf_region_t set, kovamxf_ul_id id, const uint8_t** value,
                    const char* message, const char* function) {
   kovamxf_region_t item{};
-  int32_t result = find_item(file, set, id, &item);
+  int32_t result = kovamxf_find_item(file, set, id, &item);
   if (result) return result;
   if (item.length != uint64_t(kovamxf_ul(id)->length)) {
     if (message) kovamxf_log(0, message, function);
@@ -79,21 +79,21 @@ int32_t kovamxf_parse_preface(kovamxf_file_t* file, uint8_t* content_storage) {
     return result;
   }
   kovamxf_region_t item{};
-  result = find_item(file, preface, KOVAMXF_UL_IDENTIFICATIONS, &item);
+  result = kovamxf_find_item(file, preface, KOVAMXF_UL_IDENTIFICATIONS, &item);
   if (result) {
     kovamxf_log(2, "%s: no identifications in preface set", __func__);
     return result;
   }
   file->identifications = item.data;
   file->identifications_length = item.length;
-  result = find_item(file, preface, KOVAMXF_UL_CONTENT_STORAGE, &item);
+  result = kovamxf_find_item(file, preface, KOVAMXF_UL_CONTENT_STORAGE, &item);
   if (result == 0 && item.length < 16) result = KOVAMXF_ERR_INVALID;
   if (result) {
     kovamxf_log(2, "%s: no content storage reference in preface set", __func__);
     return result;
   }
   if (content_storage) std::memcpy(content_storage, item.data, 16);
-  if (find_item(file, preface, KOVAMXF_UL_DM_SCHEMES, &item) == 0) {
+  if (kovamxf_find_item(file, preface, KOVAMXF_UL_DM_SCHEMES, &item) == 0) {
     kovamxf_log(4, "%s: DM Schemes batch found", __func__);
     uint32_t count = 0;
     if (batch(item, 16, &count))
@@ -116,7 +116,7 @@ int32_t kovamxf_init_cp(kovamxf_file_t* file) {
     return result;
   }
   kovamxf_region_t packages{};
-  result = find_item(file, storage, KOVAMXF_UL_PACKAGES, &packages);
+  result = kovamxf_find_item(file, storage, KOVAMXF_UL_PACKAGES, &packages);
   if (result) {
     kovamxf_log(0, "%s: no packages in content storage", __func__);
     return result;
@@ -154,7 +154,7 @@ int32_t kovamxf_init_cp(kovamxf_file_t* file) {
   };
   for (const Copy& copy : copies) {
     kovamxf_region_t item{};
-    result = find_item(file, material, copy.id, &item);
+    result = kovamxf_find_item(file, material, copy.id, &item);
     if (result == 0 && item.length < copy.size) result = KOVAMXF_ERR_INVALID;
     if (result) {
       kovamxf_log(0, copy.message, __func__);
@@ -171,7 +171,7 @@ int32_t kovamxf_init_cp(kovamxf_file_t* file) {
     return result;
   }
   kovamxf_region_t descriptor{};
-  result = find_item(file, source, KOVAMXF_UL_SOURCE_PACKAGE_DESCRIPTOR, &descriptor);
+  result = kovamxf_find_item(file, source, KOVAMXF_UL_SOURCE_PACKAGE_DESCRIPTOR, &descriptor);
   if (result == 0 && descriptor.length < 16) result = KOVAMXF_ERR_INVALID;
   if (result) {
     kovamxf_log(0, "%s: no source package descriptor in source package set", __func__);
@@ -184,7 +184,7 @@ int32_t kovamxf_init_cp(kovamxf_file_t* file) {
   if (kovamxf_find_section_of_instance_with_len(file, &multiple, &ber, file->header,
                                                 kovamxf_ul(KOVAMXF_UL_MULTIPLE_DESCRIPTOR), 1, descriptor.data) == 0) {
     kovamxf_region_t subs{};
-    result = find_item(file, multiple, KOVAMXF_UL_SUBDESCRIPTOR_UIDS, &subs);
+    result = kovamxf_find_item(file, multiple, KOVAMXF_UL_SUBDESCRIPTOR_UIDS, &subs);
     if (result) {
       kovamxf_log(0, "%s: no subdescriptor array in multiple essence descriptor", __func__);
       return result;
@@ -202,7 +202,7 @@ int32_t kovamxf_init_cp(kovamxf_file_t* file) {
       if (kovamxf_find_section_of_instance_with_len(file, &sound, &ber, file->header,
                                                     kovamxf_ul(KOVAMXF_UL_AES3_DESCRIPTOR), 1, uid) == 0) {
         kovamxf_region_t own{};
-        if (find_item(file, sound, KOVAMXF_UL_INSTANCE_UID, &own) == 0 && own.length >= 16 &&
+        if (kovamxf_find_item(file, sound, KOVAMXF_UL_INSTANCE_UID, &own) == 0 && own.length >= 16 &&
             std::memcmp(own.data, uid, 16) == 0)
           ++file->channels;
       }
@@ -281,7 +281,7 @@ int32_t kovamxf_parse_picture_essence_descriptor(kovamxf_file_t* file) {
     if (field.id == KOVAMXF_UL_DISPLAY_HEIGHT) file->display_height = file->sampled_height;
     const uint8_t* value = nullptr;
     kovamxf_region_t item{};
-    int32_t found = find_item(file, set, field.id, &item);
+    int32_t found = kovamxf_find_item(file, set, field.id, &item);
     if (found) {
       if (field.required) {
         if (field.id == KOVAMXF_UL_SAMPLE_RATE)
@@ -308,7 +308,8 @@ int32_t kovamxf_parse_picture_essence_descriptor(kovamxf_file_t* file) {
   kovamxf_log(4, "%s: video active size %ux%u", __func__, file->display_width, file->display_height);
   kovamxf_log(4, "%s: video display offset %u,%u", __func__, file->display_x, file->display_y);
   kovamxf_region_t subs{};
-  file->sub_descriptors = find_item(file, set, KOVAMXF_UL_SUB_DESCRIPTORS, &subs) == 0 ? subs : kovamxf_region_t{};
+  file->sub_descriptors =
+      kovamxf_find_item(file, set, KOVAMXF_UL_SUB_DESCRIPTORS, &subs) == 0 ? subs : kovamxf_region_t{};
 
   if (file->video_type == KOVAMXF_VIDEO_KOVARAW) {
     const uint8_t* value = nullptr;

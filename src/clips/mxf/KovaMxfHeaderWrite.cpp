@@ -367,9 +367,8 @@ int32_t kovamxf_write_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, ui
     return r;
   if ((r = write_set(file, &at, kovamxf_ul(KOVAMXF_UL_CONTENT_STORAGE_SET)->key, kContentStorageIndex, nullptr)) < 0)
     return r;
-  static const uint8_t kEssenceContainerData[16] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
-                                                     0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x23, 0x00};
-  if ((r = write_set(file, &at, kEssenceContainerData, kEssenceContainerDataIndex, nullptr)) < 0) return r;
+  if ((r = write_set(file, &at, kovamxf_ul(KOVAMXF_UL_ESSENCE_CONTAINER_DATA_SET)->key, kEssenceContainerDataIndex, nullptr)) < 0)
+    return r;
   file->next_uid_index = kovamxf_get_this_generation_uid_index(file) + 1;
   if ((r = kovamxf_write_material_package_tree(file, &at)) < 0) return r;
   if ((r = kovamxf_write_source_package_tree(file, &at)) < 0) return r;

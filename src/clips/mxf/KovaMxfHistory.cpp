@@ -129,7 +129,7 @@ int32_t kovamxfb_adopt_metadata_history(kovamxf_builder_t* builder, kovamxf_file
         return drop(builder, KOVAMXF_ERR_INVALID);
       }
       kovamxf_region_t uid{};
-      int32_t found = find_item(read, identification, KOVAMXF_UL_INSTANCE_UID, &uid);
+      int32_t found = kovamxf_find_item(read, identification, KOVAMXF_UL_INSTANCE_UID, &uid);
       if (found || uid.length < 16) {
         kovamxf_log(0, "%s: no or invalid instance uid in identification set", __func__);
         return drop(builder, found ? found : KOVAMXF_ERR_INVALID);

@@ -83,7 +83,7 @@ int32_t kovamxf_parse_index_segment(kovamxf_file_t* file, kovamxf_region_t value
       {KOVAMXF_UL_BODY_SID, &file->body_sid, "%s: error finding body_sid"},
   };
   for (const Word& word : words) {
-    int32_t result = find_item(file, value, word.id, &item);
+    int32_t result = kovamxf_find_item(file, value, word.id, &item);
     if (result == 0 && item.length != 4) result = KOVAMXF_ERR_INVALID;
     if (result) {
       kovamxf_log(0, word.message, __func__);
@@ -91,7 +91,7 @@ int32_t kovamxf_parse_index_segment(kovamxf_file_t* file, kovamxf_region_t value
     }
     *word.target = be32(item.data);
   }
-  int32_t result = find_item(file, value, KOVAMXF_UL_DELTA_ENTRY_ARRAY, &item);
+  int32_t result = kovamxf_find_item(file, value, KOVAMXF_UL_DELTA_ENTRY_ARRAY, &item);
   if (result == 0 && item.length < 8) result = KOVAMXF_ERR_INVALID;
   if (result) {
     kovamxf_log(0, "%s: error getting delta entry array", __func__);
@@ -113,7 +113,7 @@ int32_t kovamxf_parse_index_segment(kovamxf_file_t* file, kovamxf_region_t value
     const uint8_t* e = item.data + 8 + 6 * i;
     file->deltas[i] = {int8_t(e[0]), e[1], be32(e + 2)};
   }
-  result = find_item(file, value, KOVAMXF_UL_INDEX_DURATION, &item);
+  result = kovamxf_find_item(file, value, KOVAMXF_UL_INDEX_DURATION, &item);
   if (result == 0 && item.length != 8) result = KOVAMXF_ERR_INVALID;
   if (result) {
     kovamxf_log(0, "%s: error getting index duration", __func__);
@@ -121,7 +121,7 @@ int32_t kovamxf_parse_index_segment(kovamxf_file_t* file, kovamxf_region_t value
   }
   file->index_duration = be64(item.data);
   if (file->index_duration == 0) file->index_duration = file->duration;
-  if (find_item(file, value, KOVAMXF_UL_INDEX_ENTRY_ARRAY, &item) != 0) return 0;
+  if (kovamxf_find_item(file, value, KOVAMXF_UL_INDEX_ENTRY_ARRAY, &item) != 0) return 0;
   if (item.length < 8) return KOVAMXF_ERR_INVALID;
   file->state |= KOVAMXF_STATE_INDEX_ARRAY;
   file->entry_length = be32(item.data + 4);
@@ -326,7 +326,7 @@ int32_t kovamxf_get_index_entry(kovamxf_file_t* file, uint64_t frame, const uint
   if (result) return KOVAMXF_ERR_INVALID;
   kovamxf_region_t value{slot + 16 + ber, length};
   kovamxf_region_t array{};
-  result = find_item(file, value, KOVAMXF_UL_INDEX_ENTRY_ARRAY, &array);
+  result = kovamxf_find_item(file, value, KOVAMXF_UL_INDEX_ENTRY_ARRAY, &array);
   if (result) return result;
   if (array.length < 8) return KOVAMXF_ERR_INVALID;
   uint32_t element = be32(array.data + 4);

@@ -49,13 +49,13 @@ bool batch(kovamxf_region_t value, uint32_t element_size, uint32_t* count) {
   return true;
 }
 
-int32_t find_item(kovamxf_file_t* file, kovamxf_region_t set, kovamxf_ul_id id, kovamxf_region_t* value,
-                  uint8_t length_size) {
+}  // namespace kovamxf_detail
+
+int32_t kovamxf_find_item(kovamxf_file_t* file, kovamxf_region_t set, kovamxf_ul_id id, kovamxf_region_t* value,
+                          uint8_t length_size) {
   uint8_t size = length_size;
   return kovamxf_find_local_tag_via_key(file, value, set, kovamxf_ul(id), &size, 1);
 }
-
-}  // namespace kovamxf_detail
 
 int32_t kovamxf_check_key(const uint8_t* candidate, const kovamxf_ul_entry_t* entry) {
   if (!candidate || !entry) {
@@ -388,7 +388,7 @@ int32_t find_set_by_uid(kovamxf_file_t* file, kovamxf_region_t* value, uint8_t* 
   uint8_t fallback_ber = 0;
   int32_t result = walk_sets(file, region, entry, function, [&](kovamxf_region_t set, uint8_t ber, uint8_t width) {
     kovamxf_region_t item{};
-    int32_t found = find_item(file, set, id, &item, width);
+    int32_t found = kovamxf_find_item(file, set, id, &item, width);
     if (found == KOVAMXF_ERR_NO_MATCH) {
       have_fallback = true;
       fallback = set;
@@ -439,7 +439,7 @@ int32_t kovamxf_find_generation_uid_by_index(kovamxf_file_t* file, const uint8_t
   int32_t result = walk_sets(file, file->header, kovamxf_ul(KOVAMXF_UL_IDENTIFICATION_SET), __func__,
                              [&](kovamxf_region_t value, uint8_t, uint8_t width) {
                                kovamxf_region_t uid{};
-                               int32_t found = find_item(file, value, KOVAMXF_UL_INSTANCE_UID, &uid, width);
+                               int32_t found = kovamxf_find_item(file, value, KOVAMXF_UL_INSTANCE_UID, &uid, width);
                                if (found == KOVAMXF_ERR_NO_MATCH) {
                                  kovamxf_log(2, "%s: no instance UID in identification set", __func__);
                                  return found;
@@ -457,7 +457,7 @@ int32_t kovamxf_find_generation_uid_by_index(kovamxf_file_t* file, const uint8_t
   }
   if (identification) *identification = set;
   kovamxf_region_t uid{};
-  result = find_item(file, set, KOVAMXF_UL_THIS_GENERATION_UID, &uid);
+  result = kovamxf_find_item(file, set, KOVAMXF_UL_THIS_GENERATION_UID, &uid);
   if (result == 0 && uid.length < 16) result = KOVAMXF_ERR_INVALID;
   if (result) {
     kovamxf_log(2, "%s: no this generation uid in identification set", __func__);

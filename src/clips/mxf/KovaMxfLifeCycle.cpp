@@ -12,30 +12,6 @@ using namespace kovamxf_detail;
 
 namespace {
 
-constexpr uint8_t kUmidHeader[16] = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05,
-                                     0x01, 0x01, 0x0d, 0x43, 0x13, 0x00, 0x00, 0x00};
-
-kovamxf_ul_entry_t label(std::initializer_list<uint8_t> bytes) {
-  kovamxf_ul_entry_t e{};
-  std::copy(bytes.begin(), bytes.end(), e.key);
-  std::memset(e.mask, 0xff, 16);
-  e.tag[0] = e.tag[1] = 0xff;
-  e.length = 16;
-  e.name = "label";
-  return e;
-}
-
-const kovamxf_ul_entry_t kMultipleMappings =
-    label({0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x03, 0x0d, 0x01, 0x03, 0x01, 0x02, 0x7f, 0x01, 0x00});
-const kovamxf_ul_entry_t kRawMappedContainer =
-    label({0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d, 0x0e, 0x17, 0x04, 0x01, 0x01, 0x01, 0x01, 0x01});
-constexpr uint8_t kRawMappedCoding[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
-                                          0x0e, 0x17, 0x04, 0x01, 0x01, 0x02, 0x01, 0x01};
-constexpr uint8_t kRawCoding[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
-                                    0x0f, 0x01, 0x02, 0x02, 0x01, 0x01, 0x01, 0x00};
-constexpr uint8_t kMpegCoding[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x03,
-                                     0x04, 0x01, 0x02, 0x02, 0x01, 0x04, 0x03, 0x00};
-
 bool null_args(const char* function, std::initializer_list<const void*> pointers) {
   for (const void* p : pointers)
     if (!p) {
@@ -172,13 +148,13 @@ int32_t choose_picture(kovamxf_file_t* file, const kovamxf_builder_t* b) {
       file->index_mode = (b->user_flags & KOVAMXFB_INDEX_IN_HEADER) ? kovamxf_write_index_mode::raw_in_header
                                                                       : kovamxf_write_index_mode::raw_constant;
       if (b->user_flags & KOVAMXFB_RAW_MAPPING) {
-        file->picture_container = &kRawMappedContainer;
+        file->picture_container = kovamxf_ul(KOVAMXF_UL_KOVARAW_MAPPED_CONTAINER);
         file->picture_descriptor = kovamxf_ul(KOVAMXF_UL_CDCI_DESCRIPTOR);
-        file->write_coding_label = kRawMappedCoding;
+        file->write_coding_label = kovamxf_ul(KOVAMXF_UL_KOVARAW_MAPPED_CODING)->key;
       } else {
         file->picture_container = kovamxf_ul(KOVAMXF_UL_KOVARAW_CONTAINER);
         file->picture_descriptor = kovamxf_ul(KOVAMXF_UL_KOVARAW_DESCRIPTOR);
-        file->write_coding_label = kRawCoding;
+        file->write_coding_label = kovamxf_ul(KOVAMXF_UL_KOVARAW_CODING)->key;
       }
       return 0;
     case KOVAMXF_VIDEO_PRORES: {
@@ -200,7 +176,7 @@ int32_t choose_picture(kovamxf_file_t* file, const kovamxf_builder_t* b) {
       file->index_mode = kovamxf_write_index_mode::mpeg;
       file->picture_container = kovamxf_ul(KOVAMXF_UL_MPEG_CONTAINER);
       file->picture_descriptor = kovamxf_ul(KOVAMXF_UL_MPEG_DESCRIPTOR);
-      file->write_coding_label = kMpegCoding;
+      file->write_coding_label = kovamxf_ul(KOVAMXF_UL_MPEG_CODING)->key;
       file->horizontal_subsampling = 2;
       file->gop_size = uint32_t((uint64_t(c.edit_rate[0]) * 1000 / c.edit_rate[1] + 1) * 1001 / 1000000 / 2);
       return 0;
@@ -271,7 +247,7 @@ int32_t set_up(kovamxf_file_t* file, kovamxf_builder_t* b, const uint8_t* umid) 
   file->channels = sound ? c.audio_channels : 0;
   file->picture_elements = 1;
   file->data_elements = c.data_element;
-  file->container_labels[0] = &kMultipleMappings;
+  file->container_labels[0] = kovamxf_ul(KOVAMXF_UL_MULTIPLE_MAPPINGS);
   if (int32_t r = choose_picture(file, b)) return r;
   file->container_labels[1] = file->picture_container;
   file->container_label_count = 2;
@@ -350,7 +326,7 @@ int32_t kovamxfb_create_cp_template(kovamxf_builder_t* builder) {
 
 int32_t kovamxf_get_umid_header(uint8_t* destination) {
   if (!destination) return KOVAMXF_ERR_PARAM;
-  std::memcpy(destination, kUmidHeader, 16);
+  std::memcpy(destination, kovamxf_ul(KOVAMXF_UL_UMID_HEADER)->key, 16);
   return 0;
 }
 
@@ -367,7 +343,7 @@ kovamxf_file_t* kovamxf_file_create(kovamxf_builder_t* builder, const uint8_t* u
     *status = KOVAMXF_ERR_NOT_INIT;
     return nullptr;
   }
-  if (std::memcmp(umid, kUmidHeader, 16) != 0) {
+  if (std::memcmp(umid, kovamxf_ul(KOVAMXF_UL_UMID_HEADER)->key, 16) != 0) {
     kovamxf_log(0, "%s: UMID must start with SMPTE header!", __func__);
     *status = KOVAMXF_ERR_INVALID;
     return nullptr;

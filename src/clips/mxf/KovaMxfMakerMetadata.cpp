@@ -42,7 +42,7 @@ bool assign(kovamxf_maker_buffer_t& buffer, const uint8_t* data, size_t size, co
 }
 
 int32_t item(kovamxf_file_t* file, kovamxf_region_t set, kovamxf_ul_id id, kovamxf_region_t* value) {
-  return find_item(file, set, id, value, 0);
+  return kovamxf_find_item(file, set, id, value, 0);
 }
 
 int32_t read_header_item(kovamxf_file_t* file, kovamxf_region_t set) {
@@ -254,7 +254,7 @@ int32_t kovamxf_read_kova_metadata_new(kovamxf_file_t* file) {
     for (int i = 0; i < 3; ++i) {
       if (file->md_slots[0][9 + i].length) continue;
       kovamxf_region_t value{};
-      if (find_item(file, set, ids[i], &value) == 0) {
+      if (kovamxf_find_item(file, set, ids[i], &value) == 0) {
         record_slot(file, 9 + uint32_t(i), value);
         kovamxf_log(6, "%s: %" PRIu64 "@%u", __func__, value.length, file->md_slots[0][9 + i].offset);
       }
@@ -267,7 +267,7 @@ int32_t kovamxf_read_kova_metadata_new(kovamxf_file_t* file) {
     kovamxf_region_t uid{};
     if (kovamxf_find_section_with_len(file, &set, &ber, file->header,
                                       kovamxf_ul(KOVAMXF_UL_RDD18_EXTENDED_SUBDESCRIPTOR)) == 0 &&
-        find_item(file, set, KOVAMXF_UL_INSTANCE_UID, &uid) == 0 && uid.length >= 16) {
+        kovamxf_find_item(file, set, KOVAMXF_UL_INSTANCE_UID, &uid) == 0 && uid.length >= 16) {
       bool referenced = false;
       for (uint32_t i = 0; i < count; ++i)
         referenced = referenced || std::memcmp(file->sub_descriptors.data + 8 + 16 * i, uid.data, 16) == 0;
@@ -276,7 +276,7 @@ int32_t kovamxf_read_kova_metadata_new(kovamxf_file_t* file) {
       } else {
         for (int i = 0; i < 3; ++i) {
           kovamxf_region_t value{};
-          if (find_item(file, set, ids[i], &value) == 0)
+          if (kovamxf_find_item(file, set, ids[i], &value) == 0)
             file->md_slots[0][13 + i] = {uint32_t(value.length), uint32_t(value.data - file->header.data)};
         }
       }

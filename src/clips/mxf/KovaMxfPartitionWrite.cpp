@@ -15,8 +15,6 @@ namespace {
 constexpr uint32_t kPartitionPackFixed = 16 + 4 + 80 + 8;
 // The smallest cursor a partition pack is attempted in.
 constexpr uint64_t kPartitionPackMinimum = 146;
-constexpr uint8_t kPartitionPattern1a[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
-                                               0x0d, 0x01, 0x02, 0x01, 0x01, 0x01, 0x09, 0x00};
 constexpr uint8_t kStatusOpenIncomplete = 1;
 constexpr uint8_t kStatusOpenComplete = 3;
 constexpr uint8_t kStatusClosedComplete = 4;
@@ -73,7 +71,7 @@ int32_t put_partition_pack(kovamxf_wbuffer_t* cursor, const partition_values_t& 
   p = put(p, v.index_byte_count ? 2 : 0, 4);
   p = put(p, v.body_offset, 8);
   p = put(p, v.body_sid, 4);
-  std::memcpy(p, kPartitionPattern1a, 16);
+  std::memcpy(p, kovamxf_ul(KOVAMXF_UL_OPERATIONAL_PATTERN_1A)->key, 16);
   p += 16;
   p = put(p, labels, 4);
   p = put(p, 16, 4);

@@ -10,20 +10,6 @@ using namespace kovamxf_detail;
 
 namespace {
 
-const kovamxf_ul_entry_t* multiple_mappings() {
-  static const kovamxf_ul_entry_t entry = [] {
-    kovamxf_ul_entry_t e{};
-    const uint8_t key[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x03,
-                             0x0d, 0x01, 0x03, 0x01, 0x02, 0x7f, 0x01, 0x00};
-    std::memcpy(e.key, key, 16);
-    std::memset(e.mask, 0xff, 16);
-    e.length = 16;
-    e.name = "MXF-GC Generic Essence Multiple Mappings";
-    return e;
-  }();
-  return &entry;
-}
-
 // What the writer needs of a clip that was opened for reading.
 int32_t take_over(kovamxf_file_t* file) {
   uint64_t frames = file->duration;
@@ -33,7 +19,7 @@ int32_t take_over(kovamxf_file_t* file) {
   }
   if (frames == 0 || file->recovered.size() < frames || file->partitions.empty()) return KOVAMXF_ERR_INVALID;
   bool sound = file->channels && file->sound_container;
-  file->container_labels[0] = multiple_mappings();
+  file->container_labels[0] = kovamxf_ul(KOVAMXF_UL_MULTIPLE_MAPPINGS);
   file->container_labels[1] = file->picture_container;
   file->container_label_count = 2;
   if (sound) file->container_labels[file->container_label_count++] = file->sound_container;

@@ -10,31 +10,9 @@ using namespace kovamxf_detail;
 
 namespace {
 
-using Key = uint8_t[16];
-constexpr Key kTimelineTrack = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x3b, 0x00};
-constexpr Key kSequence = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x0f, 0x00};
-constexpr Key kSourceClip = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x11, 0x00};
-constexpr Key kContainerConstraints = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
-                                       0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x67, 0x00};
-constexpr Key kBayerSubDescriptor = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x0d,
-                                     0x0e, 0x17, 0x01, 0x01, 0x02, 0x01, 0x01, 0x01};
-constexpr Key kTimecodeTrackDef = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00};
-constexpr Key kPictureTrackDef = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x02, 0x01, 0x00, 0x00, 0x00};
-constexpr Key kSoundTrackDef = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x02, 0x02, 0x00, 0x00, 0x00};
-constexpr Key kDataTrackDef = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x02, 0x03, 0x00, 0x00, 0x00};
-constexpr Key kDmTrackDef = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x01, 0x03, 0x02, 0x01, 0x10, 0x00, 0x00, 0x00};
-constexpr Key kStaticTrack = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x3a, 0x00};
-constexpr Key kDmSegment = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x41, 0x00};
-constexpr Key kGenericDataDescriptor = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
-                                        0x03, 0x01, 0x01, 0x01, 0x01, 0x01, 0x43, 0x00};
 // Items of the standard sets that carry their static tag and no primer entry.
 constexpr uint16_t kDmFrameworkTag = 0x6101;
 constexpr uint16_t kDataEssenceCodingTag = 0x3e01;
-constexpr Key kOperationalPattern1a = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
-                                       0x0d, 0x01, 0x02, 0x01, 0x01, 0x01, 0x09, 0x00};
-constexpr Key kMultipleMappingsKey = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x03,
-                                   0x0d, 0x01, 0x03, 0x01, 0x02, 0x7f, 0x01, 0x00};
-constexpr Key kBt709Transfer = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x04, 0x01, 0x01, 0x01, 0x01, 0x02, 0x00, 0x00};
 constexpr const char* kBayerNames[4] = {"GRBG", "GBRG", "RGGB", "BGGR"};
 
 uint64_t duration_value(const kovamxf_file_t* file) {
@@ -113,7 +91,7 @@ int32_t write_ps(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void*) {
       .u16(KOVAMXF_UL_VERSION, 0x0103)
       .bytes(KOVAMXF_UL_IDENTIFICATIONS, identifications.data(), uint32_t(identifications.size()))
       .uid(KOVAMXF_UL_CONTENT_STORAGE, kContentStorageIndex)
-      .item(KOVAMXF_UL_OPERATIONAL_PATTERN, kOperationalPattern1a)
+      .item(KOVAMXF_UL_OPERATIONAL_PATTERN, kovamxf_ul(KOVAMXF_UL_OPERATIONAL_PATTERN_1A)->key)
       .bytes(KOVAMXF_UL_ESSENCE_CONTAINERS, containers, uint32_t(p - containers))
       .bytes(KOVAMXF_UL_DM_SCHEMES, schemes, rdd18(file) ? 24 : 8);
   return items.result();
@@ -200,7 +178,9 @@ int32_t write_smst(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* 
       .result();
 }
 
-bool dm_track(const track_description_t& t) { return std::memcmp(t.label, kDmTrackDef, 16) == 0; }
+bool dm_track(const track_description_t& t) {
+  return std::memcmp(t.label, kovamxf_ul(KOVAMXF_UL_DM_TRACK_DEFINITION)->key, 16) == 0;
+}
 
 int32_t write_smgs(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* argument) {
   const track_description_t& t = track(argument);
@@ -257,7 +237,7 @@ int32_t write_smmed(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void*
   for (uint32_t i = 0; i < count; ++i) indexes[i] = t.reference + i;
   Items items(file, cursor);
   items.item(KOVAMXF_UL_SAMPLE_RATE, file->edit_rate)
-      .item(KOVAMXF_UL_ESSENCE_CONTAINER, kMultipleMappingsKey)
+      .item(KOVAMXF_UL_ESSENCE_CONTAINER, kovamxf_ul(KOVAMXF_UL_MULTIPLE_MAPPINGS)->key)
       .uids(KOVAMXF_UL_SUBDESCRIPTOR_UIDS, indexes, count);
   if (t.sub_index >= 0) {
     uint32_t sub = uint32_t(t.sub_index);
@@ -341,7 +321,7 @@ int32_t write_mped(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const void* 
   items.u8(KOVAMXF_UL_SIGNAL_STANDARD, 4)
       .u8(KOVAMXF_UL_FRAME_LAYOUT, uint8_t(fields ? 1 : 0))
       .bytes(KOVAMXF_UL_VIDEO_LINE_MAP, line_map, 16)
-      .item(KOVAMXF_UL_TRANSFER_CHARACTERISTIC, kBt709Transfer)
+      .item(KOVAMXF_UL_TRANSFER_CHARACTERISTIC, kovamxf_ul(KOVAMXF_UL_TRANSFER_BT709)->key)
       .u32(KOVAMXF_UL_IMAGE_ALIGNMENT_OFFSET, 0)
       .u8(KOVAMXF_UL_FIELD_DOMINANCE, 1)
       .item(KOVAMXF_UL_PICTURE_CODING, file->write_coding_label)
@@ -415,10 +395,12 @@ int32_t write_triplet(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, track_des
   file->next_uid_index += 3;
   bool dm = dm_track(t);
   t.reference = index + 1;
-  if (int32_t r = write_set(file, cursor, dm ? kStaticTrack : kTimelineTrack, int32_t(index), &t); r < 0) return r;
+  const uint8_t* track_key = kovamxf_ul(dm ? KOVAMXF_UL_STATIC_TRACK : KOVAMXF_UL_TIMELINE_TRACK)->key;
+  if (int32_t r = write_set(file, cursor, track_key, int32_t(index), &t); r < 0) return r;
   t.reference = index + 2;
-  if (int32_t r = write_set(file, cursor, kSequence, int32_t(index + 1), &t); r < 0) return r;
-  const uint8_t* component = t.timecode ? kovamxf_ul(KOVAMXF_UL_TIMECODE_COMPONENT)->key : dm ? kDmSegment : kSourceClip;
+  if (int32_t r = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_SEQUENCE)->key, int32_t(index + 1), &t); r < 0) return r;
+  const uint8_t* component =
+      kovamxf_ul(t.timecode ? KOVAMXF_UL_TIMECODE_COMPONENT : dm ? KOVAMXF_UL_DM_SEGMENT : KOVAMXF_UL_SOURCE_CLIP)->key;
   t.reference = index + 3;
   if (int32_t r = write_set(file, cursor, component, int32_t(index + 2), &t); r < 0) return r;
   return int32_t(cursor->data - start);
@@ -428,12 +410,12 @@ int32_t write_triplet(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, track_des
 int32_t write_tracks(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, bool material) {
   uint8_t* start = cursor->data;
   track_description_t timecode;
-  timecode.label = kTimecodeTrackDef;
+  timecode.label = kovamxf_ul(KOVAMXF_UL_TIMECODE_TRACK_DEFINITION)->key;
   timecode.track_id = 1;
   timecode.timecode = true;
   if (int32_t r = write_triplet(file, cursor, timecode); r < 0) return r;
   track_description_t picture;
-  picture.label = kPictureTrackDef;
+  picture.label = kovamxf_ul(KOVAMXF_UL_PICTURE_TRACK_DEFINITION)->key;
   picture.track_id = 2;
   picture.source_track_id = material ? 2 : 0;
   picture.track_number = material ? 0 : be32(file->cp_config.video_wrapping_key->key + 12);
@@ -441,7 +423,7 @@ int32_t write_tracks(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, bool mater
   uint32_t channels = channels_of(file);
   for (uint32_t c = 0; c < channels; ++c) {
     track_description_t sound;
-    sound.label = kSoundTrackDef;
+    sound.label = kovamxf_ul(KOVAMXF_UL_SOUND_TRACK_DEFINITION)->key;
     sound.track_id = 3 + c;
     sound.source_track_id = material ? 3 + c : 0;
     sound.track_number = material ? 0 : (0x16u << 24 | (channels & 0xff) << 16 | 0x03u << 8 | (c & 0xff));
@@ -449,7 +431,7 @@ int32_t write_tracks(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, bool mater
   }
   for (uint32_t d = 0; d < file->data_elements; ++d) {
     track_description_t data;
-    data.label = kDataTrackDef;
+    data.label = kovamxf_ul(KOVAMXF_UL_DATA_TRACK_DEFINITION)->key;
     data.track_id = 3 + channels + d;
     data.source_track_id = material ? data.track_id : 0;
     data.track_number = material ? 0 : (0x17u << 24 | (file->data_elements & 0xff) << 16 | 0x0Du << 8 | (d & 0xff));
@@ -468,7 +450,7 @@ int32_t write_dm_tracks(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor) {
   std::vector<uint32_t> inherited;
   for (uint32_t g = 0; g < generations; ++g) {
     track_description_t dm;
-    dm.label = kDmTrackDef;
+    dm.label = kovamxf_ul(KOVAMXF_UL_DM_TRACK_DEFINITION)->key;
     dm.track_id = 3 + channels_of(file) + file->data_elements + g;
     uint32_t framework = file->next_uid_index + 3;
     if (int32_t r = write_triplet(file, cursor, dm); r < 0) return r;
@@ -500,32 +482,29 @@ set_writer_t set_writer_of(const kovamxf_ul_entry_t* set) {
       {kovamxf_ul(KOVAMXF_UL_PREFACE)->key, write_ps},
       {kovamxf_ul(KOVAMXF_UL_IDENTIFICATION_SET)->key, write_id},
       {kovamxf_ul(KOVAMXF_UL_CONTENT_STORAGE_SET)->key, write_cs},
-      {nullptr, write_ecd},
+      {kovamxf_ul(KOVAMXF_UL_ESSENCE_CONTAINER_DATA_SET)->key, write_ecd},
       {kovamxf_ul(KOVAMXF_UL_MATERIAL_PACKAGE)->key, write_smmp},
       {kovamxf_ul(KOVAMXF_UL_SOURCE_PACKAGE)->key, write_smspd},
-      {kTimelineTrack, write_smtt},
-      {kSequence, write_smgs},
-      {kSourceClip, write_smsc},
+      {kovamxf_ul(KOVAMXF_UL_TIMELINE_TRACK)->key, write_smtt},
+      {kovamxf_ul(KOVAMXF_UL_SEQUENCE)->key, write_smgs},
+      {kovamxf_ul(KOVAMXF_UL_SOURCE_CLIP)->key, write_smsc},
       {kovamxf_ul(KOVAMXF_UL_TIMECODE_COMPONENT)->key, write_smtc},
       {kovamxf_ul(KOVAMXF_UL_MULTIPLE_DESCRIPTOR)->key, write_smmed},
       {kovamxf_ul(KOVAMXF_UL_KOVARAW_DESCRIPTOR)->key, write_kped},
       {kovamxf_ul(KOVAMXF_UL_CDCI_DESCRIPTOR)->key, write_cped},
-      {kBayerSubDescriptor, write_kbpesd},
+      {kovamxf_ul(KOVAMXF_UL_KOVARAW_BAYER_SUBDESCRIPTOR)->key, write_kbpesd},
       {kovamxf_ul(KOVAMXF_UL_MPEG_DESCRIPTOR)->key, write_mped},
       {kovamxf_ul(KOVAMXF_UL_AES3_DESCRIPTOR)->key, write_ased},
-      {kStaticTrack, write_smst},
-      {kDmSegment, write_smds},
+      {kovamxf_ul(KOVAMXF_UL_STATIC_TRACK)->key, write_smst},
+      {kovamxf_ul(KOVAMXF_UL_DM_SEGMENT)->key, write_smds},
       {kovamxf_ul(KOVAMXF_UL_RDD18_FRAMEWORK_SET)->key, write_krdmf},
-      {kGenericDataDescriptor, write_gded},
+      {kovamxf_ul(KOVAMXF_UL_GENERIC_DATA_DESCRIPTOR)->key, write_gded},
       {kovamxf_ul(KOVAMXF_UL_RDD18_EXTENDED_SET)->key, write_rdd18_items},
       {kovamxf_ul(KOVAMXF_UL_RDD18_EXTENDED_SUBDESCRIPTOR)->key, write_rdd18_items},
   };
-  static const uint8_t kEcd[16] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
-                                   0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x23, 0x00};
-  if (same_key(set, kEcd)) return write_ecd;
   if (same_key(set, kovamxf_ul(KOVAMXF_UL_INDEX_TABLE_SEGMENT)->key)) return kovamxf_write_its;
   for (const Row& row : rows)
-    if (row.key && same_key(set, row.key)) return row.writer;
+    if (same_key(set, row.key)) return row.writer;
   return nullptr;
 }
 
@@ -626,14 +605,19 @@ int32_t kovamxf_write_source_package_tree(kovamxf_file_t* file, kovamxf_wbuffer_
       r < 0)
     return r;
   if (prores)
-    if (int32_t r = write_set(file, cursor, kContainerConstraints, constraints, nullptr); r < 0) return r;
+    if (int32_t r = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_CONTAINER_CONSTRAINTS)->key, constraints, nullptr);
+        r < 0)
+      return r;
   track_description_t picture;
   picture.linked_track_id = 2;
   picture.reference = sub_descriptor;
   if (int32_t r = write_set(file, cursor, file->picture_descriptor->key, int32_t(first_descriptor), &picture); r < 0)
     return r;
   if (mapped)
-    if (int32_t r = write_set(file, cursor, kBayerSubDescriptor, int32_t(sub_descriptor), &picture); r < 0) return r;
+    if (int32_t r = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_KOVARAW_BAYER_SUBDESCRIPTOR)->key,
+                              int32_t(sub_descriptor), &picture);
+        r < 0)
+      return r;
   for (uint32_t c = 0; c < channels; ++c) {
     track_description_t sound;
     sound.linked_track_id = 3 + c;
@@ -645,7 +629,8 @@ int32_t kovamxf_write_source_package_tree(kovamxf_file_t* file, kovamxf_wbuffer_
     track_description_t data;
     data.linked_track_id = 3 + channels + d;
     data.label = kovamxf_ul(KOVAMXF_UL_RDD18_TRACK_CONTAINER)->key;
-    if (int32_t r = write_set(file, cursor, kGenericDataDescriptor, int32_t(first_descriptor + 1 + channels + d), &data);
+    if (int32_t r = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_GENERIC_DATA_DESCRIPTOR)->key,
+                              int32_t(first_descriptor + 1 + channels + d), &data);
         r < 0)
       return r;
   }

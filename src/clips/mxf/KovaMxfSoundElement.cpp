@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr uint8_t kAes3ElementKey[16] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
-                                         0x0d, 0x01, 0x03, 0x01, 0x16, 0x00, 0x03, 0x00};
 constexpr uint32_t kHeaderLength = 20;
 
 // Checks shared by header and trailer; the channel's sample bytes on success.
@@ -43,7 +41,7 @@ int32_t kovamxfb_get_audio_header(kovamxf_builder_t* builder, kovamxf_wbuffer_t*
                                   int extra_sample) {
   uint32_t bytes = 0;
   if (int32_t r = sample_bytes(builder, buffer, channel, extra_sample, &bytes, __func__)) return r;
-  for (int i = 0; i < 16; ++i) buffer->data[i] = kAes3ElementKey[i];
+  for (int i = 0; i < 16; ++i) buffer->data[i] = kovamxf_ul(KOVAMXF_UL_AES3_ELEMENT)->key[i];
   buffer->data[13] = uint8_t(builder->config.audio_channels);
   buffer->data[15] = uint8_t(channel);
   uint8_t field = 4;

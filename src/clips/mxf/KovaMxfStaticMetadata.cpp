@@ -20,8 +20,6 @@ constexpr uint32_t kSlack = 20;
 constexpr kovamxf_ul_id kItemIds[kMakerTypes] = {
     KOVAMXF_UL_CAMERA_HEADER, KOVAMXF_UL_VIDEO_PARAMETERS_V2, KOVAMXF_UL_LUT_DESIGN_DATA, KOVAMXF_UL_LUT3D_0,
     KOVAMXF_UL_LUT3D_1,       KOVAMXF_UL_LUT3D_2,             KOVAMXF_UL_LUT3D_3,         KOVAMXF_UL_LOOK_FILE_INFORMATION};
-constexpr uint8_t kXmlKey[16] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05,
-                                 0x03, 0x01, 0x02, 0x20, 0x01, 0x00, 0x00, 0x00};
 
 // The RDD 18 scheme: the clip's items 9-12 in the extended metadata set
 // behind the framework, the picture track's items 13-16 in the essence
@@ -32,8 +30,6 @@ constexpr uint32_t kFrameworkRoom = 128;  // framework set, metadata set head
 constexpr uint32_t kSubDescriptorRoom = 60;
 constexpr uint32_t kUdamIdentifier = 20;
 constexpr uint16_t kUdamIdentifierTag = 0xE000;
-constexpr uint8_t kStaticUdamLabel[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
-                                          0x0e, 0x17, 0x04, 0x04, 0x02, 0x03, 0x01, 0x01};
 constexpr kovamxf_ul_id kRdd18Ids[3] = {KOVAMXF_UL_RDD18_CAMERA_UNIT, KOVAMXF_UL_RDD18_LENS_UNIT,
                                         KOVAMXF_UL_USER_ACQUISITION};
 
@@ -180,7 +176,7 @@ int32_t write_rdd18_items(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, const
     }
     if (position == 2) {
       uint8_t* p = put_be(put_be(cursor->data + 4, kUdamIdentifierTag, 2), 16, 2);
-      std::memcpy(p, kStaticUdamLabel, 16);
+      std::memcpy(p, kovamxf_ul(KOVAMXF_UL_STATIC_ACQUISITION_LABEL)->key, 16);
     }
     std::memcpy(cursor->data + header, value.data(), value.size());
     file->md[type] = {offset, header, uint32_t(value.size())};
@@ -221,7 +217,7 @@ int32_t kovamxf_update_clip_md_sizes(kovamxf_file_t* file) {
     if (int32_t r = put_filler(&cursor, xml - 20 - at, __func__)) return r;
     uint32_t reserve = reserves(file)[kXmlType];
     if (20 + uint64_t(reserve) > cursor.remaining) return KOVAMXF_ERR_NO_SPACE;
-    std::memcpy(cursor.data, kXmlKey, 16);
+    std::memcpy(cursor.data, kovamxf_ul(KOVAMXF_UL_STATIC_XML)->key, 16);
     uint8_t field = 4;
     kovamxf_write_ber_length(cursor.data + 16, reserve, &field);
     const std::vector<uint8_t>& value = file->md_values[kXmlType];

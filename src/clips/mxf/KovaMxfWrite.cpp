@@ -12,10 +12,6 @@ using namespace kovamxf_detail;
 
 namespace {
 
-constexpr uint8_t kFillKey[16] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x02,
-                                  0x03, 0x01, 0x02, 0x10, 0x01, 0x00, 0x00, 0x00};
-constexpr uint8_t kAes3ElementKey[16] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
-                                         0x0d, 0x01, 0x03, 0x01, 0x16, 0x00, 0x03, 0x00};
 
 // A tag that names no local item: the dictionary marks such entries 0xFFFF,
 // a primer pack never holds 0x0000.
@@ -101,7 +97,7 @@ int32_t kovamxf_write_filler_header(uint8_t* destination, uint64_t length, uint8
     kovamxf_log(0, "%s: called with 0 pointer", __func__);
     return KOVAMXF_ERR_PARAM;
   }
-  std::memcpy(destination, kFillKey, 16);
+  std::memcpy(destination, kovamxf_ul(KOVAMXF_UL_FILL)->key, 16);
   if (int32_t r = kovamxf_write_ber_length(destination + 16, length, field_length)) return r;
   return 16 + *field_length;
 }
@@ -201,7 +197,7 @@ int32_t kovamxf_write_audio_wrapper(kovamxf_file_t* file, int32_t* header_length
                 static_cast<unsigned long>(file->channels));
     return KOVAMXF_ERR_RANGE;
   }
-  std::memcpy(destination, kAes3ElementKey, 16);
+  std::memcpy(destination, kovamxf_ul(KOVAMXF_UL_AES3_ELEMENT)->key, 16);
   destination[13] = uint8_t(file->channels);
   destination[15] = channel;
   *header_length = 20;

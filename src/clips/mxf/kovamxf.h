@@ -179,15 +179,6 @@ struct kovamxf_cp_descriptor_t {
   uint64_t total_length;
 };
 
-// MD5 (RFC 1321).
-struct kovamxf_md5_context_t {
-  uint64_t compressed;
-  uint64_t waiting;
-  uint8_t block[64];
-  uint32_t state[4];
-};
-static_assert(sizeof(kovamxf_md5_context_t) == 96);
-
 using kovamxf_log_callback = void (*)(const char* text, int level);
 
 // Library frame.
@@ -210,9 +201,6 @@ void kovamxf_dump_hex_at(const uint8_t* data, uint64_t length, uint64_t address)
 int32_t kovamxf_get_version(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d);
 uint32_t kovamxf_index_segment_size(const kovamxf_file_t* counts, uint32_t entries);
 uint32_t kovamxf_lut_data_offset(const uint8_t* lut_block);
-void kovamxf_md5_init(kovamxf_md5_context_t* context);
-void kovamxf_md5_update(kovamxf_md5_context_t* context, const void* data, uint64_t length);
-void kovamxf_md5_final(kovamxf_md5_context_t* context, uint8_t digest[16]);
 
 // Media buffers.
 int64_t kovamxf_media_alloc(kovamxf_file_t* file, kovamxf_media_buffer_t* buffer, uint64_t size);

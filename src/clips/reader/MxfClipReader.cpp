@@ -8,6 +8,7 @@
 
 #include "base/ErrorValue.h"
 #include "clips/containers/MxfContainer.h"
+#include "clips/mxf/KovaMxfDictionary.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "clips/reader/DecodedFrameSize.h"
 #include "prores/ProResDecoder.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int32_t kProResEssence = 4;
 constexpr uint32_t kB64a = proResFourCC("b64a");
-// The SMPTE universal label every MXF key begins with.
-constexpr unsigned char kUniversalLabel[4] = {0x06, 0x0E, 0x2B, 0x34};
 // MXF allows a run-in of up to 64 KiB before the header partition.
 constexpr size_t kMaxRunIn = 65536;
 // Every edit unit holds at least a KLV key with its length and a ProRes
@@ -41,7 +40,9 @@ MxfClipReader::~MxfClipReader() = default;
 
 bool MxfClipReader::validSignature(const unsigned char* bytes, size_t size) const {
   const size_t end = std::min(size, kMaxRunIn);
-  return end >= 4 && std::search(bytes, bytes + end, kUniversalLabel, kUniversalLabel + 4) != bytes + end;
+  // Every MXF key begins with the same four bytes of the SMPTE universal label.
+  const uint8_t* label = kovamxf_ul(KOVAMXF_UL_HEADER_PARTITION_PACK)->key;
+  return end >= 4 && std::search(bytes, bytes + end, label, label + 4) != bytes + end;
 }
 
 KovaFileIO::MxfContainer& MxfClipReader::container() {

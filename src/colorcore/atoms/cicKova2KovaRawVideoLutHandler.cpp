@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/Md5.h"
 #include "colorcore/atoms/cicAtomBytes.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
@@ -9,7 +10,6 @@
 #include "colorcore/errors/cicSignal.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/maths/cicByteOrder.h"
-#include "colorcore/maths/cicMd5.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 
 namespace CameraImageCore {

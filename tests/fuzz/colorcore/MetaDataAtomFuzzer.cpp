@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Md5.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/maths/cicByteOrder.h"
-#include "colorcore/maths/cicMd5.h"
 
 using namespace CameraImageCore;
 

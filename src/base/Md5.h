@@ -6,11 +6,10 @@
 
 typedef struct evp_md_ctx_st EVP_MD_CTX;
 
-namespace CameraImageCore {
-
 // The message digest of RFC 1321, computed by OpenSSL: init, any number of
 // updates, finish. The digest's words come out least significant byte first,
-// as the RFC writes them.
+// as the RFC writes them. The one MD5 of the program: the look atoms of the
+// colour core, the clip look blocks and the MXF library all digest through it.
 class Md5 {
  public:
   static constexpr size_t kDigestSize = 16;
@@ -31,5 +30,3 @@ class Md5 {
  private:
   EVP_MD_CTX* context_;
 };
-
-}  // namespace CameraImageCore

@@ -1,10 +1,8 @@
-#include "colorcore/maths/cicMd5.h"
+#include "base/Md5.h"
 
 #include <new>
 
 #include <openssl/evp.h>
-
-namespace CameraImageCore {
 
 Md5::Md5() : context_(EVP_MD_CTX_new()) {
   if (context_ == nullptr) throw std::bad_alloc();
@@ -41,5 +39,3 @@ std::string Md5::hexDigest(const void* data, size_t length) {
 }
 
 std::string Md5::hexDigest(const std::string& text) { return hexDigest(text.data(), text.size()); }
-
-}  // namespace CameraImageCore
