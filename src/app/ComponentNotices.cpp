@@ -1,6 +1,3 @@
-// Python's header comes before every other, as the runtime asks.
-#include <Python.h>
-
 #include "app/ComponentNotices.h"
 
 #include <OpenColorIO/OpenColorIO.h>
@@ -22,6 +19,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "platform/python/EmbeddedPython.h"
 #include "sefra/GlLibrary.h"
 
 namespace LMR {
@@ -112,7 +110,7 @@ std::string littleCmsNotice() {
 // The version the runtime library reports; asking needs no running
 // interpreter.
 std::string pythonNotice() {
-  const std::string version = Py_GetVersion();
+  const std::string version = Platform::EmbeddedPython::version();
   return "Using Python version " + version.substr(0, version.find(' ')) +
          "\nCopyright (c) Python Software Foundation. All Rights Reserved.";
 }
