@@ -1,7 +1,5 @@
 #include "app/ClipFrameRenderer.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
 #include "base/ErrorValue.h"
@@ -12,9 +10,11 @@
 #include "guicomponents/image/PoolParts.h"
 #include "guicomponents/image/TextureImage.h"
 #include "guicomponents/image/TobelImage.h"
+#include "sefra/Draw.h"
 #include "sefra/GlTurn.h"
 #include "sefra/Gpu.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureConstants.h"
 #include "sefra/sefraMemoryManager.h"
 
 namespace LMR {
@@ -23,8 +23,8 @@ namespace {
 
 std::shared_ptr<sefra::Texture> makeTexture(sefra::Gpu* gpu, uint32_t width, uint32_t height) {
   auto texture = std::make_shared<sefra::Texture>(gpu);
-  throwOnError(texture->create(int32_t(width), int32_t(height), 3, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST,
-                               GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE));
+  throwOnError(texture->create(int32_t(width), int32_t(height), 3, sefra::kTextureRectangle, sefra::kFilterLinear,
+                               sefra::kFilterNearest, sefra::kWrapClampToEdge, sefra::kWrapClampToEdge));
   return texture;
 }
 
@@ -111,7 +111,7 @@ void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiCom
     target.uploadRgbRows(mRows.get(), int(mImage.width), int(mImage.height));
   }
   // The frame leaves this thread's context complete, for the viewer's.
-  glFinish();
+  sefra::draw::finish();
 }
 
 void ClipFrameRenderer::decodeIntoKeptRows(Clips::ClipReader& reader, int frame) {
@@ -149,7 +149,7 @@ void ClipFrameRenderer::renderImage(const Clips::ClipImage& decoded, GuiComponen
     target.copyDataFrom(image);
   }
   // The frame leaves this thread's context complete, for the viewer's.
-  glFinish();
+  sefra::draw::finish();
 }
 
 std::shared_ptr<sefra::Texture> ClipFrameRenderer::renderTexture(Clips::ClipReader& reader, int frame) {

@@ -1,9 +1,5 @@
-// Python's header comes before every other, as the runtime asks.
-#include <Python.h>
-
 #include "app/ComponentNotices.h"
 
-#include <GL/glew.h>
 #include <OpenColorIO/OpenColorIO.h>
 #include <OpenEXR/openexr_base.h>
 #include <ft2build.h>
@@ -22,6 +18,9 @@
 // After stdio: the libjpeg header needs FILE and size_t.
 #include <jerror.h>
 #include <jpeglib.h>
+
+#include "platform/python/EmbeddedPython.h"
+#include "sefra/GlLibrary.h"
 
 namespace LMR {
 
@@ -97,8 +96,8 @@ std::string openColorIoNotice() {
 }
 
 std::string glewNotice() {
-  const auto* version = reinterpret_cast<const char*>(glewGetString(GLEW_VERSION));
-  return std::string("Using The OpenGL Extension Wrangler Library version ") + (version ? version : "(unknown)") +
+  const std::string version = sefra::GlLibrary::loaderVersion();
+  return "Using The OpenGL Extension Wrangler Library version " + (version.empty() ? "(unknown)" : version) +
          "\nCopyright (C) 2008-2017, Nigel Stewart\nCopyright (C) 2002-2008, Milan Ikits\n"
          "Copyright (C) 2002-2008, Marcelo E. Magallon";
 }
@@ -111,7 +110,7 @@ std::string littleCmsNotice() {
 // The version the runtime library reports; asking needs no running
 // interpreter.
 std::string pythonNotice() {
-  const std::string version = Py_GetVersion();
+  const std::string version = Platform::EmbeddedPython::version();
   return "Using Python version " + version.substr(0, version.find(' ')) +
          "\nCopyright (c) Python Software Foundation. All Rights Reserved.";
 }

@@ -1,7 +1,5 @@
 #include "app/CpuLook.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "gpunodes/TransitionNode.h"
 #include "sefra/GlTurn.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureConstants.h"
 #include "tobel/Alignment.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
@@ -95,8 +94,8 @@ void CpuLook::allocate(Tobel::img<unsigned short>& image, int32_t planes, int32_
 
 sefra::Texture CpuLook::upload(sefra::Gpu* gpu, const Tobel::img<unsigned short>& picture) {
   sefra::Texture texture(gpu);
-  throwOnError(texture.create(picture.dx(), picture.dy(), picture.dc(), GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,
-                              GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE));
+  throwOnError(texture.create(picture.dx(), picture.dy(), picture.dc(), sefra::kTextureRectangle, sefra::kFilterLinear,
+                              sefra::kFilterNearest, sefra::kWrapClampToEdge, sefra::kWrapClampToEdge));
   throwOnError(TransitionNode::imageToTexture(picture, texture));
   return texture;
 }

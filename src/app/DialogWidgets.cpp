@@ -1,7 +1,5 @@
 #include "app/DialogWidgets.h"
 
-#include <GL/glew.h>
-
 #include "gui/Button.h"
 #include "gui/Dropdown.h"
 #include "gui/FileLocator.h"
@@ -10,6 +8,7 @@
 #include "gui/Label.h"
 #include "gui/TreeItem.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedAttrib.h"
 
 namespace LMR::DialogWidgets {
@@ -55,17 +54,12 @@ bool mayChangeVisibility(const Gui::Object& dialog, bool visible) {
 
 void drawDarkBody(int width, int height, int titleBarHeight) {
   constexpr float kBodyGrey = 33.0f / 255.0f;
-  const sefra::scoped_attrib keep(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  const sefra::scoped_attrib keep(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
   const float top = static_cast<float>(titleBarHeight);
   const float right = static_cast<float>(width - 2);
   const float bottom = static_cast<float>(height - 1);
-  glColor4f(kBodyGrey, kBodyGrey, kBodyGrey, 1.0f);
-  glBegin(GL_QUADS);
-  glVertex2f(1.0f, top);
-  glVertex2f(1.0f, bottom);
-  glVertex2f(right, bottom);
-  glVertex2f(right, top);
-  glEnd();
+  sefra::draw::color(kBodyGrey, kBodyGrey, kBodyGrey, 1.0f);
+  sefra::draw::quadReversed(1.0f, top, right, bottom);
 }
 
 }  // namespace LMR::DialogWidgets

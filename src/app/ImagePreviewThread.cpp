@@ -1,7 +1,5 @@
 #include "app/ImagePreviewThread.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -27,6 +25,7 @@
 #include "metadata/ImageContentInformation.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/KovaRawHeader.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/Texture.h"
 #include "tobel/img.h"
@@ -82,7 +81,7 @@ constexpr uint64_t kKeptTileBytes = uint64_t(256) << 20;
 // The tile draws the texture in the GUI thread's context: the drawing and
 // uploads must be complete before it can see them.
 void deliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path, const PreviewTileCache::Tile& made) {
-  glFinish();
+  sefra::draw::finish();
   tile->setPreview(path, made.frameIndex, made.frameCount, made.texture, {}, made.summary, made.header, made.metadata);
 }
 

@@ -1,13 +1,12 @@
 #include "app/LookPreviewThread.h"
 
-#include <GL/glew.h>
-
 #include <exception>
 
 #include "app/LookPreviewRenderer.h"
 #include "base/ErrorValue.h"
 #include "gui/Object.h"
 #include "guicomponents/ImagePreviewInterface.h"
+#include "sefra/Draw.h"
 #include "sefra/Texture.h"
 
 namespace LMR {
@@ -48,7 +47,7 @@ void LookPreviewThread::setPreview(const std::string& path, const std::string& f
     const sefra::Texture texture = renderLookPreviewWithInfo(framePath, titles, values);
     if (!texture.isCreated()) throw ErrorValue("Look Preview image is invalid.");
     // The GUI thread draws the texture in its own context.
-    glFinish();
+    sefra::draw::finish();
     tile->setPreview(path, frameIndex, frameCount, texture, titles, values);
   } catch (ErrorValue& error) {
     error.append("Look Thumbnail generation failed.");

@@ -1,7 +1,5 @@
 // Where the panels of the main window sit in each full-screen mode, the
 // window's own keys, its background and the close request.
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -27,6 +25,7 @@
 #include "gui/MouseEvent.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
+#include "sefra/Draw.h"
 
 namespace LMR {
 
@@ -255,10 +254,7 @@ void MainWindow::keyPressEvent(Gui::KeyEvent& event) {
   }
 }
 
-void MainWindow::drawEvent() {
-  glClearColor(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-}
+void MainWindow::drawEvent() { sefra::draw::clear(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey, 1.0f); }
 
 // A failure to write the settings is reported by the store and does not keep
 // the window open.

@@ -1,10 +1,9 @@
-#include <GL/glew.h>
-
 #include "app/PixelPickerValues.h"
 #include "app/Viewer.h"
 #include "gui/Font.h"
 #include "gui/Window.h"
 #include "guicomponents/image/Image.h"
+#include "sefra/Draw.h"
 #include "sefra/GlError.h"
 #include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedBind.h"
@@ -16,13 +15,6 @@ namespace {
 constexpr int kMagnifier = 200;
 constexpr int kBoxWidth = 206;
 constexpr int kGrey = 145;
-
-void drawLine(double x0, double y0, double x1, double y1) {
-  glBegin(GL_LINES);
-  glVertex2d(x0, y0);
-  glVertex2d(x1, y1);
-  glEnd();
-}
 
 void drawCentred(Gui::Font& font, int centre, int y, const std::string& text, const std::array<int, 3>& colour) {
   font.drawText(centre - font.getTextWidth(text) / 2, y, text, colour[0], colour[1], colour[2]);
@@ -54,31 +46,23 @@ bool Viewer::drawPixelReadout() {
   const int bottom = top + kMagnifier;
   if (magnifierTexture.isCreated()) {
     sefra::scoped_bind bound(&magnifierTexture, 0);
-    glBegin(GL_QUADS);
-    glTexCoord2d(pixel.x - 2, pixel.y - 2);
-    glVertex2i(x + 3, top);
-    glTexCoord2d(pixel.x + 3, pixel.y - 2);
-    glVertex2i(x + 3 + kMagnifier, top);
-    glTexCoord2d(pixel.x + 3, pixel.y + 3);
-    glVertex2i(x + 3 + kMagnifier, bottom);
-    glTexCoord2d(pixel.x - 2, pixel.y + 3);
-    glVertex2i(x + 3, bottom);
-    glEnd();
+    sefra::draw::sampledQuad(x + 3, top, x + 3 + kMagnifier, bottom, pixel.x - 2, pixel.y - 2, pixel.x + 3,
+                             pixel.y + 3);
   }
 
   const double u = x + 103;
   const double v = (top + bottom) / 2.0;
-  glLineWidth(1);
-  glColor3d(0, 0, 0);
-  drawLine(u - 3.5, v + 0.5, u + 5.5, v + 0.5);
-  drawLine(u + 0.5, v - 3.5, u + 0.5, v + 5.5);
+  sefra::draw::lineWidth(1);
+  sefra::draw::color(0.0, 0.0, 0.0);
+  sefra::draw::line(u - 3.5, v + 0.5, u + 5.5, v + 0.5);
+  sefra::draw::line(u + 0.5, v - 3.5, u + 0.5, v + 5.5);
   const std::array<int, 3> cross = getCrosshairColor(pixel);
-  glColor3d(cross[0] / 255.0, cross[1] / 255.0, cross[2] / 255.0);
-  drawLine(u - 4.5, v - 0.5, u + 4.5, v - 0.5);
-  drawLine(u - 0.5, v - 4.5, u - 0.5, v + 4.5);
-  glColor3d(1, 1, 1);
+  sefra::draw::color(cross[0] / 255.0, cross[1] / 255.0, cross[2] / 255.0);
+  sefra::draw::line(u - 4.5, v - 0.5, u + 4.5, v - 0.5);
+  sefra::draw::line(u - 0.5, v - 4.5, u - 0.5, v + 4.5);
+  sefra::draw::color(1.0, 1.0, 1.0);
 
-  sefra::scoped_attrib blending(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+  sefra::scoped_attrib blending(sefra::kAttribEnable | sefra::kAttribColorBuffer);
   enableTextBlending();
   drawReadoutHeader(x + 3, y + 3, kMagnifier, pixel);
   const int rows = bottom + 4;

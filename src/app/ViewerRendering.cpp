@@ -1,9 +1,8 @@
-#include <GL/glew.h>
-
 #include "app/Viewer.h"
 #include "app/ViewerShaderProgram.h"
 #include "base/ErrorValue.h"
 #include "guicomponents/image/Image.h"
+#include "sefra/Draw.h"
 #include "sefra/FrameBuffer.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/ScopedMatrix.h"
@@ -59,8 +58,8 @@ sefra::Texture& Viewer::renderWithoutCalibration(sefra::Texture& out) {
     // A desqueezed picture is squashed into the last height/squeeze rows of
     // the top-down frame buffer, which are the first rows of the texture.
     const double height = sourceTexture.getHeight();
-    if (squeeze != 1) glTranslated(0, height - height / squeeze, 0);
-    glScaled(1, 1 / squeeze, 1);
+    if (squeeze != 1) sefra::draw::translate(0.0, height - height / squeeze);
+    sefra::draw::scale(1, 1 / squeeze);
     sefra::scoped_bind program(&applicationProgram);
     setHookUniforms(applicationProgram);
     sefra::ScopedTextureBinding image(sourceTexture, 0, true);

@@ -1,9 +1,9 @@
 #include "gpunodes/CudaImage.h"
 
-#include <GL/glew.h>
 #include <Imath/half.h>
 
 #include "base/ErrorValue.h"
+#include "sefra/Draw.h"
 #include "sefra/FrameBuffer.h"
 #include "sefra/GlError.h"
 #include "sefra/PixelBuffer.h"
@@ -90,9 +90,8 @@ void CudaImage<T>::readTextureIntoPixelBuffer(Texture& texture) {
   PixelBuffer* pixels = texture.getPackBuffer();
   scoped_bind frameBinding(frame);
   scoped_bind pixelBinding(pixels);
-  glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
-  glReadPixels(0, 0, texture.getWidth(), texture.getHeight(), texture.getExternalFormat().getFormat(),
-               texture.getExternalFormat().getType(), nullptr);
+  draw::readColorAttachment(texture.getWidth(), texture.getHeight(), texture.getExternalFormat().getFormat(),
+                            texture.getExternalFormat().getType(), nullptr);
   checkGlError();
 }
 

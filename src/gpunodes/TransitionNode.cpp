@@ -1,7 +1,5 @@
 #include "gpunodes/TransitionNode.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
@@ -30,6 +28,7 @@
 #include "gpunodes/NodePortOutValue.h"
 #include "sefra/Gpu.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureConstants.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/sefraMemoryManager.h"
 #include "tobel/MemAllocator.h"
@@ -223,27 +222,27 @@ unsigned short TransitionNode::halfToCode(half value) {
 }
 
 ErrorValue TransitionNode::checkTextureToU16Image(const sefra::Texture& texture) {
-  return checkType(texture, GL_UNSIGNED_SHORT,
+  return checkType(texture, sefra::kTypeUnsignedShort,
                    "Invalid texture type %s for copying texture into U16 image, requires GL_UNSIGNED_SHORT");
 }
 
 ErrorValue TransitionNode::checkTextureToHalfImage(const sefra::Texture& texture) {
-  return checkType(texture, GL_HALF_FLOAT,
+  return checkType(texture, sefra::kTypeHalfFloat,
                    "Invalid texture type %s for copying texture into half float image, requires GL_HALF_FLOAT");
 }
 
 ErrorValue TransitionNode::checkTextureToU8Image(const sefra::Texture& texture) {
-  return checkType(texture, GL_UNSIGNED_BYTE,
+  return checkType(texture, sefra::kTypeUnsignedByte,
                    "Invalid texture type %s for copying texture into U8 float image, requires GL_UNSIGNED_BYTE");
 }
 
 ErrorValue TransitionNode::checkU16ImageToTexture(const sefra::Texture& texture) {
-  return checkType(texture, GL_UNSIGNED_SHORT,
+  return checkType(texture, sefra::kTypeUnsignedShort,
                    "Invalid texture type %s for copying U16 image into texture, requires GL_UNSIGNED_SHORT");
 }
 
 ErrorValue TransitionNode::checkHalfImageToTexture(const sefra::Texture& texture) {
-  return checkType(texture, GL_HALF_FLOAT,
+  return checkType(texture, sefra::kTypeHalfFloat,
                    "Invalid texture type %s for copying half float image into texture, requires GL_HALF_FLOAT");
 }
 
@@ -279,8 +278,9 @@ ErrorValue TransitionNode::textureToRGBAImage(sefra::Texture& texture, Tobel::im
 
 ErrorValue TransitionNode::halfTextureToImage(sefra::Texture& texture, Tobel::img<unsigned short>& image) {
   boost::lock_guard<boost::mutex> lock(texture.getGpu()->getMutex());
-  ErrorValue result = checkType(
-      texture, GL_HALF_FLOAT, "Invalid texture type %s for copying half float texture into image, requires GL_HALF_FLOAT");
+  ErrorValue result =
+      checkType(texture, sefra::kTypeHalfFloat,
+                "Invalid texture type %s for copying half float texture into image, requires GL_HALF_FLOAT");
   if (result.isError) return result;
   const int32_t p = image.dc();
   const int32_t c = texture.getColorPlanes();
@@ -539,14 +539,14 @@ sefra::Texture& TransitionNode::textureTarget(int width, int height, int colors,
   ErrorValue made;
   if (source == TextureSource::Half) {
     sefraTextureInternalFormat internal;
-    internal.set(GL_RGBA16F_ARB);
+    internal.set(sefra::kInternalRgba16Float);
     sefraTextureExternalFormat external;
-    external.set(GL_RGBA, GL_HALF_FLOAT);
-    made = target.create(width, height, internal, external, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
-                         GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    external.set(sefra::kFormatRgba, sefra::kTypeHalfFloat);
+    made = target.create(width, height, internal, external, sefra::kTextureRectangle, sefra::kFilterNearest,
+                         sefra::kFilterNearest, sefra::kWrapClampToEdge, sefra::kWrapClampToEdge);
   } else {
-    made = target.create(width, height, planes, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                         GL_CLAMP_TO_EDGE);
+    made = target.create(width, height, planes, sefra::kTextureRectangle, sefra::kFilterNearest, sefra::kFilterNearest,
+                         sefra::kWrapClampToEdge, sefra::kWrapClampToEdge);
   }
   if (made.isError) {
     if (source == TextureSource::Cuda) made.append("Transition from CUDA image to OpenGL texture failed");

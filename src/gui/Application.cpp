@@ -1,13 +1,12 @@
 #include "gui/Application.h"
 
-#include <GL/glew.h>
-
 #include "base/ErrorValue.h"
 #include "gui/Offscreen.h"
 #include "gui/Settings.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/ContextManagerBase.h"
 #include "sefra/DeviceContext.h"
+#include "sefra/GlLibrary.h"
 #include "sefra/Gpu.h"
 
 namespace Gui {
@@ -24,10 +23,8 @@ Application::Application(const std::string& name, const sefra::OpenGlDeviceConte
     if (!customContextManager) mMainContext = contexts->getRenderingContext(0);
     throwOnError(contexts->requestContext(0));
     throwOnError(contexts->useContext(0));
-    const GLenum glew = glewInit();
-    if (glew != GLEW_OK) {
-      throw ErrorValue("Glew init failed '%s'.\n", reinterpret_cast<const char*>(glewGetErrorString(glew)));
-    }
+    std::string reason;
+    if (!sefra::GlLibrary::loadFunctions(reason)) throw ErrorValue("Glew init failed '%s'.\n", reason.c_str());
   } catch (...) {
     mGpu.reset();
     deleteMainContext();

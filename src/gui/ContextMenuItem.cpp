@@ -1,7 +1,5 @@
 #include "gui/ContextMenuItem.h"
 
-#include <GL/glew.h>
-
 #include "gui/ContextMenu.h"
 #include "gui/GreyQuad.h"
 #include "gui/Label.h"
@@ -94,7 +92,7 @@ void ContextMenuItem::mouseReleaseEvent(MouseEvent& event) {
 
 void ContextMenuItem::drawBackgroundEvent() {
   Object::drawBackgroundEvent();
-  sefra::scoped_attrib guard(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  sefra::scoped_attrib guard(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
   fillGreyQuad(0, 0, mWidth, mHeight, mHovered ? 2 : 32);
 }
 

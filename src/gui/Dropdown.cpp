@@ -1,7 +1,5 @@
 #include "gui/Dropdown.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
 #include "gui/DropdownList.h"
@@ -11,6 +9,8 @@
 #include "gui/TextField.h"
 #include "gui/TreeItem.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
+#include "sefra/ScopedAttrib.h"
 
 namespace Gui {
 
@@ -214,10 +214,9 @@ void Dropdown::drawBackgroundEvent() {
   Control::drawBackgroundEvent();
   mDrawnEnabled = mEnabled;
   if (mDrawnEnabled) return;
-  glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+  sefra::draw::saveAttributes(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
+  sefra::draw::enableAlphaBlending();
+  sefra::draw::color(1.0f, 1.0f, 1.0f, 0.5f);
 }
 
 void Dropdown::drawEvent() {
@@ -234,7 +233,7 @@ float Dropdown::getDrawingOpacity() const {
 
 void Dropdown::drawChildrenEvent() {
   Control::drawChildrenEvent();
-  if (!mDrawnEnabled) glPopAttrib();
+  if (!mDrawnEnabled) sefra::draw::restoreAttributes();
 }
 
 }  // namespace Gui

@@ -1,7 +1,5 @@
 #include "gui/DropdownList.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
 #include "gui/Dropdown.h"
@@ -13,6 +11,7 @@
 #include "gui/Scrollbar.h"
 #include "gui/TreeItem.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedMatrix.h"
 
 namespace Gui {
@@ -185,7 +184,7 @@ void DropdownList::drawOverlayEvent() {
   // Frames start from the window's origin; absolute positions are window
   // positions.
   sefra::scoped_matrix matrix;
-  glTranslatef(static_cast<float>(getX(true)), static_cast<float>(getY(true)), 0.0f);
+  sefra::draw::translate(static_cast<float>(getX(true)), static_cast<float>(getY(true)));
   drawEntireObjectEvent();
 }
 

@@ -1,6 +1,5 @@
 #include "gui/Font.h"
 
-#include <GL/glew.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -15,10 +14,12 @@
 #include "base/LogFrontEnds.h"
 #include "gui/FontKerning.h"
 #include "gui/Utf8.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/ScopedColor.h"
 #include "sefra/ScopedMatrix.h"
+#include "sefra/TextureConstants.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
 
@@ -94,7 +95,7 @@ Font::~Font() { clear(); }
 
 void Font::clear() {
   for (auto& [code, glyph] : mGlyphs)
-    if (glyph.list != 0) glDeleteLists(glyph.list, 1);
+    if (glyph.list != 0) sefra::draw::deleteRecording(glyph.list);
   mGlyphs.clear();
   mSheet.reset();
   mSheetPixels.clear();
@@ -155,7 +156,7 @@ unsigned int Font::drawableList(int code) {
   if (found == mGlyphs.end()) return 0;
   Glyph& glyph = found->second;
   if (glyph.list == 0) {
-    sefra::scoped_attrib textures(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+    sefra::scoped_attrib textures(sefra::kAttribTexture | sefra::kAttribEnable);
     // The first character drawn brings the printable ASCII ones along, so
     // that most text finds its characters in the sheet's first upload.
     if (!mSheet) {
@@ -202,27 +203,17 @@ void Font::createGlyph(int code, Glyph& glyph) {
   const float advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
   const float spaceShrink = code == kSpace ? 1.0f : 0.0f;
   const float drop = static_cast<float>(mSize) - top;
-  glyph.list = glGenLists(1);
-  glNewList(glyph.list, GL_COMPILE);
+  glyph.list = sefra::draw::beginRecording();
   if (hasPixels) {
-    glTranslatef(left, drop, 0.0f);
+    sefra::draw::translate(left, drop);
     // The bitmap's top row at the top, corners in the order right-top,
     // left-top, left-bottom, right-bottom.
     const int sheetRight = at.first + width;
     const int sheetBottom = at.second + height;
-    glBegin(GL_QUADS);
-    glTexCoord2i(sheetRight, at.second);
-    glVertex2i(width, 0);
-    glTexCoord2i(at.first, at.second);
-    glVertex2i(0, 0);
-    glTexCoord2i(at.first, sheetBottom);
-    glVertex2i(0, height);
-    glTexCoord2i(sheetRight, sheetBottom);
-    glVertex2i(width, height);
-    glEnd();
+    sefra::draw::texturedQuad(0, width, 0, height, at.first, sheetRight, at.second, sheetBottom);
   }
-  glTranslatef(std::ceil(advance) - spaceShrink - left, hasPixels ? -drop : 0.0f, 0.0f);
-  glEndList();
+  sefra::draw::translate(std::ceil(advance) - spaceShrink - left, hasPixels ? -drop : 0.0f);
+  sefra::draw::endRecording();
 }
 
 std::pair<int, int> Font::placeInSheet(int width, int height) {
@@ -259,8 +250,9 @@ void Font::growSheet(int width, int height) {
   sefraTextureExternalFormat externalFormat;
   throwOnError(externalFormat.choose(4, 8));
   auto sheet = std::make_unique<sefra::Texture>(getGpu());
-  ErrorValue result = sheet->create(newWidth, newHeight, internalFormat, externalFormat, GL_TEXTURE_RECTANGLE,
-                                    GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+  ErrorValue result =
+      sheet->create(newWidth, newHeight, internalFormat, externalFormat, sefra::kTextureRectangle, sefra::kFilterLinear,
+                    sefra::kFilterNearest, sefra::kWrapClampToEdge, sefra::kWrapClampToEdge);
   if (!result.isError) result = sheet->upload(pixels.data());
   throwOnError(result);
   mSheet = std::move(sheet);
@@ -300,7 +292,7 @@ void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
   // set up.
   struct Step {
     float kerning;
-    GLuint list;
+    uint32_t list;
   };
   std::vector<Step> steps;
   int previous = -1;
@@ -316,15 +308,14 @@ void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
   sefra::scoped_matrix matrix;
   // The glyphs are alpha masks: without blending they would be solid boxes,
   // whatever was drawn before.
-  sefra::scoped_attrib blending(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
-  if (angle != 0.0) glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
-  std::vector<GLuint> queue;
+  sefra::scoped_attrib blending(sefra::kAttribEnable | sefra::kAttribColorBuffer);
+  sefra::draw::enableAlphaBlending();
+  sefra::draw::translate(static_cast<float>(x), static_cast<float>(y));
+  if (angle != 0.0) sefra::draw::rotate(static_cast<float>(angle));
+  std::vector<uint32_t> queue;
   const auto flush = [&queue] {
     if (queue.empty()) return;
-    glCallLists(static_cast<GLsizei>(queue.size()), GL_UNSIGNED_INT, queue.data());
+    sefra::draw::replay(queue.data(), queue.size());
     queue.clear();
   };
   // One binding for the whole line; a line of spaces has no sheet to bind.
@@ -336,7 +327,7 @@ void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
   for (const Step& step : steps) {
     if (step.kerning != 0.0f) {
       flush();
-      glTranslatef(step.kerning, 0.0f, 0.0f);
+      sefra::draw::translate(step.kerning, 0.0f);
     }
     if (step.list != 0) queue.push_back(step.list);
   }
@@ -346,8 +337,8 @@ void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
 void Font::drawText(int x, int y, const std::string& text, int red, int green, int blue, double angle) {
   if (text.empty()) return;
   sefra::scoped_color saved;
-  glColor4f(static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f, static_cast<float>(blue) / 255.0f,
-            saved.mColor[3]);
+  sefra::draw::color(static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f,
+                     static_cast<float>(blue) / 255.0f, saved.mColor[3]);
   drawTextAt(x, y, text, angle);
 }
 

@@ -1,11 +1,11 @@
 #include "gui/Group.h"
 
-#include <GL/glew.h>
-
 #include "base/ErrorValue.h"
 #include "gui/Font.h"
 #include "gui/Png.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
+#include "sefra/ScopedAttrib.h"
 
 namespace Gui {
 
@@ -95,18 +95,17 @@ void Group::drawBackgroundEvent() {
   Control::drawBackgroundEvent();
   mDrawnEnabled = mEnabled;
   if (mDrawnEnabled) return;
-  glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-  glGetFloatv(GL_CURRENT_COLOR, mSavedColor);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(1.0f, 1.0f, 1.0f, getDrawingOpacity());
+  sefra::draw::saveAttributes(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
+  sefra::draw::currentColor(mSavedColor);
+  sefra::draw::enableAlphaBlending();
+  sefra::draw::color(1.0f, 1.0f, 1.0f, getDrawingOpacity());
 }
 
 void Group::drawChildrenEvent() {
   const auto restore = [this] {
     if (mDrawnEnabled) return;
-    glColor4fv(mSavedColor);
-    glPopAttrib();
+    sefra::draw::color(mSavedColor);
+    sefra::draw::restoreAttributes();
   };
   try {
     Control::drawChildrenEvent();

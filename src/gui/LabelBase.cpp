@@ -1,7 +1,5 @@
 #include "gui/LabelBase.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
 #include "base/ErrorValue.h"
@@ -11,6 +9,7 @@
 #include "gui/ResourceEntry.h"
 #include "gui/TextLines.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedColor.h"
 
@@ -196,18 +195,13 @@ void LabelBase::drawBackground() {
   }
   if (mBackgroundColor == 0) return;
   sefra::scoped_color saved;
-  sefra::scoped_attrib blending(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(static_cast<float>(redOf(mBackgroundColor)) / 255.0f, static_cast<float>(greenOf(mBackgroundColor)) / 255.0f,
-            static_cast<float>(blueOf(mBackgroundColor)) / 255.0f,
-            static_cast<float>(alphaOf(mBackgroundColor)) / 255.0f * getDrawingOpacity());
-  glBegin(GL_QUADS);
-  glVertex2i(0, 0);
-  glVertex2i(0, mHeight);
-  glVertex2i(mWidth, mHeight);
-  glVertex2i(mWidth, 0);
-  glEnd();
+  sefra::scoped_attrib blending(sefra::kAttribEnable | sefra::kAttribColorBuffer);
+  sefra::draw::enableAlphaBlending();
+  sefra::draw::color(static_cast<float>(redOf(mBackgroundColor)) / 255.0f,
+                     static_cast<float>(greenOf(mBackgroundColor)) / 255.0f,
+                     static_cast<float>(blueOf(mBackgroundColor)) / 255.0f,
+                     static_cast<float>(alphaOf(mBackgroundColor)) / 255.0f * getDrawingOpacity());
+  sefra::draw::quadReversed(0, 0, mWidth, mHeight);
 }
 
 void LabelBase::drawLines(const std::vector<std::string>& lines) {

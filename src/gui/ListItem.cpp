@@ -1,11 +1,10 @@
 #include "gui/ListItem.h"
 
-#include <GL/glew.h>
-
 #include "gui/Font.h"
 #include "gui/PackedColor.h"
 #include "gui/Png.h"
 #include "gui/Tree.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedAttrib.h"
 
 namespace Gui {
@@ -26,18 +25,18 @@ ListItem::~ListItem() = default;
 
 int ListItem::drawItem(int x, int y, int width, int height, bool drawArrow) {
   (void)drawArrow;
-  sefra::scoped_attrib colour(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  sefra::scoped_attrib colour(sefra::kAttribColorBuffer | sefra::kAttribCurrent);
   float entryColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glGetFloatv(GL_CURRENT_COLOR, entryColor);
+  sefra::draw::currentColor(entryColor);
   if (mDragged) {
-    glEnable(GL_BLEND);
-    glColor4ub(kDraggedRed, kDraggedGreen, kDraggedBlue, kDraggedAlpha);
-    glRecti(0, y, width, y + height);
+    sefra::draw::enableBlending();
+    sefra::draw::colorBytes(kDraggedRed, kDraggedGreen, kDraggedBlue, kDraggedAlpha);
+    sefra::draw::rectangle(0, y, width, y + height);
   } else if (mHighlighted) {
-    glColor4ub(0, 0, 0, 255);
-    glRecti(0, y, width, y + height);
+    sefra::draw::colorBytes(0, 0, 0, 255);
+    sefra::draw::rectangle(0, y, width, y + height);
   }
-  glColor4fv(entryColor);
+  sefra::draw::color(entryColor);
   x += mDepth * mIndent;
   if (mIcon) {
     mIcon->drawAt(x + (mIndent - mIcon->getWidth()) / 2 + mIconOffset.x,

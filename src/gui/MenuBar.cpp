@@ -1,7 +1,5 @@
 #include "gui/MenuBar.h"
 
-#include <GL/glew.h>
-
 #include "gui/GreyQuad.h"
 #include "sefra/ScopedAttrib.h"
 
@@ -12,7 +10,7 @@ MenuBar::MenuBar(Object* parent, int layer) : Object(parent, layer) { mName = "M
 MenuBar::~MenuBar() = default;
 
 void MenuBar::drawEvent() {
-  sefra::scoped_attrib guard(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  sefra::scoped_attrib guard(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
   fillGreyQuad(1, 1, mWidth + 1, mHeight + 1, 0);
   fillGreyQuad(0, 0, mWidth, mHeight, 40);
 }

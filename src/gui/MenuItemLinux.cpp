@@ -1,7 +1,5 @@
 #include "gui/MenuItemLinux.h"
 
-#include <GL/glew.h>
-
 #include "gui/GreyQuad.h"
 #include "gui/KeyEvent.h"
 #include "gui/Label.h"
@@ -195,7 +193,7 @@ bool MenuItemLinux::matchesShortcut(const KeyEvent& event) const {
 
 void MenuItemLinux::drawEvent() {
   if (!isInDropDown() || !mHighlighted || !mEnabled) return;
-  sefra::scoped_attrib guard(GL_CURRENT_BIT);
+  sefra::scoped_attrib guard(sefra::kAttribCurrent);
   fillGreyQuad(0, 0, mWidth, mHeight, 8);
 }
 

@@ -1,7 +1,5 @@
 #include "gui/MenuLinux.h"
 
-#include <GL/glew.h>
-
 #include "gui/GreyQuad.h"
 #include "gui/KeyCodes.h"
 #include "gui/KeyEvent.h"
@@ -227,7 +225,7 @@ bool MenuLinux::covers(const MouseEvent& event) const {
 
 void MenuLinux::drawEvent() {
   if (!isDropDown()) return;
-  sefra::scoped_attrib guard(GL_CURRENT_BIT);
+  sefra::scoped_attrib guard(sefra::kAttribCurrent);
   fillGreyQuad(1, 1, mWidth + 1, mHeight + 1, 0);
   fillGreyQuad(0, 0, mWidth, mHeight, 38);
 }

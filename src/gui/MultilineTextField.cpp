@@ -1,7 +1,5 @@
 #include "gui/MultilineTextField.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
 #include "gui/Font.h"

@@ -1,7 +1,5 @@
 #include "gui/Object.h"
 
-#include <GL/glew.h>
-
 #include <stdexcept>
 
 #include "base/ErrorValue.h"
@@ -10,6 +8,7 @@
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedMatrix.h"
 
 namespace Gui {
@@ -196,7 +195,7 @@ void Object::drawEntireObjectEvent() {
 // drawn in any case (which also pops the clip rectangle the background
 // pushed), then the first failure is passed on.
 void Object::drawOwnLayers() {
-  glColor4f(1.0f, 1.0f, 1.0f, mParent ? mParent->getDrawingOpacity() : 1.0f);
+  sefra::draw::color(1.0f, 1.0f, 1.0f, mParent ? mParent->getDrawingOpacity() : 1.0f);
   try {
     drawBackgroundEvent();
     drawEvent();
@@ -222,7 +221,7 @@ void Object::drawChildrenEvent() {
     for (Object* child : mChildren) {
       if (!shouldDrawChild(child)) continue;
       sefra::scoped_matrix matrix;
-      glTranslatef(static_cast<float>(child->getX(false)), static_cast<float>(child->getY(false)), 0.0f);
+      sefra::draw::translate(static_cast<float>(child->getX(false)), static_cast<float>(child->getY(false)));
       child->drawEntireObjectEvent();
     }
   } catch (...) {

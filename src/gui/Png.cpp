@@ -1,6 +1,5 @@
 #include "gui/Png.h"
 
-#include <GL/glew.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -11,10 +10,12 @@
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "gui/PngDecoder.h"
+#include "sefra/Draw.h"
 #include "sefra/GlError.h"
 #include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/ScopedMatrix.h"
+#include "sefra/TextureConstants.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
 
@@ -23,14 +24,8 @@ namespace Gui {
 namespace {
 
 uint32_t rectangleTextureLimit() {
-  GLint limit = 0;
-  glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE, &limit);
+  const int32_t limit = sefra::draw::maxRectangleTextureSize();
   return limit > 0 ? static_cast<uint32_t>(limit) : 1u;
-}
-
-void enableBlending() {
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 }  // namespace
@@ -76,7 +71,7 @@ void Png::decodePending() const {
   mPending = Pending();
   // The first use may come in the middle of someone's drawing: making the
   // texture leaves the bindings it found.
-  sefra::scoped_attrib textures(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+  sefra::scoped_attrib textures(sefra::kAttribTexture | sefra::kAttribEnable);
   try {
     decode(pending.bytes, pending.count, pending.keepRowOrder);
   } catch (const ErrorValue& error) {
@@ -98,8 +93,8 @@ void Png::decode(const unsigned char* bytes, int count, bool keepRowOrder) const
   throwOnError(externalFormat.choose(decoder.colorPlanes(), 8));
   sefra::Texture texture(getGpu());
   ErrorValue result = texture.create(static_cast<int32_t>(decoder.width()), static_cast<int32_t>(decoder.height()),
-                                     internalFormat, externalFormat, GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,
-                                     GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+                                     internalFormat, externalFormat, sefra::kTextureRectangle, sefra::kFilterLinear,
+                                     sefra::kFilterNearest, sefra::kWrapClampToEdge, sefra::kWrapClampToEdge);
   if (!result.isError) result = texture.upload(decoder.pixels().data());
   if (result.isError) throw result.append("Creating texture for png failed.");
   sefra::checkGlError();
@@ -125,26 +120,25 @@ void Png::loadFile(const char* path, bool keepRowOrder) {
 
 void Png::draw() {
   decodePending();
-  sefra::scoped_attrib attributes(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-  enableBlending();
+  sefra::scoped_attrib attributes(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
+  sefra::draw::enableAlphaBlending();
   mTexture.render(0, 0, 0, 0);
 }
 
 void Png::drawAt(int x, int y) {
   sefra::scoped_matrix matrix;
-  glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+  sefra::draw::translate(static_cast<float>(x), static_cast<float>(y));
   draw();
 }
 
 void Png::drawRotated(int x, int y, float angle) {
   sefra::scoped_matrix matrix;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  sefra::draw::filterTexture2DLinearly();
   const int halfWidth = getWidth() / 2;
   const int halfHeight = getHeight() / 2;
-  glTranslatef(static_cast<float>(x + halfWidth), static_cast<float>(y + halfHeight), 0.0f);
-  glRotatef(angle, 0.0f, 0.0f, 1.0f);
-  glTranslatef(static_cast<float>(-halfWidth), static_cast<float>(-halfHeight), 0.0f);
+  sefra::draw::translate(static_cast<float>(x + halfWidth), static_cast<float>(y + halfHeight));
+  sefra::draw::rotate(angle);
+  sefra::draw::translate(static_cast<float>(-halfWidth), static_cast<float>(-halfHeight));
   draw();
 }
 
@@ -153,30 +147,21 @@ void Png::drawPart(int sx, int sy, int w, int h) { drawPartScaled(w, h, sx, sy, 
 void Png::drawPartScaled(int dw, int dh, int sx, int sy, int sw, int sh) {
   decodePending();
   sefra::scoped_bind bind(&mTexture, 0);
-  enableBlending();
+  sefra::draw::enableAlphaBlending();
   const int height = getHeight();
-  glBegin(GL_QUADS);
-  glTexCoord2i(sx + sw, height - sy);
-  glVertex2i(dw, 0);
-  glTexCoord2i(sx, height - sy);
-  glVertex2i(0, 0);
-  glTexCoord2i(sx, height - sy - sh);
-  glVertex2i(0, dh);
-  glTexCoord2i(sx + sw, height - sy - sh);
-  glVertex2i(dw, dh);
-  glEnd();
+  sefra::draw::texturedQuad(0, dw, 0, dh, sx, sx + sw, height - sy, height - sy - sh);
 }
 
 void Png::drawPartAt(int x, int y, int sx, int sy, int w, int h) {
   sefra::scoped_matrix matrix;
-  glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+  sefra::draw::translate(static_cast<float>(x), static_cast<float>(y));
   drawPartScaled(w, h, sx, sy, w, h);
 }
 
 void Png::drawNinePatch(int x, int y, int dw, int dh, int sx, int sy, int sw, int sh, int left, int right, int top,
                         int bottom) {
   sefra::scoped_matrix matrix;
-  glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+  sefra::draw::translate(static_cast<float>(x), static_cast<float>(y));
   if (left <= 0 && right <= 0 && top <= 0 && bottom <= 0) {
     drawPartScaled(dw, dh, sx, sy, sw, sh);
     return;

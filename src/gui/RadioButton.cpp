@@ -1,13 +1,12 @@
 #include "gui/RadioButton.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
 #include "gui/Font.h"
 #include "gui/PackedColor.h"
 #include "gui/Png.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedAttrib.h"
 
 namespace Gui {
@@ -53,11 +52,10 @@ void RadioButton::drawLabelText(int x, int y, uint32_t color) {
 
 void RadioButton::drawEvent() {
   if (!mSkin || !mSkin->isValid()) return;
-  sefra::scoped_attrib saved(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  sefra::scoped_attrib saved(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
   if (!mEnabled) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, kDisabledOpacity * getDrawingOpacity());
+    sefra::draw::enableAlphaBlending();
+    sefra::draw::color(1.0f, 1.0f, 1.0f, kDisabledOpacity * getDrawingOpacity());
   }
   const bool lit = mSelected || (mHover && mPressed);
   const int frameWidth = mSkin->getWidth() / 2;

@@ -1,12 +1,11 @@
 #include "gui/Scrollbar.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "gui/MouseEvent.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedMatrix.h"
 
 namespace Gui {
@@ -129,8 +128,8 @@ void Scrollbar::drawEvent() {
   if (!mImage.isValid()) return;
   sefra::scoped_matrix matrix;
   if (mOrientation != 0) {
-    glTranslatef(static_cast<float>(mWidth), 0.0f, 0.0f);
-    glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+    sefra::draw::translate(static_cast<float>(mWidth), 0.0f);
+    sefra::draw::rotate(90.0f);
   }
   const int bar = length();
   mImage.drawNinePatch(0, 0, bar, kThickness, 0, 0, kTrackWidth, kThickness, 0, 0, 0, 0);

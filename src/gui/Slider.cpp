@@ -1,7 +1,5 @@
 #include "gui/Slider.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +9,8 @@
 #include "gui/MouseEvent.h"
 #include "gui/Png.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
+#include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedMatrix.h"
 
 namespace Gui {
@@ -212,23 +212,22 @@ void Slider::drawEvent() {
   if (!mImage || !mImage->isValid()) return;
   sefra::scoped_matrix matrix;
   if (mOrientation != 0) {
-    glTranslatef(0.0f, static_cast<float>(mHeight), 0.0f);
-    glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
+    sefra::draw::translate(0.0f, static_cast<float>(mHeight));
+    sefra::draw::rotate(-90.0f);
   }
   if (mLocked) {
-    glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+    sefra::draw::saveAttributes(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
+    sefra::draw::enableAlphaBlending();
+    sefra::draw::color(1.0f, 1.0f, 1.0f, 0.5f);
   }
   try {
     drawTrack();
     drawHandle();
   } catch (...) {
-    if (mLocked) glPopAttrib();
+    if (mLocked) sefra::draw::restoreAttributes();
     throw;
   }
-  if (mLocked) glPopAttrib();
+  if (mLocked) sefra::draw::restoreAttributes();
 }
 
 void Slider::drawTrack() {
@@ -241,7 +240,7 @@ void Slider::drawTrack() {
   middle(kCapWidth, bar - 2 * kCapWidth);
   mImage->drawPartAt(bar - kCapWidth, 0, imageWidth - kRightCapFromEnd, 0, kCapWidth, kTrackHeight);
   if (!mRestricted) return;
-  glColor4f(0.4f, 0.4f, 0.4f, 0.5f);
+  sefra::draw::color(0.4f, 0.4f, 0.4f, 0.5f);
   if (mMinimum < mAllowedMinimum) middle(0, valueToPosition(mAllowedMinimum) + kTrackInset);
   if (mAllowedMaximum < mMaximum) {
     const int start = valueToPosition(mAllowedMaximum) + kTrackInset;
@@ -250,10 +249,10 @@ void Slider::drawTrack() {
 }
 
 void Slider::drawHandle() {
-  glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+  sefra::draw::color(1.0f, 1.0f, 1.0f, 0.5f);
   if (mSteps <= 1) return;
   const int position = getHandlePosition();
-  if (mRestricted && (mValue < mAllowedMinimum || mValue > mAllowedMaximum)) glColor4f(1.0f, 0.5f, 0.5f, 0.5f);
+  if (mRestricted && (mValue < mAllowedMinimum || mValue > mAllowedMaximum)) sefra::draw::color(1.0f, 0.5f, 0.5f, 0.5f);
   mImage->drawPartAt(position - kTrackInset, kTrackInset, mImage->getWidth() - kHandleFromEnd, 0, kHandleSize,
                      kHandleSize);
 }

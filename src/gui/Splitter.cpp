@@ -1,9 +1,8 @@
 #include "gui/Splitter.h"
 
-#include <GL/glew.h>
-
 #include "gui/MouseEvent.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedMatrix.h"
 
 namespace Gui {
@@ -73,8 +72,8 @@ void Splitter::drawEvent() {
   int length = mWidth;
   if (mOrientation == 1) {
     length = mHeight;
-    glTranslatef(static_cast<float>(mImage.getHeight()), 0.0f, 0.0f);
-    glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+    sefra::draw::translate(static_cast<float>(mImage.getHeight()), 0.0f);
+    sefra::draw::rotate(90.0f);
   }
   mImage.drawAt((length - mImage.getWidth()) / 2, 0);
 }

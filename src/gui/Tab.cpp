@@ -1,13 +1,12 @@
 #include "gui/Tab.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
 #include "gui/Font.h"
 #include "gui/MouseEvent.h"
 #include "gui/Png.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedAttrib.h"
 
 namespace Gui {
@@ -229,10 +228,9 @@ void Tab::drawTab(int index, int x) {
                     record.title, grey, grey, grey);
   }
   if (index != mHover || !mHasCloseButtons || !record.page || !mCloseImage || !mCloseImage->isValid()) return;
-  sefra::scoped_attrib guard(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(1.0f, 1.0f, 1.0f, current ? 1.0f : 0.5f);
+  sefra::scoped_attrib guard(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
+  sefra::draw::enableAlphaBlending();
+  sefra::draw::color(1.0f, 1.0f, 1.0f, current ? 1.0f : 0.5f);
   const int half = mCloseImage->getWidth() / 2;
   const int height = mCloseImage->getHeight();
   mCloseImage->drawPartAt(x + kCloseInset, (mHeaderHeight - height) / 2, mHoverOnClose ? half : 0, 0, half, height);

@@ -1,7 +1,5 @@
 #include "gui/TextField.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "gui/Png.h"
 #include "gui/Utf8.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedMatrix.h"
 
@@ -443,24 +442,14 @@ void TextField::pasteClipboard() {
 }
 
 void TextField::drawSelectionQuad(int left, int right, int top, int bottom) const {
-  glColor4f(0.0f, 90.0f / 255.0f, 144.0f / 255.0f, getDrawingOpacity());
-  glBegin(GL_QUADS);
-  glVertex2i(left, top);
-  glVertex2i(right, top);
-  glVertex2i(right, bottom);
-  glVertex2i(left, bottom);
-  glEnd();
+  sefra::draw::color(0.0f, 90.0f / 255.0f, 144.0f / 255.0f, getDrawingOpacity());
+  sefra::draw::quad(left, top, right, bottom);
 }
 
 void TextField::drawCaretQuad(int x, int top, int bottom) const {
-  glColor4f(static_cast<float>(redOf(mTextColor)) / 255.0f, static_cast<float>(greenOf(mTextColor)) / 255.0f,
-            static_cast<float>(blueOf(mTextColor)) / 255.0f, getDrawingOpacity());
-  glBegin(GL_QUADS);
-  glVertex2i(x - 1, top);
-  glVertex2i(x + 1, top);
-  glVertex2i(x + 1, bottom);
-  glVertex2i(x - 1, bottom);
-  glEnd();
+  sefra::draw::color(static_cast<float>(redOf(mTextColor)) / 255.0f, static_cast<float>(greenOf(mTextColor)) / 255.0f,
+                     static_cast<float>(blueOf(mTextColor)) / 255.0f, getDrawingOpacity());
+  sefra::draw::quad(x - 1, top, x + 1, bottom);
 }
 
 bool TextField::pushTextClip() const {
@@ -480,9 +469,9 @@ void TextField::drawEvent() {
                           kFrameBorder, kFrameBorder, kFrameBorder);
   }
   if (!mTextVisible) return;
-  sefra::scoped_attrib attributes(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  sefra::scoped_attrib attributes(sefra::kAttribColorBuffer | sefra::kAttribCurrent);
   sefra::scoped_matrix matrix;
-  glTranslatef(static_cast<float>(-mScroll.x), 0.0f, 0.0f);
+  sefra::draw::translate(static_cast<float>(-mScroll.x), 0.0f);
   drawTextLayers();
 }
 

@@ -1,7 +1,5 @@
 #include "gui/Tree.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "gui/TimerWindows.h"
 #include "gui/TreeItem.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedMatrix.h"
 
@@ -47,13 +46,13 @@ void forgetIfWithin(TreeItem*& pointer, const TreeItem* ancestor) {
 }
 
 void setColor(uint32_t color, float alpha) {
-  glColor4f(static_cast<float>(redOf(color)) / 255.0f, static_cast<float>(greenOf(color)) / 255.0f,
-            static_cast<float>(blueOf(color)) / 255.0f, alpha);
+  sefra::draw::color(static_cast<float>(redOf(color)) / 255.0f, static_cast<float>(greenOf(color)) / 255.0f,
+                     static_cast<float>(blueOf(color)) / 255.0f, alpha);
 }
 
 float currentAlpha() {
   float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glGetFloatv(GL_CURRENT_COLOR, color);
+  sefra::draw::currentColor(color);
   return color[3];
 }
 
@@ -475,31 +474,30 @@ void Tree::drawEvent() {
 }
 
 void Tree::drawStripes(TreeItem* start, int firstY, int bottom) const {
-  sefra::scoped_attrib colour(GL_CURRENT_BIT);
+  sefra::scoped_attrib colour(sefra::kAttribCurrent);
   const float alpha = currentAlpha();
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  sefra::draw::blendByAlpha();
   TreeItem* item = firstShownItem(start);
   int row = start->getRow();
-  glBegin(GL_QUADS);
+  sefra::draw::beginQuads();
   for (int y = firstY; y < bottom; ++row) {
     const int height = std::max(item ? item->getHeight() : mRoot->getHeight(), 1);
     setColor(row % 2 == 0 ? mEvenRowColor : mOddRowColor, alpha);
-    glVertex2i(0, y);
-    glVertex2i(mWidth, y);
-    glVertex2i(mWidth, y + height);
-    glVertex2i(0, y + height);
+    sefra::draw::vertex(0, y);
+    sefra::draw::vertex(mWidth, y);
+    sefra::draw::vertex(mWidth, y + height);
+    sefra::draw::vertex(0, y + height);
     y += height;
     if (item) item = nextShownItem(item);
   }
-  glEnd();
+  sefra::draw::endQuads();
 }
 
 void Tree::drawRows(TreeItem* start, int x, int y, int width, int bottom) {
   Lock lock(mMutex);
-  sefra::scoped_attrib colour(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  sefra::scoped_attrib colour(sefra::kAttribColorBuffer | sefra::kAttribCurrent);
   // Text and images are blended over the stripes.
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  sefra::draw::enableAlphaBlending();
   if (mDragOverSource && mDragOverSource->mPreviewTarget == this) {
     mDragOverSource->setDropPreview(nullptr, Xy<int>(-1, -1), Xy<int>(0, 0));
   }
@@ -508,7 +506,7 @@ void Tree::drawRows(TreeItem* start, int x, int y, int width, int bottom) {
     const int pointerX = mDragOverPosition.x - getX(true);
     const int pointerY = mDragOverPosition.y - getY(true);
     if (pointerX >= x && pointerX <= width && pointerY >= y && pointerY <= bottom) {
-      glColor4f(1.0f, 1.0f, 1.0f, kDropAlpha);
+      sefra::draw::color(1.0f, 1.0f, 1.0f, kDropAlpha);
       drop = findDropPosition(start, y, bottom, pointerY);
     }
   }
@@ -516,17 +514,17 @@ void Tree::drawRows(TreeItem* start, int x, int y, int width, int bottom) {
   int rowTop = y;
   if (drop.found && !drop.after) {
     rowTop = drawPreview(x, rowTop, width, mRoot->getHeight());
-    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    sefra::draw::color(1.0f, 1.0f, 1.0f, alpha);
   }
   for (TreeItem* row = firstShownItem(start); row && rowTop < bottom; row = nextShownItem(row)) {
     const int height = row->getHeight();
-    if (drop.found && row == mDropParent) glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (drop.found && row == mDropParent) sefra::draw::color(1.0f, 1.0f, 1.0f, 1.0f);
     row->drawItem(x, rowTop, width, height, true);
-    if (drop.found && row == mDropParent) glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    if (drop.found && row == mDropParent) sefra::draw::color(1.0f, 1.0f, 1.0f, alpha);
     rowTop += height;
     if (drop.found && row == drop.after) {
       rowTop = drawPreview(x, rowTop, width, height);
-      glColor4f(1.0f, 1.0f, 1.0f, alpha);
+      sefra::draw::color(1.0f, 1.0f, 1.0f, alpha);
     }
   }
 }
@@ -537,7 +535,7 @@ int Tree::drawPreview(int x, int top, int width, int height) {
   TreeItem* dragged = mDragOverItem;
   TreeItem* parent = mDropParent ? mDropParent : mRoot;
   const int previewX = x - dragged->getDepth() * dragged->getIndent() + (parent->getDepth() + 1) * parent->getIndent();
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  sefra::draw::color(1.0f, 1.0f, 1.0f, 1.0f);
   dragged->drawItem(previewX, top, width, height, true);
   mDragOverSource->setDropPreview(this, Xy<int>(getX(true) + previewX, getY(true) + top - height),
                                   Xy<int>(width, 2 * height));
@@ -610,11 +608,11 @@ void Tree::drawOverlayEvent() {
       mLastMouse.y < mPreviewPosition.y + mPreviewSize.y) {
     return;
   }
-  sefra::scoped_attrib colour(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  sefra::scoped_attrib colour(sefra::kAttribColorBuffer | sefra::kAttribCurrent);
   sefra::scoped_matrix matrix;
-  glEnable(GL_BLEND);
-  glTranslatef(static_cast<float>(mLastMouse.x - mGrabOffset.x), static_cast<float>(mLastMouse.y - mGrabOffset.y),
-               0.0f);
+  sefra::draw::enableBlending();
+  sefra::draw::translate(static_cast<float>(mLastMouse.x - mGrabOffset.x),
+                         static_cast<float>(mLastMouse.y - mGrabOffset.y));
   mDraggedItem->drawItem(0, 0, mWidth, mDraggedItem->getHeight(), true);
   if (!mDraggedItem->isSelected()) return;
   for (TreeItem* item : mSelection) {

@@ -1,7 +1,5 @@
 #include "gui/Window.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
 #include "gui/Resource.h"
+#include "sefra/Draw.h"
 
 namespace Gui {
 
@@ -23,7 +22,7 @@ constexpr double kDoubleClickDistance = 2.0;
 }  // namespace
 
 void Window::ClippingStack::push(int x, int y, int width, int height) {
-  if (mSaved.empty()) glEnable(GL_SCISSOR_TEST);
+  if (mSaved.empty()) sefra::draw::enableScissor();
   mSaved.push_back(mCurrent);
   // 64-bit sums: the unlimited start rectangle reaches INT_MAX.
   const long long right = std::min<long long>(static_cast<long long>(x) + width,
@@ -36,7 +35,7 @@ void Window::ClippingStack::push(int x, int y, int width, int height) {
   next.width = static_cast<int>(std::max<long long>(0, right - next.x));
   next.height = static_cast<int>(std::max<long long>(0, top - next.y));
   mCurrent = next;
-  glScissor(mCurrent.x, mCurrent.y, mCurrent.width, mCurrent.height);
+  sefra::draw::scissor(mCurrent.x, mCurrent.y, mCurrent.width, mCurrent.height);
 }
 
 void Window::ClippingStack::pop() {
@@ -44,9 +43,9 @@ void Window::ClippingStack::pop() {
   mCurrent = mSaved.back();
   mSaved.pop_back();
   if (!mSaved.empty()) {
-    glScissor(mCurrent.x, mCurrent.y, mCurrent.width, mCurrent.height);
+    sefra::draw::scissor(mCurrent.x, mCurrent.y, mCurrent.width, mCurrent.height);
   } else {
-    glDisable(GL_SCISSOR_TEST);
+    sefra::draw::disableScissor();
   }
 }
 

@@ -1,7 +1,5 @@
 #include "gui/WindowWindows.h"
 
-#include <GL/glew.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -22,6 +20,8 @@
 #include "platform/gui/WindowControl.h"
 #include "sefra/ContextManagerBase.h"
 #include "sefra/DeviceContext.h"
+#include "sefra/Draw.h"
+#include "sefra/GlLibrary.h"
 #include "sefra/Gpu.h"
 
 namespace Gui {
@@ -38,8 +38,7 @@ sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) {
 // real display gets vertical synchronisation. LUMORA_SWAP_INTERVAL overrides.
 int swapInterval() {
   if (const char* value = std::getenv("LUMORA_SWAP_INTERVAL")) return std::atoi(value);
-  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string name = renderer ? renderer : "";
+  const std::string name = sefra::GlLibrary::rendererName();
   const bool software = name.find("llvmpipe") != std::string::npos ||
                         name.find("softpipe") != std::string::npos || name.find("swrast") != std::string::npos;
   return software ? 0 : 1;
@@ -86,25 +85,7 @@ WindowWindows::~WindowWindows() {
   Platform::hideWindow(mNativeWindow);
 }
 
-void WindowWindows::setFixedGlState() {
-  glShadeModel(GL_SMOOTH);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glDepthFunc(GL_ALWAYS);
-  for (GLenum capability : {GL_MULTISAMPLE, GL_ALPHA_TEST, GL_BLEND, GL_DITHER, GL_FOG, GL_LIGHTING,
-                            GL_INDEX_LOGIC_OP, GL_STENCIL_TEST, GL_TEXTURE_1D}) {
-    glDisable(capability);
-  }
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_TEXTURE_3D);
-  glDisable(GL_COLOR_MATERIAL);
-  glEnable(GL_TEXTURE_RECTANGLE);
-  // Nothing here may leave an error for the first real GL check to find.
-  while (glGetError() != GL_NO_ERROR) {
-  }
-}
+void WindowWindows::setFixedGlState() { sefra::draw::setFixedState(); }
 
 void WindowWindows::useOwnContext() {
   throwOnError(contextManagerOf(mGpu)->useContext(sefra::contextKey(this)));
@@ -246,8 +227,7 @@ void WindowWindows::setMinimumSize(int width, int height) {
 
 void WindowWindows::drawFrame() {
   useOwnContext();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  sefra::draw::resetModelView();
   drawWindow();
   Platform::swapGlWindow(mNativeWindow);
 }
@@ -255,10 +235,7 @@ void WindowWindows::drawFrame() {
 void WindowWindows::resizeEvent(int width, int height) {
   setSize(width, height);
   useOwnContext();
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
+  sefra::draw::setWindowProjection(width, height);
   drawFrame();
 }
 

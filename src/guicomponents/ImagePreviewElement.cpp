@@ -1,7 +1,5 @@
 #include "guicomponents/ImagePreviewElement.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -17,8 +15,10 @@
 #include "guicomponents/ImagePreviewThread.h"
 #include "metadata/KovaRawHeader.h"
 #include "metadata/TimecodeBcd.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedMatrix.h"
+#include "sefra/TextureConstants.h"
 
 namespace GuiComponents {
 
@@ -321,10 +321,10 @@ void ImagePreviewElement::updateThumbnail() {
   if (latest.getHeight() > 0) {
     // The copy replaces the target's pixels whatever colour, blending or
     // texture mode the caller left.
-    sefra::scoped_attrib state(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glDisable(GL_BLEND);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    sefra::scoped_attrib state(sefra::kAttribCurrent | sefra::kAttribEnable | sefra::kAttribTexture);
+    sefra::draw::color(1.0f, 1.0f, 1.0f, 1.0f);
+    sefra::draw::disableBlending();
+    sefra::draw::replaceColorByTexture();
     thumbnail = latest.copyTo(latest.getWidth() * kThumbnailHeight / latest.getHeight(), kThumbnailHeight);
   }
   pendingTextures.clear();
@@ -334,7 +334,7 @@ int ImagePreviewElement::draw(int x, int y, int width, int height, bool selected
   std::lock_guard<std::mutex> lock(mutex);
   updateThumbnail();
   sefra::scoped_matrix matrix;
-  glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+  sefra::draw::translate(static_cast<float>(x), static_cast<float>(y));
   Gui::Font& font = normalFont();
   if (error.isError) return drawError(width - x, height);
   const bool hasThumbnail = thumbnail.isCreated();
@@ -348,10 +348,10 @@ int ImagePreviewElement::draw(int x, int y, int width, int height, bool selected
   if (hasThumbnail) {
     {
       sefra::scoped_matrix placed;
-      glTranslatef(0.0f, static_cast<float>(ty), 0.0f);
-      sefra::scoped_attrib state(GL_CURRENT_BIT | GL_TEXTURE_BIT);
-      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+      sefra::draw::translate(0.0f, static_cast<float>(ty));
+      sefra::scoped_attrib state(sefra::kAttribCurrent | sefra::kAttribTexture);
+      sefra::draw::color(1.0f, 1.0f, 1.0f, 1.0f);
+      sefra::draw::replaceColorByTexture();
       thumbnail.render(0, 2, 0, 0);
     }
     if (selected) drawOutline(tw, th, ty);
@@ -376,21 +376,13 @@ int ImagePreviewElement::drawError(int room, int height) {
 }
 
 void ImagePreviewElement::drawOutline(int tw, int th, int ty) {
-  sefra::scoped_attrib state(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
-  GLfloat current[4];
-  glGetFloatv(GL_CURRENT_COLOR, current);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_TEXTURE_RECTANGLE_ARB);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(kSelected[0] / 255.0f, kSelected[1] / 255.0f, kSelected[2] / 255.0f, current[3]);
-  glBegin(GL_LINE_STRIP);
-  glVertex2i(0, ty - 1);
-  glVertex2i(0, ty + th + 1);
-  glVertex2i(tw + 1, ty + th + 1);
-  glVertex2i(tw + 1, ty - 1);
-  glVertex2i(0, ty - 1);
-  glEnd();
+  sefra::scoped_attrib state(sefra::kAttribColorBuffer | sefra::kAttribCurrent | sefra::kAttribEnable);
+  float current[4];
+  sefra::draw::currentColor(current);
+  sefra::draw::disableTexturing();
+  sefra::draw::enableAlphaBlending();
+  sefra::draw::color(kSelected[0] / 255.0f, kSelected[1] / 255.0f, kSelected[2] / 255.0f, current[3]);
+  sefra::draw::outline(0, ty - 1, tw + 1, ty + th + 1);
 }
 
 int ImagePreviewElement::drawRows(int room, int tw, int th, int ty, bool selected) {

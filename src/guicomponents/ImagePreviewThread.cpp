@@ -1,7 +1,5 @@
 #include "guicomponents/ImagePreviewThread.h"
 
-#include <GL/glew.h>
-
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "metadata/KovaRawHeader.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/ContextManagerBase.h"
+#include "sefra/Draw.h"
 #include "sefra/GlTurn.h"
 #include "sefra/Gpu.h"
 #include "sefra/Texture.h"
@@ -129,7 +128,7 @@ void ImagePreviewThread::setPreview(const std::string& path, const std::string& 
     if (!texture.isCreated()) throw ErrorValue("Preview image is invalid.");
     // The GUI thread draws from the texture in its own context: the
     // rendering must be complete before the tile can see it.
-    glFinish();
+    sefra::draw::finish();
     tile->setPreview(path, frameIndex, frameCount, texture, header);
   } catch (ErrorValue& error) {
     error.append("Thumbnail generation failed.");

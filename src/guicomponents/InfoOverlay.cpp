@@ -1,12 +1,12 @@
 #include "guicomponents/InfoOverlay.h"
 
-#include <GL/glew.h>
-
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
 #include "gui/Png.h"
 #include "gui/TimerWindows.h"
 #include "gui/Window.h"
+#include "sefra/Draw.h"
+#include "sefra/ScopedAttrib.h"
 
 namespace GuiComponents {
 
@@ -98,10 +98,9 @@ float InfoOverlay::getDrawingOpacity() const {
 
 void InfoOverlay::drawBackgroundEvent() {
   Gui::Object::drawBackgroundEvent();
-  glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4d(1, 1, 1, mOpacity);
+  sefra::draw::saveAttributes(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
+  sefra::draw::enableAlphaBlending();
+  sefra::draw::color(1.0, 1.0, 1.0, mOpacity);
   if (mShadow && mShadow->isValid())
     mShadow->drawNinePatch(-40, -40, getWidth() + 80, getHeight() + 80, 0, 0, mShadow->getWidth(),
                            mShadow->getHeight(), 40, 40, 40, 40);
@@ -112,7 +111,7 @@ void InfoOverlay::drawBackgroundEvent() {
 
 void InfoOverlay::drawChildrenEvent() {
   Gui::Object::drawChildrenEvent();
-  glPopAttrib();
+  sefra::draw::restoreAttributes();
 }
 
 }  // namespace GuiComponents

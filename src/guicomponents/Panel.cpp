@@ -1,7 +1,5 @@
 #include "guicomponents/Panel.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,9 +7,11 @@
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
 #include "gui/Tab.h"
+#include "sefra/Draw.h"
 #include "sefra/FrameBuffer.h"
 #include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedBind.h"
+#include "sefra/TextureConstants.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
 
@@ -60,8 +60,8 @@ void Panel::replaceOffscreen(int width, int height) {
   externalFormat.choose(4, 8);
   // A texture that cannot be made leaves the panel drawing its children
   // straight into the window.
-  mOffscreen.create(width, height, internalFormat, externalFormat, GL_TEXTURE_RECTANGLE, GL_LINEAR, GL_NEAREST,
-                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+  mOffscreen.create(width, height, internalFormat, externalFormat, sefra::kTextureRectangle, sefra::kFilterLinear,
+                    sefra::kFilterNearest, sefra::kWrapClampToEdge, sefra::kWrapClampToEdge);
 }
 
 int Panel::getWindowRect(int& x, int& y, int& width, int& height) const {
@@ -78,17 +78,15 @@ void Panel::drawBackgroundEvent() {
   Gui::Object::drawBackgroundEvent();
   if (!mOffscreen.isCreated()) return;
   mOffscreen.getFrameBuffer(true)->bind(0);
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  sefra::draw::clear(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void Panel::drawChildrenEvent() {
   Gui::Object::drawChildrenEvent();
   if (!mOffscreen.isCreated()) return;
   mOffscreen.getFrameBuffer(true)->unbind();
-  sefra::scoped_attrib attributes(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  sefra::scoped_attrib attributes(sefra::kAttribColorBuffer | sefra::kAttribCurrent);
+  sefra::draw::enableAlphaBlending();
   sefra::scoped_bind shader(&mOpacityShader);
   mOpacityShader.setUniform("uOpacity", static_cast<float>(getOpacity()));
   mOffscreen.render(0, 0, 0, 0);

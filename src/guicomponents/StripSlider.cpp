@@ -1,8 +1,7 @@
 #include "guicomponents/StripSlider.h"
 
-#include <GL/glew.h>
-
 #include "gui/Png.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedMatrix.h"
 
 namespace GuiComponents {
@@ -39,8 +38,8 @@ void StripSlider::drawEvent() {
   if (!mImage || !mImage->isValid()) return;
   sefra::scoped_matrix matrix;
   if (mOrientation != 0) {
-    glTranslatef(0.0f, static_cast<float>(mHeight), 0.0f);
-    glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
+    sefra::draw::translate(0.0f, static_cast<float>(mHeight));
+    sefra::draw::rotate(-90.0f);
   }
   mImage->drawPartAt(0, 0, 0, 0, length(), kTrackHeight);
   if (mSteps <= 0) return;

@@ -1,7 +1,5 @@
 #include "guicomponents/Viewer.h"
 
-#include <GL/glew.h>
-
 #include <cmath>
 
 #include "base/ErrorValue.h"

@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include "guicomponents/Viewer.h"
 #include "guicomponents/image/Image.h"
 #include "guicomponents/image/ImageContext.h"
+#include "sefra/Draw.h"
 #include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/ScopedColor.h"
@@ -23,15 +22,6 @@ namespace GuiComponents {
 
 namespace {
 
-void drawQuad(double x0, double y0, double x1, double y1) {
-  glBegin(GL_QUADS);
-  glVertex2d(x0, y0);
-  glVertex2d(x1, y0);
-  glVertex2d(x1, y1);
-  glVertex2d(x0, y1);
-  glEnd();
-}
-
 double clampOffset(double offset, double imageSize, double visible) {
   return std::min(std::max(offset, 0.0), imageSize - visible);
 }
@@ -41,8 +31,8 @@ double clampOffset(double offset, double imageSize, double visible) {
 void Viewer::drawEvent() {
   {
     sefra::scoped_color keep;
-    glColor3d(0.15, 0.15, 0.15);
-    drawQuad(0, 0, getWidth(), getHeight());
+    sefra::draw::color(0.15, 0.15, 0.15);
+    sefra::draw::quad(0.0, 0.0, static_cast<double>(getWidth()), static_cast<double>(getHeight()));
   }
   ErrorValue error;
   bool readoutShown = false;
@@ -89,9 +79,9 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
   mOffset.x = clampOffset(mOffset.x, imageWidth, width / mZoom.x);
   mOffset.y = clampOffset(mOffset.y, imageHeight, height / mZoom.y);
   sefra::scoped_matrix keep;
-  glTranslated(pictureOrigin(width, displayedWidth, mOffset.x, mZoom.x),
-               pictureOrigin(height, displayedHeight, mOffset.y, mZoom.y), 0);
-  glScaled(mZoom.x, mZoom.y, 1);
+  sefra::draw::translate(pictureOrigin(width, displayedWidth, mOffset.x, mZoom.x),
+                         pictureOrigin(height, displayedHeight, mOffset.y, mZoom.y));
+  sefra::draw::scale(mZoom.x, mZoom.y);
   sefra::scoped_bind program(&mShader);
   setHookUniforms(mShader);
   sefra::ScopedTextureBinding red(mPreLuts[0], 1, mPreLutsEnabled);
@@ -172,14 +162,11 @@ void Viewer::takeFrames(double& measuredRate) {
   measuredRate = mFrameIntervals.size() > mFrameIntervals.capacity() / 3 ? mPlaybackFps : 0;
 }
 
-void Viewer::enableTextBlending() {
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
+void Viewer::enableTextBlending() { sefra::draw::enableAlphaBlending(); }
 
 void Viewer::drawErrorText(const std::string& message) {
   if (!mFont) return;
-  sefra::scoped_attrib blending(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+  sefra::scoped_attrib blending(sefra::kAttribEnable | sefra::kAttribColorBuffer);
   enableTextBlending();
   std::vector<std::string> lines;
   std::istringstream in(message);

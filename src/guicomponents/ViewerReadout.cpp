@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include <string>
 
 #include "base/ErrorValue.h"
@@ -7,6 +5,7 @@
 #include "gui/Window.h"
 #include "guicomponents/Viewer.h"
 #include "guicomponents/image/Image.h"
+#include "sefra/Draw.h"
 #include "sefra/GlError.h"
 #include "sefra/ScopedAttrib.h"
 #include "sefra/ScopedBind.h"
@@ -23,13 +22,6 @@ void drawCentred(Gui::Font& font, int centre, int y, const std::string& text) {
   font.drawTextAt(centre - font.getTextWidth(text) / 2, y, text);
 }
 
-void drawLine(double x0, double y0, double x1, double y1) {
-  glBegin(GL_LINES);
-  glVertex2d(x0, y0);
-  glVertex2d(x1, y1);
-  glEnd();
-}
-
 }  // namespace
 
 Gui::Xy<int> Viewer::placeReadout(int lx, int ly, int panelHeight, int width, int height) {
@@ -40,14 +32,9 @@ Gui::Xy<int> Viewer::placeReadout(int lx, int ly, int panelHeight, int width, in
 }
 
 void Viewer::drawReadoutBox(int x, int y, int width, int height) {
-  glColor3d(0.1, 0.1, 0.1);
-  glBegin(GL_QUADS);
-  glVertex2i(x, y);
-  glVertex2i(x + width, y);
-  glVertex2i(x + width, y + height);
-  glVertex2i(x, y + height);
-  glEnd();
-  glColor3d(1, 1, 1);
+  sefra::draw::color(0.1, 0.1, 0.1);
+  sefra::draw::quad(x, y, x + width, y + height);
+  sefra::draw::color(1.0, 1.0, 1.0);
 }
 
 int Viewer::getReadoutHeaderHeight(int, Gui::Xy<int>&) { return (mFont ? mFont->getSize() : 0) + 5; }
@@ -82,31 +69,23 @@ bool Viewer::drawPixelReadout() {
   const int top = y + getReadoutHeaderHeight(kPatch, pixel) + 3;
   {
     sefra::scoped_bind bound(&texture, 0);
-    glBegin(GL_QUADS);
-    glTexCoord2d(pixel.x - 2, pixel.y - 2);
-    glVertex2i(x + 3, top);
-    glTexCoord2d(pixel.x + 3, pixel.y - 2);
-    glVertex2i(x + 3 + kPatch, top);
-    glTexCoord2d(pixel.x + 3, pixel.y + 3);
-    glVertex2i(x + 3 + kPatch, top + kPatch);
-    glTexCoord2d(pixel.x - 2, pixel.y + 3);
-    glVertex2i(x + 3, top + kPatch);
-    glEnd();
+    sefra::draw::sampledQuad(x + 3, top, x + 3 + kPatch, top + kPatch, pixel.x - 2, pixel.y - 2, pixel.x + 3,
+                             pixel.y + 3);
   }
 
   const double cx = x + 103;
   const double cy = top + 100;
-  glLineWidth(1);
-  glColor3d(0, 0, 0);
-  drawLine(cx - 3.5, cy + 0.5, cx + 5.5, cy + 0.5);
-  drawLine(cx + 0.5, cy - 3.5, cx + 0.5, cy + 5.5);
+  sefra::draw::lineWidth(1);
+  sefra::draw::color(0.0, 0.0, 0.0);
+  sefra::draw::line(cx - 3.5, cy + 0.5, cx + 5.5, cy + 0.5);
+  sefra::draw::line(cx + 0.5, cy - 3.5, cx + 0.5, cy + 5.5);
   const std::array<int, 3> cross = getCrosshairColor(pixel);
-  glColor4d(cross[0] / 255.0, cross[1] / 255.0, cross[2] / 255.0, 1);
-  drawLine(cx - 4.5, cy - 0.5, cx + 4.5, cy - 0.5);
-  drawLine(cx - 0.5, cy - 4.5, cx - 0.5, cy + 4.5);
-  glColor3d(1, 1, 1);
+  sefra::draw::color(cross[0] / 255.0, cross[1] / 255.0, cross[2] / 255.0, 1.0);
+  sefra::draw::line(cx - 4.5, cy - 0.5, cx + 4.5, cy - 0.5);
+  sefra::draw::line(cx - 0.5, cy - 4.5, cx - 0.5, cy + 4.5);
+  sefra::draw::color(1.0, 1.0, 1.0);
 
-  sefra::scoped_attrib blending(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+  sefra::scoped_attrib blending(sefra::kAttribEnable | sefra::kAttribColorBuffer);
   enableTextBlending();
   const int step = fs + 2;
   drawReadoutHeader(x + 3, y + 3, kPatch, pixel);

@@ -5,6 +5,7 @@
 #include "base/ErrorValue.h"
 #include "base/FloatToInt.h"
 #include "base/LogFrontEnds.h"
+#include "sefra/Draw.h"
 #include "sefra/FrameBuffer.h"
 #include "sefra/GlError.h"
 #include "sefra/HalfFloat.h"
@@ -16,22 +17,6 @@
 namespace sefra {
 
 namespace {
-
-// The four vertices of a quad in the order right-top, left-top, left-bottom,
-// right-bottom, each with its texture coordinate.
-void drawQuad(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t sLeft, int32_t sRight, int32_t tTop,
-              int32_t tBottom) {
-  glBegin(GL_QUADS);
-  glTexCoord2i(sRight, tTop);
-  glVertex2i(right, top);
-  glTexCoord2i(sLeft, tTop);
-  glVertex2i(left, top);
-  glTexCoord2i(sLeft, tBottom);
-  glVertex2i(left, bottom);
-  glTexCoord2i(sRight, tBottom);
-  glVertex2i(right, bottom);
-  glEnd();
-}
 
 template <typename T>
 void fromBgra(const T (&bgra)[4], T (&rgba)[4]) {
@@ -66,7 +51,7 @@ ErrorValue Texture::render(int32_t unit, int32_t flipMode, int32_t x, int32_t y)
     int32_t tBottom = 0;
     if (flipMode == 1 || flipMode == 3) std::swap(sLeft, sRight);
     if (flipMode == 2 || flipMode == 3) std::swap(tTop, tBottom);
-    drawQuad(x, x + width, -y, height - y, sLeft, sRight, tTop, tBottom);
+    draw::texturedQuad(x, x + width, -y, height - y, sLeft, sRight, tTop, tBottom);
     if (unit >= 0) {
       ErrorValue unbound = unbind();
       if (unbound.isError) throw unbound;
@@ -95,7 +80,7 @@ ErrorValue Texture::renderPart(int32_t unit, int32_t x, int32_t y, int32_t sourc
   scoped_matrix matrix;
   glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
   const int32_t top = getHeight() - sourceY;
-  drawQuad(0, width, 0, height, sourceX, sourceX + width, top, top - height);
+  draw::texturedQuad(0, width, 0, height, sourceX, sourceX + width, top, top - height);
   return ErrorValue();
 }
 

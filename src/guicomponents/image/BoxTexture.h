@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "sefra/Texture.h"
+#include "sefra/TextureBlitter.h"
 
 namespace GuiComponents {
 
@@ -25,8 +26,7 @@ class BoxTexture : public sefra::Texture {
  private:
   void makeTexture(const sefra::Texture& source, int32_t width, int32_t height, bool halfFloat);
 
-  uint32_t framebuffers[2] = {0, 0};
-  bool framebuffersMade = false;
+  sefra::TextureBlitter blitter;
 };
 
 }  // namespace GuiComponents

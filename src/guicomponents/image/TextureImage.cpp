@@ -1,7 +1,5 @@
 #include "guicomponents/image/TextureImage.h"
 
-#include <GL/glew.h>
-
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
 #include <cstring>
@@ -14,10 +12,11 @@
 #include "guicomponents/image/ImageTexture.h"
 #include "guicomponents/image/PoolParts.h"
 #include "guicomponents/image/TobelImage.h"
+#include "sefra/Draw.h"
 #include "sefra/GlError.h"
 #include "sefra/Gpu.h"
 #include "sefra/KovaRawGenericImage.h"
-#include "sefra/ScopedAttrib.h"
+#include "sefra/TextureConstants.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
 #include "sefra/sefraMemoryManager.h"
@@ -31,31 +30,12 @@ int internalFormatFor(int planes, bool isFloat) {
   switch (planes) {
     case 1:
       if (isFloat) throw ErrorValue("Invalid combination of monochrome and Aces");
-      return GL_R16;
-    case 3: return isFloat ? GL_RGB16F_ARB : GL_RGB16;
-    case 4: return isFloat ? GL_RGBA16F_ARB : GL_RGBA16;
+      return sefra::kInternalR16;
+    case 3: return isFloat ? sefra::kInternalRgb16Float : sefra::kInternalRgb16;
+    case 4: return isFloat ? sefra::kInternalRgba16Float : sefra::kInternalRgba16;
     default: throw ErrorValue("Invalid # of planes: %d", planes);
   }
 }
-
-// Restores the caller's frame buffer bindings after a blit.
-class FrameBufferBindings {
- public:
-  FrameBufferBindings() {
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &read);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &draw);
-  }
-  ~FrameBufferBindings() {
-    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(read));
-    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(draw));
-  }
-  FrameBufferBindings(const FrameBufferBindings&) = delete;
-  FrameBufferBindings& operator=(const FrameBufferBindings&) = delete;
-
- private:
-  GLint read = 0;
-  GLint draw = 0;
-};
 
 }  // namespace
 
@@ -67,9 +47,7 @@ TextureImage::TextureImage(sefra::Gpu* gpu, std::shared_ptr<void>& keepAliveRefe
   keepAliveReference.reset();
 }
 
-TextureImage::~TextureImage() {
-  if (framebuffersMade) glDeleteFramebuffersEXT(2, framebuffers);
-}
+TextureImage::~TextureImage() = default;
 
 void TextureImage::resetMappings() { texture->mapCount = 0; }
 int TextureImage::getWidth() const { return texture->isCreated() ? texture->getWidth() : 0; }
@@ -109,12 +87,12 @@ void TextureImage::prepareTexture(int width, int height, bool isFloat, int plane
     sefraTextureInternalFormat internal;
     internal.set(internalFormat);
     sefraTextureExternalFormat external;
-    external.set(planes == 3 ? GL_RGB : GL_RGBA, GL_HALF_FLOAT_ARB);
-    result = texture->create(width, height, internal, external, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST,
-                             GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    external.set(planes == 3 ? sefra::kFormatRgb : sefra::kFormatRgba, sefra::kTypeHalfFloat);
+    result = texture->create(width, height, internal, external, sefra::kTextureRectangle, sefra::kFilterNearest,
+                             sefra::kFilterNearest, sefra::kWrapClampToEdge, sefra::kWrapClampToEdge);
   } else {
-    result = texture->create(width, height, planes, GL_TEXTURE_RECTANGLE_ARB, GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                             GL_CLAMP_TO_EDGE);
+    result = texture->create(width, height, planes, sefra::kTextureRectangle, sefra::kFilterLinear,
+                             sefra::kFilterNearest, sefra::kWrapClampToEdge, sefra::kWrapClampToEdge);
   }
   if (result.isError) throw result;
 }
@@ -150,18 +128,9 @@ void TextureImage::copyDataFrom(sefra::Texture& source) {
 }
 
 void TextureImage::blitIntoTexture(sefra::Texture& source) {
-  FrameBufferBindings restore;
-  if (!framebuffersMade) {
-    glGenFramebuffersEXT(2, framebuffers);
-    framebuffersMade = true;
-  }
-  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffers[0]);
-  glFramebufferTexture2DEXT(GL_READ_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, source.getTarget(), source.getId(), 0);
-  glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffers[1]);
-  glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, texture->getTarget(), texture->getId(),
-                            0);
-  if (glCheckFramebufferStatusEXT(GL_DRAW_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT ||
-      glCheckFramebufferStatusEXT(GL_READ_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT)
+  sefra::TextureBlitter::KeptBindings restore;
+  blitter.attach(source, *texture);
+  if (!sefra::TextureBlitter::isComplete())
     throw ErrorValue("Frame buffers for copying texture %u into texture %u are incomplete", source.getId(),
                      texture->getId());
   ImageBox placement;
@@ -170,15 +139,11 @@ void TextureImage::blitIntoTexture(sefra::Texture& source) {
     placement = box;
     if (boxChanged) {
       boxChanged = false;
-      sefra::scoped_attrib attributes(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-      glDisable(GL_SCISSOR_TEST);
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
+      sefra::TextureBlitter::clearTarget();
     }
   }
-  glBlitFramebufferEXT(0, 0, placement.width, placement.height, placement.x, placement.y,
-                       placement.x + placement.width, placement.y + placement.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glFinish();
+  sefra::TextureBlitter::copy(placement.width, placement.height, placement.x, placement.y);
+  sefra::draw::finish();
   sefra::checkGlError();
 }
 
@@ -271,7 +236,7 @@ void TextureImage::copyDataFrom(KovaRaw::KovaRawGenericImage& source) {
   }
   const ErrorValue result = texture->upload(plane);
   if (result.isError) throw result;
-  glFinish();
+  sefra::draw::finish();
 }
 
 }  // namespace GuiComponents

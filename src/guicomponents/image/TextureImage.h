@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "guicomponents/image/Image.h"
+#include "sefra/TextureBlitter.h"
 
 namespace GuiComponents {
 
@@ -53,12 +54,12 @@ class TextureImage : public Image {
   std::unique_ptr<ImageTexture> texture;
   // Set while the texture is another image's, so that no transfer writes into it.
   bool textureShared = false;
-  uint32_t framebuffers[2] = {0, 0};
-  bool framebuffersMade = false;
   std::unique_ptr<KovaRaw::KovaRawGenericImage> dpxData;
   std::unique_ptr<KovaRaw::KovaRawGenericImage> cropBuffer;
   std::condition_variable uploadDone;
   bool uploadBusy = false;
+  // Last, so that its frame buffers go first, before the textures.
+  sefra::TextureBlitter blitter;
 };
 
 }  // namespace GuiComponents

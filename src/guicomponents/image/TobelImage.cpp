@@ -1,16 +1,16 @@
 #include "guicomponents/image/TobelImage.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "base/ErrorValue.h"
 #include "guicomponents/image/BoxTexture.h"
 #include "guicomponents/image/ParallelCopy.h"
+#include "sefra/Draw.h"
 #include "sefra/GlError.h"
 #include "sefra/KovaRawGenericImage.h"
 #include "sefra/ScopedBind.h"
+#include "sefra/ScopedTightPacking.h"
 #include "sefra/TextureExternalFormat.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
@@ -28,27 +28,6 @@ void outputSize(const ImageBox& box, int width, int height, int& outWidth, int& 
   outWidth = box.outWidth;
   outHeight = box.outHeight;
 }
-
-// Tight client rows and no pack buffer while texture rows are read into planes.
-class PackState {
- public:
-  PackState() {
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &packBuffer);
-    glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
-  }
-  ~PackState() {
-    glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, static_cast<GLuint>(packBuffer));
-    glPopClientAttrib();
-  }
-  PackState(const PackState&) = delete;
-  PackState& operator=(const PackState&) = delete;
-
- private:
-  GLint packBuffer = 0;
-};
 
 }  // namespace
 
@@ -90,15 +69,14 @@ void TobelImage::copyDataFrom(sefra::Texture& source) {
   outputSize(box, source.getWidth(), source.getHeight(), outWidth, outHeight);
   sefra::Texture& placed = boxTexture->place(source, box, boxChanged, dataType == 1);
   resizePlanes(planes, outHeight, outWidth);
-  const GLenum channels[3] = {GL_RED, GL_GREEN, GL_BLUE};
   {
-    PackState pack;
+    sefra::scoped_tight_packing pack;
     sefra::scoped_bind bound(&placed, 0);
     for (int k = 0; k < planes; ++k)
-      glGetTexImage(placed.getTarget(), 0, channels[k], placed.getExternalFormat().getType(), (*image)[k].line(0));
+      sefra::draw::readTexturePlane(placed.getTarget(), k, placed.getExternalFormat().getType(), (*image)[k].line(0));
     sefra::checkGlError();
   }
-  glFinish();
+  sefra::draw::finish();
 }
 
 void TobelImage::copyDataFrom(KovaRaw::KovaRawGenericImage& source) {

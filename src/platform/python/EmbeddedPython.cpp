@@ -40,4 +40,27 @@ std::string EmbeddedPython::libraryName() {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string EmbeddedPython::version() { return Py_GetVersion(); }
+
+void EmbeddedPython::printError() {
+  if (PyErr_Occurred() != nullptr) PyErr_Print();
+}
+
+void EmbeddedPython::prependSearchPaths(const std::vector<std::string>& entries) {
+  PyObject* searchPath = PySys_GetObject("path");  // borrowed
+  if (searchPath == nullptr || !PyList_Check(searchPath)) {
+    printError();
+    return;
+  }
+  for (const std::string& entry : entries) {
+    PyObject* text = PyUnicode_FromString(entry.c_str());
+    if (text == nullptr) {
+      printError();
+      text = PyUnicode_FromString("");
+    }
+    if (text == nullptr || PyList_Insert(searchPath, 0, text) != 0) printError();
+    Py_XDECREF(text);
+  }
+}
+
 }  // namespace Platform

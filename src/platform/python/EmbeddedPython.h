@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -20,6 +21,16 @@ class EmbeddedPython {
   // The file name of the runtime library the program is bound to, such as
   // "libpython3.11.so.1.0".
   static std::string libraryName();
+  // The runtime's version line ("3.11.2 (main, ...) [GCC 12.2.0]"), known
+  // without starting the interpreter.
+  static std::string version();
+  // Puts the entries in front of the module search path, each before the
+  // ones already there (so the last comes first); an entry that cannot be
+  // made is put as the empty path. Python errors go to the interpreter's
+  // standard error. The interpreter must run.
+  static void prependSearchPaths(const std::vector<std::string>& entries);
+  // The pending Python error, if any, on the interpreter's standard error.
+  static void printError();
 };
 
 }  // namespace Platform
