@@ -81,6 +81,18 @@ inline void storeLittle16(void* bytes, uint16_t value) { storeLittle(bytes, valu
 inline void storeLittle32(void* bytes, uint32_t value) { storeLittle(bytes, value); }
 inline void storeLittle64(void* bytes, uint64_t value) { storeLittle(bytes, value); }
 
+// The count (at most 8) lowest bytes of value, for fields whose width is
+// itself a parameter.
+inline void storeBigBytes(void* bytes, uint64_t value, unsigned count) {
+  auto* out = static_cast<unsigned char*>(bytes);
+  for (unsigned i = count; i > 0; --i, value >>= 8) out[i - 1] = static_cast<unsigned char>(value);
+}
+
+inline void storeLittleBytes(void* bytes, uint64_t value, unsigned count) {
+  auto* out = static_cast<unsigned char*>(bytes);
+  for (unsigned i = 0; i < count; ++i, value >>= 8) out[i] = static_cast<unsigned char>(value);
+}
+
 // IEEE 754 single precision in a fixed byte order.
 inline float loadBigFloat(const void* bytes) { return std::bit_cast<float>(loadBig32(bytes)); }
 inline float loadLittleFloat(const void* bytes) { return std::bit_cast<float>(loadLittle32(bytes)); }

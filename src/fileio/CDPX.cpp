@@ -135,7 +135,8 @@ bool CDPX::addUserDataChunk(const std::string& name, const void* data, uint64_t 
   }
   uint8_t* chunk = userData.get() + userDataLength;
   const uint32_t length = static_cast<uint32_t>(size + kChunkHeaderSize);
-  for (int i = 0; i < 4; ++i) chunk[i] = chunk[4 + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+  Kova::storeBig32(chunk, length);
+  Kova::storeBig32(chunk + 4, length);
   std::memset(chunk + 8, 0, 32);
   std::memcpy(chunk + 8, name.data(), std::min<size_t>(name.size(), 32));
   if (size) std::memcpy(chunk + kChunkHeaderSize, data, size);
