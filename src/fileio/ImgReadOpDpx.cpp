@@ -206,16 +206,16 @@ ErrorValue ImgReadOpDpx::readHeaderSteps(MetaDatumMap& meta) {
   if (result.isError) return ErrorValue("Error reading second part of the header.");
   m_readPosition += 640;
 
-  image.m_elementCount = Kova::loadSwapped16(header + 770, swap);
+  image.m_elementCount = loadSwapped16(header + 770, swap);
   if (m_element > 7 || m_element >= image.m_elementCount)
     return ErrorValue("error loading image element %d since image contains only %d image elements", m_element,
                       image.m_elementCount);
   readElements(header);
 
-  image.m_width = static_cast<int32_t>(Kova::loadSwapped32(header + 772, swap));
-  image.m_height = static_cast<int32_t>(Kova::loadSwapped32(header + 776, swap));
-  image.m_orientation = static_cast<uint8_t>(Kova::loadSwapped16(header + 768, swap) & 0xFF);
-  image.m_fileSize = Kova::loadSwapped32(header + 16, swap);
+  image.m_width = static_cast<int32_t>(loadSwapped32(header + 772, swap));
+  image.m_height = static_cast<int32_t>(loadSwapped32(header + 776, swap));
+  image.m_orientation = static_cast<uint8_t>(loadSwapped16(header + 768, swap) & 0xFF);
+  image.m_fileSize = loadSwapped32(header + 16, swap);
   const DpxImageElement& element = image.m_elements[m_element];
   m_dataOffset = element.dataOffset;
   image.m_packingStored = element.packing;
@@ -253,9 +253,9 @@ ErrorValue ImgReadOpDpx::readHeaderSteps(MetaDatumMap& meta) {
     result = m_accessor->read(header + 1408, m_readPosition, 640);
     if (result.isError) return ErrorValue("Error reading indutry specific header.");
     m_readPosition += 640;
-    image.m_timeCode = Kova::loadSwapped32(header + 1920, swap);
-    image.m_userBits = Kova::loadSwapped32(header + 1924, swap);
-    image.m_frameRate = Kova::loadSwappedFloat(header + 1940, swap);
+    image.m_timeCode = loadSwapped32(header + 1920, swap);
+    image.m_userBits = loadSwapped32(header + 1924, swap);
+    image.m_frameRate = loadSwappedFloat(header + 1940, swap);
     image.m_filmMfgId = text(header + 1664, 2);
     image.m_filmType = text(header + 1666, 2);
     image.m_perfOffset = text(header + 1668, 2);
@@ -277,20 +277,20 @@ void ImgReadOpDpx::readElements(const uint8_t* header) {
   for (int e = 0; e < 8; ++e) {
     const uint8_t* p = header + 780 + 72 * e;
     DpxImageElement& element = m_image->m_elements[e];
-    element.dataSign = Kova::loadSwapped32(p, swap);
-    element.refLowData = Kova::loadSwapped32(p + 4, swap);
-    element.refLowQuantity = Kova::loadSwappedFloat(p + 8, swap);
-    element.refHighData = Kova::loadSwapped32(p + 12, swap);
-    element.refHighQuantity = Kova::loadSwappedFloat(p + 16, swap);
+    element.dataSign = loadSwapped32(p, swap);
+    element.refLowData = loadSwapped32(p + 4, swap);
+    element.refLowQuantity = loadSwappedFloat(p + 8, swap);
+    element.refHighData = loadSwapped32(p + 12, swap);
+    element.refHighQuantity = loadSwappedFloat(p + 16, swap);
     element.descriptor = p[20];
     element.transfer = p[21];
     element.colorimetric = p[22];
     element.bitSize = p[23];
-    element.packing = Kova::loadSwapped16(p + 24, swap);
-    element.encoding = Kova::loadSwapped16(p + 26, swap);
-    element.dataOffset = Kova::loadSwapped32(p + 28, swap);
-    element.eolPadding = Kova::loadSwapped32(p + 32, swap);
-    element.eoiPadding = Kova::loadSwapped32(p + 36, swap);
+    element.packing = loadSwapped16(p + 24, swap);
+    element.encoding = loadSwapped16(p + 26, swap);
+    element.dataOffset = loadSwapped32(p + 28, swap);
+    element.eolPadding = loadSwapped32(p + 32, swap);
+    element.eoiPadding = loadSwapped32(p + 36, swap);
     std::memcpy(element.description, p + 40, 32);
   }
 }
@@ -355,7 +355,7 @@ ErrorValue ImgReadOpDpx::fillImageMetaData(MetaDatumMap& meta) {
 ErrorValue ImgReadOpDpx::readUserData(MetaDatumMap& meta) {
   uint8_t sizeField[4];
   std::memcpy(sizeField, m_accessor->getData() + 32, 4);
-  uint32_t size = Kova::loadSwapped32(sizeField, m_image->m_swapped);
+  uint32_t size = loadSwapped32(sizeField, m_image->m_swapped);
   if (size == kAllBits) size = 0;
   if (size < 32) return ErrorValue();
   const int64_t fileSize = m_accessor->getFileSize();
@@ -374,7 +374,7 @@ ErrorValue ImgReadOpDpx::readUserData(MetaDatumMap& meta) {
     uint64_t at = 32;
     while (at + kChunkHeadSize <= size) {
       const uint8_t* head = data + at;
-      const uint32_t chunkSize = Kova::loadBig32(head);
+      const uint32_t chunkSize = loadBig32(head);
       if (chunkSize < kChunkHeadSize || at + chunkSize > size) break;
       if (isRawHeaderName(data + at + 8) && chunkSize >= kChunkHeadSize + rawSize)
         storeRawHeader(meta, data + at + kChunkHeadSize);

@@ -151,7 +151,8 @@ void proResUnpackV210Rows(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst,
     const uint8_t* in = src + int64_t(y) * srcRowBytes;
     uint8_t* out = dst + int64_t(y) * dstRowBytes;
     for (int32_t s = 0; s < samples; s += 3, in += 4)
-      for (int32_t k = 0; k < 3 && s + k < samples; ++k) proResPutLittle16(out + 2 * (s + k), ((proResLittle32(in) >> (10 * k)) & 1023) << 6);
+      for (int32_t k = 0; k < 3 && s + k < samples; ++k)
+        proResPutLittle16(out + 2 * (s + k), ((proResLittle32(in) >> (10 * k)) & 1023) << 6);
   }
 }
 

@@ -18,7 +18,6 @@ void put_le32(uint8_t* header, size_t at, uint32_t value) {
   Kova::storeLittle32(header + at, value);
 }
 
-
 }  // namespace
 
 int32_t kovamxf_dyn_metadata(kovamxf_file_t* file, kovamxf_region_t system_item, uint8_t* block) {
@@ -139,7 +138,9 @@ int32_t kovamxf_get_frame_kova_metadata(kovamxf_file_t* file, uint64_t frame, ui
   kovamxf_overlay_dynamic_metadata(header, block);
   uint32_t count = uint32_t(file->start_timecode + frame);
   put_le32(header, 428, count);
-  put_le32(header, 424, kovamxf_frames_to_timecode(Kova::loadLittle32(header + 420), (Kova::loadLittle32(header + 432) >> 31) & 1, count));
+  const uint32_t rate = Kova::loadLittle32(header + 420);
+  const int drop = int(Kova::loadLittle32(header + 432) >> 31);
+  put_le32(header, 424, kovamxf_frames_to_timecode(rate, drop, count));
   return 0;
 }
 
