@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/ByteOrder.h"
+
 namespace {
 
 constexpr uint32_t kMagic = 20000630;
@@ -85,7 +87,7 @@ class HeaderWalk {
   bool word(uint32_t& value) {
     unsigned char bytes[4];
     if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    value = Kova::loadLittle32(bytes);
     return true;
   }
 

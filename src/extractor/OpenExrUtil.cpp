@@ -21,6 +21,7 @@
 #include <exception>
 #include <sstream>
 
+#include "base/ByteOrder.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenExrAttributeMap.h"
 #include "extractor/OpenExrHeaderCheck.h"
@@ -199,7 +200,7 @@ void Collected::storeFrameline(const FramelineField& field, const AttributeValue
     return;
   }
   const uint32_t word = static_cast<uint32_t>(valueOf<int>(value));
-  for (int i = 0; i < field.width; ++i) target[i] = static_cast<uint8_t>(word >> (8 * i));
+  Kova::storeLittleBytes(target, word, static_cast<unsigned>(field.width));
 }
 
 void Collected::collect(const std::string& name, const AttributeValue& value) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "base/ErrorValue.h"
 #include "base/PathFunctions.h"
 #include "fileio/SafeMemBlockFileAccessor.h"
@@ -19,8 +20,6 @@ constexpr uint16_t kMatteThreshold = 0xC000;
 constexpr const char* kPerPixelName = "CDPX::WritePackedDPX10BitDataFromSepRGB16()";
 
 enum class Packing { Stream10, PerPixel10, Plain16 };
-
-uint32_t bswap(uint32_t v) { return __builtin_bswap32(v); }
 
 }  // namespace
 
@@ -136,7 +135,8 @@ bool CDPX::addUserDataChunk(const std::string& name, const void* data, uint64_t 
   }
   uint8_t* chunk = userData.get() + userDataLength;
   const uint32_t length = static_cast<uint32_t>(size + kChunkHeaderSize);
-  for (int i = 0; i < 4; ++i) chunk[i] = chunk[4 + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+  Kova::storeBig32(chunk, length);
+  Kova::storeBig32(chunk + 4, length);
   std::memset(chunk + 8, 0, 32);
   std::memcpy(chunk + 8, name.data(), std::min<size_t>(name.size(), 32));
   if (size) std::memcpy(chunk + kChunkHeaderSize, data, size);
@@ -282,13 +282,11 @@ ErrorValue CDPX::writeElements(const Image& image) {
 }
 
 void CDPX::put16(int offset, uint16_t value) {
-  if (byteOrder != kHostByteOrder) value = __builtin_bswap16(value);
-  std::memcpy(header + offset, &value, 2);
+  Kova::storeSwapped(header + offset, value, byteOrder != kHostByteOrder);
 }
 
 void CDPX::put32(int offset, uint32_t value) {
-  if (byteOrder != kHostByteOrder) value = bswap(value);
-  std::memcpy(header + offset, &value, 4);
+  Kova::storeSwapped(header + offset, value, byteOrder != kHostByteOrder);
 }
 
 void CDPX::putFloat(int offset, float value) {
@@ -298,8 +296,7 @@ void CDPX::putFloat(int offset, float value) {
 }
 
 void CDPX::putWord(uint8_t* to, uint32_t value) const {
-  if (byteOrder != kHostByteOrder) value = bswap(value);
-  std::memcpy(to, &value, 4);
+  Kova::storeSwapped(to, value, byteOrder != kHostByteOrder);
 }
 
 void CDPX::putText(int offset, int size, const std::string& text) {
@@ -551,9 +548,7 @@ ErrorValue CDPX::write16(const Image& image) {
     size_t n = 0;
     for (int x = 0; x < image.width; ++x) {
       for (int c = 0; c < image.components; ++c, ++n) {
-        uint16_t value = image.sample(c, line, x);
-        if (swap) value = __builtin_bswap16(value);
-        std::memcpy(block + 2 * n, &value, 2);
+        Kova::storeSwapped<uint16_t>(block + 2 * n, image.sample(c, line, x), swap);
       }
     }
     result = releaseBlock();

@@ -18,10 +18,9 @@ gzFile gz(void* handle) { return static_cast<gzFile>(handle); }
 
 }  // namespace
 
-FileSystemBgzFile::FileSystemBgzFile() : ErrorObject(0, "FileSystemBgzFile") {}
+FileSystemBgzFile::FileSystemBgzFile() : FileSystemFile("FileSystemBgzFile") {}
 
-FileSystemBgzFile::FileSystemBgzFile(const FileSystemBgzFile& other)
-    : FileSystemFile(other), ErrorObject(0, "FileSystemBgzFile") {
+FileSystemBgzFile::FileSystemBgzFile(const FileSystemBgzFile& other) : FileSystemFile(other) {
   printDebug("FileSystemBgzFile() copy ctor");
 }
 
@@ -45,13 +44,6 @@ ErrorValue FileSystemBgzFile::closeHandles() {
   return gzResult == Z_OK ? ErrorValue() : ErrorValue("Failed to close URL.");
 }
 
-ErrorValue FileSystemBgzFile::closeUrl() {
-  ErrorValue result = closeHandles();
-  currentDir.clear();
-  fileName.clear();
-  return result;
-}
-
 ErrorValue FileSystemBgzFile::fileClose() {
   printDebug("FileSystemBgzFile::fileClose()");
   ErrorValue result = closeHandles();
@@ -59,19 +51,12 @@ ErrorValue FileSystemBgzFile::fileClose() {
   return result;
 }
 
-ErrorValue FileSystemBgzFile::fileOpen(const char* name, int mode, int permissions) {
-  if (name == nullptr) {
-    reportError("fileOpen: Empty file name.");
-    return ErrorValue("Empty file name.");
-  }
-  if (gzHandle != nullptr || bzHandle != nullptr) {
-    reportError("fileOpen: Internal error: file '%s' is still open, file pointer is %p", fileName.c_str(),
-                gzHandle != nullptr ? gzHandle : bzHandle);
-    return ErrorValue("File '%s' is still open. Did you forget to close it?", fileName.c_str());
-  }
-  accessMode = mode;
-  if (*name == '\0') return ErrorValue("No file name specified.");
-  fileName = resolve(name);
+void FileSystemBgzFile::reportStillOpen() const {
+  reportError("fileOpen: Internal error: file '%s' is still open, file pointer is %p", fileName.c_str(),
+              gzHandle != nullptr ? gzHandle : bzHandle);
+}
+
+ErrorValue FileSystemBgzFile::openResolved(int mode, int permissions) {
   if (mode == 2) {
     reportError("fileOpen: Cannot update compressed file '%s' in place.", fileName.c_str());
     return ErrorValue("Compressed file '%s' cannot be opened for update.", fileName.c_str());

@@ -3,10 +3,9 @@
 #include "base/CodePageConversion.h"
 #include "base/FileFunctions.h"
 
-FileSystemDirectFile::FileSystemDirectFile() : ErrorObject(0, "FileSystemDirectFile") {}
+FileSystemDirectFile::FileSystemDirectFile() : FileSystemFile("FileSystemDirectFile") {}
 
-FileSystemDirectFile::FileSystemDirectFile(const FileSystemDirectFile& other)
-    : FileSystemFile(other), ErrorObject(0, "FileSystemDirectFile") {}
+FileSystemDirectFile::FileSystemDirectFile(const FileSystemDirectFile& other) : FileSystemFile(other) {}
 
 FileSystemDirectFile::~FileSystemDirectFile() { closeUrl(); }
 
@@ -30,28 +29,14 @@ ErrorValue FileSystemDirectFile::closeStream(const char* caller, const char* kin
   return ErrorValue("Could not close %s '%s' (%s).", kind, fileName.c_str(), errnoText());
 }
 
-ErrorValue FileSystemDirectFile::closeUrl() {
-  ErrorValue result = closeStream("closeUrl", "url");
-  currentDir.clear();
-  fileName.clear();
-  return result;
+ErrorValue FileSystemDirectFile::releaseForCloseUrl() { return closeStream("closeUrl", "url"); }
+
+void FileSystemDirectFile::reportStillOpen() const {
+  reportError("fileOpen: Internal error: file '%s' is still open, file descriptor is %d", fileName.c_str(),
+              fileno(file));
 }
 
-ErrorValue FileSystemDirectFile::fileOpen(const char* name, int mode, int) {
-  if (name == nullptr) {
-    reportError("fileOpen: Empty file name.");
-    return ErrorValue("Empty file name.");
-  }
-  if (file != nullptr) {
-    reportError("fileOpen: Internal error: file '%s' is still open, file descriptor is %d", fileName.c_str(),
-                fileno(file));
-    return ErrorValue("File '%s' is still open. Did you forget to close it?", fileName.c_str());
-  }
-  accessMode = mode;
-  if (*name == '\0') return ErrorValue("No file name specified.");
-  fileName = resolve(name);
-  return internalFileOpen(fileName, mode);
-}
+ErrorValue FileSystemDirectFile::openResolved(int mode, int) { return internalFileOpen(fileName, mode); }
 
 ErrorValue FileSystemDirectFile::internalFileOpen(const std::string& path, int mode) {
   if (file != nullptr) {

@@ -3,6 +3,8 @@
 #include "base/PathFunctions.h"
 #include "fileio/PathOperations.h"
 
+FileSystemFile::FileSystemFile(const char* name) : ErrorObject(0, name) {}
+
 FileSystemFile::~FileSystemFile() = default;
 
 ErrorValue FileSystemFile::openUrl(const std::string& url, bool create, int permissions) {
@@ -10,6 +12,32 @@ ErrorValue FileSystemFile::openUrl(const std::string& url, bool create, int perm
   if (result.isError) return result;
   return create ? createDirPath(url, permissions) : changeDir(url);
 }
+
+ErrorValue FileSystemFile::closeUrl() {
+  ErrorValue result = releaseForCloseUrl();
+  currentDir.clear();
+  fileName.clear();
+  return result;
+}
+
+ErrorValue FileSystemFile::releaseForCloseUrl() { return ErrorValue(); }
+
+ErrorValue FileSystemFile::fileOpen(const char* name, int mode, int permissions) {
+  if (name == nullptr) {
+    reportError("fileOpen: Empty file name.");
+    return ErrorValue("Empty file name.");
+  }
+  if (isFileOpen()) {
+    reportStillOpen();
+    return ErrorValue("File '%s' is still open. Did you forget to close it?", fileName.c_str());
+  }
+  accessMode = mode;
+  if (*name == '\0') return ErrorValue("No file name specified.");
+  fileName = resolve(name);
+  return openResolved(mode, permissions);
+}
+
+void FileSystemFile::reportStillOpen() const {}
 
 std::string FileSystemFile::resolve(const std::string& name) {
   std::string path = name;

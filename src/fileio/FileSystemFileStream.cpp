@@ -1,9 +1,8 @@
 #include "fileio/FileSystemFileStream.h"
 
-FileSystemFileStream::FileSystemFileStream() : ErrorObject(0, "FileSystemFileStream") {}
+FileSystemFileStream::FileSystemFileStream() : FileSystemFile("FileSystemFileStream") {}
 
-FileSystemFileStream::FileSystemFileStream(const FileSystemFileStream& other)
-    : FileSystemFile(other), ErrorObject(0, "FileSystemFileStream") {}
+FileSystemFileStream::FileSystemFileStream(const FileSystemFileStream& other) : FileSystemFile(other) {}
 
 FileSystemFileStream::~FileSystemFileStream() { closeUrl(); }
 
@@ -12,21 +11,7 @@ std::unique_ptr<FileSystem> FileSystemFileStream::clone() const {
   return std::make_unique<FileSystemFileStream>(*this);
 }
 
-ErrorValue FileSystemFileStream::closeUrl() {
-  currentDir.clear();
-  fileName.clear();
-  return ErrorValue();
-}
-
-ErrorValue FileSystemFileStream::fileOpen(const char* name, int mode, int) {
-  if (name == nullptr) {
-    reportError("fileOpen: Empty file name.");
-    return ErrorValue("Empty file name.");
-  }
-  if (stream.is_open()) return ErrorValue("File '%s' is still open. Did you forget to close it?", fileName.c_str());
-  accessMode = mode;
-  if (*name == '\0') return ErrorValue("No file name specified.");
-  fileName = resolve(name);
+ErrorValue FileSystemFileStream::openResolved(int mode, int) {
   std::ios::openmode flags = std::ios::binary;
   switch (mode) {
     case 0: flags |= std::ios::in; break;

@@ -4,6 +4,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstring>
 
+#include "base/ByteOrder.h"
 #include "base/Environment.h"
 #include "base/ErrorValue.h"
 #include "base/StringFunctions.h"
@@ -20,25 +21,6 @@ namespace {
 constexpr uint32_t kAllBits = 0xFFFFFFFFu;
 constexpr int kGenericHeaderSize = 1664;
 constexpr int kChunkHeadSize = 40;
-
-uint32_t load32(const uint8_t* p, bool swap) {
-  uint32_t value;
-  std::memcpy(&value, p, 4);
-  return swap ? __builtin_bswap32(value) : value;
-}
-
-uint16_t load16(const uint8_t* p, bool swap) {
-  uint16_t value;
-  std::memcpy(&value, p, 2);
-  return swap ? __builtin_bswap16(value) : value;
-}
-
-float loadFloat(const uint8_t* p, bool swap) {
-  const uint32_t bits = load32(p, swap);
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
-}
 
 // A fixed-width text field up to its first NUL.
 std::string text(const uint8_t* p, size_t width) {
@@ -224,16 +206,16 @@ ErrorValue ImgReadOpDpx::readHeaderSteps(MetaDatumMap& meta) {
   if (result.isError) return ErrorValue("Error reading second part of the header.");
   m_readPosition += 640;
 
-  image.m_elementCount = load16(header + 770, swap);
+  image.m_elementCount = loadSwapped16(header + 770, swap);
   if (m_element > 7 || m_element >= image.m_elementCount)
     return ErrorValue("error loading image element %d since image contains only %d image elements", m_element,
                       image.m_elementCount);
   readElements(header);
 
-  image.m_width = static_cast<int32_t>(load32(header + 772, swap));
-  image.m_height = static_cast<int32_t>(load32(header + 776, swap));
-  image.m_orientation = static_cast<uint8_t>(load16(header + 768, swap) & 0xFF);
-  image.m_fileSize = load32(header + 16, swap);
+  image.m_width = static_cast<int32_t>(loadSwapped32(header + 772, swap));
+  image.m_height = static_cast<int32_t>(loadSwapped32(header + 776, swap));
+  image.m_orientation = static_cast<uint8_t>(loadSwapped16(header + 768, swap) & 0xFF);
+  image.m_fileSize = loadSwapped32(header + 16, swap);
   const DpxImageElement& element = image.m_elements[m_element];
   m_dataOffset = element.dataOffset;
   image.m_packingStored = element.packing;
@@ -271,9 +253,9 @@ ErrorValue ImgReadOpDpx::readHeaderSteps(MetaDatumMap& meta) {
     result = m_accessor->read(header + 1408, m_readPosition, 640);
     if (result.isError) return ErrorValue("Error reading indutry specific header.");
     m_readPosition += 640;
-    image.m_timeCode = load32(header + 1920, swap);
-    image.m_userBits = load32(header + 1924, swap);
-    image.m_frameRate = loadFloat(header + 1940, swap);
+    image.m_timeCode = loadSwapped32(header + 1920, swap);
+    image.m_userBits = loadSwapped32(header + 1924, swap);
+    image.m_frameRate = loadSwappedFloat(header + 1940, swap);
     image.m_filmMfgId = text(header + 1664, 2);
     image.m_filmType = text(header + 1666, 2);
     image.m_perfOffset = text(header + 1668, 2);
@@ -295,20 +277,20 @@ void ImgReadOpDpx::readElements(const uint8_t* header) {
   for (int e = 0; e < 8; ++e) {
     const uint8_t* p = header + 780 + 72 * e;
     DpxImageElement& element = m_image->m_elements[e];
-    element.dataSign = load32(p, swap);
-    element.refLowData = load32(p + 4, swap);
-    element.refLowQuantity = loadFloat(p + 8, swap);
-    element.refHighData = load32(p + 12, swap);
-    element.refHighQuantity = loadFloat(p + 16, swap);
+    element.dataSign = loadSwapped32(p, swap);
+    element.refLowData = loadSwapped32(p + 4, swap);
+    element.refLowQuantity = loadSwappedFloat(p + 8, swap);
+    element.refHighData = loadSwapped32(p + 12, swap);
+    element.refHighQuantity = loadSwappedFloat(p + 16, swap);
     element.descriptor = p[20];
     element.transfer = p[21];
     element.colorimetric = p[22];
     element.bitSize = p[23];
-    element.packing = load16(p + 24, swap);
-    element.encoding = load16(p + 26, swap);
-    element.dataOffset = load32(p + 28, swap);
-    element.eolPadding = load32(p + 32, swap);
-    element.eoiPadding = load32(p + 36, swap);
+    element.packing = loadSwapped16(p + 24, swap);
+    element.encoding = loadSwapped16(p + 26, swap);
+    element.dataOffset = loadSwapped32(p + 28, swap);
+    element.eolPadding = loadSwapped32(p + 32, swap);
+    element.eoiPadding = loadSwapped32(p + 36, swap);
     std::memcpy(element.description, p + 40, 32);
   }
 }
@@ -373,7 +355,7 @@ ErrorValue ImgReadOpDpx::fillImageMetaData(MetaDatumMap& meta) {
 ErrorValue ImgReadOpDpx::readUserData(MetaDatumMap& meta) {
   uint8_t sizeField[4];
   std::memcpy(sizeField, m_accessor->getData() + 32, 4);
-  uint32_t size = load32(sizeField, m_image->m_swapped);
+  uint32_t size = loadSwapped32(sizeField, m_image->m_swapped);
   if (size == kAllBits) size = 0;
   if (size < 32) return ErrorValue();
   const int64_t fileSize = m_accessor->getFileSize();
@@ -392,7 +374,7 @@ ErrorValue ImgReadOpDpx::readUserData(MetaDatumMap& meta) {
     uint64_t at = 32;
     while (at + kChunkHeadSize <= size) {
       const uint8_t* head = data + at;
-      const uint32_t chunkSize = uint32_t{head[0]} << 24 | uint32_t{head[1]} << 16 | uint32_t{head[2]} << 8 | head[3];
+      const uint32_t chunkSize = loadBig32(head);
       if (chunkSize < kChunkHeadSize || at + chunkSize > size) break;
       if (isRawHeaderName(data + at + 8) && chunkSize >= kChunkHeadSize + rawSize)
         storeRawHeader(meta, data + at + kChunkHeadSize);

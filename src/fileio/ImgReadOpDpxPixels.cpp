@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "base/ErrorValue.h"
 #include "fileio/ImgReadOpDpx.h"
 #include "fileio/SingleReadFileAccessor.h"
@@ -17,18 +18,6 @@ const char* const kSizeMismatch = "ImgReadOpDpx::read1BitMatteToTImage: internal
 
 // Lines in a band of the part runner.
 constexpr int32_t kBandRows = 32;
-
-uint32_t word32(const uint8_t* p, bool swap) {
-  uint32_t value;
-  std::memcpy(&value, p, 4);
-  return swap ? __builtin_bswap32(value) : value;
-}
-
-uint16_t word16(const uint8_t* p, bool swap) {
-  uint16_t value;
-  std::memcpy(&value, p, 2);
-  return swap ? __builtin_bswap16(value) : value;
-}
 
 // The three 10-bit samples of a word in stored order: packing 1 holds them
 // in bits 31-22, 21-12 and 11-2 (the low two bits are a mask), packing 2 in
@@ -48,7 +37,7 @@ void lutLine10(const uint8_t* line, int32_t width, int packing, const unsigned i
                unsigned short* const samples[3]) {
   const int shift = packing == 2 ? 0 : 2;
   for (int32_t x = 0; x < width; ++x, line += 4) {
-    const uint32_t word = word32(line, Swap);
+    const uint32_t word = loadSwapped32(line, Swap);
     for (int c = 0; c < 3; ++c)
       samples[c][x * Step] = static_cast<unsigned short>(lut[c][(word >> (20 - 10 * c + shift)) & 0x3FF]);
   }
@@ -350,7 +339,7 @@ ErrorValue ImgReadOpDpx::read10Bit_RGB_FILLED_RAW_ToTImage(Image& dest) {
                              return;
                            }
                            for (int32_t x = 0; x < w; ++x, line += 4) {
-                             const uint32_t word = word32(line, swap);
+                             const uint32_t word = loadSwapped32(line, swap);
                              // Packing 2 has no mask bits.
                              const uint32_t mask = packing == 1 ? word & 3 : 0;
                              uint32_t s[3];
@@ -419,7 +408,7 @@ ErrorValue ImgReadOpDpx::read10BitRGBAToTImage(Image& dest, bool rgbaOrder) {
     const int32_t lines = h - first < 3 ? h - first : 3;
     const uint64_t words = lines == 3 ? blockWords : (static_cast<uint64_t>(lines) * w * 4 + 2) / 3;
     if (m_accessor->read(block.data(), static_cast<int64_t>(words * 4)).isError) return ErrorValue("Unexpected EOF.");
-    for (uint64_t i = 0; i < words; ++i) unpack10(word32(&block[i * 4], m_pixelSwap), 1, &samples[i * 3]);
+    for (uint64_t i = 0; i < words; ++i) unpack10(loadSwapped32(&block[i * 4], m_pixelSwap), 1, &samples[i * 3]);
     for (int32_t l = 0; l < lines; ++l)
       for (int32_t x = 0; x < w; ++x) {
         const uint32_t* s = &samples[(static_cast<uint64_t>(l) * w + x) * 4];
@@ -443,7 +432,7 @@ ErrorValue ImgReadOpDpx::read10BitCbYCrYToTImage(Image& dest) {
   std::vector<uint32_t> samples(words * 3);
   for (uint64_t i = 0; i < words; ++i) {
     uint32_t s[3];
-    unpack10(word32(&packed[i * 4], m_pixelSwap), 1, s);
+    unpack10(loadSwapped32(&packed[i * 4], m_pixelSwap), 1, s);
     // Little-endian files hold the samples of a word from its low bits up.
     const bool lowFirst = !m_pixelSwap;
     samples[i * 3] = lowFirst ? s[2] : s[0];
@@ -480,7 +469,7 @@ ErrorValue ImgReadOpDpx::read10BitCbYCrToTImage(Image& dest) {
                      "Unexpected EOF while trying to read scanline %d", [&](const uint8_t* line, int32_t y) {
                        for (int32_t x = 0; x < w; ++x, line += 4) {
                          uint32_t s[3], rgb[3];
-                         unpack10(word32(line, m_pixelSwap), packing, s);
+                         unpack10(loadSwapped32(line, m_pixelSwap), packing, s);
                          yuvToRgb(k, s[1], s[0], s[2], rgb);
                          for (int c = 0; c < 3; ++c) dest[c].line(y)[x] = lut(c, rgb[c]);
                        }
@@ -496,7 +485,7 @@ ErrorValue ImgReadOpDpx::read16Bit_RGB_FILLED_RAW_ToTImage(Image& dest) {
                          [&](const uint8_t* line, int32_t y) {
                            unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
                            for (int32_t x = 0; x < w; ++x, line += 6)
-                             for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, word16(line + 2 * c, m_pixelSwap));
+                             for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, loadSwapped16(line + 2 * c, m_pixelSwap));
                          });
   }
   if (result.isError) result.append("read16Bit_RGB_FILLED_RAW_ToTImage failed.");
@@ -513,7 +502,7 @@ ErrorValue ImgReadOpDpx::read16BitRGBAToTImage(Image& dest, bool rgbaOrder) {
                      "Unexpected EOF while trying to read scanline %d", [&](const uint8_t* line, int32_t y) {
                        for (int32_t x = 0; x < w; ++x, line += 8) {
                          uint32_t s[4];
-                         for (int i = 0; i < 4; ++i) s[i] = word16(line + 2 * i, m_pixelSwap);
+                         for (int i = 0; i < 4; ++i) s[i] = loadSwapped16(line + 2 * i, m_pixelSwap);
                          const uint32_t rgba[4] = {rgbaOrder ? s[0] : s[3], rgbaOrder ? s[1] : s[2],
                                                    rgbaOrder ? s[2] : s[1], rgbaOrder ? s[3] : s[0]};
                          storeRgba(dest, lut, y, x, rgba, static_cast<unsigned short>(rgba[3]));
@@ -543,11 +532,11 @@ ErrorValue ImgReadOpDpx::readLumaToTImage(Image& dest, Decoder decoder) {
   };
   return forEachLine(lineBytes, "unexpected EOF while seeking to start of image data",
                      "Unexpected EOF while trying to read scanline %d", [&](const uint8_t* line, int32_t y) {
-                       for (uint64_t i = 0; i + 1 < words.size(); ++i) words[i] = word32(line + 4 * i, m_pixelSwap);
+                       for (uint64_t i = 0; i + 1 < words.size(); ++i) words[i] = loadSwapped32(line + 4 * i, m_pixelSwap);
                        unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
                        for (int32_t x = 0; x < w; ++x) {
                          const uint32_t sample = decoder == Decoder::Luma8    ? line[x]
-                                                 : decoder == Decoder::Luma16 ? word16(line + 2 * x, m_pixelSwap)
+                                                 : decoder == Decoder::Luma16 ? loadSwapped16(line + 2 * x, m_pixelSwap)
                                                                               : tenBit(x);
                          for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, sample);
                        }

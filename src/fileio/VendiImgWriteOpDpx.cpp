@@ -6,6 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "base/ByteOrder.h"
 #include "fileio/CDPX.h"
 #include "fileio/RawLookAtomBuilder.h"
 #include "metadata/MetaDatumMap.h"
@@ -141,7 +142,7 @@ ErrorValue VendiImgWriteOpDpx::WriteOpQt(const KovaRawMeta::KovaFileHeaderV3& he
 
 std::vector<uint8_t> VendiImgWriteOpDpx::rendererPayload() const {
   std::vector<uint8_t> payload(4 + kRendererCreatorSize, 0);
-  for (int i = 0; i < 4; ++i) payload[i] = static_cast<uint8_t>(kRendererVersion >> (8 * i));
+  Kova::storeLittle32(payload.data(), kRendererVersion);
   const std::string creator = creatorName().substr(0, kRendererCreatorSize - 1);
   std::memcpy(payload.data() + 4, creator.data(), creator.size());
   const std::string text = settings.rendererText();

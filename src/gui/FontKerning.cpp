@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ByteOrder.h"
+
 namespace Gui {
 
 namespace {
@@ -30,7 +32,7 @@ std::vector<std::pair<int, FT_UInt>> charactersOf(FT_Face face) {
   return characters;
 }
 
-unsigned readU16(const std::vector<FT_Byte>& table, size_t at) { return table[at] << 8 | table[at + 1]; }
+unsigned readU16(const std::vector<FT_Byte>& table, size_t at) { return Kova::loadBig16(&table[at]); }
 
 // FreeType's default kerning mode on an unscaled value: scaled to the size,
 // damped below 25 pixels per em, rounded to whole pixels.

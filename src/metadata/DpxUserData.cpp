@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "base/ByteOrder.h"
+
 namespace {
 
 constexpr const char* kSingleBlockId = "KOVAMETADATAV3";
 constexpr const char* kChunkLayoutId = "MULTICHUNK USER DATA V1";
 constexpr int64_t kUserDataSizeField = 32;
-
-uint32_t bigEndian32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
 
 }  // namespace
 
@@ -44,9 +42,9 @@ ErrorValue DpxUserData::readArea() {
     return ErrorValue("Not a DPX file?");
   uint32_t areaSize;
   if (std::memcmp(magic, "SDPX", 4) == 0) {
-    areaSize = bigEndian32(size);
+    areaSize = Kova::loadBig32(size);
   } else if (std::memcmp(magic, "XPDS", 4) == 0) {
-    areaSize = uint32_t{size[3]} << 24 | uint32_t{size[2]} << 16 | uint32_t{size[1]} << 8 | size[0];
+    areaSize = Kova::loadLittle32(size);
   } else {
     return ErrorValue("Not a DPX file?");
   }
@@ -71,7 +69,7 @@ ErrorValue DpxUserData::walkChunks(const ChunkVisitor& visit) {
     }
     m_area.seek(at);
     m_area.read(head, 4);
-    const uint32_t size = bigEndian32(head);
+    const uint32_t size = Kova::loadBig32(head);
     if (size == 0) return result;
     if (size < kChunkHeadSize)
       return stop(ErrorValue("Error in readMetadataFromDpxFile. The chunk at byte %lld has a size of %u bytes.",

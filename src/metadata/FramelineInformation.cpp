@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/ByteOrder.h"
 #include "metadata/DisplayText.h"
 #include "metadata/HeaderFormatters.h"
 #include "metadata/HeaderSections.h"
@@ -19,11 +20,10 @@ constexpr const char* kFrameLines[6] = {"Frame Line 1A", "Frame Line 1B", "Frame
 constexpr int kFirstFrameLineAt = 2192;
 constexpr const char* kFramelineSuffixes[8] = {" Type", " Name", " Left", " Top", " Width", " Height", " H Hint", " V Hint"};
 
-uint16_t half(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+uint16_t half(const uint8_t* b) { return Kova::loadLittle16(b); }
 
 std::string typeText(const uint8_t* rectangle) {
-  const uint32_t type = uint32_t{rectangle[0]} | uint32_t{rectangle[1]} << 8 | uint32_t{rectangle[2]} << 16 |
-                        uint32_t{rectangle[3]} << 24;
+  const uint32_t type = Kova::loadLittle32(rectangle);
   return type == 1 ? "Master" : type == 2 ? "Aux" : "Inactive";
 }
 

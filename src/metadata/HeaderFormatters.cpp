@@ -7,6 +7,7 @@
 #include <locale>
 #include <sstream>
 
+#include "base/ByteOrder.h"
 #include "base/StringFunctions.h"
 #include "metadata/TimecodeBcd.h"
 
@@ -25,7 +26,7 @@ uint32_t floatBits(float value) {
 // The bytes of a number in stored (little-endian) order.
 std::string hexOfNumber(uint64_t value, int bytes) {
   uint8_t stored[8];
-  for (int i = 0; i < bytes; ++i) stored[i] = static_cast<uint8_t>(value >> (8 * i));
+  Kova::storeLittleBytes(stored, value, static_cast<unsigned>(bytes));
   return hexBytesText(stored, bytes);
 }
 

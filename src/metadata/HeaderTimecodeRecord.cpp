@@ -1,5 +1,6 @@
 #include "metadata/HeaderTimecodeRecord.h"
 
+#include "base/ByteOrder.h"
 #include "metadata/HeaderFormatters.h"
 #include "metadata/MetaDataGroup.h"
 
@@ -17,10 +18,7 @@ struct RecordWords {
 };
 
 RecordWords wordsOf(const uint8_t* record) {
-  auto word = [record](int at) {
-    return uint32_t{record[at]} | uint32_t{record[at + 1]} << 8 | uint32_t{record[at + 2]} << 16 |
-           uint32_t{record[at + 3]} << 24;
-  };
+  auto word = [record](int at) { return Kova::loadLittle32(record + at); };
   return {word(0), word(4), word(8), word(12)};
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/ByteOrder.h"
 #include "metadata/DisplayText.h"
 #include "metadata/HeaderFormatters.h"
 #include "metadata/HeaderSections.h"
@@ -45,8 +46,7 @@ constexpr int kLookNameSize = 32;
 constexpr int kTripleSize = 12;
 
 uint32_t wordOf(const ImageContentInformation& s, int at) {
-  const uint8_t* b = s.bytes + (at - ImageContentInformation::kOffset);
-  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  return Kova::loadLittle32(s.bytes + (at - ImageContentInformation::kOffset));
 }
 
 float floatOf(const ImageContentInformation& s, int at) {

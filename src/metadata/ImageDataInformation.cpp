@@ -2,6 +2,7 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include "base/ByteOrder.h"
 #include "metadata/HeaderFormatters.h"
 #include "metadata/HeaderSections.h"
 #include "metadata/MetaDataGroup.h"
@@ -15,8 +16,7 @@ constexpr int kRectangleSize = 16;
 enum RectangleWord { kLeft = 0, kTop = 1, kWidth = 2, kHeight = 3 };
 
 uint32_t rectangleWord(const uint8_t* rectangle, int word) {
-  const uint8_t* b = rectangle + 4 * word;
-  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  return Kova::loadLittle32(rectangle + 4 * word);
 }
 
 std::string rectangleValue(const uint8_t* rectangle, int word) {

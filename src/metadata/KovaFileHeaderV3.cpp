@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/ByteOrder.h"
+
 namespace KovaRawMeta {
 
 const HeaderSection kHeaderSections[kSectionCount] = {
@@ -18,28 +20,23 @@ const HeaderSection kHeaderSections[kSectionCount] = {
 };
 
 uint16_t KovaFileHeaderV3::u16(int offset) const {
-  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+  return Kova::loadLittle16(bytes + offset);
 }
 
 uint32_t KovaFileHeaderV3::u32(int offset) const {
-  return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 | uint32_t{bytes[offset + 2]} << 16 |
-         uint32_t{bytes[offset + 3]} << 24;
+  return Kova::loadLittle32(bytes + offset);
 }
 
 float KovaFileHeaderV3::f32(int offset) const {
-  const uint32_t bits = u32(offset);
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
+  return Kova::loadLittleFloat(bytes + offset);
 }
 
 void KovaFileHeaderV3::setU16(int offset, uint16_t value) {
-  bytes[offset] = static_cast<uint8_t>(value);
-  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+  Kova::storeLittle16(bytes + offset, value);
 }
 
 void KovaFileHeaderV3::setU32(int offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  Kova::storeLittle32(bytes + offset, value);
 }
 
 void KovaFileHeaderV3::setF32(int offset, float value) {

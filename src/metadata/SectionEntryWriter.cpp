@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/ByteOrder.h"
 #include "metadata/DisplayText.h"
 #include "metadata/HeaderFormatters.h"
 #include "metadata/MetaDataEntry.h"
@@ -15,13 +16,11 @@ SectionEntryWriter::SectionEntryWriter(const uint8_t* section, int sectionOffset
 uint8_t SectionEntryWriter::u8(int at) const { return *field(at); }
 
 uint16_t SectionEntryWriter::u16(int at) const {
-  const uint8_t* b = field(at);
-  return static_cast<uint16_t>(b[0] | b[1] << 8);
+  return Kova::loadLittle16(field(at));
 }
 
 uint32_t SectionEntryWriter::u32(int at) const {
-  const uint8_t* b = field(at);
-  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  return Kova::loadLittle32(field(at));
 }
 
 float SectionEntryWriter::f32(int at) const {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/ByteOrder.h"
 #include "metadata/HeaderFormatters.h"
 #include "metadata/HeaderSections.h"
 #include "metadata/SectionEntryWriter.h"
@@ -11,7 +12,7 @@ namespace KovaRawMeta {
 namespace {
 
 uint32_t wordAt(const uint8_t* b) {
-  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  return Kova::loadLittle32(b);
 }
 
 std::string gpsText(const uint8_t* coordinate, const char* positive, const char* negative) {

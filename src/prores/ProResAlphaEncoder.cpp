@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "prores/ProResBitWriter.h"
+#include "prores/ProResByteOrder.h"
 #include "prores/ProResPictureEncoder.h"
 #include "prores/ProResPixelFormat.h"
-#include "prores/ProResSampleBytes.h"
 
 namespace {
 

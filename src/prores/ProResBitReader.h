@@ -4,7 +4,8 @@
 // bytes it supplies zero bits for ever.
 
 #include <cstdint>
-#include <cstring>
+
+#include "prores/ProResByteOrder.h"
 
 struct ProResBitReader {
   uint64_t cache;  // next bits, first bit highest; bits below the valid ones are zero
@@ -19,9 +20,7 @@ void proResBitReaderInit(ProResBitReader* reader, const uint8_t* data, uint64_t 
 inline void proResBitReaderRefill(ProResBitReader* reader) {
   if (reader->valid >= 32) return;
   if (reader->end - reader->next >= 8) {
-    uint64_t word;
-    std::memcpy(&word, reader->next, 8);
-    word = __builtin_bswap64(word);
+    const uint64_t word = proResBig64(reader->next);
     const int32_t take = (63 - reader->valid) >> 3;
     reader->cache |= (word >> reader->valid) & ~(~uint64_t(0) >> (reader->valid + take * 8));
     reader->next += take;

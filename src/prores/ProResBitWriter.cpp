@@ -1,12 +1,6 @@
 #include "prores/ProResBitWriter.h"
 
-namespace {
-
-void storeBig64(uint8_t* out, uint64_t word) {
-  for (int i = 0; i < 8; ++i) out[i] = uint8_t(word >> (56 - 8 * i));
-}
-
-}  // namespace
+#include "prores/ProResByteOrder.h"
 
 void proResBitWriterInit(ProResBitWriter* writer, uint8_t* out, int64_t capacity) {
   if (capacity < 0) capacity = 0;
@@ -37,7 +31,7 @@ bool proResBitWriterPut(ProResBitWriter* writer, uint64_t value, int32_t n) {
     }
   }
   const uint64_t head = writer->free == 0 ? 0 : writer->accumulator << writer->free;
-  storeBig64(writer->cursor, head | (value >> spill));
+  proResPutBig64(writer->cursor, head | (value >> spill));
   writer->cursor += 8;
   writer->bitsWritten += 64;
   if (writer->remaining < 64) {

@@ -4,6 +4,7 @@
 
 #include "prores/ProResAlphaEncoder.h"
 #include "prores/ProResBufferChain.h"
+#include "prores/ProResByteOrder.h"
 #include "prores/ProResEncoder.h"
 #include "prores/ProResEncoderSlice.h"
 #include "prores/ProResMacroblockReader.h"
@@ -12,7 +13,6 @@
 #include "prores/ProResQuantMatrices.h"
 #include "prores/ProResRowPreparation.h"
 #include "prores/ProResThreadPool.h"
-#include "prores/ProResSampleBytes.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "prores/ProResAlphaEncoder.h"
+#include "prores/ProResByteOrder.h"
 #include "prores/ProResCoefficientDecoder.h"
 #include "prores/ProResFrameHeader.h"
 #include "prores/ProResPixelFormat.h"
@@ -16,7 +17,6 @@
 #include "prores/ProResSliceQuantiser.h"
 #include "prores/ProResThreadPool.h"
 #include "prores/ProResTransform.h"
-#include "prores/ProResSampleBytes.h"
 
 namespace {
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-inline void putLittle16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
 inline uint32_t roundToV216(float v) { return uint32_t(proResRoundSat16(v) + 32768); }
 
 struct Rgb {
@@ -81,10 +77,10 @@ void convertRowsToV216(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst, in
       const Rgb right = pixel(row, x + 1);
       const float cb = 2 * weightedTerm(w.cb, here) + (weightedTerm(w.cb, right) + weightedTerm(w.cb, left));
       const float cr = 2 * weightedTerm(w.cr, here) + (weightedTerm(w.cr, right) + weightedTerm(w.cr, left));
-      putLittle16(out, roundToV216(cb));
-      putLittle16(out + 2, roundToV216(weightedTerm(w.y, here) - 28672.0f));
-      putLittle16(out + 4, roundToV216(cr));
-      putLittle16(out + 6, roundToV216(weightedTerm(w.y, right) - 28672.0f));
+      proResPutLittle16(out, roundToV216(cb));
+      proResPutLittle16(out + 2, roundToV216(weightedTerm(w.y, here) - 28672.0f));
+      proResPutLittle16(out + 4, roundToV216(cr));
+      proResPutLittle16(out + 6, roundToV216(weightedTerm(w.y, right) - 28672.0f));
     }
   }
 }
@@ -155,7 +151,8 @@ void proResUnpackV210Rows(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst,
     const uint8_t* in = src + int64_t(y) * srcRowBytes;
     uint8_t* out = dst + int64_t(y) * dstRowBytes;
     for (int32_t s = 0; s < samples; s += 3, in += 4)
-      for (int32_t k = 0; k < 3 && s + k < samples; ++k) putLittle16(out + 2 * (s + k), ((proResLittle32(in) >> (10 * k)) & 1023) << 6);
+      for (int32_t k = 0; k < 3 && s + k < samples; ++k)
+        proResPutLittle16(out + 2 * (s + k), ((proResLittle32(in) >> (10 * k)) & 1023) << 6);
   }
 }
 

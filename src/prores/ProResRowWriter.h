@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "prores/ProResSampleBytes.h"
+#include "prores/ProResByteOrder.h"
 
 enum class ProResRowWrite { kPlain, kPlainAligned, kStream4, kStream16 };
 
@@ -47,14 +47,4 @@ inline __m128i proResLoad8(const int16_t* samples) {
 inline __m128i proResV216Samples8(__m128i s) {
   const __m128i clamped = _mm_min_epi16(_mm_max_epi16(s, _mm_set1_epi16(-4096)), _mm_set1_epi16(4095));
   return _mm_xor_si128(_mm_slli_epi16(clamped, 3), _mm_set1_epi16(int16_t(0x8000)));
-}
-
-inline void proResPutLittle16(uint8_t* out, uint32_t value) {
-  out[0] = uint8_t(value);
-  out[1] = uint8_t(value >> 8);
-}
-
-inline void proResPutLittle32(uint8_t* out, uint32_t value) {
-  proResPutLittle16(out, value);
-  proResPutLittle16(out + 2, value >> 16);
 }

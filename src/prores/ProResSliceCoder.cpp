@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "prores/ProResBitWriter.h"
+#include "prores/ProResByteOrder.h"
 #include "prores/ProResCodeword.h"
 #include "prores/ProResCoefficientDecoder.h"
 #include "prores/ProResPictureEncoder.h"
-#include "prores/ProResSampleBytes.h"
 
 namespace {
 

@@ -86,11 +86,9 @@ constexpr ProResRowWrite kAligned = ProResRowWrite::kPlainAligned;
 constexpr ProResRowWrite kStream4 = ProResRowWrite::kStream4;
 constexpr ProResRowWrite kStream16 = ProResRowWrite::kStream16;
 
-inline uint32_t little16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-
 // Three 16-bit samples with zero low 6 bits into one word of three 10-bit fields.
 inline uint32_t packWord(const uint8_t* samples) {
-  return (little16(samples) >> 6) | (little16(samples + 2) << 4) | (little16(samples + 4) << 14);
+  return (proResLittle16(samples) >> 6) | (proResLittle16(samples + 2) << 4) | (proResLittle16(samples + 4) << 14);
 }
 
 void packBlock(const uint8_t* groups, uint8_t* out) {

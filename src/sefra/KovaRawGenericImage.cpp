@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "base/LogFrontEnds.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "sefra/KovaRawGenericCudaAllocator.h"
@@ -51,9 +52,7 @@ constexpr size_t kDataOffsetOffset = 68;
 constexpr size_t kHeaderSize = KovaRawMeta::KovaFileHeaderV3::kSize;
 
 uint32_t headerWord(const KovaRawMeta::KovaFileHeaderV3* header, size_t offset) {
-  const uint8_t* b = header->bytes + offset;
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-         static_cast<uint32_t>(b[3]) << 24;
+  return Kova::loadLittle32(header->bytes + offset);
 }
 
 ErrorValue packingToImageType(int packing, int& imageType, const char* refusal) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/ByteOrder.h"
 #include "base/Md5.h"
 #include "clips/mxf/kovamxf.h"
 #include "metadata/MetaDataEntry.h"
@@ -24,7 +25,7 @@ constexpr uint32_t kLookNameLengthAt = 8, kDesignSizeAt = 74, kDesignAt = 76;
 constexpr char kVideoKey[] = "com.kova.lmr.video_param";
 
 void putWord(std::vector<uint8_t>& block, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) block[at + i] = uint8_t(value >> (8 * i));
+  Kova::storeLittle32(&block[at], value);
 }
 
 uint16_t hostWord16(const uint8_t* at) {

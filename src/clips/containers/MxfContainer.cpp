@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/ByteOrder.h"
 #include "base/CodePageConversion.h"
 #include "base/ErrorValue.h"
 #include "clips/containers/ClipLookBlock.h"
@@ -20,15 +21,14 @@ constexpr size_t kLookOffsetAt = 240, kLookSizeAt = 244;
 constexpr uint32_t kOpenFlags = KOVAMXF_OPEN_ACCEPT_COMPRESSED | KOVAMXF_OPEN_ALLOW_RECOVERY;
 
 void putWord(uint8_t* header, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) header[at + i] = uint8_t(value >> (8 * i));
+  Kova::storeLittle32(header + at, value);
 }
 
 // The library's code with its own text, so a refusal says why.
 std::string reason(int32_t code) { return std::to_string(code) + " (" + kovamxf_error_text(code) + ")"; }
 
 uint32_t word(const uint8_t* header, size_t at) {
-  return uint32_t(header[at]) | uint32_t(header[at + 1]) << 8 | uint32_t(header[at + 2]) << 16 |
-         uint32_t(header[at + 3]) << 24;
+  return Kova::loadLittle32(header + at);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ByteOrder.h"
 #include "clips/mxf/KovaMxfBuilder.h"
 #include "clips/mxf/KovaMxfDictionary.h"
 
@@ -37,7 +38,7 @@ struct Writer {
   }
   void number(uint64_t value, unsigned n, int check) {
     if (!room(n, check)) return;
-    for (unsigned i = 0; i < n; ++i) base[at + i] = uint8_t(value >> (8 * (n - 1 - i)));
+    Kova::storeBigBytes(base + at, value, n);
     at += n;
   }
   void ber4(uint64_t value, int check) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <cstring>
 
+#include "base/ByteOrder.h"
 #include "clips/mxf/KovaMxfFile.h"
 
 using namespace kovamxf_detail;
@@ -14,10 +15,8 @@ namespace {
 constexpr size_t kBlockSize = 256;
 
 void put_le32(uint8_t* header, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) header[at + size_t(i)] = uint8_t(value >> (8 * i));
+  Kova::storeLittle32(header + at, value);
 }
-
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 }  // namespace
 
@@ -139,7 +138,9 @@ int32_t kovamxf_get_frame_kova_metadata(kovamxf_file_t* file, uint64_t frame, ui
   kovamxf_overlay_dynamic_metadata(header, block);
   uint32_t count = uint32_t(file->start_timecode + frame);
   put_le32(header, 428, count);
-  put_le32(header, 424, kovamxf_frames_to_timecode(le32(header + 420), (le32(header + 432) >> 31) & 1, count));
+  const uint32_t rate = Kova::loadLittle32(header + 420);
+  const int drop = int(Kova::loadLittle32(header + 432) >> 31);
+  put_le32(header, 424, kovamxf_frames_to_timecode(rate, drop, count));
   return 0;
 }
 

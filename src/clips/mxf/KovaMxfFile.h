@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "clips/mxf/KovaMxfBuilder.h"
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "clips/mxf/kovamxf.h"
@@ -301,9 +302,9 @@ struct kovamxf_file_t {
 // Shared helpers of the library's parts.
 namespace kovamxf_detail {
 
-inline uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-inline uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-inline uint64_t be64(const uint8_t* p) { return uint64_t(be32(p)) << 32 | be32(p + 4); }
+inline uint16_t be16(const uint8_t* p) { return Kova::loadBig16(p); }
+inline uint32_t be32(const uint8_t* p) { return Kova::loadBig32(p); }
+inline uint64_t be64(const uint8_t* p) { return Kova::loadBig64(p); }
 
 inline bool is_reader(const kovamxf_file_t* file) { return !(file->state & KOVAMXF_STATE_WRITER); }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/ByteOrder.h"
 #include "clips/mxf/KovaMxfFile.h"
 
 namespace {
@@ -247,6 +248,6 @@ uint32_t kovamxf_index_segment_size(const kovamxf_file_t* counts, uint32_t entri
 
 uint32_t kovamxf_lut_data_offset(const uint8_t* lut_block) {
   if (!lut_block) return 0;
-  uint32_t length = uint32_t(lut_block[26]) << 8 | lut_block[27];
+  uint32_t length = Kova::loadBig16(lut_block + 26);
   return (length + 31) & ~3u;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "clips/mxf/KovaMxfWriter.h"
 
 using namespace kovamxf_detail;
@@ -276,7 +277,7 @@ int32_t kovamxf_write_primer_pack(kovamxf_file_t* file, kovamxf_wbuffer_t* curso
   uint16_t next = kFirstDynamicTag;
   for (kovamxf_ul_id id : list.ids) {
     const kovamxf_ul_entry_t* entry = kovamxf_ul(id);
-    uint16_t tag = uint16_t(entry->tag[0] << 8 | entry->tag[1]);
+    uint16_t tag = Kova::loadBig16(entry->tag);
     if (id == KOVAMXF_UL_DYNAMIC_BLOCK) {
       tag = kDynamicBlockTag;
     } else if (!static_tag(entry->tag)) {
@@ -288,7 +289,7 @@ int32_t kovamxf_write_primer_pack(kovamxf_file_t* file, kovamxf_wbuffer_t* curso
     p += 16;
   }
   for (const uint8_t* element : inherited) {
-    uint16_t tag = static_tag(element) ? uint16_t(element[0] << 8 | element[1]) : next++;
+    uint16_t tag = static_tag(element) ? Kova::loadBig16(element) : next++;
     p = put_be(p, tag, 2);
     std::memcpy(p, element + 2, 16);
     p += 16;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "base/ByteOrder.h"
 #include "clips/mxf/KovaMxfWriter.h"
 
 using namespace kovamxf_detail;
@@ -540,7 +541,8 @@ int32_t kovamxf_add_frame(kovamxf_file_t* file, const kovamxf_cp_descriptor_t* f
       uint32_t rate = uint32_t(uint64_t(c.edit_rate[0]) * 1000 / c.edit_rate[1]);
       uint32_t tc = kovamxf_frames_to_timecode(rate, int(file->drop_frame),
                                                uint32_t(file->start_timecode + file->frame_counter));
-      uint8_t stamp[8] = {uint8_t(tc), uint8_t(tc >> 8), uint8_t(tc >> 16), uint8_t(tc >> 24)};
+      uint8_t stamp[8] = {};
+      Kova::storeLittle32(stamp, tc);
       stamp[0] = uint8_t((stamp[0] & 0x3f) | (file->drop_frame ? 0x40 : 0));
       if ((r = kovamxf_cpyout(file, out, c.timecode_offset, stamp, 8)) < 0) return r;
     }

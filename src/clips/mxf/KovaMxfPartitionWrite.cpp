@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "base/ByteOrder.h"
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "clips/mxf/KovaMxfFile.h"
 
@@ -20,7 +21,7 @@ constexpr uint8_t kStatusOpenComplete = 3;
 constexpr uint8_t kStatusClosedComplete = 4;
 
 uint8_t* put(uint8_t* p, uint64_t value, unsigned bytes) {
-  for (unsigned i = 0; i < bytes; ++i) p[i] = uint8_t(value >> (8 * (bytes - 1 - i)));
+  Kova::storeBigBytes(p, value, bytes);
   return p + bytes;
 }
 

@@ -3,6 +3,7 @@
 // signature, track descriptions, the header layout and the output helpers.
 #include <cstdint>
 
+#include "base/ByteOrder.h"
 #include "clips/mxf/KovaMxfFile.h"
 
 namespace kovamxf_detail {
@@ -33,7 +34,7 @@ constexpr uint32_t kEssenceContainerDataIndex = 6;
 
 // Big-endian number into a buffer.
 inline uint8_t* put_be(uint8_t* p, uint64_t value, unsigned bytes) {
-  for (unsigned i = 0; i < bytes; ++i) p[i] = uint8_t(value >> (8 * (bytes - 1 - i)));
+  Kova::storeBigBytes(p, value, bytes);
   return p + bytes;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/ByteOrder.h"
 #include "clips/qtmeta/KeyConversions.h"
 #include "clips/qtmeta/QtCameraHeader.h"
 #include "clips/qtmeta/QtKeyTables.h"
@@ -35,7 +36,7 @@ constexpr const char* kRectangles[] = {"1A", "1B", "1C", "2A", "2B", "2C"};
 constexpr const char* kRectangleSizes[] = {"Left", "Top", "Width", "Height", "HorLength", "VerLength"};
 
 void storeWord(unsigned char* field, uint32_t value) {
-  for (int i = 0; i < 4; ++i) field[i] = static_cast<unsigned char>(value >> (8 * i));
+  Kova::storeLittle32(field, value);
 }
 
 std::string trimmedUpper(const std::string& text) {

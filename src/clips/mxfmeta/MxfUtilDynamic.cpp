@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "clips/mxfmeta/BytePattern.h"
 #include "clips/mxfmeta/MxfCameraHeader.h"
 #include "clips/mxfmeta/MxfUtil.h"
@@ -74,16 +75,12 @@ size_t findPattern(std::string_view in, std::string_view pattern, size_t from) {
   return hit ? size_t(static_cast<const char*>(hit) - in.data()) : std::string_view::npos;
 }
 
-uint32_t bigEndianWord(const uint8_t* at) {
-  return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
-}
-
 DynamicMetadataRecord frameRecord(const char* block) {
   DynamicMetadataRecord record;
   std::memset(record.bytes, 0xFF, sizeof record.bytes);
   std::memcpy(record.bytes + kRecordBlockAt, block, kBlockSize);
   for (size_t at = kRecordBlockAt; at < sizeof record.bytes; at += 4) {
-    const uint32_t word = bigEndianWord(record.bytes + at);
+    const uint32_t word = Kova::loadBig32(record.bytes + at);
     std::memcpy(record.bytes + at, &word, 4);
   }
   return record;

@@ -1,5 +1,6 @@
 #include "clips/qtmeta/KeyConversions.h"
 
+#include "base/ByteOrder.h"
 #include "metadata/HeaderFormatters.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -17,7 +18,7 @@ namespace KeyConversions {
 namespace {
 
 void storeLittleEndian(unsigned char* field, uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) field[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
+  Kova::storeLittleBytes(field, value, static_cast<unsigned>(width));
 }
 
 int64_t atoiValue(const std::string& value) {

@@ -7,12 +7,7 @@
 
 namespace {
 
-constexpr uint32_t code(const char (&text)[5]) {
-  return (static_cast<uint32_t>(static_cast<unsigned char>(text[0])) << 24) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 8) |
-         static_cast<uint32_t>(static_cast<unsigned char>(text[3]));
-}
+constexpr uint32_t code(const char (&text)[5]) { return Kova::fourCharCode(text); }
 
 }  // namespace
 

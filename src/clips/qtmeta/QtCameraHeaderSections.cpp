@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/ByteOrder.h"
 #include "base/FloatToInt.h"
 #include "clips/qtmeta/KeyConversions.h"
 #include "clips/qtmeta/QtCameraHeader.h"
@@ -17,7 +18,7 @@ namespace {
 using namespace KeyConversions;
 
 void storeWord(unsigned char* field, uint32_t value) {
-  for (int i = 0; i < 4; ++i) field[i] = static_cast<unsigned char>(value >> (8 * i));
+  Kova::storeLittle32(field, value);
 }
 
 void storeHalf(unsigned char* field, uint16_t value) {
@@ -26,7 +27,7 @@ void storeHalf(unsigned char* field, uint16_t value) {
 }
 
 uint32_t loadWord(const unsigned char* field) {
-  return field[0] | field[1] << 8 | field[2] << 16 | static_cast<uint32_t>(field[3]) << 24;
+  return Kova::loadLittle32(field);
 }
 
 // Copies a record word into the block as the header stores words.

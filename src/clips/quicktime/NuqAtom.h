@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/ByteOrder.h"
+
 namespace Nuq {
 
 // One atom of the movie writer: a template record, owning its payload when
@@ -16,12 +18,7 @@ struct t_atom {
   uint8_t owned;
 };
 
-constexpr uint32_t fourCC(const char (&text)[5]) {
-  return (static_cast<uint32_t>(static_cast<unsigned char>(text[0])) << 24) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 8) |
-         static_cast<uint32_t>(static_cast<unsigned char>(text[3]));
-}
+constexpr uint32_t fourCC(const char (&text)[5]) { return Kova::fourCharCode(text); }
 
 // Total size of a record: the large size when set, else the size.
 uint64_t atomTotalSize(const t_atom& atom);

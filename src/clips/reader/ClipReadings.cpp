@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "base/ByteOrder.h"
 #include "metadata/ImageContentInformation.h"
 #include "metadata/KovaFileHeaderV3.h"
 
@@ -92,9 +93,7 @@ void checkPixelAspectRatio(ClipKeyMap& keys) {
     return;
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(raw->second.data());
-  const uint32_t bits = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-  float stored;
-  std::memcpy(&stored, &bits, 4);
+  const float stored = Kova::loadLittleFloat(bytes);
   std::ostringstream text;
   text << stored;
   ratio->second = text.str();

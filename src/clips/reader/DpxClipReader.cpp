@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/ByteOrder.h"
 #include "base/ErrorValue.h"
 #include "fileio/ImgReadOpDpx.h"
 #include "fileio/SequenceFileName.h"
@@ -46,12 +47,6 @@ class OpenDpx {
   Kova::Trelo::ImgReadOpDpx op;
 };
 
-uint32_t load32(const uint8_t* p, bool swap) {
-  uint32_t value;
-  std::memcpy(&value, p, 4);
-  return swap ? __builtin_bswap32(value) : value;
-}
-
 // A frame without camera project rate plays at the DPX header's rate, else
 // at the common cinema rate.
 double frameAutoRate(const ClipFrameMetadata& frame, double dpxRate) {
@@ -85,12 +80,10 @@ bool DpxClipReader::readFacts(const std::string& file, FrameFacts& facts) const 
   const size_t read = std::fread(header, 1, sizeof header, handle.get());
   if (read < 780 || !validSignature(header, read)) return false;
   const bool swap = std::memcmp(header, "SDPX", 4) == 0;
-  facts.width = load32(header + 772, swap);
-  facts.height = load32(header + 776, swap);
-  if (load32(header + 4, swap) >= kHeaderBytes && read >= 1944) {
-    const uint32_t bits = load32(header + 1940, swap);
-    float rate;
-    std::memcpy(&rate, &bits, 4);
+  facts.width = Kova::loadSwapped32(header + 772, swap);
+  facts.height = Kova::loadSwapped32(header + 776, swap);
+  if (Kova::loadSwapped32(header + 4, swap) >= kHeaderBytes && read >= 1944) {
+    const float rate = Kova::loadSwappedFloat(header + 1940, swap);
     facts.rate = std::isfinite(rate) && rate > 0.0f && rate <= 1000.0f ? rate : 0.0;
   }
   std::rewind(handle.get());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "base/ByteOrder.h"
 #include "base/ErrorValue.h"
 #include "clips/containers/MxfContainer.h"
 #include "clips/mxf/KovaMxfDictionary.h"
@@ -28,7 +29,6 @@ constexpr uint64_t kLeastFrameBytes = 64;
 // Time code counts at most this many frames a second.
 constexpr uint32_t kMostTimecodeBase = 1000;
 
-uint16_t bigEndian16(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
 
 }  // namespace
 
@@ -136,8 +136,8 @@ uint32_t MxfClipReader::readPicture(int index) {
 
 void MxfClipReader::pictureSize(uint32_t size, uint32_t& width, uint32_t& height) const {
   if (size < 20 || std::memcmp(mCompressed.data() + 4, "icpf", 4) != 0) return;
-  const uint32_t pictureWidth = bigEndian16(mCompressed.data() + 16);
-  const uint32_t pictureHeight = bigEndian16(mCompressed.data() + 18);
+  const uint32_t pictureWidth = Kova::loadBig16(mCompressed.data() + 16);
+  const uint32_t pictureHeight = Kova::loadBig16(mCompressed.data() + 18);
   if (pictureWidth && pictureWidth < width) width = pictureWidth;
   if (pictureHeight && pictureHeight < height) height = pictureHeight;
 }

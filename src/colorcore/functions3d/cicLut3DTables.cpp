@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ByteOrder.h"
 #include "colorcore/functions3d/cicLutFunc3D.h"
 #include "colorcore/maths/cicMath.h"
 #include "colorcore/errors/cicSignal.h"
@@ -35,7 +36,7 @@ void reduce3DLut33To17(int n, const uint16_t* in, int planar, uint16_t* out) {
 void swap3DLut16(int n, const uint16_t* in, uint16_t* out) {
   LutFunc3D::checkGridSize(n);
   const size_t count = static_cast<size_t>(n) * n * n * 3;
-  for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint16_t>((in[i] >> 8) | (in[i] << 8));
+  for (size_t i = 0; i < count; ++i) out[i] = Kova::byteSwap(in[i]);
 }
 
 void greyLuminanceCurve16(int n, const uint16_t* lut, int planar, double lutScale, int count,

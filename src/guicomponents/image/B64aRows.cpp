@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ByteOrder.h"
 #include "guicomponents/image/PoolParts.h"
 
 namespace GuiComponents {
@@ -14,9 +15,7 @@ constexpr int kB64aBandRows = 32;
 
 void convertB64aRow(const uint8_t* source, uint16_t* out, int width) {
   for (int x = 0; x < width; ++x, source += 8, out += 3) {
-    uint64_t pixel;
-    std::memcpy(&pixel, source, sizeof(pixel));
-    pixel = __builtin_bswap64(pixel);
+    const uint64_t pixel = Kova::loadBig64(source);
     out[0] = static_cast<uint16_t>(pixel >> 32);
     out[1] = static_cast<uint16_t>(pixel >> 16);
     out[2] = static_cast<uint16_t>(pixel);

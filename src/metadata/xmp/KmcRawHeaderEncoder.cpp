@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sstream>
 
+#include "base/ByteOrder.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/xmp/KmcEnumTable.h"
 #include "metadata/xmp/KmcHeaderValues.h"
@@ -432,8 +433,7 @@ class RawHeaderEncoder {
     if (c.MulticamPartner.set && !c.MulticamPartner.value.empty()) {
       const std::string& id = c.MulticamPartner.value;
       if (id.size() == 4)
-        h.setU32(1132, uint32_t(uint8_t(id[0])) << 24 | uint32_t(uint8_t(id[1])) << 16 |
-                           uint32_t(uint8_t(id[2])) << 8 | uint8_t(id[3]));
+        h.setU32(1132, Kova::loadBig32(id.data()));
       else
         messages.push_back("multicam partner ID `" + id + "' cannot be encoded into U32");
     }

@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "base/ByteOrder.h"
 #include "metadata/xmp/KmcHeaderValues.h"
 #include "metadata/xmp/KmcTypes.h"
 
@@ -55,7 +56,7 @@ std::string bytesToHexText(const uint8_t* bytes, int count) {
 
 DateTimeFields decodeBcdDateTime(const uint8_t* b) {
   DateTimeFields fields;
-  fields.year = bcd16ToDecimal(uint32_t(b[3]) << 8 | b[2]);
+  fields.year = bcd16ToDecimal(Kova::loadLittle16(b + 2));
   fields.month = bcd8ToDecimal(b[1]);
   fields.day = bcd8ToDecimal(b[0]);
   fields.hours = bcd8ToDecimal(b[7]);

@@ -1,5 +1,6 @@
 #include "metadata/xmp/KmcTypes.h"
 
+#include "base/ByteOrder.h"
 #include "base/FloatToInt.h"
 #include "metadata/HeaderSections.h"
 
@@ -10,8 +11,7 @@ namespace {
 bool sameVec2(const Vec2& a, const Vec2& b) { return a.x == b.x && a.y == b.y; }
 
 void storeWord(uint8_t* at, int32_t value) {
-  const auto word = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(word >> (8 * i));
+  Kova::storeLittle32(at, static_cast<uint32_t>(value));
 }
 
 }  // namespace
