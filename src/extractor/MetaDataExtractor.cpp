@@ -6,7 +6,6 @@
 #include "base/StringFunctions.h"
 #include "extractor/CygdrivePath.h"
 #include "extractor/LutFormatTables.h"
-#include "metadata/xmp/XmpToolkit.h"
 
 namespace {
 
@@ -66,7 +65,6 @@ void MetaDataExtractor::reportProgress(int32_t frameIndex) { progress(static_cas
 void MetaDataExtractor::resetClipState() {
   lagOverplus = 0;
   colorSpaceName = kDefaultColorSpace;
-  clipLookName.clear();
 }
 
 // The lag frames belong to this range alone: a range without spare frames

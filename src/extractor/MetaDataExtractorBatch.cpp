@@ -1,24 +1,27 @@
 #include "extractor/CygdrivePath.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/MxfBatch.h"
+#include "extractor/QuicktimeClipBatch.h"
+#include "extractor/SequenceBatch.h"
 
 void MetaDataExtractor::processClips() {
   lensSectionFirst = "Lens Focus Distance";
   lensSectionLast = "Lens Linear Iris";
-  failedOutputs.clear();
+  outputs.clear();
   processingStarted();
-  if (!sequenceLists.empty()) processSequences();
-  if (!exrSequenceLists.empty()) processExrSequences();
-  if (!quicktimeClips.empty()) processQuicktimeClips();
-  if (!mxfClips.empty()) processMxfClips();
-  if (!cameraMxfClips.empty()) processCameraMxfClips();
+  if (!sequenceLists.empty()) SequenceBatch(*this).processSequences();
+  if (!exrSequenceLists.empty()) SequenceBatch(*this).processExrSequences();
+  if (!quicktimeClips.empty()) QuicktimeClipBatch(*this).processQuicktimeClips();
+  if (!mxfClips.empty()) MxfBatch(*this).processMxfClips();
+  if (!cameraMxfClips.empty()) MxfBatch(*this).processCameraMxfClips();
   processingFinished();
 }
 
 void MetaDataExtractor::processSingleMxf(const std::string& path) {
   lookOutput = true;
-  failedOutputs.clear();
+  outputs.clear();
   cameraMxfClips.push_back(path);
-  processCameraMxfClips();
+  MxfBatch(*this).processCameraMxfClips();
 }
 
 std::string MetaDataExtractor::clipOutputBase(const std::string& path) const {
