@@ -14,6 +14,7 @@
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedMxfClip.h"
 #include "extractor/OutputFiles.h"
+#include "extractor/RecordedLook.h"
 #include "extractor/XmpSidecars.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
@@ -139,6 +140,6 @@ void MxfBatch::exportCameraMxfLook(KovaMxfUtil& clip, const std::string& base) {
   uint64_t dataSize = 0;
   clip.readLookData(0, header.bytes, &data, &dataSize);
   const std::unique_ptr<uint8_t[]> lookData(data);
-  if (!extractor.applyRecordedLook(header, lookData.get(), dataSize, core)) return;
+  if (!RecordedLook(extractor).applyRecordedLook(header, lookData.get(), dataSize, core)) return;
   LookExports(extractor).exportAll(base, headerLookName(header), &core);
 }
