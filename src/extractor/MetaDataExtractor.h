@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "extractor/ClipScan.h"
 #include "extractor/LookCollector.h"
 #include "extractor/LutExportSettings.h"
 #include "extractor/OutputFiles.h"
@@ -52,7 +53,7 @@ struct ClipInfo;
 // One thread uses an instance at a time; every caller makes its own.
 class MetaDataExtractor : public MetaDataInterface {
  public:
-  using SequenceLists = std::map<std::string, std::vector<ImageBrowserOutput>>;
+  using SequenceLists = ClipScan::SequenceLists;
 
   MetaDataExtractor();
   ~MetaDataExtractor() override;
@@ -88,14 +89,7 @@ class MetaDataExtractor : public MetaDataInterface {
   // balance of its first frame's camera header. Keys already in the map keep
   // their values.
   void getClipMetaData(const std::string& path, std::map<std::string, std::string>& keys);
-  // False, with a report, for the resource-fork entries some servers keep
-  // beside media files (".APPLEDOUBLE" in the path, in any case).
-  bool acceptDirectoryEntry(const std::filesystem::directory_entry& entry);
 
-  // Sorts an MXF file into the camera clips (read through the camera clip
-  // utility) or the other MXF clips (a frame count estimated by pattern
-  // search), and counts it.
-  void detectCameraMxfFrames(const std::string& path, int& clips, int& frames);
   // Frame 0's camera header of a path that denotes exactly one camera MXF
   // clip; all 0xFF (nothing set) when the header cannot be read. Otherwise
   // the buffer is left as it is.
@@ -141,6 +135,7 @@ class MetaDataExtractor : public MetaDataInterface {
   std::string clipOutputBase(const std::string& path) const;
 
   // The parts that keep state for the extractor's runs.
+  ClipScan& clipScan() { return scan; }
   OutputFiles& outputFiles() { return outputs; }
   LookCollector& lookCollector() { return looks; }
   XmpSidecars& xmpSidecars() { return xmp; }
@@ -204,13 +199,13 @@ class MetaDataExtractor : public MetaDataInterface {
   int getLagOverplus() const { return lagOverplus; }
 
   // What the last scan found.
-  const std::vector<std::string>& getQuicktimeClips() const { return quicktimeClips; }
-  const std::vector<std::string>& getMxfClips() const { return mxfClips; }
-  const std::vector<std::string>& getCameraMxfClips() const { return cameraMxfClips; }
-  const SequenceLists& getSequenceLists() const { return sequenceLists; }
-  const SequenceLists& getExrSequenceLists() const { return exrSequenceLists; }
-  const std::map<std::string, int>& getClipFrameCounts() const { return clipFrameCounts; }
-  bool isSingleClip() const { return singleClip; }
+  const std::vector<std::string>& getQuicktimeClips() const { return scan.getQuicktimeClips(); }
+  const std::vector<std::string>& getMxfClips() const { return scan.getMxfClips(); }
+  const std::vector<std::string>& getCameraMxfClips() const { return scan.getCameraMxfClips(); }
+  const SequenceLists& getSequenceLists() const { return scan.getSequenceLists(); }
+  const SequenceLists& getExrSequenceLists() const { return scan.getExrSequenceLists(); }
+  const std::map<std::string, int>& getClipFrameCounts() const { return scan.getClipFrameCounts(); }
+  bool isSingleClip() const { return scan.isSingleClip(); }
 
   boost::signals2::signal<void()> scanStarted;
   boost::signals2::signal<void()> processingStarted;
@@ -228,12 +223,8 @@ class MetaDataExtractor : public MetaDataInterface {
   boost::signals2::signal<void(std::string const&, long const&, long const&, char)> reportWritten;
 
  private:
-  void scanQuicktime(const std::string& path, int& clips, int& frames);
-  int64_t countQuicktimeFrames(const std::string& path);
   void readQuicktimeKeys(const std::string& path, std::map<std::string, std::string>& keys);
-  void scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result);
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
-  void scanMxf(const std::string& path, int& clips, int& frames);
   void readMxfKeys(const std::string& path, std::map<std::string, std::string>& keys);
   // Frame 0's camera header of an open camera MXF clip; false, with a
   // report, when it cannot be read.
@@ -242,12 +233,6 @@ class MetaDataExtractor : public MetaDataInterface {
   OutputSetCatalogue outputSets;
   LutExportSettings lutSettings;
   std::string colorSpaceName;
-  SequenceLists sequenceLists;
-  SequenceLists exrSequenceLists;
-  std::vector<std::string> quicktimeClips;
-  std::vector<std::string> mxfClips;
-  std::vector<std::string> cameraMxfClips;
-  std::map<std::string, int> clipFrameCounts;
   std::string csvSeparator = ",";
   std::string outputFolder;
   bool lookOutput = false;
@@ -257,7 +242,6 @@ class MetaDataExtractor : public MetaDataInterface {
   bool lensLag = false;
   std::string lensSectionFirst;
   std::string lensSectionLast;
-  bool singleClip = false;
   bool framelineOutput = false;
   bool crcCheck = false;
   bool audioExtraction = false;
@@ -272,6 +256,7 @@ class MetaDataExtractor : public MetaDataInterface {
   bool xmpPerClip = false;
   uint32_t crcMismatchCount = 0;
   uint32_t crcVerifiedCount = 0;
+  ClipScan scan{*this};
   OutputFiles outputs{*this};
   LookCollector looks;
   XmpSidecars xmp{*this};

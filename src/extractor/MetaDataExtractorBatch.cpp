@@ -9,18 +9,18 @@ void MetaDataExtractor::processClips() {
   lensSectionLast = "Lens Linear Iris";
   outputs.clear();
   processingStarted();
-  if (!sequenceLists.empty()) SequenceBatch(*this).processSequences();
-  if (!exrSequenceLists.empty()) SequenceBatch(*this).processExrSequences();
-  if (!quicktimeClips.empty()) QuicktimeClipBatch(*this).processQuicktimeClips();
-  if (!mxfClips.empty()) MxfBatch(*this).processMxfClips();
-  if (!cameraMxfClips.empty()) MxfBatch(*this).processCameraMxfClips();
+  if (!getSequenceLists().empty()) SequenceBatch(*this).processSequences();
+  if (!getExrSequenceLists().empty()) SequenceBatch(*this).processExrSequences();
+  if (!getQuicktimeClips().empty()) QuicktimeClipBatch(*this).processQuicktimeClips();
+  if (!getMxfClips().empty()) MxfBatch(*this).processMxfClips();
+  if (!getCameraMxfClips().empty()) MxfBatch(*this).processCameraMxfClips();
   processingFinished();
 }
 
 void MetaDataExtractor::processSingleMxf(const std::string& path) {
   lookOutput = true;
   outputs.clear();
-  cameraMxfClips.push_back(path);
+  scan.addCameraMxfClip(path);
   MxfBatch(*this).processCameraMxfClips();
 }
 

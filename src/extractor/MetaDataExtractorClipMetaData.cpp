@@ -27,13 +27,15 @@ std::string recordText(const char (&field)[N]) {
 
 }  // namespace
 
+ErrorValue MetaDataExtractor::scanClip(const std::string& path) { return scan.scanClip(path); }
+
 void MetaDataExtractor::getClipMetaData(const std::string& path, std::map<std::string, std::string>& keys) {
   scanClip(path);
-  if (quicktimeClips.size() == 1)
-    readQuicktimeKeys(quicktimeClips.front(), keys);
-  else if (!sequenceLists.empty() && path.find('[') == std::string::npos)
+  if (getQuicktimeClips().size() == 1)
+    readQuicktimeKeys(getQuicktimeClips().front(), keys);
+  else if (!getSequenceLists().empty() && path.find('[') == std::string::npos)
     readDpxSnapshotKeys(path, keys);
-  else if (!cameraMxfClips.empty())
+  else if (!getCameraMxfClips().empty())
     readMxfKeys(path, keys);
 }
 
@@ -94,4 +96,22 @@ void MetaDataExtractor::readDpxSnapshotKeys(const std::string& path, std::map<st
   } catch (const std::exception& error) {
     reportMessage(4, std::string("Failed to read metadata from KORIN fpx file:") + error.what() + "\n");
   }
+}
+
+// The playback thread takes the header for the clip's metadata rows and its
+// colour-space tests, so a header that could not be read must not look like
+// one: every field then reads as not set.
+void MetaDataExtractor::readMxfFileHeader(const std::string& path, uint8_t* header) {
+  scanClip(path);
+  if (getCameraMxfClips().size() != 1) return;
+  OpenedMxfClip clip(path, this);
+  if (!readFirstCameraHeader(clip.util(), header)) std::memset(header, 0xFF, KovaRawMeta::KovaFileHeaderV3::kSize);
+}
+
+bool MetaDataExtractor::readFirstCameraHeader(KovaMxfUtil& camera, uint8_t* header) {
+  const int32_t code = camera.readFrameHeader(0, header);
+  if (code == 0) return true;
+  reportMessage(
+      4, "Failed to read the camera header of frame 0 of " + camera.getPath() + ": " + kovamxf_error_text(code) + "\n");
+  return false;
 }
