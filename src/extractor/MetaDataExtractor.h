@@ -26,31 +26,21 @@
 
 class ErrorValue;
 class KovaMxfUtil;
-class KovaRawHeader;
-class QuicktimeUtil;
-struct kovamxf_file_t;
-
-namespace CameraImageCore {
-class Kova2ImageCore;
-}
 
 namespace KovaRawMeta {
 struct KovaFileHeaderV3;
 }
 
-namespace Clips {
-struct ClipInfo;
-}
-
 // Reads what the application needs of a clip path: which clips and frame
-// sequences it denotes (scanClip) and a clip's basic metadata as camera keys
-// (getClipMetaData). Clip readers report through it and read its output
-// settings. It also runs the batch over what a scan found (processClips)
-// through its parts: SequenceBatch, QuicktimeClipBatch and MxfBatch read the
-// clips, CsvReport writes their reports, XmpSidecars, SequenceOutputWriter
-// and LookExports their other outputs, and OutputFiles keeps the ones that
-// failed.
-// One thread uses an instance at a time; every caller makes its own.
+// sequences it denotes (scanClip, through its ClipScan) and a clip's basic
+// metadata as camera keys (getClipMetaData). Clip readers report through it
+// and read its output settings, and so do its parts. It runs the batch over
+// what a scan found (processClips): SequenceBatch, QuicktimeClipBatch and
+// MxfBatch read the clips, CsvReport writes their reports, XmpSidecars,
+// SequenceOutputWriter and LookExports their other outputs, and OutputFiles
+// keeps the ones that failed. RecordedLook and MxfMetadataLook read the looks
+// cameras recorded in MXF clips. One thread uses an instance at a time; every
+// caller makes its own.
 class MetaDataExtractor : public MetaDataInterface {
  public:
   using SequenceLists = ClipScan::SequenceLists;
@@ -94,19 +84,6 @@ class MetaDataExtractor : public MetaDataInterface {
   // clip; all 0xFF (nothing set) when the header cannot be read. Otherwise
   // the buffer is left as it is.
   void readMxfFileHeader(const std::string& path, uint8_t* header);
-
-  // The look of an opened camera MXF clip from its metadata: the KLF2 look
-  // LUT of the user-acquisition track item and the RDD 18 ASC CDL values,
-  // built in a colour core of its own, which reports and is discarded. Only
-  // with look output on. Throws ErrorValue "No rdd18cam track block found"
-  // or "No asc cdl values found".
-  void loadMxfLookIntoCore(kovamxf_file_t* clip);
-  // Its two reads: the 215814-byte KLF2 block of the first look-LUT set of
-  // kind 1 (empty when there is none or an item it needs is missing, the
-  // LUT data short among them), and the ten ASC CDL values (slope, offset,
-  // power red to blue, saturation), which throw as above.
-  static std::vector<uint8_t> lookLutBlockFromMxf(kovamxf_file_t* clip);
-  static std::array<double, 10> ascCdlFromMxf(kovamxf_file_t* clip);
 
   // Checksum counters: nothing in the extractor verifies checksums, so the
   // report stays silent unless a reader counts.
