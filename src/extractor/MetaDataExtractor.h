@@ -1,17 +1,10 @@
 #pragma once
 
-#include <array>
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <iosfwd>
 #include <map>
-#include <memory>
-#include <set>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "extractor/ClipScan.h"
