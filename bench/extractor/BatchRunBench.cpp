@@ -10,6 +10,7 @@
 
 #include "base/ErrorValue.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/SequenceBatch.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 namespace BatchRunBenchCases {
@@ -59,7 +60,7 @@ void BM_BatchRunRawSequence(benchmark::State& state) {
     MetaDataExtractor extractor;
     extractor.scanClip((sequence().folder / "in").string());
     extractor.setOutputFolder((sequence().folder / "out").string());
-    extractor.processSequences();
+    SequenceBatch(extractor).processSequences();
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
   state.SetLabel("frames");

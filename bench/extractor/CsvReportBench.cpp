@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "extractor/CsvReport.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/MetaDataGroup.h"
 
@@ -46,7 +47,8 @@ struct Report {
     const auto groups = frameGroups();
     std::ostringstream out;
     columns.push_back("Index");
-    for (uint32_t frame = 0; frame < kRows; ++frame) extractor.writeFrameValueRow(frame, groups, out, columns, keys);
+    for (uint32_t frame = 0; frame < kRows; ++frame)
+      CsvReport(extractor).writeFrameValueRow(frame, groups, out, columns, keys);
     rows = out.str();
   }
   ~Report() { std::filesystem::remove_all(folder); }
@@ -69,7 +71,7 @@ void BM_FrameValueRows(benchmark::State& state) {
   std::ostringstream out;
   for (auto _ : state) {
     out.str(std::string());
-    for (int i = 0; i < 1000; ++i) extractor.writeFrameValueRow(frame++, groups, out, names, keys);
+    for (int i = 0; i < 1000; ++i) CsvReport(extractor).writeFrameValueRow(frame++, groups, out, names, keys);
     benchmark::DoNotOptimize(out.tellp());
   }
   state.SetItemsProcessed(state.iterations() * 1000);
@@ -83,7 +85,7 @@ void BM_WriteCsvReport(benchmark::State& state) {
     state.PauseTiming();
     std::istringstream data(r.rows);
     state.ResumeTiming();
-    extractor.writeCsvReport(path, r.columns, r.keys, data);
+    CsvReport(extractor).writeCsvReport(path, r.columns, r.keys, data);
     state.PauseTiming();
     std::filesystem::remove(path);
     state.ResumeTiming();

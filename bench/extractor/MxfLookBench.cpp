@@ -10,6 +10,7 @@
 #include "BenchPrograms.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/RecordedLook.h"
 
 namespace MxfLookBenchCases {
 
@@ -56,7 +57,7 @@ void BM_ReadLookFromMxf(benchmark::State& state) {
   for (auto _ : state) {
     MetaDataExtractor extractor;
     CameraImageCore::NoCamImageCore core(1, 3);
-    extractor.readLookFromMxf(path, core);
+    RecordedLook(extractor).readLookFromMxf(path, core);
     benchmark::DoNotOptimize(core.hasUser3DLut());
   }
   state.SetItemsProcessed(state.iterations() * kFrames);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/XmpSidecars.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/xmp/KmcRawHeaderDecoder.h"
 #include "metadata/xmp/KovaMetadataContainer.h"
@@ -53,7 +54,7 @@ void BM_WriteXmpSidecar(benchmark::State& state) {
   const KovaRawMeta::KovaFileHeaderV3 header = benchHeader();
   MetaDataExtractor extractor;
   const std::string base = (benchFolder() / "clip").string();
-  for (auto _ : state) extractor.writeXmpSidecar(header, 0, 0, 1, base, 4);
+  for (auto _ : state) extractor.xmpSidecars().writeXmpSidecar(header, 0, 0, 1, base, 4);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WriteXmpSidecar);
@@ -84,7 +85,7 @@ BENCHMARK(BM_XmpSidecarPacketOnly);
 void BM_ExempiSerialiseSamePacket(benchmark::State& state) {
   MetaDataExtractor extractor;
   const std::string base = (benchFolder() / "reference").string();
-  extractor.writeXmpSidecar(benchHeader(), 0, 0, 1, base, 0);
+  extractor.xmpSidecars().writeXmpSidecar(benchHeader(), 0, 0, 1, base, 0);
   const std::string path = base + ".xmp";
   std::string packet;
   {

@@ -13,6 +13,7 @@
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/RecordedLook.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 namespace LMR {
@@ -112,7 +113,8 @@ void LookModel::loadLookFromMetadata(const Clips::ClipInfo& info) {
   neutraliseVideoLook();
   updateDerivedData();
   // Every frame records the same look; frame 0's header is enough.
-  MetaDataExtractor().applyRecordedLook(info, *mImageCore);
+  MetaDataExtractor extractor;
+  RecordedLook(extractor).applyRecordedLook(info, *mImageCore);
   updateDerivedData();
   lookNameChanged(recordedLookName(info.cameraHeader));
   // The page and the buttons follow the LUT the clip brought, or its absence.

@@ -12,6 +12,7 @@
 
 #include "app/LookModel.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/LookExports.h"
 #include "extractor/LutExportSettings.h"
 #include "extractor/LutFormatTables.h"
 #include "extractor/MetaDataExtractor.h"
@@ -52,7 +53,7 @@ std::vector<double> bakedByTheBatch(LMR::LookModel& model, int n, bool includeCd
   settings.includeCdl = includeCdl;
   MetaDataExtractor extractor;
   extractor.setLutSettings(settings);
-  extractor.exportLut3d(folder.file("A001"), "Look", model.getCameraImageCore());
+  LookExports(extractor).exportLut3d(folder.file("A001"), "Look", model.getCameraImageCore());
   const std::set<std::string> written = folder.entries();
   if (written.size() != 1) {
     ADD_FAILURE() << written.size() << " files written";

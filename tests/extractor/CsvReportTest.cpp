@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <iostream>
-#include <tuple>
 #include <sstream>
+#include <tuple>
 
 #include "CsvReading.h"
 #include "ExtractorTestSupport.h"
 #include "base/ErrorValue.h"
+#include "extractor/CsvReport.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/MetaDataGroup.h"
 #include "support/FileContents.h"
@@ -21,7 +22,7 @@ namespace {
 void writeReport(MetaDataExtractor& extractor, const std::string& path, const std::vector<std::string>& columns,
                  const std::vector<std::string>& keys, const std::string& data) {
   std::istringstream rows(data);
-  extractor.writeCsvReport(path, columns, keys, rows);
+  CsvReport(extractor).writeCsvReport(path, columns, keys, rows);
 }
 
 // Standard output while the capture lives.
@@ -113,7 +114,8 @@ TEST(CsvReport, PythonReadsQuotedTextsWithEverySeparator) {
     std::vector<std::string> names, keys;
     MetaDataGroup clip("Clip");
     for (size_t i = 0; i < values.size(); ++i) clip.entries.emplace_back(columns[i + 1], values[i], "", "", MetaDataEntry::Attributes{});
-    for (uint32_t frame = 0; frame < 3; ++frame) extractor.writeFrameValueRow(frame, {clip}, data, names, keys);
+    for (uint32_t frame = 0; frame < 3; ++frame)
+      CsvReport(extractor).writeFrameValueRow(frame, {clip}, data, names, keys);
     std::vector<std::string> header = {"Index"};
     header.insert(header.end(), names.begin(), names.end());
     std::vector<long> progress;
@@ -190,7 +192,7 @@ TEST(CsvReport, UnwritableReportIsAnErrorNotFinished) {
   MetaDataExtractor extractor;
   ExtractorTest::Messages messages(extractor);
   std::vector<std::string> rows = {"0"};
-  extractor.writeCsvFile(rows, "Index", "", folder.path());
+  CsvReport(extractor).writeCsvFile(rows, "Index", "", folder.path());
   EXPECT_TRUE(messages.at(2).empty());
   EXPECT_EQ(messages.at(4).size(), 1u);
 }
@@ -215,7 +217,7 @@ TEST(CsvReport, TableModeAlignsTabSeparatedColumns) {
     MetaDataExtractor extractor;
     extractor.setTableOutput(true);
     StdoutCapture capture;
-    extractor.writeCsvFile(c.rows, c.header, c.keyRow, "/nonexistent/never-written.csv");
+    CsvReport(extractor).writeCsvFile(c.rows, c.header, c.keyRow, "/nonexistent/never-written.csv");
     EXPECT_EQ(capture.text(), c.expected) << c.header;
   }
 }

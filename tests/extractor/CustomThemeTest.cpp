@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtractorTestSupport.h"
+#include "extractor/CustomThemeReader.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/MetaDataGroup.h"
 #include "support/ExternalProgram.h"
@@ -63,7 +64,7 @@ TEST(CustomTheme, ThemesBecomeGroupsFromFileAndText) {
     ExtractorTest::Messages messages(extractor);
     std::vector<MetaDataGroup> groups = {MetaDataGroup("stale")};
     bool ok = false;
-    extractor.readCustomTheme(groups, fromFile ? path : xml, fromFile, ok);
+    CustomThemeReader(extractor).readCustomTheme(groups, fromFile ? path : xml, fromFile, ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(describe(groups), expected);
     EXPECT_EQ(messages.at(1), (std::vector<std::string>{"\tPreparing metadata group ... Lens\n",
@@ -88,7 +89,7 @@ TEST(CustomTheme, RejectedDocuments) {
     ExtractorTest::Messages messages(extractor);
     std::vector<MetaDataGroup> groups = {MetaDataGroup("stale")};
     bool ok = true;
-    extractor.readCustomTheme(groups, c.text, false, ok);
+    CustomThemeReader(extractor).readCustomTheme(groups, c.text, false, ok);
     EXPECT_FALSE(ok) << c.name;
     EXPECT_TRUE(groups.empty()) << c.name;
     ASSERT_EQ(messages.at(4).size(), 1u) << c.name;
@@ -98,7 +99,7 @@ TEST(CustomTheme, RejectedDocuments) {
   MetaDataExtractor extractor;
   std::vector<MetaDataGroup> groups;
   bool ok = false;
-  extractor.readCustomTheme(groups, "<Lumora><MetaDataStripSet/></Lumora>", false, ok);
+  CustomThemeReader(extractor).readCustomTheme(groups, "<Lumora><MetaDataStripSet/></Lumora>", false, ok);
   EXPECT_TRUE(ok);
   EXPECT_TRUE(groups.empty());
 }
@@ -127,7 +128,7 @@ TEST(CustomTheme, BrokenFileReportsTheRowXmllintNames) {
     ExtractorTest::Messages messages(extractor);
     std::vector<MetaDataGroup> groups;
     bool ok = true;
-    extractor.readCustomTheme(groups, path, true, ok);
+    CustomThemeReader(extractor).readCustomTheme(groups, path, true, ok);
     EXPECT_FALSE(ok);
     ASSERT_EQ(messages.at(4).size(), 1u);
     const std::string report = messages.at(4)[0];
@@ -139,7 +140,7 @@ TEST(CustomTheme, BrokenFileReportsTheRowXmllintNames) {
   ExtractorTest::Messages messages(extractor);
   std::vector<MetaDataGroup> groups;
   bool ok = true;
-  extractor.readCustomTheme(groups, folder.file("absent.xml"), true, ok);
+  CustomThemeReader(extractor).readCustomTheme(groups, folder.file("absent.xml"), true, ok);
   EXPECT_FALSE(ok);
   ASSERT_EQ(messages.at(4).size(), 1u);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "extractor/MetaDataExtractor.h"
+#include "extractor/FieldCatalogue.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
 
@@ -68,11 +68,10 @@ TEST(FieldCatalogue, GroupsAndEntryCountsByVersionFields) {
       {4, true, false, {13, 27, 10, 59, 29, 5, 29, 4, 39}},
       {0xFFFFFFFFu, false, false, {13, 27, 10, 60, 29, 4, 29, 4, 39}},  // nothing set
   };
-  MetaDataExtractor extractor;
   for (const auto& c : cases)
-    EXPECT_EQ(counts(extractor.buildCatalogue(c.extended, header(c.version, c.partner))), c.expected)
+    EXPECT_EQ(counts(FieldCatalogue::buildCatalogue(c.extended, header(c.version, c.partner))), c.expected)
         << c.version << c.partner << c.extended;
-  EXPECT_EQ(counts(extractor.buildCatalogue(false)), (std::vector<size_t>{13, 27, 10, 60, 29, 4, 29, 4, 39}));
+  EXPECT_EQ(counts(FieldCatalogue::buildCatalogue(false)), (std::vector<size_t>{13, 27, 10, 60, 29, 4, 29, 4, 39}));
 
   const std::vector<std::string> names = {"Clip Information",       "Camera Device Information",
                                           "Image Data Information", "Image Content Information",
@@ -82,7 +81,7 @@ TEST(FieldCatalogue, GroupsAndEntryCountsByVersionFields) {
                                           "Root Information",       "Time Code"};
   const std::set<std::string> korinless = {"Lens Information", "Noise Reduction Information",
                                            "Frame Line Information", "Root Information"};
-  const auto groups = extractor.buildCatalogue(true);
+  const auto groups = FieldCatalogue::buildCatalogue(true);
   ASSERT_EQ(groups.size(), names.size());
   for (size_t i = 0; i < groups.size(); ++i) {
     EXPECT_EQ(groups[i].name, names[i]);
@@ -92,7 +91,6 @@ TEST(FieldCatalogue, GroupsAndEntryCountsByVersionFields) {
 }
 
 TEST(FieldCatalogue, ImageContentOrderAndTags) {
-  MetaDataExtractor extractor;
   std::vector<std::string> video;
   for (const char* n : {"Video Knee", "Video Black Gamma", "Video Gamma", "Video Saturation", "Video Saturation Red",
                         "Video Saturation Yellow", "Video Saturation Green", "Video Saturation Cyan",
@@ -136,19 +134,19 @@ TEST(FieldCatalogue, ImageContentOrderAndTags) {
     expected.push_back("Image Data CRC YN");
     if (extended)
       for (const auto& n : colorimetry) expected.push_back(n + " YN");
-    const auto groups = extractor.buildCatalogue(extended, header(4, false));
+    const auto groups = FieldCatalogue::buildCatalogue(extended, header(4, false));
     EXPECT_EQ(namesWithTags(groupNamed(groups, "Image Content Information")), expected) << extended;
   }
   // From version 5 the live grading flags take the checksum's place.
-  auto live = namesWithTags(groupNamed(extractor.buildCatalogue(false, header(5, false)), "Image Content Information"));
+  auto live =
+      namesWithTags(groupNamed(FieldCatalogue::buildCatalogue(false, header(5, false)), "Image Content Information"));
   EXPECT_EQ(live[42], "Look LUT Size YN");
   EXPECT_EQ(live[43], "Look Live Grading Flags YN");
 }
 
 TEST(FieldCatalogue, SoundKeepsAudioFieldsWithoutItsAnchor) {
-  MetaDataExtractor extractor;
   for (bool extended : {true, false}) {
-    const auto sound = namesWithTags(groupNamed(extractor.buildCatalogue(extended), "Sound Information"));
+    const auto sound = namesWithTags(groupNamed(FieldCatalogue::buildCatalogue(extended), "Sound Information"));
     const size_t first = extended ? 1 : 0;
     EXPECT_EQ(sound[first], "Audio Version NY");
     EXPECT_EQ(sound[first + 2], "Channel 1 XLR Connector NY");
@@ -159,9 +157,8 @@ TEST(FieldCatalogue, SoundKeepsAudioFieldsWithoutItsAnchor) {
 }
 
 TEST(FieldCatalogue, ReducedFormDetails) {
-  MetaDataExtractor extractor;
-  const auto reduced = extractor.buildCatalogue(false);
-  const auto extended = extractor.buildCatalogue(true);
+  const auto reduced = FieldCatalogue::buildCatalogue(false);
+  const auto extended = FieldCatalogue::buildCatalogue(true);
   const auto imageData = namesWithTags(groupNamed(reduced, "Image Data Information"));
   EXPECT_EQ(imageData.back(), "Sensor Readout Offset Vertical -");
   EXPECT_EQ(namesWithTags(groupNamed(extended, "Image Data Information")).back(), "Sensor Readout Offset Vertical YY");
@@ -187,10 +184,9 @@ TEST(FieldCatalogue, ReducedFormDetails) {
 }
 
 TEST(FieldCatalogue, FilteredCatalogueDropsNamedEntries) {
-  MetaDataExtractor extractor;
   std::vector<MetaDataGroup> groups = {MetaDataGroup("stale")};
-  extractor.buildFilteredCatalogue(groups, {"Color Order", "Reel", "Generated TC", "Recording Flags",
-                                            "Look Live Grading Flags"});
+  FieldCatalogue::buildFilteredCatalogue(
+      groups, {"Color Order", "Reel", "Generated TC", "Recording Flags", "Look Live Grading Flags"});
   ASSERT_EQ(groups.size(), 12u);
   EXPECT_EQ(counts(groups), (std::vector<size_t>{13, 68, 17, 77, 36, 11, 41, 5, 52, 16, 4, 0}));
   const auto& content = groupNamed(groups, "Image Content Information");

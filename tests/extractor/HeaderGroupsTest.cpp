@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "extractor/HeaderGroups.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/KovaRawHeader.h"
@@ -109,7 +110,7 @@ TEST(HeaderGroups, LookBlockEntriesFromTheFrameFile) {
     MetaDataExtractor extractor;
     extractor.setHexOutput(hex);
     std::vector<MetaDataGroup> groups;
-    extractor.frameHeaderToGroups(frame.holder, groups, frame.stream.get());
+    HeaderGroups(extractor).frameHeaderToGroups(frame.holder, groups, frame.stream.get());
     ASSERT_EQ(groups.size(), 12u);
     const MetaDataGroup& content = groups[4];
     ASSERT_EQ(content.name, "Image Content Information");
@@ -172,7 +173,7 @@ TEST(HeaderGroups, LookBlockCasesThatLeaveEntriesOut) {
     openFrame(path, frame);
     MetaDataExtractor extractor;
     std::vector<MetaDataGroup> groups;
-    extractor.frameHeaderToGroups(frame.holder, groups, c.withStream ? frame.stream.get() : nullptr);
+    HeaderGroups(extractor).frameHeaderToGroups(frame.holder, groups, c.withStream ? frame.stream.get() : nullptr);
     ASSERT_EQ(groups.size(), 12u) << c.name;
     const MetaDataGroup& content = groups[4];
     EXPECT_EQ(content.indexOf("Custom LUT File Name") >= 0, c.lookEntries) << c.name;
@@ -190,7 +191,7 @@ TEST(HeaderGroups, TimeCodeFirstAndSectionOrder) {
   std::memset(holder.fileHeader().bytes, 0xFF, sizeof holder.fileHeader().bytes);
   MetaDataExtractor extractor;
   std::vector<MetaDataGroup> groups;
-  extractor.frameHeaderToGroups(holder, groups, nullptr);
+  HeaderGroups(extractor).frameHeaderToGroups(holder, groups, nullptr);
   std::vector<std::string> names;
   for (const auto& g : groups) names.push_back(g.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Time Code", "Clip Information", "Camera Device Information",

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "extractor/LookCollector.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KovaRawHeader.h"
 #include "support/ExternalProgram.h"
@@ -47,9 +48,9 @@ KovaRawHeader korinHolder(const std::string& name, uint32_t version = 5) {
 
 TEST(LookCollection, ToneMapUnpacksTwelveBitPairs) {
   const uint8_t bytes[] = {0xAB, 0xCD, 0xEF, 0x00, 0x0F, 0xFF, 0x12};
-  EXPECT_EQ(MetaDataExtractor::unpackToneMapLut(bytes, 3), "2748 3567 ");
-  EXPECT_EQ(MetaDataExtractor::unpackToneMapLut(bytes, 7), "2748 3567 0 4095 ");
-  EXPECT_EQ(MetaDataExtractor::unpackToneMapLut(bytes, 2), "");
+  EXPECT_EQ(LookCollector::unpackToneMapLut(bytes, 3), "2748 3567 ");
+  EXPECT_EQ(LookCollector::unpackToneMapLut(bytes, 7), "2748 3567 0 4095 ");
+  EXPECT_EQ(LookCollector::unpackToneMapLut(bytes, 2), "");
 }
 
 TEST(LookCollection, XmlLookFromAPythonMadeHeader) {
@@ -81,7 +82,7 @@ open(sys.argv[2], 'wb').write(lut)
 
   MetaDataExtractor extractor;
   std::vector<LookFileRecord> looks;
-  for (int frame = 1; frame <= 10; ++frame) extractor.collectLookXml(frame, h, looks);
+  for (int frame = 1; frame <= 10; ++frame) extractor.lookCollector().collectLookXml(frame, h, looks);
   ASSERT_EQ(looks.size(), 1u);
   EXPECT_EQ(looks[0].frameIndex, 1);
   EXPECT_EQ(looks[0].lookName, "Day & Night");
@@ -112,7 +113,7 @@ print(root.find('SOPNode/Slope').text, '|', root.find('PrinterLight').text.strip
   shortLut.setLut(reinterpret_cast<const uint8_t*>(lut.data()), 6143);
   MetaDataExtractor other;
   std::vector<LookFileRecord> without;
-  other.collectLookXml(0, shortLut, without);
+  other.lookCollector().collectLookXml(0, shortLut, without);
   ASSERT_EQ(without.size(), 1u);
   EXPECT_EQ(without[0].lookXml.find("ToneMapLut"), std::string::npos);
 }
@@ -120,22 +121,22 @@ print(root.find('SOPNode/Slope').text, '|', root.find('PrinterLight').text.strip
 TEST(LookCollection, XmlLooksByVersionNameAndContent) {
   MetaDataExtractor extractor;
   std::vector<LookFileRecord> looks;
-  extractor.collectLookXml(0, holder(5, "New"), looks);
-  extractor.collectLookXml(1, holder(0xFFFFFFFFu, "Unset"), looks);
-  extractor.collectLookXml(2, holder(4, "None"), looks);
-  extractor.collectLookXml(3, holder(4, ""), looks);
+  extractor.lookCollector().collectLookXml(0, holder(5, "New"), looks);
+  extractor.lookCollector().collectLookXml(1, holder(0xFFFFFFFFu, "Unset"), looks);
+  extractor.lookCollector().collectLookXml(2, holder(4, "None"), looks);
+  extractor.lookCollector().collectLookXml(3, holder(4, ""), looks);
   EXPECT_TRUE(looks.empty());
-  extractor.collectLookXml(4, holder(4, "Day"), looks);
-  extractor.collectLookXml(5, holder(4, "Dusk"), looks);
-  extractor.collectLookXml(6, holder(4, "Day", 1.5f), looks);
-  extractor.collectLookXml(7, holder(4, "Day"), looks);
+  extractor.lookCollector().collectLookXml(4, holder(4, "Day"), looks);
+  extractor.lookCollector().collectLookXml(5, holder(4, "Dusk"), looks);
+  extractor.lookCollector().collectLookXml(6, holder(4, "Day", 1.5f), looks);
+  extractor.lookCollector().collectLookXml(7, holder(4, "Day"), looks);
   ASSERT_EQ(looks.size(), 3u);
   EXPECT_EQ(looks[0].frameIndex, 4);
   EXPECT_EQ(looks[1].frameIndex, 5);
   EXPECT_EQ(looks[1].lookXml, looks[0].lookXml);
   EXPECT_EQ(looks[2].frameIndex, 6);
-  extractor.clearCollectedLooks();
-  extractor.collectLookXml(8, holder(4, "Day"), looks);
+  extractor.lookCollector().clearCollectedLooks();
+  extractor.lookCollector().collectLookXml(8, holder(4, "Day"), looks);
   EXPECT_EQ(looks.size(), 4u);
 }
 
@@ -143,8 +144,8 @@ TEST(LookCollection, LookNamesOfKlf2Cameras) {
   MetaDataExtractor extractor;
   std::map<int, LookNameRecord> names;
   for (int frame = 0; frame < 300; ++frame)
-    extractor.collectLookName(frame, korinHolder(frame < 100 || frame >= 200 ? "A" : "B"), names,
-                              "f" + std::to_string(frame));
+    extractor.lookCollector().collectLookName(frame, korinHolder(frame < 100 || frame >= 200 ? "A" : "B"), names,
+                                              "f" + std::to_string(frame));
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names.at(0).lookName, "A");
   EXPECT_EQ(names.at(0).framePath, "f0");
@@ -153,17 +154,17 @@ TEST(LookCollection, LookNamesOfKlf2Cameras) {
 
   MetaDataExtractor other;
   std::map<int, LookNameRecord> found;
-  other.collectLookName(0, korinHolder("None"), found, "a");
+  other.lookCollector().collectLookName(0, korinHolder("None"), found, "a");
   KovaRawHeader noCamera = korinHolder("X");
   noCamera.fileHeader().setU32(356, 0xFFFFFFFFu);
-  other.collectLookName(1, noCamera, found, "b");
+  other.lookCollector().collectLookName(1, noCamera, found, "b");
   EXPECT_TRUE(found.empty());
-  other.collectLookName(2, korinHolder("Old", 4), found, "c");
+  other.lookCollector().collectLookName(2, korinHolder("Old", 4), found, "c");
   KovaRawHeader unnamed = korinHolder("");
   std::memset(unnamed.fileHeader().bytes + 204, 0xFF, 32);
   unnamed.fileHeader().setU32(240, 0xFFFFFFFFu);
-  other.collectLookName(3, unnamed, found, "d");
-  other.collectLookName(4, korinHolder("Unset", 0xFFFFFFFFu), found, "e");
+  other.lookCollector().collectLookName(3, unnamed, found, "d");
+  other.lookCollector().collectLookName(4, korinHolder("Unset", 0xFFFFFFFFu), found, "e");
   ASSERT_EQ(found.size(), 3u);
   EXPECT_FALSE(found.at(2).hasLookFile);
   EXPECT_EQ(found.at(3).lookName, "");

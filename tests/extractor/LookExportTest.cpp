@@ -11,6 +11,7 @@
 
 #include "ExtractorTestSupport.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/LookExports.h"
 #include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
 #include "support/ExternalProgram.h"
@@ -80,7 +81,7 @@ TEST_F(LookExport, LookFileHoldsTheCoreBytesAndParsesToItsLook) {
   std::string expected(size, '\0');
   ASSERT_EQ(core.writeLookFile(expected.data(), false), 0);
 
-  extractor.exportLookFile(prefix, "Night.kvl", &core);
+  LookExports(extractor).exportLookFile(prefix, "Night.kvl", &core);
   const std::string path = prefix + "_Night.kvl";
   const std::string written = TestSupport::readFile(path);
   EXPECT_EQ(written, expected);
@@ -100,7 +101,7 @@ TEST_F(LookExport, LookFileHoldsTheCoreBytesAndParsesToItsLook) {
 
 TEST_F(LookExport, AscCdlIsXmlWithTheTenValues) {
   applyLook(core);
-  extractor.exportAscCdl(prefix, "Night & <Day>.kvl", &core);
+  LookExports(extractor).exportAscCdl(prefix, "Night & <Day>.kvl", &core);
   const std::string path = prefix + "_Night & <Day>.asc.cdl";
   ASSERT_EQ(messages.at(2), std::vector<std::string>{"KLF2 - Finished ASC CDL file: " + path + "\n"});
   const std::string text = TestSupport::readFile(path);
@@ -140,7 +141,7 @@ TEST_F(LookExport, DefaultsAndNumbersAsPercentG) {
   // Printed in the C locale whatever the process's locale is.
   const char* before = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
   ASSERT_EQ(core.setParameter(3001, 0.00001), 0);
-  extractor.exportAscCdl(prefix, "Day", &core);
+  LookExports(extractor).exportAscCdl(prefix, "Day", &core);
   if (before != nullptr) std::setlocale(LC_NUMERIC, "C");
   const std::string text = TestSupport::readFile(prefix + "_Day.asc.cdl");
   EXPECT_NE(text.find("<Slope> 1 1 1 </Slope>"), std::string::npos) << text;
@@ -150,17 +151,17 @@ TEST_F(LookExport, DefaultsAndNumbersAsPercentG) {
 }
 
 TEST_F(LookExport, WithoutCoreNothingHappens) {
-  extractor.exportLookFile(prefix, "Day", nullptr);
-  extractor.exportAscCdl(prefix, "Day", nullptr);
-  extractor.exportLut3d(prefix, "Day", nullptr);
+  LookExports(extractor).exportLookFile(prefix, "Day", nullptr);
+  LookExports(extractor).exportAscCdl(prefix, "Day", nullptr);
+  LookExports(extractor).exportLut3d(prefix, "Day", nullptr);
   EXPECT_TRUE(folder.entries().empty());
   EXPECT_TRUE(messages.all().empty());
 }
 
 TEST_F(LookExport, UnwritableOutputIsReportedWithoutFinished) {
   const std::string missing = folder.file("no-such-folder/A001");
-  extractor.exportLookFile(missing, "Day", &core);
-  extractor.exportAscCdl(missing, "Day", &core);
+  LookExports(extractor).exportLookFile(missing, "Day", &core);
+  LookExports(extractor).exportAscCdl(missing, "Day", &core);
   EXPECT_TRUE(messages.at(2).empty());
   EXPECT_EQ(messages.at(4), (std::vector<std::string>{
                                 "KLF2 - Error while saving Look File: " + missing + "_Day.kvl.\n",
@@ -172,8 +173,8 @@ TEST_F(LookExport, AFullDeviceIsAFailedWrite) {
   if (::stat("/dev/full", &info) != 0) GTEST_SKIP() << "no /dev/full";
   // Every write to the device fails for want of space: seen at the close.
   for (const char* name : {"_Day.kvl", "_Day.asc.cdl"}) ASSERT_EQ(::symlink("/dev/full", (prefix + name).c_str()), 0);
-  extractor.exportLookFile(prefix, "Day", &core);
-  extractor.exportAscCdl(prefix, "Day", &core);
+  LookExports(extractor).exportLookFile(prefix, "Day", &core);
+  LookExports(extractor).exportAscCdl(prefix, "Day", &core);
   EXPECT_TRUE(messages.at(2).empty());
   EXPECT_EQ(messages.at(4).size(), 2u);
 }

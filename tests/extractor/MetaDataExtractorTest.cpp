@@ -166,7 +166,7 @@ TEST(MetaDataExtractor, DirectoryEntryFilter) {
            {"/media/x.appledouble", false},
            {"/media/AppleDouble/clip.mov", true},
            {"/media/clip.mov", true}})
-    EXPECT_EQ(extractor.acceptDirectoryEntry(std::filesystem::directory_entry(path)), accepted) << path;
+    EXPECT_EQ(extractor.clipScan().acceptDirectoryEntry(std::filesystem::directory_entry(path)), accepted) << path;
   EXPECT_EQ(messages.at(1), std::vector<std::string>({"Skipping special file/folder: /MEDIA/.APPLEDOUBLE/CLIP.MOV\n",
                                                       "Skipping special file/folder: /MEDIA/X.APPLEDOUBLE\n"}));
 }

@@ -13,6 +13,7 @@
 #include "base/ErrorValue.h"
 #include "clips/mxf/kovamxf.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/MxfMetadataLook.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
@@ -70,7 +71,7 @@ struct MetadataLook : ::testing::Test {
     OpenedClip clip(path);
     EXPECT_NE(clip.get(), nullptr);
     try {
-      extractor.loadMxfLookIntoCore(clip.get());
+      MxfMetadataLook(extractor).loadMxfLookIntoCore(clip.get());
     } catch (const ErrorValue& error) {
       return error.message;
     }
@@ -126,7 +127,7 @@ TEST_F(MetadataLook, BlockAndHalvesAsPythonWroteThem) {
     write({"cdl=" + halves, c.colour, "extra_set=1"});
     OpenedClip clip(path);
     ASSERT_NE(clip.get(), nullptr);
-    const std::vector<uint8_t> block = MetaDataExtractor::lookLutBlockFromMxf(clip.get());
+    const std::vector<uint8_t> block = MxfMetadataLook::lookLutBlockFromMxf(clip.get());
     ASSERT_EQ(block.size(), 215814u);
     EXPECT_EQ(std::string(block.begin(), block.begin() + 8), "KOVLUT3D");
     const auto word = [&](size_t at) {
@@ -140,7 +141,7 @@ TEST_F(MetadataLook, BlockAndHalvesAsPythonWroteThem) {
     EXPECT_EQ(std::vector<uint32_t>({word(164), word(168), word(172), word(176), word(180), word(184)}),
               std::vector<uint32_t>({192, 215622, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0}));
     EXPECT_EQ(std::string(block.begin() + 192, block.end()), TestSupport::readFile(folder.file("lut.bin")));
-    const std::array<double, 10> cdl = MetaDataExtractor::ascCdlFromMxf(clip.get());
+    const std::array<double, 10> cdl = MxfMetadataLook::ascCdlFromMxf(clip.get());
     EXPECT_EQ(std::vector<double>(cdl.begin(), cdl.end()), expected);
   }
   // With look output the core is given both; it judges the block itself.
@@ -155,7 +156,7 @@ TEST_F(MetadataLook, IncompleteLookLutSetsGiveNoBlock) {
     write({option});
     OpenedClip clip(path);
     ASSERT_NE(clip.get(), nullptr);
-    EXPECT_TRUE(MetaDataExtractor::lookLutBlockFromMxf(clip.get()).empty());
+    EXPECT_TRUE(MxfMetadataLook::lookLutBlockFromMxf(clip.get()).empty());
   }
   extractor.setLookOutput(true);
   EXPECT_EQ(load(), "");

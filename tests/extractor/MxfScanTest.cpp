@@ -114,9 +114,9 @@ TEST(MxfScan, DetectionKeepsTheFirstCountAndAddsToTheCounters) {
   ExtractorTest::writeCameraMxf(path, R"({"frames": 3, "channels": 0})");
   MetaDataExtractor extractor;
   int clips = 2, frames = 10;
-  extractor.detectCameraMxfFrames(path, clips, frames);
+  extractor.clipScan().detectCameraMxfFrames(path, clips, frames);
   ExtractorTest::writeCameraMxf(path, R"({"frames": 4, "channels": 0})");
-  extractor.detectCameraMxfFrames(path, clips, frames);
+  extractor.clipScan().detectCameraMxfFrames(path, clips, frames);
   EXPECT_EQ(clips, 4);
   EXPECT_EQ(frames, 17);
   EXPECT_EQ(extractor.getClipFrameCounts().at(path), 3);

@@ -2,8 +2,8 @@
 // with an earlier file of the same name beside it: the failure is reported
 // and kept for the run's summary, the earlier file stays byte for byte, and
 // no part of the new one is left.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <functional>
@@ -16,7 +16,11 @@
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/CanonicalLutBaker.h"
+#include "extractor/CsvReport.h"
+#include "extractor/LookExports.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/SequenceOutputWriter.h"
+#include "extractor/XmpSidecars.h"
 #include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
 #include "support/TemporaryFolder.h"
@@ -72,27 +76,28 @@ TEST(OutputsFullDisk, EveryWriterKeepsTheEarlierFile) {
   const Case cases[] = {
       {"XMP sidecar", "clip.xmp",
        [&](const std::string& base) {
-         return extractorFailure([&](MetaDataExtractor& e) { e.writeXmpSidecar(in.header, 0, 0, 1, base, 0); });
+         return extractorFailure(
+             [&](MetaDataExtractor& e) { e.xmpSidecars().writeXmpSidecar(in.header, 0, 0, 1, base, 0); });
        }},
       {"look file", "clip_Day.kvl",
        [&](const std::string& base) {
-         return extractorFailure([&](MetaDataExtractor& e) { e.exportLookFile(base, "Day", &in.core); });
+         return extractorFailure([&](MetaDataExtractor& e) { LookExports(e).exportLookFile(base, "Day", &in.core); });
        }},
       {"ASC CDL", "clip_Day.asc.cdl",
        [&](const std::string& base) {
-         return extractorFailure([&](MetaDataExtractor& e) { e.exportAscCdl(base, "Day", &in.core); });
+         return extractorFailure([&](MetaDataExtractor& e) { LookExports(e).exportAscCdl(base, "Day", &in.core); });
        }},
       {"look XML", "clip_Day.xml",
        [&](const std::string& base) {
          return extractorFailure([&](MetaDataExtractor& e) {
-           e.writeLookXmlFiles(base, {LookFileRecord{0, "Day", std::string(200, 'x')}});
+           e.sequenceOutputs().writeLookXmlFiles(base, {LookFileRecord{0, "Day", std::string(200, 'x')}});
          });
        }},
       {"render settings", "clip_RenderSettings.txt",
        [&](const std::string& base) {
          return extractorFailure([&](MetaDataExtractor& e) {
-           e.addRenderSettings(0, RawConverterMetaData{}, "settings");
-           e.writeRenderSettingsFile(base);
+           e.sequenceOutputs().addRenderSettings(0, RawConverterMetaData{}, "settings");
+           e.sequenceOutputs().writeRenderSettingsFile(base);
          });
        }},
       // An existing report makes the next one a copy: that copy is not left
@@ -101,7 +106,7 @@ TEST(OutputsFullDisk, EveryWriterKeepsTheEarlierFile) {
        [&](const std::string& base) {
          return extractorFailure([&](MetaDataExtractor& e) {
            std::istringstream rows(std::string(100, '1') + "\n2\n");
-           e.writeCsvReport(base + ".csv", {"Index"}, {}, rows);
+           CsvReport(e).writeCsvReport(base + ".csv", {"Index"}, {}, rows);
          });
        }},
       {"baked 3D LUT", "clip.cube",

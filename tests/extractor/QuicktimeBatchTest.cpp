@@ -14,6 +14,7 @@
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/QuicktimeClipBatch.h"
 #include "metadata/MetaDataEntry.h"
 #include "metadata/MetaDataGroup.h"
 #include "support/ExternalProgram.h"
@@ -146,7 +147,7 @@ TEST(QuicktimeFrameFixUp, TimecodeAndColourSpace) {
       timecode.entries = {c.generated ? entry("Generated TC", "01:00:00:00") : entry("Other", "x")};
       groups.push_back(timecode);
     }
-    extractor.fixUpQuicktimeFrame(groups);
+    QuicktimeClipBatch(extractor).fixUpQuicktimeFrame(groups);
     std::vector<std::string> seen{groups[0].getEntry("Master TC").value};
     if (c.timecode) seen.push_back(groups.back().entries[0].name + "=" + groups.back().entries[0].value);
     EXPECT_EQ(seen, c.masters) << c.name;
@@ -158,7 +159,7 @@ TEST(QuicktimeFrameFixUp, TimecodeAndColourSpace) {
   MetaDataExtractor extractor;
   extractor.setColorSpaceName("before");
   std::vector<MetaDataGroup> groups{MetaDataGroup("Image Content Information")};
-  extractor.fixUpQuicktimeFrame(groups);
+  QuicktimeClipBatch(extractor).fixUpQuicktimeFrame(groups);
   EXPECT_EQ(extractor.getColorSpaceName(), "");
 }
 

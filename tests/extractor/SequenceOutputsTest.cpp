@@ -8,6 +8,7 @@
 
 #include "ExtractorTestSupport.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/SequenceOutputWriter.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
@@ -67,19 +68,19 @@ TEST_F(SequenceOutputs, RenderSettingsRecordEachChange) {
   for (const auto& c : cases) {
     MetaDataExtractor fresh;
     for (size_t i = 0; i < c.perFrame.size(); ++i)
-      fresh.addRenderSettings(static_cast<int>(i), block("KVRS", 2, "lumora"), c.perFrame[i]);
+      fresh.sequenceOutputs().addRenderSettings(static_cast<int>(i), block("KVRS", 2, "lumora"), c.perFrame[i]);
     std::vector<int> indices;
-    for (const auto& record : fresh.getRendererSettings()) indices.push_back(record.frameIndex);
+    for (const auto& record : fresh.sequenceOutputs().getRendererSettings()) indices.push_back(record.frameIndex);
     EXPECT_EQ(indices, c.indices);
   }
 }
 
 TEST_F(SequenceOutputs, RenderSettingsFileListsTheRecords) {
-  extractor.addRenderSettings(3, block("KVRS", 2, "converter one"), "exposure=1\nlook=Day");
-  extractor.addRenderSettings(4, block("KVRS", 2, "converter one"), "exposure=1\nlook=Day");
-  extractor.addRenderSettings(9, block("KVRS-LONG-MAGIC", 17, "two"), "exposure=2");
+  extractor.sequenceOutputs().addRenderSettings(3, block("KVRS", 2, "converter one"), "exposure=1\nlook=Day");
+  extractor.sequenceOutputs().addRenderSettings(4, block("KVRS", 2, "converter one"), "exposure=1\nlook=Day");
+  extractor.sequenceOutputs().addRenderSettings(9, block("KVRS-LONG-MAGIC", 17, "two"), "exposure=2");
   const std::string base = folder.file("shot");
-  extractor.writeRenderSettingsFile(base);
+  extractor.sequenceOutputs().writeRenderSettingsFile(base);
   EXPECT_EQ(TestSupport::readFile(base + "_RenderSettings.txt"),
             "/* \n"
             "   Render settings file created by KOVAMetaExtract.\n"
@@ -95,10 +96,10 @@ TEST_F(SequenceOutputs, RenderSettingsFileListsTheRecords) {
 }
 
 TEST_F(SequenceOutputs, NoSettingsNoFileAndFailuresAreReported) {
-  extractor.writeRenderSettingsFile(folder.file("shot"));
+  extractor.sequenceOutputs().writeRenderSettingsFile(folder.file("shot"));
   EXPECT_TRUE(folder.entries().empty());
-  extractor.addRenderSettings(0, block("KVRS", 1, "x"), "a");
-  extractor.writeRenderSettingsFile(folder.file("missing/shot"));
+  extractor.sequenceOutputs().addRenderSettings(0, block("KVRS", 1, "x"), "a");
+  extractor.sequenceOutputs().writeRenderSettingsFile(folder.file("missing/shot"));
   EXPECT_TRUE(messages.at(2).empty());
   EXPECT_EQ(messages.at(4), std::vector<std::string>{"Error while writing (txt): " + folder.file("missing/shot") +
                                                      "_RenderSettings.txt\n"});
@@ -112,7 +113,7 @@ TEST_F(SequenceOutputs, LookXmlFilesAreWellFormedAndStayBesideTheBase) {
       {17, "../../escape", "<Look><Name>Night</Name></Look>"},
   };
   const std::string base = folder.file("shot");
-  extractor.writeLookXmlFiles(base, looks);
+  extractor.sequenceOutputs().writeLookXmlFiles(base, looks);
   EXPECT_EQ(folder.entries(), (std::set<std::string>{"shot_Day.xml", "shot____.._escape.xml"}));
   const std::string day = TestSupport::readFile(base + "_Day.xml");
   EXPECT_EQ(day,
@@ -154,7 +155,7 @@ TEST_F(SequenceOutputs, KlfExportsReadTheLookBlockInsideTheFrame) {
     Messages reports(fresh);
     const std::string frame = rawFrame(std::string("frame_") + c.block + c.design + ".kov", "Night", c.block, c.design);
     const std::string base = folder.file(std::string("out_") + c.block + c.design);
-    fresh.exportSequenceLooks(base, {{12, LookNameRecord{frame, "Night", true}}});
+    fresh.sequenceOutputs().exportSequenceLooks(base, {{12, LookNameRecord{frame, "Night", true}}});
     const auto level2 = reports.at(2);
     EXPECT_NE(std::find(level2.begin(), level2.end(), "\nKLF2 - Look in frame " + frame + "\n"), level2.end());
     for (const auto& text : c.present)
@@ -173,7 +174,8 @@ TEST_F(SequenceOutputs, KlfExportsReadTheLookBlockInsideTheFrame) {
 }
 
 TEST_F(SequenceOutputs, KlfExportsSkipAFrameThatDoesNotOpen) {
-  extractor.exportSequenceLooks(folder.file("out"), {{0, LookNameRecord{folder.file("gone.kov"), "Day", true}}});
+  extractor.sequenceOutputs().exportSequenceLooks(folder.file("out"),
+                                                  {{0, LookNameRecord{folder.file("gone.kov"), "Day", true}}});
   EXPECT_EQ(messages.at(2), std::vector<std::string>{"\nKLF2 - Look in frame " + folder.file("gone.kov") + "\n"});
   EXPECT_TRUE(folder.entries().empty());
 }

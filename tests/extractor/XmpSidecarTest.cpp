@@ -6,6 +6,7 @@
 
 #include "ExtractorTestSupport.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/XmpSidecars.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
@@ -75,16 +76,16 @@ TEST_F(XmpSidecar, FramesAndNamesOfARange) {
     extractor.prepareRange(first, end, c.frameCount);
     const uint64_t digits = MetaDataExtractor::countDigits(static_cast<uint64_t>(end));
     for (int i = static_cast<int>(first); i < end; ++i)
-      extractor.writeXmpSidecar(frame, i, static_cast<int>(first), end, folder.file("clip"), digits);
+      extractor.xmpSidecars().writeXmpSidecar(frame, i, static_cast<int>(first), end, folder.file("clip"), digits);
     EXPECT_EQ(sidecars(), c.files);
     EXPECT_TRUE(messages.at(4).empty());
   }
 }
 
 TEST_F(XmpSidecar, NameTable) {
-  EXPECT_EQ(MetaDataExtractor::xmpSidecarName("clip", 7, 4), "clip_0007.xmp");
-  EXPECT_EQ(MetaDataExtractor::xmpSidecarName("clip", 7, 0), "clip.xmp");
-  EXPECT_EQ(MetaDataExtractor::xmpSidecarName("out/clip", 12345, 3), "out/clip_12345.xmp");
+  EXPECT_EQ(XmpSidecars::xmpSidecarName("clip", 7, 4), "clip_0007.xmp");
+  EXPECT_EQ(XmpSidecars::xmpSidecarName("clip", 7, 0), "clip.xmp");
+  EXPECT_EQ(XmpSidecars::xmpSidecarName("out/clip", 12345, 3), "out/clip_12345.xmp");
 }
 
 // The sidecar is well-formed XML, and exiftool reads the header's camera
@@ -96,7 +97,8 @@ TEST_F(XmpSidecar, IndependentReadersReadTheHeader) {
   };
   for (const Case& c : {Case{0, "REC-709"}, Case{2, "NacreWGam"}}) {
     SCOPED_TRACE(c.gamma);
-    extractor.writeXmpSidecar(header(c.colourSpace, "VESTA Tiko", "10:20:30:12"), 5, 0, 10, folder.file("shot"), 2);
+    extractor.xmpSidecars().writeXmpSidecar(header(c.colourSpace, "VESTA Tiko", "10:20:30:12"), 5, 0, 10,
+                                            folder.file("shot"), 2);
     const std::string path = folder.file("shot_05.xmp");
     ASSERT_TRUE(sidecars().count("shot_05.xmp"));
     EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", path}), 0);
@@ -111,7 +113,7 @@ TEST_F(XmpSidecar, IndependentReadersReadTheHeader) {
 
 TEST_F(XmpSidecar, OtherColourSpacesAreRefused) {
   for (int colourSpace : {1, 3, 7}) {
-    extractor.writeXmpSidecar(header(colourSpace), 0, 0, 1, folder.file("clip"), 1);
+    extractor.xmpSidecars().writeXmpSidecar(header(colourSpace), 0, 0, 1, folder.file("clip"), 1);
     EXPECT_TRUE(sidecars().empty());
   }
   EXPECT_EQ(messages.at(4), std::vector<std::string>(3, "XMP:: Error: can't determine colorspace of recorded QuickTime file"));
@@ -119,7 +121,7 @@ TEST_F(XmpSidecar, OtherColourSpacesAreRefused) {
 
 // A sidecar that cannot be written is reported, not passed over.
 TEST_F(XmpSidecar, UnwritableSidecarIsReported) {
-  extractor.writeXmpSidecar(header(0), 0, 0, 1, folder.file("missing/clip"), 1);
+  extractor.xmpSidecars().writeXmpSidecar(header(0), 0, 0, 1, folder.file("missing/clip"), 1);
   ASSERT_EQ(messages.at(4).size(), 1u);
   EXPECT_NE(messages.at(4)[0].find("missing/clip_0.xmp"), std::string::npos) << messages.at(4)[0];
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "extractor/HeaderGroups.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KovaRawHeader.h"
 #include "metadata/MetaDataGroup.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool hex : {false, true}) {
     extractor.setHexOutput(hex);
     std::vector<MetaDataGroup> groups;
-    extractor.frameHeaderToGroups(holder, groups, stream);
+    HeaderGroups(extractor).frameHeaderToGroups(holder, groups, stream);
   }
   if (stream != nullptr) std::fclose(stream);
   return 0;

@@ -3,6 +3,7 @@
 
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/RecordedLook.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 // The first 4096 bytes as frame 0's camera header (unset bytes beyond a short
@@ -16,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(header.bytes, 0xFF, sizeof header.bytes);
   const size_t headerBytes = size < sizeof header.bytes ? size : sizeof header.bytes;
   std::memcpy(header.bytes, data, headerBytes);
-  extractor.applyRecordedLook(header, data + headerBytes, size - headerBytes, core);
+  RecordedLook(extractor).applyRecordedLook(header, data + headerBytes, size - headerBytes, core);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "extractor/LookCollector.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KovaRawHeader.h"
 
@@ -19,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MetaDataExtractor extractor;
   std::vector<LookFileRecord> looks;
   std::map<int, LookNameRecord> names;
-  extractor.collectLookXml(0, holder, looks);
-  extractor.collectLookName(0, holder, names, "frame");
-  MetaDataExtractor::unpackToneMapLut(data + headerBytes, size - headerBytes);
+  extractor.lookCollector().collectLookXml(0, holder, looks);
+  extractor.lookCollector().collectLookName(0, holder, names, "frame");
+  LookCollector::unpackToneMapLut(data + headerBytes, size - headerBytes);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "base/ErrorValue.h"
 #include "clips/mxf/kovamxf.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/MxfMetadataLook.h"
 
 // The input as an MXF file held in memory: when the library opens it, the
 // walk over its look-LUT sets and the ASC CDL lookup must end in a block, no
@@ -37,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t status = 0;
   kovamxf_file_t* clip = kovamxf_open_read(&callbacks, KOVAMXF_OPEN_ACCEPT_COMPRESSED, &status);
   if (clip != nullptr && status == 0) {
-    MetaDataExtractor::lookLutBlockFromMxf(clip);
+    MxfMetadataLook::lookLutBlockFromMxf(clip);
     try {
-      MetaDataExtractor::ascCdlFromMxf(clip);
+      MxfMetadataLook::ascCdlFromMxf(clip);
     } catch (const ErrorValue&) {
     }
   }

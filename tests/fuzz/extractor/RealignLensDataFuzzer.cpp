@@ -2,6 +2,7 @@
 #include <sstream>
 #include <string>
 
+#include "extractor/LensLag.h"
 #include "extractor/MetaDataExtractor.h"
 
 // The input's first byte picks the separator and frame-line output, the rest
@@ -15,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   extractor.setFramelineOutput((data[0] & 4) != 0);
   extractor.setLensSectionBorders("Lens Focus Distance", "Lens Linear Iris");
   std::stringstream report(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  extractor.realignLensData("/dev/null", report, {"None", "None"});
+  LensLag(extractor).realignLensData("/dev/null", report, {"None", "None"});
   return 0;
 }

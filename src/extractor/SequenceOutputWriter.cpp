@@ -1,12 +1,15 @@
+#include "extractor/SequenceOutputWriter.h"
+
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "base/ErrorValue.h"
-#include "base/SafeFileWriter.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/LookExports.h"
 #include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/OutputFiles.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/KovaRawHeader.h"
 #include "metadata/RawHeaderReaders.h"
@@ -66,13 +69,14 @@ using OpenOutputFile = std::unique_ptr<std::FILE, OutputFileCloser>;
 
 }  // namespace
 
-void MetaDataExtractor::addRenderSettings(int frameIndex, const RawConverterMetaData& block, const std::string& text) {
+void SequenceOutputWriter::addRenderSettings(int frameIndex, const RawConverterMetaData& block,
+                                             const std::string& text) {
   if (!rendererSettings.empty() && rendererSettings.back().text == text) return;
   rendererSettings.push_back(RenderSettingsRecord{frameIndex, block, text});
 }
 
 // Reads size bytes at offset of the file, only where they lie inside it.
-bool MetaDataExtractor::readFileRange(std::FILE* file, uint64_t offset, uint64_t size, std::vector<uint8_t>& bytes) {
+bool SequenceOutputWriter::readFileRange(std::FILE* file, uint64_t offset, uint64_t size, std::vector<uint8_t>& bytes) {
   if (std::fseek(file, 0, SEEK_END) != 0) return false;
   const long long length = ftello(file);
   if (length < 0 || offset > static_cast<uint64_t>(length) || size > static_cast<uint64_t>(length) - offset)
@@ -82,76 +86,64 @@ bool MetaDataExtractor::readFileRange(std::FILE* file, uint64_t offset, uint64_t
          std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-bool MetaDataExtractor::writeTextFile(const std::string& path, const std::string& bytes) {
-  if (!SafeFileWriter::writeFile(path, bytes).isError) return true;
-  recordFailedOutput(path);
-  return false;
-}
-
-bool MetaDataExtractor::writeTextOutput(const std::string& path, const std::string& text, const char* kind) {
-  if (!writeTextFile(path, text)) {
-    reportMessage(4, std::string("Error while writing (") + kind + "): " + path + "\n");
-    return false;
-  }
-  reportMessage(2, std::string("Finished (") + kind + "): " + path + "\n");
-  return true;
-}
-
-void MetaDataExtractor::writeLookXmlFiles(const std::string& base, const std::vector<LookFileRecord>& looks) {
+void SequenceOutputWriter::writeLookXmlFiles(const std::string& base, const std::vector<LookFileRecord>& looks) {
   for (const LookFileRecord& look : looks) {
-    const std::string text = "<!-- Look file created by KOVAMetaExtract -->\n<!-- Original Look file name : " +
-                             look.lookName + " -->\n<!-- Appears at frame index  : " +
-                             std::to_string(look.frameIndex) + " (check csv file) -->\n\n" + look.lookXml + "\n";
-    writeTextOutput(base + "_" + safeFileNameComponent(look.lookName) + ".xml", text, "xml");
+    const std::string text =
+        "<!-- Look file created by KOVAMetaExtract -->\n<!-- Original Look file name : " + look.lookName +
+        " -->\n<!-- Appears at frame index  : " + std::to_string(look.frameIndex) + " (check csv file) -->\n\n" +
+        look.lookXml + "\n";
+    extractor.outputFiles().writeTextOutput(base + "_" + safeFileNameComponent(look.lookName) + ".xml", text, "xml");
   }
 }
 
 // The look-LUT block a raw frame's header places in the file, with the
 // design data it names; false, with a report, when it is not whole inside
 // the file.
-bool MetaDataExtractor::loadFrameLookBlock(std::FILE* file, const KovaRawMeta::KovaFileHeaderV3& header,
-                                           CameraImageCore::Kova2ImageCore& core) {
+bool SequenceOutputWriter::loadFrameLookBlock(std::FILE* file, const KovaRawMeta::KovaFileHeaderV3& header,
+                                              CameraImageCore::Kova2ImageCore& core) {
   std::vector<uint8_t> block;
   const uint32_t offset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
   const uint32_t size = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
   if (size < LookBlock::kMinimumSize || !readFileRange(file, offset, size, block)) {
-    reportMessage(4, "KLF2 - Look block outside the frame file\n");
+    extractor.reportMessage(4, "KLF2 - Look block outside the frame file\n");
     return false;
   }
-  reportMessage(2, "KLF2 - Extracted KOVARAW LookLut block\n");
-  reportMessage(2, "KLF2 - ColorSpace: " + textAt(block, LookBlock::kColorSpace) + "\n");
-  reportMessage(2, "KLF2 - Custom 3D LutFileName: " + textAt(block, LookBlock::kLutFileName) + "\n");
+  extractor.reportMessage(2, "KLF2 - Extracted KOVARAW LookLut block\n");
+  extractor.reportMessage(2, "KLF2 - ColorSpace: " + textAt(block, LookBlock::kColorSpace) + "\n");
+  extractor.reportMessage(2, "KLF2 - Custom 3D LutFileName: " + textAt(block, LookBlock::kLutFileName) + "\n");
   const uint32_t designOffset = u32At(block, LookBlock::kDesignOffset);
   const uint32_t designSize = u32At(block, LookBlock::kDesignSize);
   if (designOffset != kOutputNotSet && designSize != kOutputNotSet) {
-    reportMessage(2, "KLF2 - Lut Design Data is set\n");
+    extractor.reportMessage(2, "KLF2 - Lut Design Data is set\n");
     std::vector<uint8_t> design;
     if (designSize >= kDesignVersion + 2 && readFileRange(file, designOffset, designSize, design))
-      reportMessage(2, "KLF2 - Reading Lut Design Data, Version " +
-                           std::to_string(design[kDesignVersion] | design[kDesignVersion + 1] << 8) + "\n");
+      extractor.reportMessage(2, "KLF2 - Reading Lut Design Data, Version " +
+                                     std::to_string(design[kDesignVersion] | design[kDesignVersion + 1] << 8) + "\n");
     else
-      reportMessage(4, "KLF2 - Lut design data outside the frame file\n");
-    if (u32At(block, LookBlock::kLutDataOffset) != kOutputNotSet && u32At(block, LookBlock::kLutDataSize) != kOutputNotSet)
-      reportMessage(2, "KLF2 - Lut Data is set\n");
+      extractor.reportMessage(4, "KLF2 - Lut design data outside the frame file\n");
+    if (u32At(block, LookBlock::kLutDataOffset) != kOutputNotSet &&
+        u32At(block, LookBlock::kLutDataSize) != kOutputNotSet)
+      extractor.reportMessage(2, "KLF2 - Lut Data is set\n");
   }
   const int code = core.setMetaDataAtom(kLookLutAtomKey, block.data(), static_cast<unsigned>(block.size()));
   if (code != 0)
-    reportMessage(4, std::string("KLF2 - Setting cic KEY ") + kLookLutAtomKey + " " + std::to_string(code) + ".\n");
-  if (core.hasUser3DLut()) reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
+    extractor.reportMessage(
+        4, std::string("KLF2 - Setting cic KEY ") + kLookLutAtomKey + " " + std::to_string(code) + ".\n");
+  if (core.hasUser3DLut()) extractor.reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
   return true;
 }
 
-void MetaDataExtractor::exportSequenceLooks(const std::string& base, const std::map<int, LookNameRecord>& names) {
+void SequenceOutputWriter::exportSequenceLooks(const std::string& base, const std::map<int, LookNameRecord>& names) {
   if (names.empty()) return;
   CameraImageCore::NoCamImageCore core(1, 3);
   for (const auto& [frameIndex, record] : names) {
-    reportMessage(2, "\nKLF2 - Look in frame " + record.framePath + "\n");
+    extractor.reportMessage(2, "\nKLF2 - Look in frame " + record.framePath + "\n");
     const OpenOutputFile file(std::fopen(record.framePath.c_str(), "rb"));
     if (!file) continue;
     KovaRawHeader holder;
     if (containsText(record.framePath, ".kov") || containsText(record.framePath, ".kox")) {
       const ErrorValue result = readMetadataFromFile(holder, file.get());
-      if (result.isError) reportMessage(4, result.message + "\n");
+      if (result.isError) extractor.reportMessage(4, result.message + "\n");
     } else if (containsText(record.framePath, ".dpx")) {
       bool found = false;
       RawConverterMetaData block{};
@@ -161,13 +153,11 @@ void MetaDataExtractor::exportSequenceLooks(const std::string& base, const std::
     const KovaRawMeta::KovaFileHeaderV3& header = holder.fileHeaderConst();
     for (const auto& [id, offset] : kLookParameters) core.setParameter(id, static_cast<double>(header.f32(offset)));
     if (record.hasLookFile) loadFrameLookBlock(file.get(), header, core);
-    exportLookFile(base, record.lookName, &core);
-    exportAscCdl(base, record.lookName, &core);
-    exportLut3d(base, record.lookName, &core);
+    LookExports(extractor).exportAll(base, record.lookName, &core);
   }
 }
 
-void MetaDataExtractor::writeRenderSettingsFile(const std::string& base) {
+void SequenceOutputWriter::writeRenderSettingsFile(const std::string& base) {
   if (rendererSettings.empty()) return;
   std::string text =
       "/* \n   Render settings file created by KOVAMetaExtract.\n"
@@ -182,5 +172,5 @@ void MetaDataExtractor::writeRenderSettingsFile(const std::string& base) {
     text += "Id      :" + fieldText(record.block.creator) + "\n";
     text += "------------------\n" + record.text + "\n\n";
   }
-  writeTextOutput(base + "_RenderSettings.txt", text, "txt");
+  extractor.outputFiles().writeTextOutput(base + "_RenderSettings.txt", text, "txt");
 }

@@ -1,9 +1,12 @@
+#include "extractor/XmpSidecars.h"
+
 #include <cstdlib>
 #include <iomanip>
 #include <memory>
 #include <sstream>
 
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/OutputFiles.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/xmp/KmcRawHeaderDecoder.h"
 #include "metadata/xmp/KovaMetadataContainer.h"
@@ -31,7 +34,11 @@ int colorSpaceSelector(uint32_t recorded) {
 
 }  // namespace
 
-std::string MetaDataExtractor::xmpSidecarName(const std::string& base, int frameIndex, uint64_t digits) {
+XmpSidecars::XmpSidecars(MetaDataExtractor& extractor) : extractor(extractor) {}
+
+XmpSidecars::~XmpSidecars() = default;
+
+std::string XmpSidecars::xmpSidecarName(const std::string& base, int frameIndex, uint64_t digits) {
   std::ostringstream name;
   name << base;
   if (digits != 0) name << '_' << std::setw(static_cast<int>(digits)) << std::setfill('0') << frameIndex;
@@ -39,20 +46,20 @@ std::string MetaDataExtractor::xmpSidecarName(const std::string& base, int frame
   return name.str();
 }
 
-void MetaDataExtractor::writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& header, int frameIndex, int first,
-                                        int end, const std::string& base, uint64_t digits) {
-  const bool wanted = xmpPerClip ? frameIndex == first : frameIndex < end - lagOverplus;
+void XmpSidecars::writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& header, int frameIndex, int first, int end,
+                                  const std::string& base, uint64_t digits) {
+  const bool wanted = extractor.getXmpPerClip() ? frameIndex == first : frameIndex < end - extractor.getLagOverplus();
   if (!wanted) return;
   const std::string path = xmpSidecarName(base, frameIndex, digits);
   Kmc::KovaMetadataContainer container;
   const int selector = colorSpaceSelector(header.u32(kColorSpaceField));
   if (selector < 0) {
-    reportMessage(4, "XMP:: Error: can't determine colorspace of recorded QuickTime file");
+    extractor.reportMessage(4, "XMP:: Error: can't determine colorspace of recorded QuickTime file");
     return;
   }
   const Kmc::ErrorValue decoded = Kmc::decodeRawHeader(container, header, selector);
   if (decoded.isError) {
-    reportMessage(4, "XMP: Error. Can\u2019t initialize container from :" + decoded.message);
+    extractor.reportMessage(4, "XMP: Error. Can\u2019t initialize container from :" + decoded.message);
     return;
   }
   try {
@@ -60,7 +67,7 @@ void MetaDataExtractor::writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& hea
     // costs more than mapping a packet.
     if (!xmpToolkit) xmpToolkit = std::make_unique<Kmc::XmpToolkitScope>();
     if (xmpToolkit->result().isError) {
-      reportMessage(4, "XMP Error: " + xmpToolkit->result().message + "\n");
+      extractor.reportMessage(4, "XMP Error: " + xmpToolkit->result().message + "\n");
       xmpToolkit.reset();
       return;
     }
@@ -68,12 +75,12 @@ void MetaDataExtractor::writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& hea
     const Kmc::ErrorValue mapped = Kmc::writeXmpPacket(&raw, container, kMapperVersion, kBitsPerSample);
     const std::unique_ptr<char, decltype(&std::free)> packet(raw, &std::free);
     if (mapped.isError) {
-      reportMessage(4, "XMP: Error mapping metadata to XMP: " + mapped.message);
+      extractor.reportMessage(4, "XMP: Error mapping metadata to XMP: " + mapped.message);
       return;
     }
-    if (!writeTextFile(path, std::string(packet.get()) + '\n'))
-      reportMessage(4, "XMP Error: cannot write " + path + "\n");
+    if (!extractor.outputFiles().writeTextFile(path, std::string(packet.get()) + '\n'))
+      extractor.reportMessage(4, "XMP Error: cannot write " + path + "\n");
   } catch (const std::exception& error) {
-    reportMessage(4, std::string("XMP Error: ") + error.what());
+    extractor.reportMessage(4, std::string("XMP Error: ") + error.what());
   }
 }

@@ -1,14 +1,18 @@
+#include "extractor/CsvReport.h"
+
 #include <algorithm>
 #include <deque>
 #include <functional>
-#include <string_view>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 #include "base/ErrorValue.h"
 #include "base/SafeFileWriter.h"
 #include "extractor/CsvText.h"
+#include "extractor/LensLag.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/OutputFiles.h"
 #include "metadata/MetaDataGroup.h"
 
 namespace {
@@ -37,14 +41,16 @@ void printTableRow(const std::vector<std::string>& tokens, const std::vector<siz
   std::cout << '\n';
 }
 
-size_t tokenLength(const std::vector<std::string>& tokens, size_t i) { return i < tokens.size() ? tokens[i].size() : 0; }
+size_t tokenLength(const std::vector<std::string>& tokens, size_t i) {
+  return i < tokens.size() ? tokens[i].size() : 0;
+}
 
 }  // namespace
 
 // The non-empty records of the data text, read in pieces; progress once per
 // line end, empty records included. A line end inside quotes is part of its
 // record.
-void MetaDataExtractor::forEachDataRow(std::istream& data, const std::function<void(std::string_view)>& take) {
+void CsvReport::forEachDataRow(std::istream& data, const std::function<void(std::string_view)>& take) {
   std::vector<char> piece(1 << 20);
   std::string record;
   bool quoted = false;
@@ -55,7 +61,7 @@ void MetaDataExtractor::forEachDataRow(std::istream& data, const std::function<v
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '"') quoted = !quoted;
       if (text[i] != '\n' || quoted) continue;
-      progress(row++);
+      extractor.progress(row++);
       if (record.empty()) {
         if (i > start) take(text.substr(start, i - start));
       } else {
@@ -70,24 +76,25 @@ void MetaDataExtractor::forEachDataRow(std::istream& data, const std::function<v
   if (!record.empty()) take(record);
 }
 
-std::vector<std::string> MetaDataExtractor::splitDataRows(std::istream& data) {
+std::vector<std::string> CsvReport::splitDataRows(std::istream& data) {
   std::vector<std::string> rows;
   forEachDataRow(data, [&rows](std::string_view row) { rows.emplace_back(row); });
   return rows;
 }
 
-char MetaDataExtractor::separatorChar() const { return csvSeparator.empty() ? ',' : csvSeparator.front(); }
+char CsvReport::separatorChar() const {
+  return extractor.getCsvSeparator().empty() ? ',' : extractor.getCsvSeparator().front();
+}
 
-size_t MetaDataExtractor::rowsWithoutOverplus(size_t rows) const {
-  const size_t overplus = static_cast<size_t>(std::max(lagOverplus, 0));
+size_t CsvReport::rowsWithoutOverplus(size_t rows) const {
+  const size_t overplus = static_cast<size_t>(std::max(extractor.getLagOverplus(), 0));
   return overplus < rows ? rows - overplus : rows;
 }
 
-void MetaDataExtractor::writeFrameValueRow(uint32_t frameIndex, const std::vector<MetaDataGroup>& groups,
-                                           std::ostream& out, std::vector<std::string>& names,
-                                           std::vector<std::string>& keys) {
+void CsvReport::writeFrameValueRow(uint32_t frameIndex, const std::vector<MetaDataGroup>& groups, std::ostream& out,
+                                   std::vector<std::string>& names, std::vector<std::string>& keys) {
   const char separator = separatorChar();
-  const bool firstFrame = frameIndex == rangeFirst;
+  const bool firstFrame = frameIndex == extractor.getRangeFirst();
   std::string row = std::to_string(frameIndex);
   if (row.size() < 8) row.insert(0, 8 - row.size(), ' ');
   for (const MetaDataGroup& group : groups) {
@@ -96,10 +103,10 @@ void MetaDataExtractor::writeFrameValueRow(uint32_t frameIndex, const std::vecto
       const MetaDataEntry& entry = group.entries[i];
       if (firstFrame) {
         names.push_back(entry.name);
-        if (framelineOutput) keys.push_back(attributeOr(entry, "QTKEY", "None"));
+        if (extractor.getFramelineOutput()) keys.push_back(attributeOr(entry, "QTKEY", "None"));
       }
       std::string cell = entry.value;
-      if (hexOutput) cell += " [" + attributeOr(entry, "Hex", "") + "]";
+      if (extractor.getHexOutput()) cell += " [" + attributeOr(entry, "Hex", "") + "]";
       row += CsvText::quoteField(cell, separator);
       if (i + 1 < group.entries.size()) row += separator;
     }
@@ -109,47 +116,47 @@ void MetaDataExtractor::writeFrameValueRow(uint32_t frameIndex, const std::vecto
   out.flush();
 }
 
-void MetaDataExtractor::writeCsvReport(const std::string& fileName, const std::vector<std::string>& columns,
-                                       const std::vector<std::string>& keys, std::istream& data) {
+void CsvReport::writeCsvReport(const std::string& fileName, const std::vector<std::string>& columns,
+                               const std::vector<std::string>& keys, std::istream& data) {
   const char separator = separatorChar();
-  const bool withKeys = framelineOutput && keys.size() >= 2;
+  const bool withKeys = extractor.getFramelineOutput() && keys.size() >= 2;
   std::string header = joinFields(columns, separator);
   std::string keyRow;
   if (withKeys) {
-    reportMessage(1, "Displaying QuickTime keys ...\n");
+    extractor.reportMessage(1, "Displaying QuickTime keys ...\n");
     keyRow = joinFields(keys, separator);
   }
-  const size_t failuresBefore = failedOutputs.size();
+  const size_t failuresBefore = extractor.outputFiles().getFailedOutputs().size();
   std::string path;
   size_t rowCount = 0;
-  if (!lensLag && !tableOutput) {
-    path = makeUniqueFileName(fileName);
+  if (!extractor.getLensLag() && !extractor.getTableOutput()) {
+    path = MetaDataExtractor::makeUniqueFileName(fileName);
     rowCount = streamCsvFile(data, header, keyRow, path);
   } else {
     const std::vector<std::string> rows = splitDataRows(data);
-    framesRead();
-    path = makeUniqueFileName(fileName);
+    extractor.framesRead();
+    path = MetaDataExtractor::makeUniqueFileName(fileName);
     rowCount = rows.size();
-    if (lensLag) {
+    if (extractor.getLensLag()) {
       std::stringstream report;
       report << header << '\n';
       if (withKeys) report << keyRow << '\n';
       for (const std::string& line : rows) report << line << '\n';
-      realignLensData(path, report, keys);
+      LensLag(extractor).realignLensData(path, report, keys);
     } else {
       writeCsvTable(rows, header, keyRow);
     }
   }
-  if (singleClip && failedOutputs.size() == failuresBefore)
-    reportWritten(path, static_cast<long>(rowsWithoutOverplus(rowCount)), static_cast<long>(columns.size()),
-                  separator);
+  if (extractor.isSingleClip() && extractor.outputFiles().getFailedOutputs().size() == failuresBefore)
+    extractor.reportWritten(path, static_cast<long>(rowsWithoutOverplus(rowCount)), static_cast<long>(columns.size()),
+                            separator);
 }
 
 // The rows go to the file as they are read, the last lagOverplus held back
 // until it is known whether they are the report's last (they are left out
 // only when there are more rows than that); the report is never held whole.
-size_t MetaDataExtractor::streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,
-                                        const std::string& path) {
+size_t CsvReport::streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,
+                                const std::string& path) {
   SafeFileWriter writer(path);
   const ErrorValue opened = writer.open();
   const auto writeLine = [&writer, &opened](std::string_view line) {
@@ -159,7 +166,7 @@ size_t MetaDataExtractor::streamCsvFile(std::istream& data, const std::string& h
   };
   writeLine(header);
   if (!keyRow.empty()) writeLine(keyRow);
-  const size_t overplus = static_cast<size_t>(std::max(lagOverplus, 0));
+  const size_t overplus = static_cast<size_t>(std::max(extractor.getLagOverplus(), 0));
   std::deque<std::string> held;
   size_t rows = 0;
   forEachDataRow(data, [&](std::string_view row) {
@@ -170,22 +177,22 @@ size_t MetaDataExtractor::streamCsvFile(std::istream& data, const std::string& h
     writeLine(held.front());
     held.pop_front();
   });
-  framesRead();
+  extractor.framesRead();
   if (rows <= overplus)
     for (const std::string& row : held) writeLine(row);
   const ErrorValue result = opened.isError ? opened : writer.commit();
   if (result.isError) {
-    recordFailedOutput(path);
-    reportMessage(4, "Could not write csv report: " + path + "\n");
+    extractor.outputFiles().recordFailedOutput(path);
+    extractor.reportMessage(4, "Could not write csv report: " + path + "\n");
     return rows;
   }
-  reportMessage(2, "Finished output (csv): " + path + "\n");
+  extractor.reportMessage(2, "Finished output (csv): " + path + "\n");
   return rows;
 }
 
-void MetaDataExtractor::writeCsvFile(const std::vector<std::string>& rows, const std::string& header,
-                                     const std::string& keyRow, const std::string& path) {
-  if (tableOutput) {
+void CsvReport::writeCsvFile(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow,
+                             const std::string& path) {
+  if (extractor.getTableOutput()) {
     writeCsvTable(rows, header, keyRow);
     return;
   }
@@ -204,15 +211,15 @@ void MetaDataExtractor::writeCsvFile(const std::vector<std::string>& rows, const
     result = writer.commit();
   }
   if (result.isError) {
-    recordFailedOutput(path);
-    reportMessage(4, "Could not write csv report: " + path + "\n");
+    extractor.outputFiles().recordFailedOutput(path);
+    extractor.reportMessage(4, "Could not write csv report: " + path + "\n");
     return;
   }
-  reportMessage(2, "Finished output (csv): " + path + "\n");
+  extractor.reportMessage(2, "Finished output (csv): " + path + "\n");
 }
 
-void MetaDataExtractor::writeCsvTable(const std::vector<std::string>& rows, const std::string& header,
-                                      const std::string& keyRow) {
+void CsvReport::writeCsvTable(const std::vector<std::string>& rows, const std::string& header,
+                              const std::string& keyRow) {
   const auto tokens = [](const std::string& line) { return CsvText::splitFields(line, '\t', true); };
   const std::vector<std::string> headerTokens = tokens(header);
   const std::vector<std::string> keyTokens = tokens(keyRow);

@@ -1,9 +1,11 @@
+#include "extractor/CustomThemeReader.h"
+
 #include <tinyxml.h>
 
 #include <boost/algorithm/string/trim.hpp>
 
-#include "extractor/MetaDataExtractor.h"
 #include "metadata/MetaDataGroup.h"
+#include "metadata/MetaDataInterface.h"
 
 namespace {
 
@@ -17,44 +19,45 @@ bool trimmedName(const TiXmlElement& element, std::string& name) {
 
 }  // namespace
 
-void MetaDataExtractor::readCustomTheme(std::vector<MetaDataGroup>& groups, const std::string& source,
-                                        bool fromFile) {
+void CustomThemeReader::readCustomTheme(std::vector<MetaDataGroup>& groups, const std::string& source, bool fromFile) {
   bool ok = false;
   readCustomTheme(groups, source, fromFile, ok);
 }
 
-void MetaDataExtractor::readCustomTheme(std::vector<MetaDataGroup>& groups, const std::string& source, bool fromFile,
+void CustomThemeReader::readCustomTheme(std::vector<MetaDataGroup>& groups, const std::string& source, bool fromFile,
                                         bool& ok) {
   groups.clear();
   ok = false;
   TiXmlDocument document;
-  const bool loaded = fromFile ? document.LoadFile(source.c_str()) : (document.Parse(source.c_str()), !document.Error());
+  const bool loaded =
+      fromFile ? document.LoadFile(source.c_str()) : (document.Parse(source.c_str()), !document.Error());
   if (!loaded) {
     // TinyXML counts rows from 1 already.
-    reportMessage(4, "Failed to parse Custom Metadata XML: " + source + "\nDesc: " + document.ErrorDesc() +
-                         " Row: " + std::to_string(document.ErrorRow()) + "\n");
+    owner.reportMessage(4, "Failed to parse Custom Metadata XML: " + source + "\nDesc: " + document.ErrorDesc() +
+                               " Row: " + std::to_string(document.ErrorRow()) + "\n");
     return;
   }
   const TiXmlElement* root = document.RootElement();
   if (root == nullptr) {
-    reportMessage(4, "Missing root element. Likely not a Custom Metadata XML: " + source);
+    owner.reportMessage(4, "Missing root element. Likely not a Custom Metadata XML: " + source);
     return;
   }
   const TiXmlElement* set = root->FirstChildElement("MetaDataStripSet");
   if (set == nullptr) {
-    reportMessage(4, "Not a Custom Metadata XML: " + source);
+    owner.reportMessage(4, "Not a Custom Metadata XML: " + source);
     return;
   }
   for (const TiXmlElement* theme = set->FirstChildElement("MetaDataTheme"); theme != nullptr;
        theme = theme->NextSiblingElement("MetaDataTheme")) {
     std::string name;
     if (!trimmedName(*theme, name)) continue;
-    reportMessage(1, "\tPreparing metadata group ... " + name + "\n");
+    owner.reportMessage(1, "\tPreparing metadata group ... " + name + "\n");
     MetaDataGroup group(name);
     for (const TiXmlElement* entry = theme->FirstChildElement("MetaDataEntry"); entry != nullptr;
          entry = entry->NextSiblingElement("MetaDataEntry")) {
       std::string entryName;
-      if (trimmedName(*entry, entryName)) group.entries.emplace_back(entryName, "", "", "", MetaDataEntry::Attributes{});
+      if (trimmedName(*entry, entryName))
+        group.entries.emplace_back(entryName, "", "", "", MetaDataEntry::Attributes{});
     }
     groups.push_back(std::move(group));
   }

@@ -1,6 +1,9 @@
+#include "extractor/LensLag.h"
+
 #include <iterator>
 #include <optional>
 
+#include "extractor/CsvReport.h"
 #include "extractor/CsvText.h"
 #include "extractor/MetaDataExtractor.h"
 
@@ -35,26 +38,25 @@ size_t columnIndex(const std::vector<std::string>& header, const std::string& na
 
 std::optional<unsigned long> parseUnsigned(const std::string& field) {
   const std::string text = CsvText::unquoteField(field);
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9)
-    return std::nullopt;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) return std::nullopt;
   return std::stoul(text);
 }
 
 }  // namespace
 
-void MetaDataExtractor::realignLensData(const std::string& path, std::istream& report,
-                                        const std::vector<std::string>& keys) {
+void LensLag::realignLensData(const std::string& path, std::istream& report, const std::vector<std::string>& keys) {
   report.clear();
   report.seekg(0);
   if (!report) {
-    reportMessage(4, "Could not read csv stream.\n");
+    extractor.reportMessage(4, "Could not read csv stream.\n");
     return;
   }
-  const char sep = separatorChar();
+  const auto [lensSectionFirst, lensSectionLast] = extractor.getLensSectionBorders();
+  const char sep = CsvReport(extractor).separatorChar();
   std::vector<std::string> records =
       CsvText::splitRecords(std::string((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>()));
   const std::string header = records.empty() ? std::string() : records.front();
-  const bool withKeys = framelineOutput && keys.size() >= 2;
+  const bool withKeys = extractor.getFramelineOutput() && keys.size() >= 2;
   const std::string keyRow = withKeys && records.size() > 1 ? records[1] : std::string();
   std::vector<CsvLine> lines;
   for (size_t i = withKeys ? 2 : 1; i < records.size(); ++i)
@@ -63,11 +65,11 @@ void MetaDataExtractor::realignLensData(const std::string& path, std::istream& r
     std::vector<std::string> rows;
     rows.reserve(lines.size());
     for (CsvLine& line : lines) rows.push_back(std::move(line.text));
-    writeCsvFile(rows, header, keyRow, path);
+    CsvReport(extractor).writeCsvFile(rows, header, keyRow, path);
   };
 
   if (lensSectionFirst.empty() || lensSectionLast.empty()) {
-    reportMessage(1, "No LDS section given.\n");
+    extractor.reportMessage(1, "No LDS section given.\n");
     writeLines();
     return;
   }
@@ -78,11 +80,11 @@ void MetaDataExtractor::realignLensData(const std::string& path, std::istream& r
   const size_t first = columnIndex(columns, lensSectionFirst, firstFound);
   const size_t last = columnIndex(columns, lensSectionLast, lastFound);
   if (!firstFound || !lastFound) {
-    reportMessage(1, "Missing LDS section borders [" + lensSectionFirst + "],[" + lensSectionLast + "].\n");
+    extractor.reportMessage(1, "Missing LDS section borders [" + lensSectionFirst + "],[" + lensSectionLast + "].\n");
     writeLines();
     return;
   }
-  reportMessage(1, "LDS section range is: " + lensSectionFirst + " ... " + lensSectionLast + "\n");
+  extractor.reportMessage(1, "LDS section range is: " + lensSectionFirst + " ... " + lensSectionLast + "\n");
   const size_t valueColumn = columnIndex(columns, "Lds Lag Value", ignored);
   const size_t typeColumn = columnIndex(columns, "Lds Lag Type", ignored);
 
@@ -95,16 +97,16 @@ void MetaDataExtractor::realignLensData(const std::string& path, std::istream& r
     if (typeStart && typeEnd) {
       const auto parsed = parseUnsigned(middle.text.substr(*typeStart + 1, *typeEnd - *typeStart - 1));
       lagType = parsed.value_or(0);
-      reportMessage(1, parsed ? "Lag Type: " + std::to_string(*parsed) + "\n" : "Lag Type is not set.\n");
+      extractor.reportMessage(1, parsed ? "Lag Type: " + std::to_string(*parsed) + "\n" : "Lag Type is not set.\n");
     }
     const auto valueStart = middle.separator(valueColumn);
     if (!valueStart) {
-      reportMessage(1, "Could not retrieve Lag Value");
+      extractor.reportMessage(1, "Could not retrieve Lag Value");
     } else {
       const size_t end = middle.separator(valueColumn + 1).value_or(middle.text.size());
       const auto parsed = parseUnsigned(middle.text.substr(*valueStart + 1, end - *valueStart - 1));
       if (!parsed) {
-        reportMessage(1, "Lag Value is not set.\n");
+        extractor.reportMessage(1, "Lag Value is not set.\n");
       } else {
         std::string text = "Lag Value: " + std::to_string(*parsed) + "\n";
         lagValue = *parsed;
@@ -112,15 +114,16 @@ void MetaDataExtractor::realignLensData(const std::string& path, std::istream& r
           lagValue = 0;
           text += "Lag Value is 255(0xFF). Setting 0 lag.\n";
         }
-        reportMessage(1, text);
+        extractor.reportMessage(1, text);
       }
     }
   }
 
   if (lagType != 0 && lagValue != 0) {
-    reportMessage(1, "Realigning LDS data ... \n");
+    extractor.reportMessage(1, "Realigning LDS data ... \n");
     if (lines.size() < lagValue + 1) {
-      reportMessage(1, "Not enough frames in sequence to apply lag " + std::to_string(lagValue) + " (skipped).\n");
+      extractor.reportMessage(
+          1, "Not enough frames in sequence to apply lag " + std::to_string(lagValue) + " (skipped).\n");
     } else {
       for (size_t i = 0; i + lagValue < lines.size(); ++i) {
         CsvLine& line = lines[i];
@@ -139,7 +142,7 @@ void MetaDataExtractor::realignLensData(const std::string& path, std::istream& r
           line.text.replace(*valueFrom + 1, *valueTo - *valueFrom - 1, "0");
           line = CsvLine(std::move(line.text), sep);
         }
-        progress(static_cast<long>(i));
+        extractor.progress(static_cast<long>(i));
       }
     }
   }

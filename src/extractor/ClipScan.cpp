@@ -1,8 +1,14 @@
+#include "extractor/ClipScan.h"
+
 #include <boost/thread/thread.hpp>
 #include <cctype>
+#include <exception>
+#include <filesystem>
 #include <locale>
 
 #include "base/ErrorValue.h"
+#include "clips/mxfmeta/KovaMxfUtil.h"
+#include "clips/mxfmeta/MxfUtil.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "extractor/ClipFileName.h"
 #include "extractor/CygdrivePath.h"
@@ -17,29 +23,29 @@ namespace {
 const char* const kSequenceExtensions[] = {".kov", ".kox", ".kovmd", ".dpx", ".exr"};
 constexpr const char* kExrExtension = ".exr";
 
-bool isQuicktimeName(const std::string& name) {
-  return hasClipExtension(name, "mov") || hasClipExtension(name, "qt");
-}
+bool isQuicktimeName(const std::string& name) { return hasClipExtension(name, "mov") || hasClipExtension(name, "qt"); }
 
 std::string quotedPath(const std::string& path) { return "\"" + path + "\""; }
 
-size_t sequenceCount(const MetaDataExtractor::SequenceLists& lists, const char* extension) {
+size_t sequenceCount(const ClipScan::SequenceLists& lists, const char* extension) {
   const auto found = lists.find(extension);
   return found == lists.end() ? 0 : found->second.size();
 }
 
+bool isMxfName(const std::string& name) { return hasClipExtension(name, "mxf"); }
+
 }  // namespace
 
-bool MetaDataExtractor::acceptDirectoryEntry(const std::filesystem::directory_entry& entry) {
+bool ClipScan::acceptDirectoryEntry(const std::filesystem::directory_entry& entry) {
   std::string path = entry.path().string();
   std::use_facet<std::ctype<char>>(std::locale()).toupper(path.data(), path.data() + path.size());
   if (path.find(".APPLEDOUBLE") == std::string::npos) return true;
-  reportMessage(1, "Skipping special file/folder: " + path + "\n");
+  extractor.reportMessage(1, "Skipping special file/folder: " + path + "\n");
   return false;
 }
 
-ErrorValue MetaDataExtractor::scanClip(const std::string& path) {
-  scanStarted();
+ErrorValue ClipScan::scanClip(const std::string& path) {
+  extractor.scanStarted();
   const std::string normalized = normalizeCygdrivePath(path);
   int clips = 0;
   int frames = 0;
@@ -64,22 +70,22 @@ ErrorValue MetaDataExtractor::scanClip(const std::string& path) {
   } catch (const std::exception& error) {
     result = ErrorValue("%s", error.what());
   }
-  scanFinished(static_cast<long>(clips), static_cast<long>(frames));
+  extractor.scanFinished(static_cast<long>(clips), static_cast<long>(frames));
   return result;
 }
 
 // A single QuickTime file, or every QuickTime file below a folder. A clip
 // without frames is not listed; a folder walk that fails is reported and the
 // scan goes on with the other clip kinds.
-void MetaDataExtractor::scanQuicktime(const std::string& path, int& clips, int& frames) {
+void ClipScan::scanQuicktime(const std::string& path, int& clips, int& frames) {
   const std::filesystem::path fsPath(path);
   if (isQuicktimeName(fsPath.filename().string())) {
-    reportMessage(1, "Single QuickTime file: " + quotedPath(path) + "\n");
+    extractor.reportMessage(1, "Single QuickTime file: " + quotedPath(path) + "\n");
     const int64_t n = countQuicktimeFrames(path);
     if (n < 0)
-      reportMessage(4, "Could not determine total frame count\n");
+      extractor.reportMessage(4, "Could not determine total frame count\n");
     else
-      reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
+      extractor.reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
     if (n > 0) {
       frames += static_cast<int>(n);
       ++clips;
@@ -90,16 +96,16 @@ void MetaDataExtractor::scanQuicktime(const std::string& path, int& clips, int& 
   }
   std::error_code code;
   if (!std::filesystem::is_directory(fsPath, code)) return;
-  reportMessage(1, "Scanning for QuickTime ...");
+  extractor.reportMessage(1, "Scanning for QuickTime ...");
   try {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(fsPath)) {
       if (!acceptDirectoryEntry(entry)) continue;
       boost::this_thread::interruption_point();
       const std::string entryPath = entry.path().string();
       if (!isQuicktimeName(entryPath)) continue;
-      reportMessage(1, "File: " + quotedPath(entryPath) + "\n");
+      extractor.reportMessage(1, "File: " + quotedPath(entryPath) + "\n");
       const int64_t n = countQuicktimeFrames(entryPath);
-      reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
+      extractor.reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
       if (n > 0) {
         frames += static_cast<int>(n);
         ++clips;
@@ -107,33 +113,33 @@ void MetaDataExtractor::scanQuicktime(const std::string& path, int& clips, int& 
       }
     }
   } catch (const std::filesystem::filesystem_error& error) {
-    reportMessage(4, std::string(error.what()) + "\n");
+    extractor.reportMessage(4, std::string(error.what()) + "\n");
   }
 }
 
 // The clip's frame count, with its size and first frame reported; -1 when it
 // cannot be counted. A clip that is no QuickTime movie throws.
-int64_t MetaDataExtractor::countQuicktimeFrames(const std::string& path) {
+int64_t ClipScan::countQuicktimeFrames(const std::string& path) {
   try {
-    QuicktimeUtil reader(path, this);
-    reader.setMetadataVersion(metadataVersion);
+    QuicktimeUtil reader(path, &extractor);
+    reader.setMetadataVersion(extractor.getMetadataVersion());
     const int64_t size = reader.getFileSize();
     const int64_t firstFrame = reader.findFirstFrameOffset();
-    reportMessage(1, "Size: " + std::to_string(size / 1048576) + " MByte / 1st Frame at: " +
-                         std::to_string(firstFrame) + " / ");
+    extractor.reportMessage(
+        1, "Size: " + std::to_string(size / 1048576) + " MByte / 1st Frame at: " + std::to_string(firstFrame) + " / ");
     const int64_t n = reader.getFrameCount();
     clipFrameCounts.emplace(path, static_cast<int>(n));
     return n;
   } catch (int) {
-    reportMessage(4, "Cannot access: " + path + "\n");
+    extractor.reportMessage(4, "Cannot access: " + path + "\n");
     return 0;
   }
 }
 
 // Every sequence list is kept, empty or not, so that the lists show the
 // sequence step ran; the last extension's search gives the result.
-void MetaDataExtractor::scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result) {
-  reportMessage(1, "Scanning ...\n");
+void ClipScan::scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result) {
+  extractor.reportMessage(1, "Scanning ...\n");
   for (const char* extension : kSequenceExtensions) {
     std::vector<ImageBrowserOutput> found;
     result = getSequenceList(path, found, {extension});
@@ -146,5 +152,58 @@ void MetaDataExtractor::scanSequences(const std::string& path, int& clips, int& 
       frames += getSequenceLength(sequence.getNameWithRange("#"));
       ++clips;
     }
+  }
+}
+
+// A single MXF file, or every MXF file below a folder. A failing folder walk
+// is reported and the scan goes on with the sequences.
+void ClipScan::scanMxf(const std::string& path, int& clips, int& frames) {
+  const std::filesystem::path fsPath(path);
+  if (isMxfName(fsPath.filename().string())) {
+    singleClip = true;
+    extractor.reportMessage(1, "Single Mxf file: " + quotedPath(path) + "\n");
+    detectCameraMxfFrames(path, clips, frames);
+    return;
+  }
+  std::error_code code;
+  if (!std::filesystem::is_directory(fsPath, code)) return;
+  extractor.reportMessage(1, "Scanning for Mxf ...\n");
+  try {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fsPath)) {
+      if (!acceptDirectoryEntry(entry)) continue;
+      boost::this_thread::interruption_point();
+      const std::string entryPath = entry.path().string();
+      if (!isMxfName(entryPath)) continue;
+      extractor.reportMessage(1, "File: " + quotedPath(entryPath) + "\n");
+      detectCameraMxfFrames(entryPath, clips, frames);
+    }
+  } catch (const std::filesystem::filesystem_error& error) {
+    extractor.reportMessage(4, std::string("ERROR. ") + error.what() + "\n");
+  }
+}
+
+void ClipScan::detectCameraMxfFrames(const std::string& path, int& clips, int& frames) {
+  try {
+    KovaMxfUtil camera(path, &extractor);
+    const uint64_t n = camera.getDuration();
+    clipFrameCounts.emplace(path, static_cast<int>(n));
+    extractor.reportMessage(1, "Detected KOVARAW frames: " + std::to_string(n) + "\n");
+    if (n != 0) {
+      frames += static_cast<int>(n);
+      ++clips;
+      cameraMxfClips.push_back(path);
+    }
+    return;
+  } catch (const std::exception& error) {
+    extractor.reportMessage(4, std::string("Mxf probing KOVARAW: ") + error.what() + ". No KOVARAW.\n");
+  }
+  MxfUtil pattern(path, &extractor);
+  const int n = static_cast<int>(pattern.estimateFrameCount());
+  clipFrameCounts.emplace(path, n);
+  extractor.reportMessage(1, "Mxf probing DNxHD: " + std::to_string(n) + " frames\n");
+  if (n > 0) {
+    frames += n;
+    ++clips;
+    mxfClips.push_back(path);
   }
 }

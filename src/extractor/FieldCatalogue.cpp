@@ -1,7 +1,8 @@
+#include "extractor/FieldCatalogue.h"
+
 #include <cstring>
 #include <set>
 
-#include "extractor/MetaDataExtractor.h"
 #include "metadata/HeaderText.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
@@ -96,8 +97,8 @@ std::vector<Field> cameraDeviceFields() {
                     "UUID"},
                    "YY", Scope::Both));
   append(f, fields({"Camera Family", "Camera Product", "Camera SubProduct", "System Image Timezone Offset",
-                    "System Image Timezone DST", "Mirror Shutter Running", "Master TC Time Base",
-                    "Master TC User Info", "SMPTE UMID", "Recorder Type", "Vari"},
+                    "System Image Timezone DST", "Mirror Shutter Running", "Master TC Time Base", "Master TC User Info",
+                    "SMPTE UMID", "Recorder Type", "Vari"},
                    "YN", Scope::Both));
   for (const char* base : {"Ext LTC", "Ext VITC", "Free Run Time of Day TC", "Free Run User TC", "Edge Code TC",
                            "Clip Code TC", "Rec Run TC"})
@@ -107,9 +108,9 @@ std::vector<Field> cameraDeviceFields() {
 }
 
 std::vector<Field> imageDataFields() {
-  std::vector<Field> f = fields({"Valid ImageDataInformation", "RAW Data Type", "RAW Data Space", "Full Image Top",
-                                 "Full Image Left"},
-                                "YN", Scope::ExtendedOnly);
+  std::vector<Field> f =
+      fields({"Valid ImageDataInformation", "RAW Data Type", "RAW Data Space", "Full Image Top", "Full Image Left"},
+             "YN", Scope::ExtendedOnly);
   append(f, fields({"Image Width", "Image Height"}, "YY", Scope::Both));
   append(f, fields({"Active Image Width", "Active Image Height", "Active Image Top", "Active Image Left",
                     "Full Image Width", "Full Image Height"},
@@ -121,12 +122,25 @@ std::vector<Field> imageDataFields() {
 }
 
 const std::vector<std::string>& videoParameterNames() {
-  static const std::vector<std::string> names = {
-      "Video Knee",           "Video Black Gamma",     "Video Gamma",           "Video Saturation",
-      "Video Saturation Red", "Video Saturation Yellow", "Video Saturation Green", "Video Saturation Cyan",
-      "Video Saturation Blue", "Video Saturation Magenta", "Video Gamma Red",    "Video Gamma Green",
-      "Video Gamma Blue",     "Video Pedestal Red",    "Video Pedestal Green",  "Video Pedestal Blue",
-      "Video Slope Red",      "Video Slope Green",     "Video Slope Blue"};
+  static const std::vector<std::string> names = {"Video Knee",
+                                                 "Video Black Gamma",
+                                                 "Video Gamma",
+                                                 "Video Saturation",
+                                                 "Video Saturation Red",
+                                                 "Video Saturation Yellow",
+                                                 "Video Saturation Green",
+                                                 "Video Saturation Cyan",
+                                                 "Video Saturation Blue",
+                                                 "Video Saturation Magenta",
+                                                 "Video Gamma Red",
+                                                 "Video Gamma Green",
+                                                 "Video Gamma Blue",
+                                                 "Video Pedestal Red",
+                                                 "Video Pedestal Green",
+                                                 "Video Pedestal Blue",
+                                                 "Video Slope Red",
+                                                 "Video Slope Green",
+                                                 "Video Slope Blue"};
   return names;
 }
 
@@ -134,18 +148,35 @@ const char* const kColorimetry[] = {"Color Order", "Colorimetric Data Set", "Col
                                     "Colorimetric Data Size", "Colorimetric Data CRC"};
 
 std::vector<Field> imageContentFields() {
-  std::vector<Field> f = fields({"Valid ImageContentInformation", "Black Level", "White Level",
-                                 "Color Matrix Desaturation Gain", "Color Matrix Desaturation Offset",
-                                 "Highlight Desaturation", "Look LUT CRC Checksum"},
-                                "YN", Scope::ExtendedOnly);
-  append(f, fields({"White Balance", "White Balance CC", "WB Factor R", "WB Factor G", "WB Factor B",
-                    "Exposure Index ASA", "Target Color Space", "Lens Squeeze", "Image Orientation", "Look",
-                    "CDL Saturation", "CDL Slope R", "CDL Slope G", "CDL Slope B", "CDL Offset R", "CDL Offset G",
-                    "CDL Offset B", "CDL Power R", "CDL Power G", "CDL Power B", "CDL Mode"},
+  std::vector<Field> f =
+      fields({"Valid ImageContentInformation", "Black Level", "White Level", "Color Matrix Desaturation Gain",
+              "Color Matrix Desaturation Offset", "Highlight Desaturation", "Look LUT CRC Checksum"},
+             "YN", Scope::ExtendedOnly);
+  append(f, fields({"White Balance",
+                    "White Balance CC",
+                    "WB Factor R",
+                    "WB Factor G",
+                    "WB Factor B",
+                    "Exposure Index ASA",
+                    "Target Color Space",
+                    "Lens Squeeze",
+                    "Image Orientation",
+                    "Look",
+                    "CDL Saturation",
+                    "CDL Slope R",
+                    "CDL Slope G",
+                    "CDL Slope B",
+                    "CDL Offset R",
+                    "CDL Offset G",
+                    "CDL Offset B",
+                    "CDL Power R",
+                    "CDL Power G",
+                    "CDL Power B",
+                    "CDL Mode"},
                    "YY", Scope::Both));
-  append(f, fields({"Color Processing Version", "WB Applied In Camera", "Sharpness", "Look Burned In",
-                    "Look LUT Mode", "Look LUT Offset", "Look LUT Size", "Look Live Grading Flags",
-                    "Printer Lights R", "Printer Lights G", "Printer Lights B"},
+  append(f, fields({"Color Processing Version", "WB Applied In Camera", "Sharpness", "Look Burned In", "Look LUT Mode",
+                    "Look LUT Offset", "Look LUT Size", "Look Live Grading Flags", "Printer Lights R",
+                    "Printer Lights G", "Printer Lights B"},
                    "YN", Scope::Both));
   for (const char* name : kColorimetry) f.push_back({name, "", Scope::ExtendedOnly});
   return f;
@@ -186,9 +217,9 @@ std::vector<Field> lensFields() {
 }
 
 std::vector<Field> vfxFields() {
-  std::vector<Field> f = fields({"Valid VfxInformation", "GPS Latitude", "GPS Longitude", "Camera X", "Camera Y",
-                                 "Camera Z", "Camera Pan"},
-                                "YN", Scope::ExtendedOnly);
+  std::vector<Field> f = fields(
+      {"Valid VfxInformation", "GPS Latitude", "GPS Longitude", "Camera X", "Camera Y", "Camera Z", "Camera Pan"}, "YN",
+      Scope::ExtendedOnly);
   append(f, fields({"Camera Tilt", "Camera Roll"}, "YY", Scope::Both));
   append(f, fields({"Master Slave Setup Info", "3D Eye Info", "Partner Camera ID"}, "YN", Scope::Both));
   return f;
@@ -235,8 +266,18 @@ std::vector<Field> framelineFields() {
 
 // Section indices as the header's group builder orders them.
 enum Section : size_t {
-  kClip, kCameraDevice, kImageData, kImageContent, kLens, kVfx, kSound, kCameraInfo, kFrameline, kNoiseReduction,
-  kRoot, kNoSection
+  kClip,
+  kCameraDevice,
+  kImageData,
+  kImageContent,
+  kLens,
+  kVfx,
+  kSound,
+  kCameraInfo,
+  kFrameline,
+  kNoiseReduction,
+  kRoot,
+  kNoSection
 };
 
 const std::vector<GroupPlan>& cataloguePlan() {
@@ -294,12 +335,12 @@ KovaRawMeta::KovaFileHeaderV3 unsetHeader() {
 
 }  // namespace
 
-std::vector<MetaDataGroup> MetaDataExtractor::buildCatalogue(bool extendedMetadata) const {
+std::vector<MetaDataGroup> FieldCatalogue::buildCatalogue(bool extendedMetadata) {
   return buildCatalogue(extendedMetadata, unsetHeader());
 }
 
-std::vector<MetaDataGroup> MetaDataExtractor::buildCatalogue(bool extendedMetadata,
-                                                              const KovaRawMeta::KovaFileHeaderV3& header) const {
+std::vector<MetaDataGroup> FieldCatalogue::buildCatalogue(bool extendedMetadata,
+                                                          const KovaRawMeta::KovaFileHeaderV3& header) {
   std::vector<MetaDataGroup> sections = KovaRawMeta::headerToGroups(header, false);
   std::vector<MetaDataGroup> catalogue;
   for (const GroupPlan& plan : cataloguePlan()) {
@@ -309,8 +350,7 @@ std::vector<MetaDataGroup> MetaDataExtractor::buildCatalogue(bool extendedMetada
   return catalogue;
 }
 
-void MetaDataExtractor::buildFilteredCatalogue(std::vector<MetaDataGroup>& groups,
-                                               const std::set<std::string>& names) const {
+void FieldCatalogue::buildFilteredCatalogue(std::vector<MetaDataGroup>& groups, const std::set<std::string>& names) {
   groups = buildCatalogue(true);
   for (MetaDataGroup& group : groups)
     std::erase_if(group.entries, [&](const MetaDataEntry& entry) { return names.count(entry.name) > 0; });

@@ -1,3 +1,5 @@
+#include "extractor/LookCollector.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,7 +12,7 @@
 namespace {
 
 using KovaRawMeta::KovaFileHeaderV3;
-namespace Field = KovaRawMeta::HeaderField;
+namespace LookField = KovaRawMeta::HeaderField;
 
 constexpr uint32_t kNotSet = 0xFFFFFFFFu;
 // Colour processing from this version on records KLF2 look blocks; older
@@ -24,13 +26,13 @@ constexpr uint32_t kPackedToneMapSize = 6144;
 bool isSet(uint32_t word) { return word != kNotSet; }
 
 bool nameHasData(const KovaFileHeaderV3& header) {
-  const uint8_t* name = header.bytes + Field::kLookName;
-  return std::any_of(name, name + Field::kLookNameSize, [](uint8_t b) { return b != 0x00 && b != 0xFF; });
+  const uint8_t* name = header.bytes + LookField::kLookName;
+  return std::any_of(name, name + LookField::kLookNameSize, [](uint8_t b) { return b != 0x00 && b != 0xFF; });
 }
 
 std::string lookName(const KovaFileHeaderV3& header) {
-  const auto* text = reinterpret_cast<const char*>(header.bytes + Field::kLookName);
-  return std::string(text, strnlen(text, Field::kLookNameSize));
+  const auto* text = reinterpret_cast<const char*>(header.bytes + LookField::kLookName);
+  return std::string(text, strnlen(text, LookField::kLookNameSize));
 }
 
 double wide(const KovaFileHeaderV3& header, int offset, int index) {
@@ -42,14 +44,15 @@ double wide(const KovaFileHeaderV3& header, int offset, int index) {
 std::string lookXml(const KovaRawHeader& holder) {
   const KovaFileHeaderV3& header = holder.fileHeaderConst();
   VestaLookFile look;
-  if (holder.hasLook() && isSet(header.u32(Field::kLookLutSize))) {
+  if (holder.hasLook() && isSet(header.u32(LookField::kLookLutSize))) {
     KLlut<unsigned short> toneMap(1, kToneMapEntries);
     if (holder.lutData() != nullptr && holder.lutSize() >= kPackedToneMapSize) {
-      const std::string values = MetaDataExtractor::unpackToneMapLut(holder.lutData(), kPackedToneMapSize);
+      const std::string values = LookCollector::unpackToneMapLut(holder.lutData(), kPackedToneMapSize);
       if (!toneMap.readFromString(values, false, false).isError) look.setToneMapLut(toneMap);
     }
   }
-  look.setPrinterLight(wide(header, kPrinterLights, 0), wide(header, kPrinterLights, 1), wide(header, kPrinterLights, 2));
+  look.setPrinterLight(wide(header, kPrinterLights, 0), wide(header, kPrinterLights, 1),
+                       wide(header, kPrinterLights, 2));
   look.setSlope(wide(header, kCdlSlope, 0), wide(header, kCdlSlope, 1), wide(header, kCdlSlope, 2));
   look.setOffset(wide(header, kCdlOffset, 0), wide(header, kCdlOffset, 1), wide(header, kCdlOffset, 2));
   look.setPower(wide(header, kCdlPower, 0), wide(header, kCdlPower, 1), wide(header, kCdlPower, 2));
@@ -59,7 +62,7 @@ std::string lookXml(const KovaRawHeader& holder) {
 
 }  // namespace
 
-std::string MetaDataExtractor::unpackToneMapLut(const uint8_t* bytes, size_t count) {
+std::string LookCollector::unpackToneMapLut(const uint8_t* bytes, size_t count) {
   std::string text;
   text.reserve(count / 3 * 10);
   for (size_t i = 0; i + 3 <= count; i += 3) {
@@ -70,9 +73,9 @@ std::string MetaDataExtractor::unpackToneMapLut(const uint8_t* bytes, size_t cou
   return text;
 }
 
-void MetaDataExtractor::collectLookXml(int frameIndex, const KovaRawHeader& holder, std::vector<LookFileRecord>& out) {
+void LookCollector::collectLookXml(int frameIndex, const KovaRawHeader& holder, std::vector<LookFileRecord>& out) {
   const KovaFileHeaderV3& header = holder.fileHeaderConst();
-  const uint32_t version = header.u32(Field::kColorProcessingVersion);
+  const uint32_t version = header.u32(LookField::kColorProcessingVersion);
   if (!isSet(version) || version >= kLookBlockVersion || !nameHasData(header)) return;
   const std::string name = lookName(header);
   if (name.empty() || name == "None") return;
@@ -83,22 +86,22 @@ void MetaDataExtractor::collectLookXml(int frameIndex, const KovaRawHeader& hold
   out.push_back(std::move(record));
 }
 
-void MetaDataExtractor::collectLookName(int frameIndex, const KovaRawHeader& holder,
-                                        std::map<int, LookNameRecord>& out, const std::string& framePath) {
+void LookCollector::collectLookName(int frameIndex, const KovaRawHeader& holder, std::map<int, LookNameRecord>& out,
+                                    const std::string& framePath) {
   const KovaFileHeaderV3& header = holder.fileHeaderConst();
-  if (!hasLookFileSupport(header)) return;
+  if (!MetaDataExtractor::hasLookFileSupport(header)) return;
   std::string name;
   if (nameHasData(header)) {
     name = lookName(header);
     if (name.empty() || name == "None") return;
   }
-  const uint32_t version = header.u32(Field::kColorProcessingVersion);
-  const bool lookFile = isSet(header.u32(Field::kLookLutOffset)) && isSet(header.u32(Field::kLookLutSize)) &&
+  const uint32_t version = header.u32(LookField::kColorProcessingVersion);
+  const bool lookFile = isSet(header.u32(LookField::kLookLutOffset)) && isSet(header.u32(LookField::kLookLutSize)) &&
                         (!isSet(version) || version >= kLookBlockVersion);
   if (collectedLookNames.insert(name).second) out.emplace(frameIndex, LookNameRecord{framePath, name, lookFile});
 }
 
-void MetaDataExtractor::clearCollectedLooks() {
+void LookCollector::clearCollectedLooks() {
   collectedLooks.clear();
   collectedLookNames.clear();
 }

@@ -1,3 +1,5 @@
+#include "extractor/HeaderGroups.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -86,10 +88,10 @@ void insertVideoEntries(std::FILE* stream, uint64_t lookOffset, const uint8_t* l
 
 }  // namespace
 
-void MetaDataExtractor::frameHeaderToGroups(const KovaRawHeader& holder, std::vector<MetaDataGroup>& groups,
-                                            std::FILE* stream) {
+void HeaderGroups::frameHeaderToGroups(const KovaRawHeader& holder, std::vector<MetaDataGroup>& groups,
+                                       std::FILE* stream) {
   const KovaRawMeta::KovaFileHeaderV3& header = holder.fileHeaderConst();
-  std::vector<MetaDataGroup> sections = KovaRawMeta::headerToGroups(header, hexOutput);
+  std::vector<MetaDataGroup> sections = KovaRawMeta::headerToGroups(header, owner.getHexOutput());
   MetaDataGroup& content = sections[kImageContentGroup];
   content.entries.push_back(plainEntry("Image Data CRC", "--"));
   insertLookEntries(header, stream, content);
@@ -100,20 +102,20 @@ void MetaDataExtractor::frameHeaderToGroups(const KovaRawHeader& holder, std::ve
   for (MetaDataGroup& section : sections) groups.push_back(std::move(section));
 }
 
-void MetaDataExtractor::insertLookEntries(const KovaRawMeta::KovaFileHeaderV3& header, std::FILE* stream,
-                                          MetaDataGroup& content) {
+void HeaderGroups::insertLookEntries(const KovaRawMeta::KovaFileHeaderV3& header, std::FILE* stream,
+                                     MetaDataGroup& content) {
   const uint32_t lookOffset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
   const uint32_t lookSize = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
-  if (!hasLookFileSupport(header) || !KovaRawMeta::isValidU32(lookOffset) || !KovaRawMeta::isValidU32(lookSize) ||
-      stream == nullptr)
+  if (!MetaDataExtractor::hasLookFileSupport(header) || !KovaRawMeta::isValidU32(lookOffset) ||
+      !KovaRawMeta::isValidU32(lookSize) || stream == nullptr)
     return;
   std::array<uint8_t, kLookHeadSize> look{};
   if (!readAt(stream, lookOffset, look.data(), look.size())) return;
   const std::string lookName = textAt(look.data(), kLookNameAt);
   content.insertEntryBefore("Look Burned In", plainEntry("Custom LUT File Name", lookName));
   content.insertEntryBefore("Look Burned In", plainEntry("Custom 3D LUT", lookName.empty() ? "OFF" : "ON"));
-  insertVideoEntries(stream, lookOffset, look.data(), hexOutput, content);
+  insertVideoEntries(stream, lookOffset, look.data(), owner.getHexOutput(), content);
   const std::string target = KovaRawMeta::colorSpaceFromProAppsName(textAt(look.data(), kTargetSpaceAt));
   content.insertEntryBefore("Look Burned In", plainEntry("Look Target Color Space", target));
-  colorSpaceName = target;
+  owner.setColorSpaceName(target);
 }

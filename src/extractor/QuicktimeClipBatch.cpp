@@ -1,12 +1,17 @@
+#include "extractor/QuicktimeClipBatch.h"
+
 #include <exception>
 #include <sstream>
 
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/CsvReport.h"
 #include "extractor/CygdrivePath.h"
+#include "extractor/LookExports.h"
 #include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedQuicktimeClip.h"
+#include "extractor/OutputFiles.h"
 #include "luts/VestaLookFile.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
@@ -17,8 +22,7 @@ constexpr const char* kLookNameKey = "com.kova.camera.look.name";
 constexpr const char* kAscCdlKey = "com.apple.proapps.color.asc-cdl";
 constexpr const char* kVideoParamV2Key = "com.kova.camera.look.video_param_v2";
 constexpr const char* kVideoParamTargetKey = "com.kova.camera.look.video_param_with_target_colorspace";
-constexpr const char* kVideoParamKeys[] = {"com.kova.camera.look.video_param", kVideoParamTargetKey,
-                                           kVideoParamV2Key};
+constexpr const char* kVideoParamKeys[] = {"com.kova.camera.look.video_param", kVideoParamTargetKey, kVideoParamV2Key};
 constexpr const char* kLut3dKeys[] = {"com.kova.camera.look.lut3d.master", "com.kova.camera.look.lut3d"};
 constexpr const char* kDesignDataKey = "com.kova.camera.look.lut_design_data";
 constexpr const char* kLookInformationKey = "com.kova.camera.look.information";
@@ -40,11 +44,11 @@ const char* firstPresent(const QuicktimeUtil::KeyMap& keys, std::initializer_lis
 
 }  // namespace
 
-void MetaDataExtractor::fixUpQuicktimeFrame(std::vector<MetaDataGroup>& groups) {
+void QuicktimeClipBatch::fixUpQuicktimeFrame(std::vector<MetaDataGroup>& groups) {
   const MetaDataGroup* content = findGroup(groups, "Image Content Information");
   if (content) {
     const int at = content->indexOf("Look Target Color Space");
-    colorSpaceName = at < 0 ? std::string() : content->entries[static_cast<size_t>(at)].value;
+    extractor.setColorSpaceName(at < 0 ? std::string() : content->entries[static_cast<size_t>(at)].value);
   }
   MetaDataGroup* device = findGroup(groups, "Camera Device Information");
   MetaDataGroup* timecode = findGroup(groups, "Time Code");
@@ -57,73 +61,74 @@ void MetaDataExtractor::fixUpQuicktimeFrame(std::vector<MetaDataGroup>& groups) 
   if (generatedAt >= 0) timecode->entries[static_cast<size_t>(generatedAt)].name = "Master TC";
 }
 
-void MetaDataExtractor::processQuicktimeClips() {
-  reportMessage(1, "Processing quicktime ...\n");
-  for (const std::string& path : quicktimeClips) {
-    reportMessage(1, path + "\n");
+void QuicktimeClipBatch::processQuicktimeClips() {
+  extractor.reportMessage(1, "Processing quicktime ...\n");
+  for (const std::string& path : extractor.getQuicktimeClips()) {
+    extractor.reportMessage(1, path + "\n");
     try {
       processQuicktimeClip(path);
     } catch (const std::exception& error) {
-      reportMessage(4, std::string("ERROR. Failed to process quicktime:") + error.what() + "\n");
+      extractor.reportMessage(4, std::string("ERROR. Failed to process quicktime:") + error.what() + "\n");
     }
   }
 }
 
-void MetaDataExtractor::processQuicktimeClip(const std::string& path) {
-  resetClipState();
-  OpenedQuicktimeClip opened(path, this);
+void QuicktimeClipBatch::processQuicktimeClip(const std::string& path) {
+  extractor.resetClipState();
+  OpenedQuicktimeClip opened(path, &extractor);
   QuicktimeUtil& reader = opened.util();
-  reader.verbose = hexOutput;
-  reader.setMetadataVersion(metadataVersion);
+  reader.verbose = extractor.getHexOutput();
+  reader.setMetadataVersion(extractor.getMetadataVersion());
   reader.setUseDynamicMetadata(true);
-  reader.setExtendedMetadata(framelineOutput);
-  const auto known = clipFrameCounts.find(path);
-  const int frameCount = known == clipFrameCounts.end() ? 0 : known->second;
-  clipFrameCount(static_cast<long>(frameCount));
+  reader.setExtendedMetadata(extractor.getFramelineOutput());
+  const auto known = extractor.getClipFrameCounts().find(path);
+  const int frameCount = known == extractor.getClipFrameCounts().end() ? 0 : known->second;
+  extractor.clipFrameCount(static_cast<long>(frameCount));
   std::vector<std::vector<MetaDataGroup>> frameGroups;
   std::vector<KovaRawMeta::KovaFileHeaderV3> headers;
-  reader.extractMetadata(frameGroups, headers, lookOutput, true);
+  reader.extractMetadata(frameGroups, headers, extractor.getLookOutput(), true);
   for (std::vector<MetaDataGroup>& groups : frameGroups) fixUpQuicktimeFrame(groups);
-  framesRead();
+  extractor.framesRead();
 
   std::vector<std::string> columns{"Index"};
   std::vector<std::string> keys{"---"};
   std::stringstream rows;
   uint32_t first = 0;
   int32_t end = 0;
-  prepareRange(first, end, frameCount);
+  extractor.prepareRange(first, end, frameCount);
   for (size_t i = 0; i < frameGroups.size(); ++i) {
-    pickMasterTimecode(frameGroups[i]);
-    writeFrameValueRow(static_cast<uint32_t>(i + first), frameGroups[i], rows, columns, keys);
-    progress(static_cast<long>(i));
+    MetaDataExtractor::pickMasterTimecode(frameGroups[i]);
+    CsvReport(extractor).writeFrameValueRow(static_cast<uint32_t>(i + first), frameGroups[i], rows, columns, keys);
+    extractor.progress(static_cast<long>(i));
   }
-  const std::string base = clipOutputBase(path);
-  framesRead();
-  writeCsvReport(base + ".csv", columns, keys, rows);
+  const std::string base = extractor.clipOutputBase(path);
+  extractor.framesRead();
+  CsvReport(extractor).writeCsvReport(base + ".csv", columns, keys, rows);
 
   writeQuicktimeLookXml(reader);
-  if (reader.isRecentCameraModel() && lookOutput) exportQuicktimeLook(reader, base);
+  if (reader.isRecentCameraModel() && extractor.getLookOutput()) exportQuicktimeLook(reader, base);
   writeFramelineXml(reader, base);
-  framesRead();
+  extractor.framesRead();
 }
 
 // The look file the camera recorded, re-serialised; its name comes from the
 // clip's keys, so it is made one file-name component.
-void MetaDataExtractor::writeQuicktimeLookXml(const QuicktimeUtil& reader) {
+void QuicktimeClipBatch::writeQuicktimeLookXml(const QuicktimeUtil& reader) {
   std::string fileName;
   std::string xml;
   reader.getLookFileNames(fileName, xml);
-  if (xml.empty() || !lookOutput) return;
+  if (xml.empty() || !extractor.getLookOutput()) return;
   VestaLookFile look;
   look.parse(xml);
   const std::string name = safeFileNameComponent(fileName);
-  const std::string file = outputFolder.empty() ? name : normalizeCygdrivePath(outputFolder + "/" + name);
-  writeTextOutput(file, look.toXml() + "\n", "xml");
+  const std::string file =
+      extractor.getOutputFolder().empty() ? name : normalizeCygdrivePath(extractor.getOutputFolder() + "/" + name);
+  extractor.outputFiles().writeTextOutput(file, look.toXml() + "\n", "xml");
 }
 
 // The clip's look keys handed to a colour core, then exported from it. The
 // video parameters win over a 3D LUT; the design data go with the LUT only.
-void MetaDataExtractor::exportQuicktimeLook(QuicktimeUtil& reader, const std::string& base) {
+void QuicktimeClipBatch::exportQuicktimeLook(QuicktimeUtil& reader, const std::string& base) {
   // The core borrows the design data from this copy, so it goes first.
   const QuicktimeUtil::KeyMap keys = reader.getKeyMap();
   CameraImageCore::NoCamImageCore core(1, 3);
@@ -139,7 +144,7 @@ void MetaDataExtractor::exportQuicktimeLook(QuicktimeUtil& reader, const std::st
     if (const char* lut = firstPresent(keys, {kLut3dKeys[0], kLut3dKeys[1]})) lookKeys.push_back(lut);
     const auto design = keys.find(kDesignDataKey);
     if (design != keys.end() && design->second.size() < kDesignDataKeyArea) {
-      reportMessage(4, "KLF2 - Lut design data too short\n");
+      extractor.reportMessage(4, "KLF2 - Lut design data too short\n");
     } else if (design != keys.end()) {
       core.setLutDesignDataKey(kDesignDataKey, static_cast<unsigned>(std::char_traits<char>::length(kDesignDataKey)));
       core.setLutDesignData(design->second.data(), static_cast<unsigned>(design->second.size() - kDesignDataKeyArea));
@@ -152,21 +157,20 @@ void MetaDataExtractor::exportQuicktimeLook(QuicktimeUtil& reader, const std::st
     if (value == keys.end()) continue;
     const char* atomKey = std::string(key) == kVideoParamV2Key ? kVideoParamTargetKey : key;
     const int code = core.setMetaDataAtom(atomKey, value->second.data(), static_cast<unsigned>(value->second.size()));
-    if (code != 0) reportMessage(4, "Could not instrument the camera image core: " + std::to_string(code) + ".");
+    if (code != 0)
+      extractor.reportMessage(4, "Could not instrument the camera image core: " + std::to_string(code) + ".");
   }
-  if (core.hasUser3DLut()) reportMessage(1, "KLF2 - CIC has User 3D LUT\n");
-  exportLookFile(base, lookName, &core);
-  exportAscCdl(base, lookName, &core);
-  exportLut3d(base, lookName, &core);
+  if (core.hasUser3DLut()) extractor.reportMessage(1, "KLF2 - CIC has User 3D LUT\n");
+  LookExports(extractor).exportAll(base, lookName, &core);
 }
 
-void MetaDataExtractor::writeFramelineXml(QuicktimeUtil& reader, const std::string& base) {
+void QuicktimeClipBatch::writeFramelineXml(QuicktimeUtil& reader, const std::string& base) {
   const auto frameline = reader.getKeyMap().find(kFramelineKey);
   if (frameline == reader.getKeyMap().end()) return;
   const std::string file = base + "_Frameline.xml";
-  if (!writeTextFile(file, frameline->second + "\n")) {
-    reportMessage(4, "Error while writing (Frameline XML): " + file + "\n");
+  if (!extractor.outputFiles().writeTextFile(file, frameline->second + "\n")) {
+    extractor.reportMessage(4, "Error while writing (Frameline XML): " + file + "\n");
     return;
   }
-  reportMessage(1, "Finished Frameline XML: " + file + "\n");
+  extractor.reportMessage(1, "Finished Frameline XML: " + file + "\n");
 }

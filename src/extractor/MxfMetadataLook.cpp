@@ -8,6 +8,7 @@
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/MetaDataExtractor.h"
+#include "extractor/MxfMetadataLook.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ bool fillLookLutBlock(kovamxf_file_t* clip, Region set, std::vector<uint8_t>& bl
 
 }  // namespace
 
-std::vector<uint8_t> MetaDataExtractor::lookLutBlockFromMxf(kovamxf_file_t* clip) {
+std::vector<uint8_t> MxfMetadataLook::lookLutBlockFromMxf(kovamxf_file_t* clip) {
   std::vector<uint8_t> block(kHeadSize + kLutDataSize, 0);
   std::memcpy(block.data(), "KOVLUT3D", 8);
   const uint8_t* user = nullptr;
@@ -99,7 +100,7 @@ std::vector<uint8_t> MetaDataExtractor::lookLutBlockFromMxf(kovamxf_file_t* clip
   return {};
 }
 
-std::array<double, 10> MetaDataExtractor::ascCdlFromMxf(kovamxf_file_t* clip) {
+std::array<double, 10> MxfMetadataLook::ascCdlFromMxf(kovamxf_file_t* clip) {
   const uint8_t* camera = nullptr;
   const int32_t cameraLength = kovamxf_get_track_metadata_ref(clip, kCameraUnitItem, 0, &camera);
   if (cameraLength < 0 || camera == nullptr) throw ErrorValue("No rdd18cam track block found");
@@ -116,13 +117,13 @@ std::array<double, 10> MetaDataExtractor::ascCdlFromMxf(kovamxf_file_t* clip) {
   return values;
 }
 
-void MetaDataExtractor::loadMxfLookIntoCore(kovamxf_file_t* clip) {
-  if (!lookOutput) return;
+void MxfMetadataLook::loadMxfLookIntoCore(kovamxf_file_t* clip) {
+  if (!extractor.getLookOutput()) return;
   CameraImageCore::NoCamImageCore core(1, 3);
   const std::vector<uint8_t> block = lookLutBlockFromMxf(clip);
   if (!block.empty()) {
     const int code = core.setMetaDataAtom("com.kova.kovaraw.lut3d", block.data(), static_cast<unsigned>(block.size()));
-    if (code != 0) reportMessage(4, "Setting CIC key com.kova.kovaraw.lut3d " + std::to_string(code) + ".\n");
+    if (code != 0) extractor.reportMessage(4, "Setting CIC key com.kova.kovaraw.lut3d " + std::to_string(code) + ".\n");
   }
   const std::array<double, 10> values = ascCdlFromMxf(clip);
   for (int i = 0; i < kCdlValues; ++i) core.setParameter(kMxfCdlParameterIds[i], values[i]);

@@ -9,6 +9,7 @@
 #include "colorcore/cores/cicKova2ImageCore.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedMxfClip.h"
+#include "extractor/RecordedLook.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 namespace {
@@ -138,24 +139,23 @@ bool relayDesignLook(const uint8_t* block, uint32_t size, std::vector<uint8_t>& 
 
 }  // namespace
 
-void MetaDataExtractor::readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core) {
-  OpenedMxfClip clip(path, this);
+void RecordedLook::readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core) {
+  OpenedMxfClip clip(path, &extractor);
   KovaMxfUtil& camera = clip.util();
-  crcMismatchCount = 0;
-  crcVerifiedCount = 0;
+  extractor.resetCrcCounters();
   const uint64_t duration = camera.getDuration();
   uint32_t first = 0;
   int32_t end = static_cast<int32_t>(duration);
-  prepareRange(first, end, static_cast<int32_t>(duration));
+  extractor.prepareRange(first, end, static_cast<int32_t>(duration));
   KovaRawMeta::KovaFileHeaderV3 header;
   std::memset(header.bytes, 0xFF, sizeof header.bytes);
   for (uint32_t i = first; i < static_cast<uint32_t>(end); ++i) {
     boost::this_thread::interruption_point();
-    progress(static_cast<long>(i));
+    extractor.progress(static_cast<long>(i));
     camera.readFrameHeader(i, header.bytes);
   }
-  if (crcCheck) reportCrcCheck(duration);
-  framesRead();
+  if (extractor.getCrcCheck()) extractor.reportCrcCheck(duration);
+  extractor.framesRead();
 
   uint8_t* data = nullptr;
   uint64_t dataSize = 0;
@@ -164,22 +164,22 @@ void MetaDataExtractor::readLookFromMxf(const std::string& path, CameraImageCore
   applyRecordedLook(header, lookData.get(), dataSize, core);
 }
 
-bool MetaDataExtractor::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data,
-                                          uint64_t dataSize, CameraImageCore::Kova2ImageCore& core) {
+bool RecordedLook::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data,
+                                     uint64_t dataSize, CameraImageCore::Kova2ImageCore& core) {
   const uint32_t blockOffset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
   const uint32_t blockSize = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
   if (blockOffset == kMxfLookNotSet || blockSize == kMxfLookNotSet) {
-    reportMessage(4, "KLF2 - No Look found\n");
+    extractor.reportMessage(4, "KLF2 - No Look found\n");
     return false;
   }
   const bool handed = applyLookBlock(data, dataSize, blockOffset, blockSize, core);
   for (const auto& [id, offset] : kCdlFromHeader) core.setParameter(id, static_cast<double>(header.f32(offset)));
-  if (core.hasUser3DLut()) reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
+  if (core.hasUser3DLut()) extractor.reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
   return handed;
 }
 
 // The block stands alone here, so the header places it at 0.
-bool MetaDataExtractor::applyRecordedLook(const Clips::ClipInfo& info, CameraImageCore::Kova2ImageCore& core) {
+bool RecordedLook::applyRecordedLook(const Clips::ClipInfo& info, CameraImageCore::Kova2ImageCore& core) {
   KovaRawMeta::KovaFileHeaderV3 header = info.cameraHeader;
   const std::vector<uint8_t>& block = info.recordedLookBlock;
   header.setU32(KovaRawMeta::HeaderField::kLookLutOffset, block.empty() ? kMxfLookNotSet : 0);
@@ -190,8 +190,8 @@ bool MetaDataExtractor::applyRecordedLook(const Clips::ClipInfo& info, CameraIma
 // Hands the look block to the core. Offsets and sizes come from the clip, so
 // a block that does not lie inside the look data, is shorter than its head
 // or whose video item does not fit is refused.
-bool MetaDataExtractor::applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
-                                       CameraImageCore::Kova2ImageCore& core) {
+bool RecordedLook::applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
+                                  CameraImageCore::Kova2ImageCore& core) {
   std::vector<uint8_t> block;
   const bool inside = data != nullptr && uint64_t{offset} + size <= dataSize && size >= kBlockHeadSize;
   VideoItem item = VideoItem::Outside;
@@ -201,15 +201,16 @@ bool MetaDataExtractor::applyLookBlock(const uint8_t* data, uint64_t dataSize, u
     item = versionVideoItem(data + offset, size, block);
   }
   if (item == VideoItem::Outside) {
-    reportMessage(4, "KLF2 - invalid look block\n");
+    extractor.reportMessage(4, "KLF2 - invalid look block\n");
     return false;
   }
   // An item without values (its key area alone) is left for the core to judge.
-  if (item == VideoItem::TooSmall) reportMessage(4, "KLF2 - video parameter item without values\n");
-  if (std::memcmp(block.data(), "KOVLUT3D", 8) != 0) reportMessage(4, "KLF2 - Invalid MAGIC number\n");
-  reportMessage(2, "KLF2 - ColorSpace: " + fieldText(block.data() + kColorSpaceAt) + "\n");
-  reportMessage(2, "KLF2 - Custom 3D LutFileName: " + fieldText(block.data() + kLutFileNameAt) + "\n");
+  if (item == VideoItem::TooSmall) extractor.reportMessage(4, "KLF2 - video parameter item without values\n");
+  if (std::memcmp(block.data(), "KOVLUT3D", 8) != 0) extractor.reportMessage(4, "KLF2 - Invalid MAGIC number\n");
+  extractor.reportMessage(2, "KLF2 - ColorSpace: " + fieldText(block.data() + kColorSpaceAt) + "\n");
+  extractor.reportMessage(2, "KLF2 - Custom 3D LutFileName: " + fieldText(block.data() + kLutFileNameAt) + "\n");
   const int code = core.setMetaDataAtom(kLutAtomKey, block.data(), static_cast<unsigned>(block.size()));
-  if (code != 0) reportMessage(4, std::string("Setting CIC key ") + kLutAtomKey + " " + std::to_string(code) + ".\n");
+  if (code != 0)
+    extractor.reportMessage(4, std::string("Setting CIC key ") + kLutAtomKey + " " + std::to_string(code) + ".\n");
   return true;
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fileio/ImageBrowserOutput.h"
+
+class ErrorValue;
+class MetaDataExtractor;
+
+// What a clip path holds: its QuickTime clips, camera and other MXF clips and
+// frame sequences, each with its frame count. Reports and the scan's signals
+// go through the extractor.
+class ClipScan {
+ public:
+  using SequenceLists = std::map<std::string, std::vector<ImageBrowserOutput>>;
+
+  explicit ClipScan(MetaDataExtractor& extractor) : extractor(extractor) {}
+  ClipScan(const ClipScan&) = delete;
+  ClipScan& operator=(const ClipScan&) = delete;
+
+  // Finds the clips and frame sequences of a path and counts their frames:
+  // the ".kov", ".kox", ".kovmd" and ".dpx" sequences go to the sequence
+  // lists, ".exr" sequences to their own.
+  ErrorValue scanClip(const std::string& path);
+  // False, with a report, for the resource-fork entries some servers keep
+  // beside media files (".APPLEDOUBLE" in the path, in any case).
+  bool acceptDirectoryEntry(const std::filesystem::directory_entry& entry);
+  // Sorts an MXF file into the camera clips (read through the camera clip
+  // utility) or the other MXF clips (a frame count estimated by pattern
+  // search), and counts it.
+  void detectCameraMxfFrames(const std::string& path, int& clips, int& frames);
+  // Adds a camera MXF clip to those the last scan found.
+  void addCameraMxfClip(const std::string& path) { cameraMxfClips.push_back(path); }
+
+  // What the last scan found.
+  const std::vector<std::string>& getQuicktimeClips() const { return quicktimeClips; }
+  const std::vector<std::string>& getMxfClips() const { return mxfClips; }
+  const std::vector<std::string>& getCameraMxfClips() const { return cameraMxfClips; }
+  const SequenceLists& getSequenceLists() const { return sequenceLists; }
+  const SequenceLists& getExrSequenceLists() const { return exrSequenceLists; }
+  const std::map<std::string, int>& getClipFrameCounts() const { return clipFrameCounts; }
+  bool isSingleClip() const { return singleClip; }
+
+ private:
+  void scanQuicktime(const std::string& path, int& clips, int& frames);
+  int64_t countQuicktimeFrames(const std::string& path);
+  void scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result);
+  void scanMxf(const std::string& path, int& clips, int& frames);
+
+  MetaDataExtractor& extractor;
+  SequenceLists sequenceLists;
+  SequenceLists exrSequenceLists;
+  std::vector<std::string> quicktimeClips;
+  std::vector<std::string> mxfClips;
+  std::vector<std::string> cameraMxfClips;
+  std::map<std::string, int> clipFrameCounts;
+  bool singleClip = false;
+};

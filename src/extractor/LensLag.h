@@ -1,0 +1,22 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class MetaDataExtractor;
+
+// Realigns the lens-data section of a report with its frames: the lens data
+// a camera records lag behind the picture by the frames the report's middle
+// row names.
+class LensLag {
+ public:
+  explicit LensLag(MetaDataExtractor& extractor) : extractor(extractor) {}
+
+  // Shifts the lens-data columns of every row of a report up by the lag the
+  // report's middle row names and sets their lag values to 0, then writes it.
+  void realignLensData(const std::string& path, std::istream& report, const std::vector<std::string>& keys);
+
+ private:
+  MetaDataExtractor& extractor;
+};

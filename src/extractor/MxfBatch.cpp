@@ -1,0 +1,145 @@
+#include "extractor/MxfBatch.h"
+
+#include <boost/thread/thread.hpp>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <sstream>
+
+#include "clips/mxfmeta/KovaMxfUtil.h"
+#include "clips/mxfmeta/MxfUtil.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/CsvReport.h"
+#include "extractor/LookExports.h"
+#include "extractor/MetaDataExtractor.h"
+#include "extractor/OpenedMxfClip.h"
+#include "extractor/OutputFiles.h"
+#include "extractor/RecordedLook.h"
+#include "extractor/XmpSidecars.h"
+#include "metadata/KovaFileHeaderV3.h"
+#include "metadata/MetaDataGroup.h"
+
+namespace {
+
+// The picture essence type of ProRes camera clips; every other one is raw.
+constexpr int32_t kProResEssence = 4;
+
+// The output sets a camera MXF frame's groups pass, in this order.
+constexpr const char* kCameraMxfOutputSets[] = {"Primary", "Custom", "UnwantedForVestaTiko"};
+
+std::string headerLookName(const KovaRawMeta::KovaFileHeaderV3& header) {
+  const auto* text = reinterpret_cast<const char*>(header.bytes + KovaRawMeta::HeaderField::kLookName);
+  return std::string(text, strnlen(text, KovaRawMeta::HeaderField::kLookNameSize));
+}
+
+}  // namespace
+
+void MxfBatch::processMxfClips() {
+  extractor.reportMessage(1, "Processing Mxf ... \n");
+  for (const std::string& path : extractor.getMxfClips()) {
+    extractor.reportMessage(1, path + "\n");
+    extractor.resetClipState();
+    try {
+      MxfUtil clip(path, &extractor);
+      clip.setUseDynamicMetadata(true);
+      clip.setExtendedMetadata(extractor.getFramelineOutput());
+      const auto known = extractor.getClipFrameCounts().find(path);
+      extractor.clipFrameCount(known == extractor.getClipFrameCounts().end() ? 0L : static_cast<long>(known->second));
+      std::vector<std::vector<MetaDataGroup>> frameGroups;
+      std::vector<KovaRawMeta::KovaFileHeaderV3> headers;
+      clip.readDynamicMetadata(frameGroups, headers, 0, true);
+      extractor.framesRead();
+      std::vector<std::string> columns{"Index"};
+      std::vector<std::string> keys{"---"};
+      std::stringstream rows;
+      for (size_t i = 0; i < frameGroups.size(); ++i) {
+        MetaDataExtractor::pickMasterTimecode(frameGroups[i]);
+        CsvReport(extractor).writeFrameValueRow(static_cast<uint32_t>(i), frameGroups[i], rows, columns, keys);
+        extractor.progress(static_cast<long>(i));
+      }
+      const std::string base = extractor.clipOutputBase(path);
+      extractor.framesRead();
+      CsvReport(extractor).writeCsvReport(base + ".csv", columns, keys, rows);
+      extractor.framesRead();
+    } catch (const std::exception& error) {
+      extractor.reportMessage(4, std::string("Failed to process mxf:\n") + error.what() + "\n");
+    }
+  }
+}
+
+void MxfBatch::processCameraMxfClips() {
+  for (const std::string& path : extractor.getCameraMxfClips()) {
+    try {
+      processCameraMxfClip(path);
+    } catch (const std::exception& error) {
+      extractor.reportMessage(4, std::string("Failed to process KOVARAW Mxf:\n") + error.what() + "\n");
+    }
+  }
+}
+
+void MxfBatch::processCameraMxfClip(const std::string& path) {
+  extractor.resetClipState();
+  const std::string base = extractor.clipOutputBase(path);
+  OpenedMxfClip opened(path, &extractor);
+  KovaMxfUtil& clip = opened.util();
+  extractor.reportMessage(
+      1,
+      (clip.getPictureEssenceType() == kProResEssence ? "Processing ProRes Mxf: " : "Processing KOVARAW Mxf: ") + path);
+  clip.setUseDynamicMetadata(true);
+  clip.setExtendedMetadata(extractor.getFramelineOutput());
+  std::vector<std::string> columns{"Index"};
+  std::vector<std::string> keys{"---"};
+  std::stringstream rows;
+
+  const auto known = extractor.getClipFrameCounts().find(path);
+  extractor.clipFrameCount(known == extractor.getClipFrameCounts().end() ? 0L : static_cast<long>(known->second));
+  extractor.resetCrcCounters();
+  const uint64_t duration = clip.getDuration();
+  uint32_t first = 0;
+  int32_t end = static_cast<int32_t>(duration);
+  extractor.prepareRange(first, end, static_cast<int32_t>(duration));
+  const int digits = MetaDataExtractor::countDigits(static_cast<uint64_t>(end));
+  KovaRawMeta::KovaFileHeaderV3 header;
+  for (uint32_t i = first; i < static_cast<uint32_t>(end); ++i) {
+    boost::this_thread::interruption_point();
+    extractor.progress(static_cast<long>(i));
+    // A frame without a readable header would repeat the last one's values.
+    if (clip.readFrameHeader(i, header.bytes) != 0) {
+      extractor.reportMessage(4, "Could not read the camera header of frame " + std::to_string(i) + "\n");
+      continue;
+    }
+    std::vector<MetaDataGroup> groups;
+    clip.fillFrameMetadata(header.bytes, groups, i);
+    for (const char* outputSet : kCameraMxfOutputSets) {
+      extractor.loadEntryFilter(extractor.getCatalogueGroups(outputSet));
+      extractor.filterGroups(groups);
+    }
+    MetaDataExtractor::pickMasterTimecode(groups);
+    CsvReport(extractor).writeFrameValueRow(i, groups, rows, columns, keys);
+    if (extractor.getXmpOutput())
+      extractor.xmpSidecars().writeXmpSidecar(header, static_cast<int>(i), static_cast<int>(first), end, base,
+                                              static_cast<uint64_t>(digits));
+  }
+  if (extractor.getCrcCheck()) extractor.reportCrcCheck(duration);
+  extractor.framesRead();
+  CsvReport(extractor).writeCsvReport(base + ".csv", columns, keys, rows);
+  if (extractor.getLookOutput()) exportCameraMxfLook(clip, base);
+  if (extractor.getAudioExtraction()) {
+    extractor.reportMessage(2, "Extracting Audio ...\n");
+    if (clip.extractAudio(base) < 0) extractor.outputFiles().recordFailedOutput(base + ".NN.wav");
+  }
+}
+
+// Frame 0's look: its block and CDL values into a colour core, then the
+// look exports under the header's look name.
+void MxfBatch::exportCameraMxfLook(KovaMxfUtil& clip, const std::string& base) {
+  CameraImageCore::NoCamImageCore core(1, 3);
+  KovaRawMeta::KovaFileHeaderV3 header;
+  std::memset(header.bytes, 0xFF, sizeof header.bytes);
+  uint8_t* data = nullptr;
+  uint64_t dataSize = 0;
+  clip.readLookData(0, header.bytes, &data, &dataSize);
+  const std::unique_ptr<uint8_t[]> lookData(data);
+  if (!RecordedLook(extractor).applyRecordedLook(header, lookData.get(), dataSize, core)) return;
+  LookExports(extractor).exportAll(base, headerLookName(header), &core);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class MetaDataExtractor;
+
+namespace CameraImageCore {
+class Kova2ImageCore;
+}
+
+namespace KovaRawMeta {
+struct KovaFileHeaderV3;
+}
+
+namespace Clips {
+struct ClipInfo;
+}
+
+// The look a camera recorded with a camera MXF clip's frames, handed to a
+// colour core; reports, progress and the range settings are the extractor's.
+class RecordedLook {
+ public:
+  explicit RecordedLook(MetaDataExtractor& extractor) : extractor(extractor) {}
+
+  // The look of a clip path: every frame header of the range is read first
+  // (progress per frame, then framesRead), then frame 0's look block goes to
+  // the core under "com.kova.kovaraw.lut3d" and the header's ten CDL values
+  // become its parameters.
+  void readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core);
+  // What readLookFromMxf does with frame 0's header and look data: "KLF2 -
+  // No Look found" when the header places no block, else the block (see
+  // applyLookBlock) and the header's ten CDL values go to the core. True
+  // when the core took a block.
+  bool applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data, uint64_t dataSize,
+                         CameraImageCore::Kova2ImageCore& core);
+  // The same with the look an open clip's reader holds: its first camera
+  // header and recorded look block.
+  bool applyRecordedLook(const Clips::ClipInfo& info, CameraImageCore::Kova2ImageCore& core);
+  // The look-block step of readLookFromMxf: the block at offset and size in
+  // the look data, with its video item versioned, handed to the core. A
+  // block outside the data, under its 192-byte head or with a video item
+  // outside it is refused with a report and the core is not touched (false).
+  bool applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
+                      CameraImageCore::Kova2ImageCore& core);
+
+ private:
+  MetaDataExtractor& extractor;
+};
