@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "base/ErrorValue.h"
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
@@ -45,8 +46,6 @@ bool findItem(kovamxf_file_t* clip, Region set, kovamxf_ul_id item, Region& valu
 
 void putWord(std::vector<uint8_t>& block, size_t at, uint32_t value) { std::memcpy(block.data() + at, &value, 4); }
 
-uint16_t bigEndian16(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
-
 const char* colorSpaceName(Region label) {
   const uint8_t* known = kovamxf_ul(KOVAMXF_UL_LOOK_COLOR_SPACE_LABEL)->key;
   if (label.length >= 16 && std::memcmp(label.data, known, 15) == 0 && label.data[15] >= 1 && label.data[15] <= 8)
@@ -66,8 +65,8 @@ bool fillLookLutBlock(kovamxf_file_t* clip, Region set, std::vector<uint8_t>& bl
   if (length < 0 || lutSet == nullptr || uint64_t(length) < 16 + uint64_t{kLutDataSize}) return false;
   std::memcpy(block.data() + kHeadSize, lutSet + 16, kLutDataSize);
   if (!findItem(clip, set, KOVAMXF_UL_LOOK_LUT_VERSION, version) || version.length < 4) return false;
-  putWord(block, 8, bigEndian16(version.data));
-  putWord(block, 12, bigEndian16(version.data + 2));
+  putWord(block, 8, Kova::loadBig16(version.data));
+  putWord(block, 12, Kova::loadBig16(version.data + 2));
   if (!findItem(clip, set, KOVAMXF_UL_LOOK_LUT_REQUIRED, required)) return false;
   if (!findItem(clip, set, KOVAMXF_UL_LOOK_LUT_COLOR_SPACE, colorSpace)) return false;
   const char* name = colorSpaceName(colorSpace);
@@ -111,7 +110,7 @@ std::array<double, 10> MxfMetadataLook::ascCdlFromMxf(kovamxf_file_t* clip) {
   std::array<double, 10> values;
   for (int i = 0; i < kCdlValues; ++i) {
     Imath::half value;
-    value.setBits(bigEndian16(cdl.data + kCdlArrayHeader + 2 * i));
+    value.setBits(Kova::loadBig16(cdl.data + kCdlArrayHeader + 2 * i));
     values[i] = static_cast<double>(static_cast<float>(value));
   }
   return values;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/LookExports.h"
@@ -40,10 +41,7 @@ constexpr std::pair<int, int> kLookParameters[] = {
     {3013, 264}, {3021, 280}, {3022, 284}, {3023, 288}, {3040, 252},
 };
 
-uint32_t u32At(const std::vector<uint8_t>& bytes, size_t offset) {
-  return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 | uint32_t{bytes[offset + 2]} << 16 |
-         uint32_t{bytes[offset + 3]} << 24;
-}
+uint32_t u32At(const std::vector<uint8_t>& bytes, size_t offset) { return Kova::loadLittle32(bytes.data() + offset); }
 
 std::string textAt(const std::vector<uint8_t>& bytes, size_t offset) {
   const char* start = reinterpret_cast<const char*>(bytes.data() + offset);
