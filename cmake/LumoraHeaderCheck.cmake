@@ -9,11 +9,9 @@
 # Both compile with the library's own include folders, definitions and options,
 # without optimisation or debug information: only the compiler's verdict counts.
 
-# Headers that compile only for a platform or a device this build does not
-# have, or that are generated, would be listed here, each with its reason.
-# None is today: the CUDA, OpenCL and Windows stand-ins compile on Linux, and
-# the generated resource tables are .inc fragments of one source.
-set(LUMORA_HEADER_CHECK_EXCLUDED "")
+# Every header is checked: the CUDA, OpenCL and Windows stand-ins compile on
+# Linux, and the generated resource tables are .inc fragments of one source,
+# not headers.
 
 # The "together" checks are part of the default build (about 75 CPU seconds
 # for the whole tree); the "alone" checks cost a compile per header (about 24
@@ -70,9 +68,6 @@ function(lumora_check_headers library)
   else()
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   endif()
-  foreach(excluded IN LISTS LUMORA_HEADER_CHECK_EXCLUDED)
-    list(REMOVE_ITEM headers "${PROJECT_SOURCE_DIR}/src/${excluded}")
-  endforeach()
   if(NOT headers)
     return()
   endif()
