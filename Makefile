@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-budget bench asan tsan fuzz clean
+.PHONY: deps configure build run test check-headers test-budget bench asan tsan fuzz clean
 
 deps:
 	scripts/install-deps
@@ -22,6 +22,11 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
+
+# Compiles every library header on its own (a compile per header, so not part
+# of the default build, which compiles each library's headers together).
+check-headers: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target check-headers
 
 # What the test suite costs: a clean build and test run in BUDGET_DIR, timed,
 # with the most expensive test suites.

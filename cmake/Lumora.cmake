@@ -62,10 +62,13 @@ function(lumora_test_build target)
   endif()
 endfunction()
 
+include("${CMAKE_CURRENT_LIST_DIR}/LumoraHeaderCheck.cmake")
+
 # lumora_add_library(<name> [NONRECURSIVE] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # Builds the static library lumora_<name> from every .cpp under the current
 # folder (only the folder itself with NONRECURSIVE), in unity batches when it
-# is one of LUMORA_UNITY_TARGETS.
+# is one of LUMORA_UNITY_TARGETS, and checks its headers
+# (cmake/LumoraHeaderCheck.cmake).
 function(lumora_add_library name)
   cmake_parse_arguments(ARG "NONRECURSIVE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_NONRECURSIVE)
@@ -80,6 +83,11 @@ function(lumora_add_library name)
   target_compile_options(lumora_${name} PRIVATE ${LUMORA_WARNINGS})
   target_link_libraries(lumora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   lumora_unity_build(lumora_${name})
+  if(ARG_NONRECURSIVE)
+    lumora_check_headers(lumora_${name} NONRECURSIVE)
+  else()
+    lumora_check_headers(lumora_${name})
+  endif()
 endfunction()
 
 # lumora_add_test(<library> [LIBS <targets...>] [PER_CASE <suites...>])

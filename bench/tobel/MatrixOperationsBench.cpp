@@ -13,8 +13,8 @@
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/maskedstatistics.h"
 #include "tobel/matarith.h"
-#include "tobel/mathist.h"
 #include "tobel/matrix.h"
+#include "tobel/matrixhistogram.h"
 #include "tobel/vec.h"
 
 namespace MatrixOperationsBenchCases {

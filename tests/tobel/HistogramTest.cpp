@@ -8,7 +8,7 @@
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
-#include "tobel/mathist.h"
+#include "tobel/matrixhistogram.h"
 #include "tobel/vec.h"
 
 using Fixtures::elements;

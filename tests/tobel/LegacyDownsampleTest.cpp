@@ -17,7 +17,7 @@
 #include "tobel/Alignment.h"
 #include "tobel/DownsampleFilter.h"
 #include "tobel/VendiRGBImg.h"
-#include "tobel/downsampleRGB_4_3_old.h"
+#include "tobel/legacydownsample.h"
 
 using Fixtures::readRaw;
 using Fixtures::writeRaw;
@@ -135,9 +135,10 @@ TEST(LegacyDownsample, ResultSizesAndRefusals) {
     wrong.f[f] = legacyLowPass(f == 0 ? 24 : 12, 0.7, 0, 0);
     TestSupport::LogCapture log;
     EXPECT_FALSE(Tobel::downsampleRGB_4_3_old(dst, src, wrong.f));
-    EXPECT_TRUE(log.contains("old 4:3 downsampling failed: Failed: <InternErr>  old 4:3 downsampling needs filter of "
-                             "size 16, can't use " +
-                             std::to_string(f == 0 ? 24 : 12)))
+    EXPECT_TRUE(
+        log.contains("old 4:3 downsampling failed: Failed: <InternErr>  old 4:3 downsampling needs filter of "
+                     "size 16, can't use " +
+                     std::to_string(f == 0 ? 24 : 12)))
         << log.text();
     EXPECT_TRUE(allCanary(dst));
   }

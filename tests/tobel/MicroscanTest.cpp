@@ -9,7 +9,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 #include "tobel/matrix.h"
-#include "tobel/microscan.h"
+#include "tobel/microscanweave.h"
 
 using Fixtures::elements;
 using Fixtures::makeMatrix;

@@ -1,4 +1,4 @@
-#include "tobel/downsampleRGB_4_3_old.h"
+#include "tobel/legacydownsample.h"
 
 #include <algorithm>
 #include <memory>
@@ -114,7 +114,8 @@ bool downsampleRGB_4_3_old(VendiRGBImg<unsigned short>& dst, const VendiRGBImg<u
     src.checkConsistency("downsampleRGB_4_3_old");
     dst.checkConsistency("downsampleRGB_4_3_old");
     int64_t w = src.R.m_aoi.dx, h = src.R.m_aoi.dy;
-    std::unique_ptr<uint16_t[]> buffer(new (std::nothrow) uint16_t[static_cast<size_t>(std::max<int64_t>(3 * w * h, 1))]);
+    std::unique_ptr<uint16_t[]> buffer(new (std::nothrow)
+                                           uint16_t[static_cast<size_t>(std::max<int64_t>(3 * w * h, 1))]);
     if (!buffer) throw ErrorValue(InternErr, "can't allocate interleaved buffer");
     requireSixteenTaps(filters);
     Kernels a, b;

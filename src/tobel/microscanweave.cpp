@@ -1,4 +1,4 @@
-#include "tobel/microscan.h"
+#include "tobel/microscanweave.h"
 
 #include <algorithm>
 #include <cmath>

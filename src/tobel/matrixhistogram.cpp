@@ -1,4 +1,4 @@
-#include "tobel/mathist.h"
+#include "tobel/matrixhistogram.h"
 
 #include <cmath>
 #include <type_traits>
