@@ -7,6 +7,7 @@
 #include <new>
 #include <ostream>
 
+#include "luts/AppendFormatted.h"
 #include "luts/CLUT.h"
 #include "luts/CLUTFrontEnds.h"
 #include "luts/CLUTInstances.h"
@@ -16,15 +17,7 @@ namespace {
 
 constexpr int kShaperSize = 4096;
 
-void appendFormatted(std::string& text, const char* format, double a, double b, double c) {
-  char line[128];
-  int length = std::snprintf(line, sizeof line, format, a, b, c);
-  text.append(line, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof line) - 1)));
-}
-
 ErrorValue nucodaFailure(const char* text) { return ErrorValue("failed to write nucoda lut: %s", text); }
-
-
 
 }  // namespace
 

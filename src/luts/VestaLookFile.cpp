@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/SafeFileWriter.h"
+#include "luts/AppendFormatted.h"
 #include "base/XmlNesting.h"
 
 namespace {
@@ -69,17 +70,6 @@ std::string commentText(const std::string& text) {
   }
   if (!safe.empty() && safe.back() == '-') safe += ' ';
   return safe;
-}
-
-// "%f" writes every integer digit: a value near the top of the double range
-// needs over 300 characters, so the text is measured before it is written.
-void appendFormatted(std::string& out, const char* format, double a, double b, double c) {
-  const int length = std::snprintf(nullptr, 0, format, a, b, c);
-  if (length <= 0) return;
-  const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(length) + 1);
-  std::snprintf(out.data() + start, static_cast<size_t>(length) + 1, format, a, b, c);
-  out.resize(start + static_cast<size_t>(length));
 }
 
 }  // namespace
