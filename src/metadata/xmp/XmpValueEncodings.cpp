@@ -160,9 +160,10 @@ ErrorValue decodeArea(const XmpMetaObject& xmp, const char* ns, const std::strin
     if (!xmp.GetProperty_Float(ns, field(ns, name, kStArea, names[i]), values[i])) return ErrorValue("%s", kNotFound);
   std::string unit;
   if (!xmp.GetProperty(ns, field(ns, name, kStArea, "unit"), unit))
-    throw std::runtime_error("Can't get Unit property of Window in KOVA XMP metadata");
+    return ErrorValue(kUnusableValueCode, "Can't get Unit property of Window in KOVA XMP metadata");
   if (unit != "pixel")
-    throw std::runtime_error("Stored Unit property of box should be 'pixel' but is '" + unit + "' instead");
+    return ErrorValue().assign(kUnusableValueCode,
+                               "Stored Unit property of box should be 'pixel' but is '" + unit + "' instead");
   box.min = {static_cast<float>(values[0] - values[2] / 2), static_cast<float>(values[1] - values[3] / 2)};
   box.max = {static_cast<float>(values[0] + values[2] / 2), static_cast<float>(values[1] + values[3] / 2)};
   return ErrorValue();
@@ -334,10 +335,11 @@ ErrorValue decodeTimecode(const std::string& text, const std::string& format, Ti
   bool dropFrame = false;
   ErrorValue found = lookUpTimeFormat(format, rate, fractional, dropFrame);
   if (found.isError)
-    throw std::runtime_error("could not parse stored time format `" + format +
-                             "' into timecode rate, or determine whether frame rate was fractional, or had drop-frame "
-                             "flag: " +
-                             found.message);
+    return ErrorValue().assign(kUnusableValueCode,
+                               "could not parse stored time format `" + format +
+                                   "' into timecode rate, or determine whether frame rate was fractional, or had "
+                                   "drop-frame flag: " +
+                                   found.message);
   const int hours = 10 * digits[0] + digits[1];
   const int minutes = 10 * digits[2] + digits[3];
   const int seconds = 10 * digits[4] + digits[5];
