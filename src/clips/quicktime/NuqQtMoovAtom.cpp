@@ -358,7 +358,7 @@ int NuqQtMoovAtom::writeBuffer(int fd, uint64_t position, bool reserveOnly, cons
   logDebug("ftruncate done");
   logDebug("starting seek ...");
   if (!failed && lseek(fd, static_cast<off_t>(position), SEEK_SET) != static_cast<off_t>(position)) {
-    logError("seeking moov file failed!");
+    logError("seeking moov file to %llu failed!", static_cast<unsigned long long>(position));
     failed = true;
   }
   logDebug("starting seek done");
@@ -368,7 +368,7 @@ int NuqQtMoovAtom::writeBuffer(int fd, uint64_t position, bool reserveOnly, cons
     while (!failed && written < lastMoovSize) {
       const ssize_t n = write(fd, moovBytes + written, lastMoovSize - written);
       if (n <= 0) {
-        logError("writing moov file failed!");
+        logError("writing moov file failed at %llu!", static_cast<unsigned long long>(position + written));
         failed = true;
       } else {
         written += static_cast<size_t>(n);
@@ -387,7 +387,7 @@ int NuqQtMoovAtom::writeBuffer(int fd, uint64_t position, bool reserveOnly, cons
 int NuqQtMoovAtom::writeMoovToPath(const std::string& path, uint64_t position, bool reserveOnly) {
   const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
-    logError("opening moov file failed!");
+    logError("opening moov file '%s' failed: %s", path.c_str(), std::strerror(errno));
     return -1;
   }
   const int result = writeMoov(fd, position, reserveOnly);
@@ -398,8 +398,9 @@ int NuqQtMoovAtom::writeMoovToPath(const std::string& path, uint64_t position, b
 // The new header replaces an earlier file only once all of it is written.
 int NuqQtMoovAtom::writeHeaderFile(const std::string& path) {
   SafeFileWriter writer(path);
-  if (writer.open().isError) {
-    logError("opening header file failed!");
+  const ErrorValue opened = writer.open();
+  if (opened.isError) {
+    logError("opening header file '%s' failed: %s", path.c_str(), opened.message.c_str());
     return -1;
   }
   // Written at their places through the descriptor; the stream stays unused.
@@ -419,7 +420,7 @@ int NuqQtMoovAtom::writeHeaderFile(const std::string& path) {
   const bool ok = pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
                   pwrite(fd, media.data(), media.size(), static_cast<off_t>(mdatAt)) == static_cast<ssize_t>(media.size());
   if (!ok || writer.commit().isError) {
-    logError("writing header file failed!");
+    logError("writing header file '%s' failed!", path.c_str());
     return -1;
   }
   return 0;
@@ -427,14 +428,14 @@ int NuqQtMoovAtom::writeHeaderFile(const std::string& path) {
 
 int NuqQtMoovAtom::writeTimecodes(int fd, int64_t source, int64_t aux1, int64_t aux2) {
   if (lseek(fd, timecodeAddress, SEEK_SET) != static_cast<off_t>(timecodeAddress)) {
-    logError("seeking to timecode data failed!");
+    logError("seeking to timecode data at %llu failed!", static_cast<unsigned long long>(timecodeAddress));
     return -1;
   }
   const int64_t values[3] = {source, aux1, aux2};
   for (size_t k = 0; k < 3; ++k)
     writeBigEndian32(timecodeBuffer.data() + 4 * k, values[k] == -1 ? 0u : static_cast<uint32_t>(values[k]));
   if (write(fd, timecodeBuffer.data(), timecodeBuffer.size()) != static_cast<ssize_t>(timecodeBuffer.size())) {
-    logError("writing timecode data failed!");
+    logError("writing timecode data at %llu failed!", static_cast<unsigned long long>(timecodeAddress));
     return -1;
   }
   logDebug("wrote timecode %d to address %lu", static_cast<int>(source), static_cast<unsigned long>(timecodeAddress));
