@@ -1,6 +1,5 @@
 // How long the moov of a long clip takes to build and write.
-#include "base/vesta/BasicLogger.h"
-#include "base/vesta/Logging.h"
+#include "base/BasicLogger.h"
 #include "clips/quicktime/NuqAtomRecord.h"
 #include "clips/quicktime/NuqQtMoovAtom.h"
 
@@ -16,7 +15,7 @@ namespace QtMoovWriterBenchCases {
 namespace {
 
 void BM_WriteMoov100kFrames(benchmark::State& state) {
-  VestaLogging::getLogger()->setAllLevelsEnabled(false);
+  BasicLogger::instance()->setAllEnabled(false);
   Nuq::t_atom_mallocs counter;
   Nuq::NuqQtMoovAtom::Settings settings;
   settings.counter = &counter;

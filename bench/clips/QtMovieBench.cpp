@@ -2,8 +2,7 @@
 // reading 4K-sized ProRes frames, and the moov parser's frame offsets, each
 // beside the bare system call of the same work.
 #include "clips/qtmeta/MoovParser.h"
-#include "base/vesta/BasicLogger.h"
-#include "base/vesta/Logging.h"
+#include "base/BasicLogger.h"
 #include "clips/quicktime/NuqQtPlaybackMovie.h"
 #include "BenchMovies.h"
 
@@ -24,7 +23,7 @@ namespace {
 struct Movies {
   // The layer logs every table entry at its debug levels: timed runs log nothing.
   Movies()
-      : quiet((VestaLogging::getLogger()->setAllLevelsEnabled(false), true)),
+      : quiet((BasicLogger::instance()->setAllEnabled(false), true)),
         bigMoov(generatedMovie("moov.mov", {"--frames", "870000", "--fake-frame-size", "8", "--no-admd"})),
         frames4k(generatedMovie("4k.mov", {"--frames", "24", "--fake-frame-size", "3700000"})),
         frames100k(generatedMovie("100k.mov", {"--frames", "100000", "--fake-frame-size", "8", "--no-admd"})) {}

@@ -16,7 +16,7 @@ bool KovaRawGenericAllocator::checkSize(ErrorValue& error, size_t lineBytes, siz
 
 ErrorValue KovaRawGenericAllocator::withoutCuda(const char* what, const char* source, int line) {
   const ErrorValue inner("Compiled without CUDA: %s:%d", source, line);
-  return ErrorValue(inner.code, "%s(): %s", what, inner.message);
+  return ErrorValue(inner.code, "%s(): %s", what, inner.message.c_str());
 }
 
 }  // namespace KovaRaw

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-namespace KovaRaw {
+#include "sefra/KovaRawErrorValue.h"
 
-class ErrorValue;
+namespace KovaRaw {
 
 // Memory types of the raw generic image and its allocators.
 constexpr int HOST_MEM = 0;

@@ -184,7 +184,7 @@ ErrorValue KovaRawGenericImage::setCudaStream(void* stream) {
     return ErrorValue("Cuda stream can only be set for images with CUDA_MEM memory type.");
   if (stream) {
     const ErrorValue inner("Compiled without CUDA: %s:%d", "../../src/KovaRawGenericImage", __LINE__);
-    return ErrorValue(inner.code, "setCudaStream(): %s", inner.message);
+    return ErrorValue(inner.code, "setCudaStream(): %s", inner.message.c_str());
   }
   impl->cudaStream = nullptr;
   return ErrorValue();
@@ -262,9 +262,9 @@ ErrorValue KovaRawGenericImage::allocate(uint32_t height, uint32_t width, int im
     impl->pitch = pitch;
     for (int p = 0; p < impl->planeCount; ++p)
       impl->planes.push_back(static_cast<uint8_t*>(block) + static_cast<size_t>(p) * height * pitch);
-  } catch (const ::ErrorValue& thrown) {
+  } catch (const ErrorValue& thrown) {
     release();
-    return ErrorValue(thrown.code, "%s", thrown.message.c_str());
+    return thrown;
   }
   return result;
 }

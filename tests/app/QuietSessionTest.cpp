@@ -15,8 +15,6 @@
 #include "app/Viewer.h"
 #include "base/BasicLogger.h"
 #include "base/ConsoleLogging.h"
-#include "base/vesta/BasicLoggerOutput.h"
-#include "base/vesta/Logging.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -58,7 +56,6 @@ class QuietSessionTest : public CommandsFixture {
     ASSERT_EQ(chdir(previousFolder), 0);
     unsetenv("XDG_STATE_HOME");
     BasicLogger::setConsoleLevels(true);
-    for (int level = 0; level < VestaLogging::kLevelCount; ++level) VestaLogging::setConsoleLevelEnabled(level, true);
   }
 
   void endCapture() {

@@ -2,8 +2,6 @@
 
 #include "base/BasicLogger.h"
 #include "base/LogFrontEnds.h"
-#include "base/vesta/BasicLoggerOutput.h"
-#include "base/vesta/Logging.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +9,7 @@
 
 namespace {
 
-// The program's console shows errors and warnings only; the switches of the
-// QuickTime layer's console are tested with its logger.
+// The program's console shows errors and warnings only.
 TEST(ConsoleLogging, OnlyProblemsReachTheConsole) {
   BasicLogger::release();
   showOnlyProblemsOnConsole();
@@ -23,7 +20,6 @@ TEST(ConsoleLogging, OnlyProblemsReachTheConsole) {
   logDebug("trace");
   const std::string console = testing::internal::GetCapturedStdout();
   BasicLogger::release();
-  for (int level = 0; level < VestaLogging::kLevelCount; ++level) VestaLogging::setConsoleLevelEnabled(level, true);
 
   EXPECT_NE(console.find("] ERR: broken\n"), std::string::npos) << console;
   EXPECT_NE(console.find("] WAR: odd\n"), std::string::npos) << console;

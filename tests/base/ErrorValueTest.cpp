@@ -107,6 +107,10 @@ TEST(ErrorValue, SetAssignAndCopy) {
   v.set(4, "n=%d", 2);
   EXPECT_EQ(v.message, "n=2");
   EXPECT_EQ(v.code, 4);
+  const ErrorValue& same = v;
+  v = same;
+  EXPECT_EQ(v.message, "n=2");
+  EXPECT_EQ(v.code, 4);
   v = ErrorValue();
   EXPECT_EQ(v.isError, 0);
   EXPECT_EQ(v.message, "");

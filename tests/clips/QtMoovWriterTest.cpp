@@ -1,6 +1,7 @@
 #include "QtTestSupport.h"
 
 #include "clips/qtmeta/BigEndian.h"
+#include "clips/quicktime/NuqAtom.h"
 #include "clips/quicktime/NuqAtomRecord.h"
 #include "clips/quicktime/NuqMovieInfo.h"
 #include "clips/quicktime/NuqQtMoovAtom.h"
@@ -242,6 +243,7 @@ TEST(QtMoovWriter, HeaderFileOnAFullDiskKeepsTheEarlierOne) {
   const std::string path = folder.file("written.mov");
   ASSERT_EQ(writer.writeHeaderFile(path), 0);
   const std::string earlier = readWhole(path);
+  QtTests::QtLogLines log;
   int result = 0;
   {
     TestSupport::FileSizeLimit limit(8);
@@ -250,6 +252,27 @@ TEST(QtMoovWriter, HeaderFileOnAFullDiskKeepsTheEarlierOne) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(readWhole(path), earlier);
   EXPECT_EQ(folder.entries(), std::set<std::string>{"written.mov"});
+  EXPECT_TRUE(log.saw("writing header file '" + path + "' failed!"));
+}
+
+// A failed open or read says which file or which bytes.
+TEST(QtMoovWriter, FailuresNameTheFileOrTheBytes) {
+  TemporaryFolder folder;
+  Nuq::t_atom_mallocs counter;
+  NuqQtMoovAtom writer(settingsFor(&counter));
+  QtTests::QtLogLines log;
+  const std::string missing = folder.file("gone/m.mov");
+  EXPECT_EQ(writer.writeMoovToPath(missing, 0, false), -1);
+  EXPECT_TRUE(log.saw("opening moov file '" + missing + "' failed: No such file or directory"));
+
+  const std::string shortFile = folder.file("short.mov");
+  QtTests::writeWhole(shortFile, "abcdef");
+  const int fd = open(shortFile.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  char bytes[8];
+  EXPECT_EQ(Nuq::readAt(fd, 4, bytes, sizeof bytes), -1);
+  close(fd);
+  EXPECT_TRUE(log.saw("Unable to read file: 6 bytes at offset 6"));
 }
 
 TEST(QtMoovWriter, CodecTable) {

@@ -1,41 +1,12 @@
 #include "QtTestSupport.h"
 
-#include "base/vesta/BasicLogger.h"
-#include "base/vesta/BasicLoggerOutput.h"
-#include "base/vesta/Logging.h"
 #include "support/ExternalProgram.h"
 
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
 namespace QtTests {
-
-namespace {
-
-class Recording : public VestaLogging::BasicLoggerOutput {
- public:
-  Recording() : BasicLoggerOutput("qt-tests") {}
-  void write(const char* text) override {
-    std::lock_guard<std::mutex> hold(lock);
-    all += text;
-  }
-  std::mutex lock;
-  std::string all;
-};
-
-Recording& recording() {
-  // The logger owns its outputs; this one stays attached for the program's life.
-  static Recording* output = [] {
-    auto* made = new Recording;
-    VestaLogging::getLogger()->addOutput(made);
-    return made;
-  }();
-  return *output;
-}
-
-}  // namespace
 
 std::string makeCameraMovie(const std::string& path, const std::vector<std::string>& options) {
   std::vector<std::string> arguments{TestSupport::pythonInterpreter(),
@@ -71,18 +42,6 @@ std::vector<char> moovOf(const std::string& bytes) {
     at += size;
   }
   return {};
-}
-
-QtLogLines::QtLogLines() { clear(); }
-
-bool QtLogLines::saw(const std::string& part) const {
-  std::lock_guard<std::mutex> hold(recording().lock);
-  return recording().all.find(part) != std::string::npos;
-}
-
-void QtLogLines::clear() {
-  std::lock_guard<std::mutex> hold(recording().lock);
-  recording().all.clear();
 }
 
 std::string be32(uint32_t value) {

@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the QuickTime tests: the camera-movie generator, the movie
 // layer's log lines, and small atom builders.
+#include "support/LogCapture.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,12 +17,10 @@ void writeWhole(const std::string& path, const std::string& bytes);
 // The bytes of the first top-level moov of a file.
 std::vector<char> moovOf(const std::string& bytes);
 
-// Lines the QuickTime layer's logger wrote since the last clear.
-class QtLogLines {
+// Lines the process logger wrote while this lives, since the last clear.
+class QtLogLines : public TestSupport::LogCapture {
  public:
-  QtLogLines();
-  bool saw(const std::string& part) const;
-  void clear();
+  bool saw(const std::string& part) const { return contains(part); }
 };
 
 // An atom of that type around the body.

@@ -52,7 +52,7 @@ TEST(KmcGeometry, BoxAndLocationEquality) {
 TEST(KmcErrorValue, CopyOutlivesSource) {
   Kmc::ErrorValue copy;
   {
-    Kmc::ErrorValue source("bad rate", 7);
+    Kmc::ErrorValue source(7, "bad rate");
     source.isError = true;
     copy = Kmc::ErrorValue(source);
   }

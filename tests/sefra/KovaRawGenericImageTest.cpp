@@ -55,11 +55,11 @@ TEST(KovaRawGenericImage, SizesPitchesAndPlanes) {
   uint8_t buffer[64] = {};
   ASSERT_FALSE(raw.mapData(buffer, 1, 2880, 0, RAW12, HOST_MEM, UINT16).isError);
   EXPECT_EQ(raw.getLineBytes(), 4320u);
-  EXPECT_STREQ(raw.mapData(buffer, 1, 3, 4, RAW12, HOST_MEM, UINT16).message, "Invalid pitch 4, must be at least 5");
+  EXPECT_EQ(raw.mapData(buffer, 1, 3, 4, RAW12, HOST_MEM, UINT16).message, "Invalid pitch 4, must be at least 5");
   ASSERT_FALSE(raw.mapData(buffer, 1, 3, 0, RAW12, HOST_MEM, UINT16).isError);
   EXPECT_EQ(raw.getPitch(), 5u);
-  EXPECT_STREQ(raw.mapData(buffer, 1, 3, 0, PLANAR, HOST_MEM, UINT16).message,
-               "Single data pointer can only be mapped to interleaved or monochrome images.");
+  EXPECT_EQ(raw.mapData(buffer, 1, 3, 0, PLANAR, HOST_MEM, UINT16).message,
+             "Single data pointer can only be mapped to interleaved or monochrome images.");
 
   KovaRawGenericImage planar;
   ASSERT_FALSE(planar.allocate(2, 4, PLANAR, HOST_MEM, UINT16).isError);
@@ -70,9 +70,9 @@ TEST(KovaRawGenericImage, SizesPitchesAndPlanes) {
   EXPECT_EQ(static_cast<uint8_t*>(planar.getPlaneData(HOST_MEM, 2)) - p0, 32);
   EXPECT_EQ(planar.getPlaneCount(), 3);
   void* missing = nullptr;
-  EXPECT_STREQ(planar.getPlaneData(missing, HOST_MEM, 3).message, "Invalid plane index for data access.");
+  EXPECT_EQ(planar.getPlaneData(missing, HOST_MEM, 3).message, "Invalid plane index for data access.");
   int packing = 0;
-  EXPECT_STREQ(planar.getPackingType(packing).message, "Packing type is only defined for raw formats.");
+  EXPECT_EQ(planar.getPackingType(packing).message, "Packing type is only defined for raw formats.");
   planar.reset();
   EXPECT_EQ(planar.getWidth(), 0u);
   EXPECT_EQ(planar.getPlaneData(HOST_MEM, 0), nullptr);
@@ -81,33 +81,33 @@ TEST(KovaRawGenericImage, SizesPitchesAndPlanes) {
 TEST(KovaRawGenericImage, RefusalsAndBuildWithoutCuda) {
   using namespace KovaRaw;
   KovaRawGenericImage raw;
-  EXPECT_STREQ(raw.setMemType(2).message, "no default allocator available for memType 2");
-  EXPECT_STREQ(raw.setImageType(5).message, "Unknown Image Type 5");
-  EXPECT_STREQ(raw.setDataType(2).message, "Invalid dataType");
-  EXPECT_STREQ(raw.allocate(0, 4, MONO, HOST_MEM, UINT16).message, "Invalid image size 4 x 0");
-  EXPECT_STREQ(raw.allocate(4, 4, MONO, CUDA_MEM, UINT16).message, "inconsistent memory type");
-  EXPECT_STREQ(raw.setAllocator(nullptr).message,
-               "NULL for allocator not allowed, use setMemType() for default allocator");
+  EXPECT_EQ(raw.setMemType(2).message, "no default allocator available for memType 2");
+  EXPECT_EQ(raw.setImageType(5).message, "Unknown Image Type 5");
+  EXPECT_EQ(raw.setDataType(2).message, "Invalid dataType");
+  EXPECT_EQ(raw.allocate(0, 4, MONO, HOST_MEM, UINT16).message, "Invalid image size 4 x 0");
+  EXPECT_EQ(raw.allocate(4, 4, MONO, CUDA_MEM, UINT16).message, "inconsistent memory type");
+  EXPECT_EQ(raw.setAllocator(nullptr).message,
+             "NULL for allocator not allowed, use setMemType() for default allocator");
 
   KovaRawGenericImage texture(TEXTURE_MEM);
-  EXPECT_STREQ(texture.setImageType(PLANAR).message, "Texture only supports ImageType MONO and RGBA");
-  EXPECT_STREQ(texture.allocate(2, 2, RGBA, TEXTURE_MEM, UINT16).message,
-               "Allocating OpenGL Texture is not supported by class KovaRawGenericTextureAllocator");
+  EXPECT_EQ(texture.setImageType(PLANAR).message, "Texture only supports ImageType MONO and RGBA");
+  EXPECT_EQ(texture.allocate(2, 2, RGBA, TEXTURE_MEM, UINT16).message,
+             "Allocating OpenGL Texture is not supported by class KovaRawGenericTextureAllocator");
 
   KovaRawGenericImage cuda(CUDA_MEM);
   const std::string allocated = cuda.allocate(2, 8, MONO, CUDA_MEM, UINT16).message;
   EXPECT_EQ(allocated.rfind("allocate(): Compiled without CUDA: ../../src/KovaRawGenericCudaAllocator:", 0), 0u)
       << allocated;
   EXPECT_EQ(cuda.getPlaneData(CUDA_MEM, 0), nullptr) << "a failed allocation leaves the image empty";
-  EXPECT_STREQ(cuda.allocate(0, 8, MONO, CUDA_MEM, UINT16).message, "Invalid image size 8 x 0");
+  EXPECT_EQ(cuda.allocate(0, 8, MONO, CUDA_MEM, UINT16).message, "Invalid image size 8 x 0");
   uint16_t device[16] = {};
   ASSERT_FALSE(cuda.mapData(device, 2, 8, 0, MONO, CUDA_MEM, UINT16).isError);
   void* plane = nullptr;
-  EXPECT_STREQ(cuda.getPlaneData(plane, CUDA_MEM, 1).message, "Invalid plane index for data access.");
-  EXPECT_STREQ(cuda.getPlaneData(plane, HOST_MEM, 0).message,
-               "Memory Type for data access does not match with image's memory type.");
+  EXPECT_EQ(cuda.getPlaneData(plane, CUDA_MEM, 1).message, "Invalid plane index for data access.");
+  EXPECT_EQ(cuda.getPlaneData(plane, HOST_MEM, 0).message,
+             "Memory Type for data access does not match with image's memory type.");
   EXPECT_EQ(std::string(cuda.setCudaStream(device).message).rfind("setCudaStream(): Compiled without CUDA: ", 0), 0u);
-  EXPECT_STREQ(raw.setCudaStream(nullptr).message, "Cuda stream can only be set for images with CUDA_MEM memory type.");
+  EXPECT_EQ(raw.setCudaStream(nullptr).message, "Cuda stream can only be set for images with CUDA_MEM memory type.");
 
   KovaRawGenericImage pinned(KovaRawGenericImage::pinnedHostAllocator());
   EXPECT_EQ(std::string(pinned.allocate(2, 2, PACKED32_A, HOST_MEM, UINT16).message)
@@ -130,8 +130,8 @@ TEST(KovaRawGenericImage, MapsAPythonWrittenRawFrame) {
   EXPECT_FALSE(raw.ownsData());
 
   // The same frame with one byte missing is refused and leaves the image empty.
-  EXPECT_STREQ(raw.mapFromRaw(headerOf(frame), frame.size() - 1).message,
-               "Truncated Image data. Is 4703, should be at least 4704.");
+  EXPECT_EQ(raw.mapFromRaw(headerOf(frame), frame.size() - 1).message,
+             "Truncated Image data. Is 4703, should be at least 4704.");
   EXPECT_EQ(raw.getWidth(), 0u);
   EXPECT_EQ(raw.getPlaneData(HOST_MEM, 0), nullptr);
 
@@ -139,11 +139,11 @@ TEST(KovaRawGenericImage, MapsAPythonWrittenRawFrame) {
   EXPECT_EQ(std::string(device.uploadFromRaw(headerOf(frame), frame.size(), CUDA_MEM).message)
                 .rfind("allocate(): Compiled without CUDA: ../../src/KovaRawGenericCudaAllocator:", 0),
             0u);
-  EXPECT_STREQ(raw.uploadFromRaw(headerOf(frame), frame.size(), CUDA_MEM).message, "inconsistent memory type");
-  EXPECT_STREQ(raw.uploadFromRaw(headerOf(frame), frame.size(), HOST_MEM).message,
-               "Invalid Memory Type. Only CUDA target memory is supported.");
-  EXPECT_STREQ(raw.uploadFromRaw(headerOf(frame), frame.size(), CropLayout{0, 0, 12, 4, 16, 4}, CUDA_MEM).message,
-               "For 12 bit packed raw data the cropped image width needs to be a multiple of 8.");
+  EXPECT_EQ(raw.uploadFromRaw(headerOf(frame), frame.size(), CUDA_MEM).message, "inconsistent memory type");
+  EXPECT_EQ(raw.uploadFromRaw(headerOf(frame), frame.size(), HOST_MEM).message,
+             "Invalid Memory Type. Only CUDA target memory is supported.");
+  EXPECT_EQ(raw.uploadFromRaw(headerOf(frame), frame.size(), CropLayout{0, 0, 12, 4, 16, 4}, CUDA_MEM).message,
+             "For 12 bit packed raw data the cropped image width needs to be a multiple of 8.");
 }
 
 // Damaged headers: each refusal names what is wrong and leaves the image empty.
@@ -171,7 +171,7 @@ TEST(KovaRawGenericImage, RefusesDamagedHeaders) {
     KovaRawGenericImage raw;
     ASSERT_FALSE(raw.mapFromRaw(headerOf(good), good.size()).isError);
     const KovaRaw::ErrorValue result = raw.mapFromRaw(headerOf(bytes), bytes.size());
-    EXPECT_STREQ(result.message, c.message) << "offset " << c.offset;
+    EXPECT_EQ(result.message, c.message) << "offset " << c.offset;
     EXPECT_EQ(raw.getPlaneData(HOST_MEM, 0), nullptr) << "offset " << c.offset;
   }
 

@@ -1,14 +1,12 @@
 #include "clips/quicktime/NuqAtom.h"
 
-#include "base/vesta/Logging.h"
+#include "base/LogFrontEnds.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace Nuq {
-
-using namespace VestaLogging;
 
 uint64_t atomTotalSize(const t_atom& atom) { return atom.largeSize != 0 ? atom.largeSize : atom.size; }
 
@@ -20,7 +18,7 @@ uint64_t atomPayloadSize(const t_atom& atom) {
 
 int readAt(int fd, uint64_t offset, void* destination, size_t n) {
   if (offset > static_cast<uint64_t>(INT64_MAX)) {
-    vestaLogError("Unable to seek file");
+    logError("Unable to seek file to offset %llu", static_cast<unsigned long long>(offset));
     return -1;
   }
   auto* out = static_cast<unsigned char*>(destination);
@@ -29,7 +27,8 @@ int readAt(int fd, uint64_t offset, void* destination, size_t n) {
     const ssize_t got = pread(fd, out + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      vestaLogError("Unable to read file");
+      logError("Unable to read file: %zu bytes at offset %llu", n - done,
+               static_cast<unsigned long long>(offset + done));
       return -1;
     }
     done += static_cast<size_t>(got);

@@ -1,6 +1,6 @@
 #include "clips/quicktime/NuqAtomRecord.h"
 
-#include "base/vesta/Logging.h"
+#include "base/LogFrontEnds.h"
 #include "clips/qtmeta/BigEndian.h"
 
 #include <algorithm>
@@ -9,8 +9,6 @@
 #include <new>
 
 namespace Nuq {
-
-using namespace VestaLogging;
 
 void initAtomType(t_atom& atom, uint32_t type) {
   atom.size = 8;
@@ -69,7 +67,7 @@ void allocLargeAtomData(t_atom& atom, uint64_t n, t_atom_mallocs* counter) {
 
 void freeAtomData(t_atom& atom, t_atom_mallocs* counter) {
   if (atom.owned == 0) {
-    vestaLogDebug1("atom struct was not malloced");
+    logDebug("atom struct was not malloced");
     return;
   }
   dropPayload(atom, counter);
@@ -91,7 +89,7 @@ uint64_t serializeAtom(const t_atom& atom, unsigned char* destination) {
 
 void NuqQtAtomCopyDataFromTemplate(t_atom& atom, const void* source, size_t n) {
   if (atom.owned == 0 || atomPayloadSize(atom) < n) {
-    vestaLogError("NuqQtAtomCopyDataFromTemplate failed, wrong atom size!");
+    logError("NuqQtAtomCopyDataFromTemplate failed, wrong atom size!");
     return;
   }
   std::memcpy(atom.payload, source, n);

@@ -1,8 +1,8 @@
 #include "clips/quicktime/NuqQtMoovAtom.h"
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "base/SafeFileWriter.h"
-#include "base/vesta/Logging.h"
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/quicktime/BlockBuffer.h"
 #include "clips/quicktime/NuqAtomRecord.h"
@@ -18,8 +18,6 @@
 #include <vector>
 
 namespace Nuq {
-
-using namespace VestaLogging;
 
 namespace {
 
@@ -83,7 +81,7 @@ NuqQtMoovAtom::NuqQtMoovAtom(const Settings& given)
       limitFixed(given.frameLimit != 0 ? 1 : 0) {
   for (BlockBuffer* table : {videoFrameSizes.get(), videoChunkOffsets.get(), soundSampleSizes.get(), soundChunkOffsets.get()})
     table->reserve(3);
-  if (settings.counter == nullptr) vestaLogError("malloc reference counter is null!");
+  if (settings.counter == nullptr) logError("malloc reference counter is null!");
   if (settings.samplesPerChunk == 0) settings.samplesPerChunk = 1;
   if (settings.chunksPerGroup == 0) settings.chunksPerGroup = 1;
   if (settings.rateNumerator == 0 || settings.rateDenominator == 0) {
@@ -102,7 +100,7 @@ NuqQtMoovAtom::NuqQtMoovAtom(const Settings& given)
 NuqQtMoovAtom::~NuqQtMoovAtom() {
   freeAtomStructure();
   if (settings.counter != nullptr)
-    vestaLogDebug1("reference count for atom structs (___t_atom_mallocs) %ld", static_cast<long>(settings.counter->live));
+    logDebug("reference count for atom structs (___t_atom_mallocs) %ld", static_cast<long>(settings.counter->live));
   flattenTimer->lapReport();
   writeTimer->lapReport();
 }
@@ -140,7 +138,7 @@ bool NuqQtMoovAtom::buildChunkOffsets(t_atom& stco, BlockBuffer& offsets, uint32
     const uint64_t offset = entry64(offsets, skipped + i);
     if (offset > 0xFFFFFFFFu) {
       // A cut offset would point the player at the wrong bytes.
-      vestaLogError("chunk offset %llu does not fit a 32-bit stco", static_cast<unsigned long long>(offset));
+      logError("chunk offset %llu does not fit a 32-bit stco", static_cast<unsigned long long>(offset));
       return false;
     }
   }
@@ -302,7 +300,7 @@ int NuqQtMoovAtom::buildMoov(bool reserveOnly) {
   uint64_t total = 8;
   for (const t_atom* child : moovChildren()) total += atomTotalSize(*child);
   if (total > 0xFFFFFFFFu) {
-    vestaLogError("moov of %llu bytes is too large", static_cast<unsigned long long>(total));
+    logError("moov of %llu bytes is too large", static_cast<unsigned long long>(total));
     return -1;
   }
   moov.size = static_cast<uint32_t>(total);
@@ -322,7 +320,7 @@ int NuqQtMoovAtom::writeMoov(int fd, uint64_t position, bool reserveOnly) {
     try {
       bytes.resize(lastMoovSize);
     } catch (const std::bad_alloc&) {
-      vestaLogError("moveBuffer could not allocated");
+      logError("moveBuffer could not allocated");
       result = -1;
     }
   }
@@ -341,10 +339,10 @@ int NuqQtMoovAtom::writeMoov(int fd, uint64_t position, bool reserveOnly) {
 }
 
 int NuqQtMoovAtom::writeBuffer(int fd, uint64_t position, bool reserveOnly, const unsigned char* moovBytes) {
-  vestaLogDebug1("starting seek 1...");
+  logDebug("starting seek 1...");
   const off_t fileSize = lseek(fd, 0, SEEK_END);
-  vestaLogDebug1("seek 1 done");
-  vestaLogDebug1("starting ftruncate ...");
+  logDebug("seek 1 done");
+  logDebug("starting ftruncate ...");
   const uint64_t target = position + lastMoovSize;
   bool failed = fileSize < 0;
   const auto currentSize = static_cast<uint64_t>(fileSize < 0 ? 0 : fileSize);
@@ -352,25 +350,25 @@ int NuqQtMoovAtom::writeBuffer(int fd, uint64_t position, bool reserveOnly, cons
   // cuts the file there, so no stale atom follows it.
   const bool resize = !failed && (currentSize < target || (!reserveOnly && currentSize > target));
   if (resize && ftruncate(fd, static_cast<off_t>(target)) != 0) {
-    vestaLogError("truncating moov failed! EC=%d filesize=%lu, filepos=%lu, lseek_filesize=%lu", errno,
+    logError("truncating moov failed! EC=%d filesize=%lu, filepos=%lu, lseek_filesize=%lu", errno,
                   static_cast<unsigned long>(target), static_cast<unsigned long>(position),
                   static_cast<unsigned long>(currentSize));
     failed = true;
   }
-  vestaLogDebug1("ftruncate done");
-  vestaLogDebug1("starting seek ...");
+  logDebug("ftruncate done");
+  logDebug("starting seek ...");
   if (!failed && lseek(fd, static_cast<off_t>(position), SEEK_SET) != static_cast<off_t>(position)) {
-    vestaLogError("seeking moov file failed!");
+    logError("seeking moov file to %llu failed!", static_cast<unsigned long long>(position));
     failed = true;
   }
-  vestaLogDebug1("starting seek done");
+  logDebug("starting seek done");
   if (!reserveOnly) {
-    vestaLogDebug1("starting writing moov ...");
+    logDebug("starting writing moov ...");
     size_t written = 0;
     while (!failed && written < lastMoovSize) {
       const ssize_t n = write(fd, moovBytes + written, lastMoovSize - written);
       if (n <= 0) {
-        vestaLogError("writing moov file failed!");
+        logError("writing moov file failed at %llu!", static_cast<unsigned long long>(position + written));
         failed = true;
       } else {
         written += static_cast<size_t>(n);
@@ -378,18 +376,18 @@ int NuqQtMoovAtom::writeBuffer(int fd, uint64_t position, bool reserveOnly, cons
     }
   }
   if (failed) {
-    vestaLogInfo("Error at filesize=%lu, filepos=%lu, lseek_filesize=%lu", static_cast<unsigned long>(target),
+    logMessage("Error at filesize=%lu, filepos=%lu, lseek_filesize=%lu", static_cast<unsigned long>(target),
                  static_cast<unsigned long>(position), static_cast<unsigned long>(currentSize));
     return -1;
   }
-  vestaLogDebug1("writing moov done.");
+  logDebug("writing moov done.");
   return 0;
 }
 
 int NuqQtMoovAtom::writeMoovToPath(const std::string& path, uint64_t position, bool reserveOnly) {
   const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
-    vestaLogError("opening moov file failed!");
+    logError("opening moov file '%s' failed: %s", path.c_str(), std::strerror(errno));
     return -1;
   }
   const int result = writeMoov(fd, position, reserveOnly);
@@ -400,8 +398,9 @@ int NuqQtMoovAtom::writeMoovToPath(const std::string& path, uint64_t position, b
 // The new header replaces an earlier file only once all of it is written.
 int NuqQtMoovAtom::writeHeaderFile(const std::string& path) {
   SafeFileWriter writer(path);
-  if (writer.open().isError) {
-    vestaLogError("opening header file failed!");
+  const ErrorValue opened = writer.open();
+  if (opened.isError) {
+    logError("opening header file '%s' failed: %s", path.c_str(), opened.message.c_str());
     return -1;
   }
   // Written at their places through the descriptor; the stream stays unused.
@@ -421,7 +420,7 @@ int NuqQtMoovAtom::writeHeaderFile(const std::string& path) {
   const bool ok = pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
                   pwrite(fd, media.data(), media.size(), static_cast<off_t>(mdatAt)) == static_cast<ssize_t>(media.size());
   if (!ok || writer.commit().isError) {
-    vestaLogError("writing header file failed!");
+    logError("writing header file '%s' failed!", path.c_str());
     return -1;
   }
   return 0;
@@ -429,43 +428,43 @@ int NuqQtMoovAtom::writeHeaderFile(const std::string& path) {
 
 int NuqQtMoovAtom::writeTimecodes(int fd, int64_t source, int64_t aux1, int64_t aux2) {
   if (lseek(fd, timecodeAddress, SEEK_SET) != static_cast<off_t>(timecodeAddress)) {
-    vestaLogError("seeking to timecode data failed!");
+    logError("seeking to timecode data at %llu failed!", static_cast<unsigned long long>(timecodeAddress));
     return -1;
   }
   const int64_t values[3] = {source, aux1, aux2};
   for (size_t k = 0; k < 3; ++k)
     writeBigEndian32(timecodeBuffer.data() + 4 * k, values[k] == -1 ? 0u : static_cast<uint32_t>(values[k]));
   if (write(fd, timecodeBuffer.data(), timecodeBuffer.size()) != static_cast<ssize_t>(timecodeBuffer.size())) {
-    vestaLogError("writing timecode data failed!");
+    logError("writing timecode data at %llu failed!", static_cast<unsigned long long>(timecodeAddress));
     return -1;
   }
-  vestaLogDebug1("wrote timecode %d to address %lu", static_cast<int>(source), static_cast<unsigned long>(timecodeAddress));
+  logDebug("wrote timecode %d to address %lu", static_cast<int>(source), static_cast<unsigned long>(timecodeAddress));
   return 0;
 }
 
 void NuqQtMoovAtom::dumpVideoChunkTable() {
-  vestaLogDebug1("--------- VIDEO CHUNK TABLE ---------");
+  logDebug("--------- VIDEO CHUNK TABLE ---------");
   uint32_t sample = 0;
   for (uint32_t c = 0; c < videoChunkOffsets->entries(); ++c) {
-    vestaLogDebug1("-- chunk: #%lu offset: 0x%lx ", static_cast<unsigned long>(c + 1),
+    logDebug("-- chunk: #%lu offset: 0x%lx ", static_cast<unsigned long>(c + 1),
                    static_cast<unsigned long>(entry64(*videoChunkOffsets, c)));
     for (uint32_t s = 0; s < settings.samplesPerChunk && sample < videoFrameSizes->entries(); ++s, ++sample)
-      vestaLogDebug2("---- sample: %d size: %d  ", static_cast<int>(sample),
+      logDebug("---- sample: %d size: %d  ", static_cast<int>(sample),
                      static_cast<int>(entry16(*videoFrameSizes, sample) * frameSizeUnit));
   }
-  vestaLogDebug1("------- VIDEO CHUNK TABLE ------------");
+  logDebug("------- VIDEO CHUNK TABLE ------------");
 }
 
 void NuqQtMoovAtom::dumpSoundChunkTable() {
-  vestaLogDebug1("--------- SOUND CHUNK TABLE ---------");
+  logDebug("--------- SOUND CHUNK TABLE ---------");
   uint32_t sample = 0;
   for (uint32_t c = 0; c < soundChunkOffsets->entries(); ++c) {
-    vestaLogDebug1("-- chunk: #%lu offset: 0x%ld ", static_cast<unsigned long>(c + 1),
+    logDebug("-- chunk: #%lu offset: 0x%ld ", static_cast<unsigned long>(c + 1),
                    static_cast<long>(entry64(*soundChunkOffsets, c)));
     for (uint32_t s = 0; s < soundSamplesPerChunk && sample < soundSampleSizes->entries(); ++s, ++sample)
-      vestaLogDebug2("---- sample: %d size: %d  ", static_cast<int>(sample), static_cast<int>(entry16(*soundSampleSizes, sample)));
+      logDebug("---- sample: %d size: %d  ", static_cast<int>(sample), static_cast<int>(entry16(*soundSampleSizes, sample)));
   }
-  vestaLogDebug1("------- SOUND CHUNK TABLE ------------");
+  logDebug("------- SOUND CHUNK TABLE ------------");
 }
 
 }  // namespace Nuq

@@ -2,7 +2,7 @@
 // patched with the clip's picture size, times, timecode name and start values.
 #include "clips/quicktime/NuqQtMoovAtom.h"
 
-#include "base/vesta/Logging.h"
+#include "base/LogFrontEnds.h"
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/quicktime/NuqAtomRecord.h"
 
@@ -12,8 +12,6 @@
 #include <vector>
 
 namespace Nuq {
-
-using namespace VestaLogging;
 
 namespace {
 
@@ -234,7 +232,7 @@ void NuqQtMoovAtom::buildTimecodeTrack(Track& track, int index, uint32_t now) {
 }
 
 void NuqQtMoovAtom::createAtomStructure() {
-  vestaLogDebug1("createAtomStructure");
+  logDebug("createAtomStructure");
   t_atom_mallocs* counter = settings.counter;
   const auto now = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) + secondsFrom1904To1970);
   buildLeaf(ftyp, fourCC("ftyp"), Bytes().text("qt  ").u32(0x20050300u).text("qt  ").text("KOVA").u32(0).u32(0),
@@ -273,37 +271,37 @@ void NuqQtMoovAtom::createAtomStructure() {
 void NuqQtMoovAtom::setCodec() {
   t_atom& stsd = video.stsd;
   if (stsd.owned == 0) {
-    vestaLogError("can't set codec, _video_stsd not malloced yet!");
+    logError("can't set codec, _video_stsd not malloced yet!");
     return;
   }
   const std::string& codec = settings.codec;
   const unsigned char* before = stsd.payload + 12;
-  vestaLogDebug1("codec before: %c%c%c%c", before[0], before[1], before[2], before[3]);
+  logDebug("codec before: %c%c%c%c", before[0], before[1], before[2], before[3]);
   std::memcpy(stsd.payload + 12, codec.c_str(), std::min<size_t>(codec.size(), 4));
-  vestaLogDebug1("codec after: %c%c%c%c", before[0], before[1], before[2], before[3]);
+  logDebug("codec after: %c%c%c%c", before[0], before[1], before[2], before[3]);
   for (const CodecName& entry : proResCodecs) {
     if (codec == entry.fourCC) {
-      vestaLogDebug1("%s", entry.message);
+      logDebug("%s", entry.message);
       setCompressorName(stsd, entry.name);
       return;
     }
   }
   if (codec == "AVdn") {
-    vestaLogDebug1("set DNxHD");
+    logDebug("set DNxHD");
     buildLeaf(stsd, fourCC("stsd"), dnxhdDescription(settings.width, settings.height), settings.counter);
     setCompressorName(stsd, "DNxHD 709");
-    vestaLogDebug1("%s", settings.eightBit ? "8 bit" : "10 bit");
+    logDebug("%s", settings.eightBit ? "8 bit" : "10 bit");
     if (settings.eightBit) stsd.payload[173] = 0xD5;
   } else if (codec == "avc1") {
-    vestaLogDebug1("set H.264");
+    logDebug("set H.264");
     if (settings.avcC == nullptr) {
-      vestaLogError("missing avcC block");
+      logError("missing avcC block");
       return;
     }
     buildLeaf(stsd, fourCC("stsd"), avcDescription(settings.avcC, settings.avcCLength, settings.width, settings.height),
               settings.counter);
   } else {
-    vestaLogError("unknown codec %s", codec.c_str());
+    logError("unknown codec %s", codec.c_str());
   }
 }
 

@@ -1,7 +1,6 @@
 #include "clips/quicktime/NuqQtPlaybackMovie.h"
 
-#include "base/vesta/BasicLogger.h"
-#include "base/vesta/Logging.h"
+#include "base/LogFrontEnds.h"
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/qtmeta/MoovParser.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
@@ -22,8 +21,6 @@
 
 namespace Nuq {
 
-using namespace VestaLogging;
-
 namespace {
 
 // The reason of the first failure of the load running on this thread: a
@@ -38,7 +35,7 @@ thread_local std::string* loadReason = nullptr;
   va_end(args);
   // The reason reaches the user with the refusal; on the console it would
   // only repeat it.
-  vestaLogInfo("%s", text);
+  logMessage("%s", text);
   if (loadReason && loadReason->empty()) *loadReason = text;
 }
 
@@ -78,7 +75,7 @@ int NuqQtPlaybackMovie::fail(int32_t code) {
 
 uint32_t NuqQtPlaybackMovie::load(const std::string& newPath) {
   LoadReasonScope scope(failureReason);
-  vestaLogInfo("Opening File %s", newPath.c_str());
+  logMessage("Opening File %s", newPath.c_str());
   closeFile();
   path = newPath;
   // The movie is opened once: the metadata reader keeps the file, and frames
@@ -147,7 +144,7 @@ void NuqQtPlaybackMovie::setupSound() {
   uint32_t chunk = soundChunkSizes[0];
   if (soundChunkSizes.size() >= 2 && soundChunkSizes[0] < soundChunkSizes[1]) chunk = soundChunkSizes[1];
   audioFramesPerChunk = chunk / divisor;
-  vestaLogInfo("SoundSamples in Chunk %d", static_cast<int>(audioFramesPerChunk));
+  logMessage("SoundSamples in Chunk %d", static_cast<int>(audioFramesPerChunk));
   if (info.rateCode == 3) audioCadence = 5;
 }
 
@@ -174,7 +171,7 @@ int NuqQtPlaybackMovie::readTracks() {
     return -1;
   }
   info.soundFlag = parser.hasSoundTrack() ? 2 : 0;
-  vestaLogInfo(info.soundFlag == 2 ? "Container with Audio" : "Container without Audio");
+  logMessage(info.soundFlag == 2 ? "Container with Audio" : "Container without Audio");
   QtSoundTrack sound;
   if (info.soundFlag == 2 && !parser.readSoundTrack(sound, reason)) {
     logFailure("%s", reason.c_str());
@@ -182,7 +179,7 @@ int NuqQtPlaybackMovie::readTracks() {
   }
   soundChunkOffsets = std::move(sound.chunkOffsets);
   soundChunkSizes = std::move(sound.chunkSizes);
-  vestaLogDebug1("Total sound chunks %d", static_cast<int>(soundChunkSizes.size()));
+  logDebug("Total sound chunks %d", static_cast<int>(soundChunkSizes.size()));
   QtTimecodeTrack timecode;
   if (!parser.readTimecodeTrack(timecode, reason) || readTimecodeTrack(timecode) != 0) {
     logFailure("%s", reason.empty() ? "TC trak corrupt" : reason.c_str());
@@ -196,12 +193,12 @@ int NuqQtPlaybackMovie::readVideoTrack(QtVideoTrack& video) {
   info.width = video.width;
   info.height = video.height;
   info.matrixCoefficients = video.matrixCoefficients;
-  vestaLogDebug1("_video_stsd width: %i height: %i", static_cast<int>(info.width), static_cast<int>(info.height));
+  logDebug("_video_stsd width: %i height: %i", static_cast<int>(info.width), static_cast<int>(info.height));
   std::memcpy(info.codec, video.codec.data(), std::min<size_t>(video.codec.size(), 4));
   info.codec[4] = 0;
   info.dnxhd = std::memcmp(info.codec, "AVdn", 4) == 0 ? 1 : 0;
   info.frameCount = static_cast<uint32_t>(video.frameOffsets.size());
-  if (info.frameCount == 0) vestaLogInfo("empty Quicktime Container");
+  if (info.frameCount == 0) logMessage("empty Quicktime Container");
   frameSizes = std::move(video.frameSizes);
   frameOffsets = std::move(video.frameOffsets);
   return 0;

@@ -1,4 +1,4 @@
-#include "base/vesta/Logging.h"
+#include "base/LogFrontEnds.h"
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/quicktime/NuqQtPlaybackMovie.h"
 #include "clips/quicktime/NuqQtReaderThread.h"
@@ -9,8 +9,6 @@
 #include <cstring>
 
 namespace Nuq {
-
-using namespace VestaLogging;
 
 namespace {
 
@@ -38,13 +36,13 @@ void NuqQtPlaybackMovie::reset() {
 
 void NuqQtPlaybackMovie::layoutSlots() {
   if (frameBuffer->getMemory() == nullptr) {
-    vestaLogError("Framebuffer was not allocated");
+    logError("Framebuffer was not allocated");
     fail(kErrorMemory);
     return;
   }
   // The layout needs a little over 160 MiB: 162 MiB buffers and larger hold it.
   if (frameBuffer->getSize() < 0xA000000 || frameBuffer->getSize() < kLayoutSize) {
-    vestaLogError("we don't have %d MB Buffer", frameBuffer->getSize() < 0xA000000 ? 160 : 162);
+    logError("we don't have %d MB Buffer", frameBuffer->getSize() < 0xA000000 ? 160 : 162);
     fail(kErrorMemory);
     return;
   }
@@ -68,7 +66,7 @@ unsigned char* NuqQtPlaybackMovie::hostAddress(uint64_t deviceAddress) const {
 int NuqQtPlaybackMovie::play() {
   // The reader needs the slots of an attached frame buffer.
   if (videoSlots[0].memory == nullptr) {
-    vestaLogError("Framebuffer was not allocated");
+    logError("Framebuffer was not allocated");
     return fail(kErrorMemory);
   }
   std::unique_ptr<NuqQtReaderThread> old;
@@ -89,7 +87,7 @@ int NuqQtPlaybackMovie::play() {
 
 int NuqQtPlaybackMovie::stop(unsigned milliseconds) {
   if (readerThread && readerThread->stop(milliseconds) == NuqQtThread::kTimeout) {
-    vestaLogDebug1("NuqQtPlaybackMovie::stop: mReaderThread->stop timeout");
+    logDebug("NuqQtPlaybackMovie::stop: mReaderThread->stop timeout");
     return NuqQtThread::kTimeout;
   }
   return 0;
@@ -108,13 +106,13 @@ int NuqQtPlaybackMovie::waitForFreeSlot(const NuqQtReaderThread& asking) {
 bool NuqQtPlaybackMovie::storeSlots(int index, const NuqSlot& video, const NuqSlot& audio) {
   std::lock_guard<std::mutex> hold(movieMutex);
   if (index < 0 || index >= kSlots || videoSlots[index].valid) {
-    vestaLogError("can not store at %d", index);
+    logError("can not store at %d", index);
     return false;
   }
   videoSlots[index] = video;
   audioSlots[index] = audio;
   lastStored = static_cast<int32_t>(video.frame);
-  vestaLogDebug2("saved frame %d to buffer %d", lastStored, index);
+  logDebug("saved frame %d to buffer %d", lastStored, index);
   frameStored.notify_all();
   return true;
 }
@@ -146,7 +144,7 @@ int NuqQtPlaybackMovie::acquireBufferedFrame(uint32_t frame, bool consume) {
           ++freed;
         }
       if (freed == 0) {
-        vestaLogError("double invalidate: frame %d is not buffered, but it should", previousRequested);
+        logError("double invalidate: frame %d is not buffered, but it should", previousRequested);
         return fail(kErrorMemory);
       }
     }
@@ -159,7 +157,7 @@ int NuqQtPlaybackMovie::acquireBufferedFrame(uint32_t frame, bool consume) {
     return slot;
   }
   if (!consume) {
-    vestaLogError("Frame is not buffered, invalid request");
+    logError("Frame is not buffered, invalid request");
     return fail(kErrorMemory);
   }
   // The reader is out of step: keep only the slot of the frame the device
@@ -167,7 +165,7 @@ int NuqQtPlaybackMovie::acquireBufferedFrame(uint32_t frame, bool consume) {
   const int kept = findSlot(old);
   for (int i = 0; i < kSlots; ++i) {
     if (i == kept || !videoSlots[i].valid) continue;
-    vestaLogDebug2("clear, but %d", old);
+    logDebug("clear, but %d", old);
     videoSlots[i].valid = audioSlots[i].valid = 0;
   }
   timecodeSlot.valid = 0;
@@ -178,7 +176,7 @@ int NuqQtPlaybackMovie::acquireBufferedFrame(uint32_t frame, bool consume) {
     const int32_t direction = wanted > old ? 1 : -1;
     const int32_t speed = wanted > old ? wanted - old : old - wanted;
     readerThread->steer(wanted, direction, speed);
-    vestaLogDebug2("correct read thread to dir %d speed %d at frame %d", direction, speed, wanted);
+    logDebug("correct read thread to dir %d speed %d at frame %d", direction, speed, wanted);
   } else if (readerThread) {
     readerThread->steer(static_cast<int32_t>(frame), readerThread->getDirection(), readerThread->getSpeed());
   }
@@ -191,7 +189,7 @@ int NuqQtPlaybackMovie::acquireBufferedFrame(uint32_t frame, bool consume) {
   });
   slot = findSlot(static_cast<int32_t>(frame));
   if (slot < 0) {
-    vestaLogError("Sample %d not found", static_cast<int>(frame));
+    logError("Sample %d not found", static_cast<int>(frame));
     return fail(kErrorMemory);
   }
   return slot;
@@ -199,7 +197,7 @@ int NuqQtPlaybackMovie::acquireBufferedFrame(uint32_t frame, bool consume) {
 
 int NuqQtPlaybackMovie::samplePreconditions(uint32_t frame, bool boundsCheck) {
   if (errorFlag) {
-    vestaLogWarning("Error during Qt Playback detected");
+    logWarning("Error during Qt Playback detected");
     return -1;
   }
   bool running = false;
@@ -208,11 +206,11 @@ int NuqQtPlaybackMovie::samplePreconditions(uint32_t frame, bool boundsCheck) {
     running = readerThread && !readerEnded;
   }
   if (!running) {
-    vestaLogInfo("Reader Thread quit. No More Frames");
+    logMessage("Reader Thread quit. No More Frames");
     return -1;
   }
   if (boundsCheck && frame >= info.frameCount) {
-    vestaLogError("Frame index out of bounds %i", static_cast<int>(frame));
+    logError("Frame index out of bounds %i", static_cast<int>(frame));
     return fail(kErrorSize);
   }
   return 0;
@@ -220,11 +218,11 @@ int NuqQtPlaybackMovie::samplePreconditions(uint32_t frame, bool boundsCheck) {
 
 int NuqQtPlaybackMovie::getVideoSample(uint32_t frame, uint32_t& size, uint64_t& address) {
   address = 0;
-  vestaLogDebug1("Get video sample %d", static_cast<int>(frame));
+  logDebug("Get video sample %d", static_cast<int>(frame));
   if (samplePreconditions(frame, true) != 0) return -1;
   const int index = acquireBufferedFrame(frame, true);
   if (index < 0) {
-    vestaLogError("could not get Frame from Read Buffer");
+    logError("could not get Frame from Read Buffer");
     return -1;
   }
   NuqSlot slot{};
@@ -233,16 +231,16 @@ int NuqQtPlaybackMovie::getVideoSample(uint32_t frame, uint32_t& size, uint64_t&
     slot = videoSlots[index];
   }
   if (!slot.valid) {
-    vestaLogError("Invalid Frame from Read Buffer");
+    logError("Invalid Frame from Read Buffer");
     return fail(kErrorMemory);
   }
   size = slot.size;
   const uint64_t alignment = slot.fileOffset % kVideoAlignment;
   address = slot.deviceAddress + alignment;
-  vestaLogDebug1("pys. addr. %llu, alignment %llu ", static_cast<unsigned long long>(address),
+  logDebug("pys. addr. %llu, alignment %llu ", static_cast<unsigned long long>(address),
                  static_cast<unsigned long long>(alignment));
   if (!info.dnxhd && (size < 8 || std::memcmp(slot.memory + alignment + 4, "icpf", 4) != 0)) {
-    vestaLogError("missing 'icpf' from QuicktimeFrame");
+    logError("missing 'icpf' from QuicktimeFrame");
     address = 0;
     return fail(kErrorNoIcpf);
   }
@@ -259,7 +257,7 @@ int NuqQtPlaybackMovie::getAudioSample(uint32_t frame, uint32_t& size, uint64_t&
   if (samplePreconditions(frame, true) != 0) return -1;
   const int index = acquireBufferedFrame(frame, false);
   if (index < 0) {
-    vestaLogError("could not get Frame from Read Buffer");
+    logError("could not get Frame from Read Buffer");
     return -1;
   }
   NuqSlot slot{};
@@ -268,18 +266,18 @@ int NuqQtPlaybackMovie::getAudioSample(uint32_t frame, uint32_t& size, uint64_t&
     slot = audioSlots[index];
   }
   if (!slot.valid) {
-    vestaLogError("Invalid Frame from Read Buffer");
+    logError("Invalid Frame from Read Buffer");
     return fail(kErrorMemory);
   }
   if (slot.fileOffset % 4 != 0) {
-    vestaLogError("Audio Dma Offset not 4 byte aligned");
+    logError("Audio Dma Offset not 4 byte aligned");
     return fail(kErrorMemory);
   }
   const uint32_t silence = silenceCounter;
   if (silence != 0 && audioFramesPerChunk != 0 && silence % audioFramesPerChunk != 0) {
     const uint32_t counter = audioSampleCounter;
     size = getAudioSize(counter, false);
-    vestaLogDebug2("SAMPLE: sending mute sample (%d) due to chunk alignment. size %d", static_cast<int>(silence),
+    logDebug("SAMPLE: sending mute sample (%d) due to chunk alignment. size %d", static_cast<int>(silence),
                    static_cast<int>(size));
     ++silenceCounter;
     const int result = cadenceCheck(counter, frame);
@@ -288,7 +286,7 @@ int NuqQtPlaybackMovie::getAudioSample(uint32_t frame, uint32_t& size, uint64_t&
     return result;
   }
   silenceCounter = 0;
-  vestaLogDebug2("SAMPLE: file %d  total %d size %d", static_cast<int>(frame),
+  logDebug("SAMPLE: file %d  total %d size %d", static_cast<int>(frame),
                  static_cast<int>(audioSampleCounter.load()), static_cast<int>(slot.size));
   ++audioSampleCounter;
   address = slot.deviceAddress + slot.fileOffset % kAudioAlignment;
@@ -304,7 +302,7 @@ int NuqQtPlaybackMovie::getMuteSample(uint32_t& size, uint64_t& address) {
     size = 0;
   else if (info.rateCode == 3)
     size = cadenceBytes(audioSampleCounter);
-  vestaLogDebug2("SAMPLE: Counter %d size %d", static_cast<int>(audioSampleCounter.load()), static_cast<int>(size));
+  logDebug("SAMPLE: Counter %d size %d", static_cast<int>(audioSampleCounter.load()), static_cast<int>(size));
   address = silenceAddress;
   ++silenceCounter;
   ++audioSampleCounter;
@@ -364,13 +362,13 @@ uint32_t NuqQtPlaybackMovie::getAudioSize(uint32_t frame, bool lastInChunk) {
 
 uint64_t NuqQtPlaybackMovie::getAudioOffset(uint32_t frame) {
   if (frame >= info.frameCount) {
-    vestaLogError("Frame index out of bounds %i", static_cast<int>(frame));
+    logError("Frame index out of bounds %i", static_cast<int>(frame));
     return 0;
   }
   if (audioBytesPerFrame == 0 || audioFramesPerChunk == 0) return 0;
   const uint32_t chunk = frame / audioFramesPerChunk;
   if (chunk >= soundChunkOffsets.size()) {
-    vestaLogError("Chunk out of bounds %i", static_cast<int>(chunk));
+    logError("Chunk out of bounds %i", static_cast<int>(chunk));
     return 0;
   }
   uint64_t offset = soundChunkOffsets[chunk];

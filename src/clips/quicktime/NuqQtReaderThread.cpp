@@ -1,12 +1,10 @@
 #include "clips/quicktime/NuqQtReaderThread.h"
 
-#include "base/vesta/Logging.h"
+#include "base/LogFrontEnds.h"
 #include "clips/quicktime/NuqAtom.h"
 #include "clips/quicktime/NuqQtPlaybackMovie.h"
 
 namespace Nuq {
-
-using namespace VestaLogging;
 
 NuqQtReaderThread::NuqQtReaderThread(NuqQtPlaybackMovie* movie) : movie(movie) {}
 
@@ -41,7 +39,7 @@ int32_t NuqQtReaderThread::readSlot(uint64_t alignment, uint64_t slotSize, uint6
   const uint64_t remainder = offset % alignment;
   // The getters address the data at the offset's remainder in the slot.
   if (remainder + size > slotSize) {
-    vestaLogError("%u bytes at offset %llu do not fit a slot of %llu bytes", size,
+    logError("%u bytes at offset %llu do not fit a slot of %llu bytes", size,
                   static_cast<unsigned long long>(offset), static_cast<unsigned long long>(slotSize));
     return NuqQtPlaybackMovie::kErrorMemory;
   }
@@ -50,20 +48,20 @@ int32_t NuqQtReaderThread::readSlot(uint64_t alignment, uint64_t slotSize, uint6
 }
 
 void NuqQtReaderThread::run() {
-  vestaLogInfo("Starting reader thread...");
+  logMessage("Starting reader thread...");
   steer(0, 1, 1);
   const uint32_t frameCount = movie->info.frameCount;
   while (!stopRequested()) {
     const int slot = movie->waitForFreeSlot(*this);
     if (slot < 0) {
-      vestaLogDebug1("buffer inactive");
+      logDebug("buffer inactive");
       break;
     }
     NuqSlot video{};
     NuqSlot audio{};
     {
       std::lock_guard<std::mutex> hold(steerLock);
-      vestaLogDebug2("read frame number %d to buffer %d", nextFrame, slot);
+      logDebug("read frame number %d to buffer %d", nextFrame, slot);
       const auto frame = static_cast<uint32_t>(nextFrame);
       video = NuqSlot{0, frame, movie->getFrameSize(frame), movie->videoSlotDeviceAddress(slot),
                       movie->videoSlotMemory(slot), movie->getFrameOffset(frame)};
@@ -75,7 +73,7 @@ void NuqQtReaderThread::run() {
     int32_t failure = readSlot(NuqQtPlaybackMovie::kVideoAlignment, NuqQtPlaybackMovie::kVideoSlotSize,
                                video.fileOffset, video.size, video.memory);
     if (failure != 0) {
-      vestaLogError("Reading video-frame %i failed: %i", static_cast<int>(video.frame), -1);
+      logError("Reading video-frame %i failed: %i", static_cast<int>(video.frame), -1);
       movie->fail(failure);
       break;
     }
@@ -84,19 +82,19 @@ void NuqQtReaderThread::run() {
       failure = readSlot(NuqQtPlaybackMovie::kAudioAlignment, NuqQtPlaybackMovie::kAudioSlotSize, audio.fileOffset,
                          audio.size, audio.memory);
       if (failure != 0) {
-        vestaLogError("Reading audio-frame %i failed: %i", static_cast<int>(audio.frame), -1);
+        logError("Reading audio-frame %i failed: %i", static_cast<int>(audio.frame), -1);
         movie->fail(failure);
         break;
       }
       audio.valid = 1;
     }
     if (!movie->storeSlots(slot, video, audio)) {
-      vestaLogError("error saving data to buffer");
+      logError("error saving data to buffer");
       movie->fail(NuqQtPlaybackMovie::kErrorMemory);
       break;
     }
   }
-  if (stopRequested()) vestaLogInfo("Reader thread stopped.");
+  if (stopRequested()) logMessage("Reader thread stopped.");
   movie->wakeWaiters(true);
 }
 

@@ -1,12 +1,10 @@
 #include "clips/quicktime/NuqRingBuffer.h"
 
-#include "base/vesta/Logging.h"
+#include "base/LogFrontEnds.h"
 
 #include <cstdlib>
 
 namespace Nuq {
-
-using namespace VestaLogging;
 
 NuqRingBuffer::NuqRingBuffer(uint64_t size) { allocate(size); }
 
@@ -14,7 +12,7 @@ NuqRingBuffer::~NuqRingBuffer() { std::free(memory); }
 
 void NuqRingBuffer::allocate(uint64_t wanted) {
   if (size != 0 && size != wanted) {
-    vestaLogError("Assert: buffer already allocated with other size");
+    logError("Assert: buffer already allocated with other size");
     return;
   }
   if (memory != nullptr) {
@@ -23,8 +21,8 @@ void NuqRingBuffer::allocate(uint64_t wanted) {
   }
   void* block = nullptr;
   if (posix_memalign(&block, 4096, wanted + kExtra) != 0) {
-    vestaLogError("can't malloc buffer!");
-    vestaLogError("can't malloc buffer!");
+    logError("can't malloc buffer!");
+    logError("can't malloc buffer!");
     return;
   }
   memory = static_cast<unsigned char*>(block);

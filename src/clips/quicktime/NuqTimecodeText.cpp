@@ -1,6 +1,7 @@
 #include "clips/quicktime/NuqTimecodeText.h"
 
-#include "base/vesta/Logging.h"
+#include "base/LogFrontEnds.h"
+#include "base/StringFunctions.h"
 
 namespace Nuq {
 
@@ -17,7 +18,7 @@ void split(uint64_t frameCount, int32_t rateCode, uint32_t out[4]) {
   if (rateFromCode(rateCode, rate))
     fps = rate.textFps;
   else
-    VestaLogging::vestaLogWarning("invalid fps %d", rateCode);
+    logWarning("invalid fps %d", rateCode);
   const auto count = static_cast<uint32_t>(frameCount);
   const uint32_t hours = count / (fps * 3600);
   uint32_t rest = count - hours * fps * 3600;
@@ -54,7 +55,7 @@ int32_t rateCodeFromTimeScale(uint32_t timeScale, uint32_t frameDuration) {
 std::string timecodeText(uint64_t frameCount, int32_t rateCode) {
   uint32_t f[4];
   split(frameCount, rateCode, f);
-  return VestaLogging::formatString("%02i:%02i:%02i:%02i", static_cast<int>(f[0]), static_cast<int>(f[1]),
+  return formatString("%02i:%02i:%02i:%02i", static_cast<int>(f[0]), static_cast<int>(f[1]),
                                     static_cast<int>(f[2]), static_cast<int>(f[3]));
 }
 

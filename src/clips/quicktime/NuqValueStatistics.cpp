@@ -1,11 +1,10 @@
 #include "clips/quicktime/NuqValueStatistics.h"
 
-#include "base/vesta/Logging.h"
+#include "base/LogFrontEnds.h"
+#include "base/StringFunctions.h"
 
 #include <algorithm>
 #include <string>
-
-using namespace VestaLogging;
 
 NuqValueStatistics::NuqValueStatistics(const char* name, uint32_t capacity, double threshold)
     : name(name), capacity(capacity), values(capacity), threshold(threshold) {}
@@ -78,7 +77,7 @@ double NuqValueStatistics::windowAverage() {
 void NuqValueStatistics::report() {
   const uint32_t start = windowStart();
   const uint32_t length = windowLength();
-  vestaLogInfo(" %s: logged %lld values, %i in memory (offset %i, count %i).", name,
+  logMessage(" %s: logged %lld values, %i in memory (offset %i, count %i).", name,
                static_cast<long long>(count - 1), static_cast<int>(capacity), static_cast<int>(start),
                static_cast<int>(length));
   if (length == 0) return;
@@ -86,18 +85,18 @@ void NuqValueStatistics::report() {
   for (uint32_t k = 0; k < length; ++k) {
     const uint32_t index = (start + k) % capacity;
     if (threshold != -1) {
-      if (values[index] > threshold) vestaLogInfo(" %s: %i %f", name, static_cast<int>(index), values[index]);
+      if (values[index] > threshold) logMessage(" %s: %i %f", name, static_cast<int>(index), values[index]);
       continue;
     }
     if (k % 10 == 9) {
-      vestaLogInfo(" %s: %s", name, line.c_str());
+      logMessage(" %s: %s", name, line.c_str());
       line.clear();
     }
     line += formatString("%.2f; ", values[index]);
   }
-  if (threshold == -1) vestaLogInfo(" %s: %s", name, line.c_str());
+  if (threshold == -1) logMessage(" %s: %s", name, line.c_str());
   update();
-  vestaLogInfo(" %s: min %.2f max %.2f average %.2f (all-time min %.2f max %.2f), %lld sample(s) over threshold %f",
+  logMessage(" %s: min %.2f max %.2f average %.2f (all-time min %.2f max %.2f), %lld sample(s) over threshold %f",
                name, windowMin, windowMax, average, allTimeMin, allTimeMax, static_cast<long long>(overThreshold),
                threshold);
 }

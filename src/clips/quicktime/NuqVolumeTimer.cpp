@@ -1,10 +1,8 @@
 #include "clips/quicktime/NuqVolumeTimer.h"
 
-#include "base/vesta/Logging.h"
+#include "base/LogFrontEnds.h"
 
 #include <ctime>
-
-using namespace VestaLogging;
 
 namespace {
 
@@ -20,7 +18,7 @@ NuqVolumeTimer::NuqVolumeTimer(const char* name, uint32_t capacity) : statistics
 
 void NuqVolumeTimer::start() {
   if (startMicroseconds) {
-    vestaLogWarning("%s: order problem, starting too often!", statistics.getName());
+    logWarning("%s: order problem, starting too often!", statistics.getName());
     return;
   }
   startMicroseconds = wallClockMicroseconds();
@@ -28,7 +26,7 @@ void NuqVolumeTimer::start() {
 
 void NuqVolumeTimer::stop() {
   if (!startMicroseconds) {
-    vestaLogError("NuqVolumeTimer: order problem, ending too often!");
+    logError("NuqVolumeTimer: order problem, ending too often!");
     return;
   }
   statistics.add(static_cast<double>((wallClockMicroseconds() - *startMicroseconds) / 1000));
@@ -36,7 +34,7 @@ void NuqVolumeTimer::stop() {
 }
 
 void NuqVolumeTimer::lapReport() {
-  vestaLogDebug2("+++ %s: last lap (%lld): %.3f ms, min %.3f ms, max %.3f ms, average %.3f ms +++",
+  logDebug("+++ %s: last lap (%lld): %.3f ms, min %.3f ms, max %.3f ms, average %.3f ms +++",
                  statistics.getName(), static_cast<long long>(statistics.addedCount() - 1), statistics.newest(),
                  statistics.windowMinimum(), statistics.windowMaximum(), statistics.windowAverage());
 }

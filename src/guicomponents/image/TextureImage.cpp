@@ -155,7 +155,7 @@ void TextureImage::copyDataFrom(DpxImage& source) {
     const KovaRaw::ErrorValue mapped =
         dpxData->mapData(raw.getPlaneData(KovaRaw::HOST_MEM, 0), raw.getHeight(), raw.getWidth(), raw.getPitch(),
                          raw.getImageType(), KovaRaw::HOST_MEM, KovaRaw::UINT16);
-    if (mapped.isError) throw ErrorValue(mapped.code, "%s", mapped.message);
+    throwOnError(mapped);
   }
   setDataCount(1);
   setDataLayout(0);
@@ -216,7 +216,7 @@ void TextureImage::copyDataFrom(KovaRaw::KovaRawGenericImage& source) {
     const KovaRaw::ErrorValue made =
         cropBuffer->allocate(static_cast<uint32_t>(placement.outHeight), static_cast<uint32_t>(placement.outWidth),
                              imageType, KovaRaw::HOST_MEM, KovaRaw::UINT16);
-    if (made.isError) throw ErrorValue(made.code, "%s", made.message);
+    throwOnError(made);
     uint8_t* out = static_cast<uint8_t*>(cropBuffer->getPlaneData(KovaRaw::HOST_MEM, 0));
     const size_t outPitch = cropBuffer->getPitch();
     const size_t samplesPerPixel = static_cast<size_t>(source.getPlaneCount());

@@ -1,21 +1,11 @@
 #pragma once
 
-#include <string>
+#include "base/ErrorValue.h"
 
 namespace Kmc {
 
-// Result of the XMP mapping: success is no error, code 0 and an empty text.
-class ErrorValue {
- public:
-  ErrorValue() = default;
-  explicit ErrorValue(const std::string& text, int errorCode = 0);
-  virtual ~ErrorValue();
-  ErrorValue(const ErrorValue&) = default;
-  ErrorValue& operator=(const ErrorValue&) = default;
-
-  bool isError = false;
-  int code = 0;
-  std::string message;
-};
+// The XMP mapping reports through the program's error value: success is no
+// error, code 0 and an empty text.
+using ErrorValue = ::ErrorValue;
 
 }  // namespace Kmc

@@ -123,10 +123,10 @@ class RawHeaderDecoder {
   ErrorValue fatal;
 
   bool fail(int code, const std::string& message) {
-    fatal = ErrorValue(message, code);
+    fatal = ErrorValue().assign(code, message);
     return false;
   }
-  void problem(int code, const std::string& message) { pending = ErrorValue(message, code); }
+  void problem(int code, const std::string& message) { pending = ErrorValue().assign(code, message); }
 
   std::optional<uint32_t> word(int offset) const {
     const uint32_t v = h.u32(offset);

@@ -80,7 +80,7 @@ class RawHeaderEncoder {
     if (messages.empty()) return ErrorValue();
     std::string text;
     for (const std::string& message : messages) text += (text.empty() ? "" : "\n") + message;
-    return ErrorValue(text, 0);
+    return ErrorValue().assign(text);
   }
 
  private:

@@ -36,6 +36,12 @@ std::string nameOf(const std::string& key) { return key.substr(key.find(':') + 1
 
 [[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
 
+// A stored value that cannot be used ends the read with its own text; other
+// decoding failures are for the caller to describe.
+void failOnUnusable(const ErrorValue& decoded) {
+  if (decoded.code == Enc::kUnusableValueCode) fail(decoded.message);
+}
+
 // The four field operations over one property: store writes a set member,
 // load decodes into the member (false: not decodable).
 template <class T, class Store, class Load>
@@ -181,7 +187,9 @@ XmpField vec3(const std::string& key, Member<Vec3> member) {
 
 XmpField area(const std::string& key, Member<Box> member) {
   return simple<Box>(key, member, Enc::writeArea, [](const XmpMetaObject& xmp, const char* ns, const std::string& name, Box& v) {
-    return !Enc::decodeArea(xmp, ns, name, v).isError;
+    const ErrorValue decoded = Enc::decodeArea(xmp, ns, name, v);
+    failOnUnusable(decoded);
+    return !decoded.isError;
   });
 }
 
@@ -328,7 +336,9 @@ XmpField screenArea() {
           [](const XmpMetaObject& xmp, C& c) {
             if (!xmp.DoesPropertyExist(kXmpDM, "screenArea")) return;
             Box box;
-            if (Enc::decodeArea(xmp, kXmpDM, "screenArea", box).isError) fail("Can't retrieve screenArea metadata from XMP");
+            const ErrorValue decoded = Enc::decodeArea(xmp, kXmpDM, "screenArea", box);
+            failOnUnusable(decoded);
+            if (decoded.isError) fail("Can't retrieve screenArea metadata from XMP");
             c.screenAreaCenter.assign({(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2});
             c.screenAreaWidth.assign(box.max.x - box.min.x);
           }};
@@ -358,7 +368,9 @@ XmpField timeValue() {
             xmp.GetProperty(kXmpDM, "timeValue", text);
             xmp.GetProperty(kXmpDM, "timeFormat", format);
             Timecode timecode = c.timecode.value;
-            if (Enc::decodeTimecode(text, format, timecode).isError) fail("could not copy timecode from XMP metadata");
+            const ErrorValue decoded = Enc::decodeTimecode(text, format, timecode);
+            failOnUnusable(decoded);
+            if (decoded.isError) fail("could not copy timecode from XMP metadata");
             c.timecode.assign(timecode);
           }};
 }

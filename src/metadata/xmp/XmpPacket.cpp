@@ -82,7 +82,7 @@ ErrorValue writeXmpPacket(char** packet, const KovaMetadataContainer& container,
     }
     text = xmp.SerializeToBuffer();
   } catch (const std::runtime_error& error) {
-    return ErrorValue(error.what());
+    return ErrorValue().assign(error.what());
   }
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
   if (copy == nullptr) return ErrorValue("Out of memory for the XMP packet");
@@ -99,9 +99,9 @@ ErrorValue readXmpPacket(const char* packet, KovaMetadataContainer& container) {
   try {
     for (const char* key : kReadOrder) xmpField(key).copy(xmp, working);
   } catch (const std::runtime_error& error) {
-    return ErrorValue(std::string("Error mapping from XMP metadata to KOVA Metadata Bridge KovaMetadataContainer "
-                                  "object: ") +
-                      error.what());
+    return ErrorValue().assign(
+        std::string("Error mapping from XMP metadata to KOVA Metadata Bridge KovaMetadataContainer object: ") +
+        error.what());
   }
   container = working;
   return ErrorValue();

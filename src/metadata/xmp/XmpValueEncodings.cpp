@@ -64,7 +64,7 @@ std::string rationalText(const Rational& value) {
 
 ErrorValue readRational(const std::string& text, Rational& value) {
   const std::vector<std::string> pieces = cut(text, "/");
-  if (pieces.size() != 2) return ErrorValue(kNotFound);
+  if (pieces.size() != 2) return ErrorValue("%s", kNotFound);
   value.n = XmpMetaObject::ConvertToInt(pieces[0]);
   value.d = static_cast<unsigned>(XmpMetaObject::ConvertToInt(pieces[1]));
   return ErrorValue();
@@ -96,14 +96,14 @@ void writeRational(XmpMetaObject& xmp, const char* ns, const std::string& name, 
 
 ErrorValue decodeRational(const XmpMetaObject& xmp, const char* ns, const std::string& name, Rational& value) {
   std::string text;
-  if (!xmp.GetProperty(ns, name, text)) return ErrorValue(kNotFound);
+  if (!xmp.GetProperty(ns, name, text)) return ErrorValue("%s", kNotFound);
   return readRational(text, value);
 }
 
 ErrorValue decodeRationals(const XmpMetaObject& xmp, const char* ns, const std::string& name, Rational* values,
                            int count) {
   const int items = xmp.CountArrayItems(ns, name);
-  if (items < count || items == 0) return ErrorValue(kNotFound);
+  if (items < count || items == 0) return ErrorValue("%s", kNotFound);
   for (int i = 0; i < count; ++i) {
     std::string text;
     xmp.GetArrayItem(ns, name, i + 1, text);
@@ -133,7 +133,7 @@ void writeVec3(XmpMetaObject& xmp, const char* ns, const std::string& name, cons
 }
 
 ErrorValue decodeVec3(const XmpMetaObject& xmp, const char* ns, const std::string& name, Vec3& value) {
-  if (xmp.CountArrayItems(ns, name) < 3) return ErrorValue(kNotFound);
+  if (xmp.CountArrayItems(ns, name) < 3) return ErrorValue("%s", kNotFound);
   float* coordinates[] = {&value.x, &value.y, &value.z};
   for (int i = 0; i < 3; ++i) {
     std::string text;
@@ -157,12 +157,13 @@ ErrorValue decodeArea(const XmpMetaObject& xmp, const char* ns, const std::strin
   double values[4] = {};
   const char* names[] = {"x", "y", "w", "h"};
   for (int i = 0; i < 4; ++i)
-    if (!xmp.GetProperty_Float(ns, field(ns, name, kStArea, names[i]), values[i])) return ErrorValue(kNotFound);
+    if (!xmp.GetProperty_Float(ns, field(ns, name, kStArea, names[i]), values[i])) return ErrorValue("%s", kNotFound);
   std::string unit;
   if (!xmp.GetProperty(ns, field(ns, name, kStArea, "unit"), unit))
-    throw std::runtime_error("Can't get Unit property of Window in KOVA XMP metadata");
+    return ErrorValue(kUnusableValueCode, "Can't get Unit property of Window in KOVA XMP metadata");
   if (unit != "pixel")
-    throw std::runtime_error("Stored Unit property of box should be 'pixel' but is '" + unit + "' instead");
+    return ErrorValue().assign(kUnusableValueCode,
+                               "Stored Unit property of box should be 'pixel' but is '" + unit + "' instead");
   box.min = {static_cast<float>(values[0] - values[2] / 2), static_cast<float>(values[1] - values[3] / 2)};
   box.max = {static_cast<float>(values[0] + values[2] / 2), static_cast<float>(values[1] + values[3] / 2)};
   return ErrorValue();
@@ -297,15 +298,15 @@ ErrorValue timeFormatName(const Rational& rate, bool dropFrame, std::string& nam
     const double tableRate = format.fractional ? format.rate * 1000.0 / 1001.0 : format.rate;
     if (value != tableRate) continue;
     if (format.fractional && !dropFrame)
-      return ErrorValue("Fractional framerate specified but drop-frame was NOT indicated", kTimeFormatCode);
+      return ErrorValue(kTimeFormatCode, "Fractional framerate specified but drop-frame was NOT indicated");
     if (!format.fractional && dropFrame)
-      return ErrorValue("integral framerate specified but drop-frame was also indicated", kTimeFormatCode);
+      return ErrorValue(kTimeFormatCode, "integral framerate specified but drop-frame was also indicated");
     name = format.names[0];
     return ErrorValue();
   }
   std::ostringstream text;
   text << "Unknown timecode rate " << value;
-  return ErrorValue(text.str(), kTimeFormatCode);
+  return ErrorValue().assign(kTimeFormatCode, text.str());
 }
 
 ErrorValue lookUpTimeFormat(const std::string& name, int& rate, bool& fractional, bool& dropFrame) {
@@ -316,17 +317,17 @@ ErrorValue lookUpTimeFormat(const std::string& name, int& rate, bool& fractional
     dropFrame = format.dropFrame;
     return ErrorValue();
   }
-  return ErrorValue("Unknown time format `" + name + "'");
+  return ErrorValue().assign("Unknown time format `" + name + "'");
 }
 
 ErrorValue decodeTimecode(const std::string& text, const std::string& format, Timecode& timecode) {
   const char* malformed = "Retrieved malformatted timecode from XMP metadata";
-  if (text.size() != 11) return ErrorValue(malformed);
+  if (text.size() != 11) return ErrorValue("%s", malformed);
   const int positions[] = {0, 1, 3, 4, 6, 7, 9, 10};
   int digits[8] = {};
   for (int i = 0; i < 8; ++i) {
     const char c = text[static_cast<size_t>(positions[i])];
-    if (c < '0' || c > '9') return ErrorValue(malformed);
+    if (c < '0' || c > '9') return ErrorValue("%s", malformed);
     digits[i] = c - '0';
   }
   int rate = 0;
@@ -334,10 +335,11 @@ ErrorValue decodeTimecode(const std::string& text, const std::string& format, Ti
   bool dropFrame = false;
   ErrorValue found = lookUpTimeFormat(format, rate, fractional, dropFrame);
   if (found.isError)
-    throw std::runtime_error("could not parse stored time format `" + format +
-                             "' into timecode rate, or determine whether frame rate was fractional, or had drop-frame "
-                             "flag: " +
-                             found.message);
+    return ErrorValue().assign(kUnusableValueCode,
+                               "could not parse stored time format `" + format +
+                                   "' into timecode rate, or determine whether frame rate was fractional, or had "
+                                   "drop-frame flag: " +
+                                   found.message);
   const int hours = 10 * digits[0] + digits[1];
   const int minutes = 10 * digits[2] + digits[3];
   const int seconds = 10 * digits[4] + digits[5];

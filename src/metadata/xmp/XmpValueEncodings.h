@@ -10,12 +10,14 @@ namespace Kmc {
 class XmpMetaObject;
 
 // How container values become XMP properties and come back. Decoders return
-// an error value; the area and the timecode format throw std::runtime_error
-// where their texts end the read. Toolkit failures throw XMP_Error.
+// an error value; a value that is there but cannot be used (an area's unit,
+// a timecode's format) has code kUnusableValueCode and a text that ends the
+// read. Toolkit failures throw XMP_Error.
 namespace XmpValueEncodings {
 
 constexpr const char* kNotFound = "Decodable value for ##name not found in XMP metadata";
 constexpr int kTimeFormatCode = 1600;
+constexpr int kUnusableValueCode = 1601;
 
 std::string rationalText(const Rational& value);
 ErrorValue readRational(const std::string& text, Rational& value);
