@@ -50,11 +50,10 @@
 namespace LMR {
 
 MainWindow::MainWindow(Gui::Application* application)
-    : Gui::WindowWindows(application),
+    : WithKovaResources(application),
       mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)),
       mCurrentClipPath("pictra.dpx"),
       mDiscardQuestion("The current look contains unsaved changes.\nDo you want to save the changed look parameters?") {
-  mResources = std::make_unique<Gui::KovaResource>();
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mFramePipeline = std::make_unique<GuiComponents::QBaker>(1);
   mTexturePool = std::make_unique<Kova::ResourcePool<GuiComponents::TextureImage>>();
@@ -102,7 +101,6 @@ MainWindow::~MainWindow() {
   mFramePipeline.reset();
   mSplitter.reset();
   mWindowHeader.reset();
-  mResources.reset();
   mThreadPool.reset();
 }
 
@@ -252,39 +250,5 @@ void MainWindow::setTitleText(const std::string& lookName, bool modified) {
   if (modified) title += "*";
   setTitle(title);
 }
-
-Gui::Resource* MainWindow::getResource() { return mResources.get(); }
-Gui::Font* MainWindow::getDefaultFont() { return mResources->mFont10; }
-Gui::Font* MainWindow::getItalicFont() { return mResources->mFont10Italic; }
-Gui::Png* MainWindow::getButtonImage() { return mResources->mButtonImage; }
-Gui::Png* MainWindow::getRadioButtonImage() { return mResources->mRadioButtonImage; }
-Gui::Png* MainWindow::getCheckboxImage() { return mResources->mCheckboxImage; }
-Gui::Png* MainWindow::getScrollbarImage() { return mResources->mScrollbarImage; }
-Gui::Png* MainWindow::getSliderImage() { return mResources->mSliderImage; }
-Gui::Png* MainWindow::getTextFieldImage() { return mResources->mTextFieldImage; }
-Gui::Png* MainWindow::getTabImage() { return mResources->mTabImage; }
-Gui::Png* MainWindow::getTabCloseImage() { return mResources->mTabCloseImage; }
-Gui::Png* MainWindow::getFileLocatorImage() { return mResources->mButtonFileLocatorImage; }
-Gui::Png* MainWindow::getTooltipImage() { return mResources->mTooltipImage; }
-Gui::Png* MainWindow::getDropdownImage() { return mResources->mDropdownImage; }
-Gui::Png* MainWindow::getDropdownArrowImage() { return mResources->mDropdownArrowImage; }
-Gui::Png* MainWindow::getDropdownListImage() { return mResources->mDropdownListImage; }
-Gui::Png* MainWindow::getColorWheelImage() { return mResources->mColorWheelImage; }
-Gui::Png* MainWindow::getColorWheelPickerImage() { return mResources->mColorWheelPickerImage; }
-Gui::Font* MainWindow::getDialogTitleFont() { return mResources->mFont12; }
-Gui::Png* MainWindow::getDialogImage() { return mResources->mDialog; }
-Gui::Png* MainWindow::getDialogShadowImage() { return mResources->mDialogShadow; }
-Gui::Font* MainWindow::getMessageBoxTitleFont() { return mResources->mFont12; }
-Gui::Font* MainWindow::getMessageBoxTextFont() { return mResources->mFont11; }
-Gui::Font* MainWindow::getGroupTitleFont() { return mResources->mFont12; }
-Gui::Png* MainWindow::getGroupWithTitleImage() { return mResources->mGroupWithTitle; }
-Gui::Png* MainWindow::getGroupWithoutTitleImage() { return mResources->mGroupWithoutTitle; }
-Gui::Png* MainWindow::getGroupSmallImage() { return mResources->mGroupSmall; }
-Gui::Png* MainWindow::getGroupSeparatorImage() { return mResources->mGroupSeparator; }
-Gui::Png* MainWindow::getTreeArrowRightImage() { return mResources->mTreeIconArrowRight; }
-Gui::Png* MainWindow::getTreeArrowDownImage() { return mResources->mTreeIconArrowDown; }
-Gui::Png* MainWindow::getTreeProgressImage() { return mResources->mTreeProgressImage; }
-Gui::Png* MainWindow::getWarningIconImage() { return mResources->mIconWarningTriangleSmall; }
-Gui::Png* MainWindow::getBorderSunkenImage() { return mResources->mBorderSunkenImage; }
 
 }  // namespace LMR

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "gui/WindowWindows.h"
+#include "gui/WithKovaResources.h"
 
 class ThreadPool;
 
 namespace Gui {
 class GuiMessageBox;
-class KovaResource;
 class Splitter;
 class TreeItem;
 }
@@ -67,12 +67,13 @@ class ViewerToolbar;
 class WindowHeader;
 
 // The program's one top-level window and the owner of what the user works
-// with. The constructor prepares the shared resources (thread pool, resource
-// table, the one-stage frame queue from playback to viewer and the pool of
-// four texture images the frames are rendered into); initGui builds the
+// with; its base answers the skin getters from the built-in resource table.
+// The constructor prepares the shared resources (thread pool, the one-stage
+// frame queue from playback to viewer and the pool of four texture images
+// the frames are rendered into); initGui builds the
 // viewer and the playback thread on them, restores the window geometry and
 // lays the window out. Everything here runs on the GUI thread.
-class MainWindow : public Gui::WindowWindows {
+class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
  public:
   // Throws the GUI layer's ErrorValue when the window cannot be made.
   explicit MainWindow(Gui::Application* application);
@@ -172,7 +173,6 @@ class MainWindow : public Gui::WindowWindows {
   // still is shown then.
   void holdBackReferenceImage() { mReferenceImageHeldBack = true; }
   bool isReferenceImageHeldBack() const { return mReferenceImageHeldBack; }
-  Gui::KovaResource* getResources() const { return mResources.get(); }
   LookModel* getLookModel() const { return mLookModel.get(); }
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
@@ -246,40 +246,6 @@ class MainWindow : public Gui::WindowWindows {
   void showKeyboardShortcuts();
   KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const { return mKeyboardShortcutsDialog.get(); }
   AboutDialog* getAboutDialog() const { return mAboutDialog.get(); }
-
-  Gui::Resource* getResource() override;
-  Gui::Font* getDefaultFont() override;
-  Gui::Font* getItalicFont() override;
-  Gui::Png* getButtonImage() override;
-  Gui::Png* getRadioButtonImage() override;
-  Gui::Png* getCheckboxImage() override;
-  Gui::Png* getScrollbarImage() override;
-  Gui::Png* getSliderImage() override;
-  Gui::Png* getTextFieldImage() override;
-  Gui::Png* getTabImage() override;
-  Gui::Png* getTabCloseImage() override;
-  Gui::Png* getFileLocatorImage() override;
-  Gui::Png* getTooltipImage() override;
-  Gui::Png* getDropdownImage() override;
-  Gui::Png* getDropdownArrowImage() override;
-  Gui::Png* getDropdownListImage() override;
-  Gui::Png* getColorWheelImage() override;
-  Gui::Png* getColorWheelPickerImage() override;
-  Gui::Font* getDialogTitleFont() override;
-  Gui::Png* getDialogImage() override;
-  Gui::Png* getDialogShadowImage() override;
-  Gui::Font* getMessageBoxTitleFont() override;
-  Gui::Font* getMessageBoxTextFont() override;
-  Gui::Font* getGroupTitleFont() override;
-  Gui::Png* getGroupWithTitleImage() override;
-  Gui::Png* getGroupWithoutTitleImage() override;
-  Gui::Png* getGroupSmallImage() override;
-  Gui::Png* getGroupSeparatorImage() override;
-  Gui::Png* getTreeArrowRightImage() override;
-  Gui::Png* getTreeArrowDownImage() override;
-  Gui::Png* getTreeProgressImage() override;
-  Gui::Png* getWarningIconImage() override;
-  Gui::Png* getBorderSunkenImage() override;
 
   // Look and file commands of the menu and the look library. Unsaved changes
   // are asked for first; the answers run later, from the message loop.
@@ -471,7 +437,6 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<ReferenceImageDecode> mReferenceDecode;
   bool mReferenceImageHeldBack = false;
-  std::unique_ptr<Gui::KovaResource> mResources;
   std::unique_ptr<WindowHeader> mWindowHeader;
   std::unique_ptr<GuiComponents::QBaker> mFramePipeline;
   std::unique_ptr<Gui::Splitter> mSplitter;

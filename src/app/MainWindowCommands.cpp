@@ -61,7 +61,7 @@ void MainWindow::postWhileAlive(std::function<void()> function) {
 
 Gui::GuiMessageBox& MainWindow::showMessage(const std::string& title, const std::string& text, bool warningIcon) {
   mMessageBox = std::make_unique<Gui::GuiMessageBox>(this, false);
-  Gui::Png* icon = warningIcon ? mResources->mIconWarningLarge : nullptr;
+  Gui::Png* icon = warningIcon ? mResources.mIconWarningLarge : nullptr;
   mMessageBox->showMessage(title, text, "", icon, "Ok");
   return *mMessageBox;
 }
