@@ -27,6 +27,8 @@
 #include "app/ReferenceImageDecode.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerLookTextures.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "app/WindowHeader.h"
 #include "base/DebugLogStream.h"
@@ -44,8 +46,6 @@
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
 #include "sefra/Texture.h"
-#include "sefra/sefra1DLUT.h"
-#include "sefra/sefra3DLUT.h"
 
 namespace LMR {
 
@@ -91,8 +91,7 @@ MainWindow::~MainWindow() {
   mMetaDataPanel.reset();
   mLookPanel.reset();
   mMainMenu.reset();
-  mMessageOverlayB.reset();
-  mMessageOverlayA.reset();
+  mViewerMessages.reset();
   mViewerInfoOverlay.reset();
   mPlayerToolbar.reset();
   mViewer.reset();
@@ -129,6 +128,7 @@ void MainWindow::initGui() {
   mLookModel = std::make_unique<LookModel>(mThreadPool.get());
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
+  mLookTextures = std::make_unique<ViewerLookTextures>(getGpu(), *mLookModel, *mViewer);
   createMetaDataPanel();
   createMetaDataThread();
   createMessageOverlays();

@@ -28,7 +28,6 @@ class Texture;
 }
 
 class sefra1DLUT;
-class sefra3DLUT;
 
 namespace Kova {
 template <class T>
@@ -63,6 +62,8 @@ class PlaybackThread;
 class PlayerToolbar;
 class Viewer;
 class ViewerInfoOverlay;
+class ViewerLookTextures;
+class ViewerMessages;
 class ViewerToolbar;
 class WindowHeader;
 
@@ -138,7 +139,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void uploadNormalization();
   // The pre-LUT texture of channel 0 (red), 1 or 2 as last uploaded; null
   // before the first upload.
-  sefra1DLUT* getPreLut(int channel) const { return mPreLuts[channel].get(); }
+  sefra1DLUT* getPreLut(int channel) const;
   // The window title with the look's unsaved-changes mark.
   void updateLookTitle();
   // Keeps the left column between 300 and the window width - 850 pixels.
@@ -230,8 +231,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void usePreviewImage();
   // The 356 x 200 copy of the viewer image last taken; null before the first.
   sefra::Texture* getPreviewSource() const { return mPreviewSource.get(); }
-  GuiComponents::InfoOverlay* getMessageOverlayA() const { return mMessageOverlayA.get(); }
-  GuiComponents::InfoOverlay* getMessageOverlayB() const { return mMessageOverlayB.get(); }
+  GuiComponents::InfoOverlay* getMessageOverlayA() const;
+  GuiComponents::InfoOverlay* getMessageOverlayB() const;
 
   // The dialogs that stay for the window's life: made hidden by initGui,
   // shown on request and centred in the window each time.
@@ -448,8 +449,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<Viewer> mViewer;
   std::unique_ptr<PlayerToolbar> mPlayerToolbar;
   std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
-  std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayA;
-  std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayB;
+  std::unique_ptr<ViewerMessages> mViewerMessages;
   std::unique_ptr<LookPanel> mLookPanel;
   std::unique_ptr<MetaDataPanel> mMetaDataPanel;
   std::unique_ptr<MetaDataThread> mMetaDataThread;
@@ -457,18 +457,15 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
   std::unique_ptr<LookModel> mLookModel;
   std::unique_ptr<LookHistory> mLookHistory;
-  std::unique_ptr<sefra1DLUT> mPreLuts[3];
-  std::unique_ptr<sefra3DLUT> mLookLut;
+  // Its textures go with the window's last members, after the viewer.
+  std::unique_ptr<ViewerLookTextures> mLookTextures;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
   std::unique_ptr<LookPreviewThread> mLookPreviewThread;
   std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
-  std::unique_ptr<sefra3DLUT> mCalibrationLut;
   std::unique_ptr<MainMenu> mMainMenu;
   std::unique_ptr<ExportLutDialog> mExportLutDialog;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
-  std::string mMessageTextA = " ";
-  std::string mMessageTextB;
   std::unique_ptr<sefra::Texture> mPreviewSource;
   int mFullScreenMode = 0;
   bool mCloseConfirmed = false;

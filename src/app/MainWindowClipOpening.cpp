@@ -11,7 +11,7 @@
 namespace LMR {
 
 void MainWindow::leaveForPickedClip() {
-  if (mMessageOverlayA->isVisible()) hideOverlayMessages();
+  if (getMessageOverlayA()->isVisible()) hideOverlayMessages();
   mLookLocked = false;
   mMainMenu->setMenuItemEnabled("mMenuItemShowPictra", true);
 }
