@@ -30,6 +30,7 @@
 #include "app/ViewerLookTextures.h"
 #include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "base/DebugLogStream.h"
 #include "base/ErrorValue.h"
@@ -55,6 +56,7 @@ MainWindow::MainWindow(Gui::Application* application)
       mCurrentClipPath("pictra.dpx"),
       mDiscardQuestion("The current look contains unsaved changes.\nDo you want to save the changed look parameters?") {
   setMinimumSize(kMinimumWidth, kMinimumHeight);
+  mDialogs = std::make_unique<WindowDialogs>(*this);
   mFramePipeline = std::make_unique<GuiComponents::QBaker>(1);
   mTexturePool = std::make_unique<Kova::ResourcePool<GuiComponents::TextureImage>>();
   for (int i = 0; i < kTextureImageCount; ++i) {
@@ -186,9 +188,10 @@ void MainWindow::connectLookModel() {
 void MainWindow::updateLookTitle() {
   const std::string name = mMainMenu->getLookFileName();
   setTitleText(name, mLookModel->isModified());
-  if (!mLookInformationDialog) return;
+  LookInformationDialog* information = getLookInformationDialog();
+  if (!information) return;
   const std::size_t slash = name.find_last_of("\\/");
-  mLookInformationDialog->setLookFileName(slash == std::string::npos ? name : name.substr(slash + 1));
+  information->setLookFileName(slash == std::string::npos ? name : name.substr(slash + 1));
 }
 
 // Position and size of the last run; where none is stored, those the base

@@ -65,6 +65,7 @@ class ViewerInfoOverlay;
 class ViewerLookTextures;
 class ViewerMessages;
 class ViewerToolbar;
+class WindowDialogs;
 class WindowHeader;
 
 // The program's one top-level window and the owner of what the user works
@@ -239,14 +240,14 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void createDialogs();
   void destroyDialogs();
   void showPreferences();
-  PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
+  PreferencesDialog* getPreferencesDialog() const;
   void showLookInformation();
-  LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
+  LookInformationDialog* getLookInformationDialog() const;
   // Shows a hidden about dialog and hides a shown one.
   void toggleAbout();
   void showKeyboardShortcuts();
-  KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const { return mKeyboardShortcutsDialog.get(); }
-  AboutDialog* getAboutDialog() const { return mAboutDialog.get(); }
+  KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const;
+  AboutDialog* getAboutDialog() const;
 
   // Look and file commands of the menu and the look library. Unsaved changes
   // are asked for first; the answers run later, from the message loop.
@@ -480,10 +481,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   bool mZoomWarningShown = false;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
-  std::unique_ptr<PreferencesDialog> mPreferencesDialog;
-  std::unique_ptr<KeyboardShortcutsDialog> mKeyboardShortcutsDialog;
-  std::unique_ptr<AboutDialog> mAboutDialog;
-  std::unique_ptr<LookInformationDialog> mLookInformationDialog;
+  std::unique_ptr<WindowDialogs> mDialogs;
 };
 
 }  // namespace LMR

@@ -22,6 +22,7 @@
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "base/LogFrontEnds.h"
@@ -94,10 +95,7 @@ void MainWindow::connectMainMenu() {
 }
 
 void MainWindow::connectDialogMenus() {
-  mPreferencesDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
-  mLookInformationDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
-  mKeyboardShortcutsDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
-  mAboutDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+  mDialogs->connectEnableMenus([this](bool enabled) { setMenusEnabled(enabled); });
 }
 
 void MainWindow::setLookModelInList() { mLookHistory->append(); }
@@ -128,7 +126,7 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
       rescanLookLibrary();
       mLookModel->setModified(false);
       clearReferenceLutName();
-      mPreferencesDialog->setTargetColorSpaceEnabled(true);
+      getPreferencesDialog()->setTargetColorSpaceEnabled(true);
       mLookModel->setTargetColorSpace(target);
       mLookModel->cmsCalculate(profilePath());
       if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
@@ -159,7 +157,7 @@ void MainWindow::startNewLook(const std::string& target) {
   setLookModelInList();
   mLookModel->setModified(false);
   clearReferenceLutName();
-  mPreferencesDialog->setTargetColorSpaceEnabled(true);
+  getPreferencesDialog()->setTargetColorSpaceEnabled(true);
   mMainMenu->setLookEditingEnabled(true);
   if (LookModel::isHdrColorSpace(target)) {
     mLookPanel->lockVideoLookButton(true);
@@ -287,7 +285,7 @@ void MainWindow::setDemoLookSelected(bool demo) {
   const bool wasLocked = mLookLocked;
   mLookLocked = demo;
   mLookPanel->setEditingEnabled(!demo);
-  mLookInformationDialog->setNoteEditable(!demo);
+  getLookInformationDialog()->setNoteEditable(!demo);
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
     mMainMenu->setMenuItemEnabled("mMenuItemSaveLook", false);

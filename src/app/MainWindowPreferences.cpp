@@ -56,7 +56,7 @@ constexpr int kEndTolerance = 65;
 }  // namespace
 
 void MainWindow::connectPreferences() {
-  mPreferencesDialog->preferencesChanged.connect([this] { preferencesChangedSlot(); });
+  getPreferencesDialog()->preferencesChanged.connect([this] { preferencesChangedSlot(); });
   mLookModel->colorManagementChanged.connect([this](bool usable) { colorManagementSlot(usable); });
   mLookModel->hdrLookRequested.connect([this](bool requested) { loadHdrLook(requested); });
 }
