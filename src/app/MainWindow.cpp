@@ -21,6 +21,7 @@
 #include "app/MainMenu.h"
 #include "app/MetaDataPanel.h"
 #include "app/MetaDataThread.h"
+#include "app/PlaybackResources.h"
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
 #include "app/PreferencesDialog.h"
@@ -35,7 +36,6 @@
 #include "base/DebugLogStream.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReaderRegistry.h"
-#include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
@@ -44,8 +44,6 @@
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "guicomponents/InfoOverlay.h"
-#include "guicomponents/QBaker.h"
-#include "guicomponents/image/TextureImage.h"
 #include "sefra/Texture.h"
 
 namespace LMR {
@@ -57,26 +55,16 @@ MainWindow::MainWindow(Gui::Application* application)
       mDiscardQuestion("The current look contains unsaved changes.\nDo you want to save the changed look parameters?") {
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mDialogs = std::make_unique<WindowDialogs>(*this);
-  mFramePipeline = std::make_unique<GuiComponents::QBaker>(1);
-  mTexturePool = std::make_unique<Kova::ResourcePool<GuiComponents::TextureImage>>();
-  for (int i = 0; i < kTextureImageCount; ++i) {
-    std::shared_ptr<void> noMemory;
-    auto image = std::make_unique<GuiComponents::TextureImage>(getGpu(), noMemory);
-    image->threadPool = mThreadPool.get();
-    mTexturePool->add(std::move(image));
-  }
+  mPlayback = std::make_unique<PlaybackResources>(getGpu(), mThreadPool.get());
 }
 
-// The frame queue stops first so that no frame is baked any more and a
-// playback worker waiting for a pool image gets one back; the worker goes
-// before the viewer it asks and the images it renders into, the viewer
-// before the pool its frames return to.
+// The playback worker goes before the viewer it asks and the images it
+// renders into, the viewer before the pool its frames return to.
 MainWindow::~MainWindow() {
   mAlive.reset();
   destroyDialogs();
   mExportLutDialog.reset();
-  mFramePipeline->stop();
-  mPlaybackThread.reset();
+  mPlayback->stopThread();
   // Nothing posts to the metadata worker any more; it goes before the panel
   // its rows are for.
   mMetaDataThread.reset();
@@ -98,8 +86,7 @@ MainWindow::~MainWindow() {
   mPlayerToolbar.reset();
   mViewer.reset();
   mViewerToolbar.reset();
-  mTexturePool.reset();
-  mFramePipeline.reset();
+  mPlayback.reset();
   mSplitter.reset();
   mWindowHeader.reset();
   mThreadPool.reset();
@@ -117,8 +104,7 @@ void MainWindow::initGui() {
   createClipBrowser();
   createLookLibrary();
   mViewer = std::make_unique<Viewer>(this);
-  mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
-                                                     mTexturePool.get(), mThreadPool.get());
+  mPlayback->startThread(mViewer.get());
   createToolbars();
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();

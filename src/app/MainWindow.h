@@ -58,6 +58,7 @@ class MetaDataPanel;
 class MetaDataThread;
 class LookPanel;
 class LookPreviewThread;
+class PlaybackResources;
 class PlaybackThread;
 class PlayerToolbar;
 class Viewer;
@@ -150,7 +151,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // process; its writers' package lives under resourcesFolder.
   void createExportLutDialog(const std::string& resourcesFolder);
 
-  PlaybackThread* getPlaybackThread() const { return mPlaybackThread.get(); }
+  PlaybackThread* getPlaybackThread() const;
   Viewer* getViewer() const { return mViewer.get(); }
   WindowHeader* getWindowHeader() const { return mWindowHeader.get(); }
   ViewerToolbar* getViewerToolbar() const { return mViewerToolbar.get(); }
@@ -163,8 +164,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void openClipFromBrowser(GuiComponents::FileSystemItem* item);
   // True lists DPX frames as sequences, false one file a row.
   void setShowImageSequences(bool sequences);
-  GuiComponents::QBaker* getFramePipeline() const { return mFramePipeline.get(); }
-  Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const { return mTexturePool.get(); }
+  GuiComponents::QBaker* getFramePipeline() const;
+  Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const;
   ThreadPool* getThreadPool() const { return mThreadPool.get(); }
   // A decode of the reference still started before the window, for the
   // viewer initGui makes; the viewer takes it (once) or decodes anew.
@@ -345,8 +346,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // The least client size the window takes.
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
-  // Frames in flight between playback and viewer.
-  static constexpr int kTextureImageCount = 4;
   static constexpr const char* kApplicationVersion = "1.0.0";
   static constexpr int kPreviewSourceWidth = 356;
   static constexpr int kPreviewSourceHeight = 200;
@@ -440,12 +439,11 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<ReferenceImageDecode> mReferenceDecode;
   bool mReferenceImageHeldBack = false;
   std::unique_ptr<WindowHeader> mWindowHeader;
-  std::unique_ptr<GuiComponents::QBaker> mFramePipeline;
   std::unique_ptr<Gui::Splitter> mSplitter;
   std::unique_ptr<ImagePreviewThread> mImagePreviewThread;
   std::unique_ptr<FileSystem> mFileSystem;
   std::unique_ptr<LookFileSystem> mLookFileSystem;
-  std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
+  std::unique_ptr<PlaybackResources> mPlayback;
   std::unique_ptr<ViewerToolbar> mViewerToolbar;
   std::unique_ptr<Viewer> mViewer;
   std::unique_ptr<PlayerToolbar> mPlayerToolbar;
@@ -460,7 +458,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<LookHistory> mLookHistory;
   // Its textures go with the window's last members, after the viewer.
   std::unique_ptr<ViewerLookTextures> mLookTextures;
-  std::unique_ptr<PlaybackThread> mPlaybackThread;
   std::unique_ptr<LookPreviewThread> mLookPreviewThread;
   std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
   std::unique_ptr<MainMenu> mMainMenu;

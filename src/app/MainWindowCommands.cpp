@@ -207,7 +207,7 @@ void MainWindow::resetLookSlot() {
 bool MainWindow::isUnknownDpxStill(bool testExtension) const {
   const std::string& path = mCurrentClipPath;
   if (testExtension && !Clips::ClipReaderRegistry::holdsStillFrames(path)) return false;
-  return !mPlaybackThread->isPictraImage(path) && !mPlaybackThread->isNacreEncoded(path);
+  return !getPlaybackThread()->isPictraImage(path) && !getPlaybackThread()->isNacreEncoded(path);
 }
 
 DiscardChangesDialog& MainWindow::newDiscardDialog(bool testExtension) {
@@ -246,7 +246,7 @@ void MainWindow::saveLookForDpx() { saveOnDpxStill(&MainMenu::saveLook); }
 // it for now.
 void MainWindow::saveOnDpxStill(bool (MainMenu::*save)()) {
   const std::string name = fileNameOf(mCurrentClipPath);
-  if (name == "pictra.dpx" || mViewer->isPictraShown() || mPlaybackThread->isNacreEncoded(mCurrentClipPath)) {
+  if (name == "pictra.dpx" || mViewer->isPictraShown() || getPlaybackThread()->isNacreEncoded(mCurrentClipPath)) {
     (mMainMenu.get()->*save)();
     return;
   }

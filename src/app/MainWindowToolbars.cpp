@@ -14,7 +14,7 @@ namespace LMR {
 
 void MainWindow::createToolbars() {
   mViewerToolbar = std::make_unique<ViewerToolbar>(*mViewer, *this);
-  mPlayerToolbar = std::make_unique<PlayerToolbar>(this, mPlaybackThread.get());
+  mPlayerToolbar = std::make_unique<PlayerToolbar>(this, getPlaybackThread());
 }
 
 // The toolbar is the window's child and goes before it.
