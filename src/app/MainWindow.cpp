@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/AboutDialog.h"
+#include "app/ClipBrowser.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
 #include "app/FileSystem.h"

@@ -41,6 +41,7 @@ struct ClipInfo;
 namespace LMR {
 
 class AboutDialog;
+class ClipBrowser;
 class DiscardChangesDialog;
 class ExportLutDialog;
 class FileSystem;
@@ -156,8 +157,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   WindowHeader* getWindowHeader() const { return mWindowHeader.get(); }
   ViewerToolbar* getViewerToolbar() const { return mViewerToolbar.get(); }
   PlayerToolbar* getPlayerToolbar() const { return mPlayerToolbar.get(); }
-  FileSystem* getFileSystem() const { return mFileSystem.get(); }
-  ImagePreviewThread* getImagePreviewThread() const { return mImagePreviewThread.get(); }
+  FileSystem* getFileSystem() const;
+  ImagePreviewThread* getImagePreviewThread() const;
   // The clip browser's pick: its folder, "/" and its text become the current
   // clip, which the playback thread opens; a clip that cannot be opened
   // shows "This file format is not supported".
@@ -440,8 +441,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   bool mReferenceImageHeldBack = false;
   std::unique_ptr<WindowHeader> mWindowHeader;
   std::unique_ptr<Gui::Splitter> mSplitter;
-  std::unique_ptr<ImagePreviewThread> mImagePreviewThread;
-  std::unique_ptr<FileSystem> mFileSystem;
+  std::unique_ptr<ClipBrowser> mClipBrowser;
   std::unique_ptr<LookFileSystem> mLookFileSystem;
   std::unique_ptr<PlaybackResources> mPlayback;
   std::unique_ptr<ViewerToolbar> mViewerToolbar;
