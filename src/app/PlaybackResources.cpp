@@ -31,7 +31,8 @@ PlaybackResources::~PlaybackResources() {
 }
 
 void PlaybackResources::startThread(Viewer* viewer) {
-  mPlaybackThread = std::make_unique<PlaybackThread>(mGpu, viewer, mFramePipeline.get(), mTexturePool.get(), mThreadPool);
+  mPlaybackThread =
+      std::make_unique<PlaybackThread>(mGpu, viewer, mFramePipeline.get(), mTexturePool.get(), mThreadPool);
 }
 
 void PlaybackResources::stopThread() {
