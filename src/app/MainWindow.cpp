@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/AboutDialog.h"
+#include "app/ClipBrowser.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
 #include "app/FileSystem.h"
@@ -21,18 +22,21 @@
 #include "app/MainMenu.h"
 #include "app/MetaDataPanel.h"
 #include "app/MetaDataThread.h"
+#include "app/PlaybackResources.h"
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
 #include "app/PreferencesDialog.h"
 #include "app/ReferenceImageDecode.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerLookTextures.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "base/DebugLogStream.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReaderRegistry.h"
-#include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
@@ -41,41 +45,27 @@
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "guicomponents/InfoOverlay.h"
-#include "guicomponents/QBaker.h"
-#include "guicomponents/image/TextureImage.h"
 #include "sefra/Texture.h"
-#include "sefra/sefra1DLUT.h"
-#include "sefra/sefra3DLUT.h"
 
 namespace LMR {
 
 MainWindow::MainWindow(Gui::Application* application)
-    : Gui::WindowWindows(application),
+    : WithKovaResources(application),
       mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)),
       mCurrentClipPath("pictra.dpx"),
       mDiscardQuestion("The current look contains unsaved changes.\nDo you want to save the changed look parameters?") {
-  mResources = std::make_unique<Gui::KovaResource>();
   setMinimumSize(kMinimumWidth, kMinimumHeight);
-  mFramePipeline = std::make_unique<GuiComponents::QBaker>(1);
-  mTexturePool = std::make_unique<Kova::ResourcePool<GuiComponents::TextureImage>>();
-  for (int i = 0; i < kTextureImageCount; ++i) {
-    std::shared_ptr<void> noMemory;
-    auto image = std::make_unique<GuiComponents::TextureImage>(getGpu(), noMemory);
-    image->threadPool = mThreadPool.get();
-    mTexturePool->add(std::move(image));
-  }
+  mDialogs = std::make_unique<WindowDialogs>(*this);
+  mPlayback = std::make_unique<PlaybackResources>(getGpu(), mThreadPool.get());
 }
 
-// The frame queue stops first so that no frame is baked any more and a
-// playback worker waiting for a pool image gets one back; the worker goes
-// before the viewer it asks and the images it renders into, the viewer
-// before the pool its frames return to.
+// The playback worker goes before the viewer it asks and the images it
+// renders into, the viewer before the pool its frames return to.
 MainWindow::~MainWindow() {
   mAlive.reset();
   destroyDialogs();
   mExportLutDialog.reset();
-  mFramePipeline->stop();
-  mPlaybackThread.reset();
+  mPlayback->stopThread();
   // Nothing posts to the metadata worker any more; it goes before the panel
   // its rows are for.
   mMetaDataThread.reset();
@@ -92,17 +82,14 @@ MainWindow::~MainWindow() {
   mMetaDataPanel.reset();
   mLookPanel.reset();
   mMainMenu.reset();
-  mMessageOverlayB.reset();
-  mMessageOverlayA.reset();
+  mViewerMessages.reset();
   mViewerInfoOverlay.reset();
   mPlayerToolbar.reset();
   mViewer.reset();
   mViewerToolbar.reset();
-  mTexturePool.reset();
-  mFramePipeline.reset();
+  mPlayback.reset();
   mSplitter.reset();
   mWindowHeader.reset();
-  mResources.reset();
   mThreadPool.reset();
 }
 
@@ -118,8 +105,7 @@ void MainWindow::initGui() {
   createClipBrowser();
   createLookLibrary();
   mViewer = std::make_unique<Viewer>(this);
-  mPlaybackThread = std::make_unique<PlaybackThread>(getGpu(), mViewer.get(), mFramePipeline.get(),
-                                                     mTexturePool.get(), mThreadPool.get());
+  mPlayback->startThread(mViewer.get());
   createToolbars();
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();
@@ -131,6 +117,7 @@ void MainWindow::initGui() {
   mLookModel = std::make_unique<LookModel>(mThreadPool.get());
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
+  mLookTextures = std::make_unique<ViewerLookTextures>(getGpu(), *mLookModel, *mViewer);
   createMetaDataPanel();
   createMetaDataThread();
   createMessageOverlays();
@@ -188,9 +175,10 @@ void MainWindow::connectLookModel() {
 void MainWindow::updateLookTitle() {
   const std::string name = mMainMenu->getLookFileName();
   setTitleText(name, mLookModel->isModified());
-  if (!mLookInformationDialog) return;
+  LookInformationDialog* information = getLookInformationDialog();
+  if (!information) return;
   const std::size_t slash = name.find_last_of("\\/");
-  mLookInformationDialog->setLookFileName(slash == std::string::npos ? name : name.substr(slash + 1));
+  information->setLookFileName(slash == std::string::npos ? name : name.substr(slash + 1));
 }
 
 // Position and size of the last run; where none is stored, those the base
@@ -252,39 +240,5 @@ void MainWindow::setTitleText(const std::string& lookName, bool modified) {
   if (modified) title += "*";
   setTitle(title);
 }
-
-Gui::Resource* MainWindow::getResource() { return mResources.get(); }
-Gui::Font* MainWindow::getDefaultFont() { return mResources->mFont10; }
-Gui::Font* MainWindow::getItalicFont() { return mResources->mFont10Italic; }
-Gui::Png* MainWindow::getButtonImage() { return mResources->mButtonImage; }
-Gui::Png* MainWindow::getRadioButtonImage() { return mResources->mRadioButtonImage; }
-Gui::Png* MainWindow::getCheckboxImage() { return mResources->mCheckboxImage; }
-Gui::Png* MainWindow::getScrollbarImage() { return mResources->mScrollbarImage; }
-Gui::Png* MainWindow::getSliderImage() { return mResources->mSliderImage; }
-Gui::Png* MainWindow::getTextFieldImage() { return mResources->mTextFieldImage; }
-Gui::Png* MainWindow::getTabImage() { return mResources->mTabImage; }
-Gui::Png* MainWindow::getTabCloseImage() { return mResources->mTabCloseImage; }
-Gui::Png* MainWindow::getFileLocatorImage() { return mResources->mButtonFileLocatorImage; }
-Gui::Png* MainWindow::getTooltipImage() { return mResources->mTooltipImage; }
-Gui::Png* MainWindow::getDropdownImage() { return mResources->mDropdownImage; }
-Gui::Png* MainWindow::getDropdownArrowImage() { return mResources->mDropdownArrowImage; }
-Gui::Png* MainWindow::getDropdownListImage() { return mResources->mDropdownListImage; }
-Gui::Png* MainWindow::getColorWheelImage() { return mResources->mColorWheelImage; }
-Gui::Png* MainWindow::getColorWheelPickerImage() { return mResources->mColorWheelPickerImage; }
-Gui::Font* MainWindow::getDialogTitleFont() { return mResources->mFont12; }
-Gui::Png* MainWindow::getDialogImage() { return mResources->mDialog; }
-Gui::Png* MainWindow::getDialogShadowImage() { return mResources->mDialogShadow; }
-Gui::Font* MainWindow::getMessageBoxTitleFont() { return mResources->mFont12; }
-Gui::Font* MainWindow::getMessageBoxTextFont() { return mResources->mFont11; }
-Gui::Font* MainWindow::getGroupTitleFont() { return mResources->mFont12; }
-Gui::Png* MainWindow::getGroupWithTitleImage() { return mResources->mGroupWithTitle; }
-Gui::Png* MainWindow::getGroupWithoutTitleImage() { return mResources->mGroupWithoutTitle; }
-Gui::Png* MainWindow::getGroupSmallImage() { return mResources->mGroupSmall; }
-Gui::Png* MainWindow::getGroupSeparatorImage() { return mResources->mGroupSeparator; }
-Gui::Png* MainWindow::getTreeArrowRightImage() { return mResources->mTreeIconArrowRight; }
-Gui::Png* MainWindow::getTreeArrowDownImage() { return mResources->mTreeIconArrowDown; }
-Gui::Png* MainWindow::getTreeProgressImage() { return mResources->mTreeProgressImage; }
-Gui::Png* MainWindow::getWarningIconImage() { return mResources->mIconWarningTriangleSmall; }
-Gui::Png* MainWindow::getBorderSunkenImage() { return mResources->mBorderSunkenImage; }
 
 }  // namespace LMR

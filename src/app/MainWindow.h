@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "gui/WindowWindows.h"
+#include "gui/WithKovaResources.h"
 
 class ThreadPool;
 
 namespace Gui {
 class GuiMessageBox;
-class KovaResource;
 class Splitter;
 class TreeItem;
 }
@@ -28,7 +28,6 @@ class Texture;
 }
 
 class sefra1DLUT;
-class sefra3DLUT;
 
 namespace Kova {
 template <class T>
@@ -42,6 +41,7 @@ struct ClipInfo;
 namespace LMR {
 
 class AboutDialog;
+class ClipBrowser;
 class DiscardChangesDialog;
 class ExportLutDialog;
 class FileSystem;
@@ -59,20 +59,25 @@ class MetaDataPanel;
 class MetaDataThread;
 class LookPanel;
 class LookPreviewThread;
+class PlaybackResources;
 class PlaybackThread;
 class PlayerToolbar;
 class Viewer;
 class ViewerInfoOverlay;
+class ViewerLookTextures;
+class ViewerMessages;
 class ViewerToolbar;
+class WindowDialogs;
 class WindowHeader;
 
 // The program's one top-level window and the owner of what the user works
-// with. The constructor prepares the shared resources (thread pool, resource
-// table, the one-stage frame queue from playback to viewer and the pool of
-// four texture images the frames are rendered into); initGui builds the
+// with; its base answers the skin getters from the built-in resource table.
+// The constructor prepares the shared resources (thread pool, the one-stage
+// frame queue from playback to viewer and the pool of four texture images
+// the frames are rendered into); initGui builds the
 // viewer and the playback thread on them, restores the window geometry and
 // lays the window out. Everything here runs on the GUI thread.
-class MainWindow : public Gui::WindowWindows {
+class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
  public:
   // Throws the GUI layer's ErrorValue when the window cannot be made.
   explicit MainWindow(Gui::Application* application);
@@ -137,7 +142,7 @@ class MainWindow : public Gui::WindowWindows {
   void uploadNormalization();
   // The pre-LUT texture of channel 0 (red), 1 or 2 as last uploaded; null
   // before the first upload.
-  sefra1DLUT* getPreLut(int channel) const { return mPreLuts[channel].get(); }
+  sefra1DLUT* getPreLut(int channel) const;
   // The window title with the look's unsaved-changes mark.
   void updateLookTitle();
   // Keeps the left column between 300 and the window width - 850 pixels.
@@ -147,21 +152,21 @@ class MainWindow : public Gui::WindowWindows {
   // process; its writers' package lives under resourcesFolder.
   void createExportLutDialog(const std::string& resourcesFolder);
 
-  PlaybackThread* getPlaybackThread() const { return mPlaybackThread.get(); }
+  PlaybackThread* getPlaybackThread() const;
   Viewer* getViewer() const { return mViewer.get(); }
   WindowHeader* getWindowHeader() const { return mWindowHeader.get(); }
   ViewerToolbar* getViewerToolbar() const { return mViewerToolbar.get(); }
   PlayerToolbar* getPlayerToolbar() const { return mPlayerToolbar.get(); }
-  FileSystem* getFileSystem() const { return mFileSystem.get(); }
-  ImagePreviewThread* getImagePreviewThread() const { return mImagePreviewThread.get(); }
+  FileSystem* getFileSystem() const;
+  ImagePreviewThread* getImagePreviewThread() const;
   // The clip browser's pick: its folder, "/" and its text become the current
   // clip, which the playback thread opens; a clip that cannot be opened
   // shows "This file format is not supported".
   void openClipFromBrowser(GuiComponents::FileSystemItem* item);
   // True lists DPX frames as sequences, false one file a row.
   void setShowImageSequences(bool sequences);
-  GuiComponents::QBaker* getFramePipeline() const { return mFramePipeline.get(); }
-  Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const { return mTexturePool.get(); }
+  GuiComponents::QBaker* getFramePipeline() const;
+  Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const;
   ThreadPool* getThreadPool() const { return mThreadPool.get(); }
   // A decode of the reference still started before the window, for the
   // viewer initGui makes; the viewer takes it (once) or decodes anew.
@@ -172,7 +177,6 @@ class MainWindow : public Gui::WindowWindows {
   // still is shown then.
   void holdBackReferenceImage() { mReferenceImageHeldBack = true; }
   bool isReferenceImageHeldBack() const { return mReferenceImageHeldBack; }
-  Gui::KovaResource* getResources() const { return mResources.get(); }
   LookModel* getLookModel() const { return mLookModel.get(); }
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
@@ -230,56 +234,22 @@ class MainWindow : public Gui::WindowWindows {
   void usePreviewImage();
   // The 356 x 200 copy of the viewer image last taken; null before the first.
   sefra::Texture* getPreviewSource() const { return mPreviewSource.get(); }
-  GuiComponents::InfoOverlay* getMessageOverlayA() const { return mMessageOverlayA.get(); }
-  GuiComponents::InfoOverlay* getMessageOverlayB() const { return mMessageOverlayB.get(); }
+  GuiComponents::InfoOverlay* getMessageOverlayA() const;
+  GuiComponents::InfoOverlay* getMessageOverlayB() const;
 
   // The dialogs that stay for the window's life: made hidden by initGui,
   // shown on request and centred in the window each time.
   void createDialogs();
   void destroyDialogs();
   void showPreferences();
-  PreferencesDialog* getPreferencesDialog() const { return mPreferencesDialog.get(); }
+  PreferencesDialog* getPreferencesDialog() const;
   void showLookInformation();
-  LookInformationDialog* getLookInformationDialog() const { return mLookInformationDialog.get(); }
+  LookInformationDialog* getLookInformationDialog() const;
   // Shows a hidden about dialog and hides a shown one.
   void toggleAbout();
   void showKeyboardShortcuts();
-  KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const { return mKeyboardShortcutsDialog.get(); }
-  AboutDialog* getAboutDialog() const { return mAboutDialog.get(); }
-
-  Gui::Resource* getResource() override;
-  Gui::Font* getDefaultFont() override;
-  Gui::Font* getItalicFont() override;
-  Gui::Png* getButtonImage() override;
-  Gui::Png* getRadioButtonImage() override;
-  Gui::Png* getCheckboxImage() override;
-  Gui::Png* getScrollbarImage() override;
-  Gui::Png* getSliderImage() override;
-  Gui::Png* getTextFieldImage() override;
-  Gui::Png* getTabImage() override;
-  Gui::Png* getTabCloseImage() override;
-  Gui::Png* getFileLocatorImage() override;
-  Gui::Png* getTooltipImage() override;
-  Gui::Png* getDropdownImage() override;
-  Gui::Png* getDropdownArrowImage() override;
-  Gui::Png* getDropdownListImage() override;
-  Gui::Png* getColorWheelImage() override;
-  Gui::Png* getColorWheelPickerImage() override;
-  Gui::Font* getDialogTitleFont() override;
-  Gui::Png* getDialogImage() override;
-  Gui::Png* getDialogShadowImage() override;
-  Gui::Font* getMessageBoxTitleFont() override;
-  Gui::Font* getMessageBoxTextFont() override;
-  Gui::Font* getGroupTitleFont() override;
-  Gui::Png* getGroupWithTitleImage() override;
-  Gui::Png* getGroupWithoutTitleImage() override;
-  Gui::Png* getGroupSmallImage() override;
-  Gui::Png* getGroupSeparatorImage() override;
-  Gui::Png* getTreeArrowRightImage() override;
-  Gui::Png* getTreeArrowDownImage() override;
-  Gui::Png* getTreeProgressImage() override;
-  Gui::Png* getWarningIconImage() override;
-  Gui::Png* getBorderSunkenImage() override;
+  KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const;
+  AboutDialog* getAboutDialog() const;
 
   // Look and file commands of the menu and the look library. Unsaved changes
   // are asked for first; the answers run later, from the message loop.
@@ -377,8 +347,6 @@ class MainWindow : public Gui::WindowWindows {
   // The least client size the window takes.
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
-  // Frames in flight between playback and viewer.
-  static constexpr int kTextureImageCount = 4;
   static constexpr const char* kApplicationVersion = "1.0.0";
   static constexpr int kPreviewSourceWidth = 356;
   static constexpr int kPreviewSourceHeight = 200;
@@ -471,20 +439,16 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<ReferenceImageDecode> mReferenceDecode;
   bool mReferenceImageHeldBack = false;
-  std::unique_ptr<Gui::KovaResource> mResources;
   std::unique_ptr<WindowHeader> mWindowHeader;
-  std::unique_ptr<GuiComponents::QBaker> mFramePipeline;
   std::unique_ptr<Gui::Splitter> mSplitter;
-  std::unique_ptr<ImagePreviewThread> mImagePreviewThread;
-  std::unique_ptr<FileSystem> mFileSystem;
+  std::unique_ptr<ClipBrowser> mClipBrowser;
   std::unique_ptr<LookFileSystem> mLookFileSystem;
-  std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
+  std::unique_ptr<PlaybackResources> mPlayback;
   std::unique_ptr<ViewerToolbar> mViewerToolbar;
   std::unique_ptr<Viewer> mViewer;
   std::unique_ptr<PlayerToolbar> mPlayerToolbar;
   std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
-  std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayA;
-  std::unique_ptr<GuiComponents::InfoOverlay> mMessageOverlayB;
+  std::unique_ptr<ViewerMessages> mViewerMessages;
   std::unique_ptr<LookPanel> mLookPanel;
   std::unique_ptr<MetaDataPanel> mMetaDataPanel;
   std::unique_ptr<MetaDataThread> mMetaDataThread;
@@ -492,18 +456,14 @@ class MainWindow : public Gui::WindowWindows {
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
   std::unique_ptr<LookModel> mLookModel;
   std::unique_ptr<LookHistory> mLookHistory;
-  std::unique_ptr<sefra1DLUT> mPreLuts[3];
-  std::unique_ptr<sefra3DLUT> mLookLut;
-  std::unique_ptr<PlaybackThread> mPlaybackThread;
+  // Its textures go with the window's last members, after the viewer.
+  std::unique_ptr<ViewerLookTextures> mLookTextures;
   std::unique_ptr<LookPreviewThread> mLookPreviewThread;
   std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
-  std::unique_ptr<sefra3DLUT> mCalibrationLut;
   std::unique_ptr<MainMenu> mMainMenu;
   std::unique_ptr<ExportLutDialog> mExportLutDialog;
   std::string mCurrentClipPath;
   std::string mDiscardQuestion;
-  std::string mMessageTextA = " ";
-  std::string mMessageTextB;
   std::unique_ptr<sefra::Texture> mPreviewSource;
   int mFullScreenMode = 0;
   bool mCloseConfirmed = false;
@@ -518,10 +478,7 @@ class MainWindow : public Gui::WindowWindows {
   bool mZoomWarningShown = false;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
-  std::unique_ptr<PreferencesDialog> mPreferencesDialog;
-  std::unique_ptr<KeyboardShortcutsDialog> mKeyboardShortcutsDialog;
-  std::unique_ptr<AboutDialog> mAboutDialog;
-  std::unique_ptr<LookInformationDialog> mLookInformationDialog;
+  std::unique_ptr<WindowDialogs> mDialogs;
 };
 
 }  // namespace LMR

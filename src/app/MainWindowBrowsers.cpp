@@ -1,33 +1,31 @@
-// The clip browser in the window: its preview worker, its connections and
-// the opening of the clip the user picks in it.
+// The clip browser in the window: its connections and the opening of the
+// clip the user picks in it.
 #include <string>
 
+#include "app/ClipBrowser.h"
 #include "app/FileSystem.h"
-#include "app/ImagePreviewThread.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "guicomponents/FileSystemItem.h"
 
 namespace LMR {
 
-// The tiles of the browser's preview mode ask the worker, so it is made
-// first; the browser is the window's child and goes before the window.
+// The browser is the window's child and goes before the window.
 void MainWindow::createClipBrowser() {
-  mImagePreviewThread = std::make_unique<ImagePreviewThread>(this, getThreadPool());
-  mImagePreviewThread->start();
-  mFileSystem = std::make_unique<FileSystem>(this, mImagePreviewThread.get());
-  mFileSystem->itemActivated.connect([this](GuiComponents::FileSystemItem* item) { openClipFromBrowser(item); });
+  mClipBrowser = std::make_unique<ClipBrowser>(this, getThreadPool());
+  getFileSystem()->itemActivated.connect([this](GuiComponents::FileSystemItem* item) { openClipFromBrowser(item); });
   mMainMenu->imageSequencesToggled.connect([this](bool sequences) { setShowImageSequences(sequences); });
 }
 
-// The browser's rows withdraw their requests from the worker as they go,
-// so the worker ends after them.
-void MainWindow::destroyClipBrowser() {
-  mFileSystem.reset();
-  mImagePreviewThread.reset();
+void MainWindow::destroyClipBrowser() { mClipBrowser.reset(); }
+
+FileSystem* MainWindow::getFileSystem() const { return mClipBrowser ? mClipBrowser->getFileSystem() : nullptr; }
+
+ImagePreviewThread* MainWindow::getImagePreviewThread() const {
+  return mClipBrowser ? mClipBrowser->getImagePreviewThread() : nullptr;
 }
 
-void MainWindow::setShowImageSequences(bool sequences) { mFileSystem->setShowImageSequences(sequences ? 1 : 0); }
+void MainWindow::setShowImageSequences(bool sequences) { getFileSystem()->setShowImageSequences(sequences ? 1 : 0); }
 
 void MainWindow::openClipFromBrowser(GuiComponents::FileSystemItem* item) {
   leaveForPickedClip();

@@ -21,7 +21,7 @@ namespace LMR {
 // The open reports come from PlaybackThread::openClip; posted like its other
 // reports, the look is taken after the clip state that came before it.
 void MainWindow::connectClipLooks() {
-  PlaybackThread& playback = *mPlaybackThread;
+  PlaybackThread& playback = *getPlaybackThread();
   playback.quicktimeClipOpened.connect(
       [this](const std::string& path) { postWhileAlive([this, path] { applyQuicktimeClipLook(path, false); }); });
   playback.mxfClipOpened.connect(
@@ -85,7 +85,7 @@ void MainWindow::loadClipLook(const std::string& path, void (LookModel::*load)(c
     if (mLookFileSystem) mLookFileSystem->getTree()->clearSelection();
     handClipLookToPlayback();
     followTargetColorSpace();
-    mPlaybackThread->publishClipLookRows(path);
+    getPlaybackThread()->publishClipLookRows(path);
     takeReferenceLook();
   } catch (const ErrorValue& error) {
     showErrorMessage(error.message);
@@ -95,7 +95,7 @@ void MainWindow::loadClipLook(const std::string& path, void (LookModel::*load)(c
 }
 
 std::shared_ptr<const Clips::ClipInfo> MainWindow::clipInfoOf(const std::string& path) const {
-  std::shared_ptr<const Clips::ClipInfo> info = mPlaybackThread->openedClipInfo(path);
+  std::shared_ptr<const Clips::ClipInfo> info = getPlaybackThread()->openedClipInfo(path);
   return info ? info : std::make_shared<const Clips::ClipInfo>(LookModel::clipInfoOf(path));
 }
 
@@ -107,12 +107,12 @@ void MainWindow::handClipLookToPlayback() {
   look.getOffset(offset);
   look.getPower(power);
   look.getSaturation(saturation);
-  mPlaybackThread->setLookCdl(slope, offset, power, saturation);
+  getPlaybackThread()->setLookCdl(slope, offset, power, saturation);
   double gamma = 1.0, blackGamma = 0.5, knee = 0.5;
   look.getGamma(gamma);
   look.getBlackGamma(blackGamma);
   look.getKnee(knee);
-  mPlaybackThread->setLookVideoParameters(gamma, blackGamma, knee);
+  getPlaybackThread()->setLookVideoParameters(gamma, blackGamma, knee);
   double video = 1.0, red = 1.0, yellow = 1.0, green = 1.0, cyan = 1.0, blue = 1.0, magenta = 1.0;
   look.getVideoSaturation(video);
   look.getRedSaturation(red);
@@ -121,8 +121,8 @@ void MainWindow::handClipLookToPlayback() {
   look.getCyanSaturation(cyan);
   look.getBlueSaturation(blue);
   look.getMagentaSaturation(magenta);
-  mPlaybackThread->setLookSaturations(video, red, yellow, green, cyan, blue, magenta);
-  mPlaybackThread->setLookLutName(look.getUserLutName());
+  getPlaybackThread()->setLookSaturations(video, red, yellow, green, cyan, blue, magenta);
+  getPlaybackThread()->setLookLutName(look.getUserLutName());
 }
 
 bool MainWindow::isDpxClipOpen() const { return Clips::ClipReaderRegistry::holdsStillFrames(mCurrentClipPath); }

@@ -11,7 +11,7 @@
 namespace LMR {
 
 void MainWindow::leaveForPickedClip() {
-  if (mMessageOverlayA->isVisible()) hideOverlayMessages();
+  if (getMessageOverlayA()->isVisible()) hideOverlayMessages();
   mLookLocked = false;
   mMainMenu->setMenuItemEnabled("mMenuItemShowPictra", true);
 }
@@ -23,7 +23,7 @@ void MainWindow::leaveForPickedClip() {
 void MainWindow::openPickedClip(const std::string& path, const std::string& name) {
   try {
     mCurrentClipPath = path;
-    mPlaybackThread->openClip(path, 0);
+    getPlaybackThread()->openClip(path, 0);
     mPlayerToolbar->setClipName(name);
     mPlayerToolbar->setControlsEnabled(true);
   } catch (...) {

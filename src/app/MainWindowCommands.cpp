@@ -22,6 +22,7 @@
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "base/LogFrontEnds.h"
@@ -61,7 +62,7 @@ void MainWindow::postWhileAlive(std::function<void()> function) {
 
 Gui::GuiMessageBox& MainWindow::showMessage(const std::string& title, const std::string& text, bool warningIcon) {
   mMessageBox = std::make_unique<Gui::GuiMessageBox>(this, false);
-  Gui::Png* icon = warningIcon ? mResources->mIconWarningLarge : nullptr;
+  Gui::Png* icon = warningIcon ? mResources.mIconWarningLarge : nullptr;
   mMessageBox->showMessage(title, text, "", icon, "Ok");
   return *mMessageBox;
 }
@@ -94,10 +95,7 @@ void MainWindow::connectMainMenu() {
 }
 
 void MainWindow::connectDialogMenus() {
-  mPreferencesDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
-  mLookInformationDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
-  mKeyboardShortcutsDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
-  mAboutDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+  mDialogs->connectEnableMenus([this](bool enabled) { setMenusEnabled(enabled); });
 }
 
 void MainWindow::setLookModelInList() { mLookHistory->append(); }
@@ -128,7 +126,7 @@ void MainWindow::askBeforeNewLook(const std::string& target) {
       rescanLookLibrary();
       mLookModel->setModified(false);
       clearReferenceLutName();
-      mPreferencesDialog->setTargetColorSpaceEnabled(true);
+      getPreferencesDialog()->setTargetColorSpaceEnabled(true);
       mLookModel->setTargetColorSpace(target);
       mLookModel->cmsCalculate(profilePath());
       if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);
@@ -159,7 +157,7 @@ void MainWindow::startNewLook(const std::string& target) {
   setLookModelInList();
   mLookModel->setModified(false);
   clearReferenceLutName();
-  mPreferencesDialog->setTargetColorSpaceEnabled(true);
+  getPreferencesDialog()->setTargetColorSpaceEnabled(true);
   mMainMenu->setLookEditingEnabled(true);
   if (LookModel::isHdrColorSpace(target)) {
     mLookPanel->lockVideoLookButton(true);
@@ -209,7 +207,7 @@ void MainWindow::resetLookSlot() {
 bool MainWindow::isUnknownDpxStill(bool testExtension) const {
   const std::string& path = mCurrentClipPath;
   if (testExtension && !Clips::ClipReaderRegistry::holdsStillFrames(path)) return false;
-  return !mPlaybackThread->isPictraImage(path) && !mPlaybackThread->isNacreEncoded(path);
+  return !getPlaybackThread()->isPictraImage(path) && !getPlaybackThread()->isNacreEncoded(path);
 }
 
 DiscardChangesDialog& MainWindow::newDiscardDialog(bool testExtension) {
@@ -248,7 +246,7 @@ void MainWindow::saveLookForDpx() { saveOnDpxStill(&MainMenu::saveLook); }
 // it for now.
 void MainWindow::saveOnDpxStill(bool (MainMenu::*save)()) {
   const std::string name = fileNameOf(mCurrentClipPath);
-  if (name == "pictra.dpx" || mViewer->isPictraShown() || mPlaybackThread->isNacreEncoded(mCurrentClipPath)) {
+  if (name == "pictra.dpx" || mViewer->isPictraShown() || getPlaybackThread()->isNacreEncoded(mCurrentClipPath)) {
     (mMainMenu.get()->*save)();
     return;
   }
@@ -287,7 +285,7 @@ void MainWindow::setDemoLookSelected(bool demo) {
   const bool wasLocked = mLookLocked;
   mLookLocked = demo;
   mLookPanel->setEditingEnabled(!demo);
-  mLookInformationDialog->setNoteEditable(!demo);
+  getLookInformationDialog()->setNoteEditable(!demo);
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
     mMainMenu->setMenuItemEnabled("mMenuItemSaveLook", false);

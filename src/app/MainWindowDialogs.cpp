@@ -1,58 +1,28 @@
-#include "app/AboutDialog.h"
-#include "app/KeyboardShortcutsDialog.h"
-#include "app/LookInformationDialog.h"
-#include "app/LookModel.h"
 #include "app/MainWindow.h"
-#include "app/PreferencesDialog.h"
+#include "app/WindowDialogs.h"
 
 namespace LMR {
 
-namespace {
+void MainWindow::createDialogs() { mDialogs->create(mLookModel.get()); }
 
-template <class DialogType>
-void hideAndCentre(DialogType& dialog) {
-  dialog.setVisible(false);
-  dialog.centerInWindow();
+void MainWindow::destroyDialogs() { mDialogs->destroy(); }
+
+void MainWindow::showPreferences() { mDialogs->showPreferences(); }
+
+void MainWindow::showLookInformation() { mDialogs->showLookInformation(); }
+
+void MainWindow::showKeyboardShortcuts() { mDialogs->showKeyboardShortcuts(); }
+
+void MainWindow::toggleAbout() { mDialogs->toggleAbout(); }
+
+PreferencesDialog* MainWindow::getPreferencesDialog() const { return mDialogs->getPreferencesDialog(); }
+
+LookInformationDialog* MainWindow::getLookInformationDialog() const { return mDialogs->getLookInformationDialog(); }
+
+KeyboardShortcutsDialog* MainWindow::getKeyboardShortcutsDialog() const {
+  return mDialogs->getKeyboardShortcutsDialog();
 }
 
-template <class DialogType>
-void centreAndShow(DialogType& dialog) {
-  dialog.centerInWindow();
-  dialog.setVisible(true);
-}
-
-}  // namespace
-
-void MainWindow::createDialogs() {
-  mPreferencesDialog = std::make_unique<PreferencesDialog>(this);
-  hideAndCentre(*mPreferencesDialog);
-  mKeyboardShortcutsDialog = std::make_unique<KeyboardShortcutsDialog>(this);
-  hideAndCentre(*mKeyboardShortcutsDialog);
-  mAboutDialog = std::make_unique<AboutDialog>(this);
-  hideAndCentre(*mAboutDialog);
-  mLookInformationDialog = std::make_unique<LookInformationDialog>(this, mLookModel.get());
-  hideAndCentre(*mLookInformationDialog);
-  mLookInformationDialog->lookModified.connect([this](bool modified) { mLookModel->setModified(modified); });
-  mLookInformationDialog->noteAccepted.connect([this](const std::string& note) { mLookModel->setLookInfo(note); });
-}
-
-// Before the resources their fonts and skins come from.
-void MainWindow::destroyDialogs() {
-  mLookInformationDialog.reset();
-  mAboutDialog.reset();
-  mKeyboardShortcutsDialog.reset();
-  mPreferencesDialog.reset();
-}
-
-void MainWindow::showPreferences() { centreAndShow(*mPreferencesDialog); }
-
-void MainWindow::showLookInformation() { centreAndShow(*mLookInformationDialog); }
-
-void MainWindow::showKeyboardShortcuts() { centreAndShow(*mKeyboardShortcutsDialog); }
-
-void MainWindow::toggleAbout() {
-  mAboutDialog->centerInWindow();
-  mAboutDialog->setVisible(!mAboutDialog->isVisible());
-}
+AboutDialog* MainWindow::getAboutDialog() const { return mDialogs->getAboutDialog(); }
 
 }  // namespace LMR

@@ -118,9 +118,10 @@ void MainWindow::layoutNormal(int width, int height) {
   const int column = mDraggedSplitterX > 0 ? mDraggedSplitterX - kBrowserMargin
                                            : std::max(kLeftColumnMinimum, width / 5);
   const int browserHeight = (height - top - kBrowserMargin) / 2;
-  mFileSystem->setPosition(kBrowserMargin, top, false);
-  mFileSystem->resize(column, browserHeight);
-  mFileSystem->setVisible(true);
+  FileSystem* browser = getFileSystem();
+  browser->setPosition(kBrowserMargin, top, false);
+  browser->resize(column, browserHeight);
+  browser->setVisible(true);
   if (mLookFileSystem) placeLookLibrary(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
   mSplitter->setPosition(column + kBrowserMargin, top, false);
   mSplitter->resize(kSplitterWidth, 2 * browserHeight);
@@ -141,7 +142,7 @@ void MainWindow::layoutNormal(int width, int height) {
 void MainWindow::hideBrowserColumn() {
   if (mMainMenu && mMainMenu->hasMenuBar()) mMainMenu->getMenuBar()->setVisible(false);
   mWindowHeader->setVisible(false);
-  mFileSystem->setVisible(false);
+  getFileSystem()->setVisible(false);
   if (mLookFileSystem) mLookFileSystem->setVisible(false);
   mSplitter->setVisible(false);
 }

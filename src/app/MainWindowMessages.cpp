@@ -4,55 +4,27 @@
 
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
-#include "guicomponents/InfoOverlay.h"
+#include "app/ViewerMessages.h"
 
 namespace LMR {
 
 namespace {
 
-constexpr int kMessageOverlayLayer = 50;
-// Overlay B sits this far below the viewer's centre, under overlay A.
-constexpr int kSecondMessageOffset = 50;
 constexpr double kWarningSeconds = 5.0;
 
 }  // namespace
 
-void MainWindow::createMessageOverlays() {
-  mMessageOverlayA = std::make_unique<GuiComponents::InfoOverlay>(this, kMessageOverlayLayer);
-  mMessageOverlayB = std::make_unique<GuiComponents::InfoOverlay>(this, kMessageOverlayLayer);
-  mMessageOverlayA->setVisible(false);
-  mMessageOverlayB->setVisible(false);
-  mMessageTextA = " ";
-  mMessageTextB.clear();
-}
+void MainWindow::createMessageOverlays() { mViewerMessages = std::make_unique<ViewerMessages>(this); }
 
-// A text already on show is not shown a second time.
 void MainWindow::showOverlayMessage(Gui::Object* viewer, const std::string& text, double seconds) {
-  GuiComponents::InfoOverlay* overlay = nullptr;
-  if (mMessageOverlayA->isVisible()) {
-    if (text != mMessageTextA) {
-      overlay = mMessageOverlayB.get();
-      mMessageTextB = text;
-    }
-  } else if (!(mMessageOverlayB->isVisible() && text == mMessageTextB)) {
-    overlay = mMessageOverlayA.get();
-    mMessageTextA = text;
-  }
-  if (overlay) {
-    overlay->setText(text);
-    overlay->fitToText();
-    overlay->placeIn(*viewer, 0, overlay == mMessageOverlayB.get() ? kSecondMessageOffset : 0);
-    overlay->setVisible(true);
-    overlay->fade(seconds);
-  }
-  update();
+  mViewerMessages->show(viewer, text, seconds);
 }
 
-void MainWindow::hideOverlayMessages() {
-  mMessageOverlayA->setVisible(false);
-  mMessageOverlayB->setVisible(false);
-  update();
-}
+void MainWindow::hideOverlayMessages() { mViewerMessages->hide(); }
+
+GuiComponents::InfoOverlay* MainWindow::getMessageOverlayA() const { return mViewerMessages->getOverlayA(); }
+
+GuiComponents::InfoOverlay* MainWindow::getMessageOverlayB() const { return mViewerMessages->getOverlayB(); }
 
 void MainWindow::showPlaybackMessage(const std::string& text) {
   showOverlayMessage(mViewer.get(), text, kWarningSeconds);

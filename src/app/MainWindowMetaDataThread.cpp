@@ -9,7 +9,7 @@ namespace LMR {
 
 void MainWindow::createMetaDataThread() {
   mMetaDataThread = std::make_unique<MetaDataThread>(getGpu(), mMetaDataPanel.get());
-  mPlaybackThread->setMetaDataThread(mMetaDataThread.get());
+  getPlaybackThread()->setMetaDataThread(mMetaDataThread.get());
 }
 
 }  // namespace LMR

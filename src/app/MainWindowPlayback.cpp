@@ -10,6 +10,7 @@
 #include "app/LookPreviewThread.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "app/PlaybackResources.h"
 #include "app/PlaybackThread.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "app/Viewer.h"
@@ -19,6 +20,14 @@
 #include "sefra/Texture.h"
 
 namespace LMR {
+
+PlaybackThread* MainWindow::getPlaybackThread() const { return mPlayback->getPlaybackThread(); }
+
+GuiComponents::QBaker* MainWindow::getFramePipeline() const { return mPlayback->getFramePipeline(); }
+
+Kova::ResourcePool<GuiComponents::TextureImage>* MainWindow::getTexturePool() const {
+  return mPlayback->getTexturePool();
+}
 
 // A report posted before the window went away finds the token expired and
 // is dropped.
@@ -39,7 +48,7 @@ void MainWindow::postReport(Slot slot) {
 // loop on the worker; both take the same queue, so every slot runs in the
 // order its report was raised.
 void MainWindow::connectPlaybackThread() {
-  PlaybackThread& playback = *mPlaybackThread;
+  PlaybackThread& playback = *getPlaybackThread();
   playback.aboutToRender.connect([this] { postReport([this] { leavePictraForClip(); }); });
   playback.refreshed.connect([this] { postReport([this] { usePreviewImage(); }); });
   playback.encodingChecked.connect([this](bool logEncoded, bool rec709) {
@@ -114,7 +123,7 @@ void MainWindow::leavePictraForClip() {
   applyClipLockState(mClipLookEditable, mClipIsRec709);
 }
 
-void MainWindow::requestPreviewImage() { mPlaybackThread->postRefresh(); }
+void MainWindow::requestPreviewImage() { getPlaybackThread()->postRefresh(); }
 
 // Nothing on screen yet leaves the previous source in place.
 void MainWindow::usePreviewImage() {
@@ -145,7 +154,7 @@ void MainWindow::updateFrameInformation() {
   std::string width;
   std::string height;
   if (Clips::ClipReaderRegistry::handles(path) && !Clips::ClipReaderRegistry::holdsStillFrames(path)) {
-    mPlaybackThread->getImageSizeText(path, width, height);
+    getPlaybackThread()->getImageSizeText(path, width, height);
   }
   mViewerInfoOverlay->setFrameInformation(name, width, height);
 }

@@ -23,7 +23,6 @@
 #include "gui/Application.h"
 #include "gui/Settings.h"
 #include "platform/ExecutablePath.h"
-#include "sefra/sefra3DLUT.h"
 
 namespace LMR {
 
@@ -57,7 +56,7 @@ constexpr int kEndTolerance = 65;
 }  // namespace
 
 void MainWindow::connectPreferences() {
-  mPreferencesDialog->preferencesChanged.connect([this] { preferencesChangedSlot(); });
+  getPreferencesDialog()->preferencesChanged.connect([this] { preferencesChangedSlot(); });
   mLookModel->colorManagementChanged.connect([this](bool usable) { colorManagementSlot(usable); });
   mLookModel->hdrLookRequested.connect([this](bool requested) { loadHdrLook(requested); });
 }
@@ -104,18 +103,11 @@ void MainWindow::colorManagementSlot(bool usable) {
     throwOnError(settings->setString("ColorManagement.File", ""));
     mViewer->setCalibrationLutEnabled(false);
     if (activated) {
-      if (mMessageOverlayA->isVisible()) mMessageOverlayA->setVisible(false);
+      if (getMessageOverlayA()->isVisible()) getMessageOverlayA()->setVisible(false);
       showOverlayMessage(mViewer.get(), "ICC-File is not valid. Colormanagement is deactivated! ", kPreferencesNoticeSeconds);
     }
   }
   update();
-}
-
-void MainWindow::uploadCalibrationLut() {
-  if (!mCalibrationLut) mCalibrationLut = std::make_unique<sefra3DLUT>(getGpu());
-  const ErrorValue result = mCalibrationLut->setData(mLookModel->getCalibrationLut());
-  if (result.isError) throw result;
-  mViewer->setCalibrationLut(*mCalibrationLut);
 }
 
 // The built-in look becomes the current look only when it may be edited;

@@ -14,7 +14,7 @@ namespace LMR {
 
 void MainWindow::createToolbars() {
   mViewerToolbar = std::make_unique<ViewerToolbar>(*mViewer, *this);
-  mPlayerToolbar = std::make_unique<PlayerToolbar>(this, mPlaybackThread.get());
+  mPlayerToolbar = std::make_unique<PlayerToolbar>(this, getPlaybackThread());
 }
 
 // The toolbar is the window's child and goes before it.
@@ -33,7 +33,7 @@ void MainWindow::connectViewerToolbar() {
 // The dialogs come after the toolbar; a warning reported before them has
 // no dialog to go to.
 void MainWindow::zoomWarningSlot(bool show, int percent) {
-  if (mLookInformationDialog) mLookInformationDialog->setZoomWarning(show, percent);
+  if (LookInformationDialog* information = getLookInformationDialog()) information->setZoomWarning(show, percent);
   if (show) mViewerToolbar->setLookInformationAlert(true);
   mZoomWarningShown = show;
 }
@@ -42,8 +42,9 @@ void MainWindow::zoomWarningSlot(bool show, int percent) {
 // full-screen modes it stays where it was. Every layout re-reads the zoom,
 // which a fitted viewer has just changed, and reports its warning.
 void MainWindow::placeToolbarDialogs(int width) {
-  if (mFullScreenMode == 0 && mLookInformationDialog) {
-    mLookInformationDialog->setPosition((width - mLookInformationDialog->getWidth()) / 2, 1, false);
+  LookInformationDialog* information = getLookInformationDialog();
+  if (mFullScreenMode == 0 && information) {
+    information->setPosition((width - information->getWidth()) / 2, 1, false);
   }
   mViewerToolbar->updateZoomWarning();
 }

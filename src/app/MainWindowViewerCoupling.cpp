@@ -1,53 +1,22 @@
 // The look model's derived data on its way into the viewer's textures and
 // uniforms.
-#include <array>
-#include <vector>
-
-#include "app/LookModel.h"
 #include "app/MainWindow.h"
-#include "app/Viewer.h"
-#include "base/ErrorValue.h"
-#include "sefra/sefra1DLUT.h"
-#include "sefra/sefra3DLUT.h"
+#include "app/ViewerLookTextures.h"
 
 namespace LMR {
 
-// The model keeps red, green and blue interleaved per entry; each texture
-// takes one channel's table.
-void MainWindow::uploadCdlLuts() {
-  const CdlLutInfo luts = mLookModel->getCdlLuts();
-  if (!luts.data || luts.entryCount != static_cast<uint32_t>(sefra1DLUT::kEntries)) {
-    throw ErrorValue("The CDL pre-LUTs have %u entries instead of %d.", luts.entryCount, sefra1DLUT::kEntries);
-  }
-  std::vector<uint16_t> channel(luts.entryCount);
-  for (int c = 0; c < 3; ++c) {
-    if (!mPreLuts[c]) {
-      mPreLuts[c] = std::make_unique<sefra1DLUT>(getGpu());
-      throwOnError(mPreLuts[c]->create());
-    }
-    for (uint32_t i = 0; i < luts.entryCount; ++i) channel[i] = luts.data[3 * i + c];
-    throwOnError(mPreLuts[c]->setData(channel.data()));
-  }
-  mViewer->setPreLuts(*mPreLuts[0], *mPreLuts[1], *mPreLuts[2]);
-}
+void MainWindow::uploadCdlLuts() { mLookTextures->uploadCdlLuts(); }
 
-void MainWindow::uploadCdlMatrix() {
-  std::array<double, 9> matrix{};
-  mLookModel->getCdlMatrix(matrix.data());
-  mViewer->setCdlMatrix(matrix);
-}
+void MainWindow::uploadCdlMatrix() { mLookTextures->uploadCdlMatrix(); }
 
-void MainWindow::uploadLut3d() {
-  if (!mLookLut) mLookLut = std::make_unique<sefra3DLUT>(getGpu());
-  throwOnError(mLookLut->setData(mLookModel->getLut3d()));
-  mViewer->setLookLut(*mLookLut);
-}
+void MainWindow::uploadLut3d() { mLookTextures->uploadLut3d(); }
 
-void MainWindow::uploadNormalization() {
-  std::array<double, 3> gain{};
-  std::array<double, 3> offset{};
-  mLookModel->getNormalization(gain.data(), offset.data());
-  mViewer->setNormalization(gain, offset);
+void MainWindow::uploadNormalization() { mLookTextures->uploadNormalization(); }
+
+void MainWindow::uploadCalibrationLut() { mLookTextures->uploadCalibrationLut(); }
+
+sefra1DLUT* MainWindow::getPreLut(int channel) const {
+  return mLookTextures ? mLookTextures->getPreLut(channel) : nullptr;
 }
 
 }  // namespace LMR

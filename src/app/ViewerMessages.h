@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Gui {
+class Object;
+}
+
+namespace GuiComponents {
+class InfoOverlay;
+}
+
+namespace LMR {
+
+// The transient texts over the viewer. Two overlays take turns, so a second
+// message does not hide the first: while overlay A shows another text the
+// new one goes to B, 50 pixels below the centre. Both are the window's
+// children and start hidden.
+class ViewerMessages {
+ public:
+  explicit ViewerMessages(Gui::Object* window);
+  ~ViewerMessages();
+  ViewerMessages(const ViewerMessages&) = delete;
+  ViewerMessages& operator=(const ViewerMessages&) = delete;
+
+  void show(Gui::Object* viewer, const std::string& text, double seconds);
+  void hide();
+  GuiComponents::InfoOverlay* getOverlayA() const { return mOverlayA.get(); }
+  GuiComponents::InfoOverlay* getOverlayB() const { return mOverlayB.get(); }
+
+ private:
+  Gui::Object* mWindow;
+  std::unique_ptr<GuiComponents::InfoOverlay> mOverlayA;
+  std::unique_ptr<GuiComponents::InfoOverlay> mOverlayB;
+  std::string mTextA = " ";
+  std::string mTextB;
+};
+
+}  // namespace LMR
