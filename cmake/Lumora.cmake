@@ -1,5 +1,7 @@
 # Helpers shared by every library, test and benchmark folder.
 
+include("${CMAKE_CURRENT_LIST_DIR}/LumoraFaces.cmake")
+
 set(LUMORA_WARNINGS -Wall -Wextra)
 
 # The tests' independent checkers need Debian's interpreter (numpy,
@@ -64,13 +66,16 @@ endfunction()
 
 include("${CMAKE_CURRENT_LIST_DIR}/LumoraHeaderCheck.cmake")
 
-# lumora_add_library(<name> [NONRECURSIVE] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# lumora_add_library(<name> [NONRECURSIVE] [DEPS <targets...>] [PRIVATE_DEPS <targets...>]
+#                    [PUBLIC_HEADERS <patterns...> [EXCEPT <patterns...>]])
 # Builds the static library lumora_<name> from every .cpp under the current
 # folder (only the folder itself with NONRECURSIVE), in unity batches when it
 # is one of LUMORA_UNITY_TARGETS, and checks its headers
-# (cmake/LumoraHeaderCheck.cmake).
+# (cmake/LumoraHeaderCheck.cmake). A library under src/ gets a public face of
+# the headers PUBLIC_HEADERS names (ALL: every one; see lumora_add_faces); a
+# library elsewhere (the tests' support library) sets its own include folders.
 function(lumora_add_library name)
-  cmake_parse_arguments(ARG "NONRECURSIVE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NONRECURSIVE" "" "DEPS;PRIVATE_DEPS;PUBLIC_HEADERS" ${ARGN})
   if(ARG_NONRECURSIVE)
     file(GLOB sources CONFIGURE_DEPENDS
          "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
@@ -79,7 +84,17 @@ function(lumora_add_library name)
          "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   endif()
   add_library(lumora_${name} STATIC ${sources})
-  target_include_directories(lumora_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  cmake_path(IS_PREFIX LUMORA_INCLUDE_ROOT "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE under_src)
+  if(under_src)
+    if(NOT ARG_PUBLIC_HEADERS)
+      message(FATAL_ERROR "lumora_${name}: say which headers are public (PUBLIC_HEADERS ALL or their patterns)")
+    endif()
+    set(recurse GLOB_RECURSE)
+    if(ARG_NONRECURSIVE)
+      set(recurse GLOB)
+    endif()
+    lumora_add_faces(lumora_${name} ${recurse} ${ARG_PUBLIC_HEADERS})
+  endif()
   target_compile_options(lumora_${name} PRIVATE ${LUMORA_WARNINGS})
   target_link_libraries(lumora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   lumora_unity_build(lumora_${name})
@@ -91,7 +106,8 @@ function(lumora_add_library name)
 endfunction()
 
 # lumora_add_test(<library> [LIBS <targets...>] [PER_CASE <suites...>])
-# Builds test_<library> from every .cpp under tests/<library>/ and registers its
+# Builds test_<library> from every .cpp under tests/<library>/, which sees the
+# library's private headers as well as its public ones, and registers its
 # suites, one ctest entry (one process) per suite; the suites in PER_CASE cannot
 # share a process and run one process per case; the suites in SERIAL run while
 # no other test does.
@@ -111,6 +127,7 @@ function(lumora_add_test library)
     LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   target_link_libraries(${target} PRIVATE lumora_${library} ${ARG_LIBS} lumora_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  lumora_use_private_headers(${target} ${library})
   lumora_test_build(${target})
   lumora_add_suite_tests(${target} PER_CASE ${ARG_PER_CASE} SERIAL ${ARG_SERIAL})
 endfunction()
@@ -162,7 +179,8 @@ endif()
 endfunction()
 
 # lumora_add_bench(<library> [LIBS <targets...>])
-# Builds bench_<library> from every .cpp under bench/<library>/.
+# Builds bench_<library> from every .cpp under bench/<library>/, which sees the
+# library's private headers as well as its public ones.
 function(lumora_add_bench library)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -174,6 +192,7 @@ function(lumora_add_bench library)
   target_compile_options(${target} PRIVATE ${LUMORA_WARNINGS})
   target_link_libraries(${target} PRIVATE lumora_${library} ${ARG_LIBS}
                         benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  lumora_use_private_headers(${target} ${library})
   lumora_cheap_build(${target})
   set_property(GLOBAL APPEND PROPERTY LUMORA_BENCH_TARGETS ${target})
 endfunction()

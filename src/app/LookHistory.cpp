@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/LookModel.h"
+#include "colorcore/cicIds.h"
 
 namespace LMR {
 
@@ -25,6 +26,8 @@ enum Value : size_t {
   kMagentaSaturation,
 };
 
+namespace Id = CameraImageCore::ParameterId;
+
 const char kUndo[] = "mMenuItemUndo";
 const char kRedo[] = "mMenuItemRedo";
 const char kToggle[] = "mMenuItemToggle";
@@ -36,8 +39,11 @@ LookModel::Rgb triple(const LookSnapshot& look, size_t first) {
 }  // namespace
 
 const std::array<unsigned, LookSnapshot::kValueCount> LookSnapshot::kParameterIds = {
-    3011, 3012, 3013, 3001, 3002, 3003, 3021, 3022, 3023, 3040,
-    4001, 5051, 4002, 5040, 5061, 5062, 5063, 5064, 5065, 5066};
+    Id::kCdlSlopeRed,     Id::kCdlSlopeGreen,      Id::kCdlSlopeBlue,     Id::kCdlOffsetRed,
+    Id::kCdlOffsetGreen,  Id::kCdlOffsetBlue,      Id::kCdlPowerRed,      Id::kCdlPowerGreen,
+    Id::kCdlPowerBlue,    Id::kCdlSaturation,      Id::kBlackGamma,       Id::kVideoGamma,
+    Id::kKnee,            Id::kVideoSaturation,    Id::kSaturationRed,    Id::kSaturationYellow,
+    Id::kSaturationGreen, Id::kSaturationCyan,     Id::kSaturationBlue,   Id::kSaturationMagenta};
 
 LookHistory::LookHistory(LookModel& model, std::ostream& trace) : mModel(model), mTrace(trace) {}
 

@@ -81,7 +81,9 @@ ErrorValue LookModel::renderXmlLook(Lut3d& lut) const {
   const Setting settings[] = {
       {Id::kExposureIndex, static_cast<double>(mXmlExposureIndex)},
       {Id::kVideoSaturation, mXmlSaturation},
-      {3001, mXmlPrinterLight[0]}, {3002, mXmlPrinterLight[1]}, {3003, mXmlPrinterLight[2]},
+      {Id::kCdlOffsetRed, mXmlPrinterLight[0]},
+      {Id::kCdlOffsetGreen, mXmlPrinterLight[1]},
+      {Id::kCdlOffsetBlue, mXmlPrinterLight[2]},
       {5011, mXmlOffset[0]},       {5012, mXmlOffset[1]},       {5013, mXmlOffset[2]},
       {5001, mXmlSlope[0]},        {5002, mXmlSlope[1]},        {5003, mXmlSlope[2]},
       {5021, mXmlPower[0]},        {5022, mXmlPower[1]},        {5023, mXmlPower[2]},

@@ -3,10 +3,13 @@
 #include <boost/bind/bind.hpp>
 
 #include "app/LookModel.h"
+#include "colorcore/cicIds.h"
 
 namespace LMR {
 
 namespace {
+
+namespace Id = CameraImageCore::ParameterId;
 
 constexpr int kUnitGap = 6;
 
@@ -19,11 +22,13 @@ struct CdlKey {
 };
 
 constexpr CdlKey kCdlKeys[] = {
-    {3001, "tarvoRedLogOffset", 1}, {3002, "tarvoGrnLogOffset", 1}, {3003, "tarvoBluLogOffset", 1},
-    {3011, "tarvoRedLogSlope", 0},  {3012, "tarvoGrnLogSlope", 0},  {3013, "tarvoBluLogSlope", 0},
-    {3021, "tarvoRedLogPower", 2},  {3022, "tarvoGrnLogPower", 2},  {3023, "tarvoBluLogPower", 2},
+    {Id::kCdlOffsetRed, "tarvoRedLogOffset", 1}, {Id::kCdlOffsetGreen, "tarvoGrnLogOffset", 1},
+    {Id::kCdlOffsetBlue, "tarvoBluLogOffset", 1}, {Id::kCdlSlopeRed, "tarvoRedLogSlope", 0},
+    {Id::kCdlSlopeGreen, "tarvoGrnLogSlope", 0},  {Id::kCdlSlopeBlue, "tarvoBluLogSlope", 0},
+    {Id::kCdlPowerRed, "tarvoRedLogPower", 2},    {Id::kCdlPowerGreen, "tarvoGrnLogPower", 2},
+    {Id::kCdlPowerBlue, "tarvoBluLogPower", 2},
 };
-constexpr unsigned kSaturationId = 3040;
+constexpr unsigned kSaturationId = Id::kCdlSaturation;
 
 double channelOf(void (LookModel::*getter)(double[3]), LookModel& model, int index) {
   double values[3];

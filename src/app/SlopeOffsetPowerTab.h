@@ -73,7 +73,7 @@ class SlopeOffsetPowerTab : public Gui::Object {
   void setEditingEnabled(bool enabled);
   void refreshFromModel();
   void setAllHighlighted(bool on);
-  // The CDL parameter ids (3001-3003, 3011-3013, 3021-3023, 3040); others
+  // The CDL parameter ids (CameraImageCore::ParameterId::kCdl...); others
   // are ignored.
   void setParameterHighlighted(unsigned id, bool on);
 

@@ -12,6 +12,8 @@ if(NOT TARGET lumora_look_fidelity)
   target_compile_options(lumora_look_fidelity PRIVATE ${LUMORA_WARNINGS})
   lumora_test_build(lumora_look_fidelity)
   target_include_directories(lumora_look_fidelity PRIVATE "${PROJECT_SOURCE_DIR}/tests/gui")
+  # It renders the reference picture with the colour core's own LUT set.
+  lumora_use_private_headers(lumora_look_fidelity colorcore)
   target_link_libraries(lumora_look_fidelity PRIVATE lumora_app lumora_platform_gui lumora_testsupport
                         PkgConfig::OpenColorIO)
   target_compile_definitions(lumora_look_fidelity PRIVATE LUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
