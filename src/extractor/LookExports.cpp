@@ -11,6 +11,7 @@
 #include "colorcore/errors/cicSignal.h"
 #include "colorcore/functions3d/cicLutFunc3D.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "extractor/CdlParameters.h"
 #include "extractor/CanonicalLutBaker.h"
 #include "extractor/LookFileName.h"
 #include "extractor/LutFormatTables.h"
@@ -18,9 +19,6 @@
 #include "extractor/OutputFiles.h"
 
 namespace {
-
-// Slope, offset and power red to blue, then saturation.
-constexpr int kCdlParameterIds[10] = {3011, 3012, 3013, 3001, 3002, 3003, 3021, 3022, 3023, 3040};
 
 // The ASC CDL XML of the ten values, numbers as %g writes them whatever the
 // process locale is.
@@ -93,7 +91,7 @@ void LookExports::exportAscCdl(const std::string& prefix, const std::string& loo
   if (core == nullptr) return;
   double values[10];
   for (int i = 0; i < 10; ++i) {
-    if (core->getParameter(kCdlParameterIds[i], values[i]) != 0) {
+    if (core->getParameter(CdlParameters::kAscOrder[i], values[i]) != 0) {
       extractor.reportMessage(4, "ERROR. While retrieving asc cdl from camera image core. ");
       return;
     }

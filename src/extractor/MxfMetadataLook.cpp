@@ -8,6 +8,7 @@
 #include "base/ErrorValue.h"
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/CdlParameters.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/MxfMetadataLook.h"
 
@@ -28,8 +29,6 @@ constexpr uint32_t kMxfMetadataNotSet = 0xFFFFFFFFu;
 // The ASC CDL item: an 8-byte array header, then ten big-endian halves.
 constexpr uint64_t kCdlArrayHeader = 8;
 constexpr int kCdlValues = 10;
-// Slope, offset and power red to blue, then saturation, as the item holds them.
-constexpr int kMxfCdlParameterIds[kCdlValues] = {3011, 3012, 3013, 3001, 3002, 3003, 3021, 3022, 3023, 3040};
 
 struct Region {
   const uint8_t* data = nullptr;
@@ -125,5 +124,5 @@ void MxfMetadataLook::loadMxfLookIntoCore(kovamxf_file_t* clip) {
     if (code != 0) extractor.reportMessage(4, "Setting CIC key com.kova.kovaraw.lut3d " + std::to_string(code) + ".\n");
   }
   const std::array<double, 10> values = ascCdlFromMxf(clip);
-  for (int i = 0; i < kCdlValues; ++i) core.setParameter(kMxfCdlParameterIds[i], values[i]);
+  for (int i = 0; i < kCdlValues; ++i) core.setParameter(CdlParameters::kAscOrder[i], values[i]);
 }

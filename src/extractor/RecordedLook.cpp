@@ -7,6 +7,7 @@
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/reader/ClipInfo.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
+#include "extractor/CdlParameters.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedMxfClip.h"
 #include "extractor/RecordedLook.h"
@@ -29,11 +30,6 @@ constexpr int kVideoItemSizeAt = 176;
 constexpr uint32_t kVideoItemKeyArea = 64;
 constexpr uint32_t kVideoItemSize = 84;
 constexpr uint32_t kVideoItemGrowth = 8;
-
-// Core parameter and header offset of the ten CDL values, in the order they
-// are set.
-constexpr std::pair<int, int> kCdlFromHeader[10] = {{3001, 268}, {3002, 272}, {3003, 276}, {3011, 256}, {3012, 260},
-                                                    {3013, 264}, {3021, 280}, {3022, 284}, {3023, 288}, {3040, 252}};
 
 uint32_t word(const uint8_t* at) {
   uint32_t value;
@@ -173,7 +169,8 @@ bool RecordedLook::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header
     return false;
   }
   const bool handed = applyLookBlock(data, dataSize, blockOffset, blockSize, core);
-  for (const auto& [id, offset] : kCdlFromHeader) core.setParameter(id, static_cast<double>(header.f32(offset)));
+  for (const auto& [id, offset] : CdlParameters::kHeaderOffsets)
+    core.setParameter(id, static_cast<double>(header.f32(offset)));
   if (core.hasUser3DLut()) extractor.reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
   return handed;
 }

@@ -7,6 +7,7 @@
 #include "base/ByteOrder.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/CdlParameters.h"
 #include "extractor/LookExports.h"
 #include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
@@ -34,12 +35,6 @@ constexpr size_t kMinimumSize = 180;
 }  // namespace LookBlock
 
 constexpr size_t kDesignVersion = 4;
-
-// The header's look values and the colour-core parameters they set.
-constexpr std::pair<int, int> kLookParameters[] = {
-    {3001, 268}, {3002, 272}, {3003, 276}, {3011, 256}, {3012, 260},
-    {3013, 264}, {3021, 280}, {3022, 284}, {3023, 288}, {3040, 252},
-};
 
 uint32_t u32At(const std::vector<uint8_t>& bytes, size_t offset) { return Kova::loadLittle32(bytes.data() + offset); }
 
@@ -149,7 +144,8 @@ void SequenceOutputWriter::exportSequenceLooks(const std::string& base, const st
       readMetadataFromDpxFile(holder, found, block, text, file.get());
     }
     const KovaRawMeta::KovaFileHeaderV3& header = holder.fileHeaderConst();
-    for (const auto& [id, offset] : kLookParameters) core.setParameter(id, static_cast<double>(header.f32(offset)));
+    for (const auto& [id, offset] : CdlParameters::kHeaderOffsets)
+      core.setParameter(id, static_cast<double>(header.f32(offset)));
     if (record.hasLookFile) loadFrameLookBlock(file.get(), header, core);
     LookExports(extractor).exportAll(base, record.lookName, &core);
   }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <utility>
+
+#include "colorcore/cicIds.h"
+
+// The ten CDL values of a look as the colour core names them.
+namespace CdlParameters {
+
+namespace Id = CameraImageCore::ParameterId;
+
+// Slope, offset and power red to blue, then saturation: the order of an
+// ASC CDL and of an MXF clip's CDL item.
+constexpr int kAscOrder[10] = {Id::kCdlSlopeRed,  Id::kCdlSlopeGreen,  Id::kCdlSlopeBlue,
+                               Id::kCdlOffsetRed, Id::kCdlOffsetGreen, Id::kCdlOffsetBlue,
+                               Id::kCdlPowerRed,  Id::kCdlPowerGreen,  Id::kCdlPowerBlue,
+                               Id::kCdlSaturation};
+
+// The camera header's CDL values: the parameter each sets and its byte
+// offset in the header, in the order they are set.
+constexpr std::pair<int, int> kHeaderOffsets[10] = {
+    {Id::kCdlOffsetRed, 268}, {Id::kCdlOffsetGreen, 272}, {Id::kCdlOffsetBlue, 276}, {Id::kCdlSlopeRed, 256},
+    {Id::kCdlSlopeGreen, 260}, {Id::kCdlSlopeBlue, 264},  {Id::kCdlPowerRed, 280},    {Id::kCdlPowerGreen, 284},
+    {Id::kCdlPowerBlue, 288},  {Id::kCdlSaturation, 252},
+};
+
+}  // namespace CdlParameters
