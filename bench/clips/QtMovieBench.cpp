@@ -1,10 +1,10 @@
 // The QuickTime movie layer's hot paths: loading a movie with a 10 MiB moov,
 // reading 4K-sized ProRes frames, and the moov parser's frame offsets, each
 // beside the bare system call of the same work.
-#include "clips/qtmeta/MoovParser.h"
-#include "base/BasicLogger.h"
-#include "clips/quicktime/NuqQtPlaybackMovie.h"
 #include "BenchMovies.h"
+#include "base/BasicLogger.h"
+#include "clips/qtmeta/MoovParser.h"
+#include "clips/quicktime/NuqQtPlaybackMovie.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

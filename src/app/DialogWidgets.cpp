@@ -2,8 +2,8 @@
 
 #include "gui/Button.h"
 #include "gui/Dropdown.h"
-#include "gui/FileLocator.h"
 #include "gui/DropdownList.h"
+#include "gui/FileLocator.h"
 #include "gui/Group.h"
 #include "gui/Label.h"
 #include "gui/TreeItem.h"

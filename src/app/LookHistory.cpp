@@ -39,11 +39,10 @@ LookModel::Rgb triple(const LookSnapshot& look, size_t first) {
 }  // namespace
 
 const std::array<unsigned, LookSnapshot::kValueCount> LookSnapshot::kParameterIds = {
-    Id::kCdlSlopeRed,     Id::kCdlSlopeGreen,      Id::kCdlSlopeBlue,     Id::kCdlOffsetRed,
-    Id::kCdlOffsetGreen,  Id::kCdlOffsetBlue,      Id::kCdlPowerRed,      Id::kCdlPowerGreen,
-    Id::kCdlPowerBlue,    Id::kCdlSaturation,      Id::kBlackGamma,       Id::kVideoGamma,
-    Id::kKnee,            Id::kVideoSaturation,    Id::kSaturationRed,    Id::kSaturationYellow,
-    Id::kSaturationGreen, Id::kSaturationCyan,     Id::kSaturationBlue,   Id::kSaturationMagenta};
+    Id::kCdlSlopeRed,      Id::kCdlSlopeGreen,   Id::kCdlSlopeBlue,   Id::kCdlOffsetRed,    Id::kCdlOffsetGreen,
+    Id::kCdlOffsetBlue,    Id::kCdlPowerRed,     Id::kCdlPowerGreen,  Id::kCdlPowerBlue,    Id::kCdlSaturation,
+    Id::kBlackGamma,       Id::kVideoGamma,      Id::kKnee,           Id::kVideoSaturation, Id::kSaturationRed,
+    Id::kSaturationYellow, Id::kSaturationGreen, Id::kSaturationCyan, Id::kSaturationBlue,  Id::kSaturationMagenta};
 
 LookHistory::LookHistory(LookModel& model, std::ostream& trace) : mModel(model), mTrace(trace) {}
 

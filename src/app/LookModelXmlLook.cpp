@@ -84,9 +84,15 @@ ErrorValue LookModel::renderXmlLook(Lut3d& lut) const {
       {Id::kCdlOffsetRed, mXmlPrinterLight[0]},
       {Id::kCdlOffsetGreen, mXmlPrinterLight[1]},
       {Id::kCdlOffsetBlue, mXmlPrinterLight[2]},
-      {5011, mXmlOffset[0]},       {5012, mXmlOffset[1]},       {5013, mXmlOffset[2]},
-      {5001, mXmlSlope[0]},        {5002, mXmlSlope[1]},        {5003, mXmlSlope[2]},
-      {5021, mXmlPower[0]},        {5022, mXmlPower[1]},        {5023, mXmlPower[2]},
+      {5011, mXmlOffset[0]},
+      {5012, mXmlOffset[1]},
+      {5013, mXmlOffset[2]},
+      {5001, mXmlSlope[0]},
+      {5002, mXmlSlope[1]},
+      {5003, mXmlSlope[2]},
+      {5021, mXmlPower[0]},
+      {5022, mXmlPower[1]},
+      {5023, mXmlPower[2]},
   };
   for (const Setting& setting : settings) {
     if (!std::isfinite(setting.value)) return ErrorValue("The XML look holds a value that is not a number.");

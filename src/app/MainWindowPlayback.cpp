@@ -12,10 +12,10 @@
 #include "app/MainWindow.h"
 #include "app/PlaybackResources.h"
 #include "app/PlaybackThread.h"
-#include "clips/reader/ClipReaderRegistry.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
 

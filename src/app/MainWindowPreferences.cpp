@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/HdrLookFiles.h"
 #include "app/ExportLutDialog.h"
+#include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
 #include "app/InvalidPathDialog.h"
 #include "app/LookModel.h"
@@ -19,9 +19,9 @@
 #include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
-#include "guicomponents/InfoOverlay.h"
 #include "gui/Application.h"
 #include "gui/Settings.h"
+#include "guicomponents/InfoOverlay.h"
 #include "platform/ExecutablePath.h"
 
 namespace LMR {

@@ -22,7 +22,7 @@ struct CdlKey {
 };
 
 constexpr CdlKey kCdlKeys[] = {
-    {Id::kCdlOffsetRed, "tarvoRedLogOffset", 1}, {Id::kCdlOffsetGreen, "tarvoGrnLogOffset", 1},
+    {Id::kCdlOffsetRed, "tarvoRedLogOffset", 1},  {Id::kCdlOffsetGreen, "tarvoGrnLogOffset", 1},
     {Id::kCdlOffsetBlue, "tarvoBluLogOffset", 1}, {Id::kCdlSlopeRed, "tarvoRedLogSlope", 0},
     {Id::kCdlSlopeGreen, "tarvoGrnLogSlope", 0},  {Id::kCdlSlopeBlue, "tarvoBluLogSlope", 0},
     {Id::kCdlPowerRed, "tarvoRedLogPower", 2},    {Id::kCdlPowerGreen, "tarvoGrnLogPower", 2},

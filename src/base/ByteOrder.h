@@ -96,9 +96,7 @@ inline void storeLittleBytes(void* bytes, uint64_t value, unsigned count) {
 // IEEE 754 single precision in a fixed byte order.
 inline float loadBigFloat(const void* bytes) { return std::bit_cast<float>(loadBig32(bytes)); }
 inline float loadLittleFloat(const void* bytes) { return std::bit_cast<float>(loadLittle32(bytes)); }
-inline float loadSwappedFloat(const void* bytes, bool swap) {
-  return std::bit_cast<float>(loadSwapped32(bytes, swap));
-}
+inline float loadSwappedFloat(const void* bytes, bool swap) { return std::bit_cast<float>(loadSwapped32(bytes, swap)); }
 inline void storeBigFloat(void* bytes, float value) { storeBig32(bytes, std::bit_cast<uint32_t>(value)); }
 inline void storeLittleFloat(void* bytes, float value) { storeLittle32(bytes, std::bit_cast<uint32_t>(value)); }
 

@@ -173,7 +173,9 @@ void MetaDataExtractor::removeCatalogueGroups(const std::string& outputSet) {
   outputSets.removeCatalogueGroups(outputSet);
 }
 
-void MetaDataExtractor::loadEntryFilter(const std::vector<MetaDataGroup>& groups) { outputSets.loadEntryFilter(groups); }
+void MetaDataExtractor::loadEntryFilter(const std::vector<MetaDataGroup>& groups) {
+  outputSets.loadEntryFilter(groups);
+}
 
 void MetaDataExtractor::filterGroups(std::vector<MetaDataGroup>& groups) {
   outputSets.filterGroups(groups, lensSectionFirst, lensSectionLast);
@@ -280,8 +282,7 @@ void MetaDataExtractor::reportCrcCheck(uint64_t total) {
   if (crcVerifiedCount == 0 && crcMismatchCount == 0) return;
   reportMessage(2, "Finished (CRC Check): Verified " + std::to_string(crcVerifiedCount) + "/" + std::to_string(total) +
                        ". Mismatch: " + std::to_string(crcMismatchCount) + "\n");
-  if (crcMismatchCount != 0)
-    reportMessage(4, " Checksum Error in: " + std::to_string(crcMismatchCount) + " frames\n");
+  if (crcMismatchCount != 0) reportMessage(4, " Checksum Error in: " + std::to_string(crcMismatchCount) + " frames\n");
 }
 
 int MetaDataExtractor::resetCrcCounters() {
@@ -295,8 +296,7 @@ bool MetaDataExtractor::hasLookFileSupport(const KovaRawMeta::KovaFileHeaderV3& 
   const uint16_t typeWord = header.u16(KovaRawMeta::HeaderField::kCameraSubProduct);
   if (familyWord == kNotSet32 || typeWord == kNotSet16) return false;
   const std::string family = KovaRawMeta::cameraFamilyToText(familyWord);
-  const std::string type =
-      KovaRawMeta::cameraTypeToText(typeWord, header.u16(kCameraProduct), header.bytes + kSupName);
+  const std::string type = KovaRawMeta::cameraTypeToText(typeWord, header.u16(kCameraProduct), header.bytes + kSupName);
   if (contains(family, "VESTA") && (contains(type, "ZQJ") || contains(type, "ZQV"))) return true;
   if (contains(family, "JZ") && (contains(type, "4:3") || contains(type, "W") || contains(type, "ZQJ"))) return true;
   return contains(family, "KORIN") || contains(family, "VESTA TIKO");

@@ -70,7 +70,8 @@ VideoItem versionVideoItem(const uint8_t* block, uint32_t size, std::vector<uint
   const uint64_t end = uint64_t{offset} + itemSize;
   if (end > size) return VideoItem::Outside;
   if (itemSize < kVideoItemSize) return VideoItem::TooSmall;
-  if (uint64_t{offset} + kVideoItemKeyArea + kVideoItemSize > uint64_t{size} + kVideoItemGrowth) return VideoItem::Outside;
+  if (uint64_t{offset} + kVideoItemKeyArea + kVideoItemSize > uint64_t{size} + kVideoItemGrowth)
+    return VideoItem::Outside;
   uint8_t item[kVideoItemSize];
   std::memcpy(item, block + end - kVideoItemSize, kVideoItemSize);
   const uint32_t prefix[2] = {kVideoItemSize, 1};
@@ -122,7 +123,8 @@ bool relayDesignLook(const uint8_t* block, uint32_t size, std::vector<uint8_t>& 
   std::memcpy(out.data(), block, kBlockHeadSize);
   std::memcpy(out.data() + kBlockHeadSize, block + lutOffset, lutSize);
   std::memcpy(out.data() + kBlockHeadSize + lutSize + kDesignKeyArea, block + designOffset, designSize);
-  const uint32_t table[6] = {kBlockHeadSize, lutSize, kBlockHeadSize + lutSize, designBlock, kMxfLookNotSet, kMxfLookNotSet};
+  const uint32_t table[6] = {kBlockHeadSize, lutSize,        kBlockHeadSize + lutSize,
+                             designBlock,    kMxfLookNotSet, kMxfLookNotSet};
   std::memcpy(out.data() + kLutOffsetAt, table, sizeof table);
   if (sealed) {
     resealBlock(out);

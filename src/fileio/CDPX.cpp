@@ -295,9 +295,7 @@ void CDPX::putFloat(int offset, float value) {
   put32(offset, bits);
 }
 
-void CDPX::putWord(uint8_t* to, uint32_t value) const {
-  Kova::storeSwapped(to, value, byteOrder != kHostByteOrder);
-}
+void CDPX::putWord(uint8_t* to, uint32_t value) const { Kova::storeSwapped(to, value, byteOrder != kHostByteOrder); }
 
 void CDPX::putText(int offset, int size, const std::string& text) {
   std::memcpy(header + offset, text.data(), std::min<size_t>(text.size(), static_cast<size_t>(size - 1)));

@@ -485,7 +485,8 @@ ErrorValue ImgReadOpDpx::read16Bit_RGB_FILLED_RAW_ToTImage(Image& dest) {
                          [&](const uint8_t* line, int32_t y) {
                            unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
                            for (int32_t x = 0; x < w; ++x, line += 6)
-                             for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, loadSwapped16(line + 2 * c, m_pixelSwap));
+                             for (int c = 0; c < 3; ++c)
+                               planes[c][x] = lut(c, loadSwapped16(line + 2 * c, m_pixelSwap));
                          });
   }
   if (result.isError) result.append("read16Bit_RGB_FILLED_RAW_ToTImage failed.");
@@ -530,19 +531,21 @@ ErrorValue ImgReadOpDpx::readLumaToTImage(Image& dest, Decoder decoder) {
     const uint64_t pair = words[bit / 32] | static_cast<uint64_t>(words[bit / 32 + 1]) << 32;
     return static_cast<uint32_t>(pair >> (bit % 32)) & 0x3FF;
   };
-  return forEachLine(lineBytes, "unexpected EOF while seeking to start of image data",
-                     "Unexpected EOF while trying to read scanline %d", [&](const uint8_t* line, int32_t y) {
-                       for (uint64_t i = 0; i + 1 < words.size(); ++i) words[i] = loadSwapped32(line + 4 * i, m_pixelSwap);
-                       unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
-                       for (int32_t x = 0; x < w; ++x) {
-                         const uint32_t sample = decoder == Decoder::Luma8    ? line[x]
-                                                 : decoder == Decoder::Luma16 ? loadSwapped16(line + 2 * x, m_pixelSwap)
-                                                                              : tenBit(x);
-                         for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, sample);
-                       }
-                     },
-                     // The lines share the words.
-                     false);
+  return forEachLine(
+      lineBytes, "unexpected EOF while seeking to start of image data",
+      "Unexpected EOF while trying to read scanline %d",
+      [&](const uint8_t* line, int32_t y) {
+        for (uint64_t i = 0; i + 1 < words.size(); ++i) words[i] = loadSwapped32(line + 4 * i, m_pixelSwap);
+        unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
+        for (int32_t x = 0; x < w; ++x) {
+          const uint32_t sample = decoder == Decoder::Luma8    ? line[x]
+                                  : decoder == Decoder::Luma16 ? loadSwapped16(line + 2 * x, m_pixelSwap)
+                                                               : tenBit(x);
+          for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, sample);
+        }
+      },
+      // The lines share the words.
+      false);
 }
 
 }  // namespace Kova::Trelo

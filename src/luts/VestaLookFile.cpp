@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "base/SafeFileWriter.h"
-#include "luts/AppendFormatted.h"
 #include "base/XmlNesting.h"
+#include "luts/AppendFormatted.h"
 
 namespace {
 

@@ -15,9 +15,7 @@ namespace {
 constexpr int kRectangleSize = 16;
 enum RectangleWord { kLeft = 0, kTop = 1, kWidth = 2, kHeight = 3 };
 
-uint32_t rectangleWord(const uint8_t* rectangle, int word) {
-  return Kova::loadLittle32(rectangle + 4 * word);
-}
+uint32_t rectangleWord(const uint8_t* rectangle, int word) { return Kova::loadLittle32(rectangle + 4 * word); }
 
 std::string rectangleValue(const uint8_t* rectangle, int word) {
   return isValidBytes(rectangle, kRectangleSize) ? uint32ToText(rectangleWord(rectangle, word)) : "--";

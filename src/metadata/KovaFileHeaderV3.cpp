@@ -19,25 +19,15 @@ const HeaderSection kHeaderSections[kSectionCount] = {
     {2512, 52, "Valid NoiseReductionInformation", kNoiseReductionInformationTitle},
 };
 
-uint16_t KovaFileHeaderV3::u16(int offset) const {
-  return Kova::loadLittle16(bytes + offset);
-}
+uint16_t KovaFileHeaderV3::u16(int offset) const { return Kova::loadLittle16(bytes + offset); }
 
-uint32_t KovaFileHeaderV3::u32(int offset) const {
-  return Kova::loadLittle32(bytes + offset);
-}
+uint32_t KovaFileHeaderV3::u32(int offset) const { return Kova::loadLittle32(bytes + offset); }
 
-float KovaFileHeaderV3::f32(int offset) const {
-  return Kova::loadLittleFloat(bytes + offset);
-}
+float KovaFileHeaderV3::f32(int offset) const { return Kova::loadLittleFloat(bytes + offset); }
 
-void KovaFileHeaderV3::setU16(int offset, uint16_t value) {
-  Kova::storeLittle16(bytes + offset, value);
-}
+void KovaFileHeaderV3::setU16(int offset, uint16_t value) { Kova::storeLittle16(bytes + offset, value); }
 
-void KovaFileHeaderV3::setU32(int offset, uint32_t value) {
-  Kova::storeLittle32(bytes + offset, value);
-}
+void KovaFileHeaderV3::setU32(int offset, uint32_t value) { Kova::storeLittle32(bytes + offset, value); }
 
 void KovaFileHeaderV3::setF32(int offset, float value) {
   uint32_t bits;

@@ -15,13 +15,9 @@ SectionEntryWriter::SectionEntryWriter(const uint8_t* section, int sectionOffset
 
 uint8_t SectionEntryWriter::u8(int at) const { return *field(at); }
 
-uint16_t SectionEntryWriter::u16(int at) const {
-  return Kova::loadLittle16(field(at));
-}
+uint16_t SectionEntryWriter::u16(int at) const { return Kova::loadLittle16(field(at)); }
 
-uint32_t SectionEntryWriter::u32(int at) const {
-  return Kova::loadLittle32(field(at));
-}
+uint32_t SectionEntryWriter::u32(int at) const { return Kova::loadLittle32(field(at)); }
 
 float SectionEntryWriter::f32(int at) const {
   const uint32_t bits = u32(at);

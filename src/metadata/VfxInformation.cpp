@@ -11,9 +11,7 @@ namespace KovaRawMeta {
 
 namespace {
 
-uint32_t wordAt(const uint8_t* b) {
-  return Kova::loadLittle32(b);
-}
+uint32_t wordAt(const uint8_t* b) { return Kova::loadLittle32(b); }
 
 std::string gpsText(const uint8_t* coordinate, const char* positive, const char* negative) {
   if (!isValidBytes(coordinate, 8)) return "--";

@@ -59,7 +59,7 @@ TEST(KovaRawGenericImage, SizesPitchesAndPlanes) {
   ASSERT_FALSE(raw.mapData(buffer, 1, 3, 0, RAW12, HOST_MEM, UINT16).isError);
   EXPECT_EQ(raw.getPitch(), 5u);
   EXPECT_EQ(raw.mapData(buffer, 1, 3, 0, PLANAR, HOST_MEM, UINT16).message,
-             "Single data pointer can only be mapped to interleaved or monochrome images.");
+            "Single data pointer can only be mapped to interleaved or monochrome images.");
 
   KovaRawGenericImage planar;
   ASSERT_FALSE(planar.allocate(2, 4, PLANAR, HOST_MEM, UINT16).isError);
@@ -87,12 +87,12 @@ TEST(KovaRawGenericImage, RefusalsAndBuildWithoutCuda) {
   EXPECT_EQ(raw.allocate(0, 4, MONO, HOST_MEM, UINT16).message, "Invalid image size 4 x 0");
   EXPECT_EQ(raw.allocate(4, 4, MONO, CUDA_MEM, UINT16).message, "inconsistent memory type");
   EXPECT_EQ(raw.setAllocator(nullptr).message,
-             "NULL for allocator not allowed, use setMemType() for default allocator");
+            "NULL for allocator not allowed, use setMemType() for default allocator");
 
   KovaRawGenericImage texture(TEXTURE_MEM);
   EXPECT_EQ(texture.setImageType(PLANAR).message, "Texture only supports ImageType MONO and RGBA");
   EXPECT_EQ(texture.allocate(2, 2, RGBA, TEXTURE_MEM, UINT16).message,
-             "Allocating OpenGL Texture is not supported by class KovaRawGenericTextureAllocator");
+            "Allocating OpenGL Texture is not supported by class KovaRawGenericTextureAllocator");
 
   KovaRawGenericImage cuda(CUDA_MEM);
   const std::string allocated = cuda.allocate(2, 8, MONO, CUDA_MEM, UINT16).message;
@@ -105,7 +105,7 @@ TEST(KovaRawGenericImage, RefusalsAndBuildWithoutCuda) {
   void* plane = nullptr;
   EXPECT_EQ(cuda.getPlaneData(plane, CUDA_MEM, 1).message, "Invalid plane index for data access.");
   EXPECT_EQ(cuda.getPlaneData(plane, HOST_MEM, 0).message,
-             "Memory Type for data access does not match with image's memory type.");
+            "Memory Type for data access does not match with image's memory type.");
   EXPECT_EQ(std::string(cuda.setCudaStream(device).message).rfind("setCudaStream(): Compiled without CUDA: ", 0), 0u);
   EXPECT_EQ(raw.setCudaStream(nullptr).message, "Cuda stream can only be set for images with CUDA_MEM memory type.");
 
@@ -131,7 +131,7 @@ TEST(KovaRawGenericImage, MapsAPythonWrittenRawFrame) {
 
   // The same frame with one byte missing is refused and leaves the image empty.
   EXPECT_EQ(raw.mapFromRaw(headerOf(frame), frame.size() - 1).message,
-             "Truncated Image data. Is 4703, should be at least 4704.");
+            "Truncated Image data. Is 4703, should be at least 4704.");
   EXPECT_EQ(raw.getWidth(), 0u);
   EXPECT_EQ(raw.getPlaneData(HOST_MEM, 0), nullptr);
 
@@ -141,9 +141,9 @@ TEST(KovaRawGenericImage, MapsAPythonWrittenRawFrame) {
             0u);
   EXPECT_EQ(raw.uploadFromRaw(headerOf(frame), frame.size(), CUDA_MEM).message, "inconsistent memory type");
   EXPECT_EQ(raw.uploadFromRaw(headerOf(frame), frame.size(), HOST_MEM).message,
-             "Invalid Memory Type. Only CUDA target memory is supported.");
+            "Invalid Memory Type. Only CUDA target memory is supported.");
   EXPECT_EQ(raw.uploadFromRaw(headerOf(frame), frame.size(), CropLayout{0, 0, 12, 4, 16, 4}, CUDA_MEM).message,
-             "For 12 bit packed raw data the cropped image width needs to be a multiple of 8.");
+            "For 12 bit packed raw data the cropped image width needs to be a multiple of 8.");
 }
 
 // Damaged headers: each refusal names what is wrong and leaves the image empty.

@@ -24,9 +24,7 @@ constexpr uint32_t kNameField = 64;
 constexpr uint32_t kLookNameLengthAt = 8, kDesignSizeAt = 74, kDesignAt = 76;
 constexpr char kVideoKey[] = "com.kova.lmr.video_param";
 
-void putWord(std::vector<uint8_t>& block, size_t at, uint32_t value) {
-  Kova::storeLittle32(&block[at], value);
-}
+void putWord(std::vector<uint8_t>& block, size_t at, uint32_t value) { Kova::storeLittle32(&block[at], value); }
 
 uint16_t hostWord16(const uint8_t* at) {
   uint16_t value;

@@ -20,16 +20,12 @@ constexpr size_t kLookOffsetAt = 240, kLookSizeAt = 244;
 // Unfinished clips must open, to be recovered.
 constexpr uint32_t kOpenFlags = KOVAMXF_OPEN_ACCEPT_COMPRESSED | KOVAMXF_OPEN_ALLOW_RECOVERY;
 
-void putWord(uint8_t* header, size_t at, uint32_t value) {
-  Kova::storeLittle32(header + at, value);
-}
+void putWord(uint8_t* header, size_t at, uint32_t value) { Kova::storeLittle32(header + at, value); }
 
 // The library's code with its own text, so a refusal says why.
 std::string reason(int32_t code) { return std::to_string(code) + " (" + kovamxf_error_text(code) + ")"; }
 
-uint32_t word(const uint8_t* header, size_t at) {
-  return Kova::loadLittle32(header + at);
-}
+uint32_t word(const uint8_t* header, size_t at) { return Kova::loadLittle32(header + at); }
 
 }  // namespace
 

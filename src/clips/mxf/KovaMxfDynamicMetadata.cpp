@@ -14,9 +14,7 @@ namespace {
 
 constexpr size_t kBlockSize = 256;
 
-void put_le32(uint8_t* header, size_t at, uint32_t value) {
-  Kova::storeLittle32(header + at, value);
-}
+void put_le32(uint8_t* header, size_t at, uint32_t value) { Kova::storeLittle32(header + at, value); }
 
 }  // namespace
 

@@ -368,7 +368,8 @@ int32_t kovamxf_write_header(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, ui
     return r;
   if ((r = write_set(file, &at, kovamxf_ul(KOVAMXF_UL_CONTENT_STORAGE_SET)->key, kContentStorageIndex, nullptr)) < 0)
     return r;
-  if ((r = write_set(file, &at, kovamxf_ul(KOVAMXF_UL_ESSENCE_CONTAINER_DATA_SET)->key, kEssenceContainerDataIndex, nullptr)) < 0)
+  if ((r = write_set(file, &at, kovamxf_ul(KOVAMXF_UL_ESSENCE_CONTAINER_DATA_SET)->key, kEssenceContainerDataIndex,
+                     nullptr)) < 0)
     return r;
   file->next_uid_index = kovamxf_get_this_generation_uid_index(file) + 1;
   if ((r = kovamxf_write_material_package_tree(file, &at)) < 0) return r;

@@ -398,9 +398,12 @@ int32_t write_triplet(kovamxf_file_t* file, kovamxf_wbuffer_t* cursor, track_des
   const uint8_t* track_key = kovamxf_ul(dm ? KOVAMXF_UL_STATIC_TRACK : KOVAMXF_UL_TIMELINE_TRACK)->key;
   if (int32_t r = write_set(file, cursor, track_key, int32_t(index), &t); r < 0) return r;
   t.reference = index + 2;
-  if (int32_t r = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_SEQUENCE)->key, int32_t(index + 1), &t); r < 0) return r;
-  const uint8_t* component =
-      kovamxf_ul(t.timecode ? KOVAMXF_UL_TIMECODE_COMPONENT : dm ? KOVAMXF_UL_DM_SEGMENT : KOVAMXF_UL_SOURCE_CLIP)->key;
+  if (int32_t r = write_set(file, cursor, kovamxf_ul(KOVAMXF_UL_SEQUENCE)->key, int32_t(index + 1), &t); r < 0)
+    return r;
+  const uint8_t* component = kovamxf_ul(t.timecode ? KOVAMXF_UL_TIMECODE_COMPONENT
+                                        : dm       ? KOVAMXF_UL_DM_SEGMENT
+                                                   : KOVAMXF_UL_SOURCE_CLIP)
+                                 ->key;
   t.reference = index + 3;
   if (int32_t r = write_set(file, cursor, component, int32_t(index + 2), &t); r < 0) return r;
   return int32_t(cursor->data - start);

@@ -17,9 +17,10 @@ constexpr uint32_t kSetHead = 42;  // key, length, Generation UID item
 constexpr uint32_t kItemRoom = 15;  // tag, length and alignment per item
 // Kept free behind the items, so the closing fill item always fits.
 constexpr uint32_t kSlack = 20;
-constexpr kovamxf_ul_id kItemIds[kMakerTypes] = {
-    KOVAMXF_UL_CAMERA_HEADER, KOVAMXF_UL_VIDEO_PARAMETERS_V2, KOVAMXF_UL_LUT_DESIGN_DATA, KOVAMXF_UL_LUT3D_0,
-    KOVAMXF_UL_LUT3D_1,       KOVAMXF_UL_LUT3D_2,             KOVAMXF_UL_LUT3D_3,         KOVAMXF_UL_LOOK_FILE_INFORMATION};
+constexpr kovamxf_ul_id kItemIds[kMakerTypes] = {KOVAMXF_UL_CAMERA_HEADER,   KOVAMXF_UL_VIDEO_PARAMETERS_V2,
+                                                 KOVAMXF_UL_LUT_DESIGN_DATA, KOVAMXF_UL_LUT3D_0,
+                                                 KOVAMXF_UL_LUT3D_1,         KOVAMXF_UL_LUT3D_2,
+                                                 KOVAMXF_UL_LUT3D_3,         KOVAMXF_UL_LOOK_FILE_INFORMATION};
 
 // The RDD 18 scheme: the clip's items 9-12 in the extended metadata set
 // behind the framework, the picture track's items 13-16 in the essence

@@ -12,7 +12,6 @@ using namespace kovamxf_detail;
 
 namespace {
 
-
 // A tag that names no local item: the dictionary marks such entries 0xFFFF,
 // a primer pack never holds 0x0000.
 bool no_tag(const uint8_t* tag) { return (tag[0] == 0 && tag[1] == 0) || (tag[0] == 0xff && tag[1] == 0xff); }

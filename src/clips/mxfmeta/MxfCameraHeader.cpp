@@ -35,9 +35,7 @@ using namespace KovaRawMeta;
 constexpr const char* kRectangles[] = {"1A", "1B", "1C", "2A", "2B", "2C"};
 constexpr const char* kRectangleSizes[] = {"Left", "Top", "Width", "Height", "HorLength", "VerLength"};
 
-void storeWord(unsigned char* field, uint32_t value) {
-  Kova::storeLittle32(field, value);
-}
+void storeWord(unsigned char* field, uint32_t value) { Kova::storeLittle32(field, value); }
 
 std::string trimmedUpper(const std::string& text) {
   return boost::algorithm::to_upper_copy(boost::algorithm::trim_copy(text));

@@ -17,18 +17,14 @@ namespace {
 
 using namespace KeyConversions;
 
-void storeWord(unsigned char* field, uint32_t value) {
-  Kova::storeLittle32(field, value);
-}
+void storeWord(unsigned char* field, uint32_t value) { Kova::storeLittle32(field, value); }
 
 void storeHalf(unsigned char* field, uint16_t value) {
   field[0] = static_cast<unsigned char>(value);
   field[1] = static_cast<unsigned char>(value >> 8);
 }
 
-uint32_t loadWord(const unsigned char* field) {
-  return Kova::loadLittle32(field);
-}
+uint32_t loadWord(const unsigned char* field) { return Kova::loadLittle32(field); }
 
 // Copies a record word into the block as the header stores words.
 void copyWord(const DynamicMetadataRecord& record, int recordOffset, unsigned char* field) {

@@ -351,8 +351,8 @@ int NuqQtMoovAtom::writeBuffer(int fd, uint64_t position, bool reserveOnly, cons
   const bool resize = !failed && (currentSize < target || (!reserveOnly && currentSize > target));
   if (resize && ftruncate(fd, static_cast<off_t>(target)) != 0) {
     logError("truncating moov failed! EC=%d filesize=%lu, filepos=%lu, lseek_filesize=%lu", errno,
-                  static_cast<unsigned long>(target), static_cast<unsigned long>(position),
-                  static_cast<unsigned long>(currentSize));
+             static_cast<unsigned long>(target), static_cast<unsigned long>(position),
+             static_cast<unsigned long>(currentSize));
     failed = true;
   }
   logDebug("ftruncate done");
@@ -377,7 +377,7 @@ int NuqQtMoovAtom::writeBuffer(int fd, uint64_t position, bool reserveOnly, cons
   }
   if (failed) {
     logMessage("Error at filesize=%lu, filepos=%lu, lseek_filesize=%lu", static_cast<unsigned long>(target),
-                 static_cast<unsigned long>(position), static_cast<unsigned long>(currentSize));
+               static_cast<unsigned long>(position), static_cast<unsigned long>(currentSize));
     return -1;
   }
   logDebug("writing moov done.");
@@ -447,10 +447,10 @@ void NuqQtMoovAtom::dumpVideoChunkTable() {
   uint32_t sample = 0;
   for (uint32_t c = 0; c < videoChunkOffsets->entries(); ++c) {
     logDebug("-- chunk: #%lu offset: 0x%lx ", static_cast<unsigned long>(c + 1),
-                   static_cast<unsigned long>(entry64(*videoChunkOffsets, c)));
+             static_cast<unsigned long>(entry64(*videoChunkOffsets, c)));
     for (uint32_t s = 0; s < settings.samplesPerChunk && sample < videoFrameSizes->entries(); ++s, ++sample)
       logDebug("---- sample: %d size: %d  ", static_cast<int>(sample),
-                     static_cast<int>(entry16(*videoFrameSizes, sample) * frameSizeUnit));
+               static_cast<int>(entry16(*videoFrameSizes, sample) * frameSizeUnit));
   }
   logDebug("------- VIDEO CHUNK TABLE ------------");
 }
@@ -460,9 +460,10 @@ void NuqQtMoovAtom::dumpSoundChunkTable() {
   uint32_t sample = 0;
   for (uint32_t c = 0; c < soundChunkOffsets->entries(); ++c) {
     logDebug("-- chunk: #%lu offset: 0x%ld ", static_cast<unsigned long>(c + 1),
-                   static_cast<long>(entry64(*soundChunkOffsets, c)));
+             static_cast<long>(entry64(*soundChunkOffsets, c)));
     for (uint32_t s = 0; s < soundSamplesPerChunk && sample < soundSampleSizes->entries(); ++s, ++sample)
-      logDebug("---- sample: %d size: %d  ", static_cast<int>(sample), static_cast<int>(entry16(*soundSampleSizes, sample)));
+      logDebug("---- sample: %d size: %d  ", static_cast<int>(sample),
+               static_cast<int>(entry16(*soundSampleSizes, sample)));
   }
   logDebug("------- SOUND CHUNK TABLE ------------");
 }

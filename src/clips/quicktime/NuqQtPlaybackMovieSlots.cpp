@@ -238,7 +238,7 @@ int NuqQtPlaybackMovie::getVideoSample(uint32_t frame, uint32_t& size, uint64_t&
   const uint64_t alignment = slot.fileOffset % kVideoAlignment;
   address = slot.deviceAddress + alignment;
   logDebug("pys. addr. %llu, alignment %llu ", static_cast<unsigned long long>(address),
-                 static_cast<unsigned long long>(alignment));
+           static_cast<unsigned long long>(alignment));
   if (!info.dnxhd && (size < 8 || std::memcmp(slot.memory + alignment + 4, "icpf", 4) != 0)) {
     logError("missing 'icpf' from QuicktimeFrame");
     address = 0;
@@ -278,7 +278,7 @@ int NuqQtPlaybackMovie::getAudioSample(uint32_t frame, uint32_t& size, uint64_t&
     const uint32_t counter = audioSampleCounter;
     size = getAudioSize(counter, false);
     logDebug("SAMPLE: sending mute sample (%d) due to chunk alignment. size %d", static_cast<int>(silence),
-                   static_cast<int>(size));
+             static_cast<int>(size));
     ++silenceCounter;
     const int result = cadenceCheck(counter, frame);
     ++audioSampleCounter;
@@ -286,8 +286,8 @@ int NuqQtPlaybackMovie::getAudioSample(uint32_t frame, uint32_t& size, uint64_t&
     return result;
   }
   silenceCounter = 0;
-  logDebug("SAMPLE: file %d  total %d size %d", static_cast<int>(frame),
-                 static_cast<int>(audioSampleCounter.load()), static_cast<int>(slot.size));
+  logDebug("SAMPLE: file %d  total %d size %d", static_cast<int>(frame), static_cast<int>(audioSampleCounter.load()),
+           static_cast<int>(slot.size));
   ++audioSampleCounter;
   address = slot.deviceAddress + slot.fileOffset % kAudioAlignment;
   size = slot.size;

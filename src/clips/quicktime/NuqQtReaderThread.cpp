@@ -39,8 +39,8 @@ int32_t NuqQtReaderThread::readSlot(uint64_t alignment, uint64_t slotSize, uint6
   const uint64_t remainder = offset % alignment;
   // The getters address the data at the offset's remainder in the slot.
   if (remainder + size > slotSize) {
-    logError("%u bytes at offset %llu do not fit a slot of %llu bytes", size,
-                  static_cast<unsigned long long>(offset), static_cast<unsigned long long>(slotSize));
+    logError("%u bytes at offset %llu do not fit a slot of %llu bytes", size, static_cast<unsigned long long>(offset),
+             static_cast<unsigned long long>(slotSize));
     return NuqQtPlaybackMovie::kErrorMemory;
   }
   if (readAt(movie->fd, offset - remainder, memory, remainder + size) != 0) return NuqQtPlaybackMovie::kErrorFile;

@@ -55,8 +55,8 @@ int32_t rateCodeFromTimeScale(uint32_t timeScale, uint32_t frameDuration) {
 std::string timecodeText(uint64_t frameCount, int32_t rateCode) {
   uint32_t f[4];
   split(frameCount, rateCode, f);
-  return formatString("%02i:%02i:%02i:%02i", static_cast<int>(f[0]), static_cast<int>(f[1]),
-                                    static_cast<int>(f[2]), static_cast<int>(f[3]));
+  return formatString("%02i:%02i:%02i:%02i", static_cast<int>(f[0]), static_cast<int>(f[1]), static_cast<int>(f[2]),
+                      static_cast<int>(f[3]));
 }
 
 void timecodeFields(uint64_t frameCount, int32_t rateCode, uint8_t fields[4]) {

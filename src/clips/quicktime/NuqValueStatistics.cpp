@@ -77,9 +77,8 @@ double NuqValueStatistics::windowAverage() {
 void NuqValueStatistics::report() {
   const uint32_t start = windowStart();
   const uint32_t length = windowLength();
-  logMessage(" %s: logged %lld values, %i in memory (offset %i, count %i).", name,
-               static_cast<long long>(count - 1), static_cast<int>(capacity), static_cast<int>(start),
-               static_cast<int>(length));
+  logMessage(" %s: logged %lld values, %i in memory (offset %i, count %i).", name, static_cast<long long>(count - 1),
+             static_cast<int>(capacity), static_cast<int>(start), static_cast<int>(length));
   if (length == 0) return;
   std::string line;
   for (uint32_t k = 0; k < length; ++k) {
@@ -96,7 +95,6 @@ void NuqValueStatistics::report() {
   }
   if (threshold == -1) logMessage(" %s: %s", name, line.c_str());
   update();
-  logMessage(" %s: min %.2f max %.2f average %.2f (all-time min %.2f max %.2f), %lld sample(s) over threshold %f",
-               name, windowMin, windowMax, average, allTimeMin, allTimeMax, static_cast<long long>(overThreshold),
-               threshold);
+  logMessage(" %s: min %.2f max %.2f average %.2f (all-time min %.2f max %.2f), %lld sample(s) over threshold %f", name,
+             windowMin, windowMax, average, allTimeMin, allTimeMax, static_cast<long long>(overThreshold), threshold);
 }

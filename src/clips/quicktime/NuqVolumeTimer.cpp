@@ -34,7 +34,7 @@ void NuqVolumeTimer::stop() {
 }
 
 void NuqVolumeTimer::lapReport() {
-  logDebug("+++ %s: last lap (%lld): %.3f ms, min %.3f ms, max %.3f ms, average %.3f ms +++",
-                 statistics.getName(), static_cast<long long>(statistics.addedCount() - 1), statistics.newest(),
-                 statistics.windowMinimum(), statistics.windowMaximum(), statistics.windowAverage());
+  logDebug("+++ %s: last lap (%lld): %.3f ms, min %.3f ms, max %.3f ms, average %.3f ms +++", statistics.getName(),
+           static_cast<long long>(statistics.addedCount() - 1), statistics.newest(), statistics.windowMinimum(),
+           statistics.windowMaximum(), statistics.windowAverage());
 }

@@ -29,7 +29,6 @@ constexpr uint64_t kLeastFrameBytes = 64;
 // Time code counts at most this many frames a second.
 constexpr uint32_t kMostTimecodeBase = 1000;
 
-
 }  // namespace
 
 void MxfClipReader::DecoderCloser::operator()(ProResDecoderBox* decoder) const { proResCloseDecoder(decoder); }

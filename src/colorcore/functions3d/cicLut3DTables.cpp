@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "base/ByteOrder.h"
+#include "colorcore/errors/cicSignal.h"
 #include "colorcore/functions3d/cicLutFunc3D.h"
 #include "colorcore/maths/cicMath.h"
-#include "colorcore/errors/cicSignal.h"
 
 namespace CameraImageCore {
 

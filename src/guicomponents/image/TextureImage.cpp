@@ -31,8 +31,10 @@ int internalFormatFor(int planes, bool isFloat) {
     case 1:
       if (isFloat) throw ErrorValue("Invalid combination of monochrome and Aces");
       return sefra::kInternalR16;
-    case 3: return isFloat ? sefra::kInternalRgb16Float : sefra::kInternalRgb16;
-    case 4: return isFloat ? sefra::kInternalRgba16Float : sefra::kInternalRgba16;
+    case 3:
+      return isFloat ? sefra::kInternalRgb16Float : sefra::kInternalRgb16;
+    case 4:
+      return isFloat ? sefra::kInternalRgba16Float : sefra::kInternalRgba16;
     default: throw ErrorValue("Invalid # of planes: %d", planes);
   }
 }

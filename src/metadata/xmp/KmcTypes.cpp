@@ -10,9 +10,7 @@ namespace {
 
 bool sameVec2(const Vec2& a, const Vec2& b) { return a.x == b.x && a.y == b.y; }
 
-void storeWord(uint8_t* at, int32_t value) {
-  Kova::storeLittle32(at, static_cast<uint32_t>(value));
-}
+void storeWord(uint8_t* at, int32_t value) { Kova::storeLittle32(at, static_cast<uint32_t>(value)); }
 
 }  // namespace
 

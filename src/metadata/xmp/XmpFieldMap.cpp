@@ -186,11 +186,12 @@ XmpField vec3(const std::string& key, Member<Vec3> member) {
 }
 
 XmpField area(const std::string& key, Member<Box> member) {
-  return simple<Box>(key, member, Enc::writeArea, [](const XmpMetaObject& xmp, const char* ns, const std::string& name, Box& v) {
-    const ErrorValue decoded = Enc::decodeArea(xmp, ns, name, v);
-    failOnUnusable(decoded);
-    return !decoded.isError;
-  });
+  return simple<Box>(key, member, Enc::writeArea,
+                     [](const XmpMetaObject& xmp, const char* ns, const std::string& name, Box& v) {
+                       const ErrorValue decoded = Enc::decodeArea(xmp, ns, name, v);
+                       failOnUnusable(decoded);
+                       return !decoded.isError;
+                     });
 }
 
 template <class T>

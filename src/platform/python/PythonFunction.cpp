@@ -29,8 +29,10 @@ PyObject* makeArgument(const PythonFunction::Argument& argument) {
     case PythonFunction::Argument::Kind::kBytes:
       return PyMemoryView_FromMemory(const_cast<char*>(static_cast<const char*>(argument.data)),
                                      static_cast<Py_ssize_t>(argument.size), PyBUF_READ);
-    case PythonFunction::Argument::Kind::kInteger: return PyLong_FromLong(argument.number);
-    case PythonFunction::Argument::Kind::kText: return PyUnicode_FromString(argument.characters.c_str());
+    case PythonFunction::Argument::Kind::kInteger:
+      return PyLong_FromLong(argument.number);
+    case PythonFunction::Argument::Kind::kText:
+      return PyUnicode_FromString(argument.characters.c_str());
   }
   return nullptr;
 }
