@@ -49,7 +49,9 @@ TEST(CpuLook, RowsOnThePoolGiveTheSerialPicture) {
       for (int32_t x = 0; x < kWidth; ++x) {
         ASSERT_EQ(banded[c].line(y)[x], serial[c].line(y)[x]) << c << " " << x << "," << y;
         if (c < 3 && serial[c].line(y)[x] != source[c].line(y)[x]) ++changed;
-        if (c == 3) ASSERT_EQ(serial[c].line(y)[x], x + y);
+        if (c == 3) {
+          ASSERT_EQ(serial[c].line(y)[x], x + y);
+        }
       }
     }
   }
