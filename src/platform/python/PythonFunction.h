@@ -2,15 +2,28 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform {
 
 // A function of a Python module, looked up once and called as often as
 // needed, in the embedded interpreter (EmbeddedPython), from its one thread.
-// Copies share the function; release() gives it back.
+// It holds one reference: moved, never copied, so release() gives it back once.
 class PythonFunction {
  public:
+  PythonFunction() = default;
+  PythonFunction(const PythonFunction&) = delete;
+  PythonFunction& operator=(const PythonFunction&) = delete;
+  PythonFunction(PythonFunction&& other) noexcept : mFunction(std::exchange(other.mFunction, nullptr)) {}
+  PythonFunction& operator=(PythonFunction&& other) noexcept {
+    if (this != &other) {
+      release();
+      mFunction = std::exchange(other.mFunction, nullptr);
+    }
+    return *this;
+  }
+
   // One positional argument: a read-only memory view of the caller's bytes
   // (released after the call, so that Python cannot keep reading them), an
   // int or a str.
