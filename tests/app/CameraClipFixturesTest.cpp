@@ -25,6 +25,13 @@ std::string run(const std::vector<std::string>& arguments) {
   return output;
 }
 
+// The report without the clip's own name, which it repeats and which may
+// contain any word.
+std::string withoutPath(std::string report, const std::string& path) {
+  for (size_t at = report.find(path); at != std::string::npos; at = report.find(path, at)) report.erase(at, path.size());
+  return report;
+}
+
 }  // namespace
 
 TEST(CameraClipFixtures, OtherToolsReadEachClip) {
@@ -55,7 +62,7 @@ TEST(CameraClipFixtures, OtherToolsReadEachClip) {
     // does not ship).
     const std::string discovered = run({"gst-discoverer-1.0", c.path});
     EXPECT_NE(discovered.find("video/x-prores"), std::string::npos) << discovered;
-    EXPECT_EQ(discovered.find("rror"), std::string::npos) << discovered;
+    EXPECT_EQ(withoutPath(discovered, c.path).find("rror"), std::string::npos) << discovered;
     // exiftool reads the picture size from the container (padded as MediaInfo's) without an error.
     const std::string exif = run({"exiftool", "-s3", "-ImageWidth", "-Error", c.path});
     EXPECT_EQ(exif, c.mediaInfoWidth) << exif;

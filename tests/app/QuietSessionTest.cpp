@@ -47,12 +47,9 @@ class QuietSessionTest : public CommandsFixture {
     endCapture();
     // The window is gone: the settings file was written on the way out.
     EXPECT_TRUE(fs::is_empty(work.path())) << "written into the working folder";
-    // A log written at all is the QuickTime layer's, in this program's state folder.
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(state.path())) {
-      if (entry.is_directory()) continue;
-      EXPECT_EQ(entry.path().parent_path(), fs::path(state.file("test_app")));
-      EXPECT_EQ(entry.path().filename().string().rfind("vestaMessages", 0), 0u) << entry.path();
-    }
+    // The program keeps one logger, which writes to the console only: no log file anywhere.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(state.path()))
+      EXPECT_TRUE(entry.is_directory()) << "log file " << entry.path();
     ASSERT_EQ(chdir(previousFolder), 0);
     unsetenv("XDG_STATE_HOME");
     BasicLogger::setConsoleLevels(true);
@@ -65,15 +62,12 @@ class QuietSessionTest : public CommandsFixture {
     EXPECT_EQ(notWarnings(testing::internal::GetCapturedStderr()), "") << "standard error";
   }
 
-  // The lines that are no warning or error of either logger. A log file that
-  // cannot be opened counts as a warning: within one test process the
-  // QuickTime layer's logger may still write below an earlier test's home.
+  // The lines that are no warning or error of the logger.
   static std::string notWarnings(const std::string& text) {
     std::string rest;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-      const bool warning = line.find(" WAR: ") == 19 || line.find(" WARN: ") == 19 || line.find(" ERR: ") == 19 ||
-                           line.rfind("Could not open log file '", 0) == 0;
+      const bool warning = line.find(" WAR: ") == 19 || line.find(" ERR: ") == 19;
       if (!warning) rest += line + "\n";
     }
     return rest;
