@@ -127,11 +127,15 @@ void MainMenu::createFileMenu(Gui::MenuLinux* menu) {
 // to stay apart from "Undo".
 void MainMenu::createEditMenu(Gui::MenuLinux* menu) {
   MainWindow* window = mMainWindow;
-  addItem(menu, "mMenuItemToggle", "Undo", "z", kCtrl)->activated.connect([window] { window->getLookCommands()->toggleSlot(); });
+  addItem(menu, "mMenuItemToggle", "Undo", "z", kCtrl)->activated.connect([window] {
+    window->getLookCommands()->toggleSlot();
+  });
   addItem(menu, "mMenuItemUndo", "Step Backwards", "Z", kCtrl | kShift)->activated.connect([window] {
     window->getLookCommands()->undoSlot();
   });
-  addItem(menu, "mMenuItemRedo", "Step Forwards", "Y", kCtrl)->activated.connect([window] { window->getLookCommands()->redoSlot(); });
+  addItem(menu, "mMenuItemRedo", "Step Forwards", "Y", kCtrl)->activated.connect([window] {
+    window->getLookCommands()->redoSlot();
+  });
   menu->addSeparator();
   addItem(menu, "mMenuItemResetLook", "Reset Look", "r", kCtrl)->activated.connect([window] {
     window->getLookCommands()->resetLookSlot();

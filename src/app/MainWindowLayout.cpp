@@ -122,7 +122,8 @@ void MainWindow::layoutNormal(int width, int height) {
   browser->setPosition(kBrowserMargin, top, false);
   browser->resize(column, browserHeight);
   browser->setVisible(true);
-  if (getLookFileSystem()) placeLookLibrary(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
+  if (getLookFileSystem())
+    placeLookLibrary(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
   mSplitter->setPosition(column + kBrowserMargin, top, false);
   mSplitter->resize(kSplitterWidth, 2 * browserHeight);
   mSplitter->setVisible(true);
