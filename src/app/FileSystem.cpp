@@ -1,5 +1,6 @@
 #include "app/FileSystem.h"
 
+#include "app/ClipLooks.h"
 #include "app/ImagePreviewThread.h"
 #include "app/MainWindow.h"
 #include "app/notifications/Hub.h"
@@ -114,7 +115,7 @@ Gui::ContextMenu* FileSystem::getContextMenu() const {
 // the current one, whatever the look source.
 void FileSystem::openClipLook(GuiComponents::FileSystemItem* item) {
   auto* window = dynamic_cast<MainWindow*>(mWindow);
-  if (window) window->applyQuicktimeClipLook(item->getPath() + "/" + item->getText(), true);
+  if (window) window->getClipLooks()->applyQuicktimeClipLook(item->getPath() + "/" + item->getText(), true);
 }
 
 void FileSystem::refreshAndOpen(GuiComponents::FileSystemItem* item) { item->expand(true, true, false); }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/ClipLooks.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "base/ErrorValue.h"
@@ -104,7 +106,7 @@ Gui::MenuItem* MainMenu::addItem(Gui::MenuLinux* menu, const char* member, const
 void MainMenu::createFileMenu(Gui::MenuLinux* menu) {
   MainWindow* window = mMainWindow;
   addItem(menu, "mMenuItemNewLook", "New Look File...", "n", kCtrl | kShift)->activated.connect([window] {
-    window->resetAllSlot();
+    window->getLookCommands()->resetAllSlot();
   });
   addItem(menu, "mMenuItemOpen", "Open Look/LUT File...", "o", kCtrl, &MainMenu::openLookOrLut);
   menu->addSeparator();
@@ -125,14 +127,18 @@ void MainMenu::createFileMenu(Gui::MenuLinux* menu) {
 // to stay apart from "Undo".
 void MainMenu::createEditMenu(Gui::MenuLinux* menu) {
   MainWindow* window = mMainWindow;
-  addItem(menu, "mMenuItemToggle", "Undo", "z", kCtrl)->activated.connect([window] { window->toggleSlot(); });
-  addItem(menu, "mMenuItemUndo", "Step Backwards", "Z", kCtrl | kShift)->activated.connect([window] {
-    window->undoSlot();
+  addItem(menu, "mMenuItemToggle", "Undo", "z", kCtrl)->activated.connect([window] {
+    window->getLookCommands()->toggleSlot();
   });
-  addItem(menu, "mMenuItemRedo", "Step Forwards", "Y", kCtrl)->activated.connect([window] { window->redoSlot(); });
+  addItem(menu, "mMenuItemUndo", "Step Backwards", "Z", kCtrl | kShift)->activated.connect([window] {
+    window->getLookCommands()->undoSlot();
+  });
+  addItem(menu, "mMenuItemRedo", "Step Forwards", "Y", kCtrl)->activated.connect([window] {
+    window->getLookCommands()->redoSlot();
+  });
   menu->addSeparator();
   addItem(menu, "mMenuItemResetLook", "Reset Look", "r", kCtrl)->activated.connect([window] {
-    window->resetLookSlot();
+    window->getLookCommands()->resetLookSlot();
   });
 }
 
@@ -269,7 +275,7 @@ void MainMenu::openLookOrLut() {
   } else if (extension == ".xml") {
     loadXmlLook(path);
   } else {
-    mMainWindow->openLookFile(path);
+    mMainWindow->getLookCommands()->openLookFile(path);
   }
 }
 
@@ -284,7 +290,7 @@ void MainMenu::loadUserLut(const std::string& path) {
     result = error;
   }
   // The LUT taken in is a step of the look history.
-  if (model->getUserLutTable() != before) mMainWindow->setLookModelInList();
+  if (model->getUserLutTable() != before) mMainWindow->getLookCommands()->setLookModelInList();
   if (result.isError || !result.message.empty()) mMainWindow->showErrorMessage(result.message);
 }
 
@@ -301,7 +307,7 @@ void MainMenu::loadXmlLook(const std::string& path) {
     if (!result.isError) {
       const std::vector<uint16_t> empty(3 * 33 * 33 * 33, 0);
       result = model->applyXmlLookAsUserLut(empty.data(), empty.size() * sizeof(uint16_t), path);
-      if (!result.isError) mMainWindow->setLookModelInList();
+      if (!result.isError) mMainWindow->getLookCommands()->setLookModelInList();
     }
     if (result.isError) mMainWindow->showErrorMessage(failed);
   } catch (const ErrorValue&) {
@@ -414,13 +420,13 @@ void MainMenu::switchVideoNormalization() {
 void MainMenu::useClipLook() {
   getItem("mMenuItemUseClipLook")->setText(kUseClipLookOn);
   getItem("mMenuItemUseLookEditor")->setText(kUseLookEditorOff);
-  mMainWindow->setUseClipLook(true);
+  mMainWindow->getClipLooks()->setUseClipLook(true);
 }
 
 void MainMenu::useLookEditor() {
   getItem("mMenuItemUseClipLook")->setText(kUseClipLookOff);
   getItem("mMenuItemUseLookEditor")->setText(kUseLookEditorOn);
-  mMainWindow->setUseClipLook(false);
+  mMainWindow->getClipLooks()->setUseClipLook(false);
 }
 
 void MainMenu::useImageSequences() {

@@ -7,15 +7,16 @@
 
 #include "app/AboutDialog.h"
 #include "app/ClipBrowser.h"
-#include "app/DiscardChangesDialog.h"
+#include "app/ClipLooks.h"
 #include "app/ExportLutDialog.h"
 #include "app/FileSystem.h"
 #include "app/ImagePreviewThread.h"
 #include "app/InvalidPathDialog.h"
 #include "app/KeyboardShortcutsDialog.h"
-#include "app/LookFileSystem.h"
+#include "app/LookCommands.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
+#include "app/LookLibrary.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/LookPreviewThread.h"
@@ -52,10 +53,11 @@ namespace LMR {
 MainWindow::MainWindow(Gui::Application* application)
     : WithKovaResources(application),
       mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)),
-      mCurrentClipPath("pictra.dpx"),
-      mDiscardQuestion("The current look contains unsaved changes.\nDo you want to save the changed look parameters?") {
+      mCurrentClipPath("pictra.dpx") {
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mDialogs = std::make_unique<WindowDialogs>(*this);
+  mLookCommands = std::make_unique<LookCommands>(*this);
+  mClipLooks = std::make_unique<ClipLooks>(*this, *mLookCommands);
   mPlayback = std::make_unique<PlaybackResources>(getGpu(), mThreadPool.get());
 }
 
@@ -70,13 +72,13 @@ MainWindow::~MainWindow() {
   // its rows are for.
   mMetaDataThread.reset();
   // The library's tiles withdraw their requests from the look preview thread.
-  mLookFileSystem.reset();
+  mLookLibrary.reset();
   mLookPreviewThread.reset();
   destroyClipBrowser();
   mPreviewSource.reset();
   mLookHistory.reset();
   mLookModel.reset();
-  mDiscardDialog.reset();
+  mLookCommands.reset();
   mInvalidPathDialog.reset();
   mMessageBox.reset();
   mMetaDataPanel.reset();
@@ -124,7 +126,7 @@ void MainWindow::initGui() {
   restoreGeometry();
   connectLookModel();
   connectPlaybackThread();
-  connectClipLooks();
+  mClipLooks->connect();
   uploadCdlLuts();
   uploadCdlMatrix();
   uploadLut3d();
@@ -136,7 +138,7 @@ void MainWindow::initGui() {
   mLookHistory = std::make_unique<LookHistory>(*mLookModel, DebugLogStream::forThisThread());
   connectMainMenu();
   takeReferenceLook();
-  clearReferenceLutName();
+  mLookCommands->clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
   createDialogs();
   connectDialogMenus();
@@ -145,7 +147,7 @@ void MainWindow::initGui() {
   connectMetaDataToggle();
   mViewerToolbar->updateZoomWarning();
   mPlayerToolbar->setControlsVisible(false);
-  resetAllSlot();
+  mLookCommands->resetAllSlot();
   // Last, so that the new look does not give back the menus the dialog
   // keeps off until it is answered.
   checkBrowserFolders();
@@ -218,7 +220,7 @@ void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) 
   // window, a good one becomes the look a save writes back.
   if (namesLookFile(path)) {
     if (mClipLookEditable) {
-      openLookFile(path);
+      mLookCommands->openLookFile(path);
     } else {
       showClipLookLocked();
     }

@@ -13,7 +13,6 @@ class ThreadPool;
 namespace Gui {
 class GuiMessageBox;
 class Splitter;
-class TreeItem;
 }
 
 namespace GuiComponents {
@@ -34,14 +33,11 @@ template <class T>
 class ResourcePool;
 }
 
-namespace Clips {
-struct ClipInfo;
-}
-
 namespace LMR {
 
 class AboutDialog;
 class ClipBrowser;
+class ClipLooks;
 class DiscardChangesDialog;
 class ExportLutDialog;
 class FileSystem;
@@ -49,6 +45,8 @@ class ImagePreviewThread;
 class InvalidPathDialog;
 class KeyboardShortcutsDialog;
 class LookInformationDialog;
+class LookCommands;
+class LookLibrary;
 class PreferencesDialog;
 class ReferenceImageDecode;
 class LookHistory;
@@ -116,7 +114,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // marked modified.
   void confirmClose();
   void cancelDiscard();
-  DiscardChangesDialog* getDiscardDialog() const { return mDiscardDialog.get(); }
+  DiscardChangesDialog* getDiscardDialog() const;
 
   // 0 normal layout, 1 viewer with its toolbars, 2 viewer only; cycles on.
   void toggleFullScreen();
@@ -181,7 +179,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
   LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
-  LookFileSystem* getLookFileSystem() const { return mLookFileSystem.get(); }
+  LookFileSystem* getLookFileSystem() const;
   MetaDataPanel* getMetaDataPanel() const { return mMetaDataPanel.get(); }
   MetaDataThread* getMetaDataThread() const { return mMetaDataThread.get(); }
   // Shows the metadata panel over the bottom of the viewer (hiding the look
@@ -192,6 +190,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // and renders every tile again.
   void refreshLookLibrary();
   void rescanLookLibrary();
+  // The loaded look file's row in the library; nothing for an empty path.
+  void selectLookInLibrary(const std::string& path);
   // A finished edit of the look panel appends the look to the history.
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
@@ -251,22 +251,14 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const;
   AboutDialog* getAboutDialog() const;
 
-  // Look and file commands of the menu and the look library. Unsaved changes
-  // are asked for first; the answers run later, from the message loop.
-  // A new look in the target colour space of the settings.
-  void resetAllSlot();
-  // Back to the look file, the clip's look or the default video look.
-  void resetLookSlot();
-  void openLookFile(const std::string& path);
-  // Looks made on a DPX still of unknown origin are saved after a warning.
-  void saveLookAsForDpx();
-  void saveLookForDpx();
+  // The look and file commands of the menu and the look library, and the
+  // clips' own looks.
+  LookCommands* getLookCommands() const { return mLookCommands.get(); }
+  ClipLooks* getClipLooks() const { return mClipLooks.get(); }
   // Flips the viewer's reference-image flag and returns the new state.
   bool togglePictra();
   void showPictra(bool show);
   void hidePictra();
-  void setUseClipLook(bool value) { mUseClipLook = value; }
-  bool isUseClipLook() const { return mUseClipLook; }
   void setDemoLookSelected(bool demo);
   void setLookLocked(bool locked) { mLookLocked = locked; }
   bool isLookLocked() const { return mLookLocked; }
@@ -274,23 +266,13 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // disabled.
   void setMenusEnabled(bool enabled);
   void setLookMenusEnabled(bool enabled);
-  // Answers of the discard-changes dialogs.
-  void discardLookChanges();
-  void saveLook();
-  // Closes only once the look was saved.
+  // Answers of the close question: closes only once the look was saved.
   void saveAndClose();
   void takeReferenceLook();
-  void markUserLutChanged();
-  void clearReferenceLutName();
   void lookFileNameChanged(const std::string& name);
   std::string getLookFileName() const;
   // The look file's name without its folder.
   std::string getSnapshotBaseName() const;
-  // The look history's steps; each appends or restores a snapshot.
-  void setLookModelInList();
-  void undoSlot();
-  void redoSlot();
-  void toggleSlot();
   MainMenu* getMainMenu() const { return mMainMenu.get(); }
   // Centred and shown for the look's current target colour space; made on
   // first use beside the program's resources.
@@ -300,6 +282,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::string getLookLibraryFolder() const;
   // A one-button box titled title that replaces the current one.
   Gui::GuiMessageBox& showMessage(const std::string& title, const std::string& text, bool warningIcon);
+  // A question box that replaces the current one.
+  Gui::GuiMessageBox& askQuestion(const std::string& text);
   // Runs the function from the message loop, unless the window is gone by
   // then.
   void postWhileAlive(std::function<void()> function);
@@ -320,27 +304,11 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void loadHdrLook(bool requested);
   void applyLookFile(const std::string& path);
   void saveThenApplyLookFile(const std::string& path);
+  // What a loaded look's target colour space brings with it.
+  void followTargetColorSpace();
   // "1x1" becomes "5x5"; anything else "1x1".
   void cyclePixelPickerArea();
 
-  // A clip's own look becomes the current look: when it opens (while the
-  // look source is the clip) or forced, as the clip browser's "Open look
-  // embedded in " does. Unsaved changes are asked for first.
-  void applyQuicktimeClipLook(const std::string& path, bool force);
-  void applyMxfClipLook(const std::string& path, bool force);
-  // A DPX still opened while the look source is the clip: a fresh video
-  // look, and a notice when the still records no look.
-  void applyDpxClipLook(const std::string& path);
-  // The "Save" answers: the clip's look follows only a successful save.
-  void saveThenApplyQuicktimeClipLook(const std::string& path);
-  void saveThenApplyMxfClipLook(const std::string& path);
-  // Load the clip's look, hand it to the clip's look rows and make it the
-  // reference look; a look the clip cannot give is shown and discarded.
-  void loadQuicktimeClipLook(const std::string& path);
-  void loadMxfClipLook(const std::string& path);
-  // The look library's activation without selection: back to the open
-  // clip's own look (a DPX still: a fresh video look).
-  void applyClipLookFromLibrary(Gui::TreeItem* item);
   // Sets the bad-LUT flag and appends the findings to the look warning.
   void checkUserLutProperties();
 
@@ -380,8 +348,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void placeLookLibrary(int x, int y, int width, int height);
   // Off while the clip's look may not be edited.
   void setLookLibraryEnabled(bool enabled);
-  // The loaded look file's row in the library; nothing for an empty path.
-  void selectLookInLibrary(const std::string& path);
   void createMetaDataPanel();
   void createMetaDataThread();
   void connectMetaDataToggle();
@@ -394,36 +360,15 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void connectPlaybackThread();
   void connectMainMenu();
   void connectDialogMenus();
-  // The display profile of the preferences.
-  std::string profilePath() const;
-  // A discard-changes dialog that disables the menus until answered; title
-  // and text say when the look was made on a DPX still of unknown origin.
+  // A discard-changes dialog that disables the menus until answered.
   DiscardChangesDialog& newDiscardDialog(bool testExtension);
-  bool isUnknownDpxStill(bool testExtension) const;
-  Gui::GuiMessageBox& askQuestion(const std::string& text);
-  void askBeforeNewLook(const std::string& target);
-  void startNewLook(const std::string& target);
-  void openHdrLook(const std::string& target);
-  void saveOnDpxStill(bool (MainMenu::*save)());
   void connectPreferences();
-  // What a loaded look's target colour space brings with it.
-  void followTargetColorSpace();
   template <class Slot>
   std::function<void()> whileAlive(Slot slot);
   // Runs the slot on the GUI thread after every report posted before it.
   template <class Slot>
   void postReport(Slot slot);
   void createMessageOverlays();
-  using ClipLookLoader = void (MainWindow::*)(const std::string&);
-  void connectClipLooks();
-  void applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad);
-  DiscardChangesDialog& newClipLookDialog();
-  void loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&));
-  // What the player's reader read on open when the clip at path is the one
-  // open, else what a reader opened for it reads (empty when none opens it).
-  std::shared_ptr<const Clips::ClipInfo> clipInfoOf(const std::string& path) const;
-  void startDpxClipLook(const std::string& path);
-  void handClipLookToPlayback();
   // What a clip the user picks (in the clip browser or on the command line)
   // ends: overlays hidden, a demo look's lock lifted, the way back to the
   // reference image open.
@@ -433,8 +378,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // clip the playback thread refuses shows "This file format is not
   // supported".
   void openPickedClip(const std::string& path, const std::string& name);
-  void loadCurrentClipLook();
-  void saveThenLoadCurrentClipLook();
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<ReferenceImageDecode> mReferenceDecode;
@@ -442,7 +385,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<WindowHeader> mWindowHeader;
   std::unique_ptr<Gui::Splitter> mSplitter;
   std::unique_ptr<ClipBrowser> mClipBrowser;
-  std::unique_ptr<LookFileSystem> mLookFileSystem;
+  std::unique_ptr<LookLibrary> mLookLibrary;
   std::unique_ptr<PlaybackResources> mPlayback;
   std::unique_ptr<ViewerToolbar> mViewerToolbar;
   std::unique_ptr<Viewer> mViewer;
@@ -452,7 +395,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<LookPanel> mLookPanel;
   std::unique_ptr<MetaDataPanel> mMetaDataPanel;
   std::unique_ptr<MetaDataThread> mMetaDataThread;
-  std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
+  std::unique_ptr<LookCommands> mLookCommands;
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
   std::unique_ptr<LookModel> mLookModel;
   std::unique_ptr<LookHistory> mLookHistory;
@@ -463,7 +406,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<MainMenu> mMainMenu;
   std::unique_ptr<ExportLutDialog> mExportLutDialog;
   std::string mCurrentClipPath;
-  std::string mDiscardQuestion;
   std::unique_ptr<sefra::Texture> mPreviewSource;
   int mFullScreenMode = 0;
   bool mCloseConfirmed = false;
@@ -474,11 +416,11 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   bool mMetaDataAvailable = false;
   int mClipExposureIndex = 800;
   bool mLookLocked = false;
-  bool mUseClipLook = true;
   bool mZoomWarningShown = false;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::unique_ptr<WindowDialogs> mDialogs;
+  std::unique_ptr<ClipLooks> mClipLooks;
 };
 
 }  // namespace LMR

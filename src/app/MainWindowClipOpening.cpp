@@ -6,9 +6,12 @@
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "guicomponents/InfoOverlay.h"
 
 namespace LMR {
+
+bool MainWindow::isDpxClipOpen() const { return Clips::ClipReaderRegistry::holdsStillFrames(mCurrentClipPath); }
 
 void MainWindow::leaveForPickedClip() {
   if (getMessageOverlayA()->isVisible()) hideOverlayMessages();

@@ -122,7 +122,8 @@ void MainWindow::layoutNormal(int width, int height) {
   browser->setPosition(kBrowserMargin, top, false);
   browser->resize(column, browserHeight);
   browser->setVisible(true);
-  if (mLookFileSystem) placeLookLibrary(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
+  if (getLookFileSystem())
+    placeLookLibrary(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
   mSplitter->setPosition(column + kBrowserMargin, top, false);
   mSplitter->resize(kSplitterWidth, 2 * browserHeight);
   mSplitter->setVisible(true);
@@ -143,7 +144,7 @@ void MainWindow::hideBrowserColumn() {
   if (mMainMenu && mMainMenu->hasMenuBar()) mMainMenu->getMenuBar()->setVisible(false);
   mWindowHeader->setVisible(false);
   getFileSystem()->setVisible(false);
-  if (mLookFileSystem) mLookFileSystem->setVisible(false);
+  if (LookFileSystem* library = getLookFileSystem()) library->setVisible(false);
   mSplitter->setVisible(false);
 }
 

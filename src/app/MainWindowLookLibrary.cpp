@@ -1,50 +1,42 @@
-// The look library in the main window: its creation, what it reports to the
-// window, and the window's calls into it after looks are loaded and saved.
+// The main window's calls into its look library; before the library exists
+// and after it is gone they do nothing.
 #include <string>
 
-#include "app/DiscardChangesDialog.h"
-#include "app/LookFileSystem.h"
-#include "app/LookModel.h"
-#include "app/MainMenu.h"
+#include "app/LookLibrary.h"
 #include "app/MainWindow.h"
-#include "gui/Tree.h"
+#include "base/Folders.h"
+#include "gui/Application.h"
+#include "gui/Settings.h"
 
 namespace LMR {
 
-// The library is the window's child and goes before it.
-void MainWindow::createLookLibrary() {
-  mLookFileSystem = std::make_unique<LookFileSystem>(this);
-  LookFileSystem& library = *mLookFileSystem;
-  library.getTree()->mItemRenamed.connect([this](Gui::TreeItem* item) { mLookFileSystem->commitRename(item); });
-  library.lookActivated.connect([this](const std::string& path, GuiComponents::FileSystemItem*) { openLookFile(path); });
-  library.demoLookSelected.connect([this](bool demo) { setDemoLookSelected(demo); });
-  library.selectionCleared.connect([this](Gui::TreeItem* item) { applyClipLookFromLibrary(item); });
-  library.previewSourceRequested.connect([this] { requestPreviewImage(); });
-  library.lookRenamed.connect([this](const std::string& path) { lookFileNameChanged(path); });
+void MainWindow::createLookLibrary() { mLookLibrary = std::make_unique<LookLibrary>(*this); }
+
+LookFileSystem* MainWindow::getLookFileSystem() const {
+  return mLookLibrary ? mLookLibrary->getLookFileSystem() : nullptr;
 }
 
-void MainWindow::placeLookLibrary(int x, int y, int width, int height) {
-  mLookFileSystem->setPosition(x, y, false);
-  mLookFileSystem->resize(width, height);
-  mLookFileSystem->setVisible(true);
-}
+void MainWindow::placeLookLibrary(int x, int y, int width, int height) { mLookLibrary->place(x, y, width, height); }
 
 void MainWindow::setLookLibraryEnabled(bool enabled) {
-  if (mLookFileSystem) mLookFileSystem->setEnabled(enabled);
+  if (mLookLibrary) mLookLibrary->setEnabled(enabled);
 }
 
 void MainWindow::refreshLookLibrary() {
-  if (!mLookFileSystem) return;
-  mLookFileSystem->refresh();
-  mLookFileSystem->rescan();
+  if (mLookLibrary) mLookLibrary->refresh();
 }
 
 void MainWindow::rescanLookLibrary() {
-  if (mLookFileSystem) mLookFileSystem->rescanSelectedFolder();
+  if (mLookLibrary) mLookLibrary->rescan();
 }
 
 void MainWindow::selectLookInLibrary(const std::string& path) {
-  if (mLookFileSystem && !path.empty()) mLookFileSystem->selectFile(path);
+  if (mLookLibrary && !path.empty()) mLookLibrary->select(path);
+}
+
+std::string MainWindow::getLookLibraryFolder() const {
+  if (mLookLibrary) return mLookLibrary->getFolder();
+  return getApplication()->getSettings()->getString("FileBrowser.LookDirectory", homeDirectory());
 }
 
 }  // namespace LMR

@@ -1,5 +1,6 @@
 // The reference image ("Pictra") in place of the clip, and the way back.
 #include "app/DiscardChangesDialog.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
@@ -31,9 +32,9 @@ void MainWindow::showPictra(bool show) {
     }
     DiscardChangesDialog& dialog = newDiscardDialog(false);
     dialog.setTitle("The look file changes have not been saved!");
-    dialog.setMessage(mDiscardQuestion);
+    dialog.setMessage(LookCommands::kDiscardQuestion);
     dialog.dontSaveClicked.connect([this] {
-      discardLookChanges();
+      mLookCommands->discardLookChanges();
       hidePictra();
     });
     dialog.saveClicked.connect([this] {

@@ -135,7 +135,7 @@ void MainWindow::usePreviewImage() {
   mLookPreviewThread->setSourceImage(*mPreviewSource);
   // Only the library's own request renders every tile anew (and lays the
   // window out again); other refreshes of the playback leave them.
-  if (mLookFileSystem && mLookFileSystem->takePreviewSourceRequest()) refreshLookLibrary();
+  if (getLookFileSystem() && getLookFileSystem()->takePreviewSourceRequest()) refreshLookLibrary();
 }
 
 void MainWindow::setClipExposureIndex(int index) { mClipExposureIndex = index; }

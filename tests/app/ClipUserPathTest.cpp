@@ -30,6 +30,7 @@
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
 #include "app/Label.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainWindow.h"
@@ -400,7 +401,7 @@ TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
 
   // A drag, then "Reset Look" (Yes) goes back to the clip's look.
   ASSERT_NO_FATAL_FAILURE(dragSlopeWheel(9, -5));
-  window->resetLookSlot();
+  window->getLookCommands()->resetLookSlot();
   ASSERT_NE(window->getMessageBox(), nullptr);
   ASSERT_NO_FATAL_FAILURE(clickButton(*window->getMessageBox(), "Yes"));
   ASSERT_TRUE(pumpUntil([&] { return !model().isModified(); }));

@@ -12,6 +12,7 @@
 #include "CommandsFixture.h"
 #include "MainWindowFixture.h"
 #include "app/InvalidPathDialog.h"
+#include "app/LookCommands.h"
 #include "app/LookFileSystem.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
@@ -328,7 +329,7 @@ TEST_F(LookLibraryWindowTest, ASavedLookIsListedAndSelected) {
   ASSERT_NE(row(library->path(), "saved.kvl"), nullptr);
   editSlope(1.1);
   window->getLookModel()->setModified(false);
-  window->openLookFile(path);
+  window->getLookCommands()->openLookFile(path);
   EXPECT_EQ(lookLibrary().getTree()->getLastSelectedItem(), row(library->path(), "saved.kvl"));
   EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CommandsFixture.h"
+#include "app/ClipLooks.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
 #include "app/AboutDialog.h"
@@ -338,12 +339,12 @@ TEST_F(MainMenuTest, RadioPairsAndTheirSignals) {
   EXPECT_EQ(sequences, (std::vector<bool>{false, true, true}));
 
   choose("mMenuItemUseLookEditor");
-  EXPECT_FALSE(window->isUseClipLook());
+  EXPECT_FALSE(window->getClipLooks()->isUseClipLook());
   EXPECT_EQ(item("mMenuItemUseClipLook")->getLabel()->getText(), "(  )   Use individual look from Quicktime");
   EXPECT_EQ(item("mMenuItemUseLookEditor")->getLabel()->getText(), "(X)   Use look editor");
   choose("mMenuItemUseClipLook");
   choose("mMenuItemUseClipLook");
-  EXPECT_TRUE(window->isUseClipLook());
+  EXPECT_TRUE(window->getClipLooks()->isUseClipLook());
   EXPECT_EQ(item("mMenuItemUseClipLook")->getLabel()->getText(), "(X)   Use individual look from Quicktime");
 }
 

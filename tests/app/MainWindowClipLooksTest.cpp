@@ -18,8 +18,10 @@
 #include "BrowserItems.h"
 #include "ClipLookFiles.h"
 #include "CommandsFixture.h"
+#include "app/ClipLooks.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
+#include "app/LookCommands.h"
 #include "app/LookFileSystem.h"
 #include "app/LookModel.h"
 #include "app/MainMenu.h"
@@ -80,9 +82,9 @@ TEST_F(MainWindowClipLooksTest, QuicktimeLookOverUnsavedChangesAsksFirst) {
   };
   for (const Answer& answer : answers) {
     SCOPED_TRACE(answer.name);
-    window->resetAllSlot();
+    window->getLookCommands()->resetAllSlot();
     editSlope(1.2);
-    window->applyQuicktimeClipLook(movie, false);
+    window->getClipLooks()->applyQuicktimeClipLook(movie, false);
     ASSERT_TRUE(dialogShown());
     EXPECT_EQ(window->getDiscardDialog()->getMessage(),
               "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
@@ -102,19 +104,19 @@ TEST_F(MainWindowClipLooksTest, QuicktimeLookOverUnsavedChangesAsksFirst) {
 // source off only a forced request takes it.
 TEST_F(MainWindowClipLooksTest, ClipLookIsTakenHandedOnAndResetTo) {
   const std::string movie = lookMovie(library->file("A001.mov"));
-  window->setUseClipLook(false);
+  window->getClipLooks()->setUseClipLook(false);
   // The clip becomes the current clip; whether the player can show its
   // placeholder frames does not matter here.
   try {
     window->openCommandLineFile({movie});
   } catch (const ErrorValue&) {
   }
-  window->applyQuicktimeClipLook(movie, false);
+  window->getClipLooks()->applyQuicktimeClipLook(movie, false);
   EXPECT_EQ(slopeRed(), 1.0);
   Gui::Tree& libraryTree = *window->getLookFileSystem()->getTree();
   libraryTree.selectItem(window->getLookFileSystem()->getFirstItem()->getChild(0), false, true);
   ASSERT_GT(libraryTree.getSelectionCount(), 0);
-  window->applyQuicktimeClipLook(movie, true);
+  window->getClipLooks()->applyQuicktimeClipLook(movie, true);
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
   // The clip's look is no library entry's.
   EXPECT_EQ(libraryTree.getSelectionCount(), 0);
@@ -127,7 +129,7 @@ TEST_F(MainWindowClipLooksTest, ClipLookIsTakenHandedOnAndResetTo) {
   EXPECT_NEAR(knee, look.knee, 1e-6);
 
   editSlope(1.1);
-  window->resetLookSlot();
+  window->getLookCommands()->resetLookSlot();
   ASSERT_NE(window->getMessageBox(), nullptr);
   window->getMessageBox()->onFirstButton();
   EXPECT_TRUE(pumpUntil([&] { return std::abs(slopeRed() - look.slope[0]) < 1e-6; }));
@@ -140,7 +142,7 @@ TEST_F(MainWindowClipLooksTest, RefusedLookKeysAreShownAndDiscarded) {
   const std::string cdl = AppTest::lookAtomHex(kCdlKey, look);
   const std::string movie = library->file("bad.mov");
   AppTest::writeLookMovie(movie, {{"com.kova.camera.look.name", "1:Bad"}, {kCdlKey, "0:" + cdl.substr(0, 20)}});
-  window->applyQuicktimeClipLook(movie, true);
+  window->getClipLooks()->applyQuicktimeClipLook(movie, true);
   ASSERT_NE(window->getMessageBox(), nullptr);
   EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText().rfind("Error reading Quicktime look parameters.", 0), 0u);
   EXPECT_EQ(slopeRed(), 1.0);
@@ -154,7 +156,7 @@ TEST_F(MainWindowClipLooksTest, MxfLookAfterDontSave) {
   AppTest::writeLookMxf(clip, R"({"frames": 2, "channels": 0, "video_parameters": false, "luts": [null, null, 5, null]})",
                         look);
   editSlope(1.2);
-  window->applyMxfClipLook(clip, false);
+  window->getClipLooks()->applyMxfClipLook(clip, false);
   ASSERT_TRUE(dialogShown());
   window->getDiscardDialog()->dontSave();
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
@@ -169,32 +171,32 @@ TEST_F(MainWindowClipLooksTest, OpenClipsLookComesFromItsReader) {
   struct Case {
     const char* name;
     std::string path;
-    void (LMR::MainWindow::*apply)(const std::string&, bool);
+    void (LMR::ClipLooks::*apply)(const std::string&, bool);
   };
   const std::string clip = library->file("A002.mxf");
   AppTest::writeLookMxf(clip, R"({"frames": 2, "channels": 0, "video_parameters": false, "luts": [null, null, 5, null]})",
                         look);
   const std::vector<Case> cases = {
-      {"movie", lookMovie(library->file("A001.mov")), &LMR::MainWindow::applyQuicktimeClipLook},
-      {"camera MXF", clip, &LMR::MainWindow::applyMxfClipLook},
+      {"movie", lookMovie(library->file("A001.mov")), &LMR::ClipLooks::applyQuicktimeClipLook},
+      {"camera MXF", clip, &LMR::ClipLooks::applyMxfClipLook},
   };
-  window->setUseClipLook(false);
+  window->getClipLooks()->setUseClipLook(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    window->resetAllSlot();
+    window->getLookCommands()->resetAllSlot();
     try {
       window->openCommandLineFile({c.path});
     } catch (const ErrorValue&) {
     }
     ASSERT_NE(window->getPlaybackThread()->openedClipInfo(c.path), nullptr);
     ASSERT_TRUE(std::filesystem::remove(c.path));
-    (window.get()->*c.apply)(c.path, true);
+    (window->getClipLooks()->*c.apply)(c.path, true);
     EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
     EXPECT_FALSE(model().isModified());
   }
   // Any other clip is read for its look, and one that is gone records none.
-  window->resetAllSlot();
-  window->applyQuicktimeClipLook(library->file("gone.mov"), true);
+  window->getLookCommands()->resetAllSlot();
+  window->getClipLooks()->applyQuicktimeClipLook(library->file("gone.mov"), true);
   EXPECT_EQ(slopeRed(), 1.0);
 }
 
@@ -217,7 +219,7 @@ TEST_F(MainWindowClipLooksTest, ForeignMxfKeepsTheOpenLookFileWhole) {
   // flagged the LUT) is what every later save must give again.
   model().saveLookFile(kvl);
   const std::string saved = TestSupport::readFile(kvl);
-  window->applyMxfClipLook(AppTest::cameraClips().foreignMxf, false);
+  window->getClipLooks()->applyMxfClipLook(AppTest::cameraClips().foreignMxf, false);
   EXPECT_FALSE(dialogShown());
   EXPECT_TRUE(model().isUserLutEnabled());
   EXPECT_EQ(model().getUserLutName(), "warm.cube");
@@ -246,17 +248,17 @@ TEST_F(MainWindowClipLooksTest, LookLibraryGoesBackToTheClipLook) {
   Gui::Tree tree(window.get(), 0);
   Gui::TreeItem entry(&tree);
   const std::string movie = lookMovie(library->file("A001.mov"));
-  window->setUseClipLook(false);
+  window->getClipLooks()->setUseClipLook(false);
   try {
     window->openCommandLineFile({movie});
   } catch (const ErrorValue&) {
   }
-  window->applyClipLookFromLibrary(nullptr);
+  window->getClipLooks()->applyClipLookFromLibrary(nullptr);
   EXPECT_EQ(slopeRed(), 1.0);
-  window->applyClipLookFromLibrary(&entry);
+  window->getClipLooks()->applyClipLookFromLibrary(&entry);
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
   editSlope(1.2);
-  window->applyClipLookFromLibrary(&entry);
+  window->getClipLooks()->applyClipLookFromLibrary(&entry);
   ASSERT_TRUE(dialogShown());
   window->getDiscardDialog()->dontSave();
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
@@ -265,7 +267,7 @@ TEST_F(MainWindowClipLooksTest, LookLibraryGoesBackToTheClipLook) {
   AppTest::writeDpx(still, {});
   window->openCommandLineFile({still});
   editSlope(1.2);
-  window->applyClipLookFromLibrary(&entry);
+  window->getClipLooks()->applyClipLookFromLibrary(&entry);
   ASSERT_TRUE(dialogShown());
   EXPECT_EQ(window->getDiscardDialog()->getMessage().rfind("DPX file from unknown source", 0), 0u);
   window->getDiscardDialog()->dontSave();
@@ -292,12 +294,12 @@ TEST_F(MainWindowClipLooksTest, DpxStillStartsAFreshLookAfterAsking) {
   };
 
   window->applyLookFile(warm);
-  window->setUseClipLook(false);
-  window->applyDpxClipLook(still);
+  window->getClipLooks()->setUseClipLook(false);
+  window->getClipLooks()->applyDpxClipLook(still);
   EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
   EXPECT_EQ(window->getLookFileName(), warm);
 
-  window->setUseClipLook(true);
+  window->getClipLooks()->setUseClipLook(true);
   window->openCommandLineFile({still});
   // Until the still's first frame is drawn, the reference image counts.
   ASSERT_TRUE(pumpUntil([&] { return slopeRed() == 1.0 && !window->getViewer()->isPictraShown(); }));
@@ -306,7 +308,7 @@ TEST_F(MainWindowClipLooksTest, DpxStillStartsAFreshLookAfterAsking) {
   EXPECT_TRUE(shown("This file does not contain a look."));
 
   editSlope(1.2);
-  window->applyDpxClipLook(still);
+  window->getClipLooks()->applyDpxClipLook(still);
   ASSERT_TRUE(dialogShown());
   EXPECT_EQ(window->getDiscardDialog()->getTitle(), "The look file changes have not been saved!");
   EXPECT_EQ(window->getDiscardDialog()->getMessage().rfind("DPX file from unknown source", 0), 0u);
@@ -314,7 +316,7 @@ TEST_F(MainWindowClipLooksTest, DpxStillStartsAFreshLookAfterAsking) {
   EXPECT_NEAR(slopeRed(), 1.2, 1e-6);
   EXPECT_TRUE(model().isModified());
   EXPECT_TRUE(item("mMenuItemOpen")->isEnabled());
-  window->applyDpxClipLook(still);
+  window->getClipLooks()->applyDpxClipLook(still);
   window->getDiscardDialog()->dontSave();
   EXPECT_EQ(slopeRed(), 1.0);
   EXPECT_FALSE(model().isModified());
@@ -334,7 +336,7 @@ TEST_F(MainWindowClipLooksTest, DpxStillStartsAFreshLookAfterAsking) {
 TEST_F(MainWindowClipLooksTest, ClipBrowserOpensTheEmbeddedLook) {
   lookMovie(home->file("A001.mov"));
   AppTest::writeLookMxf(home->file("B001.mxf"), R"({"frames": 1, "channels": 0})", look);
-  window->setUseClipLook(false);
+  window->getClipLooks()->setUseClipLook(false);
   auto browser = std::make_unique<LMR::FileSystem>(window.get(), nullptr);
   auto child = [&](const std::string& text) -> GuiComponents::FileSystemItem* {
     GuiComponents::FileSystemItem* folder = AppTest::homeItem(*browser);

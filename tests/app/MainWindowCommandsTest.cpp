@@ -14,6 +14,7 @@
 #include "app/Custom3dLutTab.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/HelperFiles.h"
+#include "app/LookCommands.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
@@ -125,9 +126,9 @@ TEST_F(MainWindowCommandsTest, OpeningALookOverUnsavedChangesAsksFirst) {
       {"Don't Save", [](LMR::DiscardChangesDialog& d) { d.dontSave(); }, "", 1.875, false},
   };
   for (const Answer& answer : answers) {
-    window->resetAllSlot();
+    window->getLookCommands()->resetAllSlot();
     editSlope(1.2);
-    window->openLookFile(look);
+    window->getLookCommands()->openLookFile(look);
     ASSERT_TRUE(dialogShown()) << answer.name;
     EXPECT_EQ(dialog().getMessage(), "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
     if (std::string(answer.name).rfind("Save", 0) == 0) answerFileDialog(answer.saveAs);
@@ -144,7 +145,7 @@ TEST_F(MainWindowCommandsTest, OpeningALookOverUnsavedChangesAsksFirst) {
 
 TEST_F(MainWindowCommandsTest, NewLookResetsAtOnceOrAfterYes) {
   const std::string look = writeLook("base.kvl", 1.625);
-  window->openLookFile(look);
+  window->getLookCommands()->openLookFile(look);
   ASSERT_EQ(slopeRed(), 1.625);
   EXPECT_EQ(window->getLookFileName(), look);
 
@@ -194,7 +195,7 @@ TEST_F(MainWindowCommandsTest, HelperFolderLooksLoadUntitled) {
   const std::string helpers = LMR::helperFilePath(Platform::executablePath());
   const std::string builtIn = helpers + "lumora-test-" + std::to_string(getpid()) + ".kvl";
   fs::copy_file(writeLook("demo.kvl", 1.375), builtIn, fs::copy_options::overwrite_existing);
-  window->openLookFile(builtIn);
+  window->getLookCommands()->openLookFile(builtIn);
   const auto written = fs::last_write_time(builtIn);
   EXPECT_EQ(slopeRed(), 1.375);
   EXPECT_EQ(window->getLookFileName(), "");
@@ -208,14 +209,14 @@ TEST_F(MainWindowCommandsTest, HelperFolderLooksLoadUntitled) {
 
 TEST_F(MainWindowCommandsTest, ResetLookGoesBackToItsSource) {
   const std::string look = writeLook("source.kvl", 1.625);
-  window->openLookFile(look);
+  window->getLookCommands()->openLookFile(look);
   editSlope(1.1);
   choose("mMenuItemResetLook");
   window->getMessageBox()->onFirstButton();
   EXPECT_TRUE(pumpUntil([&] { return slopeRed() == 1.625; }));
   EXPECT_FALSE(window->getLookModel()->isModified());
 
-  window->resetAllSlot();
+  window->getLookCommands()->resetAllSlot();
   editSlope(1.1);
   window->getLookModel()->setModified(false);
   choose("mMenuItemResetLook");
@@ -321,7 +322,7 @@ TEST_F(MainWindowCommandsTest, AGradedFrameIsSavedReopenedAndUndone) {
 
   choose("mMenuItemNewLook");
   ASSERT_EQ(slopeRed(), 1.0);
-  window->openLookFile(path);
+  window->getLookCommands()->openLookFile(path);
   EXPECT_EQ(slopeRed(), 1.5);
   editSlope(1.75);
   choose("mMenuItemUndo");

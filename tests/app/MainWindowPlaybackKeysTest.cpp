@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PlayerToolbarFixture.h"
+#include "app/LookCommands.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
@@ -211,9 +212,9 @@ TEST_F(MainWindowPlaybackKeysTest, ViewerKeysZoomAndSwitchChannelsInEveryMode) {
 TEST_F(MainWindowPlaybackKeysTest, DisplayModeButtonsSwitchMenusAndReapplyTheLook) {
   LMR::LookModel& model = *window->getLookModel();
   model.setSlope({1.4, 0.9, 1.1});
-  window->setLookModelInList();
+  window->getLookCommands()->setLookModelInList();
   model.setSaturation(1.3);
-  window->setLookModelInList();
+  window->getLookCommands()->setLookModelInList();
   auto slopeRed = [&model] {
     double slope[3];
     model.getSlope(slope);
@@ -308,7 +309,7 @@ TEST_F(MainWindowPlaybackKeysTest, NewLookShowsItsTargetOnTheVideoButton) {
   for (const auto& row : rows) {
     settings.setString("ColorSpace.TargetColorSpace", row.target);
     window->getLookModel()->setModified(false);
-    window->resetAllSlot();
+    window->getLookCommands()->resetAllSlot();
     EXPECT_EQ(window->getLookModel()->getTargetColorSpaceName(), row.target);
     EXPECT_EQ(viewerToolbar().getVideoButton()->getSkin(), resources.*row.skin) << row.target;
   }

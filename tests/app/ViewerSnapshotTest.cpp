@@ -16,6 +16,7 @@
 #include "GpuFixture.h"
 #include "SnapshotRecord.h"
 #include "app/CpuLook.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
@@ -283,7 +284,7 @@ std::pair<std::string, int> transferAndColorimetry(const std::string& path) {
 // NACRE mode, Rec. 709 video in the video mode and for a look to Rec. 709.
 TEST_F(ViewerSnapshotTest, TheRecordNamesTheDisplayModeAndTheClipValues) {
   const std::string look = writeLook("Teal Orange.kvl", 1.1);
-  window->openLookFile(look);
+  window->getLookCommands()->openLookFile(look);
   ASSERT_TRUE(pumpUntil([&] { return window->getSnapshotBaseName() == "Teal Orange.kvl"; }));
   const struct {
     const char* name;

@@ -5,6 +5,7 @@
 
 #include "PictureDifference.h"
 #include "PrivateDisplay.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
@@ -80,7 +81,7 @@ void FidelitySession::startNewLook(const std::string& target) {
   {
     sefra::GlTurn turn;
     model().setModified(false);
-    mWindow->resetAllSlot();
+    mWindow->getLookCommands()->resetAllSlot();
   }
   mApplication->runPasses(2);
   if (model().getTargetColorSpaceName() != target) {

@@ -1,0 +1,210 @@
+#include "app/ClipLooks.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/DiscardChangesDialog.h"
+#include "app/LookCommands.h"
+#include "app/LookFileSystem.h"
+#include "app/LookModel.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
+#include "base/ErrorValue.h"
+#include "clips/reader/ClipInfo.h"
+#include "clips/reader/ClipReaderRegistry.h"
+#include "gui/Tree.h"
+
+namespace LMR {
+
+ClipLooks::ClipLooks(MainWindow& window, LookCommands& commands) : mWindow(window), mCommands(commands) {}
+
+// The open reports come from PlaybackThread::openClip; posted like its other
+// reports, the look is taken after the clip state that came before it. The
+// window's token drops the posts once it is gone, and these with it.
+void ClipLooks::connect() {
+  PlaybackThread& playback = *mWindow.getPlaybackThread();
+  playback.quicktimeClipOpened.connect([this](const std::string& path) {
+    mWindow.postWhileAlive([this, path] { applyQuicktimeClipLook(path, false); });
+  });
+  playback.mxfClipOpened.connect(
+      [this](const std::string& path) { mWindow.postWhileAlive([this, path] { applyMxfClipLook(path, false); }); });
+  playback.dpxImageOpened.connect(
+      [this](const std::string& path) { mWindow.postWhileAlive([this, path] { applyDpxClipLook(path); }); });
+  // A clip's look name stands in the menu where a look file's path would,
+  // so that "Reset Look" goes back to the clip's look.
+  mWindow.getLookModel()->lookNameChanged.connect(
+      [this](const std::string& name) { mWindow.lookFileNameChanged(name); });
+}
+
+void ClipLooks::applyQuicktimeClipLook(const std::string& path, bool force) {
+  applyClipLook(path, force, &ClipLooks::loadQuicktimeClipLook, &ClipLooks::saveThenApplyQuicktimeClipLook);
+}
+
+void ClipLooks::applyMxfClipLook(const std::string& path, bool force) {
+  applyClipLook(path, force, &ClipLooks::loadMxfClipLook, &ClipLooks::saveThenApplyMxfClipLook);
+}
+
+void ClipLooks::applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad) {
+  if (!mUseClipLook && !force) return;
+  if (!mWindow.getLookModel()->isModified()) {
+    (this->*load)(path);
+    return;
+  }
+  DiscardChangesDialog& dialog = mCommands.newClipLookDialog();
+  dialog.dontSaveClicked.connect([this, path, load] { (this->*load)(path); });
+  dialog.saveClicked.connect([this, path, saveThenLoad] { (this->*saveThenLoad)(path); });
+  dialog.centerInWindow();
+}
+
+// The clip's look replaces this one only once it is safe in a file; a save
+// that fails or is cancelled keeps the current look.
+void ClipLooks::saveThenApplyQuicktimeClipLook(const std::string& path) {
+  if (mWindow.getMainMenu()->saveLook()) loadQuicktimeClipLook(path);
+}
+
+void ClipLooks::saveThenApplyMxfClipLook(const std::string& path) {
+  if (mWindow.getMainMenu()->saveLook()) loadMxfClipLook(path);
+}
+
+void ClipLooks::loadQuicktimeClipLook(const std::string& path) { loadClipLook(path, &LookModel::loadQuicktimeLook); }
+
+void ClipLooks::loadMxfClipLook(const std::string& path) { loadClipLook(path, &LookModel::loadLookFromMetadata); }
+
+void ClipLooks::loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&)) {
+  try {
+    const std::shared_ptr<const Clips::ClipInfo> info = clipInfoOf(path);
+    LookModel& model = *mWindow.getLookModel();
+    model.clearLookWarning();
+    (model.*load)(*info);
+    // The clip's look is no library entry's.
+    if (LookFileSystem* library = mWindow.getLookFileSystem()) library->getTree()->clearSelection();
+    handClipLookToPlayback();
+    mWindow.followTargetColorSpace();
+    mWindow.getPlaybackThread()->publishClipLookRows(path);
+    mCommands.takeReferenceLook();
+  } catch (const ErrorValue& error) {
+    mWindow.showErrorMessage(error.message);
+    mCommands.discardLookChanges();
+  } catch (const std::exception&) {
+  }
+}
+
+std::shared_ptr<const Clips::ClipInfo> ClipLooks::clipInfoOf(const std::string& path) const {
+  std::shared_ptr<const Clips::ClipInfo> info = mWindow.getPlaybackThread()->openedClipInfo(path);
+  return info ? info : std::make_shared<const Clips::ClipInfo>(LookModel::clipInfoOf(path));
+}
+
+// The clip's look rows of the metadata panel show the look as loaded.
+void ClipLooks::handClipLookToPlayback() {
+  LookModel& look = *mWindow.getLookModel();
+  PlaybackThread& playback = *mWindow.getPlaybackThread();
+  double slope[3], offset[3], power[3], saturation = 1.0;
+  look.getSlope(slope);
+  look.getOffset(offset);
+  look.getPower(power);
+  look.getSaturation(saturation);
+  playback.setLookCdl(slope, offset, power, saturation);
+  double gamma = 1.0, blackGamma = 0.5, knee = 0.5;
+  look.getGamma(gamma);
+  look.getBlackGamma(blackGamma);
+  look.getKnee(knee);
+  playback.setLookVideoParameters(gamma, blackGamma, knee);
+  double video = 1.0, red = 1.0, yellow = 1.0, green = 1.0, cyan = 1.0, blue = 1.0, magenta = 1.0;
+  look.getVideoSaturation(video);
+  look.getRedSaturation(red);
+  look.getYellowSaturation(yellow);
+  look.getGreenSaturation(green);
+  look.getCyanSaturation(cyan);
+  look.getBlueSaturation(blue);
+  look.getMagentaSaturation(magenta);
+  playback.setLookSaturations(video, red, yellow, green, cyan, blue, magenta);
+  playback.setLookLutName(look.getUserLutName());
+}
+
+// An MXF clip's look comes from its frames, any other clip's from its look
+// keys.
+void ClipLooks::loadCurrentClipLook() {
+  const std::string path = mWindow.getCurrentClipPath();
+  if (Clips::ClipReaderRegistry::carriesFrameHeaders(path)) {
+    loadMxfClipLook(path);
+  } else {
+    loadQuicktimeClipLook(path);
+  }
+}
+
+void ClipLooks::saveThenLoadCurrentClipLook() {
+  if (mWindow.getMainMenu()->saveLook()) loadCurrentClipLook();
+}
+
+// A DPX still has no look of its own: the video look starts afresh. Unsaved
+// changes are asked for; declining them discards them, as on every other
+// path that replaces the look. A demo look (never modified: its editing is
+// locked) left this way no longer locks editing.
+void ClipLooks::applyClipLookFromLibrary(Gui::TreeItem* item) {
+  if (!item) return;
+  const bool dpx = mWindow.isDpxClipOpen();
+  LookModel& model = *mWindow.getLookModel();
+  if (!model.isModified()) {
+    mWindow.setDemoLookSelected(false);
+    model.resetVideoLook(false);
+    if (dpx) {
+      mWindow.getMainMenu()->clearLookFileName();
+      model.setModified(false);
+      mWindow.setMenusEnabled(true);
+    } else {
+      loadCurrentClipLook();
+    }
+    mWindow.updateLookTitle();
+    return;
+  }
+  DiscardChangesDialog& dialog = mCommands.newDiscardDialog(true);
+  if (dpx) {
+    dialog.dontSaveClicked.connect([this] { mCommands.discardLookChanges(); });
+    dialog.saveClicked.connect([this] { mCommands.saveLook(); });
+  } else {
+    dialog.dontSaveClicked.connect([this] { loadCurrentClipLook(); });
+    dialog.saveClicked.connect([this] { saveThenLoadCurrentClipLook(); });
+  }
+  dialog.cancelClicked.connect([this] { mWindow.cancelDiscard(); });
+  dialog.centerInWindow();
+  model.setModified(true);
+  mWindow.updateLookTitle();
+}
+
+// Opening a DPX still while the look source is the clip: a still carries no
+// look of its own, so the look starts afresh from the video look. Unsaved
+// changes are asked for first; whatever the answer, the still is not
+// examined for a look afterwards.
+void ClipLooks::applyDpxClipLook(const std::string& path) {
+  if (!mUseClipLook) return;
+  if (!mWindow.getLookModel()->isModified()) {
+    startDpxClipLook(path);
+    return;
+  }
+  DiscardChangesDialog& dialog = mCommands.newDiscardDialog(false);
+  dialog.dontSaveClicked.connect([this] { mCommands.discardLookChanges(); });
+  dialog.saveClicked.connect([this] { mCommands.saveLook(); });
+  dialog.cancelClicked.connect([this] { mWindow.cancelDiscard(); });
+  dialog.centerInWindow();
+}
+
+// A look the model cannot reset is shown and then discarded.
+void ClipLooks::startDpxClipLook(const std::string& path) {
+  try {
+    LookModel& model = *mWindow.getLookModel();
+    model.resetVideoLook(false);
+    mWindow.getMainMenu()->clearLookFileName();
+    model.setModified(false);
+    mWindow.setMenusEnabled(true);
+    model.checkClipLook(*clipInfoOf(path));
+    if (LookFileSystem* library = mWindow.getLookFileSystem()) library->getTree()->clearSelection();
+  } catch (const ErrorValue& error) {
+    mWindow.showErrorMessage(error.message);
+    mCommands.discardLookChanges();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace LMR

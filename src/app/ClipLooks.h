@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Clips {
+struct ClipInfo;
+}
+
+namespace Gui {
+class TreeItem;
+}
+
+namespace LMR {
+
+class LookCommands;
+class LookModel;
+class MainWindow;
+
+// The look a camera recorded in a clip becomes the current look: when the
+// clip opens (while the look source is the clip), from the clip browser's
+// "Open look embedded in ", from the look library and on "Reset Look".
+// Unsaved changes are asked for first. Everything here runs on the GUI
+// thread.
+class ClipLooks {
+ public:
+  ClipLooks(MainWindow& window, LookCommands& commands);
+  ClipLooks(const ClipLooks&) = delete;
+  ClipLooks& operator=(const ClipLooks&) = delete;
+
+  // The playback thread's open reports and the look model's look name; once
+  // both exist.
+  void connect();
+  // When the clip opens while the look source is the clip, or forced.
+  void applyQuicktimeClipLook(const std::string& path, bool force);
+  void applyMxfClipLook(const std::string& path, bool force);
+  // A DPX still opened while the look source is the clip: a fresh video
+  // look, and a notice when the still records no look.
+  void applyDpxClipLook(const std::string& path);
+  // The look library's activation without selection: back to the open
+  // clip's own look (a DPX still: a fresh video look).
+  void applyClipLookFromLibrary(Gui::TreeItem* item);
+  void loadCurrentClipLook();
+  void setUseClipLook(bool value) { mUseClipLook = value; }
+  bool isUseClipLook() const { return mUseClipLook; }
+
+ private:
+  using ClipLookLoader = void (ClipLooks::*)(const std::string&);
+  void applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad);
+  // The "Save" answers: the clip's look follows only a successful save.
+  void saveThenApplyQuicktimeClipLook(const std::string& path);
+  void saveThenApplyMxfClipLook(const std::string& path);
+  // Load the clip's look, hand it to the clip's look rows and make it the
+  // reference look; a look the clip cannot give is shown and discarded.
+  void loadQuicktimeClipLook(const std::string& path);
+  void loadMxfClipLook(const std::string& path);
+  void loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&));
+  // What the player's reader read on open when the clip at path is the one
+  // open, else what a reader opened for it reads (empty when none opens it).
+  std::shared_ptr<const Clips::ClipInfo> clipInfoOf(const std::string& path) const;
+  void startDpxClipLook(const std::string& path);
+  void handClipLookToPlayback();
+  void saveThenLoadCurrentClipLook();
+
+  MainWindow& mWindow;
+  LookCommands& mCommands;
+  bool mUseClipLook = true;
+};
+
+}  // namespace LMR
