@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/Md5.h"
+#include "base/LookBlockDigest.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/reader/ClipInfo.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
@@ -42,18 +42,14 @@ std::string fieldText(const uint8_t* at) {
   return std::string(text, strnlen(text, kNameField));
 }
 
-// The block's own size word and the MD5 over its bytes from 36 on, which
-// the core checks before it takes the block.
+// The block's own size word and its digest, which the core checks before it
+// takes the block.
 constexpr int kDeclaredSizeAt = 16;
-constexpr int kDigestAt = 20;
-constexpr uint32_t kDigestStart = 36;
 
 void resealBlock(std::vector<uint8_t>& block) {
   const uint32_t size = static_cast<uint32_t>(block.size());
   std::memcpy(block.data() + kDeclaredSizeAt, &size, 4);
-  Md5 md5;
-  md5.update(block.data() + kDigestStart, block.size() - kDigestStart);
-  md5.finish(block.data() + kDigestAt);
+  LookBlockDigest::seal(block.data(), block.size());
 }
 
 enum class VideoItem { Absent, Versioned, TooSmall, Outside };
@@ -99,14 +95,6 @@ bool placesDesignData(const uint8_t* block) {
   return word(block + kDesignOffsetAt) != kMxfLookNotSet && word(block + kDesignSizeAt) != kMxfLookNotSet;
 }
 
-bool digestMatches(const uint8_t* block, uint32_t size) {
-  uint8_t digest[Md5::kDigestSize];
-  Md5 md5;
-  md5.update(block + kDigestStart, size - kDigestStart);
-  md5.finish(digest);
-  return std::memcmp(digest, block + kDigestAt, sizeof digest) == 0;
-}
-
 bool insideBlock(uint32_t offset, uint32_t length, uint32_t size) { return uint64_t{offset} + length <= size; }
 
 // False when the LUT or the design data lie outside the block. A block whose
@@ -117,7 +105,7 @@ bool relayDesignLook(const uint8_t* block, uint32_t size, std::vector<uint8_t>& 
   const uint32_t designOffset = word(block + kDesignOffsetAt);
   const uint32_t designSize = word(block + kDesignSizeAt);
   if (!insideBlock(lutOffset, lutSize, size) || !insideBlock(designOffset, designSize, size)) return false;
-  const bool sealed = word(block + kDeclaredSizeAt) == size && digestMatches(block, size);
+  const bool sealed = word(block + kDeclaredSizeAt) == size && LookBlockDigest::matches(block, size);
   const uint32_t designBlock = kDesignKeyArea + designSize;
   out.assign(uint64_t{kBlockHeadSize} + lutSize + designBlock, 0);
   std::memcpy(out.data(), block, kBlockHeadSize);
