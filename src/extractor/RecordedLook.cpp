@@ -1,4 +1,3 @@
-#include <boost/thread/thread.hpp>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/reader/ClipInfo.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
+#include "extractor/CameraMxfFrameLoop.h"
 #include "extractor/CdlParameters.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedMxfClip.h"
@@ -127,20 +127,10 @@ bool relayDesignLook(const uint8_t* block, uint32_t size, std::vector<uint8_t>& 
 void RecordedLook::readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core) {
   OpenedMxfClip clip(path, &extractor);
   KovaMxfUtil& camera = clip.util();
-  extractor.resetCrcCounters();
-  const uint64_t duration = camera.getDuration();
-  uint32_t first = 0;
-  int32_t end = static_cast<int32_t>(duration);
-  extractor.prepareRange(first, end, static_cast<int32_t>(duration));
+  CameraMxfFrameLoop frames(extractor, camera);
   KovaRawMeta::KovaFileHeaderV3 header;
   std::memset(header.bytes, 0xFF, sizeof header.bytes);
-  for (uint32_t i = first; i < static_cast<uint32_t>(end); ++i) {
-    boost::this_thread::interruption_point();
-    extractor.progress(static_cast<long>(i));
-    camera.readFrameHeader(i, header.bytes);
-  }
-  if (extractor.getCrcCheck()) extractor.reportCrcCheck(duration);
-  extractor.framesRead();
+  frames.run([&](uint32_t i) { camera.readFrameHeader(i, header.bytes); });
 
   uint8_t* data = nullptr;
   uint64_t dataSize = 0;
