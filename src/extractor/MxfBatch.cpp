@@ -1,6 +1,5 @@
 #include "extractor/MxfBatch.h"
 
-#include <boost/thread/thread.hpp>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/MxfUtil.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/CameraMxfFrameLoop.h"
 #include "extractor/CsvReport.h"
 #include "extractor/LookExports.h"
 #include "extractor/MetaDataExtractor.h"
@@ -93,20 +93,14 @@ void MxfBatch::processCameraMxfClip(const std::string& path) {
 
   const auto known = extractor.getClipFrameCounts().find(path);
   extractor.clipFrameCount(known == extractor.getClipFrameCounts().end() ? 0L : static_cast<long>(known->second));
-  extractor.resetCrcCounters();
-  const uint64_t duration = clip.getDuration();
-  uint32_t first = 0;
-  int32_t end = static_cast<int32_t>(duration);
-  extractor.prepareRange(first, end, static_cast<int32_t>(duration));
-  const int digits = MetaDataExtractor::countDigits(static_cast<uint64_t>(end));
+  CameraMxfFrameLoop frames(extractor, clip);
+  const int digits = MetaDataExtractor::countDigits(static_cast<uint64_t>(frames.end()));
   KovaRawMeta::KovaFileHeaderV3 header;
-  for (uint32_t i = first; i < static_cast<uint32_t>(end); ++i) {
-    boost::this_thread::interruption_point();
-    extractor.progress(static_cast<long>(i));
+  frames.run([&](uint32_t i) {
     // A frame without a readable header would repeat the last one's values.
     if (clip.readFrameHeader(i, header.bytes) != 0) {
       extractor.reportMessage(4, "Could not read the camera header of frame " + std::to_string(i) + "\n");
-      continue;
+      return;
     }
     std::vector<MetaDataGroup> groups;
     clip.fillFrameMetadata(header.bytes, groups, i);
@@ -117,11 +111,9 @@ void MxfBatch::processCameraMxfClip(const std::string& path) {
     MetaDataExtractor::pickMasterTimecode(groups);
     CsvReport(extractor).writeFrameValueRow(i, groups, rows, columns, keys);
     if (extractor.getXmpOutput())
-      extractor.xmpSidecars().writeXmpSidecar(header, static_cast<int>(i), static_cast<int>(first), end, base,
-                                              static_cast<uint64_t>(digits));
-  }
-  if (extractor.getCrcCheck()) extractor.reportCrcCheck(duration);
-  extractor.framesRead();
+      extractor.xmpSidecars().writeXmpSidecar(header, static_cast<int>(i), static_cast<int>(frames.first()),
+                                              frames.end(), base, static_cast<uint64_t>(digits));
+  });
   CsvReport(extractor).writeCsvReport(base + ".csv", columns, keys, rows);
   if (extractor.getLookOutput()) exportCameraMxfLook(clip, base);
   if (extractor.getAudioExtraction()) {

@@ -1,12 +1,12 @@
-#include <boost/thread/thread.hpp>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "base/Md5.h"
+#include "base/LookBlockDigest.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/reader/ClipInfo.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
+#include "extractor/CameraMxfFrameLoop.h"
 #include "extractor/CdlParameters.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedMxfClip.h"
@@ -18,13 +18,15 @@ namespace {
 constexpr uint32_t kMxfLookNotSet = 0xFFFFFFFFu;
 constexpr const char* kLutAtomKey = "com.kova.kovaraw.lut3d";
 
-// The look block's head, and where it places its video-parameter item.
+// The look block's head, and its table of parts: the offset and size of the
+// LUT, of the video-parameter item and of the design data.
 constexpr uint32_t kBlockHeadSize = 192;
 constexpr int kLutFileNameAt = 36;
 constexpr int kColorSpaceAt = 100;
 constexpr int kNameField = 64;
-constexpr int kVideoItemOffsetAt = 172;
-constexpr int kVideoItemSizeAt = 176;
+constexpr int kLutPartAt = 164;
+constexpr int kVideoItemPartAt = 172;
+constexpr int kDesignPartAt = 180;
 // The item gains an 8-byte version prefix (its size and version 1) after its
 // 64-byte key area, which pushes its values 8 bytes on.
 constexpr uint32_t kVideoItemKeyArea = 64;
@@ -37,23 +39,31 @@ uint32_t word(const uint8_t* at) {
   return value;
 }
 
+void putBlockWord(std::vector<uint8_t>& block, int at, uint32_t value) { std::memcpy(block.data() + at, &value, 4); }
+
 std::string fieldText(const uint8_t* at) {
   const auto* text = reinterpret_cast<const char*>(at);
   return std::string(text, strnlen(text, kNameField));
 }
 
-// The block's own size word and the MD5 over its bytes from 36 on, which
-// the core checks before it takes the block.
+// One entry of the block's table. Both come from the clip, so a part is
+// checked against the block before anything of it is read.
+struct BlockPart {
+  uint32_t offset;
+  uint32_t size;
+
+  BlockPart(const uint8_t* block, int tableAt) : offset(word(block + tableAt)), size(word(block + tableAt + 4)) {}
+  bool set() const { return offset != kMxfLookNotSet && size != kMxfLookNotSet; }
+  bool inside(uint32_t blockSize) const { return uint64_t{offset} + size <= blockSize; }
+};
+
+// The block's own size word and its digest, which the core checks before it
+// takes the block.
 constexpr int kDeclaredSizeAt = 16;
-constexpr int kDigestAt = 20;
-constexpr uint32_t kDigestStart = 36;
 
 void resealBlock(std::vector<uint8_t>& block) {
-  const uint32_t size = static_cast<uint32_t>(block.size());
-  std::memcpy(block.data() + kDeclaredSizeAt, &size, 4);
-  Md5 md5;
-  md5.update(block.data() + kDigestStart, block.size() - kDigestStart);
-  md5.finish(block.data() + kDigestAt);
+  putBlockWord(block, kDeclaredSizeAt, static_cast<uint32_t>(block.size()));
+  LookBlockDigest::seal(block.data(), block.size());
 }
 
 enum class VideoItem { Absent, Versioned, TooSmall, Outside };
@@ -64,74 +74,51 @@ enum class VideoItem { Absent, Versioned, TooSmall, Outside };
 // digest are renewed with it, or the core would refuse the block.
 VideoItem versionVideoItem(const uint8_t* block, uint32_t size, std::vector<uint8_t>& out) {
   out.assign(block, block + size);
-  const uint32_t offset = word(block + kVideoItemOffsetAt);
-  const uint32_t itemSize = word(block + kVideoItemSizeAt);
-  if (offset == kMxfLookNotSet || itemSize == kMxfLookNotSet) return VideoItem::Absent;
-  const uint64_t end = uint64_t{offset} + itemSize;
-  if (end > size) return VideoItem::Outside;
-  if (itemSize < kVideoItemSize) return VideoItem::TooSmall;
-  if (uint64_t{offset} + kVideoItemKeyArea + kVideoItemSize > uint64_t{size} + kVideoItemGrowth)
+  const BlockPart item(block, kVideoItemPartAt);
+  if (!item.set()) return VideoItem::Absent;
+  if (!item.inside(size)) return VideoItem::Outside;
+  if (item.size < kVideoItemSize) return VideoItem::TooSmall;
+  if (uint64_t{item.offset} + kVideoItemKeyArea + kVideoItemSize > uint64_t{size} + kVideoItemGrowth)
     return VideoItem::Outside;
-  uint8_t item[kVideoItemSize];
-  std::memcpy(item, block + end - kVideoItemSize, kVideoItemSize);
+  uint8_t values[kVideoItemSize];
+  std::memcpy(values, block + item.offset + item.size - kVideoItemSize, kVideoItemSize);
   const uint32_t prefix[2] = {kVideoItemSize, 1};
-  std::memcpy(item, prefix, sizeof prefix);
+  std::memcpy(values, prefix, sizeof prefix);
   out.resize(uint64_t{size} + kVideoItemGrowth, 0);
-  std::memcpy(out.data() + offset + kVideoItemKeyArea, item, kVideoItemSize);
-  const uint32_t grownItem = itemSize + kVideoItemGrowth;
-  std::memcpy(out.data() + kVideoItemSizeAt, &grownItem, 4);
+  std::memcpy(out.data() + item.offset + kVideoItemKeyArea, values, kVideoItemSize);
+  putBlockWord(out, kVideoItemPartAt + 4, item.size + kVideoItemGrowth);
   if (word(block + kDeclaredSizeAt) == size) resealBlock(out);
   return VideoItem::Versioned;
 }
 
-// The clip's block places the look's design data at 192 (offset and size
-// at 180 and 184) and the LUT after it; the core takes the LUT at 192 and
+// The clip's block places the look's design data at 192 (its part in the
+// table at 180) and the LUT after it; the core takes the LUT at 192 and
 // reads 180 as the note. Such a look is one with a user 3D LUT, so the
 // block is laid out again as the core's: LUT at 192, then the design data
 // behind an empty key, no note. The video item has no part in such a look.
-constexpr int kLutOffsetAt = 164;
-constexpr int kLutSizeAt = 168;
-constexpr int kDesignOffsetAt = 180;
-constexpr int kDesignSizeAt = 184;
 constexpr uint32_t kDesignKeyArea = 64;
 
-bool placesDesignData(const uint8_t* block) {
-  return word(block + kDesignOffsetAt) != kMxfLookNotSet && word(block + kDesignSizeAt) != kMxfLookNotSet;
-}
-
-bool digestMatches(const uint8_t* block, uint32_t size) {
-  uint8_t digest[Md5::kDigestSize];
-  Md5 md5;
-  md5.update(block + kDigestStart, size - kDigestStart);
-  md5.finish(digest);
-  return std::memcmp(digest, block + kDigestAt, sizeof digest) == 0;
-}
-
-bool insideBlock(uint32_t offset, uint32_t length, uint32_t size) { return uint64_t{offset} + length <= size; }
+bool placesDesignData(const uint8_t* block) { return BlockPart(block, kDesignPartAt).set(); }
 
 // False when the LUT or the design data lie outside the block. A block whose
 // digest did not match keeps its old one, which the core then refuses.
 bool relayDesignLook(const uint8_t* block, uint32_t size, std::vector<uint8_t>& out) {
-  const uint32_t lutOffset = word(block + kLutOffsetAt);
-  const uint32_t lutSize = word(block + kLutSizeAt);
-  const uint32_t designOffset = word(block + kDesignOffsetAt);
-  const uint32_t designSize = word(block + kDesignSizeAt);
-  if (!insideBlock(lutOffset, lutSize, size) || !insideBlock(designOffset, designSize, size)) return false;
-  const bool sealed = word(block + kDeclaredSizeAt) == size && digestMatches(block, size);
-  const uint32_t designBlock = kDesignKeyArea + designSize;
-  out.assign(uint64_t{kBlockHeadSize} + lutSize + designBlock, 0);
+  const BlockPart lut(block, kLutPartAt);
+  const BlockPart design(block, kDesignPartAt);
+  if (!lut.inside(size) || !design.inside(size)) return false;
+  const bool sealed = word(block + kDeclaredSizeAt) == size && LookBlockDigest::matches(block, size);
+  const uint32_t designBlock = kDesignKeyArea + design.size;
+  out.assign(uint64_t{kBlockHeadSize} + lut.size + designBlock, 0);
   std::memcpy(out.data(), block, kBlockHeadSize);
-  std::memcpy(out.data() + kBlockHeadSize, block + lutOffset, lutSize);
-  std::memcpy(out.data() + kBlockHeadSize + lutSize + kDesignKeyArea, block + designOffset, designSize);
-  const uint32_t table[6] = {kBlockHeadSize, lutSize,        kBlockHeadSize + lutSize,
+  std::memcpy(out.data() + kBlockHeadSize, block + lut.offset, lut.size);
+  std::memcpy(out.data() + kBlockHeadSize + lut.size + kDesignKeyArea, block + design.offset, design.size);
+  const uint32_t table[6] = {kBlockHeadSize, lut.size,       kBlockHeadSize + lut.size,
                              designBlock,    kMxfLookNotSet, kMxfLookNotSet};
-  std::memcpy(out.data() + kLutOffsetAt, table, sizeof table);
-  if (sealed) {
+  std::memcpy(out.data() + kLutPartAt, table, sizeof table);
+  if (sealed)
     resealBlock(out);
-  } else {
-    const uint32_t declared = static_cast<uint32_t>(out.size());
-    std::memcpy(out.data() + kDeclaredSizeAt, &declared, 4);
-  }
+  else
+    putBlockWord(out, kDeclaredSizeAt, static_cast<uint32_t>(out.size()));
   return true;
 }
 
@@ -140,20 +127,10 @@ bool relayDesignLook(const uint8_t* block, uint32_t size, std::vector<uint8_t>& 
 void RecordedLook::readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core) {
   OpenedMxfClip clip(path, &extractor);
   KovaMxfUtil& camera = clip.util();
-  extractor.resetCrcCounters();
-  const uint64_t duration = camera.getDuration();
-  uint32_t first = 0;
-  int32_t end = static_cast<int32_t>(duration);
-  extractor.prepareRange(first, end, static_cast<int32_t>(duration));
+  CameraMxfFrameLoop frames(extractor, camera);
   KovaRawMeta::KovaFileHeaderV3 header;
   std::memset(header.bytes, 0xFF, sizeof header.bytes);
-  for (uint32_t i = first; i < static_cast<uint32_t>(end); ++i) {
-    boost::this_thread::interruption_point();
-    extractor.progress(static_cast<long>(i));
-    camera.readFrameHeader(i, header.bytes);
-  }
-  if (extractor.getCrcCheck()) extractor.reportCrcCheck(duration);
-  extractor.framesRead();
+  frames.run([&](uint32_t i) { camera.readFrameHeader(i, header.bytes); });
 
   uint8_t* data = nullptr;
   uint64_t dataSize = 0;

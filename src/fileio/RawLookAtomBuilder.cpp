@@ -185,9 +185,14 @@ ErrorValue RawLookAtomBuilder::setParameterLook() {
     if (!result.isError && kind == 1 && !curve.empty())
       result = guarded(legacy.setUserLut(kParameterLookToneNode, curve.data(), static_cast<int>(curve.size()),
                                          kParameterLookMaxCode));
-    // Offsets, then gamma, slope and power per channel, numbered as in the block.
-    constexpr int kOrder[12][2] = {{3001, 0}, {3002, 1}, {3003, 2}, {5011, 6}, {5012, 7}, {5013, 8},
-                                   {5001, 3}, {5002, 4}, {5003, 5}, {5021, 9}, {5022, 10}, {5023, 11}};
+    // Printer lights, then offset, slope and power per channel, each with
+    // its value's place in the block.
+    namespace pid = cic::ParameterId;
+    constexpr int kOrder[12][2] = {
+        {pid::kCdlOffsetRed, 0},        {pid::kCdlOffsetGreen, 1},        {pid::kCdlOffsetBlue, 2},
+        {pid::kVideoCurveOffsetRed, 6}, {pid::kVideoCurveOffsetGreen, 7}, {pid::kVideoCurveOffsetBlue, 8},
+        {pid::kVideoCurveSlopeRed, 3},  {pid::kVideoCurveSlopeGreen, 4},  {pid::kVideoCurveSlopeBlue, 5},
+        {pid::kVideoCurvePowerRed, 9},  {pid::kVideoCurvePowerGreen, 10}, {pid::kVideoCurvePowerBlue, 11}};
     for (const auto& [id, index] : kOrder) {
       if (result.isError) return result;
       result = guarded(legacy.setParameter(id, p[index]));

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/ByteOrder.h"
-#include "base/Md5.h"
+#include "base/LookBlockDigest.h"
 #include "clips/mxf/kovamxf.h"
 #include "metadata/MetaDataEntry.h"
 #include "metadata/VideoLookParameters.h"
@@ -96,12 +96,6 @@ uint32_t writeVideoSection(std::vector<uint8_t>& block, uint32_t at, const uint3
   return kVideoSectionSize;
 }
 
-void writeDigest(std::vector<uint8_t>& block) {
-  Md5 md5;
-  md5.update(block.data() + 36, block.size() - 36);
-  md5.finish(block.data() + 20);
-}
-
 // What the block is made of: the LUT item, and the look-file information
 // and video parameters when the clip has them.
 struct LookSources {
@@ -138,7 +132,7 @@ std::vector<uint8_t> assemble(const LookSources& from) {
   putWord(block, 172, videoAt);
   putWord(block, 176, writeVideoSection(block, videoAt, from.values));
   putWord(block, 16, uint32_t(block.size()));
-  writeDigest(block);
+  LookBlockDigest::seal(block.data(), block.size());
   return block;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/Md5.h"
+#include "base/LookBlockDigest.h"
 #include "colorcore/atoms/cicAtomBytes.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
@@ -168,9 +168,7 @@ void Kova2KovaRawVideoLutHandler::write(void* buffer) {
   if (designBlock != 0) writeDesignBlock(start + kHeaderSize + lutBlock);
   std::memcpy(start + size - noteBlock, file.lookNote(), noteLength);
 
-  Md5 md5;
-  md5.update(start + kDigestStart, size - kDigestStart);
-  md5.finish(start + kDigestOffset);
+  LookBlockDigest::seal(start, size);
 }
 
 void Kova2KovaRawVideoLutHandler::read(const void* buffer, unsigned size) {
@@ -191,11 +189,7 @@ void Kova2KovaRawVideoLutHandler::parse(const AtomBytes& whole, Parsed& out) con
   // From here on nothing may be read past the atom's own size.
   const AtomBytes atom(whole.at(0, size), size);
 
-  uint8_t digest[Md5::kDigestSize];
-  Md5 md5;
-  md5.update(atom.at(kDigestStart, size - kDigestStart), size - kDigestStart);
-  md5.finish(digest);
-  if (std::memcmp(digest, atom.at(kDigestOffset, Md5::kDigestSize), Md5::kDigestSize) != 0) {
+  if (!LookBlockDigest::matches(atom.at(0, size), size)) {
     throw CicSignal(10, RAW_WHERE(356), "The MD5 value does not match!");
   }
 

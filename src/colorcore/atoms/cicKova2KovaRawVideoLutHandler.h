@@ -19,8 +19,6 @@ class AtomBytes;
 class Kova2KovaRawVideoLutHandler : public Kova2MetaDataHandler {
  public:
   static constexpr unsigned kHeaderSize = 192;
-  static constexpr unsigned kDigestOffset = 20;
-  static constexpr unsigned kDigestStart = 36;
   static constexpr unsigned kNameOffset = 36;
   static constexpr unsigned kColorSpaceOffset = 100;
   static constexpr unsigned kField = 64;
