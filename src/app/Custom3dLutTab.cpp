@@ -94,12 +94,19 @@ void Custom3dLutTab::refreshWarning() {
 
 void Custom3dLutTab::onLutFileChosen(const std::string& path) {
   const auto before = mLookModel->getUserLutTable();
-  ErrorValue result;
+  ErrorValue warning;
   const std::string extension = LutPath::extension(path);
   if (extension == ".lut" || extension == ".cube") {
     try {
-      result = mLookModel->loadLutFile(path);
-      if (result.isError) mWarning->setText(result.message);
+      const ErrorValue result = mLookModel->loadLutFile(path);
+      // A refused file is told in a message box; what else comes back stays
+      // under the field.
+      if (result.code == LookModel::kLutFileRefused) {
+        showMessage(result.message);
+      } else {
+        warning = result;
+      }
+      if (warning.isError) mWarning->setText(warning.message);
     } catch (const ErrorValue& error) {
       showMessage(error.message);
     } catch (const std::exception&) {
@@ -110,7 +117,7 @@ void Custom3dLutTab::onLutFileChosen(const std::string& path) {
   showLutName();
   refreshWarning();
   // The refresh replaced it; the label keeps the warning's size.
-  if (result.isError) mWarning->setText(result.message);
+  if (warning.isError) mWarning->setText(warning.message);
   if (mLookModel->getUserLutTable() != before) lutChanged();
 }
 

@@ -192,16 +192,22 @@ class LookModel {
   // shortened to the field's 64 bytes.
   void storeLutNameInLookFile();
   // A ".lut" (Lustre mesh) or ".cube" file of 33 points per axis becomes the
-  // user 3D LUT. Returns the .cube reader's warning (clipped values) or an
-  // error that left the look as it was (a file that cannot be read); throws
-  // for every other failure, again before anything changes.
+  // user 3D LUT. Returns the .cube reader's warning (clipped values) with the
+  // LUT loaded, or an error that left the look as it was: a file that cannot
+  // be opened, or a refused file (code kLutFileRefused, which the user is
+  // shown in a message box rather than beside the file field). Only a failure
+  // of the colour core is thrown, again before anything changes.
   ErrorValue loadLutFile(const std::string& path);
+  // The first of ErrorValue's user kinds.
+  static constexpr int kLutFileRefused = 8;
   // An XML camera look file of the older camera family into the XML look
-  // members; throws "ERROR while loading xml-file" and keeps the previous ones.
+  // members; a file that cannot be read returns "ERROR while loading
+  // xml-file" and keeps the previous ones.
   ErrorValue loadXmlLook(const std::string& path);
   // Renders the XML look through the older camera's pipeline into the user
-  // 3D LUT. Only the size is checked (33^3 RGB 16-bit values); failures come
-  // back as the result and leave the look as it was.
+  // 3D LUT. Only the size is checked (33^3 RGB 16-bit values); failures,
+  // the colour core's included, come back as the result and leave the look
+  // as it was.
   ErrorValue applyXmlLookAsUserLut(const void* buffer, size_t size, const std::string& name);
 
   // The display calibration LUT from the display's ICC profile: code values

@@ -26,29 +26,39 @@ bool holdsCodes(const LookModel::Lut3d& lut) {
   return true;
 }
 
+// The readers throw for a file they cannot parse; that is a refusal like
+// the checks of loadLutFile, so it comes back the same way.
+ErrorValue readUserLutFile(const std::string& path, const std::string& extension, int maxValue, LookModel::Lut3d& lut) {
+  if (extension == ".lut") {
+    if (lut.readLustreFile(path, maxValue).isError) {
+      return ErrorValue(LookModel::kLutFileRefused, "An error occured while reading the lut!");
+    }
+    return ErrorValue();
+  }
+  lut.resize(LookModel::kLutSize);
+  try {
+    return lut.readCubeFile(path, maxValue);
+  } catch (const ErrorValue& error) {
+    return ErrorValue().assign(LookModel::kLutFileRefused, error.message);
+  }
+}
+
 }  // namespace
 
 ErrorValue LookModel::loadLutFile(const std::string& path) {
   const std::string extension = LutPath::extension(path);
+  if (extension != ".lut" && extension != ".cube") {
+    return ErrorValue(kLutFileRefused, "Only .lut and .cube files can be loaded as a 3D LUT: %s", path.c_str());
+  }
   // Read into a table of its own: the look changes only after a good read.
   Lut3d lut;
-  ErrorValue result;
-  if (extension == ".lut") {
-    if (lut.readLustreFile(path, static_cast<int>(mLutMaxValue)).isError) {
-      throw ErrorValue("An error occured while reading the lut!");
-    }
-  } else if (extension == ".cube") {
-    lut.resize(kLutSize);
-    result = lut.readCubeFile(path, static_cast<int>(mLutMaxValue));
-    // A file that could not be read leaves no table; clipped values leave a whole one.
-    if (result.isError && result.message.rfind("The cube luts have to be", 0) != 0) return result;
-  } else {
-    throw ErrorValue("Only .lut and .cube files can be loaded as a 3D LUT: %s", path.c_str());
-  }
+  const ErrorValue result = readUserLutFile(path, extension, static_cast<int>(mLutMaxValue), lut);
+  // A file that could not be read leaves no table; clipped values leave a whole one.
+  if (result.isError && result.message.rfind("The cube luts have to be", 0) != 0) return result;
   if (lut.m_size != kLutSize) {
-    throw ErrorValue("The LUT has to have %d interpolation points in each color!", kLutSize);
+    return ErrorValue(kLutFileRefused, "The LUT has to have %d interpolation points in each color!", kLutSize);
   }
-  if (!holdsCodes(lut)) throw ErrorValue("An error occured while reading the lut!");
+  if (!holdsCodes(lut)) return ErrorValue(kLutFileRefused, "An error occured while reading the lut!");
 
   Lut3d previous = mLut3d;
   mLut3d = lut;

@@ -30,7 +30,7 @@ void copyTriple(void (VestaLookFile::*get)(double&, double&, double&) const, con
 ErrorValue LookModel::loadXmlLook(const std::string& path) {
   mXmlFilePath = path;
   VestaLookFile file;
-  if (file.load(path).isError) throw ErrorValue("ERROR while loading xml-file");
+  if (file.load(path).isError) return ErrorValue("ERROR while loading xml-file");
   mXmlSaturation = file.getSaturation();
   copyTriple(&VestaLookFile::getPower, file, mXmlPower);
   copyTriple(&VestaLookFile::getOffset, file, mXmlOffset);
@@ -51,8 +51,8 @@ ErrorValue LookModel::loadXmlLook(const std::string& path) {
 }
 
 ErrorValue LookModel::applyXmlLookAsUserLut(const void*, size_t size, const std::string&) {
-  mXmlExposureIndex = static_cast<int>(readParameter(Id::kExposureIndex, "noCamExposureIndex"));
   try {
+    mXmlExposureIndex = static_cast<int>(readParameter(Id::kExposureIndex, "noCamExposureIndex"));
     if (size != kUserLutBytes) return ErrorValue("wrong buffersize");
     Lut3d lut;
     ErrorValue result = renderXmlLook(lut);

@@ -302,17 +302,13 @@ void MainMenu::loadXmlLook(const std::string& path) {
     mMainWindow->showErrorMessage(failed + " Before loading change Target Color Space to Rec. 709");
     return;
   }
-  try {
-    ErrorValue result = model->loadXmlLook(path);
-    if (!result.isError) {
-      const std::vector<uint16_t> empty(3 * 33 * 33 * 33, 0);
-      result = model->applyXmlLookAsUserLut(empty.data(), empty.size() * sizeof(uint16_t), path);
-      if (!result.isError) mMainWindow->getLookCommands()->setLookModelInList();
-    }
-    if (result.isError) mMainWindow->showErrorMessage(failed);
-  } catch (const ErrorValue&) {
-    mMainWindow->showErrorMessage(failed);
+  ErrorValue result = model->loadXmlLook(path);
+  if (!result.isError) {
+    const std::vector<uint16_t> empty(3 * 33 * 33 * 33, 0);
+    result = model->applyXmlLookAsUserLut(empty.data(), empty.size() * sizeof(uint16_t), path);
+    if (!result.isError) mMainWindow->getLookCommands()->setLookModelInList();
   }
+  if (result.isError) mMainWindow->showErrorMessage(failed);
 }
 
 void MainMenu::exportCdl() {

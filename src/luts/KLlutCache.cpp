@@ -79,13 +79,7 @@ void KLlutCache<T>::loadEntry(const std::string& fileName, int numChan, int dept
     delete entry;
     throw ErrorValue("Cannot allocate new lut.");
   }
-  ErrorValue read;
-  try {
-    read = entry->m_lut->readFile(fileName, 3, 0, false);
-  } catch (const ErrorValue& thrown) {
-    read = thrown;
-  }
-  if (read.isError) {
+  if (entry->m_lut->readFile(fileName, 3, 0, false).isError) {
     delete entry;
     throw ErrorValue("Error reading lut %s.", fileName.c_str());
   }

@@ -246,7 +246,7 @@ ErrorValue KLlut<T>::readFileFromDisk(const std::string& fileName, int fileType,
     }
     return ErrorValue();
   } catch (const std::exception& e) {
-    throw ErrorValue("reading lut file '%s' failed: %s", fileName.c_str(), *e.what() ? e.what() : "Unknown exception");
+    return ErrorValue("reading lut file '%s' failed: %s", fileName.c_str(), *e.what() ? e.what() : "Unknown exception");
   }
 }
 

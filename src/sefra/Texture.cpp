@@ -68,7 +68,7 @@ ErrorValue Texture::create(int32_t width, int32_t height, const sefraTextureInte
   const uint32_t nameBefore = getStorage()->mId;
   ErrorValue result;
   try {
-    result = createChecked(width, height, internalFormat, externalFormat, target, minFilter, magFilter, wrapS, wrapT);
+    createChecked(width, height, internalFormat, externalFormat, target, minFilter, magFilter, wrapS, wrapT);
   } catch (const ErrorValue& error) {
     result = error;
   }
@@ -98,9 +98,9 @@ void Texture::checkSize(int32_t target, int32_t width, int32_t height) const {
   if (width < 0 || height < 0) throw ErrorValue("Invalid texture size %d x %d.", width, height);
 }
 
-ErrorValue Texture::createChecked(int32_t width, int32_t height, const sefraTextureInternalFormat& internalFormat,
-                                  const sefraTextureExternalFormat& externalFormat, int32_t target,
-                                  int32_t minFilter, int32_t magFilter, int32_t wrapS, int32_t wrapT) {
+void Texture::createChecked(int32_t width, int32_t height, const sefraTextureInternalFormat& internalFormat,
+                            const sefraTextureExternalFormat& externalFormat, int32_t target, int32_t minFilter,
+                            int32_t magFilter, int32_t wrapS, int32_t wrapT) {
   TextureStorage* storage = getStorage();
   if (isCreated()) throw ErrorValue("Texture has already been created.");
   if (!isKnownTarget(target)) throw ErrorValue("Unknown texture format.");
@@ -150,7 +150,6 @@ ErrorValue Texture::createChecked(int32_t width, int32_t height, const sefraText
   }
   checkGlError();
   storage->mCreated = true;
-  return ErrorValue();
 }
 
 // Drivers whose renderer text begins with "ATI" or "AMD" sample every texture

@@ -101,9 +101,10 @@ class Texture : public GpuProperty, public BindableProperty, public sefraStorage
   ErrorValue doUnbind(int32_t unit) override;
 
  private:
-  ErrorValue createChecked(int32_t width, int32_t height, const sefraTextureInternalFormat& internalFormat,
-                           const sefraTextureExternalFormat& externalFormat, int32_t target, int32_t minFilter,
-                           int32_t magFilter, int32_t wrapS, int32_t wrapT);
+  // Throws every failure; create turns it into its result.
+  void createChecked(int32_t width, int32_t height, const sefraTextureInternalFormat& internalFormat,
+                     const sefraTextureExternalFormat& externalFormat, int32_t target, int32_t minFilter,
+                     int32_t magFilter, int32_t wrapS, int32_t wrapT);
   void checkSize(int32_t target, int32_t width, int32_t height) const;
   bool readsNearestOnly() const;
   // Reads the texel through a 1 x 1 RGBA16 texture into four values of the type.

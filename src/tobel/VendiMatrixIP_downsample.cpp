@@ -304,8 +304,8 @@ ErrorValue Filter_8_8(Plane& out, const Plane& in, const DownsampleFilter& filte
   if (LibManager::libraryId() == LibManager::LibPureC)
     return ErrorValue("Filter_8_8() not yet implemented for LibPureC");
   if (taps != 24)
-    throw ErrorValue(InternErr, "Filter_8_8(): the kernel library filters 8:8 with 24 taps only, not %ld",
-                     static_cast<long>(taps));
+    return ErrorValue(InternErr, "Filter_8_8(): the kernel library filters 8:8 with 24 taps only, not %ld",
+                      static_cast<long>(taps));
   const int32_t verbosity = LibManager::debugLevel();
   Stopwatch queryWatch;
   Required r;

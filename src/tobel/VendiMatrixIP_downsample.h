@@ -5,10 +5,9 @@
 // id picks the reference arithmetic for id 0, a vector set otherwise); a
 // nearest-neighbour reduction; an eight-phase filter that keeps the size.
 //
-// The destination comes first. Failures are returned (the tap-count refusal
-// of Filter_8_8 is thrown) and every check runs before a pixel of the output
-// plane is written; a three-colour call keeps the planes finished before a
-// failing one. Two of these calls must not run at the same time: the kernel
+// The destination comes first. Failures are returned and every check runs
+// before a pixel of the output plane is written; a three-colour call keeps
+// the planes finished before a failing one. Two of these calls must not run at the same time: the kernel
 // library's temporary buffer and state are process-wide.
 //
 // On the vector path the caller provides the extra lines and padding pixels

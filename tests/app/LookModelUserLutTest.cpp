@@ -14,7 +14,6 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
-#include "support/ThrownMessage.h"
 
 namespace LookModelUserLutTests {
 
@@ -131,6 +130,7 @@ TEST_F(LookModelUserLutTest, ValuesOverOneAreClippedAndReportedButLoad) {
   const ErrorValue result = model.loadLutFile(path);
   EXPECT_TRUE(result.isError);
   EXPECT_EQ(result.message, kClipped);
+  EXPECT_NE(result.code, LMR::LookModel::kLutFileRefused) << "a warning beside the file field";
   EXPECT_TRUE(model.isUserLutEnabled());
   const LMR::LookModel::Lut3d& lut = model.getLut3d();
   EXPECT_EQ(lut.m_rows[32 * kN][0].r, 65535) << "red clipped at 1";
@@ -161,36 +161,32 @@ TEST_F(LookModelUserLutTest, BadFilesLeaveTheLookUnchanged) {
   struct Case {
     const char* name;
     std::string text;
-    const char* thrown;    // null: returned instead
-    const char* returned;  // prefix of the returned error
+    const char* message;  // prefix of the returned error
+    bool refused;         // for a message box rather than beside the file field
   };
   const Case cases[] = {
-      {"look.CUBE", cubeText([](double[3]) {}), "Only .lut and .cube files", nullptr},
-      {"look.txt", cubeText([](double[3]) {}), "Only .lut and .cube files", nullptr},
-      {"short.lut", lustreShort, "An error occured while reading the lut!", nullptr},
-      {"seventeen.lut", lustre17, "The LUT has to have 33 interpolation points in each color!", nullptr},
-      {"negative.lut", lustreNegative, "An error occured while reading the lut!", nullptr},
-      {"empty.lut", "", "An error occured while reading the lut!", nullptr},
-      {"short.cube", cubeShort, "An error occured while reading the cube lut!", nullptr},
-      {"seventeen.cube", cube17, "LUT has to be 33^3!", nullptr},
-      {"nan.cube", cubeNan, "An error occured while reading the cube lut!", nullptr},
-      {"nan.lut", lustreNan, "An error occured while reading the lut!", nullptr},
-      {"long.cube", cubeTooLong, "An error occured while reading the cube lut!", nullptr},
-      {"missing.cube", "", nullptr, "Could not open file"},
+      {"look.CUBE", cubeText([](double[3]) {}), "Only .lut and .cube files", true},
+      {"look.txt", cubeText([](double[3]) {}), "Only .lut and .cube files", true},
+      {"short.lut", lustreShort, "An error occured while reading the lut!", true},
+      {"seventeen.lut", lustre17, "The LUT has to have 33 interpolation points in each color!", true},
+      {"negative.lut", lustreNegative, "An error occured while reading the lut!", true},
+      {"empty.lut", "", "An error occured while reading the lut!", true},
+      {"short.cube", cubeShort, "An error occured while reading the cube lut!", true},
+      {"seventeen.cube", cube17, "LUT has to be 33^3!", true},
+      {"nan.cube", cubeNan, "An error occured while reading the cube lut!", true},
+      {"nan.lut", lustreNan, "An error occured while reading the lut!", true},
+      {"long.cube", cubeTooLong, "An error occured while reading the cube lut!", true},
+      {"missing.cube", "", "Could not open file", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = folder.file(c.name);
     if (std::string(c.name) != "missing.cube") path = write(c.name, c.text);
     LookModelSignals signals(model);
-    if (c.thrown) {
-      EXPECT_EQ(TestSupport::thrownMessage([&] { model.loadLutFile(path); }).rfind(c.thrown, 0), 0u)
-          << TestSupport::thrownMessage([&] { model.loadLutFile(path); });
-    } else {
-      const ErrorValue result = model.loadLutFile(path);
-      EXPECT_TRUE(result.isError);
-      EXPECT_EQ(result.message.rfind(c.returned, 0), 0u) << result.message;
-    }
+    const ErrorValue result = model.loadLutFile(path);
+    EXPECT_TRUE(result.isError);
+    EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
+    EXPECT_EQ(result.code == LMR::LookModel::kLutFileRefused, c.refused) << result.code;
     EXPECT_TRUE(signals.events.empty()) << signals.events.front();
     EXPECT_EQ(model.getUserLutName(), "first.cube");
     EXPECT_TRUE(lutValues(model.getLut3d()) == before);

@@ -9,7 +9,6 @@
 #include "colorcore/cores/cicVestaImageCore.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
-#include "support/ThrownMessage.h"
 
 namespace LookModelXmlLookTests {
 
@@ -98,11 +97,9 @@ TEST_F(LookModelXmlLookTest, FailuresKeepWhatWasThere) {
   for (const std::string& text : {std::string("<clip/>"), std::string("not xml"), xmlLook("<SOPNode><Slope>1 2</Slope></SOPNode>"),
                                   xmlLook("<SOPNode><Slope>1 nan 1</Slope></SOPNode>")}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(TestSupport::thrownMessage([&] { model.loadXmlLook(write("bad.xml", text)); }),
-              "ERROR while loading xml-file");
+    EXPECT_EQ(model.loadXmlLook(write("bad.xml", text)).message, "ERROR while loading xml-file");
   }
-  EXPECT_EQ(TestSupport::thrownMessage([&] { model.loadXmlLook(folder.file("missing.xml")); }),
-            "ERROR while loading xml-file");
+  EXPECT_EQ(model.loadXmlLook(folder.file("missing.xml")).message, "ERROR while loading xml-file");
 
   LookModelSignals signals(model);
   EXPECT_EQ(apply(kBufferBytes - 2).message, "wrong buffersize");

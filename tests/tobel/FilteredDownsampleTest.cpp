@@ -270,6 +270,9 @@ TEST(FilteredDownsample, RefusalsReturnTheirKindAndTextAndWriteNothing) {
       {1, kFilter88, 24, 23, 37, 56, 56,
        "Failed: <DataErr>  SIMD unit needs extra dummy lines in the output data (out image = 37x23, required=40x24)", 2},
       {0, kFilter88, 24, 24, 40, 56, 56, "Filter_8_8() not yet implemented for LibPureC", 0},
+      // The vector sets filter 8:8 with 24 taps only.
+      {3, kFilter88, 16, 24, 40, 56, 56,
+       "Failed: <InternErr>  Filter_8_8(): the kernel library filters 8:8 with 24 taps only, not 16", 6},
   };
   for (const Refusal& r : refusals) {
     const LibraryReset set(r.library);
@@ -298,11 +301,6 @@ TEST(FilteredDownsample, RefusalsReturnTheirKindAndTextAndWriteNothing) {
         << e.message;
     EXPECT_TRUE(allCanary(out));
   }
-  // The vector sets filter 8:8 with 24 taps only: other counts are thrown.
-  const LibraryReset set(LibManager::LibSSE);
-  Plane out = canaryPlane(24, 40);
-  EXPECT_THROW(Tobel::Filter_8_8(out, rampPlane(56, 56), filterOf(16)), ErrorValue);
-  EXPECT_TRUE(allCanary(out));
 }
 
 TEST(FilteredDownsample, NearestNeighbourKeepsTheCornersAndRefusesToGrow) {
