@@ -8,6 +8,7 @@
 #include "app/AboutDialog.h"
 #include "app/ClipBrowser.h"
 #include "app/ClipLooks.h"
+#include "app/ClipState.h"
 #include "app/ExportLutDialog.h"
 #include "app/FileSystem.h"
 #include "app/ImagePreviewThread.h"
@@ -21,8 +22,7 @@
 #include "app/LookPanel.h"
 #include "app/LookPreviewThread.h"
 #include "app/MainMenu.h"
-#include "app/MetaDataPanel.h"
-#include "app/MetaDataThread.h"
+#include "app/MetaDataPanelControl.h"
 #include "app/PlaybackResources.h"
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
@@ -52,12 +52,12 @@ namespace LMR {
 
 MainWindow::MainWindow(Gui::Application* application)
     : WithKovaResources(application),
-      mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)),
-      mCurrentClipPath("pictra.dpx") {
+      mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)) {
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mDialogs = std::make_unique<WindowDialogs>(*this);
   mLookCommands = std::make_unique<LookCommands>(*this);
   mClipLooks = std::make_unique<ClipLooks>(*this, *mLookCommands);
+  mClipState = std::make_unique<ClipState>(*this);
   mPlayback = std::make_unique<PlaybackResources>(getGpu(), mThreadPool.get());
 }
 
@@ -70,18 +70,18 @@ MainWindow::~MainWindow() {
   mPlayback->stopThread();
   // Nothing posts to the metadata worker any more; it goes before the panel
   // its rows are for.
-  mMetaDataThread.reset();
+  if (mMetaData) mMetaData->stopThread();
   // The library's tiles withdraw their requests from the look preview thread.
   mLookLibrary.reset();
   mLookPreviewThread.reset();
   destroyClipBrowser();
-  mPreviewSource.reset();
+  mClipState.reset();
   mLookHistory.reset();
   mLookModel.reset();
   mLookCommands.reset();
   mInvalidPathDialog.reset();
   mMessageBox.reset();
-  mMetaDataPanel.reset();
+  mMetaData.reset();
   mLookPanel.reset();
   mMainMenu.reset();
   mViewerMessages.reset();
@@ -120,12 +120,11 @@ void MainWindow::initGui() {
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
   mLookTextures = std::make_unique<ViewerLookTextures>(getGpu(), *mLookModel, *mViewer);
-  createMetaDataPanel();
-  createMetaDataThread();
+  mMetaData = std::make_unique<MetaDataPanelControl>(*this);
   createMessageOverlays();
   restoreGeometry();
   connectLookModel();
-  connectPlaybackThread();
+  mClipState->connectPlaybackThread();
   mClipLooks->connect();
   uploadCdlLuts();
   uploadCdlMatrix();
@@ -144,7 +143,7 @@ void MainWindow::initGui() {
   connectDialogMenus();
   connectPreferences();
   connectViewerToolbar();
-  connectMetaDataToggle();
+  mMetaData->connectToggle();
   mViewerToolbar->updateZoomWarning();
   mPlayerToolbar->setControlsVisible(false);
   mLookCommands->resetAllSlot();
@@ -219,18 +218,18 @@ void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) 
   // As the look commands open one: a damaged file gets its message in the
   // window, a good one becomes the look a save writes back.
   if (namesLookFile(path)) {
-    if (mClipLookEditable) {
+    if (mClipState->isClipLookEditable()) {
       mLookCommands->openLookFile(path);
     } else {
-      showClipLookLocked();
+      mClipState->showClipLookLocked();
     }
     return;
   }
   // Opened as a pick in the clip browser would be, bar the menus: a dialog
   // of the start (invalid folders in the preferences) may hold them off.
   if (Clips::ClipReaderRegistry::handles(path)) {
-    leaveForPickedClip();
-    openPickedClip(path, path.substr(path.find_last_of('/') + 1));
+    mClipState->leaveForPickedClip();
+    mClipState->openPickedClip(path, path.substr(path.find_last_of('/') + 1));
     return;
   }
   throw ErrorValue("File is not readable!");

@@ -67,7 +67,8 @@ void MainWindow::layoutChildren(int width, int height) {
 // that they follow the viewer's new place.
 void MainWindow::placeLookPanel() {
   if (mLookPanel && mLookPanel->isVisible()) placeOverViewerBottom(*mLookPanel);
-  if (mMetaDataPanel && mMetaDataPanel->isVisible()) placeOverViewerBottom(*mMetaDataPanel);
+  MetaDataPanel* metaData = getMetaDataPanel();
+  if (metaData && metaData->isVisible()) placeOverViewerBottom(*metaData);
 }
 
 // Centred over the viewer and flush with its bottom edge, never left of or
@@ -86,7 +87,7 @@ void MainWindow::showLookEditorHintOnFirstStart() {
 }
 
 void MainWindow::toggleLookEditor() {
-  if (!mClipLookEditable && !mLookPanel->isVisible()) {
+  if (!isClipLookEditable() && !mLookPanel->isVisible()) {
     showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", 3.0);
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());
