@@ -35,6 +35,7 @@
 #include "app/ViewerToolbar.h"
 #include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
+#include "app/WindowLayout.h"
 #include "base/DebugLogStream.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
@@ -53,6 +54,7 @@ namespace LMR {
 MainWindow::MainWindow(Gui::Application* application)
     : WithKovaResources(application),
       mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)) {
+  mLayout = std::make_unique<WindowLayout>(*this);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mDialogs = std::make_unique<WindowDialogs>(*this);
   mLookCommands = std::make_unique<LookCommands>(*this);
@@ -90,7 +92,7 @@ MainWindow::~MainWindow() {
   mViewer.reset();
   mViewerToolbar.reset();
   mPlayback.reset();
-  mSplitter.reset();
+  mLayout.reset();
   mWindowHeader.reset();
   mThreadPool.reset();
 }
@@ -101,9 +103,7 @@ void MainWindow::initGui() {
   mMainMenu = std::make_unique<MainMenu>(this, getApplication()->getSettings());
   mMainMenu->createMenus();
   mWindowHeader = std::make_unique<WindowHeader>(this);
-  mSplitter = std::make_unique<Gui::Splitter>(this, 1);
-  // The splitter is the window's own child and goes before it.
-  mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
+  mLayout->createSplitter();
   createClipBrowser();
   createLookLibrary();
   mViewer = std::make_unique<Viewer>(this);
@@ -112,7 +112,7 @@ void MainWindow::initGui() {
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
-  placeViewerInfoOverlay();
+  mLayout->placeViewerInfoOverlay();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   mViewerInfoOverlay->setVisible(true);
   // The panel holds a reference to the model: the model goes after it.

@@ -69,6 +69,7 @@ class ViewerMessages;
 class ViewerToolbar;
 class WindowDialogs;
 class WindowHeader;
+class WindowLayout;
 
 // The program's one top-level window and the owner of what the user works
 // with; its base answers the skin getters from the built-in resource table.
@@ -131,8 +132,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
       "Editor.";
   // Returns the new state of the viewer's video normalisation.
   bool toggleVideoNormalization();
-  bool isFullScreen() const { return mFullScreenMode != 0; }
-  int getFullScreenMode() const { return mFullScreenMode; }
+  bool isFullScreen() const;
+  int getFullScreenMode() const;
   // The look's derived data into the viewer: the three CDL pre-LUT
   // textures, the matrix, the look 3D LUT and the normalisation. The
   // textures are made once and refilled on every edit.
@@ -145,8 +146,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   sefra1DLUT* getPreLut(int channel) const;
   // The window title with the look's unsaved-changes mark.
   void updateLookTitle();
-  // Keeps the left column between 300 and the window width - 850 pixels.
-  void splitterMoved(Gui::Splitter& splitter, int x);
 
   // The 3D LUT export dialog: made once, hidden at (10, 10), kept for the
   // process; its writers' package lives under resourcesFolder.
@@ -197,7 +196,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // A finished edit of the look panel appends the look to the history.
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
-  Gui::Splitter* getSplitter() const { return mSplitter.get(); }
+  Gui::Splitter* getSplitter() const;
   std::string getCurrentClipPath() const;
   // A DPX still or sequence, whose looks are saved apart from the clip.
   bool isDpxClipOpen() const;
@@ -311,13 +310,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
  private:
   // The window's parts call its private helpers.
   friend class ClipState;
-  friend class MetaDataPanelControl;
+  friend class WindowLayout;
 
-  void layoutChildren(int width, int height);
-  void layoutNormal(int width, int height);
-  void layoutViewerWithToolbars(int width, int height);
-  void layoutViewerOnly(int width, int height);
-  void hideBrowserColumn();
   void createToolbars();
   // The clip browser with its preview worker, which outlives the browser's
   // rows.
@@ -329,9 +323,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void zoomWarningSlot(bool show, int percent);
   void placeToolbarDialogs(int width);
   void showLookInformationAlert(bool badLut);
-  void placeViewerInfoOverlay();
-  void placeLookPanel();
-  void placeOverViewerBottom(Gui::Object& panel);
   void createLookLibrary();
   void placeLookLibrary(int x, int y, int width, int height);
   // Off while the clip's look may not be edited.
@@ -353,7 +344,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<ReferenceImageDecode> mReferenceDecode;
   bool mReferenceImageHeldBack = false;
   std::unique_ptr<WindowHeader> mWindowHeader;
-  std::unique_ptr<Gui::Splitter> mSplitter;
   std::unique_ptr<ClipBrowser> mClipBrowser;
   std::unique_ptr<LookLibrary> mLookLibrary;
   std::unique_ptr<PlaybackResources> mPlayback;
@@ -374,10 +364,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
   std::unique_ptr<MainMenu> mMainMenu;
   std::unique_ptr<ExportLutDialog> mExportLutDialog;
-  int mFullScreenMode = 0;
   bool mCloseConfirmed = false;
-  // Where the user last dragged the splitter; 0 until then.
-  int mDraggedSplitterX = 0;
   bool mLookLocked = false;
   bool mZoomWarningShown = false;
   // Expires with the window, so reports still queued for it are dropped.
@@ -385,6 +372,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<WindowDialogs> mDialogs;
   std::unique_ptr<ClipLooks> mClipLooks;
   std::unique_ptr<ClipState> mClipState;
+  std::unique_ptr<WindowLayout> mLayout;
 };
 
 }  // namespace LMR

@@ -45,7 +45,8 @@ void MetaDataPanelControl::toggle() {
     menu.setLookEditorShown(false);
   }
   mWindow.getViewerToolbar()->updatePanelButtons();
-  mWindow.layoutChildren(mWindow.getWidth(), mWindow.getHeight());
+  // The window lays its panels out anew at its size.
+  mWindow.setSize(mWindow.getWidth(), mWindow.getHeight());
   mWindow.update();
 }
 
