@@ -12,7 +12,6 @@
 #include "app/ExportLutDialog.h"
 #include "app/FileSystem.h"
 #include "app/ImagePreviewThread.h"
-#include "app/InvalidPathDialog.h"
 #include "app/KeyboardShortcutsDialog.h"
 #include "app/LookCommands.h"
 #include "app/LookHistory.h"
@@ -36,6 +35,7 @@
 #include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "app/WindowLayout.h"
+#include "app/WindowPreferences.h"
 #include "base/DebugLogStream.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
@@ -55,6 +55,7 @@ MainWindow::MainWindow(Gui::Application* application)
     : WithKovaResources(application),
       mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)) {
   mLayout = std::make_unique<WindowLayout>(*this);
+  mPreferences = std::make_unique<WindowPreferences>(*this);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mDialogs = std::make_unique<WindowDialogs>(*this);
   mLookCommands = std::make_unique<LookCommands>(*this);
@@ -81,7 +82,7 @@ MainWindow::~MainWindow() {
   mLookHistory.reset();
   mLookModel.reset();
   mLookCommands.reset();
-  mInvalidPathDialog.reset();
+  mPreferences.reset();
   mMessageBox.reset();
   mMetaData.reset();
   mLookPanel.reset();
@@ -149,7 +150,7 @@ void MainWindow::initGui() {
   mLookCommands->resetAllSlot();
   // Last, so that the new look does not give back the menus the dialog
   // keeps off until it is answered.
-  checkBrowserFolders();
+  mPreferences->checkBrowserFolders();
 }
 
 void MainWindow::setReferenceDecode(std::unique_ptr<ReferenceImageDecode> decode) {

@@ -70,6 +70,7 @@ class ViewerToolbar;
 class WindowDialogs;
 class WindowHeader;
 class WindowLayout;
+class WindowPreferences;
 
 // The program's one top-level window and the owner of what the user works
 // with; its base answers the skin getters from the built-in resource table.
@@ -276,13 +277,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // preferences dialog and the look model; failures of a look load are
   // shown in the message box.
   void preferencesChangedSlot();
-  // Menus stay disabled until the dialog is answered; "Correct" opens the
-  // preferences.
   void showInvalidPathDialog();
-  // The invalid-path dialog unless the folders of both browsers exist.
-  void checkBrowserFolders();
-  InvalidPathDialog* getInvalidPathDialog() const { return mInvalidPathDialog.get(); }
-  void colorManagementSlot(bool usable);
+  InvalidPathDialog* getInvalidPathDialog() const;
   // The look model's calibration LUT into the viewer's calibration stage.
   void uploadCalibrationLut();
   void loadHdrLook(bool requested);
@@ -290,7 +286,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void saveThenApplyLookFile(const std::string& path);
   // What a loaded look's target colour space brings with it.
   void followTargetColorSpace();
-  // "1x1" becomes "5x5"; anything else "1x1".
   void cyclePixelPickerArea();
 
   // Sets the bad-LUT flag and appends the findings to the look warning.
@@ -361,7 +356,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // Its textures go with the window's last members, after the viewer.
   std::unique_ptr<ViewerLookTextures> mLookTextures;
   std::unique_ptr<LookPreviewThread> mLookPreviewThread;
-  std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
   std::unique_ptr<MainMenu> mMainMenu;
   std::unique_ptr<ExportLutDialog> mExportLutDialog;
   bool mCloseConfirmed = false;
@@ -373,6 +367,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<ClipLooks> mClipLooks;
   std::unique_ptr<ClipState> mClipState;
   std::unique_ptr<WindowLayout> mLayout;
+  std::unique_ptr<WindowPreferences> mPreferences;
 };
 
 }  // namespace LMR
