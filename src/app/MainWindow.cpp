@@ -8,10 +8,10 @@
 #include "app/AboutDialog.h"
 #include "app/ClipBrowser.h"
 #include "app/ClipLooks.h"
+#include "app/ClipState.h"
 #include "app/ExportLutDialog.h"
 #include "app/FileSystem.h"
 #include "app/ImagePreviewThread.h"
-#include "app/InvalidPathDialog.h"
 #include "app/KeyboardShortcutsDialog.h"
 #include "app/LookCommands.h"
 #include "app/LookHistory.h"
@@ -21,8 +21,7 @@
 #include "app/LookPanel.h"
 #include "app/LookPreviewThread.h"
 #include "app/MainMenu.h"
-#include "app/MetaDataPanel.h"
-#include "app/MetaDataThread.h"
+#include "app/MetaDataPanelControl.h"
 #include "app/PlaybackResources.h"
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
@@ -35,6 +34,8 @@
 #include "app/ViewerToolbar.h"
 #include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
+#include "app/WindowLayout.h"
+#include "app/WindowPreferences.h"
 #include "base/DebugLogStream.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
@@ -52,12 +53,14 @@ namespace LMR {
 
 MainWindow::MainWindow(Gui::Application* application)
     : WithKovaResources(application),
-      mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)),
-      mCurrentClipPath("pictra.dpx") {
+      mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)) {
+  mLayout = std::make_unique<WindowLayout>(*this);
+  mPreferences = std::make_unique<WindowPreferences>(*this);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mDialogs = std::make_unique<WindowDialogs>(*this);
   mLookCommands = std::make_unique<LookCommands>(*this);
   mClipLooks = std::make_unique<ClipLooks>(*this, *mLookCommands);
+  mClipState = std::make_unique<ClipState>(*this);
   mPlayback = std::make_unique<PlaybackResources>(getGpu(), mThreadPool.get());
 }
 
@@ -70,18 +73,18 @@ MainWindow::~MainWindow() {
   mPlayback->stopThread();
   // Nothing posts to the metadata worker any more; it goes before the panel
   // its rows are for.
-  mMetaDataThread.reset();
+  if (mMetaData) mMetaData->stopThread();
   // The library's tiles withdraw their requests from the look preview thread.
   mLookLibrary.reset();
   mLookPreviewThread.reset();
   destroyClipBrowser();
-  mPreviewSource.reset();
+  mClipState.reset();
   mLookHistory.reset();
   mLookModel.reset();
   mLookCommands.reset();
-  mInvalidPathDialog.reset();
+  mPreferences.reset();
   mMessageBox.reset();
-  mMetaDataPanel.reset();
+  mMetaData.reset();
   mLookPanel.reset();
   mMainMenu.reset();
   mViewerMessages.reset();
@@ -90,7 +93,7 @@ MainWindow::~MainWindow() {
   mViewer.reset();
   mViewerToolbar.reset();
   mPlayback.reset();
-  mSplitter.reset();
+  mLayout.reset();
   mWindowHeader.reset();
   mThreadPool.reset();
 }
@@ -101,9 +104,7 @@ void MainWindow::initGui() {
   mMainMenu = std::make_unique<MainMenu>(this, getApplication()->getSettings());
   mMainMenu->createMenus();
   mWindowHeader = std::make_unique<WindowHeader>(this);
-  mSplitter = std::make_unique<Gui::Splitter>(this, 1);
-  // The splitter is the window's own child and goes before it.
-  mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
+  mLayout->createSplitter();
   createClipBrowser();
   createLookLibrary();
   mViewer = std::make_unique<Viewer>(this);
@@ -112,7 +113,7 @@ void MainWindow::initGui() {
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
-  placeViewerInfoOverlay();
+  mLayout->placeViewerInfoOverlay();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   mViewerInfoOverlay->setVisible(true);
   // The panel holds a reference to the model: the model goes after it.
@@ -120,12 +121,11 @@ void MainWindow::initGui() {
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
   mLookTextures = std::make_unique<ViewerLookTextures>(getGpu(), *mLookModel, *mViewer);
-  createMetaDataPanel();
-  createMetaDataThread();
+  mMetaData = std::make_unique<MetaDataPanelControl>(*this);
   createMessageOverlays();
   restoreGeometry();
   connectLookModel();
-  connectPlaybackThread();
+  mClipState->connectPlaybackThread();
   mClipLooks->connect();
   uploadCdlLuts();
   uploadCdlMatrix();
@@ -144,13 +144,13 @@ void MainWindow::initGui() {
   connectDialogMenus();
   connectPreferences();
   connectViewerToolbar();
-  connectMetaDataToggle();
+  mMetaData->connectToggle();
   mViewerToolbar->updateZoomWarning();
   mPlayerToolbar->setControlsVisible(false);
   mLookCommands->resetAllSlot();
   // Last, so that the new look does not give back the menus the dialog
   // keeps off until it is answered.
-  checkBrowserFolders();
+  mPreferences->checkBrowserFolders();
 }
 
 void MainWindow::setReferenceDecode(std::unique_ptr<ReferenceImageDecode> decode) {
@@ -219,18 +219,18 @@ void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) 
   // As the look commands open one: a damaged file gets its message in the
   // window, a good one becomes the look a save writes back.
   if (namesLookFile(path)) {
-    if (mClipLookEditable) {
+    if (mClipState->isClipLookEditable()) {
       mLookCommands->openLookFile(path);
     } else {
-      showClipLookLocked();
+      mClipState->showClipLookLocked();
     }
     return;
   }
   // Opened as a pick in the clip browser would be, bar the menus: a dialog
   // of the start (invalid folders in the preferences) may hold them off.
   if (Clips::ClipReaderRegistry::handles(path)) {
-    leaveForPickedClip();
-    openPickedClip(path, path.substr(path.find_last_of('/') + 1));
+    mClipState->leaveForPickedClip();
+    mClipState->openPickedClip(path, path.substr(path.find_last_of('/') + 1));
     return;
   }
   throw ErrorValue("File is not readable!");

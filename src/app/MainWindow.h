@@ -38,6 +38,7 @@ namespace LMR {
 class AboutDialog;
 class ClipBrowser;
 class ClipLooks;
+class ClipState;
 class DiscardChangesDialog;
 class ExportLutDialog;
 class FileSystem;
@@ -54,6 +55,7 @@ class LookFileSystem;
 class LookModel;
 class MainMenu;
 class MetaDataPanel;
+class MetaDataPanelControl;
 class MetaDataThread;
 class LookPanel;
 class LookPreviewThread;
@@ -67,6 +69,8 @@ class ViewerMessages;
 class ViewerToolbar;
 class WindowDialogs;
 class WindowHeader;
+class WindowLayout;
+class WindowPreferences;
 
 // The program's one top-level window and the owner of what the user works
 // with; its base answers the skin getters from the built-in resource table.
@@ -129,8 +133,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
       "Editor.";
   // Returns the new state of the viewer's video normalisation.
   bool toggleVideoNormalization();
-  bool isFullScreen() const { return mFullScreenMode != 0; }
-  int getFullScreenMode() const { return mFullScreenMode; }
+  bool isFullScreen() const;
+  int getFullScreenMode() const;
   // The look's derived data into the viewer: the three CDL pre-LUT
   // textures, the matrix, the look 3D LUT and the normalisation. The
   // textures are made once and refilled on every edit.
@@ -143,8 +147,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   sefra1DLUT* getPreLut(int channel) const;
   // The window title with the look's unsaved-changes mark.
   void updateLookTitle();
-  // Keeps the left column between 300 and the window width - 850 pixels.
-  void splitterMoved(Gui::Splitter& splitter, int x);
 
   // The 3D LUT export dialog: made once, hidden at (10, 10), kept for the
   // process; its writers' package lives under resourcesFolder.
@@ -180,8 +182,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
   LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
   LookFileSystem* getLookFileSystem() const;
-  MetaDataPanel* getMetaDataPanel() const { return mMetaDataPanel.get(); }
-  MetaDataThread* getMetaDataThread() const { return mMetaDataThread.get(); }
+  MetaDataPanel* getMetaDataPanel() const;
+  MetaDataThread* getMetaDataThread() const;
   // Shows the metadata panel over the bottom of the viewer (hiding the look
   // panel) or hides it; without metadata, or over the reference image, says
   // there is none.
@@ -195,22 +197,17 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // A finished edit of the look panel appends the look to the history.
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
-  Gui::Splitter* getSplitter() const { return mSplitter.get(); }
-  std::string getCurrentClipPath() const { return mCurrentClipPath; }
+  Gui::Splitter* getSplitter() const;
+  std::string getCurrentClipPath() const;
   // A DPX still or sequence, whose looks are saved apart from the clip.
   bool isDpxClipOpen() const;
-  // The playback thread's reports, run on the GUI thread. A clip that is
-  // not log encoded locks look editing and shows the image without look.
+  // The clip on show, as the playback thread's reports left it.
   void applyClipLockState(bool logEncoded, bool rec709);
-  void setClipExposureIndex(int index);
   void setMetaDataAvailable(bool available);
-  // The clip's file name for the frame information overlay, with its frame
-  // size for QuickTime and MXF clips.
-  void updateFrameInformation();
-  bool isClipLookEditable() const { return mClipLookEditable; }
-  bool isClipRec709() const { return mClipIsRec709; }
-  int getClipExposureIndex() const { return mClipExposureIndex; }
-  bool isMetaDataAvailable() const { return mMetaDataAvailable; }
+  bool isClipLookEditable() const;
+  bool isClipRec709() const;
+  int getClipExposureIndex() const;
+  bool isMetaDataAvailable() const;
   // A text over the viewer for some seconds. Two overlays take turns, so a
   // second message does not hide the first: while overlay A shows another
   // text the new one goes to B, 50 pixels below the centre.
@@ -218,22 +215,10 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void hideOverlayMessages();
   void showPlaybackMessage(const std::string& text);
   void showLookWarning(const std::string& text);
-  // A clip that cannot be rendered: the notice, no metadata, look editing
-  // off.
-  void showUnsupportedFormat();
-  // The notice and no metadata; look editing stays as it was.
-  void showUnsupportedFormatNotice();
   void showHeldBackReferenceImage();
-  void showClipLookLocked();
-  // Before each rendered frame: a reference image on show gives way to the
-  // clip, whose lock state comes back.
-  void leavePictraForClip();
-  // The look library's wish for the viewer image as its preview source: the
-  // playback thread renders the current frame again and then reports.
+  // The look library's wish for the viewer image as its preview source.
   void requestPreviewImage();
-  void usePreviewImage();
-  // The 356 x 200 copy of the viewer image last taken; null before the first.
-  sefra::Texture* getPreviewSource() const { return mPreviewSource.get(); }
+  sefra::Texture* getPreviewSource() const;
   GuiComponents::InfoOverlay* getMessageOverlayA() const;
   GuiComponents::InfoOverlay* getMessageOverlayB() const;
 
@@ -292,13 +277,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // preferences dialog and the look model; failures of a look load are
   // shown in the message box.
   void preferencesChangedSlot();
-  // Menus stay disabled until the dialog is answered; "Correct" opens the
-  // preferences.
   void showInvalidPathDialog();
-  // The invalid-path dialog unless the folders of both browsers exist.
-  void checkBrowserFolders();
-  InvalidPathDialog* getInvalidPathDialog() const { return mInvalidPathDialog.get(); }
-  void colorManagementSlot(bool usable);
+  InvalidPathDialog* getInvalidPathDialog() const;
   // The look model's calibration LUT into the viewer's calibration stage.
   void uploadCalibrationLut();
   void loadHdrLook(bool requested);
@@ -306,7 +286,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void saveThenApplyLookFile(const std::string& path);
   // What a loaded look's target colour space brings with it.
   void followTargetColorSpace();
-  // "1x1" becomes "5x5"; anything else "1x1".
   void cyclePixelPickerArea();
 
   // Sets the bad-LUT flag and appends the findings to the look warning.
@@ -320,16 +299,14 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   static constexpr int kPreviewSourceHeight = 200;
   static constexpr int kMetaDataPanelWidth = 950;
   static constexpr int kMetaDataPanelHeight = 395;
-
- private:
   // How long a notice over the viewer stays, in seconds.
   static constexpr double kNoticeSeconds = 3.0;
 
-  void layoutChildren(int width, int height);
-  void layoutNormal(int width, int height);
-  void layoutViewerWithToolbars(int width, int height);
-  void layoutViewerOnly(int width, int height);
-  void hideBrowserColumn();
+ private:
+  // The window's parts call its private helpers.
+  friend class ClipState;
+  friend class WindowLayout;
+
   void createToolbars();
   // The clip browser with its preview worker, which outlives the browser's
   // rows.
@@ -341,49 +318,27 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void zoomWarningSlot(bool show, int percent);
   void placeToolbarDialogs(int width);
   void showLookInformationAlert(bool badLut);
-  void placeViewerInfoOverlay();
-  void placeLookPanel();
-  void placeOverViewerBottom(Gui::Object& panel);
   void createLookLibrary();
   void placeLookLibrary(int x, int y, int width, int height);
   // Off while the clip's look may not be edited.
   void setLookLibraryEnabled(bool enabled);
-  void createMetaDataPanel();
-  void createMetaDataThread();
-  void connectMetaDataToggle();
   void hideMetaDataPanel();
   void restoreGeometry();
   void askBeforeClosing();
   template <class Handler>
   void showingErrors(Handler handler);
   void connectLookModel();
-  void connectPlaybackThread();
   void connectMainMenu();
   void connectDialogMenus();
   // A discard-changes dialog that disables the menus until answered.
   DiscardChangesDialog& newDiscardDialog(bool testExtension);
   void connectPreferences();
-  template <class Slot>
-  std::function<void()> whileAlive(Slot slot);
-  // Runs the slot on the GUI thread after every report posted before it.
-  template <class Slot>
-  void postReport(Slot slot);
   void createMessageOverlays();
-  // What a clip the user picks (in the clip browser or on the command line)
-  // ends: overlays hidden, a demo look's lock lifted, the way back to the
-  // reference image open.
-  void leaveForPickedClip();
-  // The picked clip becomes the current clip and opens at its first frame;
-  // the timeline shows the name and the transport buttons take clicks. A
-  // clip the playback thread refuses shows "This file format is not
-  // supported".
-  void openPickedClip(const std::string& path, const std::string& name);
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<ReferenceImageDecode> mReferenceDecode;
   bool mReferenceImageHeldBack = false;
   std::unique_ptr<WindowHeader> mWindowHeader;
-  std::unique_ptr<Gui::Splitter> mSplitter;
   std::unique_ptr<ClipBrowser> mClipBrowser;
   std::unique_ptr<LookLibrary> mLookLibrary;
   std::unique_ptr<PlaybackResources> mPlayback;
@@ -393,8 +348,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   std::unique_ptr<ViewerInfoOverlay> mViewerInfoOverlay;
   std::unique_ptr<ViewerMessages> mViewerMessages;
   std::unique_ptr<LookPanel> mLookPanel;
-  std::unique_ptr<MetaDataPanel> mMetaDataPanel;
-  std::unique_ptr<MetaDataThread> mMetaDataThread;
+  std::unique_ptr<MetaDataPanelControl> mMetaData;
   std::unique_ptr<LookCommands> mLookCommands;
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
   std::unique_ptr<LookModel> mLookModel;
@@ -402,25 +356,18 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // Its textures go with the window's last members, after the viewer.
   std::unique_ptr<ViewerLookTextures> mLookTextures;
   std::unique_ptr<LookPreviewThread> mLookPreviewThread;
-  std::unique_ptr<InvalidPathDialog> mInvalidPathDialog;
   std::unique_ptr<MainMenu> mMainMenu;
   std::unique_ptr<ExportLutDialog> mExportLutDialog;
-  std::string mCurrentClipPath;
-  std::unique_ptr<sefra::Texture> mPreviewSource;
-  int mFullScreenMode = 0;
   bool mCloseConfirmed = false;
-  // Where the user last dragged the splitter; 0 until then.
-  int mDraggedSplitterX = 0;
-  bool mClipLookEditable = true;
-  bool mClipIsRec709 = false;
-  bool mMetaDataAvailable = false;
-  int mClipExposureIndex = 800;
   bool mLookLocked = false;
   bool mZoomWarningShown = false;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::unique_ptr<WindowDialogs> mDialogs;
   std::unique_ptr<ClipLooks> mClipLooks;
+  std::unique_ptr<ClipState> mClipState;
+  std::unique_ptr<WindowLayout> mLayout;
+  std::unique_ptr<WindowPreferences> mPreferences;
 };
 
 }  // namespace LMR

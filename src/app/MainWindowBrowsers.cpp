@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/ClipBrowser.h"
+#include "app/ClipState.h"
 #include "app/FileSystem.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
@@ -28,9 +29,9 @@ ImagePreviewThread* MainWindow::getImagePreviewThread() const {
 void MainWindow::setShowImageSequences(bool sequences) { getFileSystem()->setShowImageSequences(sequences ? 1 : 0); }
 
 void MainWindow::openClipFromBrowser(GuiComponents::FileSystemItem* item) {
-  leaveForPickedClip();
+  mClipState->leaveForPickedClip();
   setMenusEnabled(true);
-  openPickedClip(item->getPath() + "/" + item->getText(), item->getText());
+  mClipState->openPickedClip(item->getPath() + "/" + item->getText(), item->getText());
 }
 
 }  // namespace LMR

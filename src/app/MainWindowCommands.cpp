@@ -74,7 +74,7 @@ void MainWindow::setDemoLookSelected(bool demo) {
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
     mMainMenu->setMenuItemEnabled("mMenuItemSaveLook", false);
-  } else if (wasLocked && mClipLookEditable && mMainMenu->getItemsEnabled()) {
+  } else if (wasLocked && isClipLookEditable() && mMainMenu->getItemsEnabled()) {
     for (const char* name : {"mMenuItemOpen", "mMenuItemResetLook", "mMenuItemSaveLook"}) {
       mMainMenu->setMenuItemEnabled(name, true);
     }

@@ -1,4 +1,5 @@
 // The reference image ("Pictra") in place of the clip, and the way back.
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/LookCommands.h"
 #include "app/LookModel.h"
@@ -26,7 +27,7 @@ bool MainWindow::togglePictra() {
 // The reference image is always editable, whatever lock the clip has.
 void MainWindow::showPictra(bool show) {
   if (!show) {
-    if (!mLookModel->isModified() || mClipLookEditable) {
+    if (!mLookModel->isModified() || mClipState->isClipLookEditable()) {
       hidePictra();
       return;
     }
@@ -69,15 +70,15 @@ void MainWindow::hidePictra() {
   mPlayerToolbar->setTimelineShown(true);
   mViewer->submitPendingImage();
   for (const char* name : {"mMenuItemOpen", "mMenuItemNewLook", "mMenuItemResetLook"}) {
-    mMainMenu->setMenuItemEnabled(name, mClipLookEditable);
+    mMainMenu->setMenuItemEnabled(name, mClipState->isClipLookEditable());
   }
-  mViewer->nacreMode(!mClipLookEditable);
-  mLookPanel->setEditingEnabled(mClipLookEditable);
-  setLookLibraryEnabled(mClipLookEditable);
+  mViewer->nacreMode(!mClipState->isClipLookEditable());
+  mLookPanel->setEditingEnabled(mClipState->isClipLookEditable());
+  setLookLibraryEnabled(mClipState->isClipLookEditable());
   hideOverlayMessages();
-  if (!mClipLookEditable) showClipLookLocked();
-  mLookModel->setExposureIndex(static_cast<unsigned>(mClipExposureIndex));
-  updateFrameInformation();
+  if (!mClipState->isClipLookEditable()) mClipState->showClipLookLocked();
+  mLookModel->setExposureIndex(static_cast<unsigned>(mClipState->getClipExposureIndex()));
+  mClipState->updateFrameInformation();
   update();
 }
 

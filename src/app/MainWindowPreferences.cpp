@@ -1,27 +1,23 @@
-// The main window's answers to confirmed preferences, to the look model's
-// colour-management result and HDR-look requests, and the loading of look
-// files with what follows from the loaded look's target colour space.
+// The main window's answers to the look model's HDR-look requests, the
+// loading of look files with what follows from the loaded look's target
+// colour space, and the check of a user 3D LUT.
 #include <array>
-#include <filesystem>
 #include <string>
 
 #include "app/ExportLutDialog.h"
 #include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
-#include "app/InvalidPathDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
-#include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowPreferences.h"
 #include "base/ErrorValue.h"
-#include "base/Folders.h"
 #include "gui/Application.h"
 #include "gui/Settings.h"
-#include "guicomponents/InfoOverlay.h"
 #include "platform/ExecutablePath.h"
 
 namespace LMR {
@@ -32,12 +28,6 @@ const char* const kHdrLookWarning =
     "You are now working in a HDR color space.\n Keep in mind that your display might not be able \n to reproduce "
     "all colors necessary.\n";
 
-// Missing, a plain file and an empty text all fail.
-bool isExistingFolder(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_directory(path, error);
-}
-
 bool isInHelperFolder(const std::string& path) {
   const std::string helpers = helperFilePath(Platform::executablePath());
   return path.compare(0, helpers.size(), helpers) == 0;
@@ -45,8 +35,7 @@ bool isInHelperFolder(const std::string& path) {
 
 const char* const kChannelNames[3] = {"red", "green", "blue"};
 
-// How long messages stay over the viewer.
-constexpr double kPreferencesNoticeSeconds = 3.0;
+// How long the HDR notice stays over the viewer.
 constexpr double kPreferencesWarningSeconds = 5.0;
 
 // Largest distance of black and white from the ends of the code range that
@@ -56,59 +45,15 @@ constexpr int kEndTolerance = 65;
 }  // namespace
 
 void MainWindow::connectPreferences() {
-  getPreferencesDialog()->preferencesChanged.connect([this] { preferencesChangedSlot(); });
-  mLookModel->colorManagementChanged.connect([this](bool usable) { colorManagementSlot(usable); });
+  mPreferences->connect();
   mLookModel->hdrLookRequested.connect([this](bool requested) { loadHdrLook(requested); });
 }
 
-void MainWindow::preferencesChangedSlot() {
-  Gui::Settings* settings = getApplication()->getSettings();
-  mLookModel->cmsCalculate(settings->getString("ColorManagement.File", ""));
-  checkBrowserFolders();
-  mViewer->setPixelPickerType(settings->getString("PixelPicker.Type", "1x1"));
-  mViewer->update();
-}
+void MainWindow::preferencesChangedSlot() { mPreferences->preferencesChanged(); }
 
-// The browsers only follow folders that exist. A folder never set (the
-// first start) is the home folder, as the browsers and the preferences
-// take it; a setting emptied by the user fails.
-void MainWindow::checkBrowserFolders() {
-  Gui::Settings* settings = getApplication()->getSettings();
-  const std::string home = homeDirectory();
-  const std::string lookFolder = settings->getString("FileBrowser.LookDirectory", home);
-  const std::string homeFolder = settings->getString("FileBrowser.HomeDirectory", home);
-  if (!isExistingFolder(lookFolder) || !isExistingFolder(homeFolder)) showInvalidPathDialog();
-}
+void MainWindow::showInvalidPathDialog() { mPreferences->showInvalidPathDialog(); }
 
-void MainWindow::showInvalidPathDialog() {
-  mInvalidPathDialog = std::make_unique<InvalidPathDialog>(this);
-  mInvalidPathDialog->setTitle("Invalid Filepaths in Preferences!");
-  mInvalidPathDialog->setMessage("Invalid Filepaths in Preferences \n\nPlease check  ");
-  setMenusEnabled(false);
-  mInvalidPathDialog->correctClicked.connect([this] { showPreferences(); });
-  mInvalidPathDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
-  mInvalidPathDialog->centerInWindow();
-}
-
-// An unusable profile switches colour management off and forgets the
-// profile, so that it stays off until the user chooses a valid one again.
-void MainWindow::colorManagementSlot(bool usable) {
-  Gui::Settings* settings = getApplication()->getSettings();
-  const bool activated = settings->getBool("ColorManagement.Activated", false);
-  if (usable) {
-    uploadCalibrationLut();
-    mViewer->setCalibrationLutEnabled(activated);
-  } else {
-    throwOnError(settings->setBool("ColorManagement.Activated", false));
-    throwOnError(settings->setString("ColorManagement.File", ""));
-    mViewer->setCalibrationLutEnabled(false);
-    if (activated) {
-      if (getMessageOverlayA()->isVisible()) getMessageOverlayA()->setVisible(false);
-      showOverlayMessage(mViewer.get(), "ICC-File is not valid. Colormanagement is deactivated! ", kPreferencesNoticeSeconds);
-    }
-  }
-  update();
-}
+InvalidPathDialog* MainWindow::getInvalidPathDialog() const { return mPreferences->getInvalidPathDialog(); }
 
 // The built-in look becomes the current look only when it may be edited;
 // it loads untitled, so that saving never writes over the helper file.
@@ -166,7 +111,8 @@ void MainWindow::followTargetColorSpace() {
   mViewerToolbar->setTargetColorSpace(name);
   if (hdr) {
     if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
-    showOverlayMessage(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.", kPreferencesWarningSeconds);
+    showOverlayMessage(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.",
+                       kPreferencesWarningSeconds);
     mLookModel->appendLookWarning(kHdrLookWarning);
   }
   mViewerInfoOverlay->setHdrWarning(hdr);
@@ -175,12 +121,7 @@ void MainWindow::followTargetColorSpace() {
   mLookModel->cmsCalculate(getApplication()->getSettings()->getString("ColorManagement.File", ""));
 }
 
-void MainWindow::cyclePixelPickerArea() {
-  Gui::Settings* settings = getApplication()->getSettings();
-  const std::string next = settings->getString("PixelPicker.Type", "1x1") == "1x1" ? "5x5" : "1x1";
-  throwOnError(settings->setString("PixelPicker.Type", next));
-  mViewer->setPixelPickerType(next);
-}
+void MainWindow::cyclePixelPickerArea() { mPreferences->cyclePixelPickerArea(); }
 
 // A standard LUT rises along its grey axis and reaches both ends of the
 // code range within the tolerance.
@@ -207,7 +148,8 @@ void MainWindow::checkUserLutProperties() {
     for (int c = 0; c < 3; ++c) {
       const int value = grey(0)[c];
       if (value <= kEndTolerance) continue;
-      findings += std::string("The ") + kChannelNames[c] + " value at black (0,0,0), is " + std::to_string(value) + ".\n";
+      findings +=
+          std::string("The ") + kChannelNames[c] + " value at black (0,0,0), is " + std::to_string(value) + ".\n";
       bad = true;
     }
     const std::string white = std::to_string(maxValue);

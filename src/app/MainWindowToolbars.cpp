@@ -9,6 +9,7 @@
 #include "app/Viewer.h"
 #include "app/ViewerToolbar.h"
 #include "app/WindowHeader.h"
+#include "app/WindowLayout.h"
 
 namespace LMR {
 
@@ -43,7 +44,7 @@ void MainWindow::zoomWarningSlot(bool show, int percent) {
 // which a fitted viewer has just changed, and reports its warning.
 void MainWindow::placeToolbarDialogs(int width) {
   LookInformationDialog* information = getLookInformationDialog();
-  if (mFullScreenMode == 0 && information) {
+  if (mLayout->getFullScreenMode() == 0 && information) {
     information->setPosition((width - information->getWidth()) / 2, 1, false);
   }
   mViewerToolbar->updateZoomWarning();

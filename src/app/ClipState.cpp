@@ -1,0 +1,163 @@
+// The playback thread's reports on their way into the window. The render
+// loop emits them on its own thread; the slots touch widgets, the look model
+// and textures, so each report is posted to the GUI thread, where the posts
+// run in emission order.
+#include "app/ClipState.h"
+
+#include "app/LookFileSystem.h"
+#include "app/LookModel.h"
+#include "app/LookPanel.h"
+#include "app/LookPreviewThread.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
+#include "app/PlayerToolbar.h"
+#include "app/Viewer.h"
+#include "app/ViewerInfoOverlay.h"
+#include "app/ViewerToolbar.h"
+#include "clips/reader/ClipReaderRegistry.h"
+#include "guicomponents/InfoOverlay.h"
+#include "guicomponents/image/Image.h"
+#include "sefra/Texture.h"
+
+namespace LMR {
+
+ClipState::ClipState(MainWindow& window) : mWindow(window) {}
+
+ClipState::~ClipState() = default;
+
+// The reports of opening a clip come on the GUI thread, those of the render
+// loop on the worker; both take the same queue, so every slot runs in the
+// order its report was raised. A report posted before the window went away
+// finds it gone and is dropped.
+void ClipState::connectPlaybackThread() {
+  PlaybackThread& playback = *mWindow.getPlaybackThread();
+  playback.aboutToRender.connect([this] { mWindow.postWhileAlive([this] { leavePictraForClip(); }); });
+  playback.refreshed.connect([this] { mWindow.postWhileAlive([this] { usePreviewImage(); }); });
+  playback.encodingChecked.connect([this](bool logEncoded, bool rec709) {
+    mWindow.postWhileAlive([this, logEncoded, rec709] { applyClipLockState(logEncoded, rec709); });
+  });
+  playback.exposureIndexFound.connect([this](unsigned int index) {
+    mWindow.postWhileAlive([this, index] { mWindow.getLookModel()->setExposureIndex(index); });
+  });
+  playback.exposureIndexFound.connect([this](unsigned int index) {
+    mWindow.postWhileAlive([this, index] { setClipExposureIndex(static_cast<int>(index)); });
+  });
+  playback.squeezeFound.connect([this](bool anamorphic, double factor) {
+    mWindow.postWhileAlive(
+        [this, anamorphic, factor] { mWindow.getViewerToolbar()->applyClipSqueeze(anamorphic, factor); });
+  });
+  playback.renderFailed.connect([this] { mWindow.postWhileAlive([this] { showUnsupportedFormat(); }); });
+  playback.noticeRaised.connect(
+      [this](const std::string& text) { mWindow.postWhileAlive([this, text] { mWindow.showPlaybackMessage(text); }); });
+  playback.clipMetadataAvailable.connect(
+      [this](bool available) { mWindow.postWhileAlive([this, available] { setMetaDataAvailable(available); }); });
+  playback.clipMetadataAvailable.connect(
+      [this](bool) { mWindow.postWhileAlive([this] { updateFrameInformation(); }); });
+}
+
+// Both locks show the image without look; a Rec. 709 still has had its own
+// notice from the playback thread already.
+void ClipState::applyClipLockState(bool logEncoded, bool rec709) {
+  const bool editable = logEncoded;
+  mWindow.getViewer()->nacreMode(!editable);
+  for (const char* item : {"mMenuItemOpen", "mMenuItemNewLook", "mMenuItemResetLook"}) {
+    mWindow.getMainMenu()->setMenuItemEnabled(item, editable);
+  }
+  if (editable) {
+    mWindow.getLookPanel()->setEditingEnabled(true);
+    mWindow.setLookLibraryEnabled(true);
+  } else {
+    showClipLookLocked();
+  }
+  mClipLookEditable = editable;
+  mClipIsRec709 = !logEncoded && rec709;
+}
+
+void ClipState::showClipLookLocked() {
+  mWindow.showOverlayMessage(mWindow.getViewer(), "Clip has burned in look. Look modifications are not allowed.",
+                             MainWindow::kNoticeSeconds);
+  mWindow.getLookPanel()->setEditingEnabled(false);
+  mWindow.setLookLibraryEnabled(false);
+}
+
+void ClipState::showUnsupportedFormat() {
+  showUnsupportedFormatNotice();
+  mWindow.getLookPanel()->setEditingEnabled(false);
+  mWindow.setLookLibraryEnabled(false);
+}
+
+void ClipState::showUnsupportedFormatNotice() {
+  mWindow.showHeldBackReferenceImage();
+  mMetaDataAvailable = false;
+  mWindow.hideMetaDataPanel();
+  mWindow.showOverlayMessage(mWindow.getViewer(), "This file format is not supported", MainWindow::kNoticeSeconds);
+}
+
+void ClipState::leavePictraForClip() {
+  Viewer& viewer = *mWindow.getViewer();
+  if (!viewer.isPictraShown()) return;
+  viewer.setPictraShown(false);
+  mWindow.getMainMenu()->resetPictraItemText();
+  applyClipLockState(mClipLookEditable, mClipIsRec709);
+}
+
+void ClipState::requestPreviewImage() { mWindow.getPlaybackThread()->postRefresh(); }
+
+// Nothing on screen yet leaves the previous source in place.
+void ClipState::usePreviewImage() {
+  const std::shared_ptr<GuiComponents::Image> image = mWindow.getViewer()->getImage();
+  if (!image || !image->getTexture().isCreated()) return;
+  sefra::Texture copy = image->getTexture().copyTo(MainWindow::kPreviewSourceWidth, MainWindow::kPreviewSourceHeight);
+  if (!copy.isCreated()) return;
+  mPreviewSource = std::make_unique<sefra::Texture>(copy);
+  mWindow.getLookPreviewThread()->setSourceImage(*mPreviewSource);
+  // Only the library's own request renders every tile anew (and lays the
+  // window out again); other refreshes of the playback leave them.
+  LookFileSystem* library = mWindow.getLookFileSystem();
+  if (library && library->takePreviewSourceRequest()) mWindow.refreshLookLibrary();
+}
+
+void ClipState::setClipExposureIndex(int index) { mClipExposureIndex = index; }
+
+void ClipState::setMetaDataAvailable(bool available) {
+  mMetaDataAvailable = available;
+  if (!available) mWindow.hideMetaDataPanel();
+}
+
+// A QuickTime or MXF clip adds its frame size; other files show the name
+// alone.
+void ClipState::updateFrameInformation() {
+  const std::string& path = mCurrentClipPath;
+  const std::size_t slash = path.find_last_of("\\/");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string width;
+  std::string height;
+  if (Clips::ClipReaderRegistry::handles(path) && !Clips::ClipReaderRegistry::holdsStillFrames(path)) {
+    mWindow.getPlaybackThread()->getImageSizeText(path, width, height);
+  }
+  mWindow.getViewerInfoOverlay()->setFrameInformation(name, width, height);
+}
+
+void ClipState::leaveForPickedClip() {
+  if (mWindow.getMessageOverlayA()->isVisible()) mWindow.hideOverlayMessages();
+  mWindow.setLookLocked(false);
+  mWindow.getMainMenu()->setMenuItemEnabled("mMenuItemShowPictra", true);
+}
+
+// The path is the current clip even when it cannot be opened: the user
+// sees the failure on the clip they picked. The playback thread refuses a
+// clip before it lets go of the one on screen, so look editing and the look
+// library stay as that clip allows.
+void ClipState::openPickedClip(const std::string& path, const std::string& name) {
+  try {
+    mCurrentClipPath = path;
+    mWindow.getPlaybackThread()->openClip(path, 0);
+    mWindow.getPlayerToolbar()->setClipName(name);
+    mWindow.getPlayerToolbar()->setControlsEnabled(true);
+  } catch (...) {
+    showUnsupportedFormatNotice();
+  }
+}
+
+}  // namespace LMR

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace sefra {
+class Texture;
+}
+
+namespace LMR {
+
+class MainWindow;
+
+// The clip on show as the playback thread reports it: its path, whether its
+// look may be edited, its exposure index, whether it has metadata, and the
+// small copy of the viewer image the look library previews on. The reports
+// are raised on the playback thread and run here on the GUI thread, in the
+// order they were raised, while the window is alive.
+class ClipState {
+ public:
+  explicit ClipState(MainWindow& window);
+  ~ClipState();
+  ClipState(const ClipState&) = delete;
+  ClipState& operator=(const ClipState&) = delete;
+
+  void connectPlaybackThread();
+  // A clip that is not log encoded locks look editing and shows the image
+  // without look.
+  void applyClipLockState(bool logEncoded, bool rec709);
+  void setClipExposureIndex(int index);
+  void setMetaDataAvailable(bool available);
+  // The clip's file name for the frame information overlay, with its frame
+  // size for QuickTime and MXF clips.
+  void updateFrameInformation();
+  // A clip that cannot be rendered: the notice, no metadata, look editing
+  // off.
+  void showUnsupportedFormat();
+  // The notice and no metadata; look editing stays as it was.
+  void showUnsupportedFormatNotice();
+  void showClipLookLocked();
+  // Before each rendered frame: a reference image on show gives way to the
+  // clip, whose lock state comes back.
+  void leavePictraForClip();
+  // The look library's wish for the viewer image as its preview source: the
+  // playback thread renders the current frame again and then reports.
+  void requestPreviewImage();
+  void usePreviewImage();
+  // What a clip the user picks (in the clip browser or on the command line)
+  // ends: overlays hidden, a demo look's lock lifted, the way back to the
+  // reference image open.
+  void leaveForPickedClip();
+  // The picked clip becomes the current clip and opens at its first frame;
+  // the timeline shows the name and the transport buttons take clicks. A
+  // clip the playback thread refuses shows "This file format is not
+  // supported".
+  void openPickedClip(const std::string& path, const std::string& name);
+
+  const std::string& getCurrentClipPath() const { return mCurrentClipPath; }
+  bool isClipLookEditable() const { return mClipLookEditable; }
+  bool isClipRec709() const { return mClipIsRec709; }
+  int getClipExposureIndex() const { return mClipExposureIndex; }
+  bool isMetaDataAvailable() const { return mMetaDataAvailable; }
+  // The 356 x 200 copy of the viewer image last taken; null before the first.
+  sefra::Texture* getPreviewSource() const { return mPreviewSource.get(); }
+
+ private:
+  MainWindow& mWindow;
+  std::string mCurrentClipPath = "pictra.dpx";
+  std::unique_ptr<sefra::Texture> mPreviewSource;
+  bool mClipLookEditable = true;
+  bool mClipIsRec709 = false;
+  bool mMetaDataAvailable = false;
+  int mClipExposureIndex = 800;
+};
+
+}  // namespace LMR

@@ -1,0 +1,186 @@
+#include "app/WindowLayout.h"
+
+#include <algorithm>
+
+#include "app/FileSystem.h"
+#include "app/LookFileSystem.h"
+#include "app/LookPanel.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/MetaDataPanel.h"
+#include "app/PlayerToolbar.h"
+#include "app/Viewer.h"
+#include "app/ViewerInfoOverlay.h"
+#include "app/ViewerToolbar.h"
+#include "app/WindowHeader.h"
+#include "gui/MenuBar.h"
+#include "gui/Splitter.h"
+
+namespace LMR {
+
+namespace {
+
+constexpr int kBrowserMargin = 2;
+constexpr int kLeftColumnMinimum = 520;
+constexpr int kSplitterLeftLimit = 300;
+constexpr int kSplitterRightRoom = 850;
+// The splitter draws no image of its own, so the layout gives it its width;
+// without one it could not be grabbed.
+constexpr int kSplitterWidth = 2;
+constexpr int kOverlayInset = 20;
+constexpr int kMenuBarHeight = 20;
+
+}  // namespace
+
+WindowLayout::WindowLayout(MainWindow& window) : mWindow(window) {}
+
+WindowLayout::~WindowLayout() = default;
+
+// The splitter is the window's own child and goes before it.
+void WindowLayout::createSplitter() {
+  mSplitter = std::make_unique<Gui::Splitter>(&mWindow, 1);
+  mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
+}
+
+void WindowLayout::layoutChildren(int width, int height) {
+  mWindow.Gui::Object::setSize(width, height);
+  // Nothing to place before the last of the panels the layout moves exists.
+  if (!mWindow.getPlayerToolbar()) return;
+  if (mFullScreenMode == 0) {
+    layoutNormal(width, height);
+  } else if (mFullScreenMode == 1) {
+    layoutViewerWithToolbars(width, height);
+  } else {
+    layoutViewerOnly(width, height);
+  }
+  placeViewerInfoOverlay();
+  placeLookPanel();
+  mWindow.placeToolbarDialogs(width);
+}
+
+// The look panel and the metadata panel are placed after the viewer, so
+// that they follow the viewer's new place.
+void WindowLayout::placeLookPanel() {
+  LookPanel* lookPanel = mWindow.getLookPanel();
+  if (lookPanel && lookPanel->isVisible()) placeOverViewerBottom(*lookPanel);
+  MetaDataPanel* metaData = mWindow.getMetaDataPanel();
+  if (metaData && metaData->isVisible()) placeOverViewerBottom(*metaData);
+}
+
+// Centred over the viewer and flush with its bottom edge, never left of or
+// above the window's corner.
+void WindowLayout::placeOverViewerBottom(Gui::Object& panel) {
+  Viewer& viewer = *mWindow.getViewer();
+  const int x = viewer.getX(false) + (viewer.getWidth() - panel.getWidth()) / 2;
+  const int y = viewer.getY(false) + viewer.getHeight() - panel.getHeight();
+  panel.setPosition(std::max(x, 0), std::max(y, 0), false);
+}
+
+// Under the menu bar the window header across the window; below it the
+// browser column on the left (as wide as the user dragged it, or a fifth of
+// the window but at least 520), the splitter, then the viewer between its
+// two toolbars. Only a drag fixes the column: the splitter's own place, set
+// by every layout, would otherwise freeze the first width for good.
+void WindowLayout::layoutNormal(int width, int height) {
+  MainMenu* menu = mWindow.getMainMenu();
+  int top = 0;
+  if (menu && menu->hasMenuBar()) {
+    Gui::MenuBar* bar = menu->getMenuBar();
+    bar->setPosition(0, 0, false);
+    bar->resize(width, kMenuBarHeight);
+    bar->setVisible(true);
+    top = kMenuBarHeight;
+  }
+  WindowHeader& header = *mWindow.getWindowHeader();
+  header.setPosition(0, top, false);
+  header.resize(width, header.getHeight());
+  header.setVisible(true);
+  top += header.getHeight();
+  const int column =
+      mDraggedSplitterX > 0 ? mDraggedSplitterX - kBrowserMargin : std::max(kLeftColumnMinimum, width / 5);
+  const int browserHeight = (height - top - kBrowserMargin) / 2;
+  FileSystem* browser = mWindow.getFileSystem();
+  browser->setPosition(kBrowserMargin, top, false);
+  browser->resize(column, browserHeight);
+  browser->setVisible(true);
+  if (mWindow.getLookFileSystem()) {
+    mWindow.placeLookLibrary(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
+  }
+  mSplitter->setPosition(column + kBrowserMargin, top, false);
+  mSplitter->resize(kSplitterWidth, 2 * browserHeight);
+  mSplitter->setVisible(true);
+  const int left = column + kBrowserMargin + mSplitter->getWidth();
+  ViewerToolbar& viewerToolbar = *mWindow.getViewerToolbar();
+  viewerToolbar.setPosition(left, top, false);
+  viewerToolbar.resize(width - left, viewerToolbar.getHeight());
+  viewerToolbar.setVisible(true);
+  const int viewerTop = top + viewerToolbar.getHeight();
+  PlayerToolbar& playerToolbar = *mWindow.getPlayerToolbar();
+  Viewer& viewer = *mWindow.getViewer();
+  viewer.setPosition(left, viewerTop, false);
+  viewer.resize(viewerToolbar.getWidth(), height - playerToolbar.getHeight() - viewerTop - kBrowserMargin);
+  viewer.setVisible(true);
+  playerToolbar.setPosition(left, height - playerToolbar.getHeight(), false);
+  playerToolbar.resize(width - left, playerToolbar.getHeight());
+  playerToolbar.setVisible(true);
+}
+
+void WindowLayout::hideBrowserColumn() {
+  MainMenu* menu = mWindow.getMainMenu();
+  if (menu && menu->hasMenuBar()) menu->getMenuBar()->setVisible(false);
+  mWindow.getWindowHeader()->setVisible(false);
+  mWindow.getFileSystem()->setVisible(false);
+  if (LookFileSystem* library = mWindow.getLookFileSystem()) library->setVisible(false);
+  mSplitter->setVisible(false);
+}
+
+// The viewer toolbar on top, the player toolbar at the bottom.
+void WindowLayout::layoutViewerWithToolbars(int width, int height) {
+  hideBrowserColumn();
+  ViewerToolbar& viewerToolbar = *mWindow.getViewerToolbar();
+  PlayerToolbar& playerToolbar = *mWindow.getPlayerToolbar();
+  Viewer& viewer = *mWindow.getViewer();
+  viewerToolbar.setPosition(0, 0, false);
+  viewerToolbar.resize(width, viewerToolbar.getHeight());
+  viewerToolbar.setVisible(true);
+  viewer.setPosition(0, viewerToolbar.getHeight(), false);
+  viewer.resize(width, height - viewerToolbar.getHeight() - playerToolbar.getHeight());
+  viewer.setVisible(true);
+  playerToolbar.setPosition(0, viewerToolbar.getHeight() + viewer.getHeight(), false);
+  playerToolbar.resize(width, playerToolbar.getHeight());
+  playerToolbar.setVisible(true);
+}
+
+void WindowLayout::layoutViewerOnly(int width, int height) {
+  hideBrowserColumn();
+  mWindow.getViewerToolbar()->setVisible(false);
+  mWindow.getPlayerToolbar()->setVisible(false);
+  Viewer& viewer = *mWindow.getViewer();
+  viewer.setPosition(0, 0, false);
+  viewer.resize(width, height);
+  viewer.setVisible(true);
+}
+
+void WindowLayout::placeViewerInfoOverlay() {
+  ViewerInfoOverlay* overlay = mWindow.getViewerInfoOverlay();
+  if (!overlay) return;
+  Viewer& viewer = *mWindow.getViewer();
+  overlay->setPosition(viewer.getX(false) + kOverlayInset, viewer.getY(false) + kOverlayInset, false);
+  overlay->resize(viewer.getWidth() - kOverlayInset, viewer.getHeight() - kOverlayInset);
+}
+
+void WindowLayout::splitterMoved(Gui::Splitter& splitter, int x) {
+  mDraggedSplitterX = std::max(kSplitterLeftLimit, std::min(x, mWindow.getWidth() - kSplitterRightRoom));
+  splitter.setPosition(mDraggedSplitterX, splitter.getY(false), false);
+  layoutChildren(mWindow.getWidth(), mWindow.getHeight());
+}
+
+void WindowLayout::toggleFullScreen() {
+  mFullScreenMode = (mFullScreenMode + 1) % 3;
+  const char* const itemTexts[] = {"Full screen mode 1", "Full screen mode 2", "Exit full screen mode"};
+  mWindow.getMainMenu()->setFullScreenItemText(itemTexts[mFullScreenMode]);
+  mWindow.resize(mWindow.getWidth(), mWindow.getHeight());
+  placeViewerInfoOverlay();
+}
+
+}  // namespace LMR

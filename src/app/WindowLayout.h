@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+
+namespace Gui {
+class Object;
+class Splitter;
+}  // namespace Gui
+
+namespace LMR {
+
+class MainWindow;
+
+// Where the panels of the main window sit in each full-screen mode: 0 the
+// normal layout, 1 the viewer with its toolbars, 2 the viewer only. It owns
+// the splitter between the browser column and the viewer and remembers
+// where the user last dragged it.
+class WindowLayout {
+ public:
+  explicit WindowLayout(MainWindow& window);
+  ~WindowLayout();
+  WindowLayout(const WindowLayout&) = delete;
+  WindowLayout& operator=(const WindowLayout&) = delete;
+
+  // The splitter is the window's child; a drag moves the column.
+  void createSplitter();
+  // The layout of the current full-screen mode for a client area of that
+  // size.
+  void layoutChildren(int width, int height);
+  // Cycles through the three modes.
+  void toggleFullScreen();
+  // Keeps the left column between 300 and the window width - 850 pixels.
+  void splitterMoved(Gui::Splitter& splitter, int x);
+  void placeViewerInfoOverlay();
+  void placeLookPanel();
+
+  int getFullScreenMode() const { return mFullScreenMode; }
+  Gui::Splitter* getSplitter() const { return mSplitter.get(); }
+
+ private:
+  void layoutNormal(int width, int height);
+  void layoutViewerWithToolbars(int width, int height);
+  void layoutViewerOnly(int width, int height);
+  void hideBrowserColumn();
+  void placeOverViewerBottom(Gui::Object& panel);
+
+  MainWindow& mWindow;
+  std::unique_ptr<Gui::Splitter> mSplitter;
+  int mFullScreenMode = 0;
+  // Where the user last dragged the splitter; 0 until then.
+  int mDraggedSplitterX = 0;
+};
+
+}  // namespace LMR
