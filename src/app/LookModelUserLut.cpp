@@ -26,8 +26,8 @@ bool holdsCodes(const LookModel::Lut3d& lut) {
   return true;
 }
 
-// The readers throw for a file they cannot parse; that is a refusal like
-// the checks of loadLutFile, so it comes back the same way.
+// A file the readers cannot parse is a refusal like the checks of
+// loadLutFile, so it comes back the same way.
 ErrorValue readUserLutFile(const std::string& path, const std::string& extension, int maxValue, LookModel::Lut3d& lut) {
   if (extension == ".lut") {
     if (lut.readLustreFile(path, maxValue).isError) {
@@ -36,11 +36,9 @@ ErrorValue readUserLutFile(const std::string& path, const std::string& extension
     return ErrorValue();
   }
   lut.resize(LookModel::kLutSize);
-  try {
-    return lut.readCubeFile(path, maxValue);
-  } catch (const ErrorValue& error) {
-    return ErrorValue().assign(LookModel::kLutFileRefused, error.message);
-  }
+  ErrorValue result = lut.readCubeFile(path, maxValue);
+  if (result.code == LookModel::Lut3d::kCubeRefused) result.code = LookModel::kLutFileRefused;
+  return result;
 }
 
 }  // namespace
@@ -54,7 +52,7 @@ ErrorValue LookModel::loadLutFile(const std::string& path) {
   Lut3d lut;
   const ErrorValue result = readUserLutFile(path, extension, static_cast<int>(mLutMaxValue), lut);
   // A file that could not be read leaves no table; clipped values leave a whole one.
-  if (result.isError && result.message.rfind("The cube luts have to be", 0) != 0) return result;
+  if (result.isError && result.code != Lut3d::kCubeValuesClipped) return result;
   if (lut.m_size != kLutSize) {
     return ErrorValue(kLutFileRefused, "The LUT has to have %d interpolation points in each color!", kLutSize);
   }

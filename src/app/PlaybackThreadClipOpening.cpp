@@ -7,6 +7,7 @@
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
+#include "base/PathFunctions.h"
 #include "clips/reader/ClipReader.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "guicomponents/ParseSequenceName.h"
@@ -16,12 +17,6 @@ namespace LMR {
 namespace {
 
 const char* const kPictraFileName = "pictra.dpx";
-
-// The text after the last '/' or '\'.
-std::string fileNameOf(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 std::string timecodeAt(const std::vector<std::string>& list, int index) {
   return index >= 0 && static_cast<size_t>(index) < list.size() ? list[index] : "00:00:00";
@@ -88,7 +83,7 @@ void PlaybackThread::checkClipEncoding(const std::string& path, const Clips::Cli
 // shown a frame that does not say it is Nacre gets the notice.
 void PlaybackThread::checkStillEncoding(const std::string& path, const Clips::ClipInfo& info, bool& logEncoded,
                                         bool& rec709) {
-  const bool isPictra = fileNameOf(path) == kPictraFileName;
+  const bool isPictra = toUnixPath(path) == kPictraFileName;
   dpxImageOpened(path);
   const auto gamma = info.keys.find(Clips::kColorGammaKey);
   logEncoded = true;
@@ -114,7 +109,7 @@ void PlaybackThread::checkStillEncoding(const std::string& path, const Clips::Cl
 bool PlaybackThread::pictraShown() const { return mViewer && mViewer->isPictraShown(); }
 
 bool PlaybackThread::isPictraImage(const std::string& path) const {
-  return fileNameOf(path) == kPictraFileName || pictraShown();
+  return toUnixPath(path) == kPictraFileName || pictraShown();
 }
 
 bool PlaybackThread::isNacreEncoded(const std::string& path) const {

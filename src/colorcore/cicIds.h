@@ -34,8 +34,9 @@ constexpr int kCdlSaturation = 3040;
 constexpr int kBlackGamma = 4001;
 constexpr int kKnee = 4002;
 
-// The older core's video curves, per branch: slope, offset and power of red,
-// green and blue (its printer lights are the CDL offsets 3001 to 3003).
+// The older core's video curves, per branch: slope, offset, power and pedestal
+// (the curve's black level) of red, green and blue (its printer lights are the
+// CDL offsets 3001 to 3003).
 constexpr int kVideoCurveSlopeRed = 5001;
 constexpr int kVideoCurveSlopeGreen = 5002;
 constexpr int kVideoCurveSlopeBlue = 5003;
@@ -45,6 +46,9 @@ constexpr int kVideoCurveOffsetBlue = 5013;
 constexpr int kVideoCurvePowerRed = 5021;
 constexpr int kVideoCurvePowerGreen = 5022;
 constexpr int kVideoCurvePowerBlue = 5023;
+constexpr int kVideoCurvePedestalRed = 5031;
+constexpr int kVideoCurvePedestalGreen = 5032;
+constexpr int kVideoCurvePedestalBlue = 5033;
 constexpr int kVideoSaturation = 5040;
 constexpr int kVideoGamma = 5051;
 // Saturation by hue: red, yellow, green, cyan, blue, magenta.

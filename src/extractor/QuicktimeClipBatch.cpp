@@ -30,12 +30,6 @@ constexpr const char* kFramelineKey = "com.kova.camera.FramelineXml";
 // The design-data value starts with a key area the core does not take.
 constexpr size_t kDesignDataKeyArea = 64;
 
-MetaDataGroup* findGroup(std::vector<MetaDataGroup>& groups, const char* name) {
-  for (MetaDataGroup& group : groups)
-    if (group.name == name) return &group;
-  return nullptr;
-}
-
 const char* firstPresent(const QuicktimeUtil::KeyMap& keys, std::initializer_list<const char*> names) {
   for (const char* name : names)
     if (keys.count(name)) return name;

@@ -61,6 +61,12 @@ struct BlockPart {
 // takes the block.
 constexpr int kDeclaredSizeAt = 16;
 
+// Whether the block is intact as the clip holds it: only such a block is
+// sealed again after a rewrite, so a damaged one stays refused.
+bool sealIntact(const uint8_t* block, uint32_t size) {
+  return word(block + kDeclaredSizeAt) == size && LookBlockDigest::matches(block, size);
+}
+
 void resealBlock(std::vector<uint8_t>& block) {
   putBlockWord(block, kDeclaredSizeAt, static_cast<uint32_t>(block.size()));
   LookBlockDigest::seal(block.data(), block.size());
@@ -70,8 +76,9 @@ enum class VideoItem { Absent, Versioned, TooSmall, Outside };
 
 // Puts the version prefix (the item's size and version 1) in front of the
 // video-parameter values, in a copy 8 bytes longer than the block so that
-// the grown item always fits. The item's size, the block's size word and its
-// digest are renewed with it, or the core would refuse the block.
+// the grown item always fits. The item's size, and for an intact block its
+// size word and digest, are renewed with it, or the core would refuse it; a
+// damaged block keeps the digest that gives it away.
 VideoItem versionVideoItem(const uint8_t* block, uint32_t size, std::vector<uint8_t>& out) {
   out.assign(block, block + size);
   const BlockPart item(block, kVideoItemPartAt);
@@ -87,7 +94,7 @@ VideoItem versionVideoItem(const uint8_t* block, uint32_t size, std::vector<uint
   out.resize(uint64_t{size} + kVideoItemGrowth, 0);
   std::memcpy(out.data() + item.offset + kVideoItemKeyArea, values, kVideoItemSize);
   putBlockWord(out, kVideoItemPartAt + 4, item.size + kVideoItemGrowth);
-  if (word(block + kDeclaredSizeAt) == size) resealBlock(out);
+  if (sealIntact(block, size)) resealBlock(out);
   return VideoItem::Versioned;
 }
 
@@ -106,7 +113,7 @@ bool relayDesignLook(const uint8_t* block, uint32_t size, std::vector<uint8_t>& 
   const BlockPart lut(block, kLutPartAt);
   const BlockPart design(block, kDesignPartAt);
   if (!lut.inside(size) || !design.inside(size)) return false;
-  const bool sealed = word(block + kDeclaredSizeAt) == size && LookBlockDigest::matches(block, size);
+  const bool sealed = sealIntact(block, size);
   const uint32_t designBlock = kDesignKeyArea + design.size;
   out.assign(uint64_t{kBlockHeadSize} + lut.size + designBlock, 0);
   std::memcpy(out.data(), block, kBlockHeadSize);

@@ -44,10 +44,16 @@ class CLUT {
   void setBitDepth(int bits);
 
   // .cube files: 33 points per axis, values from 0 to 1 scaled to maxValue.
-  // Structural errors are thrown; clipped values come back as a returned error
-  // beside a complete lattice.
+  // Every failure is returned: a file that cannot be opened or is too large
+  // as the file readers say it, a file or lattice of the wrong structure with
+  // kCubeRefused (the lattice is then incomplete). Clipped values come back
+  // with kCubeValuesClipped beside a complete lattice: a warning, not a failure.
   ErrorValue readCubeFile(std::string path, C maxValue);
   ErrorValue read_cube(std::istream& in, C maxValue);
+  // Codes of the .cube reader's results; user kinds of ErrorValue that the
+  // application's own kinds leave free.
+  static constexpr int kCubeRefused = 16;
+  static constexpr int kCubeValuesClipped = 17;
 
   // Lustre mesh files ("Mesh e b" or "Mesh N:n b" and N^3 triples, blue fastest).
   ErrorValue readLustreFile(std::string path, C maxValue);

@@ -57,8 +57,8 @@ ErrorValue CLUT<T>::read_cube(std::istream& in, C maxValue) {
 
   bool sizeFound = false;
   while (!text.empty() && !sizeFound) sizeFound = isSizeLine(nextLine(text));
-  if (!sizeFound) throw ErrorValue("LUT has to be 33^3!");
-  if (m_size != kCubeSize) throw ErrorValue("Error in read_cube Resize CLUT to 33!");
+  if (!sizeFound) return ErrorValue(kCubeRefused, "LUT has to be 33^3!");
+  if (m_size != kCubeSize) return ErrorValue(kCubeRefused, "Error in read_cube Resize CLUT to 33!");
 
   int count = 0;
   while (!text.empty()) {
@@ -73,8 +73,8 @@ ErrorValue CLUT<T>::read_cube(std::istream& in, C maxValue) {
         stored[c] = lutValueCast<C>(maxValue * rgb[c] + 0.5);
       }
       if (!inRange) {
-        result = ErrorValue(
-            "The cube luts have to be on a scale from 0 to 1 and have been clipped to valid range!");
+        result = ErrorValue(kCubeValuesClipped,
+                            "The cube luts have to be on a scale from 0 to 1 and have been clipped to valid range!");
       }
       const int i = count % kCubeSize;
       const int j = (count / kCubeSize) % kCubeSize;
@@ -86,7 +86,7 @@ ErrorValue CLUT<T>::read_cube(std::istream& in, C maxValue) {
     }
     if (count <= kCubePoints) ++count;
   }
-  if (count != kCubePoints) throw ErrorValue("An error occured while reading the cube lut!");
+  if (count != kCubePoints) return ErrorValue(kCubeRefused, "An error occured while reading the cube lut!");
   return result;
 }
 

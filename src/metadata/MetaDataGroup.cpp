@@ -70,6 +70,12 @@ bool MetaDataGroup::addEntryAttribute(const std::string& entryName, const std::s
   return true;
 }
 
+MetaDataGroup* findGroup(std::vector<MetaDataGroup>& groups, const std::string& name) {
+  for (MetaDataGroup& group : groups)
+    if (group.name == name) return &group;
+  return nullptr;
+}
+
 std::pair<std::string, std::string> makeNamedValue(const char* name, const std::string& value) {
   return {name, value};
 }

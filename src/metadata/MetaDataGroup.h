@@ -46,6 +46,9 @@ class MetaDataGroup {
   std::vector<MetaDataEntry>::iterator find(const std::string& name);
 };
 
+// The first group of that name (exact match), nullptr when there is none.
+MetaDataGroup* findGroup(std::vector<MetaDataGroup>& groups, const std::string& name);
+
 // A displayed name with its value, as the key tables hand them on.
 std::pair<std::string, std::string> makeNamedValue(const char* name, const std::string& value);
 

@@ -48,12 +48,6 @@ uint32_t word(const uint8_t* at) {
   return value;
 }
 
-const MetaDataGroup* findGroup(const std::vector<MetaDataGroup>& groups, const std::string& name) {
-  for (const MetaDataGroup& group : groups)
-    if (group.name == name) return &group;
-  return nullptr;
-}
-
 std::vector<std::string> entryNames(const MetaDataGroup& group) {
   std::vector<std::string> names;
   for (const MetaDataEntry& entry : group.entries) names.push_back(entry.name);

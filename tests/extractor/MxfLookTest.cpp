@@ -188,6 +188,22 @@ TEST_F(MxfLook, DamagedBlocksAreRefusedOrReported) {
   EXPECT_TRUE(run(data, offset, size).empty());
 }
 
+// A block whose digest no longer matches its bytes gets its video item
+// rewritten like any other, but not a fresh seal: the core still refuses it.
+TEST_F(MxfLook, DamagedVideoLookBlockStaysRefused) {
+  ExtractorTest::writeCameraMxf(path, R"({"frames": 1, "channels": 0, "look_file": false, "luts": [null, null, 5, null]})");
+  std::vector<uint8_t> data;
+  uint32_t offset = 0, size = 0;
+  ASSERT_NO_FATAL_FAILURE(readLookBlock(path, extractor, data, offset, size));
+  uint32_t lutOffset = 0;
+  std::memcpy(&lutOffset, data.data() + offset + 164, 4);
+  ASSERT_LT(lutOffset, size);
+  data[offset + lutOffset] ^= 0xFF;
+  RecordedLook(extractor).applyLookBlock(data.data(), data.size(), offset, size, core);
+  EXPECT_EQ(messages.at(4), std::vector<std::string>{"Setting CIC key com.kova.kovaraw.lut3d 10.\n"})
+      << "refused for its digest";
+}
+
 // A look with design data: the clip's block holds it ahead of the LUT, the
 // core's form behind it. The core takes the LUT and the design data; a
 // block whose digest does not match is refused, the header's CDL taken all

@@ -147,12 +147,7 @@ TEST_F(GpuFixture, RenderToLookLutAgreesWithOpenColorIO) {
   ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", script, cube, input, output}), 0);
   CLUT<RgbTriple<int>> lattice;
   lattice.resize(33);
-  ErrorValue read;
-  try {
-    read = lattice.readCubeFile(cube, 65535);
-  } catch (const ErrorValue& error) {
-    read = error;
-  }
+  const ErrorValue read = lattice.readCubeFile(cube, 65535);
   ASSERT_FALSE(read.isError) << read.message;
   sefra3DLUT look(gpu.get());
   ASSERT_FALSE(look.setData(lattice).isError);

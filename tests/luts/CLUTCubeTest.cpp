@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "LutTestSupport.h"
 #include "luts/CLUT.h"
@@ -33,13 +34,12 @@ ErrorValue readCubeText(IntLattice& lattice, const std::string& text, int maxVal
   return lattice.read_cube(in, maxValue);
 }
 
-std::string thrownMessage(IntLattice& lattice, const std::string& text) {
-  try {
-    readCubeText(lattice, text);
-  } catch (const ErrorValue& error) {
-    return error.message;
-  }
-  return "(nothing thrown)";
+// The message of a refusal; anything else comes back as a text no refusal has.
+std::string refusedMessage(IntLattice& lattice, const std::string& text) {
+  const ErrorValue result = readCubeText(lattice, text);
+  if (!result.isError) return "(nothing refused)";
+  if (result.code != IntLattice::kCubeRefused) return "(code " + std::to_string(result.code) + ") " + result.message;
+  return result.message;
 }
 
 void expectIndexLattice(const IntLattice& lattice) {
@@ -75,7 +75,7 @@ TEST(CLUTCube, AcceptsCarriageReturnLineEnds) {
   expectIndexLattice(lattice);
 }
 
-TEST(CLUTCube, StructuralErrorsAreThrownAndLeaveTheLatticeAlone) {
+TEST(CLUTCube, StructuralErrorsAreRefusedAndLeaveTheLatticeAlone) {
   const std::string body = indexLines(kPoints);
   struct Case {
     std::string text;
@@ -91,16 +91,16 @@ TEST(CLUTCube, StructuralErrorsAreThrownAndLeaveTheLatticeAlone) {
     IntLattice lattice;
     lattice.resize(33);
     lattice.fill({7, 7, 7});
-    EXPECT_EQ(thrownMessage(lattice, c.text), c.message);
+    EXPECT_EQ(refusedMessage(lattice, c.text), c.message);
     EXPECT_EQ(lattice.m_rows[0][0].r, 7);
   }
 }
 
-TEST(CLUTCube, WrongLineCountIsThrownWithoutWritingPastTheLattice) {
+TEST(CLUTCube, WrongLineCountIsRefusedWithoutWritingPastTheLattice) {
   for (int count : {kPoints - 1, kPoints + 1, 0}) {
     IntLattice lattice;
     lattice.resize(33);
-    EXPECT_EQ(thrownMessage(lattice, "LUT_3D_SIZE\t33\n" + indexLines(count)),
+    EXPECT_EQ(refusedMessage(lattice, "LUT_3D_SIZE\t33\n" + indexLines(count)),
               "An error occured while reading the cube lut!")
         << count;
   }
@@ -109,7 +109,7 @@ TEST(CLUTCube, WrongLineCountIsThrownWithoutWritingPastTheLattice) {
 TEST(CLUTCube, RefusesALatticeOfAnotherSize) {
   IntLattice lattice;
   lattice.resize(17);
-  EXPECT_EQ(thrownMessage(lattice, "LUT_3D_SIZE 33\n" + indexLines(kPoints)), "Error in read_cube Resize CLUT to 33!");
+  EXPECT_EQ(refusedMessage(lattice, "LUT_3D_SIZE 33\n" + indexLines(kPoints)), "Error in read_cube Resize CLUT to 33!");
   EXPECT_EQ(lattice.m_size, 17);
 }
 
@@ -121,6 +121,7 @@ TEST(CLUTCube, RoundsHalfUpAndReportsClippingBesideACompleteLattice) {
   ErrorValue result = readCubeText(lattice, text, 65535);
   EXPECT_TRUE(result.isError);
   EXPECT_EQ(result.message, "The cube luts have to be on a scale from 0 to 1 and have been clipped to valid range!");
+  EXPECT_EQ(result.code, IntLattice::kCubeValuesClipped) << "a warning, told apart from a refusal";
   const RgbTriple<int>& first = lattice.m_rows[0][0];
   EXPECT_EQ(first.r, 32768);
   EXPECT_EQ(first.g, 16384);

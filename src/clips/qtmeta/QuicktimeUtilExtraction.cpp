@@ -23,12 +23,6 @@ constexpr int kVfxRecordWords = 204;
 constexpr int kVfxRecordBytes = 40;
 constexpr int kVfxSectionWords = 4;
 
-MetaDataGroup* findGroup(std::vector<MetaDataGroup>& groups, const char* name) {
-  for (MetaDataGroup& group : groups)
-    if (group.name == name) return &group;
-  return nullptr;
-}
-
 uint32_t frameAtomSize(const FrameAtomHeader& header) {
   uint32_t size;
   std::memcpy(&size, header.data(), 4);

@@ -71,13 +71,18 @@ void VestaImageCore::buildParameters() {
   const int branches[] = {0, 0x1000000, 0x2000000};
   for (int i = 0; i < (type == kThreeBranches ? 3 : 1); ++i) {
     const int b = branches[i];
-    for (int id = 3001; id <= 3003; ++id) p.push_back(parameterRow(b + id, 0, -1, 1, Parameter::kLook));
+    // Red, green and blue of one setting follow each other from the red id.
+    const auto addRgb = [&p, b](int redId, double byDefault, double lowest, double highest) {
+      for (int c = 0; c < 3; ++c)
+        p.push_back(parameterRow(b + redId + c, byDefault, lowest, highest, Parameter::kLook));
+    };
+    addRgb(ParameterId::kCdlOffsetRed, 0, -1, 1);
     p.push_back(parameterRow(b + ParameterId::kKnee, 0.5, 0, 1, Parameter::kLook));
     p.push_back(parameterRow(b + ParameterId::kBlackGamma, 0.5, 0, 1, Parameter::kLook));
-    for (int id = 5001; id <= 5003; ++id) p.push_back(parameterRow(b + id, 1, 0.5, 2, Parameter::kLook));
-    for (int id = 5011; id <= 5013; ++id) p.push_back(parameterRow(b + id, 0, -0.5, 0.5, Parameter::kLook));
-    for (int id = 5021; id <= 5023; ++id) p.push_back(parameterRow(b + id, 1, 0.5, 2, Parameter::kLook));
-    for (int id = 5031; id <= 5033; ++id) p.push_back(parameterRow(b + id, 0, -0.3, 0.3, Parameter::kLook));
+    addRgb(ParameterId::kVideoCurveSlopeRed, 1, 0.5, 2);
+    addRgb(ParameterId::kVideoCurveOffsetRed, 0, -0.5, 0.5);
+    addRgb(ParameterId::kVideoCurvePowerRed, 1, 0.5, 2);
+    addRgb(ParameterId::kVideoCurvePedestalRed, 0, -0.3, 0.3);
     p.push_back(parameterRow(b + ParameterId::kVideoSaturation, 1, 0, 2, Parameter::kLook));
   }
   setParameters(std::move(p));
@@ -206,7 +211,7 @@ void VestaImageCore::computeGainOffset(int node, GainOffset* out) {
   number = node;
   splitNodeId(number, branch);
   if (number != kPrinterLightNode) return;
-  for (int c = 0; c < 3; ++c) out->offset[c] = findParameter(branch + 3001 + c).value;
+  for (int c = 0; c < 3; ++c) out->offset[c] = findParameter(branch + ParameterId::kCdlOffsetRed + c).value;
 }
 
 void VestaImageCore::updateParameter(int id) {
@@ -284,7 +289,7 @@ void VestaImageCore::onParameterChanged(Parameter& p, double) {
   }
   int ignored = 0;
   VestaProcessBranch& branch = branchOf(p.id, ignored, "Unknown parameter");
-  if (number >= 3001 && number <= 3003) {
+  if (number >= ParameterId::kCdlOffsetRed && number <= ParameterId::kCdlOffsetBlue) {
     branch.setPrinterLight(number, v);
     markNodeChanged(branchBits + kPrinterLightNode);
   } else if (number == ParameterId::kBlackGamma || number == ParameterId::kKnee) {

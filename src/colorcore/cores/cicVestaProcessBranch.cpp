@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/curves/cicLut.h"
 #include "colorcore/curves/cicNacre.h"
 #include "colorcore/curves/cicPfwl.h"
@@ -62,15 +63,17 @@ VestaProcessBranch::~VestaProcessBranch() = default;
 void VestaProcessBranch::setToneMap(double blackGamma, double knee) { toneMap_->set(blackGamma, knee); }
 
 void VestaProcessBranch::setPrinterLight(int id, double value) {
-  const int channel = id - 3001;
+  const int channel = id - ParameterId::kCdlOffsetRed;
   if (channel < 0 || channel > 2) throw CicSignal(4, BRANCH_WHERE(302), "Unknown parameter");
   printerCurves_[channel].setOffset(value);
 }
 
 void VestaProcessBranch::setVideoCurve(int id, double value) {
-  const int group = (id - 5001) / 10;
-  const int channel = (id - 5001) % 10;
-  if (id < 5001 || group > 3 || channel > 2) throw CicSignal(4, BRANCH_WHERE(347), "Unknown parameter");
+  // The groups are ten apart: slope, offset, power, pedestal.
+  const int group = (id - ParameterId::kVideoCurveSlopeRed) / 10;
+  const int channel = (id - ParameterId::kVideoCurveSlopeRed) % 10;
+  if (id < ParameterId::kVideoCurveSlopeRed || group > 3 || channel > 2)
+    throw CicSignal(4, BRANCH_WHERE(347), "Unknown parameter");
   VideoCurve& curve = video_[channel];
   switch (group) {
     case 0: curve.setGain(value); break;

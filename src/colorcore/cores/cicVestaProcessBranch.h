@@ -45,11 +45,11 @@ class VestaProcessBranch {
   void setSaturation(double value) { saturation_ = value; }
   // The tone map's errors (CicSignal 3 outside [0, 1]).
   void setToneMap(double blackGamma, double knee);
-  // 3001 to 3003: the printer-light offset of red, green, blue; CicSignal 4
+  // The CDL offsets of red, green, blue are the printer lights; CicSignal 4
   // "Unknown parameter" for any other id.
   void setPrinterLight(int id, double value);
-  // 5001-5003 gain, 5011-5013 offset, 5021-5023 gamma, 5031-5033 black
-  // level of the red, green, blue video curve; CicSignal 4 otherwise.
+  // The video-curve slope (the curve's gain), offset, power (its gamma) and
+  // pedestal (its black level) of red, green, blue; CicSignal 4 otherwise.
   void setVideoCurve(int id, double value);
   // The log encoding the branch follows: the tone map's input range and the
   // log false-colour bands.

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const UserLutState before(m);
   try {
     const ErrorValue result = m.loadLutFile(path);
-    if (result.isError && result.message.rfind("The cube luts have to be", 0) != 0 && !(UserLutState(m) == before)) {
+    if (result.isError && result.code != LMR::LookModel::Lut3d::kCubeValuesClipped && !(UserLutState(m) == before)) {
       __builtin_trap();
     }
   } catch (const ErrorValue&) {
