@@ -3,6 +3,7 @@
 #include <array>
 #include <boost/circular_buffer.hpp>
 #include <boost/signals2/signal.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -124,6 +125,24 @@ class Viewer : public Gui::Control {
   // Whether the display program written for one LUT serves the other.
   static bool sameProgramLut(const sefra3DLUT& a, const sefra3DLUT& b);
   bool hasTexture();
+
+  // Where the pixel readout's text goes: the channel names' row, the step
+  // down to each of the two value rows and the centres of the three columns.
+  struct ReadoutRows {
+    int top;
+    int step;
+    std::array<int, 3> columns;
+  };
+  using ReadoutValues = std::function<void(Gui::Xy<int>& pixel, const ReadoutRows& rows)>;
+  static constexpr std::array<int, 3> kReadoutLabelColour{145, 145, 145};
+  // The pixel readout beside the mouse for the picture pixel under it: the
+  // box, the 5x5 pixels around it magnified from magnifier (the square left
+  // dark without one), the crosshair, the header and the labels "10bit" and
+  // lowerLabel of the value rows; drawValues fills the rows. False, drawing
+  // nothing, when the mouse is not over the picture.
+  bool drawReadout(sefra::Texture* magnifier, const char* lowerLabel, const ReadoutValues& drawValues);
+  // One text of the readout centred on centre.
+  void drawReadoutText(int centre, int y, const std::string& text, const std::array<int, 3>& colour);
 
   Gui::Font* mFont = nullptr;
   QBaker* mBaker;
