@@ -5,12 +5,15 @@
 #include <boost/signals2/signal.hpp>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/HighPerfTimer.h"
 #include "gui/Control.h"
 #include "gui/Xy.h"
 #include "sefra/Animator.h"
+#include "sefra/ScopedBind.h"
+#include "sefra/ScopedTextureBinding.h"
 #include "sefra/Shader.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
@@ -115,6 +118,21 @@ class Viewer : public Gui::Control {
   boost::signals2::signal<void(int, int, int)> pixelPicked;
 
  protected:
+  // A display program bound for one draw with the hook uniforms set and the
+  // textures it reads bound: the picture on unit 0 when given (a draw that
+  // binds it itself passes none), the pre-LUTs on units 1 to 3 and the look
+  // 3D LUT on 4 while switched on, and the calibration 3D LUT on 5 while
+  // switched on and withCalibration. All is unbound in reverse order.
+  class BoundDisplayProgram {
+   public:
+    BoundDisplayProgram(Viewer& viewer, sefra::Shader& program, sefra::Texture* picture, bool withCalibration);
+
+   private:
+    sefra::scoped_bind mProgram;
+    std::optional<sefra::ScopedTextureBinding> mPicture;
+    std::optional<sefra::ScopedTextureBinding> mLuts[5];
+  };
+
   void buildDisplayShader();
   void takeFrames(double& measuredRate);
   void drawFrame(Image& image, double measuredRate);
