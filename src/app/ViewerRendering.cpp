@@ -6,7 +6,6 @@
 #include "sefra/FrameBuffer.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/ScopedMatrix.h"
-#include "sefra/ScopedTextureBinding.h"
 
 namespace LMR {
 
@@ -60,13 +59,7 @@ sefra::Texture& Viewer::renderWithoutCalibration(sefra::Texture& out) {
     const double height = sourceTexture.getHeight();
     if (squeeze != 1) sefra::draw::translate(0.0, height - height / squeeze);
     sefra::draw::scale(1, 1 / squeeze);
-    sefra::scoped_bind program(&applicationProgram);
-    setHookUniforms(applicationProgram);
-    sefra::ScopedTextureBinding image(sourceTexture, 0, true);
-    sefra::ScopedTextureBinding red(mPreLuts[0], 1, mPreLutsEnabled);
-    sefra::ScopedTextureBinding green(mPreLuts[1], 2, mPreLutsEnabled);
-    sefra::ScopedTextureBinding blue(mPreLuts[2], 3, mPreLutsEnabled);
-    sefra::ScopedTextureBinding look(mLookLut, 4, mLookLutEnabled);
+    const BoundDisplayProgram program(*this, applicationProgram, &sourceTexture, false);
     const ErrorValue drawn = out.render(-1, 0, 0, 0);
     if (drawn.isError) throw drawn;
   }

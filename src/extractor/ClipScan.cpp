@@ -74,6 +74,26 @@ ErrorValue ClipScan::scanClip(const std::string& path) {
   return result;
 }
 
+void ClipScan::scanFolder(const std::filesystem::path& folder, const std::string& announcement,
+                          bool (*isClip)(const std::string&), const std::function<void(const std::string&)>& take,
+                          const std::string& failurePrefix) {
+  std::error_code code;
+  if (!std::filesystem::is_directory(folder, code)) return;
+  extractor.reportMessage(1, announcement);
+  try {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (!acceptDirectoryEntry(entry)) continue;
+      boost::this_thread::interruption_point();
+      const std::string entryPath = entry.path().string();
+      if (!isClip(entryPath)) continue;
+      extractor.reportMessage(1, "File: " + quotedPath(entryPath) + "\n");
+      take(entryPath);
+    }
+  } catch (const std::filesystem::filesystem_error& error) {
+    extractor.reportMessage(4, failurePrefix + error.what() + "\n");
+  }
+}
+
 // A single QuickTime file, or every QuickTime file below a folder. A clip
 // without frames is not listed; a folder walk that fails is reported and the
 // scan goes on with the other clip kinds.
@@ -94,27 +114,18 @@ void ClipScan::scanQuicktime(const std::string& path, int& clips, int& frames) {
     }
     return;
   }
-  std::error_code code;
-  if (!std::filesystem::is_directory(fsPath, code)) return;
-  extractor.reportMessage(1, "Scanning for QuickTime ...");
-  try {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(fsPath)) {
-      if (!acceptDirectoryEntry(entry)) continue;
-      boost::this_thread::interruption_point();
-      const std::string entryPath = entry.path().string();
-      if (!isQuicktimeName(entryPath)) continue;
-      extractor.reportMessage(1, "File: " + quotedPath(entryPath) + "\n");
-      const int64_t n = countQuicktimeFrames(entryPath);
-      extractor.reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
-      if (n > 0) {
-        frames += static_cast<int>(n);
-        ++clips;
-        quicktimeClips.push_back(entryPath);
-      }
-    }
-  } catch (const std::filesystem::filesystem_error& error) {
-    extractor.reportMessage(4, std::string(error.what()) + "\n");
-  }
+  scanFolder(
+      fsPath, "Scanning for QuickTime ...", isQuicktimeName,
+      [&](const std::string& entryPath) {
+        const int64_t n = countQuicktimeFrames(entryPath);
+        extractor.reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
+        if (n > 0) {
+          frames += static_cast<int>(n);
+          ++clips;
+          quicktimeClips.push_back(entryPath);
+        }
+      },
+      "");
 }
 
 // The clip's frame count, with its size and first frame reported; -1 when it
@@ -165,21 +176,9 @@ void ClipScan::scanMxf(const std::string& path, int& clips, int& frames) {
     detectCameraMxfFrames(path, clips, frames);
     return;
   }
-  std::error_code code;
-  if (!std::filesystem::is_directory(fsPath, code)) return;
-  extractor.reportMessage(1, "Scanning for Mxf ...\n");
-  try {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(fsPath)) {
-      if (!acceptDirectoryEntry(entry)) continue;
-      boost::this_thread::interruption_point();
-      const std::string entryPath = entry.path().string();
-      if (!isMxfName(entryPath)) continue;
-      extractor.reportMessage(1, "File: " + quotedPath(entryPath) + "\n");
-      detectCameraMxfFrames(entryPath, clips, frames);
-    }
-  } catch (const std::filesystem::filesystem_error& error) {
-    extractor.reportMessage(4, std::string("ERROR. ") + error.what() + "\n");
-  }
+  scanFolder(
+      fsPath, "Scanning for Mxf ...\n", isMxfName,
+      [&](const std::string& entryPath) { detectCameraMxfFrames(entryPath, clips, frames); }, "ERROR. ");
 }
 
 void ClipScan::detectCameraMxfFrames(const std::string& path, int& clips, int& frames) {

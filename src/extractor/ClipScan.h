@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class ClipScan {
   bool isSingleClip() const { return singleClip; }
 
  private:
+  // Every file below folder whose name isClip, each reported and given to
+  // take; nothing when folder is no folder. A failing walk is reported,
+  // after failurePrefix, and ends the walk.
+  void scanFolder(const std::filesystem::path& folder, const std::string& announcement,
+                  bool (*isClip)(const std::string&), const std::function<void(const std::string&)>& take,
+                  const std::string& failurePrefix);
   void scanQuicktime(const std::string& path, int& clips, int& frames);
   int64_t countQuicktimeFrames(const std::string& path);
   void scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result);

@@ -28,13 +28,6 @@ struct FileCloser {
 };
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// What one sequence's report collects while its frames are read.
-struct ReportBuffers {
-  std::vector<std::string> columns{"Index"};
-  std::vector<std::string> keys{"---"};
-  std::stringstream rows;
-};
-
 // Turns look exports and checksum reports off while a sidecar sequence is
 // read, and restores them after it.
 class SettingsRestorer {
@@ -55,6 +48,20 @@ class SettingsRestorer {
 };
 
 }  // namespace
+
+// One sequence's report: its files, the frame range read and what the report
+// collects while the frames are read.
+struct SequenceBatch::SequenceRun {
+  std::string base;
+  std::string csvName;
+  std::string name;
+  int frameCount = 0;
+  uint32_t start = 0;
+  int32_t stop = 0;
+  std::vector<std::string> columns{"Index"};
+  std::vector<std::string> keys{"---"};
+  std::stringstream rows;
+};
 
 std::string SequenceBatch::sequenceOutputBase(const ImageBrowserOutput& sequence, int& nameCounter) const {
   std::string base = sequence.getPrefix();
@@ -107,30 +114,52 @@ void SequenceBatch::readSequenceFrameHeader(const std::string& extension, int in
     extractor.reportMessage(3, "Metadata not found in DPX\n");
 }
 
-void SequenceBatch::writeSequenceRow(int index, std::vector<MetaDataGroup>& groups, std::stringstream& rows,
-                                     std::vector<std::string>& columns, std::vector<std::string>& keys) {
+void SequenceBatch::writeSequenceRow(int index, std::vector<MetaDataGroup>& groups, SequenceRun& run) {
   for (const char* set : {"Primary", "Custom"}) {
     extractor.loadEntryFilter(extractor.getCatalogueGroups(set));
     extractor.filterGroups(groups);
   }
   MetaDataExtractor::pickMasterTimecode(groups);
-  CsvReport(extractor).writeFrameValueRow(static_cast<uint32_t>(index), groups, rows, columns, keys);
+  CsvReport(extractor).writeFrameValueRow(static_cast<uint32_t>(index), groups, run.rows, run.columns, run.keys);
+}
+
+SequenceBatch::SequenceRun SequenceBatch::startSequence(const ImageBrowserOutput& sequence, int& nameCounter) {
+  SequenceRun run;
+  run.base = sequenceOutputBase(sequence, nameCounter);
+  run.csvName = run.base + ".csv";
+  run.name = sequence.getNameWithRange("#");
+  run.frameCount = getSequenceLength(run.name);
+  extractor.reportMessage(1, "Extracting: " + run.csvName + " (" + std::to_string(run.frameCount) + " frames)\n");
+  extractor.resetClipState();
+  extractor.clipFrameCount(run.frameCount);
+  extractor.prepareRange(run.start, run.stop, run.frameCount);
+  return run;
+}
+
+void SequenceBatch::readSequenceFrames(const ImageBrowserOutput& sequence, SequenceRun& run,
+                                       const FrameReader& readFrame) {
+  for (int index = static_cast<int>(run.start); index < run.stop; ++index) {
+    boost::this_thread::interruption_point();
+    extractor.progress(index);
+    const std::string path = sequenceFramePath(sequence, run.name, run.frameCount, index);
+    const OpenFile file(openSequenceFrame(path));
+    if (!file) continue;
+    std::vector<MetaDataGroup> groups;
+    readFrame(index, path, file.get(), groups);
+    writeSequenceRow(index, groups, run);
+  }
+}
+
+void SequenceBatch::finishSequence(SequenceRun& run) {
+  extractor.framesRead();
+  CsvReport(extractor).writeCsvReport(run.csvName, run.columns, run.keys, run.rows);
 }
 
 void SequenceBatch::processRawSequence(const std::string& extension, const ImageBrowserOutput& sequence,
                                        int& nameCounter) {
-  const std::string base = sequenceOutputBase(sequence, nameCounter);
-  const std::string csvName = base + ".csv";
-  const std::string name = sequence.getNameWithRange("#");
-  const int frameCount = getSequenceLength(name);
-  extractor.reportMessage(1, "Extracting: " + csvName + " (" + std::to_string(frameCount) + " frames)\n");
-  ReportBuffers report;
-  extractor.resetClipState();
+  SequenceRun run = startSequence(sequence, nameCounter);
   extractor.lookCollector().clearCollectedLooks();
   extractor.sequenceOutputs().clearRenderSettings();
-  std::vector<LookFileRecord> looks;
-  std::map<int, LookNameRecord> lookNames;
-  extractor.clipFrameCount(frameCount);
   extractor.resetCrcCounters();
   const std::unique_ptr<SettingsRestorer> sidecar =
       extension == ".kovmd" ? std::make_unique<SettingsRestorer>(extractor) : nullptr;
@@ -138,35 +167,27 @@ void SequenceBatch::processRawSequence(const std::string& extension, const Image
     extractor.setLookOutput(false);
     extractor.setCrcCheck(false);
   }
-  uint32_t start = 0;
-  int32_t stop = frameCount;
-  extractor.prepareRange(start, stop, frameCount);
-  const uint64_t digits = static_cast<uint64_t>(MetaDataExtractor::countDigits(static_cast<uint64_t>(stop)));
-  for (int index = static_cast<int>(start); index < stop; ++index) {
-    boost::this_thread::interruption_point();
-    extractor.progress(index);
-    const std::string path = sequenceFramePath(sequence, name, frameCount, index);
-    const OpenFile file(openSequenceFrame(path));
-    if (!file) continue;
-    KovaRawHeader holder;
-    readSequenceFrameHeader(extension, index, holder, file.get());
-    std::vector<MetaDataGroup> groups;
-    HeaderGroups(extractor).frameHeaderToGroups(holder, groups, file.get());
-    if (extractor.getLookOutput()) {
-      extractor.lookCollector().collectLookXml(index, holder, looks);
-      extractor.lookCollector().collectLookName(index, holder, lookNames, path);
-    }
-    if (extractor.getXmpOutput())
-      extractor.xmpSidecars().writeXmpSidecar(holder.fileHeaderConst(), index, static_cast<int>(start), stop, base,
-                                              digits);
-    writeSequenceRow(index, groups, report.rows, report.columns, report.keys);
-  }
-  if (extractor.getCrcCheck()) extractor.reportCrcCheck(static_cast<uint64_t>(frameCount));
-  extractor.framesRead();
-  CsvReport(extractor).writeCsvReport(csvName, report.columns, report.keys, report.rows);
-  extractor.sequenceOutputs().writeLookXmlFiles(base, looks);
-  extractor.sequenceOutputs().exportSequenceLooks(base, lookNames);
-  if (extension == ".dpx") extractor.sequenceOutputs().writeRenderSettingsFile(base);
+  std::vector<LookFileRecord> looks;
+  std::map<int, LookNameRecord> lookNames;
+  const uint64_t digits = static_cast<uint64_t>(MetaDataExtractor::countDigits(static_cast<uint64_t>(run.stop)));
+  readSequenceFrames(sequence, run,
+                     [&](int index, const std::string& path, std::FILE* file, std::vector<MetaDataGroup>& groups) {
+                       KovaRawHeader holder;
+                       readSequenceFrameHeader(extension, index, holder, file);
+                       HeaderGroups(extractor).frameHeaderToGroups(holder, groups, file);
+                       if (extractor.getLookOutput()) {
+                         extractor.lookCollector().collectLookXml(index, holder, looks);
+                         extractor.lookCollector().collectLookName(index, holder, lookNames, path);
+                       }
+                       if (extractor.getXmpOutput())
+                         extractor.xmpSidecars().writeXmpSidecar(
+                             holder.fileHeaderConst(), index, static_cast<int>(run.start), run.stop, run.base, digits);
+                     });
+  if (extractor.getCrcCheck()) extractor.reportCrcCheck(static_cast<uint64_t>(run.frameCount));
+  finishSequence(run);
+  extractor.sequenceOutputs().writeLookXmlFiles(run.base, looks);
+  extractor.sequenceOutputs().exportSequenceLooks(run.base, lookNames);
+  if (extension == ".dpx") extractor.sequenceOutputs().writeRenderSettingsFile(run.base);
 }
 
 void SequenceBatch::processSequences() {
@@ -183,27 +204,11 @@ void SequenceBatch::processExrSequences() {
   if (found == extractor.getExrSequenceLists().end()) return;
   int nameCounter = 0;
   for (const ImageBrowserOutput& sequence : found->second) {
-    const std::string base = sequenceOutputBase(sequence, nameCounter);
-    const std::string csvName = base + ".csv";
-    const std::string name = sequence.getNameWithRange("#");
-    const int frameCount = getSequenceLength(name);
-    extractor.reportMessage(1, "Extracting: " + csvName + " (" + std::to_string(frameCount) + " frames)\n");
-    ReportBuffers report;
-    extractor.resetClipState();
-    extractor.clipFrameCount(frameCount);
-    uint32_t start = 0;
-    int32_t stop = frameCount;
-    extractor.prepareRange(start, stop, frameCount);
-    for (int index = static_cast<int>(start); index < stop; ++index) {
-      boost::this_thread::interruption_point();
-      extractor.progress(index);
-      const std::string path = sequenceFramePath(sequence, name, frameCount, index);
-      if (!OpenFile(openSequenceFrame(path))) continue;
-      std::vector<MetaDataGroup> groups;
-      OpenExrUtil(path, &extractor).extractMetaData(groups);
-      writeSequenceRow(index, groups, report.rows, report.columns, report.keys);
-    }
-    extractor.framesRead();
-    CsvReport(extractor).writeCsvReport(csvName, report.columns, report.keys, report.rows);
+    SequenceRun run = startSequence(sequence, nameCounter);
+    readSequenceFrames(sequence, run,
+                       [&](int, const std::string& path, std::FILE*, std::vector<MetaDataGroup>& groups) {
+                         OpenExrUtil(path, &extractor).extractMetaData(groups);
+                       });
+    finishSequence(run);
   }
 }

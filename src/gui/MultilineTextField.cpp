@@ -51,11 +51,7 @@ int MultilineTextField::hitTest(const Xy<int>& point) const {
 }
 
 void MultilineTextField::moveVertically(int dy, bool shift) {
-  if (shift && mAnchorIndex.x == -1) {
-    mAnchorIndex.x = mCaretIndex.x;
-    mAnchorPosition.x = mCaretPosition.x;
-  }
-  moveCaret(hitTest({mCaretPosition.x, mCaretPosition.y + dy}), shift);
+  moveCaretSelecting(hitTest({mCaretPosition.x, mCaretPosition.y + dy}), shift);
 }
 
 void MultilineTextField::handleKey(KeyEvent& event) {
@@ -70,17 +66,6 @@ void MultilineTextField::handleKey(KeyEvent& event) {
     return;
   }
   update();
-}
-
-bool MultilineTextField::pushMarkClip() const {
-  if (!mClipped) return false;
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  getWindowRect(x, y, width, height);
-  getWindow()->pushClipRect(x + kMarkLeftInset, y, std::max(0, width - kMarkLeftInset - kMarkRightInset), height);
-  return true;
 }
 
 void MultilineTextField::drawSelection() const {
@@ -102,17 +87,12 @@ void MultilineTextField::drawSelection() const {
 }
 
 void MultilineTextField::drawTextLayers() {
-  bool clipped = pushMarkClip();
+  bool clipped = pushInsetClip(kMarkLeftInset, kMarkRightInset);
   if (mEditing && mAnchorIndex.x != -1 && mAnchorIndex.x != mCaretIndex.x) drawSelection();
   if (clipped) getWindow()->popClipRect();
 
   if (!mText.empty() && mFont) {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    getWindowRect(x, y, width, height);
-    if (mClipped) getWindow()->pushClipRect(x + mPadding, y, std::max(0, width - 2 * mPadding), height);
+    const bool textClipped = pushInsetClip(mPadding, mPadding);
     const std::vector<TextLine> lines = wrapLines();
     for (size_t i = 0; i < lines.size(); ++i) {
       const std::string line = mText.substr(lines[i].start, lines[i].length);
@@ -120,11 +100,11 @@ void MultilineTextField::drawTextLayers() {
       mFont->drawText(mPadding + 1, lineY + 1, line, 0, 0, 0);
       mFont->drawText(mPadding, lineY, line, redOf(mTextColor), greenOf(mTextColor), blueOf(mTextColor));
     }
-    if (mClipped) getWindow()->popClipRect();
+    if (textClipped) getWindow()->popClipRect();
   }
 
   if (mEditing && mEnabled && mAnchorIndex.x == -1) {
-    clipped = pushMarkClip();
+    clipped = pushInsetClip(kMarkLeftInset, kMarkRightInset);
     drawCaretQuad(mPadding + mCaretPosition.x, mCaretPosition.y + kTextTop, mCaretPosition.y + kTextTop + mLineHeight);
     if (clipped) getWindow()->popClipRect();
   }

@@ -34,9 +34,6 @@ class MultilineTextField : public TextField {
  private:
   void moveVertically(int dy, bool shift);
   void drawSelection() const;
-  // Pushes the clip of the selection and caret: the field inset by 3 on the
-  // left and narrowed by 6.
-  bool pushMarkClip() const;
 
   bool mWrap = true;
   int mLineHeight;

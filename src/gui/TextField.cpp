@@ -363,12 +363,16 @@ bool TextField::deleteBackwards(bool word) {
   return true;
 }
 
-void TextField::moveLeft(bool shift, bool ctrl, bool alt) {
-  const auto caret = static_cast<size_t>(mCaretIndex.x);
+void TextField::moveCaretSelecting(int index, bool shift) {
   if (shift && mAnchorIndex.x == -1) {
     mAnchorIndex.x = mCaretIndex.x;
     mAnchorPosition.x = mCaretPosition.x;
   }
+  moveCaret(index, shift);
+}
+
+void TextField::moveLeft(bool shift, bool ctrl, bool alt) {
+  const auto caret = static_cast<size_t>(mCaretIndex.x);
   size_t target = caret;
   if (ctrl) {
     target = 0;
@@ -379,15 +383,11 @@ void TextField::moveLeft(bool shift, bool ctrl, bool alt) {
   } else {
     target = selectionRange().first;
   }
-  moveCaret(static_cast<int>(target), shift);
+  moveCaretSelecting(static_cast<int>(target), shift);
 }
 
 void TextField::moveRight(bool shift, bool ctrl, bool alt) {
   const auto caret = static_cast<size_t>(mCaretIndex.x);
-  if (shift && mAnchorIndex.x == -1) {
-    mAnchorIndex.x = mCaretIndex.x;
-    mAnchorPosition.x = mCaretPosition.x;
-  }
   size_t target = caret;
   if (ctrl) {
     target = mText.size();
@@ -399,7 +399,7 @@ void TextField::moveRight(bool shift, bool ctrl, bool alt) {
     const auto [start, length] = selectionRange();
     target = start + length;
   }
-  moveCaret(static_cast<int>(target), shift);
+  moveCaretSelecting(static_cast<int>(target), shift);
 }
 
 void TextField::handleCtrlKey(char letter) {
@@ -452,14 +452,14 @@ void TextField::drawCaretQuad(int x, int top, int bottom) const {
   sefra::draw::quad(x - 1, top, x + 1, bottom);
 }
 
-bool TextField::pushTextClip() const {
+bool TextField::pushInsetClip(int left, int right) const {
   if (!mClipped) return false;
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
   getWindowRect(x, y, width, height);
-  getWindow()->pushClipRect(x, y, std::max(0, width - kClipRightInset), height);
+  getWindow()->pushClipRect(x + left, y, std::max(0, width - left - right), height);
   return true;
 }
 
@@ -476,7 +476,7 @@ void TextField::drawEvent() {
 }
 
 void TextField::drawTextLayers() {
-  const bool clipped = pushTextClip();
+  const bool clipped = pushInsetClip(0, kClipRightInset);
   const int top = kMarkInset;
   const int bottom = mHeight - kMarkInset;
   if (mEditing && mAnchorIndex.x != -1 && mAnchorIndex.x != mCaretIndex.x) {

@@ -75,6 +75,9 @@ class TextField : public Control {
   // the selection is gone and the caret stands at start.
   bool replaceRange(size_t start, size_t length, std::string_view insert);
   void moveCaret(int index, bool keepSelection);
+  // A caret move by the keys: with shift the selection grows from where the
+  // caret stood, else it goes.
+  void moveCaretSelecting(int index, bool shift);
   // Where the caret at that byte index stands, relative to the text's start.
   virtual Xy<int> positionOf(size_t index) const;
   // The byte index nearest to a point given relative to the text's start.
@@ -93,9 +96,9 @@ class TextField : public Control {
   bool insertText(std::string_view text);
   void drawSelectionQuad(int left, int right, int top, int bottom) const;
   void drawCaretQuad(int x, int top, int bottom) const;
-  // Pushes the clip rectangle of the field narrowed on the right; false when
-  // the text is drawn unclipped.
-  bool pushTextClip() const;
+  // Pushes the clip rectangle of the field narrowed by left and right; false,
+  // pushing nothing, when the text is drawn unclipped.
+  bool pushInsetClip(int left, int right) const;
   virtual void drawTextLayers();
 
   Png* mImage;

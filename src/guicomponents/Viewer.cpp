@@ -8,7 +8,6 @@
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
 #include "sefra/ScopedBind.h"
-#include "sefra/ScopedTextureBinding.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
 
@@ -327,14 +326,7 @@ sefra::Texture Viewer::renderTo() {
   if (made.isError) throw made;
   {
     sefra::scoped_bind into(target.getFrameBuffer(false));
-    sefra::scoped_bind program(&mShader);
-    setHookUniforms(mShader);
-    sefra::ScopedTextureBinding image(source, 0, true);
-    sefra::ScopedTextureBinding red(mPreLuts[0], 1, mPreLutsEnabled);
-    sefra::ScopedTextureBinding green(mPreLuts[1], 2, mPreLutsEnabled);
-    sefra::ScopedTextureBinding blue(mPreLuts[2], 3, mPreLutsEnabled);
-    sefra::ScopedTextureBinding look(mLookLut, 4, mLookLutEnabled);
-    sefra::ScopedTextureBinding calibration(mCalibrationLut, 5, mCalibrationLutEnabled);
+    const BoundDisplayProgram program(*this, mShader, &source, true);
     target.render(-1, 0, 0, 0);
   }
   return target;

@@ -3,13 +3,17 @@
 #include <array>
 #include <boost/circular_buffer.hpp>
 #include <boost/signals2/signal.hpp>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/HighPerfTimer.h"
 #include "gui/Control.h"
 #include "gui/Xy.h"
 #include "sefra/Animator.h"
+#include "sefra/ScopedBind.h"
+#include "sefra/ScopedTextureBinding.h"
 #include "sefra/Shader.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
@@ -114,6 +118,21 @@ class Viewer : public Gui::Control {
   boost::signals2::signal<void(int, int, int)> pixelPicked;
 
  protected:
+  // A display program bound for one draw with the hook uniforms set and the
+  // textures it reads bound: the picture on unit 0 when given (a draw that
+  // binds it itself passes none), the pre-LUTs on units 1 to 3 and the look
+  // 3D LUT on 4 while switched on, and the calibration 3D LUT on 5 while
+  // switched on and withCalibration. All is unbound in reverse order.
+  class BoundDisplayProgram {
+   public:
+    BoundDisplayProgram(Viewer& viewer, sefra::Shader& program, sefra::Texture* picture, bool withCalibration);
+
+   private:
+    sefra::scoped_bind mProgram;
+    std::optional<sefra::ScopedTextureBinding> mPicture;
+    std::optional<sefra::ScopedTextureBinding> mLuts[5];
+  };
+
   void buildDisplayShader();
   void takeFrames(double& measuredRate);
   void drawFrame(Image& image, double measuredRate);
@@ -124,6 +143,24 @@ class Viewer : public Gui::Control {
   // Whether the display program written for one LUT serves the other.
   static bool sameProgramLut(const sefra3DLUT& a, const sefra3DLUT& b);
   bool hasTexture();
+
+  // Where the pixel readout's text goes: the channel names' row, the step
+  // down to each of the two value rows and the centres of the three columns.
+  struct ReadoutRows {
+    int top;
+    int step;
+    std::array<int, 3> columns;
+  };
+  using ReadoutValues = std::function<void(Gui::Xy<int>& pixel, const ReadoutRows& rows)>;
+  static constexpr std::array<int, 3> kReadoutLabelColour{145, 145, 145};
+  // The pixel readout beside the mouse for the picture pixel under it: the
+  // box, the 5x5 pixels around it magnified from magnifier (the square left
+  // dark without one), the crosshair, the header and the labels "10bit" and
+  // lowerLabel of the value rows; drawValues fills the rows. False, drawing
+  // nothing, when the mouse is not over the picture.
+  bool drawReadout(sefra::Texture* magnifier, const char* lowerLabel, const ReadoutValues& drawValues);
+  // One text of the readout centred on centre.
+  void drawReadoutText(int centre, int y, const std::string& text, const std::array<int, 3>& colour);
 
   Gui::Font* mFont = nullptr;
   QBaker* mBaker;

@@ -69,6 +69,16 @@ void Viewer::drawEvent() {
   }
 }
 
+Viewer::BoundDisplayProgram::BoundDisplayProgram(Viewer& viewer, sefra::Shader& program, sefra::Texture* picture,
+                                                 bool withCalibration)
+    : mProgram(&program) {
+  viewer.setHookUniforms(program);
+  if (picture) mPicture.emplace(*picture, 0, true);
+  for (int c = 0; c < 3; ++c) mLuts[c].emplace(viewer.mPreLuts[c], c + 1, viewer.mPreLutsEnabled);
+  mLuts[3].emplace(viewer.mLookLut, 4, viewer.mLookLutEnabled);
+  mLuts[4].emplace(viewer.mCalibrationLut, 5, withCalibration && viewer.mCalibrationLutEnabled);
+}
+
 void Viewer::drawFrame(Image& image, double measuredRate) {
   const double width = getWidth();
   const double height = getHeight();
@@ -82,13 +92,7 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
   sefra::draw::translate(pictureOrigin(width, displayedWidth, mOffset.x, mZoom.x),
                          pictureOrigin(height, displayedHeight, mOffset.y, mZoom.y));
   sefra::draw::scale(mZoom.x, mZoom.y);
-  sefra::scoped_bind program(&mShader);
-  setHookUniforms(mShader);
-  sefra::ScopedTextureBinding red(mPreLuts[0], 1, mPreLutsEnabled);
-  sefra::ScopedTextureBinding green(mPreLuts[1], 2, mPreLutsEnabled);
-  sefra::ScopedTextureBinding blue(mPreLuts[2], 3, mPreLutsEnabled);
-  sefra::ScopedTextureBinding look(mLookLut, 4, mLookLutEnabled);
-  sefra::ScopedTextureBinding calibration(mCalibrationLut, 5, mCalibrationLutEnabled);
+  const BoundDisplayProgram program(*this, mShader, nullptr, true);
   if (mZebraEnabled) {
     mShader.setUniform("uZebraAnimate", mZebraAnimator.getValue());
     mShader.setUniform("uZebraUpperLimit", mZebraUpperEnabled ? mZebraUpperLimit / 65535.0 : 2.0);

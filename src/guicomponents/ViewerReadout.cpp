@@ -48,8 +48,8 @@ void Viewer::drawReadoutHeader(int x, int y, int width, Gui::Xy<int>& pixel) {
 std::array<int, 3> Viewer::getCrosshairColor(Gui::Xy<int>&) { return {255, 255, 255}; }
 std::array<int, 3> Viewer::getChannelTextColor(Gui::Xy<int>&, int) { return {255, 255, 255}; }
 
-bool Viewer::drawPixelReadout() {
-  if (!mFont || !mWindow || !hasTexture() || mWindow->hasGrabOfKind(1)) return false;
+bool Viewer::drawReadout(sefra::Texture* magnifier, const char* lowerLabel, const ReadoutValues& drawValues) {
+  if (!mFont || !mWindow || mWindow->hasGrabOfKind(1)) return false;
   const Gui::Xy<int> mouse = mWindow->getMousePosition();
   const int lx = mapToLocalX(mouse.x);
   const int ly = mapToLocalY(mouse.y);
@@ -65,10 +65,9 @@ bool Viewer::drawPixelReadout() {
 
   drawReadoutBox(x, y, kPanelWidth, panelHeight);
 
-  sefra::Texture& texture = mImage->getTexture();
   const int top = y + getReadoutHeaderHeight(kPatch, pixel) + 3;
-  {
-    sefra::scoped_bind bound(&texture, 0);
+  if (magnifier) {
+    sefra::scoped_bind bound(magnifier, 0);
     sefra::draw::sampledQuad(x + 3, top, x + 3 + kPatch, top + kPatch, pixel.x - 2, pixel.y - 2, pixel.x + 3,
                              pixel.y + 3);
   }
@@ -90,31 +89,40 @@ bool Viewer::drawPixelReadout() {
   const int step = fs + 2;
   drawReadoutHeader(x + 3, y + 3, kPatch, pixel);
   const int rows = top + kPatch + 4;
-  mFont->drawText(x + 3, rows + step, "10bit", 145, 145, 145);
-  mFont->drawText(x + 3, rows + 2 * step, "16bit", 145, 145, 145);
+  const std::array<int, 3>& grey = kReadoutLabelColour;
+  mFont->drawText(x + 3, rows + step, "10bit", grey[0], grey[1], grey[2]);
+  mFont->drawText(x + 3, rows + 2 * step, lowerLabel, grey[0], grey[1], grey[2]);
   const int left = x + 8 + mFont->getTextWidth("10bit");
   const int span = x + 203 - left;
-  const int columns[3] = {left + span / 6, left + span / 2, left + 5 * span / 6};
-  const std::array<int32_t, 4> values = texture.getPixel(pixel.x, pixel.y);
-  if (!mMonochrome) {
-    const char* const names[3] = {"R", "G", "B"};
-    for (int c = 0; c < 3; ++c) {
-      mFont->drawText(columns[c] - mFont->getTextWidth(names[c]) / 2, rows, names[c], 145, 145, 145);
-      const std::array<int, 3> colour = getChannelTextColor(pixel, c);
-      const std::string tenBit = std::to_string(values[c] >> 6);
-      const std::string full = std::to_string(values[c]);
-      mFont->drawText(columns[c] - mFont->getTextWidth(tenBit) / 2, rows + step, tenBit, colour[0], colour[1],
-                      colour[2]);
-      mFont->drawText(columns[c] - mFont->getTextWidth(full) / 2, rows + 2 * step, full, colour[0], colour[1],
-                      colour[2]);
-    }
-  } else {
-    mFont->drawText(columns[1] - mFont->getTextWidth("Monochrome") / 2, rows, "Monochrome", 145, 145, 145);
-    drawCentred(*mFont, columns[1], rows + step, std::to_string(values[0] >> 6));
-    drawCentred(*mFont, columns[1], rows + 2 * step, std::to_string(values[0]));
-  }
+  drawValues(pixel, ReadoutRows{rows, step, {left + span / 6, left + span / 2, left + 5 * span / 6}});
   sefra::checkGlError();
   return true;
+}
+
+void Viewer::drawReadoutText(int centre, int y, const std::string& text, const std::array<int, 3>& colour) {
+  mFont->drawText(centre - mFont->getTextWidth(text) / 2, y, text, colour[0], colour[1], colour[2]);
+}
+
+// The frame's own 16-bit codes, also as 10-bit codes.
+bool Viewer::drawPixelReadout() {
+  if (!hasTexture()) return false;
+  sefra::Texture& texture = mImage->getTexture();
+  return drawReadout(&texture, "16bit", [&](Gui::Xy<int>& pixel, const ReadoutRows& rows) {
+    const std::array<int32_t, 4> values = texture.getPixel(pixel.x, pixel.y);
+    if (mMonochrome) {
+      drawReadoutText(rows.columns[1], rows.top, "Monochrome", kReadoutLabelColour);
+      drawCentred(*mFont, rows.columns[1], rows.top + rows.step, std::to_string(values[0] >> 6));
+      drawCentred(*mFont, rows.columns[1], rows.top + 2 * rows.step, std::to_string(values[0]));
+      return;
+    }
+    const char* const names[3] = {"R", "G", "B"};
+    for (int c = 0; c < 3; ++c) {
+      drawReadoutText(rows.columns[c], rows.top, names[c], kReadoutLabelColour);
+      const std::array<int, 3> colour = getChannelTextColor(pixel, c);
+      drawReadoutText(rows.columns[c], rows.top + rows.step, std::to_string(values[c] >> 6), colour);
+      drawReadoutText(rows.columns[c], rows.top + 2 * rows.step, std::to_string(values[c]), colour);
+    }
+  });
 }
 
 }  // namespace GuiComponents

@@ -34,16 +34,18 @@ bool overflows(const char* p, const char* end) {
   return exponent > 0;
 }
 
+// Past an optional '+' or '-' at p; negative tells which.
+const char* pastLutNumberSign(const char* p, const char* end, bool& negative) {
+  negative = p < end && *p == '-';
+  return p < end && (*p == '+' || *p == '-') ? p + 1 : p;
+}
+
 }  // namespace
 
 bool LutTextScanner::nextDouble(double& value) {
   skipSpace();
-  const char* p = m_pos;
   bool negative = false;
-  if (p < m_end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
+  const char* p = pastLutNumberSign(m_pos, m_end, negative);
   // from_chars would also take "inf" and "nan", which stream extraction refuses.
   if (p >= m_end || !((*p >= '0' && *p <= '9') || *p == '.')) return false;
   double parsed = 0.0;
@@ -63,12 +65,8 @@ bool LutTextScanner::nextDouble(double& value) {
 
 bool LutTextScanner::nextUnsigned32(uint32_t& value) {
   skipSpace();
-  const char* p = m_pos;
   bool negative = false;
-  if (p < m_end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
+  const char* p = pastLutNumberSign(m_pos, m_end, negative);
   if (p >= m_end || *p < '0' || *p > '9') return false;
   uint64_t result = 0;
   bool overflow = false;

@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "base/ErrorValue.h"
 #include "platform/gui/GlContext.h"
@@ -40,6 +42,18 @@ GLenum sizeLimitQuery(int32_t target) {
 void activateUnit(int32_t unit) {
   if (unit < 0 || unit >= kTextureUnits) throw ErrorValue("Texture unit %d is outside 0 to 14.", unit);
   glActiveTextureARB(GL_TEXTURE0 + unit);
+}
+
+// The texture's pixel buffer kept in slot, made and attached in mode on first
+// use; one that fails to attach is not kept.
+PixelBuffer* keptPixelBuffer(std::unique_ptr<PixelBuffer>& slot, Texture* texture, Gpu* gpu, int32_t mode) {
+  if (!slot) {
+    auto buffer = std::make_unique<PixelBuffer>(gpu);
+    ErrorValue result = buffer->attach(texture, mode);
+    if (result.isError) throw result;
+    slot = std::move(buffer);
+  }
+  return slot.get();
 }
 
 }  // namespace
@@ -231,27 +245,9 @@ FrameBuffer* Texture::getFrameBuffer(bool withDepth) {
   return storage->mFrameBuffer.get();
 }
 
-PixelBuffer* Texture::getUnpackBuffer() {
-  TextureStorage* storage = getStorage();
-  if (!storage->mUnpackBuffer) {
-    auto buffer = std::make_unique<PixelBuffer>(mGpu);
-    ErrorValue result = buffer->attach(this, 1);
-    if (result.isError) throw result;
-    storage->mUnpackBuffer = std::move(buffer);
-  }
-  return storage->mUnpackBuffer.get();
-}
+PixelBuffer* Texture::getUnpackBuffer() { return keptPixelBuffer(getStorage()->mUnpackBuffer, this, mGpu, 1); }
 
-PixelBuffer* Texture::getPackBuffer() {
-  TextureStorage* storage = getStorage();
-  if (!storage->mPackBuffer) {
-    auto buffer = std::make_unique<PixelBuffer>(mGpu);
-    ErrorValue result = buffer->attach(this, 0);
-    if (result.isError) throw result;
-    storage->mPackBuffer = std::move(buffer);
-  }
-  return storage->mPackBuffer.get();
-}
+PixelBuffer* Texture::getPackBuffer() { return keptPixelBuffer(getStorage()->mPackBuffer, this, mGpu, 0); }
 
 ErrorValue Texture::upload(const void* data) { return mGpu->getMemoryManager()->copyMemoryToTexture(*this, data); }
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "BuiltInResourcesWindow.h"
-#include "DesktopFixture.h"
+#include "KovaDesktopFixture.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
 #include "gui/Font.h"
@@ -32,8 +31,6 @@ class WindowViewer : public Viewer {
   }
   bool broken = false;
 };
-
-using ResourceWindow = GuiComponentsTest::WithBuiltInResources<GuiTest::DesktopWindow>;
 
 // A screenshot of the window read from ImageMagick's PPM.
 struct Screenshot {
@@ -73,15 +70,12 @@ std::vector<uint8_t> halvesFrame() {
   return b64a;
 }
 
-class ViewerWindowTest : public GuiTest::DesktopTest {
+class ViewerWindowTest : public GuiTest::KovaDesktopTest {
  protected:
-  std::unique_ptr<GuiTest::DesktopWindow> makeWindow() override {
-    return std::make_unique<ResourceWindow>(mApplication.get());
-  }
-  Gui::Font& font() { return *static_cast<ResourceWindow&>(*mWindow).mResources.mFont10; }
+  Gui::Font& font() { return *window().mResources.mFont10; }
 
   void SetUp() override {
-    GuiTest::DesktopTest::SetUp();
+    GuiTest::KovaDesktopTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     baker = std::make_unique<QBaker>(1);
     pool = std::make_unique<ThreadPool>("frames", 2);
@@ -100,7 +94,7 @@ class ViewerWindowTest : public GuiTest::DesktopTest {
     frame.reset();
     baker.reset();
     pool.reset();
-    GuiTest::DesktopTest::TearDown();
+    GuiTest::KovaDesktopTest::TearDown();
   }
 
   Screenshot shoot() {

@@ -95,6 +95,14 @@ CameraImageCore::CameraImageCore(int configurationCount, int pipelineType,
 
 CameraImageCore::~CameraImageCore() = default;
 
+void CameraImageCore::whiteBalanceGains(GainOffset* out) {
+  updateParameter(ParameterId::kGainRed);
+  updateParameter(ParameterId::kGainBlue);
+  out->gain[0] = findParameter(ParameterId::kGainRed).value;
+  out->gain[1] = 1.0;
+  out->gain[2] = findParameter(ParameterId::kGainBlue).value;
+}
+
 Parameter* CameraImageCore::lookUpParameter(int id) {
   for (Parameter& p : parameters_) {
     if (p.id == id) return &p;

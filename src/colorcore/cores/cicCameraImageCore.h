@@ -133,6 +133,9 @@ class CameraImageCore {
   virtual const LutFuncRgb* rgbLutFunc(int node) = 0;
   virtual const LutFunc3D* lut3DFunc(int node) = 0;
   virtual void computeGainOffset(int node, GainOffset* out) = 0;
+  // The white balance node's gains: red and blue from their parameters, made
+  // current first, green 1.
+  void whiteBalanceGains(GainOffset* out);
   virtual void updateParameter(int id) = 0;
   virtual void onParameterChanged(Parameter& p, double oldValue) = 0;
   virtual void onModeChanged(ModeInfo& m) = 0;

@@ -417,11 +417,7 @@ void Kova2ImageCore::setTemperatureGains(double temperature, double tint) {
 
 void Kova2ImageCore::computeGainOffset(int node, GainOffset* out) {
   if (node == NodeId::kWhiteBalanceGains) {
-    updateParameter(ParameterId::kGainRed);
-    updateParameter(ParameterId::kGainBlue);
-    out->gain[0] = findParameter(ParameterId::kGainRed).value;
-    out->gain[1] = 1.0;
-    out->gain[2] = findParameter(ParameterId::kGainBlue).value;
+    whiteBalanceGains(out);
   } else if (node == NodeId::kNormalisation) {
     for (int c = 0; c < 3; ++c) {
       out->gain[c] = findParameter(ParameterId::kNormalisationGain).value;

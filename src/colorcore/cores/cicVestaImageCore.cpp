@@ -199,11 +199,7 @@ const LutFunc3D* VestaImageCore::lut3DFunc(int node) {
 
 void VestaImageCore::computeGainOffset(int node, GainOffset* out) {
   if (node == NodeId::kWhiteBalanceGains) {
-    updateParameter(ParameterId::kGainRed);
-    updateParameter(ParameterId::kGainBlue);
-    out->gain[0] = findParameter(ParameterId::kGainRed).value;
-    out->gain[1] = 1.0;
-    out->gain[2] = findParameter(ParameterId::kGainBlue).value;
+    whiteBalanceGains(out);
     return;
   }
   int number = 0;
