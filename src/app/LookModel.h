@@ -303,6 +303,9 @@ class LookModel {
   void restageCoreUserLut();
   // A 33^3 grid of 16-bit RGB samples, red slowest and blue fastest.
   static void lutFromSamples(const std::vector<uint16_t>& samples, Lut3d& lut);
+  // The table into the core and in force under name. Should the core refuse
+  // it, the model keeps its previous table and the refusal is thrown.
+  void installUserLut(const Lut3d& lut, const std::string& name);
   // The tail of every user-LUT load: derived data, name, flags, announcements.
   void finishUserLutLoad(const std::string& name);
   // A user 3D LUT replaces the video look: its parameters go back to

@@ -58,6 +58,11 @@ ErrorValue LookModel::loadLutFile(const std::string& path) {
   }
   if (!holdsCodes(lut)) return ErrorValue(kLutFileRefused, "An error occured while reading the lut!");
 
+  installUserLut(lut, LutPath::fileName(path));
+  return result;
+}
+
+void LookModel::installUserLut(const Lut3d& lut, const std::string& name) {
   Lut3d previous = mLut3d;
   mLut3d = lut;
   try {
@@ -66,8 +71,7 @@ ErrorValue LookModel::loadLutFile(const std::string& path) {
     mLut3d = previous;
     throw;
   }
-  finishUserLutLoad(LutPath::fileName(path));
-  return result;
+  finishUserLutLoad(name);
 }
 
 void LookModel::lutFromSamples(const std::vector<uint16_t>& samples, Lut3d& lut) {

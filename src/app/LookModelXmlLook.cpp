@@ -57,15 +57,7 @@ ErrorValue LookModel::applyXmlLookAsUserLut(const void*, size_t size, const std:
     Lut3d lut;
     ErrorValue result = renderXmlLook(lut);
     if (result.isError) return result;
-    Lut3d previous = mLut3d;
-    mLut3d = lut;
-    try {
-      applyUserLutToCore();
-    } catch (...) {
-      mLut3d = previous;
-      throw;
-    }
-    finishUserLutLoad("LUT from xml-File");
+    installUserLut(lut, "LUT from xml-File");
     return ErrorValue();
   } catch (const ErrorValue& error) {
     return error;
