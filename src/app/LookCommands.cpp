@@ -1,3 +1,4 @@
+#include "app/ClipState.h"
 #include "app/LookCommands.h"
 
 #include <string>
@@ -161,7 +162,7 @@ void LookCommands::resetLookSlot() {
 }
 
 bool LookCommands::isUnknownDpxStill(bool testExtension) const {
-  const std::string path = mWindow.getCurrentClipPath();
+  const std::string path = mWindow.getClipState()->getCurrentClipPath();
   if (testExtension && !Clips::ClipReaderRegistry::holdsStillFrames(path)) return false;
   PlaybackThread& playback = *mWindow.getPlaybackThread();
   return !playback.isPictraImage(path) && !playback.isNacreEncoded(path);
@@ -211,7 +212,7 @@ void LookCommands::saveLookForDpx() { saveOnDpxStill(&MainMenu::saveLook); }
 // Not saving here keeps the look as it is: the user only declined to save
 // it for now.
 void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
-  const std::string path = mWindow.getCurrentClipPath();
+  const std::string path = mWindow.getClipState()->getCurrentClipPath();
   const std::string name = toUnixPath(path);
   MainMenu* menu = mWindow.getMainMenu();
   if (name == "pictra.dpx" || mWindow.getViewer()->isPictraShown() ||

@@ -1,3 +1,4 @@
+#include "app/ClipState.h"
 #include "app/LookLibrary.h"
 
 #include <string>
@@ -19,7 +20,7 @@ LookLibrary::LookLibrary(MainWindow& window) : mLookFileSystem(std::make_unique<
   library.demoLookSelected.connect([&window](bool demo) { window.setDemoLookSelected(demo); });
   library.selectionCleared.connect(
       [&window](Gui::TreeItem* item) { window.getClipLooks()->applyClipLookFromLibrary(item); });
-  library.previewSourceRequested.connect([&window] { window.requestPreviewImage(); });
+  library.previewSourceRequested.connect([&window] { window.getClipState()->requestPreviewImage(); });
   library.lookRenamed.connect([&window](const std::string& path) { window.lookFileNameChanged(path); });
 }
 

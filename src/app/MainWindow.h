@@ -22,10 +22,6 @@ class QBaker;
 class TextureImage;
 }  // namespace GuiComponents
 
-namespace sefra {
-class Texture;
-}
-
 class sefra1DLUT;
 
 namespace Kova {
@@ -198,16 +194,10 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
   Gui::Splitter* getSplitter() const;
-  std::string getCurrentClipPath() const;
   // A DPX still or sequence, whose looks are saved apart from the clip.
   bool isDpxClipOpen() const;
   // The clip on show, as the playback thread's reports left it.
-  void applyClipLockState(bool logEncoded, bool rec709);
-  void setMetaDataAvailable(bool available);
-  bool isClipLookEditable() const;
-  bool isClipRec709() const;
-  int getClipExposureIndex() const;
-  bool isMetaDataAvailable() const;
+  ClipState* getClipState() const { return mClipState.get(); }
   // A text over the viewer for some seconds. Two overlays take turns, so a
   // second message does not hide the first: while overlay A shows another
   // text the new one goes to B, 50 pixels below the centre.
@@ -216,9 +206,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void showPlaybackMessage(const std::string& text);
   void showLookWarning(const std::string& text);
   void showHeldBackReferenceImage();
-  // The look library's wish for the viewer image as its preview source.
-  void requestPreviewImage();
-  sefra::Texture* getPreviewSource() const;
   GuiComponents::InfoOverlay* getMessageOverlayA() const;
   GuiComponents::InfoOverlay* getMessageOverlayB() const;
 

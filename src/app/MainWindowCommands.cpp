@@ -3,6 +3,7 @@
 // into its look commands.
 #include <string>
 
+#include "app/ClipState.h"
 #include "app/LookCommands.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
@@ -74,7 +75,7 @@ void MainWindow::setDemoLookSelected(bool demo) {
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
     mMainMenu->setMenuItemEnabled("mMenuItemSaveLook", false);
-  } else if (wasLocked && isClipLookEditable() && mMainMenu->getItemsEnabled()) {
+  } else if (wasLocked && mClipState->isClipLookEditable() && mMainMenu->getItemsEnabled()) {
     for (const char* name : {"mMenuItemOpen", "mMenuItemResetLook", "mMenuItemSaveLook"}) {
       mMainMenu->setMenuItemEnabled(name, true);
     }

@@ -3,6 +3,7 @@
 // and the close request.
 #include <filesystem>
 
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
@@ -46,7 +47,7 @@ void MainWindow::showLookEditorHintOnFirstStart() {
 }
 
 void MainWindow::toggleLookEditor() {
-  if (!isClipLookEditable() && !mLookPanel->isVisible()) {
+  if (!mClipState->isClipLookEditable() && !mLookPanel->isVisible()) {
     showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", 3.0);
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());

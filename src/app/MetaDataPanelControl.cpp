@@ -1,3 +1,4 @@
+#include "app/ClipState.h"
 #include "app/MetaDataPanelControl.h"
 
 #include "app/LookPanel.h"
@@ -32,7 +33,7 @@ void MetaDataPanelControl::connectToggle() {
 // At most one of the two panels covers the viewer.
 void MetaDataPanelControl::toggle() {
   Viewer* viewer = mWindow.getViewer();
-  if (!mWindow.isMetaDataAvailable() || viewer->isPictraShown()) {
+  if (!mWindow.getClipState()->isMetaDataAvailable() || viewer->isPictraShown()) {
     mWindow.showOverlayMessage(viewer, "No Metadata available.", MainWindow::kNoticeSeconds);
     return;
   }

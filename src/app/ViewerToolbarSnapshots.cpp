@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ClipState.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
@@ -116,7 +117,7 @@ ViewerSnapshots::Picture ViewerToolbar::snapshotPicture(bool colorManaged) const
 std::string ViewerToolbar::makeSnapshotRecord() const {
   Clips::ClipKeyMap keys;
   const std::shared_ptr<const Clips::ClipInfo> clip =
-      mWindow.getPlaybackThread()->openedClipInfo(mWindow.getCurrentClipPath());
+      mWindow.getPlaybackThread()->openedClipInfo(mWindow.getClipState()->getCurrentClipPath());
   if (clip) {
     keys = clip->keys;
     if (clip->hasCameraHeader) Clips::addCameraHeaderKeys(clip->cameraHeader, keys);

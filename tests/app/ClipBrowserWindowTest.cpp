@@ -19,6 +19,7 @@
 #include "AppTestFiles.h"
 #include "BrowserItems.h"
 #include "PlayerToolbarFixture.h"
+#include "app/ClipState.h"
 #include "app/FileSystem.h"
 #include "app/InvalidPathDialog.h"
 #include "app/LookFileSystem.h"
@@ -174,7 +175,7 @@ TEST_F(ClipBrowserWindowTest, ClickOnASequenceOpensItAtItsFirstFrame) {
   ASSERT_TRUE(rowPoint(sequence, x, y));
   click(x, y);
   ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();
-  EXPECT_EQ(window->getCurrentClipPath(), folder->file("take_[0001-0003].dpx"));
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), folder->file("take_[0001-0003].dpx"));
   ASSERT_TRUE(pumpUntil([this] {
     const auto image = window->getViewer()->getImage();
     return image && image->getWidth() == 9;
@@ -201,7 +202,7 @@ TEST_F(ClipBrowserWindowTest, AClipThatCannotBeOpenedIsReported) {
   FileSystemItem* broken = item("broken.mov");
   ASSERT_NE(broken, nullptr);
   window->openClipFromBrowser(broken);
-  EXPECT_EQ(window->getCurrentClipPath(), folder->file("broken.mov"));
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), folder->file("broken.mov"));
   ASSERT_TRUE(pumpUntil([this] {
     return window->getMessageOverlayA()->isVisible() &&
            window->getMessageOverlayA()->getText() == "This file format is not supported";

@@ -10,6 +10,7 @@
 #include "AppTestFiles.h"
 #include "CameraClipFixtures.h"
 #include "PlayerToolbarFixture.h"
+#include "app/ClipState.h"
 #include "app/InvalidPathDialog.h"
 #include "app/Label.h"
 #include "app/LookModel.h"
@@ -100,7 +101,7 @@ TEST_F(CommandLineClipTest, CameraClipsOpenWithTheTransportEnabled) {
     window->openCommandLineFile({c.path});
     ASSERT_TRUE(pumpUntil([&] { return counter() == "1/48"; })) << counter();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(window->getCurrentClipPath(), c.path);
+    EXPECT_EQ(window->getClipState()->getCurrentClipPath(), c.path);
     EXPECT_EQ(timeline().getClipNameLabel()->getText(), c.name);
     EXPECT_TRUE(transportEnabled(true));
     EXPECT_TRUE(menuItemEnabled("mMenuItemShowPictra"));
@@ -132,7 +133,7 @@ TEST_F(CommandLineClipTest, AClipThatCannotBeOpenedShowsTheNotice) {
   const std::string path = folder->file("broken.MOV");
   std::ofstream(path) << "not a movie";
   EXPECT_NO_THROW(window->openCommandLineFile({path}));
-  EXPECT_EQ(window->getCurrentClipPath(), path);
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), path);
   ASSERT_TRUE(pumpUntil([this] {
     return window->getMessageOverlayA()->isVisible() &&
            window->getMessageOverlayA()->getText() == "This file format is not supported";

@@ -11,6 +11,7 @@
 
 #include "CommandsFixture.h"
 #include "MainWindowFixture.h"
+#include "app/ClipState.h"
 #include "app/InvalidPathDialog.h"
 #include "app/LookCommands.h"
 #include "app/LookFileSystem.h"
@@ -360,7 +361,7 @@ TEST_F(LookLibraryWindowTest, TheMetadataToggleShowsAndHidesThePanel) {
   Gui::MenuItemLinux& menuItem = *item("mMenuItemMetaDataPanel");
 
   window->getViewer()->setPictraShown(true);
-  window->setMetaDataAvailable(true);
+  window->getClipState()->setMetaDataAvailable(true);
   menuItem.activated();
   EXPECT_FALSE(panel.isVisible());
   EXPECT_EQ(window->getMessageOverlayA()->getText(), "No Metadata available.");
@@ -401,7 +402,7 @@ TEST_F(LookLibraryWindowTest, TheMetadataToggleShowsAndHidesThePanel) {
   window->toggleLookEditor();
   menuItem.activated();
   ASSERT_TRUE(panel.isVisible());
-  window->setMetaDataAvailable(false);
+  window->getClipState()->setMetaDataAvailable(false);
   EXPECT_FALSE(panel.isVisible());
   EXPECT_EQ(menuItem.getLabel()->getText(), "Show Metadata Panel");
 }

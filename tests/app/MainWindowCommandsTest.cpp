@@ -11,6 +11,7 @@
 
 #include "AppTestFiles.h"
 #include "CommandsFixture.h"
+#include "app/ClipState.h"
 #include "app/Custom3dLutTab.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/HelperFiles.h"
@@ -248,7 +249,7 @@ TEST_F(MainWindowCommandsTest, ThePictraImageUnlocksEditingAndAsksOnTheWayBack) 
   fixture.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("REC-709")}};
   AppTest::writeDpx(burnedIn, fixture);
   window->openCommandLineFile({burnedIn});
-  ASSERT_TRUE(pumpUntil([&] { return !window->isClipLookEditable(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !window->getClipState()->isClipLookEditable(); }));
   menu().setMenuItemEnabled("mMenuItemShowPictra", true);
   choose("mMenuItemShowPictra");
   EXPECT_TRUE(window->getViewer()->isPictraShown());

@@ -17,6 +17,7 @@
 #include "MainWindowFixture.h"
 #include "PreLutCheck.h"
 #include "WindowClose.h"
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
@@ -169,7 +170,7 @@ TEST_F(MainWindowDesktopTest, KeyCShowsAndHidesTheLookPanelOverTheViewer) {
 // A clip that forbids look edits still shows the panel, with its wheels
 // off, and says why; hiding it says nothing.
 TEST_F(MainWindowDesktopTest, ALockedClipShowsTheLookPanelWithEditingOff) {
-  window->applyClipLockState(false, false);
+  window->getClipState()->applyClipLockState(false, false);
   window->hideOverlayMessages();
   window->toggleLookEditor();
   LMR::LookPanel& panel = *window->getLookPanel();

@@ -5,6 +5,7 @@
 
 #include "AppTestFiles.h"
 #include "MainWindowFixture.h"
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
 #include "app/LookModel.h"
@@ -215,7 +216,7 @@ TEST_F(MainWindowLayoutTest, TitleText) {
 // Only the text after the last '.' counts, in any case; anything but a look
 // or a clip is refused and leaves the current clip as it was.
 TEST_F(MainWindowLayoutTest, CommandLineExtensions) {
-  const std::string before = window->getCurrentClipPath();
+  const std::string before = window->getClipState()->getCurrentClipPath();
   for (const char* path : {"clip.mp4", "look.kvl2", "no_extension", "folder.dpx/frame", "look.kvl.txt"}) {
     SCOPED_TRACE(path);
     try {
@@ -224,17 +225,17 @@ TEST_F(MainWindowLayoutTest, CommandLineExtensions) {
     } catch (const ErrorValue& error) {
       EXPECT_EQ(error.message, "File is not readable!");
     }
-    EXPECT_EQ(window->getCurrentClipPath(), before);
+    EXPECT_EQ(window->getClipState()->getCurrentClipPath(), before);
   }
   window->openCommandLineFile({});
-  EXPECT_EQ(window->getCurrentClipPath(), before);
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), before);
 
   TestSupport::TemporaryFolder folder;
   const std::string frame = folder.file("FRAME.DPX");
   AppTest::writeDpx(frame, AppTest::DpxFixture{});
   // A second argument is not looked at.
   window->openCommandLineFile({frame, "ignored.mp4"});
-  EXPECT_EQ(window->getCurrentClipPath(), frame);
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), frame);
 }
 
 // A close without unsaved changes stores the window's place and size and

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PlayerToolbarFixture.h"
+#include "app/ClipState.h"
 #include "app/LookCommands.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
@@ -89,7 +90,7 @@ std::vector<int> pixelAt(const std::string& png, int x, int y) {
 TEST_F(MainWindowPlaybackKeysTest, TransportKeysDrivePlaybackInEveryMode) {
   const std::string clip = writeSequence(30, 24000);
   openClip(clip, "1/30");
-  EXPECT_EQ(window->getCurrentClipPath(), clip);
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), clip);
   // Right of the player toolbar in every mode: the arrows need that.
   moveMouse(900, 300);
   struct Step {

@@ -10,6 +10,7 @@
 #include "AppTestFiles.h"
 #include "GpuFixture.h"
 #include "MainWindowFixture.h"
+#include "app/ClipState.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainWindow.h"
@@ -86,10 +87,10 @@ TEST_F(MainWindowPlaybackTest, OpenedSequencesSetLockAndFrameInformation) {
       return !lines.empty() && lines[0] == name;
     })) << name;
     EXPECT_EQ(overlay.getLines(), (std::vector<std::string>{name, ""})) << name;
-    ASSERT_TRUE(runUntil([&] { return window->isClipLookEditable() == row.editable; })) << name;
-    EXPECT_EQ(window->isClipRec709(), row.rec709) << name;
+    ASSERT_TRUE(runUntil([&] { return window->getClipState()->isClipLookEditable() == row.editable; })) << name;
+    EXPECT_EQ(window->getClipState()->isClipRec709(), row.rec709) << name;
     EXPECT_EQ(window->getViewer()->isNacreMode(), !row.editable) << name;
-    EXPECT_FALSE(window->isMetaDataAvailable()) << name;
+    EXPECT_FALSE(window->getClipState()->isMetaDataAvailable()) << name;
   }
 }
 
@@ -107,12 +108,12 @@ TEST_F(MainWindowPlaybackTest, ReportsFromTheRenderThreadRunInOrderOnTheGuiThrea
     playback.encodingChecked(false, true);
   });
   renderer.join();
-  EXPECT_TRUE(window->isClipLookEditable());
-  EXPECT_EQ(window->getClipExposureIndex(), 800);
+  EXPECT_TRUE(window->getClipState()->isClipLookEditable());
+  EXPECT_EQ(window->getClipState()->getClipExposureIndex(), 800);
   application->processMessages();
-  EXPECT_FALSE(window->isClipLookEditable());
-  EXPECT_TRUE(window->isClipRec709());
-  EXPECT_EQ(window->getClipExposureIndex(), 1600);
+  EXPECT_FALSE(window->getClipState()->isClipLookEditable());
+  EXPECT_TRUE(window->getClipState()->isClipRec709());
+  EXPECT_EQ(window->getClipState()->getClipExposureIndex(), 1600);
   EXPECT_DOUBLE_EQ(modelExposureIndex(), 1600.0);
 }
 
@@ -136,7 +137,7 @@ TEST_F(MainWindowPlaybackTest, ARec709StillShowsBothNoticesAndLocksTheWheels) {
 
   writeSequence("log", nullptr);
   window->openCommandLineFile({folder.file("log_[0001-0003].dpx")});
-  ASSERT_TRUE(runUntil([&] { return window->isClipLookEditable(); }));
+  ASSERT_TRUE(runUntil([&] { return window->getClipState()->isClipLookEditable(); }));
   EXPECT_TRUE(cdl.getSlopeUnit().getWheel().isEnabled());
   EXPECT_FALSE(window->getViewer()->isNacreMode());
 }
@@ -146,7 +147,7 @@ TEST_F(MainWindowPlaybackTest, ARec709StillShowsBothNoticesAndLocksTheWheels) {
 TEST_F(MainWindowPlaybackTest, AFrameThatCannotBeRenderedIsReportedAsUnsupported) {
   window->initGui();
   window->show();
-  window->setMetaDataAvailable(true);
+  window->getClipState()->setMetaDataAvailable(true);
   // Cut off inside its header.
   AppTest::DpxFixture fixture;
   fixture.width = 64;
@@ -160,7 +161,7 @@ TEST_F(MainWindowPlaybackTest, AFrameThatCannotBeRenderedIsReportedAsUnsupported
   GuiComponents::InfoOverlay& b = *window->getMessageOverlayB();
   ASSERT_TRUE(runUntil([&] { return b.isVisible() && b.getText() == "This file format is not supported"; }));
   EXPECT_EQ(a.getText(), "This file does not contain a look.");
-  EXPECT_FALSE(window->isMetaDataAvailable());
+  EXPECT_FALSE(window->getClipState()->isMetaDataAvailable());
   EXPECT_FALSE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
 }
 
@@ -175,17 +176,17 @@ TEST_F(MainWindowPlaybackTest, AClipFrameLeavesPictraAndFeedsThePreviewSource) {
   viewer.setPictraShown(true);
   window->openCommandLineFile({folder.file("log_[0001-0003].dpx")});
   ASSERT_TRUE(runUntil([&] { return !viewer.isPictraShown(); }));
-  EXPECT_TRUE(window->isClipLookEditable());
+  EXPECT_TRUE(window->getClipState()->isClipLookEditable());
   // The reference image is frame 0 as well: the clip's frame is known by its size.
   const AppTest::DpxFixture clipFrame;
   ASSERT_TRUE(runUntil([&] {
     std::shared_ptr<GuiComponents::Image> image = viewer.getImage();
     return image && image->getFrameNumber() == 0 && image->getWidth() == clipFrame.width;
   }));
-  EXPECT_EQ(window->getPreviewSource(), nullptr);
-  window->requestPreviewImage();
-  ASSERT_TRUE(runUntil([&] { return window->getPreviewSource() != nullptr; }));
-  sefra::Texture& copy = *window->getPreviewSource();
+  EXPECT_EQ(window->getClipState()->getPreviewSource(), nullptr);
+  window->getClipState()->requestPreviewImage();
+  ASSERT_TRUE(runUntil([&] { return window->getClipState()->getPreviewSource() != nullptr; }));
+  sefra::Texture& copy = *window->getClipState()->getPreviewSource();
   EXPECT_EQ(copy.getWidth(), 356);
   EXPECT_EQ(copy.getHeight(), 200);
   const std::vector<uint16_t> source = readTexture16(viewer.getTexture());

@@ -9,6 +9,7 @@
 
 #include "AppTestFiles.h"
 #include "CommandsFixture.h"
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
@@ -113,7 +114,7 @@ TEST_F(QuietSessionTest, ASessionPrintsNothingAndLeavesTheWorkingFolderAlone) {
   std::atomic<int> stopped{0};
   boost::signals2::scoped_connection counting = playback.playbackStopped.connect([&] { ++stopped; });
   window->openCommandLineFile({movie});
-  ASSERT_TRUE(pumpUntil([&] { return window->getCurrentClipPath() == movie; }));
+  ASSERT_TRUE(pumpUntil([&] { return window->getClipState()->getCurrentClipPath() == movie; }));
   playback.play();
   ASSERT_TRUE(pumpUntil([&] { return stopped > 0; }));
 }
