@@ -127,10 +127,10 @@ void MainWindow::initGui() {
   connectLookModel();
   mClipState->connectPlaybackThread();
   mClipLooks->connect();
-  uploadCdlLuts();
-  uploadCdlMatrix();
-  uploadLut3d();
-  uploadNormalization();
+  mLookTextures->uploadCdlLuts();
+  mLookTextures->uploadCdlMatrix();
+  mLookTextures->uploadLut3d();
+  mLookTextures->uploadNormalization();
   mViewer->setPreLutsEnabled(true);
   mViewer->setLookLutEnabled(true);
   // The look as started is the reference the changes are marked against,
@@ -164,10 +164,10 @@ void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); 
 // The window owns the model and goes after it, so the connections cannot
 // outlive the window.
 void MainWindow::connectLookModel() {
-  mLookModel->cdlLutsChanged.connect([this] { uploadCdlLuts(); });
-  mLookModel->cdlMatrixChanged.connect([this] { uploadCdlMatrix(); });
-  mLookModel->lut3dChanged.connect([this] { uploadLut3d(); });
-  mLookModel->normalizationChanged.connect([this] { uploadNormalization(); });
+  mLookModel->cdlLutsChanged.connect([this] { mLookTextures->uploadCdlLuts(); });
+  mLookModel->cdlMatrixChanged.connect([this] { mLookTextures->uploadCdlMatrix(); });
+  mLookModel->lut3dChanged.connect([this] { mLookTextures->uploadLut3d(); });
+  mLookModel->normalizationChanged.connect([this] { mLookTextures->uploadNormalization(); });
   mLookModel->modifiedChanged.connect([this] { updateLookTitle(); });
   mLookModel->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
   mLookModel->overlayMessageRequested.connect([this](const std::string& text) { showLookWarning(text); });

@@ -22,8 +22,6 @@ class QBaker;
 class TextureImage;
 }  // namespace GuiComponents
 
-class sefra1DLUT;
-
 namespace Kova {
 template <class T>
 class ResourcePool;
@@ -131,16 +129,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   bool toggleVideoNormalization();
   bool isFullScreen() const;
   int getFullScreenMode() const;
-  // The look's derived data into the viewer: the three CDL pre-LUT
-  // textures, the matrix, the look 3D LUT and the normalisation. The
-  // textures are made once and refilled on every edit.
-  void uploadCdlLuts();
-  void uploadCdlMatrix();
-  void uploadLut3d();
-  void uploadNormalization();
-  // The pre-LUT texture of channel 0 (red), 1 or 2 as last uploaded; null
-  // before the first upload.
-  sefra1DLUT* getPreLut(int channel) const;
+  // The look's derived data into the viewer; made by initGui.
+  ViewerLookTextures* getLookTextures() const { return mLookTextures.get(); }
   // The window title with the look's unsaved-changes mark.
   void updateLookTitle();
 
@@ -266,8 +256,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void preferencesChangedSlot();
   void showInvalidPathDialog();
   InvalidPathDialog* getInvalidPathDialog() const;
-  // The look model's calibration LUT into the viewer's calibration stage.
-  void uploadCalibrationLut();
   void loadHdrLook(bool requested);
   void applyLookFile(const std::string& path);
   void saveThenApplyLookFile(const std::string& path);

@@ -1,3 +1,4 @@
+#include "app/ViewerLookTextures.h"
 #include "app/WindowPreferences.h"
 
 #include <filesystem>
@@ -73,7 +74,7 @@ void WindowPreferences::colorManagementChanged(bool usable) {
   const bool activated = settings->getBool("ColorManagement.Activated", false);
   Viewer* viewer = mWindow.getViewer();
   if (usable) {
-    mWindow.uploadCalibrationLut();
+    mWindow.getLookTextures()->uploadCalibrationLut();
     viewer->setCalibrationLutEnabled(activated);
   } else {
     throwOnError(settings->setBool("ColorManagement.Activated", false));
