@@ -1,5 +1,5 @@
-#include "app/ClipState.h"
 #include "app/LookCommands.h"
+#include "app/ClipState.h"
 
 #include <string>
 

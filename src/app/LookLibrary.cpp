@@ -1,5 +1,5 @@
-#include "app/ClipState.h"
 #include "app/LookLibrary.h"
+#include "app/ClipState.h"
 
 #include <string>
 

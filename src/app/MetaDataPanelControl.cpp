@@ -1,5 +1,5 @@
-#include "app/ClipState.h"
 #include "app/MetaDataPanelControl.h"
+#include "app/ClipState.h"
 
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"

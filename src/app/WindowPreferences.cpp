@@ -1,5 +1,5 @@
-#include "app/ViewerLookTextures.h"
 #include "app/WindowPreferences.h"
+#include "app/ViewerLookTextures.h"
 
 #include <filesystem>
 

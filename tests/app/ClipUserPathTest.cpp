@@ -254,8 +254,9 @@ class ClipUserPathTest : public CommandsFixture {
   void openByClick(const std::string& row, int frames) {
     ASSERT_NO_FATAL_FAILURE(clickRow(row));
     const std::string first = "1/" + std::to_string(frames);
-    ASSERT_TRUE(pumpUntil([&] { return window->getClipState()->getCurrentClipPath() == folder + "/" + row && counter() == first; },
-                          std::chrono::seconds(20)))
+    ASSERT_TRUE(pumpUntil(
+        [&] { return window->getClipState()->getCurrentClipPath() == folder + "/" + row && counter() == first; },
+        std::chrono::seconds(20)))
         << row << " " << counter();
   }
 
@@ -415,8 +416,9 @@ TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
   screenshot("user-path-discard-question");
   ASSERT_NO_FATAL_FAILURE(clickButton(*window->getDiscardDialog(), "Don't Save"));
   const std::string mxfFrames = programOutput({"mediainfo", "--Inform=Video;%FrameCount%", clips.cameraMxf});
-  ASSERT_TRUE(pumpUntil([&] { return window->getClipState()->getCurrentClipPath() == clips.cameraMxf && counter() == "1/" + mxfFrames; },
-                        std::chrono::seconds(20)))
+  ASSERT_TRUE(pumpUntil(
+      [&] { return window->getClipState()->getCurrentClipPath() == clips.cameraMxf && counter() == "1/" + mxfFrames; },
+      std::chrono::seconds(20)))
       << counter();
   ASSERT_TRUE(pumpUntil([&] { return !model().isModified(); }));
   // The header holds single-precision values.

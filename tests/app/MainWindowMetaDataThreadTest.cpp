@@ -125,8 +125,9 @@ TEST_F(MainWindowMetaDataThreadTest, ClipsWithoutCameraHeaderShowWhatTheReaderKn
   window->show();
   for (const auto& clip : clips) {
     window->openCommandLineFile({clip.path});
-    ASSERT_TRUE(runUntil([&] { return window->getClipState()->isMetaDataAvailable() && window->getClipState()->getCurrentClipPath() == clip.path; }))
-        << clip.path;
+    ASSERT_TRUE(runUntil([&] {
+      return window->getClipState()->isMetaDataAvailable() && window->getClipState()->getCurrentClipPath() == clip.path;
+    })) << clip.path;
     window->toggleMetaDataPanel();
     std::map<std::string, std::string> rows;
     ASSERT_TRUE(runUntil([&] {
