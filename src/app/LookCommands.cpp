@@ -1,9 +1,9 @@
 #include "app/LookCommands.h"
-#include "app/ClipState.h"
 
 #include <string>
 
 #include "app/ClipLooks.h"
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
 #include "app/HdrLookFiles.h"
@@ -17,6 +17,7 @@
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "base/PathFunctions.h"
@@ -79,7 +80,7 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
           mWindow.rescanLookLibrary();
           model.setModified(false);
           clearReferenceLutName();
-          mWindow.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+          mWindow.getDialogs()->getPreferencesDialog()->setTargetColorSpaceEnabled(true);
           model.setTargetColorSpace(target);
           model.cmsCalculate(profilePath());
           if (ExportLutDialog* exportLut = mWindow.getExportLutDialog()) exportLut->setTargetColorSpace(target);
@@ -112,7 +113,7 @@ void LookCommands::startNewLook(const std::string& target) {
   setLookModelInList();
   model.setModified(false);
   clearReferenceLutName();
-  mWindow.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+  mWindow.getDialogs()->getPreferencesDialog()->setTargetColorSpaceEnabled(true);
   menu.setLookEditingEnabled(true);
   if (LookModel::isHdrColorSpace(target)) {
     mWindow.getLookPanel()->lockVideoLookButton(true);

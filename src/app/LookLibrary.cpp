@@ -1,9 +1,9 @@
 #include "app/LookLibrary.h"
-#include "app/ClipState.h"
 
 #include <string>
 
 #include "app/ClipLooks.h"
+#include "app/ClipState.h"
 #include "app/LookCommands.h"
 #include "app/LookFileSystem.h"
 #include "app/MainWindow.h"

@@ -68,7 +68,7 @@ MainWindow::MainWindow(Gui::Application* application)
 // renders into, the viewer before the pool its frames return to.
 MainWindow::~MainWindow() {
   mAlive.reset();
-  destroyDialogs();
+  mDialogs->destroy();
   mExportLutDialog.reset();
   mPlayback->stopThread();
   // Nothing posts to the metadata worker any more; it goes before the panel
@@ -140,7 +140,7 @@ void MainWindow::initGui() {
   takeReferenceLook();
   mLookCommands->clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
-  createDialogs();
+  mDialogs->create(mLookModel.get());
   connectDialogMenus();
   connectPreferences();
   connectViewerToolbar();
@@ -177,7 +177,7 @@ void MainWindow::connectLookModel() {
 void MainWindow::updateLookTitle() {
   const std::string name = mMainMenu->getLookFileName();
   setTitleText(name, mLookModel->isModified());
-  LookInformationDialog* information = getLookInformationDialog();
+  LookInformationDialog* information = mDialogs->getLookInformationDialog();
   if (!information) return;
   const std::size_t slash = name.find_last_of("\\/");
   information->setLookFileName(slash == std::string::npos ? name : name.substr(slash + 1));

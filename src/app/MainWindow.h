@@ -29,7 +29,6 @@ class ResourcePool;
 
 namespace LMR {
 
-class AboutDialog;
 class ClipBrowser;
 class ClipLooks;
 class ClipState;
@@ -38,11 +37,8 @@ class ExportLutDialog;
 class FileSystem;
 class ImagePreviewThread;
 class InvalidPathDialog;
-class KeyboardShortcutsDialog;
-class LookInformationDialog;
 class LookCommands;
 class LookLibrary;
-class PreferencesDialog;
 class ReferenceImageDecode;
 class LookHistory;
 class LookFileSystem;
@@ -201,17 +197,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
 
   // The dialogs that stay for the window's life: made hidden by initGui,
   // shown on request and centred in the window each time.
-  void createDialogs();
-  void destroyDialogs();
-  void showPreferences();
-  PreferencesDialog* getPreferencesDialog() const;
-  void showLookInformation();
-  LookInformationDialog* getLookInformationDialog() const;
-  // Shows a hidden about dialog and hides a shown one.
-  void toggleAbout();
-  void showKeyboardShortcuts();
-  KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const;
-  AboutDialog* getAboutDialog() const;
+  WindowDialogs* getDialogs() const { return mDialogs.get(); }
 
   // The look and file commands of the menu and the look library, and the
   // clips' own looks.

@@ -71,7 +71,7 @@ void MainWindow::setDemoLookSelected(bool demo) {
   const bool wasLocked = mLookLocked;
   mLookLocked = demo;
   mLookPanel->setEditingEnabled(!demo);
-  getLookInformationDialog()->setNoteEditable(!demo);
+  mDialogs->getLookInformationDialog()->setNoteEditable(!demo);
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
     mMainMenu->setMenuItemEnabled("mMenuItemSaveLook", false);

@@ -8,6 +8,7 @@
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "app/WindowLayout.h"
 
@@ -34,7 +35,8 @@ void MainWindow::connectViewerToolbar() {
 // The dialogs come after the toolbar; a warning reported before them has
 // no dialog to go to.
 void MainWindow::zoomWarningSlot(bool show, int percent) {
-  if (LookInformationDialog* information = getLookInformationDialog()) information->setZoomWarning(show, percent);
+  if (LookInformationDialog* information = mDialogs->getLookInformationDialog())
+    information->setZoomWarning(show, percent);
   if (show) mViewerToolbar->setLookInformationAlert(true);
   mZoomWarningShown = show;
 }
@@ -43,7 +45,7 @@ void MainWindow::zoomWarningSlot(bool show, int percent) {
 // full-screen modes it stays where it was. Every layout re-reads the zoom,
 // which a fitted viewer has just changed, and reports its warning.
 void MainWindow::placeToolbarDialogs(int width) {
-  LookInformationDialog* information = getLookInformationDialog();
+  LookInformationDialog* information = mDialogs->getLookInformationDialog();
   if (mLayout->getFullScreenMode() == 0 && information) {
     information->setPosition((width - information->getWidth()) / 2, 1, false);
   }

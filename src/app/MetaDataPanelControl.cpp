@@ -1,6 +1,6 @@
 #include "app/MetaDataPanelControl.h"
-#include "app/ClipState.h"
 
+#include "app/ClipState.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"

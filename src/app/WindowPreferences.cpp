@@ -1,5 +1,4 @@
 #include "app/WindowPreferences.h"
-#include "app/ViewerLookTextures.h"
 
 #include <filesystem>
 
@@ -8,6 +7,8 @@
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
+#include "app/ViewerLookTextures.h"
+#include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "gui/Application.h"
@@ -34,7 +35,7 @@ WindowPreferences::WindowPreferences(MainWindow& window) : mWindow(window) {}
 WindowPreferences::~WindowPreferences() = default;
 
 void WindowPreferences::connect() {
-  mWindow.getPreferencesDialog()->preferencesChanged.connect([this] { preferencesChanged(); });
+  mWindow.getDialogs()->getPreferencesDialog()->preferencesChanged.connect([this] { preferencesChanged(); });
   mWindow.getLookModel()->colorManagementChanged.connect([this](bool usable) { colorManagementChanged(usable); });
 }
 
@@ -62,7 +63,7 @@ void WindowPreferences::showInvalidPathDialog() {
   mInvalidPathDialog->setTitle("Invalid Filepaths in Preferences!");
   mInvalidPathDialog->setMessage("Invalid Filepaths in Preferences \n\nPlease check  ");
   mWindow.setMenusEnabled(false);
-  mInvalidPathDialog->correctClicked.connect([this] { mWindow.showPreferences(); });
+  mInvalidPathDialog->correctClicked.connect([this] { mWindow.getDialogs()->showPreferences(); });
   mInvalidPathDialog->enableMenus.connect([this](bool enabled) { mWindow.setMenusEnabled(enabled); });
   mInvalidPathDialog->centerInWindow();
 }

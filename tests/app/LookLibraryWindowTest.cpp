@@ -24,6 +24,7 @@
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
@@ -264,7 +265,7 @@ TEST_F(LookLibraryWindowTest, ADemoLookLocksEditingResetAndSave) {
   press(warm);
   EXPECT_TRUE(window->isLookLocked());
   EXPECT_FALSE(editingEnabled());
-  EXPECT_FALSE(window->getLookInformationDialog()->getNoteField()->isEnabled());
+  EXPECT_FALSE(window->getDialogs()->getLookInformationDialog()->getNoteField()->isEnabled());
   window->setMenusEnabled(true);
   for (const char* member : {"mMenuItemResetLook", "mMenuItemSaveLook", "mMenuItemOpen"}) {
     EXPECT_FALSE(item(member)->isEnabled()) << member;
@@ -277,7 +278,7 @@ TEST_F(LookLibraryWindowTest, ADemoLookLocksEditingResetAndSave) {
   press(mine);
   EXPECT_FALSE(window->isLookLocked());
   EXPECT_TRUE(editingEnabled());
-  EXPECT_TRUE(window->getLookInformationDialog()->getNoteField()->isEnabled());
+  EXPECT_TRUE(window->getDialogs()->getLookInformationDialog()->getNoteField()->isEnabled());
   EXPECT_TRUE(item("mMenuItemResetLook")->isEnabled());
   EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
   EXPECT_NEAR(slopeRed(), 1.3, 1e-6);

@@ -11,30 +11,31 @@
 #include <vector>
 
 #include "CommandsFixture.h"
+#include "app/AboutDialog.h"
 #include "app/ClipLooks.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
-#include "app/AboutDialog.h"
 #include "app/KeyboardShortcutsDialog.h"
-#include "app/PreferencesDialog.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
-#include "app/SlopeOffsetPowerTab.h"
-#include "gui/ColorWheel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
-#include "app/WindowHeader.h"
+#include "app/PreferencesDialog.h"
+#include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/WindowDialogs.h"
+#include "app/WindowHeader.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/ColorWheel.h"
 #include "gui/FileChooser.h"
-#include "guicomponents/InfoOverlay.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/MenuLinux.h"
+#include "guicomponents/InfoOverlay.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -427,9 +428,10 @@ TEST_F(MainMenuTest, DialogItemsShowTheirDialogs) {
     std::function<Gui::Object*()> dialog;
   };
   const std::vector<Row> rows = {
-      {"mMenuItemPreferences", [&]() -> Gui::Object* { return window->getPreferencesDialog(); }},
-      {"mMenuItemKeyboardShortcuts", [&]() -> Gui::Object* { return window->getKeyboardShortcutsDialog(); }},
-      {"mMenuItemAbout", [&]() -> Gui::Object* { return window->getAboutDialog(); }},
+      {"mMenuItemPreferences", [&]() -> Gui::Object* { return window->getDialogs()->getPreferencesDialog(); }},
+      {"mMenuItemKeyboardShortcuts",
+       [&]() -> Gui::Object* { return window->getDialogs()->getKeyboardShortcutsDialog(); }},
+      {"mMenuItemAbout", [&]() -> Gui::Object* { return window->getDialogs()->getAboutDialog(); }},
       {"mMenuItemExportLut", [&]() -> Gui::Object* { return window->getExportLutDialog(); }},
   };
   for (const Row& row : rows) {

@@ -27,6 +27,7 @@
 #include "app/MainWindow.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
+#include "app/WindowDialogs.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/ColorWheel.h"
@@ -237,7 +238,7 @@ TEST_F(MainWindowDesktopTest, LookTitleNamesTheFileInTheInformationDialog) {
     window->getMainMenu()->setLookFileName(row.path);
     application->processMessages();
     EXPECT_EQ(window->getTitle(), std::string("LumoraAppTest 1.0.0 - ") + row.path);
-    EXPECT_EQ(window->getLookInformationDialog()->getValueLabel(1)->getText(), row.shown) << row.path;
+    EXPECT_EQ(window->getDialogs()->getLookInformationDialog()->getValueLabel(1)->getText(), row.shown) << row.path;
   }
   window->getLookModel()->setModified(true);
   application->processMessages();

@@ -19,6 +19,7 @@
 #include "app/Timeline.h"
 #include "app/Viewer.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/KovaResource.h"
@@ -262,7 +263,7 @@ TEST_F(MainWindowPlaybackKeysTest, DisplayModeButtonsSwitchMenusAndReapplyTheLoo
 // Where the window puts the look information dialog, and what its toolbar
 // button and the look editor button show.
 TEST_F(MainWindowPlaybackKeysTest, LayoutDialogAndToolbarButtonsFollowTheWindow) {
-  LMR::LookInformationDialog& dialog = *window->getLookInformationDialog();
+  LMR::LookInformationDialog& dialog = *window->getDialogs()->getLookInformationDialog();
   window->setSize(kWindowWidth, kWindowHeight);
   EXPECT_EQ(dialog.getX(false), (kWindowWidth - dialog.getWidth()) / 2);
   EXPECT_EQ(dialog.getY(false), 1);

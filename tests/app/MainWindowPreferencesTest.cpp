@@ -16,6 +16,7 @@
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/GuiMessageBox.h"
@@ -204,7 +205,7 @@ TEST_F(MainWindowPreferencesTest, ConfirmedPreferencesCheckTheBrowserFolders) {
     settings().setString("FileBrowser.HomeDirectory", c.home);
     settings().setString("PixelPicker.Type", "5x5");
     LMR::InvalidPathDialog* before = window->getInvalidPathDialog();
-    window->getPreferencesDialog()->preferencesChanged();
+    window->getDialogs()->getPreferencesDialog()->preferencesChanged();
     EXPECT_EQ(window->getViewer()->getPixelPickerType(), "5x5");
     LMR::InvalidPathDialog* dialog = window->getInvalidPathDialog();
     if (!c.invalid) {
@@ -218,13 +219,13 @@ TEST_F(MainWindowPreferencesTest, ConfirmedPreferencesCheckTheBrowserFolders) {
     EXPECT_FALSE(window->getMainMenu()->getItemsEnabled());
     dialog->ignore();
     EXPECT_TRUE(window->getMainMenu()->getItemsEnabled());
-    EXPECT_FALSE(window->getPreferencesDialog()->isVisible());
+    EXPECT_FALSE(window->getDialogs()->getPreferencesDialog()->isVisible());
   }
   settings().setString("FileBrowser.LookDirectory", "");
-  window->getPreferencesDialog()->preferencesChanged();
+  window->getDialogs()->getPreferencesDialog()->preferencesChanged();
   window->getInvalidPathDialog()->correct();
   EXPECT_TRUE(window->getMainMenu()->getItemsEnabled());
-  EXPECT_TRUE(window->getPreferencesDialog()->isVisible());
+  EXPECT_TRUE(window->getDialogs()->getPreferencesDialog()->isVisible());
 }
 
 // A look file becomes the current look with its name in the menu; an HDR
