@@ -39,16 +39,16 @@ int MainWindow::getFullScreenMode() const { return mLayout->getFullScreenMode();
 
 Gui::Splitter* MainWindow::getSplitter() const { return mLayout->getSplitter(); }
 
-// A clip with a burned-in look still shows the panel, with editing off, and
-// says why.
 void MainWindow::showLookEditorHintOnFirstStart() {
   if (std::filesystem::exists(getApplication()->getSettings()->getFilePath())) return;
   showOverlayMessage(mViewer.get(), kLookEditorHint, kLookEditorHintSeconds);
 }
 
+// A clip with a burned-in look still shows the panel, with editing off, and
+// says why.
 void MainWindow::toggleLookEditor() {
   if (!mClipState->isClipLookEditable() && !mLookPanel->isVisible()) {
-    showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", 3.0);
+    showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", kNoticeSeconds);
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());
   mMainMenu->setLookEditorShown(mLookPanel->isVisible());
