@@ -164,12 +164,18 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
   LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
   LookFileSystem* getLookFileSystem() const;
+  // Made by initGui; null before and once the window is going.
+  LookLibrary* getLookLibrary() const { return mLookLibrary.get(); }
+  // Off while the clip's look may not be edited; nothing without a library.
+  void setLookLibraryEnabled(bool enabled);
   MetaDataPanel* getMetaDataPanel() const;
   MetaDataThread* getMetaDataThread() const;
   // Shows the metadata panel over the bottom of the viewer (hiding the look
   // panel) or hides it; without metadata, or over the reference image, says
   // there is none.
   void toggleMetaDataPanel();
+  // Nothing before initGui made the panel.
+  void hideMetaDataPanel();
   // After a save or a new preview source: the library lists its folder anew
   // and renders every tile again.
   void refreshLookLibrary();
@@ -264,10 +270,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   static constexpr double kNoticeSeconds = 3.0;
 
  private:
-  // The window's parts call its private helpers.
-  friend class ClipState;
-  friend class WindowLayout;
-
   void createToolbars();
   // The clip browser with its preview worker, which outlives the browser's
   // rows.
@@ -277,13 +279,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // The look information dialog warns of a zoom at which the look's
   // preview is not exact; its button in the toolbar turns blue.
   void zoomWarningSlot(bool show, int percent);
-  void placeToolbarDialogs(int width);
   void showLookInformationAlert(bool badLut);
   void createLookLibrary();
-  void placeLookLibrary(int x, int y, int width, int height);
-  // Off while the clip's look may not be edited.
-  void setLookLibraryEnabled(bool enabled);
-  void hideMetaDataPanel();
   void restoreGeometry();
   void askBeforeClosing();
   template <class Handler>

@@ -41,17 +41,6 @@ void MainWindow::zoomWarningSlot(bool show, int percent) {
   mZoomWarningShown = show;
 }
 
-// The dialog sits centred at the top edge in the normal layout; in the two
-// full-screen modes it stays where it was. Every layout re-reads the zoom,
-// which a fitted viewer has just changed, and reports its warning.
-void MainWindow::placeToolbarDialogs(int width) {
-  LookInformationDialog* information = mDialogs->getLookInformationDialog();
-  if (mLayout->getFullScreenMode() == 0 && information) {
-    information->setPosition((width - information->getWidth()) / 2, 1, false);
-  }
-  mViewerToolbar->updateZoomWarning();
-}
-
 // The toolbar's information button is blue while the look's 3D LUT is not
 // a standard one or the zoom misleads the look preview.
 void MainWindow::showLookInformationAlert(bool badLut) {
