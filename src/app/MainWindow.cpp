@@ -137,7 +137,7 @@ void MainWindow::initGui() {
   // and the history's first snapshot.
   mLookHistory = std::make_unique<LookHistory>(*mLookModel, DebugLogStream::forThisThread());
   connectMainMenu();
-  takeReferenceLook();
+  mLookCommands->takeReferenceLook();
   mLookCommands->clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
   mDialogs->create(mLookModel.get());

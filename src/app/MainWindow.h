@@ -32,7 +32,6 @@ namespace LMR {
 class ClipBrowser;
 class ClipLooks;
 class ClipState;
-class DiscardChangesDialog;
 class ExportLutDialog;
 class FileSystem;
 class ImagePreviewThread;
@@ -108,7 +107,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // marked modified.
   void confirmClose();
   void cancelDiscard();
-  DiscardChangesDialog* getDiscardDialog() const;
 
   // 0 normal layout, 1 viewer with its toolbars, 2 viewer only; cycles on.
   void toggleFullScreen();
@@ -220,9 +218,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // disabled.
   void setMenusEnabled(bool enabled);
   void setLookMenusEnabled(bool enabled);
-  // Answers of the close question: closes only once the look was saved.
-  void saveAndClose();
-  void takeReferenceLook();
   void lookFileNameChanged(const std::string& name);
   std::string getLookFileName() const;
   // The look file's name without its folder.
@@ -288,8 +283,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void connectLookModel();
   void connectMainMenu();
   void connectDialogMenus();
-  // A discard-changes dialog that disables the menus until answered.
-  DiscardChangesDialog& newDiscardDialog(bool testExtension);
   void connectPreferences();
   void createMessageOverlays();
 

@@ -55,16 +55,6 @@ void MainWindow::connectDialogMenus() {
   mDialogs->connectEnableMenus([this](bool enabled) { setMenusEnabled(enabled); });
 }
 
-DiscardChangesDialog* MainWindow::getDiscardDialog() const { return mLookCommands->getDiscardDialog(); }
-
-DiscardChangesDialog& MainWindow::newDiscardDialog(bool testExtension) {
-  return mLookCommands->newDiscardDialog(testExtension);
-}
-
-void MainWindow::saveAndClose() { mLookCommands->saveAndClose(); }
-
-void MainWindow::takeReferenceLook() { mLookCommands->takeReferenceLook(); }
-
 // Leaving a demo look gives back the items its lock took, unless the menus
 // are off or the clip keeps its own lock on them.
 void MainWindow::setDemoLookSelected(bool demo) {

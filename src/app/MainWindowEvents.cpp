@@ -5,6 +5,7 @@
 
 #include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
@@ -147,9 +148,9 @@ bool MainWindow::canClose() {
 // A still of unknown origin gets the reminder that looks assume the camera's
 // log encoding. The new dialog replaces (and deletes) the previous one.
 void MainWindow::askBeforeClosing() {
-  DiscardChangesDialog& dialog = newDiscardDialog(true);
+  DiscardChangesDialog& dialog = mLookCommands->newDiscardDialog(true);
   // The dialog is the window's and goes before it.
-  dialog.saveClicked.connect([this] { saveAndClose(); });
+  dialog.saveClicked.connect([this] { mLookCommands->saveAndClose(); });
   dialog.dontSaveClicked.connect([this] { confirmClose(); });
   dialog.cancelClicked.connect([this] { cancelDiscard(); });
   dialog.centerInWindow();

@@ -31,7 +31,7 @@ void MainWindow::showPictra(bool show) {
       hidePictra();
       return;
     }
-    DiscardChangesDialog& dialog = newDiscardDialog(false);
+    DiscardChangesDialog& dialog = mLookCommands->newDiscardDialog(false);
     dialog.setTitle("The look file changes have not been saved!");
     dialog.setMessage(LookCommands::kDiscardQuestion);
     dialog.dontSaveClicked.connect([this] {

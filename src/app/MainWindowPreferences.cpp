@@ -7,6 +7,7 @@
 #include "app/ExportLutDialog.h"
 #include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
@@ -90,7 +91,7 @@ void MainWindow::applyLookFile(const std::string& path) {
     setMenusEnabled(true);
     hideOverlayMessages();
     selectLookInLibrary(path);
-    takeReferenceLook();
+    mLookCommands->takeReferenceLook();
     followTargetColorSpace();
   } catch (const ErrorValue&) {
     showErrorMessage("Failed open file '" + path + "'.");

@@ -412,9 +412,11 @@ TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
   // Another drag, and the MXF clip asks first; "Don't Save" takes its look.
   ASSERT_NO_FATAL_FAILURE(dragSlopeWheel(-9, 5));
   ASSERT_NO_FATAL_FAILURE(clickRow("camera.mxf"));
-  ASSERT_TRUE(pumpUntil([&] { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return window->getLookCommands()->getDiscardDialog() && window->getLookCommands()->getDiscardDialog()->isVisible();
+  }));
   screenshot("user-path-discard-question");
-  ASSERT_NO_FATAL_FAILURE(clickButton(*window->getDiscardDialog(), "Don't Save"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(*window->getLookCommands()->getDiscardDialog(), "Don't Save"));
   const std::string mxfFrames = programOutput({"mediainfo", "--Inform=Video;%FrameCount%", clips.cameraMxf});
   ASSERT_TRUE(pumpUntil(
       [&] { return window->getClipState()->getCurrentClipPath() == clips.cameraMxf && counter() == "1/" + mxfFrames; },

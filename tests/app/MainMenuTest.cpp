@@ -16,6 +16,7 @@
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
 #include "app/KeyboardShortcutsDialog.h"
+#include "app/LookCommands.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
@@ -464,11 +465,11 @@ TEST_F(MainMenuTest, XmlLooksNeedTheRec709Target) {
 TEST_F(MainMenuTest, ExitAsksAboutUnsavedChangesLikeClosing) {
   editSlope(1.3);
   choose("mMenuItemExit");
-  ASSERT_NE(window->getDiscardDialog(), nullptr);
-  EXPECT_TRUE(window->getDiscardDialog()->isVisible());
+  ASSERT_NE(window->getLookCommands()->getDiscardDialog(), nullptr);
+  EXPECT_TRUE(window->getLookCommands()->getDiscardDialog()->isVisible());
   EXPECT_FALSE(application->isQuitRequested());
   EXPECT_FALSE(item("mMenuItemExit")->isEnabled());
-  window->getDiscardDialog()->dontSave();
+  window->getLookCommands()->getDiscardDialog()->dontSave();
   EXPECT_TRUE(application->isQuitRequested());
 }
 
@@ -502,7 +503,7 @@ TEST_F(MainMenuTest, TheFileMenuOpensByClickOverTheViewer) {
 TEST_F(MainMenuTest, AMessageOverlayStaysBeneathAnOpenDialog) {
   editSlope(1.4);
   choose("mMenuItemExit");
-  Gui::Dialog* dialog = window->getDiscardDialog();
+  Gui::Dialog* dialog = window->getLookCommands()->getDiscardDialog();
   ASSERT_TRUE(dialog->isVisible());
   application->runPasses(3);
   const std::string alone = shot("discard-alone.png");
@@ -516,7 +517,7 @@ TEST_F(MainMenuTest, AMessageOverlayStaysBeneathAnOpenDialog) {
   ASSERT_EQ(alone.size(), both.size());
   EXPECT_EQ(differences(alone, both, *dialog), 0);
   EXPECT_GT(differences(alone, both, *overlay), 0);
-  window->getDiscardDialog()->reject();
+  window->getLookCommands()->getDiscardDialog()->reject();
 }
 
 // The clip name over the viewer reaches under the View menu's "Look Source"

@@ -48,11 +48,13 @@ namespace fs = std::filesystem;
 class MainWindowCommandsTest : public CommandsFixture {
  protected:
   LMR::DiscardChangesDialog& dialog() {
-    LMR::DiscardChangesDialog* shown = window->getDiscardDialog();
+    LMR::DiscardChangesDialog* shown = window->getLookCommands()->getDiscardDialog();
     EXPECT_NE(shown, nullptr);
     return *shown;
   }
-  bool dialogShown() { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }
+  bool dialogShown() {
+    return window->getLookCommands()->getDiscardDialog() && window->getLookCommands()->getDiscardDialog()->isVisible();
+  }
   // A DPX still of unknown origin opened as the clip.
   void openUnknownDpx(const std::string& name) {
     const std::string path = library->file(name);

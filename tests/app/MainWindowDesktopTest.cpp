@@ -19,6 +19,7 @@
 #include "WindowClose.h"
 #include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
+#include "app/LookCommands.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
@@ -251,10 +252,12 @@ TEST_F(MainWindowDesktopTest, ClosingWithChangesShowsTheDiscardDialog) {
   window->getLookModel()->setSlope({1.2, 1.0, 1.0});
   ASSERT_TRUE(window->getLookModel()->isModified());
   ASSERT_TRUE(AppTest::requestWindowClose(windowId));
-  ASSERT_TRUE(runUntil([&] { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }));
+  ASSERT_TRUE(runUntil([&] {
+    return window->getLookCommands()->getDiscardDialog() && window->getLookCommands()->getDiscardDialog()->isVisible();
+  }));
   application->runPasses(4);
   EXPECT_FALSE(application->isQuitRequested());
-  LMR::DiscardChangesDialog& dialog = *window->getDiscardDialog();
+  LMR::DiscardChangesDialog& dialog = *window->getLookCommands()->getDiscardDialog();
   EXPECT_EQ(dialog.getMessage(),
             "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
 
@@ -306,8 +309,10 @@ TEST_F(MainWindowDesktopTest, ClosingOnAnUnknownDpxStillStillAsksTheQuestion) {
   }));
   window->getLookModel()->setSlope({1.2, 1.0, 1.0});
   ASSERT_TRUE(AppTest::requestWindowClose(windowId));
-  ASSERT_TRUE(runUntil([&] { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }));
-  const LMR::DiscardChangesDialog& dialog = *window->getDiscardDialog();
+  ASSERT_TRUE(runUntil([&] {
+    return window->getLookCommands()->getDiscardDialog() && window->getLookCommands()->getDiscardDialog()->isVisible();
+  }));
+  const LMR::DiscardChangesDialog& dialog = *window->getLookCommands()->getDiscardDialog();
   EXPECT_EQ(dialog.getTitle(), "The look file changes have not been saved!");
   const std::string message = dialog.getMessage();
   EXPECT_EQ(message.rfind("DPX file from unknown source \n\nPlease note:", 0), 0u) << message;

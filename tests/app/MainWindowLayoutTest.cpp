@@ -8,6 +8,7 @@
 #include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainWindow.h"
@@ -283,10 +284,10 @@ TEST_F(MainWindowCloseTest, UnsavedChangesAskBeforeClosing) {
   LMR::LookModel& model = *window->getLookModel();
   model.setModified(true);
   EXPECT_FALSE(window->canClose());
-  ASSERT_NE(window->getDiscardDialog(), nullptr);
-  EXPECT_EQ(window->getDiscardDialog()->getMessage(),
+  ASSERT_NE(window->getLookCommands()->getDiscardDialog(), nullptr);
+  EXPECT_EQ(window->getLookCommands()->getDiscardDialog()->getMessage(),
             "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
-  window->getDiscardDialog()->reject();
+  window->getLookCommands()->getDiscardDialog()->reject();
   EXPECT_TRUE(model.isModified());
 
   TestSupport::TemporaryFolder folder;
@@ -294,11 +295,11 @@ TEST_F(MainWindowCloseTest, UnsavedChangesAskBeforeClosing) {
   AppTest::writeDpx(frame, AppTest::DpxFixture{});
   window->openCommandLineFile({frame});
   EXPECT_FALSE(window->canClose());
-  const std::string message = window->getDiscardDialog()->getMessage();
+  const std::string message = window->getLookCommands()->getDiscardDialog()->getMessage();
   EXPECT_EQ(message.rfind("DPX file from unknown source \n\nPlease note:", 0), 0u) << message;
   EXPECT_FALSE(application->isQuitRequested());
 
-  window->getDiscardDialog()->dontSave();
+  window->getLookCommands()->getDiscardDialog()->dontSave();
   EXPECT_TRUE(application->isQuitRequested());
   EXPECT_TRUE(window->canClose());
   std::string width;
