@@ -17,7 +17,6 @@ class Splitter;
 
 namespace GuiComponents {
 class FileSystemItem;
-class InfoOverlay;
 class QBaker;
 class TextureImage;
 }  // namespace GuiComponents
@@ -188,16 +187,11 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   bool isDpxClipOpen() const;
   // The clip on show, as the playback thread's reports left it.
   ClipState* getClipState() const { return mClipState.get(); }
-  // A text over the viewer for some seconds. Two overlays take turns, so a
-  // second message does not hide the first: while overlay A shows another
-  // text the new one goes to B, 50 pixels below the centre.
-  void showOverlayMessage(Gui::Object* viewer, const std::string& text, double seconds);
-  void hideOverlayMessages();
+  // The texts over the viewer for some seconds; made by initGui.
+  ViewerMessages* getViewerMessages() const { return mViewerMessages.get(); }
   void showPlaybackMessage(const std::string& text);
   void showLookWarning(const std::string& text);
   void showHeldBackReferenceImage();
-  GuiComponents::InfoOverlay* getMessageOverlayA() const;
-  GuiComponents::InfoOverlay* getMessageOverlayB() const;
 
   // The dialogs that stay for the window's life: made hidden by initGui,
   // shown on request and centred in the window each time.

@@ -13,6 +13,7 @@
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "app/WindowLayout.h"
 #include "base/ErrorValue.h"
@@ -42,14 +43,15 @@ Gui::Splitter* MainWindow::getSplitter() const { return mLayout->getSplitter(); 
 
 void MainWindow::showLookEditorHintOnFirstStart() {
   if (std::filesystem::exists(getApplication()->getSettings()->getFilePath())) return;
-  showOverlayMessage(mViewer.get(), kLookEditorHint, kLookEditorHintSeconds);
+  mViewerMessages->show(mViewer.get(), kLookEditorHint, kLookEditorHintSeconds);
 }
 
 // A clip with a burned-in look still shows the panel, with editing off, and
 // says why.
 void MainWindow::toggleLookEditor() {
   if (!mClipState->isClipLookEditable() && !mLookPanel->isVisible()) {
-    showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", kNoticeSeconds);
+    mViewerMessages->show(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.",
+                          kNoticeSeconds);
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());
   mMainMenu->setLookEditorShown(mLookPanel->isVisible());

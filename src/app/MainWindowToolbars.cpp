@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
@@ -24,7 +25,7 @@ void MainWindow::connectViewerToolbar() {
   ViewerToolbar& toolbar = *mViewerToolbar;
   toolbar.zoomWarningChanged.connect([this](bool show, int percent) { zoomWarningSlot(show, percent); });
   toolbar.overlayMessage.connect(
-      [this](const std::string& text, double seconds) { showOverlayMessage(mViewer.get(), text, seconds); });
+      [this](const std::string& text, double seconds) { mViewerMessages->show(mViewer.get(), text, seconds); });
   toolbar.lookMenusEnabled.connect([this](bool enabled) { setLookMenusEnabled(enabled); });
   toolbar.menusEnabled.connect([this](bool enabled) { setMenusEnabled(enabled); });
   // Back in the look display, the marks compare the snapshot before the

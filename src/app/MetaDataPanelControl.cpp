@@ -8,6 +8,7 @@
 #include "app/MetaDataThread.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "gui/Button.h"
 
@@ -34,7 +35,7 @@ void MetaDataPanelControl::connectToggle() {
 void MetaDataPanelControl::toggle() {
   Viewer* viewer = mWindow.getViewer();
   if (!mWindow.getClipState()->isMetaDataAvailable() || viewer->isPictraShown()) {
-    mWindow.showOverlayMessage(viewer, "No Metadata available.", MainWindow::kNoticeSeconds);
+    mWindow.getViewerMessages()->show(viewer, "No Metadata available.", MainWindow::kNoticeSeconds);
     return;
   }
   MainMenu& menu = *mWindow.getMainMenu();

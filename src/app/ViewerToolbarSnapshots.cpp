@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerSnapshots.h"
 #include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
@@ -74,7 +75,7 @@ void ViewerToolbar::saveViewerImage(bool colorManaged) {
   } catch (const ErrorValue& error) {
     showSnapshotFailure(path, error.message);
   } catch (...) {
-    mWindow.showOverlayMessage(&mViewer, kOverlayFailure, kOverlaySeconds);
+    mWindow.getViewerMessages()->show(&mViewer, kOverlayFailure, kOverlaySeconds);
   }
 }
 

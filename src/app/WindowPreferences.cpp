@@ -8,6 +8,7 @@
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerLookTextures.h"
+#include "app/ViewerMessages.h"
 #include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
@@ -82,9 +83,10 @@ void WindowPreferences::colorManagementChanged(bool usable) {
     throwOnError(settings->setString("ColorManagement.File", ""));
     viewer->setCalibrationLutEnabled(false);
     if (activated) {
-      if (mWindow.getMessageOverlayA()->isVisible()) mWindow.getMessageOverlayA()->setVisible(false);
-      mWindow.showOverlayMessage(viewer, "ICC-File is not valid. Colormanagement is deactivated! ",
-                                 kPreferencesNoticeSeconds);
+      if (mWindow.getViewerMessages()->getOverlayA()->isVisible())
+        mWindow.getViewerMessages()->getOverlayA()->setVisible(false);
+      mWindow.getViewerMessages()->show(viewer, "ICC-File is not valid. Colormanagement is deactivated! ",
+                                        kPreferencesNoticeSeconds);
     }
   }
   mWindow.update();

@@ -30,6 +30,7 @@
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Timeline.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
 #include "base/ErrorValue.h"
@@ -204,8 +205,8 @@ TEST_F(ClipBrowserWindowTest, AClipThatCannotBeOpenedIsReported) {
   window->openClipFromBrowser(broken);
   EXPECT_EQ(window->getClipState()->getCurrentClipPath(), folder->file("broken.mov"));
   ASSERT_TRUE(pumpUntil([this] {
-    return window->getMessageOverlayA()->isVisible() &&
-           window->getMessageOverlayA()->getText() == "This file format is not supported";
+    return window->getViewerMessages()->getOverlayA()->isVisible() &&
+           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
   }));
 }
 
@@ -226,8 +227,10 @@ TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
            window->getLookFileSystem()->isEnabled();
   };
   auto shown = [&](const std::string& text) {
-    return (window->getMessageOverlayA()->isVisible() && window->getMessageOverlayA()->getText() == text) ||
-           (window->getMessageOverlayB()->isVisible() && window->getMessageOverlayB()->getText() == text);
+    return (window->getViewerMessages()->getOverlayA()->isVisible() &&
+            window->getViewerMessages()->getOverlayA()->getText() == text) ||
+           (window->getViewerMessages()->getOverlayB()->isVisible() &&
+            window->getViewerMessages()->getOverlayB()->getText() == text);
   };
   clickRow("take_[0001-0003].dpx");
   ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();

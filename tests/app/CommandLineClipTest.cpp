@@ -19,6 +19,7 @@
 #include "app/PlayerToolbar.h"
 #include "app/Timeline.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/Font.h"
@@ -135,8 +136,8 @@ TEST_F(CommandLineClipTest, AClipThatCannotBeOpenedShowsTheNotice) {
   EXPECT_NO_THROW(window->openCommandLineFile({path}));
   EXPECT_EQ(window->getClipState()->getCurrentClipPath(), path);
   ASSERT_TRUE(pumpUntil([this] {
-    return window->getMessageOverlayA()->isVisible() &&
-           window->getMessageOverlayA()->getText() == "This file format is not supported";
+    return window->getViewerMessages()->getOverlayA()->isVisible() &&
+           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
   }));
   EXPECT_TRUE(transportEnabled(false));
 }
@@ -236,8 +237,8 @@ class HeldBackReferenceTest : public MainWindowFixture {
   }
 
   bool noticeShown() const {
-    return window->getMessageOverlayA()->isVisible() &&
-           window->getMessageOverlayA()->getText() == "This file format is not supported";
+    return window->getViewerMessages()->getOverlayA()->isVisible() &&
+           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
   }
 
   std::unique_ptr<TestSupport::TemporaryFolder> folder;

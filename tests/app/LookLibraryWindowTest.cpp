@@ -23,6 +23,7 @@
 #include "app/MetaDataPanel.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
@@ -365,7 +366,7 @@ TEST_F(LookLibraryWindowTest, TheMetadataToggleShowsAndHidesThePanel) {
   window->getClipState()->setMetaDataAvailable(true);
   menuItem.activated();
   EXPECT_FALSE(panel.isVisible());
-  EXPECT_EQ(window->getMessageOverlayA()->getText(), "No Metadata available.");
+  EXPECT_EQ(window->getViewerMessages()->getOverlayA()->getText(), "No Metadata available.");
 
   window->getViewer()->setPictraShown(false);
   window->toggleLookEditor();

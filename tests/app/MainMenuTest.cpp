@@ -26,6 +26,7 @@
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "gui/ApplicationWindows.h"
@@ -507,8 +508,9 @@ TEST_F(MainMenuTest, AMessageOverlayStaysBeneathAnOpenDialog) {
   ASSERT_TRUE(dialog->isVisible());
   application->runPasses(3);
   const std::string alone = shot("discard-alone.png");
-  window->showOverlayMessage(dialog, "A message wider than the dialog that asks what becomes of the changes to the look", 60.0);
-  GuiComponents::InfoOverlay* overlay = window->getMessageOverlayA();
+  window->getViewerMessages()->show(
+      dialog, "A message wider than the dialog that asks what becomes of the changes to the look", 60.0);
+  GuiComponents::InfoOverlay* overlay = window->getViewerMessages()->getOverlayA();
   ASSERT_TRUE(overlay->isVisible());
   ASSERT_TRUE(overlap(*overlay, *dialog));
   ASSERT_GT(overlay->getWidth(), dialog->getWidth());

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "AppTestFiles.h"
-#include "CameraClipFixtures.h"
 #include "BrowserItems.h"
+#include "CameraClipFixtures.h"
 #include "ClipLookFiles.h"
 #include "CommandsFixture.h"
 #include "app/ClipLooks.h"
@@ -28,6 +28,7 @@
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "gui/ContextMenu.h"
@@ -292,7 +293,8 @@ TEST_F(MainWindowClipLooksTest, DpxStillStartsAFreshLookAfterAsking) {
   AppTest::writeDpx(nacreStill, nacre);
   const std::string warm = writeLook("warm.kvl", 1.3);
   auto shown = [&](const std::string& text) {
-    return window->getMessageOverlayA()->getText() == text || window->getMessageOverlayB()->getText() == text;
+    return window->getViewerMessages()->getOverlayA()->getText() == text ||
+           window->getViewerMessages()->getOverlayB()->getText() == text;
   };
 
   window->applyLookFile(warm);

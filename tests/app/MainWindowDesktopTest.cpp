@@ -28,6 +28,7 @@
 #include "app/MainWindow.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/WindowDialogs.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
@@ -173,15 +174,15 @@ TEST_F(MainWindowDesktopTest, KeyCShowsAndHidesTheLookPanelOverTheViewer) {
 // off, and says why; hiding it says nothing.
 TEST_F(MainWindowDesktopTest, ALockedClipShowsTheLookPanelWithEditingOff) {
   window->getClipState()->applyClipLockState(false, false);
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   window->toggleLookEditor();
   LMR::LookPanel& panel = *window->getLookPanel();
   EXPECT_TRUE(panel.isVisible());
   EXPECT_FALSE(panel.getCdlTab().getSlopeUnit().getWheel().isEnabled());
-  GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
+  GuiComponents::InfoOverlay& a = *window->getViewerMessages()->getOverlayA();
   EXPECT_TRUE(a.isVisible());
   EXPECT_EQ(a.getText(), "Clip has burned in look. Look modifications are not allowed.");
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   window->toggleLookEditor();
   EXPECT_FALSE(panel.isVisible());
   EXPECT_FALSE(a.isVisible());
@@ -303,8 +304,8 @@ TEST_F(MainWindowDesktopTest, ClosingOnAnUnknownDpxStillStillAsksTheQuestion) {
   // The still's look comes first, a fresh look, and its frame replaces the
   // reference image.
   ASSERT_TRUE(runUntil([&] {
-    return (window->getMessageOverlayA()->getText() == "This file does not contain a look." ||
-            window->getMessageOverlayB()->getText() == "This file does not contain a look.") &&
+    return (window->getViewerMessages()->getOverlayA()->getText() == "This file does not contain a look." ||
+            window->getViewerMessages()->getOverlayB()->getText() == "This file does not contain a look.") &&
            !window->getViewer()->isPictraShown();
   }));
   window->getLookModel()->setSlope({1.2, 1.0, 1.0});

@@ -15,6 +15,7 @@
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "app/WindowHeader.h"
 #include "base/ErrorValue.h"
@@ -61,12 +62,12 @@ class MainWindowLayoutTest : public MainWindowFixture {
 TEST_F(MainWindowLayoutTest, TheFirstStartSaysHowToShowTheLookEditor) {
   EXPECT_FALSE(window->getLookPanel()->isVisible());
   window->showLookEditorHintOnFirstStart();
-  GuiComponents::InfoOverlay& message = *window->getMessageOverlayA();
+  GuiComponents::InfoOverlay& message = *window->getViewerMessages()->getOverlayA();
   EXPECT_TRUE(message.isVisible());
   EXPECT_EQ(message.getText(), LMR::MainWindow::kLookEditorHint);
   EXPECT_FALSE(window->getLookPanel()->isVisible());
 
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   ASSERT_FALSE(application->getSettings()->save().isError);
   window->showLookEditorHintOnFirstStart();
   EXPECT_FALSE(message.isVisible());

@@ -18,6 +18,7 @@
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "colorcore/cicIds.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/ColorWheel.h"
@@ -125,8 +126,8 @@ TEST_F(MainWindowPlaybackTest, ARec709StillShowsBothNoticesAndLocksTheWheels) {
   window->show();
   writeSequence("video", "REC-709");
   window->openCommandLineFile({folder.file("video_0001.dpx")});
-  GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
-  GuiComponents::InfoOverlay& b = *window->getMessageOverlayB();
+  GuiComponents::InfoOverlay& a = *window->getViewerMessages()->getOverlayA();
+  GuiComponents::InfoOverlay& b = *window->getViewerMessages()->getOverlayB();
   ASSERT_TRUE(runUntil([&] { return b.isVisible(); }));
   EXPECT_TRUE(a.isVisible());
   EXPECT_EQ(a.getText(), LMR::PlaybackThread::kRec709Notice);
@@ -157,8 +158,8 @@ TEST_F(MainWindowPlaybackTest, AFrameThatCannotBeRenderedIsReportedAsUnsupported
   std::filesystem::resize_file(path, 1000);
   window->openCommandLineFile({path});
   // The still's own look came first: a still records none, which A says.
-  GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
-  GuiComponents::InfoOverlay& b = *window->getMessageOverlayB();
+  GuiComponents::InfoOverlay& a = *window->getViewerMessages()->getOverlayA();
+  GuiComponents::InfoOverlay& b = *window->getViewerMessages()->getOverlayB();
   ASSERT_TRUE(runUntil([&] { return b.isVisible() && b.getText() == "This file format is not supported"; }));
   EXPECT_EQ(a.getText(), "This file does not contain a look.");
   EXPECT_FALSE(window->getClipState()->isMetaDataAvailable());

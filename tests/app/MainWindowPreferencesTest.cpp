@@ -16,6 +16,7 @@
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
@@ -57,7 +58,8 @@ class MainWindowPreferencesTest : public MainWindowFixture {
   // The texts of the message overlays on show, first overlay first.
   std::vector<std::string> overlayTexts() {
     std::vector<std::string> texts;
-    for (GuiComponents::InfoOverlay* overlay : {window->getMessageOverlayA(), window->getMessageOverlayB()}) {
+    for (GuiComponents::InfoOverlay* overlay :
+         {window->getViewerMessages()->getOverlayA(), window->getViewerMessages()->getOverlayB()}) {
       if (overlay->isVisible()) texts.push_back(overlay->getText());
     }
     return texts;
@@ -160,7 +162,7 @@ TEST_F(MainWindowPreferencesTest, ColorManagementFollowsTheProfileResult) {
 TEST_F(MainWindowPreferencesTest, AnUnusableProfileSwitchesColorManagementOffOnce) {
   settings().setBool("ColorManagement.Activated", true);
   settings().setString("ColorManagement.File", "/usr/share/color/icc/sRGB.icc");
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   window->preferencesChangedSlot();
   EXPECT_TRUE(window->getViewer()->isCalibrationLutEnabled());
   EXPECT_TRUE(settings().getBool("ColorManagement.Activated", false));
@@ -173,7 +175,7 @@ TEST_F(MainWindowPreferencesTest, AnUnusableProfileSwitchesColorManagementOffOnc
   EXPECT_EQ(settings().getString("ColorManagement.File", "unset"), "");
   EXPECT_EQ(overlayTexts(), std::vector<std::string>{"ICC-File is not valid. Colormanagement is deactivated! "});
 
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   window->preferencesChangedSlot();
   EXPECT_FALSE(window->getViewer()->isCalibrationLutEnabled());
   EXPECT_TRUE(overlayTexts().empty());
@@ -251,7 +253,7 @@ TEST_F(MainWindowPreferencesTest, AppliedLookFilesBringTheirTargetColorSpace) {
   EXPECT_FALSE(model().isModified());
   EXPECT_EQ(overlayTexts(), std::vector<std::string>{"HDR color space loaded. Display is not HDR compatible."});
 
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   window->applyLookFile(rec709);
   EXPECT_TRUE(overlayTexts().empty());
   EXPECT_EQ(model().getTargetColorSpaceName(), "Rec. 709");
