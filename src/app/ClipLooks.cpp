@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/LookCommands.h"
 #include "app/LookFileSystem.h"
@@ -126,7 +127,7 @@ void ClipLooks::handClipLookToPlayback() {
 // An MXF clip's look comes from its frames, any other clip's from its look
 // keys.
 void ClipLooks::loadCurrentClipLook() {
-  const std::string path = mWindow.getCurrentClipPath();
+  const std::string path = mWindow.getClipState()->getCurrentClipPath();
   if (Clips::ClipReaderRegistry::carriesFrameHeaders(path)) {
     loadMxfClipLook(path);
   } else {

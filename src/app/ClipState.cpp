@@ -14,6 +14,7 @@
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "guicomponents/InfoOverlay.h"
@@ -75,8 +76,8 @@ void ClipState::applyClipLockState(bool logEncoded, bool rec709) {
 }
 
 void ClipState::showClipLookLocked() {
-  mWindow.showOverlayMessage(mWindow.getViewer(), "Clip has burned in look. Look modifications are not allowed.",
-                             MainWindow::kNoticeSeconds);
+  mWindow.getViewerMessages()->show(mWindow.getViewer(), "Clip has burned in look. Look modifications are not allowed.",
+                                    MainWindow::kNoticeSeconds);
   mWindow.getLookPanel()->setEditingEnabled(false);
   mWindow.setLookLibraryEnabled(false);
 }
@@ -91,7 +92,8 @@ void ClipState::showUnsupportedFormatNotice() {
   mWindow.showHeldBackReferenceImage();
   mMetaDataAvailable = false;
   mWindow.hideMetaDataPanel();
-  mWindow.showOverlayMessage(mWindow.getViewer(), "This file format is not supported", MainWindow::kNoticeSeconds);
+  mWindow.getViewerMessages()->show(mWindow.getViewer(), "This file format is not supported",
+                                    MainWindow::kNoticeSeconds);
 }
 
 void ClipState::leavePictraForClip() {
@@ -140,7 +142,7 @@ void ClipState::updateFrameInformation() {
 }
 
 void ClipState::leaveForPickedClip() {
-  if (mWindow.getMessageOverlayA()->isVisible()) mWindow.hideOverlayMessages();
+  if (mWindow.getViewerMessages()->getOverlayA()->isVisible()) mWindow.getViewerMessages()->hide();
   mWindow.setLookLocked(false);
   mWindow.getMainMenu()->setMenuItemEnabled("mMenuItemShowPictra", true);
 }

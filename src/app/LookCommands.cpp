@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/ClipLooks.h"
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
 #include "app/HdrLookFiles.h"
@@ -16,6 +17,7 @@
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "base/PathFunctions.h"
@@ -78,7 +80,7 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
           mWindow.rescanLookLibrary();
           model.setModified(false);
           clearReferenceLutName();
-          mWindow.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+          mWindow.getDialogs()->getPreferencesDialog()->setTargetColorSpaceEnabled(true);
           model.setTargetColorSpace(target);
           model.cmsCalculate(profilePath());
           if (ExportLutDialog* exportLut = mWindow.getExportLutDialog()) exportLut->setTargetColorSpace(target);
@@ -111,7 +113,7 @@ void LookCommands::startNewLook(const std::string& target) {
   setLookModelInList();
   model.setModified(false);
   clearReferenceLutName();
-  mWindow.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+  mWindow.getDialogs()->getPreferencesDialog()->setTargetColorSpaceEnabled(true);
   menu.setLookEditingEnabled(true);
   if (LookModel::isHdrColorSpace(target)) {
     mWindow.getLookPanel()->lockVideoLookButton(true);
@@ -161,7 +163,7 @@ void LookCommands::resetLookSlot() {
 }
 
 bool LookCommands::isUnknownDpxStill(bool testExtension) const {
-  const std::string path = mWindow.getCurrentClipPath();
+  const std::string path = mWindow.getClipState()->getCurrentClipPath();
   if (testExtension && !Clips::ClipReaderRegistry::holdsStillFrames(path)) return false;
   PlaybackThread& playback = *mWindow.getPlaybackThread();
   return !playback.isPictraImage(path) && !playback.isNacreEncoded(path);
@@ -211,7 +213,7 @@ void LookCommands::saveLookForDpx() { saveOnDpxStill(&MainMenu::saveLook); }
 // Not saving here keeps the look as it is: the user only declined to save
 // it for now.
 void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
-  const std::string path = mWindow.getCurrentClipPath();
+  const std::string path = mWindow.getClipState()->getCurrentClipPath();
   const std::string name = toUnixPath(path);
   MainMenu* menu = mWindow.getMainMenu();
   if (name == "pictra.dpx" || mWindow.getViewer()->isPictraShown() ||

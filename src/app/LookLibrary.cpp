@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/ClipLooks.h"
+#include "app/ClipState.h"
 #include "app/LookCommands.h"
 #include "app/LookFileSystem.h"
 #include "app/MainWindow.h"
@@ -19,7 +20,7 @@ LookLibrary::LookLibrary(MainWindow& window) : mLookFileSystem(std::make_unique<
   library.demoLookSelected.connect([&window](bool demo) { window.setDemoLookSelected(demo); });
   library.selectionCleared.connect(
       [&window](Gui::TreeItem* item) { window.getClipLooks()->applyClipLookFromLibrary(item); });
-  library.previewSourceRequested.connect([&window] { window.requestPreviewImage(); });
+  library.previewSourceRequested.connect([&window] { window.getClipState()->requestPreviewImage(); });
   library.lookRenamed.connect([&window](const std::string& path) { window.lookFileNameChanged(path); });
 }
 

@@ -10,6 +10,7 @@
 #include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
+#include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
@@ -177,16 +178,16 @@ void MainMenu::createHelpMenus(Gui::MenuLinux* bar) {
   auto* options = static_cast<Gui::MenuLinux*>(bar->addItem("Options", "", 0)->createSubmenu());
   MainWindow* window = mMainWindow;
   addItem(options, "mMenuItemPreferences", "Preferences", "", 0)->activated.connect([window] {
-    window->showPreferences();
+    window->getDialogs()->showPreferences();
   });
   auto* help = static_cast<Gui::MenuLinux*>(bar->addItem("Help", "", 0)->createSubmenu());
   addItem(help, "mMenuItemKeyboardShortcuts", "Keyboard Shortcuts...", "h", 0)->activated.connect([window] {
-    window->showKeyboardShortcuts();
+    window->getDialogs()->showKeyboardShortcuts();
   });
   help->addItem("Online Help", "", 0)->activated.connect([this] { openOnlineHelp(); });
   help->addSeparator();
   const std::string about = "About " + mMainWindow->getApplication()->getName();
-  addItem(help, "mMenuItemAbout", about, "", 0)->activated.connect([window] { window->toggleAbout(); });
+  addItem(help, "mMenuItemAbout", about, "", 0)->activated.connect([window] { window->getDialogs()->toggleAbout(); });
 }
 
 Gui::MenuItem* MainMenu::getItem(const std::string& name) const {

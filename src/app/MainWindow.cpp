@@ -68,7 +68,7 @@ MainWindow::MainWindow(Gui::Application* application)
 // renders into, the viewer before the pool its frames return to.
 MainWindow::~MainWindow() {
   mAlive.reset();
-  destroyDialogs();
+  mDialogs->destroy();
   mExportLutDialog.reset();
   mPlayback->stopThread();
   // Nothing posts to the metadata worker any more; it goes before the panel
@@ -127,20 +127,20 @@ void MainWindow::initGui() {
   connectLookModel();
   mClipState->connectPlaybackThread();
   mClipLooks->connect();
-  uploadCdlLuts();
-  uploadCdlMatrix();
-  uploadLut3d();
-  uploadNormalization();
+  mLookTextures->uploadCdlLuts();
+  mLookTextures->uploadCdlMatrix();
+  mLookTextures->uploadLut3d();
+  mLookTextures->uploadNormalization();
   mViewer->setPreLutsEnabled(true);
   mViewer->setLookLutEnabled(true);
   // The look as started is the reference the changes are marked against,
   // and the history's first snapshot.
   mLookHistory = std::make_unique<LookHistory>(*mLookModel, DebugLogStream::forThisThread());
   connectMainMenu();
-  takeReferenceLook();
+  mLookCommands->takeReferenceLook();
   mLookCommands->clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });
-  createDialogs();
+  mDialogs->create(mLookModel.get());
   connectDialogMenus();
   connectPreferences();
   connectViewerToolbar();
@@ -164,10 +164,10 @@ void MainWindow::lookEditFinished(const std::string&) { mLookHistory->append(); 
 // The window owns the model and goes after it, so the connections cannot
 // outlive the window.
 void MainWindow::connectLookModel() {
-  mLookModel->cdlLutsChanged.connect([this] { uploadCdlLuts(); });
-  mLookModel->cdlMatrixChanged.connect([this] { uploadCdlMatrix(); });
-  mLookModel->lut3dChanged.connect([this] { uploadLut3d(); });
-  mLookModel->normalizationChanged.connect([this] { uploadNormalization(); });
+  mLookModel->cdlLutsChanged.connect([this] { mLookTextures->uploadCdlLuts(); });
+  mLookModel->cdlMatrixChanged.connect([this] { mLookTextures->uploadCdlMatrix(); });
+  mLookModel->lut3dChanged.connect([this] { mLookTextures->uploadLut3d(); });
+  mLookModel->normalizationChanged.connect([this] { mLookTextures->uploadNormalization(); });
   mLookModel->modifiedChanged.connect([this] { updateLookTitle(); });
   mLookModel->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
   mLookModel->overlayMessageRequested.connect([this](const std::string& text) { showLookWarning(text); });
@@ -177,7 +177,7 @@ void MainWindow::connectLookModel() {
 void MainWindow::updateLookTitle() {
   const std::string name = mMainMenu->getLookFileName();
   setTitleText(name, mLookModel->isModified());
-  LookInformationDialog* information = getLookInformationDialog();
+  LookInformationDialog* information = mDialogs->getLookInformationDialog();
   if (!information) return;
   const std::size_t slash = name.find_last_of("\\/");
   information->setLookFileName(slash == std::string::npos ? name : name.substr(slash + 1));

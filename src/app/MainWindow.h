@@ -17,16 +17,9 @@ class Splitter;
 
 namespace GuiComponents {
 class FileSystemItem;
-class InfoOverlay;
 class QBaker;
 class TextureImage;
 }  // namespace GuiComponents
-
-namespace sefra {
-class Texture;
-}
-
-class sefra1DLUT;
 
 namespace Kova {
 template <class T>
@@ -35,20 +28,15 @@ class ResourcePool;
 
 namespace LMR {
 
-class AboutDialog;
 class ClipBrowser;
 class ClipLooks;
 class ClipState;
-class DiscardChangesDialog;
 class ExportLutDialog;
 class FileSystem;
 class ImagePreviewThread;
 class InvalidPathDialog;
-class KeyboardShortcutsDialog;
-class LookInformationDialog;
 class LookCommands;
 class LookLibrary;
-class PreferencesDialog;
 class ReferenceImageDecode;
 class LookHistory;
 class LookFileSystem;
@@ -118,7 +106,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // marked modified.
   void confirmClose();
   void cancelDiscard();
-  DiscardChangesDialog* getDiscardDialog() const;
 
   // 0 normal layout, 1 viewer with its toolbars, 2 viewer only; cycles on.
   void toggleFullScreen();
@@ -135,16 +122,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   bool toggleVideoNormalization();
   bool isFullScreen() const;
   int getFullScreenMode() const;
-  // The look's derived data into the viewer: the three CDL pre-LUT
-  // textures, the matrix, the look 3D LUT and the normalisation. The
-  // textures are made once and refilled on every edit.
-  void uploadCdlLuts();
-  void uploadCdlMatrix();
-  void uploadLut3d();
-  void uploadNormalization();
-  // The pre-LUT texture of channel 0 (red), 1 or 2 as last uploaded; null
-  // before the first upload.
-  sefra1DLUT* getPreLut(int channel) const;
+  // The look's derived data into the viewer; made by initGui.
+  ViewerLookTextures* getLookTextures() const { return mLookTextures.get(); }
   // The window title with the look's unsaved-changes mark.
   void updateLookTitle();
 
@@ -182,12 +161,18 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
   LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
   LookFileSystem* getLookFileSystem() const;
+  // Made by initGui; null before and once the window is going.
+  LookLibrary* getLookLibrary() const { return mLookLibrary.get(); }
+  // Off while the clip's look may not be edited; nothing without a library.
+  void setLookLibraryEnabled(bool enabled);
   MetaDataPanel* getMetaDataPanel() const;
   MetaDataThread* getMetaDataThread() const;
   // Shows the metadata panel over the bottom of the viewer (hiding the look
   // panel) or hides it; without metadata, or over the reference image, says
   // there is none.
   void toggleMetaDataPanel();
+  // Nothing before initGui made the panel.
+  void hideMetaDataPanel();
   // After a save or a new preview source: the library lists its folder anew
   // and renders every tile again.
   void refreshLookLibrary();
@@ -198,43 +183,19 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
   Gui::Splitter* getSplitter() const;
-  std::string getCurrentClipPath() const;
   // A DPX still or sequence, whose looks are saved apart from the clip.
   bool isDpxClipOpen() const;
   // The clip on show, as the playback thread's reports left it.
-  void applyClipLockState(bool logEncoded, bool rec709);
-  void setMetaDataAvailable(bool available);
-  bool isClipLookEditable() const;
-  bool isClipRec709() const;
-  int getClipExposureIndex() const;
-  bool isMetaDataAvailable() const;
-  // A text over the viewer for some seconds. Two overlays take turns, so a
-  // second message does not hide the first: while overlay A shows another
-  // text the new one goes to B, 50 pixels below the centre.
-  void showOverlayMessage(Gui::Object* viewer, const std::string& text, double seconds);
-  void hideOverlayMessages();
+  ClipState* getClipState() const { return mClipState.get(); }
+  // The texts over the viewer for some seconds; made by initGui.
+  ViewerMessages* getViewerMessages() const { return mViewerMessages.get(); }
   void showPlaybackMessage(const std::string& text);
   void showLookWarning(const std::string& text);
   void showHeldBackReferenceImage();
-  // The look library's wish for the viewer image as its preview source.
-  void requestPreviewImage();
-  sefra::Texture* getPreviewSource() const;
-  GuiComponents::InfoOverlay* getMessageOverlayA() const;
-  GuiComponents::InfoOverlay* getMessageOverlayB() const;
 
   // The dialogs that stay for the window's life: made hidden by initGui,
   // shown on request and centred in the window each time.
-  void createDialogs();
-  void destroyDialogs();
-  void showPreferences();
-  PreferencesDialog* getPreferencesDialog() const;
-  void showLookInformation();
-  LookInformationDialog* getLookInformationDialog() const;
-  // Shows a hidden about dialog and hides a shown one.
-  void toggleAbout();
-  void showKeyboardShortcuts();
-  KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const;
-  AboutDialog* getAboutDialog() const;
+  WindowDialogs* getDialogs() const { return mDialogs.get(); }
 
   // The look and file commands of the menu and the look library, and the
   // clips' own looks.
@@ -251,9 +212,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // disabled.
   void setMenusEnabled(bool enabled);
   void setLookMenusEnabled(bool enabled);
-  // Answers of the close question: closes only once the look was saved.
-  void saveAndClose();
-  void takeReferenceLook();
   void lookFileNameChanged(const std::string& name);
   std::string getLookFileName() const;
   // The look file's name without its folder.
@@ -279,8 +237,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void preferencesChangedSlot();
   void showInvalidPathDialog();
   InvalidPathDialog* getInvalidPathDialog() const;
-  // The look model's calibration LUT into the viewer's calibration stage.
-  void uploadCalibrationLut();
   void loadHdrLook(bool requested);
   void applyLookFile(const std::string& path);
   void saveThenApplyLookFile(const std::string& path);
@@ -303,10 +259,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   static constexpr double kNoticeSeconds = 3.0;
 
  private:
-  // The window's parts call its private helpers.
-  friend class ClipState;
-  friend class WindowLayout;
-
   void createToolbars();
   // The clip browser with its preview worker, which outlives the browser's
   // rows.
@@ -316,13 +268,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // The look information dialog warns of a zoom at which the look's
   // preview is not exact; its button in the toolbar turns blue.
   void zoomWarningSlot(bool show, int percent);
-  void placeToolbarDialogs(int width);
   void showLookInformationAlert(bool badLut);
   void createLookLibrary();
-  void placeLookLibrary(int x, int y, int width, int height);
-  // Off while the clip's look may not be edited.
-  void setLookLibraryEnabled(bool enabled);
-  void hideMetaDataPanel();
   void restoreGeometry();
   void askBeforeClosing();
   template <class Handler>
@@ -330,8 +277,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void connectLookModel();
   void connectMainMenu();
   void connectDialogMenus();
-  // A discard-changes dialog that disables the menus until answered.
-  DiscardChangesDialog& newDiscardDialog(bool testExtension);
   void connectPreferences();
   void createMessageOverlays();
 

@@ -3,6 +3,7 @@
 // into its look commands.
 #include <string>
 
+#include "app/ClipState.h"
 #include "app/LookCommands.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
@@ -54,27 +55,17 @@ void MainWindow::connectDialogMenus() {
   mDialogs->connectEnableMenus([this](bool enabled) { setMenusEnabled(enabled); });
 }
 
-DiscardChangesDialog* MainWindow::getDiscardDialog() const { return mLookCommands->getDiscardDialog(); }
-
-DiscardChangesDialog& MainWindow::newDiscardDialog(bool testExtension) {
-  return mLookCommands->newDiscardDialog(testExtension);
-}
-
-void MainWindow::saveAndClose() { mLookCommands->saveAndClose(); }
-
-void MainWindow::takeReferenceLook() { mLookCommands->takeReferenceLook(); }
-
 // Leaving a demo look gives back the items its lock took, unless the menus
 // are off or the clip keeps its own lock on them.
 void MainWindow::setDemoLookSelected(bool demo) {
   const bool wasLocked = mLookLocked;
   mLookLocked = demo;
   mLookPanel->setEditingEnabled(!demo);
-  getLookInformationDialog()->setNoteEditable(!demo);
+  mDialogs->getLookInformationDialog()->setNoteEditable(!demo);
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
     mMainMenu->setMenuItemEnabled("mMenuItemSaveLook", false);
-  } else if (wasLocked && isClipLookEditable() && mMainMenu->getItemsEnabled()) {
+  } else if (wasLocked && mClipState->isClipLookEditable() && mMainMenu->getItemsEnabled()) {
     for (const char* name : {"mMenuItemOpen", "mMenuItemResetLook", "mMenuItemSaveLook"}) {
       mMainMenu->setMenuItemEnabled(name, true);
     }

@@ -3,7 +3,9 @@
 // and the close request.
 #include <filesystem>
 
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
@@ -11,6 +13,7 @@
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "app/WindowLayout.h"
 #include "base/ErrorValue.h"
@@ -38,16 +41,17 @@ int MainWindow::getFullScreenMode() const { return mLayout->getFullScreenMode();
 
 Gui::Splitter* MainWindow::getSplitter() const { return mLayout->getSplitter(); }
 
-// A clip with a burned-in look still shows the panel, with editing off, and
-// says why.
 void MainWindow::showLookEditorHintOnFirstStart() {
   if (std::filesystem::exists(getApplication()->getSettings()->getFilePath())) return;
-  showOverlayMessage(mViewer.get(), kLookEditorHint, kLookEditorHintSeconds);
+  mViewerMessages->show(mViewer.get(), kLookEditorHint, kLookEditorHintSeconds);
 }
 
+// A clip with a burned-in look still shows the panel, with editing off, and
+// says why.
 void MainWindow::toggleLookEditor() {
-  if (!isClipLookEditable() && !mLookPanel->isVisible()) {
-    showOverlayMessage(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.", 3.0);
+  if (!mClipState->isClipLookEditable() && !mLookPanel->isVisible()) {
+    mViewerMessages->show(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.",
+                          kNoticeSeconds);
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());
   mMainMenu->setLookEditorShown(mLookPanel->isVisible());
@@ -146,9 +150,9 @@ bool MainWindow::canClose() {
 // A still of unknown origin gets the reminder that looks assume the camera's
 // log encoding. The new dialog replaces (and deletes) the previous one.
 void MainWindow::askBeforeClosing() {
-  DiscardChangesDialog& dialog = newDiscardDialog(true);
+  DiscardChangesDialog& dialog = mLookCommands->newDiscardDialog(true);
   // The dialog is the window's and goes before it.
-  dialog.saveClicked.connect([this] { saveAndClose(); });
+  dialog.saveClicked.connect([this] { mLookCommands->saveAndClose(); });
   dialog.dontSaveClicked.connect([this] { confirmClose(); });
   dialog.cancelClicked.connect([this] { cancelDiscard(); });
   dialog.centerInWindow();

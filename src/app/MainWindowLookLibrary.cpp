@@ -16,8 +16,6 @@ LookFileSystem* MainWindow::getLookFileSystem() const {
   return mLookLibrary ? mLookLibrary->getLookFileSystem() : nullptr;
 }
 
-void MainWindow::placeLookLibrary(int x, int y, int width, int height) { mLookLibrary->place(x, y, width, height); }
-
 void MainWindow::setLookLibraryEnabled(bool enabled) {
   if (mLookLibrary) mLookLibrary->setEnabled(enabled);
 }

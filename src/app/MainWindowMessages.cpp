@@ -16,20 +16,12 @@ constexpr double kWarningSeconds = 5.0;
 
 void MainWindow::createMessageOverlays() { mViewerMessages = std::make_unique<ViewerMessages>(this); }
 
-void MainWindow::showOverlayMessage(Gui::Object* viewer, const std::string& text, double seconds) {
-  mViewerMessages->show(viewer, text, seconds);
-}
-
-void MainWindow::hideOverlayMessages() { mViewerMessages->hide(); }
-
-GuiComponents::InfoOverlay* MainWindow::getMessageOverlayA() const { return mViewerMessages->getOverlayA(); }
-
-GuiComponents::InfoOverlay* MainWindow::getMessageOverlayB() const { return mViewerMessages->getOverlayB(); }
-
 void MainWindow::showPlaybackMessage(const std::string& text) {
-  showOverlayMessage(mViewer.get(), text, kWarningSeconds);
+  mViewerMessages->show(mViewer.get(), text, kWarningSeconds);
 }
 
-void MainWindow::showLookWarning(const std::string& text) { showOverlayMessage(mViewer.get(), text, kWarningSeconds); }
+void MainWindow::showLookWarning(const std::string& text) {
+  mViewerMessages->show(mViewer.get(), text, kWarningSeconds);
+}
 
 }  // namespace LMR

@@ -9,6 +9,7 @@
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "gui/MenuItem.h"
 
 namespace LMR {
@@ -31,7 +32,7 @@ void MainWindow::showPictra(bool show) {
       hidePictra();
       return;
     }
-    DiscardChangesDialog& dialog = newDiscardDialog(false);
+    DiscardChangesDialog& dialog = mLookCommands->newDiscardDialog(false);
     dialog.setTitle("The look file changes have not been saved!");
     dialog.setMessage(LookCommands::kDiscardQuestion);
     dialog.dontSaveClicked.connect([this] {
@@ -54,7 +55,7 @@ void MainWindow::showPictra(bool show) {
   }
   mLookModel->setExposureIndex(kPictraExposureIndex);
   mViewer->loadPictraImage();
-  hideOverlayMessages();
+  mViewerMessages->hide();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   hideMetaDataPanel();
   mViewer->nacreMode(false);
@@ -75,7 +76,7 @@ void MainWindow::hidePictra() {
   mViewer->nacreMode(!mClipState->isClipLookEditable());
   mLookPanel->setEditingEnabled(mClipState->isClipLookEditable());
   setLookLibraryEnabled(mClipState->isClipLookEditable());
-  hideOverlayMessages();
+  mViewerMessages->hide();
   if (!mClipState->isClipLookEditable()) mClipState->showClipLookLocked();
   mLookModel->setExposureIndex(static_cast<unsigned>(mClipState->getClipExposureIndex()));
   mClipState->updateFrameInformation();

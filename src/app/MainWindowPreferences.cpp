@@ -7,12 +7,14 @@
 #include "app/ExportLutDialog.h"
 #include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "app/WindowPreferences.h"
 #include "base/ErrorValue.h"
@@ -65,7 +67,7 @@ void MainWindow::loadHdrLook(bool requested) {
     mLookModel->clearLookWarning();
     mLookModel->loadLookFileWithoutLut(path);
     if (editable) mMainMenu->clearLookFileName();
-    hideOverlayMessages();
+    mViewerMessages->hide();
     followTargetColorSpace();
   } catch (const ErrorValue&) {
     showErrorMessage("Failed open file default Lookfile '" + path + "'.");
@@ -88,9 +90,9 @@ void MainWindow::applyLookFile(const std::string& path) {
       mMainMenu->setLookFileName(path);
     }
     setMenusEnabled(true);
-    hideOverlayMessages();
+    mViewerMessages->hide();
     selectLookInLibrary(path);
-    takeReferenceLook();
+    mLookCommands->takeReferenceLook();
     followTargetColorSpace();
   } catch (const ErrorValue&) {
     showErrorMessage("Failed open file '" + path + "'.");
@@ -111,8 +113,8 @@ void MainWindow::followTargetColorSpace() {
   mViewerToolbar->setTargetColorSpace(name);
   if (hdr) {
     if (!mLookLocked) mLookPanel->lockVideoLookButton(true);
-    showOverlayMessage(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.",
-                       kPreferencesWarningSeconds);
+    mViewerMessages->show(mViewer.get(), "HDR color space loaded. Display is not HDR compatible.",
+                          kPreferencesWarningSeconds);
     mLookModel->appendLookWarning(kHdrLookWarning);
   }
   mViewerInfoOverlay->setHdrWarning(hdr);

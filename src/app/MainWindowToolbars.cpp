@@ -7,7 +7,9 @@
 #include "app/MainWindow.h"
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "app/WindowLayout.h"
 
@@ -23,7 +25,7 @@ void MainWindow::connectViewerToolbar() {
   ViewerToolbar& toolbar = *mViewerToolbar;
   toolbar.zoomWarningChanged.connect([this](bool show, int percent) { zoomWarningSlot(show, percent); });
   toolbar.overlayMessage.connect(
-      [this](const std::string& text, double seconds) { showOverlayMessage(mViewer.get(), text, seconds); });
+      [this](const std::string& text, double seconds) { mViewerMessages->show(mViewer.get(), text, seconds); });
   toolbar.lookMenusEnabled.connect([this](bool enabled) { setLookMenusEnabled(enabled); });
   toolbar.menusEnabled.connect([this](bool enabled) { setMenusEnabled(enabled); });
   // Back in the look display, the marks compare the snapshot before the
@@ -34,20 +36,10 @@ void MainWindow::connectViewerToolbar() {
 // The dialogs come after the toolbar; a warning reported before them has
 // no dialog to go to.
 void MainWindow::zoomWarningSlot(bool show, int percent) {
-  if (LookInformationDialog* information = getLookInformationDialog()) information->setZoomWarning(show, percent);
+  if (LookInformationDialog* information = mDialogs->getLookInformationDialog())
+    information->setZoomWarning(show, percent);
   if (show) mViewerToolbar->setLookInformationAlert(true);
   mZoomWarningShown = show;
-}
-
-// The dialog sits centred at the top edge in the normal layout; in the two
-// full-screen modes it stays where it was. Every layout re-reads the zoom,
-// which a fitted viewer has just changed, and reports its warning.
-void MainWindow::placeToolbarDialogs(int width) {
-  LookInformationDialog* information = getLookInformationDialog();
-  if (mLayout->getFullScreenMode() == 0 && information) {
-    information->setPosition((width - information->getWidth()) / 2, 1, false);
-  }
-  mViewerToolbar->updateZoomWarning();
 }
 
 // The toolbar's information button is blue while the look's 3D LUT is not

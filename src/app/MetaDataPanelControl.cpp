@@ -1,5 +1,6 @@
 #include "app/MetaDataPanelControl.h"
 
+#include "app/ClipState.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
@@ -7,6 +8,7 @@
 #include "app/MetaDataThread.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "gui/Button.h"
 
@@ -32,8 +34,8 @@ void MetaDataPanelControl::connectToggle() {
 // At most one of the two panels covers the viewer.
 void MetaDataPanelControl::toggle() {
   Viewer* viewer = mWindow.getViewer();
-  if (!mWindow.isMetaDataAvailable() || viewer->isPictraShown()) {
-    mWindow.showOverlayMessage(viewer, "No Metadata available.", MainWindow::kNoticeSeconds);
+  if (!mWindow.getClipState()->isMetaDataAvailable() || viewer->isPictraShown()) {
+    mWindow.getViewerMessages()->show(viewer, "No Metadata available.", MainWindow::kNoticeSeconds);
     return;
   }
   MainMenu& menu = *mWindow.getMainMenu();

@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/StretchedStrip.h"
 #include "app/Viewer.h"
+#include "app/WindowDialogs.h"
 #include "base/LogFrontEnds.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
@@ -110,7 +111,7 @@ ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
   mDivider3 = makeDivider();
 
   mLookInfoButton = makeButton(&Gui::KovaResource::mIconInfoSmallGray, 0x01, "Show look information");
-  mLookInfoButton->clicked.connect([this](Gui::Control&) { mWindow.showLookInformation(); });
+  mLookInfoButton->clicked.connect([this](Gui::Control&) { mWindow.getDialogs()->showLookInformation(); });
   mLookActive = true;
   resize(100, mBackground ? mBackground->getHeight() : kToolbarHeight);
 }

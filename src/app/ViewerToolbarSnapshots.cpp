@@ -6,10 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/ClipState.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerSnapshots.h"
 #include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
@@ -73,7 +75,7 @@ void ViewerToolbar::saveViewerImage(bool colorManaged) {
   } catch (const ErrorValue& error) {
     showSnapshotFailure(path, error.message);
   } catch (...) {
-    mWindow.showOverlayMessage(&mViewer, kOverlayFailure, kOverlaySeconds);
+    mWindow.getViewerMessages()->show(&mViewer, kOverlayFailure, kOverlaySeconds);
   }
 }
 
@@ -116,7 +118,7 @@ ViewerSnapshots::Picture ViewerToolbar::snapshotPicture(bool colorManaged) const
 std::string ViewerToolbar::makeSnapshotRecord() const {
   Clips::ClipKeyMap keys;
   const std::shared_ptr<const Clips::ClipInfo> clip =
-      mWindow.getPlaybackThread()->openedClipInfo(mWindow.getCurrentClipPath());
+      mWindow.getPlaybackThread()->openedClipInfo(mWindow.getClipState()->getCurrentClipPath());
   if (clip) {
     keys = clip->keys;
     if (clip->hasCameraHeader) Clips::addCameraHeaderKeys(clip->cameraHeader, keys);

@@ -4,6 +4,8 @@
 
 #include "app/FileSystem.h"
 #include "app/LookFileSystem.h"
+#include "app/LookInformationDialog.h"
+#include "app/LookLibrary.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
@@ -12,6 +14,7 @@
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "gui/MenuBar.h"
 #include "gui/Splitter.h"
@@ -55,7 +58,7 @@ void WindowLayout::layoutChildren(int width, int height) {
   }
   placeViewerInfoOverlay();
   placeLookPanel();
-  mWindow.placeToolbarDialogs(width);
+  placeToolbarDialogs(width);
 }
 
 // The look panel and the metadata panel are placed after the viewer, so
@@ -104,7 +107,7 @@ void WindowLayout::layoutNormal(int width, int height) {
   browser->resize(column, browserHeight);
   browser->setVisible(true);
   if (mWindow.getLookFileSystem()) {
-    mWindow.placeLookLibrary(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
+    mWindow.getLookLibrary()->place(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
   }
   mSplitter->setPosition(column + kBrowserMargin, top, false);
   mSplitter->resize(kSplitterWidth, 2 * browserHeight);
@@ -181,6 +184,17 @@ void WindowLayout::toggleFullScreen() {
   mWindow.getMainMenu()->setFullScreenItemText(itemTexts[mFullScreenMode]);
   mWindow.resize(mWindow.getWidth(), mWindow.getHeight());
   placeViewerInfoOverlay();
+}
+
+// The dialog sits centred at the top edge in the normal layout; in the two
+// full-screen modes it stays where it was. Every layout re-reads the zoom,
+// which a fitted viewer has just changed, and reports its warning.
+void WindowLayout::placeToolbarDialogs(int width) {
+  LookInformationDialog* information = mWindow.getDialogs()->getLookInformationDialog();
+  if (mFullScreenMode == 0 && information) {
+    information->setPosition((width - information->getWidth()) / 2, 1, false);
+  }
+  mWindow.getViewerToolbar()->updateZoomWarning();
 }
 
 }  // namespace LMR

@@ -43,6 +43,7 @@ class WindowLayout {
   void layoutViewerOnly(int width, int height);
   void hideBrowserColumn();
   void placeOverViewerBottom(Gui::Object& panel);
+  void placeToolbarDialogs(int width);
 
   MainWindow& mWindow;
   std::unique_ptr<Gui::Splitter> mSplitter;

@@ -7,6 +7,9 @@
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
+#include "app/ViewerLookTextures.h"
+#include "app/ViewerMessages.h"
+#include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "gui/Application.h"
@@ -33,7 +36,7 @@ WindowPreferences::WindowPreferences(MainWindow& window) : mWindow(window) {}
 WindowPreferences::~WindowPreferences() = default;
 
 void WindowPreferences::connect() {
-  mWindow.getPreferencesDialog()->preferencesChanged.connect([this] { preferencesChanged(); });
+  mWindow.getDialogs()->getPreferencesDialog()->preferencesChanged.connect([this] { preferencesChanged(); });
   mWindow.getLookModel()->colorManagementChanged.connect([this](bool usable) { colorManagementChanged(usable); });
 }
 
@@ -61,7 +64,7 @@ void WindowPreferences::showInvalidPathDialog() {
   mInvalidPathDialog->setTitle("Invalid Filepaths in Preferences!");
   mInvalidPathDialog->setMessage("Invalid Filepaths in Preferences \n\nPlease check  ");
   mWindow.setMenusEnabled(false);
-  mInvalidPathDialog->correctClicked.connect([this] { mWindow.showPreferences(); });
+  mInvalidPathDialog->correctClicked.connect([this] { mWindow.getDialogs()->showPreferences(); });
   mInvalidPathDialog->enableMenus.connect([this](bool enabled) { mWindow.setMenusEnabled(enabled); });
   mInvalidPathDialog->centerInWindow();
 }
@@ -73,16 +76,17 @@ void WindowPreferences::colorManagementChanged(bool usable) {
   const bool activated = settings->getBool("ColorManagement.Activated", false);
   Viewer* viewer = mWindow.getViewer();
   if (usable) {
-    mWindow.uploadCalibrationLut();
+    mWindow.getLookTextures()->uploadCalibrationLut();
     viewer->setCalibrationLutEnabled(activated);
   } else {
     throwOnError(settings->setBool("ColorManagement.Activated", false));
     throwOnError(settings->setString("ColorManagement.File", ""));
     viewer->setCalibrationLutEnabled(false);
     if (activated) {
-      if (mWindow.getMessageOverlayA()->isVisible()) mWindow.getMessageOverlayA()->setVisible(false);
-      mWindow.showOverlayMessage(viewer, "ICC-File is not valid. Colormanagement is deactivated! ",
-                                 kPreferencesNoticeSeconds);
+      if (mWindow.getViewerMessages()->getOverlayA()->isVisible())
+        mWindow.getViewerMessages()->getOverlayA()->setVisible(false);
+      mWindow.getViewerMessages()->show(viewer, "ICC-File is not valid. Colormanagement is deactivated! ",
+                                        kPreferencesNoticeSeconds);
     }
   }
   mWindow.update();

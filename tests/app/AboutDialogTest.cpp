@@ -9,6 +9,7 @@
 #include "app/AboutDialog.h"
 #include "app/ComponentNotices.h"
 #include "app/MainWindow.h"
+#include "app/WindowDialogs.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "gui/Resource.h"
@@ -128,12 +129,12 @@ TEST_F(AboutDialogTest, ShowingWaitsForOtherGrabsAndHidingAlwaysWorks) {
 
 TEST_F(MainWindowFixture, TheAboutEntryTogglesTheDialog) {
   window->initGui();
-  LMR::AboutDialog& about = *window->getAboutDialog();
+  LMR::AboutDialog& about = *window->getDialogs()->getAboutDialog();
   EXPECT_FALSE(about.isVisible());
-  window->toggleAbout();
+  window->getDialogs()->toggleAbout();
   EXPECT_TRUE(about.isVisible());
   EXPECT_EQ(about.getX(false), (window->getClientWidth() - about.getWidth()) / 2);
-  window->toggleAbout();
+  window->getDialogs()->toggleAbout();
   EXPECT_FALSE(about.isVisible());
   EXPECT_FALSE(window->hasGrab());
 }

@@ -19,6 +19,7 @@
 #include "AppTestFiles.h"
 #include "BrowserItems.h"
 #include "PlayerToolbarFixture.h"
+#include "app/ClipState.h"
 #include "app/FileSystem.h"
 #include "app/InvalidPathDialog.h"
 #include "app/LookFileSystem.h"
@@ -28,9 +29,10 @@
 #include "app/PlayerToolbar.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Timeline.h"
+#include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
-#include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
@@ -41,8 +43,8 @@
 #include "gui/Tree.h"
 #include "guicomponents/ColorWheelUnit.h"
 #include "guicomponents/FileSystemItem.h"
-#include "guicomponents/InfoOverlay.h"
 #include "guicomponents/ImagePreviewElement.h"
+#include "guicomponents/InfoOverlay.h"
 #include "guicomponents/TreeViewSwitcher.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
@@ -174,7 +176,7 @@ TEST_F(ClipBrowserWindowTest, ClickOnASequenceOpensItAtItsFirstFrame) {
   ASSERT_TRUE(rowPoint(sequence, x, y));
   click(x, y);
   ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();
-  EXPECT_EQ(window->getCurrentClipPath(), folder->file("take_[0001-0003].dpx"));
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), folder->file("take_[0001-0003].dpx"));
   ASSERT_TRUE(pumpUntil([this] {
     const auto image = window->getViewer()->getImage();
     return image && image->getWidth() == 9;
@@ -201,10 +203,10 @@ TEST_F(ClipBrowserWindowTest, AClipThatCannotBeOpenedIsReported) {
   FileSystemItem* broken = item("broken.mov");
   ASSERT_NE(broken, nullptr);
   window->openClipFromBrowser(broken);
-  EXPECT_EQ(window->getCurrentClipPath(), folder->file("broken.mov"));
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), folder->file("broken.mov"));
   ASSERT_TRUE(pumpUntil([this] {
-    return window->getMessageOverlayA()->isVisible() &&
-           window->getMessageOverlayA()->getText() == "This file format is not supported";
+    return window->getViewerMessages()->getOverlayA()->isVisible() &&
+           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
   }));
 }
 
@@ -225,8 +227,10 @@ TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
            window->getLookFileSystem()->isEnabled();
   };
   auto shown = [&](const std::string& text) {
-    return (window->getMessageOverlayA()->isVisible() && window->getMessageOverlayA()->getText() == text) ||
-           (window->getMessageOverlayB()->isVisible() && window->getMessageOverlayB()->getText() == text);
+    return (window->getViewerMessages()->getOverlayA()->isVisible() &&
+            window->getViewerMessages()->getOverlayA()->getText() == text) ||
+           (window->getViewerMessages()->getOverlayB()->isVisible() &&
+            window->getViewerMessages()->getOverlayB()->getText() == text);
   };
   clickRow("take_[0001-0003].dpx");
   ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();

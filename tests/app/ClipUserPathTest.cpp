@@ -27,6 +27,7 @@
 #include "PreLutCheck.h"
 #include "SnapshotRecord.h"
 #include "ViewerLookCheck.h"
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
 #include "app/Label.h"
@@ -253,8 +254,9 @@ class ClipUserPathTest : public CommandsFixture {
   void openByClick(const std::string& row, int frames) {
     ASSERT_NO_FATAL_FAILURE(clickRow(row));
     const std::string first = "1/" + std::to_string(frames);
-    ASSERT_TRUE(pumpUntil([&] { return window->getCurrentClipPath() == folder + "/" + row && counter() == first; },
-                          std::chrono::seconds(20)))
+    ASSERT_TRUE(pumpUntil(
+        [&] { return window->getClipState()->getCurrentClipPath() == folder + "/" + row && counter() == first; },
+        std::chrono::seconds(20)))
         << row << " " << counter();
   }
 
@@ -410,12 +412,15 @@ TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
   // Another drag, and the MXF clip asks first; "Don't Save" takes its look.
   ASSERT_NO_FATAL_FAILURE(dragSlopeWheel(-9, 5));
   ASSERT_NO_FATAL_FAILURE(clickRow("camera.mxf"));
-  ASSERT_TRUE(pumpUntil([&] { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return window->getLookCommands()->getDiscardDialog() && window->getLookCommands()->getDiscardDialog()->isVisible();
+  }));
   screenshot("user-path-discard-question");
-  ASSERT_NO_FATAL_FAILURE(clickButton(*window->getDiscardDialog(), "Don't Save"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(*window->getLookCommands()->getDiscardDialog(), "Don't Save"));
   const std::string mxfFrames = programOutput({"mediainfo", "--Inform=Video;%FrameCount%", clips.cameraMxf});
-  ASSERT_TRUE(pumpUntil([&] { return window->getCurrentClipPath() == clips.cameraMxf && counter() == "1/" + mxfFrames; },
-                        std::chrono::seconds(20)))
+  ASSERT_TRUE(pumpUntil(
+      [&] { return window->getClipState()->getCurrentClipPath() == clips.cameraMxf && counter() == "1/" + mxfFrames; },
+      std::chrono::seconds(20)))
       << counter();
   ASSERT_TRUE(pumpUntil([&] { return !model().isModified(); }));
   // The header holds single-precision values.

@@ -10,6 +10,7 @@
 #include "AppTestFiles.h"
 #include "CameraClipFixtures.h"
 #include "PlayerToolbarFixture.h"
+#include "app/ClipState.h"
 #include "app/InvalidPathDialog.h"
 #include "app/Label.h"
 #include "app/LookModel.h"
@@ -18,6 +19,7 @@
 #include "app/PlayerToolbar.h"
 #include "app/Timeline.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/Font.h"
@@ -100,7 +102,7 @@ TEST_F(CommandLineClipTest, CameraClipsOpenWithTheTransportEnabled) {
     window->openCommandLineFile({c.path});
     ASSERT_TRUE(pumpUntil([&] { return counter() == "1/48"; })) << counter();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(window->getCurrentClipPath(), c.path);
+    EXPECT_EQ(window->getClipState()->getCurrentClipPath(), c.path);
     EXPECT_EQ(timeline().getClipNameLabel()->getText(), c.name);
     EXPECT_TRUE(transportEnabled(true));
     EXPECT_TRUE(menuItemEnabled("mMenuItemShowPictra"));
@@ -132,10 +134,10 @@ TEST_F(CommandLineClipTest, AClipThatCannotBeOpenedShowsTheNotice) {
   const std::string path = folder->file("broken.MOV");
   std::ofstream(path) << "not a movie";
   EXPECT_NO_THROW(window->openCommandLineFile({path}));
-  EXPECT_EQ(window->getCurrentClipPath(), path);
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), path);
   ASSERT_TRUE(pumpUntil([this] {
-    return window->getMessageOverlayA()->isVisible() &&
-           window->getMessageOverlayA()->getText() == "This file format is not supported";
+    return window->getViewerMessages()->getOverlayA()->isVisible() &&
+           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
   }));
   EXPECT_TRUE(transportEnabled(false));
 }
@@ -235,8 +237,8 @@ class HeldBackReferenceTest : public MainWindowFixture {
   }
 
   bool noticeShown() const {
-    return window->getMessageOverlayA()->isVisible() &&
-           window->getMessageOverlayA()->getText() == "This file format is not supported";
+    return window->getViewerMessages()->getOverlayA()->isVisible() &&
+           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
   }
 
   std::unique_ptr<TestSupport::TemporaryFolder> folder;

@@ -9,6 +9,7 @@
 #include "ViewerFixture.h"
 #include "app/KeyboardShortcutsDialog.h"
 #include "app/MainWindow.h"
+#include "app/WindowDialogs.h"
 #include "gui/Button.h"
 #include "gui/Group.h"
 #include "gui/Label.h"
@@ -134,9 +135,9 @@ TEST_F(KeyboardShortcutsDialogTest, ShowingWaitsForOtherGrabs) {
 
 TEST_F(MainWindowFixture, TheShortcutsEntryShowsTheCardCentred) {
   window->initGui();
-  Dialog& card = *window->getKeyboardShortcutsDialog();
+  Dialog& card = *window->getDialogs()->getKeyboardShortcutsDialog();
   EXPECT_FALSE(card.isVisible());
-  window->showKeyboardShortcuts();
+  window->getDialogs()->showKeyboardShortcuts();
   EXPECT_TRUE(card.isVisible());
   EXPECT_EQ(card.getY(false), (window->getClientHeight() - card.getHeight()) / 2);
   card.reject();

@@ -9,6 +9,7 @@
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
+#include "app/WindowDialogs.h"
 #include "gui/Button.h"
 #include "gui/KeyEvent.h"
 #include "gui/Label.h"
@@ -198,10 +199,10 @@ TEST_F(LookInformationDialogTest, ALockedLookTakesNoNoteEdits) {
 // The main window's dialog stores the note in its look and marks it.
 TEST_F(MainWindowFixture, LookInformationStoresTheNoteInTheWindowsLook) {
   window->initGui();
-  LMR::LookInformationDialog& info = *window->getLookInformationDialog();
+  LMR::LookInformationDialog& info = *window->getDialogs()->getLookInformationDialog();
   EXPECT_FALSE(info.isVisible());
   window->getLookModel()->setModified(false);
-  window->showLookInformation();
+  window->getDialogs()->showLookInformation();
   EXPECT_TRUE(info.isVisible());
   info.getNoteField()->setText("graded on set");
   info.accept();

@@ -11,19 +11,22 @@
 
 #include "CommandsFixture.h"
 #include "MainWindowFixture.h"
+#include "app/ClipState.h"
 #include "app/InvalidPathDialog.h"
 #include "app/LookCommands.h"
 #include "app/LookFileSystem.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
-#include "app/WindowHeader.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/MetaDataPanel.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
+#include "app/WindowHeader.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
 #include "base/ErrorValue.h"
@@ -31,8 +34,8 @@
 #include "gui/Button.h"
 #include "gui/ColorWheel.h"
 #include "gui/Label.h"
-#include "gui/MultilineTextField.h"
 #include "gui/MenuItemLinux.h"
+#include "gui/MultilineTextField.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "gui/TextField.h"
@@ -263,7 +266,7 @@ TEST_F(LookLibraryWindowTest, ADemoLookLocksEditingResetAndSave) {
   press(warm);
   EXPECT_TRUE(window->isLookLocked());
   EXPECT_FALSE(editingEnabled());
-  EXPECT_FALSE(window->getLookInformationDialog()->getNoteField()->isEnabled());
+  EXPECT_FALSE(window->getDialogs()->getLookInformationDialog()->getNoteField()->isEnabled());
   window->setMenusEnabled(true);
   for (const char* member : {"mMenuItemResetLook", "mMenuItemSaveLook", "mMenuItemOpen"}) {
     EXPECT_FALSE(item(member)->isEnabled()) << member;
@@ -276,7 +279,7 @@ TEST_F(LookLibraryWindowTest, ADemoLookLocksEditingResetAndSave) {
   press(mine);
   EXPECT_FALSE(window->isLookLocked());
   EXPECT_TRUE(editingEnabled());
-  EXPECT_TRUE(window->getLookInformationDialog()->getNoteField()->isEnabled());
+  EXPECT_TRUE(window->getDialogs()->getLookInformationDialog()->getNoteField()->isEnabled());
   EXPECT_TRUE(item("mMenuItemResetLook")->isEnabled());
   EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
   EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
@@ -360,10 +363,10 @@ TEST_F(LookLibraryWindowTest, TheMetadataToggleShowsAndHidesThePanel) {
   Gui::MenuItemLinux& menuItem = *item("mMenuItemMetaDataPanel");
 
   window->getViewer()->setPictraShown(true);
-  window->setMetaDataAvailable(true);
+  window->getClipState()->setMetaDataAvailable(true);
   menuItem.activated();
   EXPECT_FALSE(panel.isVisible());
-  EXPECT_EQ(window->getMessageOverlayA()->getText(), "No Metadata available.");
+  EXPECT_EQ(window->getViewerMessages()->getOverlayA()->getText(), "No Metadata available.");
 
   window->getViewer()->setPictraShown(false);
   window->toggleLookEditor();
@@ -401,7 +404,7 @@ TEST_F(LookLibraryWindowTest, TheMetadataToggleShowsAndHidesThePanel) {
   window->toggleLookEditor();
   menuItem.activated();
   ASSERT_TRUE(panel.isVisible());
-  window->setMetaDataAvailable(false);
+  window->getClipState()->setMetaDataAvailable(false);
   EXPECT_FALSE(panel.isVisible());
   EXPECT_EQ(menuItem.getLabel()->getText(), "Show Metadata Panel");
 }

@@ -11,30 +11,33 @@
 #include <vector>
 
 #include "CommandsFixture.h"
+#include "app/AboutDialog.h"
 #include "app/ClipLooks.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
-#include "app/AboutDialog.h"
 #include "app/KeyboardShortcutsDialog.h"
-#include "app/PreferencesDialog.h"
+#include "app/LookCommands.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
-#include "app/SlopeOffsetPowerTab.h"
-#include "gui/ColorWheel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
-#include "app/WindowHeader.h"
+#include "app/PreferencesDialog.h"
+#include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
+#include "app/WindowDialogs.h"
+#include "app/WindowHeader.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/ColorWheel.h"
 #include "gui/FileChooser.h"
-#include "guicomponents/InfoOverlay.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/MenuLinux.h"
+#include "guicomponents/InfoOverlay.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -427,9 +430,10 @@ TEST_F(MainMenuTest, DialogItemsShowTheirDialogs) {
     std::function<Gui::Object*()> dialog;
   };
   const std::vector<Row> rows = {
-      {"mMenuItemPreferences", [&]() -> Gui::Object* { return window->getPreferencesDialog(); }},
-      {"mMenuItemKeyboardShortcuts", [&]() -> Gui::Object* { return window->getKeyboardShortcutsDialog(); }},
-      {"mMenuItemAbout", [&]() -> Gui::Object* { return window->getAboutDialog(); }},
+      {"mMenuItemPreferences", [&]() -> Gui::Object* { return window->getDialogs()->getPreferencesDialog(); }},
+      {"mMenuItemKeyboardShortcuts",
+       [&]() -> Gui::Object* { return window->getDialogs()->getKeyboardShortcutsDialog(); }},
+      {"mMenuItemAbout", [&]() -> Gui::Object* { return window->getDialogs()->getAboutDialog(); }},
       {"mMenuItemExportLut", [&]() -> Gui::Object* { return window->getExportLutDialog(); }},
   };
   for (const Row& row : rows) {
@@ -462,11 +466,11 @@ TEST_F(MainMenuTest, XmlLooksNeedTheRec709Target) {
 TEST_F(MainMenuTest, ExitAsksAboutUnsavedChangesLikeClosing) {
   editSlope(1.3);
   choose("mMenuItemExit");
-  ASSERT_NE(window->getDiscardDialog(), nullptr);
-  EXPECT_TRUE(window->getDiscardDialog()->isVisible());
+  ASSERT_NE(window->getLookCommands()->getDiscardDialog(), nullptr);
+  EXPECT_TRUE(window->getLookCommands()->getDiscardDialog()->isVisible());
   EXPECT_FALSE(application->isQuitRequested());
   EXPECT_FALSE(item("mMenuItemExit")->isEnabled());
-  window->getDiscardDialog()->dontSave();
+  window->getLookCommands()->getDiscardDialog()->dontSave();
   EXPECT_TRUE(application->isQuitRequested());
 }
 
@@ -500,12 +504,13 @@ TEST_F(MainMenuTest, TheFileMenuOpensByClickOverTheViewer) {
 TEST_F(MainMenuTest, AMessageOverlayStaysBeneathAnOpenDialog) {
   editSlope(1.4);
   choose("mMenuItemExit");
-  Gui::Dialog* dialog = window->getDiscardDialog();
+  Gui::Dialog* dialog = window->getLookCommands()->getDiscardDialog();
   ASSERT_TRUE(dialog->isVisible());
   application->runPasses(3);
   const std::string alone = shot("discard-alone.png");
-  window->showOverlayMessage(dialog, "A message wider than the dialog that asks what becomes of the changes to the look", 60.0);
-  GuiComponents::InfoOverlay* overlay = window->getMessageOverlayA();
+  window->getViewerMessages()->show(
+      dialog, "A message wider than the dialog that asks what becomes of the changes to the look", 60.0);
+  GuiComponents::InfoOverlay* overlay = window->getViewerMessages()->getOverlayA();
   ASSERT_TRUE(overlay->isVisible());
   ASSERT_TRUE(overlap(*overlay, *dialog));
   ASSERT_GT(overlay->getWidth(), dialog->getWidth());
@@ -514,7 +519,7 @@ TEST_F(MainMenuTest, AMessageOverlayStaysBeneathAnOpenDialog) {
   ASSERT_EQ(alone.size(), both.size());
   EXPECT_EQ(differences(alone, both, *dialog), 0);
   EXPECT_GT(differences(alone, both, *overlay), 0);
-  window->getDiscardDialog()->reject();
+  window->getLookCommands()->getDiscardDialog()->reject();
 }
 
 // The clip name over the viewer reaches under the View menu's "Look Source"

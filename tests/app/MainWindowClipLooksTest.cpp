@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "AppTestFiles.h"
-#include "CameraClipFixtures.h"
 #include "BrowserItems.h"
+#include "CameraClipFixtures.h"
 #include "ClipLookFiles.h"
 #include "CommandsFixture.h"
 #include "app/ClipLooks.h"
@@ -28,6 +28,7 @@
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "gui/ContextMenu.h"
@@ -60,7 +61,9 @@ class MainWindowClipLooksTest : public CommandsFixture {
                                    {kVideoKey, "0:" + AppTest::lookAtomHex(kVideoKey, look)}});
     return path;
   }
-  bool dialogShown() { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }
+  bool dialogShown() {
+    return window->getLookCommands()->getDiscardDialog() && window->getLookCommands()->getDiscardDialog()->isVisible();
+  }
   LMR::LookModel& model() { return *window->getLookModel(); }
 };
 
@@ -86,10 +89,10 @@ TEST_F(MainWindowClipLooksTest, QuicktimeLookOverUnsavedChangesAsksFirst) {
     editSlope(1.2);
     window->getClipLooks()->applyQuicktimeClipLook(movie, false);
     ASSERT_TRUE(dialogShown());
-    EXPECT_EQ(window->getDiscardDialog()->getMessage(),
+    EXPECT_EQ(window->getLookCommands()->getDiscardDialog()->getMessage(),
               "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
     if (std::string(answer.name).rfind("Save", 0) == 0) answerFileDialog(answer.saveAs);
-    answer.give(*window->getDiscardDialog());
+    answer.give(*window->getLookCommands()->getDiscardDialog());
     EXPECT_NEAR(slopeRed(), answer.slope, 1e-6);
     EXPECT_EQ(model().isModified(), answer.slope != look.slope[0]);
     if (answer.slope == look.slope[0]) {
@@ -158,7 +161,7 @@ TEST_F(MainWindowClipLooksTest, MxfLookAfterDontSave) {
   editSlope(1.2);
   window->getClipLooks()->applyMxfClipLook(clip, false);
   ASSERT_TRUE(dialogShown());
-  window->getDiscardDialog()->dontSave();
+  window->getLookCommands()->getDiscardDialog()->dontSave();
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
   EXPECT_TRUE(model().getCameraImageCore()->hasUser3DLut());
   EXPECT_FALSE(model().isModified());
@@ -260,7 +263,7 @@ TEST_F(MainWindowClipLooksTest, LookLibraryGoesBackToTheClipLook) {
   editSlope(1.2);
   window->getClipLooks()->applyClipLookFromLibrary(&entry);
   ASSERT_TRUE(dialogShown());
-  window->getDiscardDialog()->dontSave();
+  window->getLookCommands()->getDiscardDialog()->dontSave();
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
 
   const std::string still = library->file("still.dpx");
@@ -269,8 +272,8 @@ TEST_F(MainWindowClipLooksTest, LookLibraryGoesBackToTheClipLook) {
   editSlope(1.2);
   window->getClipLooks()->applyClipLookFromLibrary(&entry);
   ASSERT_TRUE(dialogShown());
-  EXPECT_EQ(window->getDiscardDialog()->getMessage().rfind("DPX file from unknown source", 0), 0u);
-  window->getDiscardDialog()->dontSave();
+  EXPECT_EQ(window->getLookCommands()->getDiscardDialog()->getMessage().rfind("DPX file from unknown source", 0), 0u);
+  window->getLookCommands()->getDiscardDialog()->dontSave();
   EXPECT_EQ(slopeRed(), 1.0);
   EXPECT_FALSE(model().isModified());
   EXPECT_TRUE(window->isVisible());
@@ -290,7 +293,8 @@ TEST_F(MainWindowClipLooksTest, DpxStillStartsAFreshLookAfterAsking) {
   AppTest::writeDpx(nacreStill, nacre);
   const std::string warm = writeLook("warm.kvl", 1.3);
   auto shown = [&](const std::string& text) {
-    return window->getMessageOverlayA()->getText() == text || window->getMessageOverlayB()->getText() == text;
+    return window->getViewerMessages()->getOverlayA()->getText() == text ||
+           window->getViewerMessages()->getOverlayB()->getText() == text;
   };
 
   window->applyLookFile(warm);
@@ -310,24 +314,24 @@ TEST_F(MainWindowClipLooksTest, DpxStillStartsAFreshLookAfterAsking) {
   editSlope(1.2);
   window->getClipLooks()->applyDpxClipLook(still);
   ASSERT_TRUE(dialogShown());
-  EXPECT_EQ(window->getDiscardDialog()->getTitle(), "The look file changes have not been saved!");
-  EXPECT_EQ(window->getDiscardDialog()->getMessage().rfind("DPX file from unknown source", 0), 0u);
-  window->getDiscardDialog()->reject();
+  EXPECT_EQ(window->getLookCommands()->getDiscardDialog()->getTitle(), "The look file changes have not been saved!");
+  EXPECT_EQ(window->getLookCommands()->getDiscardDialog()->getMessage().rfind("DPX file from unknown source", 0), 0u);
+  window->getLookCommands()->getDiscardDialog()->reject();
   EXPECT_NEAR(slopeRed(), 1.2, 1e-6);
   EXPECT_TRUE(model().isModified());
   EXPECT_TRUE(item("mMenuItemOpen")->isEnabled());
   window->getClipLooks()->applyDpxClipLook(still);
-  window->getDiscardDialog()->dontSave();
+  window->getLookCommands()->getDiscardDialog()->dontSave();
   EXPECT_EQ(slopeRed(), 1.0);
   EXPECT_FALSE(model().isModified());
 
   editSlope(1.2);
   window->openCommandLineFile({nacreStill});
   ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }));
-  EXPECT_EQ(window->getDiscardDialog()->getTitle(), "Lumora");
-  EXPECT_EQ(window->getDiscardDialog()->getMessage(),
+  EXPECT_EQ(window->getLookCommands()->getDiscardDialog()->getTitle(), "Lumora");
+  EXPECT_EQ(window->getLookCommands()->getDiscardDialog()->getMessage(),
             "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
-  window->getDiscardDialog()->dontSave();
+  window->getLookCommands()->getDiscardDialog()->dontSave();
   EXPECT_EQ(slopeRed(), 1.0);
 }
 

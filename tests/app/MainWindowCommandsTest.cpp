@@ -11,6 +11,7 @@
 
 #include "AppTestFiles.h"
 #include "CommandsFixture.h"
+#include "app/ClipState.h"
 #include "app/Custom3dLutTab.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/HelperFiles.h"
@@ -19,17 +20,17 @@
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/Lut3dTab.h"
-#include "app/SlopeOffsetPowerTab.h"
-#include "colorcore/cores/cicNoCamImageCore.h"
-#include "gui/ColorWheel.h"
-#include "gui/FileLocator.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
+#include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/ColorWheel.h"
 #include "gui/FileDialog.h"
+#include "gui/FileLocator.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
@@ -47,11 +48,13 @@ namespace fs = std::filesystem;
 class MainWindowCommandsTest : public CommandsFixture {
  protected:
   LMR::DiscardChangesDialog& dialog() {
-    LMR::DiscardChangesDialog* shown = window->getDiscardDialog();
+    LMR::DiscardChangesDialog* shown = window->getLookCommands()->getDiscardDialog();
     EXPECT_NE(shown, nullptr);
     return *shown;
   }
-  bool dialogShown() { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }
+  bool dialogShown() {
+    return window->getLookCommands()->getDiscardDialog() && window->getLookCommands()->getDiscardDialog()->isVisible();
+  }
   // A DPX still of unknown origin opened as the clip.
   void openUnknownDpx(const std::string& name) {
     const std::string path = library->file(name);
@@ -248,7 +251,7 @@ TEST_F(MainWindowCommandsTest, ThePictraImageUnlocksEditingAndAsksOnTheWayBack) 
   fixture.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("REC-709")}};
   AppTest::writeDpx(burnedIn, fixture);
   window->openCommandLineFile({burnedIn});
-  ASSERT_TRUE(pumpUntil([&] { return !window->isClipLookEditable(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !window->getClipState()->isClipLookEditable(); }));
   menu().setMenuItemEnabled("mMenuItemShowPictra", true);
   choose("mMenuItemShowPictra");
   EXPECT_TRUE(window->getViewer()->isPictraShown());

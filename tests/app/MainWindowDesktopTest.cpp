@@ -17,16 +17,20 @@
 #include "MainWindowFixture.h"
 #include "PreLutCheck.h"
 #include "WindowClose.h"
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
+#include "app/LookCommands.h"
 #include "app/LookHistory.h"
+#include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
+#include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
+#include "app/WindowDialogs.h"
 #include "gui/ApplicationWindows.h"
-#include "app/LookInformationDialog.h"
-#include "app/MainMenu.h"
 #include "gui/Button.h"
 #include "gui/ColorWheel.h"
 #include "gui/Label.h"
@@ -169,16 +173,16 @@ TEST_F(MainWindowDesktopTest, KeyCShowsAndHidesTheLookPanelOverTheViewer) {
 // A clip that forbids look edits still shows the panel, with its wheels
 // off, and says why; hiding it says nothing.
 TEST_F(MainWindowDesktopTest, ALockedClipShowsTheLookPanelWithEditingOff) {
-  window->applyClipLockState(false, false);
-  window->hideOverlayMessages();
+  window->getClipState()->applyClipLockState(false, false);
+  window->getViewerMessages()->hide();
   window->toggleLookEditor();
   LMR::LookPanel& panel = *window->getLookPanel();
   EXPECT_TRUE(panel.isVisible());
   EXPECT_FALSE(panel.getCdlTab().getSlopeUnit().getWheel().isEnabled());
-  GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
+  GuiComponents::InfoOverlay& a = *window->getViewerMessages()->getOverlayA();
   EXPECT_TRUE(a.isVisible());
   EXPECT_EQ(a.getText(), "Clip has burned in look. Look modifications are not allowed.");
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   window->toggleLookEditor();
   EXPECT_FALSE(panel.isVisible());
   EXPECT_FALSE(a.isVisible());
@@ -236,7 +240,7 @@ TEST_F(MainWindowDesktopTest, LookTitleNamesTheFileInTheInformationDialog) {
     window->getMainMenu()->setLookFileName(row.path);
     application->processMessages();
     EXPECT_EQ(window->getTitle(), std::string("LumoraAppTest 1.0.0 - ") + row.path);
-    EXPECT_EQ(window->getLookInformationDialog()->getValueLabel(1)->getText(), row.shown) << row.path;
+    EXPECT_EQ(window->getDialogs()->getLookInformationDialog()->getValueLabel(1)->getText(), row.shown) << row.path;
   }
   window->getLookModel()->setModified(true);
   application->processMessages();
@@ -249,10 +253,12 @@ TEST_F(MainWindowDesktopTest, ClosingWithChangesShowsTheDiscardDialog) {
   window->getLookModel()->setSlope({1.2, 1.0, 1.0});
   ASSERT_TRUE(window->getLookModel()->isModified());
   ASSERT_TRUE(AppTest::requestWindowClose(windowId));
-  ASSERT_TRUE(runUntil([&] { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }));
+  ASSERT_TRUE(runUntil([&] {
+    return window->getLookCommands()->getDiscardDialog() && window->getLookCommands()->getDiscardDialog()->isVisible();
+  }));
   application->runPasses(4);
   EXPECT_FALSE(application->isQuitRequested());
-  LMR::DiscardChangesDialog& dialog = *window->getDiscardDialog();
+  LMR::DiscardChangesDialog& dialog = *window->getLookCommands()->getDiscardDialog();
   EXPECT_EQ(dialog.getMessage(),
             "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
 
@@ -298,14 +304,16 @@ TEST_F(MainWindowDesktopTest, ClosingOnAnUnknownDpxStillStillAsksTheQuestion) {
   // The still's look comes first, a fresh look, and its frame replaces the
   // reference image.
   ASSERT_TRUE(runUntil([&] {
-    return (window->getMessageOverlayA()->getText() == "This file does not contain a look." ||
-            window->getMessageOverlayB()->getText() == "This file does not contain a look.") &&
+    return (window->getViewerMessages()->getOverlayA()->getText() == "This file does not contain a look." ||
+            window->getViewerMessages()->getOverlayB()->getText() == "This file does not contain a look.") &&
            !window->getViewer()->isPictraShown();
   }));
   window->getLookModel()->setSlope({1.2, 1.0, 1.0});
   ASSERT_TRUE(AppTest::requestWindowClose(windowId));
-  ASSERT_TRUE(runUntil([&] { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }));
-  const LMR::DiscardChangesDialog& dialog = *window->getDiscardDialog();
+  ASSERT_TRUE(runUntil([&] {
+    return window->getLookCommands()->getDiscardDialog() && window->getLookCommands()->getDiscardDialog()->isVisible();
+  }));
+  const LMR::DiscardChangesDialog& dialog = *window->getLookCommands()->getDiscardDialog();
   EXPECT_EQ(dialog.getTitle(), "The look file changes have not been saved!");
   const std::string message = dialog.getMessage();
   EXPECT_EQ(message.rfind("DPX file from unknown source \n\nPlease note:", 0), 0u) << message;

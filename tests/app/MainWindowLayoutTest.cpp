@@ -5,14 +5,17 @@
 
 #include "AppTestFiles.h"
 #include "MainWindowFixture.h"
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
+#include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainWindow.h"
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
 #include "app/WindowHeader.h"
 #include "base/ErrorValue.h"
@@ -59,12 +62,12 @@ class MainWindowLayoutTest : public MainWindowFixture {
 TEST_F(MainWindowLayoutTest, TheFirstStartSaysHowToShowTheLookEditor) {
   EXPECT_FALSE(window->getLookPanel()->isVisible());
   window->showLookEditorHintOnFirstStart();
-  GuiComponents::InfoOverlay& message = *window->getMessageOverlayA();
+  GuiComponents::InfoOverlay& message = *window->getViewerMessages()->getOverlayA();
   EXPECT_TRUE(message.isVisible());
   EXPECT_EQ(message.getText(), LMR::MainWindow::kLookEditorHint);
   EXPECT_FALSE(window->getLookPanel()->isVisible());
 
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   ASSERT_FALSE(application->getSettings()->save().isError);
   window->showLookEditorHintOnFirstStart();
   EXPECT_FALSE(message.isVisible());
@@ -215,7 +218,7 @@ TEST_F(MainWindowLayoutTest, TitleText) {
 // Only the text after the last '.' counts, in any case; anything but a look
 // or a clip is refused and leaves the current clip as it was.
 TEST_F(MainWindowLayoutTest, CommandLineExtensions) {
-  const std::string before = window->getCurrentClipPath();
+  const std::string before = window->getClipState()->getCurrentClipPath();
   for (const char* path : {"clip.mp4", "look.kvl2", "no_extension", "folder.dpx/frame", "look.kvl.txt"}) {
     SCOPED_TRACE(path);
     try {
@@ -224,17 +227,17 @@ TEST_F(MainWindowLayoutTest, CommandLineExtensions) {
     } catch (const ErrorValue& error) {
       EXPECT_EQ(error.message, "File is not readable!");
     }
-    EXPECT_EQ(window->getCurrentClipPath(), before);
+    EXPECT_EQ(window->getClipState()->getCurrentClipPath(), before);
   }
   window->openCommandLineFile({});
-  EXPECT_EQ(window->getCurrentClipPath(), before);
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), before);
 
   TestSupport::TemporaryFolder folder;
   const std::string frame = folder.file("FRAME.DPX");
   AppTest::writeDpx(frame, AppTest::DpxFixture{});
   // A second argument is not looked at.
   window->openCommandLineFile({frame, "ignored.mp4"});
-  EXPECT_EQ(window->getCurrentClipPath(), frame);
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), frame);
 }
 
 // A close without unsaved changes stores the window's place and size and
@@ -282,10 +285,10 @@ TEST_F(MainWindowCloseTest, UnsavedChangesAskBeforeClosing) {
   LMR::LookModel& model = *window->getLookModel();
   model.setModified(true);
   EXPECT_FALSE(window->canClose());
-  ASSERT_NE(window->getDiscardDialog(), nullptr);
-  EXPECT_EQ(window->getDiscardDialog()->getMessage(),
+  ASSERT_NE(window->getLookCommands()->getDiscardDialog(), nullptr);
+  EXPECT_EQ(window->getLookCommands()->getDiscardDialog()->getMessage(),
             "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
-  window->getDiscardDialog()->reject();
+  window->getLookCommands()->getDiscardDialog()->reject();
   EXPECT_TRUE(model.isModified());
 
   TestSupport::TemporaryFolder folder;
@@ -293,11 +296,11 @@ TEST_F(MainWindowCloseTest, UnsavedChangesAskBeforeClosing) {
   AppTest::writeDpx(frame, AppTest::DpxFixture{});
   window->openCommandLineFile({frame});
   EXPECT_FALSE(window->canClose());
-  const std::string message = window->getDiscardDialog()->getMessage();
+  const std::string message = window->getLookCommands()->getDiscardDialog()->getMessage();
   EXPECT_EQ(message.rfind("DPX file from unknown source \n\nPlease note:", 0), 0u) << message;
   EXPECT_FALSE(application->isQuitRequested());
 
-  window->getDiscardDialog()->dontSave();
+  window->getLookCommands()->getDiscardDialog()->dontSave();
   EXPECT_TRUE(application->isQuitRequested());
   EXPECT_TRUE(window->canClose());
   std::string width;

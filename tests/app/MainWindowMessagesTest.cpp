@@ -6,6 +6,7 @@
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
@@ -32,7 +33,8 @@ class MainWindowMessagesTest : public MainWindowFixture {
   // "A:text" / "B:text" for each visible overlay, A first.
   std::string shown() {
     std::string text;
-    GuiComponents::InfoOverlay* overlays[] = {window->getMessageOverlayA(), window->getMessageOverlayB()};
+    GuiComponents::InfoOverlay* overlays[] = {window->getViewerMessages()->getOverlayA(),
+                                              window->getViewerMessages()->getOverlayB()};
     const char* names[] = {"A:", "B:"};
     for (int i = 0; i < 2; ++i) {
       if (!overlays[i]->isVisible()) continue;
@@ -60,23 +62,23 @@ TEST_F(MainWindowMessagesTest, TwoOverlaysTakeTurns) {
       {"third", false, "A:third B:second"},
   };
   for (const Step& step : steps) {
-    if (step.fadeA) window->getMessageOverlayA()->setVisible(false);
-    window->showOverlayMessage(viewer, step.text, 5.0);
+    if (step.fadeA) window->getViewerMessages()->getOverlayA()->setVisible(false);
+    window->getViewerMessages()->show(viewer, step.text, 5.0);
     EXPECT_EQ(shown(), step.expected) << step.text;
   }
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   EXPECT_EQ(shown(), "");
-  window->showOverlayMessage(viewer, "third", 3.0);
+  window->getViewerMessages()->show(viewer, "third", 3.0);
   EXPECT_EQ(shown(), "A:third");
 }
 
 // A is centred over the viewer, B 50 pixels lower; each fits its text.
 TEST_F(MainWindowMessagesTest, OverlayBSitsFiftyPixelsBelowTheCentre) {
   LMR::Viewer& viewer = *window->getViewer();
-  GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
-  GuiComponents::InfoOverlay& b = *window->getMessageOverlayB();
-  window->showOverlayMessage(&viewer, "Short", 5.0);
-  window->showOverlayMessage(&viewer, "A rather longer second message", 5.0);
+  GuiComponents::InfoOverlay& a = *window->getViewerMessages()->getOverlayA();
+  GuiComponents::InfoOverlay& b = *window->getViewerMessages()->getOverlayB();
+  window->getViewerMessages()->show(&viewer, "Short", 5.0);
+  window->getViewerMessages()->show(&viewer, "A rather longer second message", 5.0);
   EXPECT_NEAR(centreX(a), centreX(viewer), 1);
   EXPECT_NEAR(centreY(a), centreY(viewer), 1);
   EXPECT_NEAR(centreX(b), centreX(viewer), 1);

@@ -8,6 +8,7 @@
 
 #include "CameraClipFixtures.h"
 #include "MainWindowFixture.h"
+#include "app/ClipState.h"
 #include "app/MainWindow.h"
 #include "app/MetaDataPanel.h"
 #include "app/MetaDataTab.h"
@@ -124,8 +125,9 @@ TEST_F(MainWindowMetaDataThreadTest, ClipsWithoutCameraHeaderShowWhatTheReaderKn
   window->show();
   for (const auto& clip : clips) {
     window->openCommandLineFile({clip.path});
-    ASSERT_TRUE(runUntil([&] { return window->isMetaDataAvailable() && window->getCurrentClipPath() == clip.path; }))
-        << clip.path;
+    ASSERT_TRUE(runUntil([&] {
+      return window->getClipState()->isMetaDataAvailable() && window->getClipState()->getCurrentClipPath() == clip.path;
+    })) << clip.path;
     window->toggleMetaDataPanel();
     std::map<std::string, std::string> rows;
     ASSERT_TRUE(runUntil([&] {

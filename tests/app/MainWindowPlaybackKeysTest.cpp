@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PlayerToolbarFixture.h"
+#include "app/ClipState.h"
 #include "app/LookCommands.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
@@ -13,11 +14,12 @@
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
-#include "app/Playhead.h"
 #include "app/PlayerToolbar.h"
+#include "app/Playhead.h"
 #include "app/Timeline.h"
 #include "app/Viewer.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/KovaResource.h"
@@ -89,7 +91,7 @@ std::vector<int> pixelAt(const std::string& png, int x, int y) {
 TEST_F(MainWindowPlaybackKeysTest, TransportKeysDrivePlaybackInEveryMode) {
   const std::string clip = writeSequence(30, 24000);
   openClip(clip, "1/30");
-  EXPECT_EQ(window->getCurrentClipPath(), clip);
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), clip);
   // Right of the player toolbar in every mode: the arrows need that.
   moveMouse(900, 300);
   struct Step {
@@ -261,7 +263,7 @@ TEST_F(MainWindowPlaybackKeysTest, DisplayModeButtonsSwitchMenusAndReapplyTheLoo
 // Where the window puts the look information dialog, and what its toolbar
 // button and the look editor button show.
 TEST_F(MainWindowPlaybackKeysTest, LayoutDialogAndToolbarButtonsFollowTheWindow) {
-  LMR::LookInformationDialog& dialog = *window->getLookInformationDialog();
+  LMR::LookInformationDialog& dialog = *window->getDialogs()->getLookInformationDialog();
   window->setSize(kWindowWidth, kWindowHeight);
   EXPECT_EQ(dialog.getX(false), (kWindowWidth - dialog.getWidth()) / 2);
   EXPECT_EQ(dialog.getY(false), 1);

@@ -10,6 +10,7 @@
 #include "AppTestFiles.h"
 #include "GpuFixture.h"
 #include "MainWindowFixture.h"
+#include "app/ClipState.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainWindow.h"
@@ -17,11 +18,12 @@
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
 #include "colorcore/cicIds.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/ColorWheel.h"
 #include "guicomponents/ColorWheelUnit.h"
 #include "guicomponents/InfoOverlay.h"
-#include "gui/ColorWheel.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
 #include "support/TemporaryFolder.h"
@@ -86,10 +88,10 @@ TEST_F(MainWindowPlaybackTest, OpenedSequencesSetLockAndFrameInformation) {
       return !lines.empty() && lines[0] == name;
     })) << name;
     EXPECT_EQ(overlay.getLines(), (std::vector<std::string>{name, ""})) << name;
-    ASSERT_TRUE(runUntil([&] { return window->isClipLookEditable() == row.editable; })) << name;
-    EXPECT_EQ(window->isClipRec709(), row.rec709) << name;
+    ASSERT_TRUE(runUntil([&] { return window->getClipState()->isClipLookEditable() == row.editable; })) << name;
+    EXPECT_EQ(window->getClipState()->isClipRec709(), row.rec709) << name;
     EXPECT_EQ(window->getViewer()->isNacreMode(), !row.editable) << name;
-    EXPECT_FALSE(window->isMetaDataAvailable()) << name;
+    EXPECT_FALSE(window->getClipState()->isMetaDataAvailable()) << name;
   }
 }
 
@@ -107,12 +109,12 @@ TEST_F(MainWindowPlaybackTest, ReportsFromTheRenderThreadRunInOrderOnTheGuiThrea
     playback.encodingChecked(false, true);
   });
   renderer.join();
-  EXPECT_TRUE(window->isClipLookEditable());
-  EXPECT_EQ(window->getClipExposureIndex(), 800);
+  EXPECT_TRUE(window->getClipState()->isClipLookEditable());
+  EXPECT_EQ(window->getClipState()->getClipExposureIndex(), 800);
   application->processMessages();
-  EXPECT_FALSE(window->isClipLookEditable());
-  EXPECT_TRUE(window->isClipRec709());
-  EXPECT_EQ(window->getClipExposureIndex(), 1600);
+  EXPECT_FALSE(window->getClipState()->isClipLookEditable());
+  EXPECT_TRUE(window->getClipState()->isClipRec709());
+  EXPECT_EQ(window->getClipState()->getClipExposureIndex(), 1600);
   EXPECT_DOUBLE_EQ(modelExposureIndex(), 1600.0);
 }
 
@@ -124,8 +126,8 @@ TEST_F(MainWindowPlaybackTest, ARec709StillShowsBothNoticesAndLocksTheWheels) {
   window->show();
   writeSequence("video", "REC-709");
   window->openCommandLineFile({folder.file("video_0001.dpx")});
-  GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
-  GuiComponents::InfoOverlay& b = *window->getMessageOverlayB();
+  GuiComponents::InfoOverlay& a = *window->getViewerMessages()->getOverlayA();
+  GuiComponents::InfoOverlay& b = *window->getViewerMessages()->getOverlayB();
   ASSERT_TRUE(runUntil([&] { return b.isVisible(); }));
   EXPECT_TRUE(a.isVisible());
   EXPECT_EQ(a.getText(), LMR::PlaybackThread::kRec709Notice);
@@ -136,7 +138,7 @@ TEST_F(MainWindowPlaybackTest, ARec709StillShowsBothNoticesAndLocksTheWheels) {
 
   writeSequence("log", nullptr);
   window->openCommandLineFile({folder.file("log_[0001-0003].dpx")});
-  ASSERT_TRUE(runUntil([&] { return window->isClipLookEditable(); }));
+  ASSERT_TRUE(runUntil([&] { return window->getClipState()->isClipLookEditable(); }));
   EXPECT_TRUE(cdl.getSlopeUnit().getWheel().isEnabled());
   EXPECT_FALSE(window->getViewer()->isNacreMode());
 }
@@ -146,7 +148,7 @@ TEST_F(MainWindowPlaybackTest, ARec709StillShowsBothNoticesAndLocksTheWheels) {
 TEST_F(MainWindowPlaybackTest, AFrameThatCannotBeRenderedIsReportedAsUnsupported) {
   window->initGui();
   window->show();
-  window->setMetaDataAvailable(true);
+  window->getClipState()->setMetaDataAvailable(true);
   // Cut off inside its header.
   AppTest::DpxFixture fixture;
   fixture.width = 64;
@@ -156,11 +158,11 @@ TEST_F(MainWindowPlaybackTest, AFrameThatCannotBeRenderedIsReportedAsUnsupported
   std::filesystem::resize_file(path, 1000);
   window->openCommandLineFile({path});
   // The still's own look came first: a still records none, which A says.
-  GuiComponents::InfoOverlay& a = *window->getMessageOverlayA();
-  GuiComponents::InfoOverlay& b = *window->getMessageOverlayB();
+  GuiComponents::InfoOverlay& a = *window->getViewerMessages()->getOverlayA();
+  GuiComponents::InfoOverlay& b = *window->getViewerMessages()->getOverlayB();
   ASSERT_TRUE(runUntil([&] { return b.isVisible() && b.getText() == "This file format is not supported"; }));
   EXPECT_EQ(a.getText(), "This file does not contain a look.");
-  EXPECT_FALSE(window->isMetaDataAvailable());
+  EXPECT_FALSE(window->getClipState()->isMetaDataAvailable());
   EXPECT_FALSE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
 }
 
@@ -175,17 +177,17 @@ TEST_F(MainWindowPlaybackTest, AClipFrameLeavesPictraAndFeedsThePreviewSource) {
   viewer.setPictraShown(true);
   window->openCommandLineFile({folder.file("log_[0001-0003].dpx")});
   ASSERT_TRUE(runUntil([&] { return !viewer.isPictraShown(); }));
-  EXPECT_TRUE(window->isClipLookEditable());
+  EXPECT_TRUE(window->getClipState()->isClipLookEditable());
   // The reference image is frame 0 as well: the clip's frame is known by its size.
   const AppTest::DpxFixture clipFrame;
   ASSERT_TRUE(runUntil([&] {
     std::shared_ptr<GuiComponents::Image> image = viewer.getImage();
     return image && image->getFrameNumber() == 0 && image->getWidth() == clipFrame.width;
   }));
-  EXPECT_EQ(window->getPreviewSource(), nullptr);
-  window->requestPreviewImage();
-  ASSERT_TRUE(runUntil([&] { return window->getPreviewSource() != nullptr; }));
-  sefra::Texture& copy = *window->getPreviewSource();
+  EXPECT_EQ(window->getClipState()->getPreviewSource(), nullptr);
+  window->getClipState()->requestPreviewImage();
+  ASSERT_TRUE(runUntil([&] { return window->getClipState()->getPreviewSource() != nullptr; }));
+  sefra::Texture& copy = *window->getClipState()->getPreviewSource();
   EXPECT_EQ(copy.getWidth(), 356);
   EXPECT_EQ(copy.getHeight(), 200);
   const std::vector<uint16_t> source = readTexture16(viewer.getTexture());

@@ -16,6 +16,8 @@
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerMessages.h"
+#include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/GuiMessageBox.h"
@@ -56,7 +58,8 @@ class MainWindowPreferencesTest : public MainWindowFixture {
   // The texts of the message overlays on show, first overlay first.
   std::vector<std::string> overlayTexts() {
     std::vector<std::string> texts;
-    for (GuiComponents::InfoOverlay* overlay : {window->getMessageOverlayA(), window->getMessageOverlayB()}) {
+    for (GuiComponents::InfoOverlay* overlay :
+         {window->getViewerMessages()->getOverlayA(), window->getViewerMessages()->getOverlayB()}) {
       if (overlay->isVisible()) texts.push_back(overlay->getText());
     }
     return texts;
@@ -159,7 +162,7 @@ TEST_F(MainWindowPreferencesTest, ColorManagementFollowsTheProfileResult) {
 TEST_F(MainWindowPreferencesTest, AnUnusableProfileSwitchesColorManagementOffOnce) {
   settings().setBool("ColorManagement.Activated", true);
   settings().setString("ColorManagement.File", "/usr/share/color/icc/sRGB.icc");
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   window->preferencesChangedSlot();
   EXPECT_TRUE(window->getViewer()->isCalibrationLutEnabled());
   EXPECT_TRUE(settings().getBool("ColorManagement.Activated", false));
@@ -172,7 +175,7 @@ TEST_F(MainWindowPreferencesTest, AnUnusableProfileSwitchesColorManagementOffOnc
   EXPECT_EQ(settings().getString("ColorManagement.File", "unset"), "");
   EXPECT_EQ(overlayTexts(), std::vector<std::string>{"ICC-File is not valid. Colormanagement is deactivated! "});
 
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   window->preferencesChangedSlot();
   EXPECT_FALSE(window->getViewer()->isCalibrationLutEnabled());
   EXPECT_TRUE(overlayTexts().empty());
@@ -204,7 +207,7 @@ TEST_F(MainWindowPreferencesTest, ConfirmedPreferencesCheckTheBrowserFolders) {
     settings().setString("FileBrowser.HomeDirectory", c.home);
     settings().setString("PixelPicker.Type", "5x5");
     LMR::InvalidPathDialog* before = window->getInvalidPathDialog();
-    window->getPreferencesDialog()->preferencesChanged();
+    window->getDialogs()->getPreferencesDialog()->preferencesChanged();
     EXPECT_EQ(window->getViewer()->getPixelPickerType(), "5x5");
     LMR::InvalidPathDialog* dialog = window->getInvalidPathDialog();
     if (!c.invalid) {
@@ -218,13 +221,13 @@ TEST_F(MainWindowPreferencesTest, ConfirmedPreferencesCheckTheBrowserFolders) {
     EXPECT_FALSE(window->getMainMenu()->getItemsEnabled());
     dialog->ignore();
     EXPECT_TRUE(window->getMainMenu()->getItemsEnabled());
-    EXPECT_FALSE(window->getPreferencesDialog()->isVisible());
+    EXPECT_FALSE(window->getDialogs()->getPreferencesDialog()->isVisible());
   }
   settings().setString("FileBrowser.LookDirectory", "");
-  window->getPreferencesDialog()->preferencesChanged();
+  window->getDialogs()->getPreferencesDialog()->preferencesChanged();
   window->getInvalidPathDialog()->correct();
   EXPECT_TRUE(window->getMainMenu()->getItemsEnabled());
-  EXPECT_TRUE(window->getPreferencesDialog()->isVisible());
+  EXPECT_TRUE(window->getDialogs()->getPreferencesDialog()->isVisible());
 }
 
 // A look file becomes the current look with its name in the menu; an HDR
@@ -250,7 +253,7 @@ TEST_F(MainWindowPreferencesTest, AppliedLookFilesBringTheirTargetColorSpace) {
   EXPECT_FALSE(model().isModified());
   EXPECT_EQ(overlayTexts(), std::vector<std::string>{"HDR color space loaded. Display is not HDR compatible."});
 
-  window->hideOverlayMessages();
+  window->getViewerMessages()->hide();
   window->applyLookFile(rec709);
   EXPECT_TRUE(overlayTexts().empty());
   EXPECT_EQ(model().getTargetColorSpaceName(), "Rec. 709");

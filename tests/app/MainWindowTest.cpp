@@ -11,6 +11,7 @@
 
 #include "AppTestFiles.h"
 #include "MainWindowFixture.h"
+#include "app/ClipState.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
@@ -31,7 +32,7 @@ TEST_F(MainWindowTest, ConstructionPreparesThePlaybackResources) {
   EXPECT_EQ(window->getMinimumWidth(), 1350);
   EXPECT_EQ(window->getMinimumHeight(), 700);
   EXPECT_EQ(window->getFramePipeline()->getQueueCount(), 2);
-  EXPECT_EQ(window->getCurrentClipPath(), "pictra.dpx");
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), "pictra.dpx");
   EXPECT_EQ(window->getPlaybackThread(), nullptr);
   EXPECT_EQ(window->getViewer(), nullptr);
   {

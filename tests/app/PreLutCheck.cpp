@@ -10,6 +10,7 @@
 #include "GpuFixture.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
+#include "app/ViewerLookTextures.h"
 #include "sefra/sefra1DLUT.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
@@ -22,11 +23,11 @@ double preLutDifferenceFromOcio(LMR::MainWindow& window) {
   {
     std::ofstream luts(folder.file("prelut.raw"), std::ios::binary);
     for (int c = 0; c < 3; ++c) {
-      if (!window.getPreLut(c)) {
+      if (!window.getLookTextures()->getPreLut(c)) {
         ADD_FAILURE() << "no pre-LUT " << c;
         return kFailed;
       }
-      const std::vector<uint16_t> table = readTexture16(*window.getPreLut(c));
+      const std::vector<uint16_t> table = readTexture16(*window.getLookTextures()->getPreLut(c));
       if (table.size() != 65536u) {
         ADD_FAILURE() << "pre-LUT " << c << " holds " << table.size() << " entries";
         return kFailed;

@@ -15,6 +15,7 @@
 #include "app/InvalidPathDialog.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
+#include "app/WindowDialogs.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
 #include "base/ErrorValue.h"
@@ -25,8 +26,8 @@
 #include "gui/Dropdown.h"
 #include "gui/DropdownList.h"
 #include "gui/FileLocator.h"
-#include "gui/GuiMessageBox.h"
 #include "gui/Group.h"
+#include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
 #include "gui/Resource.h"
 #include "gui/Settings.h"
@@ -375,8 +376,8 @@ TEST_F(PreferencesDialogTest, PagesLayOutTheirGroupsDownThePage) {
 // stored values.
 TEST_F(MainWindowFixture, AMissingFolderBringsTheInvalidPathDialog) {
   window->initGui();
-  window->showPreferences();
-  LMR::PreferencesDialog& preferences = *window->getPreferencesDialog();
+  window->getDialogs()->showPreferences();
+  LMR::PreferencesDialog& preferences = *window->getDialogs()->getPreferencesDialog();
   ASSERT_TRUE(preferences.isVisible());
   EXPECT_EQ(window->getInvalidPathDialog(), nullptr);
   const std::string missing = home->file("no such folder");

@@ -9,7 +9,9 @@
 
 #include "AppTestFiles.h"
 #include "CommandsFixture.h"
+#include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
+#include "app/LookCommands.h"
 #include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
@@ -100,9 +102,11 @@ TEST_F(QuietSessionTest, ASessionPrintsNothingAndLeavesTheWorkingFolderAlone) {
   editSlope(1.4);
   // A still of unknown origin asks before the save.
   choose("mMenuItemSaveLook");
-  ASSERT_TRUE(pumpUntil([&] { return window->getDiscardDialog() && window->getDiscardDialog()->isVisible(); }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return window->getLookCommands()->getDiscardDialog() && window->getLookCommands()->getDiscardDialog()->isVisible();
+  }));
   answerFileDialog(library->file("session.kvl"));
-  window->getDiscardDialog()->accept();
+  window->getLookCommands()->getDiscardDialog()->accept();
   EXPECT_TRUE(fs::exists(library->file("session.kvl")));
 
   answerFileDialog(home->file("session.cdl"));
@@ -113,7 +117,7 @@ TEST_F(QuietSessionTest, ASessionPrintsNothingAndLeavesTheWorkingFolderAlone) {
   std::atomic<int> stopped{0};
   boost::signals2::scoped_connection counting = playback.playbackStopped.connect([&] { ++stopped; });
   window->openCommandLineFile({movie});
-  ASSERT_TRUE(pumpUntil([&] { return window->getCurrentClipPath() == movie; }));
+  ASSERT_TRUE(pumpUntil([&] { return window->getClipState()->getCurrentClipPath() == movie; }));
   playback.play();
   ASSERT_TRUE(pumpUntil([&] { return stopped > 0; }));
 }

@@ -15,6 +15,7 @@
 #include "CommandsFixture.h"
 #include "GpuFixture.h"
 #include "SnapshotRecord.h"
+#include "app/ClipState.h"
 #include "app/CpuLook.h"
 #include "app/LookCommands.h"
 #include "app/LookModel.h"
@@ -142,7 +143,7 @@ class ViewerSnapshotTest : public CommandsFixture {
     window->openCommandLineFile({path});
     ASSERT_TRUE(pumpUntil([&] {
       std::shared_ptr<GuiComponents::Image> image = viewer().getImage();
-      return window->getCurrentClipPath() == path && !viewer().isPictraShown() && image &&
+      return window->getClipState()->getCurrentClipPath() == path && !viewer().isPictraShown() && image &&
              image->getFrameNumber() == 0 && image->getWidth() == kWidth;
     }));
   }

@@ -5,6 +5,7 @@
 
 #include "PictureDifference.h"
 #include "PrivateDisplay.h"
+#include "app/ClipState.h"
 #include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
@@ -60,8 +61,9 @@ void FidelitySession::openFrame(const std::string& path) {
   mWindow->openCommandLineFile({path});
   const bool shown = pumpUntil([&] {
     const std::shared_ptr<GuiComponents::Image> image = viewer.getImage();
-    return mWindow->getCurrentClipPath() == path && image && image != before && image->getFrameNumber() == 0 &&
-           image->getWidth() == static_cast<int>(info.width) && image->getHeight() == static_cast<int>(info.height);
+    return mWindow->getClipState()->getCurrentClipPath() == path && image && image != before &&
+           image->getFrameNumber() == 0 && image->getWidth() == static_cast<int>(info.width) &&
+           image->getHeight() == static_cast<int>(info.height);
   });
   if (!shown) throw ErrorValue("The viewer did not show '%s'.", path.c_str());
   sefra::GlTurn turn;
