@@ -173,13 +173,17 @@ void VestaImageCore::computeMatrix(int node, double m[9]) {
   branch.saturationMatrix(m);
 }
 
-const LutFunc* VestaImageCore::lutFunc(int node) {
-  if (node == NodeId::kLogEncoding) return logEncoding_;
-  if (node == kQuantiserNode && quantiser_ != nullptr) return quantiser_.get();
+VestaProcessBranch& VestaImageCore::toneBranchOf(int node) {
   int number = 0;
   VestaProcessBranch& branch = branchOf(node, number, "Unknown lut node");
   if (number != kToneNode) throw CicSignal(4, VESTA_WHERE, "Unknown lut node");
-  return branch.toneFunction();
+  return branch;
+}
+
+const LutFunc* VestaImageCore::lutFunc(int node) {
+  if (node == NodeId::kLogEncoding) return logEncoding_;
+  if (node == kQuantiserNode && quantiser_ != nullptr) return quantiser_.get();
+  return toneBranchOf(node).toneFunction();
 }
 
 const LutFuncRgb* VestaImageCore::rgbLutFunc(int node) {
@@ -338,9 +342,7 @@ int VestaImageCore::setUserLut(int node, const uint16_t* table, int count, int m
   return cicGuard(
       VESTA_WHERE,
       [&] {
-        int number = 0;
-        VestaProcessBranch& branch = branchOf(node, number, "Unknown lut node");
-        if (number != kToneNode) throw CicSignal(4, VESTA_WHERE, "Unknown lut node");
+        VestaProcessBranch& branch = toneBranchOf(node);
         // A table the curve would read past its end or divide by zero with
         // is refused before anything changes.
         if (table == nullptr || count < 2 || maxValue < 1) {
@@ -356,9 +358,7 @@ int VestaImageCore::resetUserLut(int node) {
   return cicGuard(
       VESTA_WHERE,
       [&] {
-        int number = 0;
-        VestaProcessBranch& branch = branchOf(node, number, "Unknown lut node");
-        if (number != kToneNode) throw CicSignal(4, VESTA_WHERE, "Unknown lut node");
+        VestaProcessBranch& branch = toneBranchOf(node);
         branch.resetUserLut();
         markNodeChanged(node);
       },
@@ -369,9 +369,7 @@ int VestaImageCore::isUserLutSet(int node, bool& set) {
   return cicGuard(
       VESTA_WHERE,
       [&] {
-        int number = 0;
-        VestaProcessBranch& branch = branchOf(node, number, "Unknown lut node");
-        if (number != kToneNode) throw CicSignal(4, VESTA_WHERE, "Unknown lut node");
+        VestaProcessBranch& branch = toneBranchOf(node);
         set = branch.hasUserLut();
       },
       CicStdClause::AsUnknown);

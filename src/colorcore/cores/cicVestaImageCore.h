@@ -54,6 +54,9 @@ class VestaImageCore : public CameraImageCore {
   // The branch of an id and the number left after its branch bits; CicSignal
   // `code` with `message` for an id on no branch of this core.
   VestaProcessBranch& branchOf(int id, int& number, const char* message);
+  // The branch of a tone-curve node, the one that takes a user LUT; CicSignal
+  // 4 "Unknown lut node" for any other node.
+  VestaProcessBranch& toneBranchOf(int node);
   void setExposureIndex(double value);
 
   std::vector<std::unique_ptr<VestaProcessBranch>> branches_;
