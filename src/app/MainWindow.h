@@ -69,7 +69,7 @@ class WindowPreferences;
 // lays the window out. Everything here runs on the GUI thread.
 class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
  public:
-  // Throws the GUI layer's ErrorValue when the window cannot be made.
+  // Throws ErrorValue when the window cannot be made.
   explicit MainWindow(Gui::Application* application);
   ~MainWindow() override;
 
