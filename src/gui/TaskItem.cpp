@@ -21,14 +21,33 @@ constexpr int kCancelBorder = 8;
 
 TaskItem::TaskItem(Tree* tree) : TreeItem(tree), mProgressImage(tree->getWindow()->getTreeProgressImage()) {}
 
+// A worker clears the running flag before it emits mFinished, so the item
+// may only go once that setter has also returned: its signals are members.
 TaskItem::~TaskItem() {
-  if (!mRunning) return;
-  mCancelRequested = true;
+  if (mRunning) mCancelRequested = true;
+  if (!mRunning && mSettersInside == 0) return;
   sefra::GlTurn::Pause taskMayFinish;
-  while (mRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (mRunning || mSettersInside > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+namespace {
+
+// Counts a setter in for as long as it runs, slots that throw included.
+class SetterInside {
+ public:
+  explicit SetterInside(std::atomic<int>& count) : mCount(count) { ++mCount; }
+  ~SetterInside() { --mCount; }
+  SetterInside(const SetterInside&) = delete;
+  SetterInside& operator=(const SetterInside&) = delete;
+
+ private:
+  std::atomic<int>& mCount;
+};
+
+}  // namespace
+
 void TaskItem::setRunning(bool running) {
+  const SetterInside inside(mSettersInside);
   const bool was = mRunning.exchange(running);
   if (!was && running) mStarted();
   if (was && !running) mFinished();

@@ -19,7 +19,7 @@ class TaskItem : public TreeItem {
  public:
   explicit TaskItem(Tree* tree);
   // A running task is asked to stop, and the destructor waits until its
-  // worker clears the running flag.
+  // worker has cleared the running flag and left setRunning.
   ~TaskItem() override;
 
   void mousePressEvent(int button, int x, int y, bool additive) override;
@@ -49,6 +49,8 @@ class TaskItem : public TreeItem {
   int mCancelAreaX = 0;
   int mCancelAreaWidth = 0;
   std::atomic<bool> mRunning{false};
+  // setRunning calls not yet returned; the destructor waits for them.
+  std::atomic<int> mSettersInside{0};
   // Written by the worker, read by drawing: a torn pair only affects one
   // frame of the bar.
   std::atomic<unsigned> mStep{0};

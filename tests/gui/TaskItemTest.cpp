@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +125,36 @@ TEST_F(TaskItemTest, DeletingARunningTaskWaitsForItsWorker) {
   delete task;
   EXPECT_TRUE(sawCancel);
   worker.join();
+}
+
+// The worker's last call clears the running flag and then emits mFinished:
+// the delete must wait until that call has returned, or the signal goes
+// while its slot still runs. The slot waits for the delete for a while; a
+// delete that waits for the slot never comes.
+TEST_F(TaskItemTest, DeletingWaitsUntilTheFinishedSignalHasReturned) {
+  Gui::Tree tree(&window(), -1);
+  auto* task = new Gui::TaskItem(&tree);
+  std::mutex guard;
+  std::condition_variable changed;
+  bool deleted = false;
+  bool deletedDuringSlot = false;
+  task->mFinished.connect([&] {
+    std::unique_lock<std::mutex> lock(guard);
+    deletedDuringSlot = changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return deleted; });
+  });
+  task->setRunning(true);
+  std::thread worker([task] {
+    while (!task->isCancelled()) std::this_thread::yield();
+    task->setRunning(false);
+  });
+  delete task;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    deleted = true;
+  }
+  changed.notify_all();
+  worker.join();
+  EXPECT_FALSE(deletedDuringSlot);
 }
 
 TEST_F(TaskItemTest, AWorkerDrivesTheBarAndARealClickOnItsEndStopsIt) {
