@@ -7,7 +7,8 @@ class MetaDataInterface;
 
 // The text outputs of a batch run: each written whole or not at all, and the
 // ones that could not be written kept, in the order they failed, for the
-// run's summary.
+// run's summary. The run names its outputs itself: a symbolic link at such a name is replaced by the output,
+// never written through.
 class OutputFiles {
  public:
   explicit OutputFiles(MetaDataInterface& reporter) : reporter(reporter) {}

@@ -73,7 +73,8 @@ int copyRange(std::vector<uint8_t>& buffer, int input, int output, uint64_t coun
 
 int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel, uint64_t lastFrame) {
   char name[kMaxFileName + 2];
-  const int length = std::snprintf(name, sizeof name, "%s.%02lu.wav", basePath.c_str(), static_cast<unsigned long>(channel));
+  const int length =
+      std::snprintf(name, sizeof name, "%s.%02lu.wav", basePath.c_str(), static_cast<unsigned long>(channel));
   // A cut name would write somewhere the user did not ask for.
   if (length < 0 || size_t(length) > kMaxFileName) {
     std::fprintf(stderr, "wav file name too long for %s\n", basePath.c_str());
@@ -81,7 +82,7 @@ int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel,
   }
   // The file is complete or not there: a failed copy leaves an earlier file
   // of that name as it was.
-  SafeFileWriter writer(name);
+  SafeFileWriter writer(name, SafeFileWriter::Links::Replace);
   const ErrorValue opened = writer.open();
   if (opened.isError) {
     std::fprintf(stderr, "could not open .wav file for writing: %s\n", opened.message.c_str());
