@@ -100,6 +100,9 @@ class MetaDataExtractor : public MetaDataInterface {
   // The outputs of the last processClips or processSingleMxf that could not
   // be written, in the order they failed; each was also reported at level 4.
   const std::vector<std::string>& getFailedOutputs() const { return outputs.getFailedOutputs(); }
+  // The clips of the last run whose processing failed; each was also
+  // reported at level 4.
+  const std::vector<std::string>& getFailedClips() const { return outputs.getFailedClips(); }
   // What every clip and sequence starts from: no lag frames of an earlier
   // range, the default look target colour space.
   void resetClipState();

@@ -13,6 +13,7 @@
 #include "CsvReading.h"
 #include "ExtractorTestSupport.h"
 #include "support/ExternalProgram.h"
+#include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -116,6 +117,21 @@ TEST_F(BatchDriverProgram, CommandLinesAndScansThatFail) {
       {{folder.file("missing.mov")}, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(runDriver(c.arguments), c.status) << ::testing::PrintToString(c.arguments);
+}
+
+// A clip without sound asked for its sound is no failure; a clip that cannot
+// be processed is, listed after the run, which ends with status 3.
+TEST_F(BatchDriverProgram, SilentClipsSucceedAndFailedClipsCount) {
+  const std::string silent = folder.file("S001.mxf");
+  ExtractorTest::writeCameraMxf(silent, R"({"frames": 2, "channels": 0})");
+  std::string errors;
+  EXPECT_EQ(runDriver({"--output", out, "--audio", silent}, &errors), 0) << errors;
+  EXPECT_EQ(errors.find("could not be written"), std::string::npos) << errors;
+
+  const std::string broken = folder.file("B001.mxf");
+  TestSupport::writeFile(broken, "not a clip");
+  EXPECT_EQ(runDriver({"--output", out, "--single-mxf", broken}, &errors), 3) << errors;
+  EXPECT_NE(errors.find("1 clip could not be processed:\n  " + broken + "\n"), std::string::npos) << errors;
 }
 
 // Outputs that cannot be written are listed after the run, which ends with

@@ -202,6 +202,46 @@ TEST_F(CameraMxfBatch, NoLookBrokenClipAndSingleClip) {
       std::count_if(errors.begin(), errors.end(),
                     [](const std::string& text) { return text.rfind("Failed to process KOVARAW Mxf:\n", 0) == 0; }),
       1);
+  EXPECT_EQ(extractor.getFailedClips(), std::vector<std::string>{broken});
+}
+
+// A clip recorded without sound has no sound to extract: no WAV file and no
+// failure.
+TEST_F(CameraMxfBatch, AudioOfAClipWithoutSound) {
+  scan(clip("S.mxf", R"({"frames": 2, "channels": 0})"));
+  extractor.setAudioExtraction(true);
+  extractor.processClips();
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out), std::vector<std::string>{"S.mxf.csv"});
+  EXPECT_TRUE(extractor.getFailedOutputs().empty()) << extractor.getFailedOutputs().front();
+  EXPECT_TRUE(messages.at(4).empty()) << messages.at(4).front();
+}
+
+// A look name the header leaves unset exports under the missing-name marker;
+// bytes of a name that are no printable text become '_'.
+TEST_F(CameraMxfBatch, LookExportNamesArePrintable) {
+  const struct {
+    std::string lookName;
+    std::string part;
+  } cases[] = {
+      {std::string(32, '\xff'), "_MISSING_LOOKFILE_NAME_"},
+      {"Day\xff\xc2\x85\xc3\xa9", "Day__\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    const std::string path = clip(
+        "L.mxf",
+        R"({"frames": 1, "channels": 0, "look_file": false, "video_parameters": false, "luts": [null, null, 5, null]})");
+    setHeaderLook(path, c.lookName);
+    scan(path);
+    extractor.setLookOutput(true);
+    extractor.processClips();
+    const std::string prefix = "L.mxf_" + c.part;
+    EXPECT_EQ(ExtractorTest::sortedFileNames(out),
+              (std::vector<std::string>{"L.mxf.csv", prefix + ".asc.cdl", prefix + ".kvl",
+                                        prefix + "_iridas_cube-33-REC-709-false.cube"}));
+  }
 }
 
 // The outputs a run names itself replace a link placed at their name rather

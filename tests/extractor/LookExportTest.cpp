@@ -68,6 +68,11 @@ TEST(LookFileName, LookNamesBecomeOneComponentBesideThePrefix) {
       {"tab\tand\nline", "out/clip_tab_and_line"},
       {"", "out/clip_"},
       {"Blühend", "out/clip_Blühend"},
+      // No byte outside printable text reaches a name.
+      {"\xff\xff\xff", "out/clip____"},
+      {"a\xc3(b\xc2\x85"
+       "c\xe2\x82",
+       "out/clip_a_(b_c__"},
   };
   for (const auto& c : cases) EXPECT_EQ(lookExportPath("out/clip", c.look), c.path) << c.look;
   EXPECT_EQ(safeFileNameComponent(std::string("a\0b", 3)), "a_b");

@@ -117,10 +117,12 @@ int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel,
 int32_t KovaMxfUtil::extractAudio(const std::string& basePath) {
   uint32_t channels = 0;
   const int32_t code = kovamxf_get_number_of_audio_channels(handle, &channels);
-  if (code < 0 || channels == 0) {
+  // A clip recorded without sound has nothing to extract, which is no failure.
+  if (code == KOVAMXF_ERR_NOT_AVAILABLE || (code == 0 && channels == 0)) {
     report(1, "No audio data in " + path);
-    return code < 0 ? code : 0;
+    return 0;
   }
+  if (code < 0) return code;
   const uint32_t mask = extractor ? uint32_t(extractor->getAudioChannelMask()) : 0xffffffffu;
   // Channels from 32 on have no bit in the mask and are never selected.
   const uint32_t usable = channels >= 32 ? 0xffffffffu : (1u << channels) - 1;
