@@ -23,7 +23,7 @@ class ErrorValue;
 // The temporary is named ".lumora-<process id>-<n>.tmp", short enough for any
 // name the folder can hold. Temporaries of that form that a process left
 // when it died (killed before it could remove them) are removed by the next
-// commit in their folder.
+// commit in their folder once they have lain unchanged for ten minutes.
 //
 //   SafeFileWriter writer(path);
 //   ErrorValue result = writer.open();
