@@ -1,5 +1,6 @@
 #include "base/SafeFileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <system_error>
@@ -30,17 +35,61 @@ std::string resolveLinks(const std::string& path) {
   return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
+constexpr std::string_view kTemporaryPrefix = ".lumora-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+// A temporary this much unchanged is no write in progress, also when its
+// process id means another machine's process on a shared folder.
+constexpr time_t kStaleSeconds = 10 * 60;
+
+std::string folderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
 // Creates a new file beside target with a name no other writer uses; its
 // permission bits follow the umask like any new file's.
 int createTemporary(const std::string& target, std::string& temporary) {
   static std::atomic<unsigned> counter{0};
+  const std::string folder = folderOf(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    temporary = folder + "/" + std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
+                std::to_string(counter++) + std::string(kTemporarySuffix);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+bool isDigits(std::string_view text) { return !text.empty() && text.find_first_not_of("0123456789") == text.npos; }
+
+// The process id of a name createTemporary makes; 0 for any other name.
+pid_t temporaryOwner(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return 0;
+  name.remove_prefix(kTemporaryPrefix.size());
+  name.remove_suffix(kTemporarySuffix.size());
+  const size_t dash = name.find('-');
+  if (dash == name.npos || dash > 9 || !isDigits(name.substr(0, dash)) || !isDigits(name.substr(dash + 1))) return 0;
+  return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+}
+
+bool isStaleTemporary(int folder, const char* name, time_t now) {
+  const pid_t owner = temporaryOwner(name);
+  if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH) return false;
+  struct stat status {};
+  return fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+         now - status.st_mtime >= kStaleSeconds;
+}
+
+// Removes the temporaries that dead writers left in the folder.
+void removeStaleTemporaries(const std::string& folder) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
+  if (!entries) return;
+  const time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (isStaleTemporary(dirfd(entries.get()), entry->d_name, now))
+      (void)::unlinkat(dirfd(entries.get()), entry->d_name, 0);
+  }
 }
 
 }  // namespace
@@ -66,12 +115,12 @@ class SafeFileWriter::StreamBuffer : public std::streambuf {
   SafeFileWriter& mOwner;
 };
 
-SafeFileWriter::SafeFileWriter(std::string path) : mPath(std::move(path)) {}
+SafeFileWriter::SafeFileWriter(std::string path, Links links) : mPath(std::move(path)), mLinks(links) {}
 
 SafeFileWriter::~SafeFileWriter() { discard(); }
 
-ErrorValue SafeFileWriter::writeFile(const std::string& path, std::string_view data) {
-  SafeFileWriter writer(path);
+ErrorValue SafeFileWriter::writeFile(const std::string& path, std::string_view data, Links links) {
+  SafeFileWriter writer(path, links);
   ErrorValue result = writer.open();
   if (result.isError) return result;
   writer.write(data);
@@ -80,16 +129,19 @@ ErrorValue SafeFileWriter::writeFile(const std::string& path, std::string_view d
 
 ErrorValue SafeFileWriter::open() {
   if (mFile != nullptr) return {};
-  mTarget = resolveLinks(mPath);
+  const bool follow = mLinks == Links::Follow;
+  mTarget = follow ? resolveLinks(mPath) : mPath;
   mTemporary.clear();
   mWriteError = 0;
   struct stat old {};
-  const bool exists = ::stat(mTarget.c_str(), &old) == 0;
+  const bool exists = (follow ? ::stat(mTarget.c_str(), &old) : ::lstat(mTarget.c_str(), &old)) == 0;
+  const bool link = exists && S_ISLNK(old.st_mode);
+  const bool regular = exists && S_ISREG(old.st_mode);
   // A rename needs no right to the old file itself: a file the user may not
   // write is refused as writing it in place would be.
-  if (exists && ::access(mTarget.c_str(), W_OK) != 0) return failure("Cannot write", errno);
+  if (exists && !link && ::access(mTarget.c_str(), W_OK) != 0) return failure("Cannot write", errno);
   int fd = -1;
-  if (exists && !S_ISREG(old.st_mode)) {
+  if (exists && !regular && !link) {
     // Devices and pipes cannot be replaced by a rename: they take the bytes
     // directly, and commit still reports any failure.
     fd = ::open(mTarget.c_str(), O_WRONLY | O_CLOEXEC);
@@ -98,7 +150,7 @@ ErrorValue SafeFileWriter::open() {
     if (fd < 0) mTemporary.clear();
     // Best effort: a file system without permission bits refuses, and the
     // content matters more than the bits.
-    if (fd >= 0 && exists) (void)fchmod(fd, old.st_mode & 07777);
+    if (fd >= 0 && regular) (void)fchmod(fd, old.st_mode & 07777);
   }
   if (fd < 0) return failure("Cannot create", errno);
   mFile = fdopen(fd, "wb");
@@ -151,6 +203,7 @@ ErrorValue SafeFileWriter::commit() {
     return failure("Cannot write", error);
   }
   mTemporary.clear();
+  if (!inPlace) removeStaleTemporaries(folderOf(mTarget));
   return {};
 }
 

@@ -16,20 +16,29 @@ class ErrorValue;
 //
 // A replaced file keeps its permission bits; a path through a symbolic link
 // replaces the file the link points to. A path naming something that cannot be
-// replaced (a device such as /dev/full, a pipe) is written in place.
+// replaced (a device such as /dev/full, a pipe) is written in place. For a
+// file the program names itself (Links::Replace) a symbolic link at the path
+// is replaced by the new file, never written through.
+//
+// The temporary is named ".lumora-<process id>-<n>.tmp", short enough for any
+// name the folder can hold. Temporaries of that form that a process left
+// when it died (killed before it could remove them) are removed by the next
+// commit in their folder once they have lain unchanged for ten minutes.
 //
 //   SafeFileWriter writer(path);
 //   ErrorValue result = writer.open();
 //   if (!result.isError) { std::fprintf(writer.file(), ...); result = writer.commit(); }
 class SafeFileWriter {
  public:
-  explicit SafeFileWriter(std::string path);
+  enum class Links { Follow, Replace };
+
+  explicit SafeFileWriter(std::string path, Links links = Links::Follow);
   ~SafeFileWriter();
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
   // Writes data as the whole new content of path.
-  static ErrorValue writeFile(const std::string& path, std::string_view data);
+  static ErrorValue writeFile(const std::string& path, std::string_view data, Links links = Links::Follow);
 
   // Creates the temporary file; the old file is not touched.
   ErrorValue open();
@@ -49,6 +58,7 @@ class SafeFileWriter {
   void discard();
 
   const std::string mPath;
+  const Links mLinks;
   std::string mTarget;
   std::string mTemporary;
   FILE* mFile = nullptr;

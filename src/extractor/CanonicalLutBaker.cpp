@@ -112,7 +112,7 @@ void CanonicalLutBaker::runBaker() {
   baker->setCubeSize(static_cast<int>(size));
   // A bake that fails halfway, or a full disk, leaves an earlier LUT of the
   // same name as it was.
-  SafeFileWriter output(outputPath);
+  SafeFileWriter output(outputPath, SafeFileWriter::Links::Replace);
   const ErrorValue opened = output.open();
   if (opened.isError) throw ErrorValue("Could not open LUT file `%s': %s", outputPath.c_str(), opened.message.c_str());
   baker->bake(output.stream());
@@ -133,8 +133,8 @@ ErrorValue CanonicalLutBaker::bakeCanonicalLut() {
     const int closed = ::close(descriptor);
     descriptor = -1;
     if (closed != 0)
-      throw ErrorValue("Could not close file descriptor for temporary canonical LUT file `%s': %s",
-                       latticePath.c_str(), std::strerror(errno));
+      throw ErrorValue("Could not close file descriptor for temporary canonical LUT file `%s': %s", latticePath.c_str(),
+                       std::strerror(errno));
     createGroupTransform(latticePath);
     createConfig();
     runBaker();

@@ -127,15 +127,16 @@ void CsvReport::writeCsvReport(const std::string& fileName, const std::vector<st
     keyRow = joinFields(keys, separator);
   }
   const size_t failuresBefore = extractor.outputFiles().getFailedOutputs().size();
-  std::string path;
+  std::string path = fileName;
   size_t rowCount = 0;
   if (!extractor.getLensLag() && !extractor.getTableOutput()) {
-    path = MetaDataExtractor::makeUniqueFileName(fileName);
+    path = MetaDataExtractor::claimUniqueFileName(fileName);
     rowCount = streamCsvFile(data, header, keyRow, path);
   } else {
     const std::vector<std::string> rows = splitDataRows(data);
     extractor.framesRead();
-    path = MetaDataExtractor::makeUniqueFileName(fileName);
+    // A table goes to standard output: no file is claimed for it.
+    if (!extractor.getTableOutput()) path = MetaDataExtractor::claimUniqueFileName(fileName);
     rowCount = rows.size();
     if (extractor.getLensLag()) {
       std::stringstream report;
@@ -147,7 +148,10 @@ void CsvReport::writeCsvReport(const std::string& fileName, const std::vector<st
       writeCsvTable(rows, header, keyRow);
     }
   }
-  if (extractor.isSingleClip() && extractor.outputFiles().getFailedOutputs().size() == failuresBefore)
+  const bool failed = extractor.outputFiles().getFailedOutputs().size() != failuresBefore;
+  // The empty file that claimed the name is not left behind as a report.
+  if (failed && !extractor.getTableOutput()) ::unlink(path.c_str());
+  if (extractor.isSingleClip() && !failed)
     extractor.reportWritten(path, static_cast<long>(rowsWithoutOverplus(rowCount)), static_cast<long>(columns.size()),
                             separator);
 }
@@ -157,7 +161,7 @@ void CsvReport::writeCsvReport(const std::string& fileName, const std::vector<st
 // only when there are more rows than that); the report is never held whole.
 size_t CsvReport::streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,
                                 const std::string& path) {
-  SafeFileWriter writer(path);
+  SafeFileWriter writer(path, SafeFileWriter::Links::Replace);
   const ErrorValue opened = writer.open();
   const auto writeLine = [&writer, &opened](std::string_view line) {
     if (opened.isError) return;
@@ -197,7 +201,7 @@ void CsvReport::writeCsvFile(const std::vector<std::string>& rows, const std::st
     return;
   }
   // Row by row into the file: a report of many frames is never copied whole.
-  SafeFileWriter writer(path);
+  SafeFileWriter writer(path, SafeFileWriter::Links::Replace);
   ErrorValue result = writer.open();
   if (!result.isError) {
     const auto writeLine = [&writer](const std::string& line) {

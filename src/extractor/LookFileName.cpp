@@ -1,7 +1,32 @@
 #include "extractor/LookFileName.h"
 
+#include <string_view>
+
+#include "platform/CodePage.h"
+
+namespace {
+
+void replaceMalformedUtf8(std::string& text) {
+  size_t from = 0;
+  for (size_t bad = 0; (bad = Platform::invalidUtf8Offset(std::string_view(text).substr(from))) != std::string::npos;
+       from += bad + 1)
+    text[from + bad] = '_';
+}
+
+// U+0080 to U+009F, which UTF-8 writes as 0xC2 followed by 0x80 to 0x9F.
+void replaceC1Controls(std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) != 0xC2 || static_cast<unsigned char>(text[i + 1]) > 0x9F) continue;
+    text.replace(i, 2, "_");
+  }
+}
+
+}  // namespace
+
 std::string safeFileNameComponent(const std::string& text) {
   std::string safe = text;
+  replaceMalformedUtf8(safe);
+  replaceC1Controls(safe);
   bool leading = true;
   for (char& c : safe) {
     const auto byte = static_cast<unsigned char>(c);

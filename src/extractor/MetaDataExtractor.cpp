@@ -1,7 +1,11 @@
 #include "extractor/MetaDataExtractor.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -46,11 +50,14 @@ constexpr uint16_t kNotSet16 = 0xFFFFu;
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// A status that cannot be determined counts as a free name.
-bool isFree(const std::filesystem::path& path) {
-  std::error_code code;
-  const auto status = std::filesystem::status(path, code);
-  return code || status.type() == std::filesystem::file_type::not_found;
+// Creates path as a new empty file; false only when an entry of that name
+// (a link included, never followed) is there already. Any other failure
+// leaves the name to the write, which reports it.
+bool claimName(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno != EEXIST;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -302,15 +309,15 @@ bool MetaDataExtractor::hasLookFileSupport(const KovaRawMeta::KovaFileHeaderV3& 
   return contains(family, "KORIN") || contains(family, "VESTA TIKO");
 }
 
-std::string MetaDataExtractor::makeUniqueFileName(const std::string& path) {
+std::string MetaDataExtractor::claimUniqueFileName(const std::string& path) {
+  if (claimName(path)) return path;
   const std::filesystem::path original(path);
-  if (isFree(original)) return path;
   const std::filesystem::path folder = original.has_parent_path() ? original.parent_path() : ".";
   const std::string stem = original.stem().string();
   const std::string extension = original.extension().string();
   for (unsigned n = 1;; ++n) {
     const std::string candidate = folder.string() + "/" + stem + " copy (" + std::to_string(n) + ")" + extension;
-    if (isFree(candidate)) return candidate;
+    if (claimName(candidate)) return candidate;
   }
 }
 

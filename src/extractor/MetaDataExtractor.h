@@ -84,9 +84,11 @@ class MetaDataExtractor : public MetaDataInterface {
   int resetCrcCounters();
   // Whether the header's camera records KLF2 looks.
   static bool hasLookFileSupport(const KovaRawMeta::KovaFileHeaderV3& header);
-  // The path, or the first "<stem> copy (n)<extension>" beside it that does
-  // not exist yet.
-  static std::string makeUniqueFileName(const std::string& path);
+  // Claims the path, or else the first "<stem> copy (n)<extension>" beside
+  // it that no entry has, by creating it as an empty file: runs writing into
+  // one folder at once never get the same name. Returns the name claimed (the
+  // one tried last when the folder refuses the file, for the write to report).
+  static std::string claimUniqueFileName(const std::string& path);
 
   // One camera MXF clip with look output on, after whatever camera clips an
   // earlier scan left.
@@ -98,6 +100,9 @@ class MetaDataExtractor : public MetaDataInterface {
   // The outputs of the last processClips or processSingleMxf that could not
   // be written, in the order they failed; each was also reported at level 4.
   const std::vector<std::string>& getFailedOutputs() const { return outputs.getFailedOutputs(); }
+  // The clips of the last run whose processing failed; each was also
+  // reported at level 4.
+  const std::vector<std::string>& getFailedClips() const { return outputs.getFailedClips(); }
   // What every clip and sequence starts from: no lag frames of an earlier
   // range, the default look target colour space.
   void resetClipState();

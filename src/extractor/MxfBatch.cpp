@@ -11,6 +11,7 @@
 #include "extractor/CameraMxfFrameLoop.h"
 #include "extractor/CsvReport.h"
 #include "extractor/LookExports.h"
+#include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedMxfClip.h"
 #include "extractor/OutputFiles.h"
@@ -27,8 +28,11 @@ constexpr int32_t kProResEssence = 4;
 // The output sets a camera MXF frame's groups pass, in this order.
 constexpr const char* kCameraMxfOutputSets[] = {"Primary", "Custom", "UnwantedForVestaTiko"};
 
+// A header whose look name is empty or unset (its bytes all set) names no look.
 std::string headerLookName(const KovaRawMeta::KovaFileHeaderV3& header) {
-  const auto* text = reinterpret_cast<const char*>(header.bytes + KovaRawMeta::HeaderField::kLookName);
+  const uint8_t* field = header.bytes + KovaRawMeta::HeaderField::kLookName;
+  if (field[0] == 0 || field[0] == 0xFF) return kMissingLookName;
+  const auto* text = reinterpret_cast<const char*>(field);
   return std::string(text, strnlen(text, KovaRawMeta::HeaderField::kLookNameSize));
 }
 
@@ -63,6 +67,7 @@ void MxfBatch::processMxfClips() {
       extractor.framesRead();
     } catch (const std::exception& error) {
       extractor.reportMessage(4, std::string("Failed to process mxf:\n") + error.what() + "\n");
+      extractor.outputFiles().recordFailedClip(path);
     }
   }
 }
@@ -73,6 +78,7 @@ void MxfBatch::processCameraMxfClips() {
       processCameraMxfClip(path);
     } catch (const std::exception& error) {
       extractor.reportMessage(4, std::string("Failed to process KOVARAW Mxf:\n") + error.what() + "\n");
+      extractor.outputFiles().recordFailedClip(path);
     }
   }
 }

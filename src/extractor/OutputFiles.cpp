@@ -5,7 +5,7 @@
 #include "metadata/MetaDataInterface.h"
 
 bool OutputFiles::writeTextFile(const std::string& path, const std::string& bytes) {
-  if (!SafeFileWriter::writeFile(path, bytes).isError) return true;
+  if (!SafeFileWriter::writeFile(path, bytes, SafeFileWriter::Links::Replace).isError) return true;
   recordFailedOutput(path);
   return false;
 }

@@ -63,6 +63,7 @@ void QuicktimeClipBatch::processQuicktimeClips() {
       processQuicktimeClip(path);
     } catch (const std::exception& error) {
       extractor.reportMessage(4, std::string("ERROR. Failed to process quicktime:") + error.what() + "\n");
+      extractor.outputFiles().recordFailedClip(path);
     }
   }
 }
@@ -128,7 +129,7 @@ void QuicktimeClipBatch::exportQuicktimeLook(QuicktimeUtil& reader, const std::s
   CameraImageCore::NoCamImageCore core(1, 3);
   const auto name = keys.find(kLookNameKey);
   if (name == keys.end()) return;
-  const std::string lookName = name->second.empty() ? "_MISSING_LOOKFILE_NAME_" : name->second;
+  const std::string lookName = name->second.empty() ? kMissingLookName : name->second;
 
   std::vector<const char*> lookKeys{kAscCdlKey};
   const char* videoParameters = firstPresent(keys, {kVideoParamKeys[0], kVideoParamKeys[1], kVideoParamKeys[2]});

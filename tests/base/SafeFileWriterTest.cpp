@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <ctime>
 
 #include <functional>
 #include <ostream>
@@ -135,6 +140,81 @@ TEST(SafeFileWriter, DevicesAreWrittenInPlaceAndLinksFollowed) {
   EXPECT_EQ(readFile(target), "new");
   ASSERT_EQ(lstat(link.c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+// A link at the name of a file the program names itself is replaced by the
+// new file, dangling or not; what it points to is left as it was.
+TEST(SafeFileWriter, OwnNamesReplaceLinksInsteadOfWritingThroughThem) {
+  TemporaryFolder folder;
+  const std::string target = folder.file("target.kvl");
+  const std::string link = folder.file("link.kvl");
+  const std::string dangling = folder.file("dangling.kvl");
+  writeFile(target, "theirs");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(symlink(folder.file("absent.kvl").c_str(), dangling.c_str()), 0);
+  for (const std::string& path : {link, dangling}) {
+    SCOPED_TRACE(path);
+    ASSERT_FALSE(SafeFileWriter::writeFile(path, "ours", SafeFileWriter::Links::Replace).isError);
+    struct stat status {};
+    ASSERT_EQ(lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(readFile(path), "ours");
+  }
+  EXPECT_EQ(readFile(target), "theirs");
+  EXPECT_EQ(folder.entries(), (std::set<std::string>{"target.kvl", "link.kvl", "dangling.kvl"}));
+  EXPECT_FALSE(SafeFileWriter::writeFile("/dev/null", "text", SafeFileWriter::Links::Replace).isError);
+}
+
+// The temporary's name is short: a name as long as the folder allows is saved.
+TEST(SafeFileWriter, NamesOfTheLongestLengthAreSaved) {
+  TemporaryFolder folder;
+  const std::string name = std::string(251, 'n') + ".cdl";
+  const std::string path = folder.file(name);
+  ASSERT_FALSE(SafeFileWriter::writeFile(path, "first").isError);
+  const ErrorValue replaced = SafeFileWriter::writeFile(path, "second");
+  ASSERT_FALSE(replaced.isError) << replaced.message;
+  EXPECT_EQ(readFile(path), "second");
+  EXPECT_EQ(folder.entries(), std::set<std::string>{name});
+}
+
+// A writer killed before its commit leaves its temporary; the next commit in
+// that folder removes it once it has lain unchanged for a while. Temporaries
+// of live processes, fresh ones and names of any other form stay.
+TEST(SafeFileWriter, TemporariesOfKilledWritersAreRemovedByTheNextCommit) {
+  TemporaryFolder folder;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SafeFileWriter writer(folder.file("look.cube"));
+    if (!writer.open().isError) writer.write(std::string(1 << 20, 'x'));
+    std::fflush(writer.file());
+    std::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::string dead = std::to_string(child);
+  const std::string own = std::to_string(getpid());
+  ASSERT_EQ(folder.entries().size(), 1u);
+  const std::string left = *folder.entries().begin();
+  ASSERT_EQ(left.rfind(".lumora-" + dead + "-", 0), 0u) << left;
+  const std::set<std::string> kept{".lumora-" + own + "-900.tmp", ".lumora-" + dead + "-x.tmp", ".lumora-notes.tmp",
+                                   "look.cube.tmp" + dead + "-0"};
+  for (const std::string& name : kept) writeFile(folder.file(name), "keep");
+  const timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 11 * 60, 0}};
+  for (const std::string& name : kept) ASSERT_EQ(utimensat(AT_FDCWD, folder.file(name).c_str(), old, 0), 0);
+  const std::string fresh = ".lumora-" + dead + "-1.tmp";
+  writeFile(folder.file(fresh), "in progress elsewhere");
+
+  ASSERT_FALSE(SafeFileWriter::writeFile(folder.file("look.cube"), "new").isError);
+  std::set<std::string> expected = kept;
+  expected.insert({fresh, left, "look.cube"});
+  EXPECT_EQ(folder.entries(), expected) << "a fresh temporary stays";
+
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.file(left).c_str(), old, 0), 0);
+  ASSERT_FALSE(SafeFileWriter::writeFile(folder.file("look.cube"), "newer").isError);
+  expected.erase(left);
+  EXPECT_EQ(folder.entries(), expected);
 }
 
 }  // namespace

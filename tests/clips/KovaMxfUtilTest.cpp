@@ -131,9 +131,15 @@ TEST(KovaMxfUtil, SoundChannelsBecomeWavFiles) {
       {"all of two 24-bit channels", 2, 24, -1, 0, {0, 1}, "Writing audio channel: 2\n"},
       {"the last two of four", 4, 24, 0x0c, 0, {2, 3}, "Writing audio channel: 4\n"},
       {"16-bit sound", 1, 16, -1, 0, {0}, "Writing audio channel: 1\n"},
-      {"channels the clip lacks", 2, 24, 0x0c, KOVAMXF_ERR_NOT_AVAILABLE, {},
+      {"channels the clip lacks",
+       2,
+       24,
+       0x0c,
+       KOVAMXF_ERR_NOT_AVAILABLE,
+       {},
        "Audio Channels to be extracted are not available in file: "},
-      {"no sound at all", 0, 24, -1, KOVAMXF_ERR_NOT_AVAILABLE, {}, "No audio data in "},
+      // Nothing to extract is no failure.
+      {"no sound at all", 0, 24, -1, 0, {}, "No audio data in "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,12 +149,7 @@ TEST(KovaMxfUtil, SoundChannelsBecomeWavFiles) {
     owner.mask = c.mask;
     KovaMxfUtil util(clip.path, &owner);
     const std::string base = clip.folder.file("take");
-    const int32_t result = util.extractAudio(base);
-    if (c.channels == 0) {
-      EXPECT_LE(result, 0);
-    } else {
-      EXPECT_EQ(result, c.result);
-    }
+    EXPECT_EQ(util.extractAudio(base), c.result);
     EXPECT_TRUE(owner.saw(c.message, 1)) << owner.all();
     std::set<std::string> expectedFiles{"clip.mxf"};
     for (uint32_t channel : c.written) {
@@ -164,8 +165,8 @@ TEST(KovaMxfUtil, SoundChannelsBecomeWavFiles) {
                                          clip.folder.file(name)},
                                         &out),
                 0);
-      const std::string fields = "1 48000 " + std::to_string(c.bits / 8) + " " +
-                                 std::to_string(samples.size() / (c.bits / 8)) + "\n";
+      const std::string fields =
+          "1 48000 " + std::to_string(c.bits / 8) + " " + std::to_string(samples.size() / (c.bits / 8)) + "\n";
       ASSERT_EQ(out.substr(0, fields.size()), fields);
       EXPECT_TRUE(out.substr(fields.size()) == samples) << "channel " << channel << " samples differ";
     }
@@ -227,8 +228,8 @@ TEST(KovaMxfUtil, WavFilesAsOtherReadersSeeThem) {
               0);
     EXPECT_EQ(info, "1 48000 24 " + count + "\n");
     std::string decoded;
-    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "quiet", "-i", clip.path, "-map", "0:a:" + std::to_string(channel),
-                                       "-f", "s24le", "-"},
+    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "quiet", "-i", clip.path, "-map",
+                                       "0:a:" + std::to_string(channel), "-f", "s24le", "-"},
                                       &decoded),
               0);
     EXPECT_TRUE(TestSupport::readFile(wav).substr(44) == decoded);

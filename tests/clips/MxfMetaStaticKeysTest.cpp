@@ -125,13 +125,38 @@ TEST(MxfMetaStatic, KeysAndTheMetadataVersion) {
 TEST(MxfMetaStatic, KeysOfAGeneratedClip) {
   TemporaryFolder folder{"lumora-mxfmeta"};
   const std::string path = folder.file("clip.mxf");
-  TestSupport::writeFile(path, ClipTests::makeClip(
-                                   R"({"frames": 3, "channels": 0, "static_xml": "<Clip><com.kova.camera.DynamicMetadataVersion value=\"2\"/><com.kova.camera.Iso value=\" 800 \"/></Clip>"})"));
+  TestSupport::writeFile(
+      path,
+      ClipTests::makeClip(
+          R"({"frames": 3, "channels": 0, "static_xml": "<Clip><com.kova.camera.DynamicMetadataVersion value=\"2\"/><com.kova.camera.Iso value=\" 800 \"/></Clip>"})"));
   QtTests::QtMetaOwner owner;
   MxfUtil util(path, &owner);
   EXPECT_EQ(util.readStaticKeys(util.findStaticMetadata()), 2u);
   EXPECT_EQ(util.staticKeys().at("com.kova.camera.Iso"), "800");
   EXPECT_EQ(util.metadataVersion(), 2);
+}
+
+// A clip's text nested deeper than a parser's stack can take is refused, not
+// parsed; 256 levels still are.
+TEST(MxfMetaStatic, DeeplyNestedTextIsRefused) {
+  const auto nested = [](size_t levels) {
+    std::string xml;
+    for (size_t i = 0; i < levels; ++i) xml += "<a>";
+    xml += "<Foo value=\"1\"/>";
+    for (size_t i = 0; i < levels; ++i) xml += "</a>";
+    return "<S><Bar value=\"2\"/>" + xml + "</S>";
+  };
+  TemporaryFolder folder{"lumora-mxfmeta"};
+  const std::string path = folder.file("clip.mxf");
+  const std::string deep = nested(300000);
+  TestSupport::writeFile(path, std::string(64, 'p') + staticBlock(deep, deep.size()));
+  QtTests::QtMetaOwner owner;
+  MxfUtil util(path, &owner);
+  EXPECT_EQ(util.readStaticKeys(util.findStaticMetadata()), 0u);
+  EXPECT_TRUE(owner.saw("Could not parse the XML static meta data content.\n", 4)) << owner.all();
+  MxfUtil shallow("unused.mxf", nullptr);
+  EXPECT_EQ(shallow.readStaticKeys(nested(254)), 1u);
+  EXPECT_EQ(shallow.staticKeys().at("Bar"), "2");
 }
 
 TEST(MxfMetaStatic, FrameCountEstimate) {

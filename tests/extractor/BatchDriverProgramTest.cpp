@@ -13,6 +13,7 @@
 #include "CsvReading.h"
 #include "ExtractorTestSupport.h"
 #include "support/ExternalProgram.h"
+#include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -20,12 +21,13 @@ namespace {
 // Runs the driver with arguments; its standard error (the reports) goes to
 // errors. Returns the exit status.
 int runDriver(const std::vector<std::string>& arguments, std::string* errors = nullptr) {
-  std::vector<std::string> command{TestSupport::pythonInterpreter(), "-c",
-                                   "import subprocess, sys\n"
-                                   "r = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)\n"
-                                   "sys.stdout.buffer.write(r.stderr)\n"
-                                   "sys.exit(r.returncode)\n",
-                                   LUMORA_EXTRACTOR_BATCH};
+  std::vector<std::string> command{
+      TestSupport::pythonInterpreter(), "-c",
+      "import subprocess, sys\n"
+      "r = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)\n"
+      "sys.stdout.buffer.write(r.stderr)\n"
+      "sys.exit(r.returncode)\n",
+      LUMORA_EXTRACTOR_BATCH};
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::string output;
   const int status = TestSupport::runProgram(command, &output);
@@ -35,9 +37,9 @@ int runDriver(const std::vector<std::string>& arguments, std::string* errors = n
 
 // A camera movie of frames frames with dynamic metadata of the current layout.
 std::string driverMovie(const std::string& path, int frames) {
-  return ExtractorTest::writeCameraMovie(path, {"--frames", std::to_string(frames), "--admd-layout", "3", "--key",
-                                                "com.kova.camera.ProjectFps=1:25000", "--key",
-                                                "com.kova.camera.DynamicMetadataVersion=1:3"});
+  return ExtractorTest::writeCameraMovie(
+      path, {"--frames", std::to_string(frames), "--admd-layout", "3", "--key", "com.kova.camera.ProjectFps=1:25000",
+             "--key", "com.kova.camera.DynamicMetadataVersion=1:3"});
 }
 
 struct BatchDriverProgram : ::testing::Test {
@@ -64,6 +66,27 @@ TEST_F(BatchDriverProgram, FolderOfClipsGivesEveryReport) {
   }
   EXPECT_NE(errors.find("1: Processing quicktime ...\n"), std::string::npos) << errors;
   EXPECT_NE(errors.find("1: Processing ProRes Mxf: " + folder.file("in/B001.mxf")), std::string::npos) << errors;
+}
+
+// Two runs at once over the same clip into one folder: both succeed and both
+// reports are there, whole.
+TEST_F(BatchDriverProgram, RunsAtOnceIntoOneFolderKeepBothReports) {
+  const std::string clip = driverMovie(folder.file("A001.mov"), 200);
+  std::string output;
+  ASSERT_EQ(
+      TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c",
+                               "import subprocess, sys\n"
+                               "runs = [subprocess.Popen(sys.argv[1:], stderr=subprocess.DEVNULL) for _ in range(2)]\n"
+                               "sys.exit(max(run.wait() for run in runs))\n",
+                               LUMORA_EXTRACTOR_BATCH, "--output", out, clip},
+                              &output),
+      0)
+      << output;
+  for (const char* report : {"A001.mov.csv", "A001.mov copy (1).csv"}) {
+    const auto rows = ExtractorTest::readCsvWithPython(out + "/" + report, ',');
+    EXPECT_EQ(rows.size(), 201u) << report;
+  }
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out), (std::vector<std::string>{"A001.mov copy (1).csv", "A001.mov.csv"}));
 }
 
 TEST_F(BatchDriverProgram, SingleCameraMxfClipWithItsLook) {
@@ -94,6 +117,21 @@ TEST_F(BatchDriverProgram, CommandLinesAndScansThatFail) {
       {{folder.file("missing.mov")}, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(runDriver(c.arguments), c.status) << ::testing::PrintToString(c.arguments);
+}
+
+// A clip without sound asked for its sound is no failure; a clip that cannot
+// be processed is, listed after the run, which ends with status 3.
+TEST_F(BatchDriverProgram, SilentClipsSucceedAndFailedClipsCount) {
+  const std::string silent = folder.file("S001.mxf");
+  ExtractorTest::writeCameraMxf(silent, R"({"frames": 2, "channels": 0})");
+  std::string errors;
+  EXPECT_EQ(runDriver({"--output", out, "--audio", silent}, &errors), 0) << errors;
+  EXPECT_EQ(errors.find("could not be written"), std::string::npos) << errors;
+
+  const std::string broken = folder.file("B001.mxf");
+  TestSupport::writeFile(broken, "not a clip");
+  EXPECT_EQ(runDriver({"--output", out, "--single-mxf", broken}, &errors), 3) << errors;
+  EXPECT_NE(errors.find("1 clip could not be processed:\n  " + broken + "\n"), std::string::npos) << errors;
 }
 
 // Outputs that cannot be written are listed after the run, which ends with

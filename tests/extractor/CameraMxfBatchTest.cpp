@@ -33,7 +33,7 @@ const double kHeaderCdl[10] = {0.75, 1.25, 0.875, 1.125, 0.015625, -0.03125, 0.0
 // byte pattern; every other field is left unset.
 void setHeaderLook(const std::string& path, const std::string& lookName) {
   const std::string script =
-      "import struct, sys\n"
+      "import os, struct, sys\n"
       "data = bytearray(open(sys.argv[1], 'rb').read())\n"
       "at = data.find(bytes((i * 7) & 0xff for i in range(420)))\n"
       "assert at >= 0\n"
@@ -45,7 +45,7 @@ void setHeaderLook(const std::string& path, const std::string& lookName) {
       "data[at + 416:at + 424] = struct.pack('<II', 24000, 24000)\n"
       "data[at + 428:at + 440] = struct.pack('<III', 7, 24000, 0)\n"
       "data[at + 760:at + 780] = b'KOVA KORIN'.ljust(20, b'\\0')\n"
-      "data[at + 204:at + 236] = sys.argv[2].encode().ljust(32, b'\\0')[:32]\n"
+      "data[at + 204:at + 236] = os.fsencode(sys.argv[2]).ljust(32, b'\\0')[:32]\n"
       "data[at + 252:at + 292] = struct.pack('<10f', *[float(v) for v in sys.argv[3:]])\n"
       "open(sys.argv[1], 'wb').write(data)\n";
   std::vector<std::string> arguments{TestSupport::pythonInterpreter(), "-c", script, path, lookName};
@@ -106,12 +106,14 @@ TEST_F(CameraMxfBatch, RangeGivesItsRowsAndSidecars) {
     ASSERT_EQ(TestSupport::runProgram({"exiftool", "-X", "-n", out + "/" + sidecar}, &listing), 0)
         << ::testing::PrintToString(ExtractorTest::sortedFileNames(out)) << ::testing::PrintToString(messages.at(4));
     EXPECT_NE(listing.find(ExtractorTest::csvColumn(rows, row, "Master TC")), std::string::npos) << sidecar;
-    EXPECT_NE(listing.find("<XMP-tiff:Model>" + ExtractorTest::csvColumn(rows, row, "Camera Model") + "</XMP-tiff:Model>"), std::string::npos)
+    EXPECT_NE(
+        listing.find("<XMP-tiff:Model>" + ExtractorTest::csvColumn(rows, row, "Camera Model") + "</XMP-tiff:Model>"),
+        std::string::npos)
         << listing;
   }
   // The clip starts at ffprobe's timecode; row 1 is frame 5.
-  const std::string start =
-      ExtractorTest::probe({"ffprobe", "-v", "quiet", "-show_entries", "format_tags=timecode", "-of", "default=nw=1:nk=1", path});
+  const std::string start = ExtractorTest::probe(
+      {"ffprobe", "-v", "quiet", "-show_entries", "format_tags=timecode", "-of", "default=nw=1:nk=1", path});
   ASSERT_EQ(start, "01:00:00:00");
   EXPECT_EQ(ExtractorTest::csvColumn(rows, 1, "Master TC"), "01:00:00:05");
   EXPECT_EQ(ExtractorTest::csvColumn(rows, 1, "Camera Model"), "KOVA KORIN");
@@ -142,13 +144,15 @@ TEST_F(CameraMxfBatch, AudioWithoutLookOutput) {
   scan(path);
   extractor.setAudioExtraction(true);
   extractor.processClips();
-  EXPECT_EQ(ExtractorTest::sortedFileNames(out), (std::vector<std::string>{"A002.mxf.00.wav", "A002.mxf.01.wav", "A002.mxf.csv"}));
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out),
+            (std::vector<std::string>{"A002.mxf.00.wav", "A002.mxf.01.wav", "A002.mxf.csv"}));
   for (const char* wav : {"A002.mxf.00.wav", "A002.mxf.01.wav"}) {
-    const std::string shape = ExtractorTest::probe({TestSupport::pythonInterpreter(), "-c",
-                                     "import sys, wave\n"
-                                     "w = wave.open(sys.argv[1])\n"
-                                     "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())",
-                                     out + "/" + wav});
+    const std::string shape =
+        ExtractorTest::probe({TestSupport::pythonInterpreter(), "-c",
+                              "import sys, wave\n"
+                              "w = wave.open(sys.argv[1])\n"
+                              "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())",
+                              out + "/" + wav});
     EXPECT_EQ(shape, "1 3 48000 12000") << wav;
   }
   const auto results = messages.at(2);
@@ -158,20 +162,23 @@ TEST_F(CameraMxfBatch, AudioWithoutLookOutput) {
 // The recorded look: the block's LUT and the header's CDL values in the
 // core, exported under the header's look name made one file-name component.
 TEST_F(CameraMxfBatch, RecordedLookIsExported) {
-  const std::string path = clip("A003.mxf", R"({"frames": 2, "channels": 0, "look_file": false, "video_parameters": false, "luts": [null, null, 5, null]})");
+  const std::string path = clip(
+      "A003.mxf",
+      R"({"frames": 2, "channels": 0, "look_file": false, "video_parameters": false, "luts": [null, null, 5, null]})");
   setHeaderLook(path, "../Day Look");
   scan(path);
   extractor.setLookOutput(true);
   extractor.processClips();
-  EXPECT_EQ(ExtractorTest::sortedFileNames(out), (std::vector<std::string>{"A003.mxf.csv", "A003.mxf____Day Look.asc.cdl",
-                                                     "A003.mxf____Day Look.kvl",
-                                                     "A003.mxf____Day Look_iridas_cube-33-REC-709-false.cube"}));
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out),
+            (std::vector<std::string>{"A003.mxf.csv", "A003.mxf____Day Look.asc.cdl", "A003.mxf____Day Look.kvl",
+                                      "A003.mxf____Day Look_iridas_cube-33-REC-709-false.cube"}));
   EXPECT_EQ(ExtractorTest::sortedFileNames(folder.path()), (std::vector<std::string>{"in", "out"}));
   EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", out + "/A003.mxf____Day Look.asc.cdl"}), 0);
-  const std::string slope = ExtractorTest::probe({TestSupport::pythonInterpreter(), "-c",
-                                   "import sys, xml.etree.ElementTree as E\n"
-                                   "print([e.text for e in E.parse(sys.argv[1]).iter() if e.tag.endswith('Slope')][0])",
-                                   out + "/A003.mxf____Day Look.asc.cdl"});
+  const std::string slope =
+      ExtractorTest::probe({TestSupport::pythonInterpreter(), "-c",
+                            "import sys, xml.etree.ElementTree as E\n"
+                            "print([e.text for e in E.parse(sys.argv[1]).iter() if e.tag.endswith('Slope')][0])",
+                            out + "/A003.mxf____Day Look.asc.cdl"});
   EXPECT_EQ(slope, " 1.25 0.875 1.125 ");
   const auto results = messages.at(2);
   EXPECT_NE(std::find(results.begin(), results.end(), "KLF2 - CIC has User 3D Lut\n"), results.end());
@@ -191,9 +198,83 @@ TEST_F(CameraMxfBatch, NoLookBrokenClipAndSingleClip) {
   EXPECT_EQ(ExtractorTest::sortedFileNames(out), (std::vector<std::string>{"B.mxf copy (1).csv", "B.mxf.csv"}));
   const auto errors = messages.at(4);
   EXPECT_EQ(std::count(errors.begin(), errors.end(), "KLF2 - No Look found\n"), 2);
-  EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
-                          [](const std::string& text) { return text.rfind("Failed to process KOVARAW Mxf:\n", 0) == 0; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(errors.begin(), errors.end(),
+                    [](const std::string& text) { return text.rfind("Failed to process KOVARAW Mxf:\n", 0) == 0; }),
+      1);
+  EXPECT_EQ(extractor.getFailedClips(), std::vector<std::string>{broken});
+}
+
+// A clip recorded without sound has no sound to extract: no WAV file and no
+// failure.
+TEST_F(CameraMxfBatch, AudioOfAClipWithoutSound) {
+  scan(clip("S.mxf", R"({"frames": 2, "channels": 0})"));
+  extractor.setAudioExtraction(true);
+  extractor.processClips();
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out), std::vector<std::string>{"S.mxf.csv"});
+  EXPECT_TRUE(extractor.getFailedOutputs().empty()) << extractor.getFailedOutputs().front();
+  EXPECT_TRUE(messages.at(4).empty()) << messages.at(4).front();
+}
+
+// A look name the header leaves unset exports under the missing-name marker;
+// bytes of a name that are no printable text become '_'.
+TEST_F(CameraMxfBatch, LookExportNamesArePrintable) {
+  const struct {
+    std::string lookName;
+    std::string part;
+  } cases[] = {
+      {std::string(32, '\xff'), "_MISSING_LOOKFILE_NAME_"},
+      {"Day\xff\xc2\x85\xc3\xa9", "Day__\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    const std::string path = clip(
+        "L.mxf",
+        R"({"frames": 1, "channels": 0, "look_file": false, "video_parameters": false, "luts": [null, null, 5, null]})");
+    setHeaderLook(path, c.lookName);
+    scan(path);
+    extractor.setLookOutput(true);
+    extractor.processClips();
+    const std::string prefix = "L.mxf_" + c.part;
+    EXPECT_EQ(ExtractorTest::sortedFileNames(out),
+              (std::vector<std::string>{"L.mxf.csv", prefix + ".asc.cdl", prefix + ".kvl",
+                                        prefix + "_iridas_cube-33-REC-709-false.cube"}));
+  }
+}
+
+// The outputs a run names itself replace a link placed at their name rather
+// than write through it; the report, whose name is claimed, takes the next
+// free one. The files the links point to stay as they were.
+TEST_F(CameraMxfBatch, LinksAtOutputNamesAreNeverWrittenThrough) {
+  const std::string path = clip(
+      "A003.mxf",
+      R"({"frames": 2, "channels": 0, "look_file": false, "video_parameters": false, "luts": [null, null, 5, null]})");
+  setHeaderLook(path, "Day");
+  scan(path);
+  extractor.setLookOutput(true);
+  extractor.setXmpOutput(true);
+  extractor.processClips();
+  const std::vector<std::string> names = ExtractorTest::sortedFileNames(out);
+  ASSERT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".xmp"); }),
+            2);
+  ASSERT_EQ(names.size(), 6u) << ::testing::PrintToString(names);
+  const std::string victims = folder.file("victims");
+  std::filesystem::create_directories(victims);
+  for (const std::string& name : names) {
+    std::filesystem::remove(out + "/" + name);
+    TestSupport::writeFile(victims + "/" + name, "theirs");
+    std::filesystem::create_symlink(victims + "/" + name, out + "/" + name);
+  }
+  extractor.processClips();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(TestSupport::readFile(victims + "/" + name), "theirs");
+    const bool report = name == "A003.mxf.csv";
+    EXPECT_EQ(std::filesystem::is_symlink(out + "/" + name), report);
+  }
+  EXPECT_NE(TestSupport::readFile(out + "/A003.mxf copy (1).csv"), "");
 }
 
 // Frames whose camera header cannot be read get a report each and no row,
@@ -224,7 +305,8 @@ TEST_F(CameraMxfBatch, PatternScannedClipIgnoresTheRange) {
   extractor.processClips();
   const Rows rows = ExtractorTest::readCsvWithPython(out + "/other.mxf.csv", ',');
   ASSERT_EQ(rows.size(), 4u);
-  for (size_t row = 1; row < rows.size(); ++row) EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Index"), "       " + std::to_string(row - 1));
+  for (size_t row = 1; row < rows.size(); ++row)
+    EXPECT_EQ(ExtractorTest::csvColumn(rows, row, "Index"), "       " + std::to_string(row - 1));
 }
 
 // What a clip gives does not depend on what its extractor did before: neither
@@ -234,14 +316,15 @@ TEST_F(CameraMxfBatch, PatternScannedClipIgnoresTheRange) {
 TEST_F(CameraMxfBatch, ClipGivesWhatAFreshExtractorGives) {
   const std::string other = clip("A.mxf", R"({"frames": 10, "channels": 0, "colour_space": "p3.d65.gamma26"})");
   setHeaderLook(other, "Day");
-  const std::string path = clip("pair/B.mxf", R"({"frames": 4, "channels": 0, "look_file": false, "video_parameters": false, "luts": [null, null, 5, null]})");
+  const std::string path = clip(
+      "pair/B.mxf",
+      R"({"frames": 4, "channels": 0, "look_file": false, "video_parameters": false, "luts": [null, null, 5, null]})");
   setHeaderLook(path, "Night");
   // Six frames leave a lag frame after the range.
   for (int i = 0; i < 6; ++i)
-    ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
-                                       std::string(LUMORA_TEST_DATA_DIR) + "/raw_look_frame.py",
-                                       folder.file("in/pair/shot_" + std::to_string(100 + i) + ".kov"), "Night",
-                                       "inside", "set"}),
+    ASSERT_EQ(TestSupport::runProgram(
+                  {TestSupport::pythonInterpreter(), std::string(LUMORA_TEST_DATA_DIR) + "/raw_look_frame.py",
+                   folder.file("in/pair/shot_" + std::to_string(100 + i) + ".kov"), "Night", "inside", "set"}),
               0);
   const auto run = [](MetaDataExtractor& runner, const std::string& scanned, const std::string& output) {
     std::filesystem::create_directories(output);

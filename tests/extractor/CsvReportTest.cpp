@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
+#include <set>
 #include <sstream>
+#include <streambuf>
 #include <tuple>
+#include <utility>
 
 #include "CsvReading.h"
 #include "ExtractorTestSupport.h"
@@ -24,6 +28,30 @@ void writeReport(MetaDataExtractor& extractor, const std::string& path, const st
   std::istringstream rows(data);
   CsvReport(extractor).writeCsvReport(path, columns, keys, rows);
 }
+
+// Report rows that, when the report first reads them, let another run write
+// its own report: the moment between one run choosing a name and its file
+// being complete.
+class RowsWithARunMeanwhile : public std::streambuf {
+ public:
+  RowsWithARunMeanwhile(std::string rows, std::function<void()> meanwhile)
+      : rows(std::move(rows)), meanwhile(std::move(meanwhile)) {}
+
+ protected:
+  int_type underflow() override {
+    if (meanwhile) std::exchange(meanwhile, nullptr)();
+    if (gptr() == egptr() && !served) {
+      setg(rows.data(), rows.data(), rows.data() + rows.size());
+      served = true;
+    }
+    return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string rows;
+  std::function<void()> meanwhile;
+  bool served = false;
+};
 
 // Standard output while the capture lives.
 class StdoutCapture {
@@ -113,7 +141,8 @@ TEST(CsvReport, PythonReadsQuotedTextsWithEverySeparator) {
     std::ostringstream data;
     std::vector<std::string> names, keys;
     MetaDataGroup clip("Clip");
-    for (size_t i = 0; i < values.size(); ++i) clip.entries.emplace_back(columns[i + 1], values[i], "", "", MetaDataEntry::Attributes{});
+    for (size_t i = 0; i < values.size(); ++i)
+      clip.entries.emplace_back(columns[i + 1], values[i], "", "", MetaDataEntry::Attributes{});
     for (uint32_t frame = 0; frame < 3; ++frame)
       CsvReport(extractor).writeFrameValueRow(frame, {clip}, data, names, keys);
     std::vector<std::string> header = {"Index"};
@@ -140,8 +169,7 @@ TEST(CsvReport, LagOverplusRowsAreLeftOut) {
     std::string expected;
     long written;
   } cases[] = {
-      {8, "Index\n0\n1\n2\n", 3},
-      {5, "Index\n0\n1\n2\n3\n4\n", 5},  // no frames beyond the range
+      {8, "Index\n0\n1\n2\n", 3}, {5, "Index\n0\n1\n2\n3\n4\n", 5},  // no frames beyond the range
   };
   for (const auto& c : cases) {
     TestSupport::TemporaryFolder folder("lumora-csv");
@@ -178,6 +206,26 @@ TEST(CsvReport, ExistingReportGetsACopyName) {
   EXPECT_EQ(TestSupport::readFile(folder.file("A001.mov copy (1).csv")), "Index\n0\n");
 }
 
+// Two runs writing the same report name into one folder at once keep both
+// reports, each whole.
+TEST(CsvReport, RunsAtOnceKeepEachOthersReports) {
+  for (bool lensLag : {false, true}) {
+    SCOPED_TRACE(lensLag ? "lens lag" : "streamed");
+    TestSupport::TemporaryFolder folder("lumora-csv");
+    const std::string report = folder.file("A001.mov.csv");
+    MetaDataExtractor first;
+    MetaDataExtractor second;
+    for (MetaDataExtractor* run : {&first, &second}) run->setLensLag(lensLag);
+    RowsWithARunMeanwhile rows("1\n", [&] { writeReport(second, report, {"Index"}, {}, "2\n"); });
+    std::istream data(&rows);
+    CsvReport(first).writeCsvReport(report, {"Index"}, {}, data);
+    EXPECT_EQ(folder.entries(), (std::set<std::string>{"A001.mov.csv", "A001.mov copy (1).csv"}));
+    const std::set<std::string> contents{TestSupport::readFile(report),
+                                         TestSupport::readFile(folder.file("A001.mov copy (1).csv"))};
+    EXPECT_EQ(contents, (std::set<std::string>{"Index\n1\n", "Index\n2\n"}));
+  }
+}
+
 TEST(CsvReport, UnwritableReportIsAnErrorNotFinished) {
   TestSupport::TemporaryFolder folder("lumora-csv");
   for (bool lensLag : {false, true}) {
@@ -204,7 +252,8 @@ TEST(CsvReport, TableModeAlignsTabSeparatedColumns) {
     std::vector<std::string> rows;
     std::string expected;
   } cases[] = {
-      {"Index\tLens\tIris", "None\tcom.kova.camera.Lens\tNone",
+      {"Index\tLens\tIris",
+       "None\tcom.kova.camera.Lens\tNone",
        {"0\tZeiss\t2.8", "1\tAngenieux Optimo\t4\textra"},
        "\nIndex  Lens                  Iris  \nNone   com.kova.camera.Lens  None  \n"
        "0      Zeiss                 2.8   \n1      Angenieux Optimo      4     extra\n"},

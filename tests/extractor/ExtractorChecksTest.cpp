@@ -2,7 +2,10 @@
 // and unique names for reports that would overwrite a file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 
 #include "ExtractorTestSupport.h"
 #include "extractor/MetaDataExtractor.h"
@@ -59,18 +62,21 @@ TEST(ExtractorChecks, LookFileSupportByFamilyAndType) {
         << c.family << " " << c.subProduct;
 }
 
-TEST(ExtractorChecks, UniqueNamesCountCopiesUp) {
+// Each name handed out is created at once, so the next call, from this run
+// or another, gets the next free one; a link, even a dangling one, holds its
+// name and is never followed.
+TEST(ExtractorChecks, UniqueNamesAreClaimedAndCountCopiesUp) {
   TestSupport::TemporaryFolder folder("lumora-unique");
   const std::string report = folder.file("A001.csv");
-  EXPECT_EQ(MetaDataExtractor::makeUniqueFileName(report), report);
   TestSupport::writeFile(folder.file("A001 copy (1).csv"), "x");
-  EXPECT_EQ(MetaDataExtractor::makeUniqueFileName(report), report);
-  TestSupport::writeFile(report, "x");
-  EXPECT_EQ(MetaDataExtractor::makeUniqueFileName(report), folder.file("A001 copy (2).csv"));
-  TestSupport::writeFile(folder.file("A001 copy (2).csv"), "x");
-  EXPECT_EQ(MetaDataExtractor::makeUniqueFileName(report), folder.file("A001 copy (3).csv"));
-  // A name without a folder stays in the working folder.
-  EXPECT_EQ(MetaDataExtractor::makeUniqueFileName("lumora-surely-absent.csv"), "lumora-surely-absent.csv");
-  TestSupport::writeFile(folder.file("noext"), "x");
-  EXPECT_EQ(MetaDataExtractor::makeUniqueFileName(folder.file("noext")), folder.file("noext copy (1)"));
+  EXPECT_EQ(MetaDataExtractor::claimUniqueFileName(report), report);
+  EXPECT_EQ(TestSupport::readFile(report), "");
+  EXPECT_EQ(MetaDataExtractor::claimUniqueFileName(report), folder.file("A001 copy (2).csv"));
+  EXPECT_EQ(MetaDataExtractor::claimUniqueFileName(report), folder.file("A001 copy (3).csv"));
+  EXPECT_EQ(TestSupport::readFile(folder.file("A001 copy (1).csv")), "x");
+  ASSERT_EQ(symlink(folder.file("elsewhere").c_str(), folder.file("noext").c_str()), 0);
+  EXPECT_EQ(MetaDataExtractor::claimUniqueFileName(folder.file("noext")), folder.file("noext copy (1)"));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("elsewhere")));
+  // A folder that refuses the file leaves the name to the write, which reports it.
+  EXPECT_EQ(MetaDataExtractor::claimUniqueFileName(folder.file("missing/B.csv")), folder.file("missing/B.csv"));
 }

@@ -2,8 +2,6 @@
 // the file names built from look names, read back by independent readers
 // (the test tree's .kvl reader, xmllint, PyOpenColorIO).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <map>
@@ -16,6 +14,7 @@
 #include "extractor/MetaDataExtractor.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryFolder.h"
 
 using CameraImageCore::NoCamImageCore;
@@ -23,8 +22,9 @@ using CameraImageCore::NoCamImageCore;
 namespace {
 
 // Slope, offset, power red to blue, then saturation, by parameter id.
-const std::pair<int, double> kLookParameters[10] = {{3011, 1.25}, {3012, 0.9},   {3013, 1.1},  {3001, 0.01}, {3002, -0.02},
-                                          {3003, 0.003}, {3021, 1.1}, {3022, 0.95}, {3023, 1.0}, {3040, 0.8}};
+const std::pair<int, double> kLookParameters[10] = {{3011, 1.25},  {3012, 0.9},   {3013, 1.1}, {3001, 0.01},
+                                                    {3002, -0.02}, {3003, 0.003}, {3021, 1.1}, {3022, 0.95},
+                                                    {3023, 1.0},   {3040, 0.8}};
 
 void applyLook(NoCamImageCore& core) {
   for (const auto& [id, value] : kLookParameters) ASSERT_EQ(core.setParameter(id, value), 0) << id;
@@ -68,6 +68,11 @@ TEST(LookFileName, LookNamesBecomeOneComponentBesideThePrefix) {
       {"tab\tand\nline", "out/clip_tab_and_line"},
       {"", "out/clip_"},
       {"Blühend", "out/clip_Blühend"},
+      // No byte outside printable text reaches a name.
+      {"\xff\xff\xff", "out/clip____"},
+      {"a\xc3(b\xc2\x85"
+       "c\xe2\x82",
+       "out/clip_a_(b_c__"},
   };
   for (const auto& c : cases) EXPECT_EQ(lookExportPath("out/clip", c.look), c.path) << c.look;
   EXPECT_EQ(safeFileNameComponent(std::string("a\0b", 3)), "a_b");
@@ -105,11 +110,12 @@ TEST_F(LookExport, AscCdlIsXmlWithTheTenValues) {
   const std::string path = prefix + "_Night & <Day>.asc.cdl";
   ASSERT_EQ(messages.at(2), std::vector<std::string>{"KLF2 - Finished ASC CDL file: " + path + "\n"});
   const std::string text = TestSupport::readFile(path);
-  EXPECT_EQ(text.rfind("<!-- ASC CDL Parameters written by KOVAMetaExtract --> \n"
-                       "<ColorDecisionList xmlns=\"urn:ASC:CDL:v1.01\">\n"
-                       "\t<InputDescription>Corresponding to Look File Night &amp; &lt;Day&gt;.kvl </InputDescription>\n",
-                       0),
-            0u)
+  EXPECT_EQ(
+      text.rfind("<!-- ASC CDL Parameters written by KOVAMetaExtract --> \n"
+                 "<ColorDecisionList xmlns=\"urn:ASC:CDL:v1.01\">\n"
+                 "\t<InputDescription>Corresponding to Look File Night &amp; &lt;Day&gt;.kvl </InputDescription>\n",
+                 0),
+      0u)
       << text;
   EXPECT_NE(text.find("\t\t\t\t<Slope> 1.25 0.9 1.1 </Slope>\n\t\t\t\t<Offset> 0.01 -0.02 0.003 </Offset>\n"
                       "\t\t\t\t<Power> 1.1 0.95 1 </Power>\n"),
@@ -163,18 +169,19 @@ TEST_F(LookExport, UnwritableOutputIsReportedWithoutFinished) {
   LookExports(extractor).exportLookFile(missing, "Day", &core);
   LookExports(extractor).exportAscCdl(missing, "Day", &core);
   EXPECT_TRUE(messages.at(2).empty());
-  EXPECT_EQ(messages.at(4), (std::vector<std::string>{
-                                "KLF2 - Error while saving Look File: " + missing + "_Day.kvl.\n",
-                                "KLF2 - Error while saving ASC CDL file: " + missing + "_Day.asc.cdl.\n"}));
+  EXPECT_EQ(messages.at(4),
+            (std::vector<std::string>{"KLF2 - Error while saving Look File: " + missing + "_Day.kvl.\n",
+                                      "KLF2 - Error while saving ASC CDL file: " + missing + "_Day.asc.cdl.\n"}));
 }
 
-TEST_F(LookExport, AFullDeviceIsAFailedWrite) {
-  struct stat info {};
-  if (::stat("/dev/full", &info) != 0) GTEST_SKIP() << "no /dev/full";
-  // Every write to the device fails for want of space: seen at the close.
-  for (const char* name : {"_Day.kvl", "_Day.asc.cdl"}) ASSERT_EQ(::symlink("/dev/full", (prefix + name).c_str()), 0);
-  LookExports(extractor).exportLookFile(prefix, "Day", &core);
-  LookExports(extractor).exportAscCdl(prefix, "Day", &core);
+TEST_F(LookExport, AFullDiskIsAFailedWrite) {
+  {
+    // No file grows past eight bytes, as on a full disk: seen at the flush.
+    TestSupport::FileSizeLimit limit(8);
+    LookExports(extractor).exportLookFile(prefix, "Day", &core);
+    LookExports(extractor).exportAscCdl(prefix, "Day", &core);
+  }
   EXPECT_TRUE(messages.at(2).empty());
   EXPECT_EQ(messages.at(4).size(), 2u);
+  EXPECT_TRUE(folder.entries().empty());
 }

@@ -9,9 +9,10 @@
 //   --range START END   frames START to END
 //   --look --xmp --xmp-per-clip --audio --frameline --crc --lens-lag --hex --table
 //   --single-mxf        PATH is one camera MXF clip, processed without a scan
-// Exit status: 0 after a run whose outputs were all written, 1 when the scan
-// or the run fails, 2 for a wrong command line, 3 when outputs could not be
-// written (they are listed on standard error after the run).
+// Exit status: 0 after a run whose clips were all processed and whose outputs
+// were all written, 1 when the scan or the run fails, 2 for a wrong command
+// line, 3 when clips failed or outputs could not be written (they are listed
+// on standard error after the run).
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -34,14 +35,10 @@ using Switch = std::function<void(MetaDataExtractor&, bool)>;
 
 const std::map<std::string, Switch>& switches() {
   static const std::map<std::string, Switch> table{
-      {"--look", &MetaDataExtractor::setLookOutput},
-      {"--xmp", &MetaDataExtractor::setXmpOutput},
-      {"--xmp-per-clip", &MetaDataExtractor::setXmpPerClip},
-      {"--audio", &MetaDataExtractor::setAudioExtraction},
-      {"--frameline", &MetaDataExtractor::setFramelineOutput},
-      {"--crc", &MetaDataExtractor::setCrcCheck},
-      {"--lens-lag", &MetaDataExtractor::setLensLag},
-      {"--hex", &MetaDataExtractor::setHexOutput},
+      {"--look", &MetaDataExtractor::setLookOutput},           {"--xmp", &MetaDataExtractor::setXmpOutput},
+      {"--xmp-per-clip", &MetaDataExtractor::setXmpPerClip},   {"--audio", &MetaDataExtractor::setAudioExtraction},
+      {"--frameline", &MetaDataExtractor::setFramelineOutput}, {"--crc", &MetaDataExtractor::setCrcCheck},
+      {"--lens-lag", &MetaDataExtractor::setLensLag},          {"--hex", &MetaDataExtractor::setHexOutput},
       {"--table", &MetaDataExtractor::setTableOutput},
   };
   return table;
@@ -86,13 +83,17 @@ bool parseArguments(const std::vector<std::string>& arguments, MetaDataExtractor
 
 void printReport(unsigned level, const std::string& text) { std::cerr << level << ": " << text << std::flush; }
 
-// A run that lost outputs must not look like one that wrote them all.
+void listFailures(const std::vector<std::string>& paths, const char* one, const char* many, const char* what) {
+  if (paths.empty()) return;
+  std::cerr << paths.size() << (paths.size() == 1 ? one : many) << what << ":\n";
+  for (const std::string& path : paths) std::cerr << "  " << path << "\n";
+}
+
+// A run that lost clips or outputs must not look like one that did them all.
 int finishRun(const MetaDataExtractor& extractor) {
-  const std::vector<std::string>& failed = extractor.getFailedOutputs();
-  if (failed.empty()) return 0;
-  std::cerr << failed.size() << (failed.size() == 1 ? " output" : " outputs") << " could not be written:\n";
-  for (const std::string& path : failed) std::cerr << "  " << path << "\n";
-  return 3;
+  listFailures(extractor.getFailedClips(), " clip", " clips", " could not be processed");
+  listFailures(extractor.getFailedOutputs(), " output", " outputs", " could not be written");
+  return extractor.getFailedClips().empty() && extractor.getFailedOutputs().empty() ? 0 : 3;
 }
 
 }  // namespace

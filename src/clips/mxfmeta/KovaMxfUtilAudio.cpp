@@ -73,7 +73,8 @@ int copyRange(std::vector<uint8_t>& buffer, int input, int output, uint64_t coun
 
 int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel, uint64_t lastFrame) {
   char name[kMaxFileName + 2];
-  const int length = std::snprintf(name, sizeof name, "%s.%02lu.wav", basePath.c_str(), static_cast<unsigned long>(channel));
+  const int length =
+      std::snprintf(name, sizeof name, "%s.%02lu.wav", basePath.c_str(), static_cast<unsigned long>(channel));
   // A cut name would write somewhere the user did not ask for.
   if (length < 0 || size_t(length) > kMaxFileName) {
     std::fprintf(stderr, "wav file name too long for %s\n", basePath.c_str());
@@ -81,7 +82,7 @@ int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel,
   }
   // The file is complete or not there: a failed copy leaves an earlier file
   // of that name as it was.
-  SafeFileWriter writer(name);
+  SafeFileWriter writer(name, SafeFileWriter::Links::Replace);
   const ErrorValue opened = writer.open();
   if (opened.isError) {
     std::fprintf(stderr, "could not open .wav file for writing: %s\n", opened.message.c_str());
@@ -116,10 +117,12 @@ int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel,
 int32_t KovaMxfUtil::extractAudio(const std::string& basePath) {
   uint32_t channels = 0;
   const int32_t code = kovamxf_get_number_of_audio_channels(handle, &channels);
-  if (code < 0 || channels == 0) {
+  // A clip recorded without sound has nothing to extract, which is no failure.
+  if (code == KOVAMXF_ERR_NOT_AVAILABLE || (code == 0 && channels == 0)) {
     report(1, "No audio data in " + path);
-    return code < 0 ? code : 0;
+    return 0;
   }
+  if (code < 0) return code;
   const uint32_t mask = extractor ? uint32_t(extractor->getAudioChannelMask()) : 0xffffffffu;
   // Channels from 32 on have no bit in the mask and are never selected.
   const uint32_t usable = channels >= 32 ? 0xffffffffu : (1u << channels) - 1;

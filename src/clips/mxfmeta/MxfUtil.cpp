@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/XmlNesting.h"
 #include "clips/mxfmeta/BytePattern.h"
 #include "metadata/MetaDataInterface.h"
 
@@ -61,17 +62,20 @@ std::string MxfUtil::findStaticMetadata() {
 }
 
 uint32_t MxfUtil::readStaticKeys(const std::string& xml) {
+  // A clip is outside input: its text reaches the recursive parser only when shallow.
+  const bool shallow = XmlNesting::isShallow(XmlNesting::tinyXmlDepth(xml));
   TiXmlDocument document;
-  document.Parse(xml.c_str());
+  if (shallow) document.Parse(xml.c_str());
   const TiXmlElement* root = document.RootElement();
-  if (document.Error() || !root) {
+  if (!shallow || document.Error() || !root) {
     if (owner) owner->reportMessage(4, "Could not parse the XML static meta data content.\n");
     return uint32_t(keys.size());
   }
   for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char* value = child->Attribute("value");
     if (!value) continue;
-    keys.emplace(boost::algorithm::trim_copy(std::string(child->Value())), boost::algorithm::trim_copy(std::string(value)));
+    keys.emplace(boost::algorithm::trim_copy(std::string(child->Value())),
+                 boost::algorithm::trim_copy(std::string(value)));
   }
   std::string messages = "Number of static keys: " + std::to_string(keys.size()) + "\n";
   applyVersionRule(messages);

@@ -2,10 +2,12 @@
 
 import math
 import os
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from unittest import mock
 
@@ -142,6 +144,39 @@ class ArgumentTest(unittest.TestCase):
         with open(target) as written:
             self.assertTrue(written.read().startswith("TITLE"))
         self.assertEqual(sorted(os.listdir(self.folder.name)), ["elsewhere.cube", "link.cube"])
+
+    def test_temporaries_of_killed_exports_are_removed_by_the_next_one(self):
+        # An export killed while it writes leaves its temporary behind.
+        killed = subprocess.Popen([sys.executable, "-B", "-c", self.KILLED_EXPORT,
+                                   PACKAGE_DIR, self.path])
+        self.assertEqual(killed.wait(), -signal.SIGKILL)
+        left = os.listdir(self.folder.name)
+        self.assertEqual(len(left), 1)
+        self.assertRegex(left[0], r"^\.lutio-%d-[a-z0-9_]{8}\.tmp$" % killed.pid)
+        stale = time.time() - 11 * 60
+        kept = [".lutio-%d-abcdefgh.tmp" % os.getpid(), ".lutio-%d-abc.tmp" % killed.pid,
+                ".lutio-abcdefgh.tmp", "look.cube.tmp"]
+        for name in kept + left:
+            path = os.path.join(self.folder.name, name)
+            if name not in left:
+                with open(path, "w") as other:
+                    other.write("keep")
+            os.utime(path, (stale, stale))
+        fresh = ".lutio-%d-freshtmp.tmp" % killed.pid
+        with open(os.path.join(self.folder.name, fresh), "w") as other:
+            other.write("in progress elsewhere")
+        self.assertEqual(api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, self.path), api.OK)
+        self.assertEqual(sorted(os.listdir(self.folder.name)), sorted(kept + [fresh, "look.cube"]))
+
+    KILLED_EXPORT = """
+import os, signal, sys
+sys.path.insert(0, sys.argv[1])
+import lutio.output
+def pieces():
+    yield b"x" * 4096
+    os.kill(os.getpid(), signal.SIGKILL)
+lutio.output.write_atomically(sys.argv[2], pieces())
+"""
 
     def test_keeps_no_reference_to_the_buffer(self):
         buffer = bytearray(self.good)
