@@ -49,6 +49,9 @@ struct ProResEncoderSlice {
   int32_t alphaSize;
   int32_t alphaOpaque;
   ProResComponentStats stats[3];
+  // Squared quantisation error of the last measuring, over the slice's
+  // transformed coefficients.
+  int64_t distortion;
   ProResSizeEstimate estimates[7];
 };
 

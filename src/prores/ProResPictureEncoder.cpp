@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <numeric>
 #include <vector>
 
 #include "prores/ProResAlphaEncoder.h"
@@ -140,10 +139,11 @@ struct RateControl {
   int32_t slices;
   int64_t budget;
 
-  // Payload bytes of every slice at one index, as measured.
+  // Payload bytes and quantisation error of every slice at one index, as measured.
   struct Sizes {
     int32_t index = 0;
     std::vector<int32_t> payloads;
+    std::vector<int64_t> distortions;
     int64_t sum = 0;
   };
 
@@ -158,9 +158,10 @@ struct RateControl {
   }
 
   Sizes current(int32_t index) const {
-    Sizes sizes{index, std::vector<int32_t>(size_t(slices)), 0};
+    Sizes sizes{index, std::vector<int32_t>(size_t(slices)), std::vector<int64_t>(size_t(slices)), 0};
     for (int32_t i = 0; i < slices; ++i) {
       sizes.payloads[size_t(i)] = at(i).codedSize - headerSize;
+      sizes.distortions[size_t(i)] = at(i).distortion;
       sizes.sum += sizes.payloads[size_t(i)];
     }
     return sizes;
@@ -222,18 +223,25 @@ struct RateControl {
     return true;
   }
 
-  // The slices whose refinement costs least take index - 1 while the budget
-  // lasts; the others keep index.
+  // The bytes left under the budget move slices to the finer index, those
+  // whose error falls most per byte first; a slice that the finer index
+  // does not improve keeps the coarser one.
   void spend(const Sizes& over, const Sizes& fitting) {
-    std::vector<int32_t> order(static_cast<size_t>(slices));
-    std::iota(order.begin(), order.end(), 0);
-    auto cost = [&](int32_t i) { return over.payloads[size_t(i)] - fitting.payloads[size_t(i)]; };
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return cost(a) < cost(b); });
+    auto cost = [&](int32_t i) { return std::max(over.payloads[size_t(i)] - fitting.payloads[size_t(i)], 1); };
+    auto gain = [&](int32_t i) { return fitting.distortions[size_t(i)] - over.distortions[size_t(i)]; };
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < slices; ++i) {
+      choose(i, fitting);
+      if (gain(i) > 0) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return double(gain(a)) / cost(a) > double(gain(b)) / cost(b); });
     int64_t left = budget - fitting.sum;
     for (int32_t i : order) {
-      const bool finer = cost(i) <= left;
-      if (finer) left -= cost(i);
-      choose(i, finer ? over : fitting);
+      const int32_t extra = over.payloads[size_t(i)] - fitting.payloads[size_t(i)];
+      if (extra > left) continue;
+      left -= extra;
+      choose(i, over);
     }
   }
 
