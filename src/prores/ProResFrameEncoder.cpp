@@ -20,9 +20,6 @@ constexpr int32_t kMaxEncodeWorkers = 64;
 constexpr int32_t kFrameHeaderSize = 148;
 constexpr int32_t kFramePrefix = 8;  // frame size and "icpf"
 constexpr int32_t kMinimumPadding = 50;
-// The padding brings the frame to a multiple of 16 bytes less 2: up to 15
-// bytes more than its minimum.
-constexpr int32_t kAlignmentPadding = 15;
 
 ProResEncoderWorkerContext* createWorkerContext() {
   auto* context = new (std::nothrow) ProResEncoderWorkerContext{};
@@ -174,8 +171,11 @@ int32_t proResEncodeFrame(ProResEncoder* encoder, const ProResEncodeSource* sour
   int64_t pos = encoder->headerSize + kFramePrefix;
   // The index the slices are quantised with is the one their headers carry.
   const int32_t quantIndex = params->quantIndex < 1 ? 1 : (params->quantIndex > 224 ? 224 : params->quantIndex);
-  ProResPictureParams picture{params->rateControl, quantIndex, params->profile,
-                              int64_t(params->targetBytes) - pos - kMinimumPadding - kAlignmentPadding};
+  // The padding ends the frame 2 bytes short of a multiple of 16, so the
+  // frame fits the target exactly when its pictures end 2 bytes short of
+  // the last such end that leaves room for the minimum padding.
+  const int64_t pictureEnd = ((int64_t(params->targetBytes) - kMinimumPadding + 2) & ~int64_t(15)) - 2;
+  ProResPictureParams picture{params->rateControl, quantIndex, params->profile, pictureEnd - pos};
   if (params->interlaceMode != 0) picture.target /= 2;
   if (encoder->pictureEncoder == nullptr) encoder->pictureEncoder = proResCreatePictureEncoder(encoder);
   ProResPictureEncoder* pictures = encoder->pictureEncoder;

@@ -204,9 +204,11 @@ TEST(ProResEncoderRate, UniformContentTakesTheFinestQuantiserThatFits) {
     int32_t index = 0;
     for (const ProResEncoderSlice& s : run.slices) index = std::max(index, s.quantIndex);
     for (const ProResEncoderSlice& s : run.slices) ASSERT_GE(s.quantIndex, index - 1);
-    // The budget the rate control shares: the target less the frame header and
-    // the most padding (221 bytes), the picture header and 8 bytes a slice.
-    const int64_t budget = target - 221 - 8 - 8 * int64_t(run.slices.size());
+    // The budget the rate control shares: up to the last end of the pictures
+    // that leaves the padding (at least 50 bytes, to 2 short of a multiple of
+    // 16) within the target, less the frame header, the picture header and 8
+    // bytes a slice.
+    const int64_t budget = ((target - 48) & ~15) - 2 - 156 - 8 - 8 * int64_t(run.slices.size());
     EXPECT_LE(payloadOf(run), budget);
     ASSERT_GT(index, 1);
     const KeptRun finer = encodeKeeping(picture, encodeParams(2, 1, index - 1));
