@@ -131,7 +131,7 @@ void transformSlice(ProResEncoderSlice* slice, const ProResEncodeJob* job) {
 // the quantised frame: the open question is only which index each slice gets.
 // Every slice takes the finest index at which the measured frame fits (one
 // quantiser for the whole picture), then the bytes still free buy the next
-// finer index for as many slices as they pay for.
+// finer index for the slices whose error it lowers most per byte.
 struct RateControl {
   ProResPictureEncoder* picture;
   ProResThreadPool* pool;
