@@ -157,13 +157,12 @@ void BM_EncodeY416Alpha16Profile1(benchmark::State& state) { encode(state, y416S
 void BM_FfmpegProresKs4444Alpha16(benchmark::State& state) {
   ffmpegEncode(state, y416Source(), params(3, true), {"-profile:v", "4", "-alpha_bits", "16"});
 }
-// The search and re-coding passes: a target of 60% of the fixed-quantiser frame.
+// The measuring passes of the rate control: a target of 60% of the fixed-quantiser frame.
 void BM_EncodeV210RateControl(benchmark::State& state) {
   static const int32_t fixedSize = ourFrameSize(v210Source(), params(2, false));
   ProResEncodeParams p = params(2, false);
   p.rateControl = 4;
   p.targetBytes = fixedSize / 10 * 6;
-  p.limitBytes = fixedSize / 10 * 7;
   const Run run = encode(state, v210Source(), p);
   if (run.ok) state.counters["of target"] = double(run.frameSize) / p.targetBytes;
 }

@@ -56,11 +56,13 @@ struct ProResEncodeSource {
 };
 
 struct ProResEncodeParams {
-  int32_t rateControl;  // 4: fit the frame to targetBytes within limitBytes; else every slice at quantIndex
-  int32_t quantIndex;   // 1..224 (clamped)
-  int32_t profile;      // 0..4: the quantisation matrices
+  // 4: the frame within targetBytes, every slice at the finest index from
+  // quantIndex on that allows it (224 where none does); else every slice at
+  // quantIndex.
+  int32_t rateControl;
+  int32_t quantIndex;  // 1..224 (clamped)
+  int32_t profile;     // 0..4: the quantisation matrices
   int32_t targetBytes;
-  int32_t limitBytes;
   int32_t interlaceMode;  // 0 progressive, 1 top field first, 2 bottom field first
   int32_t chromaFormat;   // 2 (4:2:2) or 3 (4:4:4)
   int32_t colourPrimaries;

@@ -43,16 +43,15 @@ struct ProResEncoderSlice {
   uint8_t* codedData;
   int32_t codedCapacity;
   int32_t codedSize;
-  int32_t rcMode;  // 0, or 4 when the slice takes part in the slice-level rate control
-  uint8_t final;   // 0: measure; 1: code
+  uint8_t final;  // 0: measure; 1: code
   int32_t quantIndex;
   int32_t profile;
-  int32_t target;
-  int32_t budget;
   int32_t alphaSize;
   int32_t alphaOpaque;
-  int32_t minimumBytes;
   ProResComponentStats stats[3];
+  // Squared quantisation error of the last measuring, over the slice's
+  // transformed coefficients.
+  int64_t distortion;
   ProResSizeEstimate estimates[7];
 };
 

@@ -171,13 +171,12 @@ int32_t proResEncodeFrame(ProResEncoder* encoder, const ProResEncodeSource* sour
   int64_t pos = encoder->headerSize + kFramePrefix;
   // The index the slices are quantised with is the one their headers carry.
   const int32_t quantIndex = params->quantIndex < 1 ? 1 : (params->quantIndex > 224 ? 224 : params->quantIndex);
-  ProResPictureParams picture{params->rateControl, quantIndex, params->profile,
-                              int64_t(params->targetBytes) - pos - kMinimumPadding,
-                              int64_t(params->limitBytes) - pos - kMinimumPadding};
-  if (params->interlaceMode != 0) {
-    picture.target /= 2;
-    picture.limit /= 2;
-  }
+  // The padding ends the frame 2 bytes short of a multiple of 16, so the
+  // frame fits the target exactly when its pictures end 2 bytes short of
+  // the last such end that leaves room for the minimum padding.
+  const int64_t pictureEnd = ((int64_t(params->targetBytes) - kMinimumPadding + 2) & ~int64_t(15)) - 2;
+  ProResPictureParams picture{params->rateControl, quantIndex, params->profile, pictureEnd - pos};
+  if (params->interlaceMode != 0) picture.target /= 2;
   if (encoder->pictureEncoder == nullptr) encoder->pictureEncoder = proResCreatePictureEncoder(encoder);
   ProResPictureEncoder* pictures = encoder->pictureEncoder;
   if (pictures == nullptr) return kProResEncodeOutOfMemory;

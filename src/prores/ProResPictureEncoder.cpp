@@ -20,16 +20,6 @@
 
 namespace {
 
-constexpr int32_t kSliceAllowance = 8;
-
-int32_t payloadOf(const ProResEncoderSlice& slice, int32_t headerSize) { return slice.codedSize - headerSize; }
-
-int32_t dcBytes(const ProResEncoderSlice& slice) {
-  int32_t bytes = 0;
-  for (const ProResComponentStats& stats : slice.stats) bytes += (stats.dcBits + 7) / 8;
-  return bytes;
-}
-
 void freeSliceBuffers(ProResPictureEncoder* picture) {
   for (ProResEncoderSlice& slice : picture->slices) {
     std::free(slice.codedData);
@@ -136,201 +126,138 @@ void transformSlice(ProResEncoderSlice* slice, const ProResEncodeJob* job) {
   }
 }
 
+// Fits the picture's slice payloads into a byte budget. Every slice is coded
+// whole at the index its header carries, so that any decoder reads exactly
+// the quantised frame: the open question is only which index each slice gets.
+// Every slice takes the finest index at which the measured frame fits (one
+// quantiser for the whole picture), then the bytes still free buy the next
+// finer index for the slices whose error it lowers most per byte.
 struct RateControl {
   ProResPictureEncoder* picture;
   ProResThreadPool* pool;
   int32_t headerSize;
   int32_t slices;
-  int64_t target;
-  int64_t limit;
+  int64_t budget;
+
+  // Payload bytes and quantisation error of every slice at one index, as measured.
+  struct Sizes {
+    int32_t index = 0;
+    std::vector<int32_t> payloads;
+    std::vector<int64_t> distortions;
+    int64_t sum = 0;
+  };
 
   ProResEncoderSlice& at(int32_t i) const { return picture->slices[size_t(i)]; }
-  int64_t width(int32_t i) const { return int64_t(1) << at(i).log2Mbs; }
-  int64_t payload(int32_t i) const { return payloadOf(at(i), headerSize); }
 
-  int64_t payloadSum() const {
-    int64_t sum = 0;
-    for (int32_t i = 0; i < slices; ++i) sum += payload(i);
-    return sum;
+  // The slice is coded at the index of sizes. Its coded size must be the
+  // one measured there: the final pass sizes the slice's buffer by it, and a
+  // smaller one would cut the slice.
+  void choose(int32_t i, const Sizes& sizes) {
+    at(i).quantIndex = sizes.index;
+    at(i).codedSize = sizes.payloads[size_t(i)] + headerSize;
   }
 
-  bool finalPass() {
-    for (int32_t i = 0; i < slices; ++i) at(i).final = 1;
+  Sizes current(int32_t index) const {
+    Sizes sizes{index, std::vector<int32_t>(size_t(slices)), std::vector<int64_t>(size_t(slices)), 0};
+    for (int32_t i = 0; i < slices; ++i) {
+      sizes.payloads[size_t(i)] = at(i).codedSize - headerSize;
+      sizes.distortions[size_t(i)] = at(i).distortion;
+      sizes.sum += sizes.payloads[size_t(i)];
+    }
+    return sizes;
+  }
+
+  bool run(uint8_t final) {
+    for (int32_t i = 0; i < slices; ++i) at(i).final = final;
     return runJobs(picture, pool);
   }
 
-  // The frame-level search for the scale E of the open slices; returns the
-  // last "small" bound it used.
-  int64_t searchScale(int32_t quantIndex, int64_t* scaleOut) {
-    const int64_t perMb = limit / (int64_t(picture->mbHeight) * picture->mbWidth);
-    int64_t q = proResQuantScale(quantIndex);
-    int64_t small = perMb / 5;
-    for (int32_t i = 0; i < slices; ++i) {
-      ProResEncoderSlice& s = at(i);
-      const int64_t p = payload(i);
-      if (p < small * width(i)) {
-        s.budget = int32_t(p);
-      } else {
-        s.quantIndex = 0;
-        s.budget = 0;
-      }
-      s.estimates[0] = {s.stats[0].bytes, s.stats[1].bytes, s.stats[2].bytes, int32_t(p)};
-    }
-    int32_t d = 0;
-    int64_t sum = 0;
-    do {
-      ++d;
+  // Measures every slice at index; false when memory is short.
+  bool measure(int32_t index, Sizes* sizes) {
+    for (int32_t i = 0; i < slices; ++i) at(i).quantIndex = index;
+    if (!run(0)) return false;
+    *sizes = current(index);
+    return true;
+  }
+
+  // The index the size model expects the whole picture to fit at, from the
+  // statistics of the analysis pass at index.
+  int32_t predictedIndex(int32_t index, int64_t analysed) {
+    int64_t q = proResQuantScale(index), low = analysed;
+    for (int32_t d = 1; d <= 6 && q < 512; ++d) {
       q *= 3;
-      if (d >= 2) small = perMb / std::max(6 - d, 1);
-      sum = 0;
-      for (int32_t i = 0; i < slices; ++i) {
-        ProResEncoderSlice& s = at(i);
-        if (s.quantIndex != 0) {
-          sum += s.budget;
-        } else if (s.estimates[d - 1].total < small * width(i)) {
-          s.quantIndex = proResScaleIndex(int32_t(q / 3));
-          s.budget = s.estimates[d - 1].total;
-          sum += s.budget;
-        } else {
-          sum += proResEstimateSliceSize(&s, d).total;
-        }
+      int64_t high = 0;
+      for (int32_t i = 0; i < slices; ++i) high += proResEstimateSliceSize(&at(i), d).total;
+      if (high <= budget) {
+        const int64_t scale = (proResInterpolateScale(budget, q / 3, low, q, high) + 32768) >> 16;
+        return proResScaleIndex(int32_t(std::min<int64_t>(scale, 512)));
       }
-    } while (sum > limit && q < 512);
-    if (sum > limit) {
-      *scaleOut = 512;
-      return small;
+      low = high;
     }
-    int64_t settled = 0, lo = 0, hi = 0;
-    for (int32_t i = 0; i < slices; ++i) {
-      const ProResEncoderSlice& s = at(i);
-      if (s.quantIndex != 0) {
-        settled += s.budget;
+    return 224;
+  }
+
+  // The finest index whose measured picture fits (fitting) and the one just
+  // finer (over), starting from the model's guess and widening the steps
+  // until the two are bracketed. fitting stays empty when index 224 does
+  // not fit.
+  bool bracket(int32_t guess, Sizes* over, Sizes* fitting) {
+    int32_t probe = std::clamp(guess, over->index + 1, 224);
+    int32_t direction = 0, step = 1;
+    while (fitting->payloads.empty() ? over->index < 224 : fitting->index - over->index > 1) {
+      Sizes sizes;
+      if (!measure(probe, &sizes)) return false;
+      const bool fits = sizes.sum <= budget;
+      const int32_t wanted = fits ? -1 : 1;
+      *(fits ? fitting : over) = std::move(sizes);
+      const int32_t upper = fitting->payloads.empty() ? 225 : fitting->index;
+      if (direction == 0 || direction == wanted) {
+        direction = wanted;
+        probe += wanted * step;
+        step *= 2;
       } else {
-        lo += s.estimates[d - 1].total;
-        hi += s.estimates[d].total;
+        direction = 2;
       }
-    }
-    const int64_t qL = proResInterpolateScale(limit - settled, q / 3, lo, q, hi);
-    const int64_t qT = lo < target - settled ? 65536 : proResInterpolateScale(target - settled, q / 3, lo, q, hi);
-    int64_t g = (qL + 32768) >> 16;
-    if (g > 36) g = g <= 128 ? 2 * (((qL / 2) + 32768) >> 16) : 4 * (((qL / 4) + 32768) >> 16);
-    int32_t index = proResScaleIndex(int32_t(std::min<int64_t>(g, 512)));
-    if (index < 224 && int64_t(proResQuantScale(index)) * 65536 < qT) ++index;
-    *scaleOut = proResQuantScale(index);
-    return small;
-  }
-
-  // Shares what is left of the limit among the larger slices and re-codes
-  // those over their new targets; false when memory is short.
-  bool redistribute(int64_t small) {
-    const int64_t total = payloadSum();
-    if (total <= target) return true;
-    int64_t floorSum = 0;
-    int32_t round = 0;
-    for (round = 1; round <= 2; ++round) {
-      floorSum = 0;
-      for (int32_t i = 0; i < slices; ++i) {
-        ProResEncoderSlice& s = at(i);
-        if (payload(i) < small * width(i)) {
-          s.target = int32_t(payload(i));
-          floorSum += payload(i);
-        } else {
-          s.target = 0;
-          s.minimumBytes = dcBytes(s);
-          if (round == 1) floorSum += s.minimumBytes;
-        }
-      }
-      if (limit > floorSum) break;
-    }
-    // Neither round leaves room under the limit: sharing cannot reach it.
-    if (round > 2) return true;
-    if (total <= floorSum) return true;
-    const int64_t w = ((limit - floorSum) << 16) / (total - floorSum);
-    int64_t left = target;
-    int64_t shared = 0;
-    for (int32_t i = 0; i < slices; ++i) {
-      ProResEncoderSlice& s = at(i);
-      if (s.target != 0) {
-        s.budget = s.target;
-        left -= s.target;
-      } else {
-        const int64_t m = round == 1 ? s.minimumBytes : 0;
-        s.budget = int32_t(m + (((payload(i) - m) * w) >> 16));
-        shared += s.budget;
-      }
-    }
-    if (shared <= 0) return true;
-    const int64_t ratio = (left << 16) / shared;
-    for (int32_t i = 0; i < slices; ++i) {
-      ProResEncoderSlice& s = at(i);
-      if (s.target == 0) s.target = int32_t((s.budget * ratio) >> 16);
-      s.rcMode = 4;
-    }
-    return runJobs(picture, pool);
-  }
-
-  void setOpen(const std::vector<int32_t>& open, int32_t index) {
-    for (int32_t i : open) at(i).quantIndex = index;
-  }
-
-  // Measures every slice with the open ones at index; the coded data stays.
-  bool fitsAt(const std::vector<int32_t>& open, int32_t index, bool& fits) {
-    setOpen(open, index);
-    for (int32_t i = 0; i < slices; ++i) at(i).final = 0;
-    if (!runJobs(picture, pool)) return false;
-    fits = payloadSum() <= target;
-    return true;
-  }
-
-  // The size model only predicts coarser scales, so the index it chose may
-  // leave the frame well under the target: the open slices take the finest
-  // index, down to the caller's, whose measured frame still fits. coded is
-  // the index they are coded at now, within the target.
-  bool refine(const std::vector<int32_t>& open, int32_t finest, int32_t coded) {
-    struct Measured {
-      int32_t codedSize;
-      ProResComponentStats stats[3];
-    };
-    std::vector<Measured> kept(static_cast<size_t>(slices));
-    for (int32_t i = 0; i < slices; ++i) {
-      kept[size_t(i)].codedSize = at(i).codedSize;
-      std::memcpy(kept[size_t(i)].stats, at(i).stats, sizeof at(i).stats);
-    }
-    int32_t fitting = coded, over = finest - 1, probe = coded - 1;
-    while (over < probe && probe < fitting) {
-      bool fits = false;
-      if (!fitsAt(open, probe, fits)) return false;
-      (fits ? fitting : over) = probe;
-      probe = (over + fitting) / 2;
-    }
-    if (fitting != coded) {
-      setOpen(open, fitting);
-      return finalPass();
-    }
-    setOpen(open, coded);
-    for (int32_t i = 0; i < slices; ++i) {
-      at(i).final = 1;
-      at(i).codedSize = kept[size_t(i)].codedSize;
-      std::memcpy(at(i).stats, kept[size_t(i)].stats, sizeof at(i).stats);
+      if (direction == 2 || probe <= over->index || probe >= upper) probe = (over->index + upper) / 2;
     }
     return true;
   }
 
-  bool run(const ProResPictureParams& params) {
-    if (params.rateControl != 4 || payloadSum() <= target) return finalPass();
-    int64_t scale = 0;
-    const int64_t small = searchScale(params.quantIndex, &scale);
-    const int32_t index = proResScaleIndex(int32_t(scale));
-    std::vector<int32_t> open;
-    for (int32_t i = 0; i < slices; ++i)
-      if (at(i).quantIndex == 0) open.push_back(i);
-    setOpen(open, index);
-    if (!finalPass()) return false;
-    if (!open.empty() && payloadSum() <= target) return refine(open, params.quantIndex, index);
-    return redistribute(small);
+  // The bytes left under the budget move slices to the finer index, those
+  // whose error falls most per byte first; a slice that the finer index
+  // does not improve keeps the coarser one.
+  void spend(const Sizes& over, const Sizes& fitting) {
+    auto cost = [&](int32_t i) { return std::max(over.payloads[size_t(i)] - fitting.payloads[size_t(i)], 1); };
+    auto gain = [&](int32_t i) { return fitting.distortions[size_t(i)] - over.distortions[size_t(i)]; };
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < slices; ++i) {
+      choose(i, fitting);
+      if (gain(i) > 0) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return double(gain(a)) / cost(a) > double(gain(b)) / cost(b); });
+    int64_t left = budget - fitting.sum;
+    for (int32_t i : order) {
+      const int32_t extra = over.payloads[size_t(i)] - fitting.payloads[size_t(i)];
+      if (extra > left) continue;
+      left -= extra;
+      choose(i, over);
+    }
+  }
+
+  bool fit(const ProResPictureParams& params) {
+    Sizes over = current(params.quantIndex);
+    if (params.rateControl != 4 || over.sum <= budget) return run(1);
+    Sizes fitting;
+    if (!bracket(predictedIndex(params.quantIndex, over.sum), &over, &fitting)) return false;
+    if (fitting.payloads.empty()) {
+      for (int32_t i = 0; i < slices; ++i) choose(i, over);
+    } else {
+      spend(over, fitting);
+    }
+    return run(1);
   }
 };
-
 
 // Bytes of the picture: header, slice table, coded slices and their alpha.
 int64_t assembledSize(const ProResPictureEncoder& picture, int32_t slices) {
@@ -417,7 +344,6 @@ int32_t proResEncodePicture(ProResPictureEncoder* picture, ProResThreadPool* poo
                                 0};
   for (int32_t i = 0; i < slices; ++i) {
     ProResEncoderSlice& slice = picture->slices[size_t(i)];
-    slice.rcMode = 0;
     slice.final = 0;
     slice.quantIndex = params.quantIndex;
     slice.profile = params.profile;
@@ -425,10 +351,13 @@ int32_t proResEncodePicture(ProResPictureEncoder* picture, ProResThreadPool* poo
   if (!runJobs(picture, pool)) return kProResEncodeOutOfMemory;
   for (ProResEncodeJob& job : picture->jobs) job.pass = 1;
   const int32_t headerSize = encoder.sliceHeaderSize;
-  const int64_t overhead = int64_t(kSliceAllowance) * slices + picture->pictureHeaderSize;
-  RateControl control{picture, pool, headerSize, slices, params.target - overhead, params.limit - overhead};
+  // What the slices' payloads may take: the target less the picture header,
+  // the slice table, the slice headers and the alpha.
+  int64_t budget = params.target - picture->pictureHeaderSize - int64_t(2 + headerSize) * slices;
+  for (int32_t i = 0; i < slices; ++i) budget -= picture->slices[size_t(i)].alphaSize;
+  RateControl control{picture, pool, headerSize, slices, budget};
   try {
-    if (!control.run(params)) return kProResEncodeOutOfMemory;
+    if (!control.fit(params)) return kProResEncodeOutOfMemory;
   } catch (const std::bad_alloc&) {
     return kProResEncodeOutOfMemory;
   }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Encodes one picture (a frame, or one field of an interlaced frame): slice
-// layout, row jobs on the encoder's pool, frame-level rate control and the
-// assembly of picture header, slice table and slices.
+// layout, row jobs on the encoder's pool, rate control and the assembly of
+// picture header, slice table and slices.
 
 #include <cstdint>
 #include <vector>
@@ -41,8 +41,7 @@ struct ProResPictureParams {
   int32_t rateControl;
   int32_t quantIndex;  // already within 1..224
   int32_t profile;
-  int64_t target;
-  int64_t limit;
+  int64_t target;  // bytes the picture may take with rate control 4
 };
 
 ProResPictureEncoder* proResCreatePictureEncoder(ProResEncoder* encoder);

@@ -180,7 +180,7 @@ int32_t proResMeasureSlice(ProResEncoderSlice* slice, const int16_t* quantised, 
 }
 
 int32_t proResWriteSlice(ProResEncoderSlice* slice, const int16_t* quantised, int32_t quantIndex,
-                         int32_t requestedSize, const int32_t* budgets) {
+                         int32_t requestedSize) {
   const SliceShape shape = shapeOf(*slice);
   const int32_t h = shape.headerSize;
   if (requestedSize < h) requestedSize = h;
@@ -191,14 +191,10 @@ int32_t proResWriteSlice(ProResEncoderSlice* slice, const int16_t* quantised, in
     if (slice->codedData == nullptr) return -1;
     slice->codedCapacity = requestedSize;
   }
-  int32_t budget[3];
-  if (budgets != nullptr) {
-    std::memcpy(budget, budgets, sizeof budget);
-  } else {
-    const int32_t base = 65541 - slice->alphaSize - h;
-    budget[0] = base / 2 - 6;
-    budget[1] = budget[2] = base / 4;
-  }
+  // Header, components and alpha together within the 65535 bytes a slice
+  // table entry holds.
+  const int32_t base = 65541 - slice->alphaSize - h;
+  const int32_t budget[3] = {base / 2 - 6, base / 4, base / 4};
   uint8_t* out = slice->codedData;
   out[0] = uint8_t(h << 3);
   out[1] = uint8_t(quantIndex);

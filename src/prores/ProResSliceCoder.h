@@ -9,11 +9,11 @@ struct ProResEncoderSlice;
 struct ProResComponentStats;
 struct ProResBitWriter;
 
-// Writes the slice into its coded-data buffer, grown to requestedSize first.
-// budgets: luma, Cb, Cr bytes, or null for the largest a slice table entry
-// allows. Returns codedSize, or -1 when the buffer cannot be allocated.
+// Writes the slice into its coded-data buffer, grown to requestedSize first,
+// each component within what a slice table entry allows. Returns codedSize,
+// or -1 when the buffer cannot be allocated.
 int32_t proResWriteSlice(ProResEncoderSlice* slice, const int16_t* quantised, int32_t quantIndex,
-                         int32_t requestedSize, const int32_t* budgets);
+                         int32_t requestedSize);
 // The size and statistics writing without budgets would give.
 int32_t proResMeasureSlice(ProResEncoderSlice* slice, const int16_t* quantised, int32_t quantIndex);
 

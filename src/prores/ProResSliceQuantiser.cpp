@@ -1,9 +1,10 @@
 #include "prores/ProResSliceQuantiser.h"
 
+#include <cstdlib>
+
 #include "prores/ProResCoefficientDecoder.h"
 #include "prores/ProResPictureEncoder.h"
 #include "prores/ProResQuantMatrices.h"
-#include "prores/ProResSizeModel.h"
 #include "prores/ProResSliceCoder.h"
 #include "prores/ProResTransform.h"
 
@@ -21,61 +22,34 @@ void fillReciprocals(const uint8_t* matrix, int32_t scale, int16_t* out) {
   }
 }
 
-struct SliceScale {
-  int32_t scale;
-  int32_t sizes[3];
-};
-
-// The scale the size model expects to bring the slice within its budget, and
-// the component sizes it predicts there.
-SliceScale searchSliceScale(ProResEncoderSlice* slice, int32_t headerSize) {
-  int32_t q = proResQuantScale(slice->quantIndex);
-  slice->estimates[0] = {slice->stats[0].bytes, slice->stats[1].bytes, slice->stats[2].bytes,
-                         slice->codedSize - headerSize};
-  if (q >= 512) return {q, {slice->stats[0].bytes, slice->stats[1].bytes, slice->stats[2].bytes}};
-  int32_t i = 0;
-  do {
-    ++i;
-    q *= 3;
-    proResEstimateSliceSize(slice, i);
-  } while (slice->estimates[i].total > slice->budget && q < 512);
-  const ProResSizeEstimate& last = slice->estimates[i];
-  if (last.total > slice->budget) return {512, {last.luma, last.cb, last.cr}};
-  const ProResSizeEstimate& before = slice->estimates[i - 1];
-  const int64_t qs = proResInterpolateScale(slice->budget, q / 3, before.total, q, last.total);
-  int64_t g = (qs + 32768) >> 16;
-  g = g < 1 ? 1 : (g > 512 ? 512 : g);
-  const int32_t e = proResQuantScale(proResScaleIndex(int32_t(g)));
-  SliceScale result{e, {}};
-  const int32_t lows[3] = {before.luma, before.cb, before.cr};
-  const int32_t highs[3] = {last.luma, last.cb, last.cr};
-  for (int c = 0; c < 3; ++c) result.sizes[c] = int32_t(proResInterpolateSize(e, q / 3, lows[c], highs[c]));
-  return result;
+// Squared error of one block: each coefficient against the level it was
+// quantised to (2 x magnitude + sign) times half its step, the unit the
+// quantiser divides by.
+int64_t blockDistortion(const int16_t* coefficients, const int16_t* levels, const uint8_t* matrix, int32_t scale) {
+  int64_t sum = 0;
+  for (int i = 0; i < 64; ++i) {
+    const int32_t magnitude = uint16_t(levels[i]) >> 1;
+    const int64_t error = std::abs(int32_t(coefficients[i])) - (magnitude * int64_t(matrix[i]) * scale) / 2;
+    sum += error * error;
+  }
+  return sum;
 }
 
-bool recodeToTarget(ProResReciprocalMatrices* matrices, ProResEncoderSlice* slice, int32_t headerSize) {
-  const SliceScale chosen = searchSliceScale(slice, headerSize);
-  slice->quantIndex = proResScaleIndex(chosen.scale);
-  int32_t dc[3];
-  for (int c = 0; c < 3; ++c) dc[c] = (slice->stats[c].dcBits + 7) / 8;
-  const bool reserve = dc[0] + dc[1] + dc[2] < slice->target;
-  const int64_t reserved = reserve ? dc[0] + dc[1] + dc[2] : 0;
-  const int64_t sum = int64_t(chosen.sizes[0]) + chosen.sizes[1] + chosen.sizes[2];
-  int32_t budgets[3];
-  if (sum <= 0) {
-    // Nothing predicted: all of the target goes to luma.
-    budgets[1] = reserve ? dc[1] : 0;
-    budgets[2] = reserve ? dc[2] : 0;
-  } else {
-    const int64_t w = ((int64_t(slice->target) - reserved) << 16) / sum;
-    budgets[1] = int32_t((reserve ? dc[1] : 0) + ((chosen.sizes[1] * w + 32768) >> 16));
-    budgets[2] = int32_t((reserve ? dc[2] : 0) + ((chosen.sizes[2] * w + 32768) >> 16));
+int64_t sliceDistortion(const ProResEncoderSlice& slice, const int16_t* quantised, int32_t scale) {
+  const uint8_t* lumaMatrix = proResProfileLumaMatrix(slice.profile);
+  const uint8_t* chromaMatrix = proResProfileChromaMatrix(slice.profile);
+  const int32_t perMacroblock = slice.picture->blocksPerMacroblock;
+  const int32_t macroblocks = 1 << slice.log2Mbs;
+  const int16_t* luma = quantised;
+  const int16_t* chroma = quantised + 4 * 64 * macroblocks;
+  const int16_t* in = slice.coefficients;
+  int64_t sum = 0;
+  for (int32_t m = 0; m < macroblocks; ++m) {
+    for (int32_t b = 0; b < 4; ++b, in += 64, luma += 64) sum += blockDistortion(in, luma, lumaMatrix, scale);
+    for (int32_t b = 4; b < perMacroblock; ++b, in += 64, chroma += 64)
+      sum += blockDistortion(in, chroma, chromaMatrix, scale);
   }
-  budgets[0] = slice->target - budgets[1] - budgets[2];
-  alignas(16) int16_t buffer[kProResSliceCoefficients];
-  proResSetReciprocalMatrices(matrices, chosen.scale, slice->profile);
-  proResQuantiseSlice(matrices, slice, buffer);
-  return proResWriteSlice(slice, buffer, slice->quantIndex, slice->codedSize, budgets) >= 0;
+  return sum;
 }
 
 }  // namespace
@@ -96,21 +70,18 @@ void proResQuantiseSlice(const ProResReciprocalMatrices* matrices, const ProResE
   const int16_t* in = slice->coefficients;
   for (int32_t m = 0; m < macroblocks; ++m) {
     for (int32_t b = 0; b < 4; ++b, in += 64, luma += 64) proResQuantise(in, matrices->lumaRecip, luma);
-    for (int32_t b = 4; b < perMacroblock; ++b, in += 64, chroma += 64) proResQuantise(in, matrices->chromaRecip, chroma);
+    for (int32_t b = 4; b < perMacroblock; ++b, in += 64, chroma += 64)
+      proResQuantise(in, matrices->chromaRecip, chroma);
   }
 }
 
 bool proResEncodeSlice(ProResReciprocalMatrices* matrices, ProResEncoderSlice* slice) {
-  const int32_t headerSize = proResSliceHeaderSize(*slice->picture);
-  if (slice->rcMode == 4) {
-    if (slice->codedSize <= slice->target + headerSize) return true;
-    return recodeToTarget(matrices, slice, headerSize);
-  }
-  if (slice->rcMode != 0) return true;
   alignas(16) int16_t buffer[kProResSliceCoefficients];
-  proResSetReciprocalMatrices(matrices, proResQuantScale(slice->quantIndex), slice->profile);
+  const int32_t scale = proResQuantScale(slice->quantIndex);
+  proResSetReciprocalMatrices(matrices, scale, slice->profile);
   proResQuantiseSlice(matrices, slice, buffer);
-  if (slice->final) return proResWriteSlice(slice, buffer, slice->quantIndex, slice->codedSize, nullptr) >= 0;
+  if (slice->final) return proResWriteSlice(slice, buffer, slice->quantIndex, slice->codedSize) >= 0;
   proResMeasureSlice(slice, buffer, slice->quantIndex);
+  slice->distortion = sliceDistortion(*slice, buffer, scale);
   return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-// Quantisation of a slice's transformed blocks and the slice-level rate
-// control that re-codes slices over their target with per-component budgets.
+// Quantisation of a slice's transformed blocks, then its coding or measuring.
 
 #include <cstdint>
 
@@ -15,6 +14,6 @@ constexpr int32_t kProResSliceCoefficients = 8 * 12 * 64;
 void proResSetReciprocalMatrices(ProResReciprocalMatrices* matrices, int32_t scale, int32_t profile);
 // Luma blocks first, then every macroblock's other blocks, in 2 x magnitude + sign.
 void proResQuantiseSlice(const ProResReciprocalMatrices* matrices, const ProResEncoderSlice* slice, int16_t* buffer);
-// Measures, codes or re-codes the slice by its rcMode and final flag; false
-// when its coded-data buffer could not be allocated.
+// Codes the slice at its quantIndex when its final flag is set, else
+// measures it; false when its coded-data buffer could not be allocated.
 bool proResEncodeSlice(ProResReciprocalMatrices* matrices, ProResEncoderSlice* slice);

@@ -10,7 +10,6 @@ ProResEncodeParams encodeParams(int32_t chromaFormat, int32_t profile, int32_t q
   params.quantIndex = quantIndex;
   params.profile = profile;
   params.targetBytes = 0;
-  params.limitBytes = 0;
   params.interlaceMode = 0;
   params.chromaFormat = chromaFormat;
   params.colourPrimaries = 1;

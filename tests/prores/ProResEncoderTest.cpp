@@ -349,7 +349,6 @@ TEST(ProResEncoderFrame, ThreadsGiveTheSameBytes) {
     params.encodeAlpha = 1;
     params.rateControl = rate;
     params.targetBytes = 9000;
-    params.limitBytes = 10000;
     const Encoded one = encodePicture(picture, params, 1);
     const Encoded eight = encodePicture(picture, params, 8);
     ASSERT_EQ(one.status, 0);

@@ -47,10 +47,12 @@ FidelityPicture LutExportPath::render(FidelitySession& session) {
 }
 
 std::string LutExportPath::ownReader() const {
-  static const std::map<std::string, std::string> readers = {{"canon3d", "read_canon"},
-                                                             {"clipster3d", "read_clipster"},
-                                                             {"cortex3d", "read_nucoda"},
-                                                             {"nucodav23d", "read_nucoda"}};
+  // OpenColorIO reads the integer meshes but places their nodes evenly,
+  // whatever their labels say.
+  static const std::map<std::string, std::string> readers = {
+      {"canon3d", "read_canon"},      {"clipster3d", "read_clipster"},   {"cortex3d", "read_nucoda"},
+      {"nucodav23d", "read_nucoda"},  {"scratch3d", "labelled_mesh"},    {"autodesk3d", "labelled_mesh"},
+      {"cinetal3d", "labelled_mesh"}, {"colorfront3d", "labelled_mesh"}, {"fusion3d", "labelled_mesh"}};
   const auto found = readers.find(formatAt(mRow).id);
   return found == readers.end() ? std::string() : found->second;
 }

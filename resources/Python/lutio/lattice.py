@@ -39,6 +39,24 @@ class Lattice:
             raise NotFinite("the lattice holds a value that is not finite")
         self._values = values
 
+    def at_inputs(self, inputs):
+        """A lattice of the same size whose point (i, j, k) holds this one
+        interpolated at the inputs (inputs[i], inputs[j], inputs[k]), each
+        0..1: linearly along each axis in turn, so trilinearly in all."""
+        n = self.size
+        spots = []
+        for x in inputs:
+            position = min(max(x, 0.0), 1.0) * (n - 1)
+            low = min(int(position), n - 2)
+            spots.append((low, position - low))
+        values = self._values
+        for stride in (3 * n * n, 3 * n, 3):     # red, green, blue steps
+            values = _resample_axis(values, stride, n, spots)
+        lattice = Lattice.__new__(Lattice)
+        lattice.size = n
+        lattice._values = values
+        return lattice
+
     # The outputs come in blocks of one step of the slowest input (N*N
     # points), so that no reordered copy of the whole lattice is made.
 
@@ -64,3 +82,23 @@ class Lattice:
                 for c in range(3):
                     block[target + c:target + 3 * n:3] = v[source + c::stride]
             yield block
+
+
+def _blend(low, high, t):
+    """(1 - t) low + t high: a weighted mean, which stays finite for finite
+    values at either end of the double range."""
+    if t == 0.0:
+        return low
+    u = 1.0 - t
+    return array.array("d", [u * a + t * b for a, b in zip(low, high)])
+
+
+def _resample_axis(values, stride, n, spots):
+    """values resampled along the axis whose step is stride doubles: each
+    run of n steps becomes one of the spots (lower step, fraction)."""
+    out = array.array("d")
+    for start in range(0, len(values), stride * n):
+        for low, t in spots:
+            at = start + low * stride
+            out.extend(_blend(values[at:at + stride], values[at + stride:at + 2 * stride], t))
+    return out

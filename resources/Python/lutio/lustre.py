@@ -33,8 +33,14 @@ def _input_codes(size):
 
 
 def _body(lattice, header=""):
-    shaper = " ".join("%d" % code for code in _input_codes(lattice.size))
-    return text.int_lines(lattice.blue_fastest(), 2 ** OUTPUT_BITS - 1,
+    """The shaper line and the table. Each point holds the look at the
+    inputs its labels name (label / 1023), which lie beside the lattice's
+    own grid (i / (N - 1)): the labels of 2**k + 1 points are fixed steps
+    of 1024 / (N - 1)."""
+    inputs = _input_codes(lattice.size)
+    shaper = " ".join("%d" % code for code in inputs)
+    labelled = lattice.at_inputs([code / INPUT_MAXIMUM for code in inputs])
+    return text.int_lines(labelled.blue_fastest(), 2 ** OUTPUT_BITS - 1,
                           before=header + shaper + "\n")
 
 

@@ -77,7 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   params.matrixCoefficients = data[10] % 12;
   params.encodeAlpha = data[11] & 1;
   params.targetBytes = int32_t(data[12] | (data[13] << 8)) * 4 - 2000;
-  params.limitBytes = params.targetBytes + int32_t(data[14]) * 8;
   const uint8_t filterChroma = data[15] & 1;
   const int32_t slack = data[16] % 32;
   const int32_t capacity = int32_t(data[17] | (data[18] << 8)) * 4;
