@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test check-headers test-budget bench asan tsan fuzz clean
+.PHONY: deps configure build run test check-headers test-budget bench bench-peers asan tsan fuzz clean
 
 deps:
 	scripts/install-deps
@@ -40,6 +40,13 @@ bench: build
 	@set -e; for b in $(BUILD_DIR)/bench/*/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; \
 	  xvfb-run -a -s "-screen 0 1920x1080x24" "$$b"; done
+
+# Our speed beside the peers' (ffplay, ffmpeg, OpenColorIO, write()) with
+# everything pinned to CORES, from the binaries built already: it builds
+# nothing, so run `make build` first.
+CORES ?= 0,1
+bench-peers:
+	scripts/bench-peers --build $(BUILD_DIR) --cores $(CORES)
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer; the
 # leaks of third-party libraries listed in tests/lsan.supp are not reported.

@@ -4,8 +4,8 @@
 // bytes into existing textures, in the same run; a slope drag as the window
 // shows it; and a 1080p 10-bit DPX sequence and a 1080p ProRes HQ MXF
 // played at "Off" in the shown window, counted in frames the viewer shows. Run under xvfb-run.
-#include <benchmark/benchmark.h>
 #include <GL/glew.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -27,8 +27,8 @@
 #include "app/PlaybackThread.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
-#include "gui/ColorWheel.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/ColorWheel.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Shader.h"
 #include "support/ExternalProgram.h"
@@ -150,7 +150,11 @@ void BM_SlopeWheelDragInTheWindow(benchmark::State& state) {
   double cpuMs = 0;
   boost::signals2::scoped_connection counted = window.getLookModel()->lookChanged.connect([&] { ++changes; });
   auto move = [&](int step, bool press) {
-    std::vector<std::string> args = {"xdotool", "mousemove", "--window", id, std::to_string(cx + (step % 40) - 20),
+    std::vector<std::string> args = {"xdotool",
+                                     "mousemove",
+                                     "--window",
+                                     id,
+                                     std::to_string(cx + (step % 40) - 20),
                                      std::to_string(cy - (step % 40) / 2)};
     if (press) args.insert(args.begin() + 1, {"mousedown", "1"});
     const int before = changes;
@@ -242,11 +246,21 @@ void playInTheWindow(benchmark::State& state, const std::string& clip) {
   playback.stop();
   program.loop().runPasses(2);
   state.counters["shown/s"] = benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kIsRate);
+  // The viewer's size, for a peer player's window of the same pixels.
+  state.counters["viewer_w"] = window.getViewer()->getWidth();
+  state.counters["viewer_h"] = window.getViewer()->getHeight();
 }
 
+// LUMORA_BENCH_DPX_SEQUENCE names a sequence to play instead (the display
+// name, "hd_[0001-0024].dpx"), so that a peer player can be given the same
+// frames.
 void BM_WindowPlaybackDpxHd(benchmark::State& state) {
   constexpr int kFrames = 12;
   Program& program = Program::get();
+  if (const char* given = std::getenv("LUMORA_BENCH_DPX_SEQUENCE")) {
+    playInTheWindow(state, given);
+    return;
+  }
   char name[64];
   for (int n = 1; n <= kFrames; ++n) {
     std::snprintf(name, sizeof(name), "/hd_%04d.dpx", n);

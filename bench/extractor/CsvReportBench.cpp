@@ -93,18 +93,24 @@ void BM_WriteCsvReport(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(r.rows.size()));
 }
 
+// /1: also fsync() into a temporary name and rename() over the report, as
+// the report itself is saved, so that a crash never leaves half a file.
 void BM_WriteSameBytes(benchmark::State& state) {
   Report& r = report();
   const std::string path = (r.folder / "plain.csv").string();
+  const std::string temporary = path + ".tmp";
+  const bool safe = state.range(0) == 1;
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = ::open((safe ? temporary : path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     size_t done = 0;
     while (fd >= 0 && done < r.rows.size()) {
       const ssize_t n = ::write(fd, r.rows.data() + done, r.rows.size() - done);
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
+    if (fd >= 0 && safe) ::fsync(fd);
     if (fd >= 0) ::close(fd);
+    if (safe) std::filesystem::rename(temporary, path);
     state.PauseTiming();
     std::filesystem::remove(path);
     state.ResumeTiming();
@@ -116,6 +122,6 @@ void BM_WriteSameBytes(benchmark::State& state) {
 
 BENCHMARK(BM_FrameValueRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCsvReport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace CsvReportBenchCases

@@ -1,6 +1,7 @@
 #include "extractor/CsvReport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <iostream>
@@ -16,6 +17,19 @@
 #include "metadata/MetaDataGroup.h"
 
 namespace {
+
+// Whether the text holds an odd number of double quotes, which flips
+// whether what follows is inside a quoted field.
+bool oddQuoteCount(std::string_view text) {
+  bool odd = false;
+  const char* end = text.data() + text.size();
+  for (const char* at = text.data(); at < end; ++at) {
+    at = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at)));
+    if (at == nullptr) break;
+    odd = !odd;
+  }
+  return odd;
+}
 
 std::string joinFields(const std::vector<std::string>& fields, char separator) {
   std::string row;
@@ -58,18 +72,23 @@ void CsvReport::forEachDataRow(std::istream& data, const std::function<void(std:
   while (data.read(piece.data(), static_cast<std::streamsize>(piece.size())) || data.gcount() > 0) {
     const std::string_view text(piece.data(), static_cast<size_t>(data.gcount()));
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '"') quoted = !quoted;
-      if (text[i] != '\n' || quoted) continue;
+    // Line by line with memchr: a byte at a time made the scan cost more than
+    // the writing.
+    for (size_t from = 0; from < text.size();) {
+      const size_t end = std::min(text.find('\n', from), text.size());
+      if (oddQuoteCount(text.substr(from, end - from))) quoted = !quoted;
+      if (end == text.size()) break;
+      from = end + 1;
+      if (quoted) continue;
       extractor.progress(row++);
       if (record.empty()) {
-        if (i > start) take(text.substr(start, i - start));
+        if (end > start) take(text.substr(start, end - start));
       } else {
-        record.append(text, start, i - start);
+        record.append(text, start, end - start);
         take(record);
         record.clear();
       }
-      start = i + 1;
+      start = end + 1;
     }
     record.append(text, start);
   }

@@ -5,6 +5,7 @@
 
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "gui/RedrawRequest.h"
 #include "gui/WindowWindows.h"
 #include "platform/HeapRetention.h"
 #include "platform/gui/Desktop.h"
@@ -61,26 +62,17 @@ ApplicationWindows* ApplicationWindows::instance() {
 bool ApplicationWindows::checkSingleInstance(const std::string& name) {
   if (!mInstanceLock) {
     // Runs on the lock's thread: the request reaches the window as a message.
-    mInstanceLock = std::make_unique<Platform::InstanceLock>(name, [] {
-      Platform::postWindowMessage(0, Platform::WindowMessage::Kind::Activate, nullptr);
-    });
+    mInstanceLock = std::make_unique<Platform::InstanceLock>(
+        name, [] { Platform::postWindowMessage(0, Platform::WindowMessage::Kind::Activate, nullptr); });
   }
   return mInstanceLock->acquire();
 }
 
-// A swap with vertical sync lasts until the screen's next refresh; a
-// software renderer has none and would draw frames back to back, keeping
-// every core busy for pictures nobody sees. So a pass that took less than a
-// refresh waits out the rest, for messages only: input and posted work end
-// the wait at once.
 void ApplicationWindows::run() {
-  const std::chrono::microseconds period = refreshPeriod();
   while (!mQuit) {
     const auto start = std::chrono::steady_clock::now();
     runPass();
-    const auto left = period - (std::chrono::steady_clock::now() - start);
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left);
-    if (!mQuit && wait.count() > 0) Platform::waitForWindowMessage(static_cast<int>(wait.count()));
+    if (!mQuit) waitForWork(start);
   }
 }
 
@@ -91,19 +83,58 @@ std::chrono::microseconds ApplicationWindows::refreshPeriod() {
 }
 
 void ApplicationWindows::runPasses(int passes) {
-  for (int pass = 0; pass < passes && !mQuit; ++pass) runPass();
+  for (int pass = 0; pass < passes && !mQuit; ++pass) {
+    sefra::GlTurn turn;
+    processMessages();
+    RedrawRequest::take();
+    drawMainWindow();
+  }
 }
 
-void ApplicationWindows::runPass() {
+// Some parts lay themselves out while they draw, so the frame after a change
+// can differ from the first one drawn for it: one more frame once the
+// activity stops settles them, where drawing on every input would double the
+// cost of a drag.
+bool ApplicationWindows::runPass() {
   sefra::GlTurn turn;
-  processMessages();
+  const bool messages = processMessages();
+  const bool requested = RedrawRequest::take();
+  const bool changed = messages || requested;
+  if (!changed && !mSettlingFrameDue) return false;
+  mSettlingFrameDue = changed;
+  drawMainWindow();
+  return true;
+}
+
+// A swap with vertical sync lasts until the screen's next refresh; a
+// software renderer has none and would draw an animation's frames back to
+// back, keeping every core busy for pictures nobody sees. So a pass with a
+// frame due waits out the rest of a refresh; with none, nothing is drawn
+// until something happens.
+void ApplicationWindows::waitForWork(std::chrono::steady_clock::time_point passStart) {
+  if (mSettlingFrameDue || RedrawRequest::pending()) {
+    const auto left = refreshPeriod() - (std::chrono::steady_clock::now() - passStart);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left);
+    if (wait.count() > 0) Platform::waitForWindowMessage(static_cast<int>(wait.count()));
+    return;
+  }
+  constexpr int kLongestIdleWaitMilliseconds = 1000;
+  RedrawRequest::waitIdle(kLongestIdleWaitMilliseconds);
+}
+
+void ApplicationWindows::drawMainWindow() {
   if (!mQuit && mMainWindow) mMainWindow->drawFrame();
 }
 
-void ApplicationWindows::processMessages() {
+bool ApplicationWindows::processMessages() {
   sefra::GlTurn turn;
   Platform::WindowMessage message;
-  while (Platform::pollWindowMessage(message)) dispatch(message);
+  bool any = false;
+  while (Platform::pollWindowMessage(message)) {
+    dispatch(message);
+    any = true;
+  }
+  return any;
 }
 
 void ApplicationWindows::dispatch(const Platform::WindowMessage& message) {

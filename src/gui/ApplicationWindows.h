@@ -12,15 +12,15 @@
 namespace Platform {
 class InstanceLock;
 struct WindowMessage;
-}
+}  // namespace Platform
 
 namespace Gui {
 
 class WindowWindows;
 
 // The toolkit application on the desktop: the single instance of the
-// process, the message loop that never waits (every pass drains the pending
-// messages and draws one frame of the main window), the quit protocol with
+// process, the message loop (every pass drains the pending messages and draws
+// a frame of the main window when something changed), the quit protocol with
 // the main window, the screen size, the clipboard and the desktop's file
 // handling.
 class ApplicationWindows : public Application {
@@ -37,14 +37,24 @@ class ApplicationWindows : public Application {
   // True for the first instance of the name; a later one asks the first to
   // bring its main window forward and gets false.
   bool checkSingleInstance(const std::string& name) override;
-  // Passes until a quit is requested, each lasting at least one refresh of
-  // the screen (refreshPeriod) unless a message arrives.
+  // Passes until a quit is requested, with waitForWork between them.
   void run() override;
   static std::chrono::microseconds refreshPeriod();
-  // At most the given number of loop passes, fewer when a quit is requested.
+  // One pass of the loop: the pending messages, then a frame of the main
+  // window when a message came, a redraw was requested, or the frame that
+  // settles the last activity is still due. True when it drew.
+  bool runPass();
+  // Waits until the next pass has work. With a frame due already (an
+  // animation running), the rest of a refresh counted from passStart, so that
+  // it draws at the screen's rate; otherwise until a message or a redraw
+  // request arrives. Messages end either wait at once.
+  void waitForWork(std::chrono::steady_clock::time_point passStart);
+  // At most the given number of loop passes, fewer when a quit is requested,
+  // each drawing a frame: for callers that changed the picture directly.
   void runPasses(int passes);
-  // Drains the pending messages once, without drawing.
-  void processMessages();
+  // Drains the pending messages once, without drawing; true when there were
+  // any.
+  bool processMessages();
 
   int getScreenWidth() override;
   int getScreenHeight() override;
@@ -67,9 +77,10 @@ class ApplicationWindows : public Application {
 
  private:
   void dispatch(const Platform::WindowMessage& message);
-  void runPass();
+  void drawMainWindow();
 
   bool mQuit = false;
+  bool mSettlingFrameDue = false;
   WindowWindows* mMainWindow = nullptr;
   std::map<unsigned int, WindowWindows*> mWindows;
   std::unique_ptr<Platform::InstanceLock> mInstanceLock;

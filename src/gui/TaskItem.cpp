@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "gui/Png.h"
+#include "gui/RedrawRequest.h"
 #include "gui/Tree.h"
 #include "gui/Window.h"
 #include "sefra/GlTurn.h"
@@ -49,6 +50,7 @@ class SetterInside {
 void TaskItem::setRunning(bool running) {
   const SetterInside inside(mSettersInside);
   const bool was = mRunning.exchange(running);
+  RedrawRequest::request();
   if (!was && running) mStarted();
   if (was && !running) mFinished();
 }
@@ -75,12 +77,14 @@ void TaskItem::setSteps(unsigned step, unsigned count) {
   mStep = step;
   mStepCount = count;
   mStepFraction = 0.0;
+  RedrawRequest::request();
   mProgress(getProgress());
 }
 
 void TaskItem::setStepProgress(double fraction) {
   mStepFraction = std::max(std::min(fraction, 1.0), 0.0);
   if (auto* parent = dynamic_cast<TaskItem*>(getParentItem())) parent->setStepProgress(getProgress());
+  RedrawRequest::request();
   mProgress(getProgress());
 }
 

@@ -1,5 +1,6 @@
 #include "gui/WindowWindows.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -30,17 +31,15 @@ namespace {
 
 using Kind = Platform::WindowMessage::Kind;
 
-sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) {
-  return gpu->getContextManager(sefra::kFrameworkOpenGl);
-}
+sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) { return gpu->getContextManager(sefra::kFrameworkOpenGl); }
 
 // Software rendering under a virtual display has no refresh to wait for; a
 // real display gets vertical synchronisation. LUMORA_SWAP_INTERVAL overrides.
 int swapInterval() {
   if (const char* value = std::getenv("LUMORA_SWAP_INTERVAL")) return std::atoi(value);
   const std::string name = sefra::GlLibrary::rendererName();
-  const bool software = name.find("llvmpipe") != std::string::npos ||
-                        name.find("softpipe") != std::string::npos || name.find("swrast") != std::string::npos;
+  const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                        name.find("swrast") != std::string::npos;
   return software ? 0 : 1;
 }
 
@@ -66,8 +65,8 @@ WindowWindows::WindowWindows(Application* application) : Window(application) {
   mWidth = width;
   mHeight = height;
   const unsigned int id = mWindowId;
-  mMountWatcher = std::make_unique<Platform::MountWatcher>(
-      [id] { Platform::postWindowMessage(id, Kind::DrivesChanged, nullptr); });
+  mMountWatcher =
+      std::make_unique<Platform::MountWatcher>([id] { Platform::postWindowMessage(id, Kind::DrivesChanged, nullptr); });
 }
 
 WindowWindows::~WindowWindows() {
@@ -87,9 +86,7 @@ WindowWindows::~WindowWindows() {
 
 void WindowWindows::setFixedGlState() { sefra::draw::setFixedState(); }
 
-void WindowWindows::useOwnContext() {
-  throwOnError(contextManagerOf(mGpu)->useContext(sefra::contextKey(this)));
-}
+void WindowWindows::useOwnContext() { throwOnError(contextManagerOf(mGpu)->useContext(sefra::contextKey(this))); }
 
 void WindowWindows::setPosition(int x, int y, bool) {
   if (x >= 0 && y >= 0) Platform::setWindowPosition(mNativeWindow, x, y);
@@ -173,7 +170,9 @@ std::vector<std::string> WindowWindows::showFileDialog(const std::string& title,
   // The loop goes on while the chooser is open; a quit request cancels it.
   request.setPassRunner([application] {
     if (!application || application->isQuitRequested()) return false;
-    application->runPasses(1);
+    const auto start = std::chrono::steady_clock::now();
+    application->runPass();
+    if (!application->isQuitRequested()) application->waitForWork(start);
     return !application->isQuitRequested();
   });
   std::vector<std::string> paths;
@@ -283,6 +282,7 @@ void WindowWindows::handleMessage(const Platform::WindowMessage& message) {
       Platform::activateWindow(mNativeWindow);
       break;
     case Kind::None:
+    case Kind::Exposed:
       break;
   }
 }

@@ -10,6 +10,7 @@
 #include "gui/KovaResource.h"
 #include "gui/Object.h"
 #include "gui/Png.h"
+#include "gui/RedrawRequest.h"
 #include "gui/Window.h"
 #include "guicomponents/BuiltInImage.h"
 #include "guicomponents/ImagePreviewThread.h"
@@ -124,11 +125,7 @@ void ImagePreviewElement::Rows::add(const std::string& title, const std::string&
 }
 
 ImagePreviewElement::ImagePreviewElement(Gui::Object* owner, ImagePreviewThread* thread, bool isLook)
-    : ImagePreviewInterface(thread),
-      owner(owner),
-      previewThread(thread),
-      thumbnail(owner->getGpu()),
-      isLook(isLook) {}
+    : ImagePreviewInterface(thread), owner(owner), previewThread(thread), thumbnail(owner->getGpu()), isLook(isLook) {}
 
 ImagePreviewElement::~ImagePreviewElement() {
   // No answer may reach the members below once they are gone.
@@ -246,6 +243,7 @@ void ImagePreviewElement::takeRows(Rows rows) {
 void ImagePreviewElement::answered() {
   error = ErrorValue();
   ready = true;
+  Gui::RedrawRequest::request();
   owner->update();
 }
 
@@ -274,6 +272,7 @@ void ImagePreviewElement::setPreview(const std::string& newPath, int frameIndex,
   if (newTitles.size() != newValues.size()) {
     error = ErrorValue("Error assigning Meta Data. Titles and values must be vectors of the same size.");
     ready = true;
+    Gui::RedrawRequest::request();
     owner->update();
     return;
   }
@@ -301,6 +300,7 @@ void ImagePreviewElement::setError(const ErrorValue& newError) {
   std::lock_guard<std::mutex> lock(mutex);
   error = newError;
   ready = true;
+  Gui::RedrawRequest::request();
   owner->update();
 }
 

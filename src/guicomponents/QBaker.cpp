@@ -7,6 +7,7 @@
 
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
+#include "gui/RedrawRequest.h"
 #include "guicomponents/image/Image.h"
 
 namespace GuiComponents {
@@ -75,9 +76,12 @@ void QBaker::bake() {
     } catch (...) {
       // A frame that failed to become ready is still shown: the viewer draws what it holds.
     }
-    std::lock_guard<std::mutex> lock(state->mutex);
-    if (state->stopped) return;
-    state->append(1, std::move(frame), keepLatest.load());
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      if (state->stopped) return;
+      state->append(1, std::move(frame), keepLatest.load());
+    }
+    Gui::RedrawRequest::request();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/ErrorValue.h"
 #include "gui/Font.h"
+#include "gui/RedrawRequest.h"
 #include "gui/Window.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/Viewer.h"
@@ -94,6 +95,7 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
   sefra::draw::scale(mZoom.x, mZoom.y);
   const BoundDisplayProgram program(*this, mShader, nullptr, true);
   if (mZebraEnabled) {
+    Gui::RedrawRequest::request();
     mShader.setUniform("uZebraAnimate", mZebraAnimator.getValue());
     mShader.setUniform("uZebraUpperLimit", mZebraUpperEnabled ? mZebraUpperLimit / 65535.0 : 2.0);
     mShader.setUniform("uZebraLowerLimit", mZebraLowerEnabled ? mZebraLowerLimit / 65535.0 : -2.0);
@@ -108,9 +110,15 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
 void Viewer::takeFrames(double& measuredRate) {
   const int lastStage = mBaker->getQueueCount() - 2;
   if (!isPlaying()) {
-    if (std::shared_ptr<Image> frame = mBaker->fetch(lastStage)) mImage = frame;
+    if (std::shared_ptr<Image> frame = mBaker->fetch(lastStage)) {
+      mImage = frame;
+      // Another frame may be waiting behind it.
+      Gui::RedrawRequest::request();
+    }
     return;
   }
+  // Frames fall due by the playback clock, not by a message.
+  Gui::RedrawRequest::request();
   int64_t shown = mImage->getFrameNumber();
   if (mFrameNoOffset < 0) {
     mFrameNoOffset = shown;

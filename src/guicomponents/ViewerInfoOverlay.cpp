@@ -2,6 +2,7 @@
 
 #include "gui/Font.h"
 #include "gui/KovaResource.h"
+#include "gui/RedrawRequest.h"
 #include "gui/Window.h"
 
 namespace GuiComponents {
@@ -20,13 +21,21 @@ ViewerInfoOverlay::ViewerInfoOverlay(Gui::Object* parent) : Gui::Object(parent, 
 ViewerInfoOverlay::~ViewerInfoOverlay() = default;
 
 void ViewerInfoOverlay::setLines(const std::vector<std::string>& lines) {
-  std::lock_guard<std::mutex> lock(mLinesMutex);
-  mLines = lines;
+  {
+    std::lock_guard<std::mutex> lock(mLinesMutex);
+    if (lines == mLines) return;
+    mLines = lines;
+  }
+  Gui::RedrawRequest::request();
 }
 
 void ViewerInfoOverlay::clearLines() {
-  std::lock_guard<std::mutex> lock(mLinesMutex);
-  mLines.clear();
+  {
+    std::lock_guard<std::mutex> lock(mLinesMutex);
+    if (mLines.empty()) return;
+    mLines.clear();
+  }
+  Gui::RedrawRequest::request();
 }
 
 std::vector<std::string> ViewerInfoOverlay::getLines() {

@@ -6,8 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "base/ErrorValue.h"
 #include "DesktopFixture.h"
+#include "base/ErrorValue.h"
+#include "gui/RedrawRequest.h"
 #include "platform/gui/EventPump.h"
 #include "platform/gui/GlContext.h"
 #include "support/ExternalProgram.h"
@@ -38,12 +39,18 @@ class Fill : public Gui::Object {
 };
 
 // Counts the window's draws and asks the loop to end at the given one.
+// Counts its draws. With a quitting draw, it is an animation: every draw
+// asks for the next one until that draw ends the loop.
 class DrawCounter : public Gui::Object {
  public:
-  DrawCounter(Gui::Object* parent, Gui::ApplicationWindows& application, int quitAt)
+  DrawCounter(Gui::Object* parent, Gui::ApplicationWindows& application, int quitAt = 0)
       : Gui::Object(parent, -1), mApplication(application), mQuitAt(quitAt) {}
   void drawEvent() override {
-    if (++draws == mQuitAt) mApplication.requestQuit();
+    if (++draws == mQuitAt) {
+      mApplication.requestQuit();
+    } else if (mQuitAt > 0) {
+      Gui::RedrawRequest::request();
+    }
   }
   int draws = 0;
 
@@ -143,17 +150,46 @@ TEST_F(DesktopTest, ClosingAsksTheMainWindow) {
   EXPECT_TRUE(mApplication->isQuitRequested());
 }
 
-// The software renderer has no vertical sync: the loop itself keeps to one
-// frame a refresh of the screen instead of drawing as fast as it can.
-TEST_F(DesktopTest, TheLoopDrawsAtMostOneFrameARefresh) {
+// The software renderer has no vertical sync: the loop itself keeps an
+// animation to one frame a refresh of the screen instead of drawing as fast
+// as it can.
+TEST_F(DesktopTest, TheLoopDrawsAnAnimationAtMostOneFrameARefresh) {
   constexpr int kDraws = 13;
   DrawCounter counter(mWindow.get(), *mApplication, kDraws);
   counter.resize(10, 10);
   const auto start = std::chrono::steady_clock::now();
+  Gui::RedrawRequest::request();
   mApplication->run();
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(counter.draws, kDraws);
   EXPECT_GE(elapsed, (kDraws - 1) * Gui::ApplicationWindows::refreshPeriod());
+}
+
+// Nothing changed, nothing drawn: a message, a redraw asked for by another
+// thread and the frame that settles the last activity are what draw.
+TEST_F(DesktopTest, TheLoopDrawsOnlyWhenSomethingChanged) {
+  DrawCounter counter(mWindow.get(), *mApplication);
+  counter.resize(10, 10);
+  for (int pass = 0; pass < 100 && mApplication->runPass(); ++pass) {
+  }
+  counter.draws = 0;
+  for (int pass = 0; pass < 50; ++pass) mApplication->runPass();
+  EXPECT_EQ(counter.draws, 0);
+
+  mWindow->postToGuiThread([] {});
+  EXPECT_TRUE(mApplication->runPass());
+  EXPECT_TRUE(mApplication->runPass());
+  EXPECT_FALSE(mApplication->runPass());
+  EXPECT_EQ(counter.draws, 2);
+
+  // The request wakes the waiting loop long before its longest wait.
+  const auto start = std::chrono::steady_clock::now();
+  std::thread worker([] { Gui::RedrawRequest::request(); });
+  mApplication->waitForWork(start);
+  worker.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_TRUE(mApplication->runPass());
+  EXPECT_EQ(counter.draws, 3);
 }
 
 TEST_F(DesktopTest, MouseInputArrivesWithPositionsButtonsAndDoubleClicks) {
@@ -202,9 +238,9 @@ TEST_F(DesktopTest, KeysArriveWithCodesTextAndModifiers) {
     const char* expected;
   };
   const Case cases[] = {
-      {"a", "key 97 'a' s0 m0"},        {"shift+a", "key 65 'A' s0 m1"}, {"ctrl+c", "key 99 'c' s0 m2"},
-      {"Left", "key 128 '' s1 m0"},     {"F5", "key 137 '' s1 m0"},      {"F12", "key 144 '' s1 m0"},
-      {"Home", "key 0 '' s1 m0"},       {"space", "key 32 ' ' s0 m0"},   {"Delete", "key 31 '' s1 m0"},
+      {"a", "key 97 'a' s0 m0"},     {"shift+a", "key 65 'A' s0 m1"}, {"ctrl+c", "key 99 'c' s0 m2"},
+      {"Left", "key 128 '' s1 m0"},  {"F5", "key 137 '' s1 m0"},      {"F12", "key 144 '' s1 m0"},
+      {"Home", "key 0 '' s1 m0"},    {"space", "key 32 ' ' s0 m0"},   {"Delete", "key 31 '' s1 m0"},
       {"Return", "key 13 '' s1 m0"},
   };
   for (const Case& c : cases) {

@@ -46,10 +46,20 @@ bool translateWindowEvent(const SDL_WindowEvent& event, WindowMessage& message) 
       message.maximized = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED);
       return true;
     }
-    case SDL_WINDOWEVENT_MINIMIZED: message.kind = WindowMessage::Kind::Minimized; return true;
-    case SDL_WINDOWEVENT_CLOSE: message.kind = WindowMessage::Kind::Close; return true;
-    case SDL_WINDOWEVENT_FOCUS_LOST: message.kind = WindowMessage::Kind::FocusLost; return true;
-    default: return false;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      message.kind = WindowMessage::Kind::Minimized;
+      return true;
+    case SDL_WINDOWEVENT_EXPOSED:
+      message.kind = WindowMessage::Kind::Exposed;
+      return true;
+    case SDL_WINDOWEVENT_CLOSE:
+      message.kind = WindowMessage::Kind::Close;
+      return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      message.kind = WindowMessage::Kind::FocusLost;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -81,8 +91,8 @@ bool translate(const SDL_Event& event, WindowMessage& message) {
     case SDL_MOUSEBUTTONUP:
       // The middle and extra buttons make no press or release.
       if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) return false;
-      message.kind = event.type == SDL_MOUSEBUTTONDOWN ? WindowMessage::Kind::ButtonDown
-                                                       : WindowMessage::Kind::ButtonUp;
+      message.kind =
+          event.type == SDL_MOUSEBUTTONDOWN ? WindowMessage::Kind::ButtonDown : WindowMessage::Kind::ButtonUp;
       message.windowId = event.button.windowID;
       message.x = event.button.x;
       message.y = event.button.y;

@@ -27,6 +27,8 @@ struct WindowMessage {
     DrivesChanged,
     // Another instance asked this one to come forward.
     Activate,
+    // Part of the window came into view and must be drawn again.
+    Exposed,
   };
 
   Kind kind = Kind::None;

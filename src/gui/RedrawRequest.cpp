@@ -1,0 +1,34 @@
+#include "gui/RedrawRequest.h"
+
+#include <atomic>
+
+#include "platform/gui/EventPump.h"
+
+namespace Gui {
+
+namespace {
+
+std::atomic<bool> gRequested{false};
+std::atomic<bool> gLoopIdle{false};
+
+}  // namespace
+
+// The two flags are set and read in opposite orders on the two sides, so
+// either the requester sees the loop idle and wakes it, or the loop sees the
+// request before it starts to wait.
+void RedrawRequest::request() {
+  if (gRequested.exchange(true)) return;
+  if (gLoopIdle.load()) Platform::postWindowMessage(0, Platform::WindowMessage::Kind::None, nullptr);
+}
+
+bool RedrawRequest::take() { return gRequested.exchange(false); }
+
+bool RedrawRequest::pending() { return gRequested.load(); }
+
+void RedrawRequest::waitIdle(int milliseconds) {
+  gLoopIdle.store(true);
+  if (!gRequested.load()) Platform::waitForWindowMessage(milliseconds);
+  gLoopIdle.store(false);
+}
+
+}  // namespace Gui
