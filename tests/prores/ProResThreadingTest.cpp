@@ -126,7 +126,9 @@ TEST(ProResThreadPool, RunsEveryJobAndReturnsWithNone) {
       contexts.insert(job.ranOn);
     }
     EXPECT_LE(contexts.size(), size_t(workers));
-    if (workers == 1) EXPECT_EQ(contexts.size(), 1u);
+    if (workers == 1) {
+      EXPECT_EQ(contexts.size(), 1u);
+    }
     proResRunPoolJobs(pool, jobs.data(), 0);
     proResDestroyThreadPool(pool);
     EXPECT_EQ(gContextsLive.load(), 0);
