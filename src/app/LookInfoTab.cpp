@@ -19,7 +19,7 @@ std::unique_ptr<Gui::Label> makeSizedLabel(Gui::Object* parent, const std::strin
 }
 
 // The file name of a LUT name that may still carry a folder.
-std::string lutFileName(const std::string& name) {
+std::string userLutFileName(const std::string& name) {
   const size_t cut = name.find_last_of("/\\");
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
@@ -82,7 +82,7 @@ void LookInfoTab::setLookInfo(const std::string& text) { mLookInfoField->setText
 std::string LookInfoTab::getLookInfo() const { return mLookInfoField->getText(); }
 
 void LookInfoTab::showUserLutName() {
-  mLutName->setText(lutFileName(mLookModel->getUserLutName()));
+  mLutName->setText(userLutFileName(mLookModel->getUserLutName()));
   mLutWarning->setText(" ");
   refreshLutWarning();
 }

@@ -29,7 +29,7 @@ int32_t reportFailure(const char* operation, int error, int32_t status) {
   return status;
 }
 
-int32_t check(const char* operation, int error) {
+int32_t threadStatus(const char* operation, int error) {
   return error == 0 ? kProResThreadOk : reportFailure(operation, error, kProResThreadFailed);
 }
 
@@ -43,28 +43,28 @@ int32_t noMutex(const char* operation) {
 int32_t proResMutexInit(ProResMutex* mutex) {
   if (mutex == nullptr) return noMutex("mutex init");
   mutex->lastLocker = 0;
-  return check("mutex init", pthread_mutex_init(&mutex->handle, nullptr));
+  return threadStatus("mutex init", pthread_mutex_init(&mutex->handle, nullptr));
 }
 
 int32_t proResMutexLock(ProResMutex* mutex) {
   if (mutex == nullptr) return noMutex("mutex lock");
   const int32_t self = currentThreadId();
   __atomic_store_n(&mutex->lastLocker, self, __ATOMIC_RELAXED);
-  return check("mutex lock", pthread_mutex_lock(&mutex->handle));
+  return threadStatus("mutex lock", pthread_mutex_lock(&mutex->handle));
 }
 
 int32_t proResMutexUnlock(ProResMutex* mutex) {
   if (mutex == nullptr) return noMutex("mutex unlock");
-  return check("mutex unlock", pthread_mutex_unlock(&mutex->handle));
+  return threadStatus("mutex unlock", pthread_mutex_unlock(&mutex->handle));
 }
 
 int32_t proResMutexDestroy(ProResMutex* mutex) {
   if (mutex == nullptr) return noMutex("mutex destroy");
-  return check("mutex destroy", pthread_mutex_destroy(&mutex->handle));
+  return threadStatus("mutex destroy", pthread_mutex_destroy(&mutex->handle));
 }
 
 int32_t proResCondInit(ProResCondition* condition) {
-  return check("condition init", pthread_cond_init(&condition->handle, nullptr));
+  return threadStatus("condition init", pthread_cond_init(&condition->handle, nullptr));
 }
 
 int32_t proResCondDestroy(ProResCondition* condition) {
@@ -81,7 +81,7 @@ int32_t proResCondWait(ProResCondition* condition, ProResMutex* mutex) {
 }
 
 int32_t proResCondSignal(ProResCondition* condition) {
-  return check("condition signal", pthread_cond_signal(&condition->handle));
+  return threadStatus("condition signal", pthread_cond_signal(&condition->handle));
 }
 
 int32_t proResCondBroadcast(ProResCondition* condition) {
