@@ -58,6 +58,8 @@ TEST(MxfStaticPool, SetUpSizesSlotsByBodyPartitions) {
   EXPECT_TRUE(log.saw("kovamxf_static_init: max_clip_count can not be 0"));
   EXPECT_EQ(kovamxf_static_init(2, 0), KOVAMXF_ERR_PARAM);
   EXPECT_TRUE(log.saw("kovamxf_static_init: frame count needed for multi body partition"));
+  EXPECT_EQ(kovamxf_static_init(UINT32_MAX, UINT32_MAX), KOVAMXF_ERR_ALLOC);
+  EXPECT_TRUE(log.saw("kovamxf_static_init: could not allocate"));
 
   StaticPool pool(2, 240);
   ASSERT_EQ(pool.status, 0);

@@ -100,8 +100,11 @@ int32_t kovamxf_static_init(uint32_t max_clip_count, uint32_t frame_count) {
   }
   const uint32_t k = frame_count / kFramesPerBodyPartition + 1;
   const uint64_t slot_size = kSlotBase + kSlotPerBodyPartition * k;
-  const uint64_t total = uint64_t(max_clip_count) * slot_size;
-  auto* block = static_cast<uint8_t*>(std::malloc(total));
+  // A total past the address space is an allocation that cannot be had,
+  // not a smaller block by wrap-around.
+  const bool fits = slot_size <= UINT64_MAX / max_clip_count;
+  const uint64_t total = fits ? uint64_t(max_clip_count) * slot_size : UINT64_MAX;
+  auto* block = fits ? static_cast<uint8_t*>(std::malloc(total)) : nullptr;
   try {
     if (block) g_pool.slots.assign(max_clip_count, SlotUse{});
   } catch (const std::bad_alloc&) {
