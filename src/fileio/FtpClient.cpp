@@ -99,7 +99,7 @@ std::unique_ptr<FtpHandle> newHandle(int socket, int direction, bool withLineBuf
 // Waits until the socket can be read (or written on a write connection).
 // With an idle callback the wait is cut into idle periods and the callback
 // decides whether to go on; otherwise it is bounded by the time-out.
-int waitSocket(FtpHandle* handle, bool forWrite) {
+int FtpWaitSocket(FtpHandle* handle, bool forWrite) {
   pollfd entry{handle->socket, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
   const int idleMs = handle->idleSeconds * 1000 + handle->idleMicroseconds / 1000;
   const bool idling = handle->direction != kControl && handle->idleCallback != nullptr && idleMs > 0;
@@ -124,7 +124,7 @@ int waitSocket(FtpHandle* handle, bool forWrite) {
 bool sendAll(FtpHandle* handle, const char* bytes, size_t count) {
   bool ok = true;
   while (count > 0 && ok) {
-    ok = waitSocket(handle, true) == 1;
+    ok = FtpWaitSocket(handle, true) == 1;
     if (!ok) break;
     const ssize_t sent = send(handle->socket, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
@@ -139,7 +139,7 @@ bool sendAll(FtpHandle* handle, const char* bytes, size_t count) {
 
 // One line of at most maximum - 1 chars into out, "\r\n" turned into "\n".
 // A line longer than that leaves the rest buffered and gives the empty text.
-int readLine(char* out, int maximum, FtpHandle* handle) {
+int FtpReadLine(char* out, int maximum, FtpHandle* handle) {
   if (handle->direction == kWrite || !handle->lineBuffer) return -1;
   if (maximum <= 0) return 0;
   int copied = 0;
@@ -172,7 +172,7 @@ int readLine(char* out, int maximum, FtpHandle* handle) {
       errno = ECONNRESET;
       return copied > 0 ? copied : -1;
     }
-    if (waitSocket(handle, false) == 0) return -1;
+    if (FtpWaitSocket(handle, false) == 0) return -1;
     const ssize_t received = recv(handle->socket, handle->writePosition, static_cast<size_t>(handle->spaceLeft), 0);
     if (received < 0) {
       if (errno == EINTR) continue;
@@ -186,8 +186,8 @@ int readLine(char* out, int maximum, FtpHandle* handle) {
   }
 }
 
-int readReply(char expected, FtpHandle* control) {
-  if (readLine(control->replyText, kReplySize, control) == -1) {
+int FtpReadReply(char expected, FtpHandle* control) {
+  if (FtpReadLine(control->replyText, kReplySize, control) == -1) {
     errorPrinter("Control socket read failed: %s\n", std::strerror(errno));
     return 0;
   }
@@ -196,7 +196,7 @@ int readReply(char expected, FtpHandle* control) {
     char marker[5] = {control->replyText[0], control->replyText[1], control->replyText[2], ' ', '\0'};
     int lines = 0;
     do {
-      if (++lines > kMaxReplyLines || readLine(control->replyText, kReplySize, control) == -1) {
+      if (++lines > kMaxReplyLines || FtpReadLine(control->replyText, kReplySize, control) == -1) {
         errorPrinter("Control socket read failed: %s\n", std::strerror(errno));
         return 0;
       }
@@ -210,7 +210,7 @@ int readReply(char expected, FtpHandle* control) {
 
 bool holdsLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
 
-int sendCommand(const char* command, char expected, FtpHandle* control) {
+int FtpSendCommand(const char* command, char expected, FtpHandle* control) {
   if (control == nullptr || control->direction != kControl) return 0;
   if (holdsLineBreak(command)) {
     setReply(control, "Refused to send a command holding a line break\n");
@@ -230,7 +230,7 @@ int sendCommand(const char* command, char expected, FtpHandle* control) {
     printSystemError("write");
     return 0;
   }
-  return readReply(expected, control);
+  return FtpReadReply(expected, control);
 }
 
 // Formats "<word> <argument>" into the command buffer and sends it; a line
@@ -240,7 +240,7 @@ int sendWithArgument(const char* word, const char* argument, char expected, FtpH
   char command[kCommandSize];
   const int length = std::snprintf(command, sizeof command, "%s %s", word, argument);
   if (length < 0 || length >= kCommandSize) return 0;
-  return sendCommand(command, expected, control);
+  return FtpSendCommand(command, expected, control);
 }
 
 int closeSocket(int socket) {
@@ -324,7 +324,7 @@ bool resolveAddress(const std::string& host, in_addr* address) {
 
 // Opens the data socket (passive: connected; active: listening, PORT sent)
 // and returns its handle, or null.
-std::unique_ptr<FtpHandle> openDataPort(FtpHandle* control, int direction, char mode) {
+std::unique_ptr<FtpHandle> FtpOpenDataPort(FtpHandle* control, int direction, char mode) {
   if (control->direction != kControl) return nullptr;
   if (direction != kRead && direction != kWrite) {
     setReply(control, "Invalid direction %d\n", direction);
@@ -337,7 +337,7 @@ std::unique_ptr<FtpHandle> openDataPort(FtpHandle* control, int direction, char 
   sockaddr_in address{};
   socklen_t length = sizeof address;
   if (control->connectionMode == FTPLIB_PASSIVE) {
-    if (!sendCommand("PASV", '2', control)) return nullptr;
+    if (!FtpSendCommand("PASV", '2', control)) return nullptr;
     const char* open = std::strchr(control->replyText, '(');
     unsigned values[6] = {};
     if (open == nullptr || std::sscanf(open + 1, "%u,%u,%u,%u,%u,%u", &values[0], &values[1], &values[2], &values[3],
@@ -390,7 +390,7 @@ std::unique_ptr<FtpHandle> openDataPort(FtpHandle* control, int direction, char 
     char command[64];
     std::snprintf(command, sizeof command, "PORT %d,%d,%d,%d,%d,%d", bytes[0], bytes[1], bytes[2], bytes[3],
                   port >> 8, port & 0xff);
-    if (!sendCommand(command, '2', control)) {
+    if (!FtpSendCommand(command, '2', control)) {
       closeSocket(socket);
       return nullptr;
     }
@@ -407,7 +407,7 @@ std::unique_ptr<FtpHandle> openDataPort(FtpHandle* control, int direction, char 
 }
 
 // Waits for the server's data connection in active mode.
-int acceptData(FtpHandle* data, FtpHandle* control) {
+int FtpAcceptData(FtpHandle* data, FtpHandle* control) {
   pollfd entries[2] = {{data->socket, POLLIN, 0}, {control->socket, POLLIN, 0}};
   const int ready = poll(entries, 2, kAcceptSeconds * 1000);
   if (ready <= 0) {
@@ -428,7 +428,7 @@ int acceptData(FtpHandle* data, FtpHandle* control) {
     return 0;
   }
   data->socket = closeSocket(data->socket);
-  readReply('2', control);
+  FtpReadReply('2', control);
   return 0;
 }
 
@@ -451,7 +451,7 @@ void countTransfer(FtpHandle* data, int count, bool consultCallback, int* result
 }
 
 // ASCII writing: every "\n" not preceded by "\r" goes out as "\r\n".
-int writeLines(const char* bytes, int count, FtpHandle* data) {
+int FtpWriteLines(const char* bytes, int count, FtpHandle* data) {
   if (count <= 0) return count;
   char* out = data->lineBuffer.get();
   int used = 0;
@@ -477,7 +477,7 @@ int writeLines(const char* bytes, int count, FtpHandle* data) {
   return count;
 }
 
-int transferFile(const char* localFile, const char* path, FtpHandle* control, int kind, char mode) {
+int FtpTransferFile(const char* localFile, const char* path, FtpHandle* control, int kind, char mode) {
   FILE* local = nullptr;
   if (localFile != nullptr) {
     char access[3] = {kind == FTPLIB_FILE_WRITE ? 'r' : 'w', mode == FTPLIB_IMAGE ? 'b' : '\0', '\0'};
@@ -565,7 +565,7 @@ int FtpConnectHost(const char* host, FtpHandle** handle) {
     return 0;
   }
   auto control = newHandle(socket, kControl, true);
-  if (!readReply('2', control.get())) {
+  if (!FtpReadReply('2', control.get())) {
     closeSocket(socket);
     return 0;
   }
@@ -632,7 +632,7 @@ int FtpOpenData(const char* path, int kind, char mode, FtpHandle* control, FtpHa
   }
   char type[8];
   std::snprintf(type, sizeof type, "TYPE %c", mode);
-  if (!sendCommand(type, '2', control)) return 0;
+  if (!FtpSendCommand(type, '2', control)) return 0;
   static const char* const words[] = {nullptr, "NLST", "LIST", "RETR", "STOR"};
   if (kind < FTPLIB_DIR || kind > FTPLIB_FILE_WRITE) {
     setReply(control, "Invalid open type %d\n", kind);
@@ -642,16 +642,16 @@ int FtpOpenData(const char* path, int kind, char mode, FtpHandle* control, FtpHa
   const int length = path != nullptr ? std::snprintf(command, sizeof command, "%s %s", words[kind], path)
                                      : std::snprintf(command, sizeof command, "%s", words[kind]);
   if (length < 0 || length >= kCommandSize) return 0;
-  auto opened = openDataPort(control, kind == FTPLIB_FILE_WRITE ? kWrite : kRead, mode);
+  auto opened = FtpOpenDataPort(control, kind == FTPLIB_FILE_WRITE ? kWrite : kRead, mode);
   if (!opened) return 0;
-  if (!sendCommand(command, '1', control)) {
+  if (!FtpSendCommand(command, '1', control)) {
     freeDataHandle(opened.release());
     return 0;
   }
   FtpHandle* handle = opened.release();
   handle->controlLink = control;
   control->dataLink = handle;
-  if (control->connectionMode == FTPLIB_PORT && !acceptData(handle, control)) {
+  if (control->connectionMode == FTPLIB_PORT && !FtpAcceptData(handle, control)) {
     FtpCloseData(handle);
     return 0;
   }
@@ -663,8 +663,8 @@ int FtpReadData(void* buffer, int maximum, FtpHandle* data) {
   if (data == nullptr || data->direction != kRead || buffer == nullptr || maximum <= 0) return 0;
   int count = 0;
   if (data->lineBuffer) {
-    count = std::max(0, readLine(static_cast<char*>(buffer), maximum, data));
-  } else if (waitSocket(data, false) == 1) {
+    count = std::max(0, FtpReadLine(static_cast<char*>(buffer), maximum, data));
+  } else if (FtpWaitSocket(data, false) == 1) {
     ssize_t received = 0;
     do {
       received = recv(data->socket, buffer, static_cast<size_t>(maximum), 0);
@@ -679,7 +679,7 @@ int FtpWriteData(const void* bytes, int count, FtpHandle* data) {
   if (data == nullptr || data->direction != kWrite || bytes == nullptr || count <= 0) return 0;
   int written = 0;
   if (data->lineBuffer)
-    written = std::max(0, writeLines(static_cast<const char*>(bytes), count, data));
+    written = std::max(0, FtpWriteLines(static_cast<const char*>(bytes), count, data));
   else
     written = sendAll(data, static_cast<const char*>(bytes), static_cast<size_t>(count)) ? count : 0;
   if (written > 0) countTransfer(data, written, false, &written);
@@ -693,7 +693,7 @@ int FtpCloseData(FtpHandle* handle) {
     freeDataHandle(handle);
     if (control == nullptr) return 1;
     control->dataLink = nullptr;
-    return readReply('2', control);
+    return FtpReadReply('2', control);
   }
   if (handle->direction != kControl) return 1;
   if (handle->dataLink != nullptr) {
@@ -710,7 +710,7 @@ int FtpSiteCommand(const char* argument, FtpHandle* control) {
 }
 
 int FtpSystemType(char* buffer, int size, FtpHandle* control) {
-  if (buffer == nullptr || size <= 0 || !sendCommand("SYST", '2', control)) return 0;
+  if (buffer == nullptr || size <= 0 || !FtpSendCommand("SYST", '2', control)) return 0;
   const char* text = std::strlen(control->replyText) > 4 ? control->replyText + 4 : "";
   const size_t length = std::min(std::strcspn(text, " \n"), static_cast<size_t>(size - 1));
   std::memcpy(buffer, text, length);
@@ -722,7 +722,7 @@ int FtpMakeDir(const char* path, FtpHandle* control) { return sendWithArgument("
 
 int FtpChangeDir(const char* path, FtpHandle* control) { return sendWithArgument("CWD", path, '2', control); }
 
-int FtpParentDir(FtpHandle* control) { return sendCommand("CDUP", '2', control); }
+int FtpParentDir(FtpHandle* control) { return FtpSendCommand("CDUP", '2', control); }
 
 int FtpRmdir(const char* path, FtpHandle* control, bool useRmd) {
   if (path == nullptr) return 0;
@@ -740,7 +740,7 @@ int FtpRmdir(const std::string& path, FtpHandle* control, bool useRmd) {
 }
 
 int FtpCurrentDir(char* buffer, int size, FtpHandle* control) {
-  if (buffer == nullptr || size <= 0 || !sendCommand("PWD", '2', control)) return 0;
+  if (buffer == nullptr || size <= 0 || !FtpSendCommand("PWD", '2', control)) return 0;
   const char* open = std::strchr(control->replyText, '"');
   if (open == nullptr) return 0;
   ++open;
@@ -754,7 +754,7 @@ int FtpFileSize(const char* path, int* size, char mode, FtpHandle* control) {
   if (path == nullptr || size == nullptr) return 0;
   char type[8];
   std::snprintf(type, sizeof type, "TYPE %c", mode);
-  if (!sendCommand(type, '2', control) || !sendWithArgument("SIZE", path, '2', control)) return 0;
+  if (!FtpSendCommand(type, '2', control) || !sendWithArgument("SIZE", path, '2', control)) return 0;
   // "213 <size>": both numbers must be whole and the size not negative.
   const char* text = control->replyText;
   const char* end = text + std::strlen(text);
@@ -791,26 +791,26 @@ int FtpDelete(const char* path, FtpHandle* control) { return sendWithArgument("D
 int FtpQuitHost(FtpHandle* control) {
   if (control == nullptr || control->direction != kControl) return 0;
   if (control->dataLink != nullptr) FtpCloseData(control->dataLink);
-  const int result = sendCommand("QUIT", '2', control);
+  const int result = FtpSendCommand("QUIT", '2', control);
   closeSocket(control->socket);
   delete control;
   return result;
 }
 
 int FtpListNames(const char* localFile, const char* path, FtpHandle* control) {
-  return transferFile(localFile, path, control, FTPLIB_DIR, FTPLIB_ASCII);
+  return FtpTransferFile(localFile, path, control, FTPLIB_DIR, FTPLIB_ASCII);
 }
 
 int FtpListLong(const char* localFile, const char* path, FtpHandle* control) {
-  return transferFile(localFile, path, control, FTPLIB_DIR_VERBOSE, FTPLIB_ASCII);
+  return FtpTransferFile(localFile, path, control, FTPLIB_DIR_VERBOSE, FTPLIB_ASCII);
 }
 
 int FtpGetFile(const char* localFile, const char* path, char mode, FtpHandle* control) {
-  return transferFile(localFile, path, control, FTPLIB_FILE_READ, mode);
+  return FtpTransferFile(localFile, path, control, FTPLIB_FILE_READ, mode);
 }
 
 int FtpPutFile(const char* localFile, const char* path, char mode, FtpHandle* control) {
-  return transferFile(localFile, path, control, FTPLIB_FILE_WRITE, mode);
+  return FtpTransferFile(localFile, path, control, FTPLIB_FILE_WRITE, mode);
 }
 
 void FtpSetErrorPrinter(FtpPrinter printer) { errorPrinter = printer != nullptr ? printer : printToStandardOutput; }

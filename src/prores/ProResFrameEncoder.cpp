@@ -50,6 +50,11 @@ const ProResPoolWork kEncoderWork{
     },
     sizeof(ProResEncodeJob)};
 
+// The encoder's pool: row jobs encoded on encoder contexts.
+ProResThreadPool* proResCreateEncoderPool(int32_t count, const ProResStartHook* startHook) {
+  return proResCreateWorkerPool(count, startHook, kEncoderWork);
+}
+
 bool outsideSize(int32_t side) { return side == 0 || uint32_t(side) > 65535; }
 
 // Everything the encoder refuses before it writes a byte.
@@ -89,7 +94,7 @@ void proResEncoderCreate(ProResEncoder* encoder, int32_t threadCount, ProResStar
   int32_t count = threadCount > 0 ? threadCount : proResActiveProcessorCount();
   if (count > kMaxEncodeWorkers) count = kMaxEncodeWorkers;
   encoder->startHook = startHook;
-  encoder->pool = proResCreateWorkerPool(count, &encoder->startHook, kEncoderWork);
+  encoder->pool = proResCreateEncoderPool(count, &encoder->startHook);
   if (encoder->pool == nullptr) throw std::bad_alloc();
   encoder->headerSize = kFrameHeaderSize;
   encoder->interlaceMode = -1;

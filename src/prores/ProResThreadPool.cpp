@@ -1,27 +1,26 @@
 #include "prores/ProResThreadPool.h"
 
 #include <cfenv>
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
+#include <cstdlib>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/LogFrontEnds.h"
 #include "prores/ProResSliceDecoder.h"
 #include "prores/ProResSliceJob.h"
+#include "prores/ProResThreading.h"
 
 struct alignas(64) ProResThreadPool {
   int32_t threadCount = 0;
   int32_t idleTarget = 0;
   int32_t idleCount = 0;
-  std::vector<std::thread> threads;
+  ProResThread* threads = nullptr;
+  // One per worker, in the order the workers started; null until then.
   std::vector<void*> contexts;
-  std::mutex lock;
-  std::condition_variable work;
-  std::condition_variable done;
+  int32_t startedWorkers = 0;
+  ProResMutex lock{};
+  ProResCondition work{};
+  ProResCondition done{};
   bool busy = false;
   uint8_t* jobCursor = nullptr;
   uint8_t* jobEnd = nullptr;
@@ -33,10 +32,45 @@ struct alignas(64) ProResThreadPool {
 
 namespace {
 
-void workerMain(ProResThreadPool* pool, int32_t index) {
+// The caller holds the lock; returns with it held and busy cleared.
+void waitUntilIdle(ProResThreadPool* pool) {
+  while (pool->busy) proResCondWait(&pool->done, &pool->lock);
+}
+
+// Initialises the lock and both conditions, or none of them.
+bool initSynchronisation(ProResThreadPool* pool) {
+  if (proResMutexInit(&pool->lock) != kProResThreadOk) return false;
+  if (proResCondInit(&pool->work) != kProResThreadOk) {
+    proResMutexDestroy(&pool->lock);
+    return false;
+  }
+  if (proResCondInit(&pool->done) != kProResThreadOk) {
+    proResCondDestroy(&pool->work);
+    proResMutexDestroy(&pool->lock);
+    return false;
+  }
+  return true;
+}
+
+void destroySynchronisation(ProResThreadPool* pool) {
+  proResCondDestroy(&pool->done);
+  proResCondDestroy(&pool->work);
+  proResMutexDestroy(&pool->lock);
+}
+
+void freePool(ProResThreadPool* pool) {
+  std::free(pool->threads);
+  delete pool;
+}
+
+}  // namespace
+
+uint64_t proResWorkerMain(void* argument) {
+  auto* pool = static_cast<ProResThreadPool*>(argument);
   void* context = pool->routines.createContext();
-  std::unique_lock<std::mutex> hold(pool->lock);
-  pool->contexts[size_t(index)] = context;
+  proResMutexLock(&pool->lock);
+  const size_t slot = size_t(pool->startedWorkers++);
+  pool->contexts[slot] = context;
   if (pool->startHook != nullptr && *pool->startHook != nullptr) (*pool->startHook)();
   // A new thread inherits the opening thread's rounding mode; the float
   // writers rely on the default one.
@@ -46,61 +80,62 @@ void workerMain(ProResThreadPool* pool, int32_t index) {
     while (pool->jobCursor != pool->jobEnd) {
       uint8_t* job = pool->jobCursor;
       pool->jobCursor += pool->routines.jobBytes;
-      hold.unlock();
+      proResMutexUnlock(&pool->lock);
       if (context != nullptr) pool->routines.runJob(context, job);
-      hold.lock();
+      proResMutexLock(&pool->lock);
     }
     ++pool->idleCount;
     if (pool->idleCount == pool->idleTarget && pool->busy) {
       pool->busy = false;
-      pool->done.notify_all();
+      proResCondSignal(&pool->done);
     }
-    pool->work.wait(hold);
+    proResCondWait(&pool->work, &pool->lock);
     --pool->idleCount;
   }
-  pool->contexts[size_t(index)] = nullptr;
-  hold.unlock();
+  pool->contexts[slot] = nullptr;
+  proResMutexUnlock(&pool->lock);
   pool->routines.releaseContext(context);
+  return 0;
 }
-
-void joinAll(ProResThreadPool* pool) {
-  for (std::thread& thread : pool->threads)
-    if (thread.joinable()) thread.join();
-}
-
-}  // namespace
 
 ProResThreadPool* proResCreateWorkerPool(int32_t count, const ProResStartHook* startHook, const ProResPoolWork& work) {
   if (count < 1 || work.jobBytes == 0) return nullptr;
   auto* pool = new (std::nothrow) ProResThreadPool;
   if (pool == nullptr) return nullptr;
-  try {
-    pool->threads.reserve(size_t(count));
-    pool->contexts.assign(size_t(count), nullptr);
-  } catch (const std::bad_alloc&) {
+  if (!initSynchronisation(pool)) {
     delete pool;
     return nullptr;
   }
   pool->threadCount = pool->idleTarget = count;
   pool->startHook = startHook;
   pool->routines = work;
-  std::unique_lock<std::mutex> hold(pool->lock);
+  pool->threads = static_cast<ProResThread*>(std::calloc(size_t(count), sizeof(ProResThread)));
+  try {
+    pool->contexts.assign(size_t(count), nullptr);
+  } catch (const std::bad_alloc&) {
+    std::free(pool->threads);
+    pool->threads = nullptr;
+  }
+  if (pool->threads == nullptr) {
+    destroySynchronisation(pool);
+    freePool(pool);
+    return nullptr;
+  }
+  proResMutexLock(&pool->lock);
   for (int32_t i = 0; i < count; ++i) {
-    try {
-      pool->threads.emplace_back(workerMain, pool, i);
-    } catch (const std::system_error& error) {
-      logError("ProRes: could not start worker %d: %s", i, error.what());
+    if (proResStartThread(&pool->threads[i], proResWorkerMain, pool) != kProResThreadOk) {
+      logError("ProRes: could not start worker %d", i);
       pool->threadCount = pool->idleTarget = i;
-      hold.unlock();
+      proResMutexUnlock(&pool->lock);
       proResDestroyThreadPool(pool);
       return nullptr;
     }
   }
   pool->startFailed = false;
   pool->busy = true;
-  pool->done.wait(hold, [pool] { return !pool->busy; });
+  waitUntilIdle(pool);
   const bool failed = pool->startFailed;
-  hold.unlock();
+  proResMutexUnlock(&pool->lock);
   if (failed) {
     proResDestroyThreadPool(pool);
     return nullptr;
@@ -110,30 +145,36 @@ ProResThreadPool* proResCreateWorkerPool(int32_t count, const ProResStartHook* s
 
 void proResDestroyThreadPool(ProResThreadPool* pool) {
   if (pool == nullptr) return;
-  {
-    std::lock_guard<std::mutex> hold(pool->lock);
-    pool->shutdown = true;
-    pool->work.notify_all();
-  }
-  joinAll(pool);
-  delete pool;
+  proResMutexLock(&pool->lock);
+  pool->shutdown = true;
+  proResCondBroadcast(&pool->work);
+  proResMutexUnlock(&pool->lock);
+  for (int32_t i = 0; i < pool->threadCount; ++i) proResJoinThread(&pool->threads[i], nullptr);
+  destroySynchronisation(pool);
+  freePool(pool);
 }
 
 void proResRunPoolJobs(ProResThreadPool* pool, void* jobs, int32_t count) {
-  std::unique_lock<std::mutex> hold(pool->lock);
+  proResMutexLock(&pool->lock);
   pool->jobCursor = static_cast<uint8_t*>(jobs);
   pool->jobEnd = pool->jobCursor + size_t(count) * pool->routines.jobBytes;
   pool->busy = true;
-  pool->work.notify_all();
-  pool->done.wait(hold, [pool] { return !pool->busy; });
+  proResCondBroadcast(&pool->work);
+  waitUntilIdle(pool);
+  proResMutexUnlock(&pool->lock);
 }
 
 bool proResVisitWorkerContexts(ProResThreadPool* pool, bool (*visit)(void* context, const void* argument),
                                const void* argument) {
-  std::lock_guard<std::mutex> hold(pool->lock);
+  proResMutexLock(&pool->lock);
+  bool visited = true;
   for (void* context : pool->contexts)
-    if (context == nullptr || !visit(context, argument)) return false;
-  return true;
+    if (context == nullptr || !visit(context, argument)) {
+      visited = false;
+      break;
+    }
+  proResMutexUnlock(&pool->lock);
+  return visited;
 }
 
 namespace {

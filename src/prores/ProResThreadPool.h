@@ -25,6 +25,9 @@ struct ProResPoolWork {
 // every worker has started, run the start hook and gone idle.
 ProResThreadPool* proResCreateWorkerPool(int32_t count, const ProResStartHook* startHook, const ProResPoolWork& work);
 void proResDestroyThreadPool(ProResThreadPool* pool);
+// Each worker's routine, started with the pool as its argument; returns 0
+// once the pool is shut down.
+uint64_t proResWorkerMain(void* pool);
 // Returns when every one of the count jobs from jobs on has been run.
 void proResRunPoolJobs(ProResThreadPool* pool, void* jobs, int32_t count);
 // Calls visit on every worker's context while the workers are idle; false as

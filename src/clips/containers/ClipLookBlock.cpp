@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "base/ByteOrder.h"
@@ -132,7 +133,11 @@ std::vector<uint8_t> assemble(const LookSources& from) {
   putWord(block, 172, videoAt);
   putWord(block, 176, writeVideoSection(block, videoAt, from.values));
   putWord(block, 16, uint32_t(block.size()));
-  LookBlockDigest::seal(block.data(), block.size());
+  // The seal the colour core checks, computed by the clip's own library.
+  kovamxf_md5_context_t md5;
+  if (kovamxf_md5_init(&md5) != 0) throw std::bad_alloc();
+  kovamxf_md5_update(&md5, block.data() + LookBlockDigest::kStart, block.size() - LookBlockDigest::kStart);
+  kovamxf_md5_final(&md5, block.data() + LookBlockDigest::kOffset);
   return block;
 }
 

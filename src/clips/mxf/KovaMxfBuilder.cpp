@@ -1,7 +1,6 @@
 // The configuration builder: a client describes the clip here, setter by
 // setter, before a write handle is created from it.
 #include <cstring>
-#include <new>
 
 #include "clips/mxf/KovaMxfBuilder.h"
 
@@ -75,7 +74,7 @@ int32_t set_label(kovamxf_builder_t* builder, const uint8_t* label, const uint8_
 }  // namespace
 
 kovamxf_builder_t* kovamxf_builder_create() {
-  auto* builder = new (std::nothrow) kovamxf_builder_t();
+  kovamxf_builder_t* builder = kovamxf_config_alloc();
   if (!builder) {
     kovamxf_log(0, "%s: could not allocate builder", __func__);
     return nullptr;
@@ -83,14 +82,13 @@ kovamxf_builder_t* kovamxf_builder_create() {
   builder->config_bits = KOVAMXFB_CREATED;
   builder->config.alignment_size = kDefaultKag;
   builder->config.picture_elements = 1;
-  builder->frame_limit = KOVAMXF_DEFAULT_FRAME_LIMIT;
   return builder;
 }
 
 void kovamxf_builder_destroy(kovamxf_builder_t* builder) {
   if (!builder) return;
-  kovamxf_cp_template_release(builder->cp_template);
-  delete builder;
+  kovamxf_shared_buffer_release(builder->cp_template);
+  kovamxf_config_free(builder);
 }
 
 int32_t kovamxfb_alignment_sizes(kovamxf_builder_t* builder, uint32_t kag, uint32_t frame_alignment) {
@@ -133,7 +131,7 @@ int32_t kovamxfb_essence_types(kovamxf_builder_t* builder, uint32_t video, uint3
     return KOVAMXF_ERR_RANGE;
   }
   if (builder->config_bits & KOVAMXFB_TEMPLATE) {
-    kovamxf_cp_template_release(builder->cp_template);
+    kovamxf_shared_buffer_release(builder->cp_template);
     builder->cp_template = nullptr;
   }
   builder->config_bits &= kKeptOnEssenceChange;

@@ -147,5 +147,20 @@ struct kovamxf_builder_t {
   uint32_t history_generations;
   uint32_t history_primer_size;
 };
-// Drops one reference on a shared template and frees it with the last one.
-void kovamxf_cp_template_release(kovamxf_cp_template_t* cp_template);
+// A template record of its own with one reference; null with the static pool,
+// whose configurations each hold one.
+kovamxf_cp_template_t* kovamxf_shared_buffer_new();
+// Drops one reference on a shared template and frees it with the last one
+// (a pool configuration's record stays in its slot).
+void kovamxf_shared_buffer_release(kovamxf_cp_template_t* cp_template);
+// The writer's configuration record: from the heap, or the first free slot of
+// the static pool (null when all are in use).
+kovamxf_builder_t* kovamxf_config_alloc();
+void kovamxf_config_free(kovamxf_builder_t* config);
+namespace kovamxf_detail {
+// Zeroed room for a template's bytes: a pool configuration's record gets its
+// slot's buffer (null when size is larger), any other the heap's.
+uint8_t* shared_buffer_storage(kovamxf_cp_template_t* record, uint64_t size);
+// Frees what shared_buffer_storage gave the record, unless a slot holds it.
+void shared_buffer_storage_free(kovamxf_cp_template_t* record);
+}  // namespace kovamxf_detail

@@ -2,7 +2,6 @@
 // metadata elements and the data element, byte for byte, with zeroed values
 // where each frame puts its own.
 #include <cinttypes>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/ByteOrder.h"
@@ -169,7 +168,7 @@ void data_element(Writer& w, kovamxf_cp_config_t& c) {
 
 void kovamxf_cp_template_free(kovamxf_cp_template_t* cp_template) {
   if (!cp_template) return;
-  std::free(cp_template->header);
+  kovamxf_detail::shared_buffer_storage_free(cp_template);
   cp_template->header = cp_template->data = nullptr;
   cp_template->header_length = cp_template->data_length = 0;
 }
@@ -186,7 +185,7 @@ int32_t kovamxf_create_cp_template(kovamxf_cp_config_t* config, kovamxf_cp_templ
   uint64_t extra = (config->cp_flags & KOVAMXF_CP_FLAG_ALIGN_PICTURE_ESSENCE_NOT_KLV) ? config->sizes.video_hdr : 0;
   uint64_t total = uint64_t(header) + uint64_t(data) + extra;
   kovamxf_cp_template_free(cp_template);
-  auto* buffer = static_cast<uint8_t*>(std::calloc(1, total));
+  uint8_t* buffer = kovamxf_detail::shared_buffer_storage(cp_template, total);
   if (!buffer) {
     kovamxf_log(0, "%s: alloc of %lu bytes for cp_header buffer failed", __func__, static_cast<unsigned long>(total));
     return KOVAMXF_ERR_ALLOC;

@@ -308,6 +308,9 @@ inline uint64_t be64(const uint8_t* p) { return Kova::loadBig64(p); }
 
 inline bool is_reader(const kovamxf_file_t* file) { return !(file->state & KOVAMXF_STATE_WRITER); }
 
+// The capacity of a new handle's partition table: the static pool's, else the heap's.
+uint32_t partition_capacity();
+
 // Logs the wrong-mode message and gives -14 for a handle created for writing.
 int32_t refuse_writer(const kovamxf_file_t* file, const char* function);
 

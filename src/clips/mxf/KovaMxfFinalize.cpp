@@ -216,7 +216,7 @@ int32_t kovamxf_finalize_clip(kovamxf_file_t* file, uint64_t* final_size) {
   // The template is no longer needed; clients call again after every -16,
   // so the reference is dropped only once.
   if (file->cp_template) {
-    kovamxf_cp_template_release(file->cp_template);
+    kovamxf_shared_buffer_release(file->cp_template);
     file->cp_template = nullptr;
   }
   if (!(file->write_state & KOVAMXF_WRITE_STARTED)) {

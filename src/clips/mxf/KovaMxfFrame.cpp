@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "base/ByteOrder.h"
 #include "clips/mxf/KovaMxfFile.h"
@@ -63,16 +62,12 @@ bool file_holds(kovamxf_file_t* file, uint64_t end) {
 
 }  // namespace kovamxf_detail
 
-kovamxf_file_t* kovamxf_file_alloc() { return new (std::nothrow) kovamxf_file_t(); }
-
-void kovamxf_file_free(kovamxf_file_t* file) { delete file; }
-
 void kovamxf_file_cleanup(kovamxf_file_t* file) {
   if (!file) return;
   if (file->scratch.data) kovamxf_media_release(file, &file->scratch);
   if (file->header.data) kovamxf_media_release(file, &file->header_buffer);
   if (file->footer_buffer.data) kovamxf_media_release(file, &file->footer_buffer);
-  kovamxf_cp_template_release(file->cp_template);
+  kovamxf_shared_buffer_release(file->cp_template);
   kovamxf_file_free(file);
 }
 
@@ -87,7 +82,7 @@ int32_t kovamxf_file_init(kovamxf_file_t* file, uint32_t open_flags, kovamxf_med
   }
   file->open_flags = open_flags;
   file->callbacks.media_alloc = alloc;
-  file->partition_capacity = KOVAMXF_HEAP_PARTITION_CAPACITY;
+  file->partition_capacity = kovamxf_detail::partition_capacity();
   if (file->callbacks.min_io == 0) file->callbacks.min_io = 1;
   int64_t got = kovamxf_media_alloc(file, &file->scratch, KOVAMXF_SCRATCH_BUFFER_SIZE);
   if (got != KOVAMXF_SCRATCH_BUFFER_SIZE) {

@@ -284,7 +284,7 @@ int32_t set_up(kovamxf_file_t* file, kovamxf_builder_t* b, const uint8_t* umid) 
   // A setter changed since the template was built: files already created
   // keep the old one, this file and the builder get a new one.
   if ((b->config_bits & KOVAMXFB_TEMPLATE) && std::memcmp(&b->config, &b->template_config, sizeof b->config) != 0) {
-    kovamxf_cp_template_release(b->cp_template);
+    kovamxf_shared_buffer_release(b->cp_template);
     b->cp_template = nullptr;
     b->config_bits &= ~KOVAMXFB_TEMPLATE;
   }
@@ -302,12 +302,6 @@ int32_t set_up(kovamxf_file_t* file, kovamxf_builder_t* b, const uint8_t* umid) 
 
 }  // namespace
 
-void kovamxf_cp_template_release(kovamxf_cp_template_t* cp_template) {
-  if (!cp_template || --cp_template->references > 0) return;
-  kovamxf_cp_template_free(cp_template);
-  delete cp_template;
-}
-
 int32_t kovamxfb_create_cp_template(kovamxf_builder_t* builder) {
   if (!builder) {
     kovamxf_log(0, "%s: called with 0 pointer", __func__);
@@ -316,7 +310,7 @@ int32_t kovamxfb_create_cp_template(kovamxf_builder_t* builder) {
   if (!(builder->config_bits & KOVAMXFB_LAYOUT))
     if (int32_t r = kovamxfb_cp_data_calculate(builder)) return r;
   if (!builder->cp_template) {
-    builder->cp_template = new (std::nothrow) kovamxf_cp_template_t();
+    builder->cp_template = kovamxf_shared_buffer_new();
     if (!builder->cp_template) return KOVAMXF_ERR_ALLOC;
   }
   if (int32_t r = kovamxf_create_cp_template(&builder->config, builder->cp_template)) return r;

@@ -182,6 +182,13 @@ struct kovamxf_cp_descriptor_t {
 using kovamxf_log_callback = void (*)(const char* text, int level);
 
 // Library frame.
+// The optional static pool: one block, allocated here, that holds the handle
+// and the writer's configuration of up to max_clip_count clips of up to
+// frame_count frames each. Without it everything comes from the heap.
+int32_t kovamxf_static_init(uint32_t max_clip_count, uint32_t frame_count);
+// Closes what is still open in the pool, frees it and returns to the heap.
+void kovamxf_static_exit();
+// A zeroed handle; null when the heap refuses or every pool slot is in use.
 kovamxf_file_t* kovamxf_file_alloc();
 void kovamxf_file_free(kovamxf_file_t* file);
 void kovamxf_file_cleanup(kovamxf_file_t* file);
@@ -193,6 +200,17 @@ int64_t kovamxf_cpyin(kovamxf_file_t* file, void* destination, const kovamxf_med
                       uint64_t offset, uint64_t size);
 int32_t kovamxf_file_attribs_get(kovamxf_file_t* file);
 void kovamxf_set_log(uint32_t level, kovamxf_log_callback callback);
+
+// The MD5 digest of RFC 1321 in a context of the caller's. init starts a
+// digest (a started one must be finished before the context is reused or
+// dropped, or its memory is lost), update adds bytes, final writes the 16
+// digest bytes and ends it.
+struct kovamxf_md5_context_t {
+  alignas(16) uint8_t opaque[96];
+};
+int32_t kovamxf_md5_init(kovamxf_md5_context_t* context);
+int32_t kovamxf_md5_update(kovamxf_md5_context_t* context, const void* data, uint64_t length);
+int32_t kovamxf_md5_final(kovamxf_md5_context_t* context, uint8_t digest[16]);
 void kovamxf_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 const char* kovamxf_error_text(int32_t code);
 void kovamxf_dump_hex(const uint8_t* data, uint64_t length);
