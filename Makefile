@@ -27,7 +27,7 @@ test: build
 # fault it finds is printed as the shortest failing sequence of steps found.
 SEED ?= 1
 STEPS ?= 5000
-SHRINK_SECONDS ?= 300
+SHRINK_SECONDS ?= 600
 walk: build
 	LUMORA_WALK_SEED=$(SEED) LUMORA_WALK_STEPS=$(STEPS) LUMORA_WALK_SHRINK_SECONDS=$(SHRINK_SECONDS) \
 	  xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/tests/app/test_app --gtest_filter='LookWalk.*' --gtest_also_run_disabled_tests
