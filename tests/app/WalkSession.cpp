@@ -326,7 +326,7 @@ void WalkSession::openDpx(const std::string& path, uint32_t choice) {
     const int answer = discardAnswer(choice);
     const std::string name = answer == 0 ? nameForSave(choice / 3) : "";
     answerQuestion(answer);
-    if (answer == 0) expectSaved(name, true);
+    if (answer == 0) expectSaved(name);
     if (answer != 1) return;
   } else if (questionShown()) {
     fail("asked", "a question before a DPX still replaced a look with no unsaved changes");
@@ -400,7 +400,7 @@ void WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load
   std::string name;
   if (answer == 0) name = nameForSave(choice / 3);
   answerQuestion(answer);
-  if (answer == 0) expectSaved(name, true);
+  if (answer == 0) expectSaved(name);
   const bool replaced = answer == 1 || (answer == 0 && !mModel.unsaved());
   if (!replaced) return;
   mModel.userLut = programLook().snapshot.userLut != nullptr;
@@ -532,7 +532,7 @@ std::string WalkSession::nameForSave(uint32_t choice) {
 
 // A save writes the look, as it is, to its file or to the name given, and
 // nothing else.
-void WalkSession::expectSaved(const std::string& answeredName, bool) {
+void WalkSession::expectSaved(const std::string& answeredName) {
   std::string target = mModel.file;
   if (target.empty()) {
     if (answeredName.empty()) {
@@ -566,7 +566,7 @@ void WalkSession::save(uint32_t choice) {
   const std::string name = nameForSave(choice);
   choose("mMenuItemSaveLook");
   pump();
-  expectSaved(name, false);
+  expectSaved(name);
 }
 
 void WalkSession::saveAs(uint32_t choice) {
@@ -638,7 +638,7 @@ void WalkSession::close(uint32_t choice) {
     std::string name;
     if (answer == 0) name = nameForSave(choice / 3);
     answerQuestion(answer);
-    if (answer == 0) expectSaved(name, true);
+    if (answer == 0) expectSaved(name);
     if (answer == 2 || (answer == 0 && mModel.unsaved())) {
       if (mApplication->isQuitRequested()) fail("unsaved changes", "the program ended though the close was cancelled");
       return;

@@ -132,7 +132,7 @@ class WalkSession {
   // then the model and the written file checked. "" when the user gives no
   // name (cancels the chooser).
   std::string nameForSave(uint32_t choice);
-  void expectSaved(const std::string& answeredName, bool asked);
+  void expectSaved(const std::string& answeredName);
 
   WalkLook programLook();
   std::string relative(const std::string& path) const;
