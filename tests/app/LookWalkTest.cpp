@@ -49,8 +49,8 @@ TEST(LookWalk, DISABLED_ColouristActionsKeepLooksFilesAndTheUnsavedMark) {
   for (const AppTest::LookWalk::Finding& finding : report.findings) {
     const auto left = std::chrono::duration_cast<std::chrono::seconds>(shrinkEnd - std::chrono::steady_clock::now());
     const std::vector<AppTest::WalkStep> shortest = walk.shrink(finding, std::max(left, std::chrono::seconds(0)));
-    ADD_FAILURE() << finding.failure.check << ": " << finding.failure.detail << "\nshortest sequence found ("
-                  << shortest.size() << " of " << finding.steps.size() << " steps):\n"
+    ADD_FAILURE() << finding.failure.check << ": " << finding.failure.detail
+                  << "\nshortest sequence found (steps the user could not take when drawn left out):\n"
                   << walk.describe(shortest);
   }
 }

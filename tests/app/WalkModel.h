@@ -36,8 +36,8 @@ struct WalkModel {
   // Another program rewrote the current file since this one read or wrote it.
   bool fileChangedOutside = false;
   // An untitled look without unsaved changes, not on screen, that a DPX
-  // still may have replaced by the default look: the next look shown or
-  // saved tells which.
+  // still may have replaced by the default look or left as it was: the next
+  // look shown or saved tells which.
   bool defaultOrKept = false;
   // Every look the user had, for the history's steps.
   std::vector<LMR::LookSnapshot> history;

@@ -343,13 +343,11 @@ void WalkSession::takeDefaultOrKeep() {
     mModel.settle(mDefaultLook, "");
     return;
   }
+  // Without the look on screen the program may keep the look aside and
+  // bring it back untitled: the user's file holds it still.
   const std::string name = mWindow->getLookFileName();
   if (!mModel.file.empty() && name == mModel.file) return;
-  if (!mModel.file.empty() || mModel.unsaved()) {
-    mModel.userLut = false;
-    mModel.settle(mDefaultLook, "");
-    return;
-  }
+  mModel.settle(mModel.look, "");
   mModel.defaultOrKept = true;
 }
 
