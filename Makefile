@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test check-headers test-budget bench bench-peers asan tsan fuzz clean
+.PHONY: deps configure build run test walk check-headers test-budget bench bench-peers asan tsan fuzz clean
 
 deps:
 	scripts/install-deps
@@ -22,6 +22,15 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
+
+# A long random walk of a colourist's actions through the program; each
+# fault it finds is printed as the shortest failing sequence of steps found.
+SEED ?= 1
+STEPS ?= 5000
+SHRINK_SECONDS ?= 600
+walk: build
+	LUMORA_WALK_SEED=$(SEED) LUMORA_WALK_STEPS=$(STEPS) LUMORA_WALK_SHRINK_SECONDS=$(SHRINK_SECONDS) \
+	  xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/tests/app/test_app --gtest_filter='LookWalk.*' --gtest_also_run_disabled_tests
 
 # Compiles every library header on its own (a compile per header, so not part
 # of the default build, which compiles each library's headers together).

@@ -335,6 +335,8 @@ class LookModel {
   std::vector<uint8_t> mLookData;
   bool mLookDataModified = false;
   uint32_t mLookDataSize = 0;
+  std::shared_ptr<const std::vector<uint16_t>> mLookDataUserLut;
+  std::string mLookDataUserLutName;
   double mCdlMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   double mNormGain[3] = {1, 1, 1};
   double mNormOffset[3] = {0, 0, 0};

@@ -147,6 +147,8 @@ void LookModel::readLookData() {
   mLookData.swap(data);
   mLookDataSize = size;
   mLookDataModified = mModified;
+  mLookDataUserLut = getUserLutTable();
+  mLookDataUserLutName = mUserLutName;
 }
 
 void LookModel::applyLookData() {
@@ -157,7 +159,12 @@ void LookModel::applyLookData() {
   updateDerivedData();
   lookReloaded();
   mModified = mLookDataModified;
-  if (mImageCore->hasUser3DLut() && !mUserLutName.empty()) {
+  // Showing the video look meanwhile may have let go of the user LUT (the
+  // LUT page removes it when the video look is selected): the look kept
+  // aside brings it back.
+  if (mLookDataUserLut && mLookDataUserLut != getUserLutTable()) {
+    restoreUserLut(mLookDataUserLut, mLookDataUserLutName);
+  } else if (mImageCore->hasUser3DLut() && !mUserLutName.empty()) {
     adoptCoreUserLut();
   } else {
     mUserLutEnabled = false;

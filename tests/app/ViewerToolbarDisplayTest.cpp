@@ -3,12 +3,17 @@
 #include <memory>
 #include <string>
 
+#include "AppTestFiles.h"
 #include "MainWindowFixture.h"
+#include "app/Custom3dLutTab.h"
 #include "app/LookModel.h"
+#include "app/LookPanel.h"
+#include "app/Lut3dTab.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "app/ViewerToolbar.h"
 #include "gui/Button.h"
+#include "gui/FileLocator.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
@@ -70,6 +75,29 @@ TEST_F(ViewerToolbarDisplayTest, LookVideoLookRestoresTheEditedLook) {
   click(toolbar->getLookButton());
   EXPECT_EQ(state(), "101");
   EXPECT_EQ(lookEntries, 1);
+  EXPECT_EQ(lookBytes("restored"), edited);
+}
+
+// The user LUT page lets go of the LUT when the video display shows; back
+// to the look, the LUT is the look's again, in name and table.
+TEST_F(ViewerToolbarDisplayTest, LookVideoLookKeepsTheUserLut) {
+  const std::string cube = home->file("warm.cube");
+  AppTest::writeWarmCube(cube);
+  LMR::LookModel& model = *window->getLookModel();
+  toolbar->applyDisplayMode();
+  LMR::Custom3dLutTab& page = window->getLookPanel()->getLut3dTab().getCustom3dLutTab();
+  page.getFileField().mPathChanged(page.getFileField(), cube);
+  ASSERT_TRUE(model.isUserLutEnabled());
+  const auto table = model.getUserLutTable();
+  const std::string edited = lookBytes("edited");
+
+  click(toolbar->getLookButton());
+  EXPECT_FALSE(model.isUserLutEnabled());
+  click(toolbar->getLookButton());
+  EXPECT_TRUE(model.isUserLutEnabled());
+  EXPECT_EQ(model.getUserLutName(), "warm.cube");
+  ASSERT_TRUE(model.getUserLutTable());
+  EXPECT_TRUE(*model.getUserLutTable() == *table);
   EXPECT_EQ(lookBytes("restored"), edited);
 }
 

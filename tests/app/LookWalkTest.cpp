@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "LookWalk.h"
+#include "PrivateDisplay.h"
+
+namespace LookWalkTests {
+
+namespace {
+
+unsigned long fromEnvironment(const char* name, unsigned long fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::stoul(text) : fallback;
+}
+
+}  // namespace
+
+// A seeded random walk through the program (LUMORA_WALK_SEED and
+// LUMORA_WALK_STEPS choose another; `make walk` runs a long one). Every fault
+// found is shown as the shortest sequence of steps found that still fails;
+// the shrinking shares one time budget (LUMORA_WALK_SHRINK_SECONDS).
+// The short run leaves out another program's change of the look file: what
+// the program asks then is not settled yet, and the long run has it.
+// Disabled until the look file faults it finds on the way are mended.
+TEST(LookWalk, DISABLED_ColouristActionsKeepLooksFilesAndTheUnsavedMark) {
+  std::string reason;
+  if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
+  const auto seed = static_cast<uint32_t>(fromEnvironment("LUMORA_WALK_SEED", 69));
+  const bool longRun = std::getenv("LUMORA_WALK_STEPS") != nullptr;
+  const size_t count = fromEnvironment("LUMORA_WALK_STEPS", 200);
+  const auto shrinkEnd =
+      std::chrono::steady_clock::now() + std::chrono::seconds(fromEnvironment("LUMORA_WALK_SHRINK_SECONDS", 120));
+  std::vector<std::string> actions;
+  for (const AppTest::WalkSession::Action& action : AppTest::WalkSession::actions()) {
+    if (longRun || std::string(action.name) != "change look file outside") actions.push_back(action.name);
+  }
+  AppTest::LookWalk walk(actions);
+  const auto start = std::chrono::steady_clock::now();
+  const AppTest::LookWalk::Report report = walk.walk(walk.randomSteps(seed, count));
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::cout << "walk of seed " << seed << ": " << report.performed << " steps performed, " << report.skipped
+            << " not possible when drawn, " << report.findings.size() << " faults, "
+            << 1000.0 * took.count() / static_cast<double>(std::max<size_t>(report.performed, 1)) << " ms a step\n";
+  for (const AppTest::LookWalk::Finding& finding : report.findings) {
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(shrinkEnd - std::chrono::steady_clock::now());
+    const std::vector<AppTest::WalkStep> shortest = walk.shrink(finding, std::max(left, std::chrono::seconds(0)));
+    ADD_FAILURE() << finding.failure.check << ": " << finding.failure.detail
+                  << "\nshortest sequence found (steps the user could not take when drawn left out):\n"
+                  << walk.describe(shortest);
+  }
+}
+
+}  // namespace LookWalkTests

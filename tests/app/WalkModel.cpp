@@ -1,0 +1,73 @@
+#include "WalkModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace AppTest {
+
+namespace WalkModels {
+
+bool sameTable(const std::shared_ptr<const std::vector<uint16_t>>& a,
+               const std::shared_ptr<const std::vector<uint16_t>>& b) {
+  if (!a || !b) return a == b;
+  return *a == *b;
+}
+
+}  // namespace WalkModels
+
+bool sameLook(const WalkLook& a, const WalkLook& b) {
+  for (size_t i = 0; i < a.snapshot.values.size(); ++i) {
+    if (std::fabs(a.snapshot.values[i] - b.snapshot.values[i]) > 1e-9) return false;
+  }
+  return a.snapshot.userLutName == b.snapshot.userLutName &&
+         WalkModels::sameTable(a.snapshot.userLut, b.snapshot.userLut);
+}
+
+std::string lookDifference(const WalkLook& a, const WalkLook& b) {
+  static const char* const kNames[] = {"slope red",
+                                       "slope green",
+                                       "slope blue",
+                                       "offset red",
+                                       "offset green",
+                                       "offset blue",
+                                       "power red",
+                                       "power green",
+                                       "power blue",
+                                       "saturation",
+                                       "black gamma",
+                                       "gamma",
+                                       "knee",
+                                       "video saturation",
+                                       "red saturation",
+                                       "yellow saturation",
+                                       "green saturation",
+                                       "cyan saturation",
+                                       "blue saturation",
+                                       "magenta saturation"};
+  std::string text;
+  for (size_t i = 0; i < a.snapshot.values.size(); ++i) {
+    if (std::fabs(a.snapshot.values[i] - b.snapshot.values[i]) > 1e-9) {
+      text += std::string(text.empty() ? "" : ", ") + kNames[i] + " " + std::to_string(a.snapshot.values[i]) +
+              " instead of " + std::to_string(b.snapshot.values[i]);
+    }
+  }
+  if (a.snapshot.userLutName != b.snapshot.userLutName) {
+    text += std::string(text.empty() ? "" : ", ") + "user LUT name \"" + a.snapshot.userLutName + "\" instead of \"" +
+            b.snapshot.userLutName + "\"";
+  }
+  if (!WalkModels::sameTable(a.snapshot.userLut, b.snapshot.userLut)) {
+    text += std::string(text.empty() ? "" : ", ") + (a.snapshot.userLut ? "a" : "no") + " user LUT instead of " +
+            (b.snapshot.userLut ? "one" : "none");
+  }
+  return text;
+}
+
+int pictureDifference(const WalkLook& a, const WalkLook& b) {
+  if (a.picture.size() != b.picture.size()) return 65535;
+  int largest = 0;
+  for (size_t i = 0; i < a.picture.size(); ++i) largest = std::max(largest, std::abs(a.picture[i] - b.picture[i]));
+  return largest;
+}
+
+}  // namespace AppTest

@@ -1,0 +1,748 @@
+#include "WalkSession.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "AppTestFiles.h"
+#include "ClipLookFiles.h"
+#include "app/CpuLook.h"
+#include "app/Custom3dLutTab.h"
+#include "app/DiscardChangesDialog.h"
+#include "app/ExportLutDialog.h"
+#include "app/LookCommands.h"
+#include "app/LookModel.h"
+#include "app/LookPanel.h"
+#include "app/Lut3dTab.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
+#include "app/ViewerToolbar.h"
+#include "base/ErrorValue.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
+#include "gui/FileChooser.h"
+#include "gui/FileLocator.h"
+#include "gui/FileTextField.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/Label.h"
+#include "gui/MenuItemLinux.h"
+#include "gui/Settings.h"
+#include "platform/gui/WindowControl.h"
+#include "support/FileContents.h"
+#include "tobel/img.h"
+
+namespace AppTest {
+
+namespace WalkSessions {
+
+// The looks of the sandbox's look folder at the start.
+const char* const kStartLooks[] = {"graded.kvl", "night.kvl"};
+const double kStartSlopes[] = {1.375, 0.8125};
+// A clip recording a look by name, and one whose recorded name is the path
+// of a look file the user has.
+const char* const kClips[] = {"A001.mov", "B001.mov"};
+const char* const kLuts[] = {"warm.cube", "amber.cube"};
+const double kEditValues[] = {0.75, 0.875, 1.125, 1.25, 1.5};
+
+std::string digest(const std::string& bytes) {
+  return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>()(bytes));
+}
+
+std::string writeLook(const std::string& path, double red) {
+  LMR::LookModel model;
+  model.setSlope({red, 1.0, 1.0});
+  model.saveLookFile(path);
+  return path;
+}
+
+// The look applied to a grid of colours over the whole range.
+std::vector<uint16_t> lookPicture(LMR::LookModel& model) {
+  constexpr int kSide = 16;
+  Tobel::img<unsigned short> source;
+  Tobel::img<unsigned short> output;
+  LMR::CpuLook::allocate(source, 3, kSide, kSide * kSide);
+  LMR::CpuLook::allocate(output, 3, kSide, kSide * kSide);
+  for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t x = 0; x < kSide * kSide; ++x) {
+      source[0].line(y)[x] = static_cast<unsigned short>(y * 4369);
+      source[1].line(y)[x] = static_cast<unsigned short>((x / kSide) * 4369);
+      source[2].line(y)[x] = static_cast<unsigned short>((x % kSide) * 4369);
+    }
+  }
+  LMR::CpuLook(model).apply(source, output);
+  std::vector<uint16_t> picture;
+  for (int c = 0; c < 3; ++c) {
+    for (int32_t y = 0; y < kSide; ++y)
+      picture.insert(picture.end(), output[c].line(y), output[c].line(y) + kSide * kSide);
+  }
+  return picture;
+}
+
+WalkLook readLook(LMR::LookModel& model) { return {LMR::LookHistory::read(model), lookPicture(model)}; }
+
+}  // namespace WalkSessions
+
+const std::vector<WalkSession::Action>& WalkSession::actions() {
+  static const std::vector<Action> kActions = {
+      {"open still", &WalkSession::always, &WalkSession::openStill},
+      {"open sequence", &WalkSession::always, &WalkSession::openSequence},
+      {"open clip", &WalkSession::lookVisible, &WalkSession::openClip},
+      {"open look", &WalkSession::canOpenLook, &WalkSession::openLook},
+      {"edit CDL", &WalkSession::lookVisible, &WalkSession::editCdl},
+      {"video look", &WalkSession::videoLookFree, &WalkSession::editVideoLook},
+      {"load user LUT", &WalkSession::lookVisible, &WalkSession::loadUserLut},
+      {"remove user LUT", &WalkSession::userLutLoaded, &WalkSession::removeUserLut},
+      {"LOOK off", &WalkSession::lookVisible, &WalkSession::lookOff},
+      {"LOOK on", &WalkSession::lookHidden, &WalkSession::lookOn},
+      {"undo", &WalkSession::canUndo, &WalkSession::undo},
+      {"redo", &WalkSession::canRedo, &WalkSession::redo},
+      {"save", &WalkSession::canSave, &WalkSession::save},
+      {"save as", &WalkSession::canSaveAs, &WalkSession::saveAs},
+      {"export CDL", &WalkSession::canExportCdl, &WalkSession::exportCdl},
+      {"export LUT", &WalkSession::canExportLut, &WalkSession::exportLut},
+      {"new look", &WalkSession::canStartNewLook, &WalkSession::newLook},
+      {"close", &WalkSession::always, &WalkSession::close},
+      {"change look file outside", &WalkSession::hasLookFile, &WalkSession::changeFileOutside},
+  };
+  return kActions;
+}
+
+void WalkSession::makeFixtures(const std::string& folder, const std::string& home) {
+  for (const char* sub : {"looks", "exports", "footage/still-a", "footage/still-b", "footage/sequence"}) {
+    std::filesystem::create_directories(folder + "/" + sub);
+  }
+  for (size_t i = 0; i < std::size(WalkSessions::kStartLooks); ++i)
+    WalkSessions::writeLook(folder + "/looks/" + WalkSessions::kStartLooks[i], WalkSessions::kStartSlopes[i]);
+  DpxFixture still;
+  still.chunks = {{"KOVA.KORINMETADATA", snapshotRecord("NACRE")}};
+  still.grey = 20000;
+  writeDpx(folder + "/footage/still-a/a.dpx", still);
+  still.grey = 40000;
+  writeDpx(folder + "/footage/still-b/b.dpx", still);
+  for (int frame = 1; frame <= 3; ++frame) {
+    still.grey = static_cast<uint16_t>(10000 * frame);
+    writeDpx(folder + "/footage/sequence/frame_00000" + std::to_string(frame) + ".dpx", still);
+  }
+  const ClipLook look;
+  const char* cdlKey = "com.apple.proapps.color.asc-cdl";
+  const char* videoKey = "com.kova.camera.look.video_param";
+  const std::string names[] = {"1:Day Look", "1:" + home + "/looks/graded.kvl"};
+  for (size_t i = 0; i < std::size(WalkSessions::kClips); ++i) {
+    writeLookMovie(folder + "/footage/" + WalkSessions::kClips[i], {{"com.kova.camera.look.name", names[i]},
+                                                                    {cdlKey, "0:" + lookAtomHex(cdlKey, look)},
+                                                                    {videoKey, "0:" + lookAtomHex(videoKey, look)}});
+  }
+  writeWarmCube(folder + "/footage/" + WalkSessions::kLuts[0]);
+  std::filesystem::copy_file(folder + "/footage/" + WalkSessions::kLuts[0],
+                             folder + "/footage/" + WalkSessions::kLuts[1]);
+}
+
+WalkSession::WalkSession(const std::string& fixtures, const std::string& home) : mHome(home) {
+  std::filesystem::remove_all(mHome);
+  std::filesystem::copy(fixtures, mHome, std::filesystem::copy_options::recursive);
+  mLooks = mHome + "/looks";
+  mExports = mHome + "/exports";
+  mFootage = mHome + "/footage";
+  setenv("HOME", mHome.c_str(), 1);
+  mModel.files = sandboxFiles();
+  startProgram();
+}
+
+WalkSession::~WalkSession() {
+  endProgram();
+  std::filesystem::remove_all(mHome);
+}
+
+void WalkSession::startProgram() {
+  mApplication = std::make_unique<Gui::ApplicationWindows>("Lumora", nullptr);
+  mApplication->getSettings()->setString("FileBrowser.LookDirectory", mLooks);
+  mApplication->getSettings()->setString("FileBrowser.HomeDirectory", mFootage);
+  mWindow = std::make_unique<LMR::MainWindow>(mApplication.get());
+  mWindow->initGui();
+  mWindow->setPosition(0, 0, true);
+  mWindow->resize(LMR::MainWindow::kMinimumWidth, LMR::MainWindow::kMinimumHeight);
+  mWindow->show();
+  Platform::focusWindow(mWindow->getNativeWindow());
+  LMR::PlaybackThread& playback = *mWindow->getPlaybackThread();
+  playback.dpxImageOpened.connect([this](const std::string&) { ++mDpxReports; });
+  playback.quicktimeClipOpened.connect([this](const std::string&) { ++mClipReports; });
+  if (!pumpUntil([this] { return mWindow->getWidth() == LMR::MainWindow::kMinimumWidth; })) {
+    fail("start", "the window did not come up");
+  }
+  mDefaultLook = programLook();
+  mModel.lookShown = true;
+  mModel.userLut = false;
+  mModel.history.clear();
+  mModel.settle(mDefaultLook, "");
+  mModel.files = sandboxFiles();
+}
+
+void WalkSession::endProgram() {
+  mWindow.reset();
+  mApplication.reset();
+}
+
+bool WalkSession::perform(const WalkStep& step) {
+  const Action& action = actions().at(static_cast<size_t>(step.action));
+  if (!(this->*action.enabled)()) return false;
+  mDescription = action.name;
+  mUnexpectedChooser = false;
+  (this->*action.perform)(step.choice);
+  ++mAnswerGeneration;
+  // One pass that draws: the window shows what the step left.
+  mApplication->runPasses(1);
+  if (mUnexpectedChooser) fail("asked", "the program asked for a file name where it knew one");
+  check();
+  return true;
+}
+
+// The messages posted so far and those they post, without drawing: a pass
+// that draws costs tens of milliseconds on a software renderer.
+void WalkSession::pump() { mApplication->processMessages(); }
+
+bool WalkSession::pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    mApplication->processMessages();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool WalkSession::itemEnabled(const char* member) const {
+  auto* item = dynamic_cast<Gui::MenuItemLinux*>(mWindow->getMainMenu()->getItem(member));
+  return item && item->isEnabled();
+}
+
+// What a click on the item does; a disabled item does nothing.
+void WalkSession::choose(const std::string& member) {
+  auto* item = dynamic_cast<Gui::MenuItemLinux*>(mWindow->getMainMenu()->getItem(member));
+  if (!item) fail("menu", "no item " + member);
+  if (item->isEnabled()) item->activated();
+}
+
+// The chooser runs loop passes of its own; the answer is posted into them
+// and posts itself again until the chooser is there, a bounded number of
+// times. A newer answer drops the older one, so it cannot answer a later
+// chooser.
+void WalkSession::answerChooser(const std::string& path, bool unexpected) {
+  const int generation = ++mAnswerGeneration;
+  mWindow->postToGuiThread(
+      [this, path, unexpected, generation] { answerWhenOpen(path, unexpected, generation, 20000); });
+}
+
+void WalkSession::answerWhenOpen(const std::string& path, bool unexpected, int generation, int attempts) {
+  if (!mWindow || generation != mAnswerGeneration || attempts == 0) return;
+  auto* chooser = dynamic_cast<Gui::FileChooser*>(mWindow->getTopGrab());
+  if (!chooser) {
+    mWindow->postToGuiThread(
+        [this, path, unexpected, generation, attempts] { answerWhenOpen(path, unexpected, generation, attempts - 1); });
+    return;
+  }
+  mUnexpectedChooser = unexpected;
+  if (path.empty()) {
+    chooser->cancel();
+    return;
+  }
+  chooser->getNameField()->setText(path);
+  chooser->choose();
+}
+
+bool WalkSession::questionShown() const {
+  LMR::DiscardChangesDialog* dialog = mWindow->getLookCommands()->getDiscardDialog();
+  Gui::GuiMessageBox* box = mWindow->getMessageBox();
+  return (dialog && dialog->isVisible()) || (box && box->isVisible());
+}
+
+// Save, Don't Save or Cancel; a look file another program changed is not
+// saved over from a question's answer (the save step checks that case).
+int WalkSession::discardAnswer(uint32_t choice) const {
+  const int answer = static_cast<int>(choice % 3);
+  return answer == 0 && mModel.fileChangedOutside ? 2 : answer;
+}
+
+std::string WalkSession::shownText() const {
+  LMR::DiscardChangesDialog* dialog = mWindow->getLookCommands()->getDiscardDialog();
+  Gui::GuiMessageBox* box = mWindow->getMessageBox();
+  if (dialog && dialog->isVisible()) return dialog->getMessage();
+  return box && box->isVisible() ? box->getTextLabel()->getText() : "";
+}
+
+bool WalkSession::answerQuestion(int answer) {
+  LMR::DiscardChangesDialog* dialog = mWindow->getLookCommands()->getDiscardDialog();
+  Gui::GuiMessageBox* box = mWindow->getMessageBox();
+  static const char* const kAnswers[] = {"Save", "Don't Save", "Cancel"};
+  if (dialog && dialog->isVisible()) {
+    mDescription += std::string(", answered ") + kAnswers[answer];
+    if (answer == 0) dialog->accept();
+    if (answer == 1) dialog->dontSave();
+    if (answer == 2) dialog->reject();
+  } else if (box && box->isVisible()) {
+    mDescription += answer == 0 ? ", answered Yes" : ", answered No";
+    if (answer == 0) {
+      box->onFirstButton();
+    } else {
+      box->onSecondButton();
+    }
+  } else {
+    return false;
+  }
+  pump();
+  return true;
+}
+
+void WalkSession::openFootage(const std::string& path, std::atomic<int>& reports) {
+  const int before = reports;
+  try {
+    mWindow->openCommandLineFile({path});
+  } catch (const ErrorValue& error) {
+    fail("open", path + ": " + error.message);
+  }
+  if (!pumpUntil([&] { return reports > before; })) fail("open", "no report of the opening of " + relative(path));
+  pump();
+}
+
+void WalkSession::openStill(uint32_t choice) {
+  openDpx(mFootage + (choice % 2 ? "/still-b/b.dpx" : "/still-a/a.dpx"), choice / 2);
+}
+
+void WalkSession::openSequence(uint32_t choice) {
+  openDpx(mFootage + "/sequence/frame_00000" + std::to_string(1 + choice % 3) + ".dpx", choice / 3);
+}
+
+// A DPX still brings no look: the look goes back to the default, untitled,
+// or stays as it was; both keep what the user had. Unsaved changes are asked
+// for first, and Save keeps the look once it is saved. Without the look on
+// screen the two may look alike until the look is shown or saved again.
+void WalkSession::openDpx(const std::string& path, uint32_t choice) {
+  mDescription += " " + relative(path);
+  const bool unsaved = mModel.unsaved();
+  openFootage(path, mDpxReports);
+  if (unsaved) {
+    if (!questionShown()) fail("unsaved changes", "a DPX still replaced a look with unsaved changes without asking");
+    const int answer = discardAnswer(choice);
+    const std::string name = answer == 0 ? nameForSave(choice / 3) : "";
+    answerQuestion(answer);
+    if (answer == 0) expectSaved(name);
+    if (answer != 1) return;
+  } else if (questionShown()) {
+    fail("asked", "a question before a DPX still replaced a look with no unsaved changes");
+  }
+  takeDefaultOrKeep();
+}
+
+void WalkSession::takeDefaultOrKeep() {
+  if (mModel.lookShown) {
+    const WalkLook shown = programLook();
+    if (sameLook(shown, mModel.look) && mWindow->getLookFileName() == mModel.file) return;
+    if (!sameLook(shown, mDefaultLook)) fail("look", "the look became neither the default nor stayed as it was");
+    mModel.userLut = false;
+    mModel.settle(mDefaultLook, "");
+    return;
+  }
+  // Without the look on screen the program may keep the look aside and
+  // bring it back untitled: the user's file holds it still.
+  const std::string name = mWindow->getLookFileName();
+  if (!mModel.file.empty() && name == mModel.file) return;
+  mModel.settle(mModel.look, "");
+  mModel.defaultOrKept = true;
+}
+
+void WalkSession::openClip(uint32_t choice) {
+  const std::string path = mFootage + "/" + WalkSessions::kClips[choice % std::size(WalkSessions::kClips)];
+  mDescription += " " + relative(path);
+  replaceLook(
+      choice / 2, [&] { openFootage(path, mClipReports); }, "", "the clip's look");
+  if (!mModel.unsaved()) {
+    const ClipLook recorded;
+    if (std::fabs(mModel.look.snapshot.values[0] - recorded.slope[0]) > 1e-6) {
+      fail("clip look", "the clip's look was not taken: slope red " + std::to_string(mModel.look.snapshot.values[0]));
+    }
+  }
+}
+
+void WalkSession::openLook(uint32_t choice) {
+  std::vector<std::string> looks;
+  for (const auto& [path, bytes] : mModel.files) {
+    if (path.rfind("looks/", 0) == 0 && path.size() > 4 && path.substr(path.size() - 4) == ".kvl")
+      looks.push_back(path);
+  }
+  const std::string path = mHome + "/" + looks.at(choice % looks.size());
+  mDescription += " " + relative(path);
+  replaceLook(
+      choice / static_cast<uint32_t>(looks.size()),
+      [&] {
+        answerChooser(path);
+        choose("mMenuItemOpen");
+      },
+      path, "the look file");
+}
+
+// With unsaved changes the program asks first: Save (which asks for a name
+// when the look has none), Don't Save or Cancel.
+void WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
+                              const std::string& what) {
+  const bool unsaved = mModel.unsaved();
+  load();
+  if (!unsaved) {
+    if (questionShown()) fail("asked", "a question before " + what + " replaced a look with no unsaved changes");
+    mModel.userLut = programLook().snapshot.userLut != nullptr;
+    mModel.settle(programLook(), newFile);
+    return;
+  }
+  if (!questionShown()) fail("unsaved changes", what + " replaced a look with unsaved changes without asking");
+  const int answer = discardAnswer(choice);
+  std::string name;
+  if (answer == 0) name = nameForSave(choice / 3);
+  answerQuestion(answer);
+  if (answer == 0) expectSaved(name);
+  const bool replaced = answer == 1 || (answer == 0 && !mModel.unsaved());
+  if (!replaced) return;
+  mModel.userLut = programLook().snapshot.userLut != nullptr;
+  mModel.settle(programLook(), newFile);
+}
+
+void WalkSession::editCdl(uint32_t choice) {
+  static const char* const kNames[] = {"slope", "offset", "power", "saturation"};
+  const int which = static_cast<int>(choice % 4);
+  const double value = WalkSessions::kEditValues[(choice / 4) % std::size(WalkSessions::kEditValues)];
+  const int channel = static_cast<int>((choice / 20) % 3);
+  LMR::LookModel& model = *mWindow->getLookModel();
+  double rgb[3];
+  if (which == 0) model.getSlope(rgb);
+  if (which == 1) model.getOffset(rgb);
+  if (which == 2) model.getPower(rgb);
+  const double set = which == 1 ? (value - 1.0) / 4.0 : value;
+  rgb[channel] = set;
+  mDescription += std::string(" ") + kNames[which] + (which == 3 ? "" : "[" + std::to_string(channel) + "]") + " = " +
+                  std::to_string(set);
+  if (which == 0) model.setSlope({rgb[0], rgb[1], rgb[2]});
+  if (which == 1) model.setOffset({rgb[0], rgb[1], rgb[2]});
+  if (which == 2) model.setPower({rgb[0], rgb[1], rgb[2]});
+  if (which == 3) model.setSaturation(set);
+  mWindow->lookEditFinished(kNames[which]);
+  mModel.look = programLook();
+  mModel.history.push_back(mModel.look.snapshot);
+}
+
+void WalkSession::editVideoLook(uint32_t choice) {
+  static const char* const kNames[] = {"knee", "gamma", "video saturation"};
+  const int which = static_cast<int>(choice % 3);
+  const double value = WalkSessions::kEditValues[(choice / 3) % std::size(WalkSessions::kEditValues)];
+  mDescription += std::string(" ") + kNames[which] + " = " + std::to_string(value * (which == 0 ? 0.5 : 1.0));
+  LMR::LookModel& model = *mWindow->getLookModel();
+  if (which == 0) model.setKnee(value * 0.5);
+  if (which == 1) model.setGamma(value);
+  if (which == 2) model.setVideoSaturation(value);
+  mWindow->lookEditFinished(kNames[which]);
+  mModel.look = programLook();
+  mModel.history.push_back(mModel.look.snapshot);
+}
+
+void WalkSession::loadUserLut(uint32_t choice) {
+  const std::string cube = mFootage + "/" + WalkSessions::kLuts[choice % std::size(WalkSessions::kLuts)];
+  mDescription += " " + relative(cube);
+  Gui::FileLocator& field = mWindow->getLookPanel()->getLut3dTab().getCustom3dLutTab().getFileField();
+  field.mPathChanged(field, cube);
+  pump();
+  mModel.look = programLook();
+  mModel.userLut = true;
+  if (!mModel.look.snapshot.userLut) fail("user LUT", relative(cube) + " was not loaded");
+  mModel.history.push_back(mModel.look.snapshot);
+}
+
+void WalkSession::removeUserLut(uint32_t) {
+  Gui::Button& trash = mWindow->getLookPanel()->getLut3dTab().getCustom3dLutTab().getTrashCan();
+  trash.clicked(trash);
+  pump();
+  mModel.look = programLook();
+  mModel.userLut = false;
+  if (mModel.look.snapshot.userLut) fail("user LUT", "the user LUT is still in force after its removal");
+  mModel.history.push_back(mModel.look.snapshot);
+}
+
+void WalkSession::lookOff(uint32_t) {
+  Gui::Button& look = *mWindow->getViewerToolbar()->getLookButton();
+  look.clicked(look);
+  mModel.lookShown = false;
+}
+
+void WalkSession::lookOn(uint32_t) {
+  Gui::Button& look = *mWindow->getViewerToolbar()->getLookButton();
+  look.clicked(look);
+  mModel.lookShown = true;
+  settleDefaultOrKept(programLook());
+}
+
+// Either look decided by what the program shows or wrote.
+void WalkSession::settleDefaultOrKept(const WalkLook& seen) {
+  if (!mModel.defaultOrKept) return;
+  mModel.defaultOrKept = false;
+  if (!sameLook(seen, mModel.look) && sameLook(seen, mDefaultLook)) {
+    mModel.userLut = false;
+    mModel.settle(mDefaultLook, "");
+  }
+}
+
+bool WalkSession::canUndo() const {
+  Gui::MenuItem* item = mWindow->getMainMenu()->getItem("mMenuItemToggle");
+  auto* linux = dynamic_cast<Gui::MenuItemLinux*>(item);
+  return mModel.lookShown && linux && linux->isEnabled() && linux->getLabel()->getText() == "Undo";
+}
+
+bool WalkSession::canRedo() const {
+  Gui::MenuItem* item = mWindow->getMainMenu()->getItem("mMenuItemToggle");
+  auto* linux = dynamic_cast<Gui::MenuItemLinux*>(item);
+  return mModel.lookShown && linux && linux->isEnabled() && linux->getLabel()->getText() == "Redo";
+}
+
+// A step of the history brings back a look the user had.
+void WalkSession::undo(uint32_t) {
+  choose("mMenuItemToggle");
+  pump();
+  mModel.look = programLook();
+  mModel.userLut = mModel.look.snapshot.userLut != nullptr;
+  const auto& seen = mModel.history;
+  const bool known = std::any_of(seen.begin(), seen.end(), [&](const LMR::LookSnapshot& s) {
+    return sameLook({s, {}}, {mModel.look.snapshot, {}});
+  });
+  if (!known) fail("history", "the step brought a look the user never had");
+}
+
+void WalkSession::redo(uint32_t choice) { undo(choice); }
+
+std::string WalkSession::nameForSave(uint32_t choice) {
+  if (!mModel.file.empty()) {
+    answerChooser("", true);
+    return "";
+  }
+  if (choice % 5 == 0) {
+    answerChooser("");
+    return "";
+  }
+  const std::string path = mLooks + "/walk-" + std::to_string(++mModel.namesGiven) + ".kvl";
+  answerChooser(path);
+  return path;
+}
+
+// A save writes the look, as it is, to its file or to the name given, and
+// nothing else.
+void WalkSession::expectSaved(const std::string& answeredName) {
+  std::string target = mModel.file;
+  if (target.empty()) {
+    if (answeredName.empty()) {
+      mDescription += ", gave no name";
+      return;
+    }
+    mDescription += ", named " + relative(answeredName);
+    target = answeredName;
+  }
+  checkWrittenLook(target);
+  mModel.saved = mModel.look;
+  mModel.file = target;
+  mModel.fileChangedOutside = false;
+}
+
+void WalkSession::save(uint32_t choice) {
+  if (mModel.fileChangedOutside) {
+    const std::string before = mModel.files.at(relative(mModel.file));
+    // A chooser here is one way to ask; it is answered with Cancel.
+    answerChooser("", false);
+    choose("mMenuItemSaveLook");
+    pump();
+    const bool asked = questionShown();
+    if (asked) answerQuestion(2);
+    if (sandboxFiles().at(relative(mModel.file)) != before) {
+      fail("overwritten", relative(mModel.file) + " was changed by another program and overwritten" +
+                              (asked ? "" : " without asking"));
+    }
+    return;
+  }
+  const std::string name = nameForSave(choice);
+  choose("mMenuItemSaveLook");
+  pump();
+  expectSaved(name);
+}
+
+void WalkSession::saveAs(uint32_t choice) {
+  std::string path;
+  if (choice % 5 != 0) path = mLooks + "/walk-" + std::to_string(++mModel.namesGiven) + ".kvl";
+  answerChooser(path);
+  choose("mMenuItemSaveLookAs");
+  pump();
+  if (path.empty()) {
+    mDescription += ", gave no name";
+    return;
+  }
+  mDescription += " " + relative(path);
+  checkWrittenLook(path);
+  mModel.saved = mModel.look;
+  mModel.file = path;
+  mModel.fileChangedOutside = false;
+}
+
+void WalkSession::exportCdl(uint32_t choice) {
+  const std::string path = mExports + "/look-" + std::to_string(choice % 1000) + ".cdl";
+  mDescription += " " + relative(path);
+  answerChooser(path);
+  choose("mMenuItemExportCdl");
+  if (!pumpUntil([&] { return std::filesystem::exists(path); })) fail("export", relative(path) + " was not written");
+  takeNewFiles("exports/");
+}
+
+void WalkSession::exportLut(uint32_t choice) {
+  const std::string stem = mExports + "/lut-" + std::to_string(choice % 1000);
+  mDescription += " " + relative(stem);
+  choose("mMenuItemExportLut");
+  LMR::ExportLutDialog* dialog = mWindow->getExportLutDialog();
+  if (!dialog || !dialog->isVisible()) fail("export", "the 3D LUT export dialog did not open");
+  answerChooser(stem);
+  dialog->getSaveButton()->clicked(*dialog->getSaveButton());
+  if (!pumpUntil([&] { return !dialog->isVisible(); })) fail("export", "the 3D LUT export did not end");
+  takeNewFiles("exports/");
+}
+
+void WalkSession::newLook(uint32_t choice) {
+  const bool unsaved = mModel.unsaved();
+  choose("mMenuItemNewLook");
+  pump();
+  if (unsaved) {
+    if (!questionShown()) fail("unsaved changes", "a new look replaced unsaved changes without asking");
+    const int answer = static_cast<int>(choice % 2);
+    answerQuestion(answer);
+    if (answer == 1) return;
+  } else if (questionShown()) {
+    fail("asked", "a question before a new look with no unsaved changes");
+  }
+  if (!sameLook(programLook(), mDefaultLook)) fail("new look", "the new look is not the default look");
+  mModel.userLut = false;
+  mModel.settle(programLook(), "");
+}
+
+// Closing with unsaved changes asks; the program ends only after the
+// answer, or at once when nothing is unsaved. An ended program is started
+// again on the same home.
+void WalkSession::close(uint32_t choice) {
+  const bool unsaved = mModel.unsaved();
+  mWindow->close();
+  pump();
+  if (unsaved) {
+    if (mApplication->isQuitRequested()) fail("unsaved changes", "the program ended with unsaved changes");
+    if (!questionShown()) fail("unsaved changes", "closing with unsaved changes asked nothing");
+    const int answer = discardAnswer(choice);
+    std::string name;
+    if (answer == 0) name = nameForSave(choice / 3);
+    answerQuestion(answer);
+    if (answer == 0) expectSaved(name);
+    if (answer == 2 || (answer == 0 && mModel.unsaved())) {
+      if (mApplication->isQuitRequested()) fail("unsaved changes", "the program ended though the close was cancelled");
+      return;
+    }
+  }
+  if (!mApplication->isQuitRequested()) fail("close", "the program did not end");
+  endProgram();
+  takeNewFiles("");
+  startProgram();
+  mDescription += ", started again";
+}
+
+// Another program writes a look of its own over the current look file.
+void WalkSession::changeFileOutside(uint32_t) {
+  mDescription += " " + relative(mModel.file);
+  WalkSessions::writeLook(mModel.file, 0.6875);
+  mModel.files[relative(mModel.file)] = sandboxFiles().at(relative(mModel.file));
+  mModel.fileChangedOutside = true;
+}
+
+WalkLook WalkSession::programLook() { return WalkSessions::readLook(*mWindow->getLookModel()); }
+
+std::string WalkSession::relative(const std::string& path) const {
+  return path.rfind(mHome + "/", 0) == 0 ? path.substr(mHome.size() + 1) : path;
+}
+
+// A file is read again only when its size or time of change moved.
+std::map<std::string, std::string> WalkSession::sandboxFiles() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(mHome)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string path = entry.path().string();
+    const std::string stamp =
+        std::to_string(entry.file_size()) + "@" + std::to_string(entry.last_write_time().time_since_epoch().count());
+    auto& [knownStamp, knownDigest] = mDigests[path];
+    if (knownStamp != stamp) {
+      knownStamp = stamp;
+      knownDigest = WalkSessions::digest(TestSupport::readFile(path));
+    }
+    files[relative(path)] = knownDigest;
+  }
+  return files;
+}
+
+// Files that appeared below the folder (relative to the home) are taken into
+// the model as written by the step.
+void WalkSession::takeNewFiles(const std::string& folder) {
+  for (const auto& [path, bytes] : sandboxFiles()) {
+    if (path.rfind(folder, 0) == 0 && !mModel.files.count(path)) mModel.files[path] = bytes;
+  }
+}
+
+// The saved file, reopened, makes the picture of the look within one code.
+void WalkSession::checkWrittenLook(const std::string& path) {
+  if (!std::filesystem::exists(path)) fail("save", relative(path) + " was not written");
+  LMR::LookModel reopened;
+  try {
+    reopened.loadLookFile(path);
+  } catch (const ErrorValue& error) {
+    fail("save", relative(path) + " does not open again: " + error.message);
+  }
+  const WalkLook written = WalkSessions::readLook(reopened);
+  if (mModel.defaultOrKept) {
+    mModel.defaultOrKept = false;
+    if (pictureDifference(written, mModel.look) > 1 && pictureDifference(written, mDefaultLook) <= 1) {
+      mModel.userLut = false;
+      mModel.settle(mDefaultLook, "");
+    }
+  }
+  const int difference = pictureDifference(written, mModel.look);
+  if (difference > 1) {
+    fail("save", relative(path) + " reopened differs from the look by " + std::to_string(difference) + " codes");
+  }
+  mModel.files[relative(path)] = sandboxFiles().at(relative(path));
+}
+
+void WalkSession::check() {
+  if (questionShown()) fail("message", "left open after the step: \"" + shownText() + "\"");
+  const std::map<std::string, std::string> files = sandboxFiles();
+  for (const auto& [path, bytes] : files) {
+    const auto expected = mModel.files.find(path);
+    if (expected == mModel.files.end()) fail("files", path + " was written, though no step wrote it");
+    if (expected->second != bytes) fail("files", path + " changed without a save of it");
+  }
+  for (const auto& [path, bytes] : mModel.files) {
+    if (!files.count(path)) fail("files", path + " disappeared");
+  }
+  if (mApplication->isQuitRequested()) fail("close", "the program ended");
+  const std::string title = mWindow->getTitle();
+  const bool marked = !title.empty() && title.back() == '*';
+  if (marked != mModel.unsaved()) {
+    fail("title", "\"" + title + "\" " +
+                      (marked ? "marks unsaved changes the look does not have" : "does not mark the unsaved changes"));
+  }
+  const std::string file = mWindow->getLookFileName();
+  if (!mModel.file.empty() && file != mModel.file)
+    fail("file", "saves go to " + file + ", not " + relative(mModel.file));
+  if (mModel.file.empty() && file.find('/') != std::string::npos) {
+    fail("file", "an untitled look would be saved to " + file);
+  }
+  if (mModel.lookShown) {
+    const WalkLook shown = programLook();
+    if (!sameLook(shown, mModel.look)) fail("look", "the look on screen has " + lookDifference(shown, mModel.look));
+  }
+}
+
+void WalkSession::fail(const std::string& check, const std::string& detail) const { throw WalkFailure{check, detail}; }
+
+}  // namespace AppTest

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "WalkModel.h"
+
+namespace Gui {
+class ApplicationWindows;
+}
+
+namespace LMR {
+class MainWindow;
+}
+
+namespace AppTest {
+
+// One step of a walk: an action and the number that makes its choices
+// (which file, which answer).
+struct WalkStep {
+  int action = 0;
+  uint32_t choice = 0;
+};
+
+// A check the program failed after a step.
+struct WalkFailure {
+  std::string check;
+  std::string detail;
+};
+
+// The real program's main window in a sandbox home of its own, driven as a
+// colourist drives it, beside the model of what it should show and hold.
+// After every step the files of the sandbox, the window's title, the file a
+// save writes to and the look on screen are checked against the model.
+class WalkSession {
+ public:
+  struct Action {
+    const char* name;
+    // Whether the user can take the action now.
+    bool (WalkSession::*enabled)() const;
+    void (WalkSession::*perform)(uint32_t choice);
+  };
+  // Every action the walk knows; a new one is a row and its two functions.
+  static const std::vector<Action>& actions();
+  // Writes the files the sessions copy into their sandbox home, which is
+  // always the same folder: a clip records the path of a look in it.
+  static void makeFixtures(const std::string& folder, const std::string& home);
+
+  // The home made afresh from the fixtures, and the program started in it.
+  WalkSession(const std::string& fixtures, const std::string& home);
+  ~WalkSession();
+  WalkSession(const WalkSession&) = delete;
+  WalkSession& operator=(const WalkSession&) = delete;
+
+  // Performs the step and checks the program; false when the user could not
+  // take the action now (nothing is done then). Throws WalkFailure.
+  bool perform(const WalkStep& step);
+  // The step last performed with its choices, as a colourist would say it.
+  const std::string& description() const { return mDescription; }
+
+ private:
+  bool always() const { return true; }
+  bool lookVisible() const { return mModel.lookShown; }
+  bool lookHidden() const { return !mModel.lookShown; }
+  bool userLutLoaded() const { return mModel.lookShown && mModel.userLut; }
+  bool videoLookFree() const { return mModel.lookShown && !mModel.userLut; }
+  bool canUndo() const;
+  bool canRedo() const;
+  bool hasLookFile() const { return !mModel.file.empty(); }
+  bool itemEnabled(const char* member) const;
+  bool canOpenLook() const { return mModel.lookShown && itemEnabled("mMenuItemOpen"); }
+  bool canSave() const { return itemEnabled("mMenuItemSaveLook"); }
+  bool canSaveAs() const { return itemEnabled("mMenuItemSaveLookAs"); }
+  bool canExportCdl() const { return itemEnabled("mMenuItemExportCdl"); }
+  bool canExportLut() const { return itemEnabled("mMenuItemExportLut"); }
+  bool canStartNewLook() const { return mModel.lookShown && itemEnabled("mMenuItemNewLook"); }
+
+  void openStill(uint32_t choice);
+  void openDpx(const std::string& path, uint32_t choice);
+  void takeDefaultOrKeep();
+  void settleDefaultOrKept(const WalkLook& seen);
+  void openSequence(uint32_t choice);
+  void openClip(uint32_t choice);
+  void openLook(uint32_t choice);
+  void editCdl(uint32_t choice);
+  void editVideoLook(uint32_t choice);
+  void loadUserLut(uint32_t choice);
+  void removeUserLut(uint32_t choice);
+  void lookOff(uint32_t choice);
+  void lookOn(uint32_t choice);
+  void undo(uint32_t choice);
+  void redo(uint32_t choice);
+  void save(uint32_t choice);
+  void saveAs(uint32_t choice);
+  void exportCdl(uint32_t choice);
+  void exportLut(uint32_t choice);
+  void newLook(uint32_t choice);
+  void close(uint32_t choice);
+  void changeFileOutside(uint32_t choice);
+
+  void startProgram();
+  void endProgram();
+  void pump();
+  bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  void choose(const std::string& member);
+  // Answers the next file chooser of the step with the path (cancels it for
+  // ""); an unexpected one fails the step.
+  void answerChooser(const std::string& path, bool unexpected = false);
+  void answerWhenOpen(const std::string& path, bool unexpected, int generation, int attempts);
+  // A discard-changes dialog or a question box, shown.
+  bool questionShown() const;
+  std::string shownText() const;
+  // Answers the shown question: 0 the first button (Save, Yes), 1 the
+  // second (Don't Save, No), 2 Cancel. False when there was none.
+  bool answerQuestion(int answer);
+  int discardAnswer(uint32_t choice) const;
+  // Opens a still, sequence frame or clip and waits for its report.
+  void openFootage(const std::string& path, std::atomic<int>& reports);
+  // A clip's look (or a look file) about to replace the current one: the
+  // question's answer, if one is asked, and the model after it. The load
+  // itself happens in between.
+  void replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
+                   const std::string& what);
+  // A save the program was asked for: the name given if it asks for one,
+  // then the model and the written file checked. "" when the user gives no
+  // name (cancels the chooser).
+  std::string nameForSave(uint32_t choice);
+  void expectSaved(const std::string& answeredName);
+
+  WalkLook programLook();
+  std::string relative(const std::string& path) const;
+  std::map<std::string, std::string> sandboxFiles();
+  void takeNewFiles(const std::string& folder);
+  void checkWrittenLook(const std::string& path);
+  void check();
+  [[noreturn]] void fail(const std::string& check, const std::string& detail) const;
+
+  std::string mHome;
+  std::string mLooks;
+  std::string mExports;
+  std::string mFootage;
+  std::unique_ptr<Gui::ApplicationWindows> mApplication;
+  std::unique_ptr<LMR::MainWindow> mWindow;
+  std::atomic<int> mDpxReports{0};
+  std::atomic<int> mClipReports{0};
+  int mAnswerGeneration = 0;
+  bool mUnexpectedChooser = false;
+  WalkLook mDefaultLook;
+  WalkModel mModel;
+  std::string mDescription;
+  // Path to the size and time of change last read, and the digest then.
+  std::map<std::string, std::pair<std::string, std::string>> mDigests;
+};
+
+}  // namespace AppTest
