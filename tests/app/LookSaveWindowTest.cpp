@@ -1,0 +1,142 @@
+// A look file in the real window changes only on an explicit save and holds
+// the look itself: showing the picture without the look is no edit, and a
+// save while it is hidden writes the look.
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <chrono>
+#include <string>
+
+#include "AppTestFiles.h"
+#include "BrowserItems.h"
+#include "CommandsFixture.h"
+#include "app/ClipState.h"
+#include "app/DiscardChangesDialog.h"
+#include "app/FileSystem.h"
+#include "app/LookCommands.h"
+#include "app/LookModel.h"
+#include "app/MainWindow.h"
+#include "app/Viewer.h"
+#include "app/ViewerToolbar.h"
+#include "app/notifications/Hub.h"
+#include "app/notifications/PreferencesChanged.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
+#include "gui/Settings.h"
+#include "guicomponents/FileSystemItem.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
+
+namespace LookSaveWindowTests {
+
+namespace {
+
+using GuiComponents::FileSystemItem;
+
+// Two DPX stills of unknown origin in the clip browser's home folder.
+class LookSaveWindowTest : public CommandsFixture {
+ protected:
+  void SetUp() override {
+    CommandsFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    folder = home->file("stills");
+    ASSERT_EQ(TestSupport::runProgram({"mkdir", "-p", folder}), 0);
+    AppTest::writeDpx(folder + "/first.dpx", {});
+    AppTest::writeDpx(folder + "/second.dpx", {});
+    application->getSettings()->setString("FileBrowser.HomeDirectory", folder);
+    LMR::Notifications::Hub::instance().post(boost::make_shared<LMR::PreferencesChanged>());
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+          FileSystemItem* item = homeItem();
+          return item && item->isScanned() && !item->isRunning() && item->getChildCount() == 2;
+        },
+        std::chrono::seconds(20)));
+  }
+
+  FileSystemItem* homeItem() const { return AppTest::homeItem(*window->getFileSystem()); }
+  LMR::LookModel& model() const { return *window->getLookModel(); }
+  LMR::ViewerToolbar& toolbar() const { return *window->getViewerToolbar(); }
+
+  void click(int x, int y) {
+    ASSERT_EQ(TestSupport::runProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}), 0);
+    ASSERT_TRUE(pumpUntil([&] { return window->getMousePosition().x == x && window->getMousePosition().y == y; }));
+    ASSERT_EQ(TestSupport::runProgram({"xdotool", "click", "1"}), 0);
+  }
+  void clickButton(Gui::Button& button) {
+    const bool checked = button.isChecked();
+    ASSERT_NO_FATAL_FAILURE(
+        click(button.getX(true) + button.getWidth() / 2, button.getY(true) + button.getHeight() / 2));
+    ASSERT_TRUE(pumpUntil([&] { return button.isChecked() != checked; }));
+  }
+  // Clicks the still's row; true once it is the open clip and the viewer
+  // has left the reference image.
+  void openStill(const std::string& name) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(AppTest::rowPoint(*application, *window->getFileSystem()->getTree(),
+                                  AppTest::childItem(homeItem(), name), x, y))
+        << name;
+    ASSERT_NO_FATAL_FAILURE(click(x, y));
+    ASSERT_TRUE(pumpUntil([&] {
+      return window->getClipState()->getCurrentClipPath() == folder + "/" + name &&
+             !window->getViewer()->isPictraShown();
+    }));
+    application->runPasses(3);
+  }
+  bool dialogShown() const {
+    LMR::DiscardChangesDialog* dialog = window->getLookCommands()->getDiscardDialog();
+    return dialog && dialog->isVisible();
+  }
+  static double savedSlopeRed(const std::string& path) {
+    LMR::LookModel saved;
+    saved.loadLookFile(path);
+    double slope[3];
+    saved.getSlope(slope);
+    return slope[0];
+  }
+
+  std::string folder;
+};
+
+// LOOK off shows the picture without the look: the look stays unchanged and
+// unmodified, another still opens without a question and the look file keeps
+// its bytes. With real changes the question comes, and its Save writes the
+// look itself.
+TEST_F(LookSaveWindowTest, HidingTheLookIsNoEdit) {
+  const std::string graded = writeLook("graded.kvl", 1.3);
+  const std::string gradedBytes = TestSupport::readFile(graded);
+  ASSERT_NO_FATAL_FAILURE(openStill("first.dpx"));
+  window->applyLookFile(graded);
+  ASSERT_NEAR(slopeRed(), 1.3, 1e-6);
+
+  ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton()));
+  EXPECT_FALSE(model().isModified());
+  ASSERT_NO_FATAL_FAILURE(openStill("second.dpx"));
+  EXPECT_FALSE(dialogShown());
+  EXPECT_EQ(TestSupport::readFile(graded), gradedBytes);
+  // The still starts a fresh look, which is shown.
+  EXPECT_TRUE(toolbar().getLookButton()->isChecked());
+  EXPECT_EQ(slopeRed(), 1.0);
+
+  window->applyLookFile(graded);
+  editSlope(1.4);
+  ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton()));
+  EXPECT_TRUE(model().isModified());
+  ASSERT_NO_FATAL_FAILURE(openStill("first.dpx"));
+  ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }));
+  window->getLookCommands()->getDiscardDialog()->accept();
+  EXPECT_NEAR(savedSlopeRed(graded), 1.4, 1e-6);
+  EXPECT_FALSE(model().isModified());
+
+  // The view stays without the look until LOOK is pressed again.
+  EXPECT_FALSE(toolbar().getLookButton()->isChecked());
+  EXPECT_EQ(slopeRed(), 1.0);
+  ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton()));
+  EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
+  EXPECT_FALSE(model().isModified());
+}
+
+}  // namespace
+
+}  // namespace LookSaveWindowTests
