@@ -1,21 +1,27 @@
-// A look file in the real window changes only on an explicit save and holds
-// the look itself: showing the picture without the look is no edit, and a
-// save while it is hidden writes the look.
+// A look file in the real window changes only on an explicit save, only
+// where the user chose, and holds the look itself: showing the picture
+// without the look is no edit, and a save while it is hidden writes the
+// look.
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "AppTestFiles.h"
 #include "BrowserItems.h"
+#include "ClipLookFiles.h"
 #include "CommandsFixture.h"
+#include "app/ClipLooks.h"
 #include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
 #include "app/LookCommands.h"
 #include "app/LookModel.h"
+#include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "app/ViewerToolbar.h"
@@ -135,6 +141,53 @@ TEST_F(LookSaveWindowTest, HidingTheLookIsNoEdit) {
   ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton()));
   EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
   EXPECT_FALSE(model().isModified());
+}
+
+// A clip's recorded look name is never a path: Ctrl+S and the Save of the
+// question before the next clip's look both ask where to write, proposing the
+// name as one harmless file name, or the plain default when nothing of it is
+// left; the file the name pointed at keeps its bytes.
+TEST_F(LookSaveWindowTest, ClipLookNamesNeverChooseTheFile) {
+  const std::string victim = writeLook("victim.kvl", 1.7);
+  const std::string victimBytes = TestSupport::readFile(victim);
+  std::string victimProposal = victim.substr(0, victim.size() - 4) + ".kvl";
+  std::replace(victimProposal.begin(), victimProposal.end(), '/', '_');
+  struct Case {
+    std::string name;
+    std::string proposal;
+  };
+  const std::vector<Case> cases = {{victim, victimProposal},
+                                   {"../../victim", "___.._victim.kvl"},
+                                   {"../..", "Look.kvl"},
+                                   {"Day Look", "Day Look.kvl"}};
+  const std::string plain = home->file("plain.mov");
+  AppTest::writeLookMovie(plain, {{"com.kova.camera.look.name", "1:Plain"}});
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string movie = home->file("named.mov");
+    AppTest::writeLookMovie(movie, {{"com.kova.camera.look.name", "1:" + test.name}});
+    window->getClipLooks()->applyQuicktimeClipLook(movie, true);
+    ASSERT_FALSE(model().isModified());
+    EXPECT_EQ(window->getLookFileName(), test.name);
+    EXPECT_TRUE(menu().getLookFilePath().empty());
+
+    const int answered = choosersAnswered;
+    answerFileDialog("");
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(pumpUntil([&] { return choosersAnswered == answered + 1; }));
+    EXPECT_EQ(chooserName, test.proposal);
+
+    editSlope(1.2);
+    window->getClipLooks()->applyQuicktimeClipLook(plain, true);
+    ASSERT_TRUE(dialogShown());
+    answerFileDialog("");
+    window->getLookCommands()->getDiscardDialog()->accept();
+    ASSERT_TRUE(pumpUntil([&] { return choosersAnswered == answered + 2; }));
+    EXPECT_EQ(chooserName, test.proposal);
+    EXPECT_TRUE(model().isModified());
+    EXPECT_EQ(TestSupport::readFile(victim), victimBytes);
+    window->getLookCommands()->discardLookChanges();
+  }
 }
 
 }  // namespace
