@@ -288,20 +288,24 @@ void MainMenu::setFullScreenItemText(const std::string& text) { getItem("mMenuIt
 
 void MainMenu::resetPictraItemText() { getItem("mMenuItemShowPictra")->setText("Show Pictra"); }
 
+// The path comes with the file just read, written or renamed here.
 void MainMenu::setLookFileName(const std::string& path) {
   mLookFileName = path;
+  mLookFileStamp = LookFileStamp::of(path);
   mClipLookName.clear();
   mMainWindow->updateLookTitle();
 }
 
 void MainMenu::setClipLookName(const std::string& name) {
   mLookFileName.clear();
+  mLookFileStamp = LookFileStamp();
   mClipLookName = name;
   mMainWindow->updateLookTitle();
 }
 
 void MainMenu::clearLookFileName() {
   mLookFileName.clear();
+  mLookFileStamp = LookFileStamp();
   mClipLookName.clear();
 }
 
@@ -391,12 +395,20 @@ void MainMenu::showSaveFailure(const std::string& text) {
   box.mOkClicked.connect([window] { window->postWhileAlive([window] { window->getMainMenu()->saveLookAs(); }); });
 }
 
+// Another program, or another instance of this one, may have written the
+// file since: it is replaced only when the user says so.
 bool MainMenu::saveLook() {
   setItemsEnabled(true);
   if (mLookFileName.empty()) return saveLookAs();
+  if (LookFileStamp::of(mLookFileName) != mLookFileStamp) {
+    const MainWindow::ChangedFileAnswer answer = mMainWindow->askAboutChangedLookFile(mLookFileName);
+    if (answer == MainWindow::ChangedFileAnswer::SaveAs) return saveLookAs();
+    if (answer == MainWindow::ChangedFileAnswer::Cancel) return false;
+  }
   try {
     mMainWindow->setMenusEnabled(true);
     mMainWindow->getLookModel()->saveLookFile(mLookFileName);
+    mLookFileStamp = LookFileStamp::of(mLookFileName);
     mMainWindow->refreshLookLibrary();
     return true;
   } catch (const ErrorValue& error) {

@@ -8,6 +8,8 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "app/LookFileStamp.h"
+
 namespace Gui {
 class MenuBar;
 class MenuItem;
@@ -128,6 +130,8 @@ class MainMenu {
   Gui::Settings* mSettings;
   std::string mLookFileName;
   std::string mClipLookName;
+  // The look file as it was when last read or written here.
+  LookFileStamp mLookFileStamp;
   bool mItemsEnabled = true;
   bool mRememberedItemsEnabled = true;
   bool mMenusActive = true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "app/notifications/PreferencesChanged.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/Label.h"
 #include "gui/Settings.h"
 #include "guicomponents/FileSystemItem.h"
 #include "support/ExternalProgram.h"
@@ -94,6 +97,25 @@ class LookSaveWindowTest : public CommandsFixture {
     LMR::DiscardChangesDialog* dialog = window->getLookCommands()->getDiscardDialog();
     return dialog && dialog->isVisible();
   }
+  // Clicks the button of the question before a changed look file is
+  // replaced, once the question is up (the save waits for it in its own
+  // loop passes).
+  void answerChangedFileQuestion(const std::string& text, int attempts) {
+    if (!window || attempts == 0) return;
+    auto* box = dynamic_cast<Gui::GuiMessageBox*>(window->getTopGrab());
+    if (!box || !box->isVisible()) {
+      window->postToGuiThread([this, text, attempts] { answerChangedFileQuestion(text, attempts - 1); });
+      return;
+    }
+    questionText = box->getTextLabel()->getText();
+    for (Gui::Object* child : box->getChildren()) {
+      auto* button = dynamic_cast<Gui::Button*>(child);
+      if (button && button->isVisible() && button->getText() == text) {
+        button->clicked(*button);
+        return;
+      }
+    }
+  }
   static double savedSlopeRed(const std::string& path) {
     LMR::LookModel saved;
     saved.loadLookFile(path);
@@ -103,6 +125,7 @@ class LookSaveWindowTest : public CommandsFixture {
   }
 
   std::string folder;
+  std::string questionText;
 };
 
 // LOOK off shows the picture without the look: the look stays unchanged and
@@ -188,6 +211,50 @@ TEST_F(LookSaveWindowTest, ClipLookNamesNeverChooseTheFile) {
     EXPECT_EQ(TestSupport::readFile(victim), victimBytes);
     window->getLookCommands()->discardLookChanges();
   }
+}
+
+// Another instance (here a look model of its own) writes the open look file:
+// Ctrl+S asks before replacing it. Cancel keeps the other's file and the
+// changes; Save As writes elsewhere and that file becomes the look's; only
+// Overwrite replaces it. A file unchanged since the save is saved silently.
+TEST_F(LookSaveWindowTest, LookFileChangedOnDiskIsReplacedOnlyWhenAsked) {
+  struct Case {
+    const char* button;
+    double onDisk;
+    bool savedAs;
+  };
+  const std::vector<Case> cases = {{"Cancel", 2.0, false}, {"Save As...", 2.0, true}, {"Overwrite", 1.4, false}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.button);
+    const std::string graded = writeLook("graded.kvl", 1.3);
+    const std::string other = library->file("other.kvl");
+    std::remove(other.c_str());
+    window->applyLookFile(graded);
+    editSlope(1.4);
+    writeLook("graded.kvl", 2.0);
+
+    questionText.clear();
+    const std::string button = test.button;
+    window->postToGuiThread([this, button] { answerChangedFileQuestion(button, 20000); });
+    if (test.savedAs) answerFileDialog(other);
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(pumpUntil([&] { return !questionText.empty() && window->getTopGrab() == nullptr; }));
+    EXPECT_EQ(questionText, "The look file " + graded +
+                                " was changed on disk since it was opened or saved.\nDo you want to overwrite it?");
+    EXPECT_NEAR(savedSlopeRed(graded), test.onDisk, 1e-6);
+    EXPECT_EQ(model().isModified(), std::string(test.button) == "Cancel");
+    if (test.savedAs) {
+      EXPECT_NEAR(savedSlopeRed(other), 1.4, 1e-6);
+      EXPECT_EQ(menu().getLookFilePath(), other);
+    }
+  }
+  // Saved here and unchanged since: no question.
+  const std::string graded = menu().getLookFilePath();
+  editSlope(1.6);
+  pressKeys("ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !model().isModified(); }));
+  EXPECT_NEAR(savedSlopeRed(graded), 1.6, 1e-6);
+  EXPECT_EQ(window->getTopGrab(), nullptr);
 }
 
 }  // namespace
