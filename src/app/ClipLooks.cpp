@@ -33,10 +33,10 @@ void ClipLooks::connect() {
       [this](const std::string& path) { mWindow.postWhileAlive([this, path] { applyMxfClipLook(path, false); }); });
   playback.dpxImageOpened.connect(
       [this](const std::string& path) { mWindow.postWhileAlive([this, path] { applyDpxClipLook(path); }); });
-  // A clip's look name stands in the menu where a look file's path would,
-  // so that "Reset Look" goes back to the clip's look.
+  // The clip's look name lets "Reset Look" go back to the clip's look; it
+  // never names the file a save writes.
   mWindow.getLookModel()->lookNameChanged.connect(
-      [this](const std::string& name) { mWindow.lookFileNameChanged(name); });
+      [this](const std::string& name) { mWindow.getMainMenu()->setClipLookName(name); });
 }
 
 void ClipLooks::applyQuicktimeClipLook(const std::string& path, bool force) {

@@ -133,13 +133,12 @@ void LookCommands::openHdrLook(const std::string& target) {
   }
 }
 
-// The menu's look file name says where the look came from: a path, the
-// name of the clip's own look, or nothing for a new look.
+// The menu says where the look came from: a look file, the name of the
+// clip's own look, or nothing for a new look.
 void LookCommands::resetLookSlot() {
-  const std::string source = mWindow.getMainMenu()->getLookFileName();
-  const bool fromFile = source.find('/') != std::string::npos;
-  // A name without folder is the open clip's own look.
-  const bool fromClip = !fromFile && !source.empty();
+  const std::string source = mWindow.getMainMenu()->getLookFilePath();
+  const bool fromFile = !source.empty();
+  const bool fromClip = !fromFile && !mWindow.getMainMenu()->getLookFileName().empty();
   auto reset = [this, source, fromFile, fromClip](bool asked) {
     LookModel& model = *mWindow.getLookModel();
     if (fromFile) {

@@ -76,6 +76,9 @@ class LookModel {
   boost::signals2::signal<void(bool)> userLutLoaded;
   boost::signals2::signal<void(const std::string&)> overlayMessageRequested;
   boost::signals2::signal<void(bool)> hdrLookRequested;
+  // A look that replaced a hidden one is on screen: the view shows the look
+  // again.
+  boost::signals2::signal<void()> lookShownAgain;
 
   // Every worker of the pool (borrowed: it must outlive the model) may
   // help the core sample the derived data; without a pool the core works
@@ -221,6 +224,15 @@ class LookModel {
   // The look-data snapshot of the viewer's look-source switch.
   void readLookData();
   void applyLookData();
+  // Showing the picture without the look is a view, not an edit: the look
+  // waits in the snapshot with its saved state while the core shows the
+  // default look (for an HDR target the built-in one). A save writes the
+  // hidden look itself; a look that replaces it ends the hiding
+  // (lookShownAgain).
+  void hideLook();
+  // The hidden look, or the snapshot, back into the core.
+  void showLook();
+  bool isLookHidden() const { return mLookHidden; }
 
   std::string getLookInfo();
   void setLookInfo(const std::string& note);
@@ -279,7 +291,6 @@ class LookModel {
   static constexpr uint64_t kMaxLookFileSize = 1408 + 8 * 1024 + 6ull * 65 * 65 * 65 + 65472;
 
  private:
-
   void setTriple(const unsigned ids[3], const char* const names[3], const Rgb& values);
   void setWithoutCheck(unsigned id, double value, const char* name);
   void setInCore(unsigned id, double value, const std::string& name);
@@ -287,6 +298,12 @@ class LookModel {
   void getTriple(const unsigned ids[3], const char* const names[3], double values[3]);
   void markModified();
   void clearChangeMarkers();
+  // A new look replaces the hidden one: the snapshot no longer counts.
+  void endLookHiding();
+  // The bytes of a look file of the look in the core.
+  std::vector<char> lookFileData();
+  // The same for the hidden look, the core ending with the look it showed.
+  std::vector<char> hiddenLookFileData();
   void readBlackGammaKnee();
   // Whether the model's derived data is what the core's nodes hold now.
   bool derivedDataIsCurrent() const;
@@ -334,6 +351,7 @@ class LookModel {
   std::vector<uint16_t> mCdlLuts;
   std::vector<uint8_t> mLookData;
   bool mLookDataModified = false;
+  bool mLookHidden = false;
   uint32_t mLookDataSize = 0;
   std::shared_ptr<const std::vector<uint16_t>> mLookDataUserLut;
   std::string mLookDataUserLutName;

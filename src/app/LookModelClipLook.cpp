@@ -105,6 +105,7 @@ void LookModel::loadLookFromMetadata(const Clips::ClipInfo& info) {
     overlayMessageRequested(kNoLook);
     return;
   }
+  endLookHiding();
   mUserLutName.clear();
   backupUserLut();
   mImageCore->clearUser3DLut(Node::kLookLut);
@@ -133,6 +134,7 @@ void LookModel::takeQuicktimeLook(const std::map<std::string, std::string>& keys
     overlayMessageRequested(kNoLook);
     return;
   }
+  endLookHiding();
   const LookForm& form = lookFormOf(keys);
   mUserLutEnabled = form.userLut;
   if (form.rec709) mImageCore->lookFile().setTargetColorSpace(0);
@@ -140,8 +142,8 @@ void LookModel::takeQuicktimeLook(const std::map<std::string, std::string>& keys
     const auto found = keys.find(key);
     if (found == keys.end()) continue;
     const std::string& value = found->second;
-    const int code = mImageCore->setMetaDataAtom(coreKeyOf(found->first), value.data(),
-                                                 static_cast<unsigned>(value.size()));
+    const int code =
+        mImageCore->setMetaDataAtom(coreKeyOf(found->first), value.data(), static_cast<unsigned>(value.size()));
     if (code != 0) {
       throw ErrorValue("Error reading Quicktime look parameters. The Camera Image Core error code is %d", code);
     }

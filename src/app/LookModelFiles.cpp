@@ -62,6 +62,7 @@ void LookModel::loadLookFileWithoutLut(const std::string& path) {
 
 void LookModel::readLookFileIntoCore(const std::string& path) {
   std::vector<char> buffer = readWholeLookFile(path);
+  endLookHiding();
   int code = mImageCore->readLookFile(buffer.data(), static_cast<unsigned>(buffer.size()));
   if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
   // Stored again with its terminating zero; a note that filled the whole
@@ -80,12 +81,12 @@ void LookModel::readLookFileIntoCore(const std::string& path) {
 // The core holds a user LUT after a load: take over its name, flags and bytes
 // and tell the look editor.
 void LookModel::adoptCoreUserLut() {
-    mUserLutName = mImageCore->lookFile().lutFileName();
-    mUserLutEnabled = true;
-    mBadLut = mImageCore->lookFile().lookFeature() != 0;
-    restageCoreUserLut();
-    userLutModeChanged(true);
-    userLutLoaded(true);
+  mUserLutName = mImageCore->lookFile().lutFileName();
+  mUserLutEnabled = true;
+  mBadLut = mImageCore->lookFile().lookFeature() != 0;
+  restageCoreUserLut();
+  userLutModeChanged(true);
+  userLutLoaded(true);
 }
 
 void LookModel::takeUserLutOfLoadedLook() {
@@ -116,6 +117,16 @@ void LookModel::saveLookFile(const std::string& path) {
         nameBytes - kMaxCameraFileName);
   }
 
+  const std::vector<char> buffer = mLookHidden ? hiddenLookFileData() : lookFileData();
+  // A failed save leaves the old file as it was.
+  SafeFileWriter writer(path);
+  if (writer.open().isError) throw ErrorValue("Could not open the file %s", path.c_str());
+  writer.write(std::string_view(buffer.data(), buffer.size()));
+  if (writer.commit().isError) throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
+  setModified(false);
+}
+
+std::vector<char> LookModel::lookFileData() {
   // While a user 3D LUT defines the look, the file holds the neutral video
   // look. The core writes it from those values; its own stay as they are,
   // so previews and playback never see a look the user did not make.
@@ -129,14 +140,34 @@ void LookModel::saveLookFile(const std::string& path) {
   int code = mImageCore->getLookDataSize(false, size);
   std::vector<char> buffer(size);
   if (code == 0) code = mImageCore->writeLookFile(buffer.data(), false, substitutes);
-  if (code != 0) throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
-  // A failed save leaves the old file as it was.
-  SafeFileWriter writer(path);
-  if (writer.open().isError) throw ErrorValue("Could not open the file %s", path.c_str());
-  writer.write(std::string_view(buffer.data(), buffer.size()));
-  if (writer.commit().isError) throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
   if (!mUserLutEnabled) mImageCore->lookFile().setLookFeature(mBadLut ? 1 : 0);
-  setModified(false);
+  if (code != 0) throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
+  return buffer;
+}
+
+// The core holds the default look while the look is hidden: it takes the
+// hidden look for the write and then the shown one again, so its nodes end
+// as they began and the derived data stay current.
+std::vector<char> LookModel::hiddenLookFileData() {
+  unsigned size = 0;
+  int code = mImageCore->getLookDataSize(false, size);
+  std::vector<uint8_t> shown(size);
+  if (code == 0) code = mImageCore->writeLookFile(shown.data(), false);
+  if (code != 0) throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
+  std::vector<char> buffer;
+  try {
+    code = mImageCore->readLookFile(mLookData.data(), mLookDataSize);
+    if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
+    buffer = lookFileData();
+  } catch (const ErrorValue&) {
+    mImageCore->readLookFile(shown.data(), size);
+    recordNodeCounters();
+    throw;
+  }
+  code = mImageCore->readLookFile(shown.data(), size);
+  recordNodeCounters();
+  if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
+  return buffer;
 }
 
 void LookModel::checkClipLook(const Clips::ClipInfo& info) {

@@ -65,9 +65,7 @@ const CameraImageCore::DisplayColorSpace* LookModel::getTargetColorSpaceEntry() 
   return mImageCore->lookFile().targetColorSpace();
 }
 
-bool LookModel::isHdrColorSpace(const std::string& name) {
-  return name == "Rec. 2100/PQ" || name == "Rec. 2100/HLG";
-}
+bool LookModel::isHdrColorSpace(const std::string& name) { return name == "Rec. 2100/PQ" || name == "Rec. 2100/HLG"; }
 
 void LookModel::setBadLut(bool bad) {
   mBadLut = bad;
@@ -110,11 +108,10 @@ void LookModel::selectVideoLook() {
 
 void LookModel::backupUserLut() { mUserLutBackup = mLut3d; }
 
-void LookModel::getLookFileLutName(std::string& name) {
-  name = mImageCore->lookFile().lutFileName();
-}
+void LookModel::getLookFileLutName(std::string& name) { name = mImageCore->lookFile().lutFileName(); }
 
 void LookModel::resetVideoLook(bool flag) {
+  endLookHiding();
   if (isHdrTarget()) {
     hdrLookRequested(flag);
     return;
@@ -172,13 +169,46 @@ void LookModel::applyLookData() {
   }
 }
 
+void LookModel::hideLook() {
+  if (mLookHidden) return;
+  readLookData();
+  const bool modified = mModified;
+  if (isHdrTarget()) {
+    hdrLookRequested(false);
+  } else {
+    // Not resetVideoLook: the user LUT of the hidden look stays the look's.
+    mImageCore->resetLook();
+    updateDerivedData();
+    lookReloaded();
+  }
+  clearChangeMarkers();
+  mLookHidden = true;
+  if (mModified != modified) {
+    mModified = modified;
+    modifiedChanged();
+  }
+}
+
+void LookModel::showLook() {
+  // While hidden, the look went on being saved or declined: its saved state
+  // is the model's, not the snapshot's.
+  if (mLookHidden) mLookDataModified = mModified;
+  applyLookData();
+  mLookHidden = false;
+}
+
+void LookModel::endLookHiding() {
+  if (!mLookHidden) return;
+  mLookHidden = false;
+  lookShownAgain();
+}
+
 std::string LookModel::getLookInfo() { return mImageCore->lookFile().lookNote(); }
 
 void LookModel::setLookInfo(const std::string& note) {
   const size_t length = std::strlen(note.c_str()) + 1;
   if (length > CameraImageCore::Kova2LookFile::kNoteField) {
-    throw ErrorValue("The look note is longer than %u bytes.",
-                     CameraImageCore::Kova2LookFile::kNoteField - 1);
+    throw ErrorValue("The look note is longer than %u bytes.", CameraImageCore::Kova2LookFile::kNoteField - 1);
   }
   mImageCore->lookFile().setLookNote(note.c_str(), static_cast<unsigned>(length));
 }
@@ -202,11 +232,10 @@ bool LookModel::hasDefaultVideoParameters() {
     double value;
   };
   static constexpr Default kDefaults[] = {
-      {&LookModel::getBlackGamma, 0.5},       {&LookModel::getKnee, 0.5},
-      {&LookModel::getGamma, 1},              {&LookModel::getRedSaturation, 1},
-      {&LookModel::getYellowSaturation, 1},   {&LookModel::getGreenSaturation, 1},
-      {&LookModel::getCyanSaturation, 1},     {&LookModel::getBlueSaturation, 1},
-      {&LookModel::getMagentaSaturation, 1},  {&LookModel::getVideoSaturation, 1}};
+      {&LookModel::getBlackGamma, 0.5},   {&LookModel::getKnee, 0.5},           {&LookModel::getGamma, 1},
+      {&LookModel::getRedSaturation, 1},  {&LookModel::getYellowSaturation, 1}, {&LookModel::getGreenSaturation, 1},
+      {&LookModel::getCyanSaturation, 1}, {&LookModel::getBlueSaturation, 1},   {&LookModel::getMagentaSaturation, 1},
+      {&LookModel::getVideoSaturation, 1}};
   for (const Default& d : kDefaults) {
     double value = 0;
     (this->*d.get)(value);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "app/MainWindow.h"
 #include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
+#include "extractor/LookFileName.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/MenuBar.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
 constexpr int kMenuLayer = 1000;
+constexpr const char* kDefaultLookName = "Look";
 
 const char* const kUseClipLookOn = "(X)   Use individual look from Quicktime";
 const char* const kUseClipLookOff = "(  )   Use individual look from Quicktime";
@@ -37,24 +40,52 @@ const char* const kSingleFilesOn = "(X)   Single files";
 const char* const kSingleFilesOff = "(  )   Single files";
 
 // The items the main window and the look history address by name.
-const std::vector<std::string> kNamedItems = {"mMenuItemUndo",     "mMenuItemRedo",      "mMenuItemToggle",
+const std::vector<std::string> kNamedItems = {"mMenuItemUndo",       "mMenuItemRedo",     "mMenuItemToggle",
                                               "mMenuItemShowPictra", "mMenuItemSaveLook", "mMenuItemOpen",
-                                              "mMenuItemNewLook",  "mMenuItemResetLook"};
+                                              "mMenuItemNewLook",    "mMenuItemResetLook"};
 
-const std::vector<const char*> kAllButHistory = {
-    "mMenuItemUseClipLook",       "mMenuItemUseLookEditor", "mMenuItemVideoNormalization", "mMenuItemExportLut",
-    "mMenuItemShowPictra",        "mMenuItemSaveLook",      "mMenuItemSaveLookAs",         "mMenuItemSaveToLibrary",
-    "mMenuItemExportCdl",         "mMenuItemExport",        "mMenuItemLookSource",         "mMenuItemDpxHandling",
-    "mMenuItemResetLook",         "mMenuItemFullScreen",    "mMenuItemAbout",              "mMenuItemPreferences",
-    "mMenuItemExit",              "mMenuItemOpen",          "mMenuItemKeyboardShortcuts",  "mMenuItemLookEditor",
-    "mMenuItemMetaDataPanel",     "mMenuItemImageSequences", "mMenuItemSingleFiles",       "mMenuItemFrameInformation",
-    "mMenuItemNewLook"};
+const std::vector<const char*> kAllButHistory = {"mMenuItemUseClipLook",
+                                                 "mMenuItemUseLookEditor",
+                                                 "mMenuItemVideoNormalization",
+                                                 "mMenuItemExportLut",
+                                                 "mMenuItemShowPictra",
+                                                 "mMenuItemSaveLook",
+                                                 "mMenuItemSaveLookAs",
+                                                 "mMenuItemSaveToLibrary",
+                                                 "mMenuItemExportCdl",
+                                                 "mMenuItemExport",
+                                                 "mMenuItemLookSource",
+                                                 "mMenuItemDpxHandling",
+                                                 "mMenuItemResetLook",
+                                                 "mMenuItemFullScreen",
+                                                 "mMenuItemAbout",
+                                                 "mMenuItemPreferences",
+                                                 "mMenuItemExit",
+                                                 "mMenuItemOpen",
+                                                 "mMenuItemKeyboardShortcuts",
+                                                 "mMenuItemLookEditor",
+                                                 "mMenuItemMetaDataPanel",
+                                                 "mMenuItemImageSequences",
+                                                 "mMenuItemSingleFiles",
+                                                 "mMenuItemFrameInformation",
+                                                 "mMenuItemNewLook"};
 
 const std::vector<const char*> kLookEditing = {
     "mMenuItemUseClipLook", "mMenuItemUseLookEditor", "mMenuItemVideoNormalization", "mMenuItemExportLut",
     "mMenuItemResetLook",   "mMenuItemSaveLook",      "mMenuItemSaveLookAs",         "mMenuItemSaveToLibrary",
     "mMenuItemExportCdl",   "mMenuItemExport",        "mMenuItemLookSource",         "mMenuItemOpen",
     "mMenuItemNewLook",     "mMenuItemLookEditor",    "mMenuItemMetaDataPanel",      "mMenuItemFrameInformation"};
+
+// A clip's look name as one harmless file name; a name with nothing but
+// separators and dots left gets the plain default.
+std::string suggestedLookFileName(const std::string& lookName) {
+  const std::string safe = safeFileNameComponent(lookBaseName(lookName));
+  const bool usable = std::any_of(safe.begin(), safe.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte);
+  });
+  return (usable ? safe : std::string(kDefaultLookName)) + ".kvl";
+}
 
 bool fileExists(const std::string& path) {
   struct stat status {};
@@ -114,8 +145,7 @@ void MainMenu::createFileMenu(Gui::MenuLinux* menu) {
   addItem(menu, "mMenuItemSaveLook", "Save Look", "s", kCtrl, &MainMenu::saveLookClicked);
   addItem(menu, "mMenuItemSaveLookAs", "Save Look as...", "s", kCtrl | kShift, &MainMenu::saveLookAsClicked);
   addItem(menu, "mMenuItemSaveToLibrary", "Save Look to Library", "n", 0, &MainMenu::saveLookToLibrary);
-  auto* exportMenu =
-      static_cast<Gui::MenuLinux*>(addItem(menu, "mMenuItemExport", "Export", "", 0)->createSubmenu());
+  auto* exportMenu = static_cast<Gui::MenuLinux*>(addItem(menu, "mMenuItemExport", "Export", "", 0)->createSubmenu());
   addItem(exportMenu, "mMenuItemExportCdl", "CDL Parameters as XML...", "p", kCtrl | kShift, &MainMenu::exportCdl);
   addItem(exportMenu, "mMenuItemExportLut", "3D LUT...", "l", kCtrl)->activated.connect([window] {
     window->showExportLut();
@@ -166,8 +196,8 @@ void MainMenu::createViewMenu(Gui::MenuLinux* menu) {
       static_cast<Gui::MenuLinux*>(addItem(menu, "mMenuItemLookSource", "Look Source", "", 0)->createSubmenu());
   addItem(source, "mMenuItemUseClipLook", "(X)   Use Individual Look From Quicktime", "", 0, &MainMenu::useClipLook);
   addItem(source, "mMenuItemUseLookEditor", "(  )   Use Look Editor", "", 0, &MainMenu::useLookEditor);
-  auto* dpx = static_cast<Gui::MenuLinux*>(
-      addItem(menu, "mMenuItemDpxHandling", "DPX-file Handling", "", 0)->createSubmenu());
+  auto* dpx =
+      static_cast<Gui::MenuLinux*>(addItem(menu, "mMenuItemDpxHandling", "DPX-file Handling", "", 0)->createSubmenu());
   addItem(dpx, "mMenuItemImageSequences", "(X)   Image sequences", "", 0, &MainMenu::useImageSequences);
   addItem(dpx, "mMenuItemSingleFiles", "(  )   Single Files", "", 0, &MainMenu::useSingleFiles);
   menu->addSeparator();
@@ -258,15 +288,31 @@ void MainMenu::setFullScreenItemText(const std::string& text) { getItem("mMenuIt
 
 void MainMenu::resetPictraItemText() { getItem("mMenuItemShowPictra")->setText("Show Pictra"); }
 
-void MainMenu::setLookFileName(const std::string& name) {
-  mLookFileName = name;
+// The path comes with the file just read, written or renamed here.
+void MainMenu::setLookFileName(const std::string& path) {
+  mLookFileName = path;
+  mLookFileStamp = LookFileStamp::of(path);
+  mClipLookName.clear();
   mMainWindow->updateLookTitle();
+}
+
+void MainMenu::setClipLookName(const std::string& name) {
+  mLookFileName.clear();
+  mLookFileStamp = LookFileStamp();
+  mClipLookName = name;
+  mMainWindow->updateLookTitle();
+}
+
+void MainMenu::clearLookFileName() {
+  mLookFileName.clear();
+  mLookFileStamp = LookFileStamp();
+  mClipLookName.clear();
 }
 
 // Letter case counts: "look.CUBE" is opened as a look file.
 void MainMenu::openLookOrLut() {
-  const std::vector<std::string> paths =
-      mMainWindow->showFileDialog("Open Look or LUT", false, "", {"lut", "cube", "kvl", "KVL", "xml"}, false, false, "");
+  const std::vector<std::string> paths = mMainWindow->showFileDialog(
+      "Open Look or LUT", false, "", {"lut", "cube", "kvl", "KVL", "xml"}, false, false, "");
   if (paths.empty()) return;
   const std::string& path = paths.front();
   const std::size_t dot = path.rfind('.');
@@ -349,12 +395,20 @@ void MainMenu::showSaveFailure(const std::string& text) {
   box.mOkClicked.connect([window] { window->postWhileAlive([window] { window->getMainMenu()->saveLookAs(); }); });
 }
 
+// Another program, or another instance of this one, may have written the
+// file since: it is replaced only when the user says so.
 bool MainMenu::saveLook() {
   setItemsEnabled(true);
-  if (mLookFileName.find('/') == std::string::npos) return saveLookAs();
+  if (mLookFileName.empty()) return saveLookAs();
+  if (LookFileStamp::of(mLookFileName) != mLookFileStamp) {
+    const MainWindow::ChangedFileAnswer answer = mMainWindow->askAboutChangedLookFile(mLookFileName);
+    if (answer == MainWindow::ChangedFileAnswer::SaveAs) return saveLookAs();
+    if (answer == MainWindow::ChangedFileAnswer::Cancel) return false;
+  }
   try {
     mMainWindow->setMenusEnabled(true);
     mMainWindow->getLookModel()->saveLookFile(mLookFileName);
+    mLookFileStamp = LookFileStamp::of(mLookFileName);
     mMainWindow->refreshLookLibrary();
     return true;
   } catch (const ErrorValue& error) {
@@ -367,7 +421,8 @@ bool MainMenu::saveLookAs() {
   setItemsEnabled(true);
   const std::string folder = libraryFolder();
   const std::vector<std::string> paths =
-      mMainWindow->showFileDialog("Save Look as...", true, folder, {"kvl", "KVL"}, false, false, "");
+      mMainWindow->showFileDialog("Save Look as...", true, folder, {"kvl", "KVL"}, false, false,
+                                  mClipLookName.empty() ? std::string() : suggestedLookFileName(mClipLookName));
   if (paths.empty()) return false;
   const std::string& path = paths.front();
   try {
@@ -385,8 +440,8 @@ std::string MainMenu::libraryFolder() const { return mMainWindow->getLookLibrary
 
 std::string MainMenu::libraryFileName(const std::tm& localTime) {
   char name[64];
-  std::snprintf(name, sizeof name, "Look_%04d%02d%02d_%02d%02d%02d.kvl", localTime.tm_year + 1900,
-                localTime.tm_mon + 1, localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+  std::snprintf(name, sizeof name, "Look_%04d%02d%02d_%02d%02d%02d.kvl", localTime.tm_year + 1900, localTime.tm_mon + 1,
+                localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
   return name;
 }
 

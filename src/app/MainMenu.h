@@ -8,6 +8,8 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "app/LookFileStamp.h"
+
 namespace Gui {
 class MenuBar;
 class MenuItem;
@@ -57,18 +59,25 @@ class MainMenu {
   void setFullScreenItemText(const std::string& text);
   void resetPictraItemText();
 
-  std::string getLookFileName() const { return mLookFileName; }
-  // Stores the name and refreshes the window title.
-  void setLookFileName(const std::string& name);
-  void clearLookFileName() { mLookFileName.clear(); }
+  // The look's name as the window shows it: the look file's path, else the
+  // name a clip recorded for its look.
+  std::string getLookFileName() const { return mLookFileName.empty() ? mClipLookName : mLookFileName; }
+  // The file a save writes without asking: one the user opened or chose.
+  const std::string& getLookFilePath() const { return mLookFileName; }
+  // Stores the path and refreshes the window title.
+  void setLookFileName(const std::string& path);
+  // A name read from a clip is never a path: the look has no file until the
+  // user picks one, and the name is only what the save suggests.
+  void setClipLookName(const std::string& name);
+  void clearLookFileName();
 
   bool hasMenuBar() const { return mMenuBar != nullptr; }
   Gui::MenuBar* getMenuBar() const { return mMenuBar.get(); }
   // Any item by its member name ("mMenuItemExit"); null for unknown names.
   Gui::MenuItem* getItem(const std::string& name) const;
 
-  // Saves under the current look file name; without a full path there, asks
-  // for one. True when a file was written.
+  // Saves to the look file; without one, asks for one. True when a file was
+  // written.
   bool saveLook();
   bool saveLookAs();
 
@@ -101,10 +110,10 @@ class MainMenu {
 
  private:
   using Handler = void (MainMenu::*)();
-  Gui::MenuItem* addItem(Gui::MenuLinux* menu, const char* member, const std::string& text,
-                         const std::string& key, int modifiers);
-  Gui::MenuItem* addItem(Gui::MenuLinux* menu, const char* member, const std::string& text,
-                         const std::string& key, int modifiers, Handler handler);
+  Gui::MenuItem* addItem(Gui::MenuLinux* menu, const char* member, const std::string& text, const std::string& key,
+                         int modifiers);
+  Gui::MenuItem* addItem(Gui::MenuLinux* menu, const char* member, const std::string& text, const std::string& key,
+                         int modifiers, Handler handler);
   void createFileMenu(Gui::MenuLinux* menu);
   void createEditMenu(Gui::MenuLinux* menu);
   void createViewMenu(Gui::MenuLinux* menu);
@@ -120,6 +129,9 @@ class MainMenu {
   MainWindow* mMainWindow;
   Gui::Settings* mSettings;
   std::string mLookFileName;
+  std::string mClipLookName;
+  // The look file as it was when last read or written here.
+  LookFileStamp mLookFileStamp;
   bool mItemsEnabled = true;
   bool mRememberedItemsEnabled = true;
   bool mMenusActive = true;

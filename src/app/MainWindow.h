@@ -13,7 +13,7 @@ class ThreadPool;
 namespace Gui {
 class GuiMessageBox;
 class Splitter;
-}
+}  // namespace Gui
 
 namespace GuiComponents {
 class FileSystemItem;
@@ -227,6 +227,11 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   Gui::GuiMessageBox& showMessage(const std::string& title, const std::string& text, bool warningIcon);
   // A question box that replaces the current one.
   Gui::GuiMessageBox& askQuestion(const std::string& text);
+  enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
+  // Asks, and waits for the answer, before a save replaces a look file that
+  // changed on disk since it was opened or saved here. Closing the box or a
+  // quit request answers Cancel.
+  ChangedFileAnswer askAboutChangedLookFile(const std::string& path);
   // Runs the function from the message loop, unless the window is gone by
   // then.
   void postWhileAlive(std::function<void()> function);

@@ -4,6 +4,7 @@
 
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
+#include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
@@ -31,6 +32,7 @@ void MainWindow::connectViewerToolbar() {
   // Back in the look display, the marks compare the snapshot before the
   // current history position with the reference look again.
   toolbar.lookModeEntered.connect([this] { mLookHistory->markChangedParameters(true); });
+  mLookModel->lookShownAgain.connect([this] { mViewerToolbar->returnToLookDisplay(); });
 }
 
 // The dialogs come after the toolbar; a warning reported before them has

@@ -51,7 +51,8 @@ struct SqueezeEntry {
   double factor;
   int index;
 };
-const SqueezeEntry kSqueezeEntries[] = {{1, 0}, {1.25, 3}, {1.3, 1}, {1.33, 4}, {1.5, 5}, {1.65, 6}, {1.8, 7}, {2.0, 2}};
+const SqueezeEntry kSqueezeEntries[] = {{1, 0},   {1.25, 3}, {1.3, 1}, {1.33, 4},
+                                        {1.5, 5}, {1.65, 6}, {1.8, 7}, {2.0, 2}};
 
 // The percentages the look information does not warn about.
 bool isPlainZoom(int percent) { return percent == 50 || (percent >= 100 && percent <= 900 && percent % 100 == 0); }
@@ -63,9 +64,7 @@ constexpr const char* kFullRgbHint = "\nPress shift + 'f' to show full RGB image
 ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
     : Gui::Object(&window, -1), mViewer(viewer), mWindow(window) {
   mName = "LMR Viewer Toolbar";
-  mViewer.pixelPickerChanged.connect([this] {
-    mPixelPickerButton->setChecked(mViewer.isPixelPickerEnabled() == 1);
-  });
+  mViewer.pixelPickerChanged.connect([this] { mPixelPickerButton->setChecked(mViewer.isPixelPickerEnabled() == 1); });
   mBackground = GuiComponents::builtInImage(*this, &Gui::KovaResource::mViewerToolbarImage);
   mZoomLabel = new Gui::Label(this);
   mZoomLabel->setText("100%");
@@ -117,11 +116,10 @@ ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
 }
 
 ViewerToolbar::~ViewerToolbar() {
-  Gui::Object* children[] = {mLookInfoButton,   mDivider3,           mVideoButton,     mLookButton,
-                             mNacreButton,      mDivider2,           mMetaDataButton,  mLookEditorButton,
-                             mSnapshotButton,   mPixelPickerButton,  mDivider1,        mSqueezeSelector,
-                             mZoomToFitButton,  mZoomOneToOneButton, mZoomOutButton,   mZoomInButton,
-                             mZoomLabel};
+  Gui::Object* children[] = {
+      mLookInfoButton,  mDivider3,           mVideoButton,    mLookButton,        mNacreButton, mDivider2,
+      mMetaDataButton,  mLookEditorButton,   mSnapshotButton, mPixelPickerButton, mDivider1,    mSqueezeSelector,
+      mZoomToFitButton, mZoomOneToOneButton, mZoomOutButton,  mZoomInButton,      mZoomLabel};
   for (Gui::Object* child : children) delete child;
 }
 
@@ -151,10 +149,9 @@ void ViewerToolbar::setSize(int width, int height) {
   const int x0 = (mWidth - fixed) / 2;
   mZoomLabel->setPosition(x0, (mHeight - mZoomLabel->getHeight()) / 2 - 1, false);
   int x = x0 + mZoomLabel->getWidth() + 10;
-  Gui::Object* row[] = {mZoomInButton,      mZoomOutButton,     mZoomOneToOneButton, mZoomToFitButton,
-                        mSqueezeSelector,   mDivider1,          mPixelPickerButton,  mSnapshotButton,
-                        mLookEditorButton,  mMetaDataButton,    mDivider2,           mNacreButton,
-                        mVideoButton,       mLookButton,        mDivider3};
+  Gui::Object* row[] = {mZoomInButton, mZoomOutButton,     mZoomOneToOneButton, mZoomToFitButton,  mSqueezeSelector,
+                        mDivider1,     mPixelPickerButton, mSnapshotButton,     mLookEditorButton, mMetaDataButton,
+                        mDivider2,     mNacreButton,       mVideoButton,        mLookButton,       mDivider3};
   for (Gui::Object* child : row) {
     const bool divider = child == mDivider1 || child == mDivider2 || child == mDivider3;
     child->setPosition(x, divider ? 6 : 3, false);
@@ -172,15 +169,33 @@ void ViewerToolbar::keyPressEvent(Gui::KeyEvent& event) {
   Gui::Object::keyPressEvent(event);
   const char key = static_cast<char>(event.getKey().code);
   switch (key) {
-    case '+': mViewer.zoomIn(); break;
-    case '-': mViewer.zoomOut(); break;
-    case '1': mViewer.zoomOneToOne(); break;
-    case '0': mViewer.zoomToFit(); break;
-    case 'R': showChannel(0, std::string("Showing Red Channel") + kFullRgbHint); break;
-    case 'G': showChannel(1, std::string("Showing Green Channel") + kFullRgbHint); break;
-    case 'B': showChannel(2, std::string("Showing Blue Channel") + kFullRgbHint); break;
-    case 'F': showChannel(4, "Showing RGB image"); break;
-    case 'p': takeSnapshot(); break;
+    case '+':
+      mViewer.zoomIn();
+      break;
+    case '-':
+      mViewer.zoomOut();
+      break;
+    case '1':
+      mViewer.zoomOneToOne();
+      break;
+    case '0':
+      mViewer.zoomToFit();
+      break;
+    case 'R':
+      showChannel(0, std::string("Showing Red Channel") + kFullRgbHint);
+      break;
+    case 'G':
+      showChannel(1, std::string("Showing Green Channel") + kFullRgbHint);
+      break;
+    case 'B':
+      showChannel(2, std::string("Showing Blue Channel") + kFullRgbHint);
+      break;
+    case 'F':
+      showChannel(4, "Showing RGB image");
+      break;
+    case 'p':
+      takeSnapshot();
+      break;
     default:
       if (key >= '2' && key <= '9') mViewer.setZoom(key - '0', true);
       break;
@@ -234,13 +249,11 @@ void ViewerToolbar::showNacreDisplay() {
 void ViewerToolbar::showVideoDisplay() {
   setDisplayState(true, false, false);
   setLookEditing(false);
-  if (LookModel* model = mWindow.getLookModel()) model->resetVideoLook(false);
+  if (LookModel* model = mWindow.getLookModel()) model->hideLook();
   mViewer.nacreMode(false);
 }
 
-void ViewerToolbar::enableDisplayModes() {
-  setDisplayState(true, false, true);
-}
+void ViewerToolbar::enableDisplayModes() { setDisplayState(true, false, true); }
 
 void ViewerToolbar::enableAllDisplayModes() {
   for (Gui::Button* button : {mNacreButton, mLookButton, mVideoButton}) button->setEnabled(true);
@@ -281,18 +294,21 @@ void ViewerToolbar::lookButtonSlot() {
 
 void ViewerToolbar::switchToLookDisplay() {
   if (!mLookButton->isChecked()) {
-    if (LookModel* model = mWindow.getLookModel()) model->applyLookData();
+    if (LookModel* model = mWindow.getLookModel()) model->showLook();
   }
   showLookDisplay();
   lookModeEntered();
 }
 
 void ViewerToolbar::switchToVideoDisplay() {
-  if (mLookButton->isChecked()) {
-    if (LookModel* model = mWindow.getLookModel()) model->readLookData();
-  }
   showVideoDisplay();
   if (mWindow.isLookLocked()) setLookEditing(false);
+}
+
+void ViewerToolbar::returnToLookDisplay() {
+  mLookActive = true;
+  showLookDisplay();
+  lookMenusEnabled(true);
 }
 
 void ViewerToolbar::setLookInformationAlert(bool alert) {

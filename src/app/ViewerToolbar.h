@@ -62,6 +62,8 @@ class ViewerToolbar : public Gui::Object {
   void showVideoDisplay();
   void switchToLookDisplay();
   void switchToVideoDisplay();
+  // A new look replaced the hidden one: it is shown, as LOOK would.
+  void returnToLookDisplay();
   bool isLookActive() const { return mLookActive; }
 
   // Saves the viewer's picture with the look and without the display

@@ -19,6 +19,7 @@
 #include "fileio/FileSystem.h"
 #include "gui/ApplicationWindows.h"
 #include "platform/ExecutablePath.h"
+#include "platform/gui/TerminationRequests.h"
 #include "sefra/GlTurn.h"
 #include "sefra/OpenGlDeviceContext.h"
 
@@ -42,6 +43,8 @@ std::vector<std::string> argumentList(int argc, char** argv) {
 // The window goes before the application it belongs to, also when an error
 // leaves a step, so the settings file is still written.
 int runProgram(int argc, char** argv) {
+  // Before any thread starts: every later thread inherits the blocked signals.
+  Platform::TerminationRequests terminationRequests;
   const std::vector<std::string> arguments = argumentList(argc, argv);
   // The reference still decodes while OpenGL and the window are set up,
   // unless a clip named on the command line takes the viewer at once: its
@@ -71,7 +74,9 @@ int runProgram(int argc, char** argv) {
     window->setUtf8FileNames(true);
     window->openCommandLineFile(arguments);
   }
+  terminationRequests.setWindow(window->getWindowId());
   application->run();
+  terminationRequests.setWindow(0);
   {
     sefra::GlTurn turn;
     window.reset();

@@ -78,6 +78,7 @@ void CommandsFixture::answerWhenOpen(const std::string& path, int attempts) {
     return;
   }
   chooserFolder = chooser->getFolder();
+  chooserName = chooser->getNameField()->getText();
   ++choosersAnswered;
   if (path.empty()) {
     chooser->cancel();

@@ -39,7 +39,7 @@ class CommandsFixture : public ::testing::Test {
   void choose(const std::string& member);
   // Answers the next file chooser: cancels it for an empty path, otherwise
   // types the path into its name field and confirms. The chooser's folder
-  // is kept in chooserFolder.
+  // is kept in chooserFolder, the name it proposed in chooserName.
   void answerFileDialog(const std::string& path);
   void answerWhenOpen(const std::string& path, int attempts);
   // A slope edit as the look panel makes it: set, then the finished edit.
@@ -56,5 +56,6 @@ class CommandsFixture : public ::testing::Test {
   std::unique_ptr<Gui::ApplicationWindows> application;
   std::unique_ptr<LMR::MainWindow> window;
   std::string chooserFolder;
+  std::string chooserName;
   int choosersAnswered = 0;
 };

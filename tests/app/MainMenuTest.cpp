@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,9 +169,9 @@ TEST_F(MainMenuTest, ItemsCarryTheirTextsShortcutsAndStartStates) {
 // Which items each enabling operation reaches.
 TEST_F(MainMenuTest, EnablingOperationsReachTheirOwnItems) {
   const std::vector<std::string> history = {"mMenuItemToggle", "mMenuItemUndo", "mMenuItemRedo"};
-  const std::vector<std::string> outsideLookEditing = {"mMenuItemExit", "mMenuItemPreferences", "mMenuItemAbout",
-                                                       "mMenuItemShowPictra", "mMenuItemFullScreen",
-                                                       "mMenuItemKeyboardShortcuts", "mMenuItemDpxHandling"};
+  const std::vector<std::string> outsideLookEditing = {
+      "mMenuItemExit",       "mMenuItemPreferences",       "mMenuItemAbout",      "mMenuItemShowPictra",
+      "mMenuItemFullScreen", "mMenuItemKeyboardShortcuts", "mMenuItemDpxHandling"};
   for (const std::string& name : history) menu().setMenuItemEnabled(name, true);
   menu().setMenuItemEnabled("mMenuItemShowPictra", true);
 
@@ -239,7 +239,8 @@ TEST_F(MainMenuTest, ShortcutsFireTheirItemsFromTheKeyboard) {
       {"ctrl+z", [] {}, [&] { return slopeRed() == 1.4; }},
       {"ctrl+shift+z", [] {}, [&] { return slopeRed() == 1.0; }},
       {"ctrl+y", [] {}, [&] { return slopeRed() == 1.4; }},
-      {"ctrl+r", [] {}, [&] { return question() == "The current look contains unsaved changes.\n Do you want to reset?"; }},
+      {"ctrl+r", [] {},
+       [&] { return question() == "The current look contains unsaved changes.\n Do you want to reset?"; }},
       {"ctrl+shift+n", [] {},
        [&] { return question() == "The current look contains unsaved changes.\n Do you want to continue?"; }},
       {"ctrl+o", [&] { answerFileDialog(""); }, [&] { return choosersAnswered == 1; }},
@@ -281,10 +282,11 @@ TEST_F(MainMenuTest, SaveAsAsksInTheLibraryAndCancellingLeavesTheItemsEnabled) {
   EXPECT_TRUE(menu().getLookFileName().empty());
   EXPECT_TRUE(window->getLookModel()->isModified());
 
-  // A name without a folder is no place to save to: the dialog asks.
-  menu().setLookFileName("named.kvl");
+  // A clip's look name is no place to save to: the dialog asks.
+  menu().setClipLookName("named");
   answerFileDialog(library->file("asked.kvl"));
   EXPECT_TRUE(menu().saveLook());
+  EXPECT_EQ(chooserName, "named.kvl");
   EXPECT_EQ(menu().getLookFileName(), library->file("asked.kvl"));
   EXPECT_FALSE(window->getLookModel()->isModified());
 }
@@ -395,7 +397,7 @@ TEST_F(MainMenuTest, CdlExportFailureNamesTheFile) {
 // however it closes: after a written LUT and after Escape every item is
 // enabled again and the keys reach their commands.
 TEST_F(MainMenuTest, TheLutExportGivesTheMenusBackWhenItCloses) {
-  const std::vector<std::string> members = {"mMenuItemExit",   "mMenuItemOpen",        "mMenuItemExportLut",
+  const std::vector<std::string> members = {"mMenuItemExit",       "mMenuItemOpen",        "mMenuItemExportLut",
                                             "mMenuItemLookEditor", "mMenuItemPreferences", "mMenuItemAbout"};
   auto exportDialogShown = [&] { return window->getExportLutDialog() && window->getExportLutDialog()->isVisible(); };
   auto menusEnabled = [&] {

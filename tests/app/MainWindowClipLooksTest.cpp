@@ -147,7 +147,8 @@ TEST_F(MainWindowClipLooksTest, RefusedLookKeysAreShownAndDiscarded) {
   AppTest::writeLookMovie(movie, {{"com.kova.camera.look.name", "1:Bad"}, {kCdlKey, "0:" + cdl.substr(0, 20)}});
   window->getClipLooks()->applyQuicktimeClipLook(movie, true);
   ASSERT_NE(window->getMessageBox(), nullptr);
-  EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText().rfind("Error reading Quicktime look parameters.", 0), 0u);
+  EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText().rfind("Error reading Quicktime look parameters.", 0),
+            0u);
   EXPECT_EQ(slopeRed(), 1.0);
   EXPECT_FALSE(model().isModified());
 }
@@ -156,8 +157,8 @@ TEST_F(MainWindowClipLooksTest, RefusedLookKeysAreShownAndDiscarded) {
 // the question when the look has changes.
 TEST_F(MainWindowClipLooksTest, MxfLookAfterDontSave) {
   const std::string clip = library->file("A001.mxf");
-  AppTest::writeLookMxf(clip, R"({"frames": 2, "channels": 0, "video_parameters": false, "luts": [null, null, 5, null]})",
-                        look);
+  AppTest::writeLookMxf(
+      clip, R"({"frames": 2, "channels": 0, "video_parameters": false, "luts": [null, null, 5, null]})", look);
   editSlope(1.2);
   window->getClipLooks()->applyMxfClipLook(clip, false);
   ASSERT_TRUE(dialogShown());
@@ -177,8 +178,8 @@ TEST_F(MainWindowClipLooksTest, OpenClipsLookComesFromItsReader) {
     void (LMR::ClipLooks::*apply)(const std::string&, bool);
   };
   const std::string clip = library->file("A002.mxf");
-  AppTest::writeLookMxf(clip, R"({"frames": 2, "channels": 0, "video_parameters": false, "luts": [null, null, 5, null]})",
-                        look);
+  AppTest::writeLookMxf(
+      clip, R"({"frames": 2, "channels": 0, "video_parameters": false, "luts": [null, null, 5, null]})", look);
   const std::vector<Case> cases = {
       {"movie", lookMovie(library->file("A001.mov")), &LMR::ClipLooks::applyQuicktimeClipLook},
       {"camera MXF", clip, &LMR::ClipLooks::applyMxfClipLook},
@@ -220,7 +221,7 @@ TEST_F(MainWindowClipLooksTest, ForeignMxfKeepsTheOpenLookFileWhole) {
   ASSERT_TRUE(model().isUserLutEnabled());
   // The window's own save of the look as opened (its LUT check may have
   // flagged the LUT) is what every later save must give again.
-  model().saveLookFile(kvl);
+  ASSERT_TRUE(menu().saveLook());
   const std::string saved = TestSupport::readFile(kvl);
   window->getClipLooks()->applyMxfClipLook(AppTest::cameraClips().foreignMxf, false);
   EXPECT_FALSE(dialogShown());

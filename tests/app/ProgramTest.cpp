@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <sstream>
@@ -8,6 +12,7 @@
 
 #include "PrivateDisplay.h"
 #include "WindowClose.h"
+#include "app/LookModel.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -49,8 +54,7 @@ std::string lastLine(const std::string& text) {
 std::vector<long> windowPixel(const std::string& windowId, int x, int y) {
   std::string output;
   TestSupport::runProgram(
-      {"import", "-window", windowId, "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y), "txt:-"},
-      &output);
+      {"import", "-window", windowId, "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y), "txt:-"}, &output);
   std::vector<long> channels;
   const std::size_t open = output.find('(', output.find('\n'));
   if (open == std::string::npos) return channels;
@@ -109,12 +113,12 @@ TEST_F(ProgramTest, OpensAFrameAndKeepsTheGeometryOnClose) {
 // browser, and closes normally too.
 TEST_F(ProgramTest, OpensACameraMovie) {
   const std::string movie = folder.file("A001.mov");
-  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
-                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", movie,
-                                     "--frames", "4", "--width", "64", "--height", "48", "--no-default-keys", "--key",
-                                     "com.kova.camera.CameraModel=1:KOVA KORIN", "--key",
-                                     "com.kova.camera.ColorGammaSxS=1:NACRE"}),
-            0);
+  ASSERT_EQ(
+      TestSupport::runProgram(
+          {TestSupport::pythonInterpreter(), std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
+           movie, "--frames", "4", "--width", "64", "--height", "48", "--no-default-keys", "--key",
+           "com.kova.camera.CameraModel=1:KOVA KORIN", "--key", "com.kova.camera.ColorGammaSxS=1:NACRE"}),
+      0);
   const std::string notMovie = folder.file("notes.mov");
   ASSERT_EQ(TestSupport::runProgram({"sh", "-c", "echo text > '" + notMovie + "'"}), 0);
   for (const std::string& path : {movie, notMovie}) {
@@ -129,6 +133,59 @@ TEST_F(ProgramTest, OpensACameraMovie) {
     EXPECT_EQ(run.get(), 0);
     EXPECT_EQ(output.find("Failed to load file"), std::string::npos);
   }
+}
+
+// SIGTERM, SIGINT and SIGHUP are the window's close request: without
+// unsaved changes the program ends normally (settings written); with them
+// the unsaved-changes question comes up and the program waits for it, and
+// a second signal ends it at once, the look file untouched.
+TEST_F(ProgramTest, TerminationSignalsAskLikeTheCloseButton) {
+  const std::string look = folder.file("graded.kvl");
+  {
+    LMR::LookModel graded;
+    graded.setSlope({1.3, 1.0, 1.0});
+    graded.saveLookFile(look);
+  }
+  const std::string lookBytes = TestSupport::programOutput({"md5sum", look});
+  auto start = [&](std::future<int>& run, std::string& windowId, long& pid) {
+    run = std::async(std::launch::async, [&] { return TestSupport::runProgram({LUMORA_PROGRAM, look}); });
+    std::string found;
+    TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "graded.kvl$"}, &found);
+    windowId = lastLine(found);
+    std::string pidText;
+    TestSupport::runProgram({"xdotool", "getwindowpid", windowId}, &pidText);
+    pid = std::atol(lastLine(pidText).c_str());
+  };
+
+  std::future<int> run;
+  std::string windowId;
+  long pid = 0;
+  start(run, windowId, pid);
+  ASSERT_GT(pid, 0);
+  std::remove(settingsFile().c_str());
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+  EXPECT_EQ(run.get(), 0);
+  EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", settingsFile()}), 0);
+
+  start(run, windowId, pid);
+  ASSERT_GT(pid, 0);
+  // Back to the default look from the opened one: an unsaved change.
+  TestSupport::runProgram({"xdotool", "windowfocus", "--sync", windowId});
+  TestSupport::runProgram({"xdotool", "key", "ctrl+z"});
+  std::string changed;
+  TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "graded.kvl\\*$"}, &changed);
+  ASSERT_EQ(lastLine(changed), windowId);
+  const int middleX = 1632 / 2, middleY = 918 / 2;
+  const std::vector<long> before = windowPixel(windowId, middleX, middleY);
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGINT), 0);
+  // The question is drawn over the window's middle.
+  bool asked = false;
+  for (int attempt = 0; attempt < 300 && !asked; ++attempt) asked = windowPixel(windowId, middleX, middleY) != before;
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(run.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGHUP), 0);
+  EXPECT_EQ(run.get(), -1) << "ended by the signal";
+  EXPECT_EQ(TestSupport::programOutput({"md5sum", look}), lookBytes);
 }
 
 }  // namespace

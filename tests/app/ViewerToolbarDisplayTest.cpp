@@ -57,8 +57,9 @@ class ViewerToolbarDisplayTest : public MainWindowFixture {
 
 }  // namespace
 
-// Leaving the look for the video display keeps the edited look, and coming
-// back restores it byte for byte.
+// Leaving the look for the video display is no edit: the look keeps its
+// saved state, a save meanwhile writes the look itself, and coming back
+// restores it byte for byte.
 TEST_F(ViewerToolbarDisplayTest, LookVideoLookRestoresTheEditedLook) {
   LMR::LookModel& model = *window->getLookModel();
   toolbar->applyDisplayMode();
@@ -70,7 +71,8 @@ TEST_F(ViewerToolbarDisplayTest, LookVideoLookRestoresTheEditedLook) {
   click(toolbar->getLookButton());
   EXPECT_EQ(state(), "100");
   EXPECT_FALSE(toolbar->isLookActive());
-  EXPECT_NE(lookBytes("video"), edited) << "the video display shows the look reset";
+  EXPECT_FALSE(model.isModified());
+  EXPECT_EQ(lookBytes("hidden"), edited);
 
   click(toolbar->getLookButton());
   EXPECT_EQ(state(), "101");

@@ -1,6 +1,7 @@
 #include "platform/gui/Desktop.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,8 +24,17 @@ pid_t spawn(const char* const* arguments) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // The program blocks its termination signals to read them itself; its
+  // helpers must not inherit that.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   const int result =
-      posix_spawnp(&child, arguments[0], &actions, nullptr, const_cast<char* const*>(arguments), environ);
+      posix_spawnp(&child, arguments[0], &actions, &attributes, const_cast<char* const*>(arguments), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return result == 0 ? child : -1;
 }
@@ -44,8 +54,7 @@ std::string parentFolder(const std::string& path) {
 
 }  // namespace
 
-bool spawnDetached(const std::string& program, const std::string& firstArgument,
-                   const std::string& secondArgument) {
+bool spawnDetached(const std::string& program, const std::string& firstArgument, const std::string& secondArgument) {
   std::vector<const char*> arguments = {program.c_str(), firstArgument.c_str()};
   if (!secondArgument.empty()) arguments.push_back(secondArgument.c_str());
   arguments.push_back(nullptr);
@@ -97,8 +106,8 @@ std::string fileUri(const std::string& absolutePath) {
   static const char* kHex = "0123456789ABCDEF";
   std::string uri = "file://";
   for (unsigned char c : absolutePath) {
-    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '_' || c == '.' || c == '~' || c == '/';
     if (unreserved) {
       uri.push_back(static_cast<char>(c));
     } else {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <signal.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace Platform {
+
+// SIGTERM, SIGINT and SIGHUP as the window's close request: the first one
+// reaches the window as its close message, so that unsaved changes are asked
+// about as for the window's own close button; a second one, or one before a
+// window is named, ends the program at once, as the signal would have.
+// Make it before any other thread starts: the three signals are blocked in
+// the making thread and so in every thread started after it, and read on
+// the object's own thread (the desktop helpers the program starts get
+// an empty mask).
+class TerminationRequests {
+ public:
+  TerminationRequests();
+  TerminationRequests(const TerminationRequests&) = delete;
+  TerminationRequests& operator=(const TerminationRequests&) = delete;
+  // The signals are unblocked again in the making thread.
+  ~TerminationRequests();
+
+  // The window the first signal is posted to; 0 for none.
+  void setWindow(std::uint32_t windowId) { mWindowId = windowId; }
+
+ private:
+  void watch();
+
+  sigset_t mSignals;
+  sigset_t mPreviousMask;
+  int mSignalFd = -1;
+  int mStopFd = -1;
+  std::atomic<std::uint32_t> mWindowId{0};
+  std::thread mWatcher;
+};
+
+}  // namespace Platform

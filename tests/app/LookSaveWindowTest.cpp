@@ -1,0 +1,262 @@
+// A look file in the real window changes only on an explicit save, only
+// where the user chose, and holds the look itself: showing the picture
+// without the look is no edit, and a save while it is hidden writes the
+// look.
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AppTestFiles.h"
+#include "BrowserItems.h"
+#include "ClipLookFiles.h"
+#include "CommandsFixture.h"
+#include "app/ClipLooks.h"
+#include "app/ClipState.h"
+#include "app/DiscardChangesDialog.h"
+#include "app/FileSystem.h"
+#include "app/LookCommands.h"
+#include "app/LookModel.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
+#include "app/Viewer.h"
+#include "app/ViewerToolbar.h"
+#include "app/notifications/Hub.h"
+#include "app/notifications/PreferencesChanged.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/Label.h"
+#include "gui/Settings.h"
+#include "guicomponents/FileSystemItem.h"
+#include "support/ExternalProgram.h"
+#include "support/FileContents.h"
+#include "support/TemporaryFolder.h"
+
+namespace LookSaveWindowTests {
+
+namespace {
+
+using GuiComponents::FileSystemItem;
+
+// Two DPX stills of unknown origin in the clip browser's home folder.
+class LookSaveWindowTest : public CommandsFixture {
+ protected:
+  void SetUp() override {
+    CommandsFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    folder = home->file("stills");
+    ASSERT_EQ(TestSupport::runProgram({"mkdir", "-p", folder}), 0);
+    AppTest::writeDpx(folder + "/first.dpx", {});
+    AppTest::writeDpx(folder + "/second.dpx", {});
+    application->getSettings()->setString("FileBrowser.HomeDirectory", folder);
+    LMR::Notifications::Hub::instance().post(boost::make_shared<LMR::PreferencesChanged>());
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+          FileSystemItem* item = homeItem();
+          return item && item->isScanned() && !item->isRunning() && item->getChildCount() == 2;
+        },
+        std::chrono::seconds(20)));
+  }
+
+  FileSystemItem* homeItem() const { return AppTest::homeItem(*window->getFileSystem()); }
+  LMR::LookModel& model() const { return *window->getLookModel(); }
+  LMR::ViewerToolbar& toolbar() const { return *window->getViewerToolbar(); }
+
+  void click(int x, int y) {
+    ASSERT_EQ(TestSupport::runProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}), 0);
+    ASSERT_TRUE(pumpUntil([&] { return window->getMousePosition().x == x && window->getMousePosition().y == y; }));
+    ASSERT_EQ(TestSupport::runProgram({"xdotool", "click", "1"}), 0);
+  }
+  void clickButton(Gui::Button& button) {
+    const bool checked = button.isChecked();
+    ASSERT_NO_FATAL_FAILURE(
+        click(button.getX(true) + button.getWidth() / 2, button.getY(true) + button.getHeight() / 2));
+    ASSERT_TRUE(pumpUntil([&] { return button.isChecked() != checked; }));
+  }
+  // Clicks the still's row; true once it is the open clip and the viewer
+  // has left the reference image.
+  void openStill(const std::string& name) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(AppTest::rowPoint(*application, *window->getFileSystem()->getTree(),
+                                  AppTest::childItem(homeItem(), name), x, y))
+        << name;
+    ASSERT_NO_FATAL_FAILURE(click(x, y));
+    ASSERT_TRUE(pumpUntil([&] {
+      return window->getClipState()->getCurrentClipPath() == folder + "/" + name &&
+             !window->getViewer()->isPictraShown();
+    }));
+    application->runPasses(3);
+  }
+  bool dialogShown() const {
+    LMR::DiscardChangesDialog* dialog = window->getLookCommands()->getDiscardDialog();
+    return dialog && dialog->isVisible();
+  }
+  // Clicks the button of the question before a changed look file is
+  // replaced, once the question is up (the save waits for it in its own
+  // loop passes).
+  void answerChangedFileQuestion(const std::string& text, int attempts) {
+    if (!window || attempts == 0) return;
+    auto* box = dynamic_cast<Gui::GuiMessageBox*>(window->getTopGrab());
+    if (!box || !box->isVisible()) {
+      window->postToGuiThread([this, text, attempts] { answerChangedFileQuestion(text, attempts - 1); });
+      return;
+    }
+    questionText = box->getTextLabel()->getText();
+    for (Gui::Object* child : box->getChildren()) {
+      auto* button = dynamic_cast<Gui::Button*>(child);
+      if (button && button->isVisible() && button->getText() == text) {
+        button->clicked(*button);
+        return;
+      }
+    }
+  }
+  static double savedSlopeRed(const std::string& path) {
+    LMR::LookModel saved;
+    saved.loadLookFile(path);
+    double slope[3];
+    saved.getSlope(slope);
+    return slope[0];
+  }
+
+  std::string folder;
+  std::string questionText;
+};
+
+// LOOK off shows the picture without the look: the look stays unchanged and
+// unmodified, another still opens without a question and the look file keeps
+// its bytes. With real changes the question comes, and its Save writes the
+// look itself.
+TEST_F(LookSaveWindowTest, HidingTheLookIsNoEdit) {
+  const std::string graded = writeLook("graded.kvl", 1.3);
+  const std::string gradedBytes = TestSupport::readFile(graded);
+  ASSERT_NO_FATAL_FAILURE(openStill("first.dpx"));
+  window->applyLookFile(graded);
+  ASSERT_NEAR(slopeRed(), 1.3, 1e-6);
+
+  ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton()));
+  EXPECT_FALSE(model().isModified());
+  ASSERT_NO_FATAL_FAILURE(openStill("second.dpx"));
+  EXPECT_FALSE(dialogShown());
+  EXPECT_EQ(TestSupport::readFile(graded), gradedBytes);
+  // The still starts a fresh look, which is shown.
+  EXPECT_TRUE(toolbar().getLookButton()->isChecked());
+  EXPECT_EQ(slopeRed(), 1.0);
+
+  window->applyLookFile(graded);
+  editSlope(1.4);
+  ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton()));
+  EXPECT_TRUE(model().isModified());
+  ASSERT_NO_FATAL_FAILURE(openStill("first.dpx"));
+  ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }));
+  window->getLookCommands()->getDiscardDialog()->accept();
+  EXPECT_NEAR(savedSlopeRed(graded), 1.4, 1e-6);
+  EXPECT_FALSE(model().isModified());
+
+  // The view stays without the look until LOOK is pressed again.
+  EXPECT_FALSE(toolbar().getLookButton()->isChecked());
+  EXPECT_EQ(slopeRed(), 1.0);
+  ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton()));
+  EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
+  EXPECT_FALSE(model().isModified());
+}
+
+// A clip's recorded look name is never a path: Ctrl+S and the Save of the
+// question before the next clip's look both ask where to write, proposing the
+// name as one harmless file name, or the plain default when nothing of it is
+// left; the file the name pointed at keeps its bytes.
+TEST_F(LookSaveWindowTest, ClipLookNamesNeverChooseTheFile) {
+  const std::string victim = writeLook("victim.kvl", 1.7);
+  const std::string victimBytes = TestSupport::readFile(victim);
+  std::string victimProposal = victim.substr(0, victim.size() - 4) + ".kvl";
+  std::replace(victimProposal.begin(), victimProposal.end(), '/', '_');
+  struct Case {
+    std::string name;
+    std::string proposal;
+  };
+  const std::vector<Case> cases = {{victim, victimProposal},
+                                   {"../../victim", "___.._victim.kvl"},
+                                   {"../..", "Look.kvl"},
+                                   {"Day Look", "Day Look.kvl"}};
+  const std::string plain = home->file("plain.mov");
+  AppTest::writeLookMovie(plain, {{"com.kova.camera.look.name", "1:Plain"}});
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string movie = home->file("named.mov");
+    AppTest::writeLookMovie(movie, {{"com.kova.camera.look.name", "1:" + test.name}});
+    window->getClipLooks()->applyQuicktimeClipLook(movie, true);
+    ASSERT_FALSE(model().isModified());
+    EXPECT_EQ(window->getLookFileName(), test.name);
+    EXPECT_TRUE(menu().getLookFilePath().empty());
+
+    const int answered = choosersAnswered;
+    answerFileDialog("");
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(pumpUntil([&] { return choosersAnswered == answered + 1; }));
+    EXPECT_EQ(chooserName, test.proposal);
+
+    editSlope(1.2);
+    window->getClipLooks()->applyQuicktimeClipLook(plain, true);
+    ASSERT_TRUE(dialogShown());
+    answerFileDialog("");
+    window->getLookCommands()->getDiscardDialog()->accept();
+    ASSERT_TRUE(pumpUntil([&] { return choosersAnswered == answered + 2; }));
+    EXPECT_EQ(chooserName, test.proposal);
+    EXPECT_TRUE(model().isModified());
+    EXPECT_EQ(TestSupport::readFile(victim), victimBytes);
+    window->getLookCommands()->discardLookChanges();
+  }
+}
+
+// Another instance (here a look model of its own) writes the open look file:
+// Ctrl+S asks before replacing it. Cancel keeps the other's file and the
+// changes; Save As writes elsewhere and that file becomes the look's; only
+// Overwrite replaces it. A file unchanged since the save is saved silently.
+TEST_F(LookSaveWindowTest, LookFileChangedOnDiskIsReplacedOnlyWhenAsked) {
+  struct Case {
+    const char* button;
+    double onDisk;
+    bool savedAs;
+  };
+  const std::vector<Case> cases = {{"Cancel", 2.0, false}, {"Save As...", 2.0, true}, {"Overwrite", 1.4, false}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.button);
+    const std::string graded = writeLook("graded.kvl", 1.3);
+    const std::string other = library->file("other.kvl");
+    std::remove(other.c_str());
+    window->applyLookFile(graded);
+    editSlope(1.4);
+    writeLook("graded.kvl", 2.0);
+
+    questionText.clear();
+    const std::string button = test.button;
+    window->postToGuiThread([this, button] { answerChangedFileQuestion(button, 20000); });
+    if (test.savedAs) answerFileDialog(other);
+    pressKeys("ctrl+s");
+    ASSERT_TRUE(pumpUntil([&] { return !questionText.empty() && window->getTopGrab() == nullptr; }));
+    EXPECT_EQ(questionText, "The look file " + graded +
+                                " was changed on disk since it was opened or saved.\nDo you want to overwrite it?");
+    EXPECT_NEAR(savedSlopeRed(graded), test.onDisk, 1e-6);
+    EXPECT_EQ(model().isModified(), std::string(test.button) == "Cancel");
+    if (test.savedAs) {
+      EXPECT_NEAR(savedSlopeRed(other), 1.4, 1e-6);
+      EXPECT_EQ(menu().getLookFilePath(), other);
+    }
+  }
+  // Saved here and unchanged since: no question.
+  const std::string graded = menu().getLookFilePath();
+  editSlope(1.6);
+  pressKeys("ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !model().isModified(); }));
+  EXPECT_NEAR(savedSlopeRed(graded), 1.6, 1e-6);
+  EXPECT_EQ(window->getTopGrab(), nullptr);
+}
+
+}  // namespace
+
+}  // namespace LookSaveWindowTests
