@@ -200,6 +200,9 @@ class LookModel {
   ErrorValue loadLutFile(const std::string& path);
   // The first of ErrorValue's user kinds.
   static constexpr int kLutFileRefused = 8;
+  // A look file name the camera would not recognise; saveLookFile throws it
+  // before anything is written.
+  static constexpr int kInvalidLookFileName = 9;
   // An XML camera look file of the older camera family into the XML look
   // members; a file that cannot be read returns "ERROR while loading
   // xml-file" and keeps the previous ones.
@@ -279,7 +282,6 @@ class LookModel {
   static constexpr uint64_t kMaxLookFileSize = 1408 + 8 * 1024 + 6ull * 65 * 65 * 65 + 65472;
 
  private:
-
   void setTriple(const unsigned ids[3], const char* const names[3], const Rgb& values);
   void setWithoutCheck(unsigned id, double value, const char* name);
   void setInCore(unsigned id, double value, const std::string& name);

@@ -8,6 +8,8 @@
 
 #include <boost/signals2/signal.hpp>
 
+class ErrorValue;
+
 namespace Gui {
 class MenuBar;
 class MenuItem;
@@ -101,10 +103,10 @@ class MainMenu {
 
  private:
   using Handler = void (MainMenu::*)();
-  Gui::MenuItem* addItem(Gui::MenuLinux* menu, const char* member, const std::string& text,
-                         const std::string& key, int modifiers);
-  Gui::MenuItem* addItem(Gui::MenuLinux* menu, const char* member, const std::string& text,
-                         const std::string& key, int modifiers, Handler handler);
+  Gui::MenuItem* addItem(Gui::MenuLinux* menu, const char* member, const std::string& text, const std::string& key,
+                         int modifiers);
+  Gui::MenuItem* addItem(Gui::MenuLinux* menu, const char* member, const std::string& text, const std::string& key,
+                         int modifiers, Handler handler);
   void createFileMenu(Gui::MenuLinux* menu);
   void createEditMenu(Gui::MenuLinux* menu);
   void createViewMenu(Gui::MenuLinux* menu);
@@ -112,7 +114,7 @@ class MainMenu {
   void setEnabled(const std::vector<const char*>& members, bool enabled);
   // A save as the clip asks for it: a DPX still hands it to the main window.
   bool isDpxClip() const;
-  void showSaveFailure(const std::string& text);
+  void showSaveFailure(const ErrorValue& error);
   std::string libraryFolder() const;
   // The library name for now; a numbered one when that file exists already.
   std::string unusedLibraryPath() const;

@@ -63,8 +63,8 @@ int drawnTextWidth(const std::string& png, const Gui::TextField& field) {
   const int h = field.getHeight();
   std::string grey;
   TestSupport::runProgram({"convert", png, "-crop",
-                           std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(field.getX(true)) +
-                               "+" + std::to_string(field.getY(true)),
+                           std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(field.getX(true)) + "+" +
+                               std::to_string(field.getY(true)),
                            "-colorspace", "Gray", "-depth", "8", "gray:-"},
                           &grey);
   if (grey.size() != static_cast<size_t>(w) * h) return -1;
@@ -186,7 +186,8 @@ TEST_F(CommandLineClipTest, LookFilesOpenAsTheLookCommandsOpenThem) {
   EXPECT_NO_THROW(window->openCommandLineFile({damaged}));
   Gui::GuiMessageBox* box = window->getMessageBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->getTextLabel()->getText(), "Failed open file '" + damaged + "'.");
+  EXPECT_EQ(box->getTextLabel()->getText(), "Failed open file '" + damaged + "'.\nThe look file " + damaged +
+                                                " was refused: Illegal size of look file buffer!");
   EXPECT_EQ(window->getLookFileName(), good);
 }
 
