@@ -16,6 +16,7 @@
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
+#include "base/ErrorValue.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "guicomponents/InfoOverlay.h"
 #include "guicomponents/image/Image.h"
@@ -83,17 +84,18 @@ void ClipState::showClipLookLocked() {
 }
 
 void ClipState::showUnsupportedFormat() {
-  showUnsupportedFormatNotice();
+  showUnsupportedFormatNotice("");
   mWindow.getLookPanel()->setEditingEnabled(false);
   mWindow.setLookLibraryEnabled(false);
 }
 
-void ClipState::showUnsupportedFormatNotice() {
+void ClipState::showUnsupportedFormatNotice(const std::string& reason) {
   mWindow.showHeldBackReferenceImage();
   mMetaDataAvailable = false;
   mWindow.hideMetaDataPanel();
-  mWindow.getViewerMessages()->show(mWindow.getViewer(), "This file format is not supported",
-                                    MainWindow::kNoticeSeconds);
+  std::string text = "This file format is not supported";
+  if (!reason.empty()) text += "\n" + reason;
+  mWindow.getViewerMessages()->show(mWindow.getViewer(), text, MainWindow::kNoticeSeconds);
 }
 
 void ClipState::leavePictraForClip() {
@@ -157,8 +159,10 @@ void ClipState::openPickedClip(const std::string& path, const std::string& name)
     mWindow.getPlaybackThread()->openClip(path, 0);
     mWindow.getPlayerToolbar()->setClipName(name);
     mWindow.getPlayerToolbar()->setControlsEnabled(true);
+  } catch (const ErrorValue& error) {
+    showUnsupportedFormatNotice(error.message);
   } catch (...) {
-    showUnsupportedFormatNotice();
+    showUnsupportedFormatNotice("");
   }
 }
 

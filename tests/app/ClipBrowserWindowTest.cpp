@@ -206,7 +206,7 @@ TEST_F(ClipBrowserWindowTest, AClipThatCannotBeOpenedIsReported) {
   EXPECT_EQ(window->getClipState()->getCurrentClipPath(), folder->file("broken.mov"));
   ASSERT_TRUE(pumpUntil([this] {
     return window->getViewerMessages()->getOverlayA()->isVisible() &&
-           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
+           window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported", 0) == 0;
   }));
 }
 
@@ -228,9 +228,9 @@ TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
   };
   auto shown = [&](const std::string& text) {
     return (window->getViewerMessages()->getOverlayA()->isVisible() &&
-            window->getViewerMessages()->getOverlayA()->getText() == text) ||
+            window->getViewerMessages()->getOverlayA()->getText().rfind(text, 0) == 0) ||
            (window->getViewerMessages()->getOverlayB()->isVisible() &&
-            window->getViewerMessages()->getOverlayB()->getText() == text);
+            window->getViewerMessages()->getOverlayB()->getText().rfind(text, 0) == 0);
   };
   clickRow("take_[0001-0003].dpx");
   ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();

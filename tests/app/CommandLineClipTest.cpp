@@ -137,8 +137,24 @@ TEST_F(CommandLineClipTest, AClipThatCannotBeOpenedShowsTheNotice) {
   EXPECT_EQ(window->getClipState()->getCurrentClipPath(), path);
   ASSERT_TRUE(pumpUntil([this] {
     return window->getViewerMessages()->getOverlayA()->isVisible() &&
-           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
+           window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported\n", 0) == 0;
   }));
+  EXPECT_TRUE(transportEnabled(false));
+}
+
+// A movie refused for what it lacks says what: here its time-code track.
+TEST_F(CommandLineClipTest, AMovieWithoutTimecodeTrackIsRefusedWithTheReason) {
+  const std::string path = folder->file("no_timecode.mov");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=gray:s=64x64:d=0.04",
+                                     "-c:v", "prores_ks", "-f", "mov", path}),
+            0);
+  window->openCommandLineFile({path});
+  const std::string expected =
+      "This file format is not supported\nFailed to load file at path " + path + ": the movie has no timecode track";
+  ASSERT_TRUE(pumpUntil([&] {
+    return window->getViewerMessages()->getOverlayA()->isVisible() &&
+           window->getViewerMessages()->getOverlayA()->getText() == expected;
+  })) << window->getViewerMessages()->getOverlayA()->getText();
   EXPECT_TRUE(transportEnabled(false));
 }
 
@@ -239,7 +255,7 @@ class HeldBackReferenceTest : public MainWindowFixture {
 
   bool noticeShown() const {
     return window->getViewerMessages()->getOverlayA()->isVisible() &&
-           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
+           window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported", 0) == 0;
   }
 
   std::unique_ptr<TestSupport::TemporaryFolder> folder;
