@@ -49,7 +49,11 @@ void ClipState::connectPlaybackThread() {
     mWindow.postWhileAlive(
         [this, anamorphic, factor] { mWindow.getViewerToolbar()->applyClipSqueeze(anamorphic, factor); });
   });
-  playback.renderFailed.connect([this] { mWindow.postWhileAlive([this] { showUnsupportedFormat(); }); });
+  // A frame that fails is told with its reason; the rest of the window stays
+  // usable, so one missing frame of a sequence costs nothing more.
+  playback.renderFailed.connect([this](const std::string& reason) {
+    mWindow.postWhileAlive([this, reason] { showUnsupportedFormatNotice(reason); });
+  });
   playback.noticeRaised.connect(
       [this](const std::string& text) { mWindow.postWhileAlive([this, text] { mWindow.showPlaybackMessage(text); }); });
   playback.clipMetadataAvailable.connect(
@@ -79,12 +83,6 @@ void ClipState::applyClipLockState(bool logEncoded, bool rec709) {
 void ClipState::showClipLookLocked() {
   mWindow.getViewerMessages()->show(mWindow.getViewer(), "Clip has burned in look. Look modifications are not allowed.",
                                     MainWindow::kNoticeSeconds);
-  mWindow.getLookPanel()->setEditingEnabled(false);
-  mWindow.setLookLibraryEnabled(false);
-}
-
-void ClipState::showUnsupportedFormat() {
-  showUnsupportedFormatNotice("");
   mWindow.getLookPanel()->setEditingEnabled(false);
   mWindow.setLookLibraryEnabled(false);
 }
