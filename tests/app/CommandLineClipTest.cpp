@@ -158,6 +158,22 @@ TEST_F(CommandLineClipTest, AMovieWithoutTimecodeTrackIsRefusedWithTheReason) {
   EXPECT_TRUE(transportEnabled(false));
 }
 
+// A 12-bit DPX, which no decoder reads: the reader's own reason reaches the
+// user with the notice.
+TEST_F(CommandLineClipTest, ATwelveBitDpxIsToldWithTheReadersReason) {
+  const std::string path = folder->file("twelve_bit.dpx");
+  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", "64x64", "xc:gray", "-depth", "12", path}), 0);
+  window->openCommandLineFile({path});
+  auto told = [&](const GuiComponents::InfoOverlay& overlay) {
+    return overlay.isVisible() && overlay.getText().rfind("This file format is not supported\n", 0) == 0 &&
+           overlay.getText().find("Unsupported image format.") != std::string::npos;
+  };
+  EXPECT_TRUE(pumpUntil([&] {
+    return told(*window->getViewerMessages()->getOverlayA()) || told(*window->getViewerMessages()->getOverlayB());
+  })) << window->getViewerMessages()->getOverlayA()->getText()
+      << "|" << window->getViewerMessages()->getOverlayB()->getText();
+}
+
 // The camera movie's relative timecode from its own lists: the label draws
 // the whole text, as wide as the font makes it, at the first and last frame.
 TEST_F(CommandLineClipTest, TheTimeLabelDrawsTheWholeRelativeTimecode) {
