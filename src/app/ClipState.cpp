@@ -16,6 +16,7 @@
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
+#include "base/ErrorValue.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "guicomponents/InfoOverlay.h"
 #include "guicomponents/image/Image.h"
@@ -48,7 +49,11 @@ void ClipState::connectPlaybackThread() {
     mWindow.postWhileAlive(
         [this, anamorphic, factor] { mWindow.getViewerToolbar()->applyClipSqueeze(anamorphic, factor); });
   });
-  playback.renderFailed.connect([this] { mWindow.postWhileAlive([this] { showUnsupportedFormat(); }); });
+  // A frame that fails is told with its reason; the rest of the window stays
+  // usable, so one missing frame of a sequence costs nothing more.
+  playback.renderFailed.connect([this](const std::string& reason) {
+    mWindow.postWhileAlive([this, reason] { showUnsupportedFormatNotice(reason); });
+  });
   playback.noticeRaised.connect(
       [this](const std::string& text) { mWindow.postWhileAlive([this, text] { mWindow.showPlaybackMessage(text); }); });
   playback.clipMetadataAvailable.connect(
@@ -82,18 +87,13 @@ void ClipState::showClipLookLocked() {
   mWindow.setLookLibraryEnabled(false);
 }
 
-void ClipState::showUnsupportedFormat() {
-  showUnsupportedFormatNotice();
-  mWindow.getLookPanel()->setEditingEnabled(false);
-  mWindow.setLookLibraryEnabled(false);
-}
-
-void ClipState::showUnsupportedFormatNotice() {
+void ClipState::showUnsupportedFormatNotice(const std::string& reason) {
   mWindow.showHeldBackReferenceImage();
   mMetaDataAvailable = false;
   mWindow.hideMetaDataPanel();
-  mWindow.getViewerMessages()->show(mWindow.getViewer(), "This file format is not supported",
-                                    MainWindow::kNoticeSeconds);
+  std::string text = "This file format is not supported";
+  if (!reason.empty()) text += "\n" + reason;
+  mWindow.getViewerMessages()->show(mWindow.getViewer(), text, MainWindow::kNoticeSeconds);
 }
 
 void ClipState::leavePictraForClip() {
@@ -157,8 +157,10 @@ void ClipState::openPickedClip(const std::string& path, const std::string& name)
     mWindow.getPlaybackThread()->openClip(path, 0);
     mWindow.getPlayerToolbar()->setClipName(name);
     mWindow.getPlayerToolbar()->setControlsEnabled(true);
+  } catch (const ErrorValue& error) {
+    showUnsupportedFormatNotice(error.message);
   } catch (...) {
-    showUnsupportedFormatNotice();
+    showUnsupportedFormatNotice("");
   }
 }
 

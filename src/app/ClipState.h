@@ -32,11 +32,9 @@ class ClipState {
   // The clip's file name for the frame information overlay, with its frame
   // size for QuickTime and MXF clips.
   void updateFrameInformation();
-  // A clip that cannot be rendered: the notice, no metadata, look editing
-  // off.
-  void showUnsupportedFormat();
-  // The notice and no metadata; look editing stays as it was.
-  void showUnsupportedFormatNotice();
+  // The notice, with the reader's reason when it gave one, and no metadata;
+  // look editing stays as it was.
+  void showUnsupportedFormatNotice(const std::string& reason);
   void showClipLookLocked();
   // Before each rendered frame: a reference image on show gives way to the
   // clip, whose lock state comes back.

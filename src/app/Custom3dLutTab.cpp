@@ -3,7 +3,6 @@
 #include <boost/bind/bind.hpp>
 
 #include "app/LookModel.h"
-#include "app/LutPath.h"
 #include "app/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/Button.h"
@@ -50,8 +49,7 @@ Custom3dLutTab::Custom3dLutTab(Gui::Object* parent, LookModel& model) : Gui::Obj
   mWarning->setText("Bad Lut Warning.");
   mWarning->adjustSize();
 
-  model.videoLookSelected.connect(
-      boost::signals2::signal<void()>::slot_type(&Custom3dLutTab::removeUserLut, this));
+  model.videoLookSelected.connect(boost::signals2::signal<void()>::slot_type(&Custom3dLutTab::removeUserLut, this));
   refreshPrompt();
 }
 
@@ -95,8 +93,9 @@ void Custom3dLutTab::refreshWarning() {
 void Custom3dLutTab::onLutFileChosen(const std::string& path) {
   const auto before = mLookModel->getUserLutTable();
   ErrorValue warning;
-  const std::string extension = LutPath::extension(path);
-  if (extension == ".lut" || extension == ".cube") {
+  // Any file named is handed over: the model refuses other kinds with a
+  // message instead of the choice doing nothing.
+  if (!path.empty()) {
     try {
       const ErrorValue result = mLookModel->loadLutFile(path);
       // A refused file is told in a message box; what else comes back stays

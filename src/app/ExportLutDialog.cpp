@@ -268,7 +268,10 @@ bool ExportLutDialog::exportLutTo(const std::string& chosenPath) {
     model->exportLut3d(lattice.data(), n, includeCdl, mColorSpaceIndex);
     LutPythonBridge bridge(mResourcesFolder);
     const int result = bridge.loadLutWriter().writeLutFile(lattice.data(), n, mFormatId, path);
-    if (result < 0) throw ErrorValue("The LUT writer could not write the file (code %d).", result);
+    if (result < 0) {
+      throw ErrorValue("The LUT writer could not write the file %s: %s.", path.c_str(),
+                       LutPythonBridge::failureReason(result).c_str());
+    }
   } catch (const ErrorValue& error) {
     showFailure(error.message);
     return false;

@@ -203,6 +203,9 @@ class LookModel {
   ErrorValue loadLutFile(const std::string& path);
   // The first of ErrorValue's user kinds.
   static constexpr int kLutFileRefused = 8;
+  // A look file name the camera would not recognise; saveLookFile throws it
+  // before anything is written.
+  static constexpr int kInvalidLookFileName = 9;
   // An XML camera look file of the older camera family into the XML look
   // members; a file that cannot be read returns "ERROR while loading
   // xml-file" and keeps the previous ones.

@@ -1,7 +1,9 @@
 // Binary look files (".kvl") in and out of the look.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <system_error>
 
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
@@ -9,6 +11,7 @@
 #include "clips/reader/ClipInfo.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/errors/cicSignal.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/lookfile/cicLookFile.h"
 
@@ -31,7 +34,9 @@ constexpr CameraImageCore::LookParameter kNeutralVideoLook[] = {
 
 std::vector<char> readWholeLookFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) throw ErrorValue("Could not open the file %s", path.c_str());
+  if (!in.is_open()) {
+    throw ErrorValue("Could not open the file %s: %s", path.c_str(), std::system_category().message(errno).c_str());
+  }
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   if (!in || size < 0) throw ErrorValue("Error reading the file %s", path.c_str());
@@ -45,6 +50,17 @@ std::vector<char> readWholeLookFile(const std::string& path) {
   if (in.bad()) throw ErrorValue("Error reading the file %s", path.c_str());
   if (in.gcount() < size) throw ErrorValue("Reading incomplete. File %s", path.c_str());
   return buffer;
+}
+
+// The core tells why it refused a look file only to its report callback;
+// asked again here, the user is told too. Empty when it finds no fault.
+std::string lookFileRefusal(const CameraImageCore::Kova2LookFile& file, const std::vector<char>& buffer) {
+  try {
+    file.validate(buffer.data(), static_cast<unsigned>(buffer.size()));
+  } catch (const CameraImageCore::CicSignal& signal) {
+    return signal.message();
+  }
+  return "";
 }
 
 }  // namespace
@@ -64,7 +80,11 @@ void LookModel::readLookFileIntoCore(const std::string& path) {
   std::vector<char> buffer = readWholeLookFile(path);
   endLookHiding();
   int code = mImageCore->readLookFile(buffer.data(), static_cast<unsigned>(buffer.size()));
-  if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
+  if (code != 0) {
+    const std::string reason = lookFileRefusal(mImageCore->lookFile(), buffer);
+    if (!reason.empty()) throw ErrorValue("The look file %s was refused: %s", path.c_str(), reason.c_str());
+    throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
+  }
   // Stored again with its terminating zero; a note that filled the whole
   // field loses its last character rather than the load failing half way.
   std::string note = getLookInfo();
@@ -111,18 +131,20 @@ void LookModel::finishLoad() {
 void LookModel::saveLookFile(const std::string& path) {
   const size_t nameBytes = std::filesystem::path(path).filename().native().size();
   if (nameBytes > kMaxCameraFileName) {
-    throw ErrorValue(
-        "File names with more than 32 characters will not be recognized by an KOVA camera. \n"
-        "Please shorten the file name by %zu characters to create an KLF-2-compatible look file.",
-        nameBytes - kMaxCameraFileName);
+    throw ErrorValue(kInvalidLookFileName,
+                     "File names with more than 32 characters will not be recognized by an KOVA camera. \n"
+                     "Please shorten the file name by %zu characters to create an KLF-2-compatible look file.",
+                     nameBytes - kMaxCameraFileName);
   }
 
   const std::vector<char> buffer = mLookHidden ? hiddenLookFileData() : lookFileData();
   // A failed save leaves the old file as it was.
   SafeFileWriter writer(path);
-  if (writer.open().isError) throw ErrorValue("Could not open the file %s", path.c_str());
+  ErrorValue result = writer.open();
+  if (result.isError) throw result.append("Could not open the file %s", path.c_str());
   writer.write(std::string_view(buffer.data(), buffer.size()));
-  if (writer.commit().isError) throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
+  result = writer.commit();
+  if (result.isError) throw result.append("Writing the data to the following file failed: %s", path.c_str());
   setModified(false);
 }
 

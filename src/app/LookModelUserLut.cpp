@@ -27,13 +27,17 @@ bool holdsCodes(const LookModel::Lut3d& lut) {
 }
 
 // A file the readers cannot parse is a refusal like the checks of
-// loadLutFile, so it comes back the same way.
+// loadLutFile, so it comes back the same way, with the reader's reason.
+// No mesh but the user LUT's own size is taken, so a larger file is refused
+// before it is read.
 ErrorValue readUserLutFile(const std::string& path, const std::string& extension, int maxValue, LookModel::Lut3d& lut) {
   if (extension == ".lut") {
-    if (lut.readLustreFile(path, maxValue).isError) {
-      return ErrorValue(LookModel::kLutFileRefused, "An error occured while reading the lut!");
+    ErrorValue result = lut.readLustreFile(path, maxValue, LookModel::kLutSize);
+    if (result.isError) {
+      result.append("Could not read \"%s\".", path.c_str());
+      result.append(LookModel::kLutFileRefused, "An error occured while reading the lut!");
     }
-    return ErrorValue();
+    return result;
   }
   lut.resize(LookModel::kLutSize);
   ErrorValue result = lut.readCubeFile(path, maxValue);

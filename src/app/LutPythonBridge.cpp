@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -86,8 +88,7 @@ LutPythonBridge& LutPythonBridge::loadLutWriter() {
   return *this;
 }
 
-int LutPythonBridge::writeLutFile(const double* lattice, int n, const std::string& formatId,
-                                  const std::string& path) {
+int LutPythonBridge::writeLutFile(const double* lattice, int n, const std::string& formatId, const std::string& path) {
   const Platform::PythonFunction& writer = state().writer;
   if (!writer.isLoaded() || !Platform::EmbeddedPython::isRunning()) return -1;
   if (lattice == nullptr || n < CameraImageCore::LutFunc3D::kMinGridSize ||
@@ -95,6 +96,32 @@ int LutPythonBridge::writeLutFile(const double* lattice, int n, const std::strin
     return -1;
   }
   return callBufferToLut3dFile(writer, lattice, n, formatId, path);
+}
+
+std::string LutPythonBridge::failureReason(int result) {
+  // The package gives the system's errno of a refused write below this code.
+  constexpr int kSystemWriteError = -1000;
+  if (result < kSystemWriteError) return std::system_category().message(kSystemWriteError - result);
+  switch (result) {
+    case -1:
+      return "the LUT writer could not be called";
+    case -2:
+      return "the LUT writer does not know the format";
+    case -3:
+      return "the format does not offer this number of mesh points";
+    case -4:
+      return "the LUT size differs from the lattice size";
+    case -5:
+      return "the lattice handed to the LUT writer is incomplete";
+    case -6:
+      return "the look gives values that are not finite";
+    case -7:
+      return "the path is not a usable file name";
+    case -8:
+      return "the file could not be written";
+    default:
+      return "the LUT writer failed (code " + std::to_string(result) + ")";
+  }
 }
 
 void LutPythonBridge::finalizeInterpreter() {

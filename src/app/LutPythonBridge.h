@@ -28,6 +28,9 @@ class LutPythonBridge {
   // function to call or the call raised). Never throws. The memory view is
   // released after the call, so the package cannot keep reading the lattice.
   int writeLutFile(const double* lattice, int n, const std::string& formatId, const std::string& path);
+  // Why writeLutFile failed, as the user can read it: the package's reason
+  // for its result, or the system's own text for a file it could not write.
+  static std::string failureReason(int result);
 
   // Drops the package's function and ends the interpreter when an export
   // started it; the program calls it once before its window goes.

@@ -388,9 +388,11 @@ void MainMenu::saveLookAsClicked() {
 }
 
 // The message's "Ok" asks for another name. It runs after the box's own
-// signal, so the new save does not delete the box under it.
-void MainMenu::showSaveFailure(const std::string& text) {
-  Gui::GuiMessageBox& box = mMainWindow->showMessage("Invalid File Name", text, true);
+// signal, so the new save does not delete the box under it. Only a refused
+// name is called one: a full disk or a folder that cannot be written is not.
+void MainMenu::showSaveFailure(const ErrorValue& error) {
+  const char* title = error.code == LookModel::kInvalidLookFileName ? "Invalid File Name" : "Look Not Saved";
+  Gui::GuiMessageBox& box = mMainWindow->showMessage(title, error.message, true);
   MainWindow* window = mMainWindow;
   box.mOkClicked.connect([window] { window->postWhileAlive([window] { window->getMainMenu()->saveLookAs(); }); });
 }
@@ -412,7 +414,7 @@ bool MainMenu::saveLook() {
     mMainWindow->refreshLookLibrary();
     return true;
   } catch (const ErrorValue& error) {
-    showSaveFailure(error.message);
+    showSaveFailure(error);
     return false;
   }
 }
@@ -430,7 +432,7 @@ bool MainMenu::saveLookAs() {
     setLookFileName(path);
     if (path.compare(0, folder.size(), folder) == 0) mMainWindow->refreshLookLibrary();
   } catch (const ErrorValue& error) {
-    showSaveFailure(error.message);
+    showSaveFailure(error);
     return false;
   }
   return true;

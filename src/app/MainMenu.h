@@ -10,6 +10,8 @@
 
 #include "app/LookFileStamp.h"
 
+class ErrorValue;
+
 namespace Gui {
 class MenuBar;
 class MenuItem;
@@ -121,7 +123,7 @@ class MainMenu {
   void setEnabled(const std::vector<const char*>& members, bool enabled);
   // A save as the clip asks for it: a DPX still hands it to the main window.
   bool isDpxClip() const;
-  void showSaveFailure(const std::string& text);
+  void showSaveFailure(const ErrorValue& error);
   std::string libraryFolder() const;
   // The library name for now; a numbered one when that file exists already.
   std::string unusedLibraryPath() const;

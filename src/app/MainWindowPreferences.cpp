@@ -94,8 +94,8 @@ void MainWindow::applyLookFile(const std::string& path) {
     selectLookInLibrary(path);
     mLookCommands->takeReferenceLook();
     followTargetColorSpace();
-  } catch (const ErrorValue&) {
-    showErrorMessage("Failed open file '" + path + "'.");
+  } catch (const ErrorValue& error) {
+    showErrorMessage("Failed open file '" + path + "'.\n" + error.message);
   }
 }
 

@@ -176,9 +176,9 @@ void PlaybackThread::run(int) {
         if (mPlaying) updateRate(timing, delay);
       }
       cycleFinished();
-    } catch (const ErrorValue&) {
+    } catch (const ErrorValue& error) {
       if (mPlaying) endPlayback();
-      renderFailed();
+      renderFailed(error.message);
     }
   }
 }

@@ -189,7 +189,8 @@ class PlaybackThread : public Gui::Thread {
   // log encoded, Rec. 709
   boost::signals2::signal<void(bool, bool)> encodingChecked;
   boost::signals2::signal<void(unsigned int)> exposureIndexFound;
-  boost::signals2::signal<void()> renderFailed;
+  // A frame that could not be rendered, with the reason.
+  boost::signals2::signal<void(const std::string&)> renderFailed;
   boost::signals2::signal<void()> aboutToRender;
   boost::signals2::signal<void(const std::string&)> noticeRaised;
   boost::signals2::signal<void()> cycleFinished;

@@ -32,6 +32,7 @@ class Dialog : public Object {
   virtual void reject();
 
   void setTitle(const std::string& title) { mTitle = title; }
+  const std::string& getTitle() const { return mTitle; }
   // Packed 0xRRGGBBAA; the alpha byte is not used.
   void setTitleColor(uint32_t color);
   void setTitleShadow(bool shadow);

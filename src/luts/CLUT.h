@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/ErrorValue.h"
+#include "luts/LutFileLimits.h"
 #include "luts/RgbTriple.h"
 
 // The component type of a lattice element: C for RgbTriple<C>, the element
@@ -55,8 +56,11 @@ class CLUT {
   static constexpr int kCubeRefused = 16;
   static constexpr int kCubeValuesClipped = 17;
 
-  // Lustre mesh files ("Mesh e b" or "Mesh N:n b" and N^3 triples, blue fastest).
-  ErrorValue readLustreFile(std::string path, C maxValue);
+  // Lustre mesh files ("Mesh e b" or "Mesh N:n b" and N^3 triples, blue fastest;
+  // keyword lines may follow the triples, further values may not). A caller
+  // that takes no mesh above largestMesh points per axis has a file too large
+  // for that mesh refused before it is read.
+  ErrorValue readLustreFile(std::string path, C maxValue, int largestMesh = LutFileLimits::kLargestLustreMesh);
   ErrorValue readLustreString(const std::string& text, C maxValue);
   ErrorValue read_lustre(std::istream& in, C maxValue);
 

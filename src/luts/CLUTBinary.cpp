@@ -9,7 +9,8 @@
 
 template <typename T>
 ErrorValue CLUT<T>::readBinaryFile(std::string path, C bitDepth, int n) {
-  return CLUTFrontEnds::readFile(path, true, [&](std::istream& in) { return readBinaryStream(in, bitDepth, n); });
+  return CLUTFrontEnds::readFile(path, true, WholeFile::kMaxBytes, "binary lut",
+                                 [&](std::istream& in) { return readBinaryStream(in, bitDepth, n); });
 }
 
 template <typename T>
@@ -44,12 +45,12 @@ ErrorValue CLUT<T>::writeBinaryStream(std::ostream& out) {
   return CLUTFrontEnds::putData(out, block, "lustre");
 }
 
-#define CLUT_INSTANTIATE_BINARY(T)                                                         \
-  template ErrorValue CLUT<T>::readBinaryFile(std::string, CLUT<T>::C, int);             \
-  template ErrorValue CLUT<T>::readBinaryString(const std::string&, CLUT<T>::C, int);    \
-  template ErrorValue CLUT<T>::readBinaryStream(std::istream&, CLUT<T>::C, int);         \
-  template ErrorValue CLUT<T>::write_lustre(std::string);                                \
-  template ErrorValue CLUT<T>::writeBinaryString(std::string&);                          \
+#define CLUT_INSTANTIATE_BINARY(T)                                                    \
+  template ErrorValue CLUT<T>::readBinaryFile(std::string, CLUT<T>::C, int);          \
+  template ErrorValue CLUT<T>::readBinaryString(const std::string&, CLUT<T>::C, int); \
+  template ErrorValue CLUT<T>::readBinaryStream(std::istream&, CLUT<T>::C, int);      \
+  template ErrorValue CLUT<T>::write_lustre(std::string);                             \
+  template ErrorValue CLUT<T>::writeBinaryString(std::string&);                       \
   template ErrorValue CLUT<T>::writeBinaryStream(std::ostream&);
 
 CLUT_FOR_EACH_RGB(CLUT_INSTANTIATE_BINARY)

@@ -7,13 +7,14 @@
 #include "luts/CLUT.h"
 #include "luts/CLUTFrontEnds.h"
 #include "luts/CLUTInstances.h"
+#include "luts/LutFileLimits.h"
 #include "luts/LutStreamText.h"
 #include "luts/LutTextScanner.h"
 #include "luts/LutValueCast.h"
 
 namespace {
 
-constexpr int kCubeSize = 33;
+constexpr int kCubeSize = LutFileLimits::kCubeMesh;
 constexpr int kCubePoints = kCubeSize * kCubeSize * kCubeSize;
 
 bool isSizeLine(std::string_view line) {
@@ -46,7 +47,8 @@ bool clipUnit(double& value) {
 
 template <typename T>
 ErrorValue CLUT<T>::readCubeFile(std::string path, C maxValue) {
-  return CLUTFrontEnds::readFile(path, false, [&](std::istream& in) { return read_cube(in, maxValue); });
+  return CLUTFrontEnds::readFile(path, false, LutFileLimits::kLargestCubeFile, ".cube",
+                                 [&](std::istream& in) { return read_cube(in, maxValue); });
 }
 
 template <typename T>
@@ -90,8 +92,8 @@ ErrorValue CLUT<T>::read_cube(std::istream& in, C maxValue) {
   return result;
 }
 
-#define CLUT_INSTANTIATE_CUBE(T)                                                        \
-  template ErrorValue CLUT<T>::readCubeFile(std::string, CLUT<T>::C);                \
+#define CLUT_INSTANTIATE_CUBE(T)                                      \
+  template ErrorValue CLUT<T>::readCubeFile(std::string, CLUT<T>::C); \
   template ErrorValue CLUT<T>::read_cube(std::istream&, CLUT<T>::C);
 
 CLUT_INSTANTIATE_CUBE(RgbTriple<unsigned short>)

@@ -13,13 +13,17 @@
 
 namespace CLUTFrontEnds {
 
-// Reads the whole file, then runs the stream parser over its bytes.
+// Reads the whole file, then runs the stream parser over its bytes. A file
+// larger than maxBytes, the largest the format can hold, is refused unread.
 template <typename Parse>
-ErrorValue readFile(const std::string& path, bool binary, Parse parse) {
+ErrorValue readFile(const std::string& path, bool binary, int64_t maxBytes, const char* format, Parse parse) {
   std::string content;
   int64_t length = 0;
-  WholeFile::Result loaded = WholeFile::load(path, binary, content, length);
-  if (loaded == WholeFile::TooLarge) return ErrorValue("File \"%s\" is too large.", path.c_str());
+  WholeFile::Result loaded = WholeFile::load(path, binary, content, length, maxBytes);
+  if (loaded == WholeFile::TooLarge) {
+    return ErrorValue("File \"%s\" is too large: %lld bytes, where a %s file holds at most %lld.", path.c_str(),
+                      static_cast<long long>(length), format, static_cast<long long>(maxBytes));
+  }
   if (loaded != WholeFile::Loaded) return ErrorValue("Could not open file \"%s\".", path.c_str());
   std::istringstream in(std::move(content));
   return parse(in);

@@ -97,12 +97,11 @@ bool canHoldTriples(std::string_view text, int64_t count) {
 }
 
 // Reads up to points triples, the first from the first data line (the rest of
-// that line is ignored) and the others from the text after it, and hands each
-// to store. Returns how many were read.
+// that line is ignored) and the others from scan, and hands each to store.
+// Returns how many were read.
 template <typename Store>
-int64_t readTriples(const char* firstLine, std::string_view rest, int64_t points, Store store) {
+int64_t readTriples(const char* firstLine, LutTextScanner& scan, int64_t points, Store store) {
   LutTextScanner first(firstLine);
-  LutTextScanner scan(rest);
   for (int64_t point = 0; point < points; ++point) {
     LutTextScanner& source = point == 0 ? first : scan;
     double rgb[3];
@@ -112,11 +111,24 @@ int64_t readTriples(const char* firstLine, std::string_view rest, int64_t points
   return points;
 }
 
+// Whether a line of what follows the lattice starts with a value: keyword
+// lines ("LUT8", "gamma 1.0") and comments may follow a mesh, values may not.
+bool holdsValues(const LutTextScanner& scan, std::string_view rest) {
+  std::string_view after = rest.substr(static_cast<size_t>(scan.position() - rest.data()));
+  while (!after.empty()) {
+    const size_t end = after.find('\n');
+    LutTextScanner line(after.substr(0, end));
+    if (line.atNumber()) return true;
+    after = end == std::string_view::npos ? std::string_view() : after.substr(end + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 template <typename T>
-ErrorValue CLUT<T>::readLustreFile(std::string path, C maxValue) {
-  return CLUTFrontEnds::readFile(path, false,
+ErrorValue CLUT<T>::readLustreFile(std::string path, C maxValue, int largestMesh) {
+  return CLUTFrontEnds::readFile(path, false, LutFileLimits::largestLustreFile(largestMesh), "Lustre mesh",
                                  [&](std::istream& in) { return read_lustre(in, maxValue); });
 }
 
@@ -175,13 +187,14 @@ ErrorValue CLUT<T>::read_lustre(std::istream& in, C maxValue) {
   };
   // The header alone must not make the reader claim up to gigabytes: the
   // lattice is allocated only for a text long enough to hold all its points.
+  LutTextScanner scan(rest);
   if (!canHoldTriples(rest, points - 1)) {
-    return shortData(readTriples(line, rest, points, [](double, double, double) {}));
+    return shortData(readTriples(line, scan, points, [](double, double, double) {}));
   }
 
   resize(n);
   int i = 0, j = 0, k = 0;
-  const int64_t read = readTriples(line, rest, points, [&](double r, double g, double b) {
+  const int64_t read = readTriples(line, scan, points, [&](double r, double g, double b) {
     T& value = m_rows[i * n + j][k];
     value.r = lutValueCast<C>(r * scale);
     value.g = lutValueCast<C>(g * scale);
@@ -195,21 +208,22 @@ ErrorValue CLUT<T>::read_lustre(std::istream& in, C maxValue) {
     }
   });
   if (read < points) return shortData(read);
+  if (holdsValues(scan, rest)) {
+    return fail(formatString("values after the %lld points of the mesh", static_cast<long long>(points)));
+  }
   return ErrorValue();
 }
 
 template <typename T>
 ErrorValue CLUT<T>::writeToFile(std::string path, int unused, C unusedValue) {
-  return CLUTFrontEnds::writeFile(path, "CLUT::writeToFile", [&](std::ostream& out) {
-    return writeToStream(out, unused, unusedValue);
-  });
+  return CLUTFrontEnds::writeFile(path, "CLUT::writeToFile",
+                                  [&](std::ostream& out) { return writeToStream(out, unused, unusedValue); });
 }
 
 template <typename T>
 ErrorValue CLUT<T>::writeToString(std::string& out, int unused, C unusedValue) {
-  return CLUTFrontEnds::writeString(out, [&](std::ostream& stream) {
-    return writeToStream(stream, unused, unusedValue);
-  });
+  return CLUTFrontEnds::writeString(out,
+                                    [&](std::ostream& stream) { return writeToStream(stream, unused, unusedValue); });
 }
 
 namespace {
@@ -240,16 +254,14 @@ ErrorValue CLUT<T>::writeToStream(std::ostream& out, int, C) {
 
 template <typename T>
 ErrorValue CLUT<T>::write_lustre(std::string path, int outputBits, C maxValue) {
-  return CLUTFrontEnds::writeFile(path, "CLUT::write_lustre", [&](std::ostream& out) {
-    return write3dMeshHwStream(out, outputBits, maxValue);
-  });
+  return CLUTFrontEnds::writeFile(path, "CLUT::write_lustre",
+                                  [&](std::ostream& out) { return write3dMeshHwStream(out, outputBits, maxValue); });
 }
 
 template <typename T>
 ErrorValue CLUT<T>::write3dMeshHwString(std::string& out, int outputBits, C maxValue) {
-  return CLUTFrontEnds::writeString(out, [&](std::ostream& stream) {
-    return write3dMeshHwStream(stream, outputBits, maxValue);
-  });
+  return CLUTFrontEnds::writeString(
+      out, [&](std::ostream& stream) { return write3dMeshHwStream(stream, outputBits, maxValue); });
 }
 
 template <typename T>
@@ -278,17 +290,17 @@ ErrorValue CLUT<T>::write3dMeshHwStream(std::ostream& out, int outputBits, C max
   return CLUTFrontEnds::putData(out, text, "lustre");
 }
 
-#define CLUT_INSTANTIATE_LUSTRE_READ(T)                                                \
-  template ErrorValue CLUT<T>::readLustreFile(std::string, CLUT<T>::C);               \
-  template ErrorValue CLUT<T>::readLustreString(const std::string&, CLUT<T>::C);      \
+#define CLUT_INSTANTIATE_LUSTRE_READ(T)                                          \
+  template ErrorValue CLUT<T>::readLustreFile(std::string, CLUT<T>::C, int);     \
+  template ErrorValue CLUT<T>::readLustreString(const std::string&, CLUT<T>::C); \
   template ErrorValue CLUT<T>::read_lustre(std::istream&, CLUT<T>::C);
 
-#define CLUT_INSTANTIATE_LUSTRE_WRITE(T)                                               \
-  template ErrorValue CLUT<T>::writeToFile(std::string, int, CLUT<T>::C);             \
-  template ErrorValue CLUT<T>::writeToString(std::string&, int, CLUT<T>::C);          \
-  template ErrorValue CLUT<T>::writeToStream(std::ostream&, int, CLUT<T>::C);         \
-  template ErrorValue CLUT<T>::write_lustre(std::string, int, CLUT<T>::C);            \
-  template ErrorValue CLUT<T>::write3dMeshHwString(std::string&, int, CLUT<T>::C);    \
+#define CLUT_INSTANTIATE_LUSTRE_WRITE(T)                                           \
+  template ErrorValue CLUT<T>::writeToFile(std::string, int, CLUT<T>::C);          \
+  template ErrorValue CLUT<T>::writeToString(std::string&, int, CLUT<T>::C);       \
+  template ErrorValue CLUT<T>::writeToStream(std::ostream&, int, CLUT<T>::C);      \
+  template ErrorValue CLUT<T>::write_lustre(std::string, int, CLUT<T>::C);         \
+  template ErrorValue CLUT<T>::write3dMeshHwString(std::string&, int, CLUT<T>::C); \
   template ErrorValue CLUT<T>::write3dMeshHwStream(std::ostream&, int, CLUT<T>::C);
 
 CLUT_FOR_EACH_RGB(CLUT_INSTANTIATE_LUSTRE_READ)

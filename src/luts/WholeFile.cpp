@@ -1,9 +1,10 @@
 #include "luts/WholeFile.h"
 
+#include <algorithm>
 #include <fstream>
 
-WholeFile::Result WholeFile::load(const std::string& path, bool binary, std::string& content,
-                                  int64_t& length) {
+WholeFile::Result WholeFile::load(const std::string& path, bool binary, std::string& content, int64_t& length,
+                                  int64_t maxBytes) {
   length = 0;
   std::ifstream file(path, binary ? std::ios::in | std::ios::binary : std::ios::in);
   if (!file.is_open()) return CannotOpen;
@@ -12,7 +13,7 @@ WholeFile::Result WholeFile::load(const std::string& path, bool binary, std::str
   length = static_cast<int64_t>(file.tellg());
   file.seekg(0, std::ios::beg);
   if (!file.good()) return RewindFailed;
-  if (length < 0 || length > kMaxBytes) return TooLarge;
+  if (length < 0 || length > std::min(maxBytes, kMaxBytes)) return TooLarge;
   content.assign(static_cast<size_t>(length), '\0');
   file.read(content.data(), length);
   if (file.bad()) return ReadFailed;

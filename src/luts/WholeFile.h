@@ -13,6 +13,8 @@ class WholeFile {
   static constexpr int64_t kMaxBytes = INT32_MAX;
 
   // Fills content with the file's bytes (an empty file gives Loaded and an empty
-  // content). length is the file's size as measured before reading.
-  static Result load(const std::string& path, bool binary, std::string& content, int64_t& length);
+  // content). length is the file's size as measured before reading; a file
+  // larger than maxBytes gives TooLarge without being read.
+  static Result load(const std::string& path, bool binary, std::string& content, int64_t& length,
+                     int64_t maxBytes = kMaxBytes);
 };

@@ -26,6 +26,7 @@
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Timeline.h"
@@ -206,7 +207,7 @@ TEST_F(ClipBrowserWindowTest, AClipThatCannotBeOpenedIsReported) {
   EXPECT_EQ(window->getClipState()->getCurrentClipPath(), folder->file("broken.mov"));
   ASSERT_TRUE(pumpUntil([this] {
     return window->getViewerMessages()->getOverlayA()->isVisible() &&
-           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
+           window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported", 0) == 0;
   }));
 }
 
@@ -228,9 +229,9 @@ TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
   };
   auto shown = [&](const std::string& text) {
     return (window->getViewerMessages()->getOverlayA()->isVisible() &&
-            window->getViewerMessages()->getOverlayA()->getText() == text) ||
+            window->getViewerMessages()->getOverlayA()->getText().rfind(text, 0) == 0) ||
            (window->getViewerMessages()->getOverlayB()->isVisible() &&
-            window->getViewerMessages()->getOverlayB()->getText() == text);
+            window->getViewerMessages()->getOverlayB()->getText().rfind(text, 0) == 0);
   };
   clickRow("take_[0001-0003].dpx");
   ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();
@@ -240,6 +241,31 @@ TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
   application->runPasses(3);
   EXPECT_TRUE(editable());
   EXPECT_EQ(counter(), "1/3");
+}
+
+// A frame missing from a sequence is told with its own error; the look
+// editor and the look library stay usable and the next frame shows again.
+TEST_F(ClipBrowserWindowTest, AMissingFrameIsToldAndTheWindowStaysUsable) {
+  frames("gap_", ".dpx", 3);
+  browse(folder->path());
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(rowPoint(item("gap_[0001-0003].dpx"), x, y));
+  click(x, y);
+  ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();
+  std::filesystem::remove(folder->file("gap_0002.dpx"));
+  window->getPlaybackThread()->stepForward();
+  // The still's own look note comes first; the frame's error beside it.
+  const GuiComponents::InfoOverlay& notice = *window->getViewerMessages()->getOverlayB();
+  ASSERT_TRUE(pumpUntil([&] {
+    return notice.isVisible() && notice.getText().rfind("This file format is not supported\n", 0) == 0;
+  })) << notice.getText();
+  EXPECT_NE(notice.getText().find("gap_0002.dpx' (No such file or directory)"), std::string::npos) << notice.getText();
+  application->runPasses(3);
+  EXPECT_TRUE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
+  EXPECT_TRUE(window->getLookFileSystem()->isEnabled());
+  window->getPlaybackThread()->stepForward();
+  EXPECT_TRUE(pumpUntil([this] { return counter() == "3/3"; })) << counter();
 }
 
 // Dragged by the mouse beyond either limit, the splitter stops at 300 and at

@@ -63,8 +63,8 @@ int drawnTextWidth(const std::string& png, const Gui::TextField& field) {
   const int h = field.getHeight();
   std::string grey;
   TestSupport::runProgram({"convert", png, "-crop",
-                           std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(field.getX(true)) +
-                               "+" + std::to_string(field.getY(true)),
+                           std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(field.getX(true)) + "+" +
+                               std::to_string(field.getY(true)),
                            "-colorspace", "Gray", "-depth", "8", "gray:-"},
                           &grey);
   if (grey.size() != static_cast<size_t>(w) * h) return -1;
@@ -137,9 +137,41 @@ TEST_F(CommandLineClipTest, AClipThatCannotBeOpenedShowsTheNotice) {
   EXPECT_EQ(window->getClipState()->getCurrentClipPath(), path);
   ASSERT_TRUE(pumpUntil([this] {
     return window->getViewerMessages()->getOverlayA()->isVisible() &&
-           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
+           window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported\n", 0) == 0;
   }));
   EXPECT_TRUE(transportEnabled(false));
+}
+
+// A movie refused for what it lacks says what: here its time-code track.
+TEST_F(CommandLineClipTest, AMovieWithoutTimecodeTrackIsRefusedWithTheReason) {
+  const std::string path = folder->file("no_timecode.mov");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=gray:s=64x64:d=0.04",
+                                     "-c:v", "prores_ks", "-f", "mov", path}),
+            0);
+  window->openCommandLineFile({path});
+  const std::string expected =
+      "This file format is not supported\nFailed to load file at path " + path + ": the movie has no timecode track";
+  ASSERT_TRUE(pumpUntil([&] {
+    return window->getViewerMessages()->getOverlayA()->isVisible() &&
+           window->getViewerMessages()->getOverlayA()->getText() == expected;
+  })) << window->getViewerMessages()->getOverlayA()->getText();
+  EXPECT_TRUE(transportEnabled(false));
+}
+
+// A 12-bit DPX, which no decoder reads: the reader's own reason reaches the
+// user with the notice.
+TEST_F(CommandLineClipTest, ATwelveBitDpxIsToldWithTheReadersReason) {
+  const std::string path = folder->file("twelve_bit.dpx");
+  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", "64x64", "xc:gray", "-depth", "12", path}), 0);
+  window->openCommandLineFile({path});
+  auto told = [&](const GuiComponents::InfoOverlay& overlay) {
+    return overlay.isVisible() && overlay.getText().rfind("This file format is not supported\n", 0) == 0 &&
+           overlay.getText().find("Unsupported image format.") != std::string::npos;
+  };
+  EXPECT_TRUE(pumpUntil([&] {
+    return told(*window->getViewerMessages()->getOverlayA()) || told(*window->getViewerMessages()->getOverlayB());
+  })) << window->getViewerMessages()->getOverlayA()->getText()
+      << "|" << window->getViewerMessages()->getOverlayB()->getText();
 }
 
 // The camera movie's relative timecode from its own lists: the label draws
@@ -186,7 +218,8 @@ TEST_F(CommandLineClipTest, LookFilesOpenAsTheLookCommandsOpenThem) {
   EXPECT_NO_THROW(window->openCommandLineFile({damaged}));
   Gui::GuiMessageBox* box = window->getMessageBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->getTextLabel()->getText(), "Failed open file '" + damaged + "'.");
+  EXPECT_EQ(box->getTextLabel()->getText(), "Failed open file '" + damaged + "'.\nThe look file " + damaged +
+                                                " was refused: Illegal size of look file buffer!");
   EXPECT_EQ(window->getLookFileName(), good);
 }
 
@@ -238,7 +271,7 @@ class HeldBackReferenceTest : public MainWindowFixture {
 
   bool noticeShown() const {
     return window->getViewerMessages()->getOverlayA()->isVisible() &&
-           window->getViewerMessages()->getOverlayA()->getText() == "This file format is not supported";
+           window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported", 0) == 0;
   }
 
   std::unique_ptr<TestSupport::TemporaryFolder> folder;

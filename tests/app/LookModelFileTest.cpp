@@ -346,8 +346,12 @@ TEST_F(LookModelFileTest, FailedSaveKeepsTheUsersValuesAndReportsIt) {
   const struct {
     std::string path;
     std::string message;
-  } rows[] = {{folder.file("missing/look.kvl"), "Could not open the file " + folder.file("missing/look.kvl")},
-              {"/dev/full", "Writing the data to the following file failed: /dev/full"}};
+  } rows[] = {{folder.file("missing/look.kvl"), "Could not open the file " + folder.file("missing/look.kvl") +
+                                                    "\n  - Cannot create \"" + folder.file("missing/look.kvl") +
+                                                    "\": No such file or directory"},
+              {"/dev/full",
+               "Writing the data to the following file failed: /dev/full\n  - Cannot write \"/dev/full\": "
+               "No space left on device"}};
   for (const auto& row : rows) {
     EXPECT_EQ(thrownMessage([&] { model.saveLookFile(row.path); }), row.message);
     double knee = 0;
@@ -378,14 +382,17 @@ TEST_F(LookModelFileTest, BadLookFilesLeaveTheLookAsItWas) {
   badCrc.at(badCrc.size() - 1) ^= 0x01;
   std::vector<char> newerVersion = bytes;
   newerVersion[4] = 9;
-  const std::string coded = "Error setting look data. The Camera Image Core error code is ";
-  std::vector<Row> rows = {{"empty.kvl", {}, coded + "3"},
-                           {"truncated.kvl", truncated, coded + "3"},
-                           {"magic.kvl", wrongMagic, coded + "8"},
-                           {"version.kvl", newerVersion, coded + "9"},
-                           {"crc.kvl", badCrc, coded + "10"}};
+  auto refused = [&](const char* name, const std::string& reason) {
+    return "The look file " + folder.file(name) + " was refused: " + reason;
+  };
+  std::vector<Row> rows = {{"empty.kvl", {}, refused("empty.kvl", "Illegal size of look file buffer!")},
+                           {"truncated.kvl", truncated, refused("truncated.kvl", "Illegal size of look file!")},
+                           {"magic.kvl", wrongMagic, refused("magic.kvl", "The magic word does not match!")},
+                           {"version.kvl", newerVersion, refused("version.kvl", "Unknown look file version!")},
+                           {"crc.kvl", badCrc, refused("crc.kvl", "The CRC value does not match!")}};
   for (Row& row : rows) writeBytes(folder.file(row.name), row.bytes);
-  rows.push_back({"missing.kvl", {}, "Could not open the file " + folder.file("missing.kvl")});
+  rows.push_back(
+      {"missing.kvl", {}, "Could not open the file " + folder.file("missing.kvl") + ": No such file or directory"});
   // Sparse: no disk space, yet larger than any look file.
   const std::string huge = folder.file("huge.kvl");
   std::ofstream(huge, std::ios::binary).put('F');

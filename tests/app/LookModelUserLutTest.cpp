@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -81,9 +82,9 @@ class LookModelUserLutTest : public ::testing::Test {
   // Bakes a CDL grade with OpenColorIO's baker in the given format.
   std::string bake(const std::string& format, const std::string& name) {
     const std::string path = folder.file(name);
-    const int status = TestSupport::runProgram({"ociobakelut", "--slope", "0.9", "0.8", "0.7", "--offset", "0.02",
-                                                "0.01", "0", "--power", "1.1", "1.0", "0.9", "--format", format,
-                                                "--cubesize", "33", path});
+    const int status =
+        TestSupport::runProgram({"ociobakelut", "--slope", "0.9", "0.8", "0.7", "--offset", "0.02", "0.01", "0",
+                                 "--power", "1.1", "1.0", "0.9", "--format", format, "--cubesize", "33", path});
     return status == 0 ? path : std::string();
   }
   void expectLoadedAsOcioReadsIt(const std::string& ourPath, const std::string& ocioPath, double tolerance) {
@@ -94,7 +95,8 @@ class LookModelUserLutTest : public ::testing::Test {
     const std::vector<int> ours = lutValues(model.getLut3d());
     ASSERT_EQ(ours.size(), expected.size());
     double worst = 0;
-    for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::fabs(ours[i] - static_cast<double>(expected[i])));
+    for (size_t i = 0; i < ours.size(); ++i)
+      worst = std::max(worst, std::fabs(ours[i] - static_cast<double>(expected[i])));
     EXPECT_LE(worst, tolerance);
     EXPECT_GT(ours[3 * (kN * kN * kN - 1)], 50000) << "not an empty table";
   }
@@ -111,8 +113,8 @@ TEST_F(LookModelUserLutTest, ACubeBakedByOpenColorIOBecomesTheUserLutAsOpenColor
   EXPECT_EQ(model.getUserLutName(), "graded.cube");
   EXPECT_TRUE(model.isUserLutEnabled());
   EXPECT_TRUE(model.isUserLutLoaded());
-  EXPECT_EQ(signals.only({"userLut"}), (std::vector<std::string>{"userLutModeChanged(1)", "userLutLoaded(1)",
-                                                                  "userLutFileChanged"}));
+  EXPECT_EQ(signals.only({"userLut"}),
+            (std::vector<std::string>{"userLutModeChanged(1)", "userLutLoaded(1)", "userLutFileChanged"}));
 }
 
 TEST_F(LookModelUserLutTest, ALustreMeshBakedByOpenColorIOBecomesTheUserLutAsOpenColorIOReadsIt) {
@@ -157,6 +159,8 @@ TEST_F(LookModelUserLutTest, BadFilesLeaveTheLookUnchanged) {
   std::string lustreNan = "Mesh 5 12\n";
   for (int i = 0; i < kN * kN * kN; ++i) lustreNan += i == 9 ? "nan 1 1\n" : "10 20 30\n";
   std::string cubeTooLong = cubeText([](double[3]) {}) + "0.5 0.5 0.5\n";
+  std::string lustreTooLong = "Mesh 5 12\n";
+  for (int i = 0; i <= kN * kN * kN; ++i) lustreTooLong += "10 20 30\n";
 
   struct Case {
     const char* name;
@@ -176,6 +180,7 @@ TEST_F(LookModelUserLutTest, BadFilesLeaveTheLookUnchanged) {
       {"nan.cube", cubeNan, "An error occured while reading the cube lut!", true},
       {"nan.lut", lustreNan, "An error occured while reading the lut!", true},
       {"long.cube", cubeTooLong, "An error occured while reading the cube lut!", true},
+      {"long.lut", lustreTooLong, "An error occured while reading the lut!", true},
       {"missing.cube", "", "Could not open file", false},
   };
   for (const Case& c : cases) {
@@ -190,6 +195,33 @@ TEST_F(LookModelUserLutTest, BadFilesLeaveTheLookUnchanged) {
     EXPECT_TRUE(signals.events.empty()) << signals.events.front();
     EXPECT_EQ(model.getUserLutName(), "first.cube");
     EXPECT_TRUE(lutValues(model.getLut3d()) == before);
+  }
+}
+
+// Files far larger than a 33-point LUT can be are refused by their size,
+// before they are read, with the file and the reason (sparse: nothing of
+// them is written to the disk).
+TEST_F(LookModelUserLutTest, FilesTooLargeForAUserLutAreRefusedUnread) {
+  struct Case {
+    const char* name;
+    const char* header;
+    std::uintmax_t bytes;
+    const char* message;
+  } cases[] = {
+      {"huge.lut", "Mesh 5 12\n", 195000000u, "An error occured while reading the lut!"},
+      {"huge.cube", "LUT_3D_SIZE 33\n", 1200000000u, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write(c.name, c.header);
+    std::filesystem::resize_file(path, c.bytes);
+    const ErrorValue result = model.loadLutFile(path);
+    EXPECT_TRUE(result.isError);
+    EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
+    EXPECT_NE(result.message.find("File \"" + path + "\" is too large: " + std::to_string(c.bytes) + " bytes"),
+              std::string::npos)
+        << result.message;
+    EXPECT_FALSE(model.isUserLutLoaded());
   }
 }
 

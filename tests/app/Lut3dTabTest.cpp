@@ -108,7 +108,8 @@ TEST_F(Lut3dTabTest, ANewTabShowsTheVideoLookWithItsButtonChecked) {
 TEST_F(Lut3dTabTest, PagesTakeSixSeventhsBesideTheButtons) {
   for (auto [width, left, pageWidth] : {std::tuple{700, 100, 600}, std::tuple{706, 100, 605}}) {
     tab().resize(width, 175);
-    for (Gui::Object* page : {static_cast<Gui::Object*>(&custom()), static_cast<Gui::Object*>(&tab().getVideoParameterTab())}) {
+    for (Gui::Object* page :
+         {static_cast<Gui::Object*>(&custom()), static_cast<Gui::Object*>(&tab().getVideoParameterTab())}) {
       EXPECT_EQ(page->getX(false), left) << width;
       EXPECT_EQ(page->getWidth(), pageWidth) << width;
       EXPECT_EQ(page->getHeight(), 175) << width;
@@ -122,13 +123,19 @@ TEST_F(Lut3dTabTest, PagesTakeSixSeventhsBesideTheButtons) {
 }
 
 // The user-LUT button without a LUT opens the empty loader; only ".lut" and
-// ".cube" as written load; a load shows the name and locks the video look.
+// ".cube" as written load, other files are refused with a message; a load
+// shows the name and locks the video look.
 TEST_F(Lut3dTabTest, LoadingAUserLutSwitchesToTheLoaderAndLocksTheVideoLook) {
   userLut().clicked(userLut());
   EXPECT_EQ(state(), (State{kOn, kOn, kOn, kOff, kOn}));
   EXPECT_EQ(fieldText(), "");
 
-  choose(write("look.CUBE", cube(1.0)));
+  const std::string upperCase = write("look.CUBE", cube(1.0));
+  choose(upperCase);
+  ASSERT_NE(window->getMessageBox(), nullptr);
+  EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText(),
+            "Only .lut and .cube files can be loaded as a 3D LUT: " + upperCase);
+  window->getMessageBox()->closeSilently();
   EXPECT_FALSE(model->isUserLutLoaded());
   EXPECT_EQ(fieldText(), "");
   EXPECT_EQ(custom().getWarning().getText(), " ");

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "CommandsFixture.h"
 #include "app/AboutDialog.h"
 #include "app/ClipLooks.h"
+#include "app/Custom3dLutTab.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
 #include "app/KeyboardShortcutsDialog.h"
@@ -20,6 +23,7 @@
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
+#include "app/Lut3dTab.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
@@ -30,15 +34,19 @@
 #include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
 #include "gui/ColorWheel.h"
 #include "gui/FileChooser.h"
+#include "gui/FileLocator.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
 #include "gui/MenuBar.h"
+#include "gui/Tab.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/MenuLinux.h"
 #include "guicomponents/InfoOverlay.h"
 #include "support/ExternalProgram.h"
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryFolder.h"
 
 namespace MainMenuTests {
@@ -303,12 +311,41 @@ TEST_F(MainMenuTest, ASaveErrorIsShownAndOkAsksAgain) {
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
   EXPECT_NE(box->getTextLabel()->getText().find("32"), std::string::npos) << box->getTextLabel()->getText();
+  EXPECT_EQ(box->getTitle(), "Invalid File Name");
 
   answerFileDialog(library->file("short.kvl"));
   box->onFirstButton();
   EXPECT_TRUE(pumpUntil([&] { return fs::exists(library->file("short.kvl")); }));
   EXPECT_EQ(choosersAnswered, 2);
   EXPECT_EQ(menu().getLookFileName(), library->file("short.kvl"));
+}
+
+// A save the system refuses is no name problem: the message names the file
+// and the system's reason (a full disk, a folder that cannot be written).
+TEST_F(MainMenuTest, AFailedWriteNamesTheFileAndTheSystemsReason) {
+  struct Case {
+    std::string path;
+    rlim_t sizeLimit;
+    int error;
+  } cases[] = {
+      {library->file("full.kvl"), 64, EFBIG},
+      {"/sys/look.kvl", RLIM_INFINITY, EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    editSlope(1.5);
+    answerFileDialog(c.path);
+    {
+      TestSupport::FileSizeLimit limit(c.sizeLimit);
+      pressKeys("ctrl+shift+s");
+      ASSERT_TRUE(pumpUntil([&] { return !question().empty(); }));
+    }
+    EXPECT_EQ(window->getMessageBox()->getTitle(), "Look Not Saved");
+    EXPECT_NE(question().find("\"" + c.path + "\": " + std::strerror(c.error)), std::string::npos) << question();
+    EXPECT_FALSE(fs::exists(c.path));
+    EXPECT_TRUE(window->getLookModel()->isModified());
+    window->getMessageBox()->closeSilently();
+  }
 }
 
 TEST_F(MainMenuTest, LibrarySavesAreTimeStampedAndNeverReplaceAFile) {
@@ -371,7 +408,9 @@ TEST_F(MainMenuTest, OpenTakesLutsByTheirEndingAndEverythingElseAsALook) {
   };
   const std::vector<Row> rows = {
       {"upper.KVL", false, ""},
-      {"grade.CUBE", false, "Failed open file '" + library->file("grade.CUBE") + "'."},
+      {"grade.CUBE", false,
+       "Failed open file '" + library->file("grade.CUBE") + "'.\nThe look file " + library->file("grade.CUBE") +
+           " was refused: The magic word does not match!"},
       {"grade.cube", true, ""},
   };
   for (const Row& row : rows) {
@@ -426,6 +465,22 @@ TEST_F(MainMenuTest, TheLutExportGivesTheMenusBackWhenItCloses) {
   EXPECT_TRUE(pumpUntil([&] { return choosersAnswered == 2; }));
 }
 
+// A LUT the system does not let the export write: the message names the
+// file and the system's reason, and the dialog stays for another try.
+TEST_F(MainMenuTest, AFailedLutExportNamesTheFileAndTheSystemsReason) {
+  const std::string lut = library->file("no-such-folder/graded.cube");
+  pressKeys("ctrl+l");
+  ASSERT_TRUE(pumpUntil([&] { return window->getExportLutDialog() && window->getExportLutDialog()->isVisible(); }));
+  answerFileDialog(lut);
+  pressKeys("Return");
+  ASSERT_TRUE(pumpUntil([&] { return !question().empty(); }));
+  EXPECT_EQ(question(), "The 3D LUT was not exported.\nThe LUT writer could not write the file " + lut +
+                            ": No such file or directory.");
+  EXPECT_TRUE(window->getExportLutDialog()->isVisible());
+  window->getMessageBox()->closeSilently();
+  pressKeys("Escape");
+}
+
 TEST_F(MainMenuTest, DialogItemsShowTheirDialogs) {
   struct Row {
     const char* member;
@@ -443,6 +498,32 @@ TEST_F(MainMenuTest, DialogItemsShowTheirDialogs) {
     ASSERT_NE(row.dialog(), nullptr) << row.member;
     EXPECT_TRUE(row.dialog()->isVisible()) << row.member;
     row.dialog()->setVisible(false);
+  }
+}
+
+// The 3D LUT page's chooser offers .lut and .cube; a file of another kind
+// typed into it is refused with a message, and the look keeps no LUT.
+TEST_F(MainMenuTest, TheUserLutChooserRefusesOtherKindsWithAMessage) {
+  if (!window->getLookPanel()->isVisible()) window->toggleLookEditor();
+  LMR::LookPanel& panel = *window->getLookPanel();
+  panel.getTabBar().setCurrentPage(&panel.getLut3dTab());
+  ASSERT_TRUE(pumpUntil([&] { return panel.getLut3dTab().isVisible(); }));
+  Gui::Button& userLut = panel.getLut3dTab().getUserLutButton();
+  pointAt(&userLut);
+  pointer({"click", "1"});
+  LMR::Custom3dLutTab& loader = panel.getLut3dTab().getCustom3dLutTab();
+  ASSERT_TRUE(pumpUntil([&] { return loader.isVisible(); }));
+  for (const char* name : {"graded.3dl", "graded.spi3d", "graded.csp"}) {
+    SCOPED_TRACE(name);
+    const std::string path = home->file(name);
+    std::ofstream(path) << "3DMESH\nMesh 1 12\n";
+    answerFileDialog(path);
+    pointAt(loader.getFileField().getButton());
+    pointer({"click", "1"});
+    ASSERT_TRUE(pumpUntil([&] { return !question().empty(); }));
+    EXPECT_EQ(question(), "Only .lut and .cube files can be loaded as a 3D LUT: " + path);
+    EXPECT_FALSE(window->getLookModel()->isUserLutLoaded());
+    window->getMessageBox()->closeSilently();
   }
 }
 

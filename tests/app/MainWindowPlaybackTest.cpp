@@ -143,8 +143,8 @@ TEST_F(MainWindowPlaybackTest, ARec709StillShowsBothNoticesAndLocksTheWheels) {
   EXPECT_FALSE(window->getViewer()->isNacreMode());
 }
 
-// A frame that cannot be rendered: the format notice, no metadata, the
-// wheels locked.
+// A frame that cannot be rendered: the format notice with the frame's own
+// error, no metadata; the look stays editable.
 TEST_F(MainWindowPlaybackTest, AFrameThatCannotBeRenderedIsReportedAsUnsupported) {
   window->initGui();
   window->show();
@@ -160,10 +160,12 @@ TEST_F(MainWindowPlaybackTest, AFrameThatCannotBeRenderedIsReportedAsUnsupported
   // The still's own look came first: a still records none, which A says.
   GuiComponents::InfoOverlay& a = *window->getViewerMessages()->getOverlayA();
   GuiComponents::InfoOverlay& b = *window->getViewerMessages()->getOverlayB();
-  ASSERT_TRUE(runUntil([&] { return b.isVisible() && b.getText() == "This file format is not supported"; }));
+  ASSERT_TRUE(
+      runUntil([&] { return b.isVisible() && b.getText().rfind("This file format is not supported\n", 0) == 0; }));
+  EXPECT_GT(b.getText().size(), std::string("This file format is not supported\n").size()) << b.getText();
   EXPECT_EQ(a.getText(), "This file does not contain a look.");
   EXPECT_FALSE(window->getClipState()->isMetaDataAvailable());
-  EXPECT_FALSE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
+  EXPECT_TRUE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
 }
 
 // The first frame of a clip replaces a reference image on show, and the

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MainWindowFixture.h"
@@ -273,10 +274,15 @@ TEST_F(MainWindowPreferencesTest, ALookThatCannotBeLoadedIsReportedAndChangesNot
   window->applyLookFile(good);
   const std::string truncated = home->file("truncated.kvl");
   TestSupport::writeFile(truncated, TestSupport::readFile(good).substr(0, 600));
-  for (const std::string& path : {home->file("missing.kvl"), truncated}) {
+  const std::string missing = home->file("missing.kvl");
+  const std::pair<std::string, std::string> cases[] = {
+      {missing, "Could not open the file " + missing + ": No such file or directory"},
+      {truncated, "The look file " + truncated + " was refused: Illegal size of look file!"},
+  };
+  for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     window->applyLookFile(path);
-    EXPECT_EQ(messageText(), "Failed open file '" + path + "'.");
+    EXPECT_EQ(messageText(), "Failed open file '" + path + "'.\n" + reason);
     EXPECT_EQ(window->getMainMenu()->getLookFileName(), good);
   }
 }

@@ -67,7 +67,7 @@ void PlaybackFixture::SetUp() {
     ++refreshes;
     changed.notify_all();
   });
-  p.renderFailed.connect([this] { record("failed"); });
+  p.renderFailed.connect([this](const std::string&) { record("failed"); });
   p.clipMetadataAvailable.connect([this](bool available) { record(available ? "metadata" : "no metadata"); });
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "LutTestSupport.h"
 #include "luts/CLUT.h"
+#include "luts/LutFileLimits.h"
 #include "support/ExternalProgram.h"
+#include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 using namespace LutTestSupport;
@@ -22,8 +25,7 @@ std::string indexLines(int count) {
   std::string text;
   char line[64];
   for (int n = 0; n < count; ++n) {
-    std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", (n % 33) / 32.0, (n / 33 % 33) / 32.0,
-                  (n / 1089) / 32.0);
+    std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", (n % 33) / 32.0, (n / 33 % 33) / 32.0, (n / 1089) / 32.0);
     text += line;
   }
   return text;
@@ -56,8 +58,10 @@ void expectIndexLattice(const IntLattice& lattice) {
 TEST(CLUTCube, PlacesRedIndexFastestAndSkipsKeywordLines) {
   IntLattice lattice;
   lattice.resize(33);
-  const std::string text = "# comment\n0.1 0.2 0.3\nTITLE \"x\"\nLUT_3D_SIZE 33\nDOMAIN_MIN 0 0 0\n"
-                           "DOMAIN_MAX 1 1 1\n\n" + indexLines(kPoints) + "# end\n";
+  const std::string text =
+      "# comment\n0.1 0.2 0.3\nTITLE \"x\"\nLUT_3D_SIZE 33\nDOMAIN_MIN 0 0 0\n"
+      "DOMAIN_MAX 1 1 1\n\n" +
+      indexLines(kPoints) + "# end\n";
   ErrorValue result = readCubeText(lattice, text);
   EXPECT_FALSE(result.isError) << result.message;
   expectIndexLattice(lattice);
@@ -138,14 +142,53 @@ TEST(CLUTCube, MissingFileIsReported) {
   EXPECT_EQ(result.message, "Could not open file \"/nonexistent/x.cube\".");
 }
 
+// The largest .cube file the format holds (every lattice line and the margin
+// of other lines at the longest line) still reads; a byte more, or a file of
+// gigabytes, is refused by its size before a byte of it is read.
+TEST(CLUTCube, AFileLargerThanTheFormatHoldsIsRefusedUnread) {
+  TemporaryFolder dir;
+  const int64_t longest = LutFileLimits::kLongestLine;
+  auto padded = [&](std::string line) { return line.append(longest - 1 - line.size(), ' ') + "\n"; };
+  std::string text = "LUT_3D_SIZE 33\n";
+  for (int64_t other = 1; other < LutFileLimits::kOtherLines; ++other) text += padded("# comment");
+  const std::string lines = indexLines(kPoints);
+  for (size_t at = 0; at < lines.size();) {
+    const size_t end = lines.find('\n', at);
+    text += padded(lines.substr(at, end - at));
+    at = end + 1;
+  }
+  // The size line's unused length as one more comment.
+  text += std::string(LutFileLimits::kLargestCubeFile - static_cast<int64_t>(text.size()) - 1, '#') + "\n";
+  ASSERT_EQ(static_cast<int64_t>(text.size()), LutFileLimits::kLargestCubeFile);
+  const std::string largest = dir.file("largest.cube");
+  writeFile(largest, text);
+  IntLattice lattice;
+  lattice.resize(33);
+  ErrorValue result = lattice.readCubeFile(largest, 32);
+  ASSERT_FALSE(result.isError) << result.message;
+  expectIndexLattice(lattice);
+
+  const std::string over = dir.file("over.cube");
+  writeFile(over, text + " ");
+  result = lattice.readCubeFile(over, 32);
+  EXPECT_EQ(result.message, "File \"" + over + "\" is too large: " + std::to_string(text.size() + 1) +
+                                " bytes, where a .cube file holds at most " + std::to_string(text.size()) + ".");
+
+  // 1.2 GB, sparse: nothing of it is ever written to the disk.
+  const std::string huge = dir.file("huge.cube");
+  writeFile(huge, "LUT_3D_SIZE 33\n");
+  std::filesystem::resize_file(huge, 1200000000);
+  result = lattice.readCubeFile(huge, 32);
+  EXPECT_EQ(result.message.rfind("File \"" + huge + "\" is too large: 1200000000 bytes", 0), 0u) << result.message;
+}
+
 // A .cube file baked by OpenColorIO gives the lattice OpenColorIO itself reads from it.
-template <typename Lattice>
-void expectSameAsOpenColorIO(const std::string& format, const std::string& name, int maxValue,
-                             ErrorValue (Lattice::*read)(std::string, typename Lattice::C)) {
+template <typename Lattice, typename Read>
+void expectSameAsOpenColorIO(const std::string& format, const std::string& name, int maxValue, Read read) {
   TemporaryFolder dir;
   const std::string lut = dir.file(name);
-  ASSERT_EQ(runProgram({"ociobakelut", "--slope", "0.8", "0.9", "0.95", "--offset", "0.02", "0.01", "0", "--power", "1.2",
-                 "1.0", "0.8", "--format", format, "--cubesize", "33", lut}),
+  ASSERT_EQ(runProgram({"ociobakelut", "--slope", "0.8", "0.9", "0.95", "--offset", "0.02", "0.01", "0", "--power",
+                        "1.2", "1.0", "0.8", "--format", format, "--cubesize", "33", lut}),
             0);
   ASSERT_EQ(runProgram({pythonInterpreter(), dataPath("ocio_lattice.py"), lut, "33", dir.file("expected.txt")}), 0);
   const std::vector<double> expected = readNumbers(dir.file("expected.txt"));
@@ -153,7 +196,7 @@ void expectSameAsOpenColorIO(const std::string& format, const std::string& name,
 
   Lattice lattice;
   lattice.resize(33);
-  ErrorValue result = (lattice.*read)(lut, maxValue);
+  ErrorValue result = read(lattice, lut, maxValue);
   ASSERT_FALSE(result.isError) << result.message;
   for (int point = 0; point < kPoints; ++point) {
     const auto& value = lattice.m_data[point];
@@ -163,14 +206,21 @@ void expectSameAsOpenColorIO(const std::string& format, const std::string& name,
   }
 }
 
+constexpr auto kReadCube = [](auto& lattice, const std::string& path, auto maxValue) {
+  return lattice.readCubeFile(path, maxValue);
+};
+constexpr auto kReadLustre = [](auto& lattice, const std::string& path, auto maxValue) {
+  return lattice.readLustreFile(path, maxValue);
+};
+
 TEST(CLUTCube, ReadsOpenColorIOCubeFiles) {
-  expectSameAsOpenColorIO<IntLattice>("iridas_cube", "baked.cube", 65535, &IntLattice::readCubeFile);
+  expectSameAsOpenColorIO<IntLattice>("iridas_cube", "baked.cube", 65535, kReadCube);
   using ShortLattice = CLUT<RgbTriple<unsigned short>>;
-  expectSameAsOpenColorIO<ShortLattice>("iridas_cube", "baked.cube", 65535, &ShortLattice::readCubeFile);
+  expectSameAsOpenColorIO<ShortLattice>("iridas_cube", "baked.cube", 65535, kReadCube);
 }
 
 TEST(CLUTLustre, ReadsOpenColorIOLustreFiles) {
-  expectSameAsOpenColorIO<IntLattice>("lustre", "baked.3dl", 65535, &IntLattice::readLustreFile);
+  expectSameAsOpenColorIO<IntLattice>("lustre", "baked.3dl", 65535, kReadLustre);
   using DoubleLattice = CLUT<RgbTriple<double>>;
-  expectSameAsOpenColorIO<DoubleLattice>("lustre", "baked.3dl", 4095, &DoubleLattice::readLustreFile);
+  expectSameAsOpenColorIO<DoubleLattice>("lustre", "baked.3dl", 4095, kReadLustre);
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "LutTestSupport.h"
 #include "luts/CLUT.h"
+#include "luts/LutFileLimits.h"
 #include "support/ExternalProgram.h"
+#include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 using namespace LutTestSupport;
@@ -36,8 +39,11 @@ TEST(CLUTLustre, HeaderFormsGiveSizeAndDepth) {
     const char* header;
     int size;
     int bits;
-  } cases[] = {{"Mesh 5 12", 33, 12}, {"Mesh N:12 10", 12, 10}, {"Mesh N:17 16", 17, 16},
-               {"Mesh 0 8", 2, 8},    {"# made by hand\n3DMESH\nMesh\t4 10\r", 17, 10}};
+  } cases[] = {{"Mesh 5 12", 33, 12},
+               {"Mesh N:12 10", 12, 10},
+               {"Mesh N:17 16", 17, 16},
+               {"Mesh 0 8", 2, 8},
+               {"# made by hand\n3DMESH\nMesh\t4 10\r", 17, 10}};
   for (const Case& c : cases) {
     IntLattice lattice;
     ErrorValue result = lattice.readLustreString(meshText(c.header, c.size, 1), 0);
@@ -107,6 +113,50 @@ TEST(CLUTLustre, ShortDataDoesNotAllocateTheHeaderSize) {
   EXPECT_EQ(lattice.m_rows[1 * 2 + 1][1].b, 9);
 }
 
+// Keyword lines and comments may follow the lattice; a value may not, on a
+// line of its own or after the last point's.
+TEST(CLUTLustre, ValuesAfterTheMeshAreRefused) {
+  std::string mesh = "Mesh N:2 12\n";
+  for (int point = 0; point < 8; ++point) mesh += std::to_string(point) + " 0 9\n";
+  struct Case {
+    std::string tail;
+    bool refused;
+  } cases[] = {
+      {"", false},
+      {" \n\nLUT8\ngamma 1.0\n# end\n", false},
+      {"8 0 9\n", true},
+      {"\nLUT8\n-1\n", true},
+  };
+  for (const Case& c : cases) {
+    IntLattice lattice;
+    const ErrorValue result = lattice.readLustreString(mesh + c.tail, 0);
+    EXPECT_EQ(result.isError != 0, c.refused) << c.tail;
+    if (c.refused) {
+      EXPECT_EQ(result.message, "failed to read lustre lut: values after the 8 points of the mesh");
+    }
+  }
+  IntLattice lattice;
+  std::string sameLine = mesh;
+  sameLine.insert(sameLine.size() - 1, " 10");
+  EXPECT_EQ(lattice.readLustreString(sameLine, 0).message,
+            "failed to read lustre lut: values after the 8 points of the mesh");
+}
+
+// A reader that takes no mesh above 33 points refuses a file too large for
+// one before reading it; the readers' own limit is the largest mesh's.
+TEST(CLUTLustre, AFileTooLargeForTheLargestMeshTakenIsRefusedUnread) {
+  TemporaryFolder dir;
+  const std::string path = dir.file("large.lut");
+  writeFile(path, "Mesh 5 12\n");
+  const int64_t largest33 = LutFileLimits::largestLustreFile(33);
+  std::filesystem::resize_file(path, largest33 + 1);
+  IntLattice lattice;
+  EXPECT_EQ(lattice.readLustreFile(path, 0, 33).message,
+            "File \"" + path + "\" is too large: " + std::to_string(largest33 + 1) +
+                " bytes, where a Lustre mesh file holds at most " + std::to_string(largest33) + ".");
+  EXPECT_EQ(LutFileLimits::largestLustreFile(LutFileLimits::kLargestLustreMesh), WholeFile::kMaxBytes);
+}
+
 TEST(CLUTLustre, SkipsCommentsAndTheInputGridBeforeTheData) {
   IntLattice lattice;
   std::string text = "3DMESH\nMesh N:2 12\n\n# 3 columns\n   \n0 4095\n";
@@ -129,7 +179,8 @@ TEST(CLUTLustre, ShortValuesAreLimitedInsteadOfWrapped) {
 TEST(CLUTLustre, PlainMeshRoundTripKeepsValuesAndDepth) {
   IntLattice lattice;
   lattice.resize(17);
-  for (int point = 0; point < 17 * 17 * 17; ++point) lattice.m_data[point] = {point, point * 2 % 4096, 4095 - point % 4096};
+  for (int point = 0; point < 17 * 17 * 17; ++point)
+    lattice.m_data[point] = {point, point * 2 % 4096, 4095 - point % 4096};
   for (int bits : {0, 12}) {
     lattice.m_bits = bits;
     std::string text;
@@ -150,8 +201,8 @@ TEST(CLUTLustre, WritersChooseTheHeaderFormBySize) {
   struct Case {
     int size;
     const char* header;  // empty: the size cannot be written
-  } cases[] = {{33, "Mesh 5 12\n"}, {12, "Mesh N:12 12\n"}, {2, "Mesh N:2 12\n"}, {3, "Mesh 1 12\n"},
-               {20, ""},            {0, ""}};
+  } cases[] = {
+      {33, "Mesh 5 12\n"}, {12, "Mesh N:12 12\n"}, {2, "Mesh N:2 12\n"}, {3, "Mesh 1 12\n"}, {20, ""}, {0, ""}};
   for (const Case& c : cases) {
     IntLattice lattice;
     lattice.resize(c.size);
@@ -160,8 +211,8 @@ TEST(CLUTLustre, WritersChooseTheHeaderFormBySize) {
     ErrorValue plainResult = lattice.writeToString(plain, 0, 0);
     ErrorValue hardwareResult = lattice.write3dMeshHwString(hardware, 12, 65535);
     if (*c.header == '\0') {
-      const std::string message = "failed to write lustre lut: CLUT size " + std::to_string(c.size) +
-                                  " is not 2^N as required by lustre";
+      const std::string message =
+          "failed to write lustre lut: CLUT size " + std::to_string(c.size) + " is not 2^N as required by lustre";
       EXPECT_EQ(plainResult.message, message);
       EXPECT_EQ(hardwareResult.message, message);
       EXPECT_EQ(plain, "unchanged");
@@ -207,7 +258,8 @@ TEST(CLUTLustre, OpenColorIOReadsOurMeshFiles) {
   lattice.resize(17);
   for (int i = 0; i < 17; ++i)
     for (int j = 0; j < 17; ++j)
-      for (int k = 0; k < 17; ++k) lattice.m_rows[i * 17 + j][k] = {i * 4095 / 16, 4095 - j * 255, (k * k * 4095) / 256};
+      for (int k = 0; k < 17; ++k)
+        lattice.m_rows[i * 17 + j][k] = {i * 4095 / 16, 4095 - j * 255, (k * k * 4095) / 256};
   lattice.m_bits = 12;
   ASSERT_FALSE(lattice.writeToFile(dir.file("plain.3dl"), 0, 0).isError);
   IntLattice wide;
@@ -219,7 +271,9 @@ TEST(CLUTLustre, OpenColorIOReadsOurMeshFiles) {
   ASSERT_FALSE(wide.write_lustre(dir.file("hardware.3dl"), 12, 4095 * 16).isError);
 
   for (const char* name : {"plain.3dl", "hardware.3dl"}) {
-    ASSERT_EQ(runProgram({pythonInterpreter(), dataPath("ocio_lattice.py"), dir.file(name), "17", dir.file("seen.txt")}), 0) << name;
+    ASSERT_EQ(
+        runProgram({pythonInterpreter(), dataPath("ocio_lattice.py"), dir.file(name), "17", dir.file("seen.txt")}), 0)
+        << name;
     const std::vector<double> seen = readNumbers(dir.file("seen.txt"));
     ASSERT_EQ(seen.size(), 3u * 17 * 17 * 17);
     for (int point = 0; point < 17 * 17 * 17; ++point) {

@@ -5,7 +5,8 @@ with ``buffer`` a bytes-like object of size**3 grid points of three
 little-endian doubles (red, green, blue; blue fastest, red slowest), ``size``
 the points per axis, ``format_id`` one of ``formats.FORMATS``, ``lut_size``
 the size of the file to write (equal to ``size``) and ``path`` the exact
-output path.  Returns ``OK`` or one of the negative codes below.  The buffer
+output path.  Returns ``OK`` or one of the negative codes below; a file the
+system refused to write gives ``ERROR_WRITE_SYSTEM`` minus its errno.  The buffer
 is copied before anything is written and no reference to it is kept, so the
 caller may free it once the call returns.
 """
@@ -21,7 +22,8 @@ ERROR_LUT_SIZE = -4        # the LUT size differs from the lattice size
 ERROR_BUFFER = -5          # not a buffer, or not 24*size**3 bytes long
 ERROR_NOT_FINITE = -6      # NaN or infinity in the lattice
 ERROR_PATH = -7            # the output path is not a usable file path
-ERROR_WRITE = -8           # the file could not be written
+ERROR_WRITE = -8           # the file could not be written, the system named no reason
+ERROR_WRITE_SYSTEM = -1000  # minus errno: the file could not be written, for the system's reason
 
 
 def buffer_to_lut3dfile(buffer, size, format_id, lut_size, path):
@@ -43,7 +45,9 @@ def buffer_to_lut3dfile(buffer, size, format_id, lut_size, path):
     pieces = fmt.write(lattice, path)
     try:
         write_atomically(path, pieces)
-    except (OSError, UnicodeError):
+    except OSError as error:
+        return ERROR_WRITE_SYSTEM - error.errno if error.errno else ERROR_WRITE
+    except UnicodeError:
         return ERROR_WRITE
     return OK
 

@@ -1,5 +1,6 @@
 """The entry point's argument checks, its error codes and how it writes."""
 
+import errno
 import math
 import os
 import signal
@@ -53,13 +54,14 @@ class ArgumentTest(unittest.TestCase):
             ("empty path", (self.good, 17, "adobe3d", 17, ""), api.ERROR_PATH),
             ("path not text", (self.good, 17, "adobe3d", 17, self.path.encode()), api.ERROR_PATH),
             ("NUL in path", (self.good, 17, "adobe3d", 17, self.path + "\0x"), api.ERROR_PATH),
-            ("missing folder", (self.good, 17, "adobe3d", 17, missing), api.ERROR_WRITE),
-            ("path is a folder", (self.good, 17, "adobe3d", 17, self.folder.name), api.ERROR_WRITE),
+            ("missing folder", (self.good, 17, "adobe3d", 17, missing), api.ERROR_WRITE_SYSTEM - errno.ENOENT),
+            ("path is a folder", (self.good, 17, "adobe3d", 17, self.folder.name),
+             api.ERROR_WRITE_SYSTEM - errno.EISDIR),
         ]
         codes = {api.ERROR_FORMAT, api.ERROR_SIZE, api.ERROR_LUT_SIZE, api.ERROR_BUFFER,
                  api.ERROR_NOT_FINITE, api.ERROR_PATH, api.ERROR_WRITE}
         self.assertEqual(len(codes), 7)
-        self.assertTrue(all(code < 0 and code != -1 for code in codes))
+        self.assertTrue(all(code < 0 and code != -1 and code > api.ERROR_WRITE_SYSTEM for code in codes))
         for name, arguments, code in cases:
             with self.subTest(name):
                 self.assertEqual(api.buffer_to_lut3dfile(*arguments), code)
@@ -70,7 +72,7 @@ class ArgumentTest(unittest.TestCase):
         os.chmod(self.folder.name, 0o500)
         try:
             self.assertEqual(api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, self.path),
-                             api.ERROR_WRITE)
+                             api.ERROR_WRITE_SYSTEM - errno.EACCES)
         finally:
             os.chmod(self.folder.name, 0o700)
         self.assertEqual(os.listdir(self.folder.name), [])
@@ -89,7 +91,7 @@ class ArgumentTest(unittest.TestCase):
         full = OSError(28, "No space left on device")
         with mock.patch("lutio.output.os.fsync", side_effect=full):
             result = api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, self.path)
-        self.assertEqual(result, api.ERROR_WRITE)
+        self.assertEqual(result, api.ERROR_WRITE_SYSTEM - errno.ENOSPC)
         self.assertEqual(os.listdir(self.folder.name), ["look.cube"])
         with open(self.path) as existing:
             self.assertEqual(existing.read(), "the user's file\n")
@@ -105,7 +107,7 @@ class ArgumentTest(unittest.TestCase):
         failing = lutio.formats.FORMATS["adobe3d"]._replace(write=failing_writer)
         with mock.patch.dict(lutio.formats.FORMATS, {"adobe3d": failing}):
             result = api.buffer_to_lut3dfile(self.good, 17, "adobe3d", 17, self.path)
-        self.assertEqual(result, api.ERROR_WRITE)
+        self.assertEqual(result, api.ERROR_WRITE_SYSTEM - errno.ENOSPC)
         self.assertEqual(os.listdir(self.folder.name), ["look.cube"])
         with open(self.path) as existing:
             self.assertEqual(existing.read(), "the user's file\n")
