@@ -71,17 +71,24 @@ tsan:
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on its seeds.
 # Inputs may grow to FUZZ_MAX_LEN bytes: room for nesting bombs deep enough to
-# overflow a parser's stack.
+# overflow a parser's stack. Every target runs, whatever the ones before it
+# found; each finding is kept in build-fuzz/findings/<target>/ and all are
+# listed at the end, when the run fails.
 FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 1048576
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DLUMORA_BUILD_FUZZ=ON -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target lumora_fuzzers
-	@set -e; for f in build-fuzz/tests/fuzz/fuzz_*; do \
+	@found=""; for f in build-fuzz/tests/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; lib=$${name%%_*}; target=$${name#*_}; \
-	  mkdir -p build-fuzz/corpus/$$name; seeds=tests/fuzz/$$lib/corpus/$$target; \
-	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -close_fd_mask=1 build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ); done
+	  mkdir -p build-fuzz/corpus/$$name build-fuzz/findings/$$name; seeds=tests/fuzz/$$lib/corpus/$$target; \
+	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -close_fd_mask=1 \
+	    -artifact_prefix=build-fuzz/findings/$$name/ build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ) \
+	    || found="$$found $$name"; done; \
+	if [ -n "$$found" ]; then echo "== Findings:"; \
+	  for name in $$found; do echo "$$name:"; ls -1 build-fuzz/findings/$$name | sed "s|^|  build-fuzz/findings/$$name/|"; done; \
+	  exit 1; fi
 
 clean:
 	rm -rf $(BUILD_DIR)

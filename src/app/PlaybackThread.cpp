@@ -4,16 +4,17 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "app/ClipFrameRenderer.h"
 #include "app/MetaDataRowCatalogue.h"
 #include "app/MetaDataThread.h"
-#include "clips/reader/ClipReader.h"
 #include "base/ErrorValue.h"
 #include "base/HighPerfTimer.h"
 #include "base/ResourcePool.h"
 #include "base/RunningStatistics.h"
+#include "clips/reader/ClipReader.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
 #include "metadata/KovaRawHeader.h"
@@ -29,9 +30,7 @@ namespace {
 // The header word of the camera header that playback reports.
 constexpr int kMasterTimecodeOffset = 424;
 
-sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) {
-  return gpu->getContextManager(sefra::kFrameworkOpenGl);
-}
+sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) { return gpu->getContextManager(sefra::kFrameworkOpenGl); }
 
 // The worker's context stops being current when the worker ends, so that
 // the owner can delete it from its own thread.
@@ -160,6 +159,10 @@ void PlaybackThread::run(int) {
   CurrentContext context(mGpu, sefra::contextKey(this));
   Timing timing;
   ClipFrameRenderer renderer(mGpu, mThreadPool);
+  const auto fail = [this](const std::string& reason) {
+    if (mPlaying) endPlayback();
+    renderFailed(reason);
+  };
   while (!mStop) {
     std::unique_ptr<Gui::Thread::Message> message = mPlaying ? mQueue.popFor(0) : mQueue.pop();
     try {
@@ -177,19 +180,30 @@ void PlaybackThread::run(int) {
       }
       cycleFinished();
     } catch (const ErrorValue& error) {
-      if (mPlaying) endPlayback();
-      renderFailed(error.message);
+      fail(error.message);
+    } catch (const std::exception& error) {
+      // A reader's library may throw its own exceptions: the clip shows as
+      // failed all the same, and the thread serves the next request.
+      fail(error.what());
     }
   }
 }
 
 bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing, ClipFrameRenderer&) {
   switch (message.mType) {
-    case kRenderFrame: return handleRender(static_cast<RenderFrameMessage&>(message));
-    case kStepFrame: return handleStep(static_cast<ValueMessage&>(message).value);
-    case kInPoint: mInPoint = static_cast<ValueMessage&>(message).value; return false;
-    case kOutPoint: mOutPoint = static_cast<ValueMessage&>(message).value; return false;
-    case kStopPlayback: endPlayback(); return false;
+    case kRenderFrame:
+      return handleRender(static_cast<RenderFrameMessage&>(message));
+    case kStepFrame:
+      return handleStep(static_cast<ValueMessage&>(message).value);
+    case kInPoint:
+      mInPoint = static_cast<ValueMessage&>(message).value;
+      return false;
+    case kOutPoint:
+      mOutPoint = static_cast<ValueMessage&>(message).value;
+      return false;
+    case kStopPlayback:
+      endPlayback();
+      return false;
     case kStartPlayback:
       // Nothing to play before the first clip.
       if (!hasClip()) return false;
@@ -211,13 +225,18 @@ bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing
       timing.statistics.reset();
       return false;
     }
-    case kConfigureLoopMode: mLoop = static_cast<ValueMessage&>(message).value != 0; return false;
-    case kRefresh: refreshed(); return false;
+    case kConfigureLoopMode:
+      mLoop = static_cast<ValueMessage&>(message).value != 0;
+      return false;
+    case kRefresh:
+      refreshed();
+      return false;
     case kQuit:
       mPlaying = false;
       mStop = true;
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -238,8 +257,8 @@ bool PlaybackThread::handleRender(const RenderFrameMessage& message) {
 // Steps before the first clip are ignored: there is no frame count to wrap by.
 bool PlaybackThread::handleStep(int step) {
   if (!hasClip()) return false;
-  const int64_t wrapped = ((static_cast<int64_t>(mFrameCount) + step + mCurrentFrame) % mFrameCount + mFrameCount) %
-                          mFrameCount;
+  const int64_t wrapped =
+      ((static_cast<int64_t>(mFrameCount) + step + mCurrentFrame) % mFrameCount + mFrameCount) % mFrameCount;
   mCurrentFrame = std::max<int>(mInPoint, std::min<int>(mOutPoint, static_cast<int>(wrapped)));
   return true;
 }

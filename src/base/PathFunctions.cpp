@@ -2,9 +2,9 @@
 
 #include "base/StringList.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
-#include <strings.h>
 
 namespace {
 
@@ -118,6 +118,14 @@ std::string joinPath(const std::string& first, const std::string& second) {
   return head == "/" ? head + tail : head + "/" + tail;
 }
 
+bool endsWithNoCase(std::string_view name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
 std::string getExtension(const std::string& path) {
   std::string unixPath = withForwardSlashes(path);
   size_t dot = extensionDot(unixPath);
@@ -135,8 +143,7 @@ std::string stripExtension(std::string& path) {
   return extension;
 }
 
-std::string replaceExtension(const std::string& path, const char* knownExtensions,
-                             const char* newExtension) {
+std::string replaceExtension(const std::string& path, const char* knownExtensions, const char* newExtension) {
   std::string unixPath = withForwardSlashes(path);
   std::string replacement = newExtension != nullptr ? newExtension : "";
   StringList known(knownExtensions != nullptr ? knownExtensions : "", ',');

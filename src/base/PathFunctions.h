@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Path text functions. Every backslash is read as '/' before a path is taken
 // apart and results use '/'. None of them touches the file system.
@@ -29,6 +30,11 @@ bool isRelativePath(const std::string& path);
 // Joins two parts with exactly one '/' between them.
 std::string joinPath(const std::string& first, const std::string& second);
 
+// Whether a name ends with the given ending in any letter case ("A001.MOV"
+// ends with ".mov"): the one rule by which every list of clips tells their
+// kinds, since file systems that ignore case hand out names in any case.
+bool endsWithNoCase(std::string_view name, std::string_view ending);
+
 // The lower-cased text after the last '.' of the last component, or "".
 std::string getExtension(const std::string& path);
 
@@ -40,5 +46,4 @@ std::string stripExtension(std::string& path);
 // of known extensions only a listed extension (compared case-insensitively) is
 // replaced, a path without extension gets the new one and any other path is
 // returned unchanged; with an empty list any extension is replaced.
-std::string replaceExtension(const std::string& path, const char* knownExtensions,
-                             const char* newExtension);
+std::string replaceExtension(const std::string& path, const char* knownExtensions, const char* newExtension);

@@ -7,10 +7,10 @@
 #include <locale>
 
 #include "base/ErrorValue.h"
+#include "base/PathFunctions.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/MxfUtil.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
-#include "extractor/ClipFileName.h"
 #include "extractor/CygdrivePath.h"
 #include "extractor/MetaDataExtractor.h"
 #include "fileio/SequenceFileName.h"
@@ -23,7 +23,7 @@ namespace {
 const char* const kSequenceExtensions[] = {".kov", ".kox", ".kovmd", ".dpx", ".exr"};
 constexpr const char* kExrExtension = ".exr";
 
-bool isQuicktimeName(const std::string& name) { return hasClipExtension(name, "mov") || hasClipExtension(name, "qt"); }
+bool isQuicktimeName(const std::string& name) { return endsWithNoCase(name, ".mov") || endsWithNoCase(name, ".qt"); }
 
 std::string quotedPath(const std::string& path) { return "\"" + path + "\""; }
 
@@ -32,7 +32,7 @@ size_t sequenceCount(const ClipScan::SequenceLists& lists, const char* extension
   return found == lists.end() ? 0 : found->second.size();
 }
 
-bool isMxfName(const std::string& name) { return hasClipExtension(name, "mxf"); }
+bool isMxfName(const std::string& name) { return endsWithNoCase(name, ".mxf"); }
 
 }  // namespace
 

@@ -10,6 +10,32 @@ namespace Gui {
 
 namespace {
 
+constexpr size_t kSignatureBytes = 8;
+// Length, type and CRC around a chunk's data.
+constexpr size_t kChunkFrameBytes = 12;
+
+uint32_t bigEndian32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// libpng allocates the length a chunk declares, up to 2 GB, before it reads
+// the data and finds the file too short: every chunk up to IEND must fit in
+// the bytes there are. Returns the offset of the first chunk that does not,
+// or 0.
+size_t chunkPastTheEnd(const unsigned char* bytes, size_t count) {
+  // What is no PNG at all is libpng's to refuse.
+  if (count < kSignatureBytes || png_sig_cmp(bytes, 0, kSignatureBytes) != 0) return 0;
+  size_t at = kSignatureBytes;
+  while (count > at && count - at >= kChunkFrameBytes) {
+    const uint32_t length = bigEndian32(bytes + at);
+    if (length > count - at - kChunkFrameBytes) return at;
+    const bool end = std::memcmp(bytes + at + 4, "IEND", 4) == 0;
+    at += kChunkFrameBytes + length;
+    if (end) break;
+  }
+  return 0;
+}
+
 struct MemoryReader {
   const unsigned char* data;
   size_t size;
@@ -42,6 +68,8 @@ bool readWhole(png_structp png, png_infop info, MemoryReader* reader, uint32_t m
 }  // namespace
 
 void PngDecoder::decode(const unsigned char* bytes, size_t count, bool keepRowOrder) {
+  if (const size_t chunk = chunkPastTheEnd(bytes, count))
+    throw ErrorValue("PNG chunk at offset %zu runs past the end of the file (%zu bytes).", chunk, count);
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning);
   if (!png) throw ErrorValue("Error creating png internals.");
   png_infop info = png_create_info_struct(png);

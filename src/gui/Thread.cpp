@@ -71,6 +71,9 @@ void Thread::threadMain(int index) {
     ErrorValue converted;
     converted.set("%s", error.what());
     keepError(converted);
+  } catch (...) {
+    // An exception that leaves a thread would end the process.
+    keepError(ErrorValue("unknown exception"));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "base/LogicalCompare.h"
+#include "base/PathFunctions.h"
 #include "clips/containers/MxfContainer.h"
 #include "fileio/SequenceFileName.h"
 #include "fileio/SequenceMap.h"
@@ -22,16 +23,7 @@
 namespace GuiComponents {
 namespace {
 
-bool endsWithNoCase(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                    [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) ==
-                                                std::toupper(static_cast<unsigned char>(b)); });
-}
-
-bool isRawFrameName(std::string_view name) {
-  return endsWithNoCase(name, ".kov") || endsWithNoCase(name, ".kovmd");
-}
+bool isRawFrameName(std::string_view name) { return endsWithNoCase(name, ".kov") || endsWithNoCase(name, ".kovmd"); }
 
 // A closing guard so that a listing left early still releases its stream.
 struct StreamCloser {
@@ -125,7 +117,7 @@ bool FileSystemListing::naturalLess(const std::string& a, const std::string& b) 
 int FileSystemListing::fileItemType(std::string_view name) {
   if (isRawFrameName(name)) return kRawFrameItem;
   static const std::pair<std::string_view, int> kTypes[] = {
-      {".dpx", kDpxItem}, {".exr", kExrItem},     {".mov", kQuickTimeItem}, {".mxf", kMxfItem},
+      {".dpx", kDpxItem},      {".exr", kExrItem}, {".mov", kQuickTimeItem},    {".mxf", kMxfItem},
       {".kvl", kLookFileItem}, {".png", kPngItem}, {".kox", kCompressedRawItem}};
   for (const auto& [ending, type] : kTypes)
     if (endsWithNoCase(name, ending)) return type;
@@ -133,7 +125,9 @@ int FileSystemListing::fileItemType(std::string_view name) {
 }
 
 bool FileSystemListing::admits(std::string_view extension, int mxfEssence) const {
-  const auto is = [&](std::string_view ending) { return endsWithNoCase(extension, ending) && extension.size() == ending.size(); };
+  const auto is = [&](std::string_view ending) {
+    return endsWithNoCase(extension, ending) && extension.size() == ending.size();
+  };
   if ((showKov && is(".kov")) || (showKovmdDpx && (is(".kovmd") || is(".dpx"))) || (showExr && is(".exr")) ||
       (showPng && is(".png")) || (showKox && is(".kox")))
     return true;

@@ -11,17 +11,18 @@
 #include "ViewerFixture.h"
 #include "app/ExportLutDialog.h"
 #include "app/LookModel.h"
+#include "app/LutPythonBridge.h"
 #include "app/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/Checkbox.h"
 #include "gui/Dropdown.h"
-#include "gui/Font.h"
-#include "gui/Scrollbar.h"
 #include "gui/DropdownList.h"
+#include "gui/Font.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
+#include "gui/Scrollbar.h"
 #include "gui/Settings.h"
 #include "gui/TreeItem.h"
 #include "support/FileContents.h"
@@ -51,6 +52,17 @@ constexpr const char* kStoringWriter = R"(def buffer_to_lut3dfile(view, n, forma
     return 0
 )";
 
+// The process looks the package up once per interpreter: a test that brings
+// its own package starts without an interpreter, so that its package is the
+// one found, and ends without one, so that no later test finds it.
+class FreshInterpreter {
+ public:
+  FreshInterpreter() { LMR::LutPythonBridge::finalizeInterpreter(); }
+  ~FreshInterpreter() { LMR::LutPythonBridge::finalizeInterpreter(); }
+  FreshInterpreter(const FreshInterpreter&) = delete;
+  FreshInterpreter& operator=(const FreshInterpreter&) = delete;
+};
+
 class ExportLutDialogTest : public ViewerFixture {
  protected:
   void SetUp() override {
@@ -68,6 +80,8 @@ class ExportLutDialogTest : public ViewerFixture {
     dialog.reset();
     ViewerFixture::TearDown();
   }
+
+  FreshInterpreter interpreter;
 
   void show() {
     dialog->setVisible(true);
@@ -318,6 +332,7 @@ TEST(ExportLutDialogSave, AsksForTheFileThenExports) {
   if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
   TestSupport::TemporaryFolder home("lumora-app-home");
   setenv("HOME", home.path().c_str(), 1);
+  FreshInterpreter interpreter;
   const std::string lutio = home.file("Resources/Python/lutio");
   std::filesystem::create_directories(lutio);
   TestSupport::writeFile(lutio + "/__init__.py", "");

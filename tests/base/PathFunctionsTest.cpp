@@ -40,10 +40,7 @@ TEST(PathFunctions, SplitFileName) {
     std::string path, name, remaining;
   };
   const Case cases[] = {
-      {"a", "", "a"},
-      {"dir\\f.dpx", "f.dpx", "dir"},
-      {"f.dpx", "f.dpx", "."},
-      {"/f.dpx", "f.dpx", ""},
+      {"a", "", "a"},      {"dir\\f.dpx", "f.dpx", "dir"}, {"f.dpx", "f.dpx", "."}, {"/f.dpx", "f.dpx", ""},
       {"a/b/", "", "a/b"},
   };
   for (const Case& c : cases) {
@@ -62,10 +59,9 @@ TEST(PathFunctions, FromCygwinPath) {
 }
 
 TEST(PathFunctions, AbsoluteAndRelative) {
-  const std::pair<std::string, bool> cases[] = {
-      {"C:", true},    {"C:x", false},    {"\\\\server\\share", false}, {"/x", true},
-      {"", false},     {"C:\\a", true},   {"d:/a", true},               {"1:/a", false},
-      {"rel/a", false}};
+  const std::pair<std::string, bool> cases[] = {{"C:", true},   {"C:x", false},  {"\\\\server\\share", false},
+                                                {"/x", true},   {"", false},     {"C:\\a", true},
+                                                {"d:/a", true}, {"1:/a", false}, {"rel/a", false}};
   for (const auto& [path, absolute] : cases) {
     EXPECT_EQ(isAbsolutePath(path), absolute) << path;
     EXPECT_EQ(isRelativePath(path), !absolute) << path;
@@ -77,9 +73,8 @@ TEST(PathFunctions, JoinPath) {
     std::string first, second, joined;
   };
   const Case cases[] = {
-      {"", "b", "b"},       {"a", "", "a"},         {"/", "/", "/"},     {"a/", "/b", "a/b"},
-      {"a", "b", "a/b"},    {"/", "b", "/b"},       {"a\\", "b\\c", "a/b/c"},
-      {"a", "/", "a"},      {"a//", "b", "a//b"},
+      {"", "b", "b"},   {"a", "", "a"},           {"/", "/", "/"}, {"a/", "/b", "a/b"},  {"a", "b", "a/b"},
+      {"/", "b", "/b"}, {"a\\", "b\\c", "a/b/c"}, {"a", "/", "a"}, {"a//", "b", "a//b"},
   };
   for (const Case& c : cases) EXPECT_EQ(joinPath(c.first, c.second), c.joined) << c.first << " + " << c.second;
 }
@@ -101,6 +96,15 @@ TEST(PathFunctions, Extensions) {
   EXPECT_EQ(tiny, "a");
 }
 
+TEST(PathFunctions, EndsWithNoCase) {
+  EXPECT_TRUE(endsWithNoCase("A001.MOV", ".mov"));
+  EXPECT_TRUE(endsWithNoCase("a.Mxf", ".MXF"));
+  EXPECT_TRUE(endsWithNoCase(".mov", ".mov"));
+  EXPECT_FALSE(endsWithNoCase("xmov", ".mov"));
+  EXPECT_FALSE(endsWithNoCase("mov", ".mov"));
+  EXPECT_FALSE(endsWithNoCase("a.mov.txt", ".mov"));
+}
+
 TEST(PathFunctions, ReplaceExtension) {
   struct Case {
     std::string path;
@@ -109,14 +113,10 @@ TEST(PathFunctions, ReplaceExtension) {
     std::string expected;
   };
   const Case cases[] = {
-      {"look.cube", "", "3dl", "look.3dl"},
-      {"look", "", ".3dl", "look.3dl"},
-      {"look", "cube,3dl", "csp", "look.csp"},
-      {"look.CUBE", "cube,3dl", "csp", "look.csp"},
-      {"look.cube", ".3dl,.CUBE", "csp", "look.csp"},
-      {"look.txt", "cube,3dl", "csp", "look.txt"},
-      {"a.d\\look", "cube", "csp", "a.d/look.csp"},
-      {"look.cube", "", "", "look"},
+      {"look.cube", "", "3dl", "look.3dl"},           {"look", "", ".3dl", "look.3dl"},
+      {"look", "cube,3dl", "csp", "look.csp"},        {"look.CUBE", "cube,3dl", "csp", "look.csp"},
+      {"look.cube", ".3dl,.CUBE", "csp", "look.csp"}, {"look.txt", "cube,3dl", "csp", "look.txt"},
+      {"a.d\\look", "cube", "csp", "a.d/look.csp"},   {"look.cube", "", "", "look"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(replaceExtension(c.path, c.known, c.replacement), c.expected) << c.path;

@@ -54,9 +54,15 @@ TEST(ClipReaderRegistry, ChoosesByExtensionInAnyCase) {
   struct Case {
     const char* path;
     const char* format;  // null: no reader
-  } cases[] = {{"a/clip.mov", "QuickTime"}, {"a/CLIP.MOV", "QuickTime"}, {"clip.Mxf", "MXF"},
-               {"clip.MXF", "MXF"},         {"f.Dpx", "DPX"},           {"f_1-9####.DPX", "DPX"},
-               {"look.kvl", nullptr},       {"folder.mov/clip", nullptr}, {"noextension", nullptr}};
+  } cases[] = {{"a/clip.mov", "QuickTime"},
+               {"a/CLIP.MOV", "QuickTime"},
+               {"clip.Mxf", "MXF"},
+               {"clip.MXF", "MXF"},
+               {"f.Dpx", "DPX"},
+               {"f_1-9####.DPX", "DPX"},
+               {"look.kvl", nullptr},
+               {"folder.mov/clip", nullptr},
+               {"noextension", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const auto reader = ClipReaderRegistry::create(c.path);
@@ -131,9 +137,9 @@ TEST(ClipReaders, CameraMxfTellsWhatItHolds) {
 TEST(ClipReaders, FfmpegMxfHasNoCameraHeader) {
   TestSupport::TemporaryFolder folder("lumora-clipreader");
   const std::string path = folder.file("other.mxf");
-  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=360x200:rate=25",
-                                     "-frames:v", "3", "-c:v", "prores_aw", "-profile:v", "3", "-pix_fmt",
-                                     "yuv422p10le", path}),
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc2=size=360x200:rate=25", "-frames:v", "3", "-c:v", "prores_aw",
+                                     "-profile:v", "3", "-pix_fmt", "yuv422p10le", path}),
             0);
   const auto reader = ClipReaderRegistry::open(path);
   const Clips::ClipInfo& info = reader->info();
@@ -174,9 +180,9 @@ TEST(ClipReaders, FfmpegMxfTimecodesStartWhereFfprobeSays) {
                                        "prores_aw", "-timecode", c.start, path}),
               0);
     std::string probed;
-    ASSERT_EQ(TestSupport::runProgram({"ffprobe", "-v", "error", "-show_entries", "format_tags=timecode", "-of",
-                                       "default=nw=1:nk=1", path},
-                                      &probed),
+    ASSERT_EQ(TestSupport::runProgram(
+                  {"ffprobe", "-v", "error", "-show_entries", "format_tags=timecode", "-of", "default=nw=1:nk=1", path},
+                  &probed),
               0);
     probed = probed.substr(0, probed.find('\n'));
     const auto reader = ClipReaderRegistry::open(path);
@@ -245,7 +251,8 @@ TEST(ClipReaders, DamagedMxfTimecodeComponents) {
 // keys, the project rate for "Auto", and one time code per frame.
 TEST(ClipReaders, CameraMovieTellsWhatItHolds) {
   TestSupport::TemporaryFolder folder("lumora-clipreader");
-  const std::string path = QtTests::makeCameraMovie(folder.file("A001.MOV"), {"--frames", "5", "--rate", "24/1", "--key", "com.kova.camera.ProjectFps=22:24000"});
+  const std::string path = QtTests::makeCameraMovie(
+      folder.file("A001.MOV"), {"--frames", "5", "--rate", "24/1", "--key", "com.kova.camera.ProjectFps=22:24000"});
   const auto reader = ClipReaderRegistry::open(path);
   const Clips::ClipInfo& info = reader->info();
   EXPECT_EQ(info.format, "QuickTime");
@@ -274,8 +281,9 @@ TEST(ClipReaders, FfmpegMovieNeedsATimecodeTrack) {
   TestSupport::TemporaryFolder folder("lumora-clipreader");
   const std::string timed = folder.file("timed.mov"), plain = folder.file("plain.mov");
   for (const std::string& path : {timed, plain}) {
-    std::vector<std::string> command{"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25",
-                                     "-frames:v", "3", "-c:v", "prores_ks", "-y"};
+    std::vector<std::string> command{
+        "ffmpeg",    "-v", "error", "-f",        "lavfi", "-i", "testsrc2=size=64x48:rate=25",
+        "-frames:v", "3",  "-c:v",  "prores_ks", "-y"};
     if (path == timed) command.insert(command.end(), {"-timecode", "10:00:00:00"});
     command.push_back(path);
     ASSERT_EQ(TestSupport::runProgram(command), 0);
@@ -289,6 +297,58 @@ TEST(ClipReaders, FfmpegMovieNeedsATimecodeTrack) {
   EXPECT_EQ(image.width, 64u);
   EXPECT_EQ(image.height, 48u);
   EXPECT_EQ(openFailure(plain), "Failed to load file at path " + plain + ": the movie has no timecode track");
+}
+
+// ffmpeg's movie counts its time codes at its timecode track's own rate: the
+// texts of every frame start where ffprobe says and count on, and the
+// relative ones from zero.
+TEST(ClipReaders, FfmpegMovieTimecodesStartWhereFfprobeSays) {
+  struct Case {
+    const char* rate;
+    const char* start;
+    std::vector<std::string> absolute;
+    std::vector<std::string> relative;
+  } cases[] = {
+      {"24",
+       "01:00:00:00",
+       {"01:00:00:00", "01:00:00:01", "01:00:00:02"},
+       {"00:00:00:00", "00:00:00:01", "00:00:00:02"}},
+      {"25",
+       "23:59:59:24",
+       {"23:59:59:24", "00:00:00:00", "00:00:00:01"},
+       {"00:00:00:00", "00:00:00:01", "00:00:00:02"}},
+      {"30000/1001",
+       "00:00:59;28",
+       {"00;00;59;28", "00;00;59;29", "00;01;00;02"},
+       {"00;00;00;00", "00;00;00;01", "00;00;00;02"}},
+      {"60",
+       "10:00:00:00",
+       {"10:00:00:00", "10:00:00:01", "10:00:00:02"},
+       {"00:00:00:00", "00:00:00:01", "00:00:00:02"}},
+  };
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rate) + " " + c.start);
+    const std::string path = folder.file("timed.mov");
+    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                       std::string("testsrc2=size=64x48:rate=") + c.rate, "-frames:v", "3", "-c:v",
+                                       "prores_ks", "-profile:v", "3", "-timecode", c.start, path}),
+              0);
+    std::string probed;
+    ASSERT_EQ(TestSupport::runProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                       "stream_tags=timecode", "-of", "default=nw=1:nk=1", path},
+                                      &probed),
+              0);
+    probed = probed.substr(0, probed.find('\n'));
+    const auto reader = ClipReaderRegistry::open(path);
+    const Clips::ClipInfo& info = reader->info();
+    EXPECT_FALSE(info.hasCameraKeys);
+    ASSERT_EQ(info.absoluteTimecodes, c.absolute);
+    EXPECT_EQ(info.relativeTimecodes, c.relative);
+    std::string shown = info.absoluteTimecodes[0];
+    if (probed.find(';') != std::string::npos) std::replace(shown.begin(), shown.end() - 3, ';', ':');
+    EXPECT_EQ(shown, probed);
+  }
 }
 
 // DPX: one file, and a sequence by its sequence name; the recorded size,

@@ -9,6 +9,7 @@
 #include "ClipFixture.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/GeneratedFolder.h"
 #include "support/TemporaryFolder.h"
 
 namespace MxfForeignClipTests {
@@ -61,17 +62,109 @@ uint64_t valueOffset(const std::string& bytes, uint64_t key) {
   return key + 16 + (first < 0x80 ? 1 : 1 + (first & 0x7f));
 }
 
+// A ProRes clip of so many frames at 24 fps as FFmpeg writes it: every ten
+// seconds a body partition holding the index segment of the one before, the
+// last segment in the footer.
+bool writeFfmpegClip(const std::string& path, uint64_t frames, const std::string& size) {
+  return TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                  "testsrc=size=" + size + ":rate=24", "-frames:v", std::to_string(frames), "-c:v",
+                                  "prores_aw", "-profile:v", "3", "-pix_fmt", "yuv422p10le", path}) == 0;
+}
+
+// The clip holds ffprobe's frames: their count, each picture where ffprobe
+// finds its packet, and bytes that hash as ffmpeg's framemd5.
+void expectFramesOfFfprobe(const std::string& path) {
+  MemoryFile file(TestSupport::readFile(path));
+  OpenClip clip(file, kCompressed);
+  ASSERT_NE(clip.get(), nullptr) << clip.status;
+  std::vector<Span> video = packets(path, "v");
+  uint64_t duration = 0;
+  ASSERT_EQ(kovamxf_get_duration(clip.get(), &duration), 0);
+  ASSERT_EQ(duration, video.size());
+  std::vector<std::string> hashes = framemd5Hashes(path);
+  ASSERT_EQ(hashes.size(), duration);
+  for (uint64_t k = 0; k < duration; ++k) {
+    uint64_t offset = 0, size = 0;
+    ASSERT_EQ(kovamxf_get_video_frame_span(clip.get(), k, &offset, &size), 0) << k;
+    ASSERT_EQ(offset, valueOffset(file.bytes(), video[k].offset)) << k;
+    ASSERT_EQ(size, video[k].size) << k;
+    ASSERT_EQ(md5Hex(readSpan(file.bytes(), offset, size)), hashes[k]) << k;
+  }
+}
+
 }  // namespace
+
+TEST(MxfForeignClip, FfmpegClipsOfEveryLengthHoldFfprobesFrames) {
+  const uint64_t lengths[] = {1, 239, 240, 241, 480, 2880};
+  std::string key = "ffmpeg prores_aw MXF clips, 64x32 at 24 fps, of frames:";
+  for (uint64_t frames : lengths) key += " " + std::to_string(frames);
+  std::string folder = TestSupport::generatedFolder(CLIP_ESSENCE_CACHE, key, [&](const std::string& into) {
+    for (uint64_t frames : lengths)
+      if (!writeFfmpegClip(into + "/" + std::to_string(frames) + ".mxf", frames, "64x32")) return false;
+    return true;
+  });
+  for (uint64_t frames : lengths) {
+    SCOPED_TRACE(frames);
+    expectFramesOfFfprobe(folder + "/" + std::to_string(frames) + ".mxf");
+  }
+}
+
+// Two hours at 24 fps: 720 body partitions, some 100 MB even at 16x16, and
+// about two minutes to write and probe; run it by hand with
+// --gtest_also_run_disabled_tests.
+TEST(MxfForeignClip, DISABLED_FfmpegTwoHourClipHoldsFfprobesFrames) {
+  TestSupport::TemporaryFolder folder;
+  std::string path = folder.file("two-hours.mxf");
+  ASSERT_TRUE(writeFfmpegClip(path, 2 * 3600 * 24, "16x16"));
+  expectFramesOfFfprobe(path);
+}
 
 TEST(MxfForeignClip, FfmpegProResClipMatchesMediaInfoFfprobeAndFfmpeg) {
   TestSupport::TemporaryFolder folder;
   std::string path = folder.file("prores.mxf");
-  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
-                                     "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i",
-                                     "sine=frequency=880:sample_rate=48000", "-t", "0.48", "-map", "0:v", "-map", "1:a",
-                                     "-map", "2:a", "-c:v", "prores_aw", "-profile:v", "3", "-pix_fmt", "yuv422p10le",
-                                     "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
-                                     "-c:a", "pcm_s24le", "-ac", "1", "-timecode", "01:00:00:00", path}),
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg",
+                                     "-v",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc=size=320x240:rate=25",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=frequency=440:sample_rate=48000",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=frequency=880:sample_rate=48000",
+                                     "-t",
+                                     "0.48",
+                                     "-map",
+                                     "0:v",
+                                     "-map",
+                                     "1:a",
+                                     "-map",
+                                     "2:a",
+                                     "-c:v",
+                                     "prores_aw",
+                                     "-profile:v",
+                                     "3",
+                                     "-pix_fmt",
+                                     "yuv422p10le",
+                                     "-color_primaries",
+                                     "bt709",
+                                     "-color_trc",
+                                     "bt709",
+                                     "-colorspace",
+                                     "bt709",
+                                     "-c:a",
+                                     "pcm_s24le",
+                                     "-ac",
+                                     "1",
+                                     "-timecode",
+                                     "01:00:00:00",
+                                     path}),
             0);
   MemoryFile file(TestSupport::readFile(path));
   OpenClip clip(file, kCompressed);
@@ -117,10 +210,10 @@ TEST(MxfForeignClip, FfmpegProResClipMatchesMediaInfoFfprobeAndFfmpeg) {
   ASSERT_EQ(channels, 2u);
   for (uint32_t c = 0; c < channels; ++c) {
     std::string decoded;
-    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a:" + std::to_string(c), "-f",
-                                       "s24le", "-"},
-                                      &decoded),
-              0);
+    ASSERT_EQ(
+        TestSupport::runProgram(
+            {"ffmpeg", "-v", "error", "-i", path, "-map", "0:a:" + std::to_string(c), "-f", "s24le", "-"}, &decoded),
+        0);
     std::string ours;
     for (uint64_t k = 0; k < duration; ++k) {
       uint64_t offset = 0, size = 0;
@@ -198,8 +291,17 @@ TEST(MxfForeignClip, GeneratorClipsAreReadTheSameByOtherTools) {
       EXPECT_EQ(frames[k].size, manifest.pictures[k].size) << k;
     }
     std::string log = folder.file("gst.log");
-    std::vector<std::string> gst = {"env", "GST_DEBUG=mxf*:2", "GST_DEBUG_NO_COLOR=1", "GST_DEBUG_FILE=" + log,
-                                    "gst-launch-1.0", "-q", "filesrc", "location=" + path, "!", "mxfdemux", "name=d"};
+    std::vector<std::string> gst = {"env",
+                                    "GST_DEBUG=mxf*:2",
+                                    "GST_DEBUG_NO_COLOR=1",
+                                    "GST_DEBUG_FILE=" + log,
+                                    "gst-launch-1.0",
+                                    "-q",
+                                    "filesrc",
+                                    "location=" + path,
+                                    "!",
+                                    "mxfdemux",
+                                    "name=d"};
     // The demuxer names its pads after the track IDs: picture 2, sound 3 on.
     size_t tracks = 1 + (manifest.audio.empty() ? 0 : manifest.audio[0].size());
     for (size_t t = 2; t < 2 + tracks; ++t)

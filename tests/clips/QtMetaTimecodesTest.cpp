@@ -47,7 +47,9 @@ TEST(QtMetaTimecodes, StartAndEndMatchMediaInfo) {
   };
   const Case cases[] = {
       {"25", {"--rate", "25/1", "--timecodes", "90000,0,0", "--key", "com.kova.camera.ProjectFps=22:25000"}, false},
-      {"25 float rate", {"--rate", "25/1", "--timecodes", "900017,0,0", "--key", "com.kova.camera.ProjectFps=23:25000"}, false},
+      {"25 float rate",
+       {"--rate", "25/1", "--timecodes", "900017,0,0", "--key", "com.kova.camera.ProjectFps=23:25000"},
+       false},
       {"29.97 DF",
        {"--rate", "30000/1001", "--drop", "--timecodes", "1800,0,0", "--key", "com.kova.camera.ProjectFps=22:29970"},
        false},
@@ -55,7 +57,8 @@ TEST(QtMetaTimecodes, StartAndEndMatchMediaInfo) {
        {"--rate", "30000/1001", "--drop", "--timecodes", "17980,0,0", "--key", "com.kova.camera.ProjectFps=22:29970"},
        false},
       {"50i",
-       {"--rate", "25/1", "--fields", "2,1", "--timecodes", "45000,0,0", "--key", "com.kova.camera.ProjectFps=22:50000"},
+       {"--rate", "25/1", "--fields", "2,1", "--timecodes", "45000,0,0", "--key",
+        "com.kova.camera.ProjectFps=22:50000"},
        true},
   };
   for (const Case& c : cases) {
@@ -85,10 +88,9 @@ TEST(QtMetaTimecodes, StartAndEndMatchMediaInfo) {
 // and twice its frames, and every minute but the tenth skips four numbers.
 TEST(QtMetaTimecodes, FrameRate5994CountsPairs) {
   TestSupport::TemporaryFolder folder;
-  const std::string path =
-      movie(folder, "tc.mov",
-            {"--rate", "60000/1001", "--tmcd-rate", "30000/1001", "--drop", "--timecodes", "1800,0,0", "--frames", "3",
-             "--key", "com.kova.camera.ProjectFps=22:59940"});
+  const std::string path = movie(folder, "tc.mov",
+                                 {"--rate", "60000/1001", "--tmcd-rate", "30000/1001", "--drop", "--timecodes",
+                                  "1800,0,0", "--frames", "3", "--key", "com.kova.camera.ProjectFps=22:59940"});
   QtMetaOwner owner;
   QuicktimeUtil reader(path, &owner);
   reader.readStaticKeys(false);
@@ -128,12 +130,15 @@ TEST(QtMetaTimecodes, FailuresLeaveTheLists) {
     const char* report;
   };
   const Case cases[] = {
-      {"no timecode track", {"--no-tmcd", "--key", "com.kova.camera.ProjectFps=22:25000"},
+      {"no timecode track",
+       {"--no-tmcd", "--key", "com.kova.camera.ProjectFps=22:25000"},
        "Failed to retrieve start timecode from moov atom.\n"},
-      {"no rate", {}, "Invalid project frame rate \"\".\n"},
-      {"rate not a number", {"--key", "com.kova.camera.ProjectFps=1:25 fps"}, "Invalid project frame rate \"25 fps\".\n"},
+      {"rate not a number",
+       {"--key", "com.kova.camera.ProjectFps=1:25 fps"},
+       "Invalid project frame rate \"25 fps\".\n"},
       {"rate below 500", {"--key", "com.kova.camera.ProjectFps=22:499"}, "Invalid project frame rate \"499\".\n"},
-      {"interlaced rate of one", {"--fields", "2,1", "--key", "com.kova.camera.ProjectFps=22:1000"},
+      {"interlaced rate of one",
+       {"--fields", "2,1", "--key", "com.kova.camera.ProjectFps=22:1000"},
        "Invalid project frame rate \"1000\".\n"},
   };
   for (const Case& c : cases) {
@@ -153,10 +158,23 @@ TEST(QtMetaTimecodes, FailuresLeaveTheLists) {
   }
 }
 
+// A movie without a project rate, as other tools write them, counts at its
+// timecode track's own rate.
+TEST(QtMetaTimecodes, WithoutAProjectRateTheTimecodeTrackCounts) {
+  TestSupport::TemporaryFolder folder;
+  const std::string path = movie(folder, "tc.mov", {"--frames", "2", "--rate", "30/1", "--tmcd-rate", "24/1"});
+  QtMetaOwner owner;
+  QuicktimeUtil reader(path, &owner);
+  reader.readStaticKeys(false);
+  reader.computeTimecodes(2);
+  EXPECT_EQ(reader.getTimecodes(), (std::vector<std::string>{"10:25:00:00", "10:25:00:01"}));
+  EXPECT_EQ(reader.getRelativeTimecodes(), (std::vector<std::string>{"00:00:00:00", "00:00:00:01"}));
+}
+
 TEST(QtMetaTimecodes, NoFieldAtomCountsAsProgressiveAndNegativeCountsGiveNothing) {
   TestSupport::TemporaryFolder folder;
-  const std::string path = movie(folder, "tc.mov",
-                                 {"--fields", "none", "--frames", "2", "--key", "com.kova.camera.ProjectFps=22:25000"});
+  const std::string path =
+      movie(folder, "tc.mov", {"--fields", "none", "--frames", "2", "--key", "com.kova.camera.ProjectFps=22:25000"});
   QtMetaOwner owner;
   QuicktimeUtil reader(path, &owner);
   reader.readStaticKeys(false);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "ExtractorTestSupport.h"
 #include "base/ErrorValue.h"
@@ -82,7 +85,8 @@ TEST(ClipScan, FolderOfDpxSequences) {
   EXPECT_EQ(keys, std::vector<std::string>({".dpx", ".kov", ".kovmd", ".kox"}));
   EXPECT_EQ(extractor.getExrSequenceLists().count(".exr"), 1u);
   EXPECT_TRUE(extractor.getQuicktimeClips().empty());
-  EXPECT_EQ(messages.at(1), std::vector<std::string>({"Scanning for QuickTime ...", "Scanning for Mxf ...\n", "Scanning ...\n"}));
+  EXPECT_EQ(messages.at(1),
+            std::vector<std::string>({"Scanning for QuickTime ...", "Scanning for Mxf ...\n", "Scanning ...\n"}));
 
   std::vector<int> lengths;
   for (const ImageBrowserOutput& sequence : extractor.getSequenceLists().at(".dpx"))
@@ -118,6 +122,34 @@ TEST(ClipScan, SingleClipCounting) {
   EXPECT_EQ(counts.clips, 0);
   EXPECT_TRUE(extractor.isSingleClip());
   EXPECT_EQ(listed(extractor, ".exr"), 1u);
+}
+
+// The scan tells clips by their names' ends in any letter case, as the clip
+// browser does; a name that merely ends in the letters is no clip.
+TEST(ClipScan, ClipNamesInAnyLetterCase) {
+  TemporaryFolder folder;
+  const std::vector<std::string> options = {"--frames", "2"};
+  for (const char* name : {"A001.MOV", "A002.mov", "A003.Qt"})
+    ExtractorTest::writeCameraMovie(folder.file(name), options);
+  for (const char* name : {"B001.MXF", "B002.mxf"})
+    ExtractorTest::writeCameraMxf(folder.file(name), R"({"frames": 3})");
+  ExtractorTest::writeCameraMovie(folder.file("C001mov"), options);
+  MetaDataExtractor extractor;
+  const ScanCounts counts = scan(extractor, folder.path());
+  EXPECT_EQ(counts.clips, 5);
+  EXPECT_EQ(counts.frames, 3 * 2 + 2 * 3);
+  std::vector<std::string> movies = extractor.getQuicktimeClips();
+  std::sort(movies.begin(), movies.end());
+  EXPECT_EQ(movies,
+            (std::vector<std::string>{folder.file("A001.MOV"), folder.file("A002.mov"), folder.file("A003.Qt")}));
+  std::vector<std::string> mxf = extractor.getCameraMxfClips();
+  std::sort(mxf.begin(), mxf.end());
+  EXPECT_EQ(mxf, (std::vector<std::string>{folder.file("B001.MXF"), folder.file("B002.mxf")}));
+  for (const char* single : {"A001.MOV", "B001.MXF"}) {
+    SCOPED_TRACE(single);
+    EXPECT_EQ(scan(extractor, folder.file(single)).clips, 1);
+    EXPECT_TRUE(extractor.isSingleClip());
+  }
 }
 
 // A single file is no folder: its lists stay empty and the search says so.

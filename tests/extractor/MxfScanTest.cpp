@@ -89,7 +89,7 @@ TEST(MxfScan, FolderSortsCameraAndOtherMxfFiles) {
   // reader finds no camera frames in it: counted 0 and listed nowhere.
   EXPECT_EQ(counts.at(folder.file("gst.mxf")), 0);
   EXPECT_GT(mediaInfoFrames(folder.file("gst.mxf")), 0);
-  EXPECT_EQ(counts.count(folder.file("upper.MXF")), 0u);
+  EXPECT_EQ(counts.at(folder.file("upper.MXF")), 0);
   EXPECT_EQ(counts.at(folder.file("notes.mxf")), 0);
   long listedFrames = 0;
   for (const auto& list : {extractor.getCameraMxfClips(), extractor.getMxfClips()})
@@ -143,7 +143,8 @@ TEST(MxfScan, ClipMetaDataOfAnMxfClipHoldsItsHeaderKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);
-    ExtractorTest::writeCameraMxf(path, std::string(R"({"frames": 2, "channels": 0, "header_words": )") + c.words + "}");
+    ExtractorTest::writeCameraMxf(path,
+                                  std::string(R"({"frames": 2, "channels": 0, "header_words": )") + c.words + "}");
     MetaDataExtractor extractor;
     Keys keys = c.before;
     extractor.getClipMetaData(path, keys);

@@ -42,9 +42,10 @@ TEST(QuicktimeClip, SingleFileScan) {
   const Scanned scanned = scanMovie(extractor, path);
   EXPECT_FALSE(scanned.result.isError);
   const std::string frames = ExtractorTest::probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                    "stream=nb_frames", "-of", "default=nw=1:nk=1", path});
-  const std::string firstFrame = ExtractorTest::probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1",
-                                        "-show_entries", "packet=pos", "-of", "default=nw=1:nk=1", path});
+                                                   "stream=nb_frames", "-of", "default=nw=1:nk=1", path});
+  const std::string firstFrame =
+      ExtractorTest::probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1",
+                            "-show_entries", "packet=pos", "-of", "default=nw=1:nk=1", path});
   EXPECT_EQ(std::to_string(scanned.frames), frames);
   EXPECT_EQ(scanned.clips, 1);
   EXPECT_TRUE(extractor.isSingleClip());
@@ -53,8 +54,8 @@ TEST(QuicktimeClip, SingleFileScan) {
   // The sequence step does not run after a single clip.
   EXPECT_TRUE(extractor.getSequenceLists().empty());
   EXPECT_EQ(messages.at(1), (std::vector<std::string>{"Single QuickTime file: \"" + path + "\"\n",
-                                                       "Size: 0 MByte / 1st Frame at: " + firstFrame + " / ",
-                                                       "Valid frames: " + frames + "\n"}));
+                                                      "Size: 0 MByte / 1st Frame at: " + firstFrame + " / ",
+                                                      "Valid frames: " + frames + "\n"}));
 }
 
 TEST(QuicktimeClip, NamesThatAreAndAreNotQuicktimeClips) {
@@ -63,7 +64,7 @@ TEST(QuicktimeClip, NamesThatAreAndAreNotQuicktimeClips) {
     const char* name;
     bool listed;
   };
-  for (const Case& c : {Case{"A001.mov", true}, Case{"A001.qt", true}, Case{"A001.MOV", false}, Case{"remov", true},
+  for (const Case& c : {Case{"A001.mov", true}, Case{"A001.qt", true}, Case{"A001.MOV", true}, Case{"remov", false},
                         Case{"A001.mov.bak", false}}) {
     const std::string path = ExtractorTest::writeCameraMovie(folder.file(c.name), {"--frames", "2"});
     MetaDataExtractor extractor;
@@ -132,9 +133,10 @@ TEST(QuicktimeClip, FolderScan) {
 TEST(QuicktimeClip, ClipMetaDataIsTheStaticKeyMap) {
   TemporaryFolder folder;
   const std::string path = ExtractorTest::writeCameraMovie(
-      folder.file("A001.mov"), {"--frames", "2", "--no-default-keys", "--key", "com.kova.camera.ReelName=1:A001",
-                                "--key", "com.kova.camera.ExposureIndexAsa=22:800", "--key",
-                                "com.kova.camera.ColorGammaSxS=1:LOG-C", "--key", "com.kova.camera.ProjectFps=22:25000"});
+      folder.file("A001.mov"),
+      {"--frames", "2", "--no-default-keys", "--key", "com.kova.camera.ReelName=1:A001", "--key",
+       "com.kova.camera.ExposureIndexAsa=22:800", "--key", "com.kova.camera.ColorGammaSxS=1:LOG-C", "--key",
+       "com.kova.camera.ProjectFps=22:25000"});
   MetaDataExtractor extractor;
   Keys keys{{"caller", "lost"}};
   extractor.getClipMetaData(path, keys);
@@ -143,7 +145,8 @@ TEST(QuicktimeClip, ClipMetaDataIsTheStaticKeyMap) {
                         {"com.kova.camera.ProjectFps", "25000"},
                         {"com.kova.camera.ReelName", "A001"}}));
   for (const auto& [key, value] : keys)
-    EXPECT_EQ(ExtractorTest::probe({"ffprobe", "-v", "error", "-show_entries", "format_tags=" + key, "-of", "default=nw=1:nk=1", path}),
+    EXPECT_EQ(ExtractorTest::probe(
+                  {"ffprobe", "-v", "error", "-show_entries", "format_tags=" + key, "-of", "default=nw=1:nk=1", path}),
               value);
 }
 
@@ -192,9 +195,9 @@ TEST(QuicktimeClip, MovieFromGstreamer) {
             0);
   MetaDataExtractor extractor;
   const Scanned scanned = scanMovie(extractor, path);
-  EXPECT_EQ(std::to_string(scanned.frames), ExtractorTest::probe({"ffprobe", "-v", "error", "-select_streams", "v:0",
-                                                   "-show_entries", "stream=nb_frames", "-of", "default=nw=1:nk=1",
-                                                   path}));
+  EXPECT_EQ(std::to_string(scanned.frames),
+            ExtractorTest::probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                  "stream=nb_frames", "-of", "default=nw=1:nk=1", path}));
   Keys keys{{"caller", "lost"}};
   extractor.getClipMetaData(path, keys);
   EXPECT_TRUE(keys.empty());

@@ -59,8 +59,12 @@ TEST_F(PngTest, DecodesTheKindsItSupportsLikeImageMagick) {
        {"-size", "6x2", "xc:red", "-fill", "blue", "-draw", "point 1,0", "-alpha", "set", "-region", "2x1+3+1",
         "-alpha", "transparent", "+region", "-define", "png:format=png8"},
        4},
-      {"deep.png", {"-size", "4x4", "gradient:red-blue", "-alpha", "set", "-depth", "16", "-define", "png:format=png64"}, 4},
-      {"adam7.png", {"-size", "9x9", "gradient:red-blue", "-alpha", "set", "-interlace", "PNG", "-define", "png:format=png32"}, 4},
+      {"deep.png",
+       {"-size", "4x4", "gradient:red-blue", "-alpha", "set", "-depth", "16", "-define", "png:format=png64"},
+       4},
+      {"adam7.png",
+       {"-size", "9x9", "gradient:red-blue", "-alpha", "set", "-interlace", "PNG", "-define", "png:format=png32"},
+       4},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
@@ -96,7 +100,8 @@ TEST_F(PngTest, RefusesGreyImages) {
 }
 
 TEST_F(PngTest, ACutFileFailsAtEveryOffsetAndKeepsTheOldImage) {
-  const std::string path = make("cut.png", {"-size", "7x5", "gradient:red-blue", "-alpha", "set", "-define", "png:format=png32"});
+  const std::string path =
+      make("cut.png", {"-size", "7x5", "gradient:red-blue", "-alpha", "set", "-define", "png:format=png32"});
   const std::vector<unsigned char> file = bytesOf(TestSupport::readFile(path));
   Gui::Png png(mRoot.get());
   png.loadMemory(file.data(), static_cast<int>(file.size()), false);
@@ -104,9 +109,11 @@ TEST_F(PngTest, ACutFileFailsAtEveryOffsetAndKeepsTheOldImage) {
     // A copy of exactly the cut length, so that reading past it is seen by
     // the address sanitizer.
     std::vector<unsigned char> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
-    EXPECT_EQ(TestSupport::thrownMessage([&] { png.loadMemory(cut.data(), static_cast<int>(cut.size()), false); }),
-              "Error reading file content.")
-        << length;
+    // Cut inside a chunk, the chunk is named; else libpng finds the end.
+    const std::string message =
+        TestSupport::thrownMessage([&] { png.loadMemory(cut.data(), static_cast<int>(cut.size()), false); });
+    EXPECT_TRUE(message == "Error reading file content." || message.rfind("PNG chunk at offset ", 0) == 0)
+        << length << ": " << message;
   }
   EXPECT_EQ(png.getWidth(), 7);
   EXPECT_EQ(png.getHeight(), 5);
@@ -170,6 +177,26 @@ TEST(PngDecoderTest, RefusesAHugeHeaderBeforeAllocating) {
   Gui::PngDecoder decoder(16384);
   EXPECT_EQ(TestSupport::thrownMessage([&] { decoder.decode(bytes.data(), bytes.size(), false); }),
             "Error reading file content.");
+  EXPECT_TRUE(decoder.pixels().empty());
+}
+
+// A chunk that declares more bytes than the file holds is refused before
+// libpng allocates its length (a 2 GB text chunk in a file of 286 bytes).
+TEST(PngDecoderTest, RefusesAChunkLongerThanTheFile) {
+  std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  bytes.resize(bytes.size() + 13 + 4, 0);
+  putBigEndian(bytes, 16, 1);
+  putBigEndian(bytes, 20, 1);
+  bytes[24] = 8;
+  bytes[25] = 2;
+  putBigEndian(bytes, 29, static_cast<uint32_t>(crc32(0, bytes.data() + 12, 17)));
+  const size_t text = bytes.size();
+  bytes.resize(286, 'x');
+  putBigEndian(bytes, text, 0x7FFFFFF0);
+  std::memcpy(bytes.data() + text + 4, "tEXt", 4);
+  Gui::PngDecoder decoder(16384);
+  EXPECT_EQ(TestSupport::thrownMessage([&] { decoder.decode(bytes.data(), bytes.size(), false); }),
+            "PNG chunk at offset 33 runs past the end of the file (286 bytes).");
   EXPECT_TRUE(decoder.pixels().empty());
 }
 

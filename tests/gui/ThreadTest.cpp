@@ -90,6 +90,16 @@ class Failing : public Gui::Thread {
   bool mErrorValue;
 };
 
+// Throws what is no exception class at all.
+class ThrowingValue : public Gui::Thread {
+ public:
+  ThrowingValue() : Gui::Thread(1) {}
+  ~ThrowingValue() override { join(); }
+
+ protected:
+  void run(int) override { throw 5; }
+};
+
 }  // namespace
 
 TEST(MessageQueue, OrderBoundsAndRemoval) {
@@ -222,6 +232,13 @@ TEST(Thread, ErrorsOfRunAreKept) {
   plain.join();
   EXPECT_EQ(plain.getError().message, "plain failure");
   EXPECT_EQ(plain.getError().code, 0);
+
+  // Whatever a thread throws is kept: nothing ends the process.
+  ThrowingValue odd;
+  odd.start();
+  odd.join();
+  EXPECT_EQ(odd.getError().message, "unknown exception");
+  EXPECT_TRUE(odd.getError().isError);
 
   Recording loop(1);
   loop.start();

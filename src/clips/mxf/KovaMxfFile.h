@@ -42,10 +42,10 @@ constexpr uint32_t KOVAMXF_MD_SLOTS = 23;
 
 // The writer's index modes: where a clip being written keeps its index.
 enum class kovamxf_write_index_mode : uint32_t {
-  raw_in_header = 1,   // raw Bayer, index table in the header partition
-  raw_constant = 2,    // raw Bayer, one constant-size segment in the first body partition
-  mpeg = 3,            // MPEG, index segments per body partition
-  prores = 4,          // ProRes, segments per body partition, repeated in the footer
+  raw_in_header = 1,  // raw Bayer, index table in the header partition
+  raw_constant = 2,   // raw Bayer, one constant-size segment in the first body partition
+  mpeg = 3,           // MPEG, index segments per body partition
+  prores = 4,         // ProRes, segments per body partition, repeated in the footer
 };
 
 // One item of the static metadata region of a clip being written.
@@ -63,6 +63,21 @@ enum class kovamxf_index_placement : int32_t {
   first_body = 2,
   per_body = 3,
   footer = 4,
+};
+
+// One index table segment of an index spread over the partitions: where it
+// lies and the edit units it covers.
+struct kovamxf_spread_segment_t {
+  uint64_t offset;
+  uint64_t start;
+  uint64_t duration;
+};
+
+// Where the essence of one body partition starts in the file, and the stream
+// offset of its first byte (the partition's BodyOffset).
+struct kovamxf_body_span_t {
+  uint64_t stream_offset;
+  uint64_t file_offset;
 };
 
 struct kovamxf_delta_entry_t {
@@ -182,6 +197,10 @@ struct kovamxf_file_t {
   uint32_t its_length = 0;
   uint32_t segment_head = 0;  // key and BER length of the first segment
   std::vector<uint8_t> index_buffer;
+  // Index segments spread over the partitions, in edit-unit order, and the
+  // essence spans of the body partitions; both empty for other placements.
+  std::vector<kovamxf_spread_segment_t> spread_segments;
+  std::vector<kovamxf_body_span_t> body_spans;
   uint32_t first_loaded_segment = 0;
   uint32_t loaded_segments = 0;
   uint64_t essence_start = 0;
@@ -321,8 +340,8 @@ int32_t refuse_reader(const kovamxf_file_t* file, const char* function);
 // min_io; on success *data points at the byte of the position and *available
 // holds how many bytes from there were read (possibly fewer than asked at the
 // end of the file).
-int32_t read_scratch(kovamxf_file_t* file, uint64_t position, uint64_t size, const uint8_t** data,
-                     uint64_t* available, const char* function);
+int32_t read_scratch(kovamxf_file_t* file, uint64_t position, uint64_t size, const uint8_t** data, uint64_t* available,
+                     const char* function);
 
 // True when the file holds the byte just before `end`: checked against the
 // file size when known, else by reading that byte.
@@ -330,8 +349,7 @@ bool file_holds(kovamxf_file_t* file, uint64_t end);
 
 // The size in bytes of the KLV packet at p within [p, p + available): key,
 // BER length and value; negative when it cannot be parsed there.
-int32_t klv_size(const uint8_t* p, uint64_t available, uint64_t* size, uint64_t* value_length,
-                 uint8_t* ber_size);
+int32_t klv_size(const uint8_t* p, uint64_t available, uint64_t* size, uint64_t* value_length, uint8_t* ber_size);
 
 // The length-field width of a local set's items, from byte 5 of its key.
 int32_t set_length_size(const uint8_t* key, uint8_t* length_size);

@@ -59,6 +59,142 @@ int32_t search_segment(kovamxf_file_t* file, uint64_t position, kovamxf_region_t
   return 0;
 }
 
+// The fields of a partition pack that place its index segments and essence.
+struct PartitionFields {
+  uint64_t contents;  // the first byte after the pack and its fill
+  uint64_t header_byte_count;
+  uint64_t index_byte_count;
+  uint32_t index_sid;
+  uint64_t body_offset;
+  uint32_t body_sid;
+};
+
+int32_t read_partition_fields(kovamxf_file_t* file, uint64_t position, PartitionFields* fields) {
+  const uint8_t* data = nullptr;
+  uint64_t available = 0;
+  if (read_scratch(file, position, 1024, &data, &available, __func__)) return KOVAMXF_ERR_READ;
+  uint64_t size = 0, length = 0;
+  uint8_t ber = 0;
+  if (available < 17 || kovamxf_check_key(data, kovamxf_ul(KOVAMXF_UL_PARTITION_PACK)) != 0 ||
+      klv_size(data, available, &size, &length, &ber) != 0 || length < 64) {
+    kovamxf_log(0, "%s: no partition pack at %" PRIu64, __func__, position);
+    return KOVAMXF_ERR_INVALID;
+  }
+  const uint8_t* value = data + 16 + ber;
+  uint64_t end = size;
+  uint64_t fill = 0;
+  if (available - size >= 17 && kovamxf_check_key(data + size, kovamxf_ul(KOVAMXF_UL_FILL)) == 0) {
+    int32_t r = klv_size(data + size, available - size, &fill, nullptr, nullptr);
+    if (r == 0 || r == KOVAMXF_ERR_NO_SPACE) end += fill;
+  }
+  *fields = {position + end, be64(value + 32), be64(value + 40), be32(value + 48), be64(value + 52), be32(value + 60)};
+  if (fields->header_byte_count > UINT64_MAX - fields->contents ||
+      fields->index_byte_count > UINT64_MAX - fields->contents - fields->header_byte_count) {
+    kovamxf_log(0, "%s: partition at %" PRIu64 " overflows the file", __func__, position);
+    return KOVAMXF_ERR_INVALID;
+  }
+  return 0;
+}
+
+// Keeps the index table segment of `size` bytes at a position when it
+// belongs to the clip's index table and essence.
+int32_t keep_spread_segment(kovamxf_file_t* file, uint64_t position, uint64_t size, uint64_t length) {
+  if (size > KOVAMXF_SCRATCH_BUFFER_SIZE / 2) {
+    kovamxf_log(0, "%s: index segment of %" PRIu64 " bytes at %" PRIu64, __func__, size, position);
+    return KOVAMXF_ERR_INVALID;
+  }
+  const uint8_t* data = nullptr;
+  uint64_t available = 0;
+  if (read_scratch(file, position, size, &data, &available, __func__)) return KOVAMXF_ERR_READ;
+  if (available < size) return KOVAMXF_ERR_INVALID;
+  kovamxf_region_t value{const_cast<uint8_t*>(data) + (size - length), length};
+  kovamxf_region_t index_sid{}, body_sid{}, start{}, duration{};
+  if (kovamxf_find_item(file, value, KOVAMXF_UL_INDEX_SID, &index_sid) || index_sid.length != 4 ||
+      kovamxf_find_item(file, value, KOVAMXF_UL_BODY_SID, &body_sid) || body_sid.length != 4 ||
+      kovamxf_find_item(file, value, KOVAMXF_UL_INDEX_START_POSITION, &start) || start.length != 8 ||
+      kovamxf_find_item(file, value, KOVAMXF_UL_INDEX_DURATION, &duration) || duration.length != 8) {
+    kovamxf_log(0, "%s: index segment at %" PRIu64 " lacks its position", __func__, position);
+    return KOVAMXF_ERR_INVALID;
+  }
+  if (be32(index_sid.data) != file->index_sid || be32(body_sid.data) != file->body_sid) return 0;
+  uint64_t units = be64(duration.data);
+  file->spread_segments.push_back({position, be64(start.data), units ? units : file->duration});
+  file->its_length = std::max(file->its_length, uint32_t(size));
+  return 0;
+}
+
+// Keeps the clip's index table segments among the packets of an index area.
+int32_t keep_area_segments(kovamxf_file_t* file, uint64_t position, uint64_t end) {
+  while (position < end && end - position >= 17) {
+    const uint8_t* data = nullptr;
+    uint64_t available = 0;
+    if (read_scratch(file, position, 32, &data, &available, __func__)) return KOVAMXF_ERR_READ;
+    uint64_t size = 0, length = 0;
+    int32_t result = available < 17 ? KOVAMXF_ERR_INVALID : klv_size(data, available, &size, &length, nullptr);
+    if ((result != 0 && result != KOVAMXF_ERR_NO_SPACE) || size > end - position) {
+      kovamxf_log(0, "%s: broken packet in the index area at %" PRIu64, __func__, position);
+      return KOVAMXF_ERR_INVALID;
+    }
+    if (kovamxf_check_key(data, kovamxf_ul(KOVAMXF_UL_INDEX_TABLE_SEGMENT)) == 0) {
+      result = keep_spread_segment(file, position, size, length);
+      if (result) return result;
+    }
+    position += size;
+  }
+  return 0;
+}
+
+// Writers place the segments of one index table anywhere: one in each body
+// partition (before or after the essence it indexes), the last one in the
+// footer, a full copy in the footer. The partition packs say which partitions
+// hold index bytes of which index table and where each partition's essence
+// sits in the stream; the segments' start positions put them in order.
+int32_t collect_spread_index(kovamxf_file_t* file) {
+  file->spread_segments.clear();
+  file->body_spans.clear();
+  std::vector<uint64_t> places = file->partitions;
+  places.push_back(file->footer_offset);
+  for (uint64_t place : places) {
+    PartitionFields fields{};
+    int32_t result = read_partition_fields(file, place, &fields);
+    if (result) return result;
+    uint64_t index_start = fields.contents + fields.header_byte_count;
+    if (fields.index_byte_count && fields.index_sid == file->index_sid) {
+      result = keep_area_segments(file, index_start, index_start + fields.index_byte_count);
+      if (result) return result;
+    }
+    if (fields.body_sid && fields.body_sid == file->body_sid)
+      file->body_spans.push_back({fields.body_offset, index_start + fields.index_byte_count});
+  }
+  auto& segments = file->spread_segments;
+  std::stable_sort(
+      segments.begin(), segments.end(),
+      [](const kovamxf_spread_segment_t& a, const kovamxf_spread_segment_t& b) { return a.start < b.start; });
+  // A segment repeated (a footer copy) counts once.
+  segments.erase(std::unique(segments.begin(), segments.end(),
+                             [](const kovamxf_spread_segment_t& a, const kovamxf_spread_segment_t& b) {
+                               return a.start == b.start;
+                             }),
+                 segments.end());
+  uint64_t next = 0;
+  for (const kovamxf_spread_segment_t& segment : segments) {
+    if (segment.start != next) {
+      kovamxf_log(0, "%s: index segment at %" PRIu64 " starts at edit unit %" PRIu64 ", expected %" PRIu64, __func__,
+                  segment.offset, segment.start, next);
+      return KOVAMXF_ERR_INVALID;
+    }
+    next += segment.duration;
+  }
+  if (next < file->duration || file->body_spans.empty()) {
+    kovamxf_log(0, "%s: the index covers %" PRIu64 " of %" PRIu64 " edit units", __func__, next, file->duration);
+    return KOVAMXF_ERR_INVALID;
+  }
+  std::stable_sort(
+      file->body_spans.begin(), file->body_spans.end(),
+      [](const kovamxf_body_span_t& a, const kovamxf_body_span_t& b) { return a.stream_offset < b.stream_offset; });
+  return 0;
+}
+
 uint64_t segments_needed(const kovamxf_file_t* file) {
   if (file->index_duration == 0) return 1;
   return file->duration / file->index_duration + (file->duration % file->index_duration ? 1 : 0);
@@ -141,11 +277,11 @@ int32_t kovamxf_load_index_segment(kovamxf_file_t* file, uint32_t start, uint32_
   uint64_t offset = 0;
   switch (file->index_placement) {
     case kovamxf_index_placement::per_body:
-      if (uint64_t(start) + 1 >= file->partitions.size()) {
-        kovamxf_log(0, "%s: index error, %u >= %zu", __func__, start + 1, file->partitions.size());
+      if (start >= file->spread_segments.size()) {
+        kovamxf_log(0, "%s: index error, %u >= %zu", __func__, start, file->spread_segments.size());
         return KOVAMXF_ERR_INVALID;
       }
-      offset = file->partitions[start + 1] + file->partition_pack_skip;
+      offset = file->spread_segments[start].offset;
       break;
     case kovamxf_index_placement::footer:
       offset = file->footer_offset + file->footer_header_byte_count + file->partition_pack_skip +
@@ -256,17 +392,25 @@ int32_t kovamxf_init_index_access(kovamxf_file_t* file) {
       return KOVAMXF_ERR_INVALID;
     }
     uint64_t segments = segments_needed(file);
-    if (segments > 1 && file->index_placement != kovamxf_index_placement::per_body) {
+    bool spread = file->index_placement == kovamxf_index_placement::per_body;
+    if (!spread && segments > 1) {
       kovamxf_region_t next{};
-      uint64_t next_position = 0;
       uint8_t ber = 0;
+      // Without a second segment right behind the first, the segments lie
+      // in other partitions.
       if (kovamxf_find_section_with_len(file, &next, &ber, rest, kovamxf_ul(KOVAMXF_UL_INDEX_TABLE_SEGMENT)) != 0) {
-        kovamxf_log(0, "%s: index table error (can not handle segment offset)", __func__);
-        return KOVAMXF_ERR_INVALID;
+        spread = true;
+      } else {
+        uint64_t next_position = value_position + uint64_t(next.data - value.data);
+        if (next_position - value_position > UINT32_MAX) return KOVAMXF_ERR_INVALID;
+        file->segment_spacing = uint32_t(next_position - value_position);
       }
-      next_position = value_position + uint64_t(next.data - value.data);
-      if (next_position - value_position > UINT32_MAX) return KOVAMXF_ERR_INVALID;
-      file->segment_spacing = uint32_t(next_position - value_position);
+    }
+    if (spread) {
+      file->index_placement = kovamxf_index_placement::per_body;
+      result = collect_spread_index(file);
+      if (result) return result;
+      segments = file->spread_segments.size();
     }
     // The segments each take their length in the file; never allocate for
     // more than the file holds.
@@ -313,6 +457,12 @@ int32_t kovamxf_get_index_entry(kovamxf_file_t* file, uint64_t frame, const uint
   }
   uint64_t segment = frame / file->index_duration;
   uint64_t position = frame % file->index_duration;
+  if (!file->spread_segments.empty()) {
+    auto after = std::upper_bound(file->spread_segments.begin(), file->spread_segments.end(), frame,
+                                  [](uint64_t unit, const kovamxf_spread_segment_t& s) { return unit < s.start; });
+    segment = uint64_t(after - file->spread_segments.begin()) - 1;
+    position = frame - file->spread_segments[segment].start;
+  }
   if (segment < file->first_loaded_segment || segment >= uint64_t(file->first_loaded_segment) + file->loaded_segments) {
     kovamxf_log(0, "%s: load of segment %" PRIu64 " failed", __func__, segment);
     return KOVAMXF_ERR_NOT_AVAILABLE;
@@ -371,7 +521,16 @@ int32_t kovamxf_get_cp_offset_nocheck(kovamxf_file_t* file, uint64_t frame, uint
     const uint8_t* entry = nullptr;
     int32_t result = kovamxf_get_index_entry(file, frame, &entry);
     if (result) return result;
-    *offset = file->essence_start + (frame / file->index_duration) * file->partition_stride + be64(entry + 3);
+    uint64_t stream = be64(entry + 3);
+    if (file->body_spans.empty()) {
+      *offset = file->essence_start + (frame / file->index_duration) * file->partition_stride + stream;
+    } else {
+      auto after = std::upper_bound(file->body_spans.begin(), file->body_spans.end(), stream,
+                                    [](uint64_t at, const kovamxf_body_span_t& s) { return at < s.stream_offset; });
+      if (after == file->body_spans.begin()) return KOVAMXF_ERR_INVALID;
+      --after;
+      *offset = after->file_offset + (stream - after->stream_offset);
+    }
   } else {
     *offset = file->essence_start + frame * file->edit_unit_byte_count;
   }

@@ -124,8 +124,7 @@ bool MoovParser::getVideoDimensions(uint32_t& width, uint32_t& height) const {
   return true;
 }
 
-bool MoovParser::sampleDescription(const MoovAtomInfo& trak, uint32_t& count,
-                                   std::vector<unsigned char>& copy) const {
+bool MoovParser::sampleDescription(const MoovAtomInfo& trak, uint32_t& count, std::vector<unsigned char>& copy) const {
   MoovAtomInfo stsd{};
   if (!descend(trak, {code("mdia"), code("minf"), code("stbl"), code("stsd")}, stsd)) return false;
   uint32_t length = 0;
@@ -179,6 +178,19 @@ bool MoovParser::timecodeTables(std::vector<unsigned char>& description, std::ve
   if (!firstTrack(code("tmcd"), trak) || !sampleDescription(trak, count, description)) return false;
   if (count != 1) description.clear();
   return descend(trak, {code("mdia"), code("minf"), code("stbl")}, stbl) && readChunkOffsets(stbl, chunks, wide);
+}
+
+bool MoovParser::readTimecodeFramesPerSecond(int& fps) const {
+  std::vector<unsigned char> copy;
+  std::vector<uint64_t> chunks;
+  // After the FourCC: reserved bytes, data reference, reserved, flags, time
+  // scale, frame duration, then the frame count.
+  constexpr size_t kFrameCountAt = 28;
+  if (!timecodeTables(copy, chunks) || copy.size() <= kFrameCountAt || std::memcmp(copy.data(), "tmcd", 4) != 0 ||
+      copy[kFrameCountAt] == 0)
+    return false;
+  fps = copy[kFrameCountAt];
+  return true;
 }
 
 bool MoovParser::findTimecodeSample(uint32_t& offset, bool& dropFrame) const {

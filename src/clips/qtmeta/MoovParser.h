@@ -73,6 +73,9 @@ class MoovParser {
   bool readFieldInfo(unsigned char fields[2]) const;
   // The drop-frame flag is only ever set to true; the caller clears it.
   bool findTimecodeSample(uint32_t& offset, bool& dropFrame) const;
+  // The frames a second the timecode track counts (its sample description's
+  // frame count); false when the movie has no such track or the count is 0.
+  bool readTimecodeFramesPerSecond(int& fps) const;
   bool readStaticKeys(StaticKeyMap& keys);
   bool getFrameOffsets(FrameOffsetMap& offsets);
   // The playback tables; false with the reason when a table is missing or

@@ -157,7 +157,10 @@ class QuicktimeUtil {
   [[noreturn]] void failMoov(const char* report, const char* exceptionText);
   MoovParser& forwardedParser();
   void report(int level, const std::string& text) const;
-  bool computeStartTimecode(int& fps, uint32_t& start);
+  bool computeStartTimecode(int& fps, uint32_t& start, bool& doubled);
+  // The project rate in whole frames a second; false, with the report, when
+  // the key holds none.
+  bool projectTimecodeRate(int& fps);
   void updateLaterFrame(uint32_t n, const DynamicMetadataRecord& record, KovaRawMeta::KovaFileHeaderV3& header,
                         std::vector<MetaDataGroup>* groups);
   void refineFirstFrameGroups(std::vector<MetaDataGroup>& groups);

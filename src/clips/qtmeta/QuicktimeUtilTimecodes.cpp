@@ -89,9 +89,12 @@ void QuicktimeUtil::appendTimecodes(std::vector<std::string>& list, int rate, co
   }
 }
 
-// The project rate in whole frames a second (halved for interlaced video)
-// and the start frame; false, with the reports, when there is none.
-bool QuicktimeUtil::computeStartTimecode(int& fps, uint32_t& start) {
+// The rate and the start frame of the time codes; false, with the reports,
+// when there is none. A camera movie counts at its project rate (halved for
+// interlaced video), its 60 fps start frame counted at 30 and so doubled; a
+// movie of another tool has no project rate and counts at its timecode
+// track's own rate.
+bool QuicktimeUtil::computeStartTimecode(int& fps, uint32_t& start, bool& doubled) {
   bool drop = false;
   const bool found = readStartTimecodeFrame(start, drop);
   dropFrame = drop;
@@ -100,12 +103,25 @@ bool QuicktimeUtil::computeStartTimecode(int& fps, uint32_t& start) {
     report(4, kNoVector);
     return false;
   }
+  doubled = false;
   const auto fpsKey = keyMap.find(kProjectFpsKey);
-  float projectFps = 0.0f;
-  if (fpsKey == keyMap.end() || !boost::conversion::try_lexical_convert(fpsKey->second, projectFps) ||
-      !(projectFps >= kLowestProjectFps && projectFps <= kHighestProjectFps)) {
-    report(4, "Invalid project frame rate \"" + (fpsKey == keyMap.end() ? std::string() : fpsKey->second) + "\".\n");
+  const bool projectRate = fpsKey != keyMap.end() && !fpsKey->second.empty();
+  if (!projectRate && forwardedParser().readTimecodeFramesPerSecond(fps)) return true;
+  if (!projectTimecodeRate(fps)) {
     report(4, kNoVector);
+    return false;
+  }
+  doubled = fps == 60;
+  return true;
+}
+
+bool QuicktimeUtil::projectTimecodeRate(int& fps) {
+  const auto fpsKey = keyMap.find(kProjectFpsKey);
+  const std::string text = fpsKey == keyMap.end() ? std::string() : fpsKey->second;
+  float projectFps = 0.0f;
+  if (!boost::conversion::try_lexical_convert(text, projectFps) ||
+      !(projectFps >= kLowestProjectFps && projectFps <= kHighestProjectFps)) {
+    report(4, "Invalid project frame rate \"" + text + "\".\n");
     return false;
   }
   fps = static_cast<int>(projectFps / 1000.0 + 0.5);
@@ -117,8 +133,7 @@ bool QuicktimeUtil::computeStartTimecode(int& fps, uint32_t& start) {
     fps /= 2;
   }
   if (fps == 0) {
-    report(4, "Invalid project frame rate \"" + fpsKey->second + "\".\n");
-    report(4, kNoVector);
+    report(4, "Invalid project frame rate \"" + text + "\".\n");
     return false;
   }
   return true;
@@ -127,9 +142,10 @@ bool QuicktimeUtil::computeStartTimecode(int& fps, uint32_t& start) {
 void QuicktimeUtil::computeTimecodes(int64_t frameCount) {
   int fps = 0;
   uint32_t start = 0;
-  if (!computeStartTimecode(fps, start)) return;
+  bool doubled = false;
+  if (!computeStartTimecode(fps, start, doubled)) return;
   const uint64_t perDay = uint64_t(fps) * 86400;
-  const uint64_t first = (fps == 60 ? 2 * uint64_t{start} : start) % perDay;
+  const uint64_t first = (doubled ? 2 * uint64_t{start} : start) % perDay;
   const TimecodeFields startFields = framesToTimecodeFields(fps, static_cast<uint32_t>(first), dropFrame);
   report(1, padded("StartTC") + timecodeAt(fps * 1000, startFields, dropFrame).toString(dropFrame) + " (" +
                 std::to_string(start) + ")\n");

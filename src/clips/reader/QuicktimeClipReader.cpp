@@ -62,7 +62,7 @@ void QuicktimeClipReader::readCameraKeys() {
     mInfo.keys = reader.getKeyMap();
     checkPixelAspectRatio(mInfo.keys);
     mInfo.hasCameraKeys = mInfo.keys.count(kCameraModelKey) != 0;
-    if (!mInfo.hasCameraKeys) return;
+    // Movies of other tools have time codes too: their timecode track's.
     reader.computeTimecodes(std::max<int64_t>(reader.getFrameCount(), 0));
     mInfo.relativeTimecodes = reader.getRelativeTimecodes();
     mInfo.absoluteTimecodes = reader.getTimecodes();
