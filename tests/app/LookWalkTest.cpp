@@ -26,7 +26,8 @@ unsigned long fromEnvironment(const char* name, unsigned long fallback) {
 // the shrinking shares one time budget (LUMORA_WALK_SHRINK_SECONDS).
 // The short run leaves out another program's change of the look file: what
 // the program asks then is not settled yet, and the long run has it.
-// Disabled until the look file faults it finds on the way are mended.
+// Disabled while the unsaved mark counts steps instead of following the
+// look: a user LUT loaded and removed again still marks the look changed.
 TEST(LookWalk, DISABLED_ColouristActionsKeepLooksFilesAndTheUnsavedMark) {
   std::string reason;
   if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;

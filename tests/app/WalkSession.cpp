@@ -731,12 +731,11 @@ void WalkSession::check() {
     fail("title", "\"" + title + "\" " +
                       (marked ? "marks unsaved changes the look does not have" : "does not mark the unsaved changes"));
   }
-  const std::string file = mWindow->getLookFileName();
+  // The file a save writes without asking; a clip's look name is no file.
+  const std::string file = mWindow->getMainMenu()->getLookFilePath();
   if (!mModel.file.empty() && file != mModel.file)
     fail("file", "saves go to " + file + ", not " + relative(mModel.file));
-  if (mModel.file.empty() && file.find('/') != std::string::npos) {
-    fail("file", "an untitled look would be saved to " + file);
-  }
+  if (mModel.file.empty() && !file.empty()) fail("file", "an untitled look would be saved to " + file);
   if (mModel.lookShown) {
     const WalkLook shown = programLook();
     if (!sameLook(shown, mModel.look)) fail("look", "the look on screen has " + lookDifference(shown, mModel.look));
