@@ -4,6 +4,7 @@
 // and the table it prints must hold every row within its bounds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <span>
 #include <sstream>
 #include <string>
@@ -197,35 +198,61 @@ TEST(LookFidelityTest, EachBrokenPathFailsItsRow) {
   }
 }
 
-// One run of the program over a 64x36 frame, photographic above and
-// saturated below, with every look and every path; every LUT format for the
-// video look, the export dialog's first format for the others.
+namespace {
+
+// The frames of one run, "kind:WIDTHxHEIGHT" apart by spaces. The default
+// run keeps to one small frame that shows both kinds; LUMORA_FIDELITY_FRAMES
+// names others for a run by hand, such as "photo:1920x1080 saturated:480x270".
+std::vector<std::string> framesToRun() {
+  const char* named = std::getenv("LUMORA_FIDELITY_FRAMES");
+  std::istringstream words(named ? named : "mixed:64x36");
+  std::vector<std::string> frames;
+  std::string word;
+  while (words >> word) frames.push_back(word);
+  return frames;
+}
+
+// One frame as the program makes it: kind, width and height from its name.
+std::string makeFrame(const TestSupport::TemporaryFolder& folder, const std::string& name) {
+  const size_t colon = name.find(':');
+  const size_t by = name.find('x', colon);
+  const std::string path = folder.file(name.substr(0, colon) + ".dpx");
+  const int status = TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--make-frame", name.substr(0, colon),
+                                              name.substr(colon + 1, by - colon - 1), name.substr(by + 1), path});
+  return status == 0 ? path : std::string();
+}
+
+}  // namespace
+
+// A run of the program over each frame with every look and every path; every LUT format for
+// the video look, the export dialog's first format for the others.
 TEST(LookFidelityTest, EveryPathOfEveryLookStaysWithinItsBound) {
   TestSupport::TemporaryFolder folder("lumora-fidelity-test");
-  const std::string frame = folder.file("frame.dpx");
-  ASSERT_EQ(TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--make-frame", "mixed", "64", "36", frame}), 0);
-  std::string table;
-  const int status = TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--formats-for", "video look", frame}, &table);
-  EXPECT_EQ(status, 0) << table;
-  std::istringstream lines(table);
-  std::string line;
-  ASSERT_TRUE(std::getline(lines, line)) << table;
-  int rows = 0;
-  while (std::getline(lines, line)) {
-    const std::vector<std::string> row = cells(line);
-    ASSERT_GE(row.size(), 3u) << line;
-    const std::string& look = row[0];
-    const std::string& path = row[1];
-    if (row.size() < 10) {
-      ADD_FAILURE() << look << " / " << path << ": " << row[2];
-      continue;
+  for (const std::string& name : framesToRun()) {
+    SCOPED_TRACE(name);
+    const std::string frame = makeFrame(folder, name);
+    ASSERT_FALSE(frame.empty()) << name;
+    std::string table;
+    const int status = TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--formats-for", "video look", frame}, &table);
+    EXPECT_EQ(status, 0) << table;
+    std::istringstream lines(table);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << table;
+    int rows = 0;
+    while (std::getline(lines, line)) {
+      const std::vector<std::string> row = cells(line);
+      ASSERT_GE(row.size(), 3u) << line;
+      if (row.size() < 10) {
+        ADD_FAILURE() << row[0] << " / " << row[1] << ": " << row[2];
+        continue;
+      }
+      // Each comparison gives max, p99, mean and where the largest is.
+      expectWithin(kLookBounds, row, 2, "look");
+      expectWithin(kViewerBounds, row, 6, "viewer");
+      ++rows;
     }
-    // Each comparison gives max, p99, mean and where the largest is.
-    expectWithin(kLookBounds, row, 2, "look");
-    expectWithin(kViewerBounds, row, 6, "viewer");
-    ++rows;
+    EXPECT_GT(rows, 0) << table;
   }
-  EXPECT_GT(rows, 0) << table;
 }
 
 }  // namespace LookFidelityTests
