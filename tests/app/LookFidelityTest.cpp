@@ -4,6 +4,7 @@
 // and the table it prints must hold every row within its bounds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <span>
 #include <sstream>
 #include <string>
@@ -30,8 +31,6 @@ struct Bound {
 
 // Against the look itself, evaluated in double precision.
 const Bound kLookBounds[] = {
-    {".kvl round trip", "", 1, 1, "parameters stored as 32-bit floats"},
-    {"QuickTime look keys", "", 1, 1, "the core's own key values"},
     // The MXF look block holds the look as its 33-point lattice, which is
     // the look itself only for a user 3D LUT.
     {"MXF look block", "user LUT", 1, 1, "the user 3D LUT's own lattice"},
@@ -45,6 +44,8 @@ const Bound kLookBounds[] = {
     // A user 3D LUT is its own lattice: only the viewer's 16-bit textures
     // and the interpolation between the same nodes remain.
     {"viewer GPU", "user LUT", 2, 1, "16-bit look LUT texture in single precision"},
+    {".kvl round trip", "user LUT", 2, 1, "the viewer: 16-bit look LUT texture in single precision"},
+    {"QuickTime look keys", "user LUT", 2, 1, "the viewer: 16-bit look LUT texture in single precision"},
     {"CPU preview", "user LUT", 2, 1, "16-bit look LUT, 13-bit fixed-point matrix"},
     {"snapshot dpx", "user LUT", 65, 65, "10-bit DPX: the writer shifts 16-bit codes down by 6 bits"},
     {"snapshot jpg", "user LUT", 1200, 700, "8-bit JPEG at quality 100, chroma subsampled"},
@@ -55,6 +56,8 @@ const Bound kLookBounds[] = {
     // codes, and the look is steep where it crushes a channel of a saturated
     // colour, so the lattice strays far from the look there.
     {"viewer GPU", "", 13300, 1600, "33-point look lattice across the video look's steep edges"},
+    {".kvl round trip", "", 13300, 1600, "the viewer's 33-point look lattice"},
+    {"QuickTime look keys", "", 13300, 1600, "the viewer's 33-point look lattice"},
     {"CPU preview", "", 13300, 1600, "33-point look lattice across the video look's steep edges"},
     {"snapshot dpx", "", 13310, 1600, "33-point look lattice, 10-bit DPX"},
     {"snapshot jpg", "", 13300, 1700, "33-point look lattice, 8-bit JPEG"},
@@ -79,11 +82,18 @@ const Bound kViewerBounds[] = {
     {"", "user LUT", 1, 1, "the user 3D LUT is the viewer's own lattice"},
     {"CPU preview", "CDL+sat", 25, 13, "13-bit fixed-point saturation matrix"},
     {"CPU preview", "video", 55, 18, "13-bit fixed-point matrices, steepened by the video look"},
-    // These paths evaluate the look they read back in double precision, so
-    // they stand as far from the viewer as its 33-point look lattice does
-    // from the look.
-    {".kvl round trip", "", 13300, 1600, "the viewer's 33-point look lattice"},
-    {"QuickTime look keys", "", 13300, 1600, "the viewer's 33-point look lattice"},
+    // The look file and the movie's keys are loaded by the window's model and
+    // shown by the viewer again: the same program over a look lattice
+    // rebuilt from parameters kept as 32-bit floats, which moves a node by
+    // about 1e-7 of its value, a code only where the video look is steep;
+    // the user 3D LUT comes back as the same 16-bit nodes.
+    {".kvl round trip", "user LUT", 1, 1, "the same 16-bit user LUT nodes"},
+    {"QuickTime look keys", "user LUT", 1, 1, "the same 16-bit user LUT nodes"},
+    {".kvl round trip", "", 8, 1, "32-bit float parameters, steepened by the video look"},
+    {"QuickTime look keys", "", 8, 1, "32-bit float parameters, steepened by the video look"},
+    // The rest of the look after OpenColorIO's CDL is evaluated in double
+    // precision, so this row stands as far from the viewer as its 33-point
+    // look lattice does from the look; the row against the look holds the CDL.
     {"CDL XML", "", 13300, 1600, "the viewer's 33-point look lattice"},
     // The clip records the look as its 33-point lattice alone, which reads
     // back as a user 3D LUT: the core then derives the video normalisation
@@ -134,37 +144,115 @@ std::vector<std::string> cells(const std::string& line) {
   return result;
 }
 
-}  // namespace
-
-// One run of the program over a 64x36 frame, photographic above and
-// saturated below, with every look and every path; every LUT format for the
-// video look, the export dialog's first format for the others.
-TEST(LookFidelityTest, EveryPathOfEveryLookStaysWithinItsBound) {
-  TestSupport::TemporaryFolder folder("lumora-fidelity-test");
-  const std::string frame = folder.file("frame.dpx");
-  ASSERT_EQ(TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--make-frame", "mixed", "64", "36", frame}), 0);
+// The table the program prints for the frame with the arguments before it.
+std::vector<std::vector<std::string>> tableRows(std::vector<std::string> arguments, const std::string& frame) {
+  arguments.insert(arguments.begin(), LUMORA_LOOK_FIDELITY);
+  arguments.push_back(frame);
   std::string table;
-  const int status = TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--formats-for", "video look", frame}, &table);
-  EXPECT_EQ(status, 0) << table;
+  TestSupport::runProgram(arguments, &table);
+  std::vector<std::vector<std::string>> rows;
   std::istringstream lines(table);
   std::string line;
-  ASSERT_TRUE(std::getline(lines, line)) << table;
-  int rows = 0;
-  while (std::getline(lines, line)) {
-    const std::vector<std::string> row = cells(line);
-    ASSERT_GE(row.size(), 3u) << line;
-    const std::string& look = row[0];
-    const std::string& path = row[1];
-    if (row.size() < 10) {
-      ADD_FAILURE() << look << " / " << path << ": " << row[2];
-      continue;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) rows.push_back(cells(line));
+  return rows;
+}
+
+bool exceeds(std::span<const Bound> bounds, const std::vector<std::string>& row, size_t first) {
+  const Bound& bound = boundOf(bounds, row[1], row[0]);
+  return std::stod(row[first]) > bound.max || std::stod(row[first + 1]) > bound.p99;
+}
+
+// A path broken on purpose and the row that must then fail its bound.
+struct Break {
+  const char* fault;
+  const char* look;
+  const char* path;
+};
+
+}  // namespace
+
+// Each fault the table stands guard against, made on purpose, must push its
+// row over a bound: a bound wide enough to hold the fault guards nothing.
+TEST(LookFidelityTest, EachBrokenPathFailsItsRow) {
+  TestSupport::TemporaryFolder folder("lumora-fidelity-break");
+  const std::string frame = folder.file("frame.dpx");
+  ASSERT_EQ(TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--make-frame", "mixed", "64", "36", frame}), 0);
+  const Break breaks[] = {
+      // The export keeps the normalisation the viewer dropped.
+      {"normalization", "default", "LUT 33 davinci3d"},
+      {"cdl-gain", "CDL", "CDL XML (OCIO)"},
+      {"cdl-dropped", "video look", "LUT 33 davinci3d"},
+      {"lut-labels", "user LUT", "LUT 33 scratch3d"},
+  };
+  for (const Break& fault : breaks) {
+    const auto rows = tableRows({"--break", fault.fault, "--look", fault.look, "--formats-for", fault.look}, frame);
+    bool found = false;
+    for (const auto& row : rows) {
+      if (row.size() < 10 || row[1] != fault.path) continue;
+      found = true;
+      EXPECT_TRUE(exceeds(kLookBounds, row, 2) || exceeds(kViewerBounds, row, 6))
+          << fault.fault << ": " << row[0] << " / " << row[1] << " stays within its bounds";
     }
-    // Each comparison gives max, p99, mean and where the largest is.
-    expectWithin(kLookBounds, row, 2, "look");
-    expectWithin(kViewerBounds, row, 6, "viewer");
-    ++rows;
+    EXPECT_TRUE(found) << fault.fault << ": no row " << fault.path;
   }
-  EXPECT_GT(rows, 0) << table;
+}
+
+namespace {
+
+// The frames of one run, "kind:WIDTHxHEIGHT" apart by spaces. The default
+// run keeps to one small frame that shows both kinds; LUMORA_FIDELITY_FRAMES
+// names others for a run by hand, such as "photo:1920x1080 saturated:480x270".
+std::vector<std::string> framesToRun() {
+  const char* named = std::getenv("LUMORA_FIDELITY_FRAMES");
+  std::istringstream words(named ? named : "mixed:64x36");
+  std::vector<std::string> frames;
+  std::string word;
+  while (words >> word) frames.push_back(word);
+  return frames;
+}
+
+// One frame as the program makes it: kind, width and height from its name.
+std::string makeFrame(const TestSupport::TemporaryFolder& folder, const std::string& name) {
+  const size_t colon = name.find(':');
+  const size_t by = name.find('x', colon);
+  const std::string path = folder.file(name.substr(0, colon) + ".dpx");
+  const int status = TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--make-frame", name.substr(0, colon),
+                                              name.substr(colon + 1, by - colon - 1), name.substr(by + 1), path});
+  return status == 0 ? path : std::string();
+}
+
+}  // namespace
+
+// A run of the program over each frame with every look and every path; every LUT format for
+// the video look, the export dialog's first format for the others.
+TEST(LookFidelityTest, EveryPathOfEveryLookStaysWithinItsBound) {
+  TestSupport::TemporaryFolder folder("lumora-fidelity-test");
+  for (const std::string& name : framesToRun()) {
+    SCOPED_TRACE(name);
+    const std::string frame = makeFrame(folder, name);
+    ASSERT_FALSE(frame.empty()) << name;
+    std::string table;
+    const int status = TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--formats-for", "video look", frame}, &table);
+    EXPECT_EQ(status, 0) << table;
+    std::istringstream lines(table);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << table;
+    int rows = 0;
+    while (std::getline(lines, line)) {
+      const std::vector<std::string> row = cells(line);
+      ASSERT_GE(row.size(), 3u) << line;
+      if (row.size() < 10) {
+        ADD_FAILURE() << row[0] << " / " << row[1] << ": " << row[2];
+        continue;
+      }
+      // Each comparison gives max, p99, mean and where the largest is.
+      expectWithin(kLookBounds, row, 2, "look");
+      expectWithin(kViewerBounds, row, 6, "viewer");
+      ++rows;
+    }
+    EXPECT_GT(rows, 0) << table;
+  }
 }
 
 }  // namespace LookFidelityTests

@@ -11,7 +11,10 @@ namespace LookFidelity {
 FidelityPicture CdlXmlPath::render(FidelitySession& session) {
   const std::string path = session.workFile("look.cdl");
   session.model().exportCdlXml(path, "look");
-  const FidelityPicture graded = OcioFile::apply(path, session.source());
+  FidelityPicture graded = OcioFile::apply(path, session.source());
+  if (mGainError) {
+    for (size_t i = 0; i < graded.samples(); ++i) graded[i] *= 1.02;
+  }
   return LookReference::renderAfterCdl(session.model(), graded, session.normalises()).quantised();
 }
 

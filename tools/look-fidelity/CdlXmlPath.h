@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FidelityBreak.h"
 #include "FidelityPath.h"
 
 namespace LookFidelity {
@@ -9,8 +10,12 @@ namespace LookFidelity {
 // makes of the CDL the program hands over.
 class CdlXmlPath : public FidelityPath {
  public:
+  explicit CdlXmlPath(FidelityBreak fault) : mGainError(fault == FidelityBreak::kCdlGain) {}
   std::string name() const override { return "CDL XML (OCIO)"; }
   FidelityPicture render(FidelitySession& session) override;
+
+ private:
+  bool mGainError;
 };
 
 }  // namespace LookFidelity

@@ -17,6 +17,9 @@ class FidelityPath {
   virtual ~FidelityPath() = default;
   virtual std::string name() const = 0;
   virtual FidelityPicture render(FidelitySession& session) = 0;
+  // Whether rendering replaced the session's look with one read back from a
+  // file, so that the look must be made again for the next path.
+  virtual bool replacesLook() const { return false; }
 };
 
 }  // namespace LookFidelity

@@ -6,13 +6,16 @@
 // program read back at 16 bits, before the display calibration, which is
 // also what the snapshots write.
 //
-// usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization] FRAME
+// usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization]
+//                             [--break FAULT] FRAME
 //        lumora_look_fidelity --make-frame KIND WIDTH HEIGHT FRAME
 //   --look NAME               only the named looks (repeatable); all by default
 //   --formats-for NAME        every LUT format for that look only, the other
 //                             looks the dialog's first format (a format's
 //                             writer does not depend on the look)
 //   --without-normalization   the viewer's video normalisation switched off
+//   --break FAULT             one path broken on purpose (FidelityBreak):
+//                             normalization, cdl-gain, cdl-dropped, lut-labels
 //   --make-frame              writes one of the test frames (FidelityFrames)
 // The table goes to standard output (FidelityTable). Exit status: 0 when
 // every path rendered, 1 when one failed or the frame could not be shown or
@@ -27,6 +30,7 @@
 
 #include "CdlXmlPath.h"
 #include "CpuPreviewPath.h"
+#include "FidelityBreak.h"
 #include "FidelityFrames.h"
 #include "FidelityLook.h"
 #include "FidelityPicture.h"
@@ -58,6 +62,7 @@ struct Options {
   std::set<std::string> looks;
   std::string formatsLook;
   bool normalization = true;
+  FidelityBreak fault = FidelityBreak::kNone;
 };
 
 bool parseArguments(int argc, char** argv, Options& options) {
@@ -70,6 +75,8 @@ bool parseArguments(int argc, char** argv, Options& options) {
       i += 3;
     } else if (argument == "--formats-for" && i + 1 < argc) {
       options.formatsLook = argv[++i];
+    } else if (argument == "--break" && i + 1 < argc) {
+      if (!parseFidelityBreak(argv[++i], options.fault)) return false;
     } else if (argument == "--without-normalization") {
       options.normalization = false;
     } else if (argument.rfind("--", 0) != 0 && options.frame.empty()) {
@@ -84,24 +91,24 @@ bool parseArguments(int argc, char** argv, Options& options) {
 using Paths = std::vector<std::unique_ptr<FidelityPath>>;
 
 // Every path but the LUT formats after the export dialog's first one.
-Paths mainPaths() {
+Paths mainPaths(FidelityBreak fault) {
   Paths paths;
   paths.push_back(std::make_unique<ViewerGpuPath>());
   paths.push_back(std::make_unique<CpuPreviewPath>());
   paths.push_back(std::make_unique<SnapshotPath>(LMR::ViewerSnapshots::kDpxType, "dpx"));
   paths.push_back(std::make_unique<SnapshotPath>(LMR::ViewerSnapshots::kJpegType, "jpg"));
   paths.push_back(std::make_unique<LookFileRoundTripPath>());
-  paths.push_back(std::make_unique<CdlXmlPath>());
-  paths.push_back(std::make_unique<LutExportPath>(LMR::ExportLutDialog::kInitialFormatRow));
+  paths.push_back(std::make_unique<CdlXmlPath>(fault));
+  paths.push_back(std::make_unique<LutExportPath>(LMR::ExportLutDialog::kInitialFormatRow, fault));
   paths.push_back(std::make_unique<QuickTimeLookPath>());
   paths.push_back(std::make_unique<MxfLookPath>());
   return paths;
 }
 
-Paths otherFormatPaths() {
+Paths otherFormatPaths(FidelityBreak fault) {
   Paths paths;
   for (int row = 0; row < static_cast<int>(LMR::ExportLutDialog::formats().size()); ++row) {
-    if (row != LMR::ExportLutDialog::kInitialFormatRow) paths.push_back(std::make_unique<LutExportPath>(row));
+    if (row != LMR::ExportLutDialog::kInitialFormatRow) paths.push_back(std::make_unique<LutExportPath>(row, fault));
   }
   return paths;
 }
@@ -121,8 +128,8 @@ struct References {
   FidelityPicture viewer;
 };
 
-void measurePaths(FidelitySession& session, const FidelityLook& look, const References& references,
-                  const Paths& paths, FidelityTable& table) {
+void measurePaths(FidelitySession& session, const FidelityLook& look, const References& references, const Paths& paths,
+                  FidelityTable& table) {
   for (const auto& path : paths) {
     try {
       const FidelityPicture picture = path->render(session);
@@ -133,6 +140,7 @@ void measurePaths(FidelitySession& session, const FidelityLook& look, const Refe
     } catch (const std::exception& error) {
       table.addFailure(look.name, path->name(), error.what());
     }
+    if (path->replacesLook()) makeLook(session, look);
   }
 }
 
@@ -147,7 +155,9 @@ void measureLook(FidelitySession& session, const FidelityLook& look, const Optio
     table.addFailure(look.name, "look", error.message);
     return;
   }
-  references.look = LookReference::render(session.model(), session.source(), session.normalises());
+  // The broken viewer drops the normalisation the look keeps.
+  const bool lookNormalises = session.normalises() || options.fault == FidelityBreak::kNormalization;
+  references.look = LookReference::render(session.model(), session.source(), lookNormalises);
   measurePaths(session, look, references, paths, table);
   if (options.formatsLook.empty() || options.formatsLook == look.name) {
     measurePaths(session, look, references, formats, table);
@@ -158,10 +168,10 @@ int run(const Options& options) {
   FidelityTable table;
   {
     FidelitySession session;
-    session.setNormalization(options.normalization);
+    session.setNormalization(options.normalization && options.fault != FidelityBreak::kNormalization);
     session.openFrame(options.frame);
-    const Paths paths = mainPaths();
-    const Paths formats = otherFormatPaths();
+    const Paths paths = mainPaths(options.fault);
+    const Paths formats = otherFormatPaths(options.fault);
     for (const FidelityLook& look : FidelityLook::catalogue()) {
       if (options.looks.empty() || options.looks.count(look.name)) {
         measureLook(session, look, options, paths, formats, table);
@@ -179,7 +189,8 @@ int main(int argc, char** argv) {
   showOnlyProblemsOnConsole();
   Options options;
   if (!parseArguments(argc, argv, options)) {
-    std::cerr << "usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization] FRAME\n"
+    std::cerr << "usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization]\n"
+                 "                            [--break normalization|cdl-gain|cdl-dropped|lut-labels] FRAME\n"
                  "       lumora_look_fidelity --make-frame photo|saturated|mixed WIDTH HEIGHT FRAME\n";
     return 2;
   }

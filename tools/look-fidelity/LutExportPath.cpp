@@ -22,7 +22,7 @@ const LMR::ExportLutDialog::Format& formatAt(int row) { return LMR::ExportLutDia
 
 }  // namespace
 
-LutExportPath::LutExportPath(int formatRow) : mRow(formatRow) {}
+LutExportPath::LutExportPath(int formatRow, FidelityBreak fault) : mRow(formatRow), mFault(fault) {}
 
 std::string LutExportPath::name() const {
   const auto& format = formatAt(mRow);
@@ -38,7 +38,7 @@ FidelityPicture LutExportPath::render(FidelitySession& session) {
     session.window().showExportLut();
     LMR::ExportLutDialog& dialog = *session.window().getExportLutDialog();
     dialog.getFormatList()->setCurrentIndex(mRow, false);
-    dialog.getCdlCheckbox()->setCheckedState(true);
+    dialog.getCdlCheckbox()->setCheckedState(mFault != FidelityBreak::kCdlDropped);
     const bool written = dialog.exportLutTo(path);
     dialog.setVisible(false);
     if (!written) throw ErrorValue("The dialog did not export '%s'.", path.c_str());
@@ -59,7 +59,7 @@ std::string LutExportPath::ownReader() const {
 
 std::string LutExportPath::readableCopy(FidelitySession& session, const std::string& path, int meshSize) const {
   const std::string reader = ownReader();
-  if (reader.empty()) return path;
+  if (reader.empty() || (mFault == FidelityBreak::kLutLabels && reader == "labelled_mesh")) return path;
   const std::string cube = session.workFile(std::string("read-") + formatAt(mRow).id + ".cube");
   std::string output;
   const int status =

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "FidelityBreak.h"
 #include "FidelityPath.h"
 
 namespace LookFidelity {
@@ -13,7 +14,7 @@ namespace LookFidelity {
 class LutExportPath : public FidelityPath {
  public:
   // A row of ExportLutDialog::formats().
-  explicit LutExportPath(int formatRow);
+  LutExportPath(int formatRow, FidelityBreak fault);
   std::string name() const override;
   FidelityPicture render(FidelitySession& session) override;
 
@@ -23,6 +24,7 @@ class LutExportPath : public FidelityPath {
   std::string readableCopy(FidelitySession& session, const std::string& path, int meshSize) const;
 
   int mRow;
+  FidelityBreak mFault;
 };
 
 }  // namespace LookFidelity

@@ -4,10 +4,11 @@
 
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
-#include "LookReference.h"
+#include "ViewerGpuPath.h"
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "sefra/GlTurn.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 
@@ -52,9 +53,12 @@ FidelityPicture QuickTimeLookPath::render(FidelitySession& session) {
   const std::string path = session.workFile("look.mov");
   std::filesystem::remove(path);
   writeMovie(session, path, lookKeys(session));
-  LMR::LookModel readBack;
-  readBack.loadQuicktimeLook(path);
-  return LookReference::render(readBack, session.source(), session.normalises()).quantised();
+  {
+    const sefra::GlTurn turn;
+    session.model().loadQuicktimeLook(path);
+    session.model().updateDerivedData();
+  }
+  return ViewerGpuPath().render(session);
 }
 
 std::vector<QuickTimeLookPath::Key> QuickTimeLookPath::lookKeys(FidelitySession& session) {
