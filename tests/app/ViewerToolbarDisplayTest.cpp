@@ -94,7 +94,7 @@ TEST_F(ViewerToolbarDisplayTest, LookVideoLookKeepsTheUserLut) {
   const std::string edited = lookBytes("edited");
 
   click(toolbar->getLookButton());
-  EXPECT_FALSE(model.isUserLutEnabled());
+  EXPECT_FALSE(model.getUserLutTable()) << "the picture without the look still has the user LUT";
   click(toolbar->getLookButton());
   EXPECT_TRUE(model.isUserLutEnabled());
   EXPECT_EQ(model.getUserLutName(), "warm.cube");
