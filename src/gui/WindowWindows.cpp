@@ -1,6 +1,5 @@
 #include "gui/WindowWindows.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -170,9 +169,7 @@ std::vector<std::string> WindowWindows::showFileDialog(const std::string& title,
   // The loop goes on while the chooser is open; a quit request cancels it.
   request.setPassRunner([application] {
     if (!application || application->isQuitRequested()) return false;
-    const auto start = std::chrono::steady_clock::now();
-    application->runPass();
-    if (!application->isQuitRequested()) application->waitForWork(start);
+    application->runPasses(1);
     return !application->isQuitRequested();
   });
   std::vector<std::string> paths;
