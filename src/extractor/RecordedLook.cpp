@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/LookBlockDigest.h"
+#include "clips/containers/LookBlockSeal.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/reader/ClipInfo.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
@@ -64,12 +64,12 @@ constexpr int kDeclaredSizeAt = 16;
 // Whether the block is intact as the clip holds it: only such a block is
 // sealed again after a rewrite, so a damaged one stays refused.
 bool sealIntact(const uint8_t* block, uint32_t size) {
-  return word(block + kDeclaredSizeAt) == size && LookBlockDigest::matches(block, size);
+  return word(block + kDeclaredSizeAt) == size && KovaFileIO::lookBlockSealMatches(block, size);
 }
 
 void resealBlock(std::vector<uint8_t>& block) {
   putBlockWord(block, kDeclaredSizeAt, static_cast<uint32_t>(block.size()));
-  LookBlockDigest::seal(block.data(), block.size());
+  KovaFileIO::sealLookBlock(block.data(), block.size());
 }
 
 enum class VideoItem { Absent, Versioned, TooSmall, Outside };

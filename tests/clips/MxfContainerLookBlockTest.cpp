@@ -8,6 +8,7 @@
 #include "ClipFixture.h"
 #include "LookBlockParser.h"
 #include "clips/containers/ClipLookBlock.h"
+#include "clips/containers/LookBlockSeal.h"
 #include "metadata/MetaDataEntry.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
@@ -57,9 +58,8 @@ TEST(MxfContainerLookBlock, LayoutMatchesAnIndependentReader) {
        R"({"frames": 1, "channels": 0, "luts": [null, null, 17, null], "video_parameters": false,
            "look_file": false})",
        17, "2,15,28,41", "", "", false, 192, 192 + 29492, 29748},
-      {"N 33 only item 0",
-       R"({"frames": 1, "channels": 0, "luts": [33, null, null, null], "look_file": false})", 33, "0,13,26,39", "",
-       "", true, 192, 215828, 215968},
+      {"N 33 only item 0", R"({"frames": 1, "channels": 0, "luts": [33, null, null, null], "look_file": false})", 33,
+       "0,13,26,39", "", "", true, 192, 215828, 215968},
   };
   for (const LookCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,6 +107,26 @@ TEST(MxfContainerLookBlock, DigestCoversEverythingFromByte36) {
     changed[at] ^= 1;
     EXPECT_THROW(parsed(changed), std::runtime_error) << at;
   }
+}
+
+// A block changed after it was built is sealed again the way the colour
+// core checks it, which the independent reader confirms.
+TEST(MxfContainerLookBlock, ResealedBlockMatchesAgain) {
+  const std::vector<uint8_t> block = buildFrom(R"({"frames": 1, "channels": 0})", nullptr);
+  ASSERT_FALSE(block.empty());
+  EXPECT_TRUE(KovaFileIO::lookBlockSealMatches(block.data(), block.size()));
+  std::vector<uint8_t> changed = block;
+  changed[150] ^= 1;
+  EXPECT_FALSE(KovaFileIO::lookBlockSealMatches(changed.data(), changed.size()));
+  KovaFileIO::sealLookBlock(changed.data(), changed.size());
+  EXPECT_TRUE(KovaFileIO::lookBlockSealMatches(changed.data(), changed.size()));
+  EXPECT_NO_THROW(parsed(changed));
+
+  // A block too short for a seal is left alone and never matches.
+  std::vector<uint8_t> tooShort(35, 7);
+  KovaFileIO::sealLookBlock(tooShort.data(), tooShort.size());
+  EXPECT_EQ(tooShort, std::vector<uint8_t>(35, 7));
+  EXPECT_FALSE(KovaFileIO::lookBlockSealMatches(tooShort.data(), tooShort.size()));
 }
 
 }  // namespace MxfContainerLookBlockTests

@@ -86,6 +86,23 @@ std::vector<std::string> pictureHashes(const std::string& path) {
   return hashes;
 }
 
+// The types of the file's top-level atoms, walked by their sizes as any
+// movie reader walks them; "?" where a size leads nowhere.
+std::vector<std::string> topLevelAtoms(const std::string& bytes) {
+  std::vector<std::string> types;
+  for (uint64_t at = 0; at + 8 <= bytes.size();) {
+    uint64_t size = readBigEndian32(bytes.data() + at);
+    if (size == 1 && at + 16 <= bytes.size()) size = readBigEndian64(bytes.data() + at + 8);
+    types.push_back(bytes.substr(at + 4, 4));
+    if (size < 8 || size > bytes.size() - at) {
+      types.push_back("?");
+      break;
+    }
+    at += size;
+  }
+  return types;
+}
+
 // Writes a camera movie the way a recorder does: header atoms, frames each
 // padded to whole 4096-byte units by an 'admd' atom, the moov after them.
 std::string writeCameraMovie(TemporaryFolder& folder, Nuq::t_atom_mallocs* counter, bool largeOffsets) {
@@ -121,6 +138,8 @@ TEST(QtMoovWriter, WrittenMovieOpensInOtherToolsAndOurReader) {
     TemporaryFolder folder;
     Nuq::t_atom_mallocs counter;
     const std::string path = writeCameraMovie(folder, &counter, largeOffsets);
+    // The frames lie inside mdat, which ends where the moov begins.
+    EXPECT_EQ(topLevelAtoms(readWhole(path)), (std::vector<std::string>{"ftyp", "wide", "mdat", "moov"}));
     std::string out;
     ASSERT_EQ(runProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
                           "stream=nb_read_packets,codec_tag_string:stream_tags=timecode", "-of", "csv=p=0", path},
@@ -283,7 +302,9 @@ TEST(QtMoovWriter, CodecTable) {
     std::string name;
     uint32_t descriptionSize;
   };
-  const Case cases[] = {{"apcs", "Apple ProRes 422 (LT)", 174}, {"avc1", "H.264", 148}, {"AVdn", "DNxHD 709", 270},
+  const Case cases[] = {{"apcs", "Apple ProRes 422 (LT)", 174},
+                        {"avc1", "H.264", 148},
+                        {"AVdn", "DNxHD 709", 270},
                         {"xxxx", "Apple ProRes 4444", 174}};
   TemporaryFolder folder;
   for (const Case& c : cases) {

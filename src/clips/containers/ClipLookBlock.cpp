@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "base/ByteOrder.h"
-#include "base/LookBlockDigest.h"
+#include "clips/containers/LookBlockSeal.h"
 #include "clips/mxf/kovamxf.h"
 #include "metadata/MetaDataEntry.h"
 #include "metadata/VideoLookParameters.h"
@@ -133,11 +132,7 @@ std::vector<uint8_t> assemble(const LookSources& from) {
   putWord(block, 172, videoAt);
   putWord(block, 176, writeVideoSection(block, videoAt, from.values));
   putWord(block, 16, uint32_t(block.size()));
-  // The seal the colour core checks, computed by the clip's own library.
-  kovamxf_md5_context_t md5;
-  if (kovamxf_md5_init(&md5) != 0) throw std::bad_alloc();
-  kovamxf_md5_update(&md5, block.data() + LookBlockDigest::kStart, block.size() - LookBlockDigest::kStart);
-  kovamxf_md5_final(&md5, block.data() + LookBlockDigest::kOffset);
+  sealLookBlock(block.data(), block.size());
   return block;
 }
 
@@ -172,7 +167,8 @@ ImportLookBlock buildImportLookBlock(kovamxf_file_t* file) {
   if (result.videoCode != 0) from.values = nullptr;
   // The design data counts only when the descriptor states a size for it.
   const uint32_t statedDesign = hostWord32(from.lut.descriptor.data() + 184);
-  if (from.look && statedDesign != 0 && statedDesign != 0xFFFFFFFFu) from.design = hostWord16(from.look + kDesignSizeAt);
+  if (from.look && statedDesign != 0 && statedDesign != 0xFFFFFFFFu)
+    from.design = hostWord16(from.look + kDesignSizeAt);
   // The descriptor's own name field, which the library ends within 64 bytes.
   const uint8_t* name = from.lut.descriptor.data() + 36;
   from.nameLength = uint32_t(std::find(name, name + kNameField - 1, 0) - name) + 1;

@@ -1,6 +1,7 @@
 // The key-and-length header of a sound element and the filler header behind
 // its samples, for clients whose encoder writes the sound elements itself.
 #include "clips/mxf/KovaMxfBuilder.h"
+#include "clips/mxf/KovaMxfDictionary.h"
 
 namespace {
 

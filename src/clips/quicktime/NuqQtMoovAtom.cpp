@@ -64,7 +64,8 @@ void writeSampleToChunk(t_atom& stsc, const std::vector<ChunkRun>& runs, t_atom_
 }
 
 void patch32(t_atom& atom, size_t offset, uint64_t value) {
-  if (atom.owned != 0 && atomPayloadSize(atom) >= offset + 4) writeBigEndian32(atom.payload + offset, static_cast<uint32_t>(value));
+  if (atom.owned != 0 && atomPayloadSize(atom) >= offset + 4)
+    writeBigEndian32(atom.payload + offset, static_cast<uint32_t>(value));
 }
 
 }  // namespace
@@ -79,7 +80,8 @@ NuqQtMoovAtom::NuqQtMoovAtom(const Settings& given)
       writeTimer(std::make_unique<NuqVolumeTimer>("NuqQtMoovAtom::write moov", 100)),
       frameLimit(given.frameLimit),
       limitFixed(given.frameLimit != 0 ? 1 : 0) {
-  for (BlockBuffer* table : {videoFrameSizes.get(), videoChunkOffsets.get(), soundSampleSizes.get(), soundChunkOffsets.get()})
+  for (BlockBuffer* table :
+       {videoFrameSizes.get(), videoChunkOffsets.get(), soundSampleSizes.get(), soundChunkOffsets.get()})
     table->reserve(3);
   if (settings.counter == nullptr) logError("malloc reference counter is null!");
   if (settings.samplesPerChunk == 0) settings.samplesPerChunk = 1;
@@ -93,7 +95,8 @@ NuqQtMoovAtom::NuqQtMoovAtom(const Settings& given)
   roundedFramesPerSecond = static_cast<uint8_t>(whole + (static_cast<float>(whole) != rate ? 1 : 0));
   createAtomStructure();
   setCodec();
-  for (BlockBuffer* table : {videoFrameSizes.get(), videoChunkOffsets.get(), soundSampleSizes.get(), soundChunkOffsets.get()})
+  for (BlockBuffer* table :
+       {videoFrameSizes.get(), videoChunkOffsets.get(), soundSampleSizes.get(), soundChunkOffsets.get()})
     growForRecording(*table);
 }
 
@@ -334,8 +337,37 @@ int NuqQtMoovAtom::writeMoov(int fd, uint64_t position, bool reserveOnly) {
   if (result != 0) return -1;
   writeTimer->start();
   result = writeBuffer(fd, position, reserveOnly, bytes.data());
+  if (result == 0 && !reserveOnly) result = encloseMedia(fd, position);
   writeTimer->stop();
   return result;
+}
+
+// The media the owner wrote between the header atoms and the moov belongs
+// to mdat: without that, readers that walk the file's atoms meet the frames
+// at the top level. Only a file whose mdat header lies where ours was
+// written, before the moov, is changed.
+int NuqQtMoovAtom::encloseMedia(int fd, uint64_t position) {
+  const uint64_t mdatAt = atomTotalSize(ftyp) + atomTotalSize(wide);
+  if (position < mdatAt + atomTotalSize(mdat)) return 0;
+  unsigned char header[16];
+  if (pread(fd, header, 8, static_cast<off_t>(mdatAt)) != 8 || readBigEndian32(header + 4) != mdat.type) return 0;
+  const uint64_t size = position - mdatAt;
+  size_t headerSize = 8;
+  if (settings.largeOffsets) {
+    writeBigEndian32(header, 1);
+    writeBigEndian64(header + 8, size);
+    headerSize = 16;
+  } else if (size > 0xFFFFFFFFu) {
+    logError("media of %llu bytes do not fit a 32-bit mdat", static_cast<unsigned long long>(size));
+    return -1;
+  } else {
+    writeBigEndian32(header, static_cast<uint32_t>(size));
+  }
+  if (pwrite(fd, header, headerSize, static_cast<off_t>(mdatAt)) != static_cast<ssize_t>(headerSize)) {
+    logError("writing the mdat size at %llu failed!", static_cast<unsigned long long>(mdatAt));
+    return -1;
+  }
+  return 0;
 }
 
 int NuqQtMoovAtom::writeBuffer(int fd, uint64_t position, bool reserveOnly, const unsigned char* moovBytes) {
@@ -417,8 +449,9 @@ int NuqQtMoovAtom::writeHeaderFile(const std::string& path) {
   }
   std::vector<unsigned char> media(atomTotalSize(mdat));
   serializeAtom(mdat, media.data());
-  const bool ok = pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
-                  pwrite(fd, media.data(), media.size(), static_cast<off_t>(mdatAt)) == static_cast<ssize_t>(media.size());
+  const bool ok =
+      pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+      pwrite(fd, media.data(), media.size(), static_cast<off_t>(mdatAt)) == static_cast<ssize_t>(media.size());
   if (!ok || writer.commit().isError) {
     logError("writing header file '%s' failed!", path.c_str());
     return -1;

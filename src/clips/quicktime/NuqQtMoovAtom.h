@@ -93,6 +93,7 @@ class NuqQtMoovAtom {
   uint32_t serializeTrack(Track& track, bool withTapt, bool withUdta);
   void serializeContainer(t_atom& container, std::initializer_list<const t_atom*> children);
   int writeBuffer(int fd, uint64_t position, bool reserveOnly, const unsigned char* moovBytes);
+  int encloseMedia(int fd, uint64_t position);
 
   Settings settings;
   std::unique_ptr<BlockBuffer> videoFrameSizes, videoChunkOffsets, soundSampleSizes, soundChunkOffsets;
