@@ -82,7 +82,7 @@ ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
 
   mSqueezeSelector = new GuiComponents::SqueezeSelector(this);
   mSqueezeSelector->setToolTip("Set Squeeze factor", kViewerTooltipDelay);
-  mSqueezeSelector->squeezeChanged.connect([this](double factor) { squeezeSelectedSlot(factor); });
+  mSqueezeSelector->factorSelected.connect([this](double factor) { squeezeSelectedSlot(factor); });
   mDivider1 = makeDivider();
 
   mPixelPickerButton = makeButton(&Gui::KovaResource::mButtonToolbarPicker, 0x9f, "Pixel picker");

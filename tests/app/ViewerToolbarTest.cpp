@@ -206,7 +206,7 @@ TEST_F(ViewerToolbarTest, ClipSqueezeSelectsTheMatchingEntry) {
   EXPECT_EQ(selector.getSqueezeIndex(), 2);
   // An index outside the table shows no icon and reports nothing.
   int reports = 0;
-  selector.squeezeChanged.connect([&](double) { ++reports; });
+  selector.factorSelected.connect([&](double) { ++reports; });
   selector.setSqueezeIndex(9);
   EXPECT_EQ(selector.getIconImage(), nullptr);
   EXPECT_EQ(reports, 0);
