@@ -311,7 +311,7 @@ void ViewerToolbar::returnToLookDisplay() {
   lookMenusEnabled(true);
 }
 
-void ViewerToolbar::setLookInformationAlert(bool alert) {
+void ViewerToolbar::setLookInformationButton(bool alert) {
   mLookInfoButton->setSkin(GuiComponents::builtInImage(
       *this, alert ? &Gui::KovaResource::mIconInfoSmallBlue : &Gui::KovaResource::mIconInfoSmallGray));
   mLookInfoButton->adjustSize();

@@ -227,7 +227,7 @@ TEST_F(ViewerToolbarTest, Screenshot) {
   std::vector<uint16_t> frame(64 * 36 * 3, 30000);
   show(frame, 64, 36);
   toolbar->applyClipSqueeze(true, 1.5);
-  toolbar->setLookInformationAlert(true);
+  toolbar->setLookInformationButton(true);
   Screenshot shot = shoot("viewer-toolbar");
   ASSERT_GE(shot.height, 484);
   // The strip is drawn: not the window's black below the viewer.
