@@ -70,8 +70,9 @@ class WaitingTile : public GuiComponents::ImagePreviewInterface {
   ~WaitingTile() override { detachFromThread(); }
 
   void reset() override {}
-  void setPreview(const std::string&, int, int, const sefra::Texture& texture, const std::vector<std::string>&,
-                  const std::vector<std::string>&, const KovaRawHeader&, std::map<std::string, std::string>) override {
+  void previewReady(const std::string&, int, int, const sefra::Texture& texture, const std::vector<std::string>&,
+                    const std::vector<std::string>&, const KovaRawHeader&,
+                    std::map<std::string, std::string>) override {
     answer(anyPicture ? texture.isCreated() : texture.getWidth() == LMR::ImagePreviewThread::kLookWidth);
   }
   void setPreview(const std::string&, int, int, const sefra::Texture&, const KovaRawHeader&) override { answer(false); }

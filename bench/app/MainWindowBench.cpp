@@ -103,7 +103,7 @@ void BM_SlopeEditToDrawnFrame(benchmark::State& state) {
   for (auto _ : state) {
     const double slope = 1.0 + 0.001 * (++edit % 500);
     model.setSlope({slope, 1.0 + 0.0005 * (edit % 500), 1.0});
-    if (state.range(0) != 0) window.getViewer()->invalidateShader();
+    if (state.range(0) != 0) window.getViewer()->markDirty();
     program.loop().runPasses(1);
     glFinish();
   }

@@ -37,8 +37,8 @@ FileSystem::FileSystem(Gui::Object* parent, ImagePreviewThread* previewThread)
   scanner->start();
   setTitle("File Browser", 0, 0, 0);
   auto clicked = [this](GuiComponents::FileSystemItem* item) { itemClickedSlot(item); };
-  mConnections.emplace_back(GuiComponents::FileSystemPanel::itemActivated.connect(clicked));
-  mConnections.emplace_back(itemPressed.connect(clicked));
+  mConnections.emplace_back(itemDoubleClicked.connect(clicked));
+  mConnections.emplace_back(itemClicked.connect(clicked));
   mConnections.emplace_back(contextMenuRequested.connect(
       [this](const std::vector<Gui::TreeItem*>& items, int x, int y) { contextMenuSlot(items, x, y); }));
   mConnections.emplace_back(Notifications::Hub::instance().connect(

@@ -82,7 +82,8 @@ constexpr uint64_t kKeptTileBytes = uint64_t(256) << 20;
 // uploads must be complete before it can see them.
 void deliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path, const PreviewTileCache::Tile& made) {
   sefra::draw::finish();
-  tile->setPreview(path, made.frameIndex, made.frameCount, made.texture, {}, made.summary, made.header, made.metadata);
+  tile->previewReady(path, made.frameIndex, made.frameCount, made.texture, {}, made.summary, made.header,
+                     made.metadata);
 }
 
 

@@ -73,7 +73,7 @@ LookFileSystem::LookFileSystem(Gui::Object* parent)
   scanner.start();
   getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::Preview);
   mConnections.emplace_back(
-      itemPressed.connect([this](GuiComponents::FileSystemItem* item) { lookClickedSlot(item); }));
+      itemClicked.connect([this](GuiComponents::FileSystemItem* item) { lookClickedSlot(item); }));
   mConnections.emplace_back(Notifications::Hub::instance().connect(
       [this](boost::shared_ptr<Notifications::Notification> notification) { notificationSlot(notification); }));
   mConnections.emplace_back(contextMenuRequested.connect(

@@ -48,7 +48,7 @@ void LookPreviewThread::setPreview(const std::string& path, const std::string& f
     if (!texture.isCreated()) throw ErrorValue("Look Preview image is invalid.");
     // The GUI thread draws the texture in its own context.
     sefra::draw::finish();
-    tile->setPreview(path, frameIndex, frameCount, texture, titles, values);
+    tile->setPreviewWithInfo(path, frameIndex, frameCount, texture, titles, values);
   } catch (ErrorValue& error) {
     error.append("Look Thumbnail generation failed.");
     tile->setError(error);

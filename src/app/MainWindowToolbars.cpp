@@ -40,14 +40,14 @@ void MainWindow::connectViewerToolbar() {
 void MainWindow::zoomWarningSlot(bool show, int percent) {
   if (LookInformationDialog* information = mDialogs->getLookInformationDialog())
     information->setZoomWarning(show, percent);
-  if (show) mViewerToolbar->setLookInformationAlert(true);
+  if (show) mViewerToolbar->setLookInformationButton(true);
   mZoomWarningShown = show;
 }
 
 // The toolbar's information button is blue while the look's 3D LUT is not
 // a standard one or the zoom misleads the look preview.
 void MainWindow::showLookInformationAlert(bool badLut) {
-  mViewerToolbar->setLookInformationAlert(badLut || mZoomWarningShown);
+  mViewerToolbar->setLookInformationButton(badLut || mZoomWarningShown);
 }
 
 }  // namespace LMR

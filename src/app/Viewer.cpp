@@ -96,7 +96,7 @@ void Viewer::setNormalization(const std::array<double, 3>& newGain, const std::a
 
 void Viewer::setVideoNormalization(bool enabled) {
   videoNormalization = enabled;
-  invalidateShader();
+  markDirty();
   update();
 }
 
@@ -105,7 +105,7 @@ void Viewer::nacreMode(bool enabled) {
   setLookLutEnabled(!enabled);
   logDebug("Viewer::nacreMode - enabled: %d", enabled ? 1 : 0);
   nacreModeEnabled = enabled;
-  invalidateShader();
+  markDirty();
 }
 
 // The window may hand over the reference still's decode it started before

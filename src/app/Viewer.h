@@ -36,8 +36,8 @@ class Viewer : public GuiComponents::Viewer {
   bool drawPixelReadout() override;
   // The matrix hook after the pre-LUTs and the normalisation hook after the
   // look 3D LUT; both empty in NACRE mode.
-  std::string getGlslAfterPreLuts(const std::string& variable) override;
-  std::string getGlslAfterLookLut(const std::string& variable) override;
+  std::string getPostPreLutCode(const std::string& variable) override;
+  std::string getPostLookLutCode(const std::string& variable) override;
   std::string getGlslDeclarations() override;
   void setHookUniforms(sefra::Shader& program) override;
 

@@ -9,12 +9,12 @@
 
 namespace LMR {
 
-std::string Viewer::getGlslAfterPreLuts(const std::string& variable) {
+std::string Viewer::getPostPreLutCode(const std::string& variable) {
   if (nacreModeEnabled) return std::string();
   return ViewerShaderProgram::matrixCode(variable);
 }
 
-std::string Viewer::getGlslAfterLookLut(const std::string& variable) {
+std::string Viewer::getPostLookLutCode(const std::string& variable) {
   if (nacreModeEnabled || !videoNormalization) return std::string();
   return ViewerShaderProgram::normalizationCode(variable);
 }
@@ -31,10 +31,10 @@ void Viewer::buildApplicationProgram() {
   stages.channelMode = mChannelMode;
   stages.colorPlanes = sourceTexture.isCreated() ? sourceTexture.getColorPlanes() : 3;
   stages.declarations = getGlslDeclarations();
-  if (mPreLutsEnabled) stages.afterPreLuts = getGlslAfterPreLuts("inColor");
+  if (mPreLutsEnabled) stages.afterPreLuts = getPostPreLutCode("inColor");
   if (mLookLutEnabled) {
-    stages.before3dLut = getGlslBefore3dLut("inColor");
-    stages.afterLookLut = getGlslAfterLookLut("inColor");
+    stages.before3dLut = getPre3dLutCode("inColor");
+    stages.afterLookLut = getPostLookLutCode("inColor");
   }
   const std::string text = ViewerShaderProgram::fragmentText(stages);
   if (text == applicationProgramText) return;

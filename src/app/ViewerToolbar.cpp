@@ -82,7 +82,7 @@ ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
 
   mSqueezeSelector = new GuiComponents::SqueezeSelector(this);
   mSqueezeSelector->setToolTip("Set Squeeze factor", kViewerTooltipDelay);
-  mSqueezeSelector->squeezeChanged.connect([this](double factor) { squeezeSelectedSlot(factor); });
+  mSqueezeSelector->factorSelected.connect([this](double factor) { squeezeSelectedSlot(factor); });
   mDivider1 = makeDivider();
 
   mPixelPickerButton = makeButton(&Gui::KovaResource::mButtonToolbarPicker, 0x9f, "Pixel picker");
@@ -311,7 +311,7 @@ void ViewerToolbar::returnToLookDisplay() {
   lookMenusEnabled(true);
 }
 
-void ViewerToolbar::setLookInformationAlert(bool alert) {
+void ViewerToolbar::setLookInformationButton(bool alert) {
   mLookInfoButton->setSkin(GuiComponents::builtInImage(
       *this, alert ? &Gui::KovaResource::mIconInfoSmallBlue : &Gui::KovaResource::mIconInfoSmallGray));
   mLookInfoButton->adjustSize();

@@ -49,7 +49,7 @@ class ViewerToolbar : public Gui::Object {
   void enableAllDisplayModes();
   void lockDisplayModes();
   void applyDisplayMode();
-  void setLookInformationAlert(bool alert);
+  void setLookInformationButton(bool alert);
   void updatePanelButtons();
   void updateZoomWarning();
   // A name that is not one of the target colour spaces changes nothing.

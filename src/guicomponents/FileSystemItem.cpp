@@ -166,7 +166,7 @@ FileSystemItem* FileSystemItem::findItem(const std::string& wanted, int depth, b
 void FileSystemItem::mousePressEvent(int button, int x, int y, bool additive) {
   if (button != Gui::kButtonRight) {
     Gui::TaskItem::mousePressEvent(button, x, y, additive);
-    panel->itemPressed(this);
+    panel->itemClicked(this);
     return;
   }
   std::vector<Gui::TreeItem*> items = mTree->getSelection();
@@ -179,7 +179,7 @@ void FileSystemItem::mousePressEvent(int button, int x, int y, bool additive) {
 
 void FileSystemItem::mouseDoubleClickEvent(int x, int y) {
   Gui::TreeItem::mouseDoubleClickEvent(x, y);
-  if (mTree->getLastSelectedItem() == this) panel->itemActivated(this);
+  if (mTree->getLastSelectedItem() == this) panel->itemDoubleClicked(this);
 }
 
 // --- the root ---

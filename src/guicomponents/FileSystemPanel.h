@@ -75,9 +75,9 @@ class FileSystemPanel : public Gui::Group {
   // Right click: the items concerned and the window position of the click.
   boost::signals2::signal<void(const std::vector<Gui::TreeItem*>&, int, int)> contextMenuRequested;
   // Double click on the last selected item.
-  boost::signals2::signal<void(FileSystemItem*)> itemActivated;
+  boost::signals2::signal<void(FileSystemItem*)> itemDoubleClicked;
   // Any other button pressed on an item.
-  boost::signals2::signal<void(FileSystemItem*)> itemPressed;
+  boost::signals2::signal<void(FileSystemItem*)> itemClicked;
 
  private:
   void onViewTypeChanged(int viewType);

@@ -263,9 +263,9 @@ void ImagePreviewElement::setPreview(const std::string& newPath, int frameIndex,
   answered();
 }
 
-void ImagePreviewElement::setPreview(const std::string& newPath, int frameIndex, int count,
-                                     const sefra::Texture& texture, const std::vector<std::string>& newTitles,
-                                     const std::vector<std::string>& newValues) {
+void ImagePreviewElement::setPreviewWithInfo(const std::string& newPath, int frameIndex, int count,
+                                             const sefra::Texture& texture, const std::vector<std::string>& newTitles,
+                                             const std::vector<std::string>& newValues) {
   std::lock_guard<std::mutex> lock(mutex);
   takeAnswer(newPath, frameIndex, count, texture);
   takeRows(Rows());
@@ -282,10 +282,10 @@ void ImagePreviewElement::setPreview(const std::string& newPath, int frameIndex,
   answered();
 }
 
-void ImagePreviewElement::setPreview(const std::string& newPath, int frameIndex, int count,
-                                     const sefra::Texture& texture, const std::vector<std::string>& extraTitles,
-                                     const std::vector<std::string>& lookSuffixes, const KovaRawHeader& raw,
-                                     std::map<std::string, std::string> metadata) {
+void ImagePreviewElement::previewReady(const std::string& newPath, int frameIndex, int count,
+                                       const sefra::Texture& texture, const std::vector<std::string>& extraTitles,
+                                       const std::vector<std::string>& lookSuffixes, const KovaRawHeader& raw,
+                                       std::map<std::string, std::string> metadata) {
   const size_t slash = newPath.rfind('/');
   const std::string name = slash == std::string::npos ? newPath : newPath.substr(slash + 1);
   Rows rows = mapRows(name, extraTitles, lookSuffixes, metadata);

@@ -36,11 +36,11 @@ class ImagePreviewElement : public ImagePreviewInterface {
   void requestPreview(const std::string& path) override;
   void requestFrame(int frameIndex) override;
   void reset() override;
-  void setPreview(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
-                  const std::vector<std::string>& extraTitles, const std::vector<std::string>& lookSuffixes,
-                  const KovaRawHeader& header, std::map<std::string, std::string> metadata) override;
-  void setPreview(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
-                  const std::vector<std::string>& titles, const std::vector<std::string>& values) override;
+  void previewReady(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
+                    const std::vector<std::string>& extraTitles, const std::vector<std::string>& lookSuffixes,
+                    const KovaRawHeader& header, std::map<std::string, std::string> metadata) override;
+  void setPreviewWithInfo(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
+                          const std::vector<std::string>& titles, const std::vector<std::string>& values) override;
   void setPreview(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
                   const KovaRawHeader& header) override;
   void setError(const ErrorValue& error) override;

@@ -27,11 +27,11 @@ void ImagePreviewInterface::requestFrame(int frameIndex) {
   requested = true;
 }
 
-void ImagePreviewInterface::setPreview(const std::string&, int, int, const sefra::Texture&,
-                                       const std::vector<std::string>&, const std::vector<std::string>&,
-                                       const KovaRawHeader&, std::map<std::string, std::string>) {}
+void ImagePreviewInterface::previewReady(const std::string&, int, int, const sefra::Texture&,
+                                         const std::vector<std::string>&, const std::vector<std::string>&,
+                                         const KovaRawHeader&, std::map<std::string, std::string>) {}
 
-void ImagePreviewInterface::setPreview(const std::string&, int, int, const sefra::Texture&,
-                                       const std::vector<std::string>&, const std::vector<std::string>&) {}
+void ImagePreviewInterface::setPreviewWithInfo(const std::string&, int, int, const sefra::Texture&,
+                                               const std::vector<std::string>&, const std::vector<std::string>&) {}
 
 }  // namespace GuiComponents

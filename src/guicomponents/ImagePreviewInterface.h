@@ -35,12 +35,13 @@ class ImagePreviewInterface {
   virtual void requestFrame(int frameIndex);
   virtual void reset() = 0;
   // Clip rows from a metadata map; nothing here.
-  virtual void setPreview(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
-                          const std::vector<std::string>& extraTitles, const std::vector<std::string>& lookSuffixes,
-                          const KovaRawHeader& header, std::map<std::string, std::string> metadata);
+  virtual void previewReady(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
+                            const std::vector<std::string>& extraTitles, const std::vector<std::string>& lookSuffixes,
+                            const KovaRawHeader& header, std::map<std::string, std::string> metadata);
   // Titled rows given as they are; nothing here.
-  virtual void setPreview(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
-                          const std::vector<std::string>& titles, const std::vector<std::string>& values);
+  virtual void setPreviewWithInfo(const std::string& path, int frameIndex, int frameCount,
+                                  const sefra::Texture& texture, const std::vector<std::string>& titles,
+                                  const std::vector<std::string>& values);
   // Rows from the raw camera header of the rendered frame.
   virtual void setPreview(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
                           const KovaRawHeader& header) = 0;

@@ -108,7 +108,7 @@ void ImagePreviewThread::handleMessage(std::unique_ptr<Message> message, int) {
 
 void ImagePreviewThread::serve(const QueueElement& request) {
   const std::string sequenceName = parseSequenceName(request.path);
-  const int count = getSequenceLength(sequenceName);
+  const int count = getImageCount(sequenceName);
   int frameIndex = request.frameIndex;
   std::string framePath = request.path;
   if (count >= 2) {
@@ -136,8 +136,6 @@ void ImagePreviewThread::setPreview(const std::string& path, const std::string& 
   }
 }
 
-int ImagePreviewThread::getSequenceLength(const std::string& sequenceName) {
-  return ::getSequenceLength(sequenceName);
-}
+int ImagePreviewThread::getImageCount(const std::string& sequenceName) { return ::getSequenceLength(sequenceName); }
 
 }  // namespace GuiComponents

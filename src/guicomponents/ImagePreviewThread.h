@@ -77,7 +77,8 @@ class ImagePreviewThread : public Gui::MessageLoopThread {
   // texture means that nothing was rendered.
   virtual sefra::Texture renderPreview(const std::string& path, const std::string& framePath, int frameIndex,
                                        KovaRawHeader& header) = 0;
-  virtual int getSequenceLength(const std::string& sequenceName);
+  // How many images a sequence name denotes; 1 for a plain file name.
+  virtual int getImageCount(const std::string& sequenceName);
 
   sefra::ContextManagerBase* contextManager() const;
 

@@ -87,7 +87,7 @@ void SqueezeSelector::setSqueezeIndex(int index) {
       *this, index == 0 ? &Gui::KovaResource::mButtonToolbarDesqueezeLMR : &Gui::KovaResource::mButtonToolbarDesqueezeBlueLMR);
   mIconImage = builtInImage(*this, kEntries[index].icon);
   mList->selectByText(kEntries[index].text, false, true);
-  squeezeChanged(kEntries[index].factor);
+  factorSelected(kEntries[index].factor);
   update();
 }
 

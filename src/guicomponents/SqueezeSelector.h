@@ -46,7 +46,7 @@ class SqueezeSelector : public Gui::Control {
   // The list text of an entry index.
   static const char* textOf(int index);
 
-  boost::signals2::signal<void(double)> squeezeChanged;
+  boost::signals2::signal<void(double)> factorSelected;
   boost::signals2::signal<void(Gui::Control&)> clicked;
 
  private:

@@ -163,7 +163,7 @@ void Viewer::setMouseMode(int mode) {
 void Viewer::setChannelMode(int mode) {
   if (mode == mChannelMode) return;
   mChannelMode = mode;
-  invalidateShader();
+  markDirty();
 }
 
 void Viewer::setPreLuts(sefra1DLUT red, sefra1DLUT green, sefra1DLUT blue) {
@@ -173,21 +173,21 @@ void Viewer::setPreLuts(sefra1DLUT red, sefra1DLUT green, sefra1DLUT blue) {
     other = other || given[c]->getUniformName() != mPreLuts[c].getUniformName();
     mPreLuts[c] = *given[c];
   }
-  if (mPreLutsEnabled && other) invalidateShader();
+  if (mPreLutsEnabled && other) markDirty();
   update();
 }
 
 void Viewer::setLookLut(sefra3DLUT lut) {
   const bool other = !sameProgramLut(lut, mLookLut);
   mLookLut = lut;
-  if (mLookLutEnabled && other) invalidateShader();
+  if (mLookLutEnabled && other) markDirty();
   update();
 }
 
 void Viewer::setCalibrationLut(sefra3DLUT lut) {
   const bool other = !sameProgramLut(lut, mCalibrationLut);
   mCalibrationLut = lut;
-  if (mCalibrationLutEnabled && other) invalidateShader();
+  if (mCalibrationLutEnabled && other) markDirty();
   update();
 }
 
@@ -198,33 +198,33 @@ bool Viewer::sameProgramLut(const sefra3DLUT& a, const sefra3DLUT& b) {
 void Viewer::setPreLutsEnabled(bool enabled) {
   if (enabled == mPreLutsEnabled) return;
   mPreLutsEnabled = enabled;
-  invalidateShader();
+  markDirty();
 }
 
 void Viewer::setLookLutEnabled(bool enabled) {
   if (enabled == mLookLutEnabled) return;
   mLookLutEnabled = enabled;
-  invalidateShader();
+  markDirty();
 }
 
 void Viewer::setCalibrationLutEnabled(bool enabled) {
   if (enabled == mCalibrationLutEnabled) return;
   mCalibrationLutEnabled = enabled;
-  invalidateShader();
+  markDirty();
 }
 
 void Viewer::setZebraEnabled(bool enabled) {
   if (enabled == mZebraEnabled) return;
   mZebraEnabled = enabled;
-  invalidateShader();
+  markDirty();
 }
 
-void Viewer::invalidateShader() { mShaderDirty = true; }
+void Viewer::markDirty() { mShaderDirty = true; }
 std::string Viewer::getGlslDeclarations() { return std::string(); }
 void Viewer::setHookUniforms(sefra::Shader&) {}
-std::string Viewer::getGlslAfterPreLuts(const std::string&) { return std::string(); }
-std::string Viewer::getGlslBefore3dLut(const std::string&) { return std::string(); }
-std::string Viewer::getGlslAfterLookLut(const std::string&) { return std::string(); }
+std::string Viewer::getPostPreLutCode(const std::string&) { return std::string(); }
+std::string Viewer::getPre3dLutCode(const std::string&) { return std::string(); }
+std::string Viewer::getPostLookLutCode(const std::string&) { return std::string(); }
 void Viewer::onImageDrawn(double, Image*) {}
 void Viewer::onDrawOverlays() {}
 void Viewer::onDrawFinished() {}

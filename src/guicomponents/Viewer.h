@@ -47,17 +47,17 @@ class Viewer : public Gui::Control {
   virtual void setZoom(double zoom, bool free);
   virtual bool isPlaying() = 0;
   virtual bool drawPixelReadout();
-  virtual int getReadoutHeaderHeight(int width, Gui::Xy<int>& pixel);
-  virtual void drawReadoutHeader(int x, int y, int width, Gui::Xy<int>& pixel);
+  virtual int getCoordinateLineHeight(int width, Gui::Xy<int>& pixel);
+  virtual void drawCoordinateLine(int x, int y, int width, Gui::Xy<int>& pixel);
   virtual std::array<int, 3> getCrosshairColor(Gui::Xy<int>& pixel);
   virtual std::array<int, 3> getChannelTextColor(Gui::Xy<int>& pixel, int channel);
   virtual void onImageDrawn(double playbackRate, Image* image);
   virtual void onDrawOverlays();
   virtual void onDrawFinished();
-  virtual void invalidateShader();
-  virtual std::string getGlslAfterPreLuts(const std::string& variable);
-  virtual std::string getGlslBefore3dLut(const std::string& variable);
-  virtual std::string getGlslAfterLookLut(const std::string& variable);
+  virtual void markDirty();
+  virtual std::string getPostPreLutCode(const std::string& variable);
+  virtual std::string getPre3dLutCode(const std::string& variable);
+  virtual std::string getPostLookLutCode(const std::string& variable);
   // Global declarations the hooks above use (uniforms whose values change
   // without a new program).
   virtual std::string getGlslDeclarations();

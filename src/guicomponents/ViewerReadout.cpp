@@ -37,9 +37,9 @@ void Viewer::drawReadoutBox(int x, int y, int width, int height) {
   sefra::draw::color(1.0, 1.0, 1.0);
 }
 
-int Viewer::getReadoutHeaderHeight(int, Gui::Xy<int>&) { return (mFont ? mFont->getSize() : 0) + 5; }
+int Viewer::getCoordinateLineHeight(int, Gui::Xy<int>&) { return (mFont ? mFont->getSize() : 0) + 5; }
 
-void Viewer::drawReadoutHeader(int x, int y, int width, Gui::Xy<int>& pixel) {
+void Viewer::drawCoordinateLine(int x, int y, int width, Gui::Xy<int>& pixel) {
   if (!mFont) return;
   drawCentred(*mFont, x + width / 4, y, "X: " + std::to_string(pixel.x));
   drawCentred(*mFont, x + width * 3 / 4, y, "Y: " + std::to_string(pixel.y));
@@ -58,14 +58,14 @@ bool Viewer::drawReadout(sefra::Texture* magnifier, const char* lowerLabel, cons
   if (!screenToImage(pixel)) return false;
 
   const int fs = mFont->getSize();
-  const int panelHeight = getReadoutHeaderHeight(kPatch, pixel) + 3 * fs + 216;
+  const int panelHeight = getCoordinateLineHeight(kPatch, pixel) + 3 * fs + 216;
   const Gui::Xy<int> corner = placeReadout(lx, ly, panelHeight, getWidth(), getHeight());
   const int x = corner.x;
   const int y = corner.y;
 
   drawReadoutBox(x, y, kPanelWidth, panelHeight);
 
-  const int top = y + getReadoutHeaderHeight(kPatch, pixel) + 3;
+  const int top = y + getCoordinateLineHeight(kPatch, pixel) + 3;
   if (magnifier) {
     sefra::scoped_bind bound(magnifier, 0);
     sefra::draw::sampledQuad(x + 3, top, x + 3 + kPatch, top + kPatch, pixel.x - 2, pixel.y - 2, pixel.x + 3,
@@ -87,7 +87,7 @@ bool Viewer::drawReadout(sefra::Texture* magnifier, const char* lowerLabel, cons
   sefra::scoped_attrib blending(sefra::kAttribEnable | sefra::kAttribColorBuffer);
   enableTextBlending();
   const int step = fs + 2;
-  drawReadoutHeader(x + 3, y + 3, kPatch, pixel);
+  drawCoordinateLine(x + 3, y + 3, kPatch, pixel);
   const int rows = top + kPatch + 4;
   const std::array<int, 3>& grey = kReadoutLabelColour;
   mFont->drawText(x + 3, rows + step, "10bit", grey[0], grey[1], grey[2]);

@@ -43,15 +43,15 @@ std::string Viewer::makeFragmentText(int channelCount) {
     for (int c = 0; c < 3; ++c)
       text += mPreLuts[c].getLookupCode(std::string("preLookup.") + channels[c], std::string("inColor.") + channels[c]);
     text += "\n";
-    appendLine(text, getGlslAfterPreLuts("inColor"));
+    appendLine(text, getPostPreLutCode("inColor"));
   }
   if (mLookLutEnabled) {
-    appendLine(text, getGlslBefore3dLut("inColor"));
+    appendLine(text, getPre3dLutCode("inColor"));
     text += mLookLut.getInterpolationCode("inColor.rgb", "inColor.rgb", 1) + "\n";
-    appendLine(text, getGlslAfterLookLut("inColor"));
+    appendLine(text, getPostLookLutCode("inColor"));
   }
   if (mCalibrationLutEnabled) {
-    appendLine(text, getGlslBefore3dLut("inColor"));
+    appendLine(text, getPre3dLutCode("inColor"));
     text += mCalibrationLut.getInterpolationCode("inColor.rgb", "inColor.rgb", 1) + "\n";
   }
   const char* const views[4] = {"inColor = inColor.rrra;", "inColor = inColor.ggga;", "inColor = inColor.bbba;",

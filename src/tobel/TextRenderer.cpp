@@ -44,7 +44,7 @@ TextRenderer rendererFor(int size, int background, int value) {
 }  // namespace
 
 template <class T>
-int TextRenderer::drawText(const matrix<T>& m, int r, int c, const char* text) const {
+int TextRenderer::drawString(const matrix<T>& m, int r, int c, const char* text) const {
   const T b = elementValue<T>(background[0]), f = elementValue<T>(foreground[0]);
   const float width = static_cast<float>(font->glyphWidth);
   for (const char* p = text; *p; ++p) {
@@ -62,18 +62,18 @@ int TextRenderer::drawText(const matrix<T>& m, int r, int c, const char* text) c
 
 template <class T>
 void drawText(const matrix<T>& m, int row, int column, int size, int value, const char* text) {
-  rendererFor(size, 0, value).drawText(m, row, column, text);
+  rendererFor(size, 0, value).drawString(m, row, column, text);
 }
 
 template <class T>
 void drawTextOnBackground(const matrix<T>& m, int row, int column, int size, int background, int value,
                           const char* text) {
-  rendererFor(size, background, value).drawText(m, row, column, text);
+  rendererFor(size, background, value).drawString(m, row, column, text);
 }
 
-#define LUMORA_INSTANTIATE_TEXT(T)                                                            \
-  template int TextRenderer::drawText<T>(const matrix<T>&, int, int, const char*) const;      \
-  template void drawText<T>(const matrix<T>&, int, int, int, int, const char*);             \
+#define LUMORA_INSTANTIATE_TEXT(T)                                                         \
+  template int TextRenderer::drawString<T>(const matrix<T>&, int, int, const char*) const; \
+  template void drawText<T>(const matrix<T>&, int, int, int, int, const char*);            \
   template void drawTextOnBackground<T>(const matrix<T>&, int, int, int, int, int, const char*);
 LUMORA_FOR_MATRIX_TYPES(LUMORA_INSTANTIATE_TEXT)
 

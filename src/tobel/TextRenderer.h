@@ -14,7 +14,7 @@ class TextRenderer {
   // Draws each byte of text up to its end; the pen advances by the glyph
   // width x spacing (x scaleX when scaled), truncated. Returns 0.
   template <class T>
-  int drawText(const matrix<T>& m, int r, int c, const char* text) const;
+  int drawString(const matrix<T>& m, int r, int c, const char* text) const;
 
   const BitmapFont* font = nullptr;
   float scaleX = 1.0f;

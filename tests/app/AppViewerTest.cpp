@@ -191,8 +191,8 @@ TEST_F(ViewerFixture, RenderWithoutCalibrationAgreesWithNumpyAndOpenColorIO) {
     viewer->nacreMode(true);
     EXPECT_EQ(log.count("DBG: Viewer::nacreMode - enabled: 1\n"), 1) << log.text();
   }
-  EXPECT_EQ(viewer->getGlslAfterPreLuts("inColor"), "");
-  EXPECT_EQ(viewer->getGlslAfterLookLut("inColor"), "");
+  EXPECT_EQ(viewer->getPostPreLutCode("inColor"), "");
+  EXPECT_EQ(viewer->getPostLookLutCode("inColor"), "");
   viewer->renderWithoutCalibration(out);
   EXPECT_EQ(worstDifference(readTexture16(out), codes), 0);
 
@@ -352,7 +352,7 @@ TEST_F(ViewerLookEdit, NonFiniteLookValuesAreRefusedAndThePreviousOnesKept) {
   }
   expectRendersOf(kept);
   viewer->setVideoNormalization(false);
-  EXPECT_EQ(viewer->getGlslAfterLookLut("c"), "");
+  EXPECT_EQ(viewer->getPostLookLutCode("c"), "");
 }
 
 // Zoom limits against the fit zoom of the 1920 x 1080 still.

@@ -63,9 +63,9 @@ class RecordingTile : public GuiComponents::ImagePreviewInterface {
   ~RecordingTile() override { detachFromThread(); }
 
   void reset() override {}
-  void setPreview(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
-                  const std::vector<std::string>& extraTitles, const std::vector<std::string>& summary,
-                  const KovaRawHeader&, std::map<std::string, std::string> metadata) override {
+  void previewReady(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
+                    const std::vector<std::string>& extraTitles, const std::vector<std::string>& summary,
+                    const KovaRawHeader&, std::map<std::string, std::string> metadata) override {
     Answer answer{path, metadata, frameIndex, frameCount, texture, extraTitles, summary, ""};
     add(answer);
   }

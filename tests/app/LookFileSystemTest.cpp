@@ -127,15 +127,15 @@ TEST_F(LookFileSystemTest, ClickingALookActivatesItAndAFolderNothing) {
   GuiComponents::FileSystemItem* a = look("a.kvl");
   ASSERT_NE(a, nullptr);
   library->getTree()->selectItem(a, false, true);
-  library->itemPressed(a);
+  library->itemClicked(a);
   EXPECT_EQ(activated, std::vector<std::string>{looks + "/a.kvl"});
-  library->itemPressed(library->getDemoFolderItem());
+  library->itemClicked(library->getDemoFolderItem());
   EXPECT_EQ(activated.size(), 1u);
   // With nothing selected the click reports the cleared selection instead.
   Gui::TreeItem* cleared = nullptr;
   library->selectionCleared.connect([&](Gui::TreeItem* item) { cleared = item; });
   library->getTree()->clearSelection();
-  library->itemPressed(a);
+  library->itemClicked(a);
   EXPECT_EQ(cleared, a);
   EXPECT_EQ(activated.size(), 1u);
 }

@@ -126,7 +126,7 @@ class LookLibraryWindowTest : public CommandsFixture {
   // panel tells what was pressed.
   void press(GuiComponents::FileSystemItem* item) {
     lookLibrary().getTree()->selectItem(item, false, true);
-    lookLibrary().itemPressed(item);
+    lookLibrary().itemClicked(item);
     application->runPasses(2);
   }
 
@@ -315,7 +315,7 @@ TEST_F(LookLibraryWindowTest, DeselectingTheLookReturnsToTheDefaultLook) {
   ASSERT_TRUE(window->isLookLocked());
   ASSERT_NE(slopeRed(), 1.0);
   lookLibrary().getTree()->clearSelection();
-  lookLibrary().itemPressed(cool);
+  lookLibrary().itemClicked(cool);
   EXPECT_DOUBLE_EQ(slopeRed(), 1.0);
   EXPECT_FALSE(window->isLookLocked());
   EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());

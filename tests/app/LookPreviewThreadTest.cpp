@@ -48,8 +48,8 @@ class LookTile : public GuiComponents::ImagePreviewInterface {
   ~LookTile() override { detachFromThread(); }
 
   void reset() override {}
-  void setPreview(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
-                  const std::vector<std::string>& titles, const std::vector<std::string>& values) override {
+  void setPreviewWithInfo(const std::string& path, int frameIndex, int frameCount, const sefra::Texture& texture,
+                          const std::vector<std::string>& titles, const std::vector<std::string>& values) override {
     Answer answer;
     answer.path = path;
     answer.frameIndex = frameIndex;

@@ -206,7 +206,7 @@ TEST_F(ViewerToolbarTest, ClipSqueezeSelectsTheMatchingEntry) {
   EXPECT_EQ(selector.getSqueezeIndex(), 2);
   // An index outside the table shows no icon and reports nothing.
   int reports = 0;
-  selector.squeezeChanged.connect([&](double) { ++reports; });
+  selector.factorSelected.connect([&](double) { ++reports; });
   selector.setSqueezeIndex(9);
   EXPECT_EQ(selector.getIconImage(), nullptr);
   EXPECT_EQ(reports, 0);
@@ -227,7 +227,7 @@ TEST_F(ViewerToolbarTest, Screenshot) {
   std::vector<uint16_t> frame(64 * 36 * 3, 30000);
   show(frame, 64, 36);
   toolbar->applyClipSqueeze(true, 1.5);
-  toolbar->setLookInformationAlert(true);
+  toolbar->setLookInformationButton(true);
   Screenshot shot = shoot("viewer-toolbar");
   ASSERT_GE(shot.height, 484);
   // The strip is drawn: not the window's black below the viewer.

@@ -58,7 +58,7 @@ TEST_F(RealInputBrowserTest, DoubleClickScansOnceAndAltRescansWithSubFolders) {
   std::atomic<int> scans{0};
   clips->mStarted.connect([&scans] { ++scans; });
   std::vector<FileSystemItem*> activated;
-  mPanel->itemActivated.connect([&activated](FileSystemItem* item) { activated.push_back(item); });
+  mPanel->itemDoubleClicked.connect([&activated](FileSystemItem* item) { activated.push_back(item); });
   render();
 
   doubleClick(*clips);
@@ -149,7 +149,7 @@ TEST_F(FileSystemPanelTest, RightClickAsksForTheMenuOfTheItemsConcerned) {
   }
   // Any other button selects and announces the press.
   std::vector<FileSystemItem*> pressed;
-  mPanel->itemPressed.connect([&pressed](FileSystemItem* item) { pressed.push_back(item); });
+  mPanel->itemClicked.connect([&pressed](FileSystemItem* item) { pressed.push_back(item); });
   c->mousePressEvent(Gui::kButtonLeft, 200, 7, false);
   EXPECT_EQ(pressed, std::vector<FileSystemItem*>{c});
   EXPECT_EQ(tree.getLastSelectedItem(), c);

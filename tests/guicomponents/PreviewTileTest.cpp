@@ -184,8 +184,8 @@ TEST_F(PreviewTileTest, LookTilesShowOneRow) {
   EXPECT_EQ(look.shownTitles(), std::vector<std::string>({"Look"}));
   EXPECT_EQ(look.shownValues(), std::vector<std::string>({"Night.kvl"}));
   EXPECT_EQ(look.icon(), nullptr);
-  look.setPreview("/looks/Day.kvl", -1, 1, picture(0, 0, 0), {}, {"-a"}, KovaRawHeader(),
-                  {{"com.kova.camera.look.name", "Day"}});
+  look.previewReady("/looks/Day.kvl", -1, 1, picture(0, 0, 0), {}, {"-a"}, KovaRawHeader(),
+                    {{"com.kova.camera.look.name", "Day"}});
   EXPECT_EQ(look.shownTitles(), std::vector<std::string>({"Look"}));
   EXPECT_EQ(look.shownValues(), std::vector<std::string>({"Day.kvl"}));
 }
@@ -216,7 +216,7 @@ TEST_F(PreviewTileTest, MetadataMapRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ExposedTile& clip = tile();
-    clip.setPreview("/clips/c.mxf", 0, 1, picture(0, 0, 0), {}, c.suffixes, KovaRawHeader(), c.metadata);
+    clip.previewReady("/clips/c.mxf", 0, 1, picture(0, 0, 0), {}, c.suffixes, KovaRawHeader(), c.metadata);
     EXPECT_EQ(clip.shownTitles(),
               std::vector<std::string>({"Clip Name", "Look", "Exposure Index", "White Balance"}));
     EXPECT_EQ(clip.shownValues(), c.values);
@@ -225,14 +225,14 @@ TEST_F(PreviewTileTest, MetadataMapRows) {
   // Extra titles have no value of their own; the value column is widened
   // by the look suffix of the same index, and a missing one counts as empty.
   ExposedTile& extra = tile();
-  extra.setPreview("/clips/c.mxf", 0, 1, picture(0, 0, 0), {"Lens", "A much longer extra title"},
-                   {"", "a long look suffix of some width"}, KovaRawHeader(), {});
+  extra.previewReady("/clips/c.mxf", 0, 1, picture(0, 0, 0), {"Lens", "A much longer extra title"},
+                     {"", "a long look suffix of some width"}, KovaRawHeader(), {});
   EXPECT_EQ(extra.shownTitles().size(), 6u);
   EXPECT_EQ(extra.shownValues().size(), 4u);
   EXPECT_EQ(extra.widthOfTitles(), textWidth("A much longer extra title"));
   EXPECT_EQ(extra.widthOfValues(), textWidth("a long look suffix of some width"));
   ExposedTile& fewSuffixes = tile();
-  fewSuffixes.setPreview("/clips/c.mxf", 0, 1, picture(0, 0, 0), {"Lens", "Filter"}, {}, KovaRawHeader(), {});
+  fewSuffixes.previewReady("/clips/c.mxf", 0, 1, picture(0, 0, 0), {"Lens", "Filter"}, {}, KovaRawHeader(), {});
   EXPECT_EQ(fewSuffixes.shownTitles().size(), 6u);
 }
 
@@ -240,13 +240,13 @@ TEST_F(PreviewTileTest, GivenTitlesAndValues) {
   ExposedTile& clip = tile();
   clip.setPreview("/s/a.kov", -1, 1, picture(0, 0, 0), headerWith(24000, 800, 5600, 0));
   Gui::Png* icon = clip.icon();
-  clip.setPreview("/s/b.kov", 3, 10, picture(0, 0, 0), {"Camera", "Lens"}, {"A", "32 mm"});
+  clip.setPreviewWithInfo("/s/b.kov", 3, 10, picture(0, 0, 0), {"Camera", "Lens"}, {"A", "32 mm"});
   EXPECT_EQ(clip.shownTitles(), std::vector<std::string>({"Clip Name", "Camera", "Lens"}));
   EXPECT_EQ(clip.shownValues(), std::vector<std::string>({"b.kov", "A", "32 mm"}));
   EXPECT_EQ(clip.icon(), icon);
   EXPECT_EQ(clip.errorText(), "");
 
-  clip.setPreview("/s/c.kov", 0, 1, picture(0, 0, 0), {"Camera", "Lens"}, {"A"});
+  clip.setPreviewWithInfo("/s/c.kov", 0, 1, picture(0, 0, 0), {"Camera", "Lens"}, {"A"});
   EXPECT_EQ(clip.errorText(), "Error assigning Meta Data. Titles and values must be vectors of the same size.");
   EXPECT_TRUE(clip.shownTitles().empty());
   EXPECT_TRUE(clip.isReady());
@@ -353,7 +353,7 @@ TEST_F(PreviewTileTest, FileNameAndMissingValues) {
   EXPECT_FALSE(screen.hasInk(20, 100, 900, 200));
 
   ExposedTile& withExtra = tile();
-  withExtra.setPreview("/clips/c.mxf", 0, 1, picture(0, 0, 65535), {"Lens"}, {""}, KovaRawHeader(), {});
+  withExtra.previewReady("/clips/c.mxf", 0, 1, picture(0, 0, 65535), {"Lens"}, {""}, KovaRawHeader(), {});
   TileRow& extraRow = row(withExtra, 220);
   screen = render();
   const int rowStep = fontSize() + 4;
@@ -455,9 +455,8 @@ TEST_F(PreviewTileTest, Screenshot) {
   clip.setPreview("/shots/A001_C002_0412.kov", -1, 240, picture(40000, 22000, 12000),
                   headerWith(23976, 800, 5600, 0x01000000));
   ExposedTile& mapped = tile();
-  mapped.setPreview("/shots/B003_C001.mxf", 0, 1, picture(9000, 30000, 38000), {}, {" (in camera)"},
-                    KovaRawHeader(),
-                    {{"com.kova.camera.look.name", "Night"}, {"com.kova.camera.ExposureIndexAsa", "1600"}});
+  mapped.previewReady("/shots/B003_C001.mxf", 0, 1, picture(9000, 30000, 38000), {}, {" (in camera)"}, KovaRawHeader(),
+                      {{"com.kova.camera.look.name", "Night"}, {"com.kova.camera.ExposureIndexAsa", "1600"}});
   ExposedTile& look = tile(true);
   look.setPreview("/looks/Warm.kvl", -1, 1, picture(50000, 42000, 30000), KovaRawHeader());
   ExposedTile& failed = tile();

@@ -274,7 +274,7 @@ TEST_F(GpuFixture, ShaderFailureIsReportedInTheDraw) {
   class BrokenViewer : public TestViewer {
    public:
     using TestViewer::TestViewer;
-    std::string getGlslAfterPreLuts(const std::string& variable) override { return variable + " = nonsense;"; }
+    std::string getPostPreLutCode(const std::string& variable) override { return variable + " = nonsense;"; }
   };
   ViewerWindow window(gpu.get(), 64, 64);
   QBaker baker(1);

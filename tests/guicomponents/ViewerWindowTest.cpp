@@ -26,8 +26,8 @@ class WindowViewer : public Viewer {
  public:
   using Viewer::Viewer;
   bool isPlaying() override { return false; }
-  std::string getGlslAfterPreLuts(const std::string& variable) override {
-    return broken ? "this is not GLSL" : Viewer::getGlslAfterPreLuts(variable);
+  std::string getPostPreLutCode(const std::string& variable) override {
+    return broken ? "this is not GLSL" : Viewer::getPostPreLutCode(variable);
   }
   bool broken = false;
 };

@@ -30,7 +30,7 @@ std::vector<double> numbersOf(const Vec2& v) { return {v.x, v.y}; }
 std::vector<double> numbersOf(const Vec3& v) { return {v.x, v.y, v.z}; }
 std::vector<double> numbersOf(const Direction& v) { return {v.x, v.y, v.z}; }
 std::vector<double> numbersOf(const Box& v) { return {v.min.x, v.min.y, v.max.x, v.max.y}; }
-std::vector<double> numbersOf(const Timecode& v) {
+std::vector<double> numbersOf(const TimecodeRecord& v) {
   return {double(v.words[0]), double(v.words[1]), double(v.words[2]), double(v.words[3])};
 }
 std::vector<double> numbersOf(const Chromaticities& v) {

@@ -92,7 +92,7 @@ TEST(KmcTextForms, TimecodeAndTimezoneTexts) {
                    {0xFFFFFFFF, 0, "1515:1515:1515:1515"}};
   for (const auto& t : timecodes) {
     std::ostringstream out;
-    Timecode record;
+    TimecodeRecord record;
     record.words[0] = t.bcd;
     record.words[2] = t.timeBase;
     writeTimecode(out, record);

@@ -186,7 +186,7 @@ TEST(EncodeRawHeader, ValuesAndTheirMessages) {
        {"multicam partner ID `ABC' cannot be encoded into U32"}},
       {"time base keeps drop frame",
        [](auto& c) {
-         Timecode tc;
+         TimecodeRecord tc;
          tc.words[2] = 0x80000000;
          c.timecode.assign(tc);
          c.TimeBase.assign(25.0f);
@@ -194,7 +194,7 @@ TEST(EncodeRawHeader, ValuesAndTheirMessages) {
        [](const auto&, const auto& h) { EXPECT_EQ(h.u32(432), 0x800061A8u); }, {}},
       {"timecode frame count wins over image counter",
        [](auto& c) {
-         Timecode tc;
+         TimecodeRecord tc;
          tc.words[1] = 77;
          c.timecode.assign(tc);
          c.imageCounter.assign(5);

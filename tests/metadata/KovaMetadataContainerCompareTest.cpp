@@ -43,7 +43,7 @@ TEST(KovaMetadataContainerCompare, MemberChanges) {
        true},
       {"empty text against no text", [](auto& a, auto&) { a.setText(a.reelName, ""); }, false},
       {"drop-frame bit", [](auto& a, auto& b) {
-         Kmc::Timecode code;
+         Kmc::TimecodeRecord code;
          code.words[2] = 25000;
          a.timecode.assign(code);
          code.words[2] |= 0x80000000u;

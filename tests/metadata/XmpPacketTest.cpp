@@ -226,7 +226,7 @@ TEST(XmpPacket, TimecodesAndFormats) {
       {"01:00:00;00", "smpteTC23976drop", 86400, 0x80000000u | 24000},
   };
   for (const Case& c : cases) {
-    Kmc::Timecode timecode;
+    Kmc::TimecodeRecord timecode;
     ASSERT_FALSE(decodeTimecode(c.text, c.format, timecode).isError) << c.text;
     EXPECT_EQ(timecode.words[1], c.frames) << c.text;
     EXPECT_EQ(timecode.words[2], c.rateWord) << c.text;
@@ -313,7 +313,7 @@ struct Filler {
     f.assign({{0.625f, 0.375f}, {0.25f, 0.5f}, {0.125f, 0.0625f}, {0.3125f, 0.328125f}});
   }
   void operator()(Kmc::Field<Kmc::Rational>& f) { f.assign(Kmc::Rational(24, 1)); }
-  void operator()(Kmc::Field<Kmc::Timecode>& f) {
+  void operator()(Kmc::Field<Kmc::TimecodeRecord>& f) {
     f.assign({});
     f.value.words[0] = 0x01020304;
     f.value.words[1] = 4 + 24 * (3 + 60 * 2 + 3600 * 1);
@@ -334,7 +334,7 @@ bool same(const Kmc::Chromaticities& a, const Kmc::Chromaticities& b) {
   return same(a.red, b.red) && same(a.green, b.green) && same(a.blue, b.blue) && same(a.white, b.white);
 }
 bool same(const Kmc::Rational& a, const Kmc::Rational& b) { return a.n == b.n && a.d == b.d; }
-bool same(const Kmc::Timecode& a, const Kmc::Timecode& b) {
+bool same(const Kmc::TimecodeRecord& a, const Kmc::TimecodeRecord& b) {
   return std::equal(std::begin(a.words), std::end(a.words), std::begin(b.words));
 }
 

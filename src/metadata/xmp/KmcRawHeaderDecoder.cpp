@@ -321,7 +321,7 @@ class RawHeaderDecoder {
       c.setStorageSerialNumber(bytesToHexText(serial, 8).c_str());
     }
     if (word(424)) {
-      Timecode timecode;
+      TimecodeRecord timecode;
       for (int i = 0; i < 4; ++i) timecode.words[i] = h.u32(424 + 4 * i);
       c.timecode.assign(timecode);
       c.imageCounter.assign(int32_t(timecode.words[1]));

@@ -115,7 +115,7 @@ RecorderInfo parseRecorderType(const std::string& text) {
   return info;
 }
 
-void writeTimecode(std::ostream& out, const Timecode& record) {
+void writeTimecode(std::ostream& out, const TimecodeRecord& record) {
   const DecimalStream decimal(out);
   const uint32_t bcd = record.words[0];
   const auto digit = [bcd](int group) { return (bcd >> (4 * group)) & 0xF; };

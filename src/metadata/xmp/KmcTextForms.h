@@ -8,7 +8,7 @@
 
 namespace Kmc {
 
-struct Timecode;
+struct TimecodeRecord;
 
 struct DateTimeFields {
   int32_t year = 0;
@@ -52,7 +52,7 @@ std::string replaceBlanks(const std::string& text);
 RecorderInfo parseRecorderType(const std::string& text);
 
 // "hh:mm:ss:ff", with ';' before the frames of a drop-frame timecode.
-void writeTimecode(std::ostream& out, const Timecode& record);
+void writeTimecode(std::ostream& out, const TimecodeRecord& record);
 // "UTC +h:+m", then "(plus +h:+m DST)" when there is a daylight-saving
 // offset; the stream's own flags are left as they were.
 void writeTimezone(std::ostream& out, const TimezoneFields& fields);

@@ -38,7 +38,7 @@ Chromaticities Chromaticities::makeRec709Preset() {
   return {{0.64f, 0.33f}, {0.30f, 0.60f}, {0.15f, 0.06f}, {0.3127f, 0.329f}};
 }
 
-bool Timecode::operator==(const Timecode& other) const {
+bool TimecodeRecord::operator==(const TimecodeRecord& other) const {
   return words[0] == other.words[0] && words[1] == other.words[1] && words[2] == other.words[2] &&
          words[3] == other.words[3];
 }

@@ -80,11 +80,11 @@ using Rational = Imf::Rational;
 
 // Word 0: eight BCD digits hh mm ss ff; word 1: frame count from 00:00:00:00;
 // word 2: bit 31 drop-frame, bits 0..30 the rate times 1000; word 3 unused.
-struct Timecode {
+struct TimecodeRecord {
   uint32_t words[4] = {0, 0, 0, 0};
 
   // All four words, the drop-frame bit included.
-  bool operator==(const Timecode& other) const;
+  bool operator==(const TimecodeRecord& other) const;
 };
 
 struct FrameLine {

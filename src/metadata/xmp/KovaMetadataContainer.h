@@ -53,7 +53,7 @@
   X(Vec2, screenAreaCenter, {})                         \
   X(float, screenAreaWidth, 1.0f)                       \
   X(std::string, storageSerialNumber, {})               \
-  X(Timecode, timecode, {})                             \
+  X(TimecodeRecord, timecode, {})                       \
   X(int32_t, timecodeRate, 0)                           \
   X(float, utcOffset, 0)                                \
   X(std::string, DocumentID, {})                        \

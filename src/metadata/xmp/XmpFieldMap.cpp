@@ -368,7 +368,7 @@ XmpField timeValue() {
             std::string format;
             xmp.GetProperty(kXmpDM, "timeValue", text);
             xmp.GetProperty(kXmpDM, "timeFormat", format);
-            Timecode timecode = c.timecode.value;
+            TimecodeRecord timecode = c.timecode.value;
             const ErrorValue decoded = Enc::decodeTimecode(text, format, timecode);
             failOnUnusable(decoded);
             if (decoded.isError) fail("could not copy timecode from XMP metadata");

@@ -282,7 +282,7 @@ ErrorValue decodeCreateDate(const XmpMetaObject& xmp, const char* ns, const std:
   return ErrorValue();
 }
 
-std::string timecodeText(const Timecode& timecode) {
+std::string timecodeText(const TimecodeRecord& timecode) {
   std::string text;
   for (int digit = 0; digit < 8; ++digit) {
     text += static_cast<char>('0' + ((timecode.words[0] >> (28 - 4 * digit)) & 0xf));
@@ -320,7 +320,7 @@ ErrorValue lookUpTimeFormat(const std::string& name, int& rate, bool& fractional
   return ErrorValue().assign("Unknown time format `" + name + "'");
 }
 
-ErrorValue decodeTimecode(const std::string& text, const std::string& format, Timecode& timecode) {
+ErrorValue decodeTimecode(const std::string& text, const std::string& format, TimecodeRecord& timecode) {
   const char* malformed = "Retrieved malformatted timecode from XMP metadata";
   if (text.size() != 11) return ErrorValue("%s", malformed);
   const int positions[] = {0, 1, 3, 4, 6, 7, 9, 10};
@@ -345,7 +345,7 @@ ErrorValue decodeTimecode(const std::string& text, const std::string& format, Ti
   const int seconds = 10 * digits[4] + digits[5];
   int frames = 10 * digits[6] + digits[7];
   const bool dropped = text[8] == ';';
-  Timecode result;
+  TimecodeRecord result;
   for (int i = 0; i < 8; ++i) result.words[0] |= static_cast<uint32_t>(digits[i]) << (28 - 4 * i);
   result.words[2] = static_cast<uint32_t>(rate * 1000) | (dropped ? 0x80000000u : 0u);
   result.words[3] = timecode.words[3];

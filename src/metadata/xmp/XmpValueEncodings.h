@@ -50,12 +50,12 @@ void writeCreateDate(XmpMetaObject& xmp, const char* ns, const std::string& name
 ErrorValue decodeCreateDate(const XmpMetaObject& xmp, const char* ns, const std::string& name, std::string& capDate,
                             float& utcOffset);
 
-std::string timecodeText(const Timecode& timecode);
+std::string timecodeText(const TimecodeRecord& timecode);
 // The name for a frame rate and drop-frame flag, or an error of code 1600.
 ErrorValue timeFormatName(const Rational& rate, bool dropFrame, std::string& name);
 // Rate, fractional and drop-frame of a format name.
 ErrorValue lookUpTimeFormat(const std::string& name, int& rate, bool& fractional, bool& dropFrame);
-ErrorValue decodeTimecode(const std::string& text, const std::string& format, Timecode& timecode);
+ErrorValue decodeTimecode(const std::string& text, const std::string& format, TimecodeRecord& timecode);
 
 }  // namespace XmpValueEncodings
 }  // namespace Kmc
