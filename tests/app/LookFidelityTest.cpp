@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ExternalProgram.h"
@@ -93,11 +95,11 @@ TEST(LookFidelityTest, EachBrokenPathFailsItsRow) {
 namespace {
 
 // The frames of one run, "kind:WIDTHxHEIGHT" apart by spaces. The default
-// run keeps to one small frame that shows both kinds; LUMORA_FIDELITY_FRAMES
-// names others for a run by hand, such as "photo:1920x1080 saturated:480x270".
+// run keeps to small frames of every kind; LUMORA_FIDELITY_FRAMES names
+// others for a run by hand, such as "photo:1920x1080 saturated:1920x1080".
 std::vector<std::string> framesToRun() {
   const char* named = std::getenv("LUMORA_FIDELITY_FRAMES");
-  std::istringstream words(named ? named : "mixed:64x36");
+  std::istringstream words(named ? named : "photo:160x90 saturated:160x90 ramps:160x90 mixed:64x36");
   std::vector<std::string> frames;
   std::string word;
   while (words >> word) frames.push_back(word);
@@ -108,7 +110,7 @@ std::vector<std::string> framesToRun() {
 std::string makeFrame(const TestSupport::TemporaryFolder& folder, const std::string& name) {
   const size_t colon = name.find(':');
   const size_t by = name.find('x', colon);
-  const std::string path = folder.file(name.substr(0, colon) + ".dpx");
+  const std::string path = folder.file(name.substr(0, colon) + "-" + name.substr(colon + 1) + ".dpx");
   const int status = TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--make-frame", name.substr(0, colon),
                                               name.substr(colon + 1, by - colon - 1), name.substr(by + 1), path});
   return status == 0 ? path : std::string();
@@ -125,8 +127,10 @@ TEST(LookFidelityTest, FramesAreWrittenAtTheirDepth) {
     const char* kind;
     const char* depth;
   } frames[] = {{"photo", "16"}, {"ramps", "16"}, {"saturated", "10"}, {"mixed", "10"}};
+  std::string ramps;
   for (const auto& frame : frames) {
     const std::string path = makeFrame(folder, std::string(frame.kind) + ":256x14");
+    if (std::string(frame.kind) == "ramps") ramps = path;
     ASSERT_FALSE(path.empty()) << frame.kind;
     std::string depth;
     ASSERT_EQ(TestSupport::runProgram({"identify", "-format", "%z", path}, &depth), 0) << depth;
@@ -134,8 +138,8 @@ TEST(LookFidelityTest, FramesAreWrittenAtTheirDepth) {
   }
   // The grey band's first line, red samples: 0, 257, 514 … 65535.
   std::string grey;
-  ASSERT_EQ(TestSupport::runProgram({"convert", folder.file("ramps.dpx"), "-set", "colorspace", "sRGB", "-crop",
-                                     "256x1+0+0", "-depth", "16", "-endian", "LSB", "rgb:-"},
+  ASSERT_EQ(TestSupport::runProgram({"convert", ramps, "-set", "colorspace", "sRGB", "-crop", "256x1+0+0", "-depth",
+                                     "16", "-endian", "LSB", "rgb:-"},
                                     &grey),
             0);
   ASSERT_EQ(grey.size(), 256u * 6);
@@ -145,16 +149,29 @@ TEST(LookFidelityTest, FramesAreWrittenAtTheirDepth) {
   }
 }
 
-// A run of the program over each frame with every look and every path; every LUT format for
-// the video look, the export dialog's first format for the others.
+// A run of the program over each frame with every look and every path;
+// every LUT format for the video look, the export dialog's first format for
+// the others. The frames run side by side, each program on its own X server.
 TEST(LookFidelityTest, EveryPathOfEveryLookStaysWithinItsBound) {
   TestSupport::TemporaryFolder folder("lumora-fidelity-test");
+  struct Run {
+    std::string name;
+    std::future<std::pair<int, std::string>> table;
+  };
+  std::vector<Run> runs;
   for (const std::string& name : framesToRun()) {
-    SCOPED_TRACE(name);
     const std::string frame = makeFrame(folder, name);
     ASSERT_FALSE(frame.empty()) << name;
-    std::string table;
-    const int status = TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--formats-for", "video look", frame}, &table);
+    runs.push_back({name, std::async(std::launch::async, [frame] {
+                      std::string table;
+                      const int status =
+                          TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--formats-for", "video look", frame}, &table);
+                      return std::make_pair(status, table);
+                    })});
+  }
+  for (Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    const auto [status, table] = run.table.get();
     EXPECT_EQ(status, 0) << table;
     std::istringstream lines(table);
     std::string line;
