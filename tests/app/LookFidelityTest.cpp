@@ -59,11 +59,14 @@ std::vector<std::vector<std::string>> tableRows(std::vector<std::string> argumen
   return rows;
 }
 
-// A path broken on purpose and the row that must then fail its bound.
+// A path broken on purpose, the look it is tried on and the rows that must
+// then fail their allowance; everyFormat when a row is a LUT format other
+// than the export dialog's first.
 struct Break {
   const char* fault;
   const char* look;
-  const char* path;
+  std::vector<std::string> paths;
+  bool everyFormat;
 };
 
 }  // namespace
@@ -76,19 +79,30 @@ TEST(LookFidelityTest, EachBrokenPathFailsItsRow) {
   ASSERT_EQ(TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--make-frame", "mixed", "64", "36", frame}), 0);
   const Break breaks[] = {
       // The viewer drops the normalisation the look and the export keep.
-      {"normalization", "default", "viewer GPU"},     {"normalization", "default", "LUT 33 davinci3d"},
-      {"cdl-gain", "CDL", "CDL XML (OCIO)"},          {"cdl-dropped", "video look", "LUT 33 davinci3d"},
-      {"lut-labels", "user LUT", "LUT 33 scratch3d"},
+      {"normalization", "default", {"viewer GPU", "LUT 33 davinci3d"}, false},
+      {"cdl-gain", "CDL", {"CDL XML (OCIO)"}, false},
+      {"cdl-dropped", "video look", {"LUT 33 davinci3d"}, false},
+      {"lut-labels", "user LUT", {"LUT 33 scratch3d"}, true},
   };
+  // The breaks run side by side, each program on its own X server.
+  std::vector<std::future<std::vector<std::vector<std::string>>>> tables;
   for (const Break& fault : breaks) {
-    const auto rows = tableRows({"--break", fault.fault, "--look", fault.look, "--formats-for", fault.look}, frame);
-    bool found = false;
-    for (const auto& row : rows) {
-      if (row.size() < kRowCells || row[1] != fault.path) continue;
-      found = true;
-      EXPECT_TRUE(exceeds(row)) << fault.fault << ": " << row[0] << " / " << row[1] << " stays within its bounds";
+    std::vector<std::string> arguments = {"--break", fault.fault, "--look", fault.look};
+    if (fault.everyFormat) arguments.insert(arguments.end(), {"--formats-for", fault.look});
+    tables.push_back(std::async(std::launch::async, tableRows, arguments, frame));
+  }
+  for (size_t i = 0; i < std::size(breaks); ++i) {
+    const Break& fault = breaks[i];
+    const auto rows = tables[i].get();
+    for (const std::string& path : fault.paths) {
+      bool found = false;
+      for (const auto& row : rows) {
+        if (row.size() < kRowCells || row[1] != path) continue;
+        found = true;
+        EXPECT_TRUE(exceeds(row)) << fault.fault << ": " << row[0] << " / " << row[1] << " stays within its bounds";
+      }
+      EXPECT_TRUE(found) << fault.fault << ": no row " << path;
     }
-    EXPECT_TRUE(found) << fault.fault << ": no row " << fault.path;
   }
 }
 

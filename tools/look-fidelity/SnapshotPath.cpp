@@ -26,10 +26,11 @@ constexpr double kDpxError = 65535.0 / 1023.0 / 2.0 + 0.5;
 // codes). The codec at quality 100 with full-resolution chroma then rounds
 // Y, Cb and Cr to 8 bits and their DCT coefficients with a quantiser of 1,
 // which libjpeg's integer inverse transform spreads over the block:
-// together at most kJpegLevels levels in each. The decoder's matrix brings a channel back as
-// Y plus its weights of Cb and Cr, which sum to 2.402 for red
-// (1 + 1.402), 2.058 for green (1 + 0.344 + 0.714) and 2.772 for blue
-// (1 + 1.772).
+// together at most kJpegLevels levels in each. The decoder's matrix brings
+// a channel back as Y plus its weights of Cb and Cr, which sum to 2.402 for
+// red (1 + 1.402), 2.058 for green (1 + 0.344 + 0.714) and 2.772 for blue
+// (1 + 1.772). An 8-bit file cannot show an error below its level: this row
+// catches only faults of a level or more.
 constexpr double kEightBitLevel = 257.0;
 constexpr double kJpegLevels = 2.0;
 constexpr double kJpegWeights[3] = {2.402, 2.058, 2.772};
