@@ -1,13 +1,15 @@
 // Every path a look takes through the program gives the picture the look
 // means and the picture the colourist judged in the viewer: the
-// look-consistency program renders each look on each path over a small frame
-// and the table it prints must hold every row within its bounds.
+// look-consistency program renders each look on each path over its frames
+// and every sample of every row must keep within the allowance the path's
+// causes of error give it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <span>
+#include <future>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ExternalProgram.h"
@@ -17,117 +19,16 @@ namespace LookFidelityTests {
 
 namespace {
 
-// Differences in 16-bit codes. A row takes the first bound whose path and
-// look are prefixes of the row's (an empty look: every look); 1 code unless
-// a precision the program or a file format fixes allows more, or a known
-// fault holds the row up ("held up by").
-struct Bound {
-  const char* path;
-  const char* look;
-  double max;
-  double p99;
-  const char* reason;
-};
+// A row's cells: look, path, then against the look and against the viewer
+// each max, p99, mean, the largest excess of a sample over its allowance and
+// where that is.
+constexpr size_t kRowCells = 12;
+constexpr size_t kLookOver = 5;
+constexpr size_t kViewerOver = 10;
 
-// Against the look itself, evaluated in double precision.
-const Bound kLookBounds[] = {
-    // The MXF look block holds the look as its 33-point lattice, which is
-    // the look itself only for a user 3D LUT.
-    {"MXF look block", "user LUT", 1, 1, "the user 3D LUT's own lattice"},
-    {"MXF look block", "", 13310, 1600, "the look's 33-point lattice across the video look's steep edges"},
-    // An ASC CDL's saturation weighs luma 0.2126, 0.7152, 0.0722, the core's
-    // 0.212639, 0.715169, 0.072192: about a code at 16 bits, which the look
-    // multiplies where it is steep.
-    {"CDL XML", "CDL+sat", 20, 1.5, "ASC CDL saturation weights"},
-    {"CDL XML", "video", 20, 1.5, "ASC CDL saturation weights"},
-    {"CDL XML", "", 1, 1, "ASC CDL through OpenColorIO, single precision"},
-    // A user 3D LUT is its own lattice: only the viewer's 16-bit textures
-    // and the interpolation between the same nodes remain.
-    {"viewer GPU", "user LUT", 2, 1, "16-bit look LUT texture in single precision"},
-    {".kvl round trip", "user LUT", 2, 1, "the viewer: 16-bit look LUT texture in single precision"},
-    {"QuickTime look keys", "user LUT", 2, 1, "the viewer: 16-bit look LUT texture in single precision"},
-    {"CPU preview", "user LUT", 2, 1, "16-bit look LUT, 13-bit fixed-point matrix"},
-    {"snapshot dpx", "user LUT", 65, 65, "10-bit DPX: the writer shifts 16-bit codes down by 6 bits"},
-    {"snapshot jpg", "user LUT", 1200, 700, "8-bit JPEG at quality 100, chroma subsampled"},
-    {"LUT 33", "user LUT", 350, 40, "the format's 33-point mesh over CDL, matrix and the user LUT"},
-    {"LUT 32", "user LUT", 350, 40, "the format's 32-point mesh over CDL, matrix and the user LUT"},
-    {"LUT 17", "user LUT", 580, 95, "the format's 17-point mesh over CDL, matrix and the user LUT"},
-    // The video looks: the viewer's look LUT is a 33-point lattice of 16-bit
-    // codes, and the look is steep where it crushes a channel of a saturated
-    // colour, so the lattice strays far from the look there.
-    {"viewer GPU", "", 13300, 1600, "33-point look lattice across the video look's steep edges"},
-    {".kvl round trip", "", 13300, 1600, "the viewer's 33-point look lattice"},
-    {"QuickTime look keys", "", 13300, 1600, "the viewer's 33-point look lattice"},
-    {"CPU preview", "", 13300, 1600, "33-point look lattice across the video look's steep edges"},
-    {"snapshot dpx", "", 13310, 1600, "33-point look lattice, 10-bit DPX"},
-    {"snapshot jpg", "", 13300, 1700, "33-point look lattice, 8-bit JPEG"},
-    // The format's mesh with the CDL and saturation baked in, across the
-    // video look's steep edges: further from the look than the viewer's
-    // lattice of the look alone.
-    {"LUT 33", "", 12000, 2400, "the format's 33-point mesh over CDL, matrix and look lattice"},
-    {"LUT 32", "", 8800, 2100, "the format's 32-point mesh over CDL, matrix and look lattice"},
-    {"LUT 17", "", 13200, 4100, "the format's 17-point mesh over CDL, matrix and look lattice"},
-    {"", "", 1, 1, "the look itself, rounded to 16 bits"},
-};
-
-// Against the viewer's picture: its program read back at 16 bits, which the
-// snapshots write too.
-const Bound kViewerBounds[] = {
-    {"snapshot dpx", "", 32, 32, "10-bit DPX: half a 10-bit step"},
-    {"snapshot jpg", "", 1150, 620, "8-bit JPEG at quality 100, chroma subsampled"},
-    {"LUT 33", "user LUT", 350, 36, "the format's 33-point mesh with the CDL baked in"},
-    // Without a CDL the export's mesh is the viewer's own table with the
-    // normalisation at its points, read tetrahedrally as the viewer reads it.
-    {"LUT 33", "default", 1, 1, "the viewer's own table and normalisation"},
-    {"", "user LUT", 1, 1, "the user 3D LUT is the viewer's own lattice"},
-    {"CPU preview", "CDL+sat", 25, 13, "13-bit fixed-point saturation matrix"},
-    {"CPU preview", "video", 55, 18, "13-bit fixed-point matrices, steepened by the video look"},
-    // The look file and the movie's keys are loaded by the window's model and
-    // shown by the viewer again: the same program over a look lattice
-    // rebuilt from parameters kept as 32-bit floats, which moves a node by
-    // about 1e-7 of its value, a code only where the video look is steep;
-    // the user 3D LUT comes back as the same 16-bit nodes.
-    {".kvl round trip", "user LUT", 1, 1, "the same 16-bit user LUT nodes"},
-    {"QuickTime look keys", "user LUT", 1, 1, "the same 16-bit user LUT nodes"},
-    {".kvl round trip", "", 8, 1, "32-bit float parameters, steepened by the video look"},
-    {"QuickTime look keys", "", 8, 1, "32-bit float parameters, steepened by the video look"},
-    // The rest of the look after OpenColorIO's CDL is evaluated in double
-    // precision, so this row stands as far from the viewer as its 33-point
-    // look lattice does from the look; the row against the look holds the CDL.
-    {"CDL XML", "", 13300, 1600, "the viewer's 33-point look lattice"},
-    // The clip records the look as its 33-point lattice alone, which reads
-    // back as a user 3D LUT: the core then derives the video normalisation
-    // from that lattice at black and at the sensor's clip level, where the
-    // viewer derives it from the video look the lattice was sampled from.
-    // Between lattice points the two differ where the curve bends: about
-    // 0.05 % of gain for the HDR curves near black, a few codes otherwise.
-    {"MXF look block", "HDR", 35, 33, "normalisation derived from the clip's 33-point lattice"},
-    {"MXF look block", "", 13, 5, "normalisation derived from the clip's 33-point lattice"},
-    // A format's mesh with the CDL and saturation baked in, against the
-    // viewer's 33-point lattice of the look alone after its CDL stage. The
-    // export samples the viewer's own chain, so it agrees at its points; in
-    // between, one 3D mesh cannot follow the CDL curves, matrix and look
-    // lattice that the viewer applies one after another.
-    {"LUT 33", "", 5300, 1400, "the format's 33-point mesh between its points"},
-    {"LUT 32", "", 4200, 1400, "the format's 32-point mesh between its points"},
-    {"LUT 17", "", 13200, 3000, "the format's 17-point mesh between its points"},
-    {"", "", 1, 1, "the viewer's own picture at 16 bits"},
-};
-
-const Bound& boundOf(std::span<const Bound> bounds, const std::string& path, const std::string& look) {
-  for (const Bound& bound : bounds) {
-    if (path.rfind(bound.path, 0) == 0 && look.rfind(bound.look, 0) == 0) return bound;
-  }
-  return bounds.back();
-}
-
-// The max and 99th percentile cells from the first, against their bound.
-void expectWithin(std::span<const Bound> bounds, const std::vector<std::string>& row, size_t first,
-                  const char* against) {
-  const Bound& bound = boundOf(bounds, row[1], row[0]);
-  const std::string where = row[0] + " / " + row[1] + " against the " + against + " (" + bound.reason + ")";
-  EXPECT_LE(std::stod(row[first]), bound.max) << where;
-  EXPECT_LE(std::stod(row[first + 1]), bound.p99) << where;
+// Whether some sample strays past its allowance, against the look or the viewer.
+bool exceeds(const std::vector<std::string>& row) {
+  return std::stod(row[kLookOver]) > 0 || std::stod(row[kViewerOver]) > 0;
 }
 
 std::string trimmed(const std::string& text) {
@@ -158,16 +59,14 @@ std::vector<std::vector<std::string>> tableRows(std::vector<std::string> argumen
   return rows;
 }
 
-bool exceeds(std::span<const Bound> bounds, const std::vector<std::string>& row, size_t first) {
-  const Bound& bound = boundOf(bounds, row[1], row[0]);
-  return std::stod(row[first]) > bound.max || std::stod(row[first + 1]) > bound.p99;
-}
-
-// A path broken on purpose and the row that must then fail its bound.
+// A path broken on purpose, the look it is tried on and the rows that must
+// then fail their allowance; everyFormat when a row is a LUT format other
+// than the export dialog's first.
 struct Break {
   const char* fault;
   const char* look;
-  const char* path;
+  std::vector<std::string> paths;
+  bool everyFormat;
 };
 
 }  // namespace
@@ -179,33 +78,42 @@ TEST(LookFidelityTest, EachBrokenPathFailsItsRow) {
   const std::string frame = folder.file("frame.dpx");
   ASSERT_EQ(TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--make-frame", "mixed", "64", "36", frame}), 0);
   const Break breaks[] = {
-      // The export keeps the normalisation the viewer dropped.
-      {"normalization", "default", "LUT 33 davinci3d"},
-      {"cdl-gain", "CDL", "CDL XML (OCIO)"},
-      {"cdl-dropped", "video look", "LUT 33 davinci3d"},
-      {"lut-labels", "user LUT", "LUT 33 scratch3d"},
+      // The viewer drops the normalisation the look and the export keep.
+      {"normalization", "default", {"viewer GPU", "LUT 33 davinci3d"}, false},
+      {"cdl-gain", "CDL", {"CDL XML (OCIO)"}, false},
+      {"cdl-dropped", "video look", {"LUT 33 davinci3d"}, false},
+      {"lut-labels", "user LUT", {"LUT 33 scratch3d"}, true},
   };
+  // The breaks run side by side, each program on its own X server.
+  std::vector<std::future<std::vector<std::vector<std::string>>>> tables;
   for (const Break& fault : breaks) {
-    const auto rows = tableRows({"--break", fault.fault, "--look", fault.look, "--formats-for", fault.look}, frame);
-    bool found = false;
-    for (const auto& row : rows) {
-      if (row.size() < 10 || row[1] != fault.path) continue;
-      found = true;
-      EXPECT_TRUE(exceeds(kLookBounds, row, 2) || exceeds(kViewerBounds, row, 6))
-          << fault.fault << ": " << row[0] << " / " << row[1] << " stays within its bounds";
+    std::vector<std::string> arguments = {"--break", fault.fault, "--look", fault.look};
+    if (fault.everyFormat) arguments.insert(arguments.end(), {"--formats-for", fault.look});
+    tables.push_back(std::async(std::launch::async, tableRows, arguments, frame));
+  }
+  for (size_t i = 0; i < std::size(breaks); ++i) {
+    const Break& fault = breaks[i];
+    const auto rows = tables[i].get();
+    for (const std::string& path : fault.paths) {
+      bool found = false;
+      for (const auto& row : rows) {
+        if (row.size() < kRowCells || row[1] != path) continue;
+        found = true;
+        EXPECT_TRUE(exceeds(row)) << fault.fault << ": " << row[0] << " / " << row[1] << " stays within its bounds";
+      }
+      EXPECT_TRUE(found) << fault.fault << ": no row " << path;
     }
-    EXPECT_TRUE(found) << fault.fault << ": no row " << fault.path;
   }
 }
 
 namespace {
 
 // The frames of one run, "kind:WIDTHxHEIGHT" apart by spaces. The default
-// run keeps to one small frame that shows both kinds; LUMORA_FIDELITY_FRAMES
-// names others for a run by hand, such as "photo:1920x1080 saturated:480x270".
+// run keeps to small frames of every kind; LUMORA_FIDELITY_FRAMES names
+// others for a run by hand, such as "photo:1920x1080 saturated:1920x1080".
 std::vector<std::string> framesToRun() {
   const char* named = std::getenv("LUMORA_FIDELITY_FRAMES");
-  std::istringstream words(named ? named : "mixed:64x36");
+  std::istringstream words(named ? named : "photo:160x90 saturated:160x90 ramps:160x90 mixed:64x36");
   std::vector<std::string> frames;
   std::string word;
   while (words >> word) frames.push_back(word);
@@ -216,7 +124,7 @@ std::vector<std::string> framesToRun() {
 std::string makeFrame(const TestSupport::TemporaryFolder& folder, const std::string& name) {
   const size_t colon = name.find(':');
   const size_t by = name.find('x', colon);
-  const std::string path = folder.file(name.substr(0, colon) + ".dpx");
+  const std::string path = folder.file(name.substr(0, colon) + "-" + name.substr(colon + 1) + ".dpx");
   const int status = TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--make-frame", name.substr(0, colon),
                                               name.substr(colon + 1, by - colon - 1), name.substr(by + 1), path});
   return status == 0 ? path : std::string();
@@ -224,16 +132,60 @@ std::string makeFrame(const TestSupport::TemporaryFolder& folder, const std::str
 
 }  // namespace
 
-// A run of the program over each frame with every look and every path; every LUT format for
-// the video look, the export dialog's first format for the others.
+// The frames hold what their names say at the depth they claim, as an
+// independent reader decodes them: the 16-bit ramps rise by less than a
+// 10-bit step from one pixel to the next.
+TEST(LookFidelityTest, FramesAreWrittenAtTheirDepth) {
+  TestSupport::TemporaryFolder folder("lumora-fidelity-frames");
+  const struct {
+    const char* kind;
+    const char* depth;
+  } frames[] = {{"photo", "16"}, {"ramps", "16"}, {"saturated", "10"}, {"mixed", "10"}};
+  std::string ramps;
+  for (const auto& frame : frames) {
+    const std::string path = makeFrame(folder, std::string(frame.kind) + ":256x14");
+    if (std::string(frame.kind) == "ramps") ramps = path;
+    ASSERT_FALSE(path.empty()) << frame.kind;
+    std::string depth;
+    ASSERT_EQ(TestSupport::runProgram({"identify", "-format", "%z", path}, &depth), 0) << depth;
+    EXPECT_EQ(depth, frame.depth) << frame.kind;
+  }
+  // The grey band's first line, red samples: 0, 257, 514 … 65535.
+  std::string grey;
+  ASSERT_EQ(TestSupport::runProgram({"convert", ramps, "-set", "colorspace", "sRGB", "-crop", "256x1+0+0", "-depth",
+                                     "16", "-endian", "LSB", "rgb:-"},
+                                    &grey),
+            0);
+  ASSERT_EQ(grey.size(), 256u * 6);
+  for (int x = 0; x < 256; ++x) {
+    const int red = static_cast<unsigned char>(grey[6 * x]) | static_cast<unsigned char>(grey[6 * x + 1]) << 8;
+    EXPECT_EQ(red, 257 * x) << "at " << x;
+  }
+}
+
+// A run of the program over each frame with every look and every path;
+// every LUT format for the video look, the export dialog's first format for
+// the others. The frames run side by side, each program on its own X server.
 TEST(LookFidelityTest, EveryPathOfEveryLookStaysWithinItsBound) {
   TestSupport::TemporaryFolder folder("lumora-fidelity-test");
+  struct Run {
+    std::string name;
+    std::future<std::pair<int, std::string>> table;
+  };
+  std::vector<Run> runs;
   for (const std::string& name : framesToRun()) {
-    SCOPED_TRACE(name);
     const std::string frame = makeFrame(folder, name);
     ASSERT_FALSE(frame.empty()) << name;
-    std::string table;
-    const int status = TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--formats-for", "video look", frame}, &table);
+    runs.push_back({name, std::async(std::launch::async, [frame] {
+                      std::string table;
+                      const int status =
+                          TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--formats-for", "video look", frame}, &table);
+                      return std::make_pair(status, table);
+                    })});
+  }
+  for (Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    const auto [status, table] = run.table.get();
     EXPECT_EQ(status, 0) << table;
     std::istringstream lines(table);
     std::string line;
@@ -242,13 +194,11 @@ TEST(LookFidelityTest, EveryPathOfEveryLookStaysWithinItsBound) {
     while (std::getline(lines, line)) {
       const std::vector<std::string> row = cells(line);
       ASSERT_GE(row.size(), 3u) << line;
-      if (row.size() < 10) {
+      if (row.size() < kRowCells) {
         ADD_FAILURE() << row[0] << " / " << row[1] << ": " << row[2];
         continue;
       }
-      // Each comparison gives max, p99, mean and where the largest is.
-      expectWithin(kLookBounds, row, 2, "look");
-      expectWithin(kViewerBounds, row, 6, "viewer");
+      EXPECT_FALSE(exceeds(row)) << line;
       ++rows;
     }
     EXPECT_GT(rows, 0) << table;

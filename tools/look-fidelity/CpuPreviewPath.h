@@ -10,6 +10,7 @@ class CpuPreviewPath : public FidelityPath {
  public:
   std::string name() const override { return "CPU preview"; }
   FidelityPicture render(FidelitySession& session) override;
+  Allowance allowance(const ErrorBudget& budget, size_t sample) const override;
 };
 
 }  // namespace LookFidelity

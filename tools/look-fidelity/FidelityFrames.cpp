@@ -14,11 +14,13 @@ namespace LookFidelity {
 namespace {
 
 constexpr int kLowTenBits = 100;
+constexpr int kRgbOrder = 0;
+// The photo's grain: two 10-bit codes.
+constexpr double kGrain = 2.0 / 1023.0;
 
-// A camera-log encoding of scene-linear light (18 % grey near code 400).
-double logCode(double linear) {
-  const double signal = 0.2471896 * std::log10(std::max(linear, 0.0) * 5.555556 + 0.052272) + 0.385537;
-  return std::clamp(signal, 0.0, 1.0) * 1023.0;
+// A camera-log encoding of scene-linear light (18 % grey near 0.39).
+double logSignal(double linear) {
+  return std::clamp(0.2471896 * std::log10(std::max(linear, 0.0) * 5.555556 + 0.052272) + 0.385537, 0.0, 1.0);
 }
 
 // Deterministic grain in -1..1.
@@ -73,7 +75,7 @@ void FidelityFrames::photo(int x, int y, int width, int height, double rgb[3]) {
     linear[1] = 0.002 * fold;
     linear[2] = 0.004 * fold;
   }
-  for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(logCode(linear[c]) + 2.0 * grain(x, y, c), 0.0, 1023.0);
+  for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(logSignal(linear[c]) + kGrain * grain(x, y, c), 0.0, 1.0);
 }
 
 void FidelityFrames::saturated(int x, int y, int width, int height, double rgb[3]) {
@@ -83,19 +85,31 @@ void FidelityFrames::saturated(int x, int y, int width, int height, double rgb[3
     static const double bars[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
                                       {0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}};
     const int bar = std::min(static_cast<int>(u * 8), 7);
-    for (int c = 0; c < 3; ++c) rgb[c] = bars[bar][c] * 1023.0;
+    for (int c = 0; c < 3; ++c) rgb[c] = bars[bar][c];
     return;
   }
   // Hue across; downwards the saturation falls, then the level.
   const double t = v / 0.85;
   hueColour(u, 1.0 - 0.8 * std::min(t / 0.5, 1.0), rgb);
   const double level = t < 0.5 ? 1.0 : 1.0 - (t - 0.5) * 1.9;
-  for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(std::round(rgb[c] * level * 1023.0), 0.0, 1023.0);
+  for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(rgb[c] * level, 0.0, 1.0);
+}
+
+void FidelityFrames::ramps(int x, int y, int width, int height, double rgb[3]) {
+  // Bands of grey, the primaries and the secondaries, each rising from
+  // black to full across the frame.
+  static const double bands[7][3] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}};
+  const int band = std::min(y * 7 / height, 6);
+  const double level = static_cast<double>(x) / (width - 1);
+  for (int c = 0; c < 3; ++c) rgb[c] = bands[band][c] * level;
 }
 
 void FidelityFrames::write(const std::string& kind, int width, int height, const std::string& path) {
   if (width < 2 || height < 2) throw ErrorValue("A frame of %dx%d is too small.", width, height);
-  if (kind != "photo" && kind != "saturated" && kind != "mixed") throw ErrorValue("Unknown frame '%s'.", kind.c_str());
+  if (kind != "photo" && kind != "saturated" && kind != "ramps" && kind != "mixed")
+    throw ErrorValue("Unknown frame '%s'.", kind.c_str());
+  const bool sixteenBits = kind == "photo" || kind == "ramps";
+  const double fullScale = sixteenBits ? 65535.0 : 1023.0;
   std::vector<uint16_t> planes[3];
   for (auto& plane : planes) plane.resize(static_cast<size_t>(width) * height);
   // The mixed frame: the photo in the top half, the saturated frame below.
@@ -103,13 +117,15 @@ void FidelityFrames::write(const std::string& kind, int width, int height, const
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       double rgb[3];
-      if (y < photoLines) {
+      if (kind == "ramps") {
+        ramps(x, y, width, height, rgb);
+      } else if (y < photoLines) {
         photo(x, y, width, photoLines, rgb);
       } else {
         saturated(x, y - photoLines, width, height - photoLines, rgb);
       }
       for (int c = 0; c < 3; ++c)
-        planes[c][static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(std::lround(rgb[c]));
+        planes[c][static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(std::lround(rgb[c] * fullScale));
     }
   }
   std::vector<const uint16_t*> lines[3];
@@ -119,8 +135,13 @@ void FidelityFrames::write(const std::string& kind, int width, int height, const
   CDPX writer;
   writer.setImageMetaData(DpxMetaData());
   throwOnError(writer.Open(nullptr, path, "w"));
-  throwOnError(writer.WriteDPX10BitRGB(lines[0].data(), lines[1].data(), lines[2].data(), height, width,
-                                       CDPX::kHostByteOrder, kLowTenBits));
+  if (sixteenBits) {
+    throwOnError(writer.WriteDPX16BitRGB(lines[0].data(), lines[1].data(), lines[2].data(), height, width,
+                                         CDPX::kHostByteOrder, kRgbOrder));
+  } else {
+    throwOnError(writer.WriteDPX10BitRGB(lines[0].data(), lines[1].data(), lines[2].data(), height, width,
+                                         CDPX::kHostByteOrder, kLowTenBits));
+  }
   throwOnError(writer.Close());
 }
 

@@ -1,11 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace LookFidelity {
 
+class ErrorBudget;
 class FidelityPicture;
 class FidelitySession;
+
+// The most one sample of a path's picture may stray, in 16-bit codes, from
+// the look itself and from the viewer's picture.
+struct Allowance {
+  double look;
+  double viewer;
+};
 
 // One way the program turns a look into a picture: the viewer, a preview, a
 // file written and read back. A path renders the look the session's model
@@ -20,6 +29,9 @@ class FidelityPath {
   // Whether rendering replaced the session's look with one read back from a
   // file, so that the look must be made again for the next path.
   virtual bool replacesLook() const { return false; }
+  // What the last rendered picture may lose at a sample, from the causes of
+  // error the path has on top of the look's budget.
+  virtual Allowance allowance(const ErrorBudget& budget, size_t sample) const = 0;
 };
 
 }  // namespace LookFidelity

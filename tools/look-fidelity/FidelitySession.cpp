@@ -73,9 +73,9 @@ void FidelitySession::openFrame(const std::string& path) {
   // What the viewer took in is the file's picture, as another reader
   // decodes it (within the 10-bit step): not the reference still.
   const FidelityPicture decoded = FidelityPicture::decodeWithImageMagick(path, mSource.width(), mSource.height());
-  const double apart = PictureDifference::between(mSource, decoded).max;
-  if (apart > kTenBitStep)
-    throw ErrorValue("The viewer shows another picture than '%s' (%g codes apart).", path.c_str(), apart);
+  const PictureDifference apart = PictureDifference::between(mSource, decoded, [](size_t) { return kTenBitStep; });
+  if (apart.over > 0)
+    throw ErrorValue("The viewer shows another picture than '%s' (%g codes apart).", path.c_str(), apart.max);
 }
 
 void FidelitySession::startNewLook(const std::string& target) {

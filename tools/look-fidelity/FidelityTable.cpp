@@ -19,21 +19,24 @@ std::string number(double value) {
   return text;
 }
 
-// Max, 99th percentile, mean and where the largest difference is.
+// Max, 99th percentile, mean, the largest excess over the allowance and
+// where it is.
 std::string columns(const PictureDifference& difference) {
   char worst[32];
-  std::snprintf(worst, sizeof worst, "%d,%d %c", difference.worstX, difference.worstY,
-                "RGB"[difference.worstChannel]);
+  std::snprintf(worst, sizeof worst, "%d,%d %c", difference.worstX, difference.worstY, "RGB"[difference.worstChannel]);
   std::ostringstream text;
   text << number(difference.max) << " | " << number(difference.p99) << " | " << number(difference.mean) << " | "
-       << std::left << std::setw(kWorstWidth) << worst;
+       << number(difference.over) << " | " << std::left << std::setw(kWorstWidth) << worst;
   return text.str();
 }
 
 std::string header(const std::string& against) {
   std::ostringstream text;
-  text << std::right << std::setw(kNumberWidth) << against + " max" << " | " << std::setw(kNumberWidth) << "p99"
-       << " | " << std::setw(kNumberWidth) << "mean" << " | " << std::left << std::setw(kWorstWidth) << "worst at";
+  text << std::right << std::setw(kNumberWidth) << against + " max"
+       << " | " << std::setw(kNumberWidth) << "p99"
+       << " | " << std::setw(kNumberWidth) << "mean"
+       << " | " << std::setw(kNumberWidth) << "over"
+       << " | " << std::left << std::setw(kWorstWidth) << "worst at";
   return text.str();
 }
 

@@ -4,7 +4,8 @@
 // from the look itself, computed by the colour core in double precision
 // (LookReference), and from the picture the colourist judged: the viewer's
 // program read back at 16 bits, before the display calibration, which is
-// also what the snapshots write.
+// also what the snapshots write. Every sample is held to an allowance built
+// from the path's causes of error (ErrorBudget, FidelityPath::allowance).
 //
 // usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization]
 //                             [--break FAULT] FRAME
@@ -30,6 +31,7 @@
 
 #include "CdlXmlPath.h"
 #include "CpuPreviewPath.h"
+#include "ErrorBudget.h"
 #include "FidelityBreak.h"
 #include "FidelityFrames.h"
 #include "FidelityLook.h"
@@ -37,9 +39,9 @@
 #include "FidelitySession.h"
 #include "FidelityTable.h"
 #include "LookFileRoundTripPath.h"
-#include "LookReference.h"
 #include "LutExportPath.h"
 #include "MxfLookPath.h"
+#include "PictureDifference.h"
 #include "QuickTimeLookPath.h"
 #include "SnapshotPath.h"
 #include "ViewerGpuPath.h"
@@ -122,19 +124,17 @@ void makeLook(FidelitySession& session, const FidelityLook& look) {
   }
 }
 
-// What every path of a look is measured against.
-struct References {
-  FidelityPicture look;
-  FidelityPicture viewer;
-};
-
-void measurePaths(FidelitySession& session, const FidelityLook& look, const References& references, const Paths& paths,
-                  FidelityTable& table) {
+// Each path against the look and against the viewer's picture, every sample
+// held to the allowance the path's causes of error give it.
+void measurePaths(FidelitySession& session, const FidelityLook& look, const ErrorBudget& budget,
+                  const FidelityPicture& viewer, const Paths& paths, FidelityTable& table) {
   for (const auto& path : paths) {
     try {
       const FidelityPicture picture = path->render(session);
-      table.add(look.name, path->name(), PictureDifference::between(picture, references.look),
-                PictureDifference::between(picture, references.viewer));
+      const auto lookAllowance = [&](size_t sample) { return path->allowance(budget, sample).look; };
+      const auto viewerAllowance = [&](size_t sample) { return path->allowance(budget, sample).viewer; };
+      table.add(look.name, path->name(), PictureDifference::between(picture, budget.look(), lookAllowance),
+                PictureDifference::between(picture, viewer, viewerAllowance));
     } catch (const ErrorValue& error) {
       table.addFailure(look.name, path->name(), error.message);
     } catch (const std::exception& error) {
@@ -147,20 +147,20 @@ void measurePaths(FidelitySession& session, const FidelityLook& look, const Refe
 // The formats run for one look when the options name one, else for all.
 void measureLook(FidelitySession& session, const FidelityLook& look, const Options& options, const Paths& paths,
                  const Paths& formats, FidelityTable& table) {
-  References references;
+  FidelityPicture viewer;
   try {
     makeLook(session, look);
-    references.viewer = ViewerGpuPath().render(session);
+    viewer = ViewerGpuPath().render(session);
   } catch (const ErrorValue& error) {
     table.addFailure(look.name, "look", error.message);
     return;
   }
   // The broken viewer drops the normalisation the look keeps.
   const bool lookNormalises = session.normalises() || options.fault == FidelityBreak::kNormalization;
-  references.look = LookReference::render(session.model(), session.source(), lookNormalises);
-  measurePaths(session, look, references, paths, table);
+  const ErrorBudget budget(session.model(), session.source(), lookNormalises);
+  measurePaths(session, look, budget, viewer, paths, table);
   if (options.formatsLook.empty() || options.formatsLook == look.name) {
-    measurePaths(session, look, references, formats, table);
+    measurePaths(session, look, budget, viewer, formats, table);
   }
 }
 
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   if (!parseArguments(argc, argv, options)) {
     std::cerr << "usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization]\n"
                  "                            [--break normalization|cdl-gain|cdl-dropped|lut-labels] FRAME\n"
-                 "       lumora_look_fidelity --make-frame photo|saturated|mixed WIDTH HEIGHT FRAME\n";
+                 "       lumora_look_fidelity --make-frame photo|saturated|ramps|mixed WIDTH HEIGHT FRAME\n";
     return 2;
   }
   try {

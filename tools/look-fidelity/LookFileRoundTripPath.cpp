@@ -1,5 +1,6 @@
 #include "LookFileRoundTripPath.h"
 
+#include "ErrorBudget.h"
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
 #include "ViewerGpuPath.h"
@@ -17,6 +18,11 @@ FidelityPicture LookFileRoundTripPath::render(FidelitySession& session) {
     session.model().updateDerivedData();
   }
   return ViewerGpuPath().render(session);
+}
+
+Allowance LookFileRoundTripPath::allowance(const ErrorBudget& budget, size_t sample) const {
+  const double reload = ViewerGpuPath::reloadAllowance(budget, sample);
+  return {ViewerGpuPath::lookAllowance(budget, sample) + reload, reload};
 }
 
 }  // namespace LookFidelity

@@ -12,6 +12,7 @@ class LookFileRoundTripPath : public FidelityPath {
   std::string name() const override { return ".kvl round trip"; }
   FidelityPicture render(FidelitySession& session) override;
   bool replacesLook() const override { return true; }
+  Allowance allowance(const ErrorBudget& budget, size_t sample) const override;
 };
 
 }  // namespace LookFidelity

@@ -20,12 +20,10 @@ class FidelityPicture;
 class LookReference {
  public:
   static FidelityPicture render(LMR::LookModel& model, const FidelityPicture& source, bool normalise);
-  // The stages after the CDL curves and saturation, for paths that apply the
-  // CDL themselves.
-  static FidelityPicture renderAfterCdl(LMR::LookModel& model, const FidelityPicture& cdlApplied, bool normalise);
-
- private:
+  // The CDL curves and the saturation matrix alone.
   static FidelityPicture applyCdl(LMR::LookModel& model, const FidelityPicture& source);
+  // The stages after them.
+  static FidelityPicture renderAfterCdl(LMR::LookModel& model, const FidelityPicture& cdlApplied, bool normalise);
 };
 
 }  // namespace LookFidelity

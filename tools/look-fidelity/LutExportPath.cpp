@@ -1,12 +1,21 @@
 #include "LutExportPath.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 
+#include "ErrorBudget.h"
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
+#include "MeshSampler.h"
 #include "OcioFile.h"
+#include "ViewerGpuPath.h"
 #include "app/ExportLutDialog.h"
+#include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/Checkbox.h"
@@ -19,6 +28,27 @@ namespace LookFidelity {
 namespace {
 
 const LMR::ExportLutDialog::Format& formatAt(int row) { return LMR::ExportLutDialog::formats().at(row); }
+
+constexpr double kFullScale = 65535.0;
+constexpr double kLabelScale = 1023.0;
+// The integer meshes, which label their nodes on the 10-bit scale and hold
+// 12-bit outputs: a node is within half of 65535 / 4095 codes.
+const std::set<std::string> kLabelledMeshes = {"scratch3d", "autodesk3d", "cinetal3d", "colorfront3d", "fusion3d"};
+constexpr double kTwelveBitNode = 0.5 * kFullScale / 4095.0;
+// Clipster's 16-bit outputs: half a code.
+constexpr double kSixteenBitNode = 0.5;
+// The text formats' six decimals (half of 1e-6 of full scale, 0.03 codes)
+// and Canon's floats.
+constexpr double kDecimalNode = 0.03;
+// OpenColorIO applies the file in single precision: its input is rounded
+// to 2^-24 of itself (0.004 codes at most), which a mesh as steep as 32
+// codes per code (a cell's full swing) turns into 0.13 codes, and its
+// output to 0.004 codes.
+constexpr double kSinglePrecision = 0.14;
+
+// The formats of integers or of values bounded to 0..1 clamp a node there;
+// the others keep what lies past white.
+bool clampsNodes(const std::string& id) { return kLabelledMeshes.count(id) || id == "clipster3d" || id == "canon3d"; }
 
 }  // namespace
 
@@ -43,16 +73,83 @@ FidelityPicture LutExportPath::render(FidelitySession& session) {
     dialog.setVisible(false);
     if (!written) throw ErrorValue("The dialog did not export '%s'.", path.c_str());
   }
+  mMesh = exactMesh(session, path);
   return OcioFile::apply(readableCopy(session, path, format.selectedSize), session.source());
+}
+
+FidelityPicture LutExportPath::exactMesh(FidelitySession& session, const std::string& path) const {
+  const auto& format = formatAt(mRow);
+  const int n = format.selectedSize;
+  LMR::LookModel& model = session.model();
+  std::vector<double> lattice(3 * static_cast<size_t>(n) * n * n);
+  model.exportLut3d(lattice.data(), n, true, model.getTargetColorSpaceIndex());
+  std::vector<double> inputs = MeshSampler::evenInputs(n);
+  // A labelled mesh holds the lattice interpolated at its labels, as its
+  // writer resamples it: trilinearly.
+  if (kLabelledMeshes.count(format.id)) {
+    const MeshSampler even(n, lattice, inputs);
+    inputs = labelInputs(path, n);
+    double* node = lattice.data();
+    for (int r = 0; r < n; ++r) {
+      for (int g = 0; g < n; ++g) {
+        for (int b = 0; b < n; ++b, node += 3) {
+          const double in[3] = {inputs[r], inputs[g], inputs[b]};
+          even.evaluateTrilinear(in, node);
+        }
+      }
+    }
+  }
+  if (clampsNodes(format.id)) {
+    for (double& value : lattice) value = std::clamp(value, 0.0, 1.0);
+  }
+  const MeshSampler mesh(n, std::move(lattice), std::move(inputs));
+  const FidelityPicture& source = session.source();
+  FidelityPicture result(source.width(), source.height());
+  for (size_t i = 0; i < source.samples(); i += 3) {
+    const double in[3] = {source[i] / kFullScale, source[i + 1] / kFullScale, source[i + 2] / kFullScale};
+    double out[3];
+    mesh.evaluate(in, out);
+    for (int c = 0; c < 3; ++c) result[i + c] = std::clamp(out[c], 0.0, 1.0) * kFullScale;
+  }
+  return result;
+}
+
+std::vector<double> LutExportPath::labelInputs(const std::string& path, int n) {
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream fields(line);
+    std::vector<double> labels;
+    std::string field;
+    while (fields >> field && field.find_first_not_of("0123456789") == std::string::npos)
+      labels.push_back(std::stod(field) / kLabelScale);
+    if (static_cast<int>(labels.size()) == n && fields.eof()) return labels;
+  }
+  throw ErrorValue("'%s' has no line of %d node labels.", path.c_str(), n);
+}
+
+double LutExportPath::nodePrecision() const {
+  const std::string id = formatAt(mRow).id;
+  if (kLabelledMeshes.count(id)) return kTwelveBitNode;
+  return id == "clipster3d" ? kSixteenBitNode : kDecimalNode;
+}
+
+// The file against the exact mesh is its numbers' precision; the exact mesh
+// against the look and the viewer's table is measured at the sample.
+Allowance LutExportPath::allowance(const ErrorBudget& budget, size_t sample) const {
+  const double file = nodePrecision() + kSinglePrecision;
+  return {std::abs(mMesh[sample] - budget.look()[sample]) + file,
+          std::abs(mMesh[sample] - budget.table()[sample]) + ViewerGpuPath::tableAllowance(budget, sample) + file};
 }
 
 std::string LutExportPath::ownReader() const {
   // OpenColorIO reads the integer meshes but places their nodes evenly,
   // whatever their labels say.
-  static const std::map<std::string, std::string> readers = {
-      {"canon3d", "read_canon"},      {"clipster3d", "read_clipster"},   {"cortex3d", "read_nucoda"},
-      {"nucodav23d", "read_nucoda"},  {"scratch3d", "labelled_mesh"},    {"autodesk3d", "labelled_mesh"},
-      {"cinetal3d", "labelled_mesh"}, {"colorfront3d", "labelled_mesh"}, {"fusion3d", "labelled_mesh"}};
+  static const std::map<std::string, std::string> readers = {{"canon3d", "read_canon"},
+                                                             {"clipster3d", "read_clipster"},
+                                                             {"cortex3d", "read_nucoda"},
+                                                             {"nucodav23d", "read_nucoda"}};
+  if (kLabelledMeshes.count(formatAt(mRow).id)) return "labelled_mesh";
   const auto found = readers.find(formatAt(mRow).id);
   return found == readers.end() ? std::string() : found->second;
 }

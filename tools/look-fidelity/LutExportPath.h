@@ -1,29 +1,44 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "FidelityBreak.h"
 #include "FidelityPath.h"
+#include "FidelityPicture.h"
 
 namespace LookFidelity {
 
 // "Export 3D LUT" in one format at the mesh size the dialog offers first,
 // with the CDL baked in and no conversion, applied to the frame by
 // OpenColorIO; a format OpenColorIO does not read is read by the test
-// tree's own reader of it and handed over as a .cube.
+// tree's own reader of it and handed over as a .cube. The file must give
+// what an exact mesh of its size gives, within its numbers' precision: the
+// mesh strays from the look and the viewer between its nodes, and how far
+// is measured sample by sample from the look's own lattice.
 class LutExportPath : public FidelityPath {
  public:
   // A row of ExportLutDialog::formats().
   LutExportPath(int formatRow, FidelityBreak fault);
   std::string name() const override;
   FidelityPicture render(FidelitySession& session) override;
+  Allowance allowance(const ErrorBudget& budget, size_t sample) const override;
 
  private:
   // The test tree's reader of the format, or empty for OpenColorIO.
   std::string ownReader() const;
   std::string readableCopy(FidelitySession& session, const std::string& path, int meshSize) const;
 
+  // The exact mesh the file stands for over the frame: the look sampled as
+  // the dialog samples it, at the nodes the file's labels name.
+  FidelityPicture exactMesh(FidelitySession& session, const std::string& path) const;
+  // The labels of an integer mesh (the line of n integers), as inputs 0..1.
+  static std::vector<double> labelInputs(const std::string& path, int n);
+  // What the format's numbers lose of a node, in codes.
+  double nodePrecision() const;
+
   int mRow;
+  FidelityPicture mMesh;
   FidelityBreak mFault;
 };
 

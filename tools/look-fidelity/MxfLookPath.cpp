@@ -1,14 +1,17 @@
 #include "MxfLookPath.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <vector>
 
+#include "ErrorBudget.h"
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
 #include "LookReference.h"
+#include "ViewerGpuPath.h"
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
@@ -21,6 +24,12 @@ namespace LookFidelity {
 namespace {
 
 constexpr int kMeshSize = 33;
+// The header keeps the CDL as 32-bit floats: a value's rounding (2^-24 of
+// it) moves the CDL's result by at most 65535 x 2^-23 codes, slope and
+// offset together.
+constexpr double kFloatCdl = 65535.0 / (1 << 23);
+// The reference's output is rounded to the code.
+constexpr double kOutputRounding = 0.5;
 constexpr int kFullScale = 65535;
 // The camera header's CDL: saturation at 252, then slope, offset and power
 // from 256, 32-bit floats.
@@ -62,6 +71,11 @@ FidelityPicture MxfLookPath::render(FidelitySession& session) {
   if (status != 0) throw ErrorValue("The MXF generator failed (%d): %s", status, output.c_str());
   LMR::LookModel readBack;
   readBack.loadLookFromMetadata(path);
+  double gain[3], offset[3], readGain[3], readOffset[3];
+  session.model().getNormalization(gain, offset);
+  readBack.getNormalization(readGain, readOffset);
+  for (int c = 0; c < 3; ++c)
+    mNormalisationShift[c] = (std::abs(readGain[c] - gain[c]) + std::abs(readOffset[c] - offset[c])) * kFullScale;
   return LookReference::render(readBack, session.source(), session.normalises()).quantised();
 }
 
@@ -85,6 +99,13 @@ std::string MxfLookPath::clipDescription(FidelitySession& session, const std::st
   return std::string(R"({"frames": 1, "channels": 0, "video_parameters": false, "look_file": false, )") +
          R"("luts": [null, null, )" + std::to_string(kMeshSize) + R"(, null], "lut_codes": ")" + codesFile +
          R"(", "colour_space": ")" + kColourSpaces[target] + R"(", "header_words": {)" + words.str() + "}}";
+}
+
+// The read-back look is the viewer's table exactly: what differs is the
+// normalisation, and the CDL rounded to floats, evaluated exactly.
+Allowance MxfLookPath::allowance(const ErrorBudget& budget, size_t sample) const {
+  const double own = mNormalisationShift[sample % 3] + budget.slope(sample) * kFloatCdl + kOutputRounding;
+  return {budget.tableError(sample) + own, ViewerGpuPath::tableAllowance(budget, sample) + own};
 }
 
 }  // namespace LookFidelity

@@ -48,4 +48,19 @@ FidelityPicture OcioFile::apply(const std::string& path, const FidelityPicture& 
   return result;
 }
 
+OcioFile::Cdl OcioFile::readCdl(const std::string& path) {
+  Cdl cdl{};
+  try {
+    OCIO::ClearAllCaches();
+    const OCIO::CDLTransformRcPtr transform = OCIO::CDLTransform::CreateFromFile(path.c_str(), "0");
+    transform->getSlope(cdl.slope);
+    transform->getOffset(cdl.offset);
+    transform->getPower(cdl.power);
+    cdl.saturation = transform->getSat();
+  } catch (const OCIO::Exception& error) {
+    throw ErrorValue("OpenColorIO: %s", error.what());
+  }
+  return cdl;
+}
+
 }  // namespace LookFidelity

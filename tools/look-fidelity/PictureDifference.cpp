@@ -9,7 +9,8 @@
 
 namespace LookFidelity {
 
-PictureDifference PictureDifference::between(const FidelityPicture& picture, const FidelityPicture& reference) {
+PictureDifference PictureDifference::between(const FidelityPicture& picture, const FidelityPicture& reference,
+                                             const std::function<double(size_t)>& allowance) {
   if (picture.width() != reference.width() || picture.height() != reference.height()) {
     throw ErrorValue("The picture is %dx%d, the reference %dx%d.", picture.width(), picture.height(), reference.width(),
                      reference.height());
@@ -19,10 +20,15 @@ PictureDifference PictureDifference::between(const FidelityPicture& picture, con
   std::vector<double> differences(picture.samples());
   double sum = 0.0;
   size_t worst = 0;
+  result.over = -INFINITY;
   for (size_t i = 0; i < differences.size(); ++i) {
     differences[i] = std::abs(picture[i] - reference[i]);
     sum += differences[i];
-    if (differences[i] > differences[worst]) worst = i;
+    const double over = differences[i] - allowance(i);
+    if (over > result.over) {
+      result.over = over;
+      worst = i;
+    }
   }
   result.worstChannel = static_cast<int>(worst % 3);
   result.worstX = static_cast<int>(worst / 3 % static_cast<size_t>(picture.width()));

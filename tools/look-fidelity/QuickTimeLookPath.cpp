@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ErrorBudget.h"
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
 #include "ViewerGpuPath.h"
@@ -87,6 +88,11 @@ void QuickTimeLookPath::writeMovie(FidelitySession& session, const std::string& 
        "2", "--admd-layout", "3", "--fake-frame-size", "64", "--no-default-keys", "--keys-json", keysFile},
       &output);
   if (status != 0) throw ErrorValue("The movie generator failed (%d): %s", status, output.c_str());
+}
+
+Allowance QuickTimeLookPath::allowance(const ErrorBudget& budget, size_t sample) const {
+  const double reload = ViewerGpuPath::reloadAllowance(budget, sample);
+  return {ViewerGpuPath::lookAllowance(budget, sample) + reload, reload};
 }
 
 }  // namespace LookFidelity

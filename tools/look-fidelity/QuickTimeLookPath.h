@@ -18,6 +18,7 @@ class QuickTimeLookPath : public FidelityPath {
   std::string name() const override { return "QuickTime look keys"; }
   FidelityPicture render(FidelitySession& session) override;
   bool replacesLook() const override { return true; }
+  Allowance allowance(const ErrorBudget& budget, size_t sample) const override;
 
  private:
   // (name, type, value) as the movie generator takes them: type 0 hex bytes, 1 text.

@@ -12,8 +12,12 @@ class SnapshotPath : public FidelityPath {
   SnapshotPath(std::string type, std::string extension);
   std::string name() const override;
   FidelityPicture render(FidelitySession& session) override;
+  Allowance allowance(const ErrorBudget& budget, size_t sample) const override;
 
  private:
+  // What the file's depth and codec lose of a sample in the channel.
+  double fileError(int channel) const;
+
   std::string mType;
   std::string mExtension;
 };
