@@ -199,7 +199,8 @@ TEST(XmlNesting, DeepDocumentsAreRefusedByTheReaders) {
               "Malformed XML in prepareXmlRoot: elements nested deeper than 256 levels");
     writeFile(path, bomb.text);
     EXPECT_EQ(look.load(path).message, "Error reading XML file: elements nested deeper than 256 levels");
-    KLlut<unsigned short> lut(1, 2);
+    // A table large enough that the file's size is within its limit.
+    KLlut<unsigned short> lut(1, 4096);
     EXPECT_EQ(lut.readFile(path, 4, 0).message, "Could not load file \"" + path + "\".");
     EXPECT_TRUE(lut.readFile(path, 3, 0).isError);
   }
