@@ -161,8 +161,8 @@ TEST_F(CommandLineClipTest, AMovieWithoutTimecodeTrackIsRefusedWithTheReason) {
 
 // 12-bit DPX files as ImageMagick and FFmpeg write them, which no decoder
 // reads, are refused when they open: the reader's own reason reaches the
-// user, and the still on show stays with its picture, its title and its
-// place as the current clip.
+// user, and the still on show stays with its picture, its look, the title
+// that names the look and its place as the current clip.
 TEST_F(CommandLineClipTest, ATwelveBitDpxIsToldWithTheReadersReason) {
   AppTest::DpxFixture fixture;
   fixture.width = 64;
@@ -173,8 +173,17 @@ TEST_F(CommandLineClipTest, ATwelveBitDpxIsToldWithTheReadersReason) {
   LMR::Viewer& viewer = *window->getViewer();
   ASSERT_TRUE(pumpUntil([&] { return viewer.hasTexture() && viewer.getTexture().getWidth() == 64; }));
   ASSERT_TRUE(settle());
+  // A graded look on the still, which names the title.
+  LMR::LookModel& model = *window->getLookModel();
+  const std::string look = folder->file("warm.kvl");
+  model.setSlope({1.3, 1.0, 0.9});
+  model.saveLookFile(look);
+  model.setSlope({1.0, 1.0, 1.0});
+  model.setModified(false);
+  window->openCommandLineFile({look});
   application->runPasses(3);
   const std::string title = window->getTitle();
+  ASSERT_NE(title.find("warm.kvl"), std::string::npos) << title;
   const struct {
     const char* name;
     std::vector<std::string> command;
@@ -201,6 +210,9 @@ TEST_F(CommandLineClipTest, ATwelveBitDpxIsToldWithTheReadersReason) {
     ASSERT_TRUE(settle());
     application->runPasses(3);
     EXPECT_EQ(window->getTitle(), title);
+    double slope[3];
+    model.getSlope(slope);
+    EXPECT_NEAR(slope[0], 1.3, 1e-6);
     EXPECT_EQ(window->getClipState()->getCurrentClipPath(), still);
     EXPECT_EQ(timeline().getClipNameLabel()->getText(), "still.dpx");
     EXPECT_EQ(viewer.getTexture().getWidth(), 64);
