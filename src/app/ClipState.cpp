@@ -88,9 +88,13 @@ void ClipState::showClipLookLocked() {
 }
 
 void ClipState::showUnsupportedFormatNotice(const std::string& reason) {
-  mWindow.showHeldBackReferenceImage();
   mMetaDataAvailable = false;
   mWindow.hideMetaDataPanel();
+  showRefusedClipNotice(reason);
+}
+
+void ClipState::showRefusedClipNotice(const std::string& reason) {
+  mWindow.showHeldBackReferenceImage();
   std::string text = "This file format is not supported";
   if (!reason.empty()) text += "\n" + reason;
   mWindow.getViewerMessages()->show(mWindow.getViewer(), text, MainWindow::kNoticeSeconds);
@@ -147,20 +151,23 @@ void ClipState::leaveForPickedClip() {
   mWindow.getMainMenu()->setMenuItemEnabled("mMenuItemShowPictra", true);
 }
 
-// The path is the current clip even when it cannot be opened: the user
-// sees the failure on the clip they picked. The playback thread refuses a
-// clip before it lets go of the one on screen, so look editing and the look
-// library stay as that clip allows.
+// The playback thread refuses a clip before it lets go of the one on
+// screen, so a refused clip leaves that one current: its picture, its look,
+// its metadata and the look editing it allows. The refusal is told with the
+// reader's reason.
 void ClipState::openPickedClip(const std::string& path, const std::string& name) {
+  const std::string previous = mCurrentClipPath;
   try {
     mCurrentClipPath = path;
     mWindow.getPlaybackThread()->openClip(path, 0);
     mWindow.getPlayerToolbar()->setClipName(name);
     mWindow.getPlayerToolbar()->setControlsEnabled(true);
   } catch (const ErrorValue& error) {
-    showUnsupportedFormatNotice(error.message);
+    mCurrentClipPath = previous;
+    showRefusedClipNotice(error.message);
   } catch (...) {
-    showUnsupportedFormatNotice("");
+    mCurrentClipPath = previous;
+    showRefusedClipNotice("");
   }
 }
 

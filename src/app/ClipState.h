@@ -35,6 +35,8 @@ class ClipState {
   // The notice, with the reader's reason when it gave one, and no metadata;
   // look editing stays as it was.
   void showUnsupportedFormatNotice(const std::string& reason);
+  // The notice alone, for a clip refused before it replaced the one on show.
+  void showRefusedClipNotice(const std::string& reason);
   void showClipLookLocked();
   // Before each rendered frame: a reference image on show gives way to the
   // clip, whose lock state comes back.
@@ -50,7 +52,7 @@ class ClipState {
   // The picked clip becomes the current clip and opens at its first frame;
   // the timeline shows the name and the transport buttons take clicks. A
   // clip the playback thread refuses shows "This file format is not
-  // supported".
+  // supported" and leaves the current clip as it was.
   void openPickedClip(const std::string& path, const std::string& name);
 
   const std::string& getCurrentClipPath() const { return mCurrentClipPath; }

@@ -15,6 +15,7 @@
 #include "app/PreviewTileCache.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "base/ThreadPool.h"
 #include "clips/reader/ClipInfo.h"
 #include "clips/reader/ClipReader.h"
 #include "clips/reader/ClipReaderRegistry.h"
@@ -86,7 +87,6 @@ void deliver(GuiComponents::ImagePreviewInterface* tile, const std::string& path
                      made.metadata);
 }
 
-
 }  // namespace
 
 ImagePreviewThread::ImagePreviewThread(Gui::Object* parent, ThreadPool* threadPool)
@@ -143,12 +143,9 @@ void ImagePreviewThread::setPreview(const std::string& path, const std::string& 
       case Kind::None:
         break;
     }
-  } catch (ErrorValue& error) {
-    error.append("Thumbnail generation failed.");
-    tile->setError(error);
   } catch (...) {
-    ErrorValue error("unknown");
-    error.append("unknown");
+    ErrorValue error = ThreadPool::currentExceptionError("ImagePreview");
+    error.append("Thumbnail generation failed.");
     tile->setError(error);
   }
 }
@@ -295,7 +292,8 @@ sefra::Texture ImagePreviewThread::renderMxfPreview(const std::string& framePath
   const bool logEncoded = KovaRawMeta::isLogTargetColorSpace(header.fileHeaderConst().u32(kTargetColorSpace));
   // A look that cannot be loaded fails the tile, log-encoded or not.
   keptMxfLook();
-  return lookOrFrame(*frame, [this]() -> const CpuLook& { return keptMxfCpuLook(); }, logEncoded);
+  return lookOrFrame(
+      *frame, [this]() -> const CpuLook& { return keptMxfCpuLook(); }, logEncoded);
 }
 
 // The look is a nicety on a tile: whatever keeps it from being applied, the

@@ -31,14 +31,10 @@ const char* const PlaybackThread::kRec709Notice = "Image is in Rec 709. Look mod
 
 // The clip is opened here, once: the worker renders from the same reader.
 // A sequence as the browser shows it ("A_[0001-0100].dpx") opens by its
-// sequence name.
+// sequence name. A clip the reader refuses leaves the clip on show as it
+// was, playing or not, with its look and its facts.
 void PlaybackThread::openClip(const std::string& path, int frame) {
-  mQueue.clear();
-  const bool wasPlaying = mPlaying;
-  postStopIfPlaying();
-  rememberOpenedClip("", nullptr);
   if (!Clips::ClipReaderRegistry::handles(path)) throw ErrorValue("Unknown file format: %s", path.c_str());
-  forgetClipLook();
   const std::string clipName = GuiComponents::parseSequenceName(path);
   std::shared_ptr<Clips::ClipReader> reader;
   try {
@@ -46,6 +42,10 @@ void PlaybackThread::openClip(const std::string& path, int frame) {
   } catch (const std::exception& error) {
     throwAsErrorValue(error);
   }
+  mQueue.clear();
+  const bool wasPlaying = mPlaying;
+  postStopIfPlaying();
+  forgetClipLook();
   const Clips::ClipInfo& info = reader->info();
   // The look of the clip is taken from this copy once the signals below
   // have gone out, while the worker reads the clip.
@@ -182,8 +182,8 @@ void PlaybackThread::setLookVideoParameters(double videoGamma, double blackGamma
   mLook.hasVideoParameters = true;
 }
 
-void PlaybackThread::setLookSaturations(double video, double red, double yellow, double green, double cyan,
-                                        double blue, double magenta) {
+void PlaybackThread::setLookSaturations(double video, double red, double yellow, double green, double cyan, double blue,
+                                        double magenta) {
   const double values[7] = {video, red, yellow, green, cyan, blue, magenta};
   std::lock_guard<std::mutex> lock(mLookMutex);
   std::copy(values, values + 7, mLook.saturations);

@@ -143,8 +143,11 @@ ErrorValue SafeFileWriter::open() {
   int fd = -1;
   if (exists && !regular && !link) {
     // Devices and pipes cannot be replaced by a rename: they take the bytes
-    // directly, and commit still reports any failure.
-    fd = ::open(mTarget.c_str(), O_WRONLY | O_CLOEXEC);
+    // directly, and commit still reports any failure. A pipe no program
+    // reads is refused at once instead of waiting for a reader for ever;
+    // once open, the writes wait as usual.
+    fd = ::open(mTarget.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   } else {
     fd = createTemporary(mTarget, mTemporary);
     if (fd < 0) mTemporary.clear();

@@ -16,7 +16,8 @@ class ErrorValue;
 //
 // A replaced file keeps its permission bits; a path through a symbolic link
 // replaces the file the link points to. A path naming something that cannot be
-// replaced (a device such as /dev/full, a pipe) is written in place. For a
+// replaced (a device such as /dev/full, a pipe) is written in place; a pipe
+// that no program reads is refused rather than waited on. For a
 // file the program names itself (Links::Replace) a symbolic link at the path
 // is replaced by the new file, never written through.
 //

@@ -37,11 +37,17 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   // overlay or half turn: every camera frame) is decoded straight into the
   // rows rgbRows hands out, sparing the planes and a pass over the frame;
   // inRows says where it went.
-  ErrorValue readFileIntoRows(MetaDatumMap& meta, const RgbRows& rgbRows, Tobel::img<unsigned short>& dest,
-                              int planes, bool& inRows);
+  ErrorValue readFileIntoRows(MetaDatumMap& meta, const RgbRows& rgbRows, Tobel::img<unsigned short>& dest, int planes,
+                              bool& inRows);
   ErrorValue readHeader(MetaDatumMap& meta) override;
   ErrorValue readImageToImage(MetaDatumMap& meta, Tobel::img<unsigned short>& dest) override;
   ImageInfo getImageInfo(bool verbose) override;
+
+  // Whether a decoder reads an image element of this layout (the header's
+  // bit size, packing, encoding and descriptor fields), so that a caller
+  // that read the header itself can refuse a file before asking for its
+  // pixels. A packing above 2 is read as 1, as the reader does.
+  static bool decodes(int bitSize, int packing, int encoding, int descriptor);
 
   // Runs part(0) .. part(count - 1), perhaps on other threads at once, and
   // returns when all have run.
@@ -59,8 +65,22 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
 
  private:
   enum class Decoder {
-    None, Matte1, Rgb8, Rgba8, Abgr8, Rgb10, Rgba10, Abgr10, CbYCrY10, CbYCr10, Rgb16, Rgba16, Abgr16,
-    Luma8, Luma10, Luma16
+    None,
+    Matte1,
+    Rgb8,
+    Rgba8,
+    Abgr8,
+    Rgb10,
+    Rgba10,
+    Abgr10,
+    CbYCrY10,
+    CbYCr10,
+    Rgb16,
+    Rgba16,
+    Abgr16,
+    Luma8,
+    Luma10,
+    Luma16
   };
   using Image = Tobel::img<unsigned short>;
 
@@ -78,6 +98,7 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   void resetOptions();
 
   Decoder chooseDecoder() const;
+  static Decoder decoderFor(int bitSize, int packing, int encoding, int descriptor);
   // The image size is usable and the bytes the decoder reads lie in the file.
   ErrorValue checkPixelData(Decoder decoder) const;
   uint64_t pixelBytes(Decoder decoder) const;
@@ -97,8 +118,7 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   // bytes from offset on: where they are held, else read into a buffer the
   // calling thread keeps, valid until its next call; null when unreadable.
   const uint8_t* bandBytes(uint64_t offset, uint64_t bytes) const;
-  ErrorValue readWhole(std::vector<uint8_t>& bytes, uint64_t offset, const char* seekMessage,
-                       const char* readMessage);
+  ErrorValue readWhole(std::vector<uint8_t>& bytes, uint64_t offset, const char* seekMessage, const char* readMessage);
   void rotateHalfTurn(Image& dest) const;
   // The input LUT's three channels; a decoder writes the low 16 bits of an entry.
   struct LutChannels {

@@ -64,9 +64,17 @@ ImgReadOpDpx::LutChannels ImgReadOpDpx::lutChannels() const {
 
 ImgReadOpDpx::Decoder ImgReadOpDpx::chooseDecoder() const {
   const DpxImg& image = *m_image;
-  const int p = image.m_packing, e = image.m_encoding, d = image.m_descriptor;
-  switch (image.m_bitSize) {
-    case 1: return p == 0 ? Decoder::Matte1 : Decoder::None;
+  return decoderFor(image.m_bitSize, image.m_packing, image.m_encoding, image.m_descriptor);
+}
+
+bool ImgReadOpDpx::decodes(int bitSize, int packing, int encoding, int descriptor) {
+  return decoderFor(bitSize, packing > 2 ? 1 : packing, encoding, descriptor) != Decoder::None;
+}
+
+ImgReadOpDpx::Decoder ImgReadOpDpx::decoderFor(int bitSize, int p, int e, int d) {
+  switch (bitSize) {
+    case 1:
+      return p == 0 ? Decoder::Matte1 : Decoder::None;
     case 8:
       // Bytes fill 32-bit words alike whether packed or filled.
       if (p != 0 && p != 1) return Decoder::None;
@@ -83,7 +91,8 @@ ImgReadOpDpx::Decoder ImgReadOpDpx::chooseDecoder() const {
       if (p != 0 && p != 1) return Decoder::None;
       if (d == 6) return Decoder::Luma16;
       return d == 50 ? Decoder::Rgb16 : d == 51 ? Decoder::Rgba16 : d == 52 ? Decoder::Abgr16 : Decoder::None;
-    default: return Decoder::None;
+    default:
+      return Decoder::None;
   }
 }
 
@@ -93,23 +102,47 @@ uint64_t ImgReadOpDpx::pixelBytes(Decoder decoder) const {
   const Wide w = static_cast<uint32_t>(m_image->m_width), h = static_cast<uint32_t>(m_image->m_height);
   Wide bytes = 0;
   switch (decoder) {
-    case Decoder::Matte1: bytes = (w * h + 7) / 8; break;
-    case Decoder::Rgb8: bytes = w * 3 * h; break;
-    case Decoder::Rgba8: case Decoder::Abgr8: case Decoder::Rgb10: case Decoder::CbYCr10: bytes = w * 4 * h; break;
-    case Decoder::Rgba10: case Decoder::Abgr10: {
+    case Decoder::Matte1:
+      bytes = (w * h + 7) / 8;
+      break;
+    case Decoder::Rgb8:
+      bytes = w * 3 * h;
+      break;
+    case Decoder::Rgba8:
+    case Decoder::Abgr8:
+    case Decoder::Rgb10:
+    case Decoder::CbYCr10:
+      bytes = w * 4 * h;
+      break;
+    case Decoder::Rgba10:
+    case Decoder::Abgr10: {
       const Wide rest = h % 3;
       bytes = ((h / 3) * w * 4 + (rest == 0 ? 0 : (rest * w * 4 + 2) / 3)) * 4;
       break;
     }
-    case Decoder::CbYCrY10: bytes = (((w * h + 1) / 2) * 4 + 2) / 3 * 4; break;
-    case Decoder::Rgb16: bytes = w * 6 * h; break;
-    case Decoder::Rgba16: case Decoder::Abgr16: bytes = w * 8 * h; break;
-    case Decoder::Luma8: bytes = w * h; break;
-    case Decoder::Luma16: bytes = w * 2 * h; break;
+    case Decoder::CbYCrY10:
+      bytes = (((w * h + 1) / 2) * 4 + 2) / 3 * 4;
+      break;
+    case Decoder::Rgb16:
+      bytes = w * 6 * h;
+      break;
+    case Decoder::Rgba16:
+    case Decoder::Abgr16:
+      bytes = w * 8 * h;
+      break;
+    case Decoder::Luma8:
+      bytes = w * h;
+      break;
+    case Decoder::Luma16:
+      bytes = w * 2 * h;
+      break;
     // Every line starts on a word: three samples a word when filled, a
     // stream of 10-bit samples when packed.
-    case Decoder::Luma10: bytes = (m_image->m_packing == 1 ? (w + 2) / 3 : (w * 10 + 31) / 32) * 4 * h; break;
-    case Decoder::None: break;
+    case Decoder::Luma10:
+      bytes = (m_image->m_packing == 1 ? (w + 2) / 3 : (w * 10 + 31) / 32) * 4 * h;
+      break;
+    case Decoder::None:
+      break;
   }
   return bytes > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(bytes);
 }
@@ -138,7 +171,8 @@ uint64_t ImgReadOpDpx::sampleLineBytes(uint64_t packedBytes) const {
 
 ErrorValue ImgReadOpDpx::checkLutAndSize(const Image& dest, const char* sizeMessage, bool exactSize) const {
   if (m_lut == nullptr) return ErrorValue("no LUT selected");
-  if (exactSize && (dest.dx() != m_image->m_width || dest.dy() != m_image->m_height)) return ErrorValue("%s", sizeMessage);
+  if (exactSize && (dest.dx() != m_image->m_width || dest.dy() != m_image->m_height))
+    return ErrorValue("%s", sizeMessage);
   if (dest.dc() < 3) return ErrorValue("image has only %d colors, must be at least 3", dest.dc());
   return ErrorValue();
 }
@@ -167,8 +201,8 @@ ErrorValue ImgReadOpDpx::forEachLine(uint64_t lineBytes, const char* seekMessage
   auto band = [&](int k) {
     const int32_t first = k * kBandRows;
     const int32_t last = std::min(present, first + kBandRows);
-    const uint8_t* lines = bandBytes(start + static_cast<uint64_t>(first) * lineBytes,
-                                     static_cast<uint64_t>(last - first) * lineBytes);
+    const uint8_t* lines =
+        bandBytes(start + static_cast<uint64_t>(first) * lineBytes, static_cast<uint64_t>(last - first) * lineBytes);
     if (lines == nullptr) {
       int32_t unread = firstUnread.load();
       while (first < unread && !firstUnread.compare_exchange_weak(unread, first)) {
@@ -237,23 +271,38 @@ ErrorValue ImgReadOpDpx::decode(Decoder decoder, Image& dest) {
   static const int kRgb[3] = {0, 1, 2};
   static const int kAbgr[3] = {3, 2, 1};
   switch (decoder) {
-    case Decoder::Matte1: return read1BitMatteToTImage(dest, false);
+    case Decoder::Matte1:
+      return read1BitMatteToTImage(dest, false);
     case Decoder::Rgb8:
-      return read8BitToTImage(dest, 3, kRgb, "ImgReadOpDpx::read8BitRGBToTImage: internal error : image sizes do not match",
+      return read8BitToTImage(dest, 3, kRgb,
+                              "ImgReadOpDpx::read8BitRGBToTImage: internal error : image sizes do not match",
                               "Unexpected EOF (6).", "Unexpected EOF (7).");
-    case Decoder::Rgba8: return read8BitToTImage(dest, 4, kRgb, kSizeMismatch, "Unexpected EOF (8).", "Unexpected EOF (9).");
+    case Decoder::Rgba8:
+      return read8BitToTImage(dest, 4, kRgb, kSizeMismatch, "Unexpected EOF (8).", "Unexpected EOF (9).");
     case Decoder::Abgr8:
       return read8BitToTImage(dest, 4, kAbgr, kSizeMismatch, "Unexpected EOF (10).", "Unexpected EOF (11).");
-    case Decoder::Rgb10: return read10Bit_RGB_FILLED_RAW_ToTImage(dest);
-    case Decoder::Rgba10: return read10BitRGBAToTImage(dest, true);
-    case Decoder::Abgr10: return read10BitRGBAToTImage(dest, false);
-    case Decoder::CbYCrY10: return read10BitCbYCrYToTImage(dest);
-    case Decoder::CbYCr10: return read10BitCbYCrToTImage(dest);
-    case Decoder::Rgb16: return read16Bit_RGB_FILLED_RAW_ToTImage(dest);
-    case Decoder::Rgba16: return read16BitRGBAToTImage(dest, true);
-    case Decoder::Abgr16: return read16BitRGBAToTImage(dest, false);
-    case Decoder::Luma8: case Decoder::Luma10: case Decoder::Luma16: return readLumaToTImage(dest, decoder);
-    case Decoder::None: break;
+    case Decoder::Rgb10:
+      return read10Bit_RGB_FILLED_RAW_ToTImage(dest);
+    case Decoder::Rgba10:
+      return read10BitRGBAToTImage(dest, true);
+    case Decoder::Abgr10:
+      return read10BitRGBAToTImage(dest, false);
+    case Decoder::CbYCrY10:
+      return read10BitCbYCrYToTImage(dest);
+    case Decoder::CbYCr10:
+      return read10BitCbYCrToTImage(dest);
+    case Decoder::Rgb16:
+      return read16Bit_RGB_FILLED_RAW_ToTImage(dest);
+    case Decoder::Rgba16:
+      return read16BitRGBAToTImage(dest, true);
+    case Decoder::Abgr16:
+      return read16BitRGBAToTImage(dest, false);
+    case Decoder::Luma8:
+    case Decoder::Luma10:
+    case Decoder::Luma16:
+      return readLumaToTImage(dest, decoder);
+    case Decoder::None:
+      break;
   }
   return ErrorValue("Unsupported image format.");
 }
@@ -316,10 +365,10 @@ ErrorValue ImgReadOpDpx::read8BitToTImage(Image& dest, int samples, const int or
   const int32_t w = m_image->m_width;
   return forEachLine(sampleLineBytes(static_cast<uint64_t>(w) * samples), seekMessage, readMessage,
                      [&](const uint8_t* line, int32_t y) {
-    unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
-    for (int32_t x = 0; x < w; ++x, line += samples)
-      for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, line[order[c]]);
-  });
+                       unsigned short* planes[3] = {dest[0].line(y), dest[1].line(y), dest[2].line(y)};
+                       for (int32_t x = 0; x < w; ++x, line += samples)
+                         for (int c = 0; c < 3; ++c) planes[c][x] = lut(c, line[order[c]]);
+                     });
 }
 
 ErrorValue ImgReadOpDpx::read10Bit_RGB_FILLED_RAW_ToTImage(Image& dest) {
@@ -370,13 +419,13 @@ ErrorValue ImgReadOpDpx::read10BitRgbRows(uint16_t* rows) {
   const int32_t w = m_image->m_width;
   const int packing = m_image->m_packing;
   const bool swap = m_pixelSwap;
-  ErrorValue result = forEachLine(static_cast<uint64_t>(w) * 4, "Unexpected EOF (14).", "Unexpected EOF (15).",
-                                  [&](const uint8_t* line, int32_t y) {
-                                    unsigned short* row = rows + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
-                                    unsigned short* samples[3] = {row, row + 1, row + 2};
-                                    (swap ? lutLine10<true, 3> : lutLine10<false, 3>)(line, w, packing, lut.channel,
-                                                                                     samples);
-                                  });
+  ErrorValue result =
+      forEachLine(static_cast<uint64_t>(w) * 4, "Unexpected EOF (14).", "Unexpected EOF (15).",
+                  [&](const uint8_t* line, int32_t y) {
+                    unsigned short* row = rows + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
+                    unsigned short* samples[3] = {row, row + 1, row + 2};
+                    (swap ? lutLine10<true, 3> : lutLine10<false, 3>)(line, w, packing, lut.channel, samples);
+                  });
   if (result.isError) result.append("read10Bit_RGB_FILLED_RAW_ToTImage failed");
   return result;
 }

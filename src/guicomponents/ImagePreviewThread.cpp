@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "base/ThreadPool.h"
 #include "fileio/SequenceFileName.h"
 #include "gui/Object.h"
 #include "guicomponents/ImagePreviewInterface.h"
@@ -23,10 +24,17 @@ namespace {
 
 constexpr int kOpenGlFramework = 1;
 
+// Whatever a request throws fails its tile only: the worker goes on, and
+// the tile is answered and no longer busy.
+void failTile(ImagePreviewInterface& tile) {
+  ErrorValue error = ThreadPool::currentExceptionError("ImagePreview");
+  error.append("Thumbnail generation failed.");
+  tile.setError(error);
+}
+
 }  // namespace
 
-ImagePreviewThread::QueueElement::QueueElement(int type, std::string path, int frameIndex,
-                                               ImagePreviewInterface* tile)
+ImagePreviewThread::QueueElement::QueueElement(int type, std::string path, int frameIndex, ImagePreviewInterface* tile)
     : Message(type), path(std::move(path)), frameIndex(frameIndex), tile(tile) {
   ++tile->outstanding;
 }
@@ -97,11 +105,9 @@ void ImagePreviewThread::handleMessage(std::unique_ptr<Message> message, int) {
   request.tile->setBusy(true);
   try {
     serve(request);
-  } catch (ErrorValue& error) {
-    // A frame that cannot be chosen or a context that cannot be made current
-    // fails this request only; the worker goes on with the next one.
-    error.append("Thumbnail generation failed.");
-    request.tile->setError(error);
+  } catch (...) {
+    // A frame that cannot be chosen or a context that cannot be made current.
+    failTile(*request.tile);
   }
   request.tile->setBusy(false);
 }
@@ -130,9 +136,8 @@ void ImagePreviewThread::setPreview(const std::string& path, const std::string& 
     // rendering must be complete before the tile can see it.
     sefra::draw::finish();
     tile->setPreview(path, frameIndex, frameCount, texture, header);
-  } catch (ErrorValue& error) {
-    error.append("Thumbnail generation failed.");
-    tile->setError(error);
+  } catch (...) {
+    failTile(*tile);
   }
 }
 

@@ -6,10 +6,12 @@
 #include "luts/CLUT.h"
 #include "luts/CLUTFrontEnds.h"
 #include "luts/CLUTInstances.h"
+#include "luts/LutFileLimits.h"
 
 template <typename T>
 ErrorValue CLUT<T>::readBinaryFile(std::string path, C bitDepth, int n) {
-  return CLUTFrontEnds::readFile(path, true, WholeFile::kMaxBytes, "binary lut",
+  const int64_t points = int64_t{n} * n * n;
+  return CLUTFrontEnds::readFile(path, true, LutFileLimits::binaryTableBytes(points, sizeof(T)), "binary lut",
                                  [&](std::istream& in) { return readBinaryStream(in, bitDepth, n); });
 }
 

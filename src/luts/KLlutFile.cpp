@@ -8,6 +8,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <exception>
+#include <filesystem>
 #include <istream>
 #include <sstream>
 #include <type_traits>
@@ -17,6 +18,7 @@
 #include "luts/KLlut.h"
 #include "luts/KLlutCache.h"
 #include "luts/KLlutInstances.h"
+#include "luts/LutFileLimits.h"
 #include "luts/LutTextScanner.h"
 #include "luts/WholeFile.h"
 
@@ -44,6 +46,27 @@ struct SourceFailure {
   ErrorValue error;
   bool prefixed = false;
 };
+
+// The largest file that can hold the LUT: a binary file its table, a text
+// file (an XML file around the text too) a line an entry and the margin of
+// other lines.
+struct SizeLimits {
+  int64_t binary = 0;
+  int64_t text = 0;
+};
+
+// A file larger than its kind can hold is refused before a byte of it is
+// read, by the parser or the loader. A file whose size cannot be learnt is
+// left to them to report.
+bool withinLimit(const std::string& fileName, int64_t largest, SourceFailure& failure) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(fileName, error);
+  if (error || size <= static_cast<uintmax_t>(largest)) return true;
+  failure.prefixed = true;
+  failure.error = ErrorValue("file is too large (%llu bytes), where such a lut holds at most %lld bytes",
+                             static_cast<unsigned long long>(size), static_cast<long long>(largest));
+  return false;
+}
 
 // Too deeply nested a document counts as one the parser refused.
 bool loadXml(TiXmlDocument& doc, const std::string& fileName) {
@@ -150,12 +173,16 @@ bool plainFile(const std::string& fileName, LutSource& source, SourceFailure& fa
 
 // Steps up to the data: the layout chosen from the file type, the name and the
 // content, and the LUT text or bytes loaded.
-bool findSource(const std::string& fileName, int fileType, LutSource& source, SourceFailure& failure) {
+bool findSource(const std::string& fileName, int fileType, const SizeLimits& limits, LutSource& source,
+                SourceFailure& failure) {
   source.binary = fileType == 2;
   source.indexed = fileType != 1;
   if (fileType == 3) {
     source.binary =
         boost::algorithm::iends_with(fileName, ".binlut") || boost::algorithm::iends_with(fileName, ".rawlut");
+  }
+  if (!withinLimit(fileName, source.binary ? limits.binary : limits.text, failure)) return false;
+  if (fileType == 3) {
     if (source.binary) return plainFile(fileName, source, failure);
     TiXmlDocument doc;
     if (!loadXml(doc, fileName)) return plainFile(fileName, source, failure);
@@ -211,9 +238,12 @@ ErrorValue KLlut<T>::readFileFromDisk(const std::string& fileName, int fileType,
     return ErrorValue("KLlut<T>::readFileFromDisk: internal error: invalid lut file type %d", fileType);
   }
   try {
+    SizeLimits limits;
+    limits.binary = LutFileLimits::binaryTableBytes(static_cast<int64_t>(m_numChan) * m_depth, sizeof(T));
+    limits.text = LutFileLimits::largest1dTextFile(autoAdjust ? LutFileLimits::kLargest1dDepth : m_depth);
     LutSource source;
     SourceFailure failure;
-    if (!findSource(fileName, fileType, source, failure)) {
+    if (!findSource(fileName, fileType, limits, source, failure)) {
       return failure.prefixed ? withFilePrefix(failure.error, fileName) : failure.error;
     }
     const uint64_t textSize = source.data.size();
@@ -305,12 +335,12 @@ ErrorValue KLlut<T>::analyzeLutFile(int& channels, int& depth, std::string fileN
   return analyzeLutData(channels, depth, data, indexed);
 }
 
-#define KLLUT_INSTANTIATE_FILE(T)                                                              \
-  template ErrorValue KLlut<T>::readFile(const std::string&, int, int, bool);                  \
-  template ErrorValue KLlut<T>::readFileFromDisk(const std::string&, int, bool);               \
-  template ErrorValue KLlut<T>::analyzeLutData(int&, int&, std::istream&, bool);               \
-  template ErrorValue KLlut<T>::analyzeLutData(int&, int&, const std::string&, bool);          \
-  template ErrorValue KLlut<T>::analyzeLutData(int&, int&, const char*, int, bool);            \
+#define KLLUT_INSTANTIATE_FILE(T)                                                     \
+  template ErrorValue KLlut<T>::readFile(const std::string&, int, int, bool);         \
+  template ErrorValue KLlut<T>::readFileFromDisk(const std::string&, int, bool);      \
+  template ErrorValue KLlut<T>::analyzeLutData(int&, int&, std::istream&, bool);      \
+  template ErrorValue KLlut<T>::analyzeLutData(int&, int&, const std::string&, bool); \
+  template ErrorValue KLlut<T>::analyzeLutData(int&, int&, const char*, int, bool);   \
   template ErrorValue KLlut<T>::analyzeLutFile(int&, int&, std::string, bool);
 
 KLLUT_FOR_EACH_TYPE(KLLUT_INSTANTIATE_FILE)

@@ -21,13 +21,14 @@
 #include "base/SafeFileWriter.h"
 #include "luts/KLlut.h"
 #include "luts/KLlutInstances.h"
+#include "luts/LutFileLimits.h"
 #include "luts/LutStreamText.h"
 #include "luts/LutTextScanner.h"
 
 namespace {
 
 // One line of indexed text: room for 2047 characters and the terminating zero.
-constexpr std::streamsize kIndexedLineBuffer = 2048;
+constexpr std::streamsize kIndexedLineBuffer = LutFileLimits::kLongest1dLine;
 
 enum class ValueScan { Read, Missing, OutOfRange };
 
@@ -265,16 +266,16 @@ int KLlut<T>::writeFile(const std::string& path, int type) {
   return 0;
 }
 
-#define KLLUT_INSTANTIATE_FORMATS(T)                                                 \
-  template ErrorValue KLlut<T>::readFromStream(std::istream&, bool, bool);           \
-  template ErrorValue KLlut<T>::readFromString(const std::string&, bool, bool);      \
-  template ErrorValue KLlut<T>::readFromBuffer(const char*, unsigned, bool);         \
-  template ErrorValue KLlut<T>::readBinary(std::istream&);                           \
-  template ErrorValue KLlut<T>::readIndexed(std::istream&);                          \
-  template void KLlut<T>::shrinkDepth(uint32_t);                                     \
-  template ErrorValue KLlut<T>::readPlain(std::istream&);                            \
-  template int KLlut<T>::writeToStream(std::ostream&, bool, bool);                   \
-  template int KLlut<T>::writeToString(std::string&, bool, bool);                   \
+#define KLLUT_INSTANTIATE_FORMATS(T)                                            \
+  template ErrorValue KLlut<T>::readFromStream(std::istream&, bool, bool);      \
+  template ErrorValue KLlut<T>::readFromString(const std::string&, bool, bool); \
+  template ErrorValue KLlut<T>::readFromBuffer(const char*, unsigned, bool);    \
+  template ErrorValue KLlut<T>::readBinary(std::istream&);                      \
+  template ErrorValue KLlut<T>::readIndexed(std::istream&);                     \
+  template void KLlut<T>::shrinkDepth(uint32_t);                                \
+  template ErrorValue KLlut<T>::readPlain(std::istream&);                       \
+  template int KLlut<T>::writeToStream(std::ostream&, bool, bool);              \
+  template int KLlut<T>::writeToString(std::string&, bool, bool);               \
   template int KLlut<T>::writeFile(const std::string&, int);
 
 KLLUT_FOR_EACH_TYPE(KLLUT_INSTANTIATE_FORMATS)

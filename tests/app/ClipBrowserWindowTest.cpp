@@ -39,6 +39,7 @@
 #include "gui/Button.h"
 #include "gui/ColorWheel.h"
 #include "gui/Label.h"
+#include "gui/MenuItemLinux.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "gui/Tree.h"
@@ -114,9 +115,9 @@ class ClipBrowserWindowTest : public PlayerToolbarFixture {
 // frames of one stem and suffix folded into one "stem[first-last]suffix".
 std::multiset<std::string> foundAsSequences(const std::string& folder) {
   std::string output;
-  EXPECT_EQ(TestSupport::runProgram({"find", folder, "-mindepth", "1", "-maxdepth", "1", "-not", "-name", ".*",
-                                     "(", "-type", "d", "-o", "-iname", "*.dpx", "-o", "-name", "*.mov", "-o",
-                                     "-name", "*.mxf", ")", "-printf", "%f\\0"},
+  EXPECT_EQ(TestSupport::runProgram({"find",  folder,  "-mindepth", "1",     "-maxdepth", "1",      "-not",    "-name",
+                                     ".*",    "(",     "-type",     "d",     "-o",        "-iname", "*.dpx",   "-o",
+                                     "-name", "*.mov", "-o",        "-name", "*.mxf",     ")",      "-printf", "%f\\0"},
                                     &output),
             0);
   std::map<std::pair<std::string, std::string>, std::vector<std::string>> numbered;
@@ -153,7 +154,8 @@ TEST_F(ClipBrowserWindowTest, ListsTheFolderAsFindDoesEachSequenceOneItem) {
   frames("ctl\x01\x1b_", ".dpx", 2);
   frames("bad\xff\xfe_", ".dpx", 2);
   AppTest::writeImageMagickDpx(folder->file("single.dpx"), 8, 4, 10);
-  for (const char* name : {"clip.mov", "clip.mxf", "notes.txt", ".hidden.dpx"}) std::ofstream(folder->file(name)) << "x";
+  for (const char* name : {"clip.mov", "clip.mxf", "notes.txt", ".hidden.dpx"})
+    std::ofstream(folder->file(name)) << "x";
   std::filesystem::create_directories(folder->file("Day 1"));
   std::filesystem::create_directories(folder->file(".cache"));
   browse(folder->path());
@@ -197,14 +199,16 @@ TEST_F(ClipBrowserWindowTest, ClickOnASequenceOpensItAtItsFirstFrame) {
   EXPECT_TRUE(toolbar->getTransportButton(LMR::PlayerToolbar::kPlay)->isEnabled());
 }
 
-// A clip that cannot be opened is still the current clip, with the notice.
+// A clip that cannot be opened is told with the notice; the clip before it
+// stays the current clip.
 TEST_F(ClipBrowserWindowTest, AClipThatCannotBeOpenedIsReported) {
   std::ofstream(folder->file("broken.mov")) << "not a movie";
   browse(folder->path());
   FileSystemItem* broken = item("broken.mov");
   ASSERT_NE(broken, nullptr);
+  const std::string before = window->getClipState()->getCurrentClipPath();
   window->openClipFromBrowser(broken);
-  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), folder->file("broken.mov"));
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), before);
   ASSERT_TRUE(pumpUntil([this] {
     return window->getViewerMessages()->getOverlayA()->isVisible() &&
            window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported", 0) == 0;
@@ -244,7 +248,8 @@ TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
 }
 
 // A frame missing from a sequence is told with its own error; the look
-// editor and the look library stay usable and the next frame shows again.
+// editor, the look library and the View menu's items stay usable, and the
+// next frame shows again.
 TEST_F(ClipBrowserWindowTest, AMissingFrameIsToldAndTheWindowStaysUsable) {
   frames("gap_", ".dpx", 3);
   browse(folder->path());
@@ -264,6 +269,11 @@ TEST_F(ClipBrowserWindowTest, AMissingFrameIsToldAndTheWindowStaysUsable) {
   application->runPasses(3);
   EXPECT_TRUE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
   EXPECT_TRUE(window->getLookFileSystem()->isEnabled());
+  for (const char* name :
+       {"mMenuItemVideoNormalization", "mMenuItemFullScreen", "mMenuItemLookEditor", "mMenuItemMetaDataPanel",
+        "mMenuItemFrameInformation", "mMenuItemLookSource", "mMenuItemDpxHandling", "mMenuItemShowPictra"}) {
+    EXPECT_TRUE(dynamic_cast<Gui::MenuItemLinux&>(*window->getMainMenu()->getItem(name)).isEnabled()) << name;
+  }
   window->getPlaybackThread()->stepForward();
   EXPECT_TRUE(pumpUntil([this] { return counter() == "3/3"; })) << counter();
 }
@@ -335,14 +345,18 @@ TEST_F(ClipBrowserWindowTest, AVanishedHomeFolderListsNothingWithALogLine) {
 // by ImageMagick at 10 bits.
 void writeBlockFrame(const std::string& path, int width, int height, int seed) {
   const std::string raw = path + ".raw";
-  const std::string python = "import numpy as np, sys\n"
-                             "np.random.seed(" + std::to_string(seed) + ")\n"
-                             "a = np.random.randint(0, 65536, size=(" + std::to_string(height / 2) + ", " +
-                             std::to_string(width / 2) + ", 3), dtype=np.uint16)\n"
-                             "a.repeat(2, axis=0).repeat(2, axis=1).astype('>u2').tofile(sys.argv[1])";
+  const std::string python =
+      "import numpy as np, sys\n"
+      "np.random.seed(" +
+      std::to_string(seed) +
+      ")\n"
+      "a = np.random.randint(0, 65536, size=(" +
+      std::to_string(height / 2) + ", " + std::to_string(width / 2) +
+      ", 3), dtype=np.uint16)\n"
+      "a.repeat(2, axis=0).repeat(2, axis=1).astype('>u2').tofile(sys.argv[1])";
   ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", python, raw}), 0);
-  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height),
-                                     "-depth", "16", "rgb:" + raw, "-depth", "10", path}),
+  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "-depth",
+                                     "16", "rgb:" + raw, "-depth", "10", path}),
             0);
 }
 
@@ -357,9 +371,12 @@ std::vector<uint8_t> numpyThumbnail(const std::string& frame, const std::string&
   const int factor = height / 90;
   const std::string python =
       "import numpy as np, sys\n"
-      "a = np.fromfile(sys.argv[1], dtype='<u2').reshape(" + std::to_string(height) + ", " + std::to_string(width) +
+      "a = np.fromfile(sys.argv[1], dtype='<u2').reshape(" +
+      std::to_string(height) + ", " + std::to_string(width) +
       ", 3).astype(np.float64)\n"
-      "f = " + std::to_string(factor) + "\n"
+      "f = " +
+      std::to_string(factor) +
+      "\n"
       "s = a.reshape(a.shape[0] // f, f, a.shape[1] // f, f, 3).mean(axis=(1, 3))\n"
       "sys.stdout.buffer.write(np.rint(s / 257.0).astype(np.uint8).tobytes())";
   std::string bytes;
@@ -413,7 +430,8 @@ TEST_F(ClipBrowserWindowTest, PreviewThumbnailsAreTheFramesScaledByNumpy) {
       for (int y = 0; y < 90; ++y) {
         for (int x = 0; x < tw; ++x) {
           for (int ch = 0; ch < 3; ++ch) {
-            const int shown = static_cast<uint8_t>(screen[(static_cast<size_t>(top + y) * shotWidth + left + x) * 3 + ch]);
+            const int shown =
+                static_cast<uint8_t>(screen[(static_cast<size_t>(top + y) * shotWidth + left + x) * 3 + ch]);
             worst = std::max(worst, std::abs(shown - expected[(static_cast<size_t>(y) * tw + x) * 3 + ch]));
             if (worst > limit) return worst;
           }

@@ -128,13 +128,14 @@ TEST_F(CommandLineClipTest, TheStartDialogKeepsTheMenusOffOverTheClip) {
   EXPECT_TRUE(menu.getItemsEnabled());
 }
 
-// A clip the playback thread refuses leaves the window running: it is the
-// current clip, with the notice, and the transport stays off.
+// A clip the playback thread refuses leaves the window running: the notice
+// is shown, the clip before stays the current one, the transport stays off.
 TEST_F(CommandLineClipTest, AClipThatCannotBeOpenedShowsTheNotice) {
   const std::string path = folder->file("broken.MOV");
   std::ofstream(path) << "not a movie";
+  const std::string before = window->getClipState()->getCurrentClipPath();
   EXPECT_NO_THROW(window->openCommandLineFile({path}));
-  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), path);
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), before);
   ASSERT_TRUE(pumpUntil([this] {
     return window->getViewerMessages()->getOverlayA()->isVisible() &&
            window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported\n", 0) == 0;
@@ -158,20 +159,64 @@ TEST_F(CommandLineClipTest, AMovieWithoutTimecodeTrackIsRefusedWithTheReason) {
   EXPECT_TRUE(transportEnabled(false));
 }
 
-// A 12-bit DPX, which no decoder reads: the reader's own reason reaches the
-// user with the notice.
+// 12-bit DPX files as ImageMagick and FFmpeg write them, which no decoder
+// reads, are refused when they open: the reader's own reason reaches the
+// user, and the still on show stays with its picture, its look, the title
+// that names the look and its place as the current clip.
 TEST_F(CommandLineClipTest, ATwelveBitDpxIsToldWithTheReadersReason) {
-  const std::string path = folder->file("twelve_bit.dpx");
-  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", "64x64", "xc:gray", "-depth", "12", path}), 0);
-  window->openCommandLineFile({path});
-  auto told = [&](const GuiComponents::InfoOverlay& overlay) {
-    return overlay.isVisible() && overlay.getText().rfind("This file format is not supported\n", 0) == 0 &&
-           overlay.getText().find("Unsupported image format.") != std::string::npos;
-  };
-  EXPECT_TRUE(pumpUntil([&] {
-    return told(*window->getViewerMessages()->getOverlayA()) || told(*window->getViewerMessages()->getOverlayB());
-  })) << window->getViewerMessages()->getOverlayA()->getText()
-      << "|" << window->getViewerMessages()->getOverlayB()->getText();
+  AppTest::DpxFixture fixture;
+  fixture.width = 64;
+  fixture.height = 32;
+  const std::string still = folder->file("still.dpx");
+  AppTest::writeDpx(still, fixture);
+  window->openCommandLineFile({still});
+  LMR::Viewer& viewer = *window->getViewer();
+  ASSERT_TRUE(pumpUntil([&] { return viewer.hasTexture() && viewer.getTexture().getWidth() == 64; }));
+  ASSERT_TRUE(settle());
+  // A graded look on the still, which names the title.
+  LMR::LookModel& model = *window->getLookModel();
+  const std::string look = folder->file("warm.kvl");
+  model.setSlope({1.3, 1.0, 0.9});
+  model.saveLookFile(look);
+  model.setSlope({1.0, 1.0, 1.0});
+  model.setModified(false);
+  window->openCommandLineFile({look});
+  application->runPasses(3);
+  const std::string title = window->getTitle();
+  ASSERT_NE(title.find("warm.kvl"), std::string::npos) << title;
+  const struct {
+    const char* name;
+    std::vector<std::string> command;
+  } makers[] = {{"imagemagick.dpx", {"convert", "-size", "64x64", "xc:gray", "-depth", "12"}},
+                {"ffmpeg.dpx",
+                 {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=gray:s=64x64", "-frames:v", "1", "-pix_fmt",
+                  "gbrp12le"}}};
+  for (const auto& maker : makers) {
+    SCOPED_TRACE(maker.name);
+    const std::string path = folder->file(maker.name);
+    std::vector<std::string> command = maker.command;
+    command.push_back(path);
+    ASSERT_EQ(TestSupport::runProgram(command), 0);
+    window->openCommandLineFile({path});
+    auto told = [&](const GuiComponents::InfoOverlay& overlay) {
+      return overlay.isVisible() && overlay.getText().rfind("This file format is not supported\n", 0) == 0 &&
+             overlay.getText().find(path) != std::string::npos &&
+             overlay.getText().find("Unsupported image format.") != std::string::npos;
+    };
+    EXPECT_TRUE(pumpUntil([&] {
+      return told(*window->getViewerMessages()->getOverlayA()) || told(*window->getViewerMessages()->getOverlayB());
+    })) << window->getViewerMessages()->getOverlayA()->getText()
+        << "|" << window->getViewerMessages()->getOverlayB()->getText();
+    ASSERT_TRUE(settle());
+    application->runPasses(3);
+    EXPECT_EQ(window->getTitle(), title);
+    double slope[3];
+    model.getSlope(slope);
+    EXPECT_NEAR(slope[0], 1.3, 1e-6);
+    EXPECT_EQ(window->getClipState()->getCurrentClipPath(), still);
+    EXPECT_EQ(timeline().getClipNameLabel()->getText(), "still.dpx");
+    EXPECT_EQ(viewer.getTexture().getWidth(), 64);
+  }
 }
 
 // The camera movie's relative timecode from its own lists: the label draws

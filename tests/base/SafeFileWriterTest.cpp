@@ -15,7 +15,9 @@
 #include <csignal>
 #include <ctime>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <set>
 #include <string>
@@ -163,6 +165,30 @@ TEST(SafeFileWriter, OwnNamesReplaceLinksInsteadOfWritingThroughThem) {
   EXPECT_EQ(readFile(target), "theirs");
   EXPECT_EQ(folder.entries(), (std::set<std::string>{"target.kvl", "link.kvl", "dangling.kvl"}));
   EXPECT_FALSE(SafeFileWriter::writeFile("/dev/null", "text", SafeFileWriter::Links::Replace).isError);
+}
+
+// A pipe at the name, whoever named it, is refused when no program reads it:
+// the write never waits for a reader that may never come, and the pipe stays.
+TEST(SafeFileWriter, APipeNobodyReadsIsRefusedAtOnce) {
+  TemporaryFolder folder;
+  const std::string pipe = folder.file("report.csv");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const SafeFileWriter::Links links : {SafeFileWriter::Links::Follow, SafeFileWriter::Links::Replace}) {
+    auto written = std::async(std::launch::async, [&] { return SafeFileWriter::writeFile(pipe, "rows", links); });
+    if (written.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the write waits for a reader";
+      // A reader lets the waiting writer finish.
+      const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+      written.wait();
+      ::close(reader);
+      continue;
+    }
+    EXPECT_EQ(written.get().message, "Cannot create \"" + pipe + "\": No such device or address");
+    struct stat status {};
+    ASSERT_EQ(lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  }
+  EXPECT_EQ(folder.entries(), std::set<std::string>{"report.csv"});
 }
 
 // The temporary's name is short: a name as long as the folder allows is saved.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -174,14 +175,19 @@ TEST(KovaMxfUtil, SoundChannelsBecomeWavFiles) {
   }
 }
 
+// A file name of up to 255 bytes is written whatever the length of the
+// folders before it; a longer one is refused, never cut.
 TEST(KovaMxfUtil, OutputNamesAreNeverCut) {
   ClipFile clip(R"({"frames": 3, "channels": 1})");
   Owner owner;
   KovaMxfUtil util(clip.path, &owner);
-  const std::string longBase = clip.folder.file(std::string(240, 'n'));
-  EXPECT_EQ(util.extractAudio(longBase), -1);
+  const std::string longest = std::string(248, 'n');
+  EXPECT_EQ(util.extractAudio(clip.folder.file(longest + "n")), -1);
   EXPECT_TRUE(owner.saw("Failed to write audio channel 1\n", 4)) << owner.all();
   EXPECT_EQ(clip.folder.entries(), std::set<std::string>{"clip.mxf"});
+  EXPECT_EQ(util.extractAudio(clip.folder.file(longest)), 0);
+  EXPECT_EQ(clip.folder.entries(), (std::set<std::string>{"clip.mxf", longest + ".00.wav"}));
+  std::filesystem::remove(clip.folder.file(longest + ".00.wav"));
 
   EXPECT_EQ(util.extractAudio(clip.folder.file("no-such-folder/take")), -1);
   EXPECT_EQ(util.extractAudio(clip.folder.file("take")), 0);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -10,8 +9,8 @@
 
 #include "DpxPreviewThread.h"
 #include "WidgetFixture.h"
-#include "support/ThreadNames.h"
 #include "support/TemporaryFolder.h"
+#include "support/ThreadNames.h"
 
 using PreviewTest::Answer;
 using PreviewTest::DpxPreviewThread;
@@ -48,7 +47,6 @@ class ImagePreviewThreadTest : public GuiTest::WidgetTest {
   std::unique_ptr<DpxPreviewThread> thread;
   std::vector<std::unique_ptr<RecordingTile>> tiles;
 };
-
 
 }  // namespace
 
@@ -181,6 +179,7 @@ TEST_F(ImagePreviewThreadTest, FailuresAnswerTheTileAndTheWorkerGoesOn) {
   const Case cases[] = {
       {1, -1, "Thumbnail generation failed.\n  - Preview image is invalid."},
       {2, -1, "Thumbnail generation failed.\n  - The frame could not be decoded."},
+      {3, -1, "Thumbnail generation failed.\n  - 'not an error value' in thread 'ImagePreview'"},
       // A frame past the end of the sequence: no file name for it.
       {0, 9, "Thumbnail generation failed."},
       {0, -1, ""},
@@ -246,20 +245,4 @@ TEST_F(ImagePreviewThreadTest, DestroyedTilesWithdrawTheirRequests) {
   const auto calls = thread->calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].frameIndex, 1);
-}
-
-// A worker ended by a failure that is not an error value leaves its tile
-// marked busy and its queue unserved; destroying that tile returns at once.
-TEST_F(ImagePreviewThreadTest, TileOfAnEndedWorkerIsReleased) {
-  thread->failure = 3;
-  thread->start();
-  auto stuck = std::make_unique<RecordingTile>(thread.get());
-  stuck->requestPreview(PreviewTest::writeFrames(dir(), "s", 0));
-  RecordingTile& queued = tile();
-  queued.requestPreview(dir() + "/s.dpx");
-  ASSERT_TRUE(thread->waitForCalls(1));
-  ASSERT_TRUE(pumpUntil([&] { return stuck->outstanding.load() == 0; }));
-  EXPECT_TRUE(stuck->isBusy());
-  stuck.reset();
-  EXPECT_EQ(queued.outstanding.load(), 1);
 }

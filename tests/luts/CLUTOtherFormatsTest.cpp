@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "luts/CLUT.h"
@@ -72,10 +74,10 @@ TEST(CLUTBinary, RawLatticeIsTheElementBlockInLittleEndian) {
   ASSERT_EQ(readFile(dir.file("lattice.bin")).size(), 96u);
   // An independent reader sees the components in memory order.
   ASSERT_EQ(runProgram({pythonInterpreter(), "-c",
-                 "import numpy, sys; a = numpy.fromfile(sys.argv[1], '<i4').reshape(8, 3);"
-                 "sys.exit(0 if (a[:, 0] == range(8)).all() and (a[:, 1] == -a[:, 0]).all()"
-                 " and (a[:, 2] == 1000 * a[:, 0]).all() else 1)",
-                 dir.file("lattice.bin")}),
+                        "import numpy, sys; a = numpy.fromfile(sys.argv[1], '<i4').reshape(8, 3);"
+                        "sys.exit(0 if (a[:, 0] == range(8)).all() and (a[:, 1] == -a[:, 0]).all()"
+                        " and (a[:, 2] == 1000 * a[:, 0]).all() else 1)",
+                        dir.file("lattice.bin")}),
             0);
 
   CLUT<RgbTriple<int>> back;
@@ -99,6 +101,25 @@ TEST(CLUTBinary, RawLatticeIsTheElementBlockInLittleEndian) {
   CLUT<RgbTriple<double>> realBack;
   ASSERT_FALSE(realBack.readBinaryString(data + "trailing bytes", 16, 2).isError);
   EXPECT_EQ(realBack.m_data[7].b, 0.75);
+}
+
+// A raw lattice holds its points and nothing after them: a larger file,
+// however large, is refused before it is read (the large one is sparse).
+TEST(CLUTBinary, FilesLargerThanTheLatticeAreRefusedUnread) {
+  TemporaryFolder dir;
+  CLUT<RgbTriple<int>> lattice;
+  lattice.resize(2);
+  ASSERT_FALSE(lattice.write_lustre(dir.file("lattice.bin")).isError);
+  writeFile(dir.file("trailing.bin"), readFile(dir.file("lattice.bin")) + "x");
+  writeFile(dir.file("huge.bin"), "");
+  std::filesystem::resize_file(dir.file("huge.bin"), 1200000000);
+  for (const auto& [name, size] : {std::pair<std::string, int64_t>{"trailing.bin", 97}, {"huge.bin", 1200000000}}) {
+    SCOPED_TRACE(name);
+    CLUT<RgbTriple<int>> back;
+    EXPECT_EQ(back.readBinaryFile(dir.file(name), 12, 2).message,
+              "File \"" + dir.file(name) + "\" is too large: " + std::to_string(size) +
+                  " bytes, where a binary lut file holds at most 96.");
+  }
 }
 
 TEST(CLUTSelftest, ReportsEachSizeAndPasses) {

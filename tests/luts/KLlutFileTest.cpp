@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "luts/KLlut.h"
+#include "luts/LutFileLimits.h"
 #include "support/FileContents.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
@@ -50,12 +53,13 @@ TEST(KLlutFile, LookFileToneMapAdjustsTheShape) {
   struct Case {
     std::string from, to, message;
   } cases[] = {
-      {"rows=\"2\" ", "", "Could not read attribute rows of ToneMapLut element in Look XML file \"" + path +
-                              "\" : attribute is missing."},
-      {"rows=\"2\"", "rows=\"two\"", "Could not read attribute rows of ToneMapLut element in Look XML file \"" +
-                                         path + "\" : value is not an integer."},
-      {"cols=\"1\"", "", "Could not read attribute cols of ToneMapLut element in Look XML file \"" + path +
-                             "\" : attribute is missing."},
+      {"rows=\"2\" ", "",
+       "Could not read attribute rows of ToneMapLut element in Look XML file \"" + path + "\" : attribute is missing."},
+      {"rows=\"2\"", "rows=\"two\"",
+       "Could not read attribute rows of ToneMapLut element in Look XML file \"" + path +
+           "\" : value is not an integer."},
+      {"cols=\"1\"", "",
+       "Could not read attribute cols of ToneMapLut element in Look XML file \"" + path + "\" : attribute is missing."},
       {"<!-- a note -->", "<b/>", "KLlut<T>::readFileFromDisk: Could not parse look data"},
       {"ToneMapLut", "ToneMap", " Could not find ToneMapLut element in Look XML fil \"" + path + "\"."},
       {"rows=\"2\"", "rows=\"2000000000\"",
@@ -117,8 +121,10 @@ TEST(KLlutFile, FailuresBeforeTheDataKeepTheLut) {
       {"empty.txt", 0, false, prefix + dir.file("empty.txt") + "' failed: \n  - file is empty"},
       {"lut.rawlut", 2, true,
        prefix + dir.file("lut.rawlut") + "' failed: \n  - auto-adjusting not supported for binary luts"},
-      {"comments.txt", 0, true, prefix + dir.file("comments.txt") + "' failed: \n  - invalid lut file (depth=0 numChan=-1)"},
-      {"comments.txt", 1, true, prefix + dir.file("comments.txt") + "' failed: \n  - invalid lut file (depth=0 numChan=0)"},
+      {"comments.txt", 0, true,
+       prefix + dir.file("comments.txt") + "' failed: \n  - invalid lut file (depth=0 numChan=-1)"},
+      {"comments.txt", 1, true,
+       prefix + dir.file("comments.txt") + "' failed: \n  - invalid lut file (depth=0 numChan=0)"},
       {"blank.txt", 1, true,
        prefix + dir.file("blank.txt") + "' failed: \n  - invalid lut file (depth=100001 numChan=1000)"},
       {"missing.txt", 0, false, "Could not open file \"" + dir.file("missing.txt") + "\"."},
@@ -157,9 +163,45 @@ TEST(KLlutFile, AutoAdjustTakesTheShapeOfTheText) {
   ASSERT_FALSE(KLlut<float>::analyzeLutFile(channels, depth, dir.file("x.xml"), true).isError);
   EXPECT_EQ(channels, 2);
   EXPECT_EQ(depth, 3);
-  EXPECT_EQ(KLlut<float>::analyzeLutFile(channels, depth, dir.file("none"), true).message,
-            "failed to analyze lut file '" + dir.file("none") + "'\n  - failed to open lut file '" + dir.file("none") +
-                "'");
+  EXPECT_EQ(
+      KLlut<float>::analyzeLutFile(channels, depth, dir.file("none"), true).message,
+      "failed to analyze lut file '" + dir.file("none") + "'\n  - failed to open lut file '" + dir.file("none") + "'");
+}
+
+// A file larger than the LUT's table can be in its layout is refused before
+// it is read, whatever the layout; the sizes are sparse files, never written.
+TEST(KLlutFile, FilesLargerThanTheirTableAreRefusedUnread) {
+  TemporaryFolder dir;
+  const int64_t text = LutFileLimits::largest1dTextFile(1024);
+  const int64_t adjusted = LutFileLimits::largest1dTextFile(LutFileLimits::kLargest1dDepth);
+  struct Case {
+    std::string name;
+    int type;
+    bool adjust;
+    int64_t size;
+    int64_t largest;
+  } cases[] = {
+      {"table.txt", 0, false, text + 1, text},
+      {"table.xml", 4, false, text + 1, text},
+      {"values.txt", 1, true, adjusted + 1, adjusted},
+      {"table.binlut", 3, false, 3 * 1024 * 2 + 1, 3 * 1024 * 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    writeFile(path, "");
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(c.size));
+    KLlut<unsigned short> lut(3, 1024);
+    EXPECT_EQ(lut.readFile(path, c.type, 0, c.adjust).message,
+              "reading lut file '" + path + "' failed: \n  - file is too large (" + std::to_string(c.size) +
+                  " bytes), where such a lut holds at most " + std::to_string(c.largest) + " bytes");
+    EXPECT_EQ(lut.getDepth(), 1024u);
+  }
+  // The binary table whole is read.
+  writeFile(dir.file("whole.binlut"), std::string(3 * 4 * 2, '\1'));
+  KLlut<unsigned short> lut(3, 4);
+  EXPECT_FALSE(lut.readFile(dir.file("whole.binlut"), 3, 0).isError);
+  EXPECT_EQ(lut.getValue(2, 3), 0x0101);
 }
 
 TEST(KLlutFile, ReaderFailuresAreLoggedAndPrefixed) {

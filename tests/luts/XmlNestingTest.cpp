@@ -63,16 +63,90 @@ bool rapidXmlTreeDepth(std::string text, int& depth) {
 // ones open and close elements in balance between the stressing pieces, so
 // that most of them parse.
 std::vector<std::string> tokenSoup(int count, bool nested) {
-  static const char* const pieces[] = {
-      "<a>", "</a>", "<b x='1'>", "</b>", "<a/>", "<b", "<a", ">", "/>", "'", "\"", "=", " ", "\n", "\r\n", "\r",
-      "x", "y='", "z=\"", "<!--", "-->", "<![CDATA[", "]]>", "<?xml", "?>", "<?xml version='1.0' encoding='UTF-8'?>",
-      "<?xml version=\"1.0\" encoding=\"latin1\"?>", "<?XML encoding='&#85;TF8'?>", " encoding='", "standalone=",
-      "<!DOCTYPE a [", "]>", "[", "]", "<?pi ", "&#x", "&#", "x;", "1;", "&amp;", "&lt;", "&", ";", "&#60;",
-      "&#x3c;", "\xEF\xBB\xBF", "\xC3\xA9", "\xC3", "\xE2\x82", "\xF0", "\xFF", "<_", "<1", "< a", "<%", "<!x",
-      "<a b='1' b='2'>", "</ a>", "</a >", "</ab>", "<A>", "</A>", "\t", "<", "</", "text", "<\xC3\xA9>", "</\xC3\xA9>"};
-  static const char* const leaves[] = {
-      "text", " ", "\n", "&amp;", "&#65;", "&#x42;", "<!-- ' <c> -->", "<![CDATA[ <d> ' ]]>", "<?p '<q>' ?>", "<!x '>",
-      "<e/>", "<e q='>' r=\"/>\"/>", "<!DOCTYPE x [ <!ENTITY y '>'> ]>", "<?xml version='1.0' ?>", "&lt;", "\xC3\xA9"};
+  static const char* const pieces[] = {"<a>",
+                                       "</a>",
+                                       "<b x='1'>",
+                                       "</b>",
+                                       "<a/>",
+                                       "<b",
+                                       "<a",
+                                       ">",
+                                       "/>",
+                                       "'",
+                                       "\"",
+                                       "=",
+                                       " ",
+                                       "\n",
+                                       "\r\n",
+                                       "\r",
+                                       "x",
+                                       "y='",
+                                       "z=\"",
+                                       "<!--",
+                                       "-->",
+                                       "<![CDATA[",
+                                       "]]>",
+                                       "<?xml",
+                                       "?>",
+                                       "<?xml version='1.0' encoding='UTF-8'?>",
+                                       "<?xml version=\"1.0\" encoding=\"latin1\"?>",
+                                       "<?XML encoding='&#85;TF8'?>",
+                                       " encoding='",
+                                       "standalone=",
+                                       "<!DOCTYPE a [",
+                                       "]>",
+                                       "[",
+                                       "]",
+                                       "<?pi ",
+                                       "&#x",
+                                       "&#",
+                                       "x;",
+                                       "1;",
+                                       "&amp;",
+                                       "&lt;",
+                                       "&",
+                                       ";",
+                                       "&#60;",
+                                       "&#x3c;",
+                                       "\xEF\xBB\xBF",
+                                       "\xC3\xA9",
+                                       "\xC3",
+                                       "\xE2\x82",
+                                       "\xF0",
+                                       "\xFF",
+                                       "<_",
+                                       "<1",
+                                       "< a",
+                                       "<%",
+                                       "<!x",
+                                       "<a b='1' b='2'>",
+                                       "</ a>",
+                                       "</a >",
+                                       "</ab>",
+                                       "<A>",
+                                       "</A>",
+                                       "\t",
+                                       "<",
+                                       "</",
+                                       "text",
+                                       "<\xC3\xA9>",
+                                       "</\xC3\xA9>"};
+  static const char* const leaves[] = {"text",
+                                       " ",
+                                       "\n",
+                                       "&amp;",
+                                       "&#65;",
+                                       "&#x42;",
+                                       "<!-- ' <c> -->",
+                                       "<![CDATA[ <d> ' ]]>",
+                                       "<?p '<q>' ?>",
+                                       "<!x '>",
+                                       "<e/>",
+                                       "<e q='>' r=\"/>\"/>",
+                                       "<!DOCTYPE x [ <!ENTITY y '>'> ]>",
+                                       "<?xml version='1.0' ?>",
+                                       "&lt;",
+                                       "\xC3\xA9"};
   static const char* const openers[] = {"<a>", "<b x='1'>", "<%'>", "<c\ty = \"2\" >"};
   static const char* const closers[] = {"</a>", "</>", "</x >", "</b>"};
   std::mt19937 random(nested ? 1214 : 20261214);
@@ -195,11 +269,11 @@ TEST(XmlNesting, DeepDocumentsAreRefusedByTheReaders) {
     EXPECT_GT(XmlNesting::tinyXmlDepth(bomb.text), XmlNesting::kMaxDepth);
     EXPECT_GT(XmlNesting::propertyTreeDepth(bomb.text), XmlNesting::kMaxDepth);
     VestaLookFile look;
-    EXPECT_EQ(look.parse(bomb.text).message,
-              "Malformed XML in prepareXmlRoot: elements nested deeper than 256 levels");
+    EXPECT_EQ(look.parse(bomb.text).message, "Malformed XML in prepareXmlRoot: elements nested deeper than 256 levels");
     writeFile(path, bomb.text);
     EXPECT_EQ(look.load(path).message, "Error reading XML file: elements nested deeper than 256 levels");
-    KLlut<unsigned short> lut(1, 2);
+    // A table large enough that the file's size is within its limit.
+    KLlut<unsigned short> lut(1, 4096);
     EXPECT_EQ(lut.readFile(path, 4, 0).message, "Could not load file \"" + path + "\".");
     EXPECT_TRUE(lut.readFile(path, 3, 0).isError);
   }

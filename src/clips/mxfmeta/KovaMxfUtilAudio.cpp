@@ -72,11 +72,13 @@ int copyRange(std::vector<uint8_t>& buffer, int input, int output, uint64_t coun
 }  // namespace
 
 int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel, uint64_t lastFrame) {
-  char name[kMaxFileName + 2];
-  const int length =
-      std::snprintf(name, sizeof name, "%s.%02lu.wav", basePath.c_str(), static_cast<unsigned long>(channel));
-  // A cut name would write somewhere the user did not ask for.
-  if (length < 0 || size_t(length) > kMaxFileName) {
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%02lu.wav", static_cast<unsigned long>(channel));
+  const std::string name = basePath + suffix;
+  // The system refuses a longer file name; the folders before it may be as
+  // long as they are.
+  const size_t slash = name.rfind('/');
+  if (name.size() - (slash == std::string::npos ? 0 : slash + 1) > kMaxFileName) {
     std::fprintf(stderr, "wav file name too long for %s\n", basePath.c_str());
     return -1;
   }

@@ -82,6 +82,11 @@ bool DpxClipReader::readFacts(const std::string& file, FrameFacts& facts) const 
   const bool swap = std::memcmp(header, "SDPX", 4) == 0;
   facts.width = Kova::loadSwapped32(header + 772, swap);
   facts.height = Kova::loadSwapped32(header + 776, swap);
+  // The first image element's layout; a header too short for it is left to
+  // the frame's own read, which tells why.
+  if (read >= 808)
+    facts.decodable = Kova::Trelo::ImgReadOpDpx::decodes(header[803], Kova::loadSwapped16(header + 804, swap),
+                                                         Kova::loadSwapped16(header + 806, swap), header[800]);
   if (Kova::loadSwapped32(header + 4, swap) >= kHeaderBytes && read >= 1944) {
     const float rate = Kova::loadSwappedFloat(header + 1940, swap);
     facts.rate = std::isfinite(rate) && rate > 0.0f && rate <= 1000.0f ? rate : 0.0;
@@ -93,7 +98,7 @@ bool DpxClipReader::readFacts(const std::string& file, FrameFacts& facts) const 
 
 // A first frame that cannot be read leaves everything unknown: the clip
 // still opens, and the frame reports its own failure when it is read. A
-// file that is no DPX at all is refused.
+// file that is no DPX at all, or whose pixels no decoder reads, is refused.
 void DpxClipReader::open(const std::string& path) {
   mPath = path;
   mInfo = ClipInfo();
@@ -106,6 +111,8 @@ void DpxClipReader::open(const std::string& path) {
     mInfo.encoding.known = false;
     return;
   }
+  if (!facts.decodable)
+    throw ErrorValue("Unsupported image format.").append("Failed to read DPX file %s.", frameFile(0).c_str());
   mInfo.width = facts.width;
   mInfo.height = facts.height;
   mInfo.frameRate = facts.rate;

@@ -29,6 +29,8 @@ class DpxClipReader : public ClipReader {
     uint32_t height = 0;
     // The television header's rate; 0 when unset or no rate.
     double rate = 0.0;
+    // Whether the reader decodes the pixels of the first image element.
+    bool decodable = true;
     bool snapshotFound = false;
     KorinMetadataRecord snapshot{};
   };
