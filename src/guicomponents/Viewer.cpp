@@ -201,6 +201,12 @@ void Viewer::setPreLutsEnabled(bool enabled) {
   invalidateShader();
 }
 
+void Viewer::setPreLutsIdentity(bool identity) {
+  if (identity == mPreLutsIdentity) return;
+  mPreLutsIdentity = identity;
+  if (mPreLutsEnabled) invalidateShader();
+}
+
 void Viewer::setLookLutEnabled(bool enabled) {
   if (enabled == mLookLutEnabled) return;
   mLookLutEnabled = enabled;
