@@ -114,9 +114,11 @@ BENCHMARK(BM_SlopeEditToDrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 
 // A drag on the look editor's slope wheel with xdotool in the shown window
 // (the viewer with its 1920 x 1080 reference still): each iteration is one
-// move, timed from the xdotool call to the end of the first loop pass after
-// the look changed, which draws the viewer with it. The xdotool process is
-// part of every figure. "first_ms" is the mouse-down with the first move.
+// move, timed from the moment xdotool has put it in the program's queue to
+// the end of the loop pass that handled it, which draws the viewer with the
+// changed look. The program's loop runs on this thread, so nothing is handled
+// while xdotool runs: its process start, which a real mouse does not have,
+// stays out ("xdotool_ms"). "first_ms" is the mouse-down with the first move.
 // "cpu_ms" and "first_cpu_ms" are the processor time the program spent on
 // them in all its threads (the rasteriser's included): on a shared machine
 // they hold where the wall times swing with the load.
@@ -158,12 +160,12 @@ void BM_SlopeWheelDragInTheWindow(benchmark::State& state) {
                                      std::to_string(cy - (step % 40) / 2)};
     if (press) args.insert(args.begin() + 1, {"mousedown", "1"});
     const int before = changes;
+    const auto called = std::chrono::steady_clock::now();
+    TestSupport::runProgram(args);
     const std::clock_t cpuStart = std::clock();
     const auto start = std::chrono::steady_clock::now();
-    TestSupport::runProgram(args);
-    xdotoolMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    xdotoolMs += std::chrono::duration<double, std::milli>(start - called).count();
     for (int pass = 0; pass < 1000 && changes == before; ++pass, ++passes) program.loop().runPasses(1);
-    program.loop().runPasses(1);
     glFinish();
     cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -274,8 +276,13 @@ void BM_WindowPlaybackDpxHd(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowPlaybackDpxHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
-// A 1920 x 1080 ProRes 422 HQ MXF written by ffmpeg.
+// A 1920 x 1080 ProRes 422 HQ MXF written by ffmpeg; LUMORA_BENCH_PRORES_MXF
+// names another to play, so that a peer player can be given the same movie.
 void BM_WindowPlaybackProResHd(benchmark::State& state) {
+  if (const char* given = std::getenv("LUMORA_BENCH_PRORES_MXF")) {
+    playInTheWindow(state, given);
+    return;
+  }
   const AppBench::BenchClipSet& clips = AppBench::BenchClipSet::get();
   if (!clips.made) {
     state.SkipWithError("the clips could not be made");

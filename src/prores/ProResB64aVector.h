@@ -2,11 +2,12 @@
 
 // Eight 'b64a' pixels from single-precision R, G, B: rounding by the current
 // mode (round to nearest under ProResRoundingScope), clamping to 0..65535,
-// big-endian A, R, G, B.
+// big-endian A, R, G, B; or the same values as native-endian R, G, B.
 
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 // Rounds, clamps and narrows two four-lane halves to eight 16-bit values.
 // interleave: the halves hold even and odd pixels; otherwise pixels 0-3 and 4-7.
@@ -32,4 +33,19 @@ inline void proResStoreB64a8(uint8_t* out, __m128i a, __m128i r, __m128i g, __m1
   _mm_storeu_si128(to + 1, proResSwapBytes16(_mm_unpackhi_epi32(arLow, gbLow)));
   _mm_storeu_si128(to + 2, proResSwapBytes16(_mm_unpacklo_epi32(arHigh, gbHigh)));
   _mm_storeu_si128(to + 3, proResSwapBytes16(_mm_unpackhi_epi32(arHigh, gbHigh)));
+}
+
+// Writes eight pixels (48 bytes) of native-endian R, G, B.
+inline void proResStoreRgb48x8(uint8_t* out, __m128i r, __m128i g, __m128i b) {
+  alignas(16) uint16_t lanes[3][8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), r);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), g);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), b);
+  uint16_t pixels[24];
+  for (int i = 0; i < 8; ++i) {
+    pixels[3 * i] = lanes[0][i];
+    pixels[3 * i + 1] = lanes[1][i];
+    pixels[3 * i + 2] = lanes[2][i];
+  }
+  std::memcpy(out, pixels, sizeof pixels);
 }

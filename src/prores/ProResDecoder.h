@@ -23,18 +23,23 @@ using ProResStartHook = void (*)();
 
 // Results of proResDecodeFrame besides the frame size (> 0) on success.
 enum ProResStatus : int32_t {
-  kProResNoOutputKernel = -1,      // no writer for this format, chroma, reduction and alpha
-  kProResMalformedFrame = -2,      // frame size, frame header or picture header refused
-  kProResUnsupportedMode = -3,     // reserved interlace mode or decode mode
-  kProResDestinationTooSmall = -4, // width, height or rowBytes below what the picture needs
-  kProResOutOfMemory = -5,         // the workers' scratch buffers could not grow for this frame
+  kProResNoOutputKernel = -1,       // no writer for this format, chroma, reduction and alpha
+  kProResMalformedFrame = -2,       // frame size, frame header or picture header refused
+  kProResUnsupportedMode = -3,      // reserved interlace mode or decode mode
+  kProResDestinationTooSmall = -4,  // width, height or rowBytes below what the picture needs
+  kProResOutOfMemory = -5,          // the workers' scratch buffers could not grow for this frame
   kProResNullArgument = -50,
 };
 
 constexpr uint32_t proResFourCC(const char (&code)[5]) {
-  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-         (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
+         uint32_t(uint8_t(code[3]));
 }
+
+// Besides the QuickTime formats: red, green, blue as 16-bit values in the
+// machine's byte order, 6 bytes a pixel, without alpha: the rows a viewer's
+// RGB texture takes as they are.
+constexpr uint32_t kProResRgb48 = proResFourCC("rg48");
 
 // threadCount <= 0 means one worker per active processor; at most 64 workers.
 // Returns null when the worker pool cannot be started.

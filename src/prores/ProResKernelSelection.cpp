@@ -19,7 +19,7 @@ void choose(ProResKernelSelection* selection, const ProResKernelPair& pair, int3
 
 bool substitutesV216(uint32_t format) {
   return format == kArgb || format == kBgra || format == kR10k || format == kB64a || format == kL302 ||
-         format == kN302 || format == kR210;
+         format == kN302 || format == kR210 || format == kRgb48;
 }
 
 void choose422(ProResKernelSelection* selection) {
@@ -56,6 +56,9 @@ void choose444(ProResKernelSelection* selection) {
     case kB64a:
       choose(selection, selection->alphaPresent ? proResStore444ToB64aAlpha : proResStore444ToB64a, 1);
       break;
+    case kRgb48:
+      choose(selection, proResStore444ToRgb48, 1);
+      break;
     case kR10k:
       choose(selection, proResStore444ToR10k, 1);
       break;
@@ -84,8 +87,8 @@ void choose444(ProResKernelSelection* selection) {
 
 }  // namespace
 
-void proResSelectOutputKernel(ProResKernelSelection* selection, const ProResDecodeTarget* target,
-                              int32_t chromaFormat, int32_t hshift, int32_t vshift, uint8_t alphaPresent) {
+void proResSelectOutputKernel(ProResKernelSelection* selection, const ProResDecodeTarget* target, int32_t chromaFormat,
+                              int32_t hshift, int32_t vshift, uint8_t alphaPresent) {
   *selection = ProResKernelSelection{};
   selection->target = target;
   selection->chromaFormat = chromaFormat;

@@ -28,6 +28,8 @@ int32_t proResBytesPerPixel(uint32_t pixelFormat) {
     case kN302:
     case kR210:
       return 4;
+    case kRgb48:
+      return 6;
     case kR4fl:
       return 16;
     default:
@@ -47,6 +49,7 @@ int32_t proResStoreDepth(uint32_t storeFormat) {
     case kN302:
     case kR210:
     case kR4fl:
+    case kRgb48:
     case kV216:
     case kY416:
       return 13;
@@ -125,9 +128,8 @@ int32_t baseFrameSize(int32_t pixelCount) {
     int32_t pixels;
     int32_t size;
   };
-  static constexpr Step steps[] = {{349920, 294912},   {414720, 344064},   {691200, 442368},
-                                   {921600, 516096},   {1555200, 884736},  {2073600, 1032192},
-                                   {2359296, 1179648}};
+  static constexpr Step steps[] = {{349920, 294912},  {414720, 344064},   {691200, 442368},  {921600, 516096},
+                                   {1555200, 884736}, {2073600, 1032192}, {2359296, 1179648}};
   for (const Step& step : steps)
     if (pixelCount <= step.pixels) return step.size;
   return pixelCount / 2;

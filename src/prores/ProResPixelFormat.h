@@ -24,6 +24,7 @@ constexpr uint32_t kL302 = proResFourCC("l302");
 constexpr uint32_t kN302 = proResFourCC("n302");
 constexpr uint32_t kR210 = proResFourCC("r210");
 constexpr uint32_t kR4fl = proResFourCC("r4fl");
+constexpr uint32_t kRgb48 = kProResRgb48;
 }  // namespace ProResFormat
 
 // 0 for a format the decoder refuses.

@@ -4,6 +4,7 @@
 // and the 4:2:2 converters.
 
 #include <cstdint>
+#include <cstring>
 
 #include "prores/ProResRgbConversion.h"
 #include "prores/ProResRowWriter.h"
@@ -17,6 +18,16 @@ struct ProResPackB64a {
     proResPutBig16(out + 2, uint32_t(c.r));
     proResPutBig16(out + 4, uint32_t(c.g));
     proResPutBig16(out + 6, uint32_t(c.b));
+  }
+};
+
+// kProResRgb48: red, green, blue as native-endian 16-bit values; no alpha.
+struct ProResPackRgb48 {
+  static constexpr int32_t kFullScale = 65535;
+  static constexpr int32_t kBytes = 6;
+  static void put(uint8_t* out, const ProResRgb& c, uint32_t) {
+    const uint16_t values[3] = {uint16_t(c.r), uint16_t(c.g), uint16_t(c.b)};
+    std::memcpy(out, values, sizeof values);
   }
 };
 

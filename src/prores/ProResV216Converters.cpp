@@ -45,10 +45,11 @@ inline void loadGroups(const uint8_t* groups, __m128& cb, __m128& y0, __m128& cr
   _MM_TRANSPOSE4_PS(cb, y0, cr, y1);
 }
 
-// Eight 'b64a' pixels from four groups and the group after them: the same
-// single-precision steps as the pixel-pair loop below, four pairs at once.
-template <class Alpha>
-void convertEightB64a(const uint8_t* groups, const uint8_t* alphaRow, uint8_t* out, const ProResRgbCoefficients& k) {
+// Eight pixels from four groups and the group after them, in the packer's
+// layout: the same single-precision steps as the pixel-pair loop below, four
+// pairs at once.
+template <class Pack, class Alpha>
+void convertEight(const uint8_t* groups, const uint8_t* alphaRow, uint8_t* out, const ProResRgbCoefficients& k) {
   __m128 cb, y0, cr, y1, nextCb, nextY0, nextCr, nextY1;
   loadGroups(groups, cb, y0, cr, y1);
   loadGroups(groups + 8, nextCb, nextY0, nextCr, nextY1);
@@ -66,14 +67,18 @@ void convertEightB64a(const uint8_t* groups, const uint8_t* alphaRow, uint8_t* o
   const __m128 halfGb = _mm_set1_ps(k.kGb / 2);
   const __m128i r =
       proResChannel16(_mm_add_ps(luma0, _mm_mul_ps(kR, cr)), _mm_add_ps(luma1, _mm_mul_ps(halfR, sr)), true);
-  const __m128i g = proResChannel16(_mm_add_ps(luma0, _mm_add_ps(_mm_mul_ps(kGr, cr), _mm_mul_ps(kGb, cb))),
-                                    _mm_add_ps(luma1, _mm_add_ps(_mm_mul_ps(halfGr, sr), _mm_mul_ps(halfGb, sb))),
-                                    true);
+  const __m128i g =
+      proResChannel16(_mm_add_ps(luma0, _mm_add_ps(_mm_mul_ps(kGr, cr), _mm_mul_ps(kGb, cb))),
+                      _mm_add_ps(luma1, _mm_add_ps(_mm_mul_ps(halfGr, sr), _mm_mul_ps(halfGb, sb))), true);
   const __m128i b =
       proResChannel16(_mm_add_ps(luma0, _mm_mul_ps(kB, cb)), _mm_add_ps(luma1, _mm_mul_ps(halfB, sb)), true);
-  __m128i a = _mm_set1_epi16(-1);
-  if constexpr (Alpha::kBytes == 2) a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaRow));
-  proResStoreB64a8(out, a, r, g, b);
+  if constexpr (std::is_same_v<Pack, ProResPackRgb48>) {
+    proResStoreRgb48x8(out, r, g, b);
+  } else {
+    __m128i a = _mm_set1_epi16(-1);
+    if constexpr (Alpha::kBytes == 2) a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaRow));
+    proResStoreB64a8(out, a, r, g, b);
+  }
 }
 
 template <class Pack, class Alpha>
@@ -93,11 +98,11 @@ void convertRows(const uint8_t* intermediate, int32_t intermediatePitch, const u
     const uint8_t* alphaRow = Alpha::kBytes != 0 ? alpha + int64_t(y) * alphaPitch : nullptr;
     uint8_t* out = destination + int64_t(y) * destinationRowBytes;
     int32_t x = 0;
-    if constexpr (std::is_same_v<Pack, ProResPackB64a>) {
+    if constexpr (std::is_same_v<Pack, ProResPackB64a> || std::is_same_v<Pack, ProResPackRgb48>) {
       // Eight pixels at a time while every pair has a group after it.
       for (; x + 9 <= width; x += 8)
-        convertEightB64a<Alpha>(row + 4 * x, alphaRow != nullptr ? alphaRow + 2 * x : nullptr,
-                                out + int64_t(x) * Pack::kBytes, k);
+        convertEight<Pack, Alpha>(row + 4 * x, alphaRow != nullptr ? alphaRow + 2 * x : nullptr,
+                                  out + int64_t(x) * Pack::kBytes, k);
     }
     for (; x < width; x += 2) {
       const int32_t n = width - x;
@@ -124,15 +129,16 @@ void convertRows(const uint8_t* intermediate, int32_t intermediatePitch, const u
 
 }  // namespace
 
-#define PRORES_DEFINE_CONVERTER(name, Pack, Alpha)                                                            \
-  void name(const uint8_t* intermediate, int32_t intermediatePitch, const uint8_t* alpha, int32_t alphaPitch, \
-            uint8_t* destination, int32_t destinationRowBytes, int32_t width, int32_t rows, int32_t matrix) {   \
-    convertRows<Pack, Alpha>(intermediate, intermediatePitch, alpha, alphaPitch, destination,                 \
-                             destinationRowBytes, width, rows, matrix);                                       \
+#define PRORES_DEFINE_CONVERTER(name, Pack, Alpha)                                                                 \
+  void name(const uint8_t* intermediate, int32_t intermediatePitch, const uint8_t* alpha, int32_t alphaPitch,      \
+            uint8_t* destination, int32_t destinationRowBytes, int32_t width, int32_t rows, int32_t matrix) {      \
+    convertRows<Pack, Alpha>(intermediate, intermediatePitch, alpha, alphaPitch, destination, destinationRowBytes, \
+                             width, rows, matrix);                                                                 \
   }
 
 PRORES_DEFINE_CONVERTER(proResConvertV216ToB64a, ProResPackB64a, NoAlpha)
 PRORES_DEFINE_CONVERTER(proResConvertV216ToB64aAlpha, ProResPackB64a, Alpha16)
+PRORES_DEFINE_CONVERTER(proResConvertV216ToRgb48, ProResPackRgb48, NoAlpha)
 PRORES_DEFINE_CONVERTER(proResConvertV216ToArgb, ProResPackArgb, NoAlpha)
 PRORES_DEFINE_CONVERTER(proResConvertV216ToArgbAlpha, ProResPackArgb, Alpha8)
 PRORES_DEFINE_CONVERTER(proResConvertV216ToBgra, ProResPackBgra, NoAlpha)
@@ -146,12 +152,21 @@ PRORES_DEFINE_CONVERTER(proResConvertV216ToN302, ProResPackN302, NoAlpha)
 ProResRowConverter proResSelectV216Converter(uint32_t pixelFormat, bool alphaPresent) {
   using namespace ProResFormat;
   switch (pixelFormat) {
-    case kB64a: return alphaPresent ? proResConvertV216ToB64aAlpha : proResConvertV216ToB64a;
-    case kArgb: return alphaPresent ? proResConvertV216ToArgbAlpha : proResConvertV216ToArgb;
-    case kBgra: return alphaPresent ? proResConvertV216ToBgraAlpha : proResConvertV216ToBgra;
-    case kR10k: return proResConvertV216ToR10k;
-    case kR210: return proResConvertV216ToR210;
-    case kN302: return proResConvertV216ToN302;
-    default: return nullptr;
+    case kB64a:
+      return alphaPresent ? proResConvertV216ToB64aAlpha : proResConvertV216ToB64a;
+    case kRgb48:
+      return proResConvertV216ToRgb48;
+    case kArgb:
+      return alphaPresent ? proResConvertV216ToArgbAlpha : proResConvertV216ToArgb;
+    case kBgra:
+      return alphaPresent ? proResConvertV216ToBgraAlpha : proResConvertV216ToBgra;
+    case kR10k:
+      return proResConvertV216ToR10k;
+    case kR210:
+      return proResConvertV216ToR210;
+    case kN302:
+      return proResConvertV216ToN302;
+    default:
+      return nullptr;
   }
 }

@@ -155,6 +155,50 @@ TEST(ClipReaders, FfmpegMxfHasNoCameraHeader) {
   EXPECT_FALSE(reader->frameMetadata(2).hasHeader);
 }
 
+// A ProRes MXF frame decodes straight into the rows its owner offers, with
+// the values its 'b64a' frame holds; a width that leaves macroblock padding
+// in every row keeps the 'b64a' frame and leaves the rows alone.
+TEST(ClipReaders, ProResMxfFrameIntoOfferedRowsHoldsTheB64aValues) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  struct Case {
+    int width;
+    Clips::ClipImage::Layout layout;
+  } cases[] = {{96, Clips::ClipImage::Layout::kInRgbRows}, {72, Clips::ClipImage::Layout::kB64a}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::string path = folder.file("rows" + std::to_string(c.width) + ".mxf");
+    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                       "testsrc2=size=" + std::to_string(c.width) + "x40:rate=25", "-frames:v", "1",
+                                       "-c:v", "prores_aw", "-profile:v", "3", "-pix_fmt", "yuv422p10le", path}),
+              0);
+    const auto reader = ClipReaderRegistry::open(path);
+    Clips::ClipImage b64a;
+    reader->readFrame(0, b64a);
+    ASSERT_EQ(b64a.layout, Clips::ClipImage::Layout::kB64a);
+    std::vector<uint16_t> rows(size_t(c.width) * 40 * 3, 7);
+    Clips::ClipImage image;
+    image.rgbRows = [&](uint32_t width, uint32_t height) {
+      return width == uint32_t(c.width) && height == 40 ? rows.data() : nullptr;
+    };
+    reader->readFrame(0, image);
+    ASSERT_EQ(image.layout, c.layout);
+    EXPECT_EQ(image.width, uint32_t(c.width));
+    EXPECT_EQ(image.height, 40u);
+    if (c.layout == Clips::ClipImage::Layout::kB64a) {
+      EXPECT_EQ(std::count(rows.begin(), rows.end(), uint16_t(7)), ptrdiff_t(rows.size()));
+      continue;
+    }
+    int differing = 0;
+    for (size_t y = 0; y < 40; ++y)
+      for (size_t x = 0; x < size_t(c.width); ++x)
+        for (size_t k = 0; k < 3; ++k) {
+          const uint8_t* sample = b64a.bytes.data() + y * b64a.rowBytes + 8 * x + 2 + 2 * k;
+          differing += rows[(y * size_t(c.width) + x) * 3 + k] != ((sample[0] << 8) | sample[1]);
+        }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 // ffmpeg's MXF keeps its start time code in the material package's timecode
 // component: the reader's per-frame texts start where ffprobe says, count
 // on at the component's base and skip the numbers drop frame skips. Texts

@@ -220,6 +220,21 @@ TEST_F(DesktopTest, MouseInputArrivesWithPositionsButtonsAndDoubleClicks) {
   EXPECT_EQ(mLog->of("release"), (std::vector<std::string>{"release 0 @700,500 m0"}));
 }
 
+// Moves that queue up while the program is busy arrive as the last of them,
+// so that a drag whose steps are slow follows the pointer.
+TEST_F(DesktopTest, QueuedMovesArriveAsTheLastOne) {
+  xWindowId();
+  xdotool({"mousemove", "--sync", "20", "20"});
+  ASSERT_TRUE(pumpUntil([this] { return !mLog->of("move").empty(); }));
+  mLog->clear();
+  xdotool({"mousemove", "--sync", "40", "30", "mousemove", "--sync", "60", "40", "mousemove", "--sync", "80", "50"});
+  ASSERT_TRUE(pumpUntil([this] {
+    const std::vector<std::string> moves = mLog->of("move");
+    return !moves.empty() && moves.back() == "move 0 @80,50 m0";
+  }));
+  EXPECT_LT(mLog->of("move").size(), 3u);
+}
+
 TEST_F(DesktopTest, LostFocusEndsADrag) {
   xWindowId();
   xdotool({"mousemove", "--sync", "30", "30", "mousedown", "1"});

@@ -5,6 +5,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "ProResFixtures.h"
@@ -105,12 +106,19 @@ TEST(ProResDecode, MalformedHeadersAreRefusedBeforeAnyWrite) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"frame size 20", [](std::vector<uint8_t>& b, const FrameLayout&) { setFrameSize(b, 20); }, kProResMalformedFrame},
-      {"frame size past the bytes", [](std::vector<uint8_t>& b, const FrameLayout&) { setFrameSize(b, uint32_t(b.size() + 1)); },
+      {"frame size 20", [](std::vector<uint8_t>& b, const FrameLayout&) { setFrameSize(b, 20); },
+       kProResMalformedFrame},
+      {"frame size past the bytes",
+       [](std::vector<uint8_t>& b, const FrameLayout&) { setFrameSize(b, uint32_t(b.size() + 1)); },
        kProResMalformedFrame},
       {"negative frame size", [](std::vector<uint8_t>& b, const FrameLayout&) { setFrameSize(b, 0x80000000u); },
        kProResMalformedFrame},
-      {"header size 19", [](std::vector<uint8_t>& b, const FrameLayout&) { b[8] = 0; b[9] = 19; }, kProResMalformedFrame},
+      {"header size 19",
+       [](std::vector<uint8_t>& b, const FrameLayout&) {
+         b[8] = 0;
+         b[9] = 19;
+       },
+       kProResMalformedFrame},
       {"version 2", [](std::vector<uint8_t>& b, const FrameLayout&) { b[11] = 2; }, kProResMalformedFrame},
       {"width 0", [](std::vector<uint8_t>& b, const FrameLayout&) { b[16] = b[17] = 0; }, kProResMalformedFrame},
       {"picture header 7", [](std::vector<uint8_t>& b, const FrameLayout& at) { b[at.picture] = 7 << 3; },
@@ -133,8 +141,9 @@ TEST(ProResDecode, TruncatedAndOverlongDataNeverReadOutside) {
     const Fixture& f = fixture(recipe);
     ASSERT_FALSE(f.frame.empty());
     const FrameLayout l = layoutOf(f.frame);
-    std::vector<size_t> cuts = {21, 24, 28, 29, l.picture, l.picture + 1, l.picture + 8, l.index + 1, l.data,
-                                l.data + 1, l.data + 9, f.frame.size() - 1};
+    std::vector<size_t> cuts = {
+        21,          24,     28,         29,         l.picture,         l.picture + 1, l.picture + 8,
+        l.index + 1, l.data, l.data + 1, l.data + 9, f.frame.size() - 1};
     for (size_t cut = 22; cut < f.frame.size(); cut += 97) cuts.push_back(cut);
     for (size_t cut : cuts) {
       // The frame is copied into a buffer that ends at a guard page.
@@ -167,7 +176,8 @@ TEST(ProResDecode, SliceWithBadHeaderIsStoredGrey) {
   ASSERT_EQ(l.slices, 12);  // 4 rows of 3 slices of 2 macroblocks
   std::vector<uint8_t> damaged = f.frame;
   size_t slice = l.data;
-  for (int i = 0; i < 4; ++i) slice += (size_t(f.frame[l.index + 2 * size_t(i)]) << 8) | f.frame[l.index + 2 * size_t(i) + 1];
+  for (int i = 0; i < 4; ++i)
+    slice += (size_t(f.frame[l.index + 2 * size_t(i)]) << 8) | f.frame[l.index + 2 * size_t(i) + 1];
   damaged[slice] = 0;  // the middle slice of row 1: header size 0
   for (uint32_t format : {kV216, kB64a}) {
     const int32_t pitch = proResBytesPerRow(f.width, format, 0);
@@ -189,7 +199,8 @@ TEST(ProResDecode, SliceWithBadHeaderIsStoredGrey) {
         const bool inDamaged = y >= 16 && y < 32 && x >= 32 && x < 64;
         // RGB odd pixels take half their chroma from the right neighbour: the seams differ.
         if (format == kB64a && y >= 16 && y < 32 && (x == 31 || x == 63)) continue;
-        const std::vector<uint8_t> pixel(bad.begin() + std::ptrdiff_t(at), bad.begin() + std::ptrdiff_t(at + size_t(bytesPerPixel)));
+        const std::vector<uint8_t> pixel(bad.begin() + std::ptrdiff_t(at),
+                                         bad.begin() + std::ptrdiff_t(at + size_t(bytesPerPixel)));
         if (!inDamaged) {
           ASSERT_TRUE(std::equal(pixel.begin(), pixel.end(), good.begin() + std::ptrdiff_t(at))) << x << "," << y;
         } else if (greyPixel.empty()) {
@@ -265,9 +276,10 @@ TEST(ProResDecode, AlphaMatchesFfmpegWithinOneStep) {
         worst = std::max(worst, std::abs(ours12 - int(f.a[size_t(y) * size_t(f.width) + size_t(x)])));
         ASSERT_EQ(big16(discarded.bytes.data() + size_t(y) * size_t(d.rowBytes) + 8 * size_t(x)), 65535u);
         // Colour is the same with or without alpha.
-        ASSERT_TRUE(std::equal(d.bytes.begin() + std::ptrdiff_t(size_t(y) * size_t(d.rowBytes) + 8 * size_t(x) + 2),
-                               d.bytes.begin() + std::ptrdiff_t(size_t(y) * size_t(d.rowBytes) + 8 * size_t(x) + 8),
-                               discarded.bytes.begin() + std::ptrdiff_t(size_t(y) * size_t(d.rowBytes) + 8 * size_t(x) + 2)));
+        ASSERT_TRUE(
+            std::equal(d.bytes.begin() + std::ptrdiff_t(size_t(y) * size_t(d.rowBytes) + 8 * size_t(x) + 2),
+                       d.bytes.begin() + std::ptrdiff_t(size_t(y) * size_t(d.rowBytes) + 8 * size_t(x) + 8),
+                       discarded.bytes.begin() + std::ptrdiff_t(size_t(y) * size_t(d.rowBytes) + 8 * size_t(x) + 2)));
       }
     std::printf("alpha %d bits: max |delta| %d at 12 bits\n", bits, worst);
     EXPECT_LE(worst, 1) << bits;
@@ -292,8 +304,8 @@ TEST(ProResDecode, OpacityResult) {
     const ProResBufferChain chain{c.f->frame.data(), c.f->frame.size(), nullptr};
     std::vector<uint8_t> out;
     uint8_t opaque = 7;
-    ASSERT_GT(decodePrivate(c.f->frame, chain, out, proResBytesPerRow(c.f->width, c.format, 0), c.f->width,
-                            c.f->height, c.format, 1, &opaque, c.discard),
+    ASSERT_GT(decodePrivate(c.f->frame, chain, out, proResBytesPerRow(c.f->width, c.format, 0), c.f->width, c.f->height,
+                            c.format, 1, &opaque, c.discard),
               0);
     EXPECT_EQ(opaque, c.expected) << c.f->width << " " << c.format << " " << int(c.discard);
   }
@@ -304,7 +316,8 @@ TEST(ProResDecode, WorkerCountsAndConcurrentDecodersGiveIdenticalBytes) {
     const Fixture& f = fixture(recipe);
     const Decoded one = decodeFrame(f.frame, kB64a, f.width, f.height, 0, false, 1);
     ASSERT_GT(one.status, 0);
-    for (int threads : {2, 8}) EXPECT_EQ(decodeFrame(f.frame, kB64a, f.width, f.height, 0, false, threads).bytes, one.bytes);
+    for (int threads : {2, 8})
+      EXPECT_EQ(decodeFrame(f.frame, kB64a, f.width, f.height, 0, false, threads).bytes, one.bytes);
     Decoded a;
     Decoded b;
     std::thread first([&] { a = decodeFrame(f.frame, kB64a, f.width, f.height, 0, false, 3); });
@@ -331,7 +344,8 @@ TEST(ProResDecode, ChainOfSeveralNodesGivesTheSameBytes) {
     start = end;
   }
   std::vector<uint8_t> out;
-  ASSERT_EQ(decodePrivate(f.frame, nodes[0], out, whole.rowBytes, f.width, f.height, kB64a, 1), int32_t(f.frame.size()));
+  ASSERT_EQ(decodePrivate(f.frame, nodes[0], out, whole.rowBytes, f.width, f.height, kB64a, 1),
+            int32_t(f.frame.size()));
   EXPECT_EQ(out, whole.bytes);
 }
 
@@ -354,8 +368,8 @@ TEST(ProResDecode, CompactHeaderDecodesLikeTheStandardOne) {
   compact[7] = f.frame[17];
   compact[8] = f.frame[18];
   compact[9] = f.frame[19];
-  compact[16] = 0x20;                          // progressive
-  compact[17] = uint8_t(f.frame[20] & 0xC0);   // chroma format
+  compact[16] = 0x20;                         // progressive
+  compact[17] = uint8_t(f.frame[20] & 0xC0);  // chroma format
   compact[18] = f.frame[22];
   compact[19] = f.frame[23];
   compact[20] = f.frame[24];
@@ -369,7 +383,7 @@ TEST(ProResDecode, CompactHeaderDecodesLikeTheStandardOne) {
 }
 
 TEST(ProResDecode, GuardedDestinationsAreWrittenOnlyInside) {
-  const char* formats[] = {"b64a", "R10k", "r210", "n302", "BGRA", "v216", "w216", "v210"};
+  const char* formats[] = {"b64a", "rg48", "R10k", "r210", "n302", "BGRA", "v216", "w216", "v210"};
   for (bool is444 : {false, true}) {
     const Fixture& f = fixture(oddRecipe(is444));
     ASSERT_NE(f.width % 16, 0);
@@ -399,6 +413,31 @@ TEST(ProResDecode, GuardedDestinationsAreWrittenOnlyInside) {
         }
       }
     }
+  }
+}
+
+// The viewer's rows hold what 'b64a' holds, less alpha: 4:2:2 through the
+// row converter, 4:4:4 through the macroblock writer, in even and odd widths.
+TEST(ProResDecode, Rgb48HoldsTheB64aValues) {
+  for (const FixtureRecipe& recipe : {slicedRecipe(), alphaRecipe(16), oddRecipe(false), oddRecipe(true)}) {
+    const Fixture& f = fixture(recipe);
+    const Decoded b64a = decodeFrame(f.frame, kB64a, f.width, f.height);
+    const Decoded rgb = decodeFrame(f.frame, kProResRgb48, f.width, f.height);
+    ASSERT_GT(b64a.status, 0) << recipe.name;
+    ASSERT_EQ(rgb.status, b64a.status) << recipe.name;
+    int differing = 0;
+    for (int32_t y = 0; y < f.height; ++y) {
+      for (int32_t x = 0; x < f.width; ++x) {
+        const uint8_t* big = b64a.bytes.data() + size_t(y) * size_t(b64a.rowBytes) + 8 * size_t(x);
+        const uint8_t* native = rgb.bytes.data() + size_t(y) * size_t(rgb.rowBytes) + 6 * size_t(x);
+        for (int c = 0; c < 3; ++c) {
+          uint16_t value;
+          std::memcpy(&value, native + 2 * c, 2);
+          differing += value != ((uint32_t(big[2 + 2 * c]) << 8) | big[3 + 2 * c]);
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0) << recipe.name;
   }
 }
 

@@ -88,8 +88,8 @@ void MxfClipReader::readTimecodes() {
   const uint64_t perDay = uint64_t(fps) * 86400;
   const QuicktimeUtil::TimecodeFields first =
       QuicktimeUtil::framesToTimecodeFields(fps, uint32_t(start.frames % perDay), drop);
-  QuicktimeUtil::appendTimecodes(mInfo.relativeTimecodes, fps * 1000, QuicktimeUtil::TimecodeFields{},
-                                 mInfo.frameCount, drop);
+  QuicktimeUtil::appendTimecodes(mInfo.relativeTimecodes, fps * 1000, QuicktimeUtil::TimecodeFields{}, mInfo.frameCount,
+                                 drop);
   QuicktimeUtil::appendTimecodes(mInfo.absoluteTimecodes, fps * 1000, first, mInfo.frameCount, drop);
 }
 
@@ -141,6 +141,11 @@ void MxfClipReader::pictureSize(uint32_t size, uint32_t& width, uint32_t& height
   if (pictureHeight && pictureHeight < height) height = pictureHeight;
 }
 
+void MxfClipReader::decodeInto(int index, uint32_t size, const ProResPixelBuffer& pixels) {
+  const int32_t status = proResDecodeFrame(mDecoder.get(), mCompressed.data(), int32_t(size), &pixels, 0, 0);
+  if (status < 0) throw ErrorValue("Error decoding ProRes frame %d of %s: %d", index, mPath.c_str(), int(status));
+}
+
 void MxfClipReader::readFrame(int index, ClipImage& image) {
   checkIndex(index);
   if (container().getEssenceType() != kProResEssence)
@@ -156,14 +161,23 @@ void MxfClipReader::readFrame(int index, ClipImage& image) {
   uint32_t planes = 1, width = 0, height = 0;
   mContainer->getDimensions(planes, height, width);
   pictureSize(size, width, height);
-  // The decoder writes whole macroblocks: rows of a width no multiple of 16
-  // need room for the padding.
   const uint64_t rowBytes = width <= kMaxFrameSide ? uint64_t(proResBytesPerRow(int32_t(width), kB64a, 0)) : 0;
   const uint64_t needed = decodedFrameBytes(width, height, rowBytes);
+  // The owner's rows take the decoder's output as it is when no row needs
+  // room for macroblock padding; only then, or the frames would overlap.
+  if (image.rgbRows && uint64_t(proResBytesPerRow(int32_t(width), kProResRgb48, 0)) == uint64_t(width) * 6) {
+    const ProResPixelBuffer rows{image.rgbRows(width, height), int32_t(width * 6), kProResRgb48, int32_t(width),
+                                 int32_t(height)};
+    decodeInto(index, size, rows);
+    image.layout = ClipImage::Layout::kInRgbRows;
+    image.width = width;
+    image.height = height;
+    return;
+  }
+  // The decoder writes whole macroblocks: rows of a width no multiple of 16
+  // need room for the padding.
   if (image.bytes.size() < needed) image.bytes.resize(needed);
-  const ProResPixelBuffer pixels{image.bytes.data(), int32_t(rowBytes), kB64a, int32_t(width), int32_t(height)};
-  const int32_t status = proResDecodeFrame(mDecoder.get(), mCompressed.data(), int32_t(size), &pixels, 0, 0);
-  if (status < 0) throw ErrorValue("Error decoding ProRes frame %d of %s: %d", index, mPath.c_str(), int(status));
+  decodeInto(index, size, {image.bytes.data(), int32_t(rowBytes), kB64a, int32_t(width), int32_t(height)});
   image.layout = ClipImage::Layout::kB64a;
   image.width = width;
   image.height = height;

@@ -8,6 +8,7 @@
 #include "clips/reader/ClipReader.h"
 
 struct ProResDecoderBox;
+struct ProResPixelBuffer;
 
 namespace KovaFileIO {
 class MxfContainer;
@@ -41,6 +42,7 @@ class MxfClipReader : public ClipReader {
   // Reads frame's picture bytes into the compressed buffer (unless they are
   // there from the last read); returns their size.
   uint32_t readPicture(int index);
+  void decodeInto(int index, uint32_t size, const ProResPixelBuffer& pixels);
   // The true picture size: stored sizes of other tools are padded to whole
   // macroblocks, the frame's own header holds the picture's.
   void pictureSize(uint32_t size, uint32_t& width, uint32_t& height) const;

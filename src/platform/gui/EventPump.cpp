@@ -73,6 +73,23 @@ bool translateSystemEvent(const SDL_SysWMEvent& event, WindowMessage& message) {
   return true;
 }
 
+// A move with another move of the same window and buttons right behind it:
+// only the last of a run is worth handling, so that a drag whose every step
+// costs more than the mouse's rate follows the pointer instead of falling behind.
+// The system's own copy of each event, queued before it, is passed over.
+bool supersededMove(const SDL_Event& event) {
+  if (event.type != SDL_MOUSEMOTION) return false;
+  constexpr int kLookAhead = 4;
+  SDL_Event queued[kLookAhead];
+  const int count = SDL_PeepEvents(queued, kLookAhead, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (int i = 0; i < count; ++i) {
+    if (queued[i].type == SDL_SYSWMEVENT) continue;
+    return queued[i].type == SDL_MOUSEMOTION && queued[i].motion.windowID == event.motion.windowID &&
+           queued[i].motion.state == event.motion.state;
+  }
+  return false;
+}
+
 bool translate(const SDL_Event& event, WindowMessage& message) {
   message = WindowMessage();
   switch (event.type) {
@@ -153,6 +170,7 @@ bool pollWindowMessage(WindowMessage& message) {
   prepareEventStream();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (supersededMove(event)) continue;
     if (translate(event, message)) return true;
   }
   return false;
