@@ -24,9 +24,6 @@ void ViewerLookTextures::uploadCdlLuts() {
     throw ErrorValue("The CDL pre-LUTs have %u entries instead of %d.", luts.entryCount, sefra1DLUT::kEntries);
   }
   std::vector<uint16_t> channel(luts.entryCount);
-  bool identity = true;
-  for (uint32_t i = 0; i < luts.entryCount && identity; ++i)
-    identity = luts.data[3 * i] == i && luts.data[3 * i + 1] == i && luts.data[3 * i + 2] == i;
   for (int c = 0; c < 3; ++c) {
     if (!mPreLuts[c]) {
       mPreLuts[c] = std::make_unique<sefra1DLUT>(mGpu);
@@ -36,7 +33,6 @@ void ViewerLookTextures::uploadCdlLuts() {
     throwOnError(mPreLuts[c]->setData(channel.data()));
   }
   mViewer.setPreLuts(*mPreLuts[0], *mPreLuts[1], *mPreLuts[2]);
-  mViewer.setPreLutsIdentity(identity);
 }
 
 void ViewerLookTextures::uploadCdlMatrix() {

@@ -201,12 +201,6 @@ void Viewer::setPreLutsEnabled(bool enabled) {
   markDirty();
 }
 
-void Viewer::setPreLutsIdentity(bool identity) {
-  if (identity == mPreLutsIdentity) return;
-  mPreLutsIdentity = identity;
-  if (mPreLutsEnabled) markDirty();
-}
-
 void Viewer::setLookLutEnabled(bool enabled) {
   if (enabled == mLookLutEnabled) return;
   mLookLutEnabled = enabled;

@@ -90,9 +90,6 @@ class Viewer : public Gui::Control {
   void setLookLut(sefra3DLUT lut);
   void setCalibrationLut(sefra3DLUT lut);
   void setPreLutsEnabled(bool enabled);
-  // Tables that give every entry its own index: the program rounds to the
-  // entry itself instead of fetching three texels a pixel.
-  void setPreLutsIdentity(bool identity);
   void setLookLutEnabled(bool enabled);
   void setCalibrationLutEnabled(bool enabled);
   bool isCalibrationLutEnabled() const { return mCalibrationLutEnabled; }
@@ -185,7 +182,6 @@ class Viewer : public Gui::Control {
   sefra::Animator mZebraAnimator;
   bool mPreLutsEnabled = false;
   sefra1DLUT mPreLuts[3];
-  bool mPreLutsIdentity = false;
   bool mLookLutEnabled = false;
   bool mCalibrationLutEnabled = false;
   sefra3DLUT mLookLut;

@@ -16,10 +16,6 @@ const char* const kZebra =
     "else if (any(lessThanEqual(inColor.rgb, vec3(uZebraLowerLimit)))){"
     "inColor = mix(inColor, vec4(0.0, 1.0, 0.0, 1.0), step(zebra, 1.0));}";
 
-// What identity tables give: the nearest of the 65536 entries, clamped.
-const char* const kIdentityPreLuts =
-    "inColor.rgb = clamp(floor(inColor.rgb * 65535.0 + 0.5), 0.0, 65535.0) / 65535.0;\n";
-
 void appendLine(std::string& text, const std::string& line) {
   if (!line.empty()) text += line + "\n";
 }
@@ -42,16 +38,11 @@ std::string Viewer::makeFragmentText(int channelCount) {
   text += "void main(){vec4 inColor = vec4(texture2DRect(uImage, gl_TexCoord[0].st).rgb, 1.0);\n";
   if (channelCount == 1) text += "inColor = vec4(inColor.rrr, 1.0);\n";
   if (mPreLutsEnabled) {
-    if (mPreLutsIdentity) {
-      text += kIdentityPreLuts;
-    } else {
-      text += "vec4 preLookup = inColor * (65535.0 / 256.0);\n";
-      const char* const channels[3] = {"r", "g", "b"};
-      for (int c = 0; c < 3; ++c)
-        text +=
-            mPreLuts[c].getLookupCode(std::string("preLookup.") + channels[c], std::string("inColor.") + channels[c]);
-      text += "\n";
-    }
+    text += "vec4 preLookup = inColor * (65535.0 / 256.0);\n";
+    const char* const channels[3] = {"r", "g", "b"};
+    for (int c = 0; c < 3; ++c)
+      text += mPreLuts[c].getLookupCode(std::string("preLookup.") + channels[c], std::string("inColor.") + channels[c]);
+    text += "\n";
     appendLine(text, getPostPreLutCode("inColor"));
   }
   if (mLookLutEnabled) {

@@ -93,8 +93,7 @@ struct RenderSetup {
 }  // namespace
 
 // Identity pre-LUTs give every code back unchanged: the lookup picks the
-// entry of each 16-bit code exactly, and so does the program that knows the
-// tables are the identity and fetches nothing.
+// entry of each 16-bit code exactly.
 TEST_F(GpuFixture, RenderToWithIdentityPreLutsKeepsEveryCode) {
   RenderSetup setup(gpu.get());
   std::vector<uint16_t> identity(65536);
@@ -106,15 +105,11 @@ TEST_F(GpuFixture, RenderToWithIdentityPreLutsKeepsEveryCode) {
   }
   setup.viewer.setPreLuts(luts[0], luts[1], luts[2]);
   setup.viewer.setPreLutsEnabled(true);
-  for (bool known : {false, true}) {
-    setup.viewer.setPreLutsIdentity(known);
-    EXPECT_EQ(setup.viewer.makeFragmentText(3).find(luts[0].getUniformName() + ", vec2") == std::string::npos, known);
-    const std::vector<uint16_t> rendered = setup.render();
-    ASSERT_EQ(rendered.size(), setup.codes.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < rendered.size(); ++i) differing += rendered[i] != setup.codes[i];
-    EXPECT_EQ(differing, 0u) << known;
-  }
+  const std::vector<uint16_t> rendered = setup.render();
+  ASSERT_EQ(rendered.size(), setup.codes.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < rendered.size(); ++i) differing += rendered[i] != setup.codes[i];
+  EXPECT_EQ(differing, 0u);
 }
 
 // A 33-point look LUT written as .cube by Python, applied by the viewer and
