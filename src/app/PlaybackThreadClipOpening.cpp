@@ -32,9 +32,14 @@ const char* const PlaybackThread::kRec709Notice = "Image is in Rec 709. Look mod
 // The clip is opened here, once: the worker renders from the same reader.
 // A sequence as the browser shows it ("A_[0001-0100].dpx") opens by its
 // sequence name. A clip the reader refuses leaves the clip on show as it
-// was, playing or not, with its look and its facts.
+// was, playing or not, with its look and its facts; a path of no clip kind
+// at all only stops a running playback.
 void PlaybackThread::openClip(const std::string& path, int frame) {
-  if (!Clips::ClipReaderRegistry::handles(path)) throw ErrorValue("Unknown file format: %s", path.c_str());
+  if (!Clips::ClipReaderRegistry::handles(path)) {
+    mQueue.clear();
+    postStopIfPlaying();
+    throw ErrorValue("Unknown file format: %s", path.c_str());
+  }
   const std::string clipName = GuiComponents::parseSequenceName(path);
   std::shared_ptr<Clips::ClipReader> reader;
   try {
