@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -212,7 +213,8 @@ void ffmpegDecode(benchmark::State& state, ClipSource source, const std::string&
     state.SkipWithError("ffmpeg could not make the clip");
     return;
   }
-  const std::string log = benchFolder() + "/ffmpeg-report.log";
+  // Named after this process: the folder is shared with other benchmark runs.
+  const std::string log = benchFolder() + "/ffmpeg-report-" + std::to_string(getpid()) + ".log";
   // The report carries the benchmark line whatever the console's verbosity.
   setenv("FFREPORT", ("file=" + log + ":level=32").c_str(), 1);
   const int frames = kClipFrames * kFfmpegLoops;
@@ -240,6 +242,7 @@ void ffmpegDecode(benchmark::State& state, ClipSource source, const std::string&
     rtimeTotal += rtime;
   }
   unsetenv("FFREPORT");
+  std::filesystem::remove(log);
   if (state.iterations() == 0 || rtimeTotal <= 0) return;
   const double iterations = double(state.iterations());
   const FrameTimes times{rtimeTotal / iterations / frames, processorTotal / iterations / frames};
