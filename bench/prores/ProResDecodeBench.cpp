@@ -1,6 +1,7 @@
 // ProRes decoding on 1 and 8 workers at 1080p and 4K, HQ 4:2:2 and 4:4:4:4
-// with alpha, beside ffmpeg decoding the same frames. ffmpeg is timed by its
-// own -benchmark clock, which covers opening the decoder and the frames, and
+// with alpha, of a test pattern and of the same pattern under film grain,
+// beside ffmpeg decoding the same frames. ffmpeg is timed by its own
+// -benchmark clock, which covers opening the decoder and the frames, and
 // leaves out the process start and the probing of the input.
 // Its plain decode (to the null muxer, no conversion) stands beside ours into
 // the 16-bit Y'CbCr format nearest to its planes: 'v216' for 4:2:2, 'y416'
@@ -8,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -44,14 +46,20 @@ std::vector<uint8_t> readAll(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Made once and kept in the temporary folder: the movie and each of its frames.
-Clip makeClip(const std::string& name, int width, int height, const std::vector<std::string>& encode) {
+// Film grain over the test pattern: new noise in every frame, as a camera's
+// sensor gives, so that most coefficients of every block are coded.
+const std::string kGrain = ",noise=alls=20:allf=t+u";
+
+// Made once and kept in the temporary folder: the movie and each of its
+// frames. grain: kGrain or empty.
+Clip makeClip(const std::string& name, int width, int height, const std::vector<std::string>& encode,
+              const std::string& grain = "") {
   Clip clip{name, benchFolder() + "/" + name + ".mov", width, height, {}};
   if (!std::filesystem::exists(clip.movie)) {
-    std::vector<std::string> arguments = {"-f", "lavfi", "-i",
-                                          "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
-                                              ":rate=24",
-                                          "-frames:v", std::to_string(kClipFrames)};
+    std::vector<std::string> arguments = {
+        "-f",        "lavfi",
+        "-i",        "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=24" + grain,
+        "-frames:v", std::to_string(kClipFrames)};
     arguments.insert(arguments.end(), encode.begin(), encode.end());
     arguments.push_back(clip.movie + ".part.mov");
     if (!ffmpeg(arguments)) return clip;
@@ -72,8 +80,11 @@ Clip makeClip(const std::string& name, int width, int height, const std::vector<
 
 const std::vector<std::string> kHq = {"-pix_fmt", "yuv422p10le", "-c:v", "prores_ks", "-profile:v", "3"};
 const std::vector<std::string> k4444 = {
-    "-vf",     "format=yuva444p10le,geq=lum=lum(X\\,Y):cb=cb(X\\,Y):cr=cr(X\\,Y):a=mod(X+Y\\,1024)",
-    "-pix_fmt", "yuva444p10le", "-c:v", "prores_ks", "-profile:v", "4", "-alpha_bits", "16"};
+    "-vf",         "format=yuva444p10le,geq=lum=lum(X\\,Y):cb=cb(X\\,Y):cr=cr(X\\,Y):a=mod(X+Y\\,1024)",
+    "-pix_fmt",    "yuva444p10le",
+    "-c:v",        "prores_ks",
+    "-profile:v",  "4",
+    "-alpha_bits", "16"};
 
 const Clip& hq1080() {
   static const Clip clip = makeClip("hq-1080", 1920, 1080, kHq);
@@ -89,6 +100,22 @@ const Clip& alpha4444x1080() {
 }
 const Clip& alpha4444x2160() {
   static const Clip clip = makeClip("4444-2160", 4096, 2160, k4444);
+  return clip;
+}
+const Clip& grainHq1080() {
+  static const Clip clip = makeClip("grain-hq-1080", 1920, 1080, kHq, kGrain);
+  return clip;
+}
+const Clip& grainHq2160() {
+  static const Clip clip = makeClip("grain-hq-2160", 4096, 2160, kHq, kGrain);
+  return clip;
+}
+const Clip& grain4444x1080() {
+  static const Clip clip = makeClip("grain-4444-1080", 1920, 1080, k4444, kGrain);
+  return clip;
+}
+const Clip& grain4444x2160() {
+  static const Clip clip = makeClip("grain-4444-2160", 4096, 2160, k4444, kGrain);
   return clip;
 }
 
@@ -140,8 +167,7 @@ bool benchTimes(const std::string& log, double* processor, double* rtime) {
   return found;
 }
 
-void decode(benchmark::State& state, ClipSource source, uint32_t format, const char* pairedOutput,
-            int32_t downscale) {
+void decode(benchmark::State& state, ClipSource source, uint32_t format, const char* pairedOutput, int32_t downscale) {
   const Clip& clip = source();
   if (clip.frames.size() != size_t(kClipFrames)) {
     state.SkipWithError("ffmpeg could not make the clip");
@@ -187,15 +213,17 @@ void ffmpegDecode(benchmark::State& state, ClipSource source, const std::string&
     state.SkipWithError("ffmpeg could not make the clip");
     return;
   }
-  const std::string log = benchFolder() + "/ffmpeg-report.log";
+  // Named after this process: the folder is shared with other benchmark runs.
+  const std::string log = benchFolder() + "/ffmpeg-report-" + std::to_string(getpid()) + ".log";
   // The report carries the benchmark line whatever the console's verbosity.
   setenv("FFREPORT", ("file=" + log + ":level=32").c_str(), 1);
   const int frames = kClipFrames * kFfmpegLoops;
   double processorTotal = 0;
   double rtimeTotal = 0;
   for (auto _ : state) {
-    std::vector<std::string> command = {"-benchmark", "-threads", std::to_string(state.range(0)), "-stream_loop",
-                                        std::to_string(kFfmpegLoops - 1), "-i", clip.movie};
+    std::vector<std::string> command = {
+        "-benchmark", "-threads", std::to_string(state.range(0)), "-stream_loop", std::to_string(kFfmpegLoops - 1),
+        "-i",         clip.movie};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::filesystem::remove(log);
     double processor = 0;
@@ -214,6 +242,7 @@ void ffmpegDecode(benchmark::State& state, ClipSource source, const std::string&
     rtimeTotal += rtime;
   }
   unsetenv("FFREPORT");
+  std::filesystem::remove(log);
   if (state.iterations() == 0 || rtimeTotal <= 0) return;
   const double iterations = double(state.iterations());
   const FrameTimes times{rtimeTotal / iterations / frames, processorTotal / iterations / frames};
@@ -232,7 +261,7 @@ void ffmpegDecode(benchmark::State& state, ClipSource source, const std::string&
       ->Unit(benchmark::kMillisecond)                                                                    \
       ->UseManualTime()                                                                                  \
       ->Iterations(2);                                                                                   \
-  BENCHMARK_CAPTURE(decode, clip##_##ours, clip, proResFourCC(#ours), #output, 0)                                      \
+  BENCHMARK_CAPTURE(decode, clip##_##ours, clip, proResFourCC(#ours), #output, 0)                        \
       ->Arg(1)                                                                                           \
       ->Arg(8)                                                                                           \
       ->Unit(benchmark::kMillisecond)                                                                    \
@@ -243,10 +272,20 @@ PRORES_PAIR(hq1080, v216, planes, "-f", "null", "-");
 PRORES_PAIR(hq2160, v216, planes, "-f", "null", "-");
 PRORES_PAIR(alpha4444x1080, y416, planes, "-f", "null", "-");
 PRORES_PAIR(alpha4444x2160, y416, planes, "-f", "null", "-");
+PRORES_PAIR(grainHq1080, v216, planes, "-f", "null", "-");
+PRORES_PAIR(grainHq2160, v216, planes, "-f", "null", "-");
+PRORES_PAIR(grain4444x1080, y416, planes, "-f", "null", "-");
+PRORES_PAIR(grain4444x2160, y416, planes, "-f", "null", "-");
 BENCHMARK_CAPTURE(decode, hq1080_y416, hq1080, proResFourCC("y416"), "planes", 0)
-    ->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(decode, hq2160_y416, hq2160, proResFourCC("y416"), "planes", 0)
-    ->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Decode and convert against ffmpeg's decode and conversion.
 PRORES_PAIR(hq2160, b64a, rgba64be, "-f", "rawvideo", "-pix_fmt", "rgba64be", "/dev/null");
@@ -256,9 +295,16 @@ PRORES_PAIR(hq2160, r4fl, ayuv64le, "-f", "rawvideo", "-pix_fmt", "ayuv64le", "/
 BENCHMARK_CAPTURE(ffmpegDecode, hq2160_uyvy422_half, hq2160, "uyvy422_half",
                   std::vector<std::string>{"-vf", "scale=iw/2:ih/2", "-f", "rawvideo", "-pix_fmt", "uyvy422",
                                            "/dev/null"})
-    ->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 BENCHMARK_CAPTURE(decode, hq2160_2vuy_half, hq2160, proResFourCC("2vuy"), "uyvy422_half", 2)
-    ->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 namespace {
 

@@ -63,8 +63,11 @@ size_t tokenLength(const std::vector<std::string>& tokens, size_t i) {
 
 // The non-empty records of the data text, read in pieces; progress once per
 // line end, empty records included. A line end inside quotes is part of its
-// record.
-void CsvReport::forEachDataRow(std::istream& data, const std::function<void(std::string_view)>& take) {
+// record. take gets whether the record's line end follows it in memory (a
+// record read whole within one piece); pieceEnd runs before the piece is
+// overwritten by the next.
+void CsvReport::forEachDataRow(std::istream& data, const std::function<void(std::string_view, bool)>& take,
+                               const std::function<void()>& pieceEnd) {
   std::vector<char> piece(1 << 20);
   std::string record;
   bool quoted = false;
@@ -82,22 +85,23 @@ void CsvReport::forEachDataRow(std::istream& data, const std::function<void(std:
       if (quoted) continue;
       extractor.progress(row++);
       if (record.empty()) {
-        if (end > start) take(text.substr(start, end - start));
+        if (end > start) take(text.substr(start, end - start), true);
       } else {
         record.append(text, start, end - start);
-        take(record);
+        take(record, false);
         record.clear();
       }
       start = end + 1;
     }
     record.append(text, start);
+    if (pieceEnd) pieceEnd();
   }
-  if (!record.empty()) take(record);
+  if (!record.empty()) take(record, false);
 }
 
 std::vector<std::string> CsvReport::splitDataRows(std::istream& data) {
   std::vector<std::string> rows;
-  forEachDataRow(data, [&rows](std::string_view row) { rows.emplace_back(row); });
+  forEachDataRow(data, [&rows](std::string_view row, bool) { rows.emplace_back(row); });
   return rows;
 }
 
@@ -192,14 +196,32 @@ size_t CsvReport::streamCsvFile(std::istream& data, const std::string& header, c
   const size_t overplus = static_cast<size_t>(std::max(extractor.getLagOverplus(), 0));
   std::deque<std::string> held;
   size_t rows = 0;
-  forEachDataRow(data, [&](std::string_view row) {
-    ++rows;
-    if (overplus == 0) return writeLine(row);
-    held.emplace_back(row);
-    if (held.size() <= overplus) return;
-    writeLine(held.front());
-    held.pop_front();
-  });
+  // Rows that lie side by side in the piece just read, each with its line
+  // end, go to the file in one write instead of being copied row by row.
+  std::string_view together;
+  const auto writeTogether = [&] {
+    if (!opened.isError) writer.write(together);
+    together = {};
+  };
+  forEachDataRow(
+      data,
+      [&](std::string_view row, bool lineEndFollows) {
+        ++rows;
+        if (overplus == 0 && lineEndFollows) {
+          if (together.data() + together.size() != row.data()) writeTogether();
+          together =
+              std::string_view(together.empty() ? row.data() : together.data(), together.size() + row.size() + 1);
+          return;
+        }
+        writeTogether();
+        if (overplus == 0) return writeLine(row);
+        held.emplace_back(row);
+        if (held.size() <= overplus) return;
+        writeLine(held.front());
+        held.pop_front();
+      },
+      writeTogether);
+  writeTogether();
   extractor.framesRead();
   if (rows <= overplus)
     for (const std::string& row : held) writeLine(row);

@@ -39,7 +39,8 @@ class CsvReport {
   char separatorChar() const;
 
  private:
-  void forEachDataRow(std::istream& data, const std::function<void(std::string_view)>& take);
+  void forEachDataRow(std::istream& data, const std::function<void(std::string_view, bool)>& take,
+                      const std::function<void()>& pieceEnd = {});
   std::vector<std::string> splitDataRows(std::istream& data);
   // Writes the plain CSV report as its rows are read; the number of rows.
   size_t streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,

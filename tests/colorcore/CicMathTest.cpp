@@ -117,8 +117,6 @@ TEST(Spline, PassesThroughKnotsWithTheirSlopesAndIsConstantOutside) {
     double expected = x < 0.5 ? 2 : x < 2 ? 1 : 0;
     EXPECT_NEAR(slope, expected, 1e-5) << x;
   }
-  EXPECT_EQ(s.lastKnot(), 2);
-  EXPECT_EQ(Spline(s).lastKnot(), 0);
 }
 
 TEST(Spline, SecantSlopesGiveAStraightLine) {

@@ -1,49 +1,23 @@
 #include "colorcore/maths/cicSpline.h"
 
+#include <algorithm>
+
 #include "colorcore/errors/cicSignal.h"
 
 namespace CameraImageCore {
 
 Spline::Spline(int count)
-    : count_(count < 0 ? 0 : count),
-      x_(count_),
-      y_(count_),
-      slope_(count_),
-      c2_(count_),
-      c3_(count_) {}
-
-Spline::Spline(const Spline& other)
-    : count_(other.count_),
-      x_(other.x_),
-      y_(other.y_),
-      slope_(other.slope_),
-      c2_(other.c2_),
-      c3_(other.c3_) {}
-
-Spline& Spline::operator=(const Spline& other) {
-  count_ = other.count_;
-  lastKnot_.store(0, std::memory_order_relaxed);
-  x_ = other.x_;
-  y_ = other.y_;
-  slope_ = other.slope_;
-  c2_ = other.c2_;
-  c3_ = other.c3_;
-  return *this;
-}
+    : count_(count < 0 ? 0 : count), x_(count_), y_(count_), slope_(count_), c2_(count_), c3_(count_) {}
 
 double Spline::evaluate(double x) const {
   if (count_ == 0) return 0.0;
   if (x < x_[0]) return y_[0];
-  // Neighbouring calls mostly fall into the segment of the previous one;
-  // with ascending knots the search would find the same.
-  int i = lastKnot_.load(std::memory_order_relaxed);
-  if (!(i > 0 && i < count_ && x < x_[i] && x >= x_[i - 1])) {
-    i = 1;
-    while (i < count_ && !(x < x_[i])) ++i;
-    if (i == count_) return y_[count_ - 1];
-    lastKnot_.store(i, std::memory_order_relaxed);
-  }
-  int s = i - 1;
+  // The first knot above x, by bisection: the knots ascend. Nothing is
+  // remembered between calls, so threads sampling one lattice side by side
+  // share the spline without writing to a common cache line.
+  const auto above = std::upper_bound(x_.begin() + 1, x_.end(), x);
+  if (above == x_.end()) return y_[count_ - 1];
+  int s = static_cast<int>(above - x_.begin()) - 1;
   double dx = x - x_[s];
   return y_[s] + dx * (slope_[s] + dx * (c2_[s] + dx * c3_[s]));
 }

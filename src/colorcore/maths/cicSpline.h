@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <vector>
 
 namespace CameraImageCore {
@@ -8,14 +7,10 @@ namespace CameraImageCore {
 // Cubic Hermite spline with explicit knot slopes. Segment i (knots i and i+1)
 // is y[i] + dx (slope[i] + dx (c2[i] + dx c3[i])) with dx = x - x[i]; knot
 // positions must ascend strictly. Outside the knots the spline is constant.
-// Evaluation records the segment it used as a hint for the next call; the
-// hint never changes a result, and it is atomic so that the threads sampling
-// one lattice may share a spline.
+// Evaluation writes nothing, so threads may share a spline.
 class Spline {
  public:
   explicit Spline(int count);
-  Spline(const Spline& other);
-  Spline& operator=(const Spline& other);
 
   double evaluate(double x) const;
 
@@ -35,7 +30,6 @@ class Spline {
   void computeCoefficients();
 
   int count() const { return count_; }
-  int lastKnot() const { return lastKnot_.load(std::memory_order_relaxed); }
   double x(int i) const { return x_[i]; }
   double y(int i) const { return y_[i]; }
   double slope(int i) const { return slope_[i]; }
@@ -53,9 +47,6 @@ class Spline {
   std::vector<double> slope_;
   std::vector<double> c2_;
   std::vector<double> c3_;
-  // On a cache line of its own: threads sampling side by side write it
-  // often, and the knots they all read must not share its line.
-  alignas(64) mutable std::atomic<int> lastKnot_{0};
 };
 
 }  // namespace CameraImageCore
