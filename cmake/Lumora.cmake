@@ -61,6 +61,10 @@ function(lumora_test_build target)
   lumora_cheap_build(${target})
   if(NOT LUMORA_SANITIZE)
     target_compile_options(${target} PRIVATE -O1)
+  else()
+    # Tests that count the pages a reader touches skip that count: the
+    # sanitizers bring their own allocator.
+    target_compile_definitions(${target} PRIVATE LUMORA_SANITIZED)
   endif()
 endfunction()
 

@@ -19,8 +19,22 @@ namespace LMR {
 
 namespace {
 
-// The interpreter state of the process, shared by every bridge object.
+// The interpreter state of the process, shared by every bridge object. A
+// process that exports without finalising still ends with the interpreter
+// shut down, so that Python's exit work runs and its memory is given back.
 struct InterpreterState {
+  InterpreterState() = default;
+  InterpreterState(const InterpreterState&) = delete;
+  InterpreterState& operator=(const InterpreterState&) = delete;
+  ~InterpreterState() { finalize(); }
+
+  void finalize() {
+    writer.release();
+    if (started) Platform::EmbeddedPython::stop();
+    started = false;
+    lookupAttempted = false;
+  }
+
   bool started = false;
   bool lookupAttempted = false;
   Platform::PythonFunction writer;
@@ -124,12 +138,7 @@ std::string LutPythonBridge::failureReason(int result) {
   }
 }
 
-void LutPythonBridge::finalizeInterpreter() {
-  InterpreterState& current = state();
-  current.writer.release();
-  if (current.started) Platform::EmbeddedPython::stop();
-  current = InterpreterState{};
-}
+void LutPythonBridge::finalizeInterpreter() { state().finalize(); }
 
 bool LutPythonBridge::isInterpreterStarted() { return state().started; }
 

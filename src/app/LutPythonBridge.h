@@ -10,7 +10,7 @@ namespace LMR {
 // (3 n^3 little-endian doubles, RGB per point, blue fastest), n, the format
 // id, n again and the output path, and returns a negative int on failure.
 // The embedded interpreter is started by the first export and lives until
-// finalizeInterpreter; the package is looked up once per process. A bridge
+// finalizeInterpreter or the end of the process; the package is looked up once per process. A bridge
 // object only names the resource folder ("Python" and "Python/site-packages"
 // there come first on the module search path); the interpreter state is the
 // process's. GUI thread only.

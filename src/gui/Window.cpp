@@ -6,6 +6,7 @@
 
 #include "base/HighPerfTimer.h"
 #include "gui/Application.h"
+#include "gui/ContextMenu.h"
 #include "gui/GrabObserver.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
@@ -57,7 +58,15 @@ Window::Window(Application* application)
   mWindow = this;
 }
 
-Window::~Window() = default;
+// An open context menu owns itself until it closes; the window takes it
+// along, or nothing would ever free it.
+Window::~Window() {
+  const std::list<Object*> children = mChildren;
+  for (Object* child : children) {
+    auto* menu = dynamic_cast<ContextMenu*>(child);
+    if (menu && menu->isOpen()) delete menu;
+  }
+}
 
 void Window::hideTooltip() {
   if (mTooltip) mTooltip->setVisible(false);

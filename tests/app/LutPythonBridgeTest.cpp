@@ -69,15 +69,16 @@ std::string makeResources(const TestSupport::TemporaryFolder& folder, const std:
 
 // The interpreter and the package lookup live for the whole process: every
 // case runs in a fresh process of its own (the test program started again
-// for that case alone, never a fork of a process that may run Python).
-void inOwnProcess(const std::function<void()>& body) {
+// for that case alone, never a fork of a process that may run Python),
+// whose standard error must match the pattern.
+void inOwnProcess(const std::function<void()>& body, const std::string& stderrPattern = "") {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         body();
         std::exit(::testing::Test::HasFailure() ? 1 : 0);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), stderrPattern);
 }
 
 std::vector<double> rampLattice(int n) {
@@ -178,6 +179,24 @@ TEST(LutPythonBridge, FinalisingEndsOnlyAnInterpreterAnExportStarted) {
     EXPECT_FALSE(Platform::EmbeddedPython::isRunning());
     EXPECT_FALSE(LutPythonBridge::isInterpreterStarted());
   });
+}
+
+// A process that exported and never finalised still ends with the
+// interpreter shut down: Python's exit functions have run.
+TEST(LutPythonBridge, ProcessEndShutsTheInterpreterDown) {
+  const char* writer =
+      "import atexit, sys\n"
+      "atexit.register(lambda: sys.stderr.write('interpreter shut down\\n'))\n"
+      "def buffer_to_lut3dfile(view, n, format_id, size, path):\n"
+      "    return 0\n";
+  inOwnProcess(
+      [&] {
+        TestSupport::TemporaryFolder folder;
+        LutPythonBridge bridge(makeResources(folder, writer));
+        const std::vector<double> lattice = rampLattice(3);
+        EXPECT_EQ(bridge.loadLutWriter().writeLutFile(lattice.data(), 3, "adobe3d", folder.file("x")), 0);
+      },
+      "interpreter shut down");
 }
 
 // The machine's Python set-up does not reach the program: the environment

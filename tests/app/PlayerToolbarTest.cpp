@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,8 +222,11 @@ TEST_F(PlayerToolbarTest, InAndOutKeysSetTheRangeThePlaybackKeepsTo) {
     ASSERT_TRUE(pumpUntil([&] { return timeline().getCurrentFrame() == frame; }));
     ASSERT_TRUE(settle());
   };
+  // Called through std::invoke: g++ 12 with -fsanitize=vptr miscompiles
+  // (toolbar->*go)() on a member reached through the lambda's captured this,
+  // reading the object from a wrong address.
   auto shown = [&](void (Toolbar::*go)()) {
-    (toolbar->*go)();
+    std::invoke(go, toolbar);
     EXPECT_TRUE(settle());
     return counter();
   };

@@ -46,6 +46,18 @@ long minorPageFaults() {
   return usage.ru_minflt;
 }
 
+// Whether the page count is within the budget; always so under the
+// sanitizers, whose allocator keeps its own pools and shadow memory.
+bool withinPageBudget(long faults, long budget) {
+#ifdef LUMORA_SANITIZED
+  (void)faults;
+  (void)budget;
+  return true;
+#else
+  return faults < budget;
+#endif
+}
+
 }  // namespace
 
 // The registry takes the three extensions in any letter case and nothing
@@ -437,7 +449,7 @@ TEST(ClipReaders, DpxFramesOfOneSizeTouchNoFreshMemory) {
         const long faults = minorPageFaults() - before;
         // One frame's file alone is 128 pages.
         std::fprintf(stderr, "%ld page faults\n", faults);
-        std::exit(faults < 32 ? 0 : 1);
+        std::exit(withinPageBudget(faults, 32) ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
@@ -468,7 +480,10 @@ TEST(ClipReaders, DpxFrameIntoOfferedRowsHoldsNoCopyOfTheFrame) {
         reader->readFrame(0, image);
         const long faults = minorPageFaults() - before;
         std::fprintf(stderr, "%ld page faults\n", faults);
-        std::exit(faults < 200 && image.layout == Clips::ClipImage::Layout::kInRgbRows && image.rgb.dc() == 0 ? 0 : 1);
+        std::exit(withinPageBudget(faults, 200) && image.layout == Clips::ClipImage::Layout::kInRgbRows &&
+                          image.rgb.dc() == 0
+                      ? 0
+                      : 1);
       },
       testing::ExitedWithCode(0), "");
   Clips::ClipImage image;

@@ -250,6 +250,15 @@ TEST_F(ContextMenuTest, ASecondSubmenuOfAnEntryDeletesTheFirst) {
   EXPECT_TRUE(isGone());
 }
 
+// Nothing else would ever delete a menu left open when its window goes.
+TEST_F(ContextMenuTest, AnOpenMenuGoesWithItsWindow) {
+  Gui::ContextMenu* menu = open(60, 50);
+  ASSERT_NE(menu, nullptr);
+  item(1)->createSubmenu();
+  mWindow.reset();
+  EXPECT_TRUE(mDeleted);
+}
+
 class ContextMenuInputTest : public ContextMenuTest {};
 
 TEST_F(ContextMenuInputTest, ARightPressOpensTheMenuAndTheDragsReleaseChooses) {
