@@ -223,6 +223,31 @@ TEST_F(LookSaveWindowTest, TheUnsavedMarkFollowsTheLook) {
   }
 }
 
+// Undo while the picture is shown without the look brings the look back on
+// screen, as opening a look does: the step's look is what is shown, and LOOK
+// off and on again keeps it rather than the look from before the step.
+TEST_F(LookSaveWindowTest, UndoWhileTheLookIsHiddenShowsTheLook) {
+  const std::string graded = writeLook("graded.kvl", 1.3);
+  window->applyLookFile(graded);
+  editSlope(1.4);
+  Gui::Button& look = *toolbar().getLookButton();
+  ASSERT_NO_FATAL_FAILURE(clickButton(look));
+  ASSERT_TRUE(model().isLookHidden());
+  ASSERT_EQ(slopeRed(), 1.0);
+
+  ASSERT_NO_FATAL_FAILURE(pressUndo());
+  application->runPasses(1);
+  EXPECT_TRUE(look.isChecked());
+  EXPECT_FALSE(model().isLookHidden());
+  EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
+  EXPECT_FALSE(titleMarked());
+
+  ASSERT_NO_FATAL_FAILURE(clickButton(look));
+  ASSERT_NO_FATAL_FAILURE(clickButton(look));
+  EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
+  EXPECT_FALSE(model().isModified());
+}
+
 // A clip's recorded look name is never a path: Ctrl+S and the Save of the
 // question before the next clip's look both ask where to write, proposing the
 // name as one harmless file name, or the plain default when nothing of it is
