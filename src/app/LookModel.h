@@ -229,7 +229,8 @@ class LookModel {
   // Back to the core's defaults; for an HDR target asks for the built-in look.
   void resetVideoLook(bool flag);
 
-  // The look-data snapshot of the viewer's look-source switch.
+  // The look-data snapshot of the viewer's look-source switch; once it is
+  // applied, the unsaved mark follows its content.
   void readLookData();
   void applyLookData();
   // Showing the picture without the look is a view, not an edit: the look
@@ -367,7 +368,6 @@ class LookModel {
   Lut3d mCalibrationLut;
   std::vector<uint16_t> mCdlLuts;
   std::vector<uint8_t> mLookData;
-  bool mLookDataModified = false;
   bool mLookHidden = false;
   uint32_t mLookDataSize = 0;
   std::shared_ptr<const std::vector<uint16_t>> mLookDataUserLut;

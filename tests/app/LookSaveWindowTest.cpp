@@ -185,8 +185,9 @@ TEST_F(LookSaveWindowTest, HidingTheLookIsNoEdit) {
 }
 
 // The unsaved mark follows the look, not the steps that led to it: a user
-// LUT loaded and removed again, or an edit undone (also after a redo), is the
-// opened look again, unmarked; a real change is marked.
+// LUT loaded and removed again, an edit undone (also after a redo), or the
+// look hidden and shown again, is the opened look again, unmarked; a real
+// change is marked.
 TEST_F(LookSaveWindowTest, TheUnsavedMarkFollowsTheLook) {
   const std::string graded = writeLook("graded.kvl", 1.3);
   const std::string cube = home->file("warm.cube");
@@ -198,6 +199,7 @@ TEST_F(LookSaveWindowTest, TheUnsavedMarkFollowsTheLook) {
   auto removeLut = [&] { userLutTab().getTrashCan().clicked(userLutTab().getTrashCan()); };
   auto edit = [&] { editSlope(1.4); };
   auto undo = [&] { ASSERT_NO_FATAL_FAILURE(pressUndo()); };
+  auto lookButton = [&] { ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton())); };
   struct Case {
     const char* name;
     std::vector<std::function<void()>> steps;
@@ -205,6 +207,7 @@ TEST_F(LookSaveWindowTest, TheUnsavedMarkFollowsTheLook) {
   };
   const std::vector<Case> cases = {{"user LUT loaded and removed", {loadLut, removeLut}, false},
                                    {"edit undone", {edit, undo}, false},
+                                   {"LOOK off and on", {lookButton, lookButton}, false},
                                    {"edit undone, redone, undone", {edit, undo, undo, undo}, false},
                                    {"user LUT loaded", {loadLut}, true},
                                    {"edit", {edit}, true},
