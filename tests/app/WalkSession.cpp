@@ -514,19 +514,26 @@ void WalkSession::settleDefaultOrKept(const WalkLook& seen) {
 bool WalkSession::canUndo() const {
   Gui::MenuItem* item = mWindow->getMainMenu()->getItem("mMenuItemToggle");
   auto* linux = dynamic_cast<Gui::MenuItemLinux*>(item);
-  return mModel.lookShown && linux && linux->isEnabled() && linux->getLabel()->getText() == "Undo";
+  // While a hidden look may have been replaced, the model cannot tell the
+  // saved look a step leaves.
+  return !mModel.defaultOrKept && linux && linux->isEnabled() && linux->getLabel()->getText() == "Undo";
 }
 
 bool WalkSession::canRedo() const {
   Gui::MenuItem* item = mWindow->getMainMenu()->getItem("mMenuItemToggle");
   auto* linux = dynamic_cast<Gui::MenuItemLinux*>(item);
-  return mModel.lookShown && linux && linux->isEnabled() && linux->getLabel()->getText() == "Redo";
+  return !mModel.defaultOrKept && linux && linux->isEnabled() && linux->getLabel()->getText() == "Redo";
 }
 
-// A step of the history brings back a look the user had.
+// A step of the history brings back a look the user had, on screen also
+// when the look was hidden.
 void WalkSession::undo(uint32_t) {
   choose("mMenuItemToggle");
   pump();
+  if (!mModel.lookShown) {
+    if (!mWindow->getViewerToolbar()->getLookButton()->isChecked()) fail("look", "the step left the look hidden");
+    mModel.lookShown = true;
+  }
   mModel.look = programLook();
   mModel.userLut = mModel.look.snapshot.userLut != nullptr;
   const auto& seen = mModel.history;
