@@ -30,7 +30,7 @@ STEPS ?= 5000
 SHRINK_SECONDS ?= 600
 walk: build
 	LUMORA_WALK_SEED=$(SEED) LUMORA_WALK_STEPS=$(STEPS) LUMORA_WALK_SHRINK_SECONDS=$(SHRINK_SECONDS) \
-	  xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/tests/app/test_app --gtest_filter='LookWalk.*' --gtest_also_run_disabled_tests
+	  xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/tests/app/test_app --gtest_filter='LookWalk.*'
 
 # Compiles every library header on its own (a compile per header, so not part
 # of the default build, which compiles each library's headers together).

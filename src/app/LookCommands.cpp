@@ -51,9 +51,28 @@ std::string LookCommands::profilePath() const {
 }
 
 void LookCommands::setLookModelInList() { mWindow.getLookHistory()->append(); }
-void LookCommands::undoSlot() { mWindow.getLookHistory()->stepBackwards(); }
-void LookCommands::redoSlot() { mWindow.getLookHistory()->stepForwards(); }
-void LookCommands::toggleSlot() { mWindow.getLookHistory()->toggle(); }
+void LookCommands::undoSlot() {
+  showLookBeforeStep();
+  mWindow.getLookHistory()->stepBackwards();
+}
+
+void LookCommands::redoSlot() {
+  showLookBeforeStep();
+  mWindow.getLookHistory()->stepForwards();
+}
+
+void LookCommands::toggleSlot() {
+  showLookBeforeStep();
+  mWindow.getLookHistory()->toggle();
+}
+
+// A step of the history brings another look, as opening one does: the
+// picture without the look (or the NACRE picture) gives way to the look, so
+// the screen never shows a mix and LOOK never brings back the look before
+// the step.
+void LookCommands::showLookBeforeStep() {
+  if (ViewerToolbar* toolbar = mWindow.getViewerToolbar()) toolbar->showLookAgain();
+}
 
 void LookCommands::resetAllSlot() {
   Gui::Settings* settings = mWindow.getApplication()->getSettings();

@@ -84,9 +84,12 @@ void LookHistory::append() {
     log("MainWindow::setLookModelInList() - iteratorIndex: ", true);
   mPosition = mSnapshots.size();
   mToggledBack = false;
+  mModel.compareWithSavedLook();
   if (mSnapshots.size() < 2) return;
   menuItemEnabled(kUndo, true);
   menuItemEnabled(kToggle, true);
+  // The newest look is shown again, even after the user had stepped back.
+  toggleTextChanged("Undo");
   markChangedParameters(true);
 }
 
@@ -168,6 +171,7 @@ void LookHistory::restore() {
   mModel.setCyanSaturation(look.values[kCyanSaturation]);
   mModel.setBlueSaturation(look.values[kBlueSaturation]);
   mModel.setMagentaSaturation(look.values[kMagentaSaturation]);
+  mModel.compareWithSavedLook();
 }
 
 void LookHistory::markChangedParameters(bool previous) {

@@ -33,6 +33,8 @@ struct LookSnapshot {
 // The main window's in-memory look history: snapshots are only appended;
 // stepping back and forth and toggling between the newest look and the one
 // the user came from write a snapshot's values back into the look model.
+// After every snapshot taken or restored, the model's unsaved mark follows
+// the look's content.
 // The Edit menu follows through menuItemEnabled ("mMenuItemUndo",
 // "mMenuItemRedo", "mMenuItemToggle") and toggleTextChanged. Every step
 // writes a trace line. A failing look-model call throws ErrorValue and ends

@@ -25,20 +25,17 @@ constexpr unsigned kSlopeIds[3] = {Id::kCdlSlopeRed, Id::kCdlSlopeGreen, Id::kCd
 constexpr unsigned kOffsetIds[3] = {Id::kCdlOffsetRed, Id::kCdlOffsetGreen, Id::kCdlOffsetBlue};
 constexpr unsigned kPowerIds[3] = {Id::kCdlPowerRed, Id::kCdlPowerGreen, Id::kCdlPowerBlue};
 constexpr const char* kSlopeNames[3] = {"noCamRedLogSlope", "noCamGrnLogSlope", "noCamBluLogSlope"};
-constexpr const char* kOffsetNames[3] = {"noCamRedLogOffset", "noCamGrnLogOffset",
-                                         "noCamBluLogOffset"};
+constexpr const char* kOffsetNames[3] = {"noCamRedLogOffset", "noCamGrnLogOffset", "noCamBluLogOffset"};
 constexpr const char* kPowerNames[3] = {"noCamRedLogPower", "noCamGrnLogPower", "noCamBluLogPower"};
 
 [[noreturn]] void throwSetError(const std::string& name, int code) {
-  throw ErrorValue("Error setting the parameter %s. Camera Color Core Error Code: %d", name.c_str(),
-                   code);
+  throw ErrorValue("Error setting the parameter %s. Camera Color Core Error Code: %d", name.c_str(), code);
 }
 
 }  // namespace
 
 LookModel::LookModel(ThreadPool* pool)
-    : mImageCore(std::make_unique<CameraImageCore::NoCamImageCore>(kConfigurationCount,
-                                                                   kLookPipeline)) {
+    : mImageCore(std::make_unique<CameraImageCore::NoCamImageCore>(kConfigurationCount, kLookPipeline)) {
   if (pool) mImageCore->setThreadPool(pool, pool->workerCount());
   mLut3d.resize(kLutSize);
   mUserLutBackup.resize(kLutSize);
@@ -62,6 +59,7 @@ LookModel::LookModel(ThreadPool* pool)
   mModified = false;
   mLookDataSize = 0;
   readLookData();
+  markSaved();
 }
 
 LookModel::~LookModel() = default;
@@ -70,38 +68,26 @@ void LookModel::setSlope(const Rgb& values) { setTriple(kSlopeIds, kSlopeNames, 
 void LookModel::setOffset(const Rgb& values) { setTriple(kOffsetIds, kOffsetNames, values); }
 void LookModel::setPower(const Rgb& values) { setTriple(kPowerIds, kPowerNames, values); }
 
-void LookModel::setSaturation(double value) {
-  setParameter(Id::kCdlSaturation, value, "noCamLogSaturation");
-}
+void LookModel::setSaturation(double value) { setParameter(Id::kCdlSaturation, value, "noCamLogSaturation"); }
 
 void LookModel::getSlope(double values[3]) { getTriple(kSlopeIds, kSlopeNames, values); }
 void LookModel::getOffset(double values[3]) { getTriple(kOffsetIds, kOffsetNames, values); }
 void LookModel::getPower(double values[3]) { getTriple(kPowerIds, kPowerNames, values); }
 
-void LookModel::getSaturation(double& value) {
-  value = readParameter(Id::kCdlSaturation, "noCamLogSaturation");
-}
+void LookModel::getSaturation(double& value) { value = readParameter(Id::kCdlSaturation, "noCamLogSaturation"); }
 
-void LookModel::setBlackGamma(double value) {
-  setWithoutCheck(Id::kBlackGamma, value, "noCamBlackGamma");
-}
+void LookModel::setBlackGamma(double value) { setWithoutCheck(Id::kBlackGamma, value, "noCamBlackGamma"); }
 void LookModel::setGamma(double value) { setWithoutCheck(Id::kVideoGamma, value, "gamma"); }
 void LookModel::setKnee(double value) { setWithoutCheck(Id::kKnee, value, "noCamKnee"); }
-void LookModel::setRedSaturation(double value) {
-  setWithoutCheck(Id::kSaturationRed, value, "noCamRedSaturation");
-}
+void LookModel::setRedSaturation(double value) { setWithoutCheck(Id::kSaturationRed, value, "noCamRedSaturation"); }
 void LookModel::setYellowSaturation(double value) {
   setWithoutCheck(Id::kSaturationYellow, value, "noCamYellowSaturation");
 }
 void LookModel::setGreenSaturation(double value) {
   setWithoutCheck(Id::kSaturationGreen, value, "noCamGreenSaturation");
 }
-void LookModel::setCyanSaturation(double value) {
-  setWithoutCheck(Id::kSaturationCyan, value, "noCamCyanSaturation");
-}
-void LookModel::setBlueSaturation(double value) {
-  setWithoutCheck(Id::kSaturationBlue, value, "noCamBlueSaturation");
-}
+void LookModel::setCyanSaturation(double value) { setWithoutCheck(Id::kSaturationCyan, value, "noCamCyanSaturation"); }
+void LookModel::setBlueSaturation(double value) { setWithoutCheck(Id::kSaturationBlue, value, "noCamBlueSaturation"); }
 void LookModel::setMagentaSaturation(double value) {
   setWithoutCheck(Id::kSaturationMagenta, value, "noCamMagentaSaturation");
 }
@@ -112,21 +98,15 @@ void LookModel::setVideoSaturation(double value) {
 void LookModel::getBlackGamma(double& value) { value = readParameter(Id::kBlackGamma, "noCamBlackGamma"); }
 void LookModel::getGamma(double& value) { value = readParameter(Id::kVideoGamma, "noCamGamma"); }
 void LookModel::getKnee(double& value) { value = readParameter(Id::kKnee, "noCamKnee"); }
-void LookModel::getRedSaturation(double& value) {
-  value = readParameter(Id::kSaturationRed, "noCamRedSaturation");
-}
+void LookModel::getRedSaturation(double& value) { value = readParameter(Id::kSaturationRed, "noCamRedSaturation"); }
 void LookModel::getYellowSaturation(double& value) {
   value = readParameter(Id::kSaturationYellow, "noCamYellowSaturation");
 }
 void LookModel::getGreenSaturation(double& value) {
   value = readParameter(Id::kSaturationGreen, "noCamGreenSaturation");
 }
-void LookModel::getCyanSaturation(double& value) {
-  value = readParameter(Id::kSaturationCyan, "noCamCyanSaturation");
-}
-void LookModel::getBlueSaturation(double& value) {
-  value = readParameter(Id::kSaturationBlue, "noCamBlueSaturation");
-}
+void LookModel::getCyanSaturation(double& value) { value = readParameter(Id::kSaturationCyan, "noCamCyanSaturation"); }
+void LookModel::getBlueSaturation(double& value) { value = readParameter(Id::kSaturationBlue, "noCamBlueSaturation"); }
 void LookModel::getMagentaSaturation(double& value) {
   value = readParameter(Id::kSaturationMagenta, "noCamMagentaSaturation");
 }
@@ -142,9 +122,7 @@ void LookModel::setParameter(unsigned id, double value, const std::string& name)
   updateDerivedData();
 }
 
-void LookModel::getParameter(unsigned id, double& value, const std::string& name) {
-  value = readParameter(id, name);
-}
+void LookModel::getParameter(unsigned id, double& value, const std::string& name) { value = readParameter(id, name); }
 
 void LookModel::setParameterQuietly(unsigned id, double value, const std::string& name) {
   if (!std::isfinite(value)) throwSetError(name, kOutOfRange);
@@ -157,10 +135,7 @@ void LookModel::setExposureIndex(unsigned exposureIndex) {
     throw ErrorValue("Error setting the exposure index. Camera Color Core Error Code: %d", code);
   }
   updateDerivedData();
-  if (mModified) {
-    mModified = false;
-    modifiedChanged();
-  }
+  markSaved();
   clearChangeMarkers();
 }
 
@@ -208,8 +183,8 @@ void LookModel::readCdlMatrix() {
 }
 
 void LookModel::readCdlLuts() {
-  int code = mImageCore->getRgbLut16(Node::kCdlPreLuts, static_cast<int>(mCdlLutSize), mCdlLuts.data(),
-                                     false, static_cast<int>(mLutMaxValue));
+  int code = mImageCore->getRgbLut16(Node::kCdlPreLuts, static_cast<int>(mCdlLutSize), mCdlLuts.data(), false,
+                                     static_cast<int>(mLutMaxValue));
   if (code != 0) throw ErrorValue("Error getting the Cdl Luts. Camera Image Core error code: %d", code);
   cdlLutsChanged();
   markModified();
@@ -231,17 +206,14 @@ void LookModel::readNormalization() {
   CameraImageCore::GainOffset values;
   int code = mImageCore->getGainOffset(Node::kNormalisation, &values);
   if (code != 0) {
-    throw ErrorValue("Error getting the normalization gain and offset. Camera Image Core error code %d",
-                     code);
+    throw ErrorValue("Error getting the normalization gain and offset. Camera Image Core error code %d", code);
   }
   std::copy(values.gain, values.gain + 3, mNormGain);
   std::copy(values.offset, values.offset + 3, mNormOffset);
   normalizationChanged();
 }
 
-CdlLutInfo LookModel::getCdlLuts() const {
-  return CdlLutInfo{mCdlLuts.data(), mCdlLutSize, mLutMaxValue, 0};
-}
+CdlLutInfo LookModel::getCdlLuts() const { return CdlLutInfo{mCdlLuts.data(), mCdlLutSize, mLutMaxValue, 0}; }
 
 void LookModel::getCdlMatrix(double matrix[9]) const { std::copy(mCdlMatrix, mCdlMatrix + 9, matrix); }
 
@@ -251,11 +223,24 @@ void LookModel::getNormalization(double gain[3], double offset[3]) const {
 }
 
 void LookModel::setModified(bool modified) {
-  if (modified != mModified) {
-    mModified = modified;
-    modifiedChanged();
+  if (!modified) {
+    markSaved();
+    clearChangeMarkers();
+    return;
   }
-  if (!modified) clearChangeMarkers();
+  markModified();
+}
+
+void LookModel::compareWithSavedLook() {
+  bool differs = true;
+  try {
+    differs = lookFileBytes(false) != mSavedLookData;
+  } catch (const ErrorValue&) {
+    // A look the core cannot write stays marked changed.
+  }
+  if (differs == mModified) return;
+  mModified = differs;
+  modifiedChanged();
 }
 
 void LookModel::setParameterChangeMarker(unsigned id, bool changed) { parameterChangeMarker(id, changed); }
@@ -286,8 +271,7 @@ double LookModel::readParameter(unsigned id, const std::string& name) {
   double value = 0;
   int code = mImageCore->getParameter(static_cast<int>(id), value);
   if (code != 0) {
-    throw ErrorValue("Error getting the parameter %s. Camera Color Core Error Code: %d", name.c_str(),
-                     code);
+    throw ErrorValue("Error getting the parameter %s. Camera Color Core Error Code: %d", name.c_str(), code);
   }
   return value;
 }
@@ -299,6 +283,17 @@ void LookModel::getTriple(const unsigned ids[3], const char* const names[3], dou
 void LookModel::markModified() {
   if (mModified) return;
   mModified = true;
+  modifiedChanged();
+}
+
+void LookModel::markSaved() {
+  try {
+    mSavedLookData = lookFileBytes(false);
+  } catch (const ErrorValue&) {
+    mSavedLookData.clear();
+  }
+  if (!mModified) return;
+  mModified = false;
   modifiedChanged();
 }
 

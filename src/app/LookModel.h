@@ -154,8 +154,13 @@ class LookModel {
   // core's reaction to the new configuration).
   int installBuiltInCalibration();
 
+  // Whether the look differs from the one last saved or loaded.
   bool isModified() const { return mModified; }
+  // False makes the look as it is now the saved one; true marks it changed.
   void setModified(bool modified);
+  // The unsaved mark follows the content: set exactly when the bytes a save
+  // would write differ from those of the last save or load.
+  void compareWithSavedLook();
   void setParameterChangeMarker(unsigned id, bool changed);
   void setUserLutChangeMarker(bool changed);
 
@@ -224,7 +229,8 @@ class LookModel {
   // Back to the core's defaults; for an HDR target asks for the built-in look.
   void resetVideoLook(bool flag);
 
-  // The look-data snapshot of the viewer's look-source switch.
+  // The look-data snapshot of the viewer's look-source switch; once it is
+  // applied, the unsaved mark follows its content.
   void readLookData();
   void applyLookData();
   // Showing the picture without the look is a view, not an edit: the look
@@ -300,13 +306,19 @@ class LookModel {
   double readParameter(unsigned id, const std::string& name);
   void getTriple(const unsigned ids[3], const char* const names[3], double values[3]);
   void markModified();
+  // The look as it is now becomes the saved one: no unsaved changes.
+  void markSaved();
   void clearChangeMarkers();
   // A new look replaces the hidden one: the snapshot no longer counts.
   void endLookHiding();
-  // The bytes of a look file of the look in the core.
-  std::vector<char> lookFileData();
+  // The bytes of a look file of the look, hidden or not. For a save, the
+  // look also forgets the LUT information of a user 3D LUT not in force,
+  // which the file leaves out; otherwise nothing of the look changes.
+  std::vector<char> lookFileBytes(bool forSave);
+  // The same for the look in the core.
+  std::vector<char> lookFileData(bool forSave);
   // The same for the hidden look, the core ending with the look it showed.
-  std::vector<char> hiddenLookFileData();
+  std::vector<char> hiddenLookFileData(bool forSave);
   void readBlackGammaKnee();
   // Whether the model's derived data is what the core's nodes hold now.
   bool derivedDataIsCurrent() const;
@@ -347,13 +359,15 @@ class LookModel {
   uint32_t mCdlLutSize = kCdlLutSize;
   uint32_t mLutMaxValue = kLutMaxValue;
   bool mModified = false;
+  // The bytes of the look last saved or loaded; empty when they could not
+  // be had, which leaves every look marked changed.
+  std::vector<char> mSavedLookData;
   std::unique_ptr<CameraImageCore::NoCamImageCore> mImageCore;
   Lut3d mLut3d;
   Lut3d mUserLutBackup;
   Lut3d mCalibrationLut;
   std::vector<uint16_t> mCdlLuts;
   std::vector<uint8_t> mLookData;
-  bool mLookDataModified = false;
   bool mLookHidden = false;
   uint32_t mLookDataSize = 0;
   std::shared_ptr<const std::vector<uint16_t>> mLookDataUserLut;

@@ -121,10 +121,7 @@ void LookModel::takeUserLutOfLoadedLook() {
 }
 
 void LookModel::finishLoad() {
-  if (mModified) {
-    mModified = false;
-    modifiedChanged();
-  }
+  markSaved();
   clearChangeMarkers();
 }
 
@@ -137,7 +134,7 @@ void LookModel::saveLookFile(const std::string& path) {
                      nameBytes - kMaxCameraFileName);
   }
 
-  const std::vector<char> buffer = mLookHidden ? hiddenLookFileData() : lookFileData();
+  const std::vector<char> buffer = lookFileBytes(true);
   // A failed save leaves the old file as it was.
   SafeFileWriter writer(path);
   ErrorValue result = writer.open();
@@ -148,21 +145,23 @@ void LookModel::saveLookFile(const std::string& path) {
   setModified(false);
 }
 
-std::vector<char> LookModel::lookFileData() {
+std::vector<char> LookModel::lookFileBytes(bool forSave) {
+  return mLookHidden ? hiddenLookFileData(forSave) : lookFileData(forSave);
+}
+
+std::vector<char> LookModel::lookFileData(bool forSave) {
   // While a user 3D LUT defines the look, the file holds the neutral video
   // look. The core writes it from those values; its own stay as they are,
   // so previews and playback never see a look the user did not make.
   std::vector<CameraImageCore::LookParameter> substitutes;
-  if (mUserLutEnabled) {
-    substitutes.assign(std::begin(kNeutralVideoLook), std::end(kNeutralVideoLook));
-  } else {
-    mImageCore->lookFile().clear();
-  }
+  const bool forget = forSave && !mUserLutEnabled;
+  if (mUserLutEnabled) substitutes.assign(std::begin(kNeutralVideoLook), std::end(kNeutralVideoLook));
+  if (forget) mImageCore->lookFile().clear();
   unsigned size = 0;
   int code = mImageCore->getLookDataSize(false, size);
   std::vector<char> buffer(size);
   if (code == 0) code = mImageCore->writeLookFile(buffer.data(), false, substitutes);
-  if (!mUserLutEnabled) mImageCore->lookFile().setLookFeature(mBadLut ? 1 : 0);
+  if (forget) mImageCore->lookFile().setLookFeature(mBadLut ? 1 : 0);
   if (code != 0) throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
   return buffer;
 }
@@ -170,7 +169,7 @@ std::vector<char> LookModel::lookFileData() {
 // The core holds the default look while the look is hidden: it takes the
 // hidden look for the write and then the shown one again, so its nodes end
 // as they began and the derived data stay current.
-std::vector<char> LookModel::hiddenLookFileData() {
+std::vector<char> LookModel::hiddenLookFileData(bool forSave) {
   unsigned size = 0;
   int code = mImageCore->getLookDataSize(false, size);
   std::vector<uint8_t> shown(size);
@@ -180,7 +179,7 @@ std::vector<char> LookModel::hiddenLookFileData() {
   try {
     code = mImageCore->readLookFile(mLookData.data(), mLookDataSize);
     if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
-    buffer = lookFileData();
+    buffer = lookFileData(forSave);
   } catch (const ErrorValue&) {
     mImageCore->readLookFile(shown.data(), size);
     recordNodeCounters();

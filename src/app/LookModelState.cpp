@@ -143,7 +143,6 @@ void LookModel::readLookData() {
   }
   mLookData.swap(data);
   mLookDataSize = size;
-  mLookDataModified = mModified;
   mLookDataUserLut = getUserLutTable();
   mLookDataUserLutName = mUserLutName;
 }
@@ -155,7 +154,6 @@ void LookModel::applyLookData() {
   }
   updateDerivedData();
   lookReloaded();
-  mModified = mLookDataModified;
   // Showing the video look meanwhile may have let go of the user LUT (the
   // LUT page removes it when the video look is selected): the look kept
   // aside brings it back.
@@ -167,6 +165,7 @@ void LookModel::applyLookData() {
     mUserLutEnabled = false;
     userLutModeChanged(false);
   }
+  compareWithSavedLook();
 }
 
 void LookModel::hideLook() {
@@ -190,9 +189,6 @@ void LookModel::hideLook() {
 }
 
 void LookModel::showLook() {
-  // While hidden, the look went on being saved or declined: its saved state
-  // is the model's, not the snapshot's.
-  if (mLookHidden) mLookDataModified = mModified;
   applyLookData();
   mLookHidden = false;
 }

@@ -282,14 +282,20 @@ void ViewerToolbar::nacreButtonSlot() {
 }
 
 void ViewerToolbar::lookButtonSlot() {
-  mLookActive = !mLookActive;
-  if (mLookActive) {
-    switchToLookDisplay();
-    menusEnabled(true);
-  } else {
-    switchToVideoDisplay();
-    lookMenusEnabled(false);
+  if (!mLookActive) {
+    showLookAgain();
+    return;
   }
+  mLookActive = false;
+  switchToVideoDisplay();
+  lookMenusEnabled(false);
+}
+
+void ViewerToolbar::showLookAgain() {
+  if (mLookActive) return;
+  mLookActive = true;
+  switchToLookDisplay();
+  menusEnabled(true);
 }
 
 void ViewerToolbar::switchToLookDisplay() {

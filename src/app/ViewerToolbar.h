@@ -64,6 +64,9 @@ class ViewerToolbar : public Gui::Object {
   void switchToVideoDisplay();
   // A new look replaced the hidden one: it is shown, as LOOK would.
   void returnToLookDisplay();
+  // What LOOK does while the picture is shown without the look: the look
+  // itself on screen again and every menu enabled. Nothing while it is shown.
+  void showLookAgain();
   bool isLookActive() const { return mLookActive; }
 
   // Saves the viewer's picture with the look and without the display

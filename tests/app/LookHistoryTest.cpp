@@ -137,14 +137,16 @@ TEST_F(LookHistoryTest, AnEditAfterSteppingBackAppendsAndBackGoesToTheNewestButO
   appendLook(A);
   appendLook(B);
   appendLook(C);
-  history.stepBackwards();
-  history.stepBackwards();
-  ASSERT_DOUBLE_EQ(redSlope(), A);
+  history.toggle();
+  ASSERT_DOUBLE_EQ(redSlope(), B);
+  ASSERT_EQ(toggleText, "Redo");
   appendLook(D);
   EXPECT_EQ(history.getSnapshots().size(), 4u);
   EXPECT_EQ(history.getPosition(), 4u);
   EXPECT_TRUE(menu["mMenuItemUndo"]);
   EXPECT_TRUE(menu["mMenuItemToggle"]);
+  // The newest look is on screen: the toggle undoes, and says so.
+  EXPECT_EQ(toggleText, "Undo");
   history.stepBackwards();
   EXPECT_DOUBLE_EQ(redSlope(), C);
 }

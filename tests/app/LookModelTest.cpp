@@ -33,8 +33,7 @@ std::vector<uint16_t> preLuts(const LookModel& model) {
 }
 
 std::string setError(const std::string& name, int code) {
-  return "Error setting the parameter " + name + ". Camera Color Core Error Code: " +
-         std::to_string(code);
+  return "Error setting the parameter " + name + ". Camera Color Core Error Code: " + std::to_string(code);
 }
 
 TEST(LookModel, NewModelHoldsTheDefaultLookUnmodifiedWithItsDerivedData) {
@@ -87,8 +86,7 @@ TEST(LookModel, OneChangedChannelIsMarkedOnceAndTheDerivedDataFollows) {
   model.setSlope({1, 1.5, 1});
 
   EXPECT_EQ(signals.only({"parameterChangeMarker", "parameterChanged", "lookEdited"}),
-            (std::vector<std::string>{"parameterChangeMarker(3012,1)", "parameterChanged",
-                                      "lookEdited"}));
+            (std::vector<std::string>{"parameterChangeMarker(3012,1)", "parameterChanged", "lookEdited"}));
   EXPECT_EQ(signals.events.front(), "parameterChangeMarker(3012,1)");
   EXPECT_EQ(signals.count("lookChanged"), 1);
   EXPECT_EQ(signals.count("cdlLutsChanged"), 1);
@@ -145,8 +143,8 @@ TEST(LookModel, RefreshedLookEqualsTheFullRecompute) {
     unsigned id;
     double value;
   };
-  const Edit edits[] = {{Id::kCdlSlopeRed, 1.3},   {Id::kCdlPowerGreen, 1.4},   {Id::kCdlOffsetBlue, -0.05},
-                        {Id::kCdlSaturation, 1.2}, {Id::kKnee, 0.7},            {Id::kBlackGamma, 0.3},
+  const Edit edits[] = {{Id::kCdlSlopeRed, 1.3},     {Id::kCdlPowerGreen, 1.4},  {Id::kCdlOffsetBlue, -0.05},
+                        {Id::kCdlSaturation, 1.2},   {Id::kKnee, 0.7},           {Id::kBlackGamma, 0.3},
                         {Id::kVideoSaturation, 1.3}, {Id::kSaturationCyan, 0.6}, {Id::kCdlSlopeRed, 0.8}};
   std::vector<Edit> applied;
   for (const Edit& edit : edits) {
@@ -192,10 +190,26 @@ TEST(LookModel, SettersRefuseOutOfRangeAndNonFiniteValuesByName) {
     double outOfRange;
   };
   const std::vector<Row> rows = {
-      {"noCamRedLogSlope", [](LookModel& m, double v) { m.setSlope({v, 1, 1}); }, 2.5},
-      {"noCamGrnLogSlope", [](LookModel& m, double v) { m.setSlope({1, v, 1}); }, 0.4},
-      {"noCamBluLogOffset", [](LookModel& m, double v) { m.setOffset({0, 0, v}); }, 0.6},
-      {"noCamGrnLogPower", [](LookModel& m, double v) { m.setPower({1, v, 1}); }, 2.1},
+      {"noCamRedLogSlope",
+       [](LookModel& m, double v) {
+         m.setSlope({v, 1, 1});
+       },
+       2.5},
+      {"noCamGrnLogSlope",
+       [](LookModel& m, double v) {
+         m.setSlope({1, v, 1});
+       },
+       0.4},
+      {"noCamBluLogOffset",
+       [](LookModel& m, double v) {
+         m.setOffset({0, 0, v});
+       },
+       0.6},
+      {"noCamGrnLogPower",
+       [](LookModel& m, double v) {
+         m.setPower({1, v, 1});
+       },
+       2.1},
       {"noCamLogSaturation", [](LookModel& m, double v) { m.setSaturation(v); }, -0.1},
       {"noCamBlackGamma", [](LookModel& m, double v) { m.setBlackGamma(v); }, 1.1},
       {"gamma", [](LookModel& m, double v) { m.setGamma(v); }, 0.4},
@@ -214,8 +228,7 @@ TEST(LookModel, SettersRefuseOutOfRangeAndNonFiniteValuesByName) {
   for (const Row& row : rows) {
     for (double value : {row.outOfRange, kNaN, kInf, -kInf}) {
       LookModelSignals signals(model);
-      EXPECT_EQ(thrownMessage([&] { row.set(model, value); }), setError(row.name, 3))
-          << row.name << " " << value;
+      EXPECT_EQ(thrownMessage([&] { row.set(model, value); }), setError(row.name, 3)) << row.name << " " << value;
       EXPECT_TRUE(signals.only({"cdlLutsChanged", "lut3dChanged", "derivedDataUpdated"}).empty())
           << row.name << " " << value;
       if (!std::isfinite(value)) {
@@ -266,8 +279,8 @@ TEST(LookModel, ChangeCheckCountsNotANumberAsDifferent) {
   LookModelSignals signals(model);
   model.checkChanged(3011, "noCamRedLogSlope", kNaN);
   model.checkChanged(3011, "noCamRedLogSlope", 1);
-  EXPECT_EQ(signals.events, (std::vector<std::string>{"parameterChangeMarker(3011,1)",
-                                                      "parameterChanged", "lookEdited"}));
+  EXPECT_EQ(signals.events,
+            (std::vector<std::string>{"parameterChangeMarker(3011,1)", "parameterChanged", "lookEdited"}));
 }
 
 TEST(LookModel, ExposureIndexLeavesTheLookUnmodifiedAndClearsMarkers) {
@@ -279,8 +292,7 @@ TEST(LookModel, ExposureIndexLeavesTheLookUnmodifiedAndClearsMarkers) {
   EXPECT_FALSE(model.isModified());
   EXPECT_EQ(signals.count("modifiedChanged"), 1);
   EXPECT_EQ(signals.only({"cdlChangeMarker", "videoChangeMarker", "userLutChangeMarker"}),
-            (std::vector<std::string>{"cdlChangeMarker(0)", "videoChangeMarker(0)",
-                                      "userLutChangeMarker(0)"}));
+            (std::vector<std::string>{"cdlChangeMarker(0)", "videoChangeMarker(0)", "userLutChangeMarker(0)"}));
   EXPECT_EQ(thrownMessage([&] { model.setExposureIndex(10); }),
             "Error setting the exposure index. Camera Color Core Error Code: 3");
 }
@@ -291,14 +303,11 @@ TEST(LookModel, ModifiedFlagAnnouncesOnlyChanges) {
     bool set;
     std::vector<std::string> expected;
   };
-  const std::vector<std::string> cleared = {"cdlChangeMarker(0)", "videoChangeMarker(0)",
-                                            "userLutChangeMarker(0)"};
+  const std::vector<std::string> cleared = {"cdlChangeMarker(0)", "videoChangeMarker(0)", "userLutChangeMarker(0)"};
   std::vector<std::string> changedAndCleared = {"modifiedChanged"};
   changedAndCleared.insert(changedAndCleared.end(), cleared.begin(), cleared.end());
-  const std::vector<Row> rows = {{true, true, {}},
-                                 {false, false, cleared},
-                                 {false, true, {"modifiedChanged"}},
-                                 {true, false, changedAndCleared}};
+  const std::vector<Row> rows = {
+      {true, true, {}}, {false, false, cleared}, {false, true, {"modifiedChanged"}}, {true, false, changedAndCleared}};
   for (const Row& row : rows) {
     LookModel model;
     model.setModified(row.start);
@@ -311,8 +320,7 @@ TEST(LookModel, ModifiedFlagAnnouncesOnlyChanges) {
   LookModelSignals signals(model);
   model.setParameterChangeMarker(4002, false);
   model.setUserLutChangeMarker(true);
-  EXPECT_EQ(signals.events, (std::vector<std::string>{"parameterChangeMarker(4002,0)",
-                                                      "userLutChangeMarker(1)"}));
+  EXPECT_EQ(signals.events, (std::vector<std::string>{"parameterChangeMarker(4002,0)", "userLutChangeMarker(1)"}));
 }
 
 TEST(LookModel, TargetColorSpacesByDisplayName) {
@@ -322,11 +330,16 @@ TEST(LookModel, TargetColorSpacesByDisplayName) {
     const char* selected;
   };
   const std::vector<Row> rows = {
-      {"Rec. 2020", 1, "Rec. 2020"},       {"P3-DCI", 2, "P3-DCI"},
-      {"P3-D65", 3, "P3-D65"},             {"P3-D60", 4, "P3-D60"},
-      {"Rec. 2100/PQ", 5, "Rec. 2100/PQ"}, {"Rec. 2100/HLG", 6, "Rec. 2100/HLG"},
-      {"Rec. 709", 0, "Rec. 709"},         {"rec. 709", 0, "Rec. 709"},
-      {"Rec.709", 0, "Rec. 709"},          {"Rec. 2100/PQ ", 0, "Rec. 709"},
+      {"Rec. 2020", 1, "Rec. 2020"},
+      {"P3-DCI", 2, "P3-DCI"},
+      {"P3-D65", 3, "P3-D65"},
+      {"P3-D60", 4, "P3-D60"},
+      {"Rec. 2100/PQ", 5, "Rec. 2100/PQ"},
+      {"Rec. 2100/HLG", 6, "Rec. 2100/HLG"},
+      {"Rec. 709", 0, "Rec. 709"},
+      {"rec. 709", 0, "Rec. 709"},
+      {"Rec.709", 0, "Rec. 709"},
+      {"Rec. 2100/PQ ", 0, "Rec. 709"},
   };
   LookModel model;
   model.setTargetColorSpace("P3-D65");
@@ -373,8 +386,7 @@ TEST(LookModel, ResetVideoLookRestoresDefaultsOrAsksForTheHdrLook) {
   model.getParameter(1001, exposure, "noCamExposureIndex");
   EXPECT_EQ(exposure, 1600);
   EXPECT_EQ(signals.only({"userLutModeChanged", "videoLookSelected", "hdrLookRequested"}),
-            (std::vector<std::string>{"userLutModeChanged(0)", "videoLookSelected",
-                                      "userLutModeChanged(0)"}));
+            (std::vector<std::string>{"userLutModeChanged(0)", "videoLookSelected", "userLutModeChanged(0)"}));
 
   model.setTargetColorSpace("Rec. 2100/PQ");
   model.setSlope({1.3, 1, 0.8});
@@ -384,7 +396,7 @@ TEST(LookModel, ResetVideoLookRestoresDefaultsOrAsksForTheHdrLook) {
   EXPECT_FALSE(model.hasDefaultCdl());
 }
 
-TEST(LookModel, SnapshotRestoresTheEditedLookAndItsModifiedFlag) {
+TEST(LookModel, SnapshotRestoresTheEditedLookAndTheMarkFollowsIt) {
   LookModel model;
   model.setOffset({0.1, -0.1, 0.05});
   model.readLookData();
@@ -402,16 +414,16 @@ TEST(LookModel, SnapshotRestoresTheEditedLookAndItsModifiedFlag) {
   const std::vector<uint16_t> restored = preLuts(model);
   ASSERT_EQ(restored.size(), edited.size());
   for (size_t i = 0; i < restored.size(); ++i) ASSERT_NEAR(restored[i], edited[i], 1) << i;
-  // The flag as it was when the snapshot was taken, without an announcement.
-  EXPECT_TRUE(model.isModified());
-  EXPECT_EQ(signals.only({"userLutModeChanged"}), std::vector<std::string>{"userLutModeChanged(0)"});
+  // The snapshot holds the look last saved: the mark follows, and says so.
+  EXPECT_FALSE(model.isModified());
+  EXPECT_EQ(signals.only({"userLutModeChanged", "modifiedChanged"}),
+            (std::vector<std::string>{"userLutModeChanged(0)", "modifiedChanged"}));
 }
 
 TEST(LookModel, UserLutCannotBeEnabledWithoutOne) {
   LookModel model;
   LookModelSignals signals(model);
-  EXPECT_EQ(thrownMessage([&] { model.enableUserLut(); }),
-            "Look Model error enabling user 3d Lut: No Lut loaded!");
+  EXPECT_EQ(thrownMessage([&] { model.enableUserLut(); }), "Look Model error enabling user 3d Lut: No Lut loaded!");
   EXPECT_TRUE(signals.events.empty());
   EXPECT_FALSE(model.isUserLutEnabled());
 }
@@ -502,8 +514,8 @@ TEST(LookModel, BuiltInCalibrationIsSharedAndBecomesTheCurrentConfiguration) {
   EXPECT_FLOAT_EQ(warmest.gainR, 0.67863f);
   EXPECT_FLOAT_EQ(warmest.gainB, 3.595775f);
   EXPECT_FLOAT_EQ(warmest.tintSlope, 2.092285f);
-  const double warmestMatrix[9] = {1.21051, -0.262282, 0.051773, -0.121371, 1.051117, 0.070254,
-                                   0.001944, -0.300355, 1.29841};
+  const double warmestMatrix[9] = {1.21051,  -0.262282, 0.051773,  -0.121371, 1.051117,
+                                   0.070254, 0.001944,  -0.300355, 1.29841};
   for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(warmest.matrix[i], warmestMatrix[i]) << i;
   const CameraImageCore::CalibrationEntry& coolest = calibration.entries.back();
   EXPECT_FLOAT_EQ(coolest.gainR, 1.985346f);

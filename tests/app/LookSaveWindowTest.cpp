@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,13 @@
 #include "CommandsFixture.h"
 #include "app/ClipLooks.h"
 #include "app/ClipState.h"
+#include "app/Custom3dLutTab.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
 #include "app/LookCommands.h"
 #include "app/LookModel.h"
+#include "app/LookPanel.h"
+#include "app/Lut3dTab.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
@@ -30,8 +34,10 @@
 #include "app/notifications/PreferencesChanged.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
+#include "gui/FileLocator.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
+#include "gui/MenuItemLinux.h"
 #include "gui/Settings.h"
 #include "guicomponents/FileSystemItem.h"
 #include "support/ExternalProgram.h"
@@ -116,6 +122,18 @@ class LookSaveWindowTest : public CommandsFixture {
       }
     }
   }
+  bool titleMarked() const {
+    const std::string title = window->getTitle();
+    return !title.empty() && title.back() == '*';
+  }
+  // Ctrl+Z: the Edit menu's Undo, which steps back or, once back, forward.
+  void pressUndo() {
+    Gui::Label& label = *item("mMenuItemToggle")->getLabel();
+    const std::string before = label.getText();
+    pressKeys("ctrl+z");
+    ASSERT_TRUE(pumpUntil([&] { return label.getText() != before; })) << before;
+  }
+  LMR::Custom3dLutTab& userLutTab() const { return window->getLookPanel()->getLut3dTab().getCustom3dLutTab(); }
   static double savedSlopeRed(const std::string& path) {
     LMR::LookModel saved;
     saved.loadLookFile(path);
@@ -163,6 +181,73 @@ TEST_F(LookSaveWindowTest, HidingTheLookIsNoEdit) {
   EXPECT_EQ(slopeRed(), 1.0);
   ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton()));
   EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
+  EXPECT_FALSE(model().isModified());
+}
+
+// The unsaved mark follows the look, not the steps that led to it: a user
+// LUT loaded and removed again, an edit undone (also after a redo), or the
+// look hidden and shown again, is the opened look again, unmarked; a real
+// change is marked.
+TEST_F(LookSaveWindowTest, TheUnsavedMarkFollowsTheLook) {
+  const std::string graded = writeLook("graded.kvl", 1.3);
+  const std::string cube = home->file("warm.cube");
+  AppTest::writeWarmCube(cube);
+  auto loadLut = [&] {
+    Gui::FileLocator& field = userLutTab().getFileField();
+    field.mPathChanged(field, cube);
+  };
+  auto removeLut = [&] { userLutTab().getTrashCan().clicked(userLutTab().getTrashCan()); };
+  auto edit = [&] { editSlope(1.4); };
+  auto undo = [&] { ASSERT_NO_FATAL_FAILURE(pressUndo()); };
+  auto lookButton = [&] { ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton())); };
+  struct Case {
+    const char* name;
+    std::vector<std::function<void()>> steps;
+    bool marked;
+  };
+  const std::vector<Case> cases = {{"user LUT loaded and removed", {loadLut, removeLut}, false},
+                                   {"edit undone", {edit, undo}, false},
+                                   {"LOOK off and on", {lookButton, lookButton}, false},
+                                   {"edit undone, redone, undone", {edit, undo, undo, undo}, false},
+                                   {"user LUT loaded", {loadLut}, true},
+                                   {"edit", {edit}, true},
+                                   {"edit undone and redone", {edit, undo, undo}, true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    window->applyLookFile(graded);
+    application->runPasses(1);
+    ASSERT_FALSE(titleMarked());
+    for (const auto& step : test.steps) {
+      ASSERT_NO_FATAL_FAILURE(step());
+      application->runPasses(1);
+    }
+    EXPECT_EQ(titleMarked(), test.marked) << window->getTitle();
+    EXPECT_EQ(model().isModified(), test.marked);
+  }
+}
+
+// Undo while the picture is shown without the look brings the look back on
+// screen, as opening a look does: the step's look is what is shown, and LOOK
+// off and on again keeps it rather than the look from before the step.
+TEST_F(LookSaveWindowTest, UndoWhileTheLookIsHiddenShowsTheLook) {
+  const std::string graded = writeLook("graded.kvl", 1.3);
+  window->applyLookFile(graded);
+  editSlope(1.4);
+  Gui::Button& look = *toolbar().getLookButton();
+  ASSERT_NO_FATAL_FAILURE(clickButton(look));
+  ASSERT_TRUE(model().isLookHidden());
+  ASSERT_EQ(slopeRed(), 1.0);
+
+  ASSERT_NO_FATAL_FAILURE(pressUndo());
+  application->runPasses(1);
+  EXPECT_TRUE(look.isChecked());
+  EXPECT_FALSE(model().isLookHidden());
+  EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
+  EXPECT_FALSE(titleMarked());
+
+  ASSERT_NO_FATAL_FAILURE(clickButton(look));
+  ASSERT_NO_FATAL_FAILURE(clickButton(look));
+  EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
   EXPECT_FALSE(model().isModified());
 }
 

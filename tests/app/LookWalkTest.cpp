@@ -24,23 +24,14 @@ unsigned long fromEnvironment(const char* name, unsigned long fallback) {
 // LUMORA_WALK_STEPS choose another; `make walk` runs a long one). Every fault
 // found is shown as the shortest sequence of steps found that still fails;
 // the shrinking shares one time budget (LUMORA_WALK_SHRINK_SECONDS).
-// The short run leaves out another program's change of the look file: what
-// the program asks then is not settled yet, and the long run has it.
-// Disabled while the unsaved mark counts steps instead of following the
-// look: a user LUT loaded and removed again still marks the look changed.
-TEST(LookWalk, DISABLED_ColouristActionsKeepLooksFilesAndTheUnsavedMark) {
+TEST(LookWalk, ColouristActionsKeepLooksFilesAndTheUnsavedMark) {
   std::string reason;
   if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
   const auto seed = static_cast<uint32_t>(fromEnvironment("LUMORA_WALK_SEED", 69));
-  const bool longRun = std::getenv("LUMORA_WALK_STEPS") != nullptr;
   const size_t count = fromEnvironment("LUMORA_WALK_STEPS", 200);
   const auto shrinkEnd =
       std::chrono::steady_clock::now() + std::chrono::seconds(fromEnvironment("LUMORA_WALK_SHRINK_SECONDS", 120));
-  std::vector<std::string> actions;
-  for (const AppTest::WalkSession::Action& action : AppTest::WalkSession::actions()) {
-    if (longRun || std::string(action.name) != "change look file outside") actions.push_back(action.name);
-  }
-  AppTest::LookWalk walk(actions);
+  AppTest::LookWalk walk;
   const auto start = std::chrono::steady_clock::now();
   const AppTest::LookWalk::Report report = walk.walk(walk.randomSteps(seed, count));
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

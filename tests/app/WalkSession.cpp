@@ -251,6 +251,30 @@ void WalkSession::answerWhenOpen(const std::string& path, bool unexpected, int g
   chooser->choose();
 }
 
+void WalkSession::answerChangedFileQuestion(int answer) {
+  mChangedFileAsked = false;
+  mWindow->postToGuiThread([this, answer] { answerChangedFileWhenAsked(answer, 20000); });
+}
+
+void WalkSession::answerChangedFileWhenAsked(int answer, int attempts) {
+  static const char* const kAnswers[] = {"Overwrite", "Save As...", "Cancel"};
+  if (!mWindow || attempts == 0) return;
+  auto* box = dynamic_cast<Gui::GuiMessageBox*>(mWindow->getTopGrab());
+  if (!box || !box->isVisible() || box->getTextLabel()->getText().rfind("The look file ", 0) != 0) {
+    mWindow->postToGuiThread([this, answer, attempts] { answerChangedFileWhenAsked(answer, attempts - 1); });
+    return;
+  }
+  for (Gui::Object* child : box->getChildren()) {
+    auto* button = dynamic_cast<Gui::Button*>(child);
+    if (button && button->isVisible() && button->getText() == kAnswers[answer]) {
+      mChangedFileAsked = true;
+      mDescription += std::string(", asked, answered ") + kAnswers[answer];
+      button->clicked(*button);
+      return;
+    }
+  }
+}
+
 bool WalkSession::questionShown() const {
   LMR::DiscardChangesDialog* dialog = mWindow->getLookCommands()->getDiscardDialog();
   Gui::GuiMessageBox* box = mWindow->getMessageBox();
@@ -490,19 +514,26 @@ void WalkSession::settleDefaultOrKept(const WalkLook& seen) {
 bool WalkSession::canUndo() const {
   Gui::MenuItem* item = mWindow->getMainMenu()->getItem("mMenuItemToggle");
   auto* linux = dynamic_cast<Gui::MenuItemLinux*>(item);
-  return mModel.lookShown && linux && linux->isEnabled() && linux->getLabel()->getText() == "Undo";
+  // While a hidden look may have been replaced, the model cannot tell the
+  // saved look a step leaves.
+  return !mModel.defaultOrKept && linux && linux->isEnabled() && linux->getLabel()->getText() == "Undo";
 }
 
 bool WalkSession::canRedo() const {
   Gui::MenuItem* item = mWindow->getMainMenu()->getItem("mMenuItemToggle");
   auto* linux = dynamic_cast<Gui::MenuItemLinux*>(item);
-  return mModel.lookShown && linux && linux->isEnabled() && linux->getLabel()->getText() == "Redo";
+  return !mModel.defaultOrKept && linux && linux->isEnabled() && linux->getLabel()->getText() == "Redo";
 }
 
-// A step of the history brings back a look the user had.
+// A step of the history brings back a look the user had, on screen also
+// when the look was hidden.
 void WalkSession::undo(uint32_t) {
   choose("mMenuItemToggle");
   pump();
+  if (!mModel.lookShown) {
+    if (!mWindow->getViewerToolbar()->getLookButton()->isChecked()) fail("look", "the step left the look hidden");
+    mModel.lookShown = true;
+  }
   mModel.look = programLook();
   mModel.userLut = mModel.look.snapshot.userLut != nullptr;
   const auto& seen = mModel.history;
@@ -548,23 +579,40 @@ void WalkSession::expectSaved(const std::string& answeredName) {
 
 void WalkSession::save(uint32_t choice) {
   if (mModel.fileChangedOutside) {
-    const std::string before = mModel.files.at(relative(mModel.file));
-    // A chooser here is one way to ask; it is answered with Cancel.
-    answerChooser("", false);
-    choose("mMenuItemSaveLook");
-    pump();
-    const bool asked = questionShown();
-    if (asked) answerQuestion(2);
-    if (sandboxFiles().at(relative(mModel.file)) != before) {
-      fail("overwritten", relative(mModel.file) + " was changed by another program and overwritten" +
-                              (asked ? "" : " without asking"));
-    }
+    saveOverChangedFile(choice);
     return;
   }
   const std::string name = nameForSave(choice);
   choose("mMenuItemSaveLook");
   pump();
   expectSaved(name);
+}
+
+// The program asks before it replaces what another program wrote: Overwrite
+// saves there, Save As... where the user names (nowhere without a name),
+// Cancel nowhere; the look stays unsaved until it is written.
+void WalkSession::saveOverChangedFile(uint32_t choice) {
+  const int answer = static_cast<int>(choice % 3);
+  std::string name;
+  if (answer == 1 && (choice / 3) % 5 != 0) name = mLooks + "/walk-" + std::to_string(++mModel.namesGiven) + ".kvl";
+  answerChooser(name, answer != 1);
+  answerChangedFileQuestion(answer);
+  choose("mMenuItemSaveLook");
+  pump();
+  if (!mChangedFileAsked) {
+    fail("overwritten", "a save over " + relative(mModel.file) + ", changed by another program, asked nothing");
+  }
+  if (answer == 0) expectSaved("");
+  if (answer != 1) return;
+  if (name.empty()) {
+    mDescription += ", gave no name";
+    return;
+  }
+  mDescription += " " + relative(name);
+  checkWrittenLook(name);
+  mModel.saved = mModel.look;
+  mModel.file = name;
+  mModel.fileChangedOutside = false;
 }
 
 void WalkSession::saveAs(uint32_t choice) {

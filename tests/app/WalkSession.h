@@ -98,6 +98,7 @@ class WalkSession {
   void undo(uint32_t choice);
   void redo(uint32_t choice);
   void save(uint32_t choice);
+  void saveOverChangedFile(uint32_t choice);
   void saveAs(uint32_t choice);
   void exportCdl(uint32_t choice);
   void exportLut(uint32_t choice);
@@ -114,6 +115,11 @@ class WalkSession {
   // ""); an unexpected one fails the step.
   void answerChooser(const std::string& path, bool unexpected = false);
   void answerWhenOpen(const std::string& path, bool unexpected, int generation, int attempts);
+  // Answers the question before a save replaces a look file another program
+  // changed: 0 Overwrite, 1 Save As..., 2 Cancel. Posted like the chooser's
+  // answer, since the question waits in loop passes of its own.
+  void answerChangedFileQuestion(int answer);
+  void answerChangedFileWhenAsked(int answer, int attempts);
   // A discard-changes dialog or a question box, shown.
   bool questionShown() const;
   std::string shownText() const;
@@ -152,6 +158,7 @@ class WalkSession {
   std::atomic<int> mClipReports{0};
   int mAnswerGeneration = 0;
   bool mUnexpectedChooser = false;
+  bool mChangedFileAsked = false;
   WalkLook mDefaultLook;
   WalkModel mModel;
   std::string mDescription;
