@@ -632,8 +632,14 @@ void WalkSession::saveAs(uint32_t choice) {
   mModel.fileChangedOutside = false;
 }
 
+// Every export gets a name of its own: on a name in use the chooser asks
+// whether to replace it, a question the export steps do not answer.
+std::string WalkSession::exportNumber(uint32_t choice) {
+  return std::to_string(++mExportCount) + "-" + std::to_string(choice % 1000);
+}
+
 void WalkSession::exportCdl(uint32_t choice) {
-  const std::string path = mExports + "/look-" + std::to_string(choice % 1000) + ".cdl";
+  const std::string path = mExports + "/look-" + exportNumber(choice) + ".cdl";
   mDescription += " " + relative(path);
   answerChooser(path);
   choose("mMenuItemExportCdl");
@@ -642,7 +648,7 @@ void WalkSession::exportCdl(uint32_t choice) {
 }
 
 void WalkSession::exportLut(uint32_t choice) {
-  const std::string stem = mExports + "/lut-" + std::to_string(choice % 1000);
+  const std::string stem = mExports + "/lut-" + exportNumber(choice);
   mDescription += " " + relative(stem);
   choose("mMenuItemExportLut");
   LMR::ExportLutDialog* dialog = mWindow->getExportLutDialog();

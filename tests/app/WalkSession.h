@@ -114,6 +114,7 @@ class WalkSession {
   // Answers the next file chooser of the step with the path (cancels it for
   // ""); an unexpected one fails the step.
   void answerChooser(const std::string& path, bool unexpected = false);
+  std::string exportNumber(uint32_t choice);
   void answerWhenOpen(const std::string& path, bool unexpected, int generation, int attempts);
   // Answers the question before a save replaces a look file another program
   // changed: 0 Overwrite, 1 Save As..., 2 Cancel. Posted like the chooser's
@@ -157,6 +158,7 @@ class WalkSession {
   std::atomic<int> mDpxReports{0};
   std::atomic<int> mClipReports{0};
   int mAnswerGeneration = 0;
+  int mExportCount = 0;
   bool mUnexpectedChooser = false;
   bool mChangedFileAsked = false;
   WalkLook mDefaultLook;
