@@ -359,6 +359,8 @@ void WalkSession::openDpx(const std::string& path, uint32_t choice) {
 }
 
 void WalkSession::takeDefaultOrKeep() {
+  // A fresh look ends the hiding: LOOK is on again for the user.
+  if (!mModel.lookShown && mWindow->getViewerToolbar()->isLookActive()) mModel.lookShown = true;
   if (mModel.lookShown) {
     const WalkLook shown = programLook();
     if (sameLook(shown, mModel.look) && mWindow->getLookFileName() == mModel.file) return;
