@@ -352,6 +352,14 @@ void WalkSession::openDpx(const std::string& path, uint32_t choice) {
     answerQuestion(answer);
     if (answer == 0) expectSaved(name);
     if (answer != 1) return;
+    if (mModel.lookShown) {
+      // Don't Save discards the changes: the look is the default one, even
+      // when the discarded look happened to equal it.
+      if (!sameLook(programLook(), mDefaultLook)) fail("look", "Don't Save kept the discarded look");
+      mModel.userLut = false;
+      mModel.settle(mDefaultLook, "");
+      return;
+    }
   } else if (questionShown()) {
     fail("asked", "a question before a DPX still replaced a look with no unsaved changes");
   }
