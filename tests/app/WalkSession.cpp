@@ -614,23 +614,11 @@ void WalkSession::saveOverChangedFile(uint32_t choice) {
   }
   if (answer == 0) expectSaved("");
   if (answer != 1) return;
-  if (name.empty()) {
-    mDescription += ", gave no name";
-    return;
-  }
-  mDescription += " " + relative(name);
-  checkWrittenLook(name);
-  mModel.saved = mModel.look;
-  mModel.file = name;
-  mModel.fileChangedOutside = false;
+  expectSavedAs(name);
 }
 
-void WalkSession::saveAs(uint32_t choice) {
-  std::string path;
-  if (choice % 5 != 0) path = mLooks + "/walk-" + std::to_string(++mModel.namesGiven) + ".kvl";
-  answerChooser(path);
-  choose("mMenuItemSaveLookAs");
-  pump();
+// A save under a name the walk gave (none: the chooser was cancelled).
+void WalkSession::expectSavedAs(const std::string& path) {
   if (path.empty()) {
     mDescription += ", gave no name";
     return;
@@ -640,6 +628,15 @@ void WalkSession::saveAs(uint32_t choice) {
   mModel.saved = mModel.look;
   mModel.file = path;
   mModel.fileChangedOutside = false;
+}
+
+void WalkSession::saveAs(uint32_t choice) {
+  std::string path;
+  if (choice % 5 != 0) path = mLooks + "/walk-" + std::to_string(++mModel.namesGiven) + ".kvl";
+  answerChooser(path);
+  choose("mMenuItemSaveLookAs");
+  pump();
+  expectSavedAs(path);
 }
 
 // Every export gets a name of its own: on a name in use the chooser asks

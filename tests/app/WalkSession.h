@@ -115,6 +115,7 @@ class WalkSession {
   // ""); an unexpected one fails the step.
   void answerChooser(const std::string& path, bool unexpected = false);
   std::string exportNumber(uint32_t choice);
+  void expectSavedAs(const std::string& path);
   void answerWhenOpen(const std::string& path, bool unexpected, int generation, int attempts);
   // Answers the question before a save replaces a look file another program
   // changed: 0 Overwrite, 1 Save As..., 2 Cancel. Posted like the chooser's
