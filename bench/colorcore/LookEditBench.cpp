@@ -14,7 +14,7 @@ namespace LookEditBenchCases {
 using namespace CameraImageCore;
 
 // One look edit and everything a viewer takes after it, on one core (/1) and
-// on the thread pool (/4: the caller and three helpers), beside OpenColorIO
+// on the thread pool (/2, /4: the caller and one or three helpers), beside OpenColorIO
 // building a CDL + LUT processor with its caches off and applying it on a
 // 33-point grid. Run pinned, e.g.
 // taskset -c 4-7 bench_colorcore --benchmark_filter=Look --benchmark_repetitions=5
@@ -27,23 +27,20 @@ ThreadPool& benchPool() {
   return pool;
 }
 
-// A core on the pool for /threads:4, serial otherwise.
+// A core on the pool for /2 and /4, serial otherwise.
 void usePool(NoCamImageCore& core, const benchmark::State& state) {
   if (state.range(0) > 1) {
     core.setThreadPool(&benchPool(), static_cast<int>(state.range(0)) - 1);
   }
 }
 
-double nextStep(double value, double low, double high) {
-  return value > high ? low : value + 0.01;
-}
+double nextStep(double value, double low, double high) { return value > high ? low : value + 0.01; }
 
 // allOutputs: every output is taken again as if no counter were kept.
 void lookEditStep(benchmark::State& state, int id, double low, double high, bool allOutputs) {
   NoCamImageCore core(1, 3);
   usePool(core, state);
-  for (int power : {ParameterId::kCdlPowerRed, ParameterId::kCdlPowerGreen,
-                    ParameterId::kCdlPowerBlue}) {
+  for (int power : {ParameterId::kCdlPowerRed, ParameterId::kCdlPowerGreen, ParameterId::kCdlPowerBlue}) {
     core.setParameter(power, 1.1 + 0.2 * (power - ParameterId::kCdlPowerRed));
   }
   LookOutputs outputs;
@@ -62,29 +59,15 @@ void lookEditStep(benchmark::State& state, int id, double low, double high, bool
 void BM_LookCdlSlopeStepAllOutputs(benchmark::State& state) {
   lookEditStep(state, ParameterId::kCdlSlopeRed, 0.6, 1.9, true);
 }
-BENCHMARK(BM_LookCdlSlopeStepAllOutputs)
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_LookCdlSlopeStepAllOutputs)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LookCdlSlopeStep(benchmark::State& state) {
-  lookEditStep(state, ParameterId::kCdlSlopeRed, 0.6, 1.9, false);
-}
-BENCHMARK(BM_LookCdlSlopeStep)
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void BM_LookCdlSlopeStep(benchmark::State& state) { lookEditStep(state, ParameterId::kCdlSlopeRed, 0.6, 1.9, false); }
+BENCHMARK(BM_LookCdlSlopeStep)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LookVideoSaturationStep(benchmark::State& state) {
   lookEditStep(state, ParameterId::kVideoSaturation, 0.2, 1.9, false);
 }
-BENCHMARK(BM_LookVideoSaturationStep)
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_LookVideoSaturationStep)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The CDL pre-LUTs alone, all three powers away from one.
 void BM_LookCdlPreLutsWithPowers(benchmark::State& state) {
@@ -102,11 +85,7 @@ void BM_LookCdlPreLutsWithPowers(benchmark::State& state) {
     benchmark::DoNotOptimize(luts.data());
   }
 }
-BENCHMARK(BM_LookCdlPreLutsWithPowers)
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_LookCdlPreLutsWithPowers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer of one look edit: a new CDL + LUT processor baked on the grid.
 void BM_LookOcioBakeCdlAndLut(benchmark::State& state) {

@@ -13,9 +13,7 @@ namespace CameraImageCore {
 namespace {
 
 // Where channel c of entry i lives in a planar or interleaved table.
-int entryIndex(bool planar, int count, int i, int c) {
-  return planar ? c * count + i : 3 * i + c;
-}
+int entryIndex(bool planar, int count, int i, int c) { return planar ? c * count + i : 3 * i + c; }
 
 // Visits the sample points with the output index of each channel.
 template <class Store>
@@ -48,7 +46,9 @@ std::shared_ptr<const std::vector<double>> samplePositions(int count) {
   return last;
 }
 
-constexpr int kEntriesPerRow = 4096;
+// 64 rows for a 65,536-entry table: when one thread is slower than the
+// others (a busy core), the last row it holds ends the job only a little late.
+constexpr int kEntriesPerRow = 1024;
 // Entries evaluated together inside a row: the channels' values stay on the stack.
 constexpr int kEntriesPerBatch = 256;
 
@@ -74,8 +74,7 @@ void LutFuncRgb::sample16(int count, uint16_t* out, bool planar, int maxValue) c
   sample16(count, out, planar, maxValue, ParallelRows());
 }
 
-void LutFuncRgb::sample16(int count, uint16_t* out, bool planar, int maxValue,
-                          const ParallelRows& rows) const {
+void LutFuncRgb::sample16(int count, uint16_t* out, bool planar, int maxValue, const ParallelRows& rows) const {
   const std::shared_ptr<const std::vector<double>> positions = samplePositions(count);
   const double* x = positions->data();
   rows.run((count + kEntriesPerRow - 1) / kEntriesPerRow, [&](int row) {

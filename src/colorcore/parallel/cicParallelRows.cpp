@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -13,17 +13,21 @@ namespace CameraImageCore {
 
 namespace {
 
+constexpr std::size_t kCacheLine = 64;
+
 // Shared by the caller and the pool tasks of one run; a task that starts
-// after the last row was taken touches only the counter.
+// after the last row was taken touches only the counter. The row counter is
+// written for every row and the finished count once a thread, so each has a
+// cache line of its own: taking a row does not evict what the threads only
+// read, nor the line the caller waits on.
 struct Job {
   Job(int rowCount, const std::function<void(int)>& rowBody) : count(rowCount), body(rowBody) {}
 
   const int count;
   const std::function<void(int)>& body;
-  std::atomic<int> next{0};
-  std::mutex mutex;
-  std::condition_variable allDone;
-  int done = 0;
+  alignas(kCacheLine) std::atomic<int> next{0};
+  alignas(kCacheLine) std::atomic<int> done{0};
+  std::mutex errorMutex;
   std::exception_ptr error;
 };
 
@@ -43,16 +47,18 @@ void work(Job& job) {
     }
   }
   if (finished == 0) return;
-  std::lock_guard<std::mutex> lock(job.mutex);
-  job.done += finished;
-  if (error && !job.error) job.error = error;
-  if (job.done == job.count) job.allDone.notify_all();
+  if (error) {
+    std::lock_guard<std::mutex> lock(job.errorMutex);
+    if (!job.error) job.error = error;
+  }
+  // The error is stored before the rows are counted, so a caller that sees
+  // them all sees it too.
+  if (job.done.fetch_add(finished) + finished == job.count) job.done.notify_all();
 }
 
 }  // namespace
 
-ParallelRows::ParallelRows(ThreadPool* pool, int helpers)
-    : pool_(pool), helpers_(std::max(0, helpers)) {}
+ParallelRows::ParallelRows(ThreadPool* pool, int helpers) : pool_(pool), helpers_(std::max(0, helpers)) {}
 
 void ParallelRows::run(int count, const std::function<void(int)>& body) const {
   if (count <= 0) return;
@@ -67,8 +73,7 @@ void ParallelRows::run(int count, const std::function<void(int)>& body) const {
     }
   }
   work(*job);
-  std::unique_lock<std::mutex> lock(job->mutex);
-  job->allDone.wait(lock, [&] { return job->done == job->count; });
+  for (int done = job->done.load(); done != count; done = job->done.load()) job->done.wait(done);
   if (job->error) std::rethrow_exception(job->error);
 }
 
