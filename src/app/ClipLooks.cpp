@@ -170,7 +170,6 @@ void ClipLooks::applyClipLookFromLibrary(Gui::TreeItem* item) {
   }
   dialog.cancelClicked.connect([this] { mWindow.cancelDiscard(); });
   dialog.centerInWindow();
-  model.setModified(true);
   mWindow.updateLookTitle();
 }
 

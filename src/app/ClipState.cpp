@@ -154,12 +154,14 @@ void ClipState::leaveForPickedClip() {
 // The playback thread refuses a clip before it lets go of the one on
 // screen, so a refused clip leaves that one current: its picture, its look,
 // its metadata and the look editing it allows. The refusal is told with the
-// reader's reason.
+// reader's reason. Only a clip that opens leaves the previous one's notices
+// and demo-look lock behind; its reports come in posts after this.
 void ClipState::openPickedClip(const std::string& path, const std::string& name) {
   const std::string previous = mCurrentClipPath;
   try {
     mCurrentClipPath = path;
     mWindow.getPlaybackThread()->openClip(path, 0);
+    leaveForPickedClip();
     mWindow.getPlayerToolbar()->setClipName(name);
     mWindow.getPlayerToolbar()->setControlsEnabled(true);
   } catch (const ErrorValue& error) {

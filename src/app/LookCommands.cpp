@@ -248,7 +248,6 @@ void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
   mDiscardDialog->saveClicked.connect([this, save] { (mWindow.getMainMenu()->*save)(); });
   mDiscardDialog->cancelClicked.connect([this] { mWindow.cancelDiscard(); });
   mDiscardDialog->centerInWindow();
-  mWindow.getLookModel()->setModified(true);
 }
 
 void LookCommands::discardLookChanges() {

@@ -129,12 +129,16 @@ void LookModel::setParameterQuietly(unsigned id, double value, const std::string
   setInCore(id, value, name);
 }
 
+// The exposure index comes with the clip: it is no edit of the look, so a
+// saved look stays saved and unsaved edits stay unsaved (and marked).
 void LookModel::setExposureIndex(unsigned exposureIndex) {
+  const bool unsaved = mModified;
   int code = mImageCore->setParameter(Id::kExposureIndex, static_cast<double>(exposureIndex));
   if (code != 0) {
     throw ErrorValue("Error setting the exposure index. Camera Color Core Error Code: %d", code);
   }
   updateDerivedData();
+  if (unsaved) return;
   markSaved();
   clearChangeMarkers();
 }

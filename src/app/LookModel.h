@@ -128,7 +128,8 @@ class LookModel {
   void getParameter(unsigned id, double& value, const std::string& name);
   // The core alone: no change check, no derived update, no signal.
   void setParameterQuietly(unsigned id, double value, const std::string& name);
-  // Never leaves the look modified; clears every changed marker.
+  // The clip's exposure index, no edit: an unmodified look stays unmodified
+  // (its changed markers cleared); unsaved edits stay modified and marked.
   void setExposureIndex(unsigned exposureIndex);
 
   void checkChanged(unsigned id, const std::string& name, double value);

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
 #include <algorithm>
-#include <iostream>
 #include <cctype>
+#include <iostream>
 #include <utility>
 
 #include "app/AboutDialog.h"
@@ -52,8 +52,7 @@
 namespace LMR {
 
 MainWindow::MainWindow(Gui::Application* application)
-    : WithKovaResources(application),
-      mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)) {
+    : WithKovaResources(application), mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)) {
   mLayout = std::make_unique<WindowLayout>(*this);
   mPreferences = std::make_unique<WindowPreferences>(*this);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -229,7 +228,6 @@ void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) 
   // Opened as a pick in the clip browser would be, bar the menus: a dialog
   // of the start (invalid folders in the preferences) may hold them off.
   if (Clips::ClipReaderRegistry::handles(path)) {
-    mClipState->leaveForPickedClip();
     mClipState->openPickedClip(path, path.substr(path.find_last_of('/') + 1));
     return;
   }

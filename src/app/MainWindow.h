@@ -102,8 +102,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // them and keeps the window open; otherwise stores the window geometry in
   // the settings and writes the settings file.
   bool canClose() override;
-  // Answers of the close question: Don't Save closes, Cancel keeps the look
-  // marked modified.
+  // Answers of the close question: Don't Save closes; Cancel keeps the look,
+  // marked modified exactly when it differs from the one saved or loaded.
   void confirmClose();
   void cancelDiscard();
 

@@ -29,7 +29,6 @@ ImagePreviewThread* MainWindow::getImagePreviewThread() const {
 void MainWindow::setShowImageSequences(bool sequences) { getFileSystem()->setShowImageSequences(sequences ? 1 : 0); }
 
 void MainWindow::openClipFromBrowser(GuiComponents::FileSystemItem* item) {
-  mClipState->leaveForPickedClip();
   setMenusEnabled(true);
   mClipState->openPickedClip(item->getPath() + "/" + item->getText(), item->getText());
 }

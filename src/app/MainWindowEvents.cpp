@@ -163,8 +163,9 @@ void MainWindow::confirmClose() {
   close();
 }
 
+// A declined question leaves the look as it was; the mark follows it.
 void MainWindow::cancelDiscard() {
-  mLookModel->setModified(true);
+  mLookModel->compareWithSavedLook();
   setMenusEnabled(true);
 }
 

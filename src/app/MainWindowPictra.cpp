@@ -50,7 +50,6 @@ void MainWindow::showPictra(bool show) {
       mMainMenu->getItem("mMenuItemShowPictra")->setText("Show Selected Clip");
     });
     dialog.centerInWindow();
-    mLookModel->setModified(true);
     return;
   }
   mLookModel->setExposureIndex(kPictraExposureIndex);

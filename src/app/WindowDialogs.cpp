@@ -38,7 +38,8 @@ void WindowDialogs::create(LookModel* lookModel) {
   hideAndCentre(*mAboutDialog);
   mLookInformationDialog = std::make_unique<LookInformationDialog>(&mWindow, lookModel);
   hideAndCentre(*mLookInformationDialog);
-  mLookInformationDialog->lookModified.connect([lookModel](bool modified) { lookModel->setModified(modified); });
+  // The note is part of the look: the mark follows the look with it.
+  mLookInformationDialog->lookModified.connect([lookModel](bool) { lookModel->compareWithSavedLook(); });
   mLookInformationDialog->noteAccepted.connect([lookModel](const std::string& note) { lookModel->setLookInfo(note); });
 }
 

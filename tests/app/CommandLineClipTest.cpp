@@ -11,6 +11,7 @@
 #include "CameraClipFixtures.h"
 #include "PlayerToolbarFixture.h"
 #include "app/ClipState.h"
+#include "app/HelperFiles.h"
 #include "app/InvalidPathDialog.h"
 #include "app/Label.h"
 #include "app/LookModel.h"
@@ -28,6 +29,7 @@
 #include "gui/MenuItemLinux.h"
 #include "gui/TextField.h"
 #include "guicomponents/InfoOverlay.h"
+#include "platform/ExecutablePath.h"
 #include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
@@ -219,6 +221,32 @@ TEST_F(CommandLineClipTest, ATwelveBitDpxIsToldWithTheReadersReason) {
   }
 }
 
+// A refused clip changes nothing: a demo look on the still stays locked
+// against edits and saves.
+TEST_F(CommandLineClipTest, ARefusedClipKeepsTheDemoLookLocked) {
+  const std::string still = folder->file("still.dpx");
+  AppTest::writeDpx(still, {});
+  window->openCommandLineFile({still});
+  ASSERT_TRUE(pumpUntil([&] { return window->getViewer()->hasTexture(); }));
+  ASSERT_TRUE(settle());
+  window->applyLookFile(LMR::helperFilePath(Platform::executablePath()) + "DemoLookFiles/Warm.kvl");
+  application->runPasses(3);
+  ASSERT_TRUE(window->isLookLocked());
+  ASSERT_FALSE(menuItemEnabled("mMenuItemSaveLook"));
+
+  const std::string refused = folder->file("twelve-bit.dpx");
+  ASSERT_EQ(TestSupport::runProgram({"convert", "-size", "64x64", "xc:gray", "-depth", "12", refused}), 0);
+  window->openCommandLineFile({refused});
+  ASSERT_TRUE(pumpUntil([&] {
+    return window->getViewerMessages()->getOverlayA()->getText().find(refused) != std::string::npos ||
+           window->getViewerMessages()->getOverlayB()->getText().find(refused) != std::string::npos;
+  }));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(window->getClipState()->getCurrentClipPath(), still);
+  EXPECT_TRUE(window->isLookLocked());
+  EXPECT_FALSE(menuItemEnabled("mMenuItemSaveLook"));
+}
+
 // The camera movie's relative timecode from its own lists: the label draws
 // the whole text, as wide as the font makes it, at the first and last frame.
 TEST_F(CommandLineClipTest, TheTimeLabelDrawsTheWholeRelativeTimecode) {
@@ -314,9 +342,14 @@ class HeldBackReferenceTest : public MainWindowFixture {
     return viewer.hasTexture() ? viewer.getTexture().getWidth() : 0;
   }
 
+  // In either overlay: the still's own notice keeps the first while it is
+  // the current clip.
   bool noticeShown() const {
-    return window->getViewerMessages()->getOverlayA()->isVisible() &&
-           window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported", 0) == 0;
+    for (const GuiComponents::InfoOverlay* overlay :
+         {window->getViewerMessages()->getOverlayA(), window->getViewerMessages()->getOverlayB()}) {
+      if (overlay->isVisible() && overlay->getText().rfind("This file format is not supported", 0) == 0) return true;
+    }
+    return false;
   }
 
   std::unique_ptr<TestSupport::TemporaryFolder> folder;

@@ -28,10 +28,10 @@ namespace {
 // tree's independent look-file tool.
 std::string craftUserLutLook(const TestSupport::TemporaryFolder& folder) {
   const std::string path = folder.file("swap.kvl");
-  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
-                                     LUMORA_SOURCE_DIR "/tests/colorcore/data/kvl_tool.py", "craft", path, "mesh=33",
-                                     "name=swap.cube", "feature=1", "params=3011:1.5"}),
-            0);
+  EXPECT_EQ(
+      TestSupport::runProgram({TestSupport::pythonInterpreter(), LUMORA_SOURCE_DIR "/tests/colorcore/data/kvl_tool.py",
+                               "craft", path, "mesh=33", "name=swap.cube", "feature=1", "params=3011:1.5"}),
+      0);
   return path;
 }
 
@@ -196,7 +196,8 @@ TEST_F(LookInformationDialogTest, ALockedLookTakesNoNoteEdits) {
   EXPECT_FALSE(window->hasGrab());
 }
 
-// The main window's dialog stores the note in its look and marks it.
+// The main window's dialog stores the note in its look and marks it, until
+// the note is back as it was saved.
 TEST_F(MainWindowFixture, LookInformationStoresTheNoteInTheWindowsLook) {
   window->initGui();
   LMR::LookInformationDialog& info = *window->getDialogs()->getLookInformationDialog();
@@ -208,6 +209,13 @@ TEST_F(MainWindowFixture, LookInformationStoresTheNoteInTheWindowsLook) {
   info.accept();
   EXPECT_EQ(window->getLookModel()->getLookInfo(), "graded on set");
   EXPECT_TRUE(window->getLookModel()->isModified());
+  window->getLookModel()->setModified(false);
+  for (const char* note : {"night", "graded on set"}) {
+    window->getDialogs()->showLookInformation();
+    info.getNoteField()->setText(note);
+    info.accept();
+    EXPECT_EQ(window->getLookModel()->isModified(), note == std::string("night")) << note;
+  }
 }
 
 using LookInformationScreenshot = ViewerFixture;

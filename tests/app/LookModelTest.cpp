@@ -283,16 +283,21 @@ TEST(LookModel, ChangeCheckCountsNotANumberAsDifferent) {
             (std::vector<std::string>{"parameterChangeMarker(3011,1)", "parameterChanged", "lookEdited"}));
 }
 
-TEST(LookModel, ExposureIndexLeavesTheLookUnmodifiedAndClearsMarkers) {
+// A clip's exposure index is no edit of the look: a saved look stays saved,
+// and unsaved edits stay unsaved until the look is back as it was saved.
+TEST(LookModel, ExposureIndexKeepsTheUnsavedMarkAsItWas) {
   LookModel model;
+  model.setExposureIndex(1600);
+  EXPECT_FALSE(model.isModified());
   model.setSlope({1.2, 1, 1});
   ASSERT_TRUE(model.isModified());
   LookModelSignals signals(model);
-  model.setExposureIndex(1600);
+  model.setExposureIndex(1280);
+  EXPECT_TRUE(model.isModified());
+  EXPECT_EQ(signals.count("modifiedChanged"), 0);
+  model.setSlope({1, 1, 1});
+  model.compareWithSavedLook();
   EXPECT_FALSE(model.isModified());
-  EXPECT_EQ(signals.count("modifiedChanged"), 1);
-  EXPECT_EQ(signals.only({"cdlChangeMarker", "videoChangeMarker", "userLutChangeMarker"}),
-            (std::vector<std::string>{"cdlChangeMarker(0)", "videoChangeMarker(0)", "userLutChangeMarker(0)"}));
   EXPECT_EQ(thrownMessage([&] { model.setExposureIndex(10); }),
             "Error setting the exposure index. Camera Color Core Error Code: 3");
 }

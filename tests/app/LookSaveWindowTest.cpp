@@ -226,6 +226,50 @@ TEST_F(LookSaveWindowTest, TheUnsavedMarkFollowsTheLook) {
   }
 }
 
+// The reference image and the way back set the exposure index of the
+// picture shown: unsaved edits stay marked, and the look stays as edited.
+TEST_F(LookSaveWindowTest, TheReferenceImageKeepsTheUnsavedMark) {
+  ASSERT_NO_FATAL_FAILURE(openStill("first.dpx"));
+  window->applyLookFile(writeLook("graded.kvl", 1.3));
+  editSlope(1.4);
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "reference image shown" : "clip shown again");
+    pressKeys("ctrl+i");
+    ASSERT_TRUE(pumpUntil([&] { return window->getViewer()->isPictraShown() == shown; }));
+    application->runPasses(1);
+    EXPECT_TRUE(titleMarked()) << window->getTitle();
+    EXPECT_TRUE(model().isModified());
+    EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
+  }
+}
+
+// Saving on a still of unknown origin first reminds of the log encoding;
+// declining the save (Don't Save or Cancel) changes nothing: the mark stays
+// what the look is, saved or edited.
+TEST_F(LookSaveWindowTest, ADeclinedSaveOnAnUnknownStillKeepsTheMark) {
+  ASSERT_NO_FATAL_FAILURE(openStill("first.dpx"));
+  const std::string graded = writeLook("graded.kvl", 1.3);
+  for (const bool edited : {false, true}) {
+    for (const bool cancel : {false, true}) {
+      SCOPED_TRACE(std::string(edited ? "edited" : "as saved") + (cancel ? ", Cancel" : ", Don't Save"));
+      window->applyLookFile(graded);
+      if (edited) editSlope(1.4);
+      pressKeys("ctrl+s");
+      ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }));
+      LMR::DiscardChangesDialog& dialog = *window->getLookCommands()->getDiscardDialog();
+      if (cancel) {
+        dialog.reject();
+      } else {
+        dialog.dontSave();
+      }
+      application->runPasses(1);
+      EXPECT_EQ(titleMarked(), edited) << window->getTitle();
+      EXPECT_EQ(model().isModified(), edited);
+      EXPECT_NEAR(savedSlopeRed(graded), 1.3, 1e-6);
+    }
+  }
+}
+
 // Undo while the picture is shown without the look brings the look back on
 // screen, as opening a look does: the step's look is what is shown, and LOOK
 // off and on again keeps it rather than the look from before the step.

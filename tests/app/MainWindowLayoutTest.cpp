@@ -207,8 +207,8 @@ TEST_F(MainWindowLayoutTest, TitleText) {
     std::string title;
   };
   const std::string base = std::string("LumoraAppTest ") + LMR::MainWindow::kApplicationVersion;
-  for (const Row& row : {Row{"", false, base}, Row{"", true, base + "*"}, Row{"Night.kvl", false, base + " - Night.kvl"},
-                         Row{"Day.kvl", true, base + " - Day.kvl*"}}) {
+  for (const Row& row : {Row{"", false, base}, Row{"", true, base + "*"},
+                         Row{"Night.kvl", false, base + " - Night.kvl"}, Row{"Day.kvl", true, base + " - Day.kvl*"}}) {
     window->setTitleText(row.look, row.modified);
     application->processMessages();
     EXPECT_EQ(window->getTitle(), row.title);
@@ -283,7 +283,7 @@ using MainWindowCloseTest = MainWindowLayoutTest;
 // time; Don't Save closes, and a later close does not ask.
 TEST_F(MainWindowCloseTest, UnsavedChangesAskBeforeClosing) {
   LMR::LookModel& model = *window->getLookModel();
-  model.setModified(true);
+  model.setSlope({1.2, 1.0, 1.0});
   EXPECT_FALSE(window->canClose());
   ASSERT_NE(window->getLookCommands()->getDiscardDialog(), nullptr);
   EXPECT_EQ(window->getLookCommands()->getDiscardDialog()->getMessage(),
@@ -304,8 +304,8 @@ TEST_F(MainWindowCloseTest, UnsavedChangesAskBeforeClosing) {
   EXPECT_TRUE(application->isQuitRequested());
   EXPECT_TRUE(window->canClose());
   std::string width;
-  TestSupport::runProgram({"xmllint", "--xpath", "string(//MainWindow/width)", application->getSettings()->getFilePath()},
-                          &width);
+  TestSupport::runProgram(
+      {"xmllint", "--xpath", "string(//MainWindow/width)", application->getSettings()->getFilePath()}, &width);
   EXPECT_EQ(width, std::to_string(window->getClientWidth()) + "\n");
 }
 

@@ -352,14 +352,15 @@ void WalkSession::openDpx(const std::string& path, uint32_t choice) {
     answerQuestion(answer);
     if (answer == 0) expectSaved(name);
     if (answer != 1) return;
-    if (mModel.lookShown) {
-      // Don't Save discards the changes: the look is the default one, even
-      // when the discarded look happened to equal it.
-      if (!sameLook(programLook(), mDefaultLook)) fail("look", "Don't Save kept the discarded look");
-      mModel.userLut = false;
-      mModel.settle(mDefaultLook, "");
-      return;
-    }
+    // Don't Save discards the changes: the look is the default one, even
+    // when the discarded look happened to equal it, and a hidden look
+    // becomes the default one too (shown again when the fresh look ends the
+    // hiding).
+    if (!mModel.lookShown && mWindow->getViewerToolbar()->isLookActive()) mModel.lookShown = true;
+    if (mModel.lookShown && !sameLook(programLook(), mDefaultLook)) fail("look", "Don't Save kept the discarded look");
+    mModel.userLut = false;
+    mModel.settle(mDefaultLook, "");
+    return;
   } else if (questionShown()) {
     fail("asked", "a question before a DPX still replaced a look with no unsaved changes");
   }
