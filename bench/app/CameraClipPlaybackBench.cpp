@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -64,10 +65,13 @@ class CameraMovie {
   std::string folder;
 };
 
+// LUMORA_BENCH_CAMERA_MOVIE names another movie to play, so that a peer can
+// be given the same one.
 void BM_QuicktimePlaybackAtOff(benchmark::State& state) {
   sefra::Gpu* device = AppBench::gpu(state);
   if (!device) return;
-  playAtOff(state, device, CameraMovie::get().path);
+  const char* given = std::getenv("LUMORA_BENCH_CAMERA_MOVIE");
+  playAtOff(state, device, given ? std::string(given) : CameraMovie::get().path);
 }
 BENCHMARK(BM_QuicktimePlaybackAtOff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(16);
 

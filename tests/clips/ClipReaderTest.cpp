@@ -167,21 +167,29 @@ TEST(ClipReaders, FfmpegMxfHasNoCameraHeader) {
   EXPECT_FALSE(reader->frameMetadata(2).hasHeader);
 }
 
-// A ProRes MXF frame decodes straight into the rows its owner offers, with
-// the values its 'b64a' frame holds; a width that leaves macroblock padding
-// in every row keeps the 'b64a' frame and leaves the rows alone.
-TEST(ClipReaders, ProResMxfFrameIntoOfferedRowsHoldsTheB64aValues) {
+// A ProRes frame of either container decodes straight into the rows its
+// owner offers, with the values its 'b64a' frame holds; a width that leaves
+// macroblock padding in every row keeps the 'b64a' frame and leaves the rows
+// alone.
+TEST(ClipReaders, ProResFrameIntoOfferedRowsHoldsTheB64aValues) {
   TestSupport::TemporaryFolder folder("lumora-clipreader");
   struct Case {
+    const char* extension;
+    const char* encoder;
     int width;
     Clips::ClipImage::Layout layout;
-  } cases[] = {{96, Clips::ClipImage::Layout::kInRgbRows}, {72, Clips::ClipImage::Layout::kB64a}};
+  } cases[] = {{"mxf", "prores_aw", 96, Clips::ClipImage::Layout::kInRgbRows},
+               {"mxf", "prores_aw", 72, Clips::ClipImage::Layout::kB64a},
+               {"mov", "prores_ks", 96, Clips::ClipImage::Layout::kInRgbRows},
+               {"mov", "prores_ks", 72, Clips::ClipImage::Layout::kB64a}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.width);
-    const std::string path = folder.file("rows" + std::to_string(c.width) + ".mxf");
+    SCOPED_TRACE(std::string(c.extension) + " " + std::to_string(c.width));
+    const std::string path = folder.file("rows" + std::to_string(c.width) + "." + c.extension);
+    // Our movie reader wants a timecode track.
     ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                                        "testsrc2=size=" + std::to_string(c.width) + "x40:rate=25", "-frames:v", "1",
-                                       "-c:v", "prores_aw", "-profile:v", "3", "-pix_fmt", "yuv422p10le", path}),
+                                       "-c:v", c.encoder, "-profile:v", "3", "-pix_fmt", "yuv422p10le", "-timecode",
+                                       "01:00:00:00", path}),
               0);
     const auto reader = ClipReaderRegistry::open(path);
     Clips::ClipImage b64a;

@@ -61,6 +61,32 @@ void checkFrameSize(const Reader& movie, uint32_t frame, uint32_t size) {
                                  " bytes in a file of " + std::to_string(movie.info.fileSize) + " bytes");
 }
 
+// The decoder and its workers start with the first frame: a movie opened
+// for what it says of itself starts no threads. The movie's colour label
+// serves frames whose own header names no matrix. Returns the frame's size.
+uint32_t readCompressedFrame(Reader& movie, uint32_t frame) {
+  if (!movie.decoder) {
+    movie.decoder = proResOpenDecoder(0, nullptr);
+    if (!movie.decoder) throw Error(kGeneralError, "Couldn't open ProRes Decoder");
+    proResSetContainerMatrix(movie.decoder, movie.info.matrixCoefficients);
+  }
+  const uint32_t size = movie.movie.getFrameSize(frame);
+  checkFrameSize(movie, frame, size);
+  if (movie.capacity < size) {
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size]);
+    if (!grown) throw Error(kGeneralError, "Out of memory");
+    movie.frame = std::move(grown);
+    movie.capacity = size;
+  }
+  ProfileScope scope;
+  profileScopeBegin(scope, 0xFFAAAA88, "ReadFrame");
+  int read = movie.frame ? movie.movie.readFrame(frame, movie.frame.get()) : -1;
+  profileScopeEnd(scope);
+  if (read != 0) throw Error(kGeneralError, "Invalid frame");
+  profileMark(scope, 0xFF8888AA, "DecodeFrame");
+  return size;
+}
+
 }  // namespace
 
 MovieHandle Open(const char* path) {
@@ -105,30 +131,14 @@ uint32_t GetStartTimecode(MovieHandle movie) { return uint32_t(movie->info.sourc
 
 QuicktimeUtil& GetMetadataReader(MovieHandle movie) { return movie->movie.metadataReader(); }
 
-// The decoder and its workers start with the first frame: a movie opened
-// for what it says of itself starts no threads. The movie's colour label
-// serves frames whose own header names no matrix.
 int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination) {
-  if (!movie->decoder) {
-    movie->decoder = proResOpenDecoder(0, nullptr);
-    if (!movie->decoder) throw Error(kGeneralError, "Couldn't open ProRes Decoder");
-    proResSetContainerMatrix(movie->decoder, movie->info.matrixCoefficients);
-  }
-  const uint32_t size = movie->movie.getFrameSize(frame);
-  checkFrameSize(*movie, frame, size);
-  if (movie->capacity < size) {
-    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size]);
-    if (!grown) throw Error(kGeneralError, "Out of memory");
-    movie->frame = std::move(grown);
-    movie->capacity = size;
-  }
-  ProfileScope scope;
-  profileScopeBegin(scope, 0xFFAAAA88, "ReadFrame");
-  int read = movie->frame ? movie->movie.readFrame(frame, movie->frame.get()) : -1;
-  profileScopeEnd(scope);
-  if (read != 0) throw Error(kGeneralError, "Invalid frame");
-  profileMark(scope, 0xFF8888AA, "DecodeFrame");
+  const uint32_t size = readCompressedFrame(*movie, frame);
   return decodeInto(*movie, size, static_cast<uint8_t*>(destination));
+}
+
+int32_t DecodeFrameInto(MovieHandle movie, uint32_t frame, const ProResPixelBuffer& destination) {
+  const uint32_t size = readCompressedFrame(*movie, frame);
+  return proResDecodeFrame(movie->decoder, movie->frame.get(), int32_t(size), &destination, 0, 0);
 }
 
 void ToTiff(MovieHandle) { throw Error(kGeneralError, "Not implemented (ToTiff)"); }

@@ -1,14 +1,15 @@
 #pragma once
 // The player's access to a QuickTime ProRes movie: open it by path (once),
 // ask its size, frame count, codec, rate, start timecode and metadata reader,
-// and decode frame n into 16-bit ARGB ('b64a', 8 bytes a pixel). A handle
-// belongs to one thread at a time.
+// and decode frame n into 16-bit ARGB ('b64a', 8 bytes a pixel) or into a
+// pixel buffer of the caller's. A handle belongs to one thread at a time.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 class QuicktimeUtil;
+struct ProResPixelBuffer;
 
 namespace quicktime {
 
@@ -43,6 +44,10 @@ QuicktimeUtil& GetMetadataReader(MovieHandle movie);
 // Decodes frame n into a destination of height x width x 8 bytes; the
 // decoder's status, not negative on success.
 int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination);
+// Decodes frame n into a destination of any of the decoder's formats, as it
+// is: its rows must have room for whole 16-pixel blocks. The decoder's
+// status, not negative on success.
+int32_t DecodeFrameInto(MovieHandle movie, uint32_t frame, const ProResPixelBuffer& destination);
 [[noreturn]] void ToTiff(MovieHandle movie);
 
 }  // namespace quicktime

@@ -1,8 +1,9 @@
 #pragma once
 // A decoded frame as a reader hands it over: ProRes readers keep the
 // decoder's big-endian 16-bit ARGB ('b64a', 8 bytes a pixel) so the upload
-// converts it once; DPX frames come as a three-channel 16-bit image, or
-// straight in the owner's interleaved rows when it offers them.
+// converts it once; DPX frames come as a three-channel 16-bit image. Both
+// come straight in the owner's interleaved rows when it offers them and
+// the frame fits them.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

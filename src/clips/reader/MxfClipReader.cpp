@@ -12,6 +12,7 @@
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "clips/reader/DecodedFrameSize.h"
+#include "clips/reader/ProResOfferedRows.h"
 #include "prores/ProResDecoder.h"
 
 namespace Clips {
@@ -163,17 +164,9 @@ void MxfClipReader::readFrame(int index, ClipImage& image) {
   pictureSize(size, width, height);
   const uint64_t rowBytes = width <= kMaxFrameSide ? uint64_t(proResBytesPerRow(int32_t(width), kB64a, 0)) : 0;
   const uint64_t needed = decodedFrameBytes(width, height, rowBytes);
-  // The owner's rows take the decoder's output as it is when no row needs
-  // room for macroblock padding; only then, or the frames would overlap.
-  if (image.rgbRows && uint64_t(proResBytesPerRow(int32_t(width), kProResRgb48, 0)) == uint64_t(width) * 6) {
-    const ProResPixelBuffer rows{image.rgbRows(width, height), int32_t(width * 6), kProResRgb48, int32_t(width),
-                                 int32_t(height)};
-    decodeInto(index, size, rows);
-    image.layout = ClipImage::Layout::kInRgbRows;
-    image.width = width;
-    image.height = height;
+  if (decodeIntoOfferedRows(image, width, height,
+                            [&](const ProResPixelBuffer& rows) { decodeInto(index, size, rows); }))
     return;
-  }
   // The decoder writes whole macroblocks: rows of a width no multiple of 16
   // need room for the padding.
   if (image.bytes.size() < needed) image.bytes.resize(needed);

@@ -9,6 +9,7 @@
 #include "clips/containers/QuicktimeFrameReader.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "clips/reader/DecodedFrameSize.h"
+#include "clips/reader/ProResOfferedRows.h"
 
 namespace Clips {
 
@@ -90,14 +91,20 @@ void QuicktimeClipReader::readEncoding() {
 void QuicktimeClipReader::readFrame(int index, ClipImage& image) {
   checkIndex(index);
   if (!mMovie) throw ErrorValue("No movie is open");
+  const auto checked = [index](int32_t status) {
+    if (status < 0) throw ErrorValue(0, "Error decoding ProRes frame %u: %d", unsigned(index), int(status));
+  };
   try {
     const uint32_t width = quicktime::GetWidth(mMovie.get());
     const uint32_t height = quicktime::GetHeight(mMovie.get());
     const uint32_t rowBytes = width * kBytesPerPixel;
     const uint64_t size = decodedFrameBytes(width, height, rowBytes);
+    if (decodeIntoOfferedRows(image, width, height, [&](const ProResPixelBuffer& rows) {
+          checked(quicktime::DecodeFrameInto(mMovie.get(), uint32_t(index), rows));
+        }))
+      return;
     if (image.bytes.size() < size) image.bytes.resize(size);
-    const int32_t status = quicktime::DecodeFrame(mMovie.get(), uint32_t(index), image.bytes.data());
-    if (status < 0) throw ErrorValue(0, "Error decoding ProRes frame %u: %d", unsigned(index), int(status));
+    checked(quicktime::DecodeFrame(mMovie.get(), uint32_t(index), image.bytes.data()));
     image.layout = ClipImage::Layout::kB64a;
     image.width = width;
     image.height = height;
