@@ -53,10 +53,12 @@ void maskLines(std::string& code) {
 }
 
 void selectionLines(std::string& code) {
-  line(code, "vec3 largest = ( f.r > f.g ) ? ( f.r > f.b ) ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 0.0, 1.0) : "
-             "( f.g > f.b ) ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);");
-  line(code, "vec3 smallest = ( f.r < f.g ) ? ( f.r < f.b ) ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 0.0, 1.0) : "
-             "( f.g < f.b ) ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);");
+  line(code,
+       "vec3 largest = ( f.r > f.g ) ? ( f.r > f.b ) ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 0.0, 1.0) : "
+       "( f.g > f.b ) ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);");
+  line(code,
+       "vec3 smallest = ( f.r < f.g ) ? ( f.r < f.b ) ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 0.0, 1.0) : "
+       "( f.g < f.b ) ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);");
 }
 
 void weightedCornerLines(std::string& code, const std::string& sampler) {
@@ -143,7 +145,8 @@ std::vector<float> floatsOf(const CLUT<T>& lut, int channels, Convert convert) {
 
 }  // namespace
 
-sefra3DLUT::sefra3DLUT(sefra::Gpu* gpu) : sefra::Texture(gpu), sefraStorageProperty<sefra3DLUTStorage>(new sefra3DLUTStorage) {}
+sefra3DLUT::sefra3DLUT(sefra::Gpu* gpu)
+    : sefra::Texture(gpu), sefraStorageProperty<sefra3DLUTStorage>(new sefra3DLUTStorage) {}
 
 sefra3DLUT::~sefra3DLUT() = default;
 
@@ -179,12 +182,15 @@ ErrorValue sefra3DLUT::setData(const CLUT<int32_t>& lut) {
 
 ErrorValue sefra3DLUT::uploadCube(int32_t size, int32_t channels, const std::vector<float>& values) {
   if (!isCreated()) {
+    // Three-channel lattices are held with a fourth channel: software OpenGL
+    // fetches 16-byte texels much faster than 12-byte ones, and every pixel
+    // of the viewer reads the lattice four times.
     sefraTextureInternalFormat internal;
-    internal.set(channels == 3 ? GL_RGB32F_ARB : GL_LUMINANCE32F_ARB);
+    internal.set(channels == 3 ? GL_RGBA32F_ARB : GL_LUMINANCE32F_ARB);
     sefraTextureExternalFormat external;
     external.set(channels == 3 ? GL_RGB : GL_RED, GL_FLOAT);
-    ErrorValue created = sefra::Texture::create(size, size, internal, external, GL_TEXTURE_3D, GL_NEAREST,
-                                                GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    ErrorValue created = sefra::Texture::create(size, size, internal, external, GL_TEXTURE_3D, GL_NEAREST, GL_NEAREST,
+                                                GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     if (created.isError) return created;
   }
   sefra3DLUTStorage* cube = getCube();
@@ -219,7 +225,9 @@ std::string sefra3DLUT::getInterpolationCode(const std::string& color, const std
   std::string code;
   cellLines(code, name, sampler, size, mode == 0 ? "f0" : "f");
   switch (mode) {
-    case 0: trilinearLines(code, sampler); break;
+    case 0:
+      trilinearLines(code, sampler);
+      break;
     case 1:
       maskLines(code);
       weightedCornerLines(code, sampler);
@@ -228,7 +236,9 @@ std::string sefra3DLUT::getInterpolationCode(const std::string& color, const std
       selectionLines(code);
       weightedCornerLines(code, sampler);
       break;
-    default: branchLines(code, sampler); break;
+    default:
+      branchLines(code, sampler);
+      break;
   }
   useLine(code, name, sampler, color, output);
   return code;

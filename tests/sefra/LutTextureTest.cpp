@@ -85,13 +85,12 @@ TEST_F(GlTest, LookupReadsTheEntryOfEverySixteenBitInput) {
   ASSERT_FALSE(lut.setData(table.data()).isError);
 
   sefra::Shader shader(mGpu.get());
-  const std::string fragment = std::string(kPreamble) + "uniform sampler2DRect uImage;\nuniform sampler2DRect " +
-                               lut.getUniformName() +
-                               ";\nvoid main() {\n"
-                               "vec4 inColor = texture2DRect(uImage, gl_TexCoord[0].st);\n"
-                               "vec4 preLookup = inColor * (65535.0 / 256.0);\n" +
-                               lut.getLookupCode("preLookup.r", "inColor.r") +
-                               "\ngl_FragColor = vec4(inColor.r, 0.0, 0.0, 1.0);\n}\n";
+  const std::string fragment =
+      std::string(kPreamble) + "uniform sampler2DRect uImage;\nuniform sampler2DRect " + lut.getUniformName() +
+      ";\nvoid main() {\n"
+      "vec4 inColor = texture2DRect(uImage, gl_TexCoord[0].st);\n"
+      "vec4 preLookup = inColor * (65535.0 / 256.0);\n" +
+      lut.getLookupCode("preLookup.r", "inColor.r") + "\ngl_FragColor = vec4(inColor.r, 0.0, 0.0, 1.0);\n}\n";
   ErrorValue built = shader.apply("", kPassThroughVertex, fragment);
   ASSERT_FALSE(built.isError) << built.message;
   sefra::Texture output(mGpu.get());
@@ -116,10 +115,9 @@ TEST_F(GlTest, LutFilesFillTheTableOrLeaveItAsItWas) {
   EXPECT_EQ(std::vector<uint16_t>(read.begin(), read.begin() + 5), (std::vector<uint16_t>{100, 200, 300, 3, 4}));
   EXPECT_EQ(read[65535], 65535);
 
-  EXPECT_EQ(lut.loadFile(folder.file("missing.txt")).message, "Failed to load 1D LUT file " +
-                                                                  folder.file("missing.txt") +
-                                                                  ".\n  - LUT file not found '" +
-                                                                  folder.file("missing.txt") + "'.");
+  EXPECT_EQ(lut.loadFile(folder.file("missing.txt")).message,
+            "Failed to load 1D LUT file " + folder.file("missing.txt") + ".\n  - LUT file not found '" +
+                folder.file("missing.txt") + "'.");
   std::vector<uint16_t> after(65536);
   ASSERT_FALSE(lut.getData(after.data()).isError);
   EXPECT_EQ(after, read);
@@ -169,7 +167,7 @@ TEST_F(GlTest, CubesUploadOnceAtTheirSizeAndRefuseAnother) {
   ASSERT_FALSE(cube.create().isError);
   EXPECT_EQ(cube.getLatticeSize(), 4);
   ASSERT_FALSE(cube.setData(lut).isError);
-  EXPECT_EQ(cube.getInternalFormat().get(), GL_RGB32F_ARB);
+  EXPECT_EQ(cube.getInternalFormat().get(), GL_RGBA32F_ARB);
   EXPECT_EQ(cube.getCube()->mLargestIndex, 32.0);
   std::vector<float> read(33 * 33 * 33 * 3);
   ASSERT_FALSE(cube.download(read.data()).isError);
@@ -185,9 +183,9 @@ TEST_F(GlTest, CubesUploadOnceAtTheirSizeAndRefuseAnother) {
   CLUT<RgbTriple<int>> other;
   for (int size : {0, 1, 17}) {
     other.resize(size);
-    const std::string expected = size <= 1 ? "Invalid 3D LUT: insufficent number of vertices (" +
-                                                 std::to_string(size) + ")"
-                                           : "Invalid 3D LUT: 17 vertices per axis, but the texture holds 33.";
+    const std::string expected = size <= 1
+                                     ? "Invalid 3D LUT: insufficent number of vertices (" + std::to_string(size) + ")"
+                                     : "Invalid 3D LUT: 17 vertices per axis, but the texture holds 33.";
     EXPECT_EQ(cube.setData(other).message, expected);
   }
   EXPECT_EQ(cube.getLatticeSize(), 33);
