@@ -59,7 +59,13 @@ bench-peers:
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer; the
 # leaks of third-party libraries listed in tests/lsan.supp are not reported.
+# GCC 12's runtime takes a dynamic TLS block that happens to start 16 bytes
+# into a page for one with a pre-2.25 glibc header and reads a bogus range
+# from before it; the leak check at exit then crashes now and then ("Tracer
+# caught signal 11"). Not intercepting __tls_get_addr avoids that; the leak
+# check then no longer scans the dynamic TLS of loaded libraries.
 asan:
+	ASAN_OPTIONS="intercept_tls_get_addr=0" \
 	LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0" \
 	  $(MAKE) test BUILD_DIR=build-asan CMAKE_FLAGS="-DLUMORA_SANITIZE=address,undefined -DLUMORA_BUILD_BENCH=OFF"
 
