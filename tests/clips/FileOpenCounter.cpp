@@ -68,6 +68,15 @@ FILE* fopen64(const char* path, const char* mode) {
   return real(path, mode);
 }
 
+// Every open of the process passes through here, so its closes do too: a
+// race checker that ignores a library's own calls would otherwise see that
+// library's opens (made through this file) but not its closes, and report a
+// race on the next file given the same descriptor.
+int close(int fd) {
+  static const auto real = next<int (*)(int)>("close");
+  return real(fd);
+}
+
 }  // extern "C"
 
 namespace ClipTests {
