@@ -431,6 +431,18 @@ TEST_F(MainWindowFitTest, EveryControlFitsAtEachWidth) {
     metaData.setVisible(false);
     window->setSize(shown.width, shown.height);
   }
+
+  // A column dragged as wide as the splitter goes gives way to the look
+  // editor too, and gets its width back when the editor hides.
+  Gui::Splitter& splitter = *window->getSplitter();
+  splitter.mDragged(splitter, 1920);
+  const int dragged = splitter.getX(false);
+  pressKeys("c");
+  ASSERT_TRUE(pumpUntil([&] { return window->getLookPanel()->isVisible(); }));
+  expectPanelClear(*window->getLookPanel());
+  pressKeys("c");
+  ASSERT_TRUE(pumpUntil([&] { return !window->getLookPanel()->isVisible(); }));
+  EXPECT_EQ(splitter.getX(false), dragged);
 }
 
 }  // namespace
