@@ -228,8 +228,8 @@ void LookCommands::saveLookAsForDpx() { saveOnDpxStill(&MainMenu::saveLookAs); }
 
 void LookCommands::saveLookForDpx() { saveOnDpxStill(&MainMenu::saveLook); }
 
-// Not saving here keeps the look as it is: the user only declined to save
-// it for now.
+// The reminder's "Don't Save" throws the changes away, as in every other
+// discard question; Cancel keeps the look as it is.
 void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
   const std::string path = mWindow.getClipState()->getCurrentClipPath();
   const std::string name = toUnixPath(path);
@@ -244,7 +244,7 @@ void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
   mDiscardDialog->setMessage(kDpxSaveWarning);
   mWindow.setMenusEnabled(false);
   mDiscardDialog->enableMenus.connect([this](bool enabled) { mWindow.setMenusEnabled(enabled); });
-  mDiscardDialog->dontSaveClicked.connect([this] { mWindow.cancelDiscard(); });
+  mDiscardDialog->dontSaveClicked.connect([this] { discardLookChanges(); });
   mDiscardDialog->saveClicked.connect([this, save] { (mWindow.getMainMenu()->*save)(); });
   mDiscardDialog->cancelClicked.connect([this] { mWindow.cancelDiscard(); });
   mDiscardDialog->centerInWindow();

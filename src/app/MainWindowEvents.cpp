@@ -56,7 +56,9 @@ void MainWindow::toggleLookEditor() {
   mLookPanel->setVisible(!mLookPanel->isVisible());
   mMainMenu->setLookEditorShown(mLookPanel->isVisible());
   if (mLookPanel->isVisible()) hideMetaDataPanel();
-  mLayout->placeLookPanel();
+  // The browser column may have to make room for the panel, or may take it
+  // back.
+  setSize(mWidth, mHeight);
   mViewerToolbar->updatePanelButtons();
   update();
 }

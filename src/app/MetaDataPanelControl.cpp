@@ -57,6 +57,8 @@ void MetaDataPanelControl::hide() {
   mPanel->setVisible(false);
   mWindow.getMainMenu()->setMetaDataPanelShown(false);
   mWindow.getViewerToolbar()->updatePanelButtons();
+  // The browser column takes back the room the panel needed.
+  mWindow.setSize(mWindow.getWidth(), mWindow.getHeight());
 }
 
 }  // namespace LMR

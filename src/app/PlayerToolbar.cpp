@@ -24,6 +24,9 @@ namespace {
 constexpr double kToolbarToolTipDelay = 1.5;
 constexpr int kLoopButtonStates = Gui::kStateNormal | Gui::kStateHover | Gui::kStateChecked;
 constexpr int kSpeedDropdownWidth = 70;
+constexpr int kButtonGap = 2;
+// As between the frame counter and the loop button.
+constexpr int kGroupGap = 15;
 
 Gui::Png* image(const Gui::Object& object, Gui::Png* Gui::KovaResource::*member) {
   return GuiComponents::builtInImage(object, member);
@@ -155,14 +158,17 @@ void PlayerToolbar::setSize(int width, int height) {
   for (Gui::Button* button : mTransportButtons) buttonsWidth += button->getWidth();
   const int backgroundHeight = mBackground ? mBackground->getHeight() : 0;
   const int y0 = (backgroundHeight - mTransportButtons[kGoToIn]->getHeight()) / 2;
-  int x = (width - buttonsWidth) / 2;
+  const int counterX = width - mFrameCounterLabel->getWidth() - mLoopButton->getWidth() - 179;
+  // Centred, unless that would run the buttons into the frame counter on a
+  // narrow toolbar: then they end short of it.
+  const int rowWidth = buttonsWidth + (kTransportButtonCount - 1) * kButtonGap;
+  int x = std::min((width - buttonsWidth) / 2, counterX - kGroupGap - rowWidth);
   for (Gui::Button* button : mTransportButtons) {
     button->setPosition(x, y0, false);
-    x += button->getWidth() + 2;
+    x += button->getWidth() + kButtonGap;
   }
   mFrameCounterLabel->setPosition(
-      width - mFrameCounterLabel->getWidth() - mLoopButton->getWidth() - 179,
-      y0 + (mTransportButtons[kStop]->getHeight() - mFrameCounterLabel->getHeight()) / 2, false);
+      counterX, y0 + (mTransportButtons[kStop]->getHeight() - mFrameCounterLabel->getHeight()) / 2, false);
   mLoopButton->setPosition(width - mLoopButton->getWidth() - 164, y0, false);
   const int rateY = (height - mFrameRateLabel->getHeight() - mTimeline->getHeight()) / 2 - 1;
   mFrameRateLabel->setPosition(width - mFrameRateLabel->getWidth() - mFrameRateDropdown->getWidth() - 16, rateY,

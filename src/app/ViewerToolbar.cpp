@@ -1,5 +1,6 @@
 #include "app/ViewerToolbar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -29,6 +30,11 @@ namespace {
 
 constexpr double kViewerTooltipDelay = 1.5;
 constexpr int kToolbarHeight = 34;
+// The background's rounded ends; the controls stay between them.
+constexpr int kEndWidth = 15;
+constexpr int kLabelGap = 10;
+constexpr int kControlGap = 2;
+constexpr int kInfoGap = 8;
 
 struct ColorSpaceSkin {
   const char* name;
@@ -140,24 +146,38 @@ Gui::Label* ViewerToolbar::makeDivider() {
   return divider;
 }
 
+std::array<Gui::Object*, 15> ViewerToolbar::row() const {
+  return {mZoomInButton, mZoomOutButton,     mZoomOneToOneButton, mZoomToFitButton,  mSqueezeSelector,
+          mDivider1,     mPixelPickerButton, mSnapshotButton,     mLookEditorButton, mMetaDataButton,
+          mDivider2,     mNacreButton,       mVideoButton,        mLookButton,       mDivider3};
+}
+
+// From the zoom label to the look information button.
+int ViewerToolbar::rowWidth() const {
+  int width = mZoomLabel->getWidth() + kLabelGap;
+  for (Gui::Object* child : row()) width += child->getWidth() + kControlGap;
+  return width - kControlGap + kInfoGap + mLookInfoButton->getWidth();
+}
+
+int ViewerToolbar::getNeededWidth() const { return rowWidth() + 2 * kEndWidth; }
+
+// The start column leaves out some widths, so on a narrow toolbar the row
+// would run past the right end: there it ends at the right end instead.
 void ViewerToolbar::setSize(int width, int height) {
   Gui::Object::setSize(width, height);
   const int fixed = 34 + 4 * mZoomInButton->getWidth() + 2 * mNacreButton->getWidth() + mZoomLabel->getWidth() +
                     mDivider1->getWidth() + mDivider2->getWidth() + mDivider3->getWidth() +
                     mSnapshotButton->getWidth() + mLookEditorButton->getWidth() + mVideoButton->getWidth() +
                     mLookInfoButton->getWidth();
-  const int x0 = (mWidth - fixed) / 2;
+  const int x0 = std::min((mWidth - fixed) / 2, mWidth - kEndWidth - rowWidth());
   mZoomLabel->setPosition(x0, (mHeight - mZoomLabel->getHeight()) / 2 - 1, false);
-  int x = x0 + mZoomLabel->getWidth() + 10;
-  Gui::Object* row[] = {mZoomInButton, mZoomOutButton,     mZoomOneToOneButton, mZoomToFitButton,  mSqueezeSelector,
-                        mDivider1,     mPixelPickerButton, mSnapshotButton,     mLookEditorButton, mMetaDataButton,
-                        mDivider2,     mNacreButton,       mVideoButton,        mLookButton,       mDivider3};
-  for (Gui::Object* child : row) {
+  int x = x0 + mZoomLabel->getWidth() + kLabelGap;
+  for (Gui::Object* child : row()) {
     const bool divider = child == mDivider1 || child == mDivider2 || child == mDivider3;
     child->setPosition(x, divider ? 6 : 3, false);
-    x += child->getWidth() + 2;
+    x += child->getWidth() + kControlGap;
   }
-  mLookInfoButton->setPosition(mDivider3->getX(false) + mDivider3->getWidth() + 8, 9, false);
+  mLookInfoButton->setPosition(mDivider3->getX(false) + mDivider3->getWidth() + kInfoGap, 9, false);
 }
 
 void ViewerToolbar::drawEvent() {

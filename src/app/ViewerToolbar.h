@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <boost/signals2/signal.hpp>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ class ViewerToolbar : public Gui::Object {
   ~ViewerToolbar() override;
 
   void setSize(int width, int height) override;
+  // The narrowest toolbar that shows every control.
+  int getNeededWidth() const;
   void keyPressEvent(Gui::KeyEvent& event) override;
   void drawEvent() override;
 
@@ -106,6 +109,9 @@ class ViewerToolbar : public Gui::Object {
  private:
   Gui::Button* makeButton(Gui::Png* Gui::KovaResource::*skin, int states, const std::string& tooltip);
   Gui::Label* makeDivider();
+  // The controls right of the zoom label, left to right.
+  std::array<Gui::Object*, 15> row() const;
+  int rowWidth() const;
   void setDisplayState(bool video, bool nacre, bool look);
   void setLookEditing(bool enabled);
   void showChannel(int mode, const std::string& text);

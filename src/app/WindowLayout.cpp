@@ -80,10 +80,8 @@ void WindowLayout::placeOverViewerBottom(Gui::Object& panel) {
 }
 
 // Under the menu bar the window header across the window; below it the
-// browser column on the left (as wide as the user dragged it, or a fifth of
-// the window but at least 520), the splitter, then the viewer between its
-// two toolbars. Only a drag fixes the column: the splitter's own place, set
-// by every layout, would otherwise freeze the first width for good.
+// browser column on the left, the splitter, then the viewer between its two
+// toolbars.
 void WindowLayout::layoutNormal(int width, int height) {
   MainMenu* menu = mWindow.getMainMenu();
   int top = 0;
@@ -99,8 +97,7 @@ void WindowLayout::layoutNormal(int width, int height) {
   header.resize(width, header.getHeight());
   header.setVisible(true);
   top += header.getHeight();
-  const int column =
-      mDraggedSplitterX > 0 ? mDraggedSplitterX - kBrowserMargin : std::max(kLeftColumnMinimum, width / 5);
+  const int column = columnWidth(width);
   const int browserHeight = (height - top - kBrowserMargin) / 2;
   FileSystem* browser = mWindow.getFileSystem();
   browser->setPosition(kBrowserMargin, top, false);
@@ -126,6 +123,27 @@ void WindowLayout::layoutNormal(int width, int height) {
   playerToolbar.setPosition(left, height - playerToolbar.getHeight(), false);
   playerToolbar.resize(width - left, playerToolbar.getHeight());
   playerToolbar.setVisible(true);
+}
+
+// As wide as the user dragged it, or a fifth of the window but at least
+// 520. Only a drag fixes the column: the splitter's own place, set by every
+// layout, would otherwise freeze the first width for good. Narrower where the
+// viewer would otherwise be too narrow for its toolbar's controls or for the
+// panel shown over it, which would then cover the browsers.
+int WindowLayout::columnWidth(int width) const {
+  const int column =
+      mDraggedSplitterX > 0 ? mDraggedSplitterX - kBrowserMargin : std::max(kLeftColumnMinimum, width / 5);
+  const int room = width - kBrowserMargin - kSplitterWidth - neededViewerWidth();
+  return std::max(std::min(column, room), 0);
+}
+
+int WindowLayout::neededViewerWidth() const {
+  int needed = mWindow.getViewerToolbar()->getNeededWidth();
+  LookPanel* lookPanel = mWindow.getLookPanel();
+  if (lookPanel && lookPanel->isVisible()) needed = std::max(needed, lookPanel->getWidth());
+  MetaDataPanel* metaData = mWindow.getMetaDataPanel();
+  if (metaData && metaData->isVisible()) needed = std::max(needed, metaData->getWidth());
+  return needed;
 }
 
 void WindowLayout::hideBrowserColumn() {

@@ -32,13 +32,15 @@ class WindowLayout {
   // Keeps the left column between 300 and the window width - 850 pixels.
   void splitterMoved(Gui::Splitter& splitter, int x);
   void placeViewerInfoOverlay();
-  void placeLookPanel();
 
   int getFullScreenMode() const { return mFullScreenMode; }
   Gui::Splitter* getSplitter() const { return mSplitter.get(); }
 
  private:
   void layoutNormal(int width, int height);
+  int columnWidth(int width) const;
+  int neededViewerWidth() const;
+  void placeLookPanel();
   void layoutViewerWithToolbars(int width, int height);
   void layoutViewerOnly(int width, int height);
   void hideBrowserColumn();

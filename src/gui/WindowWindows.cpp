@@ -228,7 +228,13 @@ void WindowWindows::drawFrame() {
   Platform::swapGlWindow(mNativeWindow);
 }
 
+// The window manager has the last word on the client area, and one that
+// tiles may give less than the minimum size: the window keeps the size it
+// really got, so that its layout and everything placed by its size fit into
+// what is shown.
 void WindowWindows::resizeEvent(int width, int height) {
+  mWidth = width;
+  mHeight = height;
   setSize(width, height);
   useOwnContext();
   sefra::draw::setWindowProjection(width, height);

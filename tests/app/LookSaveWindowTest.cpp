@@ -243,10 +243,11 @@ TEST_F(LookSaveWindowTest, TheReferenceImageKeepsTheUnsavedMark) {
   }
 }
 
-// Saving on a still of unknown origin first reminds of the log encoding;
-// declining the save (Don't Save or Cancel) changes nothing: the mark stays
-// what the look is, saved or edited.
-TEST_F(LookSaveWindowTest, ADeclinedSaveOnAnUnknownStillKeepsTheMark) {
+// Saving on a still of unknown origin first reminds of the log encoding.
+// Cancel keeps the look as it is, saved or edited; "Don't Save", clicked in
+// the window, throws the changes away and forgets the look file, whose bytes
+// stay as they were.
+TEST_F(LookSaveWindowTest, TheReminderOnAnUnknownStillDoesWhatItsButtonsSay) {
   ASSERT_NO_FATAL_FAILURE(openStill("first.dpx"));
   const std::string graded = writeLook("graded.kvl", 1.3);
   for (const bool edited : {false, true}) {
@@ -260,11 +261,21 @@ TEST_F(LookSaveWindowTest, ADeclinedSaveOnAnUnknownStillKeepsTheMark) {
       if (cancel) {
         dialog.reject();
       } else {
-        dialog.dontSave();
+        Gui::Button* dontSave = nullptr;
+        for (Gui::Object* child : dialog.getChildren()) {
+          auto* button = dynamic_cast<Gui::Button*>(child);
+          if (button && button->getText() == "Don't Save") dontSave = button;
+        }
+        ASSERT_NE(dontSave, nullptr);
+        ASSERT_NO_FATAL_FAILURE(
+            click(dontSave->getX(true) + dontSave->getWidth() / 2, dontSave->getY(true) + dontSave->getHeight() / 2));
+        ASSERT_TRUE(pumpUntil([&] { return !dialogShown(); }));
       }
       application->runPasses(1);
-      EXPECT_EQ(titleMarked(), edited) << window->getTitle();
-      EXPECT_EQ(model().isModified(), edited);
+      EXPECT_EQ(titleMarked(), cancel && edited) << window->getTitle();
+      EXPECT_EQ(model().isModified(), cancel && edited);
+      EXPECT_NEAR(slopeRed(), cancel ? (edited ? 1.4 : 1.3) : 1.0, 1e-6);
+      EXPECT_EQ(menu().getLookFilePath(), cancel ? graded : "");
       EXPECT_NEAR(savedSlopeRed(graded), 1.3, 1e-6);
     }
   }

@@ -70,17 +70,20 @@ class MainWindowCommandsTest : public CommandsFixture {
   }
 };
 
-// The answers of the question a save on a DPX still of unknown origin asks.
+// The answers of the question a save on a DPX still of unknown origin asks:
+// only Save saves; Don't Save throws the edits away, Cancel keeps them.
 TEST_F(MainWindowCommandsTest, SavingOnAnUnknownDpxStillWarnsAndOnlySaveSaves) {
   struct Answer {
     const char* name;
     std::function<void(LMR::DiscardChangesDialog&)> give;
     bool saved;
+    double slope;
+    bool modified;
   };
   const std::vector<Answer> answers = {
-      {"Don't Save", [](LMR::DiscardChangesDialog& d) { d.dontSave(); }, false},
-      {"Cancel", [](LMR::DiscardChangesDialog& d) { d.reject(); }, false},
-      {"Save", [](LMR::DiscardChangesDialog& d) { d.accept(); }, true},
+      {"Don't Save", [](LMR::DiscardChangesDialog& d) { d.dontSave(); }, false, 1.0, false},
+      {"Cancel", [](LMR::DiscardChangesDialog& d) { d.reject(); }, false, 1.6, true},
+      {"Save", [](LMR::DiscardChangesDialog& d) { d.accept(); }, true, 1.6, false},
   };
   openUnknownDpx("still.dpx");
   for (const Answer& answer : answers) {
@@ -93,9 +96,8 @@ TEST_F(MainWindowCommandsTest, SavingOnAnUnknownDpxStillWarnsAndOnlySaveSaves) {
     if (answer.saved) answerFileDialog(path);
     answer.give(dialog());
     EXPECT_EQ(fs::exists(path), answer.saved) << answer.name;
-    // Not saving keeps the look and its edits.
-    EXPECT_EQ(slopeRed(), 1.6) << answer.name;
-    EXPECT_EQ(window->getLookModel()->isModified(), !answer.saved) << answer.name;
+    EXPECT_EQ(slopeRed(), answer.slope) << answer.name;
+    EXPECT_EQ(window->getLookModel()->isModified(), answer.modified) << answer.name;
     EXPECT_TRUE(item("mMenuItemOpen")->isEnabled()) << answer.name;
   }
 }

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "AppTestFiles.h"
+#include "CommandsFixture.h"
 #include "MainWindowFixture.h"
 #include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
 #include "app/LookCommands.h"
 #include "app/LookModel.h"
+#include "app/LookFileSystem.h"
 #include "app/LookPanel.h"
+#include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "app/MetaDataPanel.h"
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
@@ -23,6 +28,7 @@
 #include "gui/GuiMessageBox.h"
 #include "gui/KeyEvent.h"
 #include "gui/Label.h"
+#include "gui/MenuBar.h"
 #include "gui/MouseEvent.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
@@ -307,6 +313,133 @@ TEST_F(MainWindowCloseTest, UnsavedChangesAskBeforeClosing) {
   TestSupport::runProgram(
       {"xmllint", "--xpath", "string(//MainWindow/width)", application->getSettings()->getFilePath()}, &width);
   EXPECT_EQ(width, std::to_string(window->getClientWidth()) + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle in window coordinates.
+struct Box {
+  int x, y, width, height;
+};
+
+Box boxOf(const Gui::Object& object) {
+  return {object.getX(true), object.getY(true), object.getWidth(), object.getHeight()};
+}
+
+bool overlap(const Box& a, const Box& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool across(const Box& inner, const Box& outer) {
+  return inner.x >= outer.x && inner.x + inner.width <= outer.x + outer.width;
+}
+
+bool inside(const Box& inner, const Box& outer) {
+  return across(inner, outer) && inner.y >= outer.y && inner.y + inner.height <= outer.y + outer.height;
+}
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+  return out << box.width << "x" << box.height << "+" << box.x << "+" << box.y;
+}
+
+// The shown window resized through the X server, as a window manager or the
+// user's drag would: at the smallest size the window asks for, at 1,200
+// pixels (window managers that tile ignore the minimum) and at 1,920.
+class MainWindowFitTest : public CommandsFixture {
+ protected:
+  // The window holds the keyboard focus (the keys go to it), so the X
+  // server names it.
+  void resizeTo(int width, int height) {
+    ASSERT_EQ(TestSupport::runProgram(
+                  {"xdotool", "getwindowfocus", "windowsize", std::to_string(width), std::to_string(height)}),
+              0);
+    const Gui::Object& bar = *window->getPlayerToolbar();
+    ASSERT_TRUE(pumpUntil([&] { return bar.getX(true) + bar.getWidth() == width; }));
+    shown = {0, 0, width, height};
+    // What the window takes as its size is what it shows.
+    EXPECT_EQ(window->getWidth(), width);
+    EXPECT_EQ(window->getHeight(), height);
+  }
+
+  // Every visible control of the bar lies across the bar's width inside it,
+  // and clear of its neighbours, so each can be seen and clicked. (Where the
+  // rows sit in height does not change with the width.)
+  void expectControlsFit(const Gui::Object& bar) {
+    const Box barBox = boxOf(bar);
+    EXPECT_TRUE(inside(barBox, shown)) << bar.getName() << " " << barBox;
+    std::vector<const Gui::Object*> controls;
+    for (const Gui::Object* child : bar.getChildren()) {
+      if (child->isVisible()) controls.push_back(child);
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+      const Box box = boxOf(*controls[i]);
+      EXPECT_TRUE(across(box, barBox)) << controls[i]->getName() << " " << box << " in " << barBox;
+      for (size_t j = i + 1; j < controls.size(); ++j) {
+        EXPECT_FALSE(overlap(box, boxOf(*controls[j])))
+            << controls[i]->getName() << " " << box << " and " << controls[j]->getName() << " "
+            << boxOf(*controls[j]);
+      }
+    }
+  }
+
+  // A panel over the viewer stays inside the viewer and covers none of the
+  // window's other parts.
+  void expectPanelClear(const Gui::Object& panel) {
+    const Box box = boxOf(panel);
+    EXPECT_TRUE(inside(box, boxOf(*window->getViewer()))) << panel.getName() << " " << box;
+    const Gui::Object* others[] = {window->getMainMenu()->getMenuBar(), window->getWindowHeader(),
+                                   window->getFileSystem(),             window->getLookFileSystem(),
+                                   window->getSplitter(),               window->getViewerToolbar(),
+                                   window->getPlayerToolbar()};
+    for (const Gui::Object* other : others) {
+      EXPECT_FALSE(overlap(box, boxOf(*other))) << panel.getName() << " " << box << " covers " << other->getName()
+                                                 << " " << boxOf(*other);
+    }
+  }
+
+  // The client area the X server shows.
+  Box shown{};
+};
+
+TEST_F(MainWindowFitTest, EveryControlFitsAtEachWidth) {
+  // The transport controls, as a clip shows them.
+  window->getPlayerToolbar()->setControlsVisible(true);
+  for (const int width : {LMR::MainWindow::kMinimumWidth, 1200, 1920}) {
+    SCOPED_TRACE(width);
+    ASSERT_NO_FATAL_FAILURE(resizeTo(width, LMR::MainWindow::kMinimumHeight));
+    expectControlsFit(*window->getViewerToolbar());
+    expectControlsFit(*window->getPlayerToolbar());
+
+    pressKeys("c");
+    ASSERT_TRUE(pumpUntil([&] { return window->getLookPanel()->isVisible(); }));
+    expectPanelClear(*window->getLookPanel());
+    expectControlsFit(*window->getViewerToolbar());
+    pressKeys("c");
+    ASSERT_TRUE(pumpUntil([&] { return !window->getLookPanel()->isVisible(); }));
+
+    // The metadata panel goes where the look panel goes; a clip with
+    // metadata is not needed for where it is put.
+    LMR::MetaDataPanel& metaData = *window->getMetaDataPanel();
+    metaData.setVisible(true);
+    window->setSize(shown.width, shown.height);
+    expectPanelClear(metaData);
+    metaData.setVisible(false);
+    window->setSize(shown.width, shown.height);
+  }
+
+  // A column dragged as wide as the splitter goes gives way to the look
+  // editor too, and gets its width back when the editor hides.
+  Gui::Splitter& splitter = *window->getSplitter();
+  splitter.mDragged(splitter, 1920);
+  const int dragged = splitter.getX(false);
+  pressKeys("c");
+  ASSERT_TRUE(pumpUntil([&] { return window->getLookPanel()->isVisible(); }));
+  expectPanelClear(*window->getLookPanel());
+  pressKeys("c");
+  ASSERT_TRUE(pumpUntil([&] { return !window->getLookPanel()->isVisible(); }));
+  EXPECT_EQ(splitter.getX(false), dragged);
 }
 
 }  // namespace
