@@ -237,6 +237,7 @@ void playInTheWindow(benchmark::State& state, const std::string& clip) {
   playback.play();
   int64_t last = -1;
   int64_t shown = 0;
+  const std::clock_t cpuStart = std::clock();
   for (auto _ : state) {
     program.loop().runPasses(1);
     const std::shared_ptr<GuiComponents::Image> image = window.getViewer()->getImage();
@@ -245,8 +246,12 @@ void playInTheWindow(benchmark::State& state, const std::string& clip) {
       ++shown;
     }
   }
+  const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   playback.stop();
   program.loop().runPasses(2);
+  // Processor time of all the program's threads (the rasteriser's included)
+  // a shown frame: on a shared machine it holds where the rate swings.
+  state.counters["cpu_ms/frame"] = shown > 0 ? cpuMs / static_cast<double>(shown) : 0.0;
   state.counters["shown/s"] = benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kIsRate);
   // The viewer's size, for a peer player's window of the same pixels.
   state.counters["viewer_w"] = window.getViewer()->getWidth();
