@@ -268,6 +268,7 @@ void LookCommands::saveAndClose() {
 }
 
 void LookCommands::takeReferenceLook() {
+  mWindow.getLookHistory()->lookReplaced();
   mWindow.getLookHistory()->setReferenceLook(LookHistory::read(*mWindow.getLookModel()));
   setLookModelInList();
 }

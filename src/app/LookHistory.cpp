@@ -76,8 +76,75 @@ void LookHistory::log(const char* text, bool withPosition) {
   mTrace << '\n' << std::flush;
 }
 
+void LookHistory::bindLookFile(std::function<LookFileRef()> read, std::function<void(const LookFileRef&)> restore) {
+  mReadLookFile = std::move(read);
+  mRestoreLookFile = std::move(restore);
+}
+
+LookFileRef LookHistory::readLookFile() const { return mReadLookFile ? mReadLookFile() : LookFileRef{}; }
+
+void LookHistory::setReferenceLook(const LookSnapshot& look) {
+  mReferenceLook = look;
+  mReferenceLook.lookFile.reset();
+}
+
+void LookHistory::startLookFile() {
+  mLookReplaced = false;
+  mLookFile = std::make_shared<LookFileState>();
+  mLookFile->reference = mReferenceLook;
+  mLookFiles.push_back(mLookFile);
+}
+
+// Without a path (a new look, a clip's look) only the same saved bytes make
+// the same look; a path is the same file, whatever it holds now.
+std::shared_ptr<LookFileState> LookHistory::noteLookFile() {
+  LookFileRef file = readLookFile();
+  const std::vector<char>& saved = mModel.getSavedLookData();
+  const bool same = mLookFile && !mLookReplaced && mLookFile->file.path == file.path &&
+                    mLookFile->file.clipLookName == file.clipLookName &&
+                    (!file.path.empty() || mLookFile->savedLook == saved);
+  if (!same) startLookFile();
+  mLookFile->file = std::move(file);
+  mLookFile->savedLook = saved;
+  mLookFile->reference = mReferenceLook;
+  shareWithSamePath();
+  return mLookFile;
+}
+
+// A look without a file takes the one it was saved to; a look saved to
+// another file leaves its own file's snapshots with that file, which still
+// holds what it held.
+void LookHistory::lookFileSaved() {
+  LookFileRef file = readLookFile();
+  if (!mLookFile || mLookReplaced || (!mLookFile->file.path.empty() && mLookFile->file.path != file.path)) {
+    startLookFile();
+  }
+  mLookFile->file = std::move(file);
+  mLookFile->savedLook = mModel.getSavedLookData();
+  shareWithSamePath();
+}
+
+void LookHistory::lookFileRenamed(const std::string& from) {
+  const LookFileRef file = readLookFile();
+  for (const std::shared_ptr<LookFileState>& state : mLookFiles) {
+    if (from.empty() || state->file.path != from) continue;
+    state->file.path = file.path;
+    state->file.stamp = file.stamp;
+  }
+}
+
+void LookHistory::shareWithSamePath() {
+  if (mLookFile->file.path.empty()) return;
+  for (const std::shared_ptr<LookFileState>& state : mLookFiles) {
+    if (state == mLookFile || state->file.path != mLookFile->file.path) continue;
+    state->file.stamp = mLookFile->file.stamp;
+    state->savedLook = mLookFile->savedLook;
+  }
+}
+
 void LookHistory::append() {
   LookSnapshot look = read(mModel);
+  look.lookFile = noteLookFile();
   log("MainWindow::setLookModelInList()", false);
   mSnapshots.push_back(std::move(look));
   for (mPosition = 1; mPosition <= mSnapshots.size(); ++mPosition)
@@ -171,7 +238,19 @@ void LookHistory::restore() {
   mModel.setCyanSaturation(look.values[kCyanSaturation]);
   mModel.setBlueSaturation(look.values[kBlueSaturation]);
   mModel.setMagentaSaturation(look.values[kMagentaSaturation]);
+  restoreLookFile(look.lookFile);
   mModel.compareWithSavedLook();
+}
+
+// The look goes back to the file it belonged to: saves write there, and the
+// unsaved mark compares with what that file holds.
+void LookHistory::restoreLookFile(const std::shared_ptr<LookFileState>& state) {
+  if (!state) return;
+  mLookReplaced = false;
+  mLookFile = state;
+  mReferenceLook = state->reference;
+  mModel.restoreSavedLookData(state->savedLook);
+  if (mRestoreLookFile) mRestoreLookFile(state->file);
 }
 
 void LookHistory::markChangedParameters(bool previous) {

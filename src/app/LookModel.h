@@ -162,6 +162,11 @@ class LookModel {
   // The unsaved mark follows the content: set exactly when the bytes a save
   // would write differ from those of the last save or load.
   void compareWithSavedLook();
+  // The bytes of the look last saved or loaded, and putting back those of
+  // another look file (the look history stepping across an open); the mark
+  // is then compared again.
+  const std::vector<char>& getSavedLookData() const { return mSavedLookData; }
+  void restoreSavedLookData(const std::vector<char>& data);
   void setParameterChangeMarker(unsigned id, bool changed);
   void setUserLutChangeMarker(bool changed);
 
