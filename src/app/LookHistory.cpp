@@ -95,20 +95,30 @@ void LookHistory::startLookFile() {
   mLookFiles.push_back(mLookFile);
 }
 
-// Without a path (a new look, a clip's look) only the same saved bytes make
-// the same look; a path is the same file, whatever it holds now.
+bool LookHistory::stillCurrentLookFile(const LookFileRef& file) const {
+  return mLookFile && !mLookReplaced && mLookFile->file.path == file.path &&
+         mLookFile->file.clipLookName == file.clipLookName;
+}
+
+void LookHistory::takeLookFile(LookFileRef file) {
+  mLookFile->file = std::move(file);
+  mLookFile->savedLook = mModel.getSavedLookData();
+  shareWithSamePath();
+}
+
+// The flows that start or load a look mark it saved after they append it:
+// what the file holds is taken again at the next append or step.
 std::shared_ptr<LookFileState> LookHistory::noteLookFile() {
   LookFileRef file = readLookFile();
-  const std::vector<char>& saved = mModel.getSavedLookData();
-  const bool same = mLookFile && !mLookReplaced && mLookFile->file.path == file.path &&
-                    mLookFile->file.clipLookName == file.clipLookName &&
-                    (!file.path.empty() || mLookFile->savedLook == saved);
-  if (!same) startLookFile();
-  mLookFile->file = std::move(file);
-  mLookFile->savedLook = saved;
+  if (!stillCurrentLookFile(file)) startLookFile();
   mLookFile->reference = mReferenceLook;
-  shareWithSamePath();
+  takeLookFile(std::move(file));
   return mLookFile;
+}
+
+void LookHistory::refreshLookFile() {
+  LookFileRef file = readLookFile();
+  if (stillCurrentLookFile(file)) takeLookFile(std::move(file));
 }
 
 // A look without a file takes the one it was saved to; a look saved to
@@ -119,9 +129,7 @@ void LookHistory::lookFileSaved() {
   if (!mLookFile || mLookReplaced || (!mLookFile->file.path.empty() && mLookFile->file.path != file.path)) {
     startLookFile();
   }
-  mLookFile->file = std::move(file);
-  mLookFile->savedLook = mModel.getSavedLookData();
-  shareWithSamePath();
+  takeLookFile(std::move(file));
 }
 
 void LookHistory::lookFileRenamed(const std::string& from) {
@@ -220,6 +228,7 @@ void LookHistory::toggle() {
 
 void LookHistory::restore() {
   log("MainWindow::setLookModelFromList() - iteratorIndex: ", true);
+  refreshLookFile();
   const LookSnapshot& look = mSnapshots[mPosition];
   // The LUT first: it brings its neutral video look, which the values then
   // confirm.

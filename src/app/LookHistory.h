@@ -99,6 +99,12 @@ class LookHistory {
   // The file of the look being appended: the current one while the look
   // still belongs to it (or to the same path), else a new one.
   std::shared_ptr<LookFileState> noteLookFile();
+  // The look on screen still belongs to the current file record: nothing
+  // replaced it, and its file was not changed but by a save or rename.
+  bool stillCurrentLookFile(const LookFileRef& file) const;
+  // The current file record takes the look's file as it is now.
+  void takeLookFile(LookFileRef file);
+  void refreshLookFile();
   void startLookFile();
   void restoreLookFile(const std::shared_ptr<LookFileState>& state);
   // Other opens of the same file learn what it holds now.
