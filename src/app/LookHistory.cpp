@@ -103,6 +103,7 @@ bool LookHistory::stillCurrentLookFile(const LookFileRef& file) const {
 void LookHistory::takeLookFile(LookFileRef file) {
   mLookFile->file = std::move(file);
   mLookFile->savedLook = mModel.getSavedLookData();
+  mLookFile->note = mModel.getLookNoteField();
   shareWithSamePath();
 }
 
@@ -258,6 +259,7 @@ void LookHistory::restoreLookFile(const std::shared_ptr<LookFileState>& state) {
   mLookReplaced = false;
   mLookFile = state;
   mReferenceLook = state->reference;
+  mModel.restoreLookNoteField(state->note);
   mModel.restoreSavedLookData(state->savedLook);
   if (mRestoreLookFile) mRestoreLookFile(state->file);
 }

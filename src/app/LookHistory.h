@@ -45,6 +45,9 @@ struct LookFileState {
   LookFileRef file;
   std::vector<char> savedLook;
   LookSnapshot reference;
+  // The look's note as last seen with it: a note is no step of the
+  // history, but it belongs to its look.
+  std::string note;
 };
 
 // The main window's in-memory look history: snapshots are only appended;
@@ -83,6 +86,9 @@ class LookHistory {
   // Another look took the place of the current one (opened, started,
   // discarded): it is no longer the look of the current file.
   void lookReplaced() { mLookReplaced = true; }
+  // The look, already in the history, was marked saved: its file record
+  // takes what the file holds now.
+  void refreshLookFile();
 
   void setReferenceLook(const LookSnapshot& look);
   const LookSnapshot& getReferenceLook() const { return mReferenceLook; }
@@ -104,7 +110,6 @@ class LookHistory {
   bool stillCurrentLookFile(const LookFileRef& file) const;
   // The current file record takes the look's file as it is now.
   void takeLookFile(LookFileRef file);
-  void refreshLookFile();
   void startLookFile();
   void restoreLookFile(const std::shared_ptr<LookFileState>& state);
   // Other opens of the same file learn what it holds now.

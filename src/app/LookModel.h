@@ -251,6 +251,11 @@ class LookModel {
 
   std::string getLookInfo();
   void setLookInfo(const std::string& note);
+  // The note field as the look file stores it (with its terminating zero;
+  // empty for a look that never had a note), for the look history to take
+  // a note back with its look.
+  std::string getLookNoteField();
+  void restoreLookNoteField(const std::string& field);
   const std::string& getLookWarning() const { return mLookWarning; }
   void clearLookWarning() { mLookWarning.clear(); }
   void appendLookWarning(const std::string& text) { mLookWarning += text; }
