@@ -107,8 +107,8 @@ void LookHistory::takeLookFile(LookFileRef file) {
   shareWithSamePath();
 }
 
-// The flows that start or load a look mark it saved after they append it:
-// what the file holds is taken again at the next append or step.
+// A look that still belongs to the current record stays with it; a look
+// opened or started begins a record of its own.
 std::shared_ptr<LookFileState> LookHistory::noteLookFile() {
   LookFileRef file = readLookFile();
   if (!stillCurrentLookFile(file)) startLookFile();
@@ -229,6 +229,8 @@ void LookHistory::toggle() {
 
 void LookHistory::restore() {
   log("MainWindow::setLookModelFromList() - iteratorIndex: ", true);
+  // The look being left keeps its note and what its file holds for a step
+  // back to it.
   refreshLookFile();
   const LookSnapshot& look = mSnapshots[mPosition];
   // The LUT first: it brings its neutral video look, which the values then

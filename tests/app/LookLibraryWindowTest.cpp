@@ -379,12 +379,16 @@ TEST_F(LookLibraryWindowTest, AFailedLibrarySaveKeepsTheLooksFile) {
   EXPECT_EQ(rowTexts(library->path()), std::vector<std::string>{"a.kvl"});
 }
 
-// Step Backwards across an open brings the earlier look back with its file:
-// the title names it, Save Look writes there, and the unsaved mark follows
-// the content rather than the number of steps.
+// Step Backwards across an open brings the earlier look back with its file
+// and its note: the title names it, Save Look writes there, and the unsaved
+// mark follows the content rather than the number of steps.
 TEST_F(LookLibraryWindowTest, SteppingAcrossAnOpenBringsBackTheLooksFile) {
   const std::string a = writeLook("a.kvl", 1.3);
-  const std::string b = writeLook("b.kvl", 0.7);
+  const std::string b = library->file("b.kvl");
+  LMR::LookModel writer;
+  writer.setSlope({0.7, 1.0, 1.0});
+  writer.setLookInfo("Night exteriors");
+  writer.saveLookFile(b);
   window->refreshLookLibrary();
   press(row(library->path(), "b.kvl"));
   press(row(library->path(), "a.kvl"));
@@ -395,8 +399,10 @@ TEST_F(LookLibraryWindowTest, SteppingAcrossAnOpenBringsBackTheLooksFile) {
   ASSERT_TRUE(stepTo("ctrl+shift+z", 0.7));
   EXPECT_EQ(menu().getLookFilePath(), b);
   EXPECT_TRUE(titled(b, false)) << window->getTitle();
+  EXPECT_EQ(window->getLookModel()->getLookInfo(), "Night exteriors");
   ASSERT_TRUE(stepTo("ctrl+y", 1.3));
   EXPECT_TRUE(titled(a, false)) << window->getTitle();
+  EXPECT_EQ(window->getLookModel()->getLookInfo(), "");
 
   editSlope(1.8);
   EXPECT_TRUE(titled(a, true)) << window->getTitle();

@@ -184,6 +184,9 @@ void WalkSession::startProgram() {
   mModel.lookShown = true;
   mModel.userLut = false;
   mModel.history.clear();
+  // The program takes the look it starts with into the history and then
+  // starts a new look from it: two looks, alike, the first never named.
+  mModel.settle(mDefaultLook, "");
   mModel.settle(mDefaultLook, "");
   mModel.files = sandboxFiles();
 }
