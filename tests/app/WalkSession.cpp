@@ -554,9 +554,12 @@ void WalkSession::step(const char* member) {
     if (!mWindow->getViewerToolbar()->getLookButton()->isChecked()) fail("look", "the step left the look hidden");
     mModel.lookShown = true;
   }
-  mModel.look = programLook();
-  mModel.userLut = mModel.look.snapshot.userLut != nullptr;
+  const WalkLook shown = programLook();
   const std::string file = mWindow->getMainMenu()->getLookFilePath();
+  // At an end of the history a step brings nothing new.
+  if (file == mModel.file && sameLook(shown, mModel.look)) return;
+  mModel.look = shown;
+  mModel.userLut = mModel.look.snapshot.userLut != nullptr;
   std::vector<size_t> documents;
   for (const WalkModel::Entry& entry : mModel.history) {
     if (sameLook({entry.snapshot, {}}, {mModel.look.snapshot, {}})) documents.push_back(entry.document);
