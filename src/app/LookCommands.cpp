@@ -97,7 +97,7 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
           mWindow.updateLookTitle();
           setLookModelInList();
           mWindow.rescanLookLibrary();
-          model.setModified(false);
+          markLookSaved();
           clearReferenceLutName();
           mWindow.getDialogs()->getPreferencesDialog()->setTargetColorSpaceEnabled(true);
           model.setTargetColorSpace(target);
@@ -130,7 +130,7 @@ void LookCommands::startNewLook(const std::string& target) {
   menu.clearLookFileName();
   mWindow.updateLookTitle();
   setLookModelInList();
-  model.setModified(false);
+  markLookSaved();
   clearReferenceLutName();
   mWindow.getDialogs()->getPreferencesDialog()->setTargetColorSpaceEnabled(true);
   menu.setLookEditingEnabled(true);
@@ -169,7 +169,7 @@ void LookCommands::resetLookSlot() {
       if (!asked) clearReferenceLutName();
     }
     setLookModelInList();
-    model.setModified(false);
+    markLookSaved();
     mWindow.updateLookTitle();
   };
   if (!mWindow.getLookModel()->isModified()) {
@@ -178,6 +178,13 @@ void LookCommands::resetLookSlot() {
   }
   mWindow.askQuestion("The current look contains unsaved changes.\n Do you want to reset?")
       .mFirstClicked.connect([this, reset] { mWindow.postWhileAlive([reset] { reset(true); }); });
+}
+
+// The new or reset look is in the history already: its file record takes
+// the look as saved too.
+void LookCommands::markLookSaved() {
+  mWindow.getLookModel()->setModified(false);
+  mWindow.getLookHistory()->refreshLookFile();
 }
 
 bool LookCommands::isUnknownDpxStill(bool testExtension) const {
@@ -268,6 +275,7 @@ void LookCommands::saveAndClose() {
 }
 
 void LookCommands::takeReferenceLook() {
+  mWindow.getLookHistory()->lookReplaced();
   mWindow.getLookHistory()->setReferenceLook(LookHistory::read(*mWindow.getLookModel()));
   setLookModelInList();
 }

@@ -56,6 +56,7 @@ class LookCommands {
 
  private:
   bool isUnknownDpxStill(bool testExtension) const;
+  void markLookSaved();
   void showLookBeforeStep();
   void askBeforeNewLook(const std::string& target);
   void startNewLook(const std::string& target);

@@ -76,8 +76,84 @@ void LookHistory::log(const char* text, bool withPosition) {
   mTrace << '\n' << std::flush;
 }
 
+void LookHistory::bindLookFile(std::function<LookFileRef()> read, std::function<void(const LookFileRef&)> restore) {
+  mReadLookFile = std::move(read);
+  mRestoreLookFile = std::move(restore);
+}
+
+LookFileRef LookHistory::readLookFile() const { return mReadLookFile ? mReadLookFile() : LookFileRef{}; }
+
+void LookHistory::setReferenceLook(const LookSnapshot& look) {
+  mReferenceLook = look;
+  mReferenceLook.lookFile.reset();
+}
+
+void LookHistory::startLookFile() {
+  mLookReplaced = false;
+  mLookFile = std::make_shared<LookFileState>();
+  mLookFile->reference = mReferenceLook;
+  mLookFiles.push_back(mLookFile);
+}
+
+bool LookHistory::stillCurrentLookFile(const LookFileRef& file) const {
+  return mLookFile && !mLookReplaced && mLookFile->file.path == file.path &&
+         mLookFile->file.clipLookName == file.clipLookName;
+}
+
+void LookHistory::takeLookFile(LookFileRef file) {
+  mLookFile->file = std::move(file);
+  mLookFile->savedLook = mModel.getSavedLookData();
+  mLookFile->note = mModel.getLookNoteField();
+  shareWithSamePath();
+}
+
+// A look that still belongs to the current record stays with it; a look
+// opened or started begins a record of its own.
+std::shared_ptr<LookFileState> LookHistory::noteLookFile() {
+  LookFileRef file = readLookFile();
+  if (!stillCurrentLookFile(file)) startLookFile();
+  mLookFile->reference = mReferenceLook;
+  takeLookFile(std::move(file));
+  return mLookFile;
+}
+
+void LookHistory::refreshLookFile() {
+  LookFileRef file = readLookFile();
+  if (stillCurrentLookFile(file)) takeLookFile(std::move(file));
+}
+
+// A look without a file takes the one it was saved to; a look saved to
+// another file leaves its own file's snapshots with that file, which still
+// holds what it held.
+void LookHistory::lookFileSaved() {
+  LookFileRef file = readLookFile();
+  if (!mLookFile || mLookReplaced || (!mLookFile->file.path.empty() && mLookFile->file.path != file.path)) {
+    startLookFile();
+  }
+  takeLookFile(std::move(file));
+}
+
+void LookHistory::lookFileRenamed(const std::string& from) {
+  const LookFileRef file = readLookFile();
+  for (const std::shared_ptr<LookFileState>& state : mLookFiles) {
+    if (from.empty() || state->file.path != from) continue;
+    state->file.path = file.path;
+    state->file.stamp = file.stamp;
+  }
+}
+
+void LookHistory::shareWithSamePath() {
+  if (mLookFile->file.path.empty()) return;
+  for (const std::shared_ptr<LookFileState>& state : mLookFiles) {
+    if (state == mLookFile || state->file.path != mLookFile->file.path) continue;
+    state->file.stamp = mLookFile->file.stamp;
+    state->savedLook = mLookFile->savedLook;
+  }
+}
+
 void LookHistory::append() {
   LookSnapshot look = read(mModel);
+  look.lookFile = noteLookFile();
   log("MainWindow::setLookModelInList()", false);
   mSnapshots.push_back(std::move(look));
   for (mPosition = 1; mPosition <= mSnapshots.size(); ++mPosition)
@@ -153,6 +229,9 @@ void LookHistory::toggle() {
 
 void LookHistory::restore() {
   log("MainWindow::setLookModelFromList() - iteratorIndex: ", true);
+  // The look being left keeps its note and what its file holds for a step
+  // back to it.
+  refreshLookFile();
   const LookSnapshot& look = mSnapshots[mPosition];
   // The LUT first: it brings its neutral video look, which the values then
   // confirm.
@@ -171,7 +250,20 @@ void LookHistory::restore() {
   mModel.setCyanSaturation(look.values[kCyanSaturation]);
   mModel.setBlueSaturation(look.values[kBlueSaturation]);
   mModel.setMagentaSaturation(look.values[kMagentaSaturation]);
+  restoreLookFile(look.lookFile);
   mModel.compareWithSavedLook();
+}
+
+// The look goes back to the file it belonged to: saves write there, and the
+// unsaved mark compares with what that file holds.
+void LookHistory::restoreLookFile(const std::shared_ptr<LookFileState>& state) {
+  if (!state) return;
+  mLookReplaced = false;
+  mLookFile = state;
+  mReferenceLook = state->reference;
+  mModel.restoreLookNoteField(state->note);
+  mModel.restoreSavedLookData(state->savedLook);
+  if (mRestoreLookFile) mRestoreLookFile(state->file);
 }
 
 void LookHistory::markChangedParameters(bool previous) {

@@ -247,6 +247,11 @@ void LookModel::compareWithSavedLook() {
   modifiedChanged();
 }
 
+void LookModel::restoreSavedLookData(const std::vector<char>& data) {
+  mSavedLookData = data;
+  compareWithSavedLook();
+}
+
 void LookModel::setParameterChangeMarker(unsigned id, bool changed) { parameterChangeMarker(id, changed); }
 
 void LookModel::setUserLutChangeMarker(bool changed) { userLutChangeMarker(changed); }

@@ -162,6 +162,11 @@ class LookModel {
   // The unsaved mark follows the content: set exactly when the bytes a save
   // would write differ from those of the last save or load.
   void compareWithSavedLook();
+  // The bytes of the look last saved or loaded, and putting back those of
+  // another look file (the look history stepping across an open); the mark
+  // is then compared again.
+  const std::vector<char>& getSavedLookData() const { return mSavedLookData; }
+  void restoreSavedLookData(const std::vector<char>& data);
   void setParameterChangeMarker(unsigned id, bool changed);
   void setUserLutChangeMarker(bool changed);
 
@@ -246,6 +251,11 @@ class LookModel {
 
   std::string getLookInfo();
   void setLookInfo(const std::string& note);
+  // The note field as the look file stores it (with its terminating zero;
+  // empty for a look that never had a note), for the look history to take
+  // a note back with its look.
+  std::string getLookNoteField();
+  void restoreLookNoteField(const std::string& field);
   const std::string& getLookWarning() const { return mLookWarning; }
   void clearLookWarning() { mLookWarning.clear(); }
   void appendLookWarning(const std::string& text) { mLookWarning += text; }

@@ -209,6 +209,15 @@ void LookModel::setLookInfo(const std::string& note) {
   mImageCore->lookFile().setLookNote(note.c_str(), static_cast<unsigned>(length));
 }
 
+std::string LookModel::getLookNoteField() {
+  CameraImageCore::Kova2LookFile& file = mImageCore->lookFile();
+  return std::string(file.lookNote(), file.lookNoteLength());
+}
+
+void LookModel::restoreLookNoteField(const std::string& field) {
+  mImageCore->lookFile().setLookNote(field.data(), static_cast<unsigned>(field.size()));
+}
+
 bool LookModel::hasDefaultCdl() {
   double values[3];
   getSlope(values);

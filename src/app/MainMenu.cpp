@@ -9,6 +9,7 @@
 
 #include "app/ClipLooks.h"
 #include "app/LookCommands.h"
+#include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/MainWindow.h"
 #include "app/WindowDialogs.h"
@@ -303,10 +304,19 @@ void MainMenu::setClipLookName(const std::string& name) {
   mMainWindow->updateLookTitle();
 }
 
+void MainMenu::restoreLookFileRef(const LookFileRef& file) {
+  mLookFileName = file.path;
+  mClipLookName = file.clipLookName;
+  mLookFileStamp = file.stamp;
+  mMainWindow->updateLookTitle();
+}
+
+// Only a look that takes the place of the current one goes without a name.
 void MainMenu::clearLookFileName() {
   mLookFileName.clear();
   mLookFileStamp = LookFileStamp();
   mClipLookName.clear();
+  if (LookHistory* history = mMainWindow->getLookHistory()) history->lookReplaced();
 }
 
 // Letter case counts: "look.CUBE" is opened as a look file.
@@ -412,6 +422,7 @@ bool MainMenu::saveLook() {
     mMainWindow->getLookModel()->saveLookFile(mLookFileName);
     mLookFileStamp = LookFileStamp::of(mLookFileName);
     mMainWindow->refreshLookLibrary();
+    lookFileWritten();
     return true;
   } catch (const ErrorValue& error) {
     showSaveFailure(error);
@@ -427,15 +438,24 @@ bool MainMenu::saveLookAs() {
                                   mClipLookName.empty() ? std::string() : suggestedLookFileName(mClipLookName));
   if (paths.empty()) return false;
   const std::string& path = paths.front();
+  return saveLookTo(path, path.compare(0, folder.size(), folder) == 0);
+}
+
+bool MainMenu::saveLookTo(const std::string& path, bool libraryRefresh) {
   try {
     mMainWindow->getLookModel()->saveLookFile(path);
     setLookFileName(path);
-    if (path.compare(0, folder.size(), folder) == 0) mMainWindow->refreshLookLibrary();
+    if (libraryRefresh) mMainWindow->refreshLookLibrary();
+    lookFileWritten();
+    return true;
   } catch (const ErrorValue& error) {
     showSaveFailure(error);
     return false;
   }
-  return true;
+}
+
+void MainMenu::lookFileWritten() {
+  if (LookHistory* history = mMainWindow->getLookHistory()) history->lookFileSaved();
 }
 
 std::string MainMenu::libraryFolder() const { return mMainWindow->getLookLibraryFolder(); }
@@ -460,9 +480,12 @@ std::string MainMenu::unusedLibraryPath() const {
   return path;
 }
 
+// The new file becomes the look's file only once it is written: a library
+// folder that has gone away leaves the look with the file it had.
 void MainMenu::saveLookToLibrary() {
-  setLookFileName(unusedLibraryPath());
-  saveLook();
+  setItemsEnabled(true);
+  mMainWindow->setMenusEnabled(true);
+  saveLookTo(unusedLibraryPath(), true);
 }
 
 void MainMenu::switchVideoNormalization() {

@@ -8,6 +8,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "app/LookFileRef.h"
 #include "app/LookFileStamp.h"
 
 class ErrorValue;
@@ -72,6 +73,10 @@ class MainMenu {
   // user picks one, and the name is only what the save suggests.
   void setClipLookName(const std::string& name);
   void clearLookFileName();
+  // The file the look belongs to, as a whole: the look history keeps it
+  // with each look and puts it back with the look.
+  LookFileRef getLookFileRef() const { return {mLookFileName, mClipLookName, mLookFileStamp}; }
+  void restoreLookFileRef(const LookFileRef& file);
 
   bool hasMenuBar() const { return mMenuBar != nullptr; }
   Gui::MenuBar* getMenuBar() const { return mMenuBar.get(); }
@@ -124,6 +129,11 @@ class MainMenu {
   // A save as the clip asks for it: a DPX still hands it to the main window.
   bool isDpxClip() const;
   void showSaveFailure(const ErrorValue& error);
+  // Writes the look to a file it does not belong to yet; only a written
+  // file becomes the look's file.
+  bool saveLookTo(const std::string& path, bool libraryRefresh);
+  // After a save or a rename: the look history follows the look's file.
+  void lookFileWritten();
   std::string libraryFolder() const;
   // The library name for now; a numbered one when that file exists already.
   std::string unusedLibraryPath() const;

@@ -135,6 +135,8 @@ void MainWindow::initGui() {
   // The look as started is the reference the changes are marked against,
   // and the history's first snapshot.
   mLookHistory = std::make_unique<LookHistory>(*mLookModel, DebugLogStream::forThisThread());
+  mLookHistory->bindLookFile([this] { return mMainMenu->getLookFileRef(); },
+                             [this](const LookFileRef& file) { mMainMenu->restoreLookFileRef(file); });
   connectMainMenu();
   mLookCommands->takeReferenceLook();
   mLookCommands->clearReferenceLutName();

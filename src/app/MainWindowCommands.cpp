@@ -104,7 +104,11 @@ void MainWindow::setMenusEnabled(bool enabled) {
 
 void MainWindow::setLookMenusEnabled(bool enabled) { mMainMenu->setLookEditingEnabled(enabled); }
 
-void MainWindow::lookFileNameChanged(const std::string& name) { mMainMenu->setLookFileName(name); }
+void MainWindow::lookFileNameChanged(const std::string& name) {
+  const std::string from = mMainMenu->getLookFilePath();
+  mMainMenu->setLookFileName(name);
+  mLookHistory->lookFileRenamed(from);
+}
 
 std::string MainWindow::getLookFileName() const { return mMainMenu->getLookFileName(); }
 

@@ -243,6 +243,48 @@ TEST_F(LookHistoryTest, RestoringANameAloneLeavesTheUserLutAlone) {
   EXPECT_EQ(model.isUserLutLoaded(), loaded);
 }
 
+// Saves and renames carry the file along the history: a look without a
+// file takes the one it is saved to, back to its first step; a look saved
+// under another name leaves its earlier steps with the file they came
+// from; a rename moves the steps of the file. The unsaved mark compares
+// each step with what its file holds.
+TEST_F(LookHistoryTest, StepsFollowTheirLookFileThroughSavesAndRenames) {
+  LMR::LookFileRef current;
+  history.bindLookFile([&] { return current; }, [&](const LMR::LookFileRef& file) { current = file; });
+  const auto saveAs = [&](const std::string& path) {
+    model.setModified(false);
+    current.path = path;
+    history.lookFileSaved();
+  };
+  appendLook(A);
+  saveAs("x.kvl");
+  appendLook(B);
+  saveAs("y.kvl");
+  appendLook(C);
+  saveAs("y.kvl");
+  current.path = "z.kvl";
+  history.lookFileRenamed("y.kvl");
+
+  const struct {
+    Action action;
+    double slope;
+    const char* path;
+    bool modified;
+  } steps[] = {
+      {Back, B, "x.kvl", true},
+      {Back, A, "x.kvl", false},
+      {Forward, B, "x.kvl", true},
+      {Forward, C, "z.kvl", false},
+  };
+  for (const auto& step : steps) {
+    if (step.action == Back) history.stepBackwards();
+    if (step.action == Forward) history.stepForwards();
+    EXPECT_EQ(redSlope(), step.slope);
+    EXPECT_EQ(current.path, step.path) << step.slope;
+    EXPECT_EQ(model.isModified(), step.modified) << step.slope;
+  }
+}
+
 // Loading a user LUT over a video edit and removing it again are steps:
 // stepping back brings the video look (and its picture) back, stepping
 // forwards the LUT, and a removed LUT comes back from the history.

@@ -2,11 +2,13 @@
 #include <unistd.h>
 
 #include <boost/make_shared.hpp>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommandsFixture.h"
@@ -181,6 +183,16 @@ class LookLibraryWindowTest : public CommandsFixture {
            std::to_string(static_cast<unsigned char>(rgb[2]));
   }
 
+  // Whether the window's title names the look file, marked as changed or
+  // not; the window applies a new title on a pass of its own.
+  bool titled(const std::string& path, bool marked) {
+    const std::string end = " - " + path + (marked ? "*" : "");
+    return pumpUntil([&] {
+      const std::string title = window->getTitle();
+      return title.size() > end.size() && title.substr(title.size() - end.size()) == end;
+    });
+  }
+
   std::string slopeText(int channel) {
     return window->getLookPanel()->getCdlTab().getSlopeUnit().getRow(channel).valueField->getText();
   }
@@ -335,6 +347,80 @@ TEST_F(LookLibraryWindowTest, ASavedLookIsListedAndSelected) {
   window->getLookCommands()->openLookFile(path);
   EXPECT_EQ(lookLibrary().getTree()->getLastSelectedItem(), row(library->path(), "saved.kvl"));
   EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
+}
+
+// A library save into a folder that has gone away (a network share
+// dropping out) fails and leaves the look with the file it had: once the
+// folder is back, Save Look writes the grade there and nowhere else.
+TEST_F(LookLibraryWindowTest, AFailedLibrarySaveKeepsTheLooksFile) {
+  const std::string a = writeLook("a.kvl", 1.3);
+  window->refreshLookLibrary();
+  press(row(library->path(), "a.kvl"));
+  ASSERT_EQ(menu().getLookFilePath(), a);
+  editSlope(1.8);
+  const std::string away = library->path() + "-away";
+  std::filesystem::rename(library->path(), away);
+  answerFileDialog("");
+  pressKeys("n");
+  ASSERT_TRUE(pumpUntil([&] { return question().find("Could not open the file") != std::string::npos; }));
+  pressKeys("Return");
+  ASSERT_TRUE(pumpUntil([&] { return choosersAnswered == 1; }));
+  EXPECT_EQ(menu().getLookFilePath(), a);
+  EXPECT_TRUE(titled(a, true)) << window->getTitle();
+
+  std::filesystem::rename(away, library->path());
+  pressKeys("ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !window->getLookModel()->isModified(); }));
+  LMR::LookModel saved;
+  saved.loadLookFile(a);
+  double slope[3];
+  saved.getSlope(slope);
+  EXPECT_NEAR(slope[0], 1.8, 1e-6);
+  EXPECT_EQ(rowTexts(library->path()), std::vector<std::string>{"a.kvl"});
+}
+
+// Step Backwards across an open brings the earlier look back with its file
+// and its note: the title names it, Save Look writes there, and the unsaved
+// mark follows the content rather than the number of steps.
+TEST_F(LookLibraryWindowTest, SteppingAcrossAnOpenBringsBackTheLooksFile) {
+  const std::string a = writeLook("a.kvl", 1.3);
+  const std::string b = library->file("b.kvl");
+  LMR::LookModel writer;
+  writer.setSlope({0.7, 1.0, 1.0});
+  writer.setLookInfo("Night exteriors");
+  writer.saveLookFile(b);
+  window->refreshLookLibrary();
+  press(row(library->path(), "b.kvl"));
+  press(row(library->path(), "a.kvl"));
+  const auto stepTo = [&](const char* keys, double red) {
+    pressKeys(keys);
+    return pumpUntil([&] { return std::abs(slopeRed() - red) < 1e-6; });
+  };
+  ASSERT_TRUE(stepTo("ctrl+shift+z", 0.7));
+  EXPECT_EQ(menu().getLookFilePath(), b);
+  EXPECT_TRUE(titled(b, false)) << window->getTitle();
+  EXPECT_EQ(window->getLookModel()->getLookInfo(), "Night exteriors");
+  ASSERT_TRUE(stepTo("ctrl+y", 1.3));
+  EXPECT_TRUE(titled(a, false)) << window->getTitle();
+  EXPECT_EQ(window->getLookModel()->getLookInfo(), "");
+
+  editSlope(1.8);
+  EXPECT_TRUE(titled(a, true)) << window->getTitle();
+  ASSERT_TRUE(stepTo("ctrl+shift+z", 1.3));
+  EXPECT_TRUE(titled(a, false)) << window->getTitle();
+  ASSERT_TRUE(stepTo("ctrl+shift+z", 0.7));
+  EXPECT_TRUE(titled(b, false)) << window->getTitle();
+
+  editSlope(0.9);
+  pressKeys("ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !window->getLookModel()->isModified(); }));
+  for (const auto& [path, red] : {std::pair{a, 1.3}, std::pair{b, 0.9}}) {
+    LMR::LookModel saved;
+    saved.loadLookFile(path);
+    double slope[3];
+    saved.getSlope(slope);
+    EXPECT_NEAR(slope[0], red, 1e-6) << path;
+  }
 }
 
 // Confirmed preferences with another look folder rebuild the tree there;

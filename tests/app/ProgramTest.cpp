@@ -169,11 +169,19 @@ TEST_F(ProgramTest, TerminationSignalsAskLikeTheCloseButton) {
 
   start(run, windowId, pid);
   ASSERT_GT(pid, 0);
-  // Back to the default look from the opened one: an unsaved change.
+  // A drag on the look editor's slope wheel (its middle in the window of
+  // the default size): an unsaved change. The drag is repeated until the
+  // editor, shown by "c", has taken it.
   TestSupport::runProgram({"xdotool", "windowfocus", "--sync", windowId});
-  TestSupport::runProgram({"xdotool", "key", "ctrl+z"});
+  TestSupport::runProgram({"xdotool", "key", "c"});
   std::string changed;
-  TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "graded.kvl\\*$"}, &changed);
+  for (int attempt = 0; attempt < 100 && lastLine(changed) != windowId; ++attempt) {
+    TestSupport::runProgram({"xdotool", "mousemove", "--window", windowId, "798", "746", "mousedown", "1", "mousemove",
+                             "--window", windowId, "818", "736", "mousemove", "--window", windowId, "838", "726",
+                             "mouseup", "1"});
+    changed.clear();
+    TestSupport::runProgram({"xdotool", "search", "--onlyvisible", "--name", "graded.kvl\\*$"}, &changed);
+  }
   ASSERT_EQ(lastLine(changed), windowId);
   const int middleX = 1632 / 2, middleY = 918 / 2;
   const std::vector<long> before = windowPixel(windowId, middleX, middleY);

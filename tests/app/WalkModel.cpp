@@ -63,6 +63,35 @@ std::string lookDifference(const WalkLook& a, const WalkLook& b) {
   return text;
 }
 
+void WalkModel::settle(const WalkLook& current, const std::string& path) {
+  look = current;
+  saved = current;
+  file = path;
+  changedOutside.erase(path);
+  if (!path.empty()) fileLooks[path] = current;
+  documents.push_back({path, current});
+  document = documents.size() - 1;
+  remember();
+}
+
+void WalkModel::savedTo(const std::string& path) {
+  saved = look;
+  file = path;
+  changedOutside.erase(path);
+  fileLooks[path] = look;
+  if (documents[document].file.empty()) {
+    documents[document].file = path;
+  } else if (documents[document].file != path) {
+    documents.push_back({path, look});
+    document = documents.size() - 1;
+  }
+}
+
+const WalkLook& WalkModel::savedLookOf(size_t index) const {
+  const Document& d = documents.at(index);
+  return d.file.empty() ? d.start : fileLooks.at(d.file);
+}
+
 int pictureDifference(const WalkLook& a, const WalkLook& b) {
   if (a.picture.size() != b.picture.size()) return 65535;
   int largest = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,33 +28,56 @@ int pictureDifference(const WalkLook& a, const WalkLook& b);
 // look the user works on, the look last saved or loaded, the file a save
 // writes to, the display mode and every file of the sandbox by its bytes.
 struct WalkModel {
+  // A look the user started, opened or took from a clip: the file it
+  // belongs to (none for a new look or a clip's look until it is saved)
+  // and the look it began as.
+  struct Document {
+    std::string file;
+    WalkLook start;
+  };
+  // A look the user had, and the look (document) it was a state of.
+  struct Entry {
+    LMR::LookSnapshot snapshot;
+    size_t document = 0;
+  };
+
   WalkLook look;
   WalkLook saved;
   // The file a save writes to; empty for an untitled look.
   std::string file;
   bool lookShown = true;
   bool userLut = false;
-  // Another program rewrote the current file since this one read or wrote it.
-  bool fileChangedOutside = false;
+  // Files another program rewrote since this one read or wrote them.
+  std::set<std::string> changedOutside;
   // An untitled look without unsaved changes, not on screen, that a DPX
   // still may have replaced by the default look or left as it was: the next
   // look shown or saved tells which.
   bool defaultOrKept = false;
+  std::vector<Document> documents;
+  size_t document = 0;
   // Every look the user had, for the history's steps.
-  std::vector<LMR::LookSnapshot> history;
+  std::vector<Entry> history;
+  // What each look file held when the program last read or wrote it.
+  std::map<std::string, WalkLook> fileLooks;
   // Path below the sandbox to a digest of its bytes.
   std::map<std::string, std::string> files;
   int namesGiven = 0;
+  // The look library's folder went away (a network share dropping out).
+  bool libraryGone = false;
 
   bool unsaved() const { return !sameLook(look, saved); }
-  // A look that was loaded or saved: nothing unsaved.
-  void settle(const WalkLook& current, const std::string& path) {
-    look = current;
-    saved = current;
-    file = path;
-    fileChangedOutside = false;
-    history.push_back(current.snapshot);
-  }
+  bool fileChangedOutside() const { return changedOutside.count(file) > 0; }
+  // A look that was loaded or started: nothing unsaved, a document of its
+  // own.
+  void settle(const WalkLook& current, const std::string& path);
+  // The look as it is now is a step of the history.
+  void remember() { history.push_back({look.snapshot, document}); }
+  // The look was written to path, which it belongs to from now on; a look
+  // with a file of its own written elsewhere leaves its earlier steps with
+  // that file.
+  void savedTo(const std::string& path);
+  // What a look of the document, now on screen, is compared with.
+  const WalkLook& savedLookOf(size_t index) const;
 };
 
 }  // namespace AppTest

@@ -12,6 +12,7 @@
 #include "app/DiscardChangesDialog.h"
 #include "app/ExportLutDialog.h"
 #include "app/LookCommands.h"
+#include "app/LookFileSystem.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/Lut3dTab.h"
@@ -29,6 +30,8 @@
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/Settings.h"
+#include "gui/Tree.h"
+#include "guicomponents/FileSystemItem.h"
 #include "platform/gui/WindowControl.h"
 #include "support/FileContents.h"
 #include "tobel/img.h"
@@ -86,10 +89,11 @@ WalkLook readLook(LMR::LookModel& model) { return {LMR::LookHistory::read(model)
 
 const std::vector<WalkSession::Action>& WalkSession::actions() {
   static const std::vector<Action> kActions = {
-      {"open still", &WalkSession::always, &WalkSession::openStill},
-      {"open sequence", &WalkSession::always, &WalkSession::openSequence},
-      {"open clip", &WalkSession::lookVisible, &WalkSession::openClip},
+      {"open still", &WalkSession::libraryHere, &WalkSession::openStill},
+      {"open sequence", &WalkSession::libraryHere, &WalkSession::openSequence},
+      {"open clip", &WalkSession::canOpenClip, &WalkSession::openClip},
       {"open look", &WalkSession::canOpenLook, &WalkSession::openLook},
+      {"open look from the library", &WalkSession::canOpenLook, &WalkSession::openFromLibrary},
       {"edit CDL", &WalkSession::lookVisible, &WalkSession::editCdl},
       {"video look", &WalkSession::videoLookFree, &WalkSession::editVideoLook},
       {"load user LUT", &WalkSession::lookVisible, &WalkSession::loadUserLut},
@@ -98,13 +102,18 @@ const std::vector<WalkSession::Action>& WalkSession::actions() {
       {"LOOK on", &WalkSession::lookHidden, &WalkSession::lookOn},
       {"undo", &WalkSession::canUndo, &WalkSession::undo},
       {"redo", &WalkSession::canRedo, &WalkSession::redo},
+      {"step backwards", &WalkSession::canStepBackwards, &WalkSession::stepBackwards},
+      {"step forwards", &WalkSession::canStepForwards, &WalkSession::stepForwards},
       {"save", &WalkSession::canSave, &WalkSession::save},
       {"save as", &WalkSession::canSaveAs, &WalkSession::saveAs},
+      {"save to library", &WalkSession::canSaveToLibrary, &WalkSession::saveToLibrary},
       {"export CDL", &WalkSession::canExportCdl, &WalkSession::exportCdl},
       {"export LUT", &WalkSession::canExportLut, &WalkSession::exportLut},
       {"new look", &WalkSession::canStartNewLook, &WalkSession::newLook},
-      {"close", &WalkSession::always, &WalkSession::close},
+      {"close", &WalkSession::libraryHere, &WalkSession::close},
       {"change look file outside", &WalkSession::hasLookFile, &WalkSession::changeFileOutside},
+      {"library folder gone", &WalkSession::libraryHere, &WalkSession::removeLibrary},
+      {"library folder back", &WalkSession::libraryAway, &WalkSession::restoreLibrary},
   };
   return kActions;
 }
@@ -175,6 +184,9 @@ void WalkSession::startProgram() {
   mModel.lookShown = true;
   mModel.userLut = false;
   mModel.history.clear();
+  // The program takes the look it starts with into the history and then
+  // starts a new look from it: two looks, alike, the first never named.
+  mModel.settle(mDefaultLook, "");
   mModel.settle(mDefaultLook, "");
   mModel.files = sandboxFiles();
 }
@@ -285,7 +297,7 @@ bool WalkSession::questionShown() const {
 // saved over from a question's answer (the save step checks that case).
 int WalkSession::discardAnswer(uint32_t choice) const {
   const int answer = static_cast<int>(choice % 3);
-  return answer == 0 && mModel.fileChangedOutside ? 2 : answer;
+  return answer == 0 && mModel.fileChangedOutside() ? 2 : answer;
 }
 
 std::string WalkSession::shownText() const {
@@ -400,11 +412,7 @@ void WalkSession::openClip(uint32_t choice) {
 }
 
 void WalkSession::openLook(uint32_t choice) {
-  std::vector<std::string> looks;
-  for (const auto& [path, bytes] : mModel.files) {
-    if (path.rfind("looks/", 0) == 0 && path.size() > 4 && path.substr(path.size() - 4) == ".kvl")
-      looks.push_back(path);
-  }
+  const std::vector<std::string> looks = lookFiles();
   const std::string path = mHome + "/" + looks.at(choice % looks.size());
   mDescription += " " + relative(path);
   replaceLook(
@@ -460,7 +468,7 @@ void WalkSession::editCdl(uint32_t choice) {
   if (which == 3) model.setSaturation(set);
   mWindow->lookEditFinished(kNames[which]);
   mModel.look = programLook();
-  mModel.history.push_back(mModel.look.snapshot);
+  mModel.remember();
 }
 
 void WalkSession::editVideoLook(uint32_t choice) {
@@ -474,7 +482,7 @@ void WalkSession::editVideoLook(uint32_t choice) {
   if (which == 2) model.setVideoSaturation(value);
   mWindow->lookEditFinished(kNames[which]);
   mModel.look = programLook();
-  mModel.history.push_back(mModel.look.snapshot);
+  mModel.remember();
 }
 
 void WalkSession::loadUserLut(uint32_t choice) {
@@ -486,7 +494,7 @@ void WalkSession::loadUserLut(uint32_t choice) {
   mModel.look = programLook();
   mModel.userLut = true;
   if (!mModel.look.snapshot.userLut) fail("user LUT", relative(cube) + " was not loaded");
-  mModel.history.push_back(mModel.look.snapshot);
+  mModel.remember();
 }
 
 void WalkSession::removeUserLut(uint32_t) {
@@ -496,7 +504,7 @@ void WalkSession::removeUserLut(uint32_t) {
   mModel.look = programLook();
   mModel.userLut = false;
   if (mModel.look.snapshot.userLut) fail("user LUT", "the user LUT is still in force after its removal");
-  mModel.history.push_back(mModel.look.snapshot);
+  mModel.remember();
 }
 
 void WalkSession::lookOff(uint32_t) {
@@ -537,24 +545,145 @@ bool WalkSession::canRedo() const {
 }
 
 // A step of the history brings back a look the user had, on screen also
-// when the look was hidden.
-void WalkSession::undo(uint32_t) {
-  choose("mMenuItemToggle");
+// when the look was hidden, with the file it belonged to then: saves go
+// there, and the unsaved mark compares with what that file holds.
+void WalkSession::step(const char* member) {
+  choose(member);
   pump();
   if (!mModel.lookShown) {
     if (!mWindow->getViewerToolbar()->getLookButton()->isChecked()) fail("look", "the step left the look hidden");
     mModel.lookShown = true;
   }
-  mModel.look = programLook();
+  const WalkLook shown = programLook();
+  const std::string file = mWindow->getMainMenu()->getLookFilePath();
+  // At an end of the history a step brings nothing new.
+  if (file == mModel.file && sameLook(shown, mModel.look)) return;
+  mModel.look = shown;
   mModel.userLut = mModel.look.snapshot.userLut != nullptr;
-  const auto& seen = mModel.history;
-  const bool known = std::any_of(seen.begin(), seen.end(), [&](const LMR::LookSnapshot& s) {
-    return sameLook({s, {}}, {mModel.look.snapshot, {}});
-  });
-  if (!known) fail("history", "the step brought a look the user never had");
+  std::vector<size_t> documents;
+  for (const WalkModel::Entry& entry : mModel.history) {
+    if (sameLook({entry.snapshot, {}}, {mModel.look.snapshot, {}})) documents.push_back(entry.document);
+  }
+  if (documents.empty()) fail("history", "the step brought a look the user never had");
+  std::erase_if(documents, [&](size_t d) { return mModel.documents[d].file != file; });
+  if (documents.empty()) {
+    fail("history", "the step brought a look the user had, but never under " +
+                        (file.empty() ? std::string("no file") : relative(file)));
+  }
+  // Untitled looks alike in values may have begun differently: the
+  // program's unsaved mark tells which one it brought back.
+  const bool marked = mWindow->getLookModel()->isModified();
+  size_t document = documents.front();
+  for (size_t d : documents) {
+    if (!sameLook(mModel.look, mModel.savedLookOf(d)) == marked) document = d;
+  }
+  mModel.document = document;
+  mModel.file = file;
+  mModel.saved = mModel.savedLookOf(document);
+  mDescription += file.empty() ? ", untitled" : ", " + relative(file);
 }
 
-void WalkSession::redo(uint32_t choice) { undo(choice); }
+void WalkSession::undo(uint32_t) { step("mMenuItemToggle"); }
+
+void WalkSession::redo(uint32_t) { step("mMenuItemToggle"); }
+
+void WalkSession::stepBackwards(uint32_t) { step("mMenuItemUndo"); }
+
+void WalkSession::stepForwards(uint32_t) { step("mMenuItemRedo"); }
+
+bool WalkSession::canStepBackwards() const { return !mModel.defaultOrKept && itemEnabled("mMenuItemUndo"); }
+
+bool WalkSession::canStepForwards() const { return !mModel.defaultOrKept && itemEnabled("mMenuItemRedo"); }
+
+// The look library's row of the file, once the library has listed it.
+GuiComponents::FileSystemItem* WalkSession::libraryRow(const std::string& path) {
+  LMR::LookFileSystem& library = *mWindow->getLookFileSystem();
+  mWindow->refreshLookLibrary();
+  GuiComponents::FileSystemItem* folder = nullptr;
+  if (!pumpUntil([&] {
+        folder = library.getFirstItem()->findItem(mLooks, -1, true);
+        return folder && folder->isScanned() && !folder->isRunning();
+      })) {
+    fail("library", "the look library did not list " + relative(mLooks));
+  }
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  for (int i = 0; i < folder->getChildCount(); ++i) {
+    if (folder->getChild(i)->getText() == name) return dynamic_cast<GuiComponents::FileSystemItem*>(folder->getChild(i));
+  }
+  fail("library", "the look library does not list " + relative(path));
+}
+
+// A press on the row in the look library opens the look as the menu does.
+void WalkSession::openFromLibrary(uint32_t choice) {
+  const std::vector<std::string> looks = lookFiles();
+  const std::string path = mHome + "/" + looks.at(choice % looks.size());
+  mDescription += " " + relative(path);
+  GuiComponents::FileSystemItem* row = libraryRow(path);
+  replaceLook(
+      choice / static_cast<uint32_t>(looks.size()),
+      [&] {
+        LMR::LookFileSystem& library = *mWindow->getLookFileSystem();
+        library.getTree()->selectItem(row, false, true);
+        library.itemClicked(row);
+        pump();
+      },
+      path, "the look from the library");
+}
+
+// "n" writes a new time-stamped look into the library; without the folder
+// it fails, and the look keeps its file. The message's Ok offers Save As,
+// which the user cancels.
+void WalkSession::saveToLibrary(uint32_t) {
+  if (mModel.libraryGone) answerChooser("");
+  const std::map<std::string, std::string> before = sandboxFiles();
+  choose("mMenuItemSaveToLibrary");
+  pump();
+  if (mModel.libraryGone) {
+    if (shownText().find("Could not open the file") == std::string::npos) {
+      fail("save", "a save into the missing library folder said \"" + shownText() + "\"");
+    }
+    answerQuestion(0);
+    mDescription += ", not written, no name given";
+    return;
+  }
+  std::string written;
+  for (const auto& [path, bytes] : sandboxFiles()) {
+    if (!before.count(path)) written = path;
+  }
+  if (written.rfind("looks/Look_", 0) != 0) fail("save", "no new look in the library");
+  mDescription += " " + written;
+  checkWrittenLook(mHome + "/" + written);
+  mModel.savedTo(mHome + "/" + written);
+}
+
+// Every file below the folder, in the model, moved to the other.
+void WalkSession::moveLookFolder(const std::string& from, const std::string& to) {
+  std::filesystem::rename(mHome + "/" + from, mHome + "/" + to);
+  std::map<std::string, std::string> moved;
+  for (const auto& [path, bytes] : mModel.files) {
+    moved[path.rfind(from + "/", 0) == 0 ? to + path.substr(from.size()) : path] = bytes;
+  }
+  mModel.files = moved;
+}
+
+void WalkSession::removeLibrary(uint32_t) {
+  moveLookFolder("looks", "looks-away");
+  mModel.libraryGone = true;
+}
+
+void WalkSession::restoreLibrary(uint32_t) {
+  moveLookFolder("looks-away", "looks");
+  mModel.libraryGone = false;
+}
+
+std::vector<std::string> WalkSession::lookFiles() const {
+  std::vector<std::string> looks;
+  for (const auto& [path, bytes] : mModel.files) {
+    if (path.rfind("looks/", 0) == 0 && path.size() > 4 && path.substr(path.size() - 4) == ".kvl")
+      looks.push_back(path);
+  }
+  return looks;
+}
 
 std::string WalkSession::nameForSave(uint32_t choice) {
   if (!mModel.file.empty()) {
@@ -583,13 +712,11 @@ void WalkSession::expectSaved(const std::string& answeredName) {
     target = answeredName;
   }
   checkWrittenLook(target);
-  mModel.saved = mModel.look;
-  mModel.file = target;
-  mModel.fileChangedOutside = false;
+  mModel.savedTo(target);
 }
 
 void WalkSession::save(uint32_t choice) {
-  if (mModel.fileChangedOutside) {
+  if (mModel.fileChangedOutside()) {
     saveOverChangedFile(choice);
     return;
   }
@@ -626,9 +753,7 @@ void WalkSession::expectSavedAs(const std::string& path) {
   }
   mDescription += " " + relative(path);
   checkWrittenLook(path);
-  mModel.saved = mModel.look;
-  mModel.file = path;
-  mModel.fileChangedOutside = false;
+  mModel.savedTo(path);
 }
 
 void WalkSession::saveAs(uint32_t choice) {
@@ -716,7 +841,7 @@ void WalkSession::changeFileOutside(uint32_t) {
   mDescription += " " + relative(mModel.file);
   WalkSessions::writeLook(mModel.file, 0.6875);
   mModel.files[relative(mModel.file)] = sandboxFiles().at(relative(mModel.file));
-  mModel.fileChangedOutside = true;
+  mModel.changedOutside.insert(mModel.file);
 }
 
 WalkLook WalkSession::programLook() { return WalkSessions::readLook(*mWindow->getLookModel()); }

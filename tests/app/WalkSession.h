@@ -16,6 +16,10 @@ namespace Gui {
 class ApplicationWindows;
 }
 
+namespace GuiComponents {
+class FileSystemItem;
+}
+
 namespace LMR {
 class MainWindow;
 }
@@ -73,11 +77,19 @@ class WalkSession {
   bool videoLookFree() const { return mModel.lookShown && !mModel.userLut; }
   bool canUndo() const;
   bool canRedo() const;
-  bool hasLookFile() const { return !mModel.file.empty(); }
+  bool hasLookFile() const { return libraryHere() && !mModel.file.empty(); }
   bool itemEnabled(const char* member) const;
-  bool canOpenLook() const { return mModel.lookShown && itemEnabled("mMenuItemOpen"); }
-  bool canSave() const { return itemEnabled("mMenuItemSaveLook"); }
-  bool canSaveAs() const { return itemEnabled("mMenuItemSaveLookAs"); }
+  // While the library folder is gone, no step reads or writes a look file
+  // there but the save to the library.
+  bool libraryHere() const { return !mModel.libraryGone; }
+  bool libraryAway() const { return mModel.libraryGone; }
+  bool canOpenClip() const { return libraryHere() && lookVisible(); }
+  bool canOpenLook() const { return libraryHere() && mModel.lookShown && itemEnabled("mMenuItemOpen"); }
+  bool canSave() const { return libraryHere() && itemEnabled("mMenuItemSaveLook"); }
+  bool canSaveAs() const { return libraryHere() && itemEnabled("mMenuItemSaveLookAs"); }
+  bool canSaveToLibrary() const { return itemEnabled("mMenuItemSaveToLibrary"); }
+  bool canStepBackwards() const;
+  bool canStepForwards() const;
   bool canExportCdl() const { return itemEnabled("mMenuItemExportCdl"); }
   bool canExportLut() const { return itemEnabled("mMenuItemExportLut"); }
   bool canStartNewLook() const { return mModel.lookShown && itemEnabled("mMenuItemNewLook"); }
@@ -89,6 +101,10 @@ class WalkSession {
   void openSequence(uint32_t choice);
   void openClip(uint32_t choice);
   void openLook(uint32_t choice);
+  void openFromLibrary(uint32_t choice);
+  GuiComponents::FileSystemItem* libraryRow(const std::string& path);
+  // The look files of the library folder, below the home.
+  std::vector<std::string> lookFiles() const;
   void editCdl(uint32_t choice);
   void editVideoLook(uint32_t choice);
   void loadUserLut(uint32_t choice);
@@ -97,9 +113,16 @@ class WalkSession {
   void lookOn(uint32_t choice);
   void undo(uint32_t choice);
   void redo(uint32_t choice);
+  void stepBackwards(uint32_t choice);
+  void stepForwards(uint32_t choice);
+  void step(const char* member);
   void save(uint32_t choice);
   void saveOverChangedFile(uint32_t choice);
   void saveAs(uint32_t choice);
+  void saveToLibrary(uint32_t choice);
+  void removeLibrary(uint32_t choice);
+  void restoreLibrary(uint32_t choice);
+  void moveLookFolder(const std::string& from, const std::string& to);
   void exportCdl(uint32_t choice);
   void exportLut(uint32_t choice);
   void newLook(uint32_t choice);
