@@ -146,6 +146,19 @@ endfunction()
 set(LUMORA_TEST_ENVIRONMENT "GLIBC_TUNABLES=glibc.malloc.hugetlb=1"
     "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache")
 
+# How many times its usual time limit a test entry gets: the sanitizers slow
+# our code down (AddressSanitizer with UndefinedBehaviorSanitizer about two to
+# three times, ThreadSanitizer five to fifteen times), most in the entries
+# that run several of our programs side by side, as the look-consistency runs
+# do, while the outside programs the tests start keep their speed.
+if(LUMORA_SANITIZE MATCHES "thread")
+  set(LUMORA_TEST_TIMEOUT_FACTOR 10)
+elseif(LUMORA_SANITIZE)
+  set(LUMORA_TEST_TIMEOUT_FACTOR 3)
+else()
+  set(LUMORA_TEST_TIMEOUT_FACTOR 1)
+endif()
+
 # The largest number of cases one ctest entry runs: a larger suite is split.
 set(LUMORA_SUITE_CHUNK 20 CACHE STRING "Most test cases one ctest entry runs in one process")
 
@@ -172,6 +185,7 @@ function(lumora_add_suite_tests target)
     set(PER_CASE \"${ARG_PER_CASE}\")
     set(SERIAL \"${ARG_SERIAL}\")
     set(ENVIRONMENT \"${LUMORA_TEST_ENVIRONMENT}\")
+    set(TIMEOUT_FACTOR ${LUMORA_TEST_TIMEOUT_FACTOR})
     include(\"${script}\")
   endif()
   include(\"${tests_file}\")

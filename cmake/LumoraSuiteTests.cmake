@@ -7,7 +7,8 @@
 #
 # Inputs: PROGRAM, PROGRAM_NAME, WORKING_DIR, CTEST_FILE, CHUNK, PER_CASE (the
 # suites run one process per case, see lumora_add_test), SERIAL (the suites
-# that run while no other entry does), ENVIRONMENT (of every entry).
+# that run while no other entry does), ENVIRONMENT (of every entry),
+# TIMEOUT_FACTOR (the time limits are multiplied by it in sanitized builds).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -42,7 +43,7 @@ set(script "")
 macro(add_entry name filter count)
   # A case had 300 seconds of its own; a suite's cases together get a minute
   # each on top of that.
-  math(EXPR timeout "300 + 60 * ${count}")
+  math(EXPR timeout "(300 + 60 * ${count}) * ${TIMEOUT_FACTOR}")
   set(serial "")
   if(suite IN_LIST SERIAL)
     set(serial " RUN_SERIAL TRUE")

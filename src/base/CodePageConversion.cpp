@@ -30,3 +30,8 @@ std::string fromUtf8(const std::string& text) {
   reportInvalid("fromUtf8", view);
   return Platform::utf8ToAnsi(view);
 }
+
+std::string wellFormedUtf8(const std::string& text) {
+  reportInvalid("wellFormedUtf8", text);
+  return Platform::replaceInvalidUtf8(text, "\xEF\xBF\xBD");
+}

@@ -8,3 +8,7 @@
 // warning in the log.
 std::string toUtf8(const std::string& text);
 std::string fromUtf8(const std::string& text);
+// The text for a place that shows it, which takes well-formed UTF-8 only:
+// each byte outside a well-formed sequence becomes U+FFFD, and such a text
+// is reported as above.
+std::string wellFormedUtf8(const std::string& text);

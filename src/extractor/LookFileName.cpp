@@ -1,17 +1,8 @@
 #include "extractor/LookFileName.h"
 
-#include <string_view>
-
 #include "platform/CodePage.h"
 
 namespace {
-
-void replaceMalformedUtf8(std::string& text) {
-  size_t from = 0;
-  for (size_t bad = 0; (bad = Platform::invalidUtf8Offset(std::string_view(text).substr(from))) != std::string::npos;
-       from += bad + 1)
-    text[from + bad] = '_';
-}
 
 // U+0080 to U+009F, which UTF-8 writes as 0xC2 followed by 0x80 to 0x9F.
 void replaceC1Controls(std::string& text) {
@@ -24,8 +15,7 @@ void replaceC1Controls(std::string& text) {
 }  // namespace
 
 std::string safeFileNameComponent(const std::string& text) {
-  std::string safe = text;
-  replaceMalformedUtf8(safe);
+  std::string safe = Platform::replaceInvalidUtf8(text, "_");
   replaceC1Controls(safe);
   bool leading = true;
   for (char& c : safe) {

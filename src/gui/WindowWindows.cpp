@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <utility>
 
+#include "base/CodePageConversion.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "gui/ApplicationWindows.h"
@@ -123,10 +125,14 @@ void WindowWindows::hide() { Platform::hideWindow(mNativeWindow); }
 
 void WindowWindows::show() { Platform::showWindow(mNativeWindow, mMaximized); }
 
+// Look names come from clips as raw bytes; the window system takes UTF-8
+// only (SDL's X11 title setter fails on malformed text, and leaks Xlib's
+// converted copy when it does).
 void WindowWindows::setTitle(const std::string& title) {
+  std::string shown = wellFormedUtf8(title);
   std::lock_guard<std::mutex> lock(mTitleMutex);
-  if (title == mPendingTitle) return;
-  mPendingTitle = title;
+  if (shown == mPendingTitle) return;
+  mPendingTitle = std::move(shown);
   Platform::postWindowMessage(mWindowId, Kind::ApplyTitle, nullptr);
 }
 

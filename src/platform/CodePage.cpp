@@ -44,4 +44,21 @@ size_t invalidUtf8Offset(std::string_view text) {
   return std::string_view::npos;
 }
 
+std::string replaceInvalidUtf8(std::string_view text, std::string_view replacement) {
+  std::string result;
+  result.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t n = sequenceLength(text.substr(i));
+    if (n == 0) {
+      result += replacement;
+      ++i;
+    } else {
+      result += text.substr(i, n);
+      i += n;
+    }
+  }
+  return result;
+}
+
 }  // namespace Platform

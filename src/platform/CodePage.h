@@ -15,4 +15,8 @@ std::string utf8ToAnsi(std::string_view text);
 // sequence, or std::string_view::npos when the whole text is well formed.
 size_t invalidUtf8Offset(std::string_view text);
 
+// The text with each byte that does not belong to a well-formed UTF-8
+// sequence replaced by replacement.
+std::string replaceInvalidUtf8(std::string_view text, std::string_view replacement);
+
 }  // namespace Platform

@@ -122,6 +122,28 @@ TEST(CodePageConversion, InvalidBytesAreKeptAndReported) {
       << console;
 }
 
+// Every byte outside a well-formed sequence becomes one U+FFFD; whole
+// sequences around it are kept.
+TEST(CodePageConversion, ShownTextReplacesEachInvalidByte) {
+  const std::string bad = "\xEF\xBF\xBD";
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x8E\xA5", "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x8E\xA5"},
+      {"caf\xE9.dpx", "caf" + bad + ".dpx"},
+      {"end \xE2\x82", "end " + bad + bad},
+      {"\xC0\xAF", bad + bad},
+      {"\xED\xA0\x80x", bad + bad + bad + "x"},
+      {"\xF4\x90\x80\x80", bad + bad + bad + bad},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wellFormedUtf8(c.text), c.shown) << c.text;
+  testing::internal::CaptureStdout();
+  wellFormedUtf8("caf\xE9");
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_NE(console.find("text is not valid UTF-8 (byte 0xe9 at offset 3)"), std::string::npos) << console;
+}
+
 TEST(StringList, ParsesWithAndWithoutFinalSeparator) {
   struct Case {
     std::string text;

@@ -139,6 +139,30 @@ TEST_F(DesktopTest, PostedFunctionsRunOnTheGuiThreadAtTheNextPass) {
   EXPECT_EQ(name.substr(0, name.find('\n')), mWindow->getTitle());
 }
 
+// The window system takes titles as UTF-8: letters outside ASCII reach it
+// as they are, a byte outside UTF-8 (look names come from clips as raw
+// bytes) as U+FFFD instead of cutting the title short.
+TEST_F(DesktopTest, TitlesReachTheWindowSystemAsUtf8) {
+  const std::string id = xWindowId();
+  ASSERT_FALSE(id.empty());
+  const struct {
+    const char* title;
+    const char* shown;
+  } cases[] = {{"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC"},
+               {"Caf\xE9 look", "Caf\xEF\xBF\xBD look"}};
+  for (const auto& c : cases) {
+    mWindow->setTitle(c.title);
+    mApplication->runPasses(1);
+    EXPECT_EQ(mWindow->getTitle(), c.shown);
+    std::string name;
+    EXPECT_TRUE(pumpUntil([&] {
+      name.clear();
+      runProgram({"xdotool", "getwindowname", id}, &name);
+      return name == std::string(c.shown) + "\n";
+    })) << name;
+  }
+}
+
 TEST_F(DesktopTest, ClosingAsksTheMainWindow) {
   mWindow->allowClose = false;
   Platform::postWindowMessage(mWindow->getWindowId(), Platform::WindowMessage::Kind::Close, nullptr);
