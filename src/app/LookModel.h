@@ -253,7 +253,7 @@ class LookModel {
   void setLookInfo(const std::string& note);
   // The note field as the look file stores it (with its terminating zero;
   // empty for a look that never had a note), for the look history to take
-  // a note back with its look.
+  // a note back with its look. While the look is hidden, the hidden look's.
   std::string getLookNoteField();
   void restoreLookNoteField(const std::string& field);
   const std::string& getLookWarning() const { return mLookWarning; }
@@ -322,6 +322,9 @@ class LookModel {
   void clearChangeMarkers();
   // A new look replaces the hidden one: the snapshot no longer counts.
   void endLookHiding();
+  // The note field of the look in the core, which is the default look while
+  // the look is hidden.
+  std::string coreLookNoteField();
   // The bytes of a look file of the look, hidden or not. For a save, the
   // look also forgets the LUT information of a user 3D LUT not in force,
   // which the file leaves out; otherwise nothing of the look changes.
@@ -383,6 +386,7 @@ class LookModel {
   uint32_t mLookDataSize = 0;
   std::shared_ptr<const std::vector<uint16_t>> mLookDataUserLut;
   std::string mLookDataUserLutName;
+  std::string mLookDataNoteField;
   double mCdlMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   double mNormGain[3] = {1, 1, 1};
   double mNormOffset[3] = {0, 0, 0};

@@ -145,6 +145,7 @@ void LookModel::readLookData() {
   mLookDataSize = size;
   mLookDataUserLut = getUserLutTable();
   mLookDataUserLutName = mUserLutName;
+  mLookDataNoteField = coreLookNoteField();
 }
 
 void LookModel::applyLookData() {
@@ -209,7 +210,9 @@ void LookModel::setLookInfo(const std::string& note) {
   mImageCore->lookFile().setLookNote(note.c_str(), static_cast<unsigned>(length));
 }
 
-std::string LookModel::getLookNoteField() {
+std::string LookModel::getLookNoteField() { return mLookHidden ? mLookDataNoteField : coreLookNoteField(); }
+
+std::string LookModel::coreLookNoteField() {
   CameraImageCore::Kova2LookFile& file = mImageCore->lookFile();
   return std::string(file.lookNote(), file.lookNoteLength());
 }

@@ -36,6 +36,14 @@ std::vector<WalkStep> LookWalk::randomSteps(uint32_t seed, size_t count) const {
   return steps;
 }
 
+WalkStep LookWalk::step(const std::string& action, uint32_t choice) {
+  const auto& known = WalkSession::actions();
+  for (size_t i = 0; i < known.size(); ++i) {
+    if (known[i].name == action) return {static_cast<int>(i), choice};
+  }
+  throw std::invalid_argument("no action named " + action);
+}
+
 std::unique_ptr<WalkFailure> LookWalk::runSession(const std::vector<WalkStep>& steps, size_t& index, Report& report,
                                                   std::vector<std::string>* descriptions) {
   WalkSession session(mFixtures, mHome);

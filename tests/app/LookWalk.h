@@ -39,6 +39,8 @@ class LookWalk {
   LookWalk& operator=(const LookWalk&) = delete;
 
   std::vector<WalkStep> randomSteps(uint32_t seed, size_t count) const;
+  // The step of the action with that name, taken with that choice.
+  static WalkStep step(const std::string& action, uint32_t choice = 0);
   Report walk(const std::vector<WalkStep>& steps);
   // Drops steps while the sequence fails the same check (delta debugging),
   // within the time given.

@@ -47,4 +47,26 @@ TEST(LookWalk, ColouristActionsKeepLooksFilesAndTheUnsavedMark) {
   }
 }
 
+// Sequences walks once found failing, replayed as they were shrunk.
+TEST(LookWalk, SequencesOnceFoundFailingHold) {
+  std::string reason;
+  if (!GuiTest::usePrivateDisplay(reason)) GTEST_SKIP() << reason;
+  using AppTest::LookWalk;
+  const std::vector<std::vector<AppTest::WalkStep>> sequences = {
+      // A look saved while hidden, then a still starting a fresh look:
+      // stepping back to the saved look shows it as saved.
+      {LookWalk::step("open look"), LookWalk::step("load user LUT"), LookWalk::step("LOOK off"),
+       LookWalk::step("open sequence", 1), LookWalk::step("open still", 1), LookWalk::step("step backwards"),
+       LookWalk::step("undo")},
+  };
+  LookWalk walk;
+  for (const std::vector<AppTest::WalkStep>& steps : sequences) {
+    const LookWalk::Report report = walk.walk(steps);
+    EXPECT_EQ(report.performed, steps.size()) << walk.describe(steps);
+    for (const LookWalk::Finding& finding : report.findings) {
+      ADD_FAILURE() << finding.failure.check << ": " << finding.failure.detail << "\n" << walk.describe(steps);
+    }
+  }
+}
+
 }  // namespace LookWalkTests
