@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -325,6 +326,11 @@ class LookModel {
   // The note field of the look in the core, which is the default look while
   // the look is hidden.
   std::string coreLookNoteField();
+  // The look in the core, with its note field, becomes the snapshot.
+  void readCoreLookData();
+  // Runs the action with the hidden look in the core, which then holds the
+  // look it showed again.
+  void withHiddenLookInCore(const std::function<void()>& action);
   // The bytes of a look file of the look, hidden or not. For a save, the
   // look also forgets the LUT information of a user 3D LUT not in force,
   // which the file leaves out; otherwise nothing of the look changes.

@@ -166,28 +166,9 @@ std::vector<char> LookModel::lookFileData(bool forSave) {
   return buffer;
 }
 
-// The core holds the default look while the look is hidden: it takes the
-// hidden look for the write and then the shown one again, so its nodes end
-// as they began and the derived data stay current.
 std::vector<char> LookModel::hiddenLookFileData(bool forSave) {
-  unsigned size = 0;
-  int code = mImageCore->getLookDataSize(false, size);
-  std::vector<uint8_t> shown(size);
-  if (code == 0) code = mImageCore->writeLookFile(shown.data(), false);
-  if (code != 0) throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
   std::vector<char> buffer;
-  try {
-    code = mImageCore->readLookFile(mLookData.data(), mLookDataSize);
-    if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
-    buffer = lookFileData(forSave);
-  } catch (const ErrorValue&) {
-    mImageCore->readLookFile(shown.data(), size);
-    recordNodeCounters();
-    throw;
-  }
-  code = mImageCore->readLookFile(shown.data(), size);
-  recordNodeCounters();
-  if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
+  withHiddenLookInCore([&] { buffer = lookFileData(forSave); });
   return buffer;
 }
 

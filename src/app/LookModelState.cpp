@@ -130,6 +130,12 @@ void LookModel::resetVideoLook(bool flag) {
 }
 
 void LookModel::readLookData() {
+  readCoreLookData();
+  mLookDataUserLut = getUserLutTable();
+  mLookDataUserLutName = mUserLutName;
+}
+
+void LookModel::readCoreLookData() {
   unsigned size = 0;
   int code = mImageCore->getLookDataSize(false, size);
   if (code != 0) {
@@ -143,9 +149,30 @@ void LookModel::readLookData() {
   }
   mLookData.swap(data);
   mLookDataSize = size;
-  mLookDataUserLut = getUserLutTable();
-  mLookDataUserLutName = mUserLutName;
   mLookDataNoteField = coreLookNoteField();
+}
+
+// The core holds the default look while the look is hidden: it takes the
+// hidden look for the action and then the shown one again, so its nodes end
+// as they began and the derived data stay current.
+void LookModel::withHiddenLookInCore(const std::function<void()>& action) {
+  unsigned size = 0;
+  int code = mImageCore->getLookDataSize(false, size);
+  std::vector<uint8_t> shown(size);
+  if (code == 0) code = mImageCore->writeLookFile(shown.data(), false);
+  if (code != 0) throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
+  try {
+    code = mImageCore->readLookFile(mLookData.data(), mLookDataSize);
+    if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
+    action();
+  } catch (const ErrorValue&) {
+    mImageCore->readLookFile(shown.data(), size);
+    recordNodeCounters();
+    throw;
+  }
+  code = mImageCore->readLookFile(shown.data(), size);
+  recordNodeCounters();
+  if (code != 0) throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
 }
 
 void LookModel::applyLookData() {
@@ -200,14 +227,26 @@ void LookModel::endLookHiding() {
   lookShownAgain();
 }
 
-std::string LookModel::getLookInfo() { return mImageCore->lookFile().lookNote(); }
+std::string LookModel::getLookInfo() {
+  return mLookHidden ? std::string(mLookDataNoteField.c_str()) : std::string(mImageCore->lookFile().lookNote());
+}
 
+// A note written while the look is hidden is the hidden look's; the default
+// look shown meanwhile keeps its own.
 void LookModel::setLookInfo(const std::string& note) {
   const size_t length = std::strlen(note.c_str()) + 1;
   if (length > CameraImageCore::Kova2LookFile::kNoteField) {
     throw ErrorValue("The look note is longer than %u bytes.", CameraImageCore::Kova2LookFile::kNoteField - 1);
   }
-  mImageCore->lookFile().setLookNote(note.c_str(), static_cast<unsigned>(length));
+  auto setNote = [&] { mImageCore->lookFile().setLookNote(note.c_str(), static_cast<unsigned>(length)); };
+  if (!mLookHidden) {
+    setNote();
+    return;
+  }
+  withHiddenLookInCore([&] {
+    setNote();
+    readCoreLookData();
+  });
 }
 
 std::string LookModel::getLookNoteField() { return mLookHidden ? mLookDataNoteField : coreLookNoteField(); }

@@ -23,6 +23,7 @@
 #include "app/DiscardChangesDialog.h"
 #include "app/FileSystem.h"
 #include "app/LookCommands.h"
+#include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/Lut3dTab.h"
@@ -30,6 +31,7 @@
 #include "app/MainWindow.h"
 #include "app/Viewer.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
 #include "gui/ApplicationWindows.h"
@@ -38,6 +40,7 @@
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
+#include "gui/MultilineTextField.h"
 #include "gui/Settings.h"
 #include "guicomponents/FileSystemItem.h"
 #include "support/ExternalProgram.h"
@@ -144,6 +147,7 @@ class LookSaveWindowTest : public CommandsFixture {
 
   std::string folder;
   std::string questionText;
+  std::string shownNote;
 };
 
 // LOOK off shows the picture without the look: the look stays unchanged and
@@ -304,6 +308,48 @@ TEST_F(LookSaveWindowTest, UndoWhileTheLookIsHiddenShowsTheLook) {
   ASSERT_NO_FATAL_FAILURE(clickButton(look));
   EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
   EXPECT_FALSE(model().isModified());
+}
+
+// The look information shows and takes the note of the look, also while
+// the picture is shown without it: a note written then is the look's, marked
+// unsaved, written by a save and still there when the look is shown again.
+TEST_F(LookSaveWindowTest, ANoteWrittenWhileTheLookIsHiddenIsTheLooks) {
+  const std::string graded = writeLook("graded.kvl", 1.3);
+  window->applyLookFile(graded);
+  LMR::LookInformationDialog& information = *window->getDialogs()->getLookInformationDialog();
+  auto writeNote = [&](const std::string& note) {
+    window->getDialogs()->showLookInformation();
+    ASSERT_TRUE(pumpUntil([&] { return information.isVisible(); }));
+    shownNote = information.getNoteField()->getText();
+    information.getNoteField()->setText(note);
+    information.accept();
+    application->runPasses(1);
+  };
+  auto savedNote = [&] {
+    LMR::LookModel saved;
+    saved.loadLookFile(graded);
+    return saved.getLookInfo();
+  };
+  ASSERT_NO_FATAL_FAILURE(writeNote("Day 2"));
+  ASSERT_TRUE(window->getMainMenu()->saveLook());
+  ASSERT_EQ(savedNote(), "Day 2");
+
+  Gui::Button& look = *toolbar().getLookButton();
+  ASSERT_NO_FATAL_FAILURE(clickButton(look));
+  ASSERT_TRUE(model().isLookHidden());
+  ASSERT_NO_FATAL_FAILURE(writeNote("Day 3"));
+  EXPECT_EQ(shownNote, "Day 2");
+  EXPECT_TRUE(titleMarked());
+  ASSERT_TRUE(window->getMainMenu()->saveLook());
+  EXPECT_EQ(savedNote(), "Day 3");
+  application->runPasses(1);
+  EXPECT_FALSE(titleMarked());
+
+  ASSERT_NO_FATAL_FAILURE(writeNote("Day 4"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(look));
+  EXPECT_EQ(model().getLookInfo(), "Day 4");
+  EXPECT_TRUE(titleMarked());
+  EXPECT_EQ(savedNote(), "Day 3");
 }
 
 // A clip's recorded look name is never a path: Ctrl+S and the Save of the
