@@ -149,12 +149,10 @@ void ClipLooks::applyClipLookFromLibrary(Gui::TreeItem* item) {
   LookModel& model = *mWindow.getLookModel();
   if (!model.isModified()) {
     mWindow.setDemoLookSelected(false);
-    model.resetVideoLook(false);
     if (dpx) {
-      mWindow.getMainMenu()->clearLookFileName();
-      model.setModified(false);
-      mWindow.setMenusEnabled(true);
+      mCommands.discardLookChanges();
     } else {
+      model.resetVideoLook(false);
       loadCurrentClipLook();
     }
     mWindow.updateLookTitle();
@@ -193,12 +191,8 @@ void ClipLooks::applyDpxClipLook(const std::string& path) {
 // A look the model cannot reset is shown and then discarded.
 void ClipLooks::startDpxClipLook(const std::string& path) {
   try {
-    LookModel& model = *mWindow.getLookModel();
-    model.resetVideoLook(false);
-    mWindow.getMainMenu()->clearLookFileName();
-    model.setModified(false);
-    mWindow.setMenusEnabled(true);
-    model.checkClipLook(*clipInfoOf(path));
+    mCommands.discardLookChanges();
+    mWindow.getLookModel()->checkClipLook(*clipInfoOf(path));
     if (LookFileSystem* library = mWindow.getLookFileSystem()) library->getTree()->clearSelection();
   } catch (const ErrorValue& error) {
     mWindow.showErrorMessage(error.message);

@@ -257,11 +257,14 @@ void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
   mDiscardDialog->centerInWindow();
 }
 
+// The fresh look is a look of its own: changes are marked against it, and
+// a step back from its first edit comes back to it, not to the look before.
 void LookCommands::discardLookChanges() {
   mWindow.getLookModel()->resetVideoLook(false);
   mWindow.getMainMenu()->clearLookFileName();
   mWindow.getLookModel()->setModified(false);
   mWindow.setMenusEnabled(true);
+  takeReferenceLook();
 }
 
 void LookCommands::saveLook() { mWindow.getMainMenu()->saveLook(); }

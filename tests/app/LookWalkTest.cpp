@@ -58,6 +58,10 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       {LookWalk::step("open look"), LookWalk::step("load user LUT"), LookWalk::step("LOOK off"),
        LookWalk::step("open sequence", 1), LookWalk::step("open still", 1), LookWalk::step("step backwards"),
        LookWalk::step("undo")},
+      // A still's fresh look, edited, stepped back to and saved: the edit
+      // belongs to the saved file too, not to the look before the still.
+      {LookWalk::step("open still"), LookWalk::step("video look", 6), LookWalk::step("step backwards"),
+       LookWalk::step("save", 1), LookWalk::step("edit CDL", 38), LookWalk::step("step backwards")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {
