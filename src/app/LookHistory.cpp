@@ -1,5 +1,6 @@
 #include "app/LookHistory.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/LookModel.h"
@@ -35,6 +36,12 @@ const char kToggle[] = "mMenuItemToggle";
 LookModel::Rgb triple(const LookSnapshot& look, size_t first) {
   return {look.values[first], look.values[first + 1], look.values[first + 2]};
 }
+
+bool sameLook(const LookSnapshot& a, const LookSnapshot& b) {
+  return a.values == b.values && a.userLutName == b.userLutName && a.userLut == b.userLut;
+}
+
+bool untitled(const LookFileRef& file) { return file.path.empty() && file.clipLookName.empty(); }
 
 }  // namespace
 
@@ -109,12 +116,22 @@ void LookHistory::takeLookFile(LookFileRef file) {
 
 // A look that still belongs to the current record stays with it; a look
 // opened or started begins a record of its own.
-std::shared_ptr<LookFileState> LookHistory::noteLookFile() {
+std::shared_ptr<LookFileState> LookHistory::noteLookFile(const LookSnapshot& look) {
   LookFileRef file = readLookFile();
-  if (!stillCurrentLookFile(file)) startLookFile();
+  if (!stillCurrentLookFile(file) && !continuesUntitledLook(file, look)) startLookFile();
+  mLookReplaced = false;
   mLookFile->reference = mReferenceLook;
   takeLookFile(std::move(file));
   return mLookFile;
+}
+
+// An untitled look that another untitled look alike took the place of before
+// any step of its own changed it (the new look the program starts with, a
+// still's fresh look over it) is the same look to the user: a save names both.
+bool LookHistory::continuesUntitledLook(const LookFileRef& file, const LookSnapshot& look) const {
+  if (!mLookFile || !untitled(mLookFile->file) || !untitled(file)) return false;
+  return std::all_of(mSnapshots.begin(), mSnapshots.end(),
+                     [&](const LookSnapshot& step) { return step.lookFile != mLookFile || sameLook(step, look); });
 }
 
 void LookHistory::refreshLookFile() {
@@ -153,7 +170,7 @@ void LookHistory::shareWithSamePath() {
 
 void LookHistory::append() {
   LookSnapshot look = read(mModel);
-  look.lookFile = noteLookFile();
+  look.lookFile = noteLookFile(look);
   log("MainWindow::setLookModelInList()", false);
   mSnapshots.push_back(std::move(look));
   for (mPosition = 1; mPosition <= mSnapshots.size(); ++mPosition)

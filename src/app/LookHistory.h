@@ -104,7 +104,8 @@ class LookHistory {
   LookFileRef readLookFile() const;
   // The file of the look being appended: the current one while the look
   // still belongs to it (or to the same path), else a new one.
-  std::shared_ptr<LookFileState> noteLookFile();
+  std::shared_ptr<LookFileState> noteLookFile(const LookSnapshot& look);
+  bool continuesUntitledLook(const LookFileRef& file, const LookSnapshot& look) const;
   // The look on screen still belongs to the current file record: nothing
   // replaced it, and its file was not changed but by a save or rename.
   bool stillCurrentLookFile(const LookFileRef& file) const;

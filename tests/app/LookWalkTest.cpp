@@ -62,6 +62,8 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       // belongs to the saved file too, not to the look before the still.
       {LookWalk::step("open still"), LookWalk::step("video look", 6), LookWalk::step("step backwards"),
        LookWalk::step("save", 1), LookWalk::step("edit CDL", 38), LookWalk::step("step backwards")},
+      {LookWalk::step("video look", 13), LookWalk::step("step backwards"), LookWalk::step("step backwards"),
+       LookWalk::step("save", 1), LookWalk::step("open clip", 1), LookWalk::step("step backwards")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -69,9 +69,20 @@ void WalkModel::settle(const WalkLook& current, const std::string& path) {
   file = path;
   changedOutside.erase(path);
   if (!path.empty()) fileLooks[path] = current;
-  documents.push_back({path, current});
-  document = documents.size() - 1;
+  if (!continuesUntitled(current, path)) {
+    documents.push_back({path, current});
+    document = documents.size() - 1;
+  }
   remember();
+}
+
+// An untitled look taken over by an untitled look alike before any change
+// of its own is one look to the user.
+bool WalkModel::continuesUntitled(const WalkLook& current, const std::string& path) const {
+  if (!path.empty() || documents.empty() || !documents[document].file.empty()) return false;
+  return std::all_of(history.begin(), history.end(), [&](const Entry& entry) {
+    return entry.document != document || sameLook({entry.snapshot, {}}, {current.snapshot, {}});
+  });
 }
 
 void WalkModel::savedTo(const std::string& path) {

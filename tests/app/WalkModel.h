@@ -70,6 +70,7 @@ struct WalkModel {
   // A look that was loaded or started: nothing unsaved, a document of its
   // own.
   void settle(const WalkLook& current, const std::string& path);
+  bool continuesUntitled(const WalkLook& current, const std::string& path) const;
   // The look as it is now is a step of the history.
   void remember() { history.push_back({look.snapshot, document}); }
   // The look was written to path, which it belongs to from now on; a look

@@ -185,7 +185,7 @@ void WalkSession::startProgram() {
   mModel.userLut = false;
   mModel.history.clear();
   // The program takes the look it starts with into the history and then
-  // starts a new look from it: two looks, alike, the first never named.
+  // starts a new look from it: two steps alike of one untitled look.
   mModel.settle(mDefaultLook, "");
   mModel.settle(mDefaultLook, "");
   mModel.files = sandboxFiles();
