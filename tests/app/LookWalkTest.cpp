@@ -64,6 +64,10 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
        LookWalk::step("save", 1), LookWalk::step("edit CDL", 38), LookWalk::step("step backwards")},
       {LookWalk::step("video look", 13), LookWalk::step("step backwards"), LookWalk::step("step backwards"),
        LookWalk::step("save", 1), LookWalk::step("open clip", 1), LookWalk::step("step backwards")},
+      {LookWalk::step("video look", 5), LookWalk::step("undo"), LookWalk::step("open sequence", 1),
+       LookWalk::step("save", 1), LookWalk::step("step backwards")},
+      {LookWalk::step("open clip", 1), LookWalk::step("close"), LookWalk::step("edit CDL", 4),
+       LookWalk::step("step backwards")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -80,9 +80,12 @@ void WalkModel::settle(const WalkLook& current, const std::string& path) {
 // of its own is one look to the user.
 bool WalkModel::continuesUntitled(const WalkLook& current, const std::string& path) const {
   if (!path.empty() || documents.empty() || !documents[document].file.empty()) return false;
-  return std::all_of(history.begin(), history.end(), [&](const Entry& entry) {
-    return entry.document != document || sameLook({entry.snapshot, {}}, {current.snapshot, {}});
-  });
+  // A program started again has a history of its own.
+  const auto ofDocument = [&](const Entry& entry) { return entry.document == document; };
+  return std::any_of(history.begin(), history.end(), ofDocument) &&
+         std::all_of(history.begin(), history.end(), [&](const Entry& entry) {
+           return !ofDocument(entry) || sameLook({entry.snapshot, {}}, {current.snapshot, {}});
+         });
 }
 
 void WalkModel::savedTo(const std::string& path) {

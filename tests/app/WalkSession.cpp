@@ -384,7 +384,10 @@ void WalkSession::takeDefaultOrKeep() {
   if (!mModel.lookShown && mWindow->getViewerToolbar()->isLookActive()) mModel.lookShown = true;
   if (mModel.lookShown) {
     const WalkLook shown = programLook();
-    if (sameLook(shown, mModel.look) && mWindow->getLookFileName() == mModel.file) return;
+    // A look with a file kept as it was; an untitled one alike is a fresh
+    // look all the same, which continues the untitled look only when that
+    // never changed.
+    if (!mModel.file.empty() && sameLook(shown, mModel.look) && mWindow->getLookFileName() == mModel.file) return;
     if (!sameLook(shown, mDefaultLook)) fail("look", "the look became neither the default nor stayed as it was");
     mModel.userLut = false;
     mModel.settle(mDefaultLook, "");
