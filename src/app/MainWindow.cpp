@@ -66,13 +66,15 @@ MainWindow::MainWindow(Gui::Application* application)
 // The playback worker goes before the viewer it asks and the images it
 // renders into, the viewer before the pool its frames return to.
 MainWindow::~MainWindow() {
-  mAlive.reset();
   mDialogs->destroy();
   mExportLutDialog.reset();
   mPlayback->stopThread();
   // Nothing posts to the metadata worker any more; it goes before the panel
   // its rows are for.
   if (mMetaData) mMetaData->stopThread();
+  // Work posted for the window is dropped from here on. Only now: the
+  // playback worker copies the token while it runs.
+  mAlive.reset();
   // The library's tiles withdraw their requests from the look preview thread.
   mLookLibrary.reset();
   mLookPreviewThread.reset();

@@ -29,13 +29,14 @@ MetaDataThread::MetaDataThread(sefra::Gpu*, MetaDataPanel* panel)
 }
 
 // Lists still on their way to the GUI thread are dropped with the token, so
-// the panel may go right after this thread.
+// the panel may go right after this thread. The token goes once the worker,
+// which copies it, has ended.
 MetaDataThread::~MetaDataThread() {
-  mAlive.reset();
   mStop = true;
   mQueue.clear();
   mQueue.push(std::make_unique<Gui::Thread::Message>(kQuit), 1, true);
   join();
+  mAlive.reset();
 }
 
 // ---- posting operations (any thread) ----
