@@ -113,6 +113,9 @@ class Object : public boost::signals2::trackable {
   // accepts it (instantiated for mouse and key events).
   template <typename EventType>
   void forwardToChildren(EventType& event, void (Object::*handler)(EventType&));
+  // The children from first up to last, each moved to its place; the ones
+  // shouldDrawChild refuses are left out.
+  void drawChildren(std::list<Object*>::const_iterator first, std::list<Object*>::const_iterator last);
 
  private:
   void shiftDescendants(int dx, int dy);
