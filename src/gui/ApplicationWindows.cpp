@@ -87,6 +87,7 @@ void ApplicationWindows::runPasses(int passes) {
     sefra::GlTurn turn;
     processMessages();
     RedrawRequest::take();
+    RedrawRequest::markStillChanged();
     drawMainWindow();
   }
 }

@@ -54,6 +54,9 @@ class Object : public boost::signals2::trackable {
   // returns the height.
   virtual int getWindowRect(int& x, int& y, int& width, int& height) const;
   virtual bool shouldDrawChild(Object* child) const;
+  // Whether drawing the object paints every pixel of its rectangle opaquely,
+  // whatever lay there before.
+  virtual bool coversItsRectangle() const { return false; }
   // The alpha the object's children start their drawing with: the parent's,
   // so that a faded container fades its whole subtree.
   virtual float getDrawingOpacity() const;

@@ -186,9 +186,24 @@ bool Window::drawAroundLiveParts(std::list<Object*>::const_iterator firstLive) {
     drawStillParts(firstLive);
     mStillParts->drawn();
   }
-  layer.present();
+  presentStillParts(**firstLive);
   drawChildren(firstLive, mChildren.end());
   return true;
+}
+
+// Under a live part that paints all of its rectangle nothing need be copied.
+void Window::presentStillParts(const Object& firstLive) {
+  sefra::OffscreenLayer& layer = mStillParts->getLayer();
+  if (!firstLive.coversItsRectangle()) {
+    layer.present();
+    return;
+  }
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  firstLive.getWindowRect(x, y, width, height);
+  layer.presentAround(x, y, width, height);
 }
 
 // As drawEntireObjectEvent draws the window, up to the first live part.

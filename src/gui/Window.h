@@ -190,6 +190,7 @@ class Window : public Object {
   std::list<Object*>::const_iterator findFirstLivePart() const;
   bool drawAroundLiveParts(std::list<Object*>::const_iterator firstLive);
   void drawStillParts(std::list<Object*>::const_iterator firstLive);
+  void presentStillParts(const Object& firstLive);
   template <typename EventType>
   void routeEvent(EventType& event, int mask, void (Object::*handler)(EventType&));
 

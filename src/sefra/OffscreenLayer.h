@@ -30,12 +30,17 @@ class OffscreenLayer {
    private:
     int32_t mPrevious = 0;
   };
-  // Copies the whole picture to the origin of the bound draw frame buffer,
-  // whatever the scissor box.
+  // Copies the whole picture onto the bound draw frame buffer, pixel for
+  // pixel, whatever the scissor box and the matrices.
   void present() const;
+  // The same but for the rectangle given (window pixels from the bottom
+  // left), which the caller paints over anyway.
+  void presentAround(int32_t x, int32_t y, int32_t width, int32_t height) const;
 
  private:
   void release();
+  // Quads of the picture onto the same pixels, each given as x0, y0, x1, y1.
+  void copyRectangles(const int32_t (*rectangles)[4], int count) const;
 
   uint32_t mTexture = 0;
   uint32_t mFramebuffer = 0;

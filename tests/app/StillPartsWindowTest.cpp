@@ -14,6 +14,7 @@
 #include "app/ViewerToolbar.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Label.h"
+#include "gui/RedrawRequest.h"
 #include "support/ExternalProgram.h"
 
 namespace StillPartsWindowTests {
@@ -51,10 +52,17 @@ class StillPartsWindowTest : public PlayerToolbarFixture {
 
   WindowDrawnWholeOnRequest& switchable() { return static_cast<WindowDrawnWholeOnRequest&>(*window); }
 
+  // A pass of the program's loop that draws a frame, as a new frame of the
+  // viewer makes it draw.
+  void drawLive() {
+    Gui::RedrawRequest::requestLive();
+    application->runPass();
+  }
+
   // The frame on screen once the still parts have settled; it must show
   // them from their kept picture.
   std::string keptFrame(const std::string& name) {
-    application->runPasses(3);
+    for (int pass = 0; pass < 3; ++pass) drawLive();
     EXPECT_TRUE(window->showedKeptStillParts()) << name;
     return importWindow(name + "-kept");
   }
@@ -62,7 +70,7 @@ class StillPartsWindowTest : public PlayerToolbarFixture {
   // The next frame drawn whole, straight onto the window.
   std::string wholeFrame(const std::string& name) {
     switchable().drawWhole = true;
-    application->runPasses(1);
+    drawLive();
     switchable().drawWhole = false;
     EXPECT_FALSE(window->showedKeptStillParts()) << name;
     return importWindow(name + "-whole");
