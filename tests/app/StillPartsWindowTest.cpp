@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,10 +60,14 @@ class StillPartsWindowTest : public PlayerToolbarFixture {
     application->runPass();
   }
 
-  // The frame on screen once the still parts have settled; it must show
-  // them from their kept picture.
+  // The frame on screen once the still parts have settled (work of the
+  // window's threads, such as a folder scan, may still change them); it
+  // must show them from their kept picture.
   std::string keptFrame(const std::string& name) {
-    for (int pass = 0; pass < 3; ++pass) drawLive();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+      drawLive();
+    } while (!window->showedKeptStillParts() && std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(window->showedKeptStillParts()) << name;
     return importWindow(name + "-kept");
   }
