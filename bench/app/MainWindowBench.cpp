@@ -224,7 +224,8 @@ void BM_TexSubImageSameBytes(benchmark::State& state) {
 BENCHMARK(BM_TexSubImageSameBytes)->Unit(benchmark::kMillisecond);
 
 // Plays the clip at "Off" in the shown window, looping. One iteration is one
-// pass of the message loop; a frame counts as shown when the viewer holds a
+// pass of the message loop as the program runs it (drawing what changed,
+// then waiting for work); a frame counts as shown when the viewer holds a
 // frame number it did not hold after the pass before.
 void playInTheWindow(benchmark::State& state, const std::string& clip) {
   Program& program = Program::get();
@@ -239,7 +240,9 @@ void playInTheWindow(benchmark::State& state, const std::string& clip) {
   int64_t shown = 0;
   const std::clock_t cpuStart = std::clock();
   for (auto _ : state) {
-    program.loop().runPasses(1);
+    const auto passStart = std::chrono::steady_clock::now();
+    program.loop().runPass();
+    program.loop().waitForWork(passStart);
     const std::shared_ptr<GuiComponents::Image> image = window.getViewer()->getImage();
     if (image && image->getFrameNumber() != last) {
       last = image->getFrameNumber();

@@ -18,6 +18,7 @@
 #include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReaderRegistry.h"
+#include "gui/RedrawRequest.h"
 #include "guicomponents/InfoOverlay.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
@@ -34,7 +35,8 @@ ClipState::~ClipState() = default;
 // finds it gone and is dropped.
 void ClipState::connectPlaybackThread() {
   PlaybackThread& playback = *mWindow.getPlaybackThread();
-  playback.aboutToRender.connect([this] { mWindow.postWhileAlive([this] { leavePictraForClip(); }); });
+  // Raised for every frame, which mostly leaves the window as it is.
+  playback.aboutToRender.connect([this] { mWindow.postLiveWhileAlive([this] { leavePictraForClip(); }); });
   playback.refreshed.connect([this] { mWindow.postWhileAlive([this] { usePreviewImage(); }); });
   playback.encodingChecked.connect([this](bool logEncoded, bool rec709) {
     mWindow.postWhileAlive([this, logEncoded, rec709] { applyClipLockState(logEncoded, rec709); });
@@ -103,6 +105,8 @@ void ClipState::showRefusedClipNotice(const std::string& reason) {
 void ClipState::leavePictraForClip() {
   Viewer& viewer = *mWindow.getViewer();
   if (!viewer.isPictraShown()) return;
+  // The menu and the look's lock change, which the window keeps drawn.
+  Gui::RedrawRequest::markStillChanged();
   viewer.setPictraShown(false);
   mWindow.getMainMenu()->resetPictraItemText();
   applyClipLockState(mClipLookEditable, mClipIsRec709);

@@ -98,6 +98,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void showErrorMessage(const std::string& text);
   Gui::GuiMessageBox* getMessageBox() const { return mMessageBox.get(); }
   void drawEvent() override;
+  // The viewer and the player toolbar change with every frame played.
+  bool isLivePart(const Gui::Object* child) const override;
   // With unsaved look changes not yet answered for, asks what becomes of
   // them and keeps the window open; otherwise stores the window geometry in
   // the settings and writes the settings file.
@@ -235,6 +237,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // Runs the function from the message loop, unless the window is gone by
   // then.
   void postWhileAlive(std::function<void()> function);
+  // The same for work that changes only what the window draws afresh.
+  void postLiveWhileAlive(std::function<void()> function);
 
   // Preferences, colour management and look loading. The slots answer the
   // preferences dialog and the look model; failures of a look load are

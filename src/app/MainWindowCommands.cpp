@@ -21,11 +21,22 @@
 
 namespace LMR {
 
-void MainWindow::postWhileAlive(std::function<void()> function) {
-  std::weak_ptr<bool> alive = mAlive;
-  postToGuiThread([alive, function] {
+namespace {
+
+std::function<void()> whileAlive(std::weak_ptr<bool> alive, std::function<void()> function) {
+  return [alive, function] {
     if (alive.lock()) function();
-  });
+  };
+}
+
+}  // namespace
+
+void MainWindow::postWhileAlive(std::function<void()> function) {
+  postToGuiThread(whileAlive(mAlive, std::move(function)));
+}
+
+void MainWindow::postLiveWhileAlive(std::function<void()> function) {
+  postLiveToGuiThread(whileAlive(mAlive, std::move(function)));
 }
 
 Gui::GuiMessageBox& MainWindow::showMessage(const std::string& title, const std::string& text, bool warningIcon) {

@@ -130,6 +130,10 @@ void MainWindow::keyPressEvent(Gui::KeyEvent& event) {
   }
 }
 
+bool MainWindow::isLivePart(const Gui::Object* child) const {
+  return child == mViewer.get() || child == mPlayerToolbar.get();
+}
+
 void MainWindow::drawEvent() { sefra::draw::clear(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey, 1.0f); }
 
 // A failure to write the settings is reported by the store and does not keep

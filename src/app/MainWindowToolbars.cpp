@@ -16,8 +16,13 @@
 
 namespace LMR {
 
+// The viewer moves behind the toolbar above it in the drawing order (they do
+// not overlap), so that the toolbar is among the parts the window keeps drawn
+// while the viewer plays; the viewer stays the first part drawn afresh.
 void MainWindow::createToolbars() {
   mViewerToolbar = std::make_unique<ViewerToolbar>(*mViewer, *this);
+  removeChild(mViewer.get());
+  addChild(mViewer.get());
   mPlayerToolbar = std::make_unique<PlayerToolbar>(this, getPlaybackThread());
 }
 

@@ -123,13 +123,14 @@ Gui::Label* PlayerToolbar::makeRightAlignedLabel(const std::string& widestText) 
 template <class Slot>
 void PlayerToolbar::postToGui(Slot slot) {
   const std::weak_ptr<bool> alive = mAlive;
-  mGuiWindow->postToGuiThread([alive, slot] {
+  mGuiWindow->postLiveToGuiThread([alive, slot] {
     if (alive.lock()) slot();
   });
 }
 
 // The playback thread raises its reports on its worker; the slots touch
 // widgets, so they run on the GUI thread, in the order they were raised.
+// They change only the toolbar, which the window draws afresh every frame.
 void PlayerToolbar::connectPlaybackThread() {
   PlaybackThread& playback = *mPlaybackThread;
   mPlaybackConnections.emplace_back(playback.framePositionChanged.connect(

@@ -87,6 +87,7 @@ void ApplicationWindows::runPasses(int passes) {
     sefra::GlTurn turn;
     processMessages();
     RedrawRequest::take();
+    RedrawRequest::markStillChanged();
     drawMainWindow();
   }
 }
@@ -137,7 +138,15 @@ bool ApplicationWindows::processMessages() {
   return any;
 }
 
+// Every message may change what the still parts show, bar the wake-up of a
+// redraw request, the title (the desktop draws it) and work that says it
+// changes only the live parts.
 void ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
+  const bool live =
+      message.kind == Platform::WindowMessage::Kind::None || message.kind == Platform::WindowMessage::Kind::ApplyTitle ||
+      (message.kind == Platform::WindowMessage::Kind::PostedFunction && message.data &&
+       static_cast<std::function<void()>*>(message.data)->target<RedrawRequest::LiveFunction>() != nullptr);
+  if (!live) RedrawRequest::markStillChanged();
   auto found = mWindows.find(message.windowId);
   WindowWindows* window = found != mWindows.end() ? found->second : mMainWindow;
   if (window) {

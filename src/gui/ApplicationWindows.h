@@ -50,7 +50,8 @@ class ApplicationWindows : public Application {
   // request arrives. Messages end either wait at once.
   void waitForWork(std::chrono::steady_clock::time_point passStart);
   // At most the given number of loop passes, fewer when a quit is requested,
-  // each drawing a frame: for callers that changed the picture directly.
+  // each drawing a whole frame: for callers that changed the picture
+  // directly, past the change marks.
   void runPasses(int passes);
   // Drains the pending messages once, without drawing; true when there were
   // any.

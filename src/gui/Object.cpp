@@ -218,17 +218,22 @@ void Object::drawBackgroundEvent() {
 
 void Object::drawChildrenEvent() {
   try {
-    for (Object* child : mChildren) {
-      if (!shouldDrawChild(child)) continue;
-      sefra::scoped_matrix matrix;
-      sefra::draw::translate(static_cast<float>(child->getX(false)), static_cast<float>(child->getY(false)));
-      child->drawEntireObjectEvent();
-    }
+    drawChildren(mChildren.begin(), mChildren.end());
   } catch (...) {
     if (mClipping) mWindow->popClipRect();
     throw;
   }
   if (mClipping) mWindow->popClipRect();
+}
+
+void Object::drawChildren(std::list<Object*>::const_iterator first, std::list<Object*>::const_iterator last) {
+  for (; first != last; ++first) {
+    Object* child = *first;
+    if (!shouldDrawChild(child)) continue;
+    sefra::scoped_matrix matrix;
+    sefra::draw::translate(static_cast<float>(child->getX(false)), static_cast<float>(child->getY(false)));
+    child->drawEntireObjectEvent();
+  }
 }
 
 int Object::getWindowRect(int& x, int& y, int& width, int& height) const {

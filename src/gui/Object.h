@@ -54,6 +54,9 @@ class Object : public boost::signals2::trackable {
   // returns the height.
   virtual int getWindowRect(int& x, int& y, int& width, int& height) const;
   virtual bool shouldDrawChild(Object* child) const;
+  // Whether drawing the object paints every pixel of its rectangle opaquely,
+  // whatever lay there before.
+  virtual bool coversItsRectangle() const { return false; }
   // The alpha the object's children start their drawing with: the parent's,
   // so that a faded container fades its whole subtree.
   virtual float getDrawingOpacity() const;
@@ -113,6 +116,9 @@ class Object : public boost::signals2::trackable {
   // accepts it (instantiated for mouse and key events).
   template <typename EventType>
   void forwardToChildren(EventType& event, void (Object::*handler)(EventType&));
+  // The children from first up to last, each moved to its place; the ones
+  // shouldDrawChild refuses are left out.
+  void drawChildren(std::list<Object*>::const_iterator first, std::list<Object*>::const_iterator last);
 
  private:
   void shiftDescendants(int dx, int dy);

@@ -10,13 +10,21 @@ namespace {
 
 std::atomic<bool> gRequested{false};
 std::atomic<bool> gLoopIdle{false};
+// Set from the start: the first frame draws everything.
+std::atomic<bool> gStillChanged{true};
+thread_local int tLiveScopes = 0;
 
 }  // namespace
+
+void RedrawRequest::request() {
+  if (tLiveScopes == 0) markStillChanged();
+  requestLive();
+}
 
 // The two flags are set and read in opposite orders on the two sides, so
 // either the requester sees the loop idle and wakes it, or the loop sees the
 // request before it starts to wait.
-void RedrawRequest::request() {
+void RedrawRequest::requestLive() {
   if (gRequested.exchange(true)) return;
   if (gLoopIdle.load()) Platform::postWindowMessage(0, Platform::WindowMessage::Kind::None, nullptr);
 }
@@ -29,6 +37,19 @@ void RedrawRequest::waitIdle(int milliseconds) {
   gLoopIdle.store(true);
   if (!gRequested.load()) Platform::waitForWindowMessage(milliseconds);
   gLoopIdle.store(false);
+}
+
+void RedrawRequest::markStillChanged() { gStillChanged.store(true); }
+
+bool RedrawRequest::takeStillChange() { return gStillChanged.exchange(false); }
+
+RedrawRequest::LiveScope::LiveScope() { ++tLiveScopes; }
+
+RedrawRequest::LiveScope::~LiveScope() { --tLiveScopes; }
+
+void RedrawRequest::LiveFunction::operator()() const {
+  LiveScope scope;
+  body();
 }
 
 }  // namespace Gui

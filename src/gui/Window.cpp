@@ -4,14 +4,19 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "base/ErrorValue.h"
 #include "base/HighPerfTimer.h"
+#include "base/LogFrontEnds.h"
 #include "gui/Application.h"
 #include "gui/ContextMenu.h"
 #include "gui/GrabObserver.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
+#include "gui/RedrawRequest.h"
 #include "gui/Resource.h"
+#include "gui/StillParts.h"
 #include "sefra/Draw.h"
+#include "sefra/OffscreenLayer.h"
 
 namespace Gui {
 
@@ -53,6 +58,7 @@ void Window::ClippingStack::pop() {
 Window::Window(Application* application)
     : Object(application),
       mClippingStack(std::make_unique<ClippingStack>()),
+      mStillParts(std::make_unique<StillParts>()),
       mDoubleClickTimer(std::make_unique<Kova::HighPerfTimer>()) {
   mName = "Window";
   mWindow = this;
@@ -152,9 +158,77 @@ ResourceEntry* Window::findResource(const std::string& name) {
 }
 
 void Window::drawWindow() {
-  drawEntireObjectEvent();
+  const auto firstLive = findFirstLivePart();
+  if (firstLive == mChildren.end()) {
+    mStillParts->forget();
+    drawEntireObjectEvent();
+  } else if (!drawAroundLiveParts(firstLive)) {
+    drawEntireObjectEvent();
+    mStillParts->drawn();
+  }
   std::lock_guard<std::mutex> lock(mOverlayMutex);
   for (Object* overlay : mOverlays) overlay->drawOverlayEvent();
+}
+
+std::list<Object*>::const_iterator Window::findFirstLivePart() const {
+  return std::find_if(mChildren.begin(), mChildren.end(),
+                      [this](const Object* child) { return child->isVisible() && isLivePart(child); });
+}
+
+// The tree's own order holds: the still parts all lie before the first live
+// one, so the picture of them stands for drawing them in that place.
+bool Window::drawAroundLiveParts(std::list<Object*>::const_iterator firstLive) {
+  if (mDrawingSuppressed || !mVisible || mClipping || mWidth <= 0 || mHeight <= 0) return false;
+  if (!mStillParts->prepare(getClientWidth(), getClientHeight(), *firstLive)) return false;
+  sefra::OffscreenLayer& layer = mStillParts->getLayer();
+  if (mStillParts->isDue()) {
+    sefra::OffscreenLayer::Drawing into(layer);
+    drawStillParts(firstLive);
+    mStillParts->drawn();
+  }
+  presentStillParts(**firstLive);
+  drawChildren(firstLive, mChildren.end());
+  return true;
+}
+
+// Under a live part that paints all of its rectangle nothing need be copied.
+void Window::presentStillParts(const Object& firstLive) {
+  sefra::OffscreenLayer& layer = mStillParts->getLayer();
+  if (!firstLive.coversItsRectangle()) {
+    layer.present();
+    return;
+  }
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  firstLive.getWindowRect(x, y, width, height);
+  layer.presentAround(x, y, width, height);
+}
+
+// As drawEntireObjectEvent draws the window, up to the first live part.
+void Window::drawStillParts(std::list<Object*>::const_iterator firstLive) {
+  sefra::draw::color(1.0f, 1.0f, 1.0f, 1.0f);
+  try {
+    drawBackgroundEvent();
+    drawEvent();
+  } catch (const ErrorValue& error) {
+    logError("[GUI] Error in %s::drawEntireObjectEvent '%s'.", mName.c_str(), error.message.c_str());
+  }
+  drawChildren(mChildren.begin(), firstLive);
+}
+
+void Window::partChanged(const Object& object) const {
+  const Object* part = &object;
+  while (part->getParent() && part->getParent() != this) part = part->getParent();
+  const auto firstLive = findFirstLivePart();
+  if (std::find(mChildren.cbegin(), firstLive, part) != firstLive) RedrawRequest::markStillChanged();
+}
+
+bool Window::showedKeptStillParts() const { return mStillParts->wasCopied(); }
+
+void Window::postLiveToGuiThread(std::function<void()> function) {
+  postToGuiThread(RedrawRequest::LiveFunction{std::move(function)});
 }
 
 void Window::addChild(Object* child) {

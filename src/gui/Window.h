@@ -23,6 +23,7 @@ class GrabObserver;
 class Png;
 class Resource;
 class ResourceEntry;
+class StillParts;
 
 // Input-grab masks.
 constexpr int kGrabMouse = 1;
@@ -131,12 +132,26 @@ class Window : public Object {
   virtual Png* getWarningIconImage() = 0;
   virtual Png* getBorderSunkenImage() = 0;
 
+  // With a live part shown, the children ahead of the first one come from
+  // the kept picture of the still parts, the rest are drawn afresh;
+  // otherwise the whole tree is drawn. Overlays come last.
   virtual void drawWindow();
+  // The children drawn afresh every frame, with all that follows them: what
+  // changes without input, such as a viewer playing.
+  virtual bool isLivePart(const Object* child) const { (void)child; return false; }
+  // Whether the last frame showed the still parts from their kept picture.
+  bool showedKeptStillParts() const;
   virtual void hideCursor() = 0;
   virtual void showCursor() = 0;
   virtual Xy<int> getMousePosition() const { return mMousePosition; }
   // Runs the function on the GUI thread at the next loop pass; any thread.
   virtual void postToGuiThread(std::function<void()> function) = 0;
+  // For work that changes only what is drawn afresh, so that its message
+  // leaves the kept still parts as they are.
+  void postLiveToGuiThread(std::function<void()> function);
+  // What the object shows changed in work posted that way: when it lies
+  // among the still parts, their picture is drawn anew.
+  void partChanged(const Object& object) const;
   virtual void reapplySize() { resize(mWidth, mHeight); }
   virtual bool applyCursorShape(int shape) { (void)shape; return false; }
   virtual bool applyMousePosition(const Xy<int>& position) { (void)position; return false; }
@@ -172,6 +187,10 @@ class Window : public Object {
 
  private:
   void hideTooltip();
+  std::list<Object*>::const_iterator findFirstLivePart() const;
+  bool drawAroundLiveParts(std::list<Object*>::const_iterator firstLive);
+  void drawStillParts(std::list<Object*>::const_iterator firstLive);
+  void presentStillParts(const Object& firstLive);
   template <typename EventType>
   void routeEvent(EventType& event, int mask, void (Object::*handler)(EventType&));
 
@@ -180,6 +199,7 @@ class Window : public Object {
   mutable std::mutex mOverlayMutex;
   std::vector<Object*> mOverlays;
   std::unique_ptr<ClippingStack> mClippingStack;
+  std::unique_ptr<StillParts> mStillParts;
   bool mUtf8FileNames = false;
   std::unique_ptr<Kova::HighPerfTimer> mDoubleClickTimer;
   Xy<int> mLastPressPosition{-1, -1};

@@ -32,11 +32,13 @@ InfoOverlay::InfoOverlay(Gui::Object* parent, int layer)
   if (mWindow)
     if (auto* resources = dynamic_cast<Gui::KovaResource*>(mWindow->getResource())) mLabel->setFont(resources->mFont12);
   mLabel->setAlignment(Gui::LabelBase::Centre, Gui::LabelBase::Centre);
-  // The step runs on the GUI thread, where the overlay is drawn.
+  // The step runs on the GUI thread, where the overlay is drawn; it marks
+  // the window's part changed itself, so that an overlay drawn afresh over
+  // a viewer does not make the window draw its still parts anew.
   std::weak_ptr<InfoOverlay*> alive = mAlive;
   mFadeTimer->mTimeout.connect([alive, window = mWindow](Gui::TimerInterface*) {
     if (!window) return;
-    window->postToGuiThread([alive] {
+    window->postLiveToGuiThread([alive] {
       if (std::shared_ptr<InfoOverlay*> overlay = alive.lock()) (*overlay)->fadeStep();
     });
   });
@@ -79,6 +81,7 @@ void InfoOverlay::fadeStep() {
   } else {
     setVisible(false);
   }
+  if (mWindow) mWindow->partChanged(*this);
   update();
 }
 

@@ -81,7 +81,7 @@ void QBaker::bake() {
       if (state->stopped) return;
       state->append(1, std::move(frame), keepLatest.load());
     }
-    Gui::RedrawRequest::request();
+    Gui::RedrawRequest::requestLive();
   }
 }
 

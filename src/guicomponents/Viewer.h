@@ -43,6 +43,8 @@ class Viewer : public Gui::Control {
   void mouseReleaseEvent(Gui::MouseEvent& event) override;
   void mouseWheelEvent(Gui::MouseEvent& event) override;
   void drawEvent() override;
+  // Its background fills the whole rectangle before anything else.
+  bool coversItsRectangle() const override { return !mDrawingSuppressed; }
 
   virtual void setZoom(double zoom, bool free);
   virtual bool isPlaying() = 0;

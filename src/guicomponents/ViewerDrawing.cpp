@@ -95,7 +95,7 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
   sefra::draw::scale(mZoom.x, mZoom.y);
   const BoundDisplayProgram program(*this, mShader, nullptr, true);
   if (mZebraEnabled) {
-    Gui::RedrawRequest::request();
+    Gui::RedrawRequest::requestLive();
     mShader.setUniform("uZebraAnimate", mZebraAnimator.getValue());
     mShader.setUniform("uZebraUpperLimit", mZebraUpperEnabled ? mZebraUpperLimit / 65535.0 : 2.0);
     mShader.setUniform("uZebraLowerLimit", mZebraLowerEnabled ? mZebraLowerLimit / 65535.0 : -2.0);
@@ -113,12 +113,12 @@ void Viewer::takeFrames(double& measuredRate) {
     if (std::shared_ptr<Image> frame = mBaker->fetch(lastStage)) {
       mImage = frame;
       // Another frame may be waiting behind it.
-      Gui::RedrawRequest::request();
+      Gui::RedrawRequest::requestLive();
     }
     return;
   }
   // Frames fall due by the playback clock, not by a message.
-  Gui::RedrawRequest::request();
+  Gui::RedrawRequest::requestLive();
   int64_t shown = mImage->getFrameNumber();
   if (mFrameNoOffset < 0) {
     mFrameNoOffset = shown;

@@ -22,7 +22,11 @@ void MainWindowFixture::SetUp() {
   // Both browsers on a folder that exists: the start asks for no folders.
   application->getSettings()->setString("FileBrowser.HomeDirectory", home->path());
   application->getSettings()->setString("FileBrowser.LookDirectory", home->path());
-  window = std::make_unique<LMR::MainWindow>(application.get());
+  window = makeWindow();
+}
+
+std::unique_ptr<LMR::MainWindow> MainWindowFixture::makeWindow() {
+  return std::make_unique<LMR::MainWindow>(application.get());
 }
 
 void MainWindowFixture::TearDown() {

@@ -24,6 +24,8 @@ class MainWindowFixture : public ::testing::Test {
   ~MainWindowFixture() override;
   void SetUp() override;
   void TearDown() override;
+  // The window SetUp makes.
+  virtual std::unique_ptr<LMR::MainWindow> makeWindow();
 
   std::unique_ptr<TestSupport::TemporaryFolder> home;
   std::unique_ptr<Gui::ApplicationWindows> application;

@@ -132,6 +132,10 @@ std::string PlayerToolbarFixture::xWindowId() {
 
 std::string PlayerToolbarFixture::screenshot(const std::string& name) {
   application->runPasses(2);
+  return importWindow(name);
+}
+
+std::string PlayerToolbarFixture::importWindow(const std::string& name) {
   const std::string id = xWindowId();
   if (id.empty()) return "";  // import would wait for a click
   const std::string path = home->file(name + ".png");

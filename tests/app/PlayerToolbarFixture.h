@@ -54,6 +54,8 @@ class PlayerToolbarFixture : public MainWindowFixture {
   // The window as ImageMagick's import reads it, kept as name.png in
   // LUMORA_SCREENSHOT_DIR when that names a folder; empty on failure.
   std::string screenshot(const std::string& name);
+  // The same without drawing first: the frame on screen as it is.
+  std::string importWindow(const std::string& name);
 
   static constexpr int kWindowWidth = 1400;
   static constexpr int kWindowHeight = 800;

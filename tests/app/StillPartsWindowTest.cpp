@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "PlayerToolbarFixture.h"
+#include "app/FileSystem.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackThread.h"
+#include "app/Viewer.h"
+#include "app/ViewerMessages.h"
+#include "app/ViewerToolbar.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/Label.h"
+#include "gui/RedrawRequest.h"
+#include "support/ExternalProgram.h"
+
+namespace StillPartsWindowTests {
+
+namespace {
+
+// The program's window, except that it can be told to draw every frame
+// whole, as it did before it kept its still parts.
+class WindowDrawnWholeOnRequest : public LMR::MainWindow {
+ public:
+  using LMR::MainWindow::MainWindow;
+  bool isLivePart(const Gui::Object* child) const override {
+    return !drawWhole && LMR::MainWindow::isLivePart(child);
+  }
+  bool drawWhole = false;
+};
+
+// The window in its own layout with a sequence open; frames drawn from the
+// kept picture of the still parts against frames drawn whole.
+class StillPartsWindowTest : public PlayerToolbarFixture {
+ protected:
+  std::unique_ptr<LMR::MainWindow> makeWindow() override {
+    return std::make_unique<WindowDrawnWholeOnRequest>(application.get());
+  }
+
+  void SetUp() override {
+    PlayerToolbarFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    window->setSize(kWindowWidth, kWindowHeight);
+    openSequence(writeSequence(4, 24000), 4);
+    // The notices of the opening fade with time, which would tell apart
+    // two frames drawn one after the other.
+    window->getViewerMessages()->hide();
+  }
+
+  WindowDrawnWholeOnRequest& switchable() { return static_cast<WindowDrawnWholeOnRequest&>(*window); }
+
+  // A pass of the program's loop that draws a frame, as a new frame of the
+  // viewer makes it draw.
+  void drawLive() {
+    Gui::RedrawRequest::requestLive();
+    application->runPass();
+  }
+
+  // The frame on screen once the still parts have settled (work of the
+  // window's threads, such as a folder scan, may still change them); it
+  // must show them from their kept picture.
+  std::string keptFrame(const std::string& name) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+      drawLive();
+    } while (!window->showedKeptStillParts() && std::chrono::steady_clock::now() < deadline);
+    EXPECT_TRUE(window->showedKeptStillParts()) << name;
+    return importWindow(name + "-kept");
+  }
+
+  // The next frame drawn whole, straight onto the window.
+  std::string wholeFrame(const std::string& name) {
+    switchable().drawWhole = true;
+    drawLive();
+    switchable().drawWhole = false;
+    EXPECT_FALSE(window->showedKeptStillParts()) << name;
+    return importWindow(name + "-whole");
+  }
+};
+
+// 8-bit RGB of the rectangle of the picture; the whole picture without one.
+std::string pixels(const std::string& png, int x = 0, int y = 0, int width = 0, int height = 0) {
+  std::vector<std::string> command = {"convert", png};
+  if (width > 0) {
+    command.insert(command.end(), {"-crop", std::to_string(width) + "x" + std::to_string(height) + "+" +
+                                                std::to_string(x) + "+" + std::to_string(y)});
+  }
+  command.insert(command.end(), {"-depth", "8", "rgb:-"});
+  std::string rgb;
+  TestSupport::runProgram(command, &rgb);
+  return rgb;
+}
+
+}  // namespace
+
+// Whatever lies over or beside the viewer, the frame made from the kept
+// picture equals the frame drawn whole, pixel for pixel.
+TEST_F(StillPartsWindowTest, KeptFrameEqualsTheWholeDraw) {
+  struct State {
+    const char* name;
+    std::function<void()> enter;
+  };
+  const State states[] = {
+      {"paused-clip", [] {}},
+      {"mouse-over-viewer-toolbar",
+       [&] {
+         LMR::ViewerToolbar& bar = *window->getViewerToolbar();
+         moveMouse(bar.getX(true) + 20, bar.getY(true) + bar.getHeight() / 2);
+       }},
+      {"look-editor", [&] { window->toggleLookEditor(); }},
+      {"message-box", [&] { window->showErrorMessage("A message over the window"); }},
+      {"full-screen-1", [&] { window->toggleFullScreen(); }},
+      {"1920-wide", [&] {
+         window->toggleFullScreen();
+         window->toggleFullScreen();
+         window->resize(1920, 1000);
+         ASSERT_TRUE(pumpUntil([&] { return window->getWidth() == 1920; }));
+       }},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    state.enter();
+    const std::string kept = pixels(keptFrame(state.name));
+    const std::string whole = pixels(wholeFrame(state.name));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(kept == whole);
+  }
+}
+
+// While the sequence plays, a change of a still part shows at once: text set
+// from another thread (a redraw request), a part moved by posted work (a
+// message without a request) and the pointer moving in (input).
+TEST_F(StillPartsWindowTest, StillPartChangesShowWhilePlaying) {
+  LMR::FileSystem& browser = *window->getFileSystem();
+  auto label = std::make_unique<Gui::Label>(&browser);
+  label->setPosition(20, 60, false);
+  label->resize(160, 24);
+  label->setText("before");
+  const int x = browser.getX(true);
+  const int y = browser.getY(true);
+  const int width = browser.getWidth();
+  const int height = browser.getHeight();
+  playback().configureLoopMode(1);
+  playback().configureFps(LMR::PlaybackThread::kRateOff);
+  playback().play();
+  ASSERT_TRUE(pumpUntil([&] { return counter() == "3/4"; })) << counter();
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    bool changesThePicture;
+  };
+  const Change changes[] = {
+      {"text-from-a-thread", [&] { std::thread([&] { label->setText("after"); }).join(); }, true},
+      {"moved-by-posted-work", [&] { window->postToGuiThread([&] { label->setPosition(40, 90, false); }); }, true},
+      {"pointer-moved-in", [&] { moveMouse(x + width / 2, y + height / 2); }, false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    // Settled first: the whole frame of the change before leaves the
+    // picture to be drawn anew.
+    const std::string before = pixels(keptFrame(std::string(change.name) + "-before"), x, y, width, height);
+    change.make();
+    const std::string after = pixels(keptFrame(change.name), x, y, width, height);
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(after == pixels(wholeFrame(change.name), x, y, width, height));
+    if (change.changesThePicture) {
+      EXPECT_FALSE(after == before);
+    }
+  }
+  playback().stop();
+  label.reset();
+}
+
+}  // namespace StillPartsWindowTests
