@@ -85,15 +85,20 @@ void LookModel::readLookFileIntoCore(const std::string& path) {
     if (!reason.empty()) throw ErrorValue("The look file %s was refused: %s", path.c_str(), reason.c_str());
     throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
   }
-  // Stored again with its terminating zero; a note that filled the whole
-  // field loses its last character rather than the load failing half way.
-  std::string note = getLookInfo();
-  if (note.size() >= CameraImageCore::Kova2LookFile::kNoteField) {
-    size_t end = CameraImageCore::Kova2LookFile::kNoteField - 1;
-    while (end > 0 && (static_cast<unsigned char>(note[end]) & 0xC0) == 0x80) --end;
-    note.resize(end);
+  // A note without its terminating zero is stored again with one; a note
+  // that filled the whole field loses its last character rather than the
+  // load failing half way. A well-formed note stays as the file has it, so
+  // the look compares equal with its file.
+  const std::string field = coreLookNoteField();
+  if (!field.empty() && field.back() != '\0') {
+    std::string note = getLookInfo();
+    if (note.size() >= CameraImageCore::Kova2LookFile::kNoteField) {
+      size_t end = CameraImageCore::Kova2LookFile::kNoteField - 1;
+      while (end > 0 && (static_cast<unsigned char>(note[end]) & 0xC0) == 0x80) --end;
+      note.resize(end);
+    }
+    setLookInfo(note);
   }
-  setLookInfo(note);
   updateDerivedData();
   lookReloaded();
 }

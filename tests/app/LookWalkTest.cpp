@@ -68,6 +68,10 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
        LookWalk::step("save", 1), LookWalk::step("step backwards")},
       {LookWalk::step("open clip", 1), LookWalk::step("close"), LookWalk::step("edit CDL", 4),
        LookWalk::step("step backwards")},
+      {LookWalk::step("save", 1), LookWalk::step("change look file outside"), LookWalk::step("save", 4),
+       LookWalk::step("save to library"), LookWalk::step("open clip", 1), LookWalk::step("load user LUT"),
+       LookWalk::step("open clip", 7), LookWalk::step("open look", 5), LookWalk::step("undo"),
+       LookWalk::step("step backwards")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -27,9 +27,7 @@ namespace {
 class WindowDrawnWholeOnRequest : public LMR::MainWindow {
  public:
   using LMR::MainWindow::MainWindow;
-  bool isLivePart(const Gui::Object* child) const override {
-    return !drawWhole && LMR::MainWindow::isLivePart(child);
-  }
+  bool isLivePart(const Gui::Object* child) const override { return !drawWhole && LMR::MainWindow::isLivePart(child); }
   bool drawWhole = false;
 };
 
@@ -114,7 +112,8 @@ TEST_F(StillPartsWindowTest, KeptFrameEqualsTheWholeDraw) {
       {"look-editor", [&] { window->toggleLookEditor(); }},
       {"message-box", [&] { window->showErrorMessage("A message over the window"); }},
       {"full-screen-1", [&] { window->toggleFullScreen(); }},
-      {"1920-wide", [&] {
+      {"1920-wide",
+       [&] {
          window->toggleFullScreen();
          window->toggleFullScreen();
          window->resize(1920, 1000);
