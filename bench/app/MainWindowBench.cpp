@@ -27,6 +27,7 @@
 #include "app/PlaybackThread.h"
 #include "app/SlopeOffsetPowerTab.h"
 #include "app/Viewer.h"
+#include "app/ViewerMessages.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/ColorWheel.h"
 #include "guicomponents/image/Image.h"
@@ -236,6 +237,10 @@ void playInTheWindow(benchmark::State& state, const std::string& clip) {
   playback.configureLoopMode(1);
   playback.configureFps(LMR::PlaybackThread::kRateOff);
   playback.play();
+  // The steady rate: the notices of the opening (the clip's name, a few
+  // seconds and a fade) are part of its start, which is left out here as
+  // on the peer's side.
+  window.getViewerMessages()->hide();
   int64_t last = -1;
   int64_t shown = 0;
   const std::clock_t cpuStart = std::clock();

@@ -227,13 +227,14 @@ void Object::drawChildrenEvent() {
 }
 
 void Object::drawChildren(std::list<Object*>::const_iterator first, std::list<Object*>::const_iterator last) {
-  for (; first != last; ++first) {
-    Object* child = *first;
-    if (!shouldDrawChild(child)) continue;
-    sefra::scoped_matrix matrix;
-    sefra::draw::translate(static_cast<float>(child->getX(false)), static_cast<float>(child->getY(false)));
-    child->drawEntireObjectEvent();
-  }
+  for (; first != last; ++first) drawChild(*first);
+}
+
+void Object::drawChild(Object* child) {
+  if (!shouldDrawChild(child)) return;
+  sefra::scoped_matrix matrix;
+  sefra::draw::translate(static_cast<float>(child->getX(false)), static_cast<float>(child->getY(false)));
+  child->drawEntireObjectEvent();
 }
 
 int Object::getWindowRect(int& x, int& y, int& width, int& height) const {

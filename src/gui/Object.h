@@ -50,6 +50,8 @@ class Object : public boost::signals2::trackable {
   virtual void drawEvent() {}
   virtual void drawChildrenEvent();
   virtual void drawOverlayEvent() {}
+  // Whether drawOverlayEvent draws anything at the moment.
+  virtual bool showsOverlay() const { return false; }
   // The object's rectangle in OpenGL window coordinates (origin bottom-left);
   // returns the height.
   virtual int getWindowRect(int& x, int& y, int& width, int& height) const;
@@ -119,6 +121,7 @@ class Object : public boost::signals2::trackable {
   // The children from first up to last, each moved to its place; the ones
   // shouldDrawChild refuses are left out.
   void drawChildren(std::list<Object*>::const_iterator first, std::list<Object*>::const_iterator last);
+  void drawChild(Object* child);
 
  private:
   void shiftDescendants(int dx, int dy);

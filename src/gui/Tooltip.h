@@ -32,6 +32,7 @@ class Tooltip : public Object {
   void setVisible(bool visible) override;
   void mouseMoveEvent(MouseEvent& event) override;
   void drawOverlayEvent() override;
+  bool showsOverlay() const override { return mShown; }
 
  private:
   struct Arming;

@@ -600,6 +600,11 @@ void Tree::setDropPreview(Tree* target, const Xy<int>& position, const Xy<int>& 
   mPreviewSize = size;
 }
 
+bool Tree::showsOverlay() const {
+  Lock lock(mMutex);
+  return mDraggedItem != nullptr;
+}
+
 void Tree::drawOverlayEvent() {
   Lock lock(mMutex);
   if (!mDraggedItem) return;

@@ -43,6 +43,7 @@ class Tree : public Control {
   void keyPressEvent(KeyEvent& event) override;
   void drawEvent() override;
   void drawOverlayEvent() override;
+  bool showsOverlay() const override;
 
   // Deletes the old root with its items.
   virtual void setRootItem(TreeItem* root);

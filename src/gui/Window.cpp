@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "base/ErrorValue.h"
 #include "base/HighPerfTimer.h"
@@ -158,15 +159,22 @@ ResourceEntry* Window::findResource(const std::string& name) {
 }
 
 void Window::drawWindow() {
+  mChangedRegions.clear();
+  const bool backHoldsStillParts = std::exchange(mBackHoldsStillParts, false);
   const auto firstLive = findFirstLivePart();
   if (firstLive == mChildren.end()) {
     mStillParts->forget();
     drawEntireObjectEvent();
-  } else if (!drawAroundLiveParts(firstLive)) {
+  } else if (!drawAroundLiveParts(firstLive, backHoldsStillParts)) {
     drawEntireObjectEvent();
     mStillParts->drawn();
   }
   std::lock_guard<std::mutex> lock(mOverlayMutex);
+  if (std::any_of(mOverlays.begin(), mOverlays.end(), [](const Object* overlay) { return overlay->showsOverlay(); })) {
+    // An overlay lies anywhere over the tree: the frame changed everywhere.
+    mChangedRegions.clear();
+    mBackHoldsStillParts = false;
+  }
   for (Object* overlay : mOverlays) overlay->drawOverlayEvent();
 }
 
@@ -175,20 +183,125 @@ std::list<Object*>::const_iterator Window::findFirstLivePart() const {
                       [this](const Object* child) { return child->isVisible() && isLivePart(child); });
 }
 
-// The tree's own order holds: the still parts all lie before the first live
-// one, so the picture of them stands for drawing them in that place.
-bool Window::drawAroundLiveParts(std::list<Object*>::const_iterator firstLive) {
+namespace {
+
+using Rect = Window::ClippingStack::Rect;
+
+Rect windowRectOf(const Object& object) {
+  Rect rect{};
+  object.getWindowRect(rect.x, rect.y, rect.width, rect.height);
+  return rect;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool contains(const Rect& outer, const Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Shadows reach this far beyond what casts them.
+constexpr int kShadowReach = 40;
+
+// A part with all it shows: a child may lie outside its parent (a menu's
+// drop-down hangs below the bar).
+Rect drawnExtentOf(const Object& object) {
+  Rect extent = windowRectOf(object);
+  for (const Object* child : object.getChildren()) {
+    if (!child->isVisible()) continue;
+    const Rect inner = drawnExtentOf(*child);
+    const int right = std::max(extent.x + extent.width, inner.x + inner.width);
+    const int top = std::max(extent.y + extent.height, inner.y + inner.height);
+    extent.x = std::min(extent.x, inner.x);
+    extent.y = std::min(extent.y, inner.y);
+    extent.width = right - extent.x;
+    extent.height = top - extent.y;
+  }
+  return extent;
+}
+
+Rect grown(const Rect& rect, int by) { return {rect.x - by, rect.y - by, rect.width + 2 * by, rect.height + 2 * by}; }
+
+bool sameRect(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+}  // namespace
+
+// The still parts are the children ahead of the first live one, and those
+// after it that are shown and, with all they draw, touch no live part:
+// drawing order matters only where parts overlap, so the picture of them
+// stands for drawing them in their places.
+Window::FrameParts Window::splitParts(std::list<Object*>::const_iterator firstLive) const {
+  FrameParts parts;
+  parts.kept.assign(mChildren.cbegin(), firstLive);
+  std::vector<Rect> live;
+  for (auto child = firstLive; child != mChildren.cend(); ++child) {
+    if ((*child)->isVisible() && isLivePart(*child)) live.push_back(windowRectOf(**child));
+  }
+  for (auto child = firstLive; child != mChildren.cend(); ++child) {
+    Object* part = *child;
+    const Rect rect = grown(drawnExtentOf(*part), kShadowReach);
+    const bool apart = std::none_of(live.begin(), live.end(), [&](const Rect& other) { return overlap(rect, other); });
+    if (part->isVisible() && !isLivePart(part) && apart) {
+      parts.kept.push_back(part);
+    } else {
+      parts.fresh.push_back(part);
+    }
+  }
+  return parts;
+}
+
+// When the back buffer still holds the picture from the last frame, only
+// the fresh parts are drawn again and shown, with what the last frame drew
+// afresh (a part gone since leaves the picture behind).
+bool Window::drawAroundLiveParts(std::list<Object*>::const_iterator firstLive, bool backHoldsStillParts) {
   if (mDrawingSuppressed || !mVisible || mClipping || mWidth <= 0 || mHeight <= 0) return false;
   if (!mStillParts->prepare(getClientWidth(), getClientHeight(), *firstLive)) return false;
+  const FrameParts parts = splitParts(firstLive);
   sefra::OffscreenLayer& layer = mStillParts->getLayer();
-  if (mStillParts->isDue()) {
+  const bool pictureChanged = mStillParts->isDue();
+  if (pictureChanged) {
     sefra::OffscreenLayer::Drawing into(layer);
-    drawStillParts(firstLive);
+    drawStillParts(parts.kept);
     mStillParts->drawn();
   }
-  presentStillParts(**firstLive);
-  drawChildren(firstLive, mChildren.end());
+  if (mKeepsBackBuffer && backHoldsStillParts && !pictureChanged) {
+    restoreUnderFreshParts(parts);
+  } else {
+    presentStillParts(**firstLive);
+  }
+  mFreshRegions.clear();
+  for (Object* part : parts.fresh) {
+    if (part->isVisible()) mFreshRegions.push_back(windowRectOf(*part));
+    drawChild(part);
+  }
+  mBackHoldsStillParts = mKeepsBackBuffer;
   return true;
+}
+
+// The picture goes back under every region of this frame and the last one
+// that no live part painting all of its rectangle covers; all of them are
+// the frame's changed regions.
+void Window::restoreUnderFreshParts(const FrameParts& parts) {
+  std::vector<Rect> covering;
+  std::vector<Rect> regions = mFreshRegions;
+  for (const Object* part : parts.fresh) {
+    if (!part->isVisible()) continue;
+    regions.push_back(windowRectOf(*part));
+    if (isLivePart(part) && part->coversItsRectangle()) covering.push_back(regions.back());
+  }
+  for (const Rect& region : regions) {
+    const auto shown = [&](const Rect& other) { return sameRect(other, region); };
+    if (std::any_of(mChangedRegions.begin(), mChangedRegions.end(), shown)) continue;
+    mChangedRegions.push_back(region);
+    const auto covers = [&](const Rect& cover) { return contains(cover, region); };
+    if (std::none_of(covering.begin(), covering.end(), covers)) {
+      mStillParts->getLayer().presentRectangle(region.x, region.y, region.width, region.height);
+    }
+  }
 }
 
 // Under a live part that paints all of its rectangle nothing need be copied.
@@ -206,8 +319,8 @@ void Window::presentStillParts(const Object& firstLive) {
   layer.presentAround(x, y, width, height);
 }
 
-// As drawEntireObjectEvent draws the window, up to the first live part.
-void Window::drawStillParts(std::list<Object*>::const_iterator firstLive) {
+// As drawEntireObjectEvent draws the window, with only the kept children.
+void Window::drawStillParts(const std::vector<Object*>& kept) {
   sefra::draw::color(1.0f, 1.0f, 1.0f, 1.0f);
   try {
     drawBackgroundEvent();
@@ -215,14 +328,19 @@ void Window::drawStillParts(std::list<Object*>::const_iterator firstLive) {
   } catch (const ErrorValue& error) {
     logError("[GUI] Error in %s::drawEntireObjectEvent '%s'.", mName.c_str(), error.message.c_str());
   }
-  drawChildren(mChildren.begin(), firstLive);
+  for (Object* part : kept) drawChild(part);
 }
 
 void Window::partChanged(const Object& object) const {
   const Object* part = &object;
   while (part->getParent() && part->getParent() != this) part = part->getParent();
   const auto firstLive = findFirstLivePart();
-  if (std::find(mChildren.cbegin(), firstLive, part) != firstLive) RedrawRequest::markStillChanged();
+  if (firstLive == mChildren.cend()) {
+    RedrawRequest::markStillChanged();
+    return;
+  }
+  const FrameParts parts = splitParts(firstLive);
+  if (std::find(parts.kept.begin(), parts.kept.end(), part) != parts.kept.end()) RedrawRequest::markStillChanged();
 }
 
 bool Window::showedKeptStillParts() const { return mStillParts->wasCopied(); }

@@ -141,6 +141,16 @@ class Window : public Object {
   virtual bool isLivePart(const Object* child) const { (void)child; return false; }
   // Whether the last frame showed the still parts from their kept picture.
   bool showedKeptStillParts() const;
+  // A window whose frames are shown a rectangle at a time keeps its last
+  // frame in the back buffer: a frame that changes only the live parts then
+  // draws, and has shown, just them.
+  void setKeepsBackBuffer(bool keeps) { mKeepsBackBuffer = keeps; }
+  // What the last frame changed, in window pixels from the bottom left;
+  // empty when it drew the whole window.
+  const std::vector<ClippingStack::Rect>& getChangedRegions() const { return mChangedRegions; }
+  // The frame was shown by a swap after all: what the back buffer holds
+  // now is undefined.
+  void backBufferReplaced() { mBackHoldsStillParts = false; }
   virtual void hideCursor() = 0;
   virtual void showCursor() = 0;
   virtual Xy<int> getMousePosition() const { return mMousePosition; }
@@ -188,8 +198,16 @@ class Window : public Object {
  private:
   void hideTooltip();
   std::list<Object*>::const_iterator findFirstLivePart() const;
-  bool drawAroundLiveParts(std::list<Object*>::const_iterator firstLive);
-  void drawStillParts(std::list<Object*>::const_iterator firstLive);
+  // A frame around the live parts: the children drawn into the kept
+  // picture and the ones drawn afresh, each list in the tree's order.
+  struct FrameParts {
+    std::vector<Object*> kept;
+    std::vector<Object*> fresh;
+  };
+  FrameParts splitParts(std::list<Object*>::const_iterator firstLive) const;
+  bool drawAroundLiveParts(std::list<Object*>::const_iterator firstLive, bool backHoldsStillParts);
+  void restoreUnderFreshParts(const FrameParts& parts);
+  void drawStillParts(const std::vector<Object*>& kept);
   void presentStillParts(const Object& firstLive);
   template <typename EventType>
   void routeEvent(EventType& event, int mask, void (Object::*handler)(EventType&));
@@ -200,6 +218,12 @@ class Window : public Object {
   std::vector<Object*> mOverlays;
   std::unique_ptr<ClippingStack> mClippingStack;
   std::unique_ptr<StillParts> mStillParts;
+  bool mKeepsBackBuffer = false;
+  // The back buffer holds the still parts as the kept picture has them.
+  bool mBackHoldsStillParts = false;
+  std::vector<ClippingStack::Rect> mChangedRegions;
+  // The rectangles of the parts the last frame drew afresh.
+  std::vector<ClippingStack::Rect> mFreshRegions;
   bool mUtf8FileNames = false;
   std::unique_ptr<Kova::HighPerfTimer> mDoubleClickTimer;
   Xy<int> mLastPressPosition{-1, -1};

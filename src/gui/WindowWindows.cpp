@@ -1,5 +1,6 @@
 #include "gui/WindowWindows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -56,7 +57,11 @@ WindowWindows::WindowWindows(Application* application) : Window(application) {
   throwOnError(contexts->requestContext(key));
   throwOnError(contexts->useContext(key));
   setFixedGlState();
-  Platform::setSwapInterval(swapInterval());
+  const int interval = swapInterval();
+  Platform::setSwapInterval(interval);
+  // Without vertical sync a swap is a copy of the whole window anyway.
+  mShowsRegions = interval == 0 && Platform::canCopyGlBackRegions(mNativeWindow);
+  setKeepsBackBuffer(mShowsRegions);
   auto* desktop = static_cast<ApplicationWindows*>(application);
   desktop->setMainWindow(this);
   desktop->registerWindow(mWindowId, this);
@@ -231,7 +236,35 @@ void WindowWindows::drawFrame() {
   useOwnContext();
   sefra::draw::resetModelView();
   drawWindow();
+  if (mShowsRegions) {
+    if (showChangedRegions()) return;
+    // Refused while the driver catches up with a new size: the back buffer
+    // may not hold the rest of the frame, so it is drawn whole for the swap.
+    if (!getChangedRegions().empty()) {
+      backBufferReplaced();
+      drawWindow();
+    }
+  }
   Platform::swapGlWindow(mNativeWindow);
+  backBufferReplaced();
+}
+
+// One copy of the box around the changed regions: each copy waits for the
+// server, and what lies between them in the back buffer is the frame too.
+bool WindowWindows::showChangedRegions() {
+  const std::vector<ClippingStack::Rect>& regions = getChangedRegions();
+  if (regions.empty()) return Platform::copyGlBackRegion(mNativeWindow, 0, 0, getClientWidth(), getClientHeight());
+  int left = regions.front().x;
+  int bottom = regions.front().y;
+  int right = left + regions.front().width;
+  int top = bottom + regions.front().height;
+  for (const ClippingStack::Rect& region : regions) {
+    left = std::min(left, region.x);
+    bottom = std::min(bottom, region.y);
+    right = std::max(right, region.x + region.width);
+    top = std::max(top, region.y + region.height);
+  }
+  return Platform::copyGlBackRegion(mNativeWindow, left, bottom, right - left, top - bottom);
 }
 
 // The window manager has the last word on the client area, and one that

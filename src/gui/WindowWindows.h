@@ -63,6 +63,8 @@ class WindowWindows : public Window {
   std::string getTitle() const;
 
  private:
+  // Shows what the frame drawn changed; false when the window cannot.
+  bool showChangedRegions();
   void setFixedGlState();
   void runPostedFunction(void* address);
   void applyPendingTitle();
@@ -81,6 +83,8 @@ class WindowWindows : public Window {
   Xy<int> mIgnoredMovePosition{0, 0};
   Xy<int> mClosingPosition{0, 0};
   void* mNativeWindow = nullptr;
+  // Frames are shown by copying what changed out of the back buffer.
+  bool mShowsRegions = false;
   unsigned int mWindowId = 0;
   // Reports drives and media coming and going as messages to this window.
   std::unique_ptr<Platform::MountWatcher> mMountWatcher;

@@ -29,7 +29,8 @@ bool OffscreenLayer::reserve(int32_t width, int32_t height) {
   glBindTexture(GL_TEXTURE_2D, mTexture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // In the window's own byte order, so that a copy onto it converts nothing.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
   GLint boundDraw = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &boundDraw);
@@ -69,51 +70,31 @@ void OffscreenLayer::presentAround(int32_t x, int32_t y, int32_t width, int32_t 
   copyRectangles(around, 4);
 }
 
-// In normalised coordinates over the viewport, which is the picture's size,
-// with the texel centres on the pixel centres: nothing filters, and the
-// caller's matrices play no part.
+void OffscreenLayer::presentRectangle(int32_t x, int32_t y, int32_t width, int32_t height) const {
+  const int32_t left = std::clamp(x, 0, mWidth);
+  const int32_t bottom = std::clamp(y, 0, mHeight);
+  const int32_t only[1][4] = {
+      {left, bottom, std::clamp(x + width, left, mWidth), std::clamp(y + height, bottom, mHeight)}};
+  copyRectangles(only, 1);
+}
+
+// A blit of the same size copies texel for texel, whatever the matrices;
+// only the scissor box would cut it. The software rasteriser does a blit
+// between frame buffers of one pixel layout as a memory copy, several times
+// cheaper than texturing quads.
 void OffscreenLayer::copyRectangles(const int32_t (*rectangles)[4], int count) const {
-  scoped_attrib attributes(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_CURRENT_BIT);
-  GLint program = 0;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-  glUseProgram(0);
+  scoped_attrib attributes(GL_SCISSOR_BIT);
   glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_RECTANGLE);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, mTexture);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  const float width = static_cast<float>(mWidth);
-  const float height = static_cast<float>(mHeight);
-  glBegin(GL_QUADS);
+  GLint boundRead = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &boundRead);
+  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, mFramebuffer);
   for (int r = 0; r < count; ++r) {
-    const float s0 = static_cast<float>(rectangles[r][0]) / width;
-    const float t0 = static_cast<float>(rectangles[r][1]) / height;
-    const float s1 = static_cast<float>(rectangles[r][2]) / width;
-    const float t1 = static_cast<float>(rectangles[r][3]) / height;
-    if (s1 <= s0 || t1 <= t0) continue;
-    glTexCoord2f(s0, t0);
-    glVertex2f(2.0f * s0 - 1.0f, 2.0f * t0 - 1.0f);
-    glTexCoord2f(s1, t0);
-    glVertex2f(2.0f * s1 - 1.0f, 2.0f * t0 - 1.0f);
-    glTexCoord2f(s1, t1);
-    glVertex2f(2.0f * s1 - 1.0f, 2.0f * t1 - 1.0f);
-    glTexCoord2f(s0, t1);
-    glVertex2f(2.0f * s0 - 1.0f, 2.0f * t1 - 1.0f);
+    const int32_t* box = rectangles[r];
+    if (box[2] <= box[0] || box[3] <= box[1]) continue;
+    glBlitFramebufferEXT(box[0], box[1], box[2], box[3], box[0], box[1], box[2], box[3], GL_COLOR_BUFFER_BIT,
+                         GL_NEAREST);
   }
-  glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glUseProgram(static_cast<GLuint>(program));
+  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(boundRead));
 }
 
 }  // namespace sefra

@@ -36,6 +36,8 @@ class OffscreenLayer {
   // The same but for the rectangle given (window pixels from the bottom
   // left), which the caller paints over anyway.
   void presentAround(int32_t x, int32_t y, int32_t width, int32_t height) const;
+  // Only the rectangle given.
+  void presentRectangle(int32_t x, int32_t y, int32_t width, int32_t height) const;
 
  private:
   void release();

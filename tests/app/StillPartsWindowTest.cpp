@@ -16,6 +16,7 @@
 #include "gui/ApplicationWindows.h"
 #include "gui/Label.h"
 #include "gui/RedrawRequest.h"
+#include "platform/gui/GlContext.h"
 #include "support/ExternalProgram.h"
 
 namespace StillPartsWindowTests {
@@ -67,6 +68,12 @@ class StillPartsWindowTest : public PlayerToolbarFixture {
       drawLive();
     } while (!window->showedKeptStillParts() && std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(window->showedKeptStillParts()) << name;
+    // The frame after that draws and shows only the parts drawn afresh,
+    // where the window can show a part of its back buffer.
+    drawLive();
+    if (Platform::canCopyGlBackRegions(window->getNativeWindow())) {
+      EXPECT_FALSE(window->getChangedRegions().empty()) << name;
+    }
     return importWindow(name + "-kept");
   }
 

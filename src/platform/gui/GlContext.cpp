@@ -1,6 +1,11 @@
 #include "platform/gui/GlContext.h"
 
+#include <GL/glx.h>
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xproto.h>
+
+#include <cstring>
 
 #include <mutex>
 
@@ -24,6 +29,69 @@ class ThreadEnd {
 };
 
 void releaseAtThreadEnd() { thread_local ThreadEnd threadEnd; }
+
+using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+using QueryExtensions = const char* (*)(Display*, int);
+
+struct X11Window {
+  Display* display = nullptr;
+  ::Window window = 0;
+};
+
+bool x11Window(NativeWindow window, X11Window& x11) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(asWindow(window), &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  x11.display = info.info.x11.display;
+  x11.window = info.info.x11.window;
+  return x11.display != nullptr && x11.window != 0;
+}
+
+bool namesExtension(const char* list, const char* name) {
+  const size_t length = std::strlen(name);
+  for (const char* at = list ? std::strstr(list, name) : nullptr; at; at = std::strstr(at + length, name)) {
+    const bool starts = at == list || at[-1] == ' ';
+    if (starts && (at[length] == ' ' || at[length] == '\0')) return true;
+  }
+  return false;
+}
+
+// The driver resizes its back buffer only when it next looks at the window
+// (after a swap), so a copy right after the window changed size can ask
+// for pixels the buffer does not have yet. The server then refuses the
+// image put (BadValue), and Xlib's default handler would end the process:
+// a refused copy is caught here, and the caller shows the frame by a swap.
+thread_local bool tCopying = false;
+thread_local bool tCopyRefused = false;
+int gShmOpcode = -1;
+XErrorHandler gPreviousHandler = nullptr;
+
+int onXError(Display* display, XErrorEvent* error) {
+  const bool put = error->request_code == X_PutImage || error->request_code == gShmOpcode;
+  if (tCopying && put) {
+    tCopyRefused = true;
+    return 0;
+  }
+  return gPreviousHandler ? gPreviousHandler(display, error) : 0;
+}
+
+// The address of a GLX function is no proof that the driver has it (a
+// dispatching library hands out stubs for any name): the display's
+// extension list decides.
+CopySubBuffer copySubBufferOf(Display* display) {
+  static std::once_flag once;
+  static CopySubBuffer copy = nullptr;
+  std::call_once(once, [display] {
+    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (!query || !namesExtension(query(display, DefaultScreen(display)), "GLX_MESA_copy_sub_buffer")) return;
+    copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    int event = 0;
+    int error = 0;
+    if (!XQueryExtension(display, "MIT-SHM", &gShmOpcode, &event, &error)) gShmOpcode = -1;
+    gPreviousHandler = XSetErrorHandler(onXError);
+  });
+  return copy;
+}
 
 }  // namespace
 
@@ -113,6 +181,27 @@ NativeGlContext currentGlContext() { return SDL_GL_GetCurrentContext(); }
 NativeWindow currentGlWindow() { return SDL_GL_GetCurrentWindow(); }
 
 void swapGlWindow(NativeWindow window) { SDL_GL_SwapWindow(asWindow(window)); }
+
+bool canCopyGlBackRegions(NativeWindow window) {
+  X11Window x11;
+  return x11Window(window, x11) && copySubBufferOf(x11.display) != nullptr;
+}
+
+bool copyGlBackRegion(NativeWindow window, int x, int y, int width, int height) {
+  X11Window x11;
+  if (!x11Window(window, x11)) return false;
+  const CopySubBuffer copy = copySubBufferOf(x11.display);
+  if (!copy) return false;
+  if (width <= 0 || height <= 0) return true;
+  tCopying = true;
+  tCopyRefused = false;
+  copy(x11.display, x11.window, x, y, width, height);
+  // The refusal of an image put that does not wait for its reply arrives
+  // later: waiting here keeps it with this copy.
+  XSync(x11.display, False);
+  tCopying = false;
+  return !tCopyRefused;
+}
 
 bool setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
 

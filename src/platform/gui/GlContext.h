@@ -31,6 +31,13 @@ NativeGlContext currentGlContext();
 NativeWindow currentGlWindow();
 
 void swapGlWindow(NativeWindow window);
+// Whether the window's back buffer can be shown a rectangle at a time
+// (GLX_MESA_copy_sub_buffer): the copy leaves the back buffer as it was, so
+// the next frame need only draw what changed. No copy waits for the display.
+bool canCopyGlBackRegions(NativeWindow window);
+// Shows a rectangle of the back buffer (window pixels from the bottom left);
+// false when the window cannot.
+bool copyGlBackRegion(NativeWindow window, int x, int y, int width, int height);
 // 0 for no synchronisation with the display; false when the driver refuses.
 bool setSwapInterval(int interval);
 
