@@ -235,17 +235,22 @@ void WindowWindows::setMinimumSize(int width, int height) {
 void WindowWindows::drawFrame() {
   useOwnContext();
   sefra::draw::resetModelView();
+  // The driver sizes its back buffer anew only after a swap: until one at
+  // this size, a copy would read a buffer of the old size, and the buffer
+  // holds nothing to keep.
+  const Xy<int> size(getClientWidth(), getClientHeight());
+  const bool copies = mShowsRegions && size.x == mSwappedSize.x && size.y == mSwappedSize.y;
+  if (!copies) backBufferReplaced();
   drawWindow();
-  if (mShowsRegions) {
-    if (showChangedRegions()) return;
-    // Refused while the driver catches up with a new size: the back buffer
-    // may not hold the rest of the frame, so it is drawn whole for the swap.
-    if (!getChangedRegions().empty()) {
-      backBufferReplaced();
-      drawWindow();
-    }
+  if (copies && showChangedRegions()) return;
+  // A refused copy (the window changed size meanwhile) leaves a frame that
+  // may have drawn only what changed: it is drawn again whole for the swap.
+  if (!getChangedRegions().empty()) {
+    backBufferReplaced();
+    drawWindow();
   }
   Platform::swapGlWindow(mNativeWindow);
+  mSwappedSize = size;
   backBufferReplaced();
 }
 

@@ -85,6 +85,7 @@ class WindowWindows : public Window {
   void* mNativeWindow = nullptr;
   // Frames are shown by copying what changed out of the back buffer.
   bool mShowsRegions = false;
+  Xy<int> mSwappedSize{-1, -1};
   unsigned int mWindowId = 0;
   // Reports drives and media coming and going as messages to this window.
   std::unique_ptr<Platform::MountWatcher> mMountWatcher;

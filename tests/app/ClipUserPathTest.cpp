@@ -6,6 +6,8 @@
 // and snapshots of the viewer whose records give back the clip's keys.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
@@ -276,10 +278,11 @@ class ClipUserPathTest : public CommandsFixture {
   }
 
   void settle() {
-    bool refreshed = false;
+    // Set on the playback thread.
+    std::atomic<bool> refreshed{false};
     boost::signals2::scoped_connection connection = playback().refreshed.connect([&] { refreshed = true; });
     playback().postRefresh();
-    EXPECT_TRUE(pumpUntil([&] { return refreshed; }));
+    EXPECT_TRUE(pumpUntil([&] { return refreshed.load(); }));
     application->processMessages();
     application->runPasses(2);
   }
@@ -328,7 +331,8 @@ class ClipUserPathTest : public CommandsFixture {
   // The MXF clip's LUT as its generator wrote it, for OpenColorIO.
   std::string mxfCube;
   AppTest::CameraClips clips;
-  int stops = 0;
+  // Counted on the playback thread.
+  std::atomic<int> stops{0};
 };
 
 TEST_F(ClipUserPathTest, CameraClipsFromTheBrowserToTheirSnapshots) {
