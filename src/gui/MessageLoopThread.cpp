@@ -12,11 +12,13 @@ void MessageLoopThread::post(std::unique_ptr<Message> message, int atBack, bool 
 
 void MessageLoopThread::stop() {
   if (!isRunning()) return;
+  // The flag first: clearing the queue releases the posters waiting for
+  // their requests, and the work running now must see the stop by then.
+  mStop = true;
   mQueue.clear();
   for (int index = 0; index < mCount; ++index) {
     mQueue.push(std::make_unique<Message>(kQuitMessage), 1, false);
   }
-  mStop = true;
   join();
   // A thread that saw the stop flag first left its quit message behind; it
   // would end the loop of the next start at once.

@@ -154,8 +154,10 @@ void FileSystemScanner::scanFolder(FileSystemItem* item, const std::string& path
       logWarning("[FileSystemScanner] cannot list %s: %s", path.c_str(), found ? "not a folder" : std::strerror(errno));
     } else {
       // Opened without the item's own handling: a running item starts no
-      // second scan, and the modifier keys belong to the GUI thread.
-      if (!item->isExpanded()) item->Gui::TreeItem::setExpanded(true, false, 0);
+      // second scan, and the modifier keys belong to the GUI thread. The
+      // flag is read under the tree's lock, inside the call, as the GUI
+      // thread sets it.
+      item->Gui::TreeItem::setExpanded(true, false, 0);
       const FolderContents contents = currentFilters().list(path);
       appendFolders(item, path, contents, recursive);
       appendFiles(item, path, contents);
