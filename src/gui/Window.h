@@ -155,7 +155,9 @@ class Window : public Object {
   virtual void showCursor() = 0;
   virtual Xy<int> getMousePosition() const { return mMousePosition; }
   // Runs the function on the GUI thread at the next loop pass; any thread.
-  virtual void postToGuiThread(std::function<void()> function) = 0;
+  // Not virtual: worker and timer threads post while the window may be
+  // going away, so the way to post is fixed when the window is made.
+  void postToGuiThread(std::function<void()> function) const { mGuiThreadPoster(std::move(function)); }
   // For work that changes only what is drawn afresh, so that its message
   // leaves the kept still parts as they are.
   void postLiveToGuiThread(std::function<void()> function);
@@ -193,6 +195,9 @@ class Window : public Object {
   void setMousePosition(const Xy<int>& position);
 
  protected:
+  using GuiThreadPoster = std::function<void(std::function<void()>)>;
+  // A window without a loop of its own runs posted functions at once.
+  void setGuiThreadPoster(GuiThreadPoster poster) { mGuiThreadPoster = std::move(poster); }
   Xy<int> mMousePosition{0, 0};
 
  private:
@@ -218,6 +223,7 @@ class Window : public Object {
   std::vector<Object*> mOverlays;
   std::unique_ptr<ClippingStack> mClippingStack;
   std::unique_ptr<StillParts> mStillParts;
+  GuiThreadPoster mGuiThreadPoster = [](std::function<void()> function) { function(); };
   bool mKeepsBackBuffer = false;
   // The back buffer holds the still parts as the kept picture has them.
   bool mBackHoldsStillParts = false;

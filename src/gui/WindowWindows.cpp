@@ -54,6 +54,12 @@ WindowWindows::WindowWindows(Application* application) : Window(application) {
   const sefra::ContextKey key = sefra::contextKey(this);
   mNativeWindow = contexts->getDeviceContext(key)->getHdc();
   mWindowId = Platform::windowId(mNativeWindow);
+  // By the window's id: a function posted after the window is gone is
+  // dropped by the message loop.
+  setGuiThreadPoster([id = mWindowId](std::function<void()> function) {
+    auto posted = std::make_unique<std::function<void()>>(std::move(function));
+    if (Platform::postWindowMessage(id, Kind::PostedFunction, posted.get())) posted.release();
+  });
   throwOnError(contexts->requestContext(key));
   throwOnError(contexts->useContext(key));
   setFixedGlState();
@@ -199,11 +205,6 @@ std::vector<std::string> WindowWindows::showFileDialog(const std::string& title,
 void WindowWindows::hideCursor() { Platform::showCursor(false); }
 
 void WindowWindows::showCursor() { Platform::showCursor(true); }
-
-void WindowWindows::postToGuiThread(std::function<void()> function) {
-  auto posted = std::make_unique<std::function<void()>>(std::move(function));
-  if (Platform::postWindowMessage(mWindowId, Kind::PostedFunction, posted.get())) posted.release();
-}
 
 void WindowWindows::runPostedFunction(void* address) {
   std::unique_ptr<std::function<void()>> function(static_cast<std::function<void()>*>(address));

@@ -47,7 +47,6 @@ class WindowWindows : public Window {
                                           const std::string& fileName) override;
   void hideCursor() override;
   void showCursor() override;
-  void postToGuiThread(std::function<void()> function) override;
   bool applyCursorShape(int shape) override;
   bool applyMousePosition(const Xy<int>& position) override;
 

@@ -12,9 +12,10 @@ namespace GuiTest {
 // runs them, as a real window's wait for the next loop pass.
 class PostingWindow : public TestWindow {
  public:
-  using TestWindow::TestWindow;
-
-  void postToGuiThread(std::function<void()> function) override { mPosted.push_back(std::move(function)); }
+  template <typename... Arguments>
+  explicit PostingWindow(Arguments&&... arguments) : TestWindow(std::forward<Arguments>(arguments)...) {
+    setGuiThreadPoster([this](std::function<void()> function) { mPosted.push_back(std::move(function)); });
+  }
 
   void runPosted() {
     std::vector<std::function<void()>> posted;

@@ -21,13 +21,14 @@ namespace {
 // Functions posted to the GUI thread wait until the test runs them.
 class QueueWindow : public GuiTest::TestWindow {
  public:
-  explicit QueueWindow(sefra::Gpu* gpu = nullptr) : TestWindow(800, 600, gpu) {}
-  Gui::Resource* getResource() override { return resources; }
-  void postToGuiThread(std::function<void()> function) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    posted.push_back(std::move(function));
-    arrived.notify_all();
+  explicit QueueWindow(sefra::Gpu* gpu = nullptr) : TestWindow(800, 600, gpu) {
+    setGuiThreadPoster([this](std::function<void()> function) {
+      std::lock_guard<std::mutex> lock(mutex);
+      posted.push_back(std::move(function));
+      arrived.notify_all();
+    });
   }
+  Gui::Resource* getResource() override { return resources; }
 
   // Runs the next posted function, waiting for it to arrive.
   void runNextPosted() {

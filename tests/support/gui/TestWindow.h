@@ -39,7 +39,6 @@ class TestWindow : public WithoutResources<Gui::Window> {
   }
   void hideCursor() override {}
   void showCursor() override {}
-  void postToGuiThread(std::function<void()> function) override { function(); }
 
   Gui::Modifiers modifiers = 0;
 };
