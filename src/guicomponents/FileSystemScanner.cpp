@@ -11,6 +11,7 @@
 
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "gui/RedrawRequest.h"
 #include "gui/FileDialog.h"
 #include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
@@ -140,8 +141,10 @@ void FileSystemScanner::handleMessage(std::unique_ptr<Gui::Thread::Message> mess
   } catch (const ErrorValue& error) {
     logWarning("[FileSystemScanner] %s", error.message.c_str());
   }
-  // The tree's scrollbar follows the new rows at its next draw.
-  tree->update();
+  // The tree's scrollbar follows the new rows at its next draw. Asked of the
+  // loop, not of the window: this thread runs until the window's destructor
+  // stops it.
+  Gui::RedrawRequest::request();
   request->completion->signal();
 }
 
