@@ -183,6 +183,14 @@ std::list<Object*>::const_iterator Window::findFirstLivePart() const {
                       [this](const Object* child) { return child->isVisible() && isLivePart(child); });
 }
 
+Window::ClippingStack::Rect Window::ClippingStack::Rect::united(const Rect& other) const {
+  const int left = std::min(x, other.x);
+  const int bottom = std::min(y, other.y);
+  const int right = std::max(x + width, other.x + other.width);
+  const int top = std::max(y + height, other.y + other.height);
+  return {left, bottom, right - left, top - bottom};
+}
+
 namespace {
 
 using Rect = Window::ClippingStack::Rect;
@@ -211,13 +219,7 @@ Rect drawnExtentOf(const Object& object) {
   Rect extent = windowRectOf(object);
   for (const Object* child : object.getChildren()) {
     if (!child->isVisible()) continue;
-    const Rect inner = drawnExtentOf(*child);
-    const int right = std::max(extent.x + extent.width, inner.x + inner.width);
-    const int top = std::max(extent.y + extent.height, inner.y + inner.height);
-    extent.x = std::min(extent.x, inner.x);
-    extent.y = std::min(extent.y, inner.y);
-    extent.width = right - extent.x;
-    extent.height = top - extent.y;
+    extent = extent.united(drawnExtentOf(*child));
   }
   return extent;
 }
@@ -243,9 +245,8 @@ Window::FrameParts Window::splitParts(std::list<Object*>::const_iterator firstLi
   }
   for (auto child = firstLive; child != mChildren.cend(); ++child) {
     Object* part = *child;
-    const Rect rect = grown(drawnExtentOf(*part), kShadowReach);
-    const bool apart = std::none_of(live.begin(), live.end(), [&](const Rect& other) { return overlap(rect, other); });
-    if (part->isVisible() && !isLivePart(part) && apart) {
+    const auto touches = [&](const Rect& other) { return overlap(grown(drawnExtentOf(*part), kShadowReach), other); };
+    if (part->isVisible() && !isLivePart(part) && std::none_of(live.begin(), live.end(), touches)) {
       parts.kept.push_back(part);
     } else {
       parts.fresh.push_back(part);

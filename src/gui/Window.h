@@ -54,6 +54,8 @@ class Window : public Object {
       int y;
       int width;
       int height;
+      // The smallest rectangle holding both.
+      Rect united(const Rect& other) const;
     };
     Rect current() const { return mCurrent; }
 

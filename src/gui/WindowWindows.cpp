@@ -260,17 +260,9 @@ void WindowWindows::drawFrame() {
 bool WindowWindows::showChangedRegions() {
   const std::vector<ClippingStack::Rect>& regions = getChangedRegions();
   if (regions.empty()) return Platform::copyGlBackRegion(mNativeWindow, 0, 0, getClientWidth(), getClientHeight());
-  int left = regions.front().x;
-  int bottom = regions.front().y;
-  int right = left + regions.front().width;
-  int top = bottom + regions.front().height;
-  for (const ClippingStack::Rect& region : regions) {
-    left = std::min(left, region.x);
-    bottom = std::min(bottom, region.y);
-    right = std::max(right, region.x + region.width);
-    top = std::max(top, region.y + region.height);
-  }
-  return Platform::copyGlBackRegion(mNativeWindow, left, bottom, right - left, top - bottom);
+  ClippingStack::Rect box = regions.front();
+  for (const ClippingStack::Rect& region : regions) box = box.united(region);
+  return Platform::copyGlBackRegion(mNativeWindow, box.x, box.y, box.width, box.height);
 }
 
 // The window manager has the last word on the client area, and one that
