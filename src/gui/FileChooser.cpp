@@ -384,11 +384,12 @@ void FileChooser::accept() { choose(); }
 void FileChooser::reject() { cancel(); }
 
 void FileChooser::mousePressEvent(MouseEvent& event) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = event.getTime();
   const int dx = event.getX() - mLastPressPosition.x;
   const int dy = event.getY() - mLastPressPosition.y;
-  const bool doubleClick = now - mLastPressTime < kDoubleClickTime && dx * dx + dy * dy <=
-                           kDoubleClickDistance * kDoubleClickDistance && event.getButton() == mLastPressButton;
+  const bool doubleClick = now >= mLastPressTime && now - mLastPressTime < kDoubleClickTime &&
+                           dx * dx + dy * dy <= kDoubleClickDistance * kDoubleClickDistance &&
+                           event.getButton() == mLastPressButton;
   if (doubleClick) {
     mLastPressPosition = Xy<int>(-1, -1);
     Dialog::mouseDoubleClickEvent(event);

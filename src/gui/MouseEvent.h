@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "gui/Event.h"
 #include "gui/KeyCodes.h"
 #include "gui/Xy.h"
@@ -24,6 +26,12 @@ class MouseEvent : public Event {
   Xy<double>& getSecondDelta() { return mSecondDelta; }
   void setSecondDelta(const Xy<double>& delta) { mSecondDelta = delta; }
 
+  // When the input happened: the windowing system's stamp where it gave one,
+  // else when the event was made. A slow frame between two presses does not
+  // stretch the time between them.
+  std::chrono::steady_clock::time_point getTime() const { return mTime; }
+  void setTime(std::chrono::steady_clock::time_point time) { mTime = time; }
+
   bool isInside(const Object* object) const;
 
  private:
@@ -33,6 +41,7 @@ class MouseEvent : public Event {
   Xy<double> mWheelDelta;
   Xy<double> mSecondDelta;
   Modifiers mModifiers;
+  std::chrono::steady_clock::time_point mTime = std::chrono::steady_clock::now();
 };
 
 // Whether (x, y) lies in the object's absolute rectangle, right and bottom

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/ErrorValue.h"
-#include "base/HighPerfTimer.h"
 #include "base/LogFrontEnds.h"
 #include "gui/Application.h"
 #include "gui/ContextMenu.h"
@@ -32,10 +31,10 @@ void Window::ClippingStack::push(int x, int y, int width, int height) {
   if (mSaved.empty()) sefra::draw::enableScissor();
   mSaved.push_back(mCurrent);
   // 64-bit sums: the unlimited start rectangle reaches INT_MAX.
-  const long long right = std::min<long long>(static_cast<long long>(x) + width,
-                                              static_cast<long long>(mCurrent.x) + mCurrent.width);
-  const long long top = std::min<long long>(static_cast<long long>(y) + height,
-                                            static_cast<long long>(mCurrent.y) + mCurrent.height);
+  const long long right =
+      std::min<long long>(static_cast<long long>(x) + width, static_cast<long long>(mCurrent.x) + mCurrent.width);
+  const long long top =
+      std::min<long long>(static_cast<long long>(y) + height, static_cast<long long>(mCurrent.y) + mCurrent.height);
   Rect next;
   next.x = std::max(mCurrent.x, x);
   next.y = std::max(mCurrent.y, y);
@@ -59,8 +58,7 @@ void Window::ClippingStack::pop() {
 Window::Window(Application* application)
     : Object(application),
       mClippingStack(std::make_unique<ClippingStack>()),
-      mStillParts(std::make_unique<StillParts>()),
-      mDoubleClickTimer(std::make_unique<Kova::HighPerfTimer>()) {
+      mStillParts(std::make_unique<StillParts>()) {
   mName = "Window";
   mWindow = this;
 }
@@ -97,7 +95,8 @@ void Window::mouseMoveEvent(MouseEvent& event) {
 void Window::mousePressEvent(MouseEvent& event) {
   hideTooltip();
   Object* grab = findGrab(kGrabMouse);
-  const double lap = mDoubleClickTimer->lapMilliseconds();
+  const double lap = std::chrono::duration<double, std::milli>(event.getTime() - mLastPressTime).count();
+  mLastPressTime = event.getTime();
   const double dx = mLastPressPosition.x - event.getX();
   const double dy = mLastPressPosition.y - event.getY();
   const bool doubleClick = lap >= 0.0 && lap < kDoubleClickMilliseconds &&
@@ -121,13 +120,9 @@ void Window::mousePressEvent(MouseEvent& event) {
   mLastPressButton = event.getButton();
 }
 
-void Window::mouseDoubleClickEvent(MouseEvent& event) {
-  routeEvent(event, kGrabMouse, &Object::mouseDoubleClickEvent);
-}
+void Window::mouseDoubleClickEvent(MouseEvent& event) { routeEvent(event, kGrabMouse, &Object::mouseDoubleClickEvent); }
 
-void Window::mouseReleaseEvent(MouseEvent& event) {
-  routeEvent(event, kGrabMouse, &Object::mouseReleaseEvent);
-}
+void Window::mouseReleaseEvent(MouseEvent& event) { routeEvent(event, kGrabMouse, &Object::mouseReleaseEvent); }
 
 void Window::mouseWheelEvent(MouseEvent& event) {
   hideTooltip();

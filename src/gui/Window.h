@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -11,10 +12,6 @@
 #include "gui/KeyCodes.h"
 #include "gui/Object.h"
 #include "gui/Xy.h"
-
-namespace Kova {
-class HighPerfTimer;
-}
 
 namespace Gui {
 
@@ -93,10 +90,9 @@ class Window : public Object {
   virtual int getClientHeight() const = 0;
   virtual Modifiers getKeyboardModifiers() const = 0;
   // Empty when the user cancelled.
-  virtual std::vector<std::string> showFileDialog(const std::string& title, bool save,
-                                                  const std::string& initialPath,
-                                                  const std::vector<std::string>& extensions, bool basket,
-                                                  bool folders, const std::string& fileName) = 0;
+  virtual std::vector<std::string> showFileDialog(const std::string& title, bool save, const std::string& initialPath,
+                                                  const std::vector<std::string>& extensions, bool basket, bool folders,
+                                                  const std::string& fileName) = 0;
   virtual Resource* getResource() = 0;
   // The built-in resource of that name; null when there is none.
   virtual ResourceEntry* findResource(const std::string& name);
@@ -140,7 +136,10 @@ class Window : public Object {
   virtual void drawWindow();
   // The children drawn afresh every frame, with all that follows them: what
   // changes without input, such as a viewer playing.
-  virtual bool isLivePart(const Object* child) const { (void)child; return false; }
+  virtual bool isLivePart(const Object* child) const {
+    (void)child;
+    return false;
+  }
   // Whether the last frame showed the still parts from their kept picture.
   bool showedKeptStillParts() const;
   // A window whose frames are shown a rectangle at a time keeps its last
@@ -167,8 +166,14 @@ class Window : public Object {
   // among the still parts, their picture is drawn anew.
   void partChanged(const Object& object) const;
   virtual void reapplySize() { resize(mWidth, mHeight); }
-  virtual bool applyCursorShape(int shape) { (void)shape; return false; }
-  virtual bool applyMousePosition(const Xy<int>& position) { (void)position; return false; }
+  virtual bool applyCursorShape(int shape) {
+    (void)shape;
+    return false;
+  }
+  virtual bool applyMousePosition(const Xy<int>& position) {
+    (void)position;
+    return false;
+  }
 
   void setUtf8FileNames(bool utf8) { mUtf8FileNames = utf8; }
   bool getUtf8FileNames() const { return mUtf8FileNames; }
@@ -233,7 +238,7 @@ class Window : public Object {
   // The rectangles of the parts the last frame drew afresh.
   std::vector<ClippingStack::Rect> mFreshRegions;
   bool mUtf8FileNames = false;
-  std::unique_ptr<Kova::HighPerfTimer> mDoubleClickTimer;
+  std::chrono::steady_clock::time_point mLastPressTime;
   Xy<int> mLastPressPosition{-1, -1};
   int mLastPressButton = -1;
   GrabObserver* mGrabObserver = nullptr;

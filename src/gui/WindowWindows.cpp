@@ -362,11 +362,13 @@ void WindowWindows::handleMouse(const Platform::WindowMessage& message) {
     }
     case Kind::ButtonDown: {
       MouseEvent event(message.x, message.y, message.button, modifiers);
+      if (message.time != std::chrono::steady_clock::time_point{}) event.setTime(message.time);
       mousePressEvent(event);
       break;
     }
     case Kind::ButtonUp: {
       MouseEvent event(message.x, message.y, message.button, modifiers);
+      if (message.time != std::chrono::steady_clock::time_point{}) event.setTime(message.time);
       mouseReleaseEvent(event);
       break;
     }

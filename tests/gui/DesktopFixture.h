@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "PrivateDisplay.h"
+#include "TestWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
 #include "gui/WindowWindows.h"
-#include "PrivateDisplay.h"
 #include "support/TemporaryFolder.h"
-#include "TestWindow.h"
 
 namespace GuiTest {
 
@@ -31,7 +31,10 @@ class InputLog : public Gui::Object {
  public:
   explicit InputLog(Gui::Object* parent) : Gui::Object(parent, -1) { mName = "InputLog"; }
 
-  void mousePressEvent(Gui::MouseEvent& event) override { mouse("press", event); }
+  void mousePressEvent(Gui::MouseEvent& event) override {
+    mouse("press", event);
+    if (onPress) onPress();
+  }
   void mouseDoubleClickEvent(Gui::MouseEvent& event) override { mouse("double", event); }
   void mouseReleaseEvent(Gui::MouseEvent& event) override { mouse("release", event); }
   void mouseMoveEvent(Gui::MouseEvent& event) override { mouse("move", event); }
@@ -47,6 +50,8 @@ class InputLog : public Gui::Object {
   void clear() { entries.clear(); }
 
   std::vector<std::string> entries;
+  // Run after each press is logged: work the program does in between.
+  std::function<void()> onPress;
 
  private:
   void mouse(const char* kind, Gui::MouseEvent& event);

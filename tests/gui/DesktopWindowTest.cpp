@@ -148,8 +148,7 @@ TEST_F(DesktopTest, TitlesReachTheWindowSystemAsUtf8) {
   const struct {
     const char* title;
     const char* shown;
-  } cases[] = {{"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC"},
-               {"Caf\xE9 look", "Caf\xEF\xBF\xBD look"}};
+  } cases[] = {{"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC"}, {"Caf\xE9 look", "Caf\xEF\xBF\xBD look"}};
   for (const auto& c : cases) {
     mWindow->setTitle(c.title);
     mApplication->runPasses(1);
@@ -228,6 +227,17 @@ TEST_F(DesktopTest, MouseInputArrivesWithPositionsButtonsAndDoubleClicks) {
   xdotool({"click", "3"});
   ASSERT_TRUE(pumpUntil([this] { return mLog->of("release").size() == 3; }));
   EXPECT_EQ(mLog->of("press"), (std::vector<std::string>{"press 0 @100,80 m0", "press 1 @100,80 m0"}));
+  EXPECT_EQ(mLog->of("double"), (std::vector<std::string>{"double 0 @100,80 m0"}));
+
+  // A slow piece of work after the first press does not part the pair: the
+  // server's stamps time them, not their handling.
+  mLog->clear();
+  mLog->onPress = [this] {
+    if (mLog->of("press").size() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(450));
+  };
+  xdotool({"click", "--repeat", "2", "--delay", "30", "1"});
+  ASSERT_TRUE(pumpUntil([this] { return mLog->of("release").size() == 2; }));
+  mLog->onPress = nullptr;
   EXPECT_EQ(mLog->of("double"), (std::vector<std::string>{"double 0 @100,80 m0"}));
 
   xdotool({"click", "4"});

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "TestWindow.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
-#include "TestWindow.h"
 
 using GuiTest::Recorder;
 using GuiTest::TestWindow;
@@ -67,20 +68,27 @@ TEST(WindowRouting, QuickSecondPressNearbyIsADoubleClick) {
     int x;
     int y;
     int button;
+    int millisecondsAfterTheLast;
     const char* expected;
   };
-  // Presses follow each other at once, well within the 350 ms limit.
+  // The time between presses is that of their stamps: all are handled here
+  // at once, seconds after the first of them happened.
   const std::vector<Press> presses = {
-      {0, 0, 0, "t:press"},     // the first press is never a double click
-      {1, 0, 0, "t:double"},    // 1 pixel away, same button
-      {1, 0, 0, "t:press"},     // a third quick press starts a new pair
-      {3, 1, 0, "t:press"},     // sqrt(5) > 2 pixels away
-      {3, 1, 1, "t:press"},     // other button
-      {3, 1, 1, "t:double"},
+      {0, 0, 0, 0, "t:press"},     // the first press is never a double click
+      {1, 0, 0, 100, "t:double"},  // 1 pixel away, same button
+      {1, 0, 0, 10, "t:press"},    // a third quick press starts a new pair
+      {3, 1, 0, 10, "t:press"},    // sqrt(5) > 2 pixels away
+      {3, 1, 1, 10, "t:press"},    // other button
+      {3, 1, 1, 10, "t:double"},  {5, 5, 0, 10, "t:press"},
+      {5, 5, 0, 400, "t:press"},  // too late, though handled at once
+      {5, 5, 0, 340, "t:double"},
   };
+  auto time = std::chrono::steady_clock::now() - std::chrono::seconds(10);
   for (const Press& press : presses) {
     log.clear();
+    time += std::chrono::milliseconds(press.millisecondsAfterTheLast);
     Gui::MouseEvent event(press.x, press.y, press.button, 0);
+    event.setTime(time);
     window.mousePressEvent(event);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], press.expected) << "press at " << press.x << "," << press.y;

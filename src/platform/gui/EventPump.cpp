@@ -3,9 +3,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/gui/KeyText.h"
 
@@ -63,9 +67,44 @@ bool translateWindowEvent(const SDL_WindowEvent& event, WindowMessage& message) 
   }
 }
 
+// X stamps each press and release with its server's milliseconds, a 32-bit
+// count that wraps. SDL stamps the event when it reads it, which can be a
+// slow frame later; the server's stamps keep the time between two presses.
+// They are put on the steady clock by the smallest lag seen.
+class ServerInputClock {
+ public:
+  void stamp(Time serverMilliseconds) {
+    const auto stamp = static_cast<std::uint32_t>(serverMilliseconds);
+    mServer = mLastServer ? mServer + static_cast<std::int32_t>(stamp - *mLastServer) : stamp;
+    mLastServer = stamp;
+    const auto server = std::chrono::steady_clock::time_point(std::chrono::milliseconds(mServer));
+    const auto lag = std::chrono::steady_clock::now() - server;
+    mLag = mLag ? std::min(*mLag, lag) : lag;
+    mPending = server + *mLag;
+  }
+  // The stamp of the press or release SDL reports next, once.
+  std::chrono::steady_clock::time_point take() { return std::exchange(mPending, {}); }
+
+ private:
+  std::optional<std::uint32_t> mLastServer;
+  std::int64_t mServer = 0;
+  std::optional<std::chrono::steady_clock::duration> mLag;
+  std::chrono::steady_clock::time_point mPending{};
+};
+
+// Only the GUI thread pumps events.
+ServerInputClock& serverInputClock() {
+  static ServerInputClock clock;
+  return clock;
+}
+
 bool translateSystemEvent(const SDL_SysWMEvent& event, WindowMessage& message) {
   if (!event.msg || event.msg->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& xevent = event.msg->msg.x11.event;
+  if (xevent.type == ButtonPress || xevent.type == ButtonRelease) {
+    serverInputClock().stamp(xevent.xbutton.time);
+    return false;
+  }
   if (xevent.type != KeyPress && xevent.type != KeyRelease) return false;
   SDL_Window* focus = SDL_GetKeyboardFocus();
   message.windowId = focus ? SDL_GetWindowID(focus) : 0;
@@ -114,6 +153,7 @@ bool translate(const SDL_Event& event, WindowMessage& message) {
       message.x = event.button.x;
       message.y = event.button.y;
       message.button = event.button.button == SDL_BUTTON_LEFT ? 0 : 1;
+      message.time = serverInputClock().take();
       return true;
     case SDL_MOUSEWHEEL: {
       const double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;

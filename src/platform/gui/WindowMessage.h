@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "platform/gui/Modifiers.h"
@@ -42,6 +43,9 @@ struct WindowMessage {
   // when the middle button alone is held (no other button, Shift or Ctrl).
   int button = 0;
   double wheelNotches = 0.0;
+  // Presses and releases: when the windowing system took them, on the steady
+  // clock; the clock's epoch when it gave no time.
+  std::chrono::steady_clock::time_point time{};
   bool maximized = false;
   // Keys: the virtual key, the text the layout types for it (Ctrl cleared
   // unless Alt is down), and whether a key of the same kind is still held
