@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -237,9 +238,26 @@ void playInTheWindow(benchmark::State& state, const std::string& clip) {
   playback.configureLoopMode(1);
   playback.configureFps(LMR::PlaybackThread::kRateOff);
   playback.play();
-  // The steady rate: the notices of the opening (the clip's name, a few
-  // seconds and a fade) are part of its start, which is left out here as
-  // on the peer's side.
+  // The steady rate: the opening and its notices (the clip's name, a few
+  // seconds and a fade) are the clip's start, left out here as on the peer's
+  // side. The notices come with the report that the clip opened, which the
+  // loop handles before the clip's first frame shows.
+  const auto shownFrame = [&window] {
+    const std::shared_ptr<GuiComponents::Image> image = window.getViewer()->getImage();
+    return std::make_pair(image.get(), image ? image->getFrameNumber() : int64_t{-1});
+  };
+  const auto before = shownFrame();
+  const auto openingEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (shownFrame() == before) {
+    if (std::chrono::steady_clock::now() > openingEnd) {
+      playback.stop();
+      state.SkipWithError("the clip showed no frame within 30 s");
+      return;
+    }
+    const auto passStart = std::chrono::steady_clock::now();
+    program.loop().runPass();
+    program.loop().waitForWork(passStart);
+  }
   window.getViewerMessages()->hide();
   int64_t last = -1;
   int64_t shown = 0;
