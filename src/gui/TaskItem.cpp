@@ -20,7 +20,7 @@ constexpr int kCancelBorder = 8;
 
 }  // namespace
 
-TaskItem::TaskItem(Tree* tree) : TreeItem(tree), mProgressImage(tree->getWindow()->getTreeProgressImage()) {}
+TaskItem::TaskItem(Tree* tree) : TreeItem(tree), mProgressImage(tree->getProgressImage()) {}
 
 // A worker clears the running flag before it emits mFinished, so the item
 // may only go once that setter has also returned: its signals are members.

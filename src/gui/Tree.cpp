@@ -78,6 +78,9 @@ struct Tree::AutoScrollToken {
 Tree::Tree(Object* parent, int layer)
     : Control(parent, layer),
       mFont(getWindow()->getDefaultFont()),
+      mCollapsedArrowImage(getWindow()->getTreeArrowRightImage()),
+      mExpandedArrowImage(getWindow()->getTreeArrowDownImage()),
+      mProgressImage(getWindow()->getTreeProgressImage()),
       mAutoScrollTimer(std::make_unique<TimerWindows>()),
       mAutoScrollToken(std::make_shared<AutoScrollToken>(this)) {
   mName = "Tree";
@@ -621,8 +624,7 @@ void Tree::drawOverlayEvent() {
   mDraggedItem->drawItem(0, 0, mWidth, mDraggedItem->getHeight(), true);
   if (!mDraggedItem->isSelected()) return;
   for (TreeItem* item : mSelection) {
-    item->drawItem(0, (item->getRow() - mDraggedItem->getRow()) * item->getHeight(), mWidth, item->getHeight(),
-                   true);
+    item->drawItem(0, (item->getRow() - mDraggedItem->getRow()) * item->getHeight(), mWidth, item->getHeight(), true);
   }
 }
 
@@ -782,8 +784,8 @@ void Tree::mouseWheelEvent(MouseEvent& event) {
   event.addParticipant(this);
   event.accept();
   const Xy<double> wheel = event.getWheelDelta();
-  mHorizontalScrollbar->setValue(
-      mHorizontalScrollbar->getValue() - static_cast<int>(wheel.x * kHorizontalWheelStep), false);
+  mHorizontalScrollbar->setValue(mHorizontalScrollbar->getValue() - static_cast<int>(wheel.x * kHorizontalWheelStep),
+                                 false);
   const int step = static_cast<int>(mRoot->getHeight() * kVerticalWheelRows * wheel.y);
   mVerticalScrollbar->setValue(mVerticalScrollbar->getValue() - step, false);
 }
@@ -895,8 +897,8 @@ void Tree::dragOver(int x, int y, Tree* source, TreeItem* item) {
   mDragOverPosition = Xy<int>(x, y);
   const int localX = x - getX(true);
   const int localY = y - getY(true);
-  TreeItem* under = isInsideRows(localX, localY) ? rowAt(localX, localY + mVerticalScrollbar->getValue(), nullptr)
-                                                 : nullptr;
+  TreeItem* under =
+      isInsideRows(localX, localY) ? rowAt(localX, localY + mVerticalScrollbar->getValue(), nullptr) : nullptr;
   mDragOver(mSelection, under);
   mAutoScroll = localY > mHeight ? localY - mHeight : (localY < 0 ? localY : 0);
   if (localX >= 0 && localX <= mWidth && mAutoScroll != 0) {

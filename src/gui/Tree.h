@@ -18,6 +18,7 @@ namespace Gui {
 
 class FileLocator;
 class Font;
+class Png;
 class Scrollbar;
 class TimerInterface;
 class TreeItem;
@@ -97,6 +98,13 @@ class Tree : public Control {
   TreeItem* getDropBefore() const { return mDropBefore; }
   int getAutoScroll() const { return mAutoScroll; }
   Font* getFont() const { return mFont; }
+  // The items' images (arrows of collapsed and expanded items, a task's
+  // progress), taken from the window when the tree is made: items are made
+  // on scanner threads too, which must not call into a window that may be
+  // going away.
+  Png* getCollapsedArrowImage() const { return mCollapsedArrowImage; }
+  Png* getExpandedArrowImage() const { return mExpandedArrowImage; }
+  Png* getProgressImage() const { return mProgressImage; }
   Scrollbar* getHorizontalScrollbar() const { return mHorizontalScrollbar.get(); }
   Scrollbar* getVerticalScrollbar() const { return mVerticalScrollbar.get(); }
   TimerInterface* getAutoScrollTimer() const { return mAutoScrollTimer.get(); }
@@ -170,6 +178,9 @@ class Tree : public Control {
   int contentBottom() const;
 
   Font* mFont;
+  Png* mCollapsedArrowImage;
+  Png* mExpandedArrowImage;
+  Png* mProgressImage;
   std::unique_ptr<Scrollbar> mHorizontalScrollbar;
   std::unique_ptr<Scrollbar> mVerticalScrollbar;
   TreeItem* mTopItem = nullptr;

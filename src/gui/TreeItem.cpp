@@ -25,8 +25,8 @@ constexpr uint32_t kDisabledTextColor = 0x808080ff;
 
 TreeItem::TreeItem(Tree* tree)
     : mTree(tree),
-      mCollapsedImage(tree->getWindow()->getTreeArrowRightImage()),
-      mExpandedImage(tree->getWindow()->getTreeArrowDownImage()),
+      mCollapsedImage(tree->getCollapsedArrowImage()),
+      mExpandedImage(tree->getExpandedArrowImage()),
       mMutex(tree->getMutex()) {}
 
 TreeItem::~TreeItem() {
