@@ -32,14 +32,23 @@ void unpack10(uint32_t word, int packing, uint32_t out[3]) {
 // A line of 10-bit RGB words through the input LUT, as unpack10 reads them:
 // the path of every frame without a mask option, free of per-pixel choices.
 // Step 1 writes three planes, step 3 interleaved RGB from samples[0] on.
+// The tables and outputs are held in locals and the channels written out:
+// as a loop over the arrays the compiler reloaded both for every sample.
 template <bool Swap, int Step>
 void lutLine10(const uint8_t* line, int32_t width, int packing, const unsigned int* const lut[3],
                unsigned short* const samples[3]) {
   const int shift = packing == 2 ? 0 : 2;
+  const unsigned int* const lut0 = lut[0];
+  const unsigned int* const lut1 = lut[1];
+  const unsigned int* const lut2 = lut[2];
+  unsigned short* const out0 = samples[0];
+  unsigned short* const out1 = samples[1];
+  unsigned short* const out2 = samples[2];
   for (int32_t x = 0; x < width; ++x, line += 4) {
     const uint32_t word = loadSwapped32(line, Swap);
-    for (int c = 0; c < 3; ++c)
-      samples[c][x * Step] = static_cast<unsigned short>(lut[c][(word >> (20 - 10 * c + shift)) & 0x3FF]);
+    out0[x * Step] = static_cast<unsigned short>(lut0[(word >> (20 + shift)) & 0x3FF]);
+    out1[x * Step] = static_cast<unsigned short>(lut1[(word >> (10 + shift)) & 0x3FF]);
+    out2[x * Step] = static_cast<unsigned short>(lut2[(word >> shift) & 0x3FF]);
   }
 }
 
