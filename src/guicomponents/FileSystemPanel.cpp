@@ -51,8 +51,16 @@ FileSystemItem* childNamed(FileSystemItem* folder, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+Gui::KovaResource* resourcesOf(Gui::Window* window) {
+  return window ? dynamic_cast<Gui::KovaResource*>(window->getResource()) : nullptr;
+}
+
+}  // namespace
+
 FileSystemPanel::FileSystemPanel(Gui::Object* parent, const std::string& key)
-    : Gui::Group(parent, Gui::Group::WithTitle), homeKey(key) {
+    : Gui::Group(parent, Gui::Group::WithTitle), homeKey(key), resources(resourcesOf(getWindow())) {
   mName = "File System";
   setTitle("File System", 0, 0, 0);
   switcher = std::make_unique<TreeViewSwitcher>(this);
@@ -83,11 +91,6 @@ void FileSystemPanel::setSize(int width, int height) {
   const int inset = getContentInset();
   tree->setPosition(1, inset, false);
   tree->resize(width - 2, height - inset - 2);
-}
-
-Gui::KovaResource* FileSystemPanel::getResources() {
-  Gui::Window* window = getWindow();
-  return window ? dynamic_cast<Gui::KovaResource*>(window->getResource()) : nullptr;
 }
 
 Gui::Png* FileSystemPanel::getIcon(const std::string& name) {

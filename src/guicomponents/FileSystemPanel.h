@@ -40,8 +40,10 @@ class FileSystemPanel : public Gui::Group {
 
   void setSize(int width, int height) override;
 
-  // The window's built-in resource table; null without one.
-  virtual Gui::KovaResource* getResources();
+  // The window's built-in resource table; null without one. Taken when the
+  // panel is made: the scanner asks for icons from its own thread, which
+  // must not call into a window that may be going away.
+  Gui::KovaResource* getResources() const { return resources; }
   // A tree icon of the resource table by its name; null when there is none.
   Gui::Png* getIcon(const std::string& name);
   // The thread that renders the preview tiles; null keeps text rows. Tiles
@@ -85,6 +87,7 @@ class FileSystemPanel : public Gui::Group {
   void connectDriveListener();
 
   std::string homeKey;
+  Gui::KovaResource* resources;
   std::vector<std::pair<FileSystemItem*, int>> registeredItems;
   std::unique_ptr<TreeViewSwitcher> switcher;
   std::unique_ptr<Gui::Tree> tree;
