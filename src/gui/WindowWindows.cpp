@@ -347,6 +347,16 @@ void WindowWindows::handleKey(const Platform::WindowMessage& message) {
   }
 }
 
+namespace {
+
+// Presses and releases keep the time the windowing system gave them, where
+// it gave one.
+void stampWithPressTime(MouseEvent& event, const Platform::WindowMessage& message) {
+  if (message.time != std::chrono::steady_clock::time_point{}) event.setTime(message.time);
+}
+
+}  // namespace
+
 void WindowWindows::handleMouse(const Platform::WindowMessage& message) {
   const Modifiers modifiers = getKeyboardModifiers();
   switch (message.kind) {
@@ -362,13 +372,13 @@ void WindowWindows::handleMouse(const Platform::WindowMessage& message) {
     }
     case Kind::ButtonDown: {
       MouseEvent event(message.x, message.y, message.button, modifiers);
-      if (message.time != std::chrono::steady_clock::time_point{}) event.setTime(message.time);
+      stampWithPressTime(event, message);
       mousePressEvent(event);
       break;
     }
     case Kind::ButtonUp: {
       MouseEvent event(message.x, message.y, message.button, modifiers);
-      if (message.time != std::chrono::steady_clock::time_point{}) event.setTime(message.time);
+      stampWithPressTime(event, message);
       mouseReleaseEvent(event);
       break;
     }
