@@ -3,8 +3,10 @@
 # Included once, from the application library's folder.
 include(GNUInstallDirs)
 
+# The package's modules and its description of the export formats.
 function(lumora_lutio_files result)
   file(GLOB files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/Python/lutio/*.py")
+  list(APPEND files "${PROJECT_SOURCE_DIR}/resources/Python/lutio/formats.txt")
   set(${result} ${files} PARENT_SCOPE)
 endfunction()
 
@@ -29,3 +31,4 @@ endfunction()
 
 lumora_lutio_files(lumora_lutio_sources)
 install(FILES ${lumora_lutio_sources} DESTINATION "${CMAKE_INSTALL_BINDIR}/Resources/Python/lutio")
+

@@ -12,27 +12,11 @@ if not PACKAGE_DIR:
 sys.path.insert(0, PACKAGE_DIR)
 
 import lutio.api  # noqa: E402  (the path above must come first)
+import lutio.table  # noqa: E402
 
-# (format id, extension, sizes) as the export dialog offers them.
-EXPORT_TABLE = [
-    ("adobe3d", "cube", (16, 17, 32, 33, 64, 65)),
-    ("scratch3d", "3dl", (16, 17, 32, 33, 64, 65)),
-    ("autodesk3d", "3dl", (16, 17, 32, 33, 64, 65)),
-    ("canon3d", "clut", (17, 33, 65)),
-    ("cinetal3d", "3dl", (16, 17, 32, 33, 64, 65)),
-    ("clipster3d", "xml", (17,)),
-    ("codex3d", "lut", (17,)),
-    ("colorfront3d", "3dmesh", (17, 33, 65)),
-    ("cortex3d", "cms", (17, 33, 65)),
-    ("davinci3d", "cube", (17, 33, 65)),
-    ("filmlight3d", "cube", (16, 32, 64)),
-    ("fsiv23d", "dat", (17,)),
-    ("fusion3d", "3dl", (17, 33)),
-    ("nucodav23d", "3dl", (17, 33)),
-    ("nuke3d", "vf", (17, 33, 65)),
-    ("rio3d", "txt", (17, 33, 65)),
-    ("silverstack3d", "cube", (17, 33, 65)),
-]
+# (format id, extension, sizes) as the export dialog offers them: the
+# description its table is made from.
+EXPORT_TABLE = [(row.id, row.extension, row.sizes) for row in lutio.table.read()]
 
 
 def look(r, g, b):
