@@ -32,3 +32,19 @@ endfunction()
 lumora_lutio_files(lumora_lutio_sources)
 install(FILES ${lumora_lutio_sources} DESTINATION "${CMAKE_INSTALL_BINDIR}/Resources/Python/lutio")
 
+# lumora_add_export_formats(<target>): the export dialog's format table,
+# made from the package's description for <target> as "app/ExportLutFormats.inc".
+function(lumora_add_export_formats target)
+  lumora_lutio_files(sources)
+  set(generated "${CMAKE_CURRENT_BINARY_DIR}/generated")
+  set(script "${PROJECT_SOURCE_DIR}/cmake/make_export_formats.py")
+  add_custom_command(OUTPUT "${generated}/app/ExportLutFormats.inc"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${generated}/app"
+    COMMAND "${LUMORA_PYTHON}" -B "${script}" "${PROJECT_SOURCE_DIR}/resources/Python"
+            "${generated}/app/ExportLutFormats.inc"
+    DEPENDS "${script}" ${sources}
+    COMMENT "Making the LUT export formats table"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${generated}/app/ExportLutFormats.inc")
+  target_include_directories(${target} PRIVATE "${generated}")
+endfunction()

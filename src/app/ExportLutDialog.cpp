@@ -28,9 +28,6 @@ constexpr int kListHeight = 25;
 constexpr uint32_t kLabelColor = 0x919191ff;
 constexpr const char* kNoConversion = "No conversion (";
 
-const std::vector<int> kAllSizes = {16, 17, 32, 33, 64, 65};
-const std::vector<int> kOddSizes = {17, 33, 65};
-
 bool endsWithIgnoringCase(const std::string& text, const std::string& tail) {
   if (text.size() < tail.size()) return false;
   return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
@@ -48,25 +45,16 @@ int nameIndex(const std::string& name) {
 
 const std::vector<ExportLutDialog::Format>& ExportLutDialog::formats() {
   static const std::vector<Format> table = {
-      {"Adobe Cube", "adobe3d", "cube", kAllSizes, 33},
-      {"Assimilate Scratch", "scratch3d", "3dl", kAllSizes, 33},
-      {"Autodesk", "autodesk3d", "3dl", kAllSizes, 33},
-      {"Canon", "canon3d", "clut", kOddSizes, 33},
-      {"Cine-tal", "cinetal3d", "3dl", kAllSizes, 33},
-      {"Rohde & Schwarz Clipster", "clipster3d", "xml", {17}, 17},
-      {"Codex Digital Production Suite", "codex3d", "lut", {17}, 17},
-      {"Colorfront", "colorfront3d", "3dmesh", kOddSizes, 33},
-      {"MTI Film Cortex", "cortex3d", "cms", kOddSizes, 33},
-      {"Blackmagic DaVinci Resolve Cube", "davinci3d", "cube", kOddSizes, 33},
-      {"Filmlight", "filmlight3d", "cube", {16, 32, 64}, 32},
-      {"FSI DIT v2", "fsiv23d", "dat", {17}, 17},
-      {"Blackmagic Fusion", "fusion3d", "3dl", {17, 33}, 17},
-      {"Digital Vision Nucoda CMS v2", "nucodav23d", "3dl", {17, 33}, 33},
-      {"The Foundry Nuke", "nuke3d", "vf", kOddSizes, 33},
-      {"Grass Valley Rio", "rio3d", "txt", kOddSizes, 33},
-      {"Pomfort Silverstack Cube", "silverstack3d", "cube", kOddSizes, 33},
+#include "app/ExportLutFormats.inc"
   };
   return table;
+}
+
+// The build refuses a description without exactly one default.
+int ExportLutDialog::initialFormatRow() {
+  const auto& table = formats();
+  const auto row = std::find_if(table.begin(), table.end(), [](const Format& format) { return format.isDefault; });
+  return static_cast<int>(row - table.begin());
 }
 
 const std::vector<std::string>& ExportLutDialog::colorSpaceNames() {
@@ -103,11 +91,11 @@ ExportLutDialog::ExportLutDialog(MainWindow* parent, std::string resourcesFolder
   mCancelButton->clicked.connect([this](Gui::Control&) { reject(); });
 
   for (const Format& format : formats()) mFormatList->addItem(format.displayName);
-  // All seventeen formats at a glance, as far as the window has room.
+  // All the formats at a glance, as far as the window has room.
   mFormatList->setMaximumRows(static_cast<int>(formats().size()));
   mFormatList->mSelectionChanged.connect(
       [this](Gui::Control&, int, const std::string& text) { formatSlot(text); });
-  mFormatList->setCurrentIndex(kInitialFormatRow, false);
+  mFormatList->setCurrentIndex(initialFormatRow(), false);
 
   mCdlCheckbox->adjustSize();
 

@@ -18,7 +18,7 @@ namespace LMR {
 
 class MainWindow;
 
-// "Export 3D LUT": the user picks one of seventeen grading-system formats,
+// "Export 3D LUT": the user picks one of the grading-system formats,
 // a mesh size the format offers, whether the CDL is baked in and a colour
 // space to convert to; Save asks for the file, samples the look and hands
 // the lattice to the Python LUT writers. A failed export shows its reason and
@@ -28,17 +28,21 @@ class MainWindow;
 class ExportLutDialog : public Gui::Dialog {
  public:
   // One row of the format table: what the user sees, what the writer is
-  // told, the file extension and the mesh sizes offered.
+  // told, the file extension, the mesh sizes offered and whether the dialog
+  // opens on it. The rows are made at build time from the description the
+  // Python writers read too (lutio/formats.txt).
   struct Format {
     const char* displayName;
     const char* id;
     const char* extension;
     std::vector<int> meshSizes;
     int selectedSize;
+    bool isDefault;
   };
   static const std::vector<Format>& formats();
   static const std::vector<std::string>& colorSpaceNames();
-  static constexpr int kInitialFormatRow = 9;
+  // The row of the format marked as the default.
+  static int initialFormatRow();
 
   // The writers' package is looked up under resourcesFolder.
   ExportLutDialog(MainWindow* parent, std::string resourcesFolder);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,47 @@ std::vector<std::string> entries(Gui::Dropdown& list) {
   std::vector<std::string> texts;
   for (int row = 0; row < list.getCount(); ++row) texts.push_back(list.getPopup()->getItem(row)->getText());
   return texts;
+}
+
+// Picks a format by its name, wherever the table lists it.
+void chooseFormat(Gui::Dropdown& list, const std::string& name) {
+  const std::vector<std::string> names = entries(list);
+  const auto found = std::find(names.begin(), names.end(), name);
+  ASSERT_NE(found, names.end()) << name;
+  list.setCurrentIndex(static_cast<int>(found - names.begin()), false);
+}
+
+// A format as the description that the dialog's table is made from gives
+// it, read here on its own, so that what the build makes of it is checked:
+// "name | id | extension | sizes | selected | writer [| default]" a line.
+struct DescribedFormat {
+  std::string name;
+  std::string id;
+  std::string extension;
+  std::vector<std::string> sizes;
+  std::string selected;
+  bool isDefault;
+};
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<DescribedFormat> describedFormats() {
+  std::istringstream lines(TestSupport::readFile(LUMORA_SOURCE_DIR "/resources/Python/lutio/formats.txt"));
+  std::vector<DescribedFormat> formats;
+  for (std::string line; std::getline(lines, line);) {
+    if (trimmed(line).empty() || trimmed(line)[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '|');) fields.push_back(trimmed(cell));
+    std::istringstream sizes(fields.at(3));
+    formats.push_back({fields.at(0), fields.at(1), fields.at(2),
+                       {std::istream_iterator<std::string>(sizes), std::istream_iterator<std::string>()},
+                       fields.at(4), fields.size() == 7 && fields[6] == "default"});
+  }
+  return formats;
 }
 
 // A writer with the package's call contract that stores the format id, the
@@ -135,7 +178,7 @@ TEST_F(ExportLutDialogTest, OpensOnTheResolveCubeWithoutConversionForTheTarget) 
   ASSERT_GT(shot.width, 0);
 }
 
-// The format list shows all seventeen names whole, in the closed box and in
+// The format list shows every name whole, in the closed box and in
 // the open list, and every opening starts at the selected format whatever
 // was scrolled to before, so the same clicks always pick the same format.
 TEST_F(ExportLutDialogTest, TheFormatListShowsEveryNameWholeAndOpensAtTheSelection) {
@@ -155,7 +198,8 @@ TEST_F(ExportLutDialogTest, TheFormatListShowsEveryNameWholeAndOpensAtTheSelecti
 
   formats->openPopup();
   const int rowHeight = list->getRootItem()->getHeight();
-  EXPECT_EQ(list->getHeight(), 17 * rowHeight + 4);
+  const int rows = static_cast<int>(describedFormats().size());
+  EXPECT_EQ(list->getHeight(), rows * rowHeight + 4);
   EXPECT_GE(list->getWidth(), widest + list->getVerticalScrollbar()->getWidth());
   const Screenshot open = shoot("export-lut-formats");
   ASSERT_EQ(open.width, closed.width);
@@ -174,7 +218,7 @@ TEST_F(ExportLutDialogTest, TheFormatListShowsEveryNameWholeAndOpensAtTheSelecti
   Gui::Scrollbar* scrollbar = list->getVerticalScrollbar();
   const int first = scrollbar->getValue();
   EXPECT_GT(first, 0);
-  for (int scrolled : {0, 17 * rowHeight}) {
+  for (int scrolled : {0, rows * rowHeight}) {
     scrollbar->setValue(scrolled, false);
     formats->closePopup(false);
     formats->openPopup();
@@ -183,37 +227,15 @@ TEST_F(ExportLutDialogTest, TheFormatListShowsEveryNameWholeAndOpensAtTheSelecti
   formats->closePopup(false);
 }
 
+// The dialog offers the described formats in their order and opens on the
+// one marked as the default.
 TEST_F(ExportLutDialogTest, EveryFormatOffersItsSizesAndSelectsItsDefault) {
-  struct Row {
-    const char* name;
-    const char* id;
-    const char* extension;
-    std::vector<std::string> sizes;
-    const char* selected;
-  };
-  const std::vector<std::string> all = {"16", "17", "32", "33", "64", "65"};
-  const std::vector<std::string> odd = {"17", "33", "65"};
-  const std::vector<Row> rows = {
-      {"Adobe Cube", "adobe3d", "cube", all, "33"},
-      {"Assimilate Scratch", "scratch3d", "3dl", all, "33"},
-      {"Autodesk", "autodesk3d", "3dl", all, "33"},
-      {"Canon", "canon3d", "clut", odd, "33"},
-      {"Cine-tal", "cinetal3d", "3dl", all, "33"},
-      {"Rohde & Schwarz Clipster", "clipster3d", "xml", {"17"}, "17"},
-      {"Codex Digital Production Suite", "codex3d", "lut", {"17"}, "17"},
-      {"Colorfront", "colorfront3d", "3dmesh", odd, "33"},
-      {"MTI Film Cortex", "cortex3d", "cms", odd, "33"},
-      {"Blackmagic DaVinci Resolve Cube", "davinci3d", "cube", odd, "33"},
-      {"Filmlight", "filmlight3d", "cube", {"16", "32", "64"}, "32"},
-      {"FSI DIT v2", "fsiv23d", "dat", {"17"}, "17"},
-      {"Blackmagic Fusion", "fusion3d", "3dl", {"17", "33"}, "17"},
-      {"Digital Vision Nucoda CMS v2", "nucodav23d", "3dl", {"17", "33"}, "33"},
-      {"The Foundry Nuke", "nuke3d", "vf", odd, "33"},
-      {"Grass Valley Rio", "rio3d", "txt", odd, "33"},
-      {"Pomfort Silverstack Cube", "silverstack3d", "cube", odd, "33"},
-  };
+  const std::vector<DescribedFormat> rows = describedFormats();
   Gui::Dropdown& formats = *dialog->getFormatList();
   ASSERT_EQ(formats.getCount(), static_cast<int>(rows.size()));
+  const auto isDefault = [](const DescribedFormat& row) { return row.isDefault; };
+  ASSERT_EQ(std::count_if(rows.begin(), rows.end(), isDefault), 1);
+  EXPECT_EQ(formats.getText(), std::find_if(rows.begin(), rows.end(), isDefault)->name);
   for (size_t i = 0; i < rows.size(); ++i) {
     // From the row after, so that every choice is a change.
     formats.setCurrentIndex(static_cast<int>((i + 1) % rows.size()), false);
@@ -254,8 +276,8 @@ TEST_F(ExportLutDialogTest, ShowingIsRefusedWhileAnotherBoxHoldsTheInput) {
 TEST_F(ExportLutDialogTest, SaveWritesTheLookWithTheChosenSettingsAndHides) {
   window->getLookModel()->setSlope({1.2, 0.9, 1.05});
   show();
-  dialog->getFormatList()->setCurrentIndex(0, false);  // Adobe Cube
-  dialog->getMeshList()->setCurrentIndex(1, false);    // 17
+  chooseFormat(*dialog->getFormatList(), "Adobe Cube");
+  dialog->getMeshList()->setCurrentIndex(1, false);  // 17
   dialog->getCdlCheckbox()->setCheckedState(true);
   dialog->getConversionList()->setCurrentIndex(1, false);  // Rec. 2020
 
@@ -347,7 +369,7 @@ TEST(ExportLutDialogSave, AsksForTheFileThenExports) {
     window.createExportLutDialog(home.file("Resources"));
     ExportLutDialog& dialog = *window.getExportLutDialog();
     window.showExportLut();
-    dialog.getFormatList()->setCurrentIndex(14, false);  // The Foundry Nuke
+    chooseFormat(*dialog.getFormatList(), "The Foundry Nuke");
 
     dialog.accept();
     EXPECT_EQ(window.asked, std::vector<std::string>{"Save 3d LUT as...|save||vf|1|"});

@@ -101,7 +101,7 @@ Paths mainPaths(FidelityBreak fault) {
   paths.push_back(std::make_unique<SnapshotPath>(LMR::ViewerSnapshots::kJpegType, "jpg"));
   paths.push_back(std::make_unique<LookFileRoundTripPath>());
   paths.push_back(std::make_unique<CdlXmlPath>(fault));
-  paths.push_back(std::make_unique<LutExportPath>(LMR::ExportLutDialog::kInitialFormatRow, fault));
+  paths.push_back(std::make_unique<LutExportPath>(LMR::ExportLutDialog::initialFormatRow(), fault));
   paths.push_back(std::make_unique<QuickTimeLookPath>());
   paths.push_back(std::make_unique<MxfLookPath>());
   return paths;
@@ -110,7 +110,7 @@ Paths mainPaths(FidelityBreak fault) {
 Paths otherFormatPaths(FidelityBreak fault) {
   Paths paths;
   for (int row = 0; row < static_cast<int>(LMR::ExportLutDialog::formats().size()); ++row) {
-    if (row != LMR::ExportLutDialog::kInitialFormatRow) paths.push_back(std::make_unique<LutExportPath>(row, fault));
+    if (row != LMR::ExportLutDialog::initialFormatRow()) paths.push_back(std::make_unique<LutExportPath>(row, fault));
   }
   return paths;
 }
