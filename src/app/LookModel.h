@@ -129,10 +129,10 @@ class LookModel {
   // Any parameter of the colour core's look table, named in messages as the
   // table names it.
   double getLookParameter(unsigned id);
-  // One edit of several of them: with the change check every value is
-  // checked (and its change announced) before any goes into the core; the
-  // derived data follow once. A non-finite value is refused before anything
-  // happens.
+  // One edit of several of them, a value for each id: with the change check
+  // every value is checked (and its change announced) before any goes into
+  // the core; the derived data follow once. A non-finite value is refused
+  // before anything happens.
   void setLookParameters(std::span<const unsigned> ids, std::span<const double> values, bool checked);
 
   // Change check, set, derived update.

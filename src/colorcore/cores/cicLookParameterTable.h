@@ -25,9 +25,11 @@ struct LookParameterRow {
   int id;
   // How the look model names the parameter in its messages.
   const char* name;
+  // Also its neutral value: the look it leaves alone.
   double defaultValue;
   double minValue;
   double maxValue;
+  // Parameter::kLook: a look file stores it; kInternal: never.
   int group;
   LookPart part;
   // Red, green or blue (0, 1, 2) of a triple that one edit sets together;
@@ -157,6 +159,18 @@ constexpr bool triplesAreAdjacent() {
   return true;
 }
 static_assert(triplesAreAdjacent(), "a triple's rows and history slots must follow each other");
+
+// No two rows of one part share a place among the clip look's rows.
+constexpr bool rowSlotsAreDistinct() {
+  for (const LookParameterRow& a : kRows) {
+    for (const LookParameterRow& b : kRows) {
+      if (&a == &b || a.rowKey == nullptr || b.rowKey == nullptr) continue;
+      if (a.part == b.part && a.rowSlot == b.rowSlot) return false;
+    }
+  }
+  return true;
+}
+static_assert(rowSlotsAreDistinct(), "two clip-look rows of one part share a place");
 
 // The row of a parameter id; nullptr when the id is no look parameter.
 constexpr const LookParameterRow* find(int id) {
