@@ -15,9 +15,27 @@
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipInfo.h"
 #include "clips/reader/ClipReaderRegistry.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "gui/Tree.h"
 
 namespace LMR {
+
+namespace {
+
+// The values of each part of a clip's recorded look.
+constexpr int kClipLookRecord = 10;
+
+constexpr bool rowsFitTheClipLook() {
+  for (const CameraImageCore::LookParameterRow& row : CameraImageCore::LookParameterTable::kRows) {
+    if (row.rowKey == nullptr) continue;
+    const bool known = row.part == CameraImageCore::LookPart::kCdl || row.part == CameraImageCore::LookPart::kVideoLook;
+    if (!known || row.rowSlot < 0 || row.rowSlot >= kClipLookRecord) return false;
+  }
+  return true;
+}
+static_assert(rowsFitTheClipLook(), "every row of a clip's look has its place in the record");
+
+}  // namespace
 
 ClipLooks::ClipLooks(MainWindow& window, LookCommands& commands) : mWindow(window), mCommands(commands) {}
 
@@ -97,30 +115,23 @@ std::shared_ptr<const Clips::ClipInfo> ClipLooks::clipInfoOf(const std::string& 
   return info ? info : std::make_shared<const Clips::ClipInfo>(LookModel::clipInfoOf(path));
 }
 
-// The clip's look rows of the metadata panel show the look as loaded.
+// The clip's look rows of the metadata panel show the look as loaded, each
+// value in the place the colour core's look table gives its row: the CDL's
+// slope, offset, power and saturation; the video look's gamma, black gamma,
+// knee and saturations from video to magenta.
 void ClipLooks::handClipLookToPlayback() {
   LookModel& look = *mWindow.getLookModel();
   PlaybackThread& playback = *mWindow.getPlaybackThread();
-  double slope[3], offset[3], power[3], saturation = 1.0;
-  look.getSlope(slope);
-  look.getOffset(offset);
-  look.getPower(power);
-  look.getSaturation(saturation);
-  playback.setLookCdl(slope, offset, power, saturation);
-  double gamma = 1.0, blackGamma = 0.5, knee = 0.5;
-  look.getGamma(gamma);
-  look.getBlackGamma(blackGamma);
-  look.getKnee(knee);
-  playback.setLookVideoParameters(gamma, blackGamma, knee);
-  double video = 1.0, red = 1.0, yellow = 1.0, green = 1.0, cyan = 1.0, blue = 1.0, magenta = 1.0;
-  look.getVideoSaturation(video);
-  look.getRedSaturation(red);
-  look.getYellowSaturation(yellow);
-  look.getGreenSaturation(green);
-  look.getCyanSaturation(cyan);
-  look.getBlueSaturation(blue);
-  look.getMagentaSaturation(magenta);
-  playback.setLookSaturations(video, red, yellow, green, cyan, blue, magenta);
+  double cdl[kClipLookRecord] = {};
+  double video[kClipLookRecord] = {};
+  for (const CameraImageCore::LookParameterRow& row : CameraImageCore::LookParameterTable::kRows) {
+    if (row.rowKey == nullptr) continue;
+    double* record = row.part == CameraImageCore::LookPart::kCdl ? cdl : video;
+    record[row.rowSlot] = look.getLookParameter(static_cast<unsigned>(row.id));
+  }
+  playback.setLookCdl(cdl, cdl + 3, cdl + 6, cdl[9]);
+  playback.setLookVideoParameters(video[0], video[1], video[2]);
+  playback.setLookSaturations(video[3], video[4], video[5], video[6], video[7], video[8], video[9]);
   playback.setLookLutName(look.getUserLutName());
 }
 

@@ -4,38 +4,29 @@
 #include <ostream>
 
 #include "app/LookModel.h"
-#include "colorcore/cicIds.h"
 
 namespace LMR {
 
 namespace {
 
-enum Value : size_t {
-  kSlope = 0,
-  kOffset = 3,
-  kPower = 6,
-  kSaturation = 9,
-  kBlackGamma,
-  kGamma,
-  kKnee,
-  kVideoSaturation,
-  kRedSaturation,
-  kYellowSaturation,
-  kGreenSaturation,
-  kCyanSaturation,
-  kBlueSaturation,
-  kMagentaSaturation,
-};
-
-namespace Id = CameraImageCore::ParameterId;
+namespace Table = CameraImageCore::LookParameterTable;
 
 const char kUndo[] = "mMenuItemUndo";
 const char kRedo[] = "mMenuItemRedo";
 const char kToggle[] = "mMenuItemToggle";
 
-LookModel::Rgb triple(const LookSnapshot& look, size_t first) {
-  return {look.values[first], look.values[first + 1], look.values[first + 2]};
+// The history's parameters in slot order, each with its table row.
+std::array<const CameraImageCore::LookParameterRow*, LookSnapshot::kValueCount> rowsBySlot() {
+  std::array<const CameraImageCore::LookParameterRow*, LookSnapshot::kValueCount> rows{};
+  for (const CameraImageCore::LookParameterRow& row : Table::kRows) {
+    if (Table::inHistory(row)) rows[static_cast<size_t>(row.historySlot)] = &row;
+  }
+  return rows;
 }
+
+// How many slots from this one the model sets as one edit: a colour triple
+// together, any other value alone.
+size_t editLength(const CameraImageCore::LookParameterRow& row) { return row.channel == 0 ? 3 : 1; }
 
 bool sameLook(const LookSnapshot& a, const LookSnapshot& b) {
   return a.values == b.values && a.userLutName == b.userLutName && a.userLut == b.userLut;
@@ -45,33 +36,15 @@ bool untitled(const LookFileRef& file) { return file.path.empty() && file.clipLo
 
 }  // namespace
 
-const std::array<unsigned, LookSnapshot::kValueCount> LookSnapshot::kParameterIds = {
-    Id::kCdlSlopeRed,      Id::kCdlSlopeGreen,   Id::kCdlSlopeBlue,   Id::kCdlOffsetRed,    Id::kCdlOffsetGreen,
-    Id::kCdlOffsetBlue,    Id::kCdlPowerRed,     Id::kCdlPowerGreen,  Id::kCdlPowerBlue,    Id::kCdlSaturation,
-    Id::kBlackGamma,       Id::kVideoGamma,      Id::kKnee,           Id::kVideoSaturation, Id::kSaturationRed,
-    Id::kSaturationYellow, Id::kSaturationGreen, Id::kSaturationCyan, Id::kSaturationBlue,  Id::kSaturationMagenta};
-
 LookHistory::LookHistory(LookModel& model, std::ostream& trace) : mModel(model), mTrace(trace) {}
 
 LookHistory::~LookHistory() = default;
 
 LookSnapshot LookHistory::read(LookModel& model) {
   LookSnapshot look;
-  double* v = look.values.data();
-  model.getSaturation(v[kSaturation]);
-  model.getBlackGamma(v[kBlackGamma]);
-  model.getGamma(v[kGamma]);
-  model.getKnee(v[kKnee]);
-  model.getSlope(v + kSlope);
-  model.getOffset(v + kOffset);
-  model.getPower(v + kPower);
-  model.getRedSaturation(v[kRedSaturation]);
-  model.getYellowSaturation(v[kYellowSaturation]);
-  model.getGreenSaturation(v[kGreenSaturation]);
-  model.getCyanSaturation(v[kCyanSaturation]);
-  model.getBlueSaturation(v[kBlueSaturation]);
-  model.getMagentaSaturation(v[kMagentaSaturation]);
-  model.getVideoSaturation(v[kVideoSaturation]);
+  for (size_t i = 0; i < LookSnapshot::kValueCount; ++i) {
+    look.values[i] = model.getLookParameter(LookSnapshot::kParameterIds[i]);
+  }
   model.getLookFileLutName(look.userLutName);
   look.userLut = model.getUserLutTable();
   return look;
@@ -253,20 +226,15 @@ void LookHistory::restore() {
   // The LUT first: it brings its neutral video look, which the values then
   // confirm.
   mModel.restoreUserLut(look.userLut, look.userLutName);
-  mModel.setSlope(triple(look, kSlope));
-  mModel.setOffset(triple(look, kOffset));
-  mModel.setPower(triple(look, kPower));
-  mModel.setSaturation(look.values[kSaturation]);
-  mModel.setBlackGamma(look.values[kBlackGamma]);
-  mModel.setGamma(look.values[kGamma]);
-  mModel.setKnee(look.values[kKnee]);
-  mModel.setVideoSaturation(look.values[kVideoSaturation]);
-  mModel.setRedSaturation(look.values[kRedSaturation]);
-  mModel.setYellowSaturation(look.values[kYellowSaturation]);
-  mModel.setGreenSaturation(look.values[kGreenSaturation]);
-  mModel.setCyanSaturation(look.values[kCyanSaturation]);
-  mModel.setBlueSaturation(look.values[kBlueSaturation]);
-  mModel.setMagentaSaturation(look.values[kMagentaSaturation]);
+  // The CDL goes back through the change check, as the user's edits of it
+  // do; the video look without.
+  const auto rows = rowsBySlot();
+  for (size_t slot = 0; slot < LookSnapshot::kValueCount;) {
+    const size_t length = editLength(*rows[slot]);
+    const bool checked = rows[slot]->part == CameraImageCore::LookPart::kCdl;
+    mModel.setLookParameters({&LookSnapshot::kParameterIds[slot], length}, {&look.values[slot], length}, checked);
+    slot += length;
+  }
   restoreLookFile(look.lookFile);
   mModel.compareWithSavedLook();
 }

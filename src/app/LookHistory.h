@@ -12,24 +12,24 @@
 #include <boost/signals2/signal.hpp>
 
 #include "app/LookFileRef.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 
 namespace LMR {
 
 class LookModel;
 struct LookFileState;
 
-// The look parameters the history keeps: the CDL (slope, offset and power
-// per channel, saturation), the video look (black gamma, gamma, knee, video
-// saturation, saturation by hue from red to magenta), the name of the user
+// The look parameters the history keeps (those the colour core's look table
+// gives a history slot: the CDL and the video look), the name of the user
 // 3D LUT recorded in the look and the user 3D LUT in force (shared with the
 // look model, null for the video look), so that stepping back takes a LUT
 // load or removal back too. A snapshot in the history also knows the file
 // the look belonged to, so that stepping back across an open brings that
 // file back with the values.
 struct LookSnapshot {
-  static constexpr size_t kValueCount = 20;
+  static constexpr size_t kValueCount = CameraImageCore::LookParameterTable::kHistoryCount;
   // The camera colour core's parameter id of each value, in value order.
-  static const std::array<unsigned, kValueCount> kParameterIds;
+  static constexpr std::array<unsigned, kValueCount> kParameterIds = CameraImageCore::LookParameterTable::historyIds();
 
   std::array<double, kValueCount> values{};
   std::string userLutName;

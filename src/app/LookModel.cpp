@@ -7,6 +7,7 @@
 #include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicGainOffset.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 
 namespace LMR {
@@ -24,9 +25,15 @@ constexpr int kOutOfRange = 3;
 constexpr unsigned kSlopeIds[3] = {Id::kCdlSlopeRed, Id::kCdlSlopeGreen, Id::kCdlSlopeBlue};
 constexpr unsigned kOffsetIds[3] = {Id::kCdlOffsetRed, Id::kCdlOffsetGreen, Id::kCdlOffsetBlue};
 constexpr unsigned kPowerIds[3] = {Id::kCdlPowerRed, Id::kCdlPowerGreen, Id::kCdlPowerBlue};
-constexpr const char* kSlopeNames[3] = {"noCamRedLogSlope", "noCamGrnLogSlope", "noCamBluLogSlope"};
-constexpr const char* kOffsetNames[3] = {"noCamRedLogOffset", "noCamGrnLogOffset", "noCamBluLogOffset"};
-constexpr const char* kPowerNames[3] = {"noCamRedLogPower", "noCamGrnLogPower", "noCamBluLogPower"};
+
+namespace Table = CameraImageCore::LookParameterTable;
+
+// The name the look table gives a parameter; an id outside it goes by its
+// number.
+std::string nameOf(unsigned id) {
+  const CameraImageCore::LookParameterRow* row = Table::find(static_cast<int>(id));
+  return row ? row->name : std::to_string(id);
+}
 
 [[noreturn]] void throwSetError(const std::string& name, int code) {
   throw ErrorValue("Error setting the parameter %s. Camera Color Core Error Code: %d", name.c_str(), code);
@@ -64,54 +71,54 @@ LookModel::LookModel(ThreadPool* pool)
 
 LookModel::~LookModel() = default;
 
-void LookModel::setSlope(const Rgb& values) { setTriple(kSlopeIds, kSlopeNames, values); }
-void LookModel::setOffset(const Rgb& values) { setTriple(kOffsetIds, kOffsetNames, values); }
-void LookModel::setPower(const Rgb& values) { setTriple(kPowerIds, kPowerNames, values); }
+void LookModel::setSlope(const Rgb& values) { setTriple(kSlopeIds, values); }
+void LookModel::setOffset(const Rgb& values) { setTriple(kOffsetIds, values); }
+void LookModel::setPower(const Rgb& values) { setTriple(kPowerIds, values); }
 
-void LookModel::setSaturation(double value) { setParameter(Id::kCdlSaturation, value, "noCamLogSaturation"); }
+void LookModel::setSaturation(double value) { setParameter(Id::kCdlSaturation, value, nameOf(Id::kCdlSaturation)); }
 
-void LookModel::getSlope(double values[3]) { getTriple(kSlopeIds, kSlopeNames, values); }
-void LookModel::getOffset(double values[3]) { getTriple(kOffsetIds, kOffsetNames, values); }
-void LookModel::getPower(double values[3]) { getTriple(kPowerIds, kPowerNames, values); }
+void LookModel::getSlope(double values[3]) { getTriple(kSlopeIds, values); }
+void LookModel::getOffset(double values[3]) { getTriple(kOffsetIds, values); }
+void LookModel::getPower(double values[3]) { getTriple(kPowerIds, values); }
 
-void LookModel::getSaturation(double& value) { value = readParameter(Id::kCdlSaturation, "noCamLogSaturation"); }
+void LookModel::getSaturation(double& value) { value = getLookParameter(Id::kCdlSaturation); }
 
-void LookModel::setBlackGamma(double value) { setWithoutCheck(Id::kBlackGamma, value, "noCamBlackGamma"); }
-void LookModel::setGamma(double value) { setWithoutCheck(Id::kVideoGamma, value, "gamma"); }
-void LookModel::setKnee(double value) { setWithoutCheck(Id::kKnee, value, "noCamKnee"); }
-void LookModel::setRedSaturation(double value) { setWithoutCheck(Id::kSaturationRed, value, "noCamRedSaturation"); }
-void LookModel::setYellowSaturation(double value) {
-  setWithoutCheck(Id::kSaturationYellow, value, "noCamYellowSaturation");
-}
-void LookModel::setGreenSaturation(double value) {
-  setWithoutCheck(Id::kSaturationGreen, value, "noCamGreenSaturation");
-}
-void LookModel::setCyanSaturation(double value) { setWithoutCheck(Id::kSaturationCyan, value, "noCamCyanSaturation"); }
-void LookModel::setBlueSaturation(double value) { setWithoutCheck(Id::kSaturationBlue, value, "noCamBlueSaturation"); }
-void LookModel::setMagentaSaturation(double value) {
-  setWithoutCheck(Id::kSaturationMagenta, value, "noCamMagentaSaturation");
-}
-void LookModel::setVideoSaturation(double value) {
-  setWithoutCheck(Id::kVideoSaturation, value, "noCamVideoSaturation");
-}
+void LookModel::setBlackGamma(double value) { setWithoutCheck(Id::kBlackGamma, value); }
+void LookModel::setGamma(double value) { setWithoutCheck(Id::kVideoGamma, value); }
+void LookModel::setKnee(double value) { setWithoutCheck(Id::kKnee, value); }
+void LookModel::setRedSaturation(double value) { setWithoutCheck(Id::kSaturationRed, value); }
+void LookModel::setYellowSaturation(double value) { setWithoutCheck(Id::kSaturationYellow, value); }
+void LookModel::setGreenSaturation(double value) { setWithoutCheck(Id::kSaturationGreen, value); }
+void LookModel::setCyanSaturation(double value) { setWithoutCheck(Id::kSaturationCyan, value); }
+void LookModel::setBlueSaturation(double value) { setWithoutCheck(Id::kSaturationBlue, value); }
+void LookModel::setMagentaSaturation(double value) { setWithoutCheck(Id::kSaturationMagenta, value); }
+void LookModel::setVideoSaturation(double value) { setWithoutCheck(Id::kVideoSaturation, value); }
 
-void LookModel::getBlackGamma(double& value) { value = readParameter(Id::kBlackGamma, "noCamBlackGamma"); }
-void LookModel::getGamma(double& value) { value = readParameter(Id::kVideoGamma, "noCamGamma"); }
-void LookModel::getKnee(double& value) { value = readParameter(Id::kKnee, "noCamKnee"); }
-void LookModel::getRedSaturation(double& value) { value = readParameter(Id::kSaturationRed, "noCamRedSaturation"); }
-void LookModel::getYellowSaturation(double& value) {
-  value = readParameter(Id::kSaturationYellow, "noCamYellowSaturation");
-}
-void LookModel::getGreenSaturation(double& value) {
-  value = readParameter(Id::kSaturationGreen, "noCamGreenSaturation");
-}
-void LookModel::getCyanSaturation(double& value) { value = readParameter(Id::kSaturationCyan, "noCamCyanSaturation"); }
-void LookModel::getBlueSaturation(double& value) { value = readParameter(Id::kSaturationBlue, "noCamBlueSaturation"); }
-void LookModel::getMagentaSaturation(double& value) {
-  value = readParameter(Id::kSaturationMagenta, "noCamMagentaSaturation");
-}
-void LookModel::getVideoSaturation(double& value) {
-  value = readParameter(Id::kVideoSaturation, "noCamVideoSaturation");
+void LookModel::getBlackGamma(double& value) { value = getLookParameter(Id::kBlackGamma); }
+void LookModel::getGamma(double& value) { value = getLookParameter(Id::kVideoGamma); }
+void LookModel::getKnee(double& value) { value = getLookParameter(Id::kKnee); }
+void LookModel::getRedSaturation(double& value) { value = getLookParameter(Id::kSaturationRed); }
+void LookModel::getYellowSaturation(double& value) { value = getLookParameter(Id::kSaturationYellow); }
+void LookModel::getGreenSaturation(double& value) { value = getLookParameter(Id::kSaturationGreen); }
+void LookModel::getCyanSaturation(double& value) { value = getLookParameter(Id::kSaturationCyan); }
+void LookModel::getBlueSaturation(double& value) { value = getLookParameter(Id::kSaturationBlue); }
+void LookModel::getMagentaSaturation(double& value) { value = getLookParameter(Id::kSaturationMagenta); }
+void LookModel::getVideoSaturation(double& value) { value = getLookParameter(Id::kVideoSaturation); }
+
+double LookModel::getLookParameter(unsigned id) { return readParameter(id, nameOf(id)); }
+
+// The change check sees every value before any of them goes into the core,
+// and the derived data follow once for the whole edit.
+void LookModel::setLookParameters(std::span<const unsigned> ids, std::span<const double> values, bool checked) {
+  // The core's range test lets NaN through: refuse before anything is announced.
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (!std::isfinite(values[i])) throwSetError(nameOf(ids[i]), kOutOfRange);
+  }
+  if (checked) {
+    for (size_t i = 0; i < ids.size(); ++i) checkChanged(ids[i], nameOf(ids[i]), values[i]);
+  }
+  for (size_t i = 0; i < ids.size(); ++i) setInCore(ids[i], values[i], nameOf(ids[i]));
+  updateDerivedData();
 }
 
 void LookModel::setParameter(unsigned id, double value, const std::string& name) {
@@ -256,20 +263,9 @@ void LookModel::setParameterChangeMarker(unsigned id, bool changed) { parameterC
 
 void LookModel::setUserLutChangeMarker(bool changed) { userLutChangeMarker(changed); }
 
-void LookModel::setTriple(const unsigned ids[3], const char* const names[3], const Rgb& values) {
-  for (int i = 0; i < 3; ++i) {
-    if (!std::isfinite(values[i])) throwSetError(names[i], kOutOfRange);
-  }
-  for (int i = 0; i < 3; ++i) checkChanged(ids[i], names[i], values[i]);
-  for (int i = 0; i < 3; ++i) setInCore(ids[i], values[i], names[i]);
-  updateDerivedData();
-}
+void LookModel::setTriple(const unsigned ids[3], const Rgb& values) { setLookParameters({ids, 3}, values, true); }
 
-void LookModel::setWithoutCheck(unsigned id, double value, const char* name) {
-  if (!std::isfinite(value)) throwSetError(name, kOutOfRange);
-  setInCore(id, value, name);
-  updateDerivedData();
-}
+void LookModel::setWithoutCheck(unsigned id, double value) { setLookParameters({&id, 1}, {&value, 1}, false); }
 
 void LookModel::setInCore(unsigned id, double value, const std::string& name) {
   int code = mImageCore->setParameter(static_cast<int>(id), value);
@@ -285,8 +281,8 @@ double LookModel::readParameter(unsigned id, const std::string& name) {
   return value;
 }
 
-void LookModel::getTriple(const unsigned ids[3], const char* const names[3], double values[3]) {
-  for (int i = 0; i < 3; ++i) values[i] = readParameter(ids[i], names[i]);
+void LookModel::getTriple(const unsigned ids[3], double values[3]) {
+  for (int i = 0; i < 3; ++i) values[i] = getLookParameter(ids[i]);
 }
 
 void LookModel::markModified() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "luts/RgbTriple.h"
 
 namespace CameraImageCore {
+enum class LookPart;
 class NoCamImageCore;
 class DisplayColorSpace;
 struct CameraCalibration;
@@ -123,6 +125,15 @@ class LookModel {
   void getBlueSaturation(double& value);
   void getMagentaSaturation(double& value);
   void getVideoSaturation(double& value);
+
+  // Any parameter of the colour core's look table, named in messages as the
+  // table names it.
+  double getLookParameter(unsigned id);
+  // One edit of several of them, a value for each id: with the change check
+  // every value is checked (and its change announced) before any goes into
+  // the core; the derived data follow once. A non-finite value is refused
+  // before anything happens.
+  void setLookParameters(std::span<const unsigned> ids, std::span<const double> values, bool checked);
 
   // Change check, set, derived update.
   void setParameter(unsigned id, double value, const std::string& name);
@@ -312,11 +323,13 @@ class LookModel {
   static constexpr uint64_t kMaxLookFileSize = 1408 + 8 * 1024 + 6ull * 65 * 65 * 65 + 65472;
 
  private:
-  void setTriple(const unsigned ids[3], const char* const names[3], const Rgb& values);
-  void setWithoutCheck(unsigned id, double value, const char* name);
+  void setTriple(const unsigned ids[3], const Rgb& values);
+  void setWithoutCheck(unsigned id, double value);
   void setInCore(unsigned id, double value, const std::string& name);
   double readParameter(unsigned id, const std::string& name);
-  void getTriple(const unsigned ids[3], const char* const names[3], double values[3]);
+  void getTriple(const unsigned ids[3], double values[3]);
+  // Whether every parameter of that part of the look is at its default.
+  bool partHasDefaults(CameraImageCore::LookPart part);
   void markModified();
   // The look as it is now becomes the saved one: no unsaved changes.
   void markSaved();

@@ -9,7 +9,7 @@
 #include "base/ErrorValue.h"
 #include "base/SafeFileWriter.h"
 #include "clips/reader/ClipInfo.h"
-#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/errors/cicSignal.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
@@ -19,18 +19,20 @@ namespace LMR {
 
 namespace {
 
-namespace Id = CameraImageCore::ParameterId;
-
 // The cameras recognise look files by names of at most this many bytes.
 constexpr size_t kMaxCameraFileName = 32;
 
-// The video-look parameters a look file holds at their neutral values while
-// a user 3D LUT defines the look.
-constexpr CameraImageCore::LookParameter kNeutralVideoLook[] = {
-    {Id::kKnee, 0.5f},           {Id::kBlackGamma, 0.5f},       {Id::kVideoGamma, 1.0f},
-    {Id::kSaturationRed, 1.0f},  {Id::kSaturationYellow, 1.0f}, {Id::kSaturationGreen, 1.0f},
-    {Id::kSaturationCyan, 1.0f}, {Id::kSaturationBlue, 1.0f},   {Id::kSaturationMagenta, 1.0f},
-    {Id::kVideoSaturation, 1.0f}};
+// The video-look parameters a look file holds at their neutral (default)
+// values while a user 3D LUT defines the look.
+std::vector<CameraImageCore::LookParameter> neutralVideoLook() {
+  std::vector<CameraImageCore::LookParameter> values;
+  for (const CameraImageCore::LookParameterRow& row : CameraImageCore::LookParameterTable::kRows) {
+    if (row.part == CameraImageCore::LookPart::kVideoLook) {
+      values.push_back({row.id, static_cast<float>(row.defaultValue)});
+    }
+  }
+  return values;
+}
 
 std::vector<char> readWholeLookFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -160,7 +162,7 @@ std::vector<char> LookModel::lookFileData(bool forSave) {
   // so previews and playback never see a look the user did not make.
   std::vector<CameraImageCore::LookParameter> substitutes;
   const bool forget = forSave && !mUserLutEnabled;
-  if (mUserLutEnabled) substitutes.assign(std::begin(kNeutralVideoLook), std::end(kNeutralVideoLook));
+  if (mUserLutEnabled) substitutes = neutralVideoLook();
   if (forget) mImageCore->lookFile().clear();
   unsigned size = 0;
   int code = mImageCore->getLookDataSize(false, size);

@@ -5,6 +5,7 @@
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 
@@ -260,33 +261,13 @@ void LookModel::restoreLookNoteField(const std::string& field) {
   mImageCore->lookFile().setLookNote(field.data(), static_cast<unsigned>(field.size()));
 }
 
-bool LookModel::hasDefaultCdl() {
-  double values[3];
-  getSlope(values);
-  if (values[0] != 1 || values[1] != 1 || values[2] != 1) return false;
-  getOffset(values);
-  if (values[0] != 0 || values[1] != 0 || values[2] != 0) return false;
-  getPower(values);
-  if (values[0] != 1 || values[1] != 1 || values[2] != 1) return false;
-  getSaturation(values[0]);
-  return values[0] == 1;
-}
+bool LookModel::hasDefaultCdl() { return partHasDefaults(CameraImageCore::LookPart::kCdl); }
 
-bool LookModel::hasDefaultVideoParameters() {
-  using Getter = void (LookModel::*)(double&);
-  struct Default {
-    Getter get;
-    double value;
-  };
-  static constexpr Default kDefaults[] = {
-      {&LookModel::getBlackGamma, 0.5},   {&LookModel::getKnee, 0.5},           {&LookModel::getGamma, 1},
-      {&LookModel::getRedSaturation, 1},  {&LookModel::getYellowSaturation, 1}, {&LookModel::getGreenSaturation, 1},
-      {&LookModel::getCyanSaturation, 1}, {&LookModel::getBlueSaturation, 1},   {&LookModel::getMagentaSaturation, 1},
-      {&LookModel::getVideoSaturation, 1}};
-  for (const Default& d : kDefaults) {
-    double value = 0;
-    (this->*d.get)(value);
-    if (value != d.value) return false;
+bool LookModel::hasDefaultVideoParameters() { return partHasDefaults(CameraImageCore::LookPart::kVideoLook); }
+
+bool LookModel::partHasDefaults(CameraImageCore::LookPart part) {
+  for (const CameraImageCore::LookParameterRow& row : CameraImageCore::LookParameterTable::kRows) {
+    if (row.part == part && getLookParameter(static_cast<unsigned>(row.id)) != row.defaultValue) return false;
   }
   return true;
 }

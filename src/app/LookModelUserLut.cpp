@@ -5,8 +5,8 @@
 #include "app/LutPath.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
-#include "colorcore/cores/cicVideoParameters.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 
 namespace LMR {
@@ -91,7 +91,11 @@ void LookModel::finishUserLutLoad(const std::string& name) {
 }
 
 void LookModel::neutraliseVideoLook() {
-  for (int id : CameraImageCore::VideoParameters::kIds) mImageCore->resetParameter(id);
+  for (const CameraImageCore::LookParameterRow& row : CameraImageCore::LookParameterTable::kRows) {
+    if (row.part == CameraImageCore::LookPart::kVideoLook || row.part == CameraImageCore::LookPart::kVideoCurve) {
+      mImageCore->resetParameter(row.id);
+    }
+  }
 }
 
 void LookModel::announceUserLutInForce(const std::string& name) {

@@ -1,13 +1,16 @@
 #include "app/MetaDataRowCatalogue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "base/StringFunctions.h"
 #include "clips/reader/ClipInfo.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "metadata/CameraDeviceInformation.h"
 #include "metadata/ClipInformation.h"
 #include "metadata/DecimalText.h"
@@ -123,7 +126,7 @@ std::string formatValue(const KeyRow& row, const std::string& value, const ClipM
   return value;
 }
 
-void addKeyRows(MetaDataGroup& group, std::initializer_list<KeyRow> rows, const ClipMetadata& clipMetadata,
+void addKeyRows(MetaDataGroup& group, const std::vector<KeyRow>& rows, const ClipMetadata& clipMetadata,
                 const KovaFileHeaderV3& header) {
   for (const KeyRow& row : rows) {
     if (row.format == Format::Blank) {
@@ -136,7 +139,23 @@ void addKeyRows(MetaDataGroup& group, std::initializer_list<KeyRow> rows, const 
   }
 }
 
-MetaDataGroup keyGroup(const char* name, std::initializer_list<KeyRow> rows, const ClipMetadata& clipMetadata,
+// The rows of the clip's recorded look for one part of the look, as the
+// colour core's look table lays them out.
+std::vector<KeyRow> lookRows(CameraImageCore::LookPart part) {
+  std::vector<const CameraImageCore::LookParameterRow*> rows;
+  for (const CameraImageCore::LookParameterRow& row : CameraImageCore::LookParameterTable::kRows) {
+    if (row.part == part && row.rowKey != nullptr) rows.push_back(&row);
+  }
+  std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->rowSlot < b->rowSlot; });
+  std::vector<KeyRow> keyRows;
+  for (const CameraImageCore::LookParameterRow* row : rows) {
+    if (row->rowBreak) keyRows.push_back(kBlank);
+    keyRows.push_back({row->rowLabel, row->rowKey, Format::AsIs});
+  }
+  return keyRows;
+}
+
+MetaDataGroup keyGroup(const char* name, const std::vector<KeyRow>& rows, const ClipMetadata& clipMetadata,
                        const KovaFileHeaderV3& header) {
   MetaDataGroup group(name);
   addKeyRows(group, rows, clipMetadata, header);
@@ -159,19 +178,7 @@ MetaDataGroup videoLookGroup(const ClipMetadata& clipMetadata, const KovaFileHea
   if (lutName != clipMetadata.end() && !lutName->second.empty()) {
     group.entries.push_back(makeRow("LUT Name", lutName->second));
   } else {
-    addKeyRows(group,
-               {{"Gamma", "tarvoVideoGamma", Format::AsIs},
-                {"Black Gamma", "tarvoBlackGamma", Format::AsIs},
-                {"Knee", "tarvoKnee", Format::AsIs},
-                kBlank,
-                {"Saturation", "tarvoVideoSaturation", Format::AsIs},
-                {"Saturation Red", "tarvoRedSaturation", Format::AsIs},
-                {"Saturation Yellow", "tarvoYelSaturation", Format::AsIs},
-                {"Saturation Green", "tarvoGrnSaturation", Format::AsIs},
-                {"Saturation Cyan", "tarvoCynSaturation", Format::AsIs},
-                {"Saturation Blue", "tarvoBluSaturation", Format::AsIs},
-                {"Saturation Magenta", "tarvoMagSaturation", Format::AsIs}},
-               clipMetadata, header);
+    addKeyRows(group, lookRows(CameraImageCore::LookPart::kVideoLook), clipMetadata, header);
   }
   group.entries.push_back(blankRow());
   return group;
@@ -428,21 +435,7 @@ MetaDataTabLists MetaDataRowCatalogue::fromClipMetadata(const ClipMetadata& map,
              map, header);
   lists.lookAndColor.push_back(look);
   lists.lookAndColor.push_back(videoLookGroup(map, header));
-  lists.lookAndColor.push_back(keyGroup("CDL",
-                                        {{"CDL Slope R", "tarvoRedLogSlope", Format::AsIs},
-                                         {"CDL Slope G", "tarvoGreenLogSlope_1", Format::AsIs},
-                                         {"CDL Slope B", "tarvoBlueLogSlope", Format::AsIs},
-                                         kBlank,
-                                         {"CDL Offset R", "tarvoRedLogOffset", Format::AsIs},
-                                         {"CDL Offset G", "tarvoGreenLogOffset", Format::AsIs},
-                                         {"CDL Offset B", "tarvoBlueLogOffset", Format::AsIs},
-                                         kBlank,
-                                         {"CDL Power R", "tarvoRedLogPower", Format::AsIs},
-                                         {"CDL Power G", "tarvoGreenLogPower", Format::AsIs},
-                                         {"CDL Power B", "tarvoBlueLogPower", Format::AsIs},
-                                         kBlank,
-                                         {"CDL Saturation", "tarvoCDLSaturation", Format::AsIs}},
-                                        map, header));
+  lists.lookAndColor.push_back(keyGroup("CDL", lookRows(CameraImageCore::LookPart::kCdl), map, header));
   return lists;
 }
 

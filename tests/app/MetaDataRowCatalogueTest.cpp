@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/MetaDataRowCatalogue.h"
+#include "clips/reader/ClipReadings.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 namespace MetaDataRowCatalogueTests {
@@ -226,6 +228,55 @@ TEST(MetaDataRowCatalogue, ClipMetadataModeRows) {
                 {"3D LUT or Video Look Parameters",
                  {kBlank, {"Gamma", "0.45"}, {"Knee", "95"}, kBlank, {"Saturation Red", "1.1"}, kBlank}},
                 {"CDL", {{"CDL Slope R", "1.1"}, {"CDL Slope G", "1.2"}, kBlank, kBlank, kBlank}}});
+}
+
+// A clip's stored look, as the player adds its rows, shows every value under
+// its own label, in the panel's order.
+TEST(MetaDataRowCatalogue, StoredClipLookShowsEveryValueInOrder) {
+  Clips::ClipLook look;
+  look.hasCdl = look.hasVideoParameters = look.hasSaturations = true;
+  const double cdl[10] = {1.1, 1.2, 1.3, 0.01, 0.02, 0.03, 0.9, 0.8, 0.7, 1.5};
+  std::copy(cdl, cdl + 3, look.slope);
+  std::copy(cdl + 3, cdl + 6, look.offset);
+  std::copy(cdl + 6, cdl + 9, look.power);
+  look.saturation = cdl[9];
+  look.videoGamma = 0.45;
+  look.blackGamma = 0.25;
+  look.knee = 0.75;
+  const double saturations[7] = {1.01, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07};
+  std::copy(saturations, saturations + 7, look.saturations);
+  Clips::ClipKeyMap keys{{"com.apple.proapps.color.asc-cdl", "x"}, {"com.kova.camera.look.video_param", "x"}};
+  Clips::addClipLookRows(look, keys);
+
+  const MetaDataTabLists lists = fromMap(keys);
+  EXPECT_EQ(rowsOf(*findGroup(lists.lookAndColor, "3D LUT or Video Look Parameters")),
+            (Rows{kBlank,
+                  {"Gamma", "0.450000"},
+                  {"Black Gamma", "0.250000"},
+                  {"Knee", "0.750000"},
+                  kBlank,
+                  {"Saturation", "1.010000"},
+                  {"Saturation Red", "1.020000"},
+                  {"Saturation Yellow", "1.030000"},
+                  {"Saturation Green", "1.040000"},
+                  {"Saturation Cyan", "1.050000"},
+                  {"Saturation Blue", "1.060000"},
+                  {"Saturation Magenta", "1.070000"},
+                  kBlank}));
+  EXPECT_EQ(rowsOf(*findGroup(lists.lookAndColor, "CDL")),
+            (Rows{{"CDL Slope R", "1.100000"},
+                  {"CDL Slope G", "1.200000"},
+                  {"CDL Slope B", "1.300000"},
+                  kBlank,
+                  {"CDL Offset R", "0.010000"},
+                  {"CDL Offset G", "0.020000"},
+                  {"CDL Offset B", "0.030000"},
+                  kBlank,
+                  {"CDL Power R", "0.900000"},
+                  {"CDL Power G", "0.800000"},
+                  {"CDL Power B", "0.700000"},
+                  kBlank,
+                  {"CDL Saturation", "1.500000"}}));
 }
 
 // Rows that show, hide or change with the keys around them.

@@ -12,6 +12,8 @@
 #include "colorcore/maths/cicCrcCalculator.h"
 #include "colorcore/display/cicDisplayCalibrationV3.h"
 #include "colorcore/cores/cicGainOffset.h"
+#include "colorcore/cores/cicLookParameterTable.h"
+#include "colorcore/cores/cicVideoParameters.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/scaler/cicScalerFilter.h"
@@ -225,4 +227,17 @@ TEST(NoCamImageCore, UserLutNodesAndTargetChanges) {
   ASSERT_EQ(core.lookFile().setTargetColorSpace(ColorSpaceIndex::kRec2020Gamma24), 0);
   EXPECT_EQ(core.targetColorSpace(), core.colorSpace(ColorSpaceIndex::kRec2020Gamma24));
   EXPECT_GT(core.getNodeChangeCount(NodeId::kLookLut), before);
+}
+
+// The video-parameter record keeps its own layout: it must hold exactly the
+// parameters the look table puts in the video look and its curves, the ones a
+// user 3D LUT sets back to neutral.
+TEST(NoCamImageCore, VideoParameterRecordHoldsTheLookTablesVideoRows) {
+  std::set<int> videoRows;
+  for (const LookParameterRow& row : LookParameterTable::kRows) {
+    if (row.part == LookPart::kVideoLook || row.part == LookPart::kVideoCurve) videoRows.insert(row.id);
+  }
+  const std::set<int> record(std::begin(VideoParameters::kIds), std::end(VideoParameters::kIds));
+  EXPECT_EQ(record.size(), static_cast<size_t>(VideoParameters::kCount));
+  EXPECT_EQ(record, videoRows);
 }

@@ -1,19 +1,13 @@
 #include "colorcore/atoms/cicKova2LookParamHandler.h"
 
-#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicVideoParameters.h"
 
 namespace CameraImageCore {
 
-namespace {
+// The atom holds the video-parameter record's first ten values, in its order.
+static_assert(Kova2ParamListHandler::kCount <= VideoParameters::kCount);
 
-constexpr int kLookIds[Kova2ParamListHandler::kCount] = {
-    ParameterId::kKnee, ParameterId::kBlackGamma, ParameterId::kVideoGamma,
-    ParameterId::kVideoSaturation, ParameterId::kSaturationRed, ParameterId::kSaturationYellow,
-    ParameterId::kSaturationGreen, ParameterId::kSaturationCyan, ParameterId::kSaturationBlue,
-    ParameterId::kSaturationMagenta};
-
-}  // namespace
-
-Kova2LookParamHandler::Kova2LookParamHandler(Kova2ImageCore& core) : Kova2ParamListHandler(core, kLookIds) {}
+Kova2LookParamHandler::Kova2LookParamHandler(Kova2ImageCore& core)
+    : Kova2ParamListHandler(core, VideoParameters::kIds) {}
 
 }  // namespace CameraImageCore

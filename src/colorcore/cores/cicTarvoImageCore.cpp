@@ -1,9 +1,9 @@
 #include "colorcore/cores/cicTarvoImageCore.h"
 
-#include <cfloat>
 #include <exception>
 
 #include "colorcore/cicIds.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "colorcore/cores/cicSharedParameterRows.h"
 #include "colorcore/cores/cicCoreLayout.h"
 #include "colorcore/cores/cicKova2ColorLuts.h"
@@ -96,31 +96,7 @@ void TarvoImageCore::buildParameters() {
     appendWhiteBalanceRows(p);
   }
   appendScalerRows(p);
-  for (int id = ParameterId::kCdlSlopeRed; id <= ParameterId::kCdlSlopeBlue; ++id) {
-    p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));
-  }
-  for (int id = ParameterId::kCdlOffsetRed; id <= ParameterId::kCdlOffsetBlue; ++id) {
-    p.push_back(parameterRow(id, 0, -0.5, 0.5, Parameter::kLook));
-  }
-  for (int id = ParameterId::kCdlPowerRed; id <= ParameterId::kCdlPowerBlue; ++id) {
-    p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));
-  }
-  p.push_back(parameterRow(ParameterId::kCdlSaturation, 1, 0, 2, Parameter::kLook));
-  p.push_back(parameterRow(ParameterId::kKnee, 0.5, 0, 1, Parameter::kLook));
-  p.push_back(parameterRow(ParameterId::kBlackGamma, 0.5, 0, 1, Parameter::kLook));
-  p.push_back(parameterRow(ParameterId::kVideoSaturation, 1, 0, 2, Parameter::kLook));
-  p.push_back(parameterRow(ParameterId::kVideoGamma, 1, 0.5, 2, Parameter::kLook));
-  for (int id = ParameterId::kSaturationRed; id <= ParameterId::kSaturationMagenta; ++id) {
-    p.push_back(parameterRow(id, 1, 0, 2, Parameter::kLook));
-  }
-  p.push_back(parameterRow(ParameterId::kNormalisationGain, 1, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
-  p.push_back(parameterRow(ParameterId::kNormalisationOffset, 0, DBL_MIN, DBL_MAX, Parameter::kInternal, true));
-  for (int id = ParameterId::kVideoSlopeRed; id <= ParameterId::kVideoGammaBlue; ++id) {
-    p.push_back(parameterRow(id, 1, 0.5, 2, Parameter::kLook));
-  }
-  for (int id = ParameterId::kVideoPedestalRed; id <= ParameterId::kVideoPedestalBlue; ++id) {
-    p.push_back(parameterRow(id, 0, -0.3, 0.3, Parameter::kLook));
-  }
+  appendLookParameterRows(p);
   p.push_back(parameterRow(kLuminanceLevel, 0, 0, 3, Parameter::kSetting));
   setParameters(std::move(p));
 }
