@@ -44,17 +44,26 @@ ClipLooks::ClipLooks(MainWindow& window, LookCommands& commands) : mWindow(windo
 // window's token drops the posts once it is gone, and these with it.
 void ClipLooks::connect() {
   PlaybackThread& playback = *mWindow.getPlaybackThread();
-  playback.quicktimeClipOpened.connect([this](const std::string& path) {
-    mWindow.postWhileAlive([this, path] { applyQuicktimeClipLook(path, false); });
+  playback.clipOpened.connect([this](const std::string& path, const std::shared_ptr<const Clips::ClipInfo>& info) {
+    const Clips::ClipTraits traits = info->traits;
+    mWindow.postWhileAlive([this, path, traits] { applyOpenedClipLook(path, traits); });
   });
-  playback.mxfClipOpened.connect(
-      [this](const std::string& path) { mWindow.postWhileAlive([this, path] { applyMxfClipLook(path, false); }); });
-  playback.dpxImageOpened.connect(
-      [this](const std::string& path) { mWindow.postWhileAlive([this, path] { applyDpxClipLook(path); }); });
   // The clip's look name lets "Reset Look" go back to the clip's look; it
   // never names the file a save writes.
   mWindow.getLookModel()->lookNameChanged.connect(
       [this](const std::string& name) { mWindow.getMainMenu()->setClipLookName(name); });
+}
+
+// A still records no look; a clip's look is in its frames' headers or in
+// its keys.
+void ClipLooks::applyOpenedClipLook(const std::string& path, const Clips::ClipTraits& traits) {
+  if (traits.stillFrames) {
+    applyDpxClipLook(path);
+  } else if (traits.frameHeaders) {
+    applyMxfClipLook(path, false);
+  } else {
+    applyQuicktimeClipLook(path, false);
+  }
 }
 
 void ClipLooks::applyQuicktimeClipLook(const std::string& path, bool force) {

@@ -5,7 +5,8 @@
 
 namespace Clips {
 struct ClipInfo;
-}
+struct ClipTraits;
+}  // namespace Clips
 
 namespace Gui {
 class TreeItem;
@@ -47,6 +48,8 @@ class ClipLooks {
  private:
   using ClipLookLoader = void (ClipLooks::*)(const std::string&);
   void applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad);
+  // The playback thread's report that a clip opened, by what its format says.
+  void applyOpenedClipLook(const std::string& path, const Clips::ClipTraits& traits);
   // The "Save" answers: the clip's look follows only a successful save.
   void saveThenApplyQuicktimeClipLook(const std::string& path);
   void saveThenApplyMxfClipLook(const std::string& path);

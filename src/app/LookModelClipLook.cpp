@@ -9,11 +9,10 @@
 #include "clips/reader/ClipInfo.h"
 #include "clips/reader/ClipReader.h"
 #include "clips/reader/ClipReaderRegistry.h"
+#include "colorcore/atoms/cicRecordedLookImport.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
-#include "extractor/MetaDataExtractor.h"
-#include "extractor/RecordedLook.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 namespace LMR {
@@ -113,9 +112,12 @@ void LookModel::loadLookFromMetadata(const Clips::ClipInfo& info) {
   // stands for the neutral video look, never for the one taken before.
   neutraliseVideoLook();
   updateDerivedData();
-  // Every frame records the same look; frame 0's header is enough.
-  MetaDataExtractor extractor;
-  RecordedLook(extractor).applyRecordedLook(info, *mImageCore);
+  // Every frame records the same look; frame 0's header is enough. The
+  // block stands alone here, so the header places it at 0.
+  const std::vector<uint8_t>& block = info.recordedLookBlock;
+  CameraImageCore::RecordedLookImport().apply(
+      info.cameraHeader.bytes, block.empty() ? CameraImageCore::RecordedLookImport::kNotSet : 0,
+      static_cast<uint32_t>(block.size()), block.data(), block.size(), *mImageCore);
   updateDerivedData();
   lookNameChanged(recordedLookName(info.cameraHeader));
   // The page and the buttons follow the LUT the clip brought, or its absence.

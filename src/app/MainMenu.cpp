@@ -14,7 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
-#include "extractor/LookFileName.h"
+#include "base/LookFileName.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/MenuBar.h"

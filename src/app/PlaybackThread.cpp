@@ -282,7 +282,7 @@ void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
     publishCameraKeys(info);
   } else if (info.hasCameraHeader) {
     clipMetadataAvailable(true);
-  } else if (mReader->stillFrames()) {
+  } else if (info.traits.stillFrames) {
     clipMetadataAvailable(false);
   } else {
     publishReaderFacts(info);
@@ -336,7 +336,7 @@ double PlaybackThread::renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeade
   if (!mReader) throw ErrorValue("No clip open");
   const Clips::ClipInfo& info = mReader->info();
   // Frames of other tools' MXF carry no header: the reader's facts stand.
-  const bool headers = mReader->frameHeaders() && info.hasCameraHeader;
+  const bool headers = info.traits.frameHeaders && info.hasCameraHeader;
   Clips::ClipFrameMetadata frame;
   try {
     renderer.renderFrame(*mReader, mCurrentFrame, image);

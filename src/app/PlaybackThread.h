@@ -183,9 +183,11 @@ class PlaybackThread : public Gui::Thread {
   // measured rate, target rate
   boost::signals2::signal<void(double, double)> frameRateChanged;
   boost::signals2::signal<void()> refreshed;
-  boost::signals2::signal<void(const std::string&)> quicktimeClipOpened;
-  boost::signals2::signal<void(const std::string&)> mxfClipOpened;
-  boost::signals2::signal<void(const std::string&)> dpxImageOpened;
+  // The clip opened at path, with what its reader read on open (its format's
+  // traits and its recorded look among it). A still frame reports before
+  // its encoding is decided, a clip whose look is in its frames before the
+  // encoding notice, any other clip after it.
+  boost::signals2::signal<void(const std::string&, const std::shared_ptr<const Clips::ClipInfo>&)> clipOpened;
   // log encoded, Rec. 709
   boost::signals2::signal<void(bool, bool)> encodingChecked;
   boost::signals2::signal<void(unsigned int)> exposureIndexFound;
@@ -218,9 +220,10 @@ class PlaybackThread : public Gui::Thread {
   bool pictraShown() const;
   // Decides log encoding and the notice of a still frame, which may be the
   // reference image, emitting the signals.
-  void checkStillEncoding(const std::string& path, const Clips::ClipInfo& info, bool& logEncoded, bool& rec709);
+  void checkStillEncoding(const std::string& path, const std::shared_ptr<const Clips::ClipInfo>& info, bool& logEncoded,
+                          bool& rec709);
   // Decides log encoding and the notice of a movie clip, emitting the signals.
-  void checkClipEncoding(const std::string& path, const Clips::ClipReader& reader);
+  void checkClipEncoding(const std::string& path, const std::shared_ptr<const Clips::ClipInfo>& info);
   void forgetClipLook();
   void rememberOpenedClip(const std::string& path, std::shared_ptr<const Clips::ClipInfo> info);
 

@@ -51,19 +51,19 @@ void PlaybackThread::openClip(const std::string& path, int frame) {
   const bool wasPlaying = mPlaying;
   postStopIfPlaying();
   forgetClipLook();
-  const Clips::ClipInfo& info = reader->info();
   // The look of the clip is taken from this copy once the signals below
   // have gone out, while the worker reads the clip.
-  rememberOpenedClip(path, std::make_shared<const Clips::ClipInfo>(info));
-  bool logEncoded = info.encoding.logEncoded;
-  bool rec709 = info.encoding.rec709;
-  if (reader->stillFrames()) {
+  const auto info = std::make_shared<const Clips::ClipInfo>(reader->info());
+  rememberOpenedClip(path, info);
+  bool logEncoded = info->encoding.logEncoded;
+  bool rec709 = info->encoding.rec709;
+  if (info->traits.stillFrames) {
     checkStillEncoding(path, info, logEncoded, rec709);
   } else {
-    checkClipEncoding(path, *reader);
+    checkClipEncoding(path, info);
   }
   encodingChecked(logEncoded, rec709);
-  if (info.encoding.exposureIndex != Clips::kDefaultExposureIndex) exposureIndexFound(info.encoding.exposureIndex);
+  if (info->encoding.exposureIndex != Clips::kDefaultExposureIndex) exposureIndexFound(info->encoding.exposureIndex);
   post(std::make_unique<RenderFrameMessage>(frame, clipName, std::move(reader), 0, 0));
   if (wasPlaying) post(std::make_unique<Gui::Thread::Message>(kStartPlayback));
 }
@@ -77,24 +77,24 @@ void PlaybackThread::throwAsErrorValue(const std::exception& error) {
 // A movie that does not say how it was encoded gets the log notice. A clip
 // whose look is in its frames (MXF) is announced before it, one whose look
 // is in its keys (QuickTime) after it.
-void PlaybackThread::checkClipEncoding(const std::string& path, const Clips::ClipReader& reader) {
-  const bool lookInFrames = reader.frameHeaders();
-  if (lookInFrames) mxfClipOpened(path);
-  if (!reader.info().encoding.known) noticeRaised(kNacreNotice);
-  if (!lookInFrames) quicktimeClipOpened(path);
+void PlaybackThread::checkClipEncoding(const std::string& path, const std::shared_ptr<const Clips::ClipInfo>& info) {
+  const bool lookInFrames = info->traits.frameHeaders;
+  if (lookInFrames) clipOpened(path, info);
+  if (!info->encoding.known) noticeRaised(kNacreNotice);
+  if (!lookInFrames) clipOpened(path, info);
 }
 
 // Still frames: a Rec. 709 frame is locked, and without the reference image
 // shown a frame that does not say it is Nacre gets the notice.
-void PlaybackThread::checkStillEncoding(const std::string& path, const Clips::ClipInfo& info, bool& logEncoded,
-                                        bool& rec709) {
+void PlaybackThread::checkStillEncoding(const std::string& path, const std::shared_ptr<const Clips::ClipInfo>& info,
+                                        bool& logEncoded, bool& rec709) {
   const bool isPictra = toUnixPath(path) == kPictraFileName;
-  dpxImageOpened(path);
-  const auto gamma = info.keys.find(Clips::kColorGammaKey);
+  clipOpened(path, info);
+  const auto gamma = info->keys.find(Clips::kColorGammaKey);
   logEncoded = true;
   rec709 = false;
   bool notice = false;
-  if (gamma == info.keys.end()) {
+  if (gamma == info->keys.end()) {
     notice = !isPictra && !pictraShown();
   } else if (gamma->second == "REC-709") {
     logEncoded = false;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <utility>
-
+#include "colorcore/atoms/cicRecordedLookImport.h"
 #include "colorcore/cicIds.h"
 
 // The ten CDL values of a look as the colour core names them.
@@ -18,10 +17,6 @@ constexpr int kAscOrder[10] = {Id::kCdlSlopeRed,  Id::kCdlSlopeGreen,  Id::kCdlS
 
 // The camera header's CDL values: the parameter each sets and its byte
 // offset in the header, in the order they are set.
-constexpr std::pair<int, int> kHeaderOffsets[10] = {
-    {Id::kCdlOffsetRed, 268}, {Id::kCdlOffsetGreen, 272}, {Id::kCdlOffsetBlue, 276}, {Id::kCdlSlopeRed, 256},
-    {Id::kCdlSlopeGreen, 260}, {Id::kCdlSlopeBlue, 264},  {Id::kCdlPowerRed, 280},    {Id::kCdlPowerGreen, 284},
-    {Id::kCdlPowerBlue, 288},  {Id::kCdlSaturation, 252},
-};
+inline constexpr const auto& kHeaderOffsets = CameraImageCore::RecordedLookImport::kHeaderCdlOffsets;
 
 }  // namespace CdlParameters

@@ -2,15 +2,16 @@
 
 #include <boost/thread/thread.hpp>
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <locale>
 
 #include "base/ErrorValue.h"
-#include "base/PathFunctions.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/MxfUtil.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "extractor/CygdrivePath.h"
 #include "extractor/MetaDataExtractor.h"
 #include "fileio/SequenceFileName.h"
@@ -23,7 +24,12 @@ namespace {
 const char* const kSequenceExtensions[] = {".kov", ".kox", ".kovmd", ".dpx", ".exr"};
 constexpr const char* kExrExtension = ".exr";
 
-bool isQuicktimeName(const std::string& name) { return endsWithNoCase(name, ".mov") || endsWithNoCase(name, ".qt"); }
+bool isBatchClipOf(const std::string& name, const char* format) {
+  const char* taken = Clips::ClipReaderRegistry::formatOf(name, Clips::ClipReaderRegistry::kBatch);
+  return taken != nullptr && std::strcmp(taken, format) == 0;
+}
+
+bool isQuicktimeName(const std::string& name) { return isBatchClipOf(name, "QuickTime"); }
 
 std::string quotedPath(const std::string& path) { return "\"" + path + "\""; }
 
@@ -32,7 +38,7 @@ size_t sequenceCount(const ClipScan::SequenceLists& lists, const char* extension
   return found == lists.end() ? 0 : found->second.size();
 }
 
-bool isMxfName(const std::string& name) { return endsWithNoCase(name, ".mxf"); }
+bool isMxfName(const std::string& name) { return isBatchClipOf(name, "MXF"); }
 
 }  // namespace
 

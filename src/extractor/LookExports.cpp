@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "base/LookFileName.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
 #include "colorcore/cores/cicRenderedLook.h"
 #include "colorcore/errors/cicSignal.h"
@@ -13,7 +14,6 @@
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "extractor/CanonicalLutBaker.h"
 #include "extractor/CdlParameters.h"
-#include "extractor/LookFileName.h"
 #include "extractor/LutFormatTables.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OutputFiles.h"

@@ -5,13 +5,13 @@
 #include <memory>
 #include <sstream>
 
+#include "base/LookFileName.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/MxfUtil.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/CameraMxfFrameLoop.h"
 #include "extractor/CsvReport.h"
 #include "extractor/LookExports.h"
-#include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedMxfClip.h"
 #include "extractor/OutputFiles.h"

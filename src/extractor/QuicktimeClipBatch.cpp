@@ -3,12 +3,12 @@
 #include <exception>
 #include <sstream>
 
+#include "base/LookFileName.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/CsvReport.h"
 #include "extractor/CygdrivePath.h"
 #include "extractor/LookExports.h"
-#include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedQuicktimeClip.h"
 #include "extractor/OutputFiles.h"

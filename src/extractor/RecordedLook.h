@@ -13,12 +13,9 @@ namespace KovaRawMeta {
 struct KovaFileHeaderV3;
 }
 
-namespace Clips {
-struct ClipInfo;
-}
-
 // The look a camera recorded with a camera MXF clip's frames, handed to a
-// colour core; reports, progress and the range settings are the extractor's.
+// colour core through its recorded-look import; reports, progress and the
+// range settings are the extractor's.
 class RecordedLook {
  public:
   explicit RecordedLook(MetaDataExtractor& extractor) : extractor(extractor) {}
@@ -28,19 +25,12 @@ class RecordedLook {
   // the core under "com.kova.kovaraw.lut3d" and the header's ten CDL values
   // become its parameters.
   void readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core);
-  // What readLookFromMxf does with frame 0's header and look data: "KLF2 -
-  // No Look found" when the header places no block, else the block (see
-  // applyLookBlock) and the header's ten CDL values go to the core. True
-  // when the core took a block.
+  // What readLookFromMxf does with frame 0's header and look data (see
+  // RecordedLookImport::apply). True when the core took a block.
   bool applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data, uint64_t dataSize,
                          CameraImageCore::Kova2ImageCore& core);
-  // The same with the look an open clip's reader holds: its first camera
-  // header and recorded look block.
-  bool applyRecordedLook(const Clips::ClipInfo& info, CameraImageCore::Kova2ImageCore& core);
-  // The look-block step of readLookFromMxf: the block at offset and size in
-  // the look data, with its video item versioned, handed to the core. A
-  // block outside the data, under its 192-byte head or with a video item
-  // outside it is refused with a report and the core is not touched (false).
+  // The look-block step of readLookFromMxf (see
+  // RecordedLookImport::applyLookBlock).
   bool applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
                       CameraImageCore::Kova2ImageCore& core);
 

@@ -6,10 +6,10 @@
 
 #include "base/ByteOrder.h"
 #include "base/ErrorValue.h"
+#include "base/LookFileName.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/CdlParameters.h"
 #include "extractor/LookExports.h"
-#include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
 #include "extractor/OutputFiles.h"
 #include "metadata/KovaFileHeaderV3.h"

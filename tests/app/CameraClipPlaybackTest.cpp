@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "app/Label.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
+#include "clips/reader/ClipInfo.h"
+#include "clips/reader/ClipReaderRegistry.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
@@ -21,6 +24,7 @@ namespace CameraClipPlaybackTests {
 using AppTest::CameraClips;
 using Events = std::vector<std::string>;
 using LMR::PlaybackThread;
+using ClipInfoPtr = std::shared_ptr<const Clips::ClipInfo>;
 
 namespace {
 
@@ -56,8 +60,9 @@ std::string cameraMovie(const std::string& path, int frames, const std::vector<s
 class ClipReports {
  public:
   explicit ClipReports(PlaybackThread& thread) {
-    connections.push_back(thread.quicktimeClipOpened.connect([this](const std::string&) { add("mov opened"); }));
-    connections.push_back(thread.mxfClipOpened.connect([this](const std::string&) { add("mxf opened"); }));
+    connections.push_back(thread.clipOpened.connect([this](const std::string&, const ClipInfoPtr& info) {
+      if (!info->traits.stillFrames) add(info->traits.frameHeaders ? "mxf opened" : "mov opened");
+    }));
     connections.push_back(thread.noticeRaised.connect([this](const std::string& text) {
       add(text == PlaybackThread::kNacreNotice ? "notice N" : "notice " + text);
     }));
@@ -170,6 +175,26 @@ TEST_F(CameraClipPlaybackTest, ForeignMoviesAreRefusedAndTheNextClipPlays) {
   EXPECT_EQ(count("failed"), 0);
 }
 
+// The open report hands on the reader's info itself, its format's traits
+// and its recorded look among it, the one the window's clip look reads
+// later: nothing needs to reopen the clip to learn its kind or its look.
+TEST_F(CameraClipPlaybackTest, TheOpenReportCarriesTheClipsInfo) {
+  const std::string path = AppTest::cameraClips().cameraMxf;
+  ClipInfoPtr reported;
+  boost::signals2::scoped_connection listening =
+      playback->clipOpened.connect([&](const std::string& opened, const ClipInfoPtr& info) {
+        if (opened == path) reported = info;
+      });
+  playback->openClip(path, 0);
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(reported, playback->openedClipInfo(path));
+  EXPECT_TRUE(reported->traits.frameHeaders);
+  EXPECT_FALSE(reported->traits.stillFrames);
+  EXPECT_TRUE(reported->hasCameraHeader);
+  EXPECT_EQ(reported->recordedLookBlock, Clips::ClipReaderRegistry::open(path)->info().recordedLookBlock);
+  ASSERT_TRUE(settle());
+}
+
 using CameraClipTimeLabelTest = PlayerToolbarFixture;
 
 // The window's time label of a camera movie, and of ffmpeg's MXF without
@@ -239,8 +264,8 @@ TEST_F(CameraClipPlaybackTest, MxfWithoutReadableHeaderCountsAsUnknown) {
   playback->setLookLutName("earlier clip");
   const double slope[3] = {2.0, 2.0, 2.0}, offset[3] = {0.5, 0.5, 0.5}, power[3] = {3.0, 3.0, 3.0};
   playback->setLookCdl(slope, offset, power, 0.25);
-  boost::signals2::scoped_connection storing = playback->mxfClipOpened.connect(
-      [this](const std::string&) { playback->setLookVideoParameters(0.45, 0.1, 0.9); });
+  boost::signals2::scoped_connection storing = playback->clipOpened.connect(
+      [this](const std::string&, const ClipInfoPtr&) { playback->setLookVideoParameters(0.45, 0.1, 0.9); });
   ClipReports reports(*playback);
   playback->openClip(path, 0);
   EXPECT_EQ(reports.take(), (Events{"mxf opened", "notice N", "log 1 rec709 0"}));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,14 @@
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
+#include "clips/reader/ClipInfo.h"
 #include "support/TemporaryFolder.h"
 
 namespace ClipOpeningTests {
 
 using Events = std::vector<std::string>;
 using LMR::PlaybackThread;
+using ClipInfoPtr = std::shared_ptr<const Clips::ClipInfo>;
 
 namespace {
 
@@ -25,7 +28,9 @@ namespace {
 class OpenReports {
  public:
   explicit OpenReports(PlaybackThread& thread) {
-    connections[0] = thread.dpxImageOpened.connect([this](const std::string&) { events.push_back("opened"); });
+    connections[0] = thread.clipOpened.connect([this](const std::string&, const ClipInfoPtr& info) {
+      if (info->traits.stillFrames) events.push_back("opened");
+    });
     connections[1] = thread.noticeRaised.connect([this](const std::string& text) {
       events.push_back(text == PlaybackThread::kNacreNotice   ? "notice N"
                        : text == PlaybackThread::kRec709Notice ? "notice R"

@@ -21,6 +21,7 @@
 #include "app/PlaybackThread.h"
 #include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
+#include "clips/reader/ClipInfo.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/FileChooser.h"
@@ -175,8 +176,13 @@ void WalkSession::startProgram() {
   mWindow->show();
   Platform::focusWindow(mWindow->getNativeWindow());
   LMR::PlaybackThread& playback = *mWindow->getPlaybackThread();
-  playback.dpxImageOpened.connect([this](const std::string&) { ++mDpxReports; });
-  playback.quicktimeClipOpened.connect([this](const std::string&) { ++mClipReports; });
+  playback.clipOpened.connect([this](const std::string&, const std::shared_ptr<const Clips::ClipInfo>& info) {
+    if (info->traits.stillFrames) {
+      ++mDpxReports;
+    } else if (!info->traits.frameHeaders) {
+      ++mClipReports;
+    }
+  });
   if (!pumpUntil([this] { return mWindow->getWidth() == LMR::MainWindow::kMinimumWidth; })) {
     fail("start", "the window did not come up");
   }

@@ -19,6 +19,7 @@
 #include "QtTestSupport.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReaderRegistry.h"
+#include "clips/reader/DpxClipReader.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
@@ -83,6 +84,34 @@ TEST(ClipReaderRegistry, ChoosesByExtensionInAnyCase) {
     if (reader) {
       EXPECT_STREQ(reader->formatName(), c.format);
     }
+  }
+}
+
+// Each extension goes to the parts of the program its row names: the batch
+// alone scans ".qt" movies and reads DPX frames as sequences of its own; the
+// player's list is the one the browser shows. The traits come with the row.
+TEST(ClipReaderRegistry, RowsSayWhoTakesAnExtensionAndWhatItsClipsAre) {
+  EXPECT_EQ(ClipReaderRegistry::extensions(), (std::vector<std::string>{".mov", ".mxf", ".dpx"}));
+  struct Case {
+    const char* path;
+    const char* player;  // null: none
+    const char* batch;
+    bool still;
+    bool headers;
+  } cases[] = {{"a/A001.MOV", "QuickTime", "QuickTime", false, false},
+               {"a/A001.Qt", nullptr, "QuickTime", false, false},
+               {"C001.Mxf", "MXF", "MXF", false, true},
+               {"f_1-9####.dpx", "DPX", nullptr, true, false},
+               {"still.exr", nullptr, nullptr, false, false},
+               {"folder.qt/clip", nullptr, nullptr, false, false}};
+  const auto name = [](const char* format) { return std::string(format ? format : "none"); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(name(ClipReaderRegistry::formatOf(c.path, ClipReaderRegistry::kPlayer)), name(c.player));
+    EXPECT_EQ(name(ClipReaderRegistry::formatOf(c.path, ClipReaderRegistry::kBatch)), name(c.batch));
+    EXPECT_EQ(ClipReaderRegistry::handles(c.path), c.player != nullptr);
+    EXPECT_EQ(ClipReaderRegistry::holdsStillFrames(c.path), c.still);
+    EXPECT_EQ(ClipReaderRegistry::carriesFrameHeaders(c.path), c.headers);
   }
 }
 
@@ -504,6 +533,29 @@ TEST(ClipReaders, DpxFrameIntoOfferedRowsHoldsNoCopyOfTheFrame) {
     for (uint32_t x : {0u, 700u, 1023u})
       for (int c = 0; c < 3; ++c)
         EXPECT_EQ(rows[(size_t(y) * 1024 + x) * 3 + c], planar.rgb[c].line(int(y))[x]) << x << "," << y << "," << c;
+}
+
+// An open clip's info carries its format's traits, so that whoever is
+// handed the info needs no reader; a reader made without the registry has
+// them too.
+TEST(ClipReaders, OpenClipsCarryTheirFormatsTraits) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  makeImageMagickDpx(folder.file("still.dpx"), "4x2");
+  QtTests::writeWhole(folder.file("CAMERA.MXF"), ClipTests::makeClip(kCameraMxf));
+  struct Case {
+    const char* name;
+    bool still;
+    bool headers;
+  } cases[] = {{"still.dpx", true, false}, {"CAMERA.MXF", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto reader = ClipReaderRegistry::open(folder.file(c.name));
+    EXPECT_EQ(reader->info().traits.stillFrames, c.still);
+    EXPECT_EQ(reader->info().traits.frameHeaders, c.headers);
+    EXPECT_EQ(reader->stillFrames(), c.still);
+    EXPECT_EQ(reader->frameHeaders(), c.headers);
+  }
+  EXPECT_TRUE(Clips::DpxClipReader().stillFrames());
 }
 
 // Opening a clip and showing its first frame with its metadata opens it

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "ExtractorTestSupport.h"
+#include "base/LookFileName.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/LookExports.h"
-#include "extractor/LookFileName.h"
 #include "extractor/MetaDataExtractor.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"

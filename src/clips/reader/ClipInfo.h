@@ -11,10 +11,21 @@
 
 namespace Clips {
 
+// What a format says of every clip of it.
+struct ClipTraits {
+  // Frames of a still-image format: a frame alone may be the reference
+  // image, and it records no look.
+  bool stillFrames = false;
+  // Each frame carries its own camera header (the recorded look with it),
+  // for the metadata panel.
+  bool frameHeaders = false;
+};
+
 struct ClipInfo {
   // The format's name as messages and the metadata panel give it:
   // "QuickTime", "MXF" or "DPX".
   std::string format;
+  ClipTraits traits;
   uint32_t width = 0;
   uint32_t height = 0;
   int frameCount = 0;
@@ -33,7 +44,7 @@ struct ClipInfo {
   ClipKeyMap keys;
   bool hasCameraKeys = false;
   // The first frame's camera header, for clips whose frames carry one
-  // (frameHeaders); all zero otherwise. DPX frames give theirs with each
+  // (traits.frameHeaders); all zero otherwise. DPX frames give theirs with each
   // frame's metadata.
   bool hasCameraHeader = false;
   KovaRawMeta::KovaFileHeaderV3 cameraHeader{};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "clips/reader/ClipReaderRegistry.h"
 
 namespace Clips {
 
@@ -14,6 +15,15 @@ namespace {
 constexpr size_t kSignatureBytes = 65536;
 
 }  // namespace
+
+ClipTraits ClipReader::traits() const { return ClipReaderRegistry::traitsOf(formatName()); }
+
+void ClipReader::beginOpen(const std::string& path) {
+  mPath = path;
+  mInfo = ClipInfo();
+  mInfo.format = formatName();
+  mInfo.traits = traits();
+}
 
 void ClipReader::checkIndex(int index) const {
   if (index < 0 || index >= mInfo.frameCount)

@@ -21,12 +21,10 @@ class ClipReader {
   virtual const char* formatName() const = 0;
   // Whether the first bytes of a file are this format's.
   virtual bool validSignature(const unsigned char* bytes, size_t size) const = 0;
-  // Frames of a still-image format: a frame alone may be the reference
-  // image, and it records no look.
-  virtual bool stillFrames() const { return false; }
-  // Each frame carries its own camera header (the recorded look with it),
-  // for the metadata panel.
-  virtual bool frameHeaders() const { return false; }
+  // What the format's row in the registry says of every clip of it.
+  ClipTraits traits() const;
+  bool stillFrames() const { return traits().stillFrames; }
+  bool frameHeaders() const { return traits().frameHeaders; }
   // The file whose first bytes show the format of the clip at path.
   virtual std::string signatureFile(const std::string& path) const { return path; }
   virtual void open(const std::string& path) = 0;
@@ -41,6 +39,9 @@ class ClipReader {
 
  protected:
   ClipReader() = default;
+  // What every open starts with: the path, and an info that holds the
+  // format's name and traits alone.
+  void beginOpen(const std::string& path);
   // Throws when index is no frame of the clip.
   void checkIndex(int index) const;
 

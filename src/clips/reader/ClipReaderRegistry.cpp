@@ -11,8 +11,58 @@
 
 namespace Clips {
 
+namespace {
+
+struct Extension {
+  const char* text;
+  unsigned uses;
+};
+
+struct Row {
+  const char* format;
+  std::vector<Extension> extensions;
+  ClipTraits traits;
+  std::unique_ptr<ClipReader> (*create)();
+};
+
+template <class Reader>
+std::unique_ptr<ClipReader> make() {
+  return std::make_unique<Reader>();
+}
+
+constexpr unsigned kEverywhere = ClipReaderRegistry::kPlayer | ClipReaderRegistry::kBatch;
+
+// The batch reads DPX frames as sequences of its own, and takes ".qt"
+// movies the player does not open.
+const std::vector<Row>& rows() {
+  static const std::vector<Row> table = {
+      {"QuickTime", {{".mov", kEverywhere}, {".qt", ClipReaderRegistry::kBatch}}, {}, &make<QuicktimeClipReader>},
+      {"MXF", {{".mxf", kEverywhere}}, {.frameHeaders = true}, &make<MxfClipReader>},
+      {"DPX", {{".dpx", ClipReaderRegistry::kPlayer}}, {.stillFrames = true}, &make<DpxClipReader>},
+  };
+  return table;
+}
+
+const Row* rowOf(const std::string& path, unsigned use) {
+  const std::string extension = ClipReaderRegistry::lowerExtension(path);
+  for (const Row& row : rows()) {
+    for (const Extension& known : row.extensions)
+      if ((known.uses & use) != 0 && extension == known.text) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 const std::vector<std::string>& ClipReaderRegistry::extensions() {
-  static const std::vector<std::string> list = {".mov", ".mxf", ".dpx"};
+  static const std::vector<std::string> list = [] {
+    std::vector<std::string> taken;
+    for (const Row& row : rows()) {
+      for (const Extension& known : row.extensions)
+        if ((known.uses & kPlayer) != 0) taken.emplace_back(known.text);
+    }
+    return taken;
+  }();
   return list;
 }
 
@@ -26,27 +76,32 @@ std::string ClipReaderRegistry::lowerExtension(const std::string& path) {
   return extension;
 }
 
-bool ClipReaderRegistry::handles(const std::string& path) {
-  const std::string extension = lowerExtension(path);
-  return std::find(extensions().begin(), extensions().end(), extension) != extensions().end();
+bool ClipReaderRegistry::handles(const std::string& path, Use use) { return rowOf(path, use) != nullptr; }
+
+const char* ClipReaderRegistry::formatOf(const std::string& path, Use use) {
+  const Row* row = rowOf(path, use);
+  return row ? row->format : nullptr;
 }
 
 std::unique_ptr<ClipReader> ClipReaderRegistry::create(const std::string& path) {
-  const std::string extension = lowerExtension(path);
-  if (extension == ".mov") return std::make_unique<QuicktimeClipReader>();
-  if (extension == ".mxf") return std::make_unique<MxfClipReader>();
-  if (extension == ".dpx") return std::make_unique<DpxClipReader>();
-  return nullptr;
+  const Row* row = rowOf(path, kPlayer);
+  return row ? row->create() : nullptr;
+}
+
+ClipTraits ClipReaderRegistry::traitsOf(const std::string& format) {
+  for (const Row& row : rows())
+    if (format == row.format) return row.traits;
+  return {};
 }
 
 bool ClipReaderRegistry::holdsStillFrames(const std::string& path) {
-  const std::unique_ptr<ClipReader> reader = create(path);
-  return reader && reader->stillFrames();
+  const Row* row = rowOf(path, kPlayer);
+  return row && row->traits.stillFrames;
 }
 
 bool ClipReaderRegistry::carriesFrameHeaders(const std::string& path) {
-  const std::unique_ptr<ClipReader> reader = create(path);
-  return reader && reader->frameHeaders();
+  const Row* row = rowOf(path, kPlayer);
+  return row && row->traits.frameHeaders;
 }
 
 std::unique_ptr<ClipReader> ClipReaderRegistry::open(const std::string& path) {

@@ -100,9 +100,7 @@ bool DpxClipReader::readFacts(const std::string& file, FrameFacts& facts) const 
 // still opens, and the frame reports its own failure when it is read. A
 // file that is no DPX at all, or whose pixels no decoder reads, is refused.
 void DpxClipReader::open(const std::string& path) {
-  mPath = path;
-  mInfo = ClipInfo();
-  mInfo.format = formatName();
+  beginOpen(path);
   mInfo.frameCount = getSequenceLength(path);
   if (mInfo.frameCount < 1) throw ErrorValue("No frames in %s", path.c_str());
   FrameFacts facts;

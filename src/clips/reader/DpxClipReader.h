@@ -12,7 +12,6 @@ namespace Clips {
 class DpxClipReader : public ClipReader {
  public:
   const char* formatName() const override { return "DPX"; }
-  bool stillFrames() const override { return true; }
   bool validSignature(const unsigned char* bytes, size_t size) const override;
   // The first frame's file of a sequence name.
   std::string signatureFile(const std::string& path) const override;

@@ -51,9 +51,7 @@ KovaFileIO::MxfContainer& MxfClipReader::container() {
 }
 
 void MxfClipReader::open(const std::string& path) {
-  mPath = path;
-  mInfo = ClipInfo();
-  mInfo.format = formatName();
+  beginOpen(path);
   mContainer.reset();
   mCompressedIndex = -1;
   mContainer = std::make_unique<KovaFileIO::MxfContainer>(path, nullptr);

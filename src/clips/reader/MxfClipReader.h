@@ -22,7 +22,6 @@ class MxfClipReader : public ClipReader {
   ~MxfClipReader() override;
 
   const char* formatName() const override { return "MXF"; }
-  bool frameHeaders() const override { return true; }
   bool validSignature(const unsigned char* bytes, size_t size) const override;
   void open(const std::string& path) override;
   void readFrame(int index, ClipImage& image) override;

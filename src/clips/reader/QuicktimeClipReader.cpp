@@ -35,9 +35,7 @@ bool QuicktimeClipReader::validSignature(const unsigned char* bytes, size_t size
 }
 
 void QuicktimeClipReader::open(const std::string& path) {
-  mPath = path;
-  mInfo = ClipInfo();
-  mInfo.format = formatName();
+  beginOpen(path);
   mMovie.reset();
   try {
     mMovie.reset(quicktime::Open(path.c_str()));

@@ -1,4 +1,4 @@
-#include "extractor/LookFileName.h"
+#include "base/LookFileName.h"
 
 #include "platform/CodePage.h"
 
