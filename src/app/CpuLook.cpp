@@ -8,7 +8,7 @@
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
-#include "colorcore/errors/cicSignal.h"
+#include "colorcore/errors/cicAttempt.h"
 #include "colorcore/processing/cicCameraRefValueCalculator.h"
 #include "gpunodes/TransitionNode.h"
 #include "sefra/GlTurn.h"
@@ -32,20 +32,16 @@ constexpr int32_t kMatrixFractionBits = 13;
 // Rows per band of a picture shared out over the pool.
 constexpr int32_t kLookBandRows = 8;
 
-ErrorValue errorOf(const CameraImageCore::CicSignal& signal) { return ErrorValue(signal.code(), "%s", signal.message()); }
-
 }  // namespace
 
 CpuLook::CpuLook(LookModel& model)
     : mCalculator(std::make_unique<CameraImageCore::CameraRefValueCalculator>(kMaxValue, kLutEntries, kInterleaved,
                                                                               kLut3dSize, kMatrixFractionBits)),
       mRows(model.getCameraImageCore()->parallelRows()) {
-  try {
+  throwOnError(CameraImageCore::cicAttempt([&] {
     mCalculator->init(model.getCameraImageCore(), CameraImageCore::NodeId::kCdlPreLuts,
                       CameraImageCore::NodeId::kNormalisation, nullptr, 0);
-  } catch (const CameraImageCore::CicSignal& signal) {
-    throw errorOf(signal);
-  }
+  }));
 }
 
 CpuLook::~CpuLook() = default;
@@ -57,14 +53,12 @@ void CpuLook::apply(const Tobel::img<unsigned short>& source, Tobel::img<unsigne
   // The pool's threads are waited for: the OpenGL turn is free meanwhile.
   std::optional<sefra::GlTurn::Pause> pause;
   if (mRows.isParallel()) pause.emplace();
-  try {
+  throwOnError(CameraImageCore::cicAttempt([&] {
     mRows.run(bands, [&](int band) {
       const int32_t first = band * kLookBandRows;
       applyToRows(source, output, first, std::min(first + kLookBandRows, source.dy()));
     });
-  } catch (const CameraImageCore::CicSignal& signal) {
-    throw errorOf(signal);
-  }
+  }));
 }
 
 void CpuLook::applyToRows(const Tobel::img<unsigned short>& source, Tobel::img<unsigned short>& output, int32_t first,

@@ -4,7 +4,7 @@
 #include "app/LookModel.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
-#include "colorcore/errors/cicSignal.h"
+#include "colorcore/errors/cicAttempt.h"
 
 namespace LMR {
 
@@ -31,12 +31,11 @@ ErrorValue LookModel::computeCalibrationLut(const std::string& iccPath, Lut3d& l
 
   const size_t points = static_cast<size_t>(kLutSize) * kLutSize * kLutSize;
   std::vector<uint16_t> samples(3 * points);
-  try {
+  result = CameraImageCore::cicAttempt([&] {
     DisplayCalibrationFunc conversion(*target, profile);
     conversion.sample16(kLutSize, samples.data(), 0, static_cast<int>(kLutMaxValue), false);
-  } catch (const CameraImageCore::CicSignal& signal) {
-    return ErrorValue("The display calibration could not be computed: %s", signal.message());
-  }
+  });
+  if (result.isError) return ErrorValue("The display calibration could not be computed: %s", result.message.c_str());
   lutFromSamples(samples, lut);
   return ErrorValue();
 }

@@ -8,7 +8,7 @@
 #include "base/SafeFileWriter.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/cores/cicRenderedLook.h"
-#include "colorcore/errors/cicSignal.h"
+#include "colorcore/errors/cicAttempt.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 
 namespace LMR {
@@ -111,11 +111,9 @@ void LookModel::exportLut3d(double* lattice, int n, bool includeCdl, int colorSp
   if (chosen == nullptr || target == nullptr) {
     throw ErrorValue("Error exporting 3d LUT. Unknown colour space index %d", colorSpaceIndex);
   }
-  try {
-    CameraImageCore::RenderedLook(*mImageCore).sample(n, lattice, includeCdl, *chosen);
-  } catch (const CameraImageCore::CicSignal& signal) {
-    throwExportError(signal.code());
-  }
+  const ErrorValue result = CameraImageCore::cicAttempt(
+      [&] { CameraImageCore::RenderedLook(*mImageCore).sample(n, lattice, includeCdl, *chosen); });
+  if (result.isError) throwExportError(result.code);
 }
 
 }  // namespace LMR

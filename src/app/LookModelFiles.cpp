@@ -11,7 +11,7 @@
 #include "clips/reader/ClipInfo.h"
 #include "colorcore/cores/cicLookParameterTable.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
-#include "colorcore/errors/cicSignal.h"
+#include "colorcore/errors/cicAttempt.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/lookfile/cicLookFile.h"
 
@@ -57,12 +57,8 @@ std::vector<char> readWholeLookFile(const std::string& path) {
 // The core tells why it refused a look file only to its report callback;
 // asked again here, the user is told too. Empty when it finds no fault.
 std::string lookFileRefusal(const CameraImageCore::Kova2LookFile& file, const std::vector<char>& buffer) {
-  try {
-    file.validate(buffer.data(), static_cast<unsigned>(buffer.size()));
-  } catch (const CameraImageCore::CicSignal& signal) {
-    return signal.message();
-  }
-  return "";
+  return CameraImageCore::cicAttempt([&] { file.validate(buffer.data(), static_cast<unsigned>(buffer.size())); })
+      .message;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "base/LookFileName.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
 #include "colorcore/cores/cicRenderedLook.h"
-#include "colorcore/errors/cicSignal.h"
+#include "colorcore/errors/cicAttempt.h"
 #include "colorcore/functions3d/cicLutFunc3D.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "extractor/CanonicalLutBaker.h"
@@ -51,12 +51,9 @@ using CameraImageCore::DisplayColorSpace;
 // chosen colour space. 0, or the core's error code.
 int sampleRenderedLook(CameraImageCore::Kova2ImageCore& core, int n, bool includeCdl, const DisplayColorSpace& target,
                        double* lattice) {
-  try {
-    CameraImageCore::RenderedLook(core).sample(n, lattice, includeCdl, target);
-  } catch (const CameraImageCore::CicSignal& signal) {
-    return signal.code();
-  }
-  return 0;
+  return CameraImageCore::cicAttempt(
+             [&] { CameraImageCore::RenderedLook(core).sample(n, lattice, includeCdl, target); })
+      .code;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/cores/cicVestaImageCore.h"
 #include "colorcore/cores/cicVideoParameters.h"
-#include "colorcore/errors/cicSignal.h"
+#include "colorcore/errors/cicAttempt.h"
 #include "colorcore/functions3d/cicLut3D.h"
 #include "colorcore/functions3d/cicLutAdapter.h"
 #include "colorcore/functions3d/cicLutComposite3DSmall.h"
@@ -62,12 +62,7 @@ ErrorValue guarded(int code) {
 // Look-file setters report refusals by throwing.
 template <typename Call>
 ErrorValue guardedThrow(Call call) {
-  try {
-    call();
-  } catch (const cic::CicSignal& signal) {
-    return guarded(signal.code());
-  }
-  return ErrorValue();
+  return guarded(cic::cicAttempt(call).code);
 }
 
 std::string shortName(const cic::ColorSpaceInfo* space) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ReportCapture.h"
+#include "colorcore/errors/cicAttempt.h"
 #include "colorcore/errors/cicGuard.h"
 #include "colorcore/errors/cicReport.h"
 #include "colorcore/errors/cicSignal.h"
@@ -86,6 +87,20 @@ TEST(CicGuard, WithoutCallbackStillReturnsTheCode) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(code, 15);
   cicSetReportCallback(previous);
+}
+
+// Libraries above the core see its signals only as error values.
+TEST(CicAttempt, GivesASignalAsAnErrorValueWithItsCodeAndVerbatimMessage) {
+  const ErrorValue fine = cicAttempt([] {});
+  EXPECT_FALSE(fine.isError);
+  EXPECT_EQ(fine.code, 0);
+
+  const ErrorValue failed = cicAttempt([] { throw CicSignal(15, "w", "Error opening file /x/%s%n"); });
+  EXPECT_TRUE(failed.isError);
+  EXPECT_EQ(failed.code, 15);
+  EXPECT_EQ(failed.message, "Error opening file /x/%s%n");
+
+  EXPECT_THROW(cicAttempt([] { throw std::runtime_error("not the core's"); }), std::runtime_error);
 }
 
 }  // namespace
