@@ -4,13 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <stdexcept>
 
 #include "app/InFrameMarker.h"
 #include "app/Label.h"
 #include "app/OutFrameMarker.h"
 #include "app/PlaybackThread.h"
 #include "app/Playhead.h"
+#include "base/ErrorValue.h"
 #include "clips/qtmeta/Timecode.h"
 #include "gui/KeyEvent.h"
 #include "gui/KovaResource.h"
@@ -204,7 +204,7 @@ std::string Timeline::relativeTimecodeText(int frame, double rate) {
       Timecode timecode(static_cast<int>(milliRate), false, 0, 0, 0, 0);
       timecode += frame;
       return timecode.toString(false);
-    } catch (const std::invalid_argument&) {
+    } catch (const ErrorValue&) {
       // A rate no timecode counts at: the frame number stands in.
     }
   }

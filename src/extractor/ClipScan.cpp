@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <locale>
 
+#include "base/CaughtFailureMessage.h"
 #include "base/ErrorValue.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/MxfUtil.h"
@@ -199,8 +200,8 @@ void ClipScan::detectCameraMxfFrames(const std::string& path, int& clips, int& f
       cameraMxfClips.push_back(path);
     }
     return;
-  } catch (const std::exception& error) {
-    extractor.reportMessage(4, std::string("Mxf probing KOVARAW: ") + error.what() + ". No KOVARAW.\n");
+  } catch (...) {
+    extractor.reportMessage(4, "Mxf probing KOVARAW: " + caughtFailureMessage() + ". No KOVARAW.\n");
   }
   MxfUtil pattern(path, &extractor);
   const int n = static_cast<int>(pattern.estimateFrameCount());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/CaughtFailureMessage.h"
 #include "base/CodePageConversion.h"
 #include "base/ErrorValue.h"
 #include "base/StringFunctions.h"
@@ -235,8 +236,8 @@ void MetaDataExtractor::readQuicktimeKeys(const std::string& path, std::map<std:
     reader.readStaticKeys(false);
     keys = reader.getKeyMap();
     Clips::checkPixelAspectRatio(keys);
-  } catch (const std::exception& error) {
-    reportMessage(4, std::string("Failed to process quicktime:") + error.what() + "\n");
+  } catch (...) {
+    reportMessage(4, "Failed to process quicktime:" + caughtFailureMessage() + "\n");
   }
 }
 

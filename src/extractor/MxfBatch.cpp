@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/CaughtFailureMessage.h"
 #include "base/LookFileName.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/MxfUtil.h"
@@ -76,8 +77,8 @@ void MxfBatch::processCameraMxfClips() {
   for (const std::string& path : extractor.getCameraMxfClips()) {
     try {
       processCameraMxfClip(path);
-    } catch (const std::exception& error) {
-      extractor.reportMessage(4, std::string("Failed to process KOVARAW Mxf:\n") + error.what() + "\n");
+    } catch (...) {
+      extractor.reportMessage(4, "Failed to process KOVARAW Mxf:\n" + caughtFailureMessage() + "\n");
       extractor.outputFiles().recordFailedClip(path);
     }
   }

@@ -15,7 +15,7 @@ class ClipReader;
 
 class OpenedMxfClip {
  public:
-  // Throws std::invalid_argument as KovaMxfUtil does.
+  // Throws ErrorValue as KovaMxfUtil does.
   OpenedMxfClip(const std::string& path, MetaDataInterface* owner);
   ~OpenedMxfClip();
   OpenedMxfClip(const OpenedMxfClip&) = delete;

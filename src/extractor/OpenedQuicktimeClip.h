@@ -16,7 +16,7 @@ class ClipReader;
 
 class OpenedQuicktimeClip {
  public:
-  // Throws std::runtime_error as QuicktimeUtil does.
+  // Throws ErrorValue as QuicktimeUtil does.
   OpenedQuicktimeClip(const std::string& path, MetaDataInterface* owner);
   ~OpenedQuicktimeClip();
   OpenedQuicktimeClip(const OpenedQuicktimeClip&) = delete;

@@ -1,8 +1,8 @@
 #include "extractor/QuicktimeClipBatch.h"
 
-#include <exception>
 #include <sstream>
 
+#include "base/CaughtFailureMessage.h"
 #include "base/LookFileName.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
@@ -61,8 +61,8 @@ void QuicktimeClipBatch::processQuicktimeClips() {
     extractor.reportMessage(1, path + "\n");
     try {
       processQuicktimeClip(path);
-    } catch (const std::exception& error) {
-      extractor.reportMessage(4, std::string("ERROR. Failed to process quicktime:") + error.what() + "\n");
+    } catch (...) {
+      extractor.reportMessage(4, "ERROR. Failed to process quicktime:" + caughtFailureMessage() + "\n");
       extractor.outputFiles().recordFailedClip(path);
     }
   }

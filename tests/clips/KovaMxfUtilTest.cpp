@@ -5,35 +5,26 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <set>
-#include <stdexcept>
 
 #include "ClipFixture.h"
 #include "QtMetaOwner.h"
+#include "base/ErrorValue.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
 #include "support/TemporaryFolder.h"
+#include "support/ThrownMessage.h"
 
 namespace KovaMxfUtilTests {
 
 using namespace ClipTests;
 using TestSupport::TemporaryFolder;
+using TestSupport::thrownMessage;
 
 namespace {
-
-// The text of the std::invalid_argument the action throws.
-std::string thrownMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::invalid_argument& error) {
-    return error.what();
-  }
-  return "no error";
-}
 
 class Owner : public QtTests::QtMetaOwner {
  public:
@@ -83,7 +74,7 @@ TEST(KovaMxfUtil, RefusesWhatItCannotOpen) {
   for (int32_t code = 1; code >= KOVAMXF_ERR_WRITE; --code)
     libraryText = libraryText || refused == unfinished.path + " : " + kovamxf_error_text(code);
   EXPECT_TRUE(libraryText) << refused;
-  EXPECT_THROW(KovaMxfUtil(unfinished.path, &owner), std::invalid_argument);
+  EXPECT_THROW(KovaMxfUtil(unfinished.path, &owner), ErrorValue);
 }
 
 TEST(KovaMxfUtil, FrameHeadersAndPictureBytes) {

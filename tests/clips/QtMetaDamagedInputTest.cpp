@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "QtMetaOwner.h"
 #include "QtTestSupport.h"
+#include "base/ErrorValue.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
@@ -28,7 +27,7 @@ bool readThrough(const std::string& path) {
     reader.dumpStaticKeys();
     reader.findFirstFrameOffset();
     return true;
-  } catch (const std::runtime_error&) {
+  } catch (const ErrorValue&) {
     return false;
   }
 }

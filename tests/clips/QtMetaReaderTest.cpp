@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "QtMetaOwner.h"
 #include "QtTestSupport.h"
+#include "base/ErrorValue.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "metadata/HeaderConstants.h"
 #include "support/ExternalProgram.h"
@@ -27,8 +26,8 @@ std::pair<std::string, std::string> openOutcome(const std::string& path) {
   QtMetaOwner owner;
   try {
     QuicktimeUtil reader(path, &owner);
-  } catch (const std::runtime_error& error) {
-    return {owner.all(), error.what()};
+  } catch (const ErrorValue& error) {
+    return {owner.all(), error.message};
   }
   return {owner.all(), ""};
 }

@@ -1,13 +1,12 @@
 #include "QtTestSupport.h"
 
+#include "base/ErrorValue.h"
 #include "clips/qtmeta/MoovParser.h"
 #include "clips/qtmeta/Timecode.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace QtTimecodeTests {
 
@@ -49,11 +48,10 @@ TEST(QtTimecode, RatesAndArithmetic) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Substituting 25 frames per second"), std::string::npos);
   EXPECT_EQ(substituted.getFrames(), 25);
   testing::internal::CaptureStdout();
-  EXPECT_THROW(Timecode(12500, false, 0, 0, 0, 0), std::invalid_argument);
+  EXPECT_THROW(Timecode(12500, false, 0, 0, 0, 0), ErrorValue);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Unsupported frame rate of 12500"), std::string::npos);
 
-  EXPECT_THROW((void)(Timecode(25000, false, 0, 0, 0, 0) - Timecode(24000, false, 0, 0, 0, 0)),
-               std::invalid_argument);
+  EXPECT_THROW((void)(Timecode(25000, false, 0, 0, 0, 0) - Timecode(24000, false, 0, 0, 0, 0)), ErrorValue);
   EXPECT_EQ(Timecode(29970, false, 0, 0, 1, 0) - Timecode(29970, false, 0, 0, 0, 3), 27);
   Timecode t(25000, false, 0, 0, 0, 5);
   t -= 10;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ExtractorTestSupport.h"
+#include "base/ErrorValue.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/MetaDataExtractor.h"
@@ -100,7 +101,7 @@ TEST_F(MxfLook, RangeNarrowsTheFrameLoop) {
 }
 
 TEST_F(MxfLook, FileThatIsNoClipThrows) {
-  EXPECT_THROW(RecordedLook(extractor).readLookFromMxf(folder.file("missing.mxf"), core), std::invalid_argument);
+  EXPECT_THROW(RecordedLook(extractor).readLookFromMxf(folder.file("missing.mxf"), core), ErrorValue);
 }
 
 // With video parameters the block's item gains its version prefix; the

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 
+#include "base/ErrorValue.h"
 #include "clips/containers/MxfContainer.h"
 #include "metadata/MetaDataInterface.h"
 
@@ -22,7 +22,7 @@ void setLibraryLog(const MetaDataInterface* owner) { kovamxf_set_log(owner && ow
 KovaMxfUtil::KovaMxfUtil(const std::string& clipPath, MetaDataInterface* owner) : path(clipPath), extractor(owner) {
   setLibraryLog(extractor);
   fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::invalid_argument("Failed to open file: " + path + " : " + std::strerror(errno));
+  if (fd < 0) throw ErrorValue("Failed to open file: %s : %s", path.c_str(), std::strerror(errno));
   kovamxf_callbacks_t callbacks{};
   callbacks.read = &KovaMxfUtil::readCallback;
   callbacks.user = this;
@@ -35,12 +35,12 @@ KovaMxfUtil::KovaMxfUtil(const std::string& clipPath, MetaDataInterface* owner) 
     handle = nullptr;
     ::close(fd);
     fd = -1;
-    throw std::invalid_argument(path + " : " + reason);
+    throw ErrorValue("%s : %s", path.c_str(), reason.c_str());
   }
   if (kovamxf_get_essence_types(handle, &videoType, &audioType) != 0) {
     kovamxf_close(handle);
     ::close(fd);
-    throw std::invalid_argument("Error getting mxf essence types.");
+    throw ErrorValue("Error getting mxf essence types.");
   }
 }
 

@@ -20,7 +20,7 @@ class MxfContainer;
 
 class KovaMxfUtil {
  public:
-  // Throws std::invalid_argument when the file cannot be opened or is not a
+  // Throws ErrorValue when the file cannot be opened or is not a
   // finished MXF clip the library reads.
   KovaMxfUtil(const std::string& path, MetaDataInterface* extractor);
   // Over a clip the container opened: the container keeps its file and

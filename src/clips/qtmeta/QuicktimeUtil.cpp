@@ -5,8 +5,8 @@
 #include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <cstring>
-#include <stdexcept>
 
+#include "base/ErrorValue.h"
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/qtmeta/MoovParser.h"
 #include "metadata/HeaderConstants.h"
@@ -20,7 +20,7 @@ constexpr const char* kCameraModelKey = "com.kova.camera.CameraModel";
 
 std::FILE* openForReading(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw std::runtime_error("Cannot open file " + path + " for reading");
+  if (file == nullptr) throw ErrorValue("Cannot open file %s for reading", path.c_str());
   return file;
 }
 
@@ -55,7 +55,7 @@ void QuicktimeUtil::report(int level, const std::string& text) const {
 
 void QuicktimeUtil::failMoov(const char* reportText, const char* exceptionText) {
   report(4, reportText);
-  throw std::runtime_error(exceptionText);
+  throw ErrorValue("%s", exceptionText);
 }
 
 // Top-level atoms are walked by their sizes. An atom of size 0, one smaller

@@ -33,7 +33,7 @@ class QuicktimeUtil {
   using FrameIndex = std::map<uint32_t, uint64_t>;
   using LensKeys = std::array<std::string, 12>;
 
-  // Throws std::runtime_error when the file cannot be opened or holds no
+  // Throws ErrorValue when the file cannot be opened or holds no
   // usable moov atom (the moov failures are reported at level 4 first).
   QuicktimeUtil(const std::string& path, MetaDataInterface* owner);
   // Over a file its caller opened at path: the reader owns it from here on

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <iostream>
-#include <stdexcept>
+
+#include "base/ErrorValue.h"
 
 Timecode::Timecode(int rate, bool dropFrame, int hours, int minutes, int seconds, int frames) {
   set(rate, dropFrame, hours, minutes, seconds, frames);
@@ -19,7 +20,7 @@ void Timecode::set(int newRate, bool dropFrame, int h, int m, int s, int f) {
     newDivisor = 1001;
   } else if (newRate % 1000 != 0) {
     std::cout << "Timecode::set: Unsupported frame rate of " << newRate << " frames per millisecond" << std::endl;
-    throw std::invalid_argument("unsupported fpms");
+    throw ErrorValue("unsupported fpms");
   }
   rate = newRate;
   divisor = newDivisor;
@@ -96,7 +97,6 @@ bool Timecode::operator<(const Timecode& rhs) const {
 }
 
 int operator-(const Timecode& lhs, const Timecode& rhs) {
-  if (lhs.rate != rhs.rate || lhs.divisor != rhs.divisor)
-    throw std::invalid_argument("fps of lhs and rhs must match.");
+  if (lhs.rate != rhs.rate || lhs.divisor != rhs.divisor) throw ErrorValue("fps of lhs and rhs must match.");
   return lhs.frames - rhs.frames;
 }

@@ -11,12 +11,12 @@
 class Timecode {
  public:
   Timecode() = default;
-  // Throws std::invalid_argument for an unsupported rate.
+  // Throws ErrorValue for an unsupported rate.
   Timecode(int rate, bool dropFrame, int hours, int minutes, int seconds, int frames);
 
   // Rates 23976, 29970 and 59940 mean the 1000/1001 rates; a rate of 0 or
   // less falls back to 25 fps; any other rate that is not a multiple of 1000
-  // is refused with std::invalid_argument("unsupported fpms").
+  // is refused with ErrorValue("unsupported fpms").
   void set(int rate, bool dropFrame, int hours, int minutes, int seconds, int frames);
 
   Timecode& operator+=(int n);
@@ -31,7 +31,7 @@ class Timecode {
   bool operator!=(const Timecode& rhs) const { return !(*this == rhs); }
   // Compares real time.
   bool operator<(const Timecode& rhs) const;
-  // The frame difference; throws std::invalid_argument when the rates differ.
+  // The frame difference; throws ErrorValue when the rates differ.
   friend int operator-(const Timecode& lhs, const Timecode& rhs);
 
   int getRate() const { return rate; }

@@ -1,5 +1,7 @@
 #include "clips/quicktime/NuqQtPlaybackMovie.h"
 
+#include "base/CaughtFailureMessage.h"
+#include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/qtmeta/MoovParser.h"
@@ -15,9 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <stdexcept>
 
 namespace Nuq {
 
@@ -103,8 +103,8 @@ uint32_t NuqQtPlaybackMovie::load(const std::string& newPath) {
   }
   try {
     source = std::make_unique<QuicktimeUtil>(file.release(), path, nullptr);
-  } catch (const std::exception& error) {
-    logFailure("Unable to read MoovBlock %s (%s)", path.c_str(), error.what());
+  } catch (...) {
+    logFailure("Unable to read MoovBlock %s (%s)", path.c_str(), caughtFailureMessage().c_str());
     fd = -1;
     return static_cast<uint32_t>(fail(kErrorMoov));
   }
@@ -118,7 +118,7 @@ uint32_t NuqQtPlaybackMovie::load(const std::string& newPath) {
 }
 
 QuicktimeUtil& NuqQtPlaybackMovie::metadataReader() {
-  if (!source) throw std::runtime_error("No movie is loaded");
+  if (!source) throw ErrorValue("No movie is loaded");
   return *source;
 }
 

@@ -21,6 +21,12 @@ constexpr uint32_t kBytesPerPixel = 8;
 // Atoms a movie file may begin with.
 const char* const kFirstAtoms[] = {"ftyp", "moov", "mdat", "wide", "free", "skip", "pnot"};
 
+// A movie whose metadata cannot be read plays without camera keys.
+void dropCameraKeys(ClipInfo& info) {
+  info.keys.clear();
+  info.hasCameraKeys = false;
+}
+
 }  // namespace
 
 void QuicktimeClipReader::MovieCloser::operator()(quicktime::Reader* movie) const { quicktime::Close(movie); }
@@ -65,9 +71,10 @@ void QuicktimeClipReader::readCameraKeys() {
     reader.computeTimecodes(std::max<int64_t>(reader.getFrameCount(), 0));
     mInfo.relativeTimecodes = reader.getRelativeTimecodes();
     mInfo.absoluteTimecodes = reader.getTimecodes();
+  } catch (const ErrorValue&) {
+    dropCameraKeys(mInfo);
   } catch (const std::exception&) {
-    mInfo.keys.clear();
-    mInfo.hasCameraKeys = false;
+    dropCameraKeys(mInfo);
   }
 }
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/ErrorValue.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "metadata/MetaDataGroup.h"
 #include "metadata/MetaDataInterface.h"
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     util.loadTrackMetadata();
     if (frames < 64) util.extractAudio(path);
-  } catch (const std::invalid_argument&) {
+  } catch (const ErrorValue&) {
   }
   for (int channel = 0; channel < 32; ++channel) {
     char name[64];

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 
+#include "base/ErrorValue.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "metadata/DynamicMetadataRecord.h"
 #include "metadata/KovaFileHeaderV3.h"
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::vector<MetaDataGroup>> groups;
     std::vector<KovaRawMeta::KovaFileHeaderV3> headers;
     reader.extractMetadata(groups, headers, false, false);
-  } catch (const std::runtime_error&) {
+  } catch (const ErrorValue&) {
   }
   return 0;
 }
