@@ -1,17 +1,14 @@
 #include "base/HighPerfTimerPosix.h"
 
+#include "base/LogFrontEnds.h"
 #include "base/TimeFunctions.h"
 #include "platform/PerformanceCounter.h"
-
-#include <cstdio>
 
 namespace Kova {
 
 namespace {
 
-void reportFailure(const char* what) {
-  std::fprintf(stderr, "%s failed. '%s'\n", what, lastErrorText().c_str());
-}
+void reportFailure(const char* what) { logError("%s failed. '%s'", what, lastErrorText().c_str()); }
 
 }  // namespace
 

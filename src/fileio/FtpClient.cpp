@@ -17,6 +17,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/LogFrontEnds.h"
+
 namespace {
 
 constexpr int kBufferSize = 8192;
@@ -71,7 +73,7 @@ struct FtpHandle {
 
 namespace {
 
-void printSystemError(const char* word) { std::fprintf(stderr, "%s: %s\n", word, std::strerror(errno)); }
+void logSystemError(const char* word) { logError("%s: %s", word, std::strerror(errno)); }
 
 FtpHandle* controlOf(FtpHandle* handle) { return handle->controlLink != nullptr ? handle->controlLink : handle; }
 
@@ -176,7 +178,7 @@ int FtpReadLine(char* out, int maximum, FtpHandle* handle) {
     const ssize_t received = recv(handle->socket, handle->writePosition, static_cast<size_t>(handle->spaceLeft), 0);
     if (received < 0) {
       if (errno == EINTR) continue;
-      printSystemError("read");
+      logSystemError("read");
       return -1;
     }
     if (received == 0) handle->peerClosed = true;
@@ -227,7 +229,7 @@ int FtpSendCommand(const char* command, char expected, FtpHandle* control) {
   char line[kCommandSize + 2];
   const int length = std::snprintf(line, sizeof line, "%s\r\n", command);
   if (!sendAll(control, line, static_cast<size_t>(length))) {
-    printSystemError("write");
+    logSystemError("write");
     return 0;
   }
   return FtpReadReply(expected, control);
@@ -274,12 +276,12 @@ bool connectBounded(int socket, const sockaddr_in& address, int timeoutMs) {
 int newStreamSocket() {
   const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
   if (socket < 0) {
-    printSystemError("socket");
+    logSystemError("socket");
     return -1;
   }
   const int on = 1;
   if (setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
-    printSystemError("setsockopt");
+    logSystemError("setsockopt");
     return closeSocket(socket);
   }
   return socket;
@@ -292,7 +294,7 @@ bool resolvePort(const std::string& portPart, bool given, uint16_t* port) {
     (void)end;
     if (error != std::errc() || value == 0 || value > 65535) {
       errno = EINVAL;
-      printSystemError("port");
+      logSystemError("port");
       return false;
     }
     *port = htons(static_cast<uint16_t>(value));
@@ -349,37 +351,37 @@ std::unique_ptr<FtpHandle> FtpOpenDataPort(FtpHandle* control, int direction, ch
     // The data connection goes to the server we are talking to, whatever
     // address the reply names.
     if (getpeername(control->socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      printSystemError("getpeername");
+      logSystemError("getpeername");
       return nullptr;
     }
     address.sin_port = htons(static_cast<uint16_t>(values[4] * 256 + values[5]));
   } else if (getsockname(control->socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    printSystemError("getsockname");
+    logSystemError("getsockname");
     return nullptr;
   }
   int socket = newStreamSocket();
   if (socket < 0) return nullptr;
   const linger off{0, 0};
   if (setsockopt(socket, SOL_SOCKET, SO_LINGER, &off, sizeof off) != 0) {
-    printSystemError("setsockopt");
+    logSystemError("setsockopt");
     closeSocket(socket);
     return nullptr;
   }
   if (control->connectionMode == FTPLIB_PASSIVE) {
     if (!connectBounded(socket, address, control->timeoutMs)) {
-      printSystemError("connect");
+      logSystemError("connect");
       closeSocket(socket);
       return nullptr;
     }
   } else {
     address.sin_port = 0;
     if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      printSystemError("bind");
+      logSystemError("bind");
       closeSocket(socket);
       return nullptr;
     }
     if (listen(socket, 1) != 0) {
-      printSystemError("listen");
+      logSystemError("listen");
       closeSocket(socket);
       return nullptr;
     }
@@ -510,7 +512,7 @@ int FtpTransferFile(const char* localFile, const char* path, FtpHandle* control,
     int count = 0;
     while ((count = FtpReadData(buffer.get(), kBufferSize, data)) > 0) {
       if (std::fwrite(buffer.get(), 1, static_cast<size_t>(count), local) != static_cast<size_t>(count)) {
-        printSystemError("localfile write");
+        logSystemError("localfile write");
         result = 0;
         break;
       }
@@ -541,11 +543,11 @@ int FtpConnectHost(const char* host, FtpHandle** handle) {
   if (host == nullptr || handle == nullptr) return 0;
   if (std::strlen(host) >= kHostSize) {
     errno = ENAMETOOLONG;
-    printSystemError("strcpy");
+    logSystemError("strcpy");
     return 0;
   }
   if (!FtpInit()) {
-    printSystemError("FtpInit");
+    logSystemError("FtpInit");
     return 0;
   }
   const std::string text = host;
@@ -560,7 +562,7 @@ int FtpConnectHost(const char* host, FtpHandle** handle) {
   const int socket = newStreamSocket();
   if (socket < 0) return 0;
   if (!connectBounded(socket, address, defaultTimeoutMs.load())) {
-    printSystemError("connect");
+    logSystemError("connect");
     closeSocket(socket);
     return 0;
   }

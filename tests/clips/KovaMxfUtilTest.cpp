@@ -15,6 +15,7 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 
@@ -167,20 +168,24 @@ TEST(KovaMxfUtil, SoundChannelsBecomeWavFiles) {
 }
 
 // A file name of up to 255 bytes is written whatever the length of the
-// folders before it; a longer one is refused, never cut.
+// folders before it; a longer one is refused, never cut. Why a channel
+// failed goes to the log.
 TEST(KovaMxfUtil, OutputNamesAreNeverCut) {
   ClipFile clip(R"({"frames": 3, "channels": 1})");
   Owner owner;
   KovaMxfUtil util(clip.path, &owner);
   const std::string longest = std::string(248, 'n');
+  TestSupport::LogCapture log;
   EXPECT_EQ(util.extractAudio(clip.folder.file(longest + "n")), -1);
   EXPECT_TRUE(owner.saw("Failed to write audio channel 1\n", 4)) << owner.all();
+  EXPECT_TRUE(log.contains("ERR: wav file name too long for " + clip.folder.file(longest + "n"))) << log.text();
   EXPECT_EQ(clip.folder.entries(), std::set<std::string>{"clip.mxf"});
   EXPECT_EQ(util.extractAudio(clip.folder.file(longest)), 0);
   EXPECT_EQ(clip.folder.entries(), (std::set<std::string>{"clip.mxf", longest + ".00.wav"}));
   std::filesystem::remove(clip.folder.file(longest + ".00.wav"));
 
   EXPECT_EQ(util.extractAudio(clip.folder.file("no-such-folder/take")), -1);
+  EXPECT_TRUE(log.contains("ERR: could not open .wav file for writing: ")) << log.text();
   EXPECT_EQ(util.extractAudio(clip.folder.file("take")), 0);
   EXPECT_EQ(clip.folder.entries(), (std::set<std::string>{"clip.mxf", "take.00.wav"}));
 }

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "clips/containers/MxfContainer.h"
 #include "metadata/MetaDataInterface.h"
 
@@ -64,13 +64,13 @@ KovaMxfUtil::~KovaMxfUtil() {
 int64_t KovaMxfUtil::readCallback(kovamxf_media_buffer_t* buffer, uint64_t offset, const kovamxf_position_t* position,
                                   uint64_t size, void* user) {
   if (!buffer || !buffer->data || !user || !position) {
-    std::fprintf(stderr, "[%s:%d] called with zero pointer\n", "KovaMxfUtil::readCallback", __LINE__);
+    logError("[%s:%d] called with zero pointer", "KovaMxfUtil::readCallback", __LINE__);
     return -1;
   }
   const int descriptor = static_cast<KovaMxfUtil*>(user)->fd;
   const off_t at = ::lseek(descriptor, position->position, position->negative ? SEEK_END : SEEK_SET);
   if (at < 0) {
-    std::fprintf(stderr, "[%s:%d] seek failed, errno: %d\n", "KovaMxfUtil::readCallback", __LINE__, errno);
+    logError("[%s:%d] seek failed, errno: %d", "KovaMxfUtil::readCallback", __LINE__, errno);
     return -1;
   }
   return ::read(descriptor, buffer->data + offset, size);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
 #include "base/SafeFileWriter.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/KovaMxfWavHeader.h"
@@ -26,47 +27,52 @@ struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
 };
 
+// A failed system call, with errno as it stands.
+ErrorValue systemFailure(const char* what) {
+  const int code = errno;
+  return ErrorValue("%s (%d/%s)", what, code, std::strerror(code));
+}
+
+// Logs why a channel could not be written; the caller's failure code.
+int32_t channelFailed(const ErrorValue& error) {
+  logError("%s", error.message.c_str());
+  return -1;
+}
+
 // Writes all of size bytes at the output's position.
-int writeAll(int output, const uint8_t* data, uint64_t size, const char* failed, const char* failed2) {
+ErrorValue writeAll(int output, const uint8_t* data, uint64_t size, const char* failed, const char* failed2) {
   while (size > 0) {
     const ssize_t wrote = ::write(output, data, size);
-    if (wrote < 0) {
-      std::fprintf(stderr, "%s (%d/%s)\n", failed, errno, std::strerror(errno));
-      return -1;
-    }
+    if (wrote < 0) return systemFailure(failed);
     if (wrote == 0) {
       if (errno == EINTR) continue;
-      std::fprintf(stderr, "%s (%d/%s)\n", failed2, errno, std::strerror(errno));
-      return -1;
+      return systemFailure(failed2);
     }
     data += wrote;
     size -= uint64_t(wrote);
   }
-  return 0;
+  return ErrorValue();
 }
 
-int writeHeader(int output, const uint8_t* header, uint32_t size) {
+ErrorValue writeHeader(int output, const uint8_t* header, uint32_t size) {
   return writeAll(output, header, size, "header write failed", "header write failed");
 }
 
 // Copies count bytes from the input's position to the output's.
-int copyRange(std::vector<uint8_t>& buffer, int input, int output, uint64_t count) {
+ErrorValue copyRange(std::vector<uint8_t>& buffer, int input, int output, uint64_t count) {
   while (count > 0) {
     errno = 0;
     const ssize_t got = ::read(input, buffer.data(), std::min<uint64_t>(buffer.size(), count));
-    if (got < 0) {
-      std::fprintf(stderr, "read failed (%d/%s)\n", errno, std::strerror(errno));
-      return -1;
-    }
+    if (got < 0) return systemFailure("read failed");
     if (got == 0) {
       if (errno == EINTR) continue;
-      std::fprintf(stderr, "read failed 2 (%d/%s)\n", errno, std::strerror(errno));
-      return -1;
+      return systemFailure("read failed 2");
     }
-    if (writeAll(output, buffer.data(), uint64_t(got), "write failed", "write failed 2") != 0) return -1;
+    const ErrorValue written = writeAll(output, buffer.data(), uint64_t(got), "write failed", "write failed 2");
+    if (written.isError) return written;
     count -= uint64_t(got);
   }
-  return 0;
+  return ErrorValue();
 }
 
 }  // namespace
@@ -78,41 +84,40 @@ int32_t KovaMxfUtil::writeChannel(const std::string& basePath, uint32_t channel,
   // The system refuses a longer file name; the folders before it may be as
   // long as they are.
   const size_t slash = name.rfind('/');
-  if (name.size() - (slash == std::string::npos ? 0 : slash + 1) > kMaxFileName) {
-    std::fprintf(stderr, "wav file name too long for %s\n", basePath.c_str());
-    return -1;
-  }
+  if (name.size() - (slash == std::string::npos ? 0 : slash + 1) > kMaxFileName)
+    return channelFailed(ErrorValue("wav file name too long for %s", basePath.c_str()));
   // The file is complete or not there: a failed copy leaves an earlier file
   // of that name as it was.
   SafeFileWriter writer(name, SafeFileWriter::Links::Replace);
   const ErrorValue opened = writer.open();
-  if (opened.isError) {
-    std::fprintf(stderr, "could not open .wav file for writing: %s\n", opened.message.c_str());
-    return -1;
-  }
+  if (opened.isError)
+    return channelFailed(ErrorValue("could not open .wav file for writing: %s", opened.message.c_str()));
   // Written through the descriptor alone, so the stream's buffer stays empty.
   const int output = fileno(writer.file());
   uint8_t* raw = nullptr;
   uint32_t headerSize = 0;
   const int32_t built = kovamxf_audio_build_wav_header(&raw, &headerSize, handle);
   std::unique_ptr<uint8_t, FreeDeleter> header(raw);
-  if (built < 0 || writeHeader(output, header.get(), headerSize) != 0) return -1;
+  if (built < 0) return -1;
+  ErrorValue written = writeHeader(output, header.get(), headerSize);
+  if (written.isError) return channelFailed(written);
   std::vector<uint8_t> buffer(kCopyBufferSize);
   uint64_t total = 0;
   for (uint64_t frame = 0; frame <= lastFrame; ++frame) {
     uint64_t offset = 0, size = 0;
     if (kovamxf_get_audio_frame_span(handle, frame, channel, &offset, &size) != 0) return -1;
-    if (::lseek(fd, off_t(offset), SEEK_SET) < 0 || copyRange(buffer, fd, output, size) != 0) return -1;
+    if (::lseek(fd, off_t(offset), SEEK_SET) < 0) return -1;
+    written = copyRange(buffer, fd, output, size);
+    if (written.isError) return channelFailed(written);
     total += size;
   }
   const uint32_t blockAlign = uint32_t(header.get()[32]) | uint32_t(header.get()[33]) << 8;
   if (kovamxf_audio_update_wav_sample_count(header.get(), headerSize, total / blockAlign) < 0) return -1;
-  if (::lseek(output, 0, SEEK_SET) < 0 || writeHeader(output, header.get(), headerSize) != 0) return -1;
+  if (::lseek(output, 0, SEEK_SET) < 0) return -1;
+  written = writeHeader(output, header.get(), headerSize);
+  if (written.isError) return channelFailed(written);
   const ErrorValue committed = writer.commit();
-  if (committed.isError) {
-    std::fprintf(stderr, "%s\n", committed.message.c_str());
-    return -1;
-  }
+  if (committed.isError) return channelFailed(committed);
   return 0;
 }
 

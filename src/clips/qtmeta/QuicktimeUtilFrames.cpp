@@ -2,6 +2,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/LogFrontEnds.h"
 #include "clips/containers/QtFrameAtoms.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "metadata/DynamicMetadataRecord.h"
@@ -118,21 +119,21 @@ int QuicktimeUtil::getDynamicMetadataVersion() const {
   const long value = present ? leadingNumber(text) : 0;
   if (isKorinOrVestaTiko()) {
     if (!present) {
-      std::fprintf(stderr, "KORIN or VESTA Tiko: Missing metadata version\n");
+      logError("KORIN or VESTA Tiko: Missing metadata version");
       return 0;
     }
     if (value == 0x10000 || value == 3) return 1;
-    std::fprintf(stderr, "KORIN or VESTA Tiko: Unknown metadata version %08x\n", static_cast<unsigned>(value));
+    logError("KORIN or VESTA Tiko: Unknown metadata version %08x", static_cast<unsigned>(value));
     return 0;
   }
   if (forcedMetadataVersion >= 0) {
     if (forcedMetadataVersion >= 1 && forcedMetadataVersion <= 3) return forcedMetadataVersion;
-    std::fprintf(stderr, "Invalid forced metadata version %d\n", forcedMetadataVersion);
+    logError("Invalid forced metadata version %d", forcedMetadataVersion);
     return 0;
   }
   if (!present) return 1;
   if (value >= 1 && value <= 3) return static_cast<int>(value);
-  std::fprintf(stderr, "Unknown metadata version %s\n", text.c_str());
+  logError("Unknown metadata version %s", text.c_str());
   return 0;
 }
 
