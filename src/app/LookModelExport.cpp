@@ -86,8 +86,8 @@ std::string cdlDocument(const CdlValues& cdl, const std::string& lookFileText) {
 // The whole text or nothing: a file that could not be written completely
 // leaves no part of itself behind, and an earlier file of that name as it was.
 void writeWholeFile(const std::string& path, const std::string& content) {
-  if (SafeFileWriter::writeFile(path, content).isError)
-    throw ErrorValue("Writing the data to the following file failed: %s", path.c_str());
+  ErrorValue result = SafeFileWriter::writeFile(path, content);
+  if (result.isError) throw result.append("Writing the data to the following file failed: %s", path.c_str());
 }
 
 [[noreturn]] void throwExportError(int code) {

@@ -212,14 +212,15 @@ TEST(LookModelExport, CdlNumbersAndLookTextReachXmlAndOpenColorIO) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
 }
 
-// A failed export names the path and leaves no part of itself; an earlier
-// export of that name stays byte for byte.
+// A failed export names the path and the system's reason and leaves no part
+// of itself; an earlier export of that name stays byte for byte.
 TEST(LookModelExport, CdlWriteFailuresNameThePathAndKeepTheEarlierFile) {
   TestSupport::TemporaryFolder folder;
   LookModel model;
   const std::string missingFolder = folder.file("absent/look.cdl");
   EXPECT_EQ(thrownMessage([&] { model.exportCdlXml(missingFolder, ""); }),
-            "Writing the data to the following file failed: " + missingFolder);
+            "Writing the data to the following file failed: " + missingFolder + "\n  - Cannot create \"" +
+                missingFolder + "\": No such file or directory");
 
   const std::string full = folder.file("full-disk.cdl");
   model.exportCdlXml(full, "earlier.kvl");
@@ -230,7 +231,8 @@ TEST(LookModelExport, CdlWriteFailuresNameThePathAndKeepTheEarlierFile) {
     TestSupport::FileSizeLimit limit(100);
     message = thrownMessage([&] { model.exportCdlXml(full, "look.kvl"); });
   }
-  EXPECT_EQ(message, "Writing the data to the following file failed: " + full);
+  EXPECT_EQ(message, "Writing the data to the following file failed: " + full + "\n  - Cannot write \"" + full +
+                         "\": File too large");
   EXPECT_EQ(TestSupport::readFile(full), earlier);
   EXPECT_EQ(folder.entries(), std::set<std::string>{"full-disk.cdl"});
 }
