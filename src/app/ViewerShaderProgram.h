@@ -3,8 +3,7 @@
 #include <array>
 #include <string>
 
-class sefra1DLUT;
-class sefra3DLUT;
+#include "guicomponents/ViewerFragmentText.h"
 
 namespace sefra {
 class Shader;
@@ -20,22 +19,9 @@ namespace LMR {
 // and never compiles or links a new one.
 class ViewerShaderProgram {
  public:
-  // What one build of the application program is made of. A null LUT
-  // pointer means that stage is switched off; preLuts points at three LUTs
-  // (red, green, blue).
-  struct Stages {
-    const sefra1DLUT* preLuts = nullptr;
-    const sefra3DLUT* lookLut = nullptr;
-    const sefra3DLUT* calibrationLut = nullptr;
-    // 0 red, 1 green, 2 blue, 3 alpha; any other value full colour.
-    int channelMode = 4;
-    int colorPlanes = 3;
-    // Global declarations the hooks read, such as kHookDeclarations.
-    std::string declarations;
-    std::string afterPreLuts;
-    std::string before3dLut;
-    std::string afterLookLut;
-  };
+  // What one build of the application program is made of; its
+  // declarations are such as kHookDeclarations.
+  using Stages = GuiComponents::ViewerFragmentText::Stages;
 
   // The look values of the hooks, as the programs' uniforms take them: the
   // matrix first row first, gain and offset red, green, blue.

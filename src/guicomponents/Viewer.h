@@ -11,6 +11,7 @@
 #include "base/HighPerfTimer.h"
 #include "gui/Control.h"
 #include "gui/Xy.h"
+#include "guicomponents/ViewerFragmentText.h"
 #include "sefra/Animator.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/ScopedTextureBinding.h"
@@ -108,9 +109,6 @@ class Viewer : public Gui::Control {
   // The fragment program for the current switches and a frame of that many channels.
   std::string makeFragmentText(int channelCount);
   static const char* const kVertexText;
-  // The GLSL version and the rectangle-texture extension every fragment
-  // program of the viewers starts with.
-  static const char* const kFragmentPreamble;
   // Where the picture's first pixel lands along one axis of the control: the
   // picture centred when it fits, else moved by the pan offset. Whole pixels,
   // so that at 1:1 each screen pixel shows one texel, not a blend of two.
@@ -135,6 +133,10 @@ class Viewer : public Gui::Control {
     std::optional<sefra::ScopedTextureBinding> mLuts[5];
   };
 
+  // The display program's stages for the current switches and a frame of
+  // that many channels, and how it differs from other viewer programs.
+  ViewerFragmentText::Stages displayStages(int channelCount);
+  ViewerFragmentText::Options displayOptions() const;
   void buildDisplayShader();
   void takeFrames(double& measuredRate);
   void drawFrame(Image& image, double measuredRate);
