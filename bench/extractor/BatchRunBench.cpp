@@ -60,7 +60,7 @@ void BM_BatchRunRawSequence(benchmark::State& state) {
     MetaDataExtractor extractor;
     extractor.scanClip((sequence().folder / "in").string());
     extractor.setOutputFolder((sequence().folder / "out").string());
-    SequenceBatch(extractor).processSequences();
+    SequenceBatch(extractor.parts()).processSequences();
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
   state.SetLabel("frames");

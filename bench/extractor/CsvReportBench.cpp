@@ -48,7 +48,7 @@ struct Report {
     std::ostringstream out;
     columns.push_back("Index");
     for (uint32_t frame = 0; frame < kRows; ++frame)
-      CsvReport(extractor).writeFrameValueRow(frame, groups, out, columns, keys);
+      CsvReport(extractor.parts()).writeFrameValueRow(frame, groups, out, columns, keys);
     rows = out.str();
   }
   ~Report() { std::filesystem::remove_all(folder); }
@@ -71,7 +71,7 @@ void BM_FrameValueRows(benchmark::State& state) {
   std::ostringstream out;
   for (auto _ : state) {
     out.str(std::string());
-    for (int i = 0; i < 1000; ++i) CsvReport(extractor).writeFrameValueRow(frame++, groups, out, names, keys);
+    for (int i = 0; i < 1000; ++i) CsvReport(extractor.parts()).writeFrameValueRow(frame++, groups, out, names, keys);
     benchmark::DoNotOptimize(out.tellp());
   }
   state.SetItemsProcessed(state.iterations() * 1000);
@@ -85,7 +85,7 @@ void BM_WriteCsvReport(benchmark::State& state) {
     state.PauseTiming();
     std::istringstream data(r.rows);
     state.ResumeTiming();
-    CsvReport(extractor).writeCsvReport(path, r.columns, r.keys, data);
+    CsvReport(extractor.parts()).writeCsvReport(path, r.columns, r.keys, data);
     state.PauseTiming();
     std::filesystem::remove(path);
     state.ResumeTiming();

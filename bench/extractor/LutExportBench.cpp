@@ -58,7 +58,8 @@ void BM_ExportLut3d(benchmark::State& state) {
   const std::string prefix = (setup().folder / "A001").string();
   bool failed = false;
   extractor.message.connect([&](unsigned level, const std::string&) { failed = failed || level == 4; });
-  for (auto _ : state) LookExports(extractor).exportLut3d(prefix, "Look", &setup().core);
+  for (auto _ : state)
+    LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLut3d(prefix, "Look", &setup().core);
   if (failed) state.SkipWithError("export failed");
   state.SetLabel(kFormats[state.range(0)]);
 }

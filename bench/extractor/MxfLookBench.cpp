@@ -57,7 +57,7 @@ void BM_ReadLookFromMxf(benchmark::State& state) {
   for (auto _ : state) {
     MetaDataExtractor extractor;
     CameraImageCore::NoCamImageCore core(1, 3);
-    RecordedLook(extractor).readLookFromMxf(path, core);
+    RecordedLook(extractor.parts()).readLookFromMxf(path, core);
     benchmark::DoNotOptimize(core.hasUser3DLut());
   }
   state.SetItemsProcessed(state.iterations() * kFrames);

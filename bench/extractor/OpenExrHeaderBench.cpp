@@ -54,7 +54,7 @@ void BM_ExtractMetaData(benchmark::State& state) {
   MetaDataExtractor extractor;
   for (auto _ : state) {
     std::vector<MetaDataGroup> groups;
-    OpenExrUtil(frame().path, &extractor).extractMetaData(groups);
+    OpenExrUtil(frame().path, &extractor, extractor.getFramelineOutput()).extractMetaData(groups);
     benchmark::DoNotOptimize(groups.data());
   }
   state.SetItemsProcessed(state.iterations());

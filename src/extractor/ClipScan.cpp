@@ -14,9 +14,11 @@
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "extractor/CygdrivePath.h"
-#include "extractor/MetaDataExtractor.h"
+#include "extractor/ExtractorSettings.h"
+#include "extractor/ExtractorSignals.h"
 #include "fileio/SequenceFileName.h"
 #include "fileio/SequenceList.h"
+#include "metadata/MetaDataInterface.h"
 
 namespace {
 
@@ -47,12 +49,12 @@ bool ClipScan::acceptDirectoryEntry(const std::filesystem::directory_entry& entr
   std::string path = entry.path().string();
   std::use_facet<std::ctype<char>>(std::locale()).toupper(path.data(), path.data() + path.size());
   if (path.find(".APPLEDOUBLE") == std::string::npos) return true;
-  extractor.reportMessage(1, "Skipping special file/folder: " + path + "\n");
+  owner.reportMessage(1, "Skipping special file/folder: " + path + "\n");
   return false;
 }
 
 ErrorValue ClipScan::scanClip(const std::string& path) {
-  extractor.scanStarted();
+  signals.scanStarted();
   const std::string normalized = normalizeCygdrivePath(path);
   int clips = 0;
   int frames = 0;
@@ -77,7 +79,7 @@ ErrorValue ClipScan::scanClip(const std::string& path) {
   } catch (const std::exception& error) {
     result = ErrorValue("%s", error.what());
   }
-  extractor.scanFinished(static_cast<long>(clips), static_cast<long>(frames));
+  signals.scanFinished(static_cast<long>(clips), static_cast<long>(frames));
   return result;
 }
 
@@ -86,18 +88,18 @@ void ClipScan::scanFolder(const std::filesystem::path& folder, const std::string
                           const std::string& failurePrefix) {
   std::error_code code;
   if (!std::filesystem::is_directory(folder, code)) return;
-  extractor.reportMessage(1, announcement);
+  owner.reportMessage(1, announcement);
   try {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
       if (!acceptDirectoryEntry(entry)) continue;
       boost::this_thread::interruption_point();
       const std::string entryPath = entry.path().string();
       if (!isClip(entryPath)) continue;
-      extractor.reportMessage(1, "File: " + quotedPath(entryPath) + "\n");
+      owner.reportMessage(1, "File: " + quotedPath(entryPath) + "\n");
       take(entryPath);
     }
   } catch (const std::filesystem::filesystem_error& error) {
-    extractor.reportMessage(4, failurePrefix + error.what() + "\n");
+    owner.reportMessage(4, failurePrefix + error.what() + "\n");
   }
 }
 
@@ -107,12 +109,12 @@ void ClipScan::scanFolder(const std::filesystem::path& folder, const std::string
 void ClipScan::scanQuicktime(const std::string& path, int& clips, int& frames) {
   const std::filesystem::path fsPath(path);
   if (isQuicktimeName(fsPath.filename().string())) {
-    extractor.reportMessage(1, "Single QuickTime file: " + quotedPath(path) + "\n");
+    owner.reportMessage(1, "Single QuickTime file: " + quotedPath(path) + "\n");
     const int64_t n = countQuicktimeFrames(path);
     if (n < 0)
-      extractor.reportMessage(4, "Could not determine total frame count\n");
+      owner.reportMessage(4, "Could not determine total frame count\n");
     else
-      extractor.reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
+      owner.reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
     if (n > 0) {
       frames += static_cast<int>(n);
       ++clips;
@@ -125,7 +127,7 @@ void ClipScan::scanQuicktime(const std::string& path, int& clips, int& frames) {
       fsPath, "Scanning for QuickTime ...", isQuicktimeName,
       [&](const std::string& entryPath) {
         const int64_t n = countQuicktimeFrames(entryPath);
-        extractor.reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
+        owner.reportMessage(1, "Valid frames: " + std::to_string(n) + "\n");
         if (n > 0) {
           frames += static_cast<int>(n);
           ++clips;
@@ -139,17 +141,17 @@ void ClipScan::scanQuicktime(const std::string& path, int& clips, int& frames) {
 // cannot be counted. A clip that is no QuickTime movie throws.
 int64_t ClipScan::countQuicktimeFrames(const std::string& path) {
   try {
-    QuicktimeUtil reader(path, &extractor);
-    reader.setMetadataVersion(extractor.getMetadataVersion());
+    QuicktimeUtil reader(path, &owner);
+    reader.setMetadataVersion(settings.metadataVersion);
     const int64_t size = reader.getFileSize();
     const int64_t firstFrame = reader.findFirstFrameOffset();
-    extractor.reportMessage(
+    owner.reportMessage(
         1, "Size: " + std::to_string(size / 1048576) + " MByte / 1st Frame at: " + std::to_string(firstFrame) + " / ");
     const int64_t n = reader.getFrameCount();
     clipFrameCounts.emplace(path, static_cast<int>(n));
     return n;
   } catch (int) {
-    extractor.reportMessage(4, "Cannot access: " + path + "\n");
+    owner.reportMessage(4, "Cannot access: " + path + "\n");
     return 0;
   }
 }
@@ -157,7 +159,7 @@ int64_t ClipScan::countQuicktimeFrames(const std::string& path) {
 // Every sequence list is kept, empty or not, so that the lists show the
 // sequence step ran; the last extension's search gives the result.
 void ClipScan::scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result) {
-  extractor.reportMessage(1, "Scanning ...\n");
+  owner.reportMessage(1, "Scanning ...\n");
   for (const char* extension : kSequenceExtensions) {
     std::vector<ImageBrowserOutput> found;
     result = getSequenceList(path, found, {extension});
@@ -179,7 +181,7 @@ void ClipScan::scanMxf(const std::string& path, int& clips, int& frames) {
   const std::filesystem::path fsPath(path);
   if (isMxfName(fsPath.filename().string())) {
     singleClip = true;
-    extractor.reportMessage(1, "Single Mxf file: " + quotedPath(path) + "\n");
+    owner.reportMessage(1, "Single Mxf file: " + quotedPath(path) + "\n");
     detectCameraMxfFrames(path, clips, frames);
     return;
   }
@@ -190,10 +192,10 @@ void ClipScan::scanMxf(const std::string& path, int& clips, int& frames) {
 
 void ClipScan::detectCameraMxfFrames(const std::string& path, int& clips, int& frames) {
   try {
-    KovaMxfUtil camera(path, &extractor);
+    KovaMxfUtil camera(path, &owner);
     const uint64_t n = camera.getDuration();
     clipFrameCounts.emplace(path, static_cast<int>(n));
-    extractor.reportMessage(1, "Detected KOVARAW frames: " + std::to_string(n) + "\n");
+    owner.reportMessage(1, "Detected KOVARAW frames: " + std::to_string(n) + "\n");
     if (n != 0) {
       frames += static_cast<int>(n);
       ++clips;
@@ -201,12 +203,12 @@ void ClipScan::detectCameraMxfFrames(const std::string& path, int& clips, int& f
     }
     return;
   } catch (...) {
-    extractor.reportMessage(4, "Mxf probing KOVARAW: " + caughtFailureMessage() + ". No KOVARAW.\n");
+    owner.reportMessage(4, "Mxf probing KOVARAW: " + caughtFailureMessage() + ". No KOVARAW.\n");
   }
-  MxfUtil pattern(path, &extractor);
+  MxfUtil pattern(path, &owner);
   const int n = static_cast<int>(pattern.estimateFrameCount());
   clipFrameCounts.emplace(path, n);
-  extractor.reportMessage(1, "Mxf probing DNxHD: " + std::to_string(n) + " frames\n");
+  owner.reportMessage(1, "Mxf probing DNxHD: " + std::to_string(n) + " frames\n");
   if (n > 0) {
     frames += n;
     ++clips;

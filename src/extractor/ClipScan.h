@@ -9,16 +9,20 @@
 #include "fileio/ImageBrowserOutput.h"
 
 class ErrorValue;
-class MetaDataExtractor;
+class MetaDataInterface;
+struct ExtractorSettings;
+struct ExtractorSignals;
 
 // What a clip path holds: its QuickTime clips, camera and other MXF clips and
-// frame sequences, each with its frame count. Reports and the scan's signals
-// go through the extractor.
+// frame sequences, each with its frame count. The clip readers it opens are
+// given the owner, which takes the reports; the scan's start and end go to
+// the signals.
 class ClipScan {
  public:
   using SequenceLists = std::map<std::string, std::vector<ImageBrowserOutput>>;
 
-  explicit ClipScan(MetaDataExtractor& extractor) : extractor(extractor) {}
+  ClipScan(MetaDataInterface& owner, const ExtractorSettings& settings, ExtractorSignals& signals)
+      : owner(owner), settings(settings), signals(signals) {}
   ClipScan(const ClipScan&) = delete;
   ClipScan& operator=(const ClipScan&) = delete;
 
@@ -57,7 +61,9 @@ class ClipScan {
   void scanSequences(const std::string& path, int& clips, int& frames, ErrorValue& result);
   void scanMxf(const std::string& path, int& clips, int& frames);
 
-  MetaDataExtractor& extractor;
+  MetaDataInterface& owner;
+  const ExtractorSettings& settings;
+  ExtractorSignals& signals;
   SequenceLists sequenceLists;
   SequenceLists exrSequenceLists;
   std::vector<std::string> quicktimeClips;

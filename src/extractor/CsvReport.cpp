@@ -10,11 +10,15 @@
 
 #include "base/ErrorValue.h"
 #include "base/SafeFileWriter.h"
+#include "extractor/ClipScan.h"
+#include "extractor/CsvFileWriter.h"
 #include "extractor/CsvText.h"
+#include "extractor/ExtractorSettings.h"
+#include "extractor/ExtractorSignals.h"
 #include "extractor/LensLag.h"
-#include "extractor/MetaDataExtractor.h"
 #include "extractor/OutputFiles.h"
 #include "metadata/MetaDataGroup.h"
+#include "metadata/MetaDataInterface.h"
 
 namespace {
 
@@ -45,20 +49,6 @@ std::string attributeOr(const MetaDataEntry& entry, const std::string& name, con
   return found == entry.attributes.end() ? fallback : found->second;
 }
 
-// Each token left-aligned and padded to its column's width; tokens beyond
-// the known columns as they are.
-void printTableRow(const std::vector<std::string>& tokens, const std::vector<size_t>& widths) {
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    std::cout << tokens[i];
-    if (i < widths.size() && tokens[i].size() < widths[i]) std::cout << std::string(widths[i] - tokens[i].size(), ' ');
-  }
-  std::cout << '\n';
-}
-
-size_t tokenLength(const std::vector<std::string>& tokens, size_t i) {
-  return i < tokens.size() ? tokens[i].size() : 0;
-}
-
 }  // namespace
 
 // The non-empty records of the data text, read in pieces; progress once per
@@ -83,7 +73,7 @@ void CsvReport::forEachDataRow(std::istream& data, const std::function<void(std:
       if (end == text.size()) break;
       from = end + 1;
       if (quoted) continue;
-      extractor.progress(row++);
+      parts.signals.progress(row++);
       if (record.empty()) {
         if (end > start) take(text.substr(start, end - start), true);
       } else {
@@ -105,19 +95,10 @@ std::vector<std::string> CsvReport::splitDataRows(std::istream& data) {
   return rows;
 }
 
-char CsvReport::separatorChar() const {
-  return extractor.getCsvSeparator().empty() ? ',' : extractor.getCsvSeparator().front();
-}
-
-size_t CsvReport::rowsWithoutOverplus(size_t rows) const {
-  const size_t overplus = static_cast<size_t>(std::max(extractor.getLagOverplus(), 0));
-  return overplus < rows ? rows - overplus : rows;
-}
-
 void CsvReport::writeFrameValueRow(uint32_t frameIndex, const std::vector<MetaDataGroup>& groups, std::ostream& out,
                                    std::vector<std::string>& names, std::vector<std::string>& keys) {
-  const char separator = separatorChar();
-  const bool firstFrame = frameIndex == extractor.getRangeFirst();
+  const char separator = fileWriter().separatorChar();
+  const bool firstFrame = frameIndex == parts.settings.rangeFirst;
   std::string row = std::to_string(frameIndex);
   if (row.size() < 8) row.insert(0, 8 - row.size(), ' ');
   for (const MetaDataGroup& group : groups) {
@@ -126,10 +107,10 @@ void CsvReport::writeFrameValueRow(uint32_t frameIndex, const std::vector<MetaDa
       const MetaDataEntry& entry = group.entries[i];
       if (firstFrame) {
         names.push_back(entry.name);
-        if (extractor.getFramelineOutput()) keys.push_back(attributeOr(entry, "QTKEY", "None"));
+        if (parts.settings.framelineOutput) keys.push_back(attributeOr(entry, "QTKEY", "None"));
       }
       std::string cell = entry.value;
-      if (extractor.getHexOutput()) cell += " [" + attributeOr(entry, "Hex", "") + "]";
+      if (parts.settings.hexOutput) cell += " [" + attributeOr(entry, "Hex", "") + "]";
       row += CsvText::quoteField(cell, separator);
       if (i + 1 < group.entries.size()) row += separator;
     }
@@ -141,42 +122,42 @@ void CsvReport::writeFrameValueRow(uint32_t frameIndex, const std::vector<MetaDa
 
 void CsvReport::writeCsvReport(const std::string& fileName, const std::vector<std::string>& columns,
                                const std::vector<std::string>& keys, std::istream& data) {
-  const char separator = separatorChar();
-  const bool withKeys = extractor.getFramelineOutput() && keys.size() >= 2;
+  const char separator = fileWriter().separatorChar();
+  const bool withKeys = parts.settings.framelineOutput && keys.size() >= 2;
   std::string header = joinFields(columns, separator);
   std::string keyRow;
   if (withKeys) {
-    extractor.reportMessage(1, "Displaying QuickTime keys ...\n");
+    parts.owner.reportMessage(1, "Displaying QuickTime keys ...\n");
     keyRow = joinFields(keys, separator);
   }
-  const size_t failuresBefore = extractor.outputFiles().getFailedOutputs().size();
+  const size_t failuresBefore = parts.outputs.getFailedOutputs().size();
   std::string path = fileName;
   size_t rowCount = 0;
-  if (!extractor.getLensLag() && !extractor.getTableOutput()) {
-    path = MetaDataExtractor::claimUniqueFileName(fileName);
+  if (!parts.settings.lensLag && !parts.settings.tableOutput) {
+    path = OutputFiles::claimUniqueFileName(fileName);
     rowCount = streamCsvFile(data, header, keyRow, path);
   } else {
     const std::vector<std::string> rows = splitDataRows(data);
-    extractor.framesRead();
+    parts.signals.framesRead();
     // A table goes to standard output: no file is claimed for it.
-    if (!extractor.getTableOutput()) path = MetaDataExtractor::claimUniqueFileName(fileName);
+    if (!parts.settings.tableOutput) path = OutputFiles::claimUniqueFileName(fileName);
     rowCount = rows.size();
-    if (extractor.getLensLag()) {
+    if (parts.settings.lensLag) {
       std::stringstream report;
       report << header << '\n';
       if (withKeys) report << keyRow << '\n';
       for (const std::string& line : rows) report << line << '\n';
-      LensLag(extractor).realignLensData(path, report, keys);
+      LensLag(parts).realignLensData(path, report, keys);
     } else {
-      writeCsvTable(rows, header, keyRow);
+      fileWriter().writeCsvTable(rows, header, keyRow);
     }
   }
-  const bool failed = extractor.outputFiles().getFailedOutputs().size() != failuresBefore;
+  const bool failed = parts.outputs.getFailedOutputs().size() != failuresBefore;
   // The empty file that claimed the name is not left behind as a report.
-  if (failed && !extractor.getTableOutput()) ::unlink(path.c_str());
-  if (extractor.isSingleClip() && !failed)
-    extractor.reportWritten(path, static_cast<long>(rowsWithoutOverplus(rowCount)), static_cast<long>(columns.size()),
-                            separator);
+  if (failed && !parts.settings.tableOutput) ::unlink(path.c_str());
+  if (parts.scan.isSingleClip() && !failed)
+    parts.signals.reportWritten(path, static_cast<long>(fileWriter().rowsWithoutOverplus(rowCount)),
+                                static_cast<long>(columns.size()), separator);
 }
 
 // The rows go to the file as they are read, the last lagOverplus held back
@@ -193,7 +174,7 @@ size_t CsvReport::streamCsvFile(std::istream& data, const std::string& header, c
   };
   writeLine(header);
   if (!keyRow.empty()) writeLine(keyRow);
-  const size_t overplus = static_cast<size_t>(std::max(extractor.getLagOverplus(), 0));
+  const size_t overplus = static_cast<size_t>(std::max(parts.settings.lagOverplus, 0));
   std::deque<std::string> held;
   size_t rows = 0;
   // Rows that lie side by side in the piece just read, each with its line
@@ -222,60 +203,17 @@ size_t CsvReport::streamCsvFile(std::istream& data, const std::string& header, c
       },
       writeTogether);
   writeTogether();
-  extractor.framesRead();
+  parts.signals.framesRead();
   if (rows <= overplus)
     for (const std::string& row : held) writeLine(row);
   const ErrorValue result = opened.isError ? opened : writer.commit();
   if (result.isError) {
-    extractor.outputFiles().recordFailedOutput(path);
-    extractor.reportMessage(4, "Could not write csv report: " + path + "\n");
+    parts.outputs.recordFailedOutput(path);
+    parts.owner.reportMessage(4, "Could not write csv report: " + path + "\n");
     return rows;
   }
-  extractor.reportMessage(2, "Finished output (csv): " + path + "\n");
+  parts.owner.reportMessage(2, "Finished output (csv): " + path + "\n");
   return rows;
 }
 
-void CsvReport::writeCsvFile(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow,
-                             const std::string& path) {
-  if (extractor.getTableOutput()) {
-    writeCsvTable(rows, header, keyRow);
-    return;
-  }
-  // Row by row into the file: a report of many frames is never copied whole.
-  SafeFileWriter writer(path, SafeFileWriter::Links::Replace);
-  ErrorValue result = writer.open();
-  if (!result.isError) {
-    const auto writeLine = [&writer](const std::string& line) {
-      writer.write(line);
-      writer.write("\n");
-    };
-    writeLine(header);
-    if (!keyRow.empty()) writeLine(keyRow);
-    const size_t count = rowsWithoutOverplus(rows.size());
-    for (size_t i = 0; i < count; ++i) writeLine(rows[i]);
-    result = writer.commit();
-  }
-  if (result.isError) {
-    extractor.outputFiles().recordFailedOutput(path);
-    extractor.reportMessage(4, "Could not write csv report: " + path + "\n");
-    return;
-  }
-  extractor.reportMessage(2, "Finished output (csv): " + path + "\n");
-}
-
-void CsvReport::writeCsvTable(const std::vector<std::string>& rows, const std::string& header,
-                              const std::string& keyRow) {
-  const auto tokens = [](const std::string& line) { return CsvText::splitFields(line, '\t', true); };
-  const std::vector<std::string> headerTokens = tokens(header);
-  const std::vector<std::string> keyTokens = tokens(keyRow);
-  const std::vector<std::string> firstTokens = rows.empty() ? std::vector<std::string>() : tokens(rows.front());
-  std::vector<size_t> widths;
-  for (size_t i = 0; i < headerTokens.size(); ++i)
-    widths.push_back(std::max({headerTokens[i].size(), tokenLength(keyTokens, i), tokenLength(firstTokens, i)}) + 2);
-  std::cout << '\n';
-  printTableRow(headerTokens, widths);
-  printTableRow(keyTokens, widths);
-  const size_t count = rowsWithoutOverplus(rows.size());
-  for (size_t i = 0; i < count; ++i) printTableRow(tokens(rows[i]), widths);
-  std::cout.flush();
-}
+CsvFileWriter CsvReport::fileWriter() const { return CsvFileWriter(parts.owner, parts.settings, parts.outputs); }

@@ -8,15 +8,17 @@
 #include <string_view>
 #include <vector>
 
-class MetaDataExtractor;
+#include "extractor/ExtractorParts.h"
+
+class CsvFileWriter;
 class MetaDataGroup;
 
 // The CSV report of a clip or sequence, one row per frame, written with the
-// extractor's separator, range and output settings; reports, progress and
-// failed outputs go to the extractor.
+// settings' separator, range and output options; progress goes to the
+// signals and failed outputs to the outputs.
 class CsvReport {
  public:
-  explicit CsvReport(MetaDataExtractor& extractor) : extractor(extractor) {}
+  explicit CsvReport(const ExtractorParts& parts) : parts(parts) {}
 
   // One report row of a frame: the index right-aligned in eight characters,
   // then per group a separator and its values between separators (each with
@@ -31,12 +33,6 @@ class CsvReport {
   // with lens lag on the lens data are realigned first.
   void writeCsvReport(const std::string& fileName, const std::vector<std::string>& columns,
                       const std::vector<std::string>& keys, std::istream& data);
-  // Writes the rows to path, or in table mode prints them aligned on
-  // standard output.
-  void writeCsvFile(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow,
-                    const std::string& path);
-  // The separator character (',' when none is set).
-  char separatorChar() const;
 
  private:
   void forEachDataRow(std::istream& data, const std::function<void(std::string_view, bool)>& take,
@@ -45,8 +41,7 @@ class CsvReport {
   // Writes the plain CSV report as its rows are read; the number of rows.
   size_t streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,
                        const std::string& path);
-  void writeCsvTable(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow);
-  size_t rowsWithoutOverplus(size_t rows) const;
+  CsvFileWriter fileWriter() const;
 
-  MetaDataExtractor& extractor;
+  ExtractorParts parts;
 };

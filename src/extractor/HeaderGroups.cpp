@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "extractor/MetaDataExtractor.h"
+#include "extractor/LookFileSupport.h"
 #include "metadata/HeaderFormatters.h"
 #include "metadata/HeaderText.h"
 #include "metadata/ImageContentInformation.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/KovaRawHeader.h"
 #include "metadata/MetaDataGroup.h"
+#include "metadata/MetaDataInterface.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ void HeaderGroups::insertLookEntries(const KovaRawMeta::KovaFileHeaderV3& header
                                      MetaDataGroup& content) {
   const uint32_t lookOffset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
   const uint32_t lookSize = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
-  if (!MetaDataExtractor::hasLookFileSupport(header) || !KovaRawMeta::isValidU32(lookOffset) ||
-      !KovaRawMeta::isValidU32(lookSize) || stream == nullptr)
+  if (!hasLookFileSupport(header) || !KovaRawMeta::isValidU32(lookOffset) || !KovaRawMeta::isValidU32(lookSize) ||
+      stream == nullptr)
     return;
   std::array<uint8_t, kLookHeadSize> look{};
   if (!readAt(stream, lookOffset, look.data(), look.size())) return;

@@ -3,9 +3,11 @@
 #include <iterator>
 #include <optional>
 
-#include "extractor/CsvReport.h"
+#include "extractor/CsvFileWriter.h"
 #include "extractor/CsvText.h"
-#include "extractor/MetaDataExtractor.h"
+#include "extractor/ExtractorSettings.h"
+#include "extractor/ExtractorSignals.h"
+#include "metadata/MetaDataInterface.h"
 
 namespace {
 
@@ -48,15 +50,17 @@ void LensLag::realignLensData(const std::string& path, std::istream& report, con
   report.clear();
   report.seekg(0);
   if (!report) {
-    extractor.reportMessage(4, "Could not read csv stream.\n");
+    parts.owner.reportMessage(4, "Could not read csv stream.\n");
     return;
   }
-  const auto [lensSectionFirst, lensSectionLast] = extractor.getLensSectionBorders();
-  const char sep = CsvReport(extractor).separatorChar();
+  const std::string lensSectionFirst = parts.settings.lensSectionFirst;
+  const std::string lensSectionLast = parts.settings.lensSectionLast;
+  CsvFileWriter writer(parts.owner, parts.settings, parts.outputs);
+  const char sep = writer.separatorChar();
   std::vector<std::string> records =
       CsvText::splitRecords(std::string((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>()));
   const std::string header = records.empty() ? std::string() : records.front();
-  const bool withKeys = extractor.getFramelineOutput() && keys.size() >= 2;
+  const bool withKeys = parts.settings.framelineOutput && keys.size() >= 2;
   const std::string keyRow = withKeys && records.size() > 1 ? records[1] : std::string();
   std::vector<CsvLine> lines;
   for (size_t i = withKeys ? 2 : 1; i < records.size(); ++i)
@@ -65,11 +69,11 @@ void LensLag::realignLensData(const std::string& path, std::istream& report, con
     std::vector<std::string> rows;
     rows.reserve(lines.size());
     for (CsvLine& line : lines) rows.push_back(std::move(line.text));
-    CsvReport(extractor).writeCsvFile(rows, header, keyRow, path);
+    writer.writeCsvFile(rows, header, keyRow, path);
   };
 
   if (lensSectionFirst.empty() || lensSectionLast.empty()) {
-    extractor.reportMessage(1, "No LDS section given.\n");
+    parts.owner.reportMessage(1, "No LDS section given.\n");
     writeLines();
     return;
   }
@@ -80,11 +84,11 @@ void LensLag::realignLensData(const std::string& path, std::istream& report, con
   const size_t first = columnIndex(columns, lensSectionFirst, firstFound);
   const size_t last = columnIndex(columns, lensSectionLast, lastFound);
   if (!firstFound || !lastFound) {
-    extractor.reportMessage(1, "Missing LDS section borders [" + lensSectionFirst + "],[" + lensSectionLast + "].\n");
+    parts.owner.reportMessage(1, "Missing LDS section borders [" + lensSectionFirst + "],[" + lensSectionLast + "].\n");
     writeLines();
     return;
   }
-  extractor.reportMessage(1, "LDS section range is: " + lensSectionFirst + " ... " + lensSectionLast + "\n");
+  parts.owner.reportMessage(1, "LDS section range is: " + lensSectionFirst + " ... " + lensSectionLast + "\n");
   const size_t valueColumn = columnIndex(columns, "Lds Lag Value", ignored);
   const size_t typeColumn = columnIndex(columns, "Lds Lag Type", ignored);
 
@@ -97,16 +101,16 @@ void LensLag::realignLensData(const std::string& path, std::istream& report, con
     if (typeStart && typeEnd) {
       const auto parsed = parseUnsigned(middle.text.substr(*typeStart + 1, *typeEnd - *typeStart - 1));
       lagType = parsed.value_or(0);
-      extractor.reportMessage(1, parsed ? "Lag Type: " + std::to_string(*parsed) + "\n" : "Lag Type is not set.\n");
+      parts.owner.reportMessage(1, parsed ? "Lag Type: " + std::to_string(*parsed) + "\n" : "Lag Type is not set.\n");
     }
     const auto valueStart = middle.separator(valueColumn);
     if (!valueStart) {
-      extractor.reportMessage(1, "Could not retrieve Lag Value");
+      parts.owner.reportMessage(1, "Could not retrieve Lag Value");
     } else {
       const size_t end = middle.separator(valueColumn + 1).value_or(middle.text.size());
       const auto parsed = parseUnsigned(middle.text.substr(*valueStart + 1, end - *valueStart - 1));
       if (!parsed) {
-        extractor.reportMessage(1, "Lag Value is not set.\n");
+        parts.owner.reportMessage(1, "Lag Value is not set.\n");
       } else {
         std::string text = "Lag Value: " + std::to_string(*parsed) + "\n";
         lagValue = *parsed;
@@ -114,15 +118,15 @@ void LensLag::realignLensData(const std::string& path, std::istream& report, con
           lagValue = 0;
           text += "Lag Value is 255(0xFF). Setting 0 lag.\n";
         }
-        extractor.reportMessage(1, text);
+        parts.owner.reportMessage(1, text);
       }
     }
   }
 
   if (lagType != 0 && lagValue != 0) {
-    extractor.reportMessage(1, "Realigning LDS data ... \n");
+    parts.owner.reportMessage(1, "Realigning LDS data ... \n");
     if (lines.size() < lagValue + 1) {
-      extractor.reportMessage(
+      parts.owner.reportMessage(
           1, "Not enough frames in sequence to apply lag " + std::to_string(lagValue) + " (skipped).\n");
     } else {
       for (size_t i = 0; i + lagValue < lines.size(); ++i) {
@@ -142,7 +146,7 @@ void LensLag::realignLensData(const std::string& path, std::istream& report, con
           line.text.replace(*valueFrom + 1, *valueTo - *valueFrom - 1, "0");
           line = CsvLine(std::move(line.text), sep);
         }
-        extractor.progress(static_cast<long>(i));
+        parts.signals.progress(static_cast<long>(i));
       }
     }
   }

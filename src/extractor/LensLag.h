@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-class MetaDataExtractor;
+#include "extractor/ExtractorParts.h"
 
 // Realigns the lens-data section of a report with its frames: the lens data
 // a camera records lag behind the picture by the frames the report's middle
 // row names.
 class LensLag {
  public:
-  explicit LensLag(MetaDataExtractor& extractor) : extractor(extractor) {}
+  explicit LensLag(const ExtractorParts& parts) : parts(parts) {}
 
   // Shifts the lens-data columns of every row of a report up by the lag the
   // report's middle row names and sets their lag values to 0, then writes it.
   void realignLensData(const std::string& path, std::istream& report, const std::vector<std::string>& keys);
 
  private:
-  MetaDataExtractor& extractor;
+  ExtractorParts parts;
 };

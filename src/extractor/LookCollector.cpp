@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "extractor/MetaDataExtractor.h"
+#include "extractor/LookFileSupport.h"
 #include "luts/KLlut.h"
 #include "luts/VestaLookFile.h"
 #include "metadata/KovaFileHeaderV3.h"
@@ -89,7 +89,7 @@ void LookCollector::collectLookXml(int frameIndex, const KovaRawHeader& holder, 
 void LookCollector::collectLookName(int frameIndex, const KovaRawHeader& holder, std::map<int, LookNameRecord>& out,
                                     const std::string& framePath) {
   const KovaFileHeaderV3& header = holder.fileHeaderConst();
-  if (!MetaDataExtractor::hasLookFileSupport(header)) return;
+  if (!hasLookFileSupport(header)) return;
   std::string name;
   if (nameHasData(header)) {
     name = lookName(header);

@@ -14,9 +14,10 @@
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "extractor/CanonicalLutBaker.h"
 #include "extractor/CdlParameters.h"
+#include "extractor/ExtractorSettings.h"
 #include "extractor/LutFormatTables.h"
-#include "extractor/MetaDataExtractor.h"
 #include "extractor/OutputFiles.h"
+#include "metadata/MetaDataInterface.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ int sampleRenderedLook(CameraImageCore::Kova2ImageCore& core, int n, bool includ
 }  // namespace
 
 bool LookExports::writeExportFile(const std::string& path, const std::string& bytes, const std::string& what) {
-  if (extractor.outputFiles().writeTextFile(path, bytes)) return true;
-  extractor.reportMessage(4, "KLF2 - Error while saving " + what + ": " + path + ".\n");
+  if (outputs.writeTextFile(path, bytes)) return true;
+  reporter.reportMessage(4, "KLF2 - Error while saving " + what + ": " + path + ".\n");
   return false;
 }
 
@@ -73,12 +74,11 @@ void LookExports::exportLookFile(const std::string& prefix, const std::string& l
   std::string bytes(size, '\0');
   if (code == 0) code = core->writeLookFile(bytes.data(), false);
   if (code != 0) {
-    extractor.reportMessage(4, "While exporting look from camera image core: " + std::to_string(code) + ".");
+    reporter.reportMessage(4, "While exporting look from camera image core: " + std::to_string(code) + ".");
     return;
   }
   const std::string path = lookExportPath(prefix, lookName) + ".kvl";
-  if (writeExportFile(path, bytes, "Look File"))
-    extractor.reportMessage(2, "KLF2 - Finished Look File: " + path + "\n");
+  if (writeExportFile(path, bytes, "Look File")) reporter.reportMessage(2, "KLF2 - Finished Look File: " + path + "\n");
 }
 
 // The values are read before the file is opened, so that a core that cannot
@@ -89,63 +89,62 @@ void LookExports::exportAscCdl(const std::string& prefix, const std::string& loo
   double values[10];
   for (int i = 0; i < 10; ++i) {
     if (core->getParameter(CdlParameters::kAscOrder[i], values[i]) != 0) {
-      extractor.reportMessage(4, "ERROR. While retrieving asc cdl from camera image core. ");
+      reporter.reportMessage(4, "ERROR. While retrieving asc cdl from camera image core. ");
       return;
     }
   }
   const std::string path = lookExportPath(prefix, lookName) + ".asc.cdl";
   if (writeExportFile(path, ascCdlText(lookName, values), "ASC CDL file"))
-    extractor.reportMessage(2, "KLF2 - Finished ASC CDL file: " + path + "\n");
+    reporter.reportMessage(2, "KLF2 - Finished ASC CDL file: " + path + "\n");
 }
 
 void LookExports::exportLut3d(const std::string& prefix, const std::string& lookName,
                               CameraImageCore::Kova2ImageCore* core) {
   if (core == nullptr) return;
-  const LutExportSettings& settings = extractor.getLutSettings();
-  const int n = settings.lutSize;
-  int colorSpaceId = settings.colorSpaceId;
-  if (!extractor.hasLutSettings()) {
-    extractor.reportMessage(1, "KLF2 - LUT Export: Apply Look Target Color Space from Clip\n");
-    const auto found = colorSpaceTable().find(extractor.getColorSpaceName());
+  const LutExportSettings& lut = settings.lutSettings;
+  const int n = lut.lutSize;
+  int colorSpaceId = lut.colorSpaceId;
+  if (!settings.lutSettingsGiven) {
+    reporter.reportMessage(1, "KLF2 - LUT Export: Apply Look Target Color Space from Clip\n");
+    const auto found = colorSpaceTable().find(settings.colorSpaceName);
     colorSpaceId = found != colorSpaceTable().end() ? found->second : 0;
   }
-  const std::string colorSpace = MetaDataExtractor::colorSpaceNameForId(colorSpaceId);
-  const char* withCdl = settings.includeCdl ? "true" : "false";
-  extractor.reportMessage(2, "KLF2 - LUT Export Format: " + settings.displayName + "|" + settings.formatName + "|" +
-                                 settings.extension + "|" + std::to_string(n) + "|" + colorSpace + "|" + withCdl +
-                                 "\n");
+  const std::string colorSpace = colorSpaceNameForId(colorSpaceId);
+  const char* withCdl = lut.includeCdl ? "true" : "false";
+  reporter.reportMessage(2, "KLF2 - LUT Export Format: " + lut.displayName + "|" + lut.formatName + "|" +
+                                lut.extension + "|" + std::to_string(n) + "|" + colorSpace + "|" + withCdl + "\n");
   // Refused before the lattice is reserved: a size from the settings can be
   // anything, and the registry has no entry for an unknown id.
   if (n < CameraImageCore::LutFunc3D::kMinGridSize || n > CameraImageCore::LutFunc3D::kMaxGridSize) {
-    extractor.reportMessage(4, "Error exporting 3d LUT. Camera Image Core error code: 3.");
+    reporter.reportMessage(4, "Error exporting 3d LUT. Camera Image Core error code: 3.");
     return;
   }
   const DisplayColorSpace* target = core->colorSpace(colorSpaceId);
   if (target == nullptr || colorSpace.empty()) {
-    extractor.reportMessage(
+    reporter.reportMessage(
         4, "Error exporting 3d LUT. Unknown target color space id " + std::to_string(colorSpaceId) + ".");
     return;
   }
   std::vector<double> lattice(static_cast<size_t>(n) * n * n * 3);
-  const std::string outputPath = lookExportPath(prefix, lookName) + "_" + safeFileNameComponent(settings.formatName) +
-                                 "-" + std::to_string(n) + "-" + colorSpace + "-" + withCdl + "." +
-                                 safeFileNameComponent(settings.extension);
-  const int code = sampleRenderedLook(*core, n, settings.includeCdl, *target, lattice.data());
+  const std::string outputPath = lookExportPath(prefix, lookName) + "_" + safeFileNameComponent(lut.formatName) + "-" +
+                                 std::to_string(n) + "-" + colorSpace + "-" + withCdl + "." +
+                                 safeFileNameComponent(lut.extension);
+  const int code = sampleRenderedLook(*core, n, lut.includeCdl, *target, lattice.data());
   if (code != 0) {
-    extractor.reportMessage(4, "Error exporting 3d LUT. Camera Image Core error code: " + std::to_string(code) + ".");
+    reporter.reportMessage(4, "Error exporting 3d LUT. Camera Image Core error code: " + std::to_string(code) + ".");
     return;
   }
   CanonicalLutBaker baker;
   baker.lattice = lattice.data();
   baker.size = static_cast<uint64_t>(n);
   baker.outputPath = outputPath;
-  baker.format = settings.formatName;
+  baker.format = lut.formatName;
   const ErrorValue result = baker.bakeCanonicalLut();
   if (result.isError) {
-    extractor.outputFiles().recordFailedOutput(outputPath);
-    extractor.reportMessage(4, "LUT export failed: " + result.message);
+    outputs.recordFailedOutput(outputPath);
+    reporter.reportMessage(4, "LUT export failed: " + result.message);
   } else {
-    extractor.reportMessage(2, "LUT export succeeded: wrote " + outputPath);
+    reporter.reportMessage(2, "LUT export succeeded: wrote " + outputPath);
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <string>
 
-class MetaDataExtractor;
+class MetaDataInterface;
+class OutputFiles;
+struct ExtractorSettings;
 
 namespace CameraImageCore {
 class Kova2ImageCore;
@@ -11,12 +13,13 @@ class Kova2ImageCore;
 // The look of a clip as the camera's look file, ASC CDL XML and 3D LUT, each
 // named "<prefix>_<look name>..." (a trailing ".kvl" dropped). The look name
 // becomes one file-name component, so the files stay beside the prefix.
-// Without a core nothing happens. The LUT takes the extractor's LUT settings,
-// or the clip's look target colour space when none were given; reports and
-// failed outputs go to the extractor.
+// Without a core nothing happens. The LUT takes the settings' LUT settings,
+// or the clip's look target colour space when none were given; failed
+// outputs are kept in the outputs.
 class LookExports {
  public:
-  explicit LookExports(MetaDataExtractor& extractor) : extractor(extractor) {}
+  LookExports(MetaDataInterface& reporter, const ExtractorSettings& settings, OutputFiles& outputs)
+      : reporter(reporter), settings(settings), outputs(outputs) {}
 
   void exportLookFile(const std::string& prefix, const std::string& lookName, CameraImageCore::Kova2ImageCore* core);
   void exportAscCdl(const std::string& prefix, const std::string& lookName, CameraImageCore::Kova2ImageCore* core);
@@ -29,5 +32,7 @@ class LookExports {
   // when it cannot be opened, written or closed.
   bool writeExportFile(const std::string& path, const std::string& bytes, const std::string& what);
 
-  MetaDataExtractor& extractor;
+  MetaDataInterface& reporter;
+  const ExtractorSettings& settings;
+  OutputFiles& outputs;
 };

@@ -67,3 +67,9 @@ void fillColorSpaceTable() {
                           {"REC-2100-HLG", 6}});
   });
 }
+
+std::string colorSpaceNameForId(int id) {
+  for (const auto& [name, value] : colorSpaceTable())
+    if (value == id) return name;
+  return std::string();
+}

@@ -20,6 +20,8 @@ const ColorSpaceTable& colorSpaceTable();
 // One row per format the OpenColorIO baker writes, except "iridas_itx".
 void fillLutFormatTable();
 void fillColorSpaceTable();
+// Empty for an id that no colour space has.
+std::string colorSpaceNameForId(int id);
 
 // The offered sizes and the display name of a baker format; a format the
 // rules do not know is offered at 33 under its own name.

@@ -1,11 +1,7 @@
 #include "extractor/MetaDataExtractor.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,13 +17,13 @@
 #include "clips/reader/ClipReader.h"
 #include "clips/reader/ClipReadings.h"
 #include "extractor/CygdrivePath.h"
+#include "extractor/LookFileSupport.h"
 #include "extractor/LutFormatTables.h"
 #include "extractor/MxfBatch.h"
 #include "extractor/OpenedMxfClip.h"
 #include "extractor/OpenedQuicktimeClip.h"
 #include "extractor/QuicktimeClipBatch.h"
 #include "extractor/SequenceBatch.h"
-#include "metadata/CameraDeviceInformation.h"
 #include "metadata/KorinMetadataRecord.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
@@ -36,29 +32,11 @@
 namespace {
 
 constexpr int kMaxLagOverplus = 5;
-constexpr const char* kDefaultColorSpace = "REC-709";
 
 // A 32-byte record text up to its first NUL; a full field has none.
 template <size_t N>
 std::string recordText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
-}
-
-constexpr int kCameraProduct = 780;
-constexpr int kSupName = 736;
-constexpr uint32_t kNotSet32 = 0xFFFFFFFFu;
-constexpr uint16_t kNotSet16 = 0xFFFFu;
-
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
-// Creates path as a new empty file; false only when an entry of that name
-// (a link included, never followed) is there already. Any other failure
-// leaves the name to the write, which reports it.
-bool claimName(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno != EEXIST;
-  ::close(fd);
-  return true;
 }
 
 }  // namespace
@@ -67,12 +45,11 @@ MetaDataExtractor::MetaDataExtractor() {
   initLutFormats();
   initColorSpaces();
   const auto iridas = lutFormatTable().find("Iridas");
-  if (iridas != lutFormatTable().end()) lutSettings = iridas->second;
-  const auto rec709 = colorSpaceTable().find(kDefaultColorSpace);
-  lutSettings.colorSpaceId = rec709 != colorSpaceTable().end() ? rec709->second : 0;
-  lutSettings.lutSize = 33;
-  lutSettings.includeCdl = false;
-  colorSpaceName = kDefaultColorSpace;
+  if (iridas != lutFormatTable().end()) settings.lutSettings = iridas->second;
+  const auto rec709 = colorSpaceTable().find(ExtractorSettings::kDefaultColorSpace);
+  settings.lutSettings.colorSpaceId = rec709 != colorSpaceTable().end() ? rec709->second : 0;
+  settings.lutSettings.lutSize = 33;
+  settings.lutSettings.includeCdl = false;
 }
 
 MetaDataExtractor::~MetaDataExtractor() = default;
@@ -81,13 +58,9 @@ void MetaDataExtractor::initLutFormats() { fillLutFormatTable(); }
 
 void MetaDataExtractor::initColorSpaces() { fillColorSpaceTable(); }
 
-std::string MetaDataExtractor::colorSpaceNameForId(int id) {
-  for (const auto& [name, value] : colorSpaceTable())
-    if (value == id) return name;
-  return std::string();
-}
+std::string MetaDataExtractor::colorSpaceNameForId(int id) { return ::colorSpaceNameForId(id); }
 
-int MetaDataExtractor::countDigits(uint64_t n) { return n <= 9 ? 1 : 1 + countDigits(n / 10); }
+int MetaDataExtractor::countDigits(uint64_t n) { return XmpSidecars::countDigits(n); }
 
 std::vector<std::string> MetaDataExtractor::listColorSpaces() const {
   std::vector<std::string> names;
@@ -111,61 +84,58 @@ void MetaDataExtractor::reportMessage(int level, const std::string& text) {
 
 void MetaDataExtractor::reportProgress(int32_t frameIndex) { progress(static_cast<long>(frameIndex)); }
 
-void MetaDataExtractor::resetClipState() {
-  lagOverplus = 0;
-  colorSpaceName = kDefaultColorSpace;
-}
-
 // The lag frames belong to this range alone: a range without spare frames
 // has none, whatever an earlier range had.
 void MetaDataExtractor::prepareRange(uint32_t& first, int32_t& end, int32_t frameCount) {
   first = 0;
   end = frameCount;
-  lagOverplus = 0;
-  if (rangeEnd >= 0 && rangeEnd < frameCount) end = rangeEnd + 1;
-  if (rangeStart >= 0 && rangeStart < end)
-    first = static_cast<uint32_t>(rangeStart);
-  else if (rangeStart >= frameCount)
+  settings.lagOverplus = 0;
+  if (settings.rangeEnd >= 0 && settings.rangeEnd < frameCount) end = settings.rangeEnd + 1;
+  if (settings.rangeStart >= 0 && settings.rangeStart < end)
+    first = static_cast<uint32_t>(settings.rangeStart);
+  else if (settings.rangeStart >= frameCount)
     first = static_cast<uint32_t>(frameCount - 1);
-  rangeFirst = first;
+  settings.rangeFirst = first;
   reportMessage(1, formatString("Preparing range : %u-%u\n", first, static_cast<uint32_t>(end - 1)));
-  if (!lensLag) return;
+  if (!settings.lensLag) return;
   const int spare = frameCount - end - 1;
   if (spare <= 0) return;
-  lagOverplus = std::min(spare, kMaxLagOverplus);
-  end += lagOverplus;
+  settings.lagOverplus = std::min(spare, kMaxLagOverplus);
+  end += settings.lagOverplus;
   reportMessage(1, formatString("Lag overplus: %u-%u, actual overplus: %d\n", first, static_cast<uint32_t>(end - 1),
-                                lagOverplus));
+                                settings.lagOverplus));
 }
 
-void MetaDataExtractor::setLutSettings(const LutExportSettings& settings) {
-  lutSettings = settings;
-  lutSettingsGiven = true;
+void MetaDataExtractor::setLutSettings(const LutExportSettings& given) {
+  settings.lutSettings = given;
+  settings.lutSettingsGiven = true;
 }
 
 void MetaDataExtractor::setCsvSeparator(const std::string& text) {
   std::string lower = text;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   if (text == "\\t" || lower == "tab")
-    csvSeparator = "\t";
+    settings.csvSeparator = "\t";
   else
-    csvSeparator = text.substr(0, 1);
+    settings.csvSeparator = text.substr(0, 1);
 }
 
-void MetaDataExtractor::setOutputFolder(const std::string& folder) { outputFolder = normalizeCygdrivePath(folder); }
+void MetaDataExtractor::setOutputFolder(const std::string& folder) {
+  settings.outputFolder = normalizeCygdrivePath(folder);
+}
 
 void MetaDataExtractor::setLensSectionBorders(const std::string& first, const std::string& last) {
-  lensSectionFirst = first;
-  lensSectionLast = last;
+  settings.lensSectionFirst = first;
+  settings.lensSectionLast = last;
 }
 
 int MetaDataExtractor::setRangeStart(int frame) {
-  rangeStart = std::max(frame, 0);
+  settings.rangeStart = std::max(frame, 0);
   return 0;
 }
 
 int MetaDataExtractor::setRangeEnd(int frame) {
-  rangeEnd = std::max(frame, 0);
+  settings.rangeEnd = std::max(frame, 0);
   return 0;
 }
 
@@ -186,11 +156,11 @@ void MetaDataExtractor::loadEntryFilter(const std::vector<MetaDataGroup>& groups
 }
 
 void MetaDataExtractor::filterGroups(std::vector<MetaDataGroup>& groups) {
-  outputSets.filterGroups(groups, lensSectionFirst, lensSectionLast);
+  outputSets.filterGroups(groups, settings.lensSectionFirst, settings.lensSectionLast);
 }
 
 void MetaDataExtractor::fillGroups(std::vector<MetaDataGroup>& groups, const std::string& outputSet) {
-  outputSets.fillGroups(groups, outputSet, lensSectionFirst, lensSectionLast);
+  outputSets.fillGroups(groups, outputSet, settings.lensSectionFirst, settings.lensSectionLast);
 }
 
 void MetaDataExtractor::pickMasterTimecode(std::vector<MetaDataGroup>& groups) {
@@ -244,7 +214,7 @@ void MetaDataExtractor::readQuicktimeKeys(const std::string& path, std::map<std:
 // Only a regular file is read: a folder or a device is no DPX frame.
 void MetaDataExtractor::readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys) {
   try {
-    const std::string fileName = utf8Paths ? fromUtf8(path) : path;
+    const std::string fileName = settings.utf8Paths ? fromUtf8(path) : path;
     bool found = false;
     KorinMetadataRecord record{};
     std::error_code ignored;
@@ -286,63 +256,34 @@ bool MetaDataExtractor::readFirstCameraHeader(KovaMxfUtil& camera, uint8_t* head
   return false;
 }
 
-void MetaDataExtractor::reportCrcCheck(uint64_t total) {
-  if (crcVerifiedCount == 0 && crcMismatchCount == 0) return;
-  reportMessage(2, "Finished (CRC Check): Verified " + std::to_string(crcVerifiedCount) + "/" + std::to_string(total) +
-                       ". Mismatch: " + std::to_string(crcMismatchCount) + "\n");
-  if (crcMismatchCount != 0) reportMessage(4, " Checksum Error in: " + std::to_string(crcMismatchCount) + " frames\n");
-}
-
-int MetaDataExtractor::resetCrcCounters() {
-  crcVerifiedCount = 0;
-  crcMismatchCount = 0;
-  return 0;
-}
-
 bool MetaDataExtractor::hasLookFileSupport(const KovaRawMeta::KovaFileHeaderV3& header) {
-  const uint32_t familyWord = header.u32(KovaRawMeta::HeaderField::kCameraTypeId);
-  const uint16_t typeWord = header.u16(KovaRawMeta::HeaderField::kCameraSubProduct);
-  if (familyWord == kNotSet32 || typeWord == kNotSet16) return false;
-  const std::string family = KovaRawMeta::cameraFamilyToText(familyWord);
-  const std::string type = KovaRawMeta::cameraTypeToText(typeWord, header.u16(kCameraProduct), header.bytes + kSupName);
-  if (contains(family, "VESTA") && (contains(type, "ZQJ") || contains(type, "ZQV"))) return true;
-  if (contains(family, "JZ") && (contains(type, "4:3") || contains(type, "W") || contains(type, "ZQJ"))) return true;
-  return contains(family, "KORIN") || contains(family, "VESTA TIKO");
+  return ::hasLookFileSupport(header);
 }
 
 std::string MetaDataExtractor::claimUniqueFileName(const std::string& path) {
-  if (claimName(path)) return path;
-  const std::filesystem::path original(path);
-  const std::filesystem::path folder = original.has_parent_path() ? original.parent_path() : ".";
-  const std::string stem = original.stem().string();
-  const std::string extension = original.extension().string();
-  for (unsigned n = 1;; ++n) {
-    const std::string candidate = folder.string() + "/" + stem + " copy (" + std::to_string(n) + ")" + extension;
-    if (claimName(candidate)) return candidate;
-  }
+  return OutputFiles::claimUniqueFileName(path);
+}
+
+ExtractorParts MetaDataExtractor::parts() {
+  return ExtractorParts{*this, settings, *this, outputs, scan, outputSets, checksums, looks, xmp, sequenceOutput};
 }
 
 void MetaDataExtractor::processClips() {
-  lensSectionFirst = "Lens Focus Distance";
-  lensSectionLast = "Lens Linear Iris";
+  settings.lensSectionFirst = "Lens Focus Distance";
+  settings.lensSectionLast = "Lens Linear Iris";
   outputs.clear();
   processingStarted();
-  if (!getSequenceLists().empty()) SequenceBatch(*this).processSequences();
-  if (!getExrSequenceLists().empty()) SequenceBatch(*this).processExrSequences();
-  if (!getQuicktimeClips().empty()) QuicktimeClipBatch(*this).processQuicktimeClips();
-  if (!getMxfClips().empty()) MxfBatch(*this).processMxfClips();
-  if (!getCameraMxfClips().empty()) MxfBatch(*this).processCameraMxfClips();
+  if (!getSequenceLists().empty()) SequenceBatch(parts()).processSequences();
+  if (!getExrSequenceLists().empty()) SequenceBatch(parts()).processExrSequences();
+  if (!getQuicktimeClips().empty()) QuicktimeClipBatch(parts()).processQuicktimeClips();
+  if (!getMxfClips().empty()) MxfBatch(parts()).processMxfClips();
+  if (!getCameraMxfClips().empty()) MxfBatch(parts()).processCameraMxfClips();
   processingFinished();
 }
 
 void MetaDataExtractor::processSingleMxf(const std::string& path) {
-  lookOutput = true;
+  settings.lookOutput = true;
   outputs.clear();
   scan.addCameraMxfClip(path);
-  MxfBatch(*this).processCameraMxfClips();
-}
-
-std::string MetaDataExtractor::clipOutputBase(const std::string& path) const {
-  const std::string name = std::filesystem::path(path).filename().string();
-  return outputFolder.empty() ? name : normalizeCygdrivePath(outputFolder + "/" + name);
+  MxfBatch(parts()).processCameraMxfClips();
 }

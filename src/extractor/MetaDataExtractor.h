@@ -1,13 +1,16 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "extractor/ChecksumCounters.h"
 #include "extractor/ClipScan.h"
+#include "extractor/ExtractorParts.h"
+#include "extractor/ExtractorSettings.h"
+#include "extractor/ExtractorSignals.h"
 #include "extractor/LookCollector.h"
 #include "extractor/LutExportSettings.h"
 #include "extractor/OutputFiles.h"
@@ -27,14 +30,15 @@ struct KovaFileHeaderV3;
 // Reads what the application needs of a clip path: which clips and frame
 // sequences it denotes (scanClip, through its ClipScan) and a clip's basic
 // metadata as camera keys (getClipMetaData). Clip readers report through it
-// and read its output settings, and so do its parts. It runs the batch over
-// what a scan found (processClips): SequenceBatch, QuicktimeClipBatch and
-// MxfBatch read the clips, CsvReport writes their reports, XmpSidecars,
-// SequenceOutputWriter and LookExports their other outputs, and OutputFiles
-// keeps the ones that failed. RecordedLook and MxfMetadataLook read the looks
-// cameras recorded in MXF clips. One thread uses an instance at a time; every
-// caller makes its own.
-class MetaDataExtractor : public MetaDataInterface {
+// and read its output settings. It owns the parts of the batch run over what
+// a scan found (processClips) and wires them: each is given the settings,
+// the signals and the other parts it uses (ExtractorParts). SequenceBatch,
+// QuicktimeClipBatch and MxfBatch read the clips, CsvReport writes their
+// reports, XmpSidecars, SequenceOutputWriter and LookExports their other
+// outputs, and OutputFiles keeps the ones that failed. RecordedLook and
+// MxfMetadataLook read the looks cameras recorded in MXF clips. One thread
+// uses an instance at a time; every caller makes its own.
+class MetaDataExtractor : public MetaDataInterface, public ExtractorSignals {
  public:
   using SequenceLists = ClipScan::SequenceLists;
 
@@ -46,9 +50,8 @@ class MetaDataExtractor : public MetaDataInterface {
   // The part of a clip of frameCount frames that the range settings select,
   // widened at the end by up to five frames for the lens-data lag.
   void prepareRange(uint32_t& first, int32_t& end, int32_t frameCount) override;
-  void setColorSpaceName(const std::string& name) override { colorSpaceName = name; }
-  // Emits message; level 1 information, 2 results, 3 frame notices, 4
-  // warnings and errors.
+  void setColorSpaceName(const std::string& name) override { settings.colorSpaceName = name; }
+  // Emits message (its levels are those of the signal).
   void reportMessage(int level, const std::string& text) override;
   void reportProgress(int32_t frameIndex) override;
 
@@ -80,8 +83,8 @@ class MetaDataExtractor : public MetaDataInterface {
 
   // Checksum counters: nothing in the extractor verifies checksums, so the
   // report stays silent unless a reader counts.
-  void reportCrcCheck(uint64_t total);
-  int resetCrcCounters();
+  void reportCrcCheck(uint64_t total) { checksums.reportCrcCheck(total); }
+  int resetCrcCounters() { return checksums.resetCrcCounters(); }
   // Whether the header's camera records KLF2 looks.
   static bool hasLookFileSupport(const KovaRawMeta::KovaFileHeaderV3& header);
   // Claims the path, or else the first "<stem> copy (n)<extension>" beside
@@ -105,9 +108,9 @@ class MetaDataExtractor : public MetaDataInterface {
   const std::vector<std::string>& getFailedClips() const { return outputs.getFailedClips(); }
   // What every clip and sequence starts from: no lag frames of an earlier
   // range, the default look target colour space.
-  void resetClipState();
+  void resetClipState() { settings.resetClipState(); }
   // "<file name of path>" under the output folder, when one is set.
-  std::string clipOutputBase(const std::string& path) const;
+  std::string clipOutputBase(const std::string& path) const { return settings.clipOutputBase(path); }
 
   // The parts that keep state for the extractor's runs.
   ClipScan& clipScan() { return scan; }
@@ -115,6 +118,10 @@ class MetaDataExtractor : public MetaDataInterface {
   LookCollector& lookCollector() { return looks; }
   XmpSidecars& xmpSidecars() { return xmp; }
   SequenceOutputWriter& sequenceOutputs() { return sequenceOutput; }
+  // The options and what the clip in hand set of them, as the parts read them.
+  const ExtractorSettings& getSettings() const { return settings; }
+  // What the parts of a batch run are given.
+  ExtractorParts parts();
 
   // The offered LUT formats, one line each: the display name right-aligned in
   // 25 characters, two blanks, then each size in two characters and a blank.
@@ -126,52 +133,54 @@ class MetaDataExtractor : public MetaDataInterface {
   static std::string colorSpaceNameForId(int id);
   static int countDigits(uint64_t n);
 
-  const LutExportSettings& getLutSettings() const { return lutSettings; }
-  void setLutSettings(const LutExportSettings& settings);
+  const LutExportSettings& getLutSettings() const { return settings.lutSettings; }
+  void setLutSettings(const LutExportSettings& given);
   // Whether LUT settings were given; without them a LUT takes the clip's
   // look target colour space.
-  bool hasLutSettings() const { return lutSettingsGiven; }
-  const std::string& getColorSpaceName() const { return colorSpaceName; }
+  bool hasLutSettings() const { return settings.lutSettingsGiven; }
+  const std::string& getColorSpaceName() const { return settings.colorSpaceName; }
   // "\t" (backslash, t) and "tab" in any case give a tab; otherwise the
   // first character of the text.
   void setCsvSeparator(const std::string& text);
-  const std::string& getCsvSeparator() const { return csvSeparator; }
+  const std::string& getCsvSeparator() const { return settings.csvSeparator; }
   void setOutputFolder(const std::string& folder);
-  const std::string& getOutputFolder() const { return outputFolder; }
-  void setLookOutput(bool on) { lookOutput = on; }
-  bool getLookOutput() const { return lookOutput; }
-  void setMetadataVersion(int version) { metadataVersion = version; }
-  int getMetadataVersion() const { return metadataVersion; }
-  void setUtf8Paths(bool on) { utf8Paths = on; }
-  void setHexOutput(bool on) { hexOutput = on; }
-  bool getHexOutput() const override { return hexOutput; }
-  void setLensLag(bool on) { lensLag = on; }
-  bool getLensLag() const { return lensLag; }
+  const std::string& getOutputFolder() const { return settings.outputFolder; }
+  void setLookOutput(bool on) { settings.lookOutput = on; }
+  bool getLookOutput() const { return settings.lookOutput; }
+  void setMetadataVersion(int version) { settings.metadataVersion = version; }
+  int getMetadataVersion() const { return settings.metadataVersion; }
+  void setUtf8Paths(bool on) { settings.utf8Paths = on; }
+  void setHexOutput(bool on) { settings.hexOutput = on; }
+  bool getHexOutput() const override { return settings.hexOutput; }
+  void setLensLag(bool on) { settings.lensLag = on; }
+  bool getLensLag() const { return settings.lensLag; }
   void setLensSectionBorders(const std::string& first, const std::string& last);
-  std::pair<std::string, std::string> getLensSectionBorders() const { return {lensSectionFirst, lensSectionLast}; }
-  void setFramelineOutput(bool on) { framelineOutput = on; }
-  bool getFramelineOutput() const { return framelineOutput; }
-  void setCrcCheck(bool on) { crcCheck = on; }
-  bool getCrcCheck() const { return crcCheck; }
-  void setAudioExtraction(bool on) { audioExtraction = on; }
-  bool getAudioExtraction() const { return audioExtraction; }
-  void setAudioChannelMask(int mask) { audioChannelMask = mask; }
-  int getAudioChannelMask() const override { return audioChannelMask; }
-  void setTableOutput(bool on) { tableOutput = on; }
-  bool getTableOutput() const { return tableOutput; }
-  void setXmpOutput(bool on) { xmpOutput = on; }
-  bool getXmpOutput() const { return xmpOutput; }
-  void setXmpPerClip(bool on) { xmpPerClip = on; }
-  bool getXmpPerClip() const { return xmpPerClip; }
+  std::pair<std::string, std::string> getLensSectionBorders() const {
+    return {settings.lensSectionFirst, settings.lensSectionLast};
+  }
+  void setFramelineOutput(bool on) { settings.framelineOutput = on; }
+  bool getFramelineOutput() const { return settings.framelineOutput; }
+  void setCrcCheck(bool on) { settings.crcCheck = on; }
+  bool getCrcCheck() const { return settings.crcCheck; }
+  void setAudioExtraction(bool on) { settings.audioExtraction = on; }
+  bool getAudioExtraction() const { return settings.audioExtraction; }
+  void setAudioChannelMask(int mask) { settings.audioChannelMask = mask; }
+  int getAudioChannelMask() const override { return settings.audioChannelMask; }
+  void setTableOutput(bool on) { settings.tableOutput = on; }
+  bool getTableOutput() const { return settings.tableOutput; }
+  void setXmpOutput(bool on) { settings.xmpOutput = on; }
+  bool getXmpOutput() const { return settings.xmpOutput; }
+  void setXmpPerClip(bool on) { settings.xmpPerClip = on; }
+  bool getXmpPerClip() const { return settings.xmpPerClip; }
   // A negative frame is stored as 0.
   int setRangeStart(int frame);
-  int getRangeStart() const { return rangeStart; }
+  int getRangeStart() const { return settings.rangeStart; }
   int setRangeEnd(int frame);
-  int getRangeEnd() const { return rangeEnd; }
+  int getRangeEnd() const { return settings.rangeEnd; }
   // What the last prepareRange chose: the first frame, and the lag frames
   // added at the end.
-  uint32_t getRangeFirst() const { return rangeFirst; }
-  int getLagOverplus() const { return lagOverplus; }
+  uint32_t getRangeFirst() const { return settings.rangeFirst; }
+  int getLagOverplus() const { return settings.lagOverplus; }
 
   // What the last scan found.
   const std::vector<std::string>& getQuicktimeClips() const { return scan.getQuicktimeClips(); }
@@ -182,21 +191,6 @@ class MetaDataExtractor : public MetaDataInterface {
   const std::map<std::string, int>& getClipFrameCounts() const { return scan.getClipFrameCounts(); }
   bool isSingleClip() const { return scan.isSingleClip(); }
 
-  boost::signals2::signal<void()> scanStarted;
-  boost::signals2::signal<void()> processingStarted;
-  boost::signals2::signal<void()> processingFinished;
-  // Clips and frames found.
-  boost::signals2::signal<void(long const&, long const&)> scanFinished;
-  boost::signals2::signal<void(unsigned, std::string const&)> message;
-  boost::signals2::signal<void(long const&)> progress;
-  // After the frame loop of a clip or sequence.
-  boost::signals2::signal<void()> framesRead;
-  // The frame count of each clip or sequence as its processing starts.
-  boost::signals2::signal<void(long const&)> clipFrameCount;
-  // A single clip's report: its path, the data rows written, the columns and
-  // the separator.
-  boost::signals2::signal<void(std::string const&, long const&, long const&, char)> reportWritten;
-
  private:
   void readQuicktimeKeys(const std::string& path, std::map<std::string, std::string>& keys);
   void readDpxSnapshotKeys(const std::string& path, std::map<std::string, std::string>& keys);
@@ -206,34 +200,11 @@ class MetaDataExtractor : public MetaDataInterface {
   bool readFirstCameraHeader(KovaMxfUtil& camera, uint8_t* header);
 
   OutputSetCatalogue outputSets;
-  LutExportSettings lutSettings;
-  std::string colorSpaceName;
-  std::string csvSeparator = ",";
-  std::string outputFolder;
-  bool lookOutput = false;
-  int metadataVersion = -1;
-  bool utf8Paths = false;
-  bool hexOutput = false;
-  bool lensLag = false;
-  std::string lensSectionFirst;
-  std::string lensSectionLast;
-  bool framelineOutput = false;
-  bool crcCheck = false;
-  bool audioExtraction = false;
-  int audioChannelMask = -1;
-  int rangeStart = -1;
-  int rangeEnd = -1;
-  bool lutSettingsGiven = false;
-  uint32_t rangeFirst = 0;
-  int lagOverplus = 0;
-  bool tableOutput = false;
-  bool xmpOutput = false;
-  bool xmpPerClip = false;
-  uint32_t crcMismatchCount = 0;
-  uint32_t crcVerifiedCount = 0;
-  ClipScan scan{*this};
+  ExtractorSettings settings;
+  ChecksumCounters checksums{*this};
+  ClipScan scan{*this, settings, *this};
   OutputFiles outputs{*this};
   LookCollector looks;
-  XmpSidecars xmp{*this};
-  SequenceOutputWriter sequenceOutput{*this};
+  XmpSidecars xmp{*this, settings, outputs};
+  SequenceOutputWriter sequenceOutput{*this, settings, outputs};
 };

@@ -11,15 +11,19 @@
 #include "clips/mxfmeta/MxfUtil.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/CameraMxfFrameLoop.h"
+#include "extractor/ClipScan.h"
 #include "extractor/CsvReport.h"
+#include "extractor/ExtractorSettings.h"
+#include "extractor/ExtractorSignals.h"
 #include "extractor/LookExports.h"
-#include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedMxfClip.h"
 #include "extractor/OutputFiles.h"
 #include "extractor/RecordedLook.h"
 #include "extractor/XmpSidecars.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
+#include "metadata/MetaDataInterface.h"
+#include "metadata/OutputSetCatalogue.h"
 
 namespace {
 
@@ -40,92 +44,92 @@ std::string headerLookName(const KovaRawMeta::KovaFileHeaderV3& header) {
 }  // namespace
 
 void MxfBatch::processMxfClips() {
-  extractor.reportMessage(1, "Processing Mxf ... \n");
-  for (const std::string& path : extractor.getMxfClips()) {
-    extractor.reportMessage(1, path + "\n");
-    extractor.resetClipState();
+  parts.owner.reportMessage(1, "Processing Mxf ... \n");
+  for (const std::string& path : parts.scan.getMxfClips()) {
+    parts.owner.reportMessage(1, path + "\n");
+    parts.settings.resetClipState();
     try {
-      MxfUtil clip(path, &extractor);
+      MxfUtil clip(path, &parts.owner);
       clip.setUseDynamicMetadata(true);
-      clip.setExtendedMetadata(extractor.getFramelineOutput());
-      const auto known = extractor.getClipFrameCounts().find(path);
-      extractor.clipFrameCount(known == extractor.getClipFrameCounts().end() ? 0L : static_cast<long>(known->second));
+      clip.setExtendedMetadata(parts.settings.framelineOutput);
+      const auto known = parts.scan.getClipFrameCounts().find(path);
+      parts.signals.clipFrameCount(known == parts.scan.getClipFrameCounts().end() ? 0L
+                                                                                  : static_cast<long>(known->second));
       std::vector<std::vector<MetaDataGroup>> frameGroups;
       std::vector<KovaRawMeta::KovaFileHeaderV3> headers;
       clip.readDynamicMetadata(frameGroups, headers, 0, true);
-      extractor.framesRead();
+      parts.signals.framesRead();
       std::vector<std::string> columns{"Index"};
       std::vector<std::string> keys{"---"};
       std::stringstream rows;
       for (size_t i = 0; i < frameGroups.size(); ++i) {
-        MetaDataExtractor::pickMasterTimecode(frameGroups[i]);
-        CsvReport(extractor).writeFrameValueRow(static_cast<uint32_t>(i), frameGroups[i], rows, columns, keys);
-        extractor.progress(static_cast<long>(i));
+        OutputSetCatalogue::pickMasterTimecode(frameGroups[i]);
+        CsvReport(parts).writeFrameValueRow(static_cast<uint32_t>(i), frameGroups[i], rows, columns, keys);
+        parts.signals.progress(static_cast<long>(i));
       }
-      const std::string base = extractor.clipOutputBase(path);
-      extractor.framesRead();
-      CsvReport(extractor).writeCsvReport(base + ".csv", columns, keys, rows);
-      extractor.framesRead();
+      const std::string base = parts.settings.clipOutputBase(path);
+      parts.signals.framesRead();
+      CsvReport(parts).writeCsvReport(base + ".csv", columns, keys, rows);
+      parts.signals.framesRead();
     } catch (const std::exception& error) {
-      extractor.reportMessage(4, std::string("Failed to process mxf:\n") + error.what() + "\n");
-      extractor.outputFiles().recordFailedClip(path);
+      parts.owner.reportMessage(4, std::string("Failed to process mxf:\n") + error.what() + "\n");
+      parts.outputs.recordFailedClip(path);
     }
   }
 }
 
 void MxfBatch::processCameraMxfClips() {
-  for (const std::string& path : extractor.getCameraMxfClips()) {
+  for (const std::string& path : parts.scan.getCameraMxfClips()) {
     try {
       processCameraMxfClip(path);
     } catch (...) {
-      extractor.reportMessage(4, "Failed to process KOVARAW Mxf:\n" + caughtFailureMessage() + "\n");
-      extractor.outputFiles().recordFailedClip(path);
+      parts.owner.reportMessage(4, "Failed to process KOVARAW Mxf:\n" + caughtFailureMessage() + "\n");
+      parts.outputs.recordFailedClip(path);
     }
   }
 }
 
 void MxfBatch::processCameraMxfClip(const std::string& path) {
-  extractor.resetClipState();
-  const std::string base = extractor.clipOutputBase(path);
-  OpenedMxfClip opened(path, &extractor);
+  parts.settings.resetClipState();
+  const std::string base = parts.settings.clipOutputBase(path);
+  OpenedMxfClip opened(path, &parts.owner);
   KovaMxfUtil& clip = opened.util();
-  extractor.reportMessage(
+  parts.owner.reportMessage(
       1,
       (clip.getPictureEssenceType() == kProResEssence ? "Processing ProRes Mxf: " : "Processing KOVARAW Mxf: ") + path);
   clip.setUseDynamicMetadata(true);
-  clip.setExtendedMetadata(extractor.getFramelineOutput());
+  clip.setExtendedMetadata(parts.settings.framelineOutput);
   std::vector<std::string> columns{"Index"};
   std::vector<std::string> keys{"---"};
   std::stringstream rows;
 
-  const auto known = extractor.getClipFrameCounts().find(path);
-  extractor.clipFrameCount(known == extractor.getClipFrameCounts().end() ? 0L : static_cast<long>(known->second));
-  CameraMxfFrameLoop frames(extractor, clip);
-  const int digits = MetaDataExtractor::countDigits(static_cast<uint64_t>(frames.end()));
+  const auto known = parts.scan.getClipFrameCounts().find(path);
+  parts.signals.clipFrameCount(known == parts.scan.getClipFrameCounts().end() ? 0L : static_cast<long>(known->second));
+  CameraMxfFrameLoop frames(parts, clip);
+  const int digits = XmpSidecars::countDigits(static_cast<uint64_t>(frames.end()));
   KovaRawMeta::KovaFileHeaderV3 header;
   frames.run([&](uint32_t i) {
     // A frame without a readable header would repeat the last one's values.
     if (clip.readFrameHeader(i, header.bytes) != 0) {
-      extractor.reportMessage(4, "Could not read the camera header of frame " + std::to_string(i) + "\n");
+      parts.owner.reportMessage(4, "Could not read the camera header of frame " + std::to_string(i) + "\n");
       return;
     }
     std::vector<MetaDataGroup> groups;
     clip.fillFrameMetadata(header.bytes, groups, i);
     for (const char* outputSet : kCameraMxfOutputSets) {
-      extractor.loadEntryFilter(extractor.getCatalogueGroups(outputSet));
-      extractor.filterGroups(groups);
+      parts.outputSets.fillGroups(groups, outputSet, parts.settings.lensSectionFirst, parts.settings.lensSectionLast);
     }
-    MetaDataExtractor::pickMasterTimecode(groups);
-    CsvReport(extractor).writeFrameValueRow(i, groups, rows, columns, keys);
-    if (extractor.getXmpOutput())
-      extractor.xmpSidecars().writeXmpSidecar(header, static_cast<int>(i), static_cast<int>(frames.first()),
-                                              frames.end(), base, static_cast<uint64_t>(digits));
+    OutputSetCatalogue::pickMasterTimecode(groups);
+    CsvReport(parts).writeFrameValueRow(i, groups, rows, columns, keys);
+    if (parts.settings.xmpOutput)
+      parts.xmp.writeXmpSidecar(header, static_cast<int>(i), static_cast<int>(frames.first()), frames.end(), base,
+                                static_cast<uint64_t>(digits));
   });
-  CsvReport(extractor).writeCsvReport(base + ".csv", columns, keys, rows);
-  if (extractor.getLookOutput()) exportCameraMxfLook(clip, base);
-  if (extractor.getAudioExtraction()) {
-    extractor.reportMessage(2, "Extracting Audio ...\n");
-    if (clip.extractAudio(base) < 0) extractor.outputFiles().recordFailedOutput(base + ".NN.wav");
+  CsvReport(parts).writeCsvReport(base + ".csv", columns, keys, rows);
+  if (parts.settings.lookOutput) exportCameraMxfLook(clip, base);
+  if (parts.settings.audioExtraction) {
+    parts.owner.reportMessage(2, "Extracting Audio ...\n");
+    if (clip.extractAudio(base) < 0) parts.outputs.recordFailedOutput(base + ".NN.wav");
   }
 }
 
@@ -139,6 +143,6 @@ void MxfBatch::exportCameraMxfLook(KovaMxfUtil& clip, const std::string& base) {
   uint64_t dataSize = 0;
   clip.readLookData(0, header.bytes, &data, &dataSize);
   const std::unique_ptr<uint8_t[]> lookData(data);
-  if (!RecordedLook(extractor).applyRecordedLook(header, lookData.get(), dataSize, core)) return;
-  LookExports(extractor).exportAll(base, headerLookName(header), &core);
+  if (!RecordedLook(parts).applyRecordedLook(header, lookData.get(), dataSize, core)) return;
+  LookExports(parts.owner, parts.settings, parts.outputs).exportAll(base, headerLookName(header), &core);
 }

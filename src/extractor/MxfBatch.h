@@ -2,13 +2,14 @@
 
 #include <string>
 
-class KovaMxfUtil;
-class MetaDataExtractor;
+#include "extractor/ExtractorParts.h"
 
-// The batch run over the MXF clips the extractor's last scan found.
+class KovaMxfUtil;
+
+// The batch run over the MXF clips the last scan found.
 class MxfBatch {
  public:
-  explicit MxfBatch(MetaDataExtractor& extractor) : extractor(extractor) {}
+  explicit MxfBatch(const ExtractorParts& parts) : parts(parts) {}
 
   // The pattern-scanned MXF clips: each gives "<file name>.csv", one row per
   // frame whose dynamic metadata the scan finds. A clip that fails is
@@ -23,5 +24,5 @@ class MxfBatch {
   void processCameraMxfClip(const std::string& path);
   void exportCameraMxfLook(KovaMxfUtil& clip, const std::string& base);
 
-  MetaDataExtractor& extractor;
+  ExtractorParts parts;
 };

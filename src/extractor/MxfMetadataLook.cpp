@@ -9,8 +9,9 @@
 #include "clips/mxf/KovaMxfDictionary.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/CdlParameters.h"
-#include "extractor/MetaDataExtractor.h"
+#include "extractor/ExtractorSettings.h"
 #include "extractor/MxfMetadataLook.h"
+#include "metadata/MetaDataInterface.h"
 
 namespace {
 
@@ -116,12 +117,12 @@ std::array<double, 10> MxfMetadataLook::ascCdlFromMxf(kovamxf_file_t* clip) {
 }
 
 void MxfMetadataLook::loadMxfLookIntoCore(kovamxf_file_t* clip) {
-  if (!extractor.getLookOutput()) return;
+  if (!settings.lookOutput) return;
   CameraImageCore::NoCamImageCore core(1, 3);
   const std::vector<uint8_t> block = lookLutBlockFromMxf(clip);
   if (!block.empty()) {
     const int code = core.setMetaDataAtom("com.kova.kovaraw.lut3d", block.data(), static_cast<unsigned>(block.size()));
-    if (code != 0) extractor.reportMessage(4, "Setting CIC key com.kova.kovaraw.lut3d " + std::to_string(code) + ".\n");
+    if (code != 0) reporter.reportMessage(4, "Setting CIC key com.kova.kovaraw.lut3d " + std::to_string(code) + ".\n");
   }
   const std::array<double, 10> values = ascCdlFromMxf(clip);
   for (int i = 0; i < kCdlValues; ++i) core.setParameter(CdlParameters::kAscOrder[i], values[i]);

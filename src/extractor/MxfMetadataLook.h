@@ -4,17 +4,19 @@
 #include <cstdint>
 #include <vector>
 
-class MetaDataExtractor;
+class MetaDataInterface;
+struct ExtractorSettings;
 struct kovamxf_file_t;
 
 // The look an opened camera MXF clip keeps in its track metadata: the KLF2
 // look LUT of the user-acquisition item and the RDD 18 ASC CDL values.
 class MxfMetadataLook {
  public:
-  explicit MxfMetadataLook(MetaDataExtractor& extractor) : extractor(extractor) {}
+  MxfMetadataLook(MetaDataInterface& reporter, const ExtractorSettings& settings)
+      : reporter(reporter), settings(settings) {}
 
   // The look built in a colour core of its own, which reports through the
-  // extractor and is discarded. Only with the extractor's look output on.
+  // reporter and is discarded. Only with the settings' look output on.
   // Throws ErrorValue "No rdd18cam track block found" or "No asc cdl values
   // found".
   void loadMxfLookIntoCore(kovamxf_file_t* clip);
@@ -26,5 +28,6 @@ class MxfMetadataLook {
   static std::array<double, 10> ascCdlFromMxf(kovamxf_file_t* clip);
 
  private:
-  MetaDataExtractor& extractor;
+  MetaDataInterface& reporter;
+  const ExtractorSettings& settings;
 };

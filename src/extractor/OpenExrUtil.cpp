@@ -22,7 +22,6 @@
 #include <sstream>
 
 #include "base/ByteOrder.h"
-#include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenExrAttributeMap.h"
 #include "extractor/OpenExrHeaderCheck.h"
 #include "metadata/CameraDeviceInformation.h"
@@ -35,6 +34,7 @@
 #include "metadata/LensDataInformation.h"
 #include "metadata/MetaDataEntry.h"
 #include "metadata/MetaDataGroup.h"
+#include "metadata/MetaDataInterface.h"
 #include "metadata/VfxInformation.h"
 
 using namespace OpenExrAttributeMap;
@@ -232,7 +232,8 @@ void visitAttribute(std::vector<MetaDataGroup>& catalogue, Collected& collected,
   }
 }
 
-void finishCatalogue(std::vector<MetaDataGroup>& catalogue, const Collected& collected, const MetaDataExtractor& extractor) {
+void finishCatalogue(std::vector<MetaDataGroup>& catalogue, const Collected& collected, bool hex,
+                     bool framelineOutput) {
   putEntry(catalogue, Lens, "Lens Model", collected.lens, "lensModel[Make]");
   putEntry(catalogue, CameraDevice, "Recorder Type",
            collected.recorderMake + " " + collected.recorderModel + " " + collected.recorderFirmware,
@@ -244,8 +245,8 @@ void finishCatalogue(std::vector<MetaDataGroup>& catalogue, const Collected& col
                                           : KovaRawMeta::cameraTypeToText(collected.subProduct, collected.product, nullptr),
            "com.kova.camera.SubProduct");
   MetaDataGroup& frameLines = catalogue[Frameline];
-  KovaRawMeta::framelineInformationToEntries(collected.frameline, frameLines.entries, extractor.getHexOutput());
-  if (!extractor.getFramelineOutput()) return;
+  KovaRawMeta::framelineInformationToEntries(collected.frameline, frameLines.entries, hex);
+  if (!framelineOutput) return;
   for (const FramelineField& field : framelineFields()) {
     MetaDataEntry entry = frameLines.getEntry(field.entry);
     entry.attributes.emplace("QTKEY", field.attribute);
@@ -262,28 +263,28 @@ std::string versionText(const std::string& path, const Imf::InputFile& file) {
 
 }  // namespace
 
-OpenExrUtil::OpenExrUtil(const std::string& filePath, MetaDataExtractor* extractor)
-    : filePath(filePath), extractor(extractor) {}
+OpenExrUtil::OpenExrUtil(const std::string& filePath, MetaDataInterface* owner, bool framelineOutput)
+    : filePath(filePath), owner(owner), framelineOutput(framelineOutput) {}
 
 OpenExrUtil::~OpenExrUtil() = default;
 
 bool OpenExrUtil::extractMetaData(std::vector<MetaDataGroup>& groups) {
-  const bool hex = extractor->getHexOutput();
+  const bool hex = owner->getHexOutput();
   std::vector<MetaDataGroup> catalogue = emptyCatalogue();
   try {
     checkOpenExrHeaderSizes(filePath);
     Imf::InputFile file(filePath.c_str(), Imf::globalThreadCount());
-    if (hex) extractor->reportMessage(1, versionText(filePath, file));
+    if (hex) owner->reportMessage(1, versionText(filePath, file));
     Collected collected;
     const Imf::Header& header = file.header();
     for (auto attribute = header.begin(); attribute != header.end(); ++attribute) {
       const std::string name = attribute.name();
-      if (hex) extractor->reportMessage(1, " Key: " + name + "\n");
+      if (hex) owner->reportMessage(1, " Key: " + name + "\n");
       visitAttribute(catalogue, collected, name, typeOf(attribute.attribute()));
     }
-    finishCatalogue(catalogue, collected, *extractor);
+    finishCatalogue(catalogue, collected, hex, framelineOutput);
   } catch (const std::exception& error) {
-    extractor->reportMessage(4, "Failed to read OpenEXR header of " + filePath + ": " + error.what() + "\n");
+    owner->reportMessage(4, "Failed to read OpenEXR header of " + filePath + ": " + error.what() + "\n");
     return false;
   }
   MetaDataGroup timeCode("Time Code");

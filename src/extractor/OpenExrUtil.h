@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-class MetaDataExtractor;
+class MetaDataInterface;
 class MetaDataGroup;
 
 // Reads the camera attributes of one OpenEXR frame's header into the titled
@@ -11,13 +11,15 @@ class MetaDataGroup;
 // metadata key ("QTKEY"). Only the header is read, never pixel data.
 class OpenExrUtil {
  public:
-  // extractor is not owned and must outlive this object.
-  OpenExrUtil(const std::string& filePath, MetaDataExtractor* extractor);
+  // owner is not owned and must outlive this object; it takes the reports
+  // and says whether values get their hexadecimal text. With frame-line
+  // output the frame-line rows carry their keys.
+  OpenExrUtil(const std::string& filePath, MetaDataInterface* owner, bool framelineOutput);
   virtual ~OpenExrUtil();
 
   // Appends ten groups to groups and puts a "Time Code" group in front of
   // all of them. A file the OpenEXR library cannot read is reported through
-  // the extractor and gives false, groups unchanged.
+  // the owner and gives false, groups unchanged.
   bool extractMetaData(std::vector<MetaDataGroup>& groups);
 
   // "NONE" gives "0", "CONSTANT" "1", any other text "--".
@@ -25,5 +27,6 @@ class OpenExrUtil {
 
  private:
   std::string filePath;
-  MetaDataExtractor* extractor;
+  MetaDataInterface* owner;
+  bool framelineOutput;
 };

@@ -6,15 +6,19 @@
 #include "base/LookFileName.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "extractor/ClipScan.h"
 #include "extractor/CsvReport.h"
 #include "extractor/CygdrivePath.h"
+#include "extractor/ExtractorSettings.h"
+#include "extractor/ExtractorSignals.h"
 #include "extractor/LookExports.h"
-#include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedQuicktimeClip.h"
 #include "extractor/OutputFiles.h"
 #include "luts/VestaLookFile.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/MetaDataGroup.h"
+#include "metadata/MetaDataInterface.h"
+#include "metadata/OutputSetCatalogue.h"
 
 namespace {
 
@@ -42,7 +46,7 @@ void QuicktimeClipBatch::fixUpQuicktimeFrame(std::vector<MetaDataGroup>& groups)
   const MetaDataGroup* content = findGroup(groups, "Image Content Information");
   if (content) {
     const int at = content->indexOf("Look Target Color Space");
-    extractor.setColorSpaceName(at < 0 ? std::string() : content->entries[static_cast<size_t>(at)].value);
+    parts.owner.setColorSpaceName(at < 0 ? std::string() : content->entries[static_cast<size_t>(at)].value);
   }
   MetaDataGroup* device = findGroup(groups, "Camera Device Information");
   MetaDataGroup* timecode = findGroup(groups, "Time Code");
@@ -56,54 +60,54 @@ void QuicktimeClipBatch::fixUpQuicktimeFrame(std::vector<MetaDataGroup>& groups)
 }
 
 void QuicktimeClipBatch::processQuicktimeClips() {
-  extractor.reportMessage(1, "Processing quicktime ...\n");
-  for (const std::string& path : extractor.getQuicktimeClips()) {
-    extractor.reportMessage(1, path + "\n");
+  parts.owner.reportMessage(1, "Processing quicktime ...\n");
+  for (const std::string& path : parts.scan.getQuicktimeClips()) {
+    parts.owner.reportMessage(1, path + "\n");
     try {
       processQuicktimeClip(path);
     } catch (...) {
-      extractor.reportMessage(4, "ERROR. Failed to process quicktime:" + caughtFailureMessage() + "\n");
-      extractor.outputFiles().recordFailedClip(path);
+      parts.owner.reportMessage(4, "ERROR. Failed to process quicktime:" + caughtFailureMessage() + "\n");
+      parts.outputs.recordFailedClip(path);
     }
   }
 }
 
 void QuicktimeClipBatch::processQuicktimeClip(const std::string& path) {
-  extractor.resetClipState();
-  OpenedQuicktimeClip opened(path, &extractor);
+  parts.settings.resetClipState();
+  OpenedQuicktimeClip opened(path, &parts.owner);
   QuicktimeUtil& reader = opened.util();
-  reader.verbose = extractor.getHexOutput();
-  reader.setMetadataVersion(extractor.getMetadataVersion());
+  reader.verbose = parts.settings.hexOutput;
+  reader.setMetadataVersion(parts.settings.metadataVersion);
   reader.setUseDynamicMetadata(true);
-  reader.setExtendedMetadata(extractor.getFramelineOutput());
-  const auto known = extractor.getClipFrameCounts().find(path);
-  const int frameCount = known == extractor.getClipFrameCounts().end() ? 0 : known->second;
-  extractor.clipFrameCount(static_cast<long>(frameCount));
+  reader.setExtendedMetadata(parts.settings.framelineOutput);
+  const auto known = parts.scan.getClipFrameCounts().find(path);
+  const int frameCount = known == parts.scan.getClipFrameCounts().end() ? 0 : known->second;
+  parts.signals.clipFrameCount(static_cast<long>(frameCount));
   std::vector<std::vector<MetaDataGroup>> frameGroups;
   std::vector<KovaRawMeta::KovaFileHeaderV3> headers;
-  reader.extractMetadata(frameGroups, headers, extractor.getLookOutput(), true);
+  reader.extractMetadata(frameGroups, headers, parts.settings.lookOutput, true);
   for (std::vector<MetaDataGroup>& groups : frameGroups) fixUpQuicktimeFrame(groups);
-  extractor.framesRead();
+  parts.signals.framesRead();
 
   std::vector<std::string> columns{"Index"};
   std::vector<std::string> keys{"---"};
   std::stringstream rows;
   uint32_t first = 0;
   int32_t end = 0;
-  extractor.prepareRange(first, end, frameCount);
+  parts.owner.prepareRange(first, end, frameCount);
   for (size_t i = 0; i < frameGroups.size(); ++i) {
-    MetaDataExtractor::pickMasterTimecode(frameGroups[i]);
-    CsvReport(extractor).writeFrameValueRow(static_cast<uint32_t>(i + first), frameGroups[i], rows, columns, keys);
-    extractor.progress(static_cast<long>(i));
+    OutputSetCatalogue::pickMasterTimecode(frameGroups[i]);
+    CsvReport(parts).writeFrameValueRow(static_cast<uint32_t>(i + first), frameGroups[i], rows, columns, keys);
+    parts.signals.progress(static_cast<long>(i));
   }
-  const std::string base = extractor.clipOutputBase(path);
-  extractor.framesRead();
-  CsvReport(extractor).writeCsvReport(base + ".csv", columns, keys, rows);
+  const std::string base = parts.settings.clipOutputBase(path);
+  parts.signals.framesRead();
+  CsvReport(parts).writeCsvReport(base + ".csv", columns, keys, rows);
 
   writeQuicktimeLookXml(reader);
-  if (reader.isRecentCameraModel() && extractor.getLookOutput()) exportQuicktimeLook(reader, base);
+  if (reader.isRecentCameraModel() && parts.settings.lookOutput) exportQuicktimeLook(reader, base);
   writeFramelineXml(reader, base);
-  extractor.framesRead();
+  parts.signals.framesRead();
 }
 
 // The look file the camera recorded, re-serialised; its name comes from the
@@ -112,13 +116,13 @@ void QuicktimeClipBatch::writeQuicktimeLookXml(const QuicktimeUtil& reader) {
   std::string fileName;
   std::string xml;
   reader.getLookFileNames(fileName, xml);
-  if (xml.empty() || !extractor.getLookOutput()) return;
+  if (xml.empty() || !parts.settings.lookOutput) return;
   VestaLookFile look;
   look.parse(xml);
   const std::string name = safeFileNameComponent(fileName);
   const std::string file =
-      extractor.getOutputFolder().empty() ? name : normalizeCygdrivePath(extractor.getOutputFolder() + "/" + name);
-  extractor.outputFiles().writeTextOutput(file, look.toXml() + "\n", "xml");
+      parts.settings.outputFolder.empty() ? name : normalizeCygdrivePath(parts.settings.outputFolder + "/" + name);
+  parts.outputs.writeTextOutput(file, look.toXml() + "\n", "xml");
 }
 
 // The clip's look keys handed to a colour core, then exported from it. The
@@ -139,7 +143,7 @@ void QuicktimeClipBatch::exportQuicktimeLook(QuicktimeUtil& reader, const std::s
     if (const char* lut = firstPresent(keys, {kLut3dKeys[0], kLut3dKeys[1]})) lookKeys.push_back(lut);
     const auto design = keys.find(kDesignDataKey);
     if (design != keys.end() && design->second.size() < kDesignDataKeyArea) {
-      extractor.reportMessage(4, "KLF2 - Lut design data too short\n");
+      parts.owner.reportMessage(4, "KLF2 - Lut design data too short\n");
     } else if (design != keys.end()) {
       core.setLutDesignDataKey(kDesignDataKey, static_cast<unsigned>(std::char_traits<char>::length(kDesignDataKey)));
       core.setLutDesignData(design->second.data(), static_cast<unsigned>(design->second.size() - kDesignDataKeyArea));
@@ -153,19 +157,19 @@ void QuicktimeClipBatch::exportQuicktimeLook(QuicktimeUtil& reader, const std::s
     const char* atomKey = std::string(key) == kVideoParamV2Key ? kVideoParamTargetKey : key;
     const int code = core.setMetaDataAtom(atomKey, value->second.data(), static_cast<unsigned>(value->second.size()));
     if (code != 0)
-      extractor.reportMessage(4, "Could not instrument the camera image core: " + std::to_string(code) + ".");
+      parts.owner.reportMessage(4, "Could not instrument the camera image core: " + std::to_string(code) + ".");
   }
-  if (core.hasUser3DLut()) extractor.reportMessage(1, "KLF2 - CIC has User 3D LUT\n");
-  LookExports(extractor).exportAll(base, lookName, &core);
+  if (core.hasUser3DLut()) parts.owner.reportMessage(1, "KLF2 - CIC has User 3D LUT\n");
+  LookExports(parts.owner, parts.settings, parts.outputs).exportAll(base, lookName, &core);
 }
 
 void QuicktimeClipBatch::writeFramelineXml(QuicktimeUtil& reader, const std::string& base) {
   const auto frameline = reader.getKeyMap().find(kFramelineKey);
   if (frameline == reader.getKeyMap().end()) return;
   const std::string file = base + "_Frameline.xml";
-  if (!extractor.outputFiles().writeTextFile(file, frameline->second + "\n")) {
-    extractor.reportMessage(4, "Error while writing (Frameline XML): " + file + "\n");
+  if (!parts.outputs.writeTextFile(file, frameline->second + "\n")) {
+    parts.owner.reportMessage(4, "Error while writing (Frameline XML): " + file + "\n");
     return;
   }
-  extractor.reportMessage(1, "Finished Frameline XML: " + file + "\n");
+  parts.owner.reportMessage(1, "Finished Frameline XML: " + file + "\n");
 }

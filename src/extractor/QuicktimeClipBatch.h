@@ -3,14 +3,15 @@
 #include <string>
 #include <vector>
 
-class MetaDataExtractor;
+#include "extractor/ExtractorParts.h"
+
 class MetaDataGroup;
 class QuicktimeUtil;
 
-// The batch run over the QuickTime clips the extractor's last scan found.
+// The batch run over the QuickTime clips the last scan found.
 class QuicktimeClipBatch {
  public:
-  explicit QuicktimeClipBatch(MetaDataExtractor& extractor) : extractor(extractor) {}
+  explicit QuicktimeClipBatch(const ExtractorParts& parts) : parts(parts) {}
 
   // Each clip gives "<file name>.csv", one row per frame of the range, and
   // by the settings the camera's XML look, the KLF2 look exports of its look
@@ -18,7 +19,7 @@ class QuicktimeClipBatch {
   // the next one follows.
   void processQuicktimeClips();
   // What a QuickTime frame's report takes from its groups: the look target
-  // colour space becomes the extractor's colour-space name, and the
+  // colour space becomes the owner's colour-space name, and the
   // generated timecode becomes the frame's "Master TC".
   void fixUpQuicktimeFrame(std::vector<MetaDataGroup>& groups);
 
@@ -28,5 +29,5 @@ class QuicktimeClipBatch {
   void exportQuicktimeLook(QuicktimeUtil& reader, const std::string& base);
   void writeFramelineXml(QuicktimeUtil& reader, const std::string& base);
 
-  MetaDataExtractor& extractor;
+  ExtractorParts parts;
 };

@@ -5,25 +5,25 @@
 #include "colorcore/atoms/cicRecordedLookImport.h"
 #include "colorcore/cores/cicKova2ImageCore.h"
 #include "extractor/CameraMxfFrameLoop.h"
-#include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenedMxfClip.h"
 #include "extractor/RecordedLook.h"
 #include "metadata/KovaFileHeaderV3.h"
+#include "metadata/MetaDataInterface.h"
 
 namespace {
 
-// The extractor's reports take the import's notes and faults.
-CameraImageCore::RecordedLookImport importFor(MetaDataExtractor& extractor) {
+// The owner's reports take the import's notes and faults.
+CameraImageCore::RecordedLookImport importFor(MetaDataInterface& owner) {
   return CameraImageCore::RecordedLookImport(
-      [&extractor](int level, const std::string& text) { extractor.reportMessage(level, text); });
+      [&owner](int level, const std::string& text) { owner.reportMessage(level, text); });
 }
 
 }  // namespace
 
 void RecordedLook::readLookFromMxf(const std::string& path, CameraImageCore::Kova2ImageCore& core) {
-  OpenedMxfClip clip(path, &extractor);
+  OpenedMxfClip clip(path, &parts.owner);
   KovaMxfUtil& camera = clip.util();
-  CameraMxfFrameLoop frames(extractor, camera);
+  CameraMxfFrameLoop frames(parts, camera);
   KovaRawMeta::KovaFileHeaderV3 header;
   std::memset(header.bytes, 0xFF, sizeof header.bytes);
   frames.run([&](uint32_t i) { camera.readFrameHeader(i, header.bytes); });
@@ -37,11 +37,12 @@ void RecordedLook::readLookFromMxf(const std::string& path, CameraImageCore::Kov
 
 bool RecordedLook::applyRecordedLook(const KovaRawMeta::KovaFileHeaderV3& header, const uint8_t* data,
                                      uint64_t dataSize, CameraImageCore::Kova2ImageCore& core) {
-  return importFor(extractor).apply(header.bytes, header.u32(KovaRawMeta::HeaderField::kLookLutOffset),
-                                    header.u32(KovaRawMeta::HeaderField::kLookLutSize), data, dataSize, core);
+  return importFor(parts.owner)
+      .apply(header.bytes, header.u32(KovaRawMeta::HeaderField::kLookLutOffset),
+             header.u32(KovaRawMeta::HeaderField::kLookLutSize), data, dataSize, core);
 }
 
 bool RecordedLook::applyLookBlock(const uint8_t* data, uint64_t dataSize, uint32_t offset, uint32_t size,
                                   CameraImageCore::Kova2ImageCore& core) {
-  return importFor(extractor).applyLookBlock(data, dataSize, offset, size, core);
+  return importFor(parts.owner).applyLookBlock(data, dataSize, offset, size, core);
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-class MetaDataExtractor;
+#include "extractor/ExtractorParts.h"
 
 namespace CameraImageCore {
 class Kova2ImageCore;
@@ -14,11 +14,11 @@ struct KovaFileHeaderV3;
 }
 
 // The look a camera recorded with a camera MXF clip's frames, handed to a
-// colour core through its recorded-look import; reports, progress and the
-// range settings are the extractor's.
+// colour core through its recorded-look import; reports go to the owner,
+// the frames are walked over the owner's range with the signals' progress.
 class RecordedLook {
  public:
-  explicit RecordedLook(MetaDataExtractor& extractor) : extractor(extractor) {}
+  explicit RecordedLook(const ExtractorParts& parts) : parts(parts) {}
 
   // The look of a clip path: every frame header of the range is read first
   // (progress per frame, then framesRead), then frame 0's look block goes to
@@ -35,5 +35,5 @@ class RecordedLook {
                       CameraImageCore::Kova2ImageCore& core);
 
  private:
-  MetaDataExtractor& extractor;
+  ExtractorParts parts;
 };

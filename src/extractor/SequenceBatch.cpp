@@ -6,17 +6,22 @@
 #include <sstream>
 
 #include "base/ErrorValue.h"
+#include "extractor/ChecksumCounters.h"
+#include "extractor/ClipScan.h"
 #include "extractor/CsvReport.h"
 #include "extractor/CygdrivePath.h"
+#include "extractor/ExtractorSettings.h"
+#include "extractor/ExtractorSignals.h"
 #include "extractor/HeaderGroups.h"
 #include "extractor/LookCollector.h"
-#include "extractor/MetaDataExtractor.h"
 #include "extractor/OpenExrUtil.h"
 #include "extractor/SequenceOutputWriter.h"
 #include "extractor/XmpSidecars.h"
 #include "fileio/SequenceFileName.h"
 #include "metadata/KovaRawHeader.h"
 #include "metadata/MetaDataGroup.h"
+#include "metadata/MetaDataInterface.h"
+#include "metadata/OutputSetCatalogue.h"
 #include "metadata/RawHeaderReaders.h"
 
 namespace {
@@ -32,17 +37,17 @@ using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 // read, and restores them after it.
 class SettingsRestorer {
  public:
-  explicit SettingsRestorer(MetaDataExtractor& extractor)
-      : extractor(extractor), lookWas(extractor.getLookOutput()), crcWas(extractor.getCrcCheck()) {}
+  explicit SettingsRestorer(ExtractorSettings& settings)
+      : settings(settings), lookWas(settings.lookOutput), crcWas(settings.crcCheck) {}
   ~SettingsRestorer() {
-    extractor.setLookOutput(lookWas);
-    extractor.setCrcCheck(crcWas);
+    settings.lookOutput = lookWas;
+    settings.crcCheck = crcWas;
   }
   SettingsRestorer(const SettingsRestorer&) = delete;
   SettingsRestorer& operator=(const SettingsRestorer&) = delete;
 
  private:
-  MetaDataExtractor& extractor;
+  ExtractorSettings& settings;
   bool lookWas;
   bool crcWas;
 };
@@ -66,7 +71,7 @@ struct SequenceBatch::SequenceRun {
 std::string SequenceBatch::sequenceOutputBase(const ImageBrowserOutput& sequence, int& nameCounter) const {
   std::string base = sequence.getPrefix();
   if (base.empty()) base = "KovaExtractorOutput_" + std::to_string(nameCounter++);
-  if (!extractor.getOutputFolder().empty()) base = normalizeCygdrivePath(extractor.getOutputFolder() + "/" + base);
+  if (!parts.settings.outputFolder.empty()) base = normalizeCygdrivePath(parts.settings.outputFolder + "/" + base);
   if (!base.empty() && base.back() == '.') base.pop_back();
   return base;
 }
@@ -91,7 +96,7 @@ std::string SequenceBatch::sequenceFramePath(const ImageBrowserOutput& sequence,
 std::FILE* SequenceBatch::openSequenceFrame(const std::string& path) {
   std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (file == nullptr)
-    extractor.reportMessage(
+    parts.owner.reportMessage(
         4, "\nCannot open file " + path + " (SequenceParser-derived).\nEventually, a sequence naming problem? \n\n");
   return file;
 }
@@ -100,27 +105,26 @@ void SequenceBatch::readSequenceFrameHeader(const std::string& extension, int in
                                             std::FILE* file) {
   if (extension != ".dpx") {
     const ErrorValue result = readMetadataFromFile(holder, file);
-    if (result.isError) extractor.reportMessage(4, result.message + "\n");
+    if (result.isError) parts.owner.reportMessage(4, result.message + "\n");
     return;
   }
   bool found = false;
   RawConverterMetaData block{};
   std::string text;
   const ErrorValue result = readMetadataFromDpxFile(holder, found, block, text, file);
-  if (result.isError) extractor.reportMessage(4, result.message + "\n");
+  if (result.isError) parts.owner.reportMessage(4, result.message + "\n");
   if (found)
-    extractor.sequenceOutputs().addRenderSettings(index, block, text);
+    parts.sequenceOutputs.addRenderSettings(index, block, text);
   else
-    extractor.reportMessage(3, "Metadata not found in DPX\n");
+    parts.owner.reportMessage(3, "Metadata not found in DPX\n");
 }
 
 void SequenceBatch::writeSequenceRow(int index, std::vector<MetaDataGroup>& groups, SequenceRun& run) {
   for (const char* set : {"Primary", "Custom"}) {
-    extractor.loadEntryFilter(extractor.getCatalogueGroups(set));
-    extractor.filterGroups(groups);
+    parts.outputSets.fillGroups(groups, set, parts.settings.lensSectionFirst, parts.settings.lensSectionLast);
   }
-  MetaDataExtractor::pickMasterTimecode(groups);
-  CsvReport(extractor).writeFrameValueRow(static_cast<uint32_t>(index), groups, run.rows, run.columns, run.keys);
+  OutputSetCatalogue::pickMasterTimecode(groups);
+  CsvReport(parts).writeFrameValueRow(static_cast<uint32_t>(index), groups, run.rows, run.columns, run.keys);
 }
 
 SequenceBatch::SequenceRun SequenceBatch::startSequence(const ImageBrowserOutput& sequence, int& nameCounter) {
@@ -129,10 +133,10 @@ SequenceBatch::SequenceRun SequenceBatch::startSequence(const ImageBrowserOutput
   run.csvName = run.base + ".csv";
   run.name = sequence.getNameWithRange("#");
   run.frameCount = getSequenceLength(run.name);
-  extractor.reportMessage(1, "Extracting: " + run.csvName + " (" + std::to_string(run.frameCount) + " frames)\n");
-  extractor.resetClipState();
-  extractor.clipFrameCount(run.frameCount);
-  extractor.prepareRange(run.start, run.stop, run.frameCount);
+  parts.owner.reportMessage(1, "Extracting: " + run.csvName + " (" + std::to_string(run.frameCount) + " frames)\n");
+  parts.settings.resetClipState();
+  parts.signals.clipFrameCount(run.frameCount);
+  parts.owner.prepareRange(run.start, run.stop, run.frameCount);
   return run;
 }
 
@@ -140,7 +144,7 @@ void SequenceBatch::readSequenceFrames(const ImageBrowserOutput& sequence, Seque
                                        const FrameReader& readFrame) {
   for (int index = static_cast<int>(run.start); index < run.stop; ++index) {
     boost::this_thread::interruption_point();
-    extractor.progress(index);
+    parts.signals.progress(index);
     const std::string path = sequenceFramePath(sequence, run.name, run.frameCount, index);
     const OpenFile file(openSequenceFrame(path));
     if (!file) continue;
@@ -151,63 +155,63 @@ void SequenceBatch::readSequenceFrames(const ImageBrowserOutput& sequence, Seque
 }
 
 void SequenceBatch::finishSequence(SequenceRun& run) {
-  extractor.framesRead();
-  CsvReport(extractor).writeCsvReport(run.csvName, run.columns, run.keys, run.rows);
+  parts.signals.framesRead();
+  CsvReport(parts).writeCsvReport(run.csvName, run.columns, run.keys, run.rows);
 }
 
 void SequenceBatch::processRawSequence(const std::string& extension, const ImageBrowserOutput& sequence,
                                        int& nameCounter) {
   SequenceRun run = startSequence(sequence, nameCounter);
-  extractor.lookCollector().clearCollectedLooks();
-  extractor.sequenceOutputs().clearRenderSettings();
-  extractor.resetCrcCounters();
+  parts.looks.clearCollectedLooks();
+  parts.sequenceOutputs.clearRenderSettings();
+  parts.checksums.resetCrcCounters();
   const std::unique_ptr<SettingsRestorer> sidecar =
-      extension == ".kovmd" ? std::make_unique<SettingsRestorer>(extractor) : nullptr;
+      extension == ".kovmd" ? std::make_unique<SettingsRestorer>(parts.settings) : nullptr;
   if (sidecar) {
-    extractor.setLookOutput(false);
-    extractor.setCrcCheck(false);
+    parts.settings.lookOutput = false;
+    parts.settings.crcCheck = false;
   }
   std::vector<LookFileRecord> looks;
   std::map<int, LookNameRecord> lookNames;
-  const uint64_t digits = static_cast<uint64_t>(MetaDataExtractor::countDigits(static_cast<uint64_t>(run.stop)));
+  const uint64_t digits = static_cast<uint64_t>(XmpSidecars::countDigits(static_cast<uint64_t>(run.stop)));
   readSequenceFrames(sequence, run,
                      [&](int index, const std::string& path, std::FILE* file, std::vector<MetaDataGroup>& groups) {
                        KovaRawHeader holder;
                        readSequenceFrameHeader(extension, index, holder, file);
-                       HeaderGroups(extractor).frameHeaderToGroups(holder, groups, file);
-                       if (extractor.getLookOutput()) {
-                         extractor.lookCollector().collectLookXml(index, holder, looks);
-                         extractor.lookCollector().collectLookName(index, holder, lookNames, path);
+                       HeaderGroups(parts.owner).frameHeaderToGroups(holder, groups, file);
+                       if (parts.settings.lookOutput) {
+                         parts.looks.collectLookXml(index, holder, looks);
+                         parts.looks.collectLookName(index, holder, lookNames, path);
                        }
-                       if (extractor.getXmpOutput())
-                         extractor.xmpSidecars().writeXmpSidecar(
-                             holder.fileHeaderConst(), index, static_cast<int>(run.start), run.stop, run.base, digits);
+                       if (parts.settings.xmpOutput)
+                         parts.xmp.writeXmpSidecar(holder.fileHeaderConst(), index, static_cast<int>(run.start),
+                                                   run.stop, run.base, digits);
                      });
-  if (extractor.getCrcCheck()) extractor.reportCrcCheck(static_cast<uint64_t>(run.frameCount));
+  if (parts.settings.crcCheck) parts.checksums.reportCrcCheck(static_cast<uint64_t>(run.frameCount));
   finishSequence(run);
-  extractor.sequenceOutputs().writeLookXmlFiles(run.base, looks);
-  extractor.sequenceOutputs().exportSequenceLooks(run.base, lookNames);
-  if (extension == ".dpx") extractor.sequenceOutputs().writeRenderSettingsFile(run.base);
+  parts.sequenceOutputs.writeLookXmlFiles(run.base, looks);
+  parts.sequenceOutputs.exportSequenceLooks(run.base, lookNames);
+  if (extension == ".dpx") parts.sequenceOutputs.writeRenderSettingsFile(run.base);
 }
 
 void SequenceBatch::processSequences() {
   for (const char* extension : kRawExtensions) {
-    const auto found = extractor.getSequenceLists().find(extension);
-    if (found == extractor.getSequenceLists().end()) continue;
+    const auto found = parts.scan.getSequenceLists().find(extension);
+    if (found == parts.scan.getSequenceLists().end()) continue;
     int nameCounter = 0;
     for (const ImageBrowserOutput& sequence : found->second) processRawSequence(extension, sequence, nameCounter);
   }
 }
 
 void SequenceBatch::processExrSequences() {
-  const auto found = extractor.getExrSequenceLists().find(".exr");
-  if (found == extractor.getExrSequenceLists().end()) return;
+  const auto found = parts.scan.getExrSequenceLists().find(".exr");
+  if (found == parts.scan.getExrSequenceLists().end()) return;
   int nameCounter = 0;
   for (const ImageBrowserOutput& sequence : found->second) {
     SequenceRun run = startSequence(sequence, nameCounter);
     readSequenceFrames(sequence, run,
                        [&](int, const std::string& path, std::FILE*, std::vector<MetaDataGroup>& groups) {
-                         OpenExrUtil(path, &extractor).extractMetaData(groups);
+                         OpenExrUtil(path, &parts.owner, parts.settings.framelineOutput).extractMetaData(groups);
                        });
     finishSequence(run);
   }

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "extractor/ExtractorParts.h"
+
 class ImageBrowserOutput;
 class KovaRawHeader;
-class MetaDataExtractor;
 class MetaDataGroup;
 
-// The batch run over the frame sequences the extractor's last scan found.
+// The batch run over the frame sequences the last scan found.
 class SequenceBatch {
  public:
-  explicit SequenceBatch(MetaDataExtractor& extractor) : extractor(extractor) {}
+  explicit SequenceBatch(const ExtractorParts& parts) : parts(parts) {}
 
   // Raw, sidecar and DPX sequences (".kov", ".kovmd", ".kox", ".dpx" in this
   // order). Each gives "<base>.csv", one row per frame of the range, and its
@@ -45,5 +46,5 @@ class SequenceBatch {
   void writeSequenceRow(int index, std::vector<MetaDataGroup>& groups, SequenceRun& run);
   void processRawSequence(const std::string& extension, const ImageBrowserOutput& sequence, int& nameCounter);
 
-  MetaDataExtractor& extractor;
+  ExtractorParts parts;
 };

@@ -10,10 +10,10 @@
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/CdlParameters.h"
 #include "extractor/LookExports.h"
-#include "extractor/MetaDataExtractor.h"
 #include "extractor/OutputFiles.h"
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/KovaRawHeader.h"
+#include "metadata/MetaDataInterface.h"
 #include "metadata/RawHeaderReaders.h"
 
 namespace {
@@ -85,7 +85,7 @@ void SequenceOutputWriter::writeLookXmlFiles(const std::string& base, const std:
         "<!-- Look file created by KOVAMetaExtract -->\n<!-- Original Look file name : " + look.lookName +
         " -->\n<!-- Appears at frame index  : " + std::to_string(look.frameIndex) + " (check csv file) -->\n\n" +
         look.lookXml + "\n";
-    extractor.outputFiles().writeTextOutput(base + "_" + safeFileNameComponent(look.lookName) + ".xml", text, "xml");
+    outputs.writeTextOutput(base + "_" + safeFileNameComponent(look.lookName) + ".xml", text, "xml");
   }
 }
 
@@ -98,31 +98,31 @@ bool SequenceOutputWriter::loadFrameLookBlock(std::FILE* file, const KovaRawMeta
   const uint32_t offset = header.u32(KovaRawMeta::HeaderField::kLookLutOffset);
   const uint32_t size = header.u32(KovaRawMeta::HeaderField::kLookLutSize);
   if (size < LookBlock::kMinimumSize || !readFileRange(file, offset, size, block)) {
-    extractor.reportMessage(4, "KLF2 - Look block outside the frame file\n");
+    reporter.reportMessage(4, "KLF2 - Look block outside the frame file\n");
     return false;
   }
-  extractor.reportMessage(2, "KLF2 - Extracted KOVARAW LookLut block\n");
-  extractor.reportMessage(2, "KLF2 - ColorSpace: " + textAt(block, LookBlock::kColorSpace) + "\n");
-  extractor.reportMessage(2, "KLF2 - Custom 3D LutFileName: " + textAt(block, LookBlock::kLutFileName) + "\n");
+  reporter.reportMessage(2, "KLF2 - Extracted KOVARAW LookLut block\n");
+  reporter.reportMessage(2, "KLF2 - ColorSpace: " + textAt(block, LookBlock::kColorSpace) + "\n");
+  reporter.reportMessage(2, "KLF2 - Custom 3D LutFileName: " + textAt(block, LookBlock::kLutFileName) + "\n");
   const uint32_t designOffset = u32At(block, LookBlock::kDesignOffset);
   const uint32_t designSize = u32At(block, LookBlock::kDesignSize);
   if (designOffset != kOutputNotSet && designSize != kOutputNotSet) {
-    extractor.reportMessage(2, "KLF2 - Lut Design Data is set\n");
+    reporter.reportMessage(2, "KLF2 - Lut Design Data is set\n");
     std::vector<uint8_t> design;
     if (designSize >= kDesignVersion + 2 && readFileRange(file, designOffset, designSize, design))
-      extractor.reportMessage(2, "KLF2 - Reading Lut Design Data, Version " +
-                                     std::to_string(design[kDesignVersion] | design[kDesignVersion + 1] << 8) + "\n");
+      reporter.reportMessage(2, "KLF2 - Reading Lut Design Data, Version " +
+                                    std::to_string(design[kDesignVersion] | design[kDesignVersion + 1] << 8) + "\n");
     else
-      extractor.reportMessage(4, "KLF2 - Lut design data outside the frame file\n");
+      reporter.reportMessage(4, "KLF2 - Lut design data outside the frame file\n");
     if (u32At(block, LookBlock::kLutDataOffset) != kOutputNotSet &&
         u32At(block, LookBlock::kLutDataSize) != kOutputNotSet)
-      extractor.reportMessage(2, "KLF2 - Lut Data is set\n");
+      reporter.reportMessage(2, "KLF2 - Lut Data is set\n");
   }
   const int code = core.setMetaDataAtom(kLookLutAtomKey, block.data(), static_cast<unsigned>(block.size()));
   if (code != 0)
-    extractor.reportMessage(
+    reporter.reportMessage(
         4, std::string("KLF2 - Setting cic KEY ") + kLookLutAtomKey + " " + std::to_string(code) + ".\n");
-  if (core.hasUser3DLut()) extractor.reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
+  if (core.hasUser3DLut()) reporter.reportMessage(2, "KLF2 - CIC has User 3D Lut\n");
   return true;
 }
 
@@ -130,13 +130,13 @@ void SequenceOutputWriter::exportSequenceLooks(const std::string& base, const st
   if (names.empty()) return;
   CameraImageCore::NoCamImageCore core(1, 3);
   for (const auto& [frameIndex, record] : names) {
-    extractor.reportMessage(2, "\nKLF2 - Look in frame " + record.framePath + "\n");
+    reporter.reportMessage(2, "\nKLF2 - Look in frame " + record.framePath + "\n");
     const OpenOutputFile file(std::fopen(record.framePath.c_str(), "rb"));
     if (!file) continue;
     KovaRawHeader holder;
     if (containsText(record.framePath, ".kov") || containsText(record.framePath, ".kox")) {
       const ErrorValue result = readMetadataFromFile(holder, file.get());
-      if (result.isError) extractor.reportMessage(4, result.message + "\n");
+      if (result.isError) reporter.reportMessage(4, result.message + "\n");
     } else if (containsText(record.framePath, ".dpx")) {
       bool found = false;
       RawConverterMetaData block{};
@@ -147,7 +147,7 @@ void SequenceOutputWriter::exportSequenceLooks(const std::string& base, const st
     for (const auto& [id, offset] : CdlParameters::kHeaderOffsets)
       core.setParameter(id, static_cast<double>(header.f32(offset)));
     if (record.hasLookFile) loadFrameLookBlock(file.get(), header, core);
-    LookExports(extractor).exportAll(base, record.lookName, &core);
+    LookExports(reporter, settings, outputs).exportAll(base, record.lookName, &core);
   }
 }
 
@@ -166,5 +166,5 @@ void SequenceOutputWriter::writeRenderSettingsFile(const std::string& base) {
     text += "Id      :" + fieldText(record.block.creator) + "\n";
     text += "------------------\n" + record.text + "\n\n";
   }
-  extractor.outputFiles().writeTextOutput(base + "_RenderSettings.txt", text, "txt");
+  outputs.writeTextOutput(base + "_RenderSettings.txt", text, "txt");
 }

@@ -9,7 +9,9 @@
 #include "extractor/LookRecords.h"
 #include "extractor/RenderSettingsRecord.h"
 
-class MetaDataExtractor;
+class MetaDataInterface;
+class OutputFiles;
+struct ExtractorSettings;
 
 namespace CameraImageCore {
 class Kova2ImageCore;
@@ -26,7 +28,9 @@ struct KovaFileHeaderV3;
 // blocks and design data are read only where they lie inside the frame file.
 class SequenceOutputWriter {
  public:
-  explicit SequenceOutputWriter(MetaDataExtractor& extractor) : extractor(extractor) {}
+  // The look exports take the settings' LUT settings.
+  SequenceOutputWriter(MetaDataInterface& reporter, const ExtractorSettings& settings, OutputFiles& outputs)
+      : reporter(reporter), settings(settings), outputs(outputs) {}
   SequenceOutputWriter(const SequenceOutputWriter&) = delete;
   SequenceOutputWriter& operator=(const SequenceOutputWriter&) = delete;
 
@@ -46,6 +50,8 @@ class SequenceOutputWriter {
                           CameraImageCore::Kova2ImageCore& core);
   static bool readFileRange(std::FILE* file, uint64_t offset, uint64_t size, std::vector<uint8_t>& bytes);
 
-  MetaDataExtractor& extractor;
+  MetaDataInterface& reporter;
+  const ExtractorSettings& settings;
+  OutputFiles& outputs;
   std::vector<RenderSettingsRecord> rendererSettings;
 };

@@ -5,9 +5,10 @@
 #include <memory>
 #include <sstream>
 
-#include "extractor/MetaDataExtractor.h"
+#include "extractor/ExtractorSettings.h"
 #include "extractor/OutputFiles.h"
 #include "metadata/KovaFileHeaderV3.h"
+#include "metadata/MetaDataInterface.h"
 #include "metadata/xmp/KmcRawHeaderDecoder.h"
 #include "metadata/xmp/KovaMetadataContainer.h"
 #include "metadata/xmp/XmpPacket.h"
@@ -34,7 +35,8 @@ int colorSpaceSelector(uint32_t recorded) {
 
 }  // namespace
 
-XmpSidecars::XmpSidecars(MetaDataExtractor& extractor) : extractor(extractor) {}
+XmpSidecars::XmpSidecars(MetaDataInterface& reporter, const ExtractorSettings& settings, OutputFiles& outputs)
+    : reporter(reporter), settings(settings), outputs(outputs) {}
 
 XmpSidecars::~XmpSidecars() = default;
 
@@ -46,28 +48,30 @@ std::string XmpSidecars::xmpSidecarName(const std::string& base, int frameIndex,
   return name.str();
 }
 
+int XmpSidecars::countDigits(uint64_t n) { return n <= 9 ? 1 : 1 + countDigits(n / 10); }
+
 void XmpSidecars::writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& header, int frameIndex, int first, int end,
                                   const std::string& base, uint64_t digits) {
-  const bool wanted = extractor.getXmpPerClip() ? frameIndex == first : frameIndex < end - extractor.getLagOverplus();
+  const bool wanted = settings.xmpPerClip ? frameIndex == first : frameIndex < end - settings.lagOverplus;
   if (!wanted) return;
   const std::string path = xmpSidecarName(base, frameIndex, digits);
   Kmc::KovaMetadataContainer container;
   const int selector = colorSpaceSelector(header.u32(kColorSpaceField));
   if (selector < 0) {
-    extractor.reportMessage(4, "XMP:: Error: can't determine colorspace of recorded QuickTime file");
+    reporter.reportMessage(4, "XMP:: Error: can't determine colorspace of recorded QuickTime file");
     return;
   }
   const Kmc::ErrorValue decoded = Kmc::decodeRawHeader(container, header, selector);
   if (decoded.isError) {
-    extractor.reportMessage(4, "XMP: Error. Can\u2019t initialize container from :" + decoded.message);
+    reporter.reportMessage(4, "XMP: Error. Can\u2019t initialize container from :" + decoded.message);
     return;
   }
   try {
-    // The toolkit stays up for the extractor's later sidecars: starting it
-    // costs more than mapping a packet.
+    // The toolkit stays up for the later sidecars: starting it costs more
+    // than mapping a packet.
     if (!xmpToolkit) xmpToolkit = std::make_unique<Kmc::XmpToolkitScope>();
     if (xmpToolkit->result().isError) {
-      extractor.reportMessage(4, "XMP Error: " + xmpToolkit->result().message + "\n");
+      reporter.reportMessage(4, "XMP Error: " + xmpToolkit->result().message + "\n");
       xmpToolkit.reset();
       return;
     }
@@ -75,12 +79,12 @@ void XmpSidecars::writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& header, i
     const Kmc::ErrorValue mapped = Kmc::writeXmpPacket(&raw, container, kMapperVersion, kBitsPerSample);
     const std::unique_ptr<char, decltype(&std::free)> packet(raw, &std::free);
     if (mapped.isError) {
-      extractor.reportMessage(4, "XMP: Error mapping metadata to XMP: " + mapped.message);
+      reporter.reportMessage(4, "XMP: Error mapping metadata to XMP: " + mapped.message);
       return;
     }
-    if (!extractor.outputFiles().writeTextFile(path, std::string(packet.get()) + '\n'))
-      extractor.reportMessage(4, "XMP Error: cannot write " + path + "\n");
+    if (!outputs.writeTextFile(path, std::string(packet.get()) + '\n'))
+      reporter.reportMessage(4, "XMP Error: cannot write " + path + "\n");
   } catch (const std::exception& error) {
-    extractor.reportMessage(4, std::string("XMP Error: ") + error.what());
+    reporter.reportMessage(4, std::string("XMP Error: ") + error.what());
   }
 }

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
-class MetaDataExtractor;
+class MetaDataInterface;
+class OutputFiles;
+struct ExtractorSettings;
 
 namespace KovaRawMeta {
 struct KovaFileHeaderV3;
@@ -14,11 +16,12 @@ namespace Kmc {
 class XmpToolkitScope;
 }
 
-// The XMP sidecars of a clip's camera headers. The XMP toolkit is started by
-// the first sidecar and kept up for the later ones.
+// The XMP sidecars of a clip's camera headers, written by the settings (per
+// clip or per frame) into the outputs. The XMP toolkit is started by the
+// first sidecar and kept up for the later ones.
 class XmpSidecars {
  public:
-  explicit XmpSidecars(MetaDataExtractor& extractor);
+  XmpSidecars(MetaDataInterface& reporter, const ExtractorSettings& settings, OutputFiles& outputs);
   ~XmpSidecars();
   XmpSidecars(const XmpSidecars&) = delete;
   XmpSidecars& operator=(const XmpSidecars&) = delete;
@@ -31,8 +34,12 @@ class XmpSidecars {
   void writeXmpSidecar(const KovaRawMeta::KovaFileHeaderV3& header, int frameIndex, int first, int end,
                        const std::string& base, uint64_t digits);
   static std::string xmpSidecarName(const std::string& base, int frameIndex, uint64_t digits);
+  // The decimal digits of n, which pad the frame numbers of sidecar names.
+  static int countDigits(uint64_t n);
 
  private:
-  MetaDataExtractor& extractor;
+  MetaDataInterface& reporter;
+  const ExtractorSettings& settings;
+  OutputFiles& outputs;
   std::unique_ptr<Kmc::XmpToolkitScope> xmpToolkit;
 };

@@ -53,7 +53,8 @@ std::vector<double> bakedByTheBatch(LMR::LookModel& model, int n, bool includeCd
   settings.includeCdl = includeCdl;
   MetaDataExtractor extractor;
   extractor.setLutSettings(settings);
-  LookExports(extractor).exportLut3d(folder.file("A001"), "Look", model.getCameraImageCore());
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles())
+      .exportLut3d(folder.file("A001"), "Look", model.getCameraImageCore());
   const std::set<std::string> written = folder.entries();
   if (written.size() != 1) {
     ADD_FAILURE() << written.size() << " files written";

@@ -66,7 +66,7 @@ TEST_F(BatchRun, RawSequenceGivesOneRowPerReadableFrame) {
   std::remove(folder.file("in/shot_102.kov").c_str());
   std::vector<long> progressed;
   extractor.progress.connect([&](long const& index) { progressed.push_back(index); });
-  SequenceBatch(extractor).processSequences();
+  SequenceBatch(extractor.parts()).processSequences();
   EXPECT_EQ(indices(out + "/shot_.csv"), (std::vector<std::string>{"0", "1", "3", "4"}));
   // The frames read; the report writer then counts its rows on.
   ASSERT_GE(progressed.size(), 5u);
@@ -85,7 +85,7 @@ TEST_F(BatchRun, RangeSelectsTheFramesRead) {
   scan(folder.file("in"));
   extractor.setRangeStart(2);
   extractor.setRangeEnd(3);
-  SequenceBatch(extractor).processSequences();
+  SequenceBatch(extractor.parts()).processSequences();
   EXPECT_EQ(indices(out + "/take.csv"), (std::vector<std::string>{"2", "3"}));
 }
 
@@ -94,7 +94,7 @@ TEST_F(BatchRun, RangeSelectsTheFramesRead) {
 TEST_F(BatchRun, SingleFrameInAFolderNamedWithARange) {
   rawFrame(folder.file("2020-0-0 day/shot.kov"));
   scan(folder.file("2020-0-0 day"));
-  SequenceBatch(extractor).processSequences();
+  SequenceBatch(extractor.parts()).processSequences();
   EXPECT_TRUE(messages.at(4).empty()) << messages.at(4).front();
   EXPECT_EQ(indices(out + "/shot.csv"), (std::vector<std::string>{"0"}));
 }
@@ -108,7 +108,7 @@ TEST_F(BatchRun, SidecarSequenceLeavesLookOutputOnForTheNext) {
   }
   scan(folder.file("in"));
   extractor.setLookOutput(true);
-  SequenceBatch(extractor).processSequences();
+  SequenceBatch(extractor.parts()).processSequences();
   EXPECT_TRUE(std::filesystem::exists(out + "/main__Main.asc.cdl"));
   EXPECT_FALSE(std::filesystem::exists(out + "/side__Side.asc.cdl"));
   EXPECT_TRUE(std::filesystem::exists(out + "/side_.csv"));

@@ -15,6 +15,7 @@
 #include "CsvReading.h"
 #include "ExtractorTestSupport.h"
 #include "base/ErrorValue.h"
+#include "extractor/CsvFileWriter.h"
 #include "extractor/CsvReport.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/MetaDataGroup.h"
@@ -26,7 +27,7 @@ namespace {
 void writeReport(MetaDataExtractor& extractor, const std::string& path, const std::vector<std::string>& columns,
                  const std::vector<std::string>& keys, const std::string& data) {
   std::istringstream rows(data);
-  CsvReport(extractor).writeCsvReport(path, columns, keys, rows);
+  CsvReport(extractor.parts()).writeCsvReport(path, columns, keys, rows);
 }
 
 // Report rows that, when the report first reads them, let another run write
@@ -144,7 +145,7 @@ TEST(CsvReport, PythonReadsQuotedTextsWithEverySeparator) {
     for (size_t i = 0; i < values.size(); ++i)
       clip.entries.emplace_back(columns[i + 1], values[i], "", "", MetaDataEntry::Attributes{});
     for (uint32_t frame = 0; frame < 3; ++frame)
-      CsvReport(extractor).writeFrameValueRow(frame, {clip}, data, names, keys);
+      CsvReport(extractor.parts()).writeFrameValueRow(frame, {clip}, data, names, keys);
     std::vector<std::string> header = {"Index"};
     header.insert(header.end(), names.begin(), names.end());
     std::vector<long> progress;
@@ -218,7 +219,7 @@ TEST(CsvReport, RunsAtOnceKeepEachOthersReports) {
     for (MetaDataExtractor* run : {&first, &second}) run->setLensLag(lensLag);
     RowsWithARunMeanwhile rows("1\n", [&] { writeReport(second, report, {"Index"}, {}, "2\n"); });
     std::istream data(&rows);
-    CsvReport(first).writeCsvReport(report, {"Index"}, {}, data);
+    CsvReport(first.parts()).writeCsvReport(report, {"Index"}, {}, data);
     EXPECT_EQ(folder.entries(), (std::set<std::string>{"A001.mov.csv", "A001.mov copy (1).csv"}));
     const std::set<std::string> contents{TestSupport::readFile(report),
                                          TestSupport::readFile(folder.file("A001.mov copy (1).csv"))};
@@ -240,7 +241,8 @@ TEST(CsvReport, UnwritableReportIsAnErrorNotFinished) {
   MetaDataExtractor extractor;
   ExtractorTest::Messages messages(extractor);
   std::vector<std::string> rows = {"0"};
-  CsvReport(extractor).writeCsvFile(rows, "Index", "", folder.path());
+  CsvFileWriter(extractor, extractor.getSettings(), extractor.outputFiles())
+      .writeCsvFile(rows, "Index", "", folder.path());
   EXPECT_TRUE(messages.at(2).empty());
   EXPECT_EQ(messages.at(4).size(), 1u);
 }
@@ -266,7 +268,8 @@ TEST(CsvReport, TableModeAlignsTabSeparatedColumns) {
     MetaDataExtractor extractor;
     extractor.setTableOutput(true);
     StdoutCapture capture;
-    CsvReport(extractor).writeCsvFile(c.rows, c.header, c.keyRow, "/nonexistent/never-written.csv");
+    CsvFileWriter(extractor, extractor.getSettings(), extractor.outputFiles())
+        .writeCsvFile(c.rows, c.header, c.keyRow, "/nonexistent/never-written.csv");
     EXPECT_EQ(capture.text(), c.expected) << c.header;
   }
 }

@@ -57,7 +57,7 @@ TEST(FrameRow, RowLayoutByGroupsAndOptions) {
     std::ostringstream out;
     std::vector<std::string> names;
     std::vector<std::string> keys;
-    CsvReport(extractor).writeFrameValueRow(7, groups, out, names, keys);
+    CsvReport(extractor.parts()).writeFrameValueRow(7, groups, out, names, keys);
     EXPECT_EQ(out.str(), c.expected) << c.separator << " " << c.hex;
   }
 }
@@ -66,7 +66,7 @@ TEST(FrameRow, LongIndexIsNotCut) {
   MetaDataExtractor extractor;
   std::ostringstream out;
   std::vector<std::string> names, keys;
-  CsvReport(extractor).writeFrameValueRow(4000000000u, {group("G", {entry("A", "x")})}, out, names, keys);
+  CsvReport(extractor.parts()).writeFrameValueRow(4000000000u, {group("G", {entry("A", "x")})}, out, names, keys);
   EXPECT_EQ(out.str(), "4000000000,x\n");
 }
 
@@ -79,11 +79,11 @@ TEST(FrameRow, ColumnsAndKeysComeFromTheRangeFirstFrameOnly) {
     prepareFrom(extractor, 3);
     std::vector<std::string> names, keys;
     std::ostringstream out;
-    CsvReport(extractor).writeFrameValueRow(2, groups, out, names, keys);
+    CsvReport(extractor.parts()).writeFrameValueRow(2, groups, out, names, keys);
     EXPECT_TRUE(names.empty());
     EXPECT_TRUE(keys.empty());
-    CsvReport(extractor).writeFrameValueRow(3, groups, out, names, keys);
-    CsvReport(extractor).writeFrameValueRow(4, groups, out, names, keys);
+    CsvReport(extractor.parts()).writeFrameValueRow(3, groups, out, names, keys);
+    CsvReport(extractor.parts()).writeFrameValueRow(4, groups, out, names, keys);
     EXPECT_EQ(names, (std::vector<std::string>{"Model", "Iris"}));
     const std::vector<std::string> expectedKeys =
         frameline ? std::vector<std::string>{"com.kova.camera.CameraModel", "None"} : std::vector<std::string>{};
@@ -103,7 +103,7 @@ TEST(FrameRow, FreeTextsStayInTheirColumnsForPythonCsv) {
     for (const std::string& v : values) entries.push_back(entry("V", v));
     std::ostringstream out;
     std::vector<std::string> names, keys;
-    CsvReport(extractor).writeFrameValueRow(0, {group("Clip", entries)}, out, names, keys);
+    CsvReport(extractor.parts()).writeFrameValueRow(0, {group("Clip", entries)}, out, names, keys);
     TestSupport::writeFile(folder.file("row.csv"), out.str());
     const auto rows = ExtractorTest::readCsvWithPython(folder.file("row.csv"), separator);
     ASSERT_EQ(rows.size(), 1u) << int(separator);

@@ -70,7 +70,7 @@ Outcome realign(const std::vector<std::string>& columns, const Rows& rows, char 
   extractor.progress.connect([&](long const& row) { outcome.progress.push_back(row); });
   std::stringstream report(reportText(columns, rows, separator));
   report.seekg(0, std::ios::end);  // left where a writer leaves it
-  LensLag(extractor).realignLensData(folder.file("r.csv"), report, {});
+  LensLag(extractor.parts()).realignLensData(folder.file("r.csv"), report, {});
   outcome.rows = ExtractorTest::readCsvWithPython(folder.file("r.csv"), separator);
   if (!outcome.rows.empty()) outcome.rows.erase(outcome.rows.begin());
   outcome.info = messages.at(1);
@@ -149,7 +149,7 @@ TEST(LensLag, ReportWriterHandsOverAndDropsTheOverplus) {
   std::string data = reportText(kColumns, rows, ',');
   data.erase(0, data.find('\n') + 1);
   std::istringstream stream(data);
-  CsvReport(extractor).writeCsvReport(folder.file("r.csv"), kColumns, {}, stream);
+  CsvReport(extractor.parts()).writeCsvReport(folder.file("r.csv"), kColumns, {}, stream);
   const Rows written = ExtractorTest::readCsvWithPython(folder.file("r.csv"), ',');
   Rows expected = shifted(rows, 2, 2, 4, 6);
   expected.resize(6);
@@ -162,7 +162,7 @@ TEST(LensLag, UnreadableStreamWritesNothing) {
   MetaDataExtractor extractor;
   ExtractorTest::Messages messages(extractor);
   std::istream report(nullptr);
-  LensLag(extractor).realignLensData(folder.file("r.csv"), report, {});
+  LensLag(extractor.parts()).realignLensData(folder.file("r.csv"), report, {});
   EXPECT_EQ(messages.at(4), (std::vector<std::string>{"Could not read csv stream.\n"}));
   EXPECT_TRUE(folder.entries().empty());
 }

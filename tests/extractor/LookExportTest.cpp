@@ -86,7 +86,7 @@ TEST_F(LookExport, LookFileHoldsTheCoreBytesAndParsesToItsLook) {
   std::string expected(size, '\0');
   ASSERT_EQ(core.writeLookFile(expected.data(), false), 0);
 
-  LookExports(extractor).exportLookFile(prefix, "Night.kvl", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLookFile(prefix, "Night.kvl", &core);
   const std::string path = prefix + "_Night.kvl";
   const std::string written = TestSupport::readFile(path);
   EXPECT_EQ(written, expected);
@@ -106,7 +106,8 @@ TEST_F(LookExport, LookFileHoldsTheCoreBytesAndParsesToItsLook) {
 
 TEST_F(LookExport, AscCdlIsXmlWithTheTenValues) {
   applyLook(core);
-  LookExports(extractor).exportAscCdl(prefix, "Night & <Day>.kvl", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles())
+      .exportAscCdl(prefix, "Night & <Day>.kvl", &core);
   const std::string path = prefix + "_Night & <Day>.asc.cdl";
   ASSERT_EQ(messages.at(2), std::vector<std::string>{"KLF2 - Finished ASC CDL file: " + path + "\n"});
   const std::string text = TestSupport::readFile(path);
@@ -147,7 +148,7 @@ TEST_F(LookExport, DefaultsAndNumbersAsPercentG) {
   // Printed in the C locale whatever the process's locale is.
   const char* before = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
   ASSERT_EQ(core.setParameter(3001, 0.00001), 0);
-  LookExports(extractor).exportAscCdl(prefix, "Day", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportAscCdl(prefix, "Day", &core);
   if (before != nullptr) std::setlocale(LC_NUMERIC, "C");
   const std::string text = TestSupport::readFile(prefix + "_Day.asc.cdl");
   EXPECT_NE(text.find("<Slope> 1 1 1 </Slope>"), std::string::npos) << text;
@@ -157,17 +158,17 @@ TEST_F(LookExport, DefaultsAndNumbersAsPercentG) {
 }
 
 TEST_F(LookExport, WithoutCoreNothingHappens) {
-  LookExports(extractor).exportLookFile(prefix, "Day", nullptr);
-  LookExports(extractor).exportAscCdl(prefix, "Day", nullptr);
-  LookExports(extractor).exportLut3d(prefix, "Day", nullptr);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLookFile(prefix, "Day", nullptr);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportAscCdl(prefix, "Day", nullptr);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLut3d(prefix, "Day", nullptr);
   EXPECT_TRUE(folder.entries().empty());
   EXPECT_TRUE(messages.all().empty());
 }
 
 TEST_F(LookExport, UnwritableOutputIsReportedWithoutFinished) {
   const std::string missing = folder.file("no-such-folder/A001");
-  LookExports(extractor).exportLookFile(missing, "Day", &core);
-  LookExports(extractor).exportAscCdl(missing, "Day", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLookFile(missing, "Day", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportAscCdl(missing, "Day", &core);
   EXPECT_TRUE(messages.at(2).empty());
   EXPECT_EQ(messages.at(4),
             (std::vector<std::string>{"KLF2 - Error while saving Look File: " + missing + "_Day.kvl.\n",
@@ -178,8 +179,8 @@ TEST_F(LookExport, AFullDiskIsAFailedWrite) {
   {
     // No file grows past eight bytes, as on a full disk: seen at the flush.
     TestSupport::FileSizeLimit limit(8);
-    LookExports(extractor).exportLookFile(prefix, "Day", &core);
-    LookExports(extractor).exportAscCdl(prefix, "Day", &core);
+    LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLookFile(prefix, "Day", &core);
+    LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportAscCdl(prefix, "Day", &core);
   }
   EXPECT_TRUE(messages.at(2).empty());
   EXPECT_EQ(messages.at(4).size(), 2u);

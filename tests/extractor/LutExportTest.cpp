@@ -138,7 +138,7 @@ std::vector<double> numbersAfterFirst(const std::string& text, int& first) {
 }  // namespace
 
 TEST_F(LutExport, DefaultIsAnIridasCubeOfTheLook) {
-  LookExports(extractor).exportLut3d(prefix, "Day.kvl", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLut3d(prefix, "Day.kvl", &core);
   const std::string path = prefix + "_Day_iridas_cube-33-REC-709-false.cube";
   EXPECT_EQ(messages.at(1), std::vector<std::string>{"KLF2 - LUT Export: Apply Look Target Color Space from Clip\n"});
   EXPECT_EQ(messages.at(2), (std::vector<std::string>{"KLF2 - LUT Export Format: Iridas|iridas_cube|cube|33|REC-709|false\n",
@@ -156,7 +156,7 @@ TEST_F(LutExport, CdlChoiceSamplesTheLookWithItsCdl) {
   LutExportSettings s = settings("Iridas", 17);
   s.includeCdl = true;
   extractor.setLutSettings(s);
-  LookExports(extractor).exportLut3d(prefix, "Day", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLut3d(prefix, "Day", &core);
   const std::string path = prefix + "_Day_iridas_cube-17-REC-709-true.cube";
   int size = 0;
   const std::vector<double> read = numbersAfterFirst(python(kCubeReader, {path}), size);
@@ -184,7 +184,7 @@ TEST_F(LutExport, EveryFormatMatchesOcioBakeLut) {
   for (const auto& [display, row] : lutFormatTable()) {
     SCOPED_TRACE(display);
     extractor.setLutSettings(settings(display, n));
-    LookExports(extractor).exportLut3d(prefix, "Look", &core);
+    LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLut3d(prefix, "Look", &core);
     std::string safeFormat = row.formatName;
     for (char& c : safeFormat)
       if (c == '/') c = '_';
@@ -205,7 +205,7 @@ TEST_F(LutExport, ReadBackStaysWithinTheFormatPrecision) {
   for (const auto& [display, row] : lutFormatTable()) {
     SCOPED_TRACE(display);
     extractor.setLutSettings(settings(display, n));
-    LookExports(extractor).exportLut3d(prefix, "P", &core);
+    LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLut3d(prefix, "P", &core);
     const std::string path = messages.at(2).back().substr(std::string("LUT export succeeded: wrote ").size());
     const std::string out = python(R"(
 import sys, numpy as np, PyOpenColorIO as O
@@ -245,7 +245,7 @@ TEST_F(LutExport, RefusedSettingsWriteNothing) {
     MetaDataExtractor fresh;
     ExtractorTest::Messages reports(fresh);
     fresh.setLutSettings(settings("Iridas", c.n, c.colorSpaceId));
-    LookExports(fresh).exportLut3d(prefix, "Day", &core);
+    LookExports(fresh, fresh.getSettings(), fresh.outputFiles()).exportLut3d(prefix, "Day", &core);
     EXPECT_EQ(reports.at(4), std::vector<std::string>{c.message}) << c.n;
     EXPECT_EQ(reports.at(2).size(), 1u);
   }
@@ -254,7 +254,8 @@ TEST_F(LutExport, RefusedSettingsWriteNothing) {
 }
 
 TEST_F(LutExport, FailedBakeIsReportedAndLeavesNoTemporaryFile) {
-  LookExports(extractor).exportLut3d(folder.file("missing/A001"), "Day", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles())
+      .exportLut3d(folder.file("missing/A001"), "Day", &core);
   ASSERT_EQ(messages.at(4).size(), 1u);
   EXPECT_EQ(messages.at(4)[0].rfind("LUT export failed: Could not open LUT file `", 0), 0u) << messages.at(4)[0];
   EXPECT_EQ(messages.at(2).size(), 1u);
@@ -263,7 +264,7 @@ TEST_F(LutExport, FailedBakeIsReportedAndLeavesNoTemporaryFile) {
   LutExportSettings unknown = settings("Iridas", 5);
   unknown.formatName = "no such format";
   extractor.setLutSettings(unknown);
-  LookExports(extractor).exportLut3d(prefix, "Day", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLut3d(prefix, "Day", &core);
   ASSERT_EQ(messages.at(4).size(), 2u);
   EXPECT_NE(messages.at(4)[1].find("no such format"), std::string::npos) << messages.at(4)[1];
   EXPECT_TRUE(scratch.entries().empty());
@@ -272,7 +273,7 @@ TEST_F(LutExport, FailedBakeIsReportedAndLeavesNoTemporaryFile) {
 
 TEST_F(LutExport, TemporaryFolderThatCannotTakeTheLatticeIsReported) {
   TmpDirGuard gone(folder.file("not-there"));
-  LookExports(extractor).exportLut3d(prefix, "Day", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLut3d(prefix, "Day", &core);
   ASSERT_EQ(messages.at(4).size(), 1u);
   EXPECT_EQ(messages.at(4)[0].rfind("LUT export failed: Could not open temporary canonical LUT file from template `" +
                                         folder.file("not-there/lumora-lattice-"),
@@ -289,7 +290,7 @@ TEST_F(LutExport, OtherTargetChangesOnlyThePrimaries) {
   const int n = 9;
   writeDoubles(folder.file("table.bin"), normalisedTable(n));
   extractor.setLutSettings(settings("Iridas", n, 3));
-  LookExports(extractor).exportLut3d(prefix, "Day", &core);
+  LookExports(extractor, extractor.getSettings(), extractor.outputFiles()).exportLut3d(prefix, "Day", &core);
   const std::string path = prefix + "_Day_iridas_cube-9-P3-D65-false.cube";
   ASSERT_EQ(messages.at(2).back(), "LUT export succeeded: wrote " + path);
   const std::string out = python(std::string(kCubeReader) + R"(

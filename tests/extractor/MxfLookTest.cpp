@@ -68,7 +68,7 @@ TEST_F(MxfLook, CoreTakesTheHeaderCdlAndTheBlockLut) {
   ExtractorTest::writeCameraMxf(path, R"({"frames": 10, "channels": 0, "video_parameters": false, "look_file": false, "luts": [null, null, 5, null]})");
   setHeaderCdl(path);
   ASSERT_FALSE(core.hasUser3DLut());
-  RecordedLook(extractor).readLookFromMxf(path, core);
+  RecordedLook(extractor.parts()).readLookFromMxf(path, core);
   EXPECT_EQ(events, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "framesRead"}));
   for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(parameter(kCdlIds[i]), kCdl[i]) << kCdlIds[i];
   EXPECT_TRUE(core.hasUser3DLut());
@@ -84,7 +84,7 @@ TEST_F(MxfLook, CoreTakesTheHeaderCdlAndTheBlockLut) {
 TEST_F(MxfLook, ClipWithoutLookLeavesTheCore) {
   ExtractorTest::writeCameraMxf(path, R"({"frames": 3, "channels": 0, "luts": [null, null, null, null]})");
   setHeaderCdl(path);
-  RecordedLook(extractor).readLookFromMxf(path, core);
+  RecordedLook(extractor.parts()).readLookFromMxf(path, core);
   EXPECT_EQ(events, (std::vector<std::string>{"0", "1", "2", "framesRead"}));
   EXPECT_EQ(messages.at(4), std::vector<std::string>{"KLF2 - No Look found\n"});
   EXPECT_DOUBLE_EQ(parameter(3011), 1.0);
@@ -96,12 +96,12 @@ TEST_F(MxfLook, RangeNarrowsTheFrameLoop) {
   ExtractorTest::writeCameraMxf(path, R"({"frames": 6, "channels": 0})");
   extractor.setRangeStart(2);
   extractor.setRangeEnd(3);
-  RecordedLook(extractor).readLookFromMxf(path, core);
+  RecordedLook(extractor.parts()).readLookFromMxf(path, core);
   EXPECT_EQ(events, (std::vector<std::string>{"2", "3", "framesRead"}));
 }
 
 TEST_F(MxfLook, FileThatIsNoClipThrows) {
-  EXPECT_THROW(RecordedLook(extractor).readLookFromMxf(folder.file("missing.mxf"), core), ErrorValue);
+  EXPECT_THROW(RecordedLook(extractor.parts()).readLookFromMxf(folder.file("missing.mxf"), core), ErrorValue);
 }
 
 // With video parameters the block's item gains its version prefix; the
@@ -109,7 +109,7 @@ TEST_F(MxfLook, FileThatIsNoClipThrows) {
 TEST_F(MxfLook, VideoParameterItemIsVersionedForTheCore) {
   ExtractorTest::writeCameraMxf(path, R"({"frames": 2, "channels": 0, "look_file": false, "luts": [null, null, 5, null]})");
   setHeaderCdl(path);
-  RecordedLook(extractor).readLookFromMxf(path, core);
+  RecordedLook(extractor.parts()).readLookFromMxf(path, core);
   EXPECT_TRUE(messages.at(4).empty()) << messages.at(4).front();
   for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(parameter(kCdlIds[i]), kCdl[i]) << kCdlIds[i];
   // A block with video parameters is the camera's video look, not a user LUT.
@@ -151,7 +151,7 @@ TEST_F(MxfLook, DamagedBlocksAreRefusedOrReported) {
     MetaDataExtractor fresh;
     Messages reports(fresh);
     NoCamImageCore target(1, 3);
-    RecordedLook(fresh).applyLookBlock(bytes.data(), bytes.size(), at, length, target);
+    RecordedLook(fresh.parts()).applyLookBlock(bytes.data(), bytes.size(), at, length, target);
     return reports.at(4);
   };
   const std::vector<std::string> invalid{"KLF2 - invalid look block\n"};
@@ -162,7 +162,7 @@ TEST_F(MxfLook, DamagedBlocksAreRefusedOrReported) {
   {
     MetaDataExtractor fresh;
     Messages reports(fresh);
-    RecordedLook(fresh).applyLookBlock(nullptr, 0, 0, 192, core);
+    RecordedLook(fresh.parts()).applyLookBlock(nullptr, 0, 0, 192, core);
     EXPECT_EQ(reports.at(4), invalid);
   }
   const auto withItem = [&](uint32_t itemOffset, uint32_t itemSize) {
@@ -200,7 +200,7 @@ TEST_F(MxfLook, DamagedVideoLookBlockStaysRefused) {
   std::memcpy(&lutOffset, data.data() + offset + 164, 4);
   ASSERT_LT(lutOffset, size);
   data[offset + lutOffset] ^= 0xFF;
-  RecordedLook(extractor).applyLookBlock(data.data(), data.size(), offset, size, core);
+  RecordedLook(extractor.parts()).applyLookBlock(data.data(), data.size(), offset, size, core);
   EXPECT_EQ(messages.at(4), std::vector<std::string>{"Setting CIC key com.kova.kovaraw.lut3d 10.\n"})
       << "refused for its digest";
 }
@@ -219,7 +219,7 @@ TEST_F(MxfLook, BlockWithDesignDataGivesTheLutAndTheDesignData) {
   std::memcpy(&designOffset, data.data() + offset + 180, 4);
   ASSERT_EQ(designOffset, 192u);
 
-  RecordedLook(extractor).readLookFromMxf(path, core);
+  RecordedLook(extractor.parts()).readLookFromMxf(path, core);
   EXPECT_TRUE(messages.at(4).empty()) << messages.at(4).front();
   ASSERT_TRUE(core.hasUser3DLut());
   int fullScale = 0, n = 0, planar = -1;
@@ -234,7 +234,7 @@ TEST_F(MxfLook, BlockWithDesignDataGivesTheLutAndTheDesignData) {
   MetaDataExtractor fresh;
   Messages reports(fresh);
   NoCamImageCore target(1, 3);
-  RecordedLook(fresh).applyLookBlock(damaged.data(), damaged.size(), offset, size, target);
+  RecordedLook(fresh.parts()).applyLookBlock(damaged.data(), damaged.size(), offset, size, target);
   ASSERT_EQ(reports.at(4).size(), 1u);
   EXPECT_EQ(reports.at(4)[0].rfind("Setting CIC key com.kova.kovaraw.lut3d ", 0), 0u);
   EXPECT_FALSE(target.hasUser3DLut());

@@ -71,7 +71,7 @@ struct MetadataLook : ::testing::Test {
     OpenedClip clip(path);
     EXPECT_NE(clip.get(), nullptr);
     try {
-      MxfMetadataLook(extractor).loadMxfLookIntoCore(clip.get());
+      MxfMetadataLook(extractor, extractor.getSettings()).loadMxfLookIntoCore(clip.get());
     } catch (const ErrorValue& error) {
       return error.message;
     }

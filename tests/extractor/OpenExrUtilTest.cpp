@@ -27,7 +27,7 @@ class OpenExrUtilTest : public ::testing::Test {
  protected:
   std::vector<MetaDataGroup> extract(const std::string& path) {
     std::vector<MetaDataGroup> groups;
-    EXPECT_TRUE(OpenExrUtil(path, &extractor).extractMetaData(groups));
+    EXPECT_TRUE(OpenExrUtil(path, &extractor, extractor.getFramelineOutput()).extractMetaData(groups));
     return groups;
   }
   static MetaDataEntry entry(const std::vector<MetaDataGroup>& groups, const std::string& title,
@@ -210,7 +210,8 @@ TEST_F(OpenExrUtilTest, FramelineKeysAndHexMessages) {
 TEST_F(OpenExrUtilTest, ExistingGroupsStayBehindTheTimeCode) {
   writeExr(folder.file("plain.exr"));
   std::vector<MetaDataGroup> groups = {MetaDataGroup("Earlier")};
-  ASSERT_TRUE(OpenExrUtil(folder.file("plain.exr"), &extractor).extractMetaData(groups));
+  ASSERT_TRUE(
+      OpenExrUtil(folder.file("plain.exr"), &extractor, extractor.getFramelineOutput()).extractMetaData(groups));
   ASSERT_EQ(groups.size(), 12u);
   EXPECT_EQ(groups[0].name, "Time Code");
   EXPECT_EQ(groups[1].name, "Earlier");
@@ -227,7 +228,8 @@ TEST_F(OpenExrUtilTest, BadFilesReportAndLeaveGroups) {
     MetaDataExtractor reporting;
     ExtractorTest::Messages messages(reporting);
     std::vector<MetaDataGroup> groups = {MetaDataGroup("Earlier")};
-    EXPECT_FALSE(OpenExrUtil(folder.file(name), &reporting).extractMetaData(groups)) << name;
+    EXPECT_FALSE(OpenExrUtil(folder.file(name), &reporting, reporting.getFramelineOutput()).extractMetaData(groups))
+        << name;
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].name, "Earlier");
     ASSERT_EQ(messages.all().size(), 1u) << name;
@@ -273,7 +275,8 @@ TEST_F(OpenExrUtilTest, AttributeSizesBeyondTheFileAreRefusedFirst) {
     MetaDataExtractor reporting;
     ExtractorTest::Messages messages(reporting);
     std::vector<MetaDataGroup> groups;
-    EXPECT_FALSE(OpenExrUtil(folder.file(c.name), &reporting).extractMetaData(groups)) << c.name;
+    EXPECT_FALSE(OpenExrUtil(folder.file(c.name), &reporting, reporting.getFramelineOutput()).extractMetaData(groups))
+        << c.name;
     EXPECT_TRUE(groups.empty());
     ASSERT_EQ(messages.all().size(), 1u) << c.name;
     EXPECT_NE(messages.all()[0].second.find(c.reason), std::string::npos) << messages.all()[0].second;

@@ -81,11 +81,15 @@ TEST(OutputsFullDisk, EveryWriterKeepsTheEarlierFile) {
        }},
       {"look file", "clip_Day.kvl",
        [&](const std::string& base) {
-         return extractorFailure([&](MetaDataExtractor& e) { LookExports(e).exportLookFile(base, "Day", &in.core); });
+         return extractorFailure([&](MetaDataExtractor& e) {
+           LookExports(e, e.getSettings(), e.outputFiles()).exportLookFile(base, "Day", &in.core);
+         });
        }},
       {"ASC CDL", "clip_Day.asc.cdl",
        [&](const std::string& base) {
-         return extractorFailure([&](MetaDataExtractor& e) { LookExports(e).exportAscCdl(base, "Day", &in.core); });
+         return extractorFailure([&](MetaDataExtractor& e) {
+           LookExports(e, e.getSettings(), e.outputFiles()).exportAscCdl(base, "Day", &in.core);
+         });
        }},
       {"look XML", "clip_Day.xml",
        [&](const std::string& base) {
@@ -106,7 +110,7 @@ TEST(OutputsFullDisk, EveryWriterKeepsTheEarlierFile) {
        [&](const std::string& base) {
          return extractorFailure([&](MetaDataExtractor& e) {
            std::istringstream rows(std::string(100, '1') + "\n2\n");
-           CsvReport(e).writeCsvReport(base + ".csv", {"Index"}, {}, rows);
+           CsvReport(e.parts()).writeCsvReport(base + ".csv", {"Index"}, {}, rows);
          });
        }},
       {"baked 3D LUT", "clip.cube",

@@ -147,7 +147,7 @@ TEST(QuicktimeFrameFixUp, TimecodeAndColourSpace) {
       timecode.entries = {c.generated ? entry("Generated TC", "01:00:00:00") : entry("Other", "x")};
       groups.push_back(timecode);
     }
-    QuicktimeClipBatch(extractor).fixUpQuicktimeFrame(groups);
+    QuicktimeClipBatch(extractor.parts()).fixUpQuicktimeFrame(groups);
     std::vector<std::string> seen{groups[0].getEntry("Master TC").value};
     if (c.timecode) seen.push_back(groups.back().entries[0].name + "=" + groups.back().entries[0].value);
     EXPECT_EQ(seen, c.masters) << c.name;
@@ -159,7 +159,7 @@ TEST(QuicktimeFrameFixUp, TimecodeAndColourSpace) {
   MetaDataExtractor extractor;
   extractor.setColorSpaceName("before");
   std::vector<MetaDataGroup> groups{MetaDataGroup("Image Content Information")};
-  QuicktimeClipBatch(extractor).fixUpQuicktimeFrame(groups);
+  QuicktimeClipBatch(extractor.parts()).fixUpQuicktimeFrame(groups);
   EXPECT_EQ(extractor.getColorSpaceName(), "");
 }
 

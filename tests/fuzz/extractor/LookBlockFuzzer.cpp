@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(header.bytes, 0xFF, sizeof header.bytes);
   const size_t headerBytes = size < sizeof header.bytes ? size : sizeof header.bytes;
   std::memcpy(header.bytes, data, headerBytes);
-  RecordedLook(extractor).applyRecordedLook(header, data + headerBytes, size - headerBytes, core);
+  RecordedLook(extractor.parts()).applyRecordedLook(header, data + headerBytes, size - headerBytes, core);
   return 0;
 }

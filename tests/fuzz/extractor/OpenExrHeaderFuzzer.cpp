@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
   MetaDataExtractor extractor;
   std::vector<MetaDataGroup> groups;
-  OpenExrUtil(path, &extractor).extractMetaData(groups);
+  OpenExrUtil(path, &extractor, extractor.getFramelineOutput()).extractMetaData(groups);
   return 0;
 }

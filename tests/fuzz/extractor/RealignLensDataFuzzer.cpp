@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   extractor.setFramelineOutput((data[0] & 4) != 0);
   extractor.setLensSectionBorders("Lens Focus Distance", "Lens Linear Iris");
   std::stringstream report(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  LensLag(extractor).realignLensData("/dev/null", report, {"None", "None"});
+  LensLag(extractor.parts()).realignLensData("/dev/null", report, {"None", "None"});
   return 0;
 }
