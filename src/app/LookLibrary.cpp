@@ -31,6 +31,8 @@ void LookLibrary::rescan() { mLookFileSystem->rescanSelectedFolder(); }
 
 void LookLibrary::select(const std::string& path) { mLookFileSystem->selectFile(path); }
 
+void LookLibrary::clearSelection() { mLookFileSystem->getTree()->clearSelection(); }
+
 std::string LookLibrary::getFolder() const { return mLookFileSystem->getLibraryDirectory(); }
 
 }  // namespace LMR

@@ -32,6 +32,8 @@ class LookLibrary {
   void rescan();
   // The loaded look file's row in the library.
   void select(const std::string& path);
+  // A look that came from elsewhere (a clip) is no entry's.
+  void clearSelection();
   std::string getFolder() const;
 
  private:
