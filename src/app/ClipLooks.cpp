@@ -7,16 +7,14 @@
 #include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
 #include "app/LookCommands.h"
-#include "app/LookFileSystem.h"
 #include "app/LookModel.h"
+#include "app/LookWindowServices.h"
 #include "app/MainMenu.h"
-#include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipInfo.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "colorcore/cores/cicLookParameterTable.h"
-#include "gui/Tree.h"
 
 namespace LMR {
 
@@ -37,21 +35,21 @@ static_assert(rowsFitTheClipLook(), "every row of a clip's look has its place in
 
 }  // namespace
 
-ClipLooks::ClipLooks(MainWindow& window, LookCommands& commands) : mWindow(window), mCommands(commands) {}
+ClipLooks::ClipLooks(LookWindowServices& window, LookCommands& commands) : mWindow(window), mCommands(commands) {}
 
 // The open reports come from PlaybackThread::openClip; posted like its other
 // reports, the look is taken after the clip state that came before it. The
 // window's token drops the posts once it is gone, and these with it.
-void ClipLooks::connect() {
-  PlaybackThread& playback = *mWindow.getPlaybackThread();
+void ClipLooks::connect(const Parts& parts) {
+  mParts.emplace(parts);
+  PlaybackThread& playback = parts.playback;
   playback.clipOpened.connect([this](const std::string& path, const std::shared_ptr<const Clips::ClipInfo>& info) {
     const Clips::ClipTraits traits = info->traits;
     mWindow.postWhileAlive([this, path, traits] { applyOpenedClipLook(path, traits); });
   });
   // The clip's look name lets "Reset Look" go back to the clip's look; it
   // never names the file a save writes.
-  mWindow.getLookModel()->lookNameChanged.connect(
-      [this](const std::string& name) { mWindow.getMainMenu()->setClipLookName(name); });
+  parts.model.lookNameChanged.connect([this](const std::string& name) { mParts->menu.setClipLookName(name); });
 }
 
 // A still records no look; a clip's look is in its frames' headers or in
@@ -76,7 +74,7 @@ void ClipLooks::applyMxfClipLook(const std::string& path, bool force) {
 
 void ClipLooks::applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad) {
   if (!mUseClipLook && !force) return;
-  if (!mWindow.getLookModel()->isModified()) {
+  if (!mParts->model.isModified()) {
     (this->*load)(path);
     return;
   }
@@ -89,11 +87,11 @@ void ClipLooks::applyClipLook(const std::string& path, bool force, ClipLookLoade
 // The clip's look replaces this one only once it is safe in a file; a save
 // that fails or is cancelled keeps the current look.
 void ClipLooks::saveThenApplyQuicktimeClipLook(const std::string& path) {
-  if (mWindow.getMainMenu()->saveLook()) loadQuicktimeClipLook(path);
+  if (mParts->menu.saveLook()) loadQuicktimeClipLook(path);
 }
 
 void ClipLooks::saveThenApplyMxfClipLook(const std::string& path) {
-  if (mWindow.getMainMenu()->saveLook()) loadMxfClipLook(path);
+  if (mParts->menu.saveLook()) loadMxfClipLook(path);
 }
 
 void ClipLooks::loadQuicktimeClipLook(const std::string& path) { loadClipLook(path, &LookModel::loadQuicktimeLook); }
@@ -103,14 +101,14 @@ void ClipLooks::loadMxfClipLook(const std::string& path) { loadClipLook(path, &L
 void ClipLooks::loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&)) {
   try {
     const std::shared_ptr<const Clips::ClipInfo> info = clipInfoOf(path);
-    LookModel& model = *mWindow.getLookModel();
+    LookModel& model = mParts->model;
     model.clearLookWarning();
     (model.*load)(*info);
     // The clip's look is no library entry's.
-    if (LookFileSystem* library = mWindow.getLookFileSystem()) library->getTree()->clearSelection();
+    librarySelectionDropped();
     handClipLookToPlayback();
-    mWindow.followTargetColorSpace();
-    mWindow.getPlaybackThread()->publishClipLookRows(path);
+    targetColorSpaceLoaded();
+    mParts->playback.publishClipLookRows(path);
     mCommands.takeReferenceLook();
   } catch (const ErrorValue& error) {
     mWindow.showErrorMessage(error.message);
@@ -120,7 +118,7 @@ void ClipLooks::loadClipLook(const std::string& path, void (LookModel::*load)(co
 }
 
 std::shared_ptr<const Clips::ClipInfo> ClipLooks::clipInfoOf(const std::string& path) const {
-  std::shared_ptr<const Clips::ClipInfo> info = mWindow.getPlaybackThread()->openedClipInfo(path);
+  std::shared_ptr<const Clips::ClipInfo> info = mParts->playback.openedClipInfo(path);
   return info ? info : std::make_shared<const Clips::ClipInfo>(LookModel::clipInfoOf(path));
 }
 
@@ -129,8 +127,8 @@ std::shared_ptr<const Clips::ClipInfo> ClipLooks::clipInfoOf(const std::string& 
 // slope, offset, power and saturation; the video look's gamma, black gamma,
 // knee and saturations from video to magenta.
 void ClipLooks::handClipLookToPlayback() {
-  LookModel& look = *mWindow.getLookModel();
-  PlaybackThread& playback = *mWindow.getPlaybackThread();
+  LookModel& look = mParts->model;
+  PlaybackThread& playback = mParts->playback;
   double cdl[kClipLookRecord] = {};
   double video[kClipLookRecord] = {};
   for (const CameraImageCore::LookParameterRow& row : CameraImageCore::LookParameterTable::kRows) {
@@ -147,7 +145,7 @@ void ClipLooks::handClipLookToPlayback() {
 // An MXF clip's look comes from its frames, any other clip's from its look
 // keys.
 void ClipLooks::loadCurrentClipLook() {
-  const std::string path = mWindow.getClipState()->getCurrentClipPath();
+  const std::string path = mParts->clipState.getCurrentClipPath();
   if (Clips::ClipReaderRegistry::carriesFrameHeaders(path)) {
     loadMxfClipLook(path);
   } else {
@@ -156,7 +154,7 @@ void ClipLooks::loadCurrentClipLook() {
 }
 
 void ClipLooks::saveThenLoadCurrentClipLook() {
-  if (mWindow.getMainMenu()->saveLook()) loadCurrentClipLook();
+  if (mParts->menu.saveLook()) loadCurrentClipLook();
 }
 
 // A DPX still has no look of its own: the video look starts afresh. Unsaved
@@ -165,17 +163,17 @@ void ClipLooks::saveThenLoadCurrentClipLook() {
 // locked) left this way no longer locks editing.
 void ClipLooks::applyClipLookFromLibrary(Gui::TreeItem* item) {
   if (!item) return;
-  const bool dpx = mWindow.isDpxClipOpen();
-  LookModel& model = *mWindow.getLookModel();
+  const bool dpx = Clips::ClipReaderRegistry::holdsStillFrames(mParts->clipState.getCurrentClipPath());
+  LookModel& model = mParts->model;
   if (!model.isModified()) {
-    mWindow.setDemoLookSelected(false);
+    demoLookSelected(false);
     if (dpx) {
       mCommands.discardLookChanges();
     } else {
       model.resetVideoLook(false);
       loadCurrentClipLook();
     }
-    mWindow.updateLookTitle();
+    lookTitleChanged();
     return;
   }
   DiscardChangesDialog& dialog = mCommands.newDiscardDialog(true);
@@ -186,9 +184,9 @@ void ClipLooks::applyClipLookFromLibrary(Gui::TreeItem* item) {
     dialog.dontSaveClicked.connect([this] { loadCurrentClipLook(); });
     dialog.saveClicked.connect([this] { saveThenLoadCurrentClipLook(); });
   }
-  dialog.cancelClicked.connect([this] { mWindow.cancelDiscard(); });
+  dialog.cancelClicked.connect([this] { discardCancelled(); });
   dialog.centerInWindow();
-  mWindow.updateLookTitle();
+  lookTitleChanged();
 }
 
 // Opening a DPX still while the look source is the clip: a still carries no
@@ -197,14 +195,14 @@ void ClipLooks::applyClipLookFromLibrary(Gui::TreeItem* item) {
 // examined for a look afterwards.
 void ClipLooks::applyDpxClipLook(const std::string& path) {
   if (!mUseClipLook) return;
-  if (!mWindow.getLookModel()->isModified()) {
+  if (!mParts->model.isModified()) {
     startDpxClipLook(path);
     return;
   }
   DiscardChangesDialog& dialog = mCommands.newDiscardDialog(false);
   dialog.dontSaveClicked.connect([this] { mCommands.discardLookChanges(); });
   dialog.saveClicked.connect([this] { mCommands.saveLook(); });
-  dialog.cancelClicked.connect([this] { mWindow.cancelDiscard(); });
+  dialog.cancelClicked.connect([this] { discardCancelled(); });
   dialog.centerInWindow();
 }
 
@@ -212,8 +210,8 @@ void ClipLooks::applyDpxClipLook(const std::string& path) {
 void ClipLooks::startDpxClipLook(const std::string& path) {
   try {
     mCommands.discardLookChanges();
-    mWindow.getLookModel()->checkClipLook(*clipInfoOf(path));
-    if (LookFileSystem* library = mWindow.getLookFileSystem()) library->getTree()->clearSelection();
+    mParts->model.checkClipLook(*clipInfoOf(path));
+    librarySelectionDropped();
   } catch (const ErrorValue& error) {
     mWindow.showErrorMessage(error.message);
     mCommands.discardLookChanges();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <boost/signals2/signal.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Clips {
@@ -14,9 +16,12 @@ class TreeItem;
 
 namespace LMR {
 
+class ClipState;
 class LookCommands;
 class LookModel;
-class MainWindow;
+class LookWindowServices;
+class MainMenu;
+class PlaybackThread;
 
 // The look a camera recorded in a clip becomes the current look: when the
 // clip opens (while the look source is the clip), from the clip browser's
@@ -25,13 +30,21 @@ class MainWindow;
 // thread.
 class ClipLooks {
  public:
-  ClipLooks(MainWindow& window, LookCommands& commands);
+  // What the clips' looks work on, made after them by the window's initGui.
+  struct Parts {
+    PlaybackThread& playback;
+    LookModel& model;
+    MainMenu& menu;
+    ClipState& clipState;
+  };
+
+  ClipLooks(LookWindowServices& window, LookCommands& commands);
   ClipLooks(const ClipLooks&) = delete;
   ClipLooks& operator=(const ClipLooks&) = delete;
 
   // The playback thread's open reports and the look model's look name; once
-  // both exist.
-  void connect();
+  // the parts exist.
+  void connect(const Parts& parts);
   // When the clip opens while the look source is the clip, or forced.
   void applyQuicktimeClipLook(const std::string& path, bool force);
   void applyMxfClipLook(const std::string& path, bool force);
@@ -44,6 +57,16 @@ class ClipLooks {
   void loadCurrentClipLook();
   void setUseClipLook(bool value) { mUseClipLook = value; }
   bool isUseClipLook() const { return mUseClipLook; }
+
+  // What the window answers. The title names the look and its unsaved mark.
+  boost::signals2::signal<void()> lookTitleChanged;
+  // What the loaded look's target colour space brings with it.
+  boost::signals2::signal<void()> targetColorSpaceLoaded;
+  // The clip's look is no library entry's.
+  boost::signals2::signal<void()> librarySelectionDropped;
+  // Back from the library to the clip's look: no demo look is selected.
+  boost::signals2::signal<void(bool)> demoLookSelected;
+  boost::signals2::signal<void()> discardCancelled;
 
  private:
   using ClipLookLoader = void (ClipLooks::*)(const std::string&);
@@ -65,8 +88,9 @@ class ClipLooks {
   void handClipLookToPlayback();
   void saveThenLoadCurrentClipLook();
 
-  MainWindow& mWindow;
+  LookWindowServices& mWindow;
   LookCommands& mCommands;
+  std::optional<Parts> mParts;
   bool mUseClipLook = true;
 };
 

@@ -2,16 +2,14 @@
 
 #include <string>
 
-#include "app/ClipLooks.h"
 #include "app/ClipState.h"
 #include "app/DiscardChangesDialog.h"
-#include "app/ExportLutDialog.h"
 #include "app/HdrLookFiles.h"
 #include "app/LookHistory.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
+#include "app/LookWindowServices.h"
 #include "app/MainMenu.h"
-#include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
@@ -22,7 +20,6 @@
 #include "base/LogFrontEnds.h"
 #include "base/PathFunctions.h"
 #include "clips/reader/ClipReaderRegistry.h"
-#include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Settings.h"
 #include "platform/ExecutablePath.h"
@@ -42,43 +39,41 @@ const char* const kDpxSaveWarning =
 
 }  // namespace
 
-LookCommands::LookCommands(MainWindow& window) : mWindow(window) {}
+LookCommands::LookCommands(LookWindowServices& window, Gui::Settings& settings, WindowDialogs& dialogs)
+    : mWindow(window), mSettings(settings), mDialogs(dialogs) {}
 
 LookCommands::~LookCommands() = default;
 
-std::string LookCommands::profilePath() const {
-  return mWindow.getApplication()->getSettings()->getString("ColorManagement.File", "");
-}
+void LookCommands::connect(const Parts& parts) { mParts.emplace(parts); }
 
-void LookCommands::setLookModelInList() { mWindow.getLookHistory()->append(); }
+std::string LookCommands::profilePath() const { return mSettings.getString("ColorManagement.File", ""); }
+
+void LookCommands::setLookModelInList() { mParts->history.append(); }
 void LookCommands::undoSlot() {
   showLookBeforeStep();
-  mWindow.getLookHistory()->stepBackwards();
+  mParts->history.stepBackwards();
 }
 
 void LookCommands::redoSlot() {
   showLookBeforeStep();
-  mWindow.getLookHistory()->stepForwards();
+  mParts->history.stepForwards();
 }
 
 void LookCommands::toggleSlot() {
   showLookBeforeStep();
-  mWindow.getLookHistory()->toggle();
+  mParts->history.toggle();
 }
 
 // A step of the history brings another look, as opening one does: the
 // picture without the look (or the NACRE picture) gives way to the look, so
 // the screen never shows a mix and LOOK never brings back the look before
 // the step.
-void LookCommands::showLookBeforeStep() {
-  if (ViewerToolbar* toolbar = mWindow.getViewerToolbar()) toolbar->showLookAgain();
-}
+void LookCommands::showLookBeforeStep() { mParts->toolbar.showLookAgain(); }
 
 void LookCommands::resetAllSlot() {
-  Gui::Settings* settings = mWindow.getApplication()->getSettings();
-  const std::string target = settings->getString("ColorSpace.TargetColorSpace", "Rec. 709");
-  mWindow.getLookModel()->clearLookWarning();
-  if (mWindow.getLookModel()->isModified()) {
+  const std::string target = mSettings.getString("ColorSpace.TargetColorSpace", "Rec. 709");
+  mParts->model.clearLookWarning();
+  if (mParts->model.isModified()) {
     askBeforeNewLook(target);
   } else {
     startNewLook(target);
@@ -91,62 +86,62 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
   mWindow.askQuestion("The current look contains unsaved changes.\n Do you want to continue?")
       .mFirstClicked.connect([this, target] {
         mWindow.postWhileAlive([this, target] {
-          LookModel& model = *mWindow.getLookModel();
+          LookModel& model = mParts->model;
           model.resetVideoLook(true);
-          mWindow.getMainMenu()->clearLookFileName();
-          mWindow.updateLookTitle();
+          mParts->menu.clearLookFileName();
+          lookTitleChanged();
           setLookModelInList();
-          mWindow.rescanLookLibrary();
+          libraryRescanRequested();
           markLookSaved();
           clearReferenceLutName();
-          mWindow.getDialogs()->getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+          mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
           model.setTargetColorSpace(target);
           model.cmsCalculate(profilePath());
-          if (ExportLutDialog* exportLut = mWindow.getExportLutDialog()) exportLut->setTargetColorSpace(target);
-          mWindow.getViewerToolbar()->setTargetColorSpace(target);
-          mWindow.setLookMenusEnabled(true);
-          mWindow.setLookLocked(false);
+          targetColorSpaceChosen(target);
+          mParts->toolbar.setTargetColorSpace(target);
+          mParts->menu.setLookEditingEnabled(true);
+          lookLockChanged(false);
         });
       });
   if (LookModel::isHdrColorSpace(target)) {
-    if (!mWindow.isLookLocked()) mWindow.getLookPanel()->lockVideoLookButton(true);
+    if (!mWindow.isLookLocked()) mParts->panel.lockVideoLookButton(true);
     openHdrLook(target);
   } else {
-    mWindow.getViewerInfoOverlay()->setHdrWarning(false);
+    mParts->overlay.setHdrWarning(false);
   }
 }
 
 void LookCommands::startNewLook(const std::string& target) {
   logDebug("MainWindow::resetAllSlot() else - targetColorSpace: %s", target.c_str());
-  LookModel& model = *mWindow.getLookModel();
-  MainMenu& menu = *mWindow.getMainMenu();
+  LookModel& model = mParts->model;
+  MainMenu& menu = mParts->menu;
   model.setTargetColorSpace(target);
-  mWindow.followTargetColorSpace();
-  if (ExportLutDialog* exportLut = mWindow.getExportLutDialog()) exportLut->setTargetColorSpace(target);
-  mWindow.setLookLocked(false);
+  targetColorSpaceLoaded();
+  targetColorSpaceChosen(target);
+  lookLockChanged(false);
   model.resetVideoLook(false);
-  mWindow.getLookPanel()->setEditingEnabled(true);
-  mWindow.rescanLookLibrary();
+  mParts->panel.setEditingEnabled(true);
+  libraryRescanRequested();
   menu.clearLookFileName();
-  mWindow.updateLookTitle();
+  lookTitleChanged();
   setLookModelInList();
   markLookSaved();
   clearReferenceLutName();
-  mWindow.getDialogs()->getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+  mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
   menu.setLookEditingEnabled(true);
   if (LookModel::isHdrColorSpace(target)) {
-    mWindow.getLookPanel()->lockVideoLookButton(true);
+    mParts->panel.lockVideoLookButton(true);
     openHdrLook(target);
-    mWindow.getViewerInfoOverlay()->setHdrWarning(true);
+    mParts->overlay.setHdrWarning(true);
   } else {
-    mWindow.getViewerInfoOverlay()->setHdrWarning(false);
+    mParts->overlay.setHdrWarning(false);
   }
 }
 
 void LookCommands::openHdrLook(const std::string& target) {
   try {
     openLookFile(hdrLookFilePath(Platform::executablePath(), target));
-    mWindow.getViewerInfoOverlay()->setHdrWarning(true);
+    mParts->overlay.setHdrWarning(true);
   } catch (const ErrorValue& error) {
     mWindow.showErrorMessage(error.message);
   }
@@ -155,24 +150,23 @@ void LookCommands::openHdrLook(const std::string& target) {
 // The menu says where the look came from: a look file, the name of the
 // clip's own look, or nothing for a new look.
 void LookCommands::resetLookSlot() {
-  const std::string source = mWindow.getMainMenu()->getLookFilePath();
+  const std::string source = mParts->menu.getLookFilePath();
   const bool fromFile = !source.empty();
-  const bool fromClip = !fromFile && !mWindow.getMainMenu()->getLookFileName().empty();
+  const bool fromClip = !fromFile && !mParts->menu.getLookFileName().empty();
   auto reset = [this, source, fromFile, fromClip](bool asked) {
-    LookModel& model = *mWindow.getLookModel();
     if (fromFile) {
-      mWindow.applyLookFile(source);
+      lookFileChosen(source);
     } else if (fromClip) {
-      mWindow.getClipLooks()->loadCurrentClipLook();
+      clipLookRequested();
     } else {
-      model.resetVideoLook(asked);
+      mParts->model.resetVideoLook(asked);
       if (!asked) clearReferenceLutName();
     }
     setLookModelInList();
     markLookSaved();
-    mWindow.updateLookTitle();
+    lookTitleChanged();
   };
-  if (!mWindow.getLookModel()->isModified()) {
+  if (!mParts->model.isModified()) {
     reset(false);
     return;
   }
@@ -183,51 +177,53 @@ void LookCommands::resetLookSlot() {
 // The new or reset look is in the history already: its file record takes
 // the look as saved too.
 void LookCommands::markLookSaved() {
-  mWindow.getLookModel()->setModified(false);
-  mWindow.getLookHistory()->refreshLookFile();
+  mParts->model.setModified(false);
+  mParts->history.refreshLookFile();
 }
 
 bool LookCommands::isUnknownDpxStill(bool testExtension) const {
-  const std::string path = mWindow.getClipState()->getCurrentClipPath();
+  const std::string path = mParts->clipState.getCurrentClipPath();
   if (testExtension && !Clips::ClipReaderRegistry::holdsStillFrames(path)) return false;
-  PlaybackThread& playback = *mWindow.getPlaybackThread();
-  return !playback.isPictraImage(path) && !playback.isNacreEncoded(path);
+  return !mParts->playback.isPictraImage(path) && !mParts->playback.isNacreEncoded(path);
+}
+
+DiscardChangesDialog& LookCommands::replaceDiscardDialog() {
+  mDiscardDialog = mWindow.makeDiscardChangesDialog();
+  menusEnabled(false);
+  mDiscardDialog->enableMenus.connect([this](bool enabled) { menusEnabled(enabled); });
+  return *mDiscardDialog;
 }
 
 DiscardChangesDialog& LookCommands::newDiscardDialog(bool testExtension) {
-  mDiscardDialog = std::make_unique<DiscardChangesDialog>(&mWindow);
+  DiscardChangesDialog& dialog = replaceDiscardDialog();
   if (isUnknownDpxStill(testExtension)) {
     // The reminder comes on top of the question, which the buttons answer.
-    mDiscardDialog->setTitle("The look file changes have not been saved!");
-    mDiscardDialog->setMessage(std::string(kUnknownDpxText) + "\n\n" + kDiscardQuestion);
+    dialog.setTitle("The look file changes have not been saved!");
+    dialog.setMessage(std::string(kUnknownDpxText) + "\n\n" + kDiscardQuestion);
   } else {
-    mDiscardDialog->setMessage(kDiscardQuestion);
+    dialog.setMessage(kDiscardQuestion);
   }
-  mWindow.setMenusEnabled(false);
-  mDiscardDialog->enableMenus.connect([this](bool enabled) { mWindow.setMenusEnabled(enabled); });
-  return *mDiscardDialog;
+  return dialog;
 }
 
 DiscardChangesDialog& LookCommands::newClipLookDialog() {
-  mDiscardDialog = std::make_unique<DiscardChangesDialog>(&mWindow);
-  mDiscardDialog->setMessage(kDiscardQuestion);
-  mWindow.setMenusEnabled(false);
-  mDiscardDialog->cancelClicked.connect([this] { mWindow.cancelDiscard(); });
-  mDiscardDialog->enableMenus.connect([this](bool enabled) { mWindow.setMenusEnabled(enabled); });
-  return *mDiscardDialog;
+  DiscardChangesDialog& dialog = replaceDiscardDialog();
+  dialog.setMessage(kDiscardQuestion);
+  dialog.cancelClicked.connect([this] { discardCancelled(); });
+  return dialog;
 }
 
 void LookCommands::openLookFile(const std::string& path) {
-  if (!mWindow.getLookModel()->isModified()) {
-    mWindow.applyLookFile(path);
+  if (!mParts->model.isModified()) {
+    lookFileChosen(path);
     return;
   }
   DiscardChangesDialog& dialog = newDiscardDialog(true);
   // The library shows the look still in use until the question is answered.
-  mWindow.selectLookInLibrary(mWindow.getMainMenu()->getLookFileName());
-  dialog.dontSaveClicked.connect([this, path] { mWindow.applyLookFile(path); });
-  dialog.saveClicked.connect([this, path] { mWindow.saveThenApplyLookFile(path); });
-  dialog.cancelClicked.connect([this] { mWindow.cancelDiscard(); });
+  librarySelectionRequested(mParts->menu.getLookFileName());
+  dialog.dontSaveClicked.connect([this, path] { lookFileChosen(path); });
+  dialog.saveClicked.connect([this, path] { lookFileChosenAfterSave(path); });
+  dialog.cancelClicked.connect([this] { discardCancelled(); });
   dialog.centerInWindow();
 }
 
@@ -238,58 +234,55 @@ void LookCommands::saveLookForDpx() { saveOnDpxStill(&MainMenu::saveLook); }
 // The reminder's "Don't Save" throws the changes away, as in every other
 // discard question; Cancel keeps the look as it is.
 void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
-  const std::string path = mWindow.getClipState()->getCurrentClipPath();
+  const std::string path = mParts->clipState.getCurrentClipPath();
   const std::string name = toUnixPath(path);
-  MainMenu* menu = mWindow.getMainMenu();
-  if (name == "pictra.dpx" || mWindow.getViewer()->isPictraShown() ||
-      mWindow.getPlaybackThread()->isNacreEncoded(path)) {
-    (menu->*save)();
+  MainMenu& menu = mParts->menu;
+  if (name == "pictra.dpx" || mParts->viewer.isPictraShown() || mParts->playback.isNacreEncoded(path)) {
+    (menu.*save)();
     return;
   }
-  mDiscardDialog = std::make_unique<DiscardChangesDialog>(&mWindow);
-  mDiscardDialog->setTitle("DPX file from unknown source");
-  mDiscardDialog->setMessage(kDpxSaveWarning);
-  mWindow.setMenusEnabled(false);
-  mDiscardDialog->enableMenus.connect([this](bool enabled) { mWindow.setMenusEnabled(enabled); });
-  mDiscardDialog->dontSaveClicked.connect([this] { discardLookChanges(); });
-  mDiscardDialog->saveClicked.connect([this, save] { (mWindow.getMainMenu()->*save)(); });
-  mDiscardDialog->cancelClicked.connect([this] { mWindow.cancelDiscard(); });
-  mDiscardDialog->centerInWindow();
+  DiscardChangesDialog& dialog = replaceDiscardDialog();
+  dialog.setTitle("DPX file from unknown source");
+  dialog.setMessage(kDpxSaveWarning);
+  dialog.dontSaveClicked.connect([this] { discardLookChanges(); });
+  dialog.saveClicked.connect([this, save] { (mParts->menu.*save)(); });
+  dialog.cancelClicked.connect([this] { discardCancelled(); });
+  dialog.centerInWindow();
 }
 
 // The fresh look is a look of its own: changes are marked against it, and
 // a step back from its first edit comes back to it, not to the look before.
 void LookCommands::discardLookChanges() {
-  mWindow.getLookModel()->resetVideoLook(false);
-  mWindow.getMainMenu()->clearLookFileName();
-  mWindow.getLookModel()->setModified(false);
-  mWindow.setMenusEnabled(true);
+  mParts->model.resetVideoLook(false);
+  mParts->menu.clearLookFileName();
+  mParts->model.setModified(false);
+  menusEnabled(true);
   takeReferenceLook();
 }
 
-void LookCommands::saveLook() { mWindow.getMainMenu()->saveLook(); }
+void LookCommands::saveLook() { mParts->menu.saveLook(); }
 
 void LookCommands::saveAndClose() {
-  if (!mWindow.getMainMenu()->saveLook()) {
-    mWindow.cancelDiscard();
+  if (!mParts->menu.saveLook()) {
+    discardCancelled();
     return;
   }
-  mWindow.confirmClose();
+  closeConfirmed();
 }
 
 void LookCommands::takeReferenceLook() {
-  mWindow.getLookHistory()->lookReplaced();
-  mWindow.getLookHistory()->setReferenceLook(LookHistory::read(*mWindow.getLookModel()));
+  mParts->history.lookReplaced();
+  mParts->history.setReferenceLook(LookHistory::read(mParts->model));
   setLookModelInList();
 }
 
 void LookCommands::markUserLutChanged() {
-  LookModel& model = *mWindow.getLookModel();
-  model.setUserLutChangeMarker(model.getUserLutName() != mWindow.getLookHistory()->getReferenceLook().userLutName);
+  LookModel& model = mParts->model;
+  model.setUserLutChangeMarker(model.getUserLutName() != mParts->history.getReferenceLook().userLutName);
 }
 
 void LookCommands::clearReferenceLutName() {
-  LookHistory& history = *mWindow.getLookHistory();
+  LookHistory& history = mParts->history;
   LookSnapshot reference = history.getReferenceLook();
   reference.userLutName.clear();
   history.setReferenceLook(reference);

@@ -1,13 +1,28 @@
 #pragma once
 
+#include <boost/signals2/signal.hpp>
 #include <memory>
+#include <optional>
 #include <string>
+
+namespace Gui {
+class Settings;
+}
 
 namespace LMR {
 
+class ClipState;
 class DiscardChangesDialog;
+class LookHistory;
+class LookModel;
+class LookPanel;
+class LookWindowServices;
 class MainMenu;
-class MainWindow;
+class PlaybackThread;
+class Viewer;
+class ViewerInfoOverlay;
+class ViewerToolbar;
+class WindowDialogs;
 
 // The look commands of the main window's menu and look library: new look,
 // reset, open, the saves on DPX stills, the steps of the look history, the
@@ -19,10 +34,28 @@ class LookCommands {
   static constexpr const char* kDiscardQuestion =
       "The current look contains unsaved changes.\nDo you want to save the changed look parameters?";
 
-  explicit LookCommands(MainWindow& window);
+  // What the commands work on, made after them by the window's initGui.
+  struct Parts {
+    LookModel& model;
+    LookHistory& history;
+    MainMenu& menu;
+    LookPanel& panel;
+    Viewer& viewer;
+    ViewerToolbar& toolbar;
+    ViewerInfoOverlay& overlay;
+    PlaybackThread& playback;
+    ClipState& clipState;
+  };
+
+  // The dialogs are asked for their preferences dialog each time: it is
+  // made and destroyed with them.
+  LookCommands(LookWindowServices& window, Gui::Settings& settings, WindowDialogs& dialogs);
   ~LookCommands();
   LookCommands(const LookCommands&) = delete;
   LookCommands& operator=(const LookCommands&) = delete;
+
+  // Once the parts exist; before it no command runs.
+  void connect(const Parts& parts);
 
   // A new look in the target colour space of the settings.
   void resetAllSlot();
@@ -54,6 +87,27 @@ class LookCommands {
   DiscardChangesDialog& newClipLookDialog();
   DiscardChangesDialog* getDiscardDialog() const { return mDiscardDialog.get(); }
 
+  // What the window answers. The title names the look and its unsaved mark.
+  boost::signals2::signal<void()> lookTitleChanged;
+  // A look file becomes the current look, directly or once the current one
+  // is saved.
+  boost::signals2::signal<void(const std::string&)> lookFileChosen;
+  boost::signals2::signal<void(const std::string&)> lookFileChosenAfterSave;
+  // The new look's target colour space, for the dialogs made later than
+  // the commands (the LUT export); and what the target brings with it.
+  boost::signals2::signal<void(const std::string&)> targetColorSpaceChosen;
+  boost::signals2::signal<void()> targetColorSpaceLoaded;
+  boost::signals2::signal<void(bool)> lookLockChanged;
+  boost::signals2::signal<void(bool)> menusEnabled;
+  // A discard question declined; the close question's Save succeeded.
+  boost::signals2::signal<void()> discardCancelled;
+  boost::signals2::signal<void()> closeConfirmed;
+  // The look library lists its folder anew, or shows the named look.
+  boost::signals2::signal<void()> libraryRescanRequested;
+  boost::signals2::signal<void(const std::string&)> librarySelectionRequested;
+  // "Reset Look" back to the open clip's own look.
+  boost::signals2::signal<void()> clipLookRequested;
+
  private:
   bool isUnknownDpxStill(bool testExtension) const;
   void markLookSaved();
@@ -65,7 +119,14 @@ class LookCommands {
   // The display profile of the preferences.
   std::string profilePath() const;
 
-  MainWindow& mWindow;
+  // A fresh dialog in place of the previous one; the menus stay off until
+  // it is answered.
+  DiscardChangesDialog& replaceDiscardDialog();
+
+  LookWindowServices& mWindow;
+  Gui::Settings& mSettings;
+  WindowDialogs& mDialogs;
+  std::optional<Parts> mParts;
   std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
 };
 

@@ -3,17 +3,21 @@
 #include <memory>
 #include <string>
 
+namespace Gui {
+class Object;
+}
+
 namespace LMR {
 
 class LookFileSystem;
-class MainWindow;
 
-// The look library in the main window: the library of look files, wired to
-// the window's look commands, and the window's calls into it after looks are
-// loaded and saved. The library is the window's child and goes before it.
+// The look library in the main window: the library of look files, whose
+// signals the window wires to its look commands, and the window's calls into
+// it after looks are loaded and saved. The library is the window's child and
+// goes before it.
 class LookLibrary {
  public:
-  explicit LookLibrary(MainWindow& window);
+  explicit LookLibrary(Gui::Object* window);
   ~LookLibrary();
   LookLibrary(const LookLibrary&) = delete;
   LookLibrary& operator=(const LookLibrary&) = delete;
@@ -28,6 +32,8 @@ class LookLibrary {
   void rescan();
   // The loaded look file's row in the library.
   void select(const std::string& path);
+  // A look that came from elsewhere (a clip) is no entry's.
+  void clearSelection();
   std::string getFolder() const;
 
  private:

@@ -57,7 +57,7 @@ MainWindow::MainWindow(Gui::Application* application)
   mPreferences = std::make_unique<WindowPreferences>(*this);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mDialogs = std::make_unique<WindowDialogs>(*this);
-  mLookCommands = std::make_unique<LookCommands>(*this);
+  mLookCommands = std::make_unique<LookCommands>(*this, *getApplication()->getSettings(), *mDialogs);
   mClipLooks = std::make_unique<ClipLooks>(*this, *mLookCommands);
   mClipState = std::make_unique<ClipState>(*this);
   mPlayback = std::make_unique<PlaybackResources>(getGpu(), mThreadPool.get());
@@ -127,7 +127,7 @@ void MainWindow::initGui() {
   restoreGeometry();
   connectLookModel();
   mClipState->connectPlaybackThread();
-  mClipLooks->connect();
+  connectClipLooks();
   mLookTextures->uploadCdlLuts();
   mLookTextures->uploadCdlMatrix();
   mLookTextures->uploadLut3d();
@@ -139,6 +139,7 @@ void MainWindow::initGui() {
   mLookHistory = std::make_unique<LookHistory>(*mLookModel, DebugLogStream::forThisThread());
   mLookHistory->bindLookFile([this] { return mMainMenu->getLookFileRef(); },
                              [this](const LookFileRef& file) { mMainMenu->restoreLookFileRef(file); });
+  connectLookCommands();
   connectMainMenu();
   mLookCommands->takeReferenceLook();
   mLookCommands->clearReferenceLutName();

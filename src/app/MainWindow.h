@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LookWindowServices.h"
 #include "gui/WindowWindows.h"
 #include "gui/WithKovaResources.h"
 
@@ -67,7 +68,7 @@ class WindowPreferences;
 // the frames are rendered into); initGui builds the
 // viewer and the playback thread on them, restores the window geometry and
 // lays the window out. Everything here runs on the GUI thread.
-class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
+class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public LookWindowServices {
  public:
   // Throws ErrorValue when the window cannot be made.
   explicit MainWindow(Gui::Application* application);
@@ -95,7 +96,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void mouseWheelEvent(Gui::MouseEvent& event) override;
   // A one-button box titled with the application name; it replaces (and
   // deletes) the previous one.
-  void showErrorMessage(const std::string& text);
+  void showErrorMessage(const std::string& text) override;
   Gui::GuiMessageBox* getMessageBox() const { return mMessageBox.get(); }
   void drawEvent() override;
   // The viewer and the player toolbar change with every frame played.
@@ -209,7 +210,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void hidePictra();
   void setDemoLookSelected(bool demo);
   void setLookLocked(bool locked) { mLookLocked = locked; }
-  bool isLookLocked() const { return mLookLocked; }
+  bool isLookLocked() const override { return mLookLocked; }
   // The whole menu bar; a locked look keeps Open, Reset Look and Save Look
   // disabled.
   void setMenusEnabled(bool enabled);
@@ -228,7 +229,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // A one-button box titled title that replaces the current one.
   Gui::GuiMessageBox& showMessage(const std::string& title, const std::string& text, bool warningIcon);
   // A question box that replaces the current one.
-  Gui::GuiMessageBox& askQuestion(const std::string& text);
+  Gui::GuiMessageBox& askQuestion(const std::string& text) override;
+  std::unique_ptr<DiscardChangesDialog> makeDiscardChangesDialog() override;
   enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
   // Asks, and waits for the answer, before a save replaces a look file that
   // changed on disk since it was opened or saved here. Closing the box or a
@@ -236,7 +238,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   ChangedFileAnswer askAboutChangedLookFile(const std::string& path);
   // Runs the function from the message loop, unless the window is gone by
   // then.
-  void postWhileAlive(std::function<void()> function);
+  void postWhileAlive(std::function<void()> function) override;
   // The same for work that changes only what the window draws afresh.
   void postLiveWhileAlive(std::function<void()> function);
 
@@ -285,6 +287,10 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void showingErrors(Handler handler);
   void connectLookModel();
   void connectMainMenu();
+  // The look parts' collaborators, once made, and what the window answers
+  // them.
+  void connectLookCommands();
+  void connectClipLooks();
   void connectDialogMenus();
   void connectPreferences();
   void createMessageOverlays();

@@ -2,6 +2,10 @@
 // and after it is gone they do nothing.
 #include <string>
 
+#include "app/ClipLooks.h"
+#include "app/ClipState.h"
+#include "app/LookCommands.h"
+#include "app/LookFileSystem.h"
 #include "app/LookLibrary.h"
 #include "app/MainWindow.h"
 #include "base/Folders.h"
@@ -10,7 +14,18 @@
 
 namespace LMR {
 
-void MainWindow::createLookLibrary() { mLookLibrary = std::make_unique<LookLibrary>(*this); }
+// A look activated in the library opens as the look commands open one; a
+// cleared selection goes back to the clip's own look.
+void MainWindow::createLookLibrary() {
+  mLookLibrary = std::make_unique<LookLibrary>(this);
+  LookFileSystem& library = *mLookLibrary->getLookFileSystem();
+  library.lookActivated.connect(
+      [this](const std::string& path, GuiComponents::FileSystemItem*) { mLookCommands->openLookFile(path); });
+  library.demoLookSelected.connect([this](bool demo) { setDemoLookSelected(demo); });
+  library.selectionCleared.connect([this](Gui::TreeItem* item) { mClipLooks->applyClipLookFromLibrary(item); });
+  library.previewSourceRequested.connect([this] { mClipState->requestPreviewImage(); });
+  library.lookRenamed.connect([this](const std::string& path) { lookFileNameChanged(path); });
+}
 
 LookFileSystem* MainWindow::getLookFileSystem() const {
   return mLookLibrary ? mLookLibrary->getLookFileSystem() : nullptr;
