@@ -84,7 +84,7 @@ void ClipState::applyClipLockState(bool logEncoded, bool rec709) {
 
 void ClipState::showClipLookLocked() {
   mWindow.getViewerMessages()->show(mWindow.getViewer(), "Clip has burned in look. Look modifications are not allowed.",
-                                    MainWindow::kNoticeSeconds);
+                                    ViewerMessages::kNoticeSeconds);
   mWindow.getLookPanel()->setEditingEnabled(false);
   mWindow.setLookLibraryEnabled(false);
 }
@@ -99,7 +99,7 @@ void ClipState::showRefusedClipNotice(const std::string& reason) {
   mWindow.showHeldBackReferenceImage();
   std::string text = "This file format is not supported";
   if (!reason.empty()) text += "\n" + reason;
-  mWindow.getViewerMessages()->show(mWindow.getViewer(), text, MainWindow::kNoticeSeconds);
+  mWindow.getViewerMessages()->show(mWindow.getViewer(), text, ViewerMessages::kNoticeSeconds);
 }
 
 void ClipState::leavePictraForClip() {

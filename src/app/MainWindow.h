@@ -264,8 +264,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   static constexpr int kPreviewSourceHeight = 200;
   static constexpr int kMetaDataPanelWidth = 950;
   static constexpr int kMetaDataPanelHeight = 395;
-  // How long a notice over the viewer stays, in seconds.
-  static constexpr double kNoticeSeconds = 3.0;
 
  private:
   void createToolbars();

@@ -35,7 +35,7 @@ void MetaDataPanelControl::connectToggle() {
 void MetaDataPanelControl::toggle() {
   Viewer* viewer = mWindow.getViewer();
   if (!mWindow.getClipState()->isMetaDataAvailable() || viewer->isPictraShown()) {
-    mWindow.getViewerMessages()->show(viewer, "No Metadata available.", MainWindow::kNoticeSeconds);
+    mWindow.getViewerMessages()->show(viewer, "No Metadata available.", ViewerMessages::kNoticeSeconds);
     return;
   }
   MainMenu& menu = *mWindow.getMainMenu();
