@@ -59,7 +59,7 @@ MainWindow::MainWindow(Gui::Application* application)
   mDialogs = std::make_unique<WindowDialogs>(*this);
   mLookCommands = std::make_unique<LookCommands>(*this);
   mClipLooks = std::make_unique<ClipLooks>(*this, *mLookCommands);
-  mClipState = std::make_unique<ClipState>(*this);
+  mClipState = std::make_unique<ClipState>();
   mPlayback = std::make_unique<PlaybackResources>(getGpu(), mThreadPool.get());
 }
 
@@ -126,7 +126,7 @@ void MainWindow::initGui() {
   createMessageOverlays();
   restoreGeometry();
   connectLookModel();
-  mClipState->connectPlaybackThread();
+  connectClipState();
   mClipLooks->connect();
   mLookTextures->uploadCdlLuts();
   mLookTextures->uploadCdlMatrix();

@@ -260,8 +260,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
   static constexpr const char* kApplicationVersion = "1.0.0";
-  static constexpr int kPreviewSourceWidth = 356;
-  static constexpr int kPreviewSourceHeight = 200;
   static constexpr int kMetaDataPanelWidth = 950;
   static constexpr int kMetaDataPanelHeight = 395;
 
@@ -286,6 +284,9 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   void connectDialogMenus();
   void connectPreferences();
   void createMessageOverlays();
+  // The clip state's parts and what its reports set off in the window.
+  void connectClipState();
+  void connectPlaybackReports();
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<ReferenceImageDecode> mReferenceDecode;
