@@ -122,7 +122,7 @@ void MainWindow::initGui() {
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
   mLookTextures = std::make_unique<ViewerLookTextures>(getGpu(), *mLookModel, *mViewer);
-  mMetaData = std::make_unique<MetaDataPanelControl>(*this);
+  mMetaData = std::make_unique<MetaDataPanelControl>(*this, *getPlaybackThread());
   createMessageOverlays();
   restoreGeometry();
   connectLookModel();
@@ -147,7 +147,7 @@ void MainWindow::initGui() {
   connectDialogMenus();
   connectPreferences();
   connectViewerToolbar();
-  mMetaData->connectToggle();
+  connectMetaDataPanel();
   mViewerToolbar->updateZoomWarning();
   mPlayerToolbar->setControlsVisible(false);
   mLookCommands->resetAllSlot();

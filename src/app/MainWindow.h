@@ -260,8 +260,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
   static constexpr const char* kApplicationVersion = "1.0.0";
-  static constexpr int kMetaDataPanelWidth = 950;
-  static constexpr int kMetaDataPanelHeight = 395;
 
  private:
   void createToolbars();
@@ -287,6 +285,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows> {
   // The clip state's parts and what its reports set off in the window.
   void connectClipState();
   void connectPlaybackReports();
+  // The metadata panel's parts and the toolbar button that toggles it.
+  void connectMetaDataPanel();
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<ReferenceImageDecode> mReferenceDecode;
