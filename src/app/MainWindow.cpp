@@ -114,7 +114,6 @@ void MainWindow::initGui() {
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
-  mLayout->placeViewerInfoOverlay();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   mViewerInfoOverlay->setVisible(true);
   // The panel holds a reference to the model: the model goes after it.
@@ -123,6 +122,9 @@ void MainWindow::initGui() {
   mLookPanel->setVisible(false);
   mLookTextures = std::make_unique<ViewerLookTextures>(getGpu(), *mLookModel, *mViewer);
   mMetaData = std::make_unique<MetaDataPanelControl>(*this, *getPlaybackThread());
+  mLayout->connect({*mMainMenu, *mWindowHeader, *getFileSystem(), *mLookLibrary, *mViewerToolbar, *mViewer,
+                    *mPlayerToolbar, *mViewerInfoOverlay, *mLookPanel, *mMetaData->getPanel(), *mDialogs});
+  mLayout->placeViewerInfoOverlay();
   createMessageOverlays();
   restoreGeometry();
   connectLookModel();
