@@ -54,7 +54,6 @@ namespace LMR {
 MainWindow::MainWindow(Gui::Application* application)
     : WithKovaResources(application), mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)) {
   mLayout = std::make_unique<WindowLayout>(*this);
-  mPreferences = std::make_unique<WindowPreferences>(*this);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mDialogs = std::make_unique<WindowDialogs>(*this);
   mLookCommands = std::make_unique<LookCommands>(*this);
