@@ -125,6 +125,8 @@ void MainWindow::initGui() {
                     *mPlayerToolbar, *mViewerInfoOverlay, *mLookPanel, *mMetaData->getPanel(), *mDialogs});
   mLayout->placeViewerInfoOverlay();
   createMessageOverlays();
+  mViewerToolbar->connect({*mLookModel, *mLookPanel, *mViewerMessages, *getPlaybackThread(), *mClipState,
+                           [this] { return mLookLocked; }, [this] { return getSnapshotBaseName(); }});
   restoreGeometry();
   connectLookModel();
   connectClipState();
