@@ -1,21 +1,12 @@
-// The playback thread's reports on their way into the window. The render
-// loop emits them on its own thread; the slots touch widgets, the look model
-// and textures, so each report is posted to the GUI thread, where the posts
-// run in emission order.
 #include "app/ClipState.h"
 
-#include "app/LookFileSystem.h"
-#include "app/LookModel.h"
 #include "app/LookPanel.h"
-#include "app/LookPreviewThread.h"
 #include "app/MainMenu.h"
-#include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
 #include "app/ViewerMessages.h"
-#include "app/ViewerToolbar.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "gui/RedrawRequest.h"
@@ -25,56 +16,31 @@
 
 namespace LMR {
 
-ClipState::ClipState(MainWindow& window) : mWindow(window) {}
+namespace {
+
+// The size of the viewer image's copy the look library previews on.
+constexpr int kPreviewSourceWidth = 356;
+constexpr int kPreviewSourceHeight = 200;
+
+}  // namespace
+
+ClipState::ClipState() = default;
 
 ClipState::~ClipState() = default;
 
-// The reports of opening a clip come on the GUI thread, those of the render
-// loop on the worker; both take the same queue, so every slot runs in the
-// order its report was raised. A report posted before the window went away
-// finds it gone and is dropped.
-void ClipState::connectPlaybackThread() {
-  PlaybackThread& playback = *mWindow.getPlaybackThread();
-  // Raised for every frame, which mostly leaves the window as it is.
-  playback.aboutToRender.connect([this] { mWindow.postLiveWhileAlive([this] { leavePictraForClip(); }); });
-  playback.refreshed.connect([this] { mWindow.postWhileAlive([this] { usePreviewImage(); }); });
-  playback.encodingChecked.connect([this](bool logEncoded, bool rec709) {
-    mWindow.postWhileAlive([this, logEncoded, rec709] { applyClipLockState(logEncoded, rec709); });
-  });
-  playback.exposureIndexFound.connect([this](unsigned int index) {
-    mWindow.postWhileAlive([this, index] { mWindow.getLookModel()->setExposureIndex(index); });
-  });
-  playback.exposureIndexFound.connect([this](unsigned int index) {
-    mWindow.postWhileAlive([this, index] { setClipExposureIndex(static_cast<int>(index)); });
-  });
-  playback.squeezeFound.connect([this](bool anamorphic, double factor) {
-    mWindow.postWhileAlive(
-        [this, anamorphic, factor] { mWindow.getViewerToolbar()->applyClipSqueeze(anamorphic, factor); });
-  });
-  // A frame that fails is told with its reason; the rest of the window stays
-  // usable, so one missing frame of a sequence costs nothing more.
-  playback.renderFailed.connect([this](const std::string& reason) {
-    mWindow.postWhileAlive([this, reason] { showUnsupportedFormatNotice(reason); });
-  });
-  playback.noticeRaised.connect(
-      [this](const std::string& text) { mWindow.postWhileAlive([this, text] { mWindow.showPlaybackMessage(text); }); });
-  playback.clipMetadataAvailable.connect(
-      [this](bool available) { mWindow.postWhileAlive([this, available] { setMetaDataAvailable(available); }); });
-  playback.clipMetadataAvailable.connect(
-      [this](bool) { mWindow.postWhileAlive([this] { updateFrameInformation(); }); });
-}
+void ClipState::connect(const Parts& parts) { mParts.emplace(parts); }
 
 // Both locks show the image without look; a Rec. 709 still has had its own
 // notice from the playback thread already.
 void ClipState::applyClipLockState(bool logEncoded, bool rec709) {
   const bool editable = logEncoded;
-  mWindow.getViewer()->nacreMode(!editable);
+  mParts->viewer.nacreMode(!editable);
   for (const char* item : {"mMenuItemOpen", "mMenuItemNewLook", "mMenuItemResetLook"}) {
-    mWindow.getMainMenu()->setMenuItemEnabled(item, editable);
+    mParts->menu.setMenuItemEnabled(item, editable);
   }
   if (editable) {
-    mWindow.getLookPanel()->setEditingEnabled(true);
-    mWindow.setLookLibraryEnabled(true);
+    mParts->lookPanel.setEditingEnabled(true);
+    lookLibraryEnabled(true);
   } else {
     showClipLookLocked();
   }
@@ -83,56 +49,52 @@ void ClipState::applyClipLockState(bool logEncoded, bool rec709) {
 }
 
 void ClipState::showClipLookLocked() {
-  mWindow.getViewerMessages()->show(mWindow.getViewer(), "Clip has burned in look. Look modifications are not allowed.",
-                                    MainWindow::kNoticeSeconds);
-  mWindow.getLookPanel()->setEditingEnabled(false);
-  mWindow.setLookLibraryEnabled(false);
+  mParts->messages.show(&mParts->viewer, "Clip has burned in look. Look modifications are not allowed.",
+                        ViewerMessages::kNoticeSeconds);
+  mParts->lookPanel.setEditingEnabled(false);
+  lookLibraryEnabled(false);
 }
 
 void ClipState::showUnsupportedFormatNotice(const std::string& reason) {
   mMetaDataAvailable = false;
-  mWindow.hideMetaDataPanel();
+  metaDataLost();
   showRefusedClipNotice(reason);
 }
 
 void ClipState::showRefusedClipNotice(const std::string& reason) {
-  mWindow.showHeldBackReferenceImage();
+  clipFailed();
   std::string text = "This file format is not supported";
   if (!reason.empty()) text += "\n" + reason;
-  mWindow.getViewerMessages()->show(mWindow.getViewer(), text, MainWindow::kNoticeSeconds);
+  mParts->messages.show(&mParts->viewer, text, ViewerMessages::kNoticeSeconds);
 }
 
 void ClipState::leavePictraForClip() {
-  Viewer& viewer = *mWindow.getViewer();
+  Viewer& viewer = mParts->viewer;
   if (!viewer.isPictraShown()) return;
   // The menu and the look's lock change, which the window keeps drawn.
   Gui::RedrawRequest::markStillChanged();
   viewer.setPictraShown(false);
-  mWindow.getMainMenu()->resetPictraItemText();
+  mParts->menu.resetPictraItemText();
   applyClipLockState(mClipLookEditable, mClipIsRec709);
 }
 
-void ClipState::requestPreviewImage() { mWindow.getPlaybackThread()->postRefresh(); }
+void ClipState::requestPreviewImage() { mParts->playback.postRefresh(); }
 
 // Nothing on screen yet leaves the previous source in place.
 void ClipState::usePreviewImage() {
-  const std::shared_ptr<GuiComponents::Image> image = mWindow.getViewer()->getImage();
+  const std::shared_ptr<GuiComponents::Image> image = mParts->viewer.getImage();
   if (!image || !image->getTexture().isCreated()) return;
-  sefra::Texture copy = image->getTexture().copyTo(MainWindow::kPreviewSourceWidth, MainWindow::kPreviewSourceHeight);
+  sefra::Texture copy = image->getTexture().copyTo(kPreviewSourceWidth, kPreviewSourceHeight);
   if (!copy.isCreated()) return;
   mPreviewSource = std::make_unique<sefra::Texture>(copy);
-  mWindow.getLookPreviewThread()->setSourceImage(*mPreviewSource);
-  // Only the library's own request renders every tile anew (and lays the
-  // window out again); other refreshes of the playback leave them.
-  LookFileSystem* library = mWindow.getLookFileSystem();
-  if (library && library->takePreviewSourceRequest()) mWindow.refreshLookLibrary();
+  previewSourceChanged(*mPreviewSource);
 }
 
 void ClipState::setClipExposureIndex(int index) { mClipExposureIndex = index; }
 
 void ClipState::setMetaDataAvailable(bool available) {
   mMetaDataAvailable = available;
-  if (!available) mWindow.hideMetaDataPanel();
+  if (!available) metaDataLost();
 }
 
 // A QuickTime or MXF clip adds its frame size; other files show the name
@@ -144,15 +106,15 @@ void ClipState::updateFrameInformation() {
   std::string width;
   std::string height;
   if (Clips::ClipReaderRegistry::handles(path) && !Clips::ClipReaderRegistry::holdsStillFrames(path)) {
-    mWindow.getPlaybackThread()->getImageSizeText(path, width, height);
+    mParts->playback.getImageSizeText(path, width, height);
   }
-  mWindow.getViewerInfoOverlay()->setFrameInformation(name, width, height);
+  mParts->infoOverlay.setFrameInformation(name, width, height);
 }
 
 void ClipState::leaveForPickedClip() {
-  if (mWindow.getViewerMessages()->getOverlayA()->isVisible()) mWindow.getViewerMessages()->hide();
-  mWindow.setLookLocked(false);
-  mWindow.getMainMenu()->setMenuItemEnabled("mMenuItemShowPictra", true);
+  if (mParts->messages.getOverlayA()->isVisible()) mParts->messages.hide();
+  lookLockLifted();
+  mParts->menu.setMenuItemEnabled("mMenuItemShowPictra", true);
 }
 
 // The playback thread refuses a clip before it lets go of the one on
@@ -164,10 +126,10 @@ void ClipState::openPickedClip(const std::string& path, const std::string& name)
   const std::string previous = mCurrentClipPath;
   try {
     mCurrentClipPath = path;
-    mWindow.getPlaybackThread()->openClip(path, 0);
+    mParts->playback.openClip(path, 0);
     leaveForPickedClip();
-    mWindow.getPlayerToolbar()->setClipName(name);
-    mWindow.getPlayerToolbar()->setControlsEnabled(true);
+    mParts->playerToolbar.setClipName(name);
+    mParts->playerToolbar.setControlsEnabled(true);
   } catch (const ErrorValue& error) {
     mCurrentClipPath = previous;
     showRefusedClipNotice(error.message);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <boost/signals2/signal.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sefra {
@@ -9,21 +11,39 @@ class Texture;
 
 namespace LMR {
 
-class MainWindow;
+class LookPanel;
+class MainMenu;
+class PlaybackThread;
+class PlayerToolbar;
+class Viewer;
+class ViewerInfoOverlay;
+class ViewerMessages;
 
 // The clip on show as the playback thread reports it: its path, whether its
 // look may be edited, its exposure index, whether it has metadata, and the
 // small copy of the viewer image the look library previews on. The reports
-// are raised on the playback thread and run here on the GUI thread, in the
-// order they were raised, while the window is alive.
+// are raised on the playback thread; they come here on the GUI thread, in
+// the order they were raised.
 class ClipState {
  public:
-  explicit ClipState(MainWindow& window);
+  // What the clip's state drives; it lives as long as the window does.
+  struct Parts {
+    Viewer& viewer;
+    MainMenu& menu;
+    LookPanel& lookPanel;
+    ViewerMessages& messages;
+    ViewerInfoOverlay& infoOverlay;
+    PlaybackThread& playback;
+    PlayerToolbar& playerToolbar;
+  };
+
+  ClipState();
   ~ClipState();
   ClipState(const ClipState&) = delete;
   ClipState& operator=(const ClipState&) = delete;
 
-  void connectPlaybackThread();
+  // Once the parts exist; nothing but the getters runs before.
+  void connect(const Parts& parts);
   // A clip that is not log encoded locks look editing and shows the image
   // without look.
   void applyClipLockState(bool logEncoded, bool rec709);
@@ -63,8 +83,21 @@ class ClipState {
   // The 356 x 200 copy of the viewer image last taken; null before the first.
   sefra::Texture* getPreviewSource() const { return mPreviewSource.get(); }
 
+  // The look library takes clicks exactly while the clip's look may be
+  // edited.
+  boost::signals2::signal<void(bool enabled)> lookLibraryEnabled;
+  // The clip on show has no metadata (any more).
+  boost::signals2::signal<void()> metaDataLost;
+  // A clip was refused or a frame of it failed: the reference image held
+  // back for a clip is shown after all.
+  boost::signals2::signal<void()> clipFailed;
+  // A new copy of the viewer image to preview looks on.
+  boost::signals2::signal<void(sefra::Texture& source)> previewSourceChanged;
+  // A picked clip lifts a demo look's lock.
+  boost::signals2::signal<void()> lookLockLifted;
+
  private:
-  MainWindow& mWindow;
+  std::optional<Parts> mParts;
   std::string mCurrentClipPath = "pictra.dpx";
   std::unique_ptr<sefra::Texture> mPreviewSource;
   bool mClipLookEditable = true;

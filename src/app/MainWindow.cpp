@@ -54,12 +54,11 @@ namespace LMR {
 MainWindow::MainWindow(Gui::Application* application)
     : WithKovaResources(application), mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)) {
   mLayout = std::make_unique<WindowLayout>(*this);
-  mPreferences = std::make_unique<WindowPreferences>(*this);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mDialogs = std::make_unique<WindowDialogs>(*this);
   mLookCommands = std::make_unique<LookCommands>(*this, *getApplication()->getSettings(), *mDialogs);
   mClipLooks = std::make_unique<ClipLooks>(*this, *mLookCommands);
-  mClipState = std::make_unique<ClipState>(*this);
+  mClipState = std::make_unique<ClipState>();
   mPlayback = std::make_unique<PlaybackResources>(getGpu(), mThreadPool.get());
 }
 
@@ -114,7 +113,6 @@ void MainWindow::initGui() {
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
-  mLayout->placeViewerInfoOverlay();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   mViewerInfoOverlay->setVisible(true);
   // The panel holds a reference to the model: the model goes after it.
@@ -122,11 +120,16 @@ void MainWindow::initGui() {
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
   mLookTextures = std::make_unique<ViewerLookTextures>(getGpu(), *mLookModel, *mViewer);
-  mMetaData = std::make_unique<MetaDataPanelControl>(*this);
+  mMetaData = std::make_unique<MetaDataPanelControl>(*this, *getPlaybackThread());
+  mLayout->connect({*mMainMenu, *mWindowHeader, *getFileSystem(), *mLookLibrary, *mViewerToolbar, *mViewer,
+                    *mPlayerToolbar, *mViewerInfoOverlay, *mLookPanel, *mMetaData->getPanel(), *mDialogs});
+  mLayout->placeViewerInfoOverlay();
   createMessageOverlays();
+  mViewerToolbar->connect({*mLookModel, *mLookPanel, *mViewerMessages, *getPlaybackThread(), *mClipState,
+                           [this] { return mLookLocked; }, [this] { return getSnapshotBaseName(); }});
   restoreGeometry();
   connectLookModel();
-  mClipState->connectPlaybackThread();
+  connectClipState();
   connectClipLooks();
   mLookTextures->uploadCdlLuts();
   mLookTextures->uploadCdlMatrix();
@@ -148,7 +151,7 @@ void MainWindow::initGui() {
   connectDialogMenus();
   connectPreferences();
   connectViewerToolbar();
-  mMetaData->connectToggle();
+  connectMetaDataPanel();
   mViewerToolbar->updateZoomWarning();
   mPlayerToolbar->setControlsVisible(false);
   mLookCommands->resetAllSlot();

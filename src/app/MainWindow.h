@@ -262,12 +262,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
   static constexpr const char* kApplicationVersion = "1.0.0";
-  static constexpr int kPreviewSourceWidth = 356;
-  static constexpr int kPreviewSourceHeight = 200;
-  static constexpr int kMetaDataPanelWidth = 950;
-  static constexpr int kMetaDataPanelHeight = 395;
-  // How long a notice over the viewer stays, in seconds.
-  static constexpr double kNoticeSeconds = 3.0;
 
  private:
   void createToolbars();
@@ -294,6 +288,11 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   void connectDialogMenus();
   void connectPreferences();
   void createMessageOverlays();
+  // The clip state's parts and what its reports set off in the window.
+  void connectClipState();
+  void connectPlaybackReports();
+  // The metadata panel's parts and the toolbar button that toggles it.
+  void connectMetaDataPanel();
 
   std::unique_ptr<ThreadPool> mThreadPool;
   std::unique_ptr<ReferenceImageDecode> mReferenceDecode;

@@ -51,7 +51,7 @@ void MainWindow::showLookEditorHintOnFirstStart() {
 void MainWindow::toggleLookEditor() {
   if (!mClipState->isClipLookEditable() && !mLookPanel->isVisible()) {
     mViewerMessages->show(mViewer.get(), "Clip has burned in look. Look modifications are not allowed.",
-                          kNoticeSeconds);
+                          ViewerMessages::kNoticeSeconds);
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());
   mMainMenu->setLookEditorShown(mLookPanel->isVisible());

@@ -1,8 +1,17 @@
-// The metadata panel and its worker, as the window hands them out.
+// The metadata panel and its worker, as the window wires and hands them out.
 #include "app/MainWindow.h"
 #include "app/MetaDataPanelControl.h"
+#include "app/ViewerToolbar.h"
+#include "gui/Button.h"
 
 namespace LMR {
+
+// The toolbar is the window's child and goes before the control; the
+// toolbar's metadata button toggles the panel.
+void MainWindow::connectMetaDataPanel() {
+  mMetaData->connect({*mViewer, *mClipState, *mViewerMessages, *mMainMenu, *mLookPanel, *mViewerToolbar});
+  mViewerToolbar->getMetaDataButton()->clicked.connect([this](Gui::Control&) { mMetaData->toggle(); });
+}
 
 MetaDataPanel* MainWindow::getMetaDataPanel() const { return mMetaData ? mMetaData->getPanel() : nullptr; }
 

@@ -7,15 +7,19 @@
 #include "app/ExportLutDialog.h"
 #include "app/HdrLookFiles.h"
 #include "app/HelperFiles.h"
+#include "app/InvalidPathDialog.h"
 #include "app/LookCommands.h"
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerInfoOverlay.h"
+#include "app/ViewerLookTextures.h"
 #include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
+#include "app/WindowDialogs.h"
 #include "app/WindowPreferences.h"
 #include "base/ErrorValue.h"
 #include "gui/Application.h"
@@ -46,8 +50,15 @@ constexpr int kEndTolerance = 65;
 
 }  // namespace
 
+// The preferences dialog and the look model are the window's and go after
+// the part that answers them.
 void MainWindow::connectPreferences() {
-  mPreferences->connect();
+  mPreferences = std::make_unique<WindowPreferences>(
+      *this, WindowPreferences::Parts{*mLookModel, *mViewer, *mLookTextures, *mViewerMessages, *mDialogs,
+                                      [this] { return std::make_unique<InvalidPathDialog>(this); }});
+  mPreferences->menusEnabled.connect([this](bool enabled) { setMenusEnabled(enabled); });
+  mDialogs->getPreferencesDialog()->preferencesChanged.connect([this] { mPreferences->preferencesChanged(); });
+  mLookModel->colorManagementChanged.connect([this](bool usable) { mPreferences->colorManagementChanged(usable); });
   mLookModel->hdrLookRequested.connect([this](bool requested) { loadHdrLook(requested); });
 }
 
@@ -55,7 +66,9 @@ void MainWindow::preferencesChangedSlot() { mPreferences->preferencesChanged(); 
 
 void MainWindow::showInvalidPathDialog() { mPreferences->showInvalidPathDialog(); }
 
-InvalidPathDialog* MainWindow::getInvalidPathDialog() const { return mPreferences->getInvalidPathDialog(); }
+InvalidPathDialog* MainWindow::getInvalidPathDialog() const {
+  return mPreferences ? mPreferences->getInvalidPathDialog() : nullptr;
+}
 
 // The built-in look becomes the current look only when it may be edited;
 // it loads untitled, so that saving never writes over the helper file.

@@ -13,6 +13,7 @@
 #include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "app/WindowLayout.h"
+#include "gui/Button.h"
 
 namespace LMR {
 
@@ -29,6 +30,8 @@ void MainWindow::createToolbars() {
 // The toolbar is the window's child and goes before it.
 void MainWindow::connectViewerToolbar() {
   ViewerToolbar& toolbar = *mViewerToolbar;
+  toolbar.getLookEditorButton()->clicked.connect([this](Gui::Control&) { toggleLookEditor(); });
+  toolbar.getLookInfoButton()->clicked.connect([this](Gui::Control&) { mDialogs->showLookInformation(); });
   toolbar.zoomWarningChanged.connect([this](bool show, int percent) { zoomWarningSlot(show, percent); });
   toolbar.overlayMessage.connect(
       [this](const std::string& text, double seconds) { mViewerMessages->show(mViewer.get(), text, seconds); });

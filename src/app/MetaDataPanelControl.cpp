@@ -3,62 +3,67 @@
 #include "app/ClipState.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
-#include "app/MainWindow.h"
 #include "app/MetaDataPanel.h"
 #include "app/MetaDataThread.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "app/ViewerMessages.h"
 #include "app/ViewerToolbar.h"
-#include "gui/Button.h"
+#include "gui/Object.h"
 
 namespace LMR {
 
-MetaDataPanelControl::MetaDataPanelControl(MainWindow& window)
+namespace {
+
+constexpr int kMetaDataPanelWidth = 950;
+constexpr int kMetaDataPanelHeight = 395;
+
+}  // namespace
+
+MetaDataPanelControl::MetaDataPanelControl(Gui::Object& window, PlaybackThread& playback)
     : mWindow(window), mPanel(std::make_unique<MetaDataPanel>(&window)) {
-  mPanel->resize(MainWindow::kMetaDataPanelWidth, MainWindow::kMetaDataPanelHeight);
+  mPanel->resize(kMetaDataPanelWidth, kMetaDataPanelHeight);
   mPanel->setVisible(false);
   mThread = std::make_unique<MetaDataThread>(window.getGpu(), mPanel.get());
-  window.getPlaybackThread()->setMetaDataThread(mThread.get());
+  playback.setMetaDataThread(mThread.get());
 }
 
 MetaDataPanelControl::~MetaDataPanelControl() = default;
 
-void MetaDataPanelControl::stopThread() { mThread.reset(); }
+void MetaDataPanelControl::connect(const Parts& parts) { mParts.emplace(parts); }
 
-// The toolbar is the window's child and goes before this control.
-void MetaDataPanelControl::connectToggle() {
-  mWindow.getViewerToolbar()->getMetaDataButton()->clicked.connect([this](Gui::Control&) { toggle(); });
-}
+void MetaDataPanelControl::stopThread() { mThread.reset(); }
 
 // At most one of the two panels covers the viewer.
 void MetaDataPanelControl::toggle() {
-  Viewer* viewer = mWindow.getViewer();
-  if (!mWindow.getClipState()->isMetaDataAvailable() || viewer->isPictraShown()) {
-    mWindow.getViewerMessages()->show(viewer, "No Metadata available.", MainWindow::kNoticeSeconds);
+  Viewer& viewer = mParts->viewer;
+  if (!mParts->clipState.isMetaDataAvailable() || viewer.isPictraShown()) {
+    mParts->messages.show(&viewer, "No Metadata available.", ViewerMessages::kNoticeSeconds);
     return;
   }
-  MainMenu& menu = *mWindow.getMainMenu();
+  MainMenu& menu = mParts->menu;
   mPanel->clear();
   mPanel->setVisible(!mPanel->isVisible());
   menu.setMetaDataPanelShown(mPanel->isVisible());
   if (mPanel->isVisible()) {
-    mWindow.getLookPanel()->setVisible(false);
+    mParts->lookPanel.setVisible(false);
     menu.setLookEditorShown(false);
   }
-  mWindow.getViewerToolbar()->updatePanelButtons();
-  // The window lays its panels out anew at its size.
-  mWindow.setSize(mWindow.getWidth(), mWindow.getHeight());
+  mParts->viewerToolbar.updatePanelButtons();
+  layOutWindow();
   mWindow.update();
 }
 
+// A hidden panel, as it is before the first toggle, stays as it is.
 void MetaDataPanelControl::hide() {
   if (!mPanel->isVisible()) return;
   mPanel->setVisible(false);
-  mWindow.getMainMenu()->setMetaDataPanelShown(false);
-  mWindow.getViewerToolbar()->updatePanelButtons();
+  mParts->menu.setMetaDataPanelShown(false);
+  mParts->viewerToolbar.updatePanelButtons();
   // The browser column takes back the room the panel needed.
-  mWindow.setSize(mWindow.getWidth(), mWindow.getHeight());
+  layOutWindow();
 }
+
+void MetaDataPanelControl::layOutWindow() { mWindow.setSize(mWindow.getWidth(), mWindow.getHeight()); }
 
 }  // namespace LMR

@@ -1,12 +1,23 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+
+namespace Gui {
+class Object;
+}
 
 namespace LMR {
 
-class MainWindow;
+class ClipState;
+class LookPanel;
+class MainMenu;
 class MetaDataPanel;
 class MetaDataThread;
+class PlaybackThread;
+class Viewer;
+class ViewerMessages;
+class ViewerToolbar;
 
 // The metadata panel in the main window with its worker: the panel is made
 // hidden, shown over the bottom of the viewer on request, and hidden again
@@ -15,15 +26,26 @@ class MetaDataThread;
 // with the clip's metadata) into the panel's rows.
 class MetaDataPanelControl {
  public:
-  // The panel is the window's child; the playback thread posts to the
-  // worker from now on.
-  explicit MetaDataPanelControl(MainWindow& window);
+  // What the panel's showing and hiding touches; it lives as long as the
+  // window does.
+  struct Parts {
+    Viewer& viewer;
+    const ClipState& clipState;
+    ViewerMessages& messages;
+    MainMenu& menu;
+    LookPanel& lookPanel;
+    ViewerToolbar& viewerToolbar;
+  };
+
+  // The panel is the window's child, laid out by the window; the playback
+  // thread posts to the worker from now on.
+  MetaDataPanelControl(Gui::Object& window, PlaybackThread& playback);
   ~MetaDataPanelControl();
   MetaDataPanelControl(const MetaDataPanelControl&) = delete;
   MetaDataPanelControl& operator=(const MetaDataPanelControl&) = delete;
 
-  // The viewer toolbar's metadata button toggles the panel.
-  void connectToggle();
+  // Before the panel is first shown.
+  void connect(const Parts& parts);
   // Shows the panel over the bottom of the viewer (hiding the look panel)
   // or hides it; without metadata, or over the reference image, says there
   // is none.
@@ -36,7 +58,11 @@ class MetaDataPanelControl {
   MetaDataThread* getThread() const { return mThread.get(); }
 
  private:
-  MainWindow& mWindow;
+  // The window lays its panels out anew at its size.
+  void layOutWindow();
+
+  Gui::Object& mWindow;
+  std::optional<Parts> mParts;
   std::unique_ptr<MetaDataPanel> mPanel;
   // Declared after the panel, so it goes before the panel its rows are for.
   std::unique_ptr<MetaDataThread> mThread;

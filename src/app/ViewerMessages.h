@@ -19,6 +19,9 @@ namespace LMR {
 // children and start hidden.
 class ViewerMessages {
  public:
+  // How long a notice over the viewer stays, in seconds.
+  static constexpr double kNoticeSeconds = 3.0;
+
   explicit ViewerMessages(Gui::Object* window);
   ~ViewerMessages();
   ViewerMessages(const ViewerMessages&) = delete;

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "app/LookModel.h"
 #include "app/LookPanel.h"
-#include "app/MainWindow.h"
 #include "app/StretchedStrip.h"
 #include "app/Viewer.h"
-#include "app/WindowDialogs.h"
 #include "base/LogFrontEnds.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
@@ -67,8 +66,7 @@ constexpr const char* kFullRgbHint = "\nPress shift + 'f' to show full RGB image
 
 }  // namespace
 
-ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
-    : Gui::Object(&window, -1), mViewer(viewer), mWindow(window) {
+ViewerToolbar::ViewerToolbar(Viewer& viewer, Gui::Object& window) : Gui::Object(&window, -1), mViewer(viewer) {
   mName = "LMR Viewer Toolbar";
   mViewer.pixelPickerChanged.connect([this] { mPixelPickerButton->setChecked(mViewer.isPixelPickerEnabled() == 1); });
   mBackground = GuiComponents::builtInImage(*this, &Gui::KovaResource::mViewerToolbarImage);
@@ -97,7 +95,6 @@ ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
   mSnapshotButton->clicked.connect([this](Gui::Control&) { takeSnapshot(); });
   mLookEditorButton =
       makeButton(&Gui::KovaResource::mButtonToolbarBrush, 0x1f, "Show Look Editor / Hide Look Editor [c]");
-  mLookEditorButton->clicked.connect([this](Gui::Control&) { mWindow.toggleLookEditor(); });
   mMetaDataButton = makeButton(&Gui::KovaResource::mButtonToolbarMetaData, 0x1f, "Show Metadata / Hide Metadata [m]");
   mDivider2 = makeDivider();
 
@@ -116,7 +113,6 @@ ViewerToolbar::ViewerToolbar(Viewer& viewer, MainWindow& window)
   mDivider3 = makeDivider();
 
   mLookInfoButton = makeButton(&Gui::KovaResource::mIconInfoSmallGray, 0x01, "Show look information");
-  mLookInfoButton->clicked.connect([this](Gui::Control&) { mWindow.getDialogs()->showLookInformation(); });
   mLookActive = true;
   resize(100, mBackground ? mBackground->getHeight() : kToolbarHeight);
 }
@@ -128,6 +124,8 @@ ViewerToolbar::~ViewerToolbar() {
       mZoomToFitButton, mZoomOneToOneButton, mZoomOutButton,  mZoomInButton,      mZoomLabel};
   for (Gui::Object* child : children) delete child;
 }
+
+void ViewerToolbar::connect(Parts parts) { mParts.emplace(std::move(parts)); }
 
 Gui::Button* ViewerToolbar::makeButton(Gui::Png* Gui::KovaResource::*skin, int states, const std::string& tooltip) {
   auto* button = new Gui::Button(this);
@@ -249,15 +247,13 @@ void ViewerToolbar::setDisplayState(bool video, bool nacre, bool look) {
   mLookActive = look;
 }
 
-void ViewerToolbar::setLookEditing(bool enabled) {
-  if (LookPanel* panel = mWindow.getLookPanel()) panel->setEditingEnabled(enabled);
-}
+void ViewerToolbar::setLookEditing(bool enabled) { mParts->lookPanel.setEditingEnabled(enabled); }
 
 void ViewerToolbar::showLookDisplay() {
   setDisplayState(true, false, true);
   setLookEditing(true);
   mViewer.nacreMode(false);
-  if (mWindow.isLookLocked()) setLookEditing(false);
+  if (mParts->isLookLocked()) setLookEditing(false);
 }
 
 void ViewerToolbar::showNacreDisplay() {
@@ -269,7 +265,7 @@ void ViewerToolbar::showNacreDisplay() {
 void ViewerToolbar::showVideoDisplay() {
   setDisplayState(true, false, false);
   setLookEditing(false);
-  if (LookModel* model = mWindow.getLookModel()) model->hideLook();
+  mParts->lookModel.hideLook();
   mViewer.nacreMode(false);
 }
 
@@ -295,9 +291,7 @@ void ViewerToolbar::applyDisplayMode() {
 }
 
 void ViewerToolbar::nacreButtonSlot() {
-  if (mLookButton->isChecked()) {
-    if (LookModel* model = mWindow.getLookModel()) model->readLookData();
-  }
+  if (mLookButton->isChecked()) mParts->lookModel.readLookData();
   showNacreDisplay();
 }
 
@@ -319,16 +313,14 @@ void ViewerToolbar::showLookAgain() {
 }
 
 void ViewerToolbar::switchToLookDisplay() {
-  if (!mLookButton->isChecked()) {
-    if (LookModel* model = mWindow.getLookModel()) model->showLook();
-  }
+  if (!mLookButton->isChecked()) mParts->lookModel.showLook();
   showLookDisplay();
   lookModeEntered();
 }
 
 void ViewerToolbar::switchToVideoDisplay() {
   showVideoDisplay();
-  if (mWindow.isLookLocked()) setLookEditing(false);
+  if (mParts->isLookLocked()) setLookEditing(false);
 }
 
 void ViewerToolbar::returnToLookDisplay() {
@@ -343,9 +335,7 @@ void ViewerToolbar::setLookInformationButton(bool alert) {
   mLookInfoButton->adjustSize();
 }
 
-void ViewerToolbar::updatePanelButtons() {
-  if (LookPanel* panel = mWindow.getLookPanel()) mLookEditorButton->setChecked(panel->isVisible());
-}
+void ViewerToolbar::updatePanelButtons() { mLookEditorButton->setChecked(mParts->lookPanel.isVisible()); }
 
 void ViewerToolbar::setTargetColorSpace(const std::string& name) {
   for (const ColorSpaceSkin& entry : kColorSpaceSkins) {
@@ -378,7 +368,7 @@ void ViewerToolbar::squeezeSelectedSlot(double factor) {
 }
 
 void ViewerToolbar::pixelPickerButtonSlot() {
-  const std::string type = mWindow.getApplication()->getSettings()->getString("PixelPicker.Type", "1x1");
+  const std::string type = getApplication()->getSettings()->getString("PixelPicker.Type", "1x1");
   if (mViewer.isPixelPickerEnabled() == 1) {
     mViewer.setPixelPickerEnabled(false);
   } else {

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <boost/signals2/signal.hpp>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/ViewerSnapshots.h"
@@ -28,8 +30,12 @@ class img;
 
 namespace LMR {
 
-class MainWindow;
+class ClipState;
+class LookModel;
+class LookPanel;
+class PlaybackThread;
 class Viewer;
+class ViewerMessages;
 
 // The strip of controls under the application viewer: zoom percentage and
 // zoom buttons, the squeeze selector, pixel picker and snapshot buttons, the
@@ -39,8 +45,26 @@ class Viewer;
 // must be brought onto the GUI thread by its caller.
 class ViewerToolbar : public Gui::Object {
  public:
-  ViewerToolbar(Viewer& viewer, MainWindow& window);
+  // What the display modes and the snapshots use besides the viewer; it
+  // lives as long as the window does.
+  struct Parts {
+    LookModel& lookModel;
+    LookPanel& lookPanel;
+    ViewerMessages& messages;
+    PlaybackThread& playback;
+    const ClipState& clipState;
+    // Whether a demo look keeps look editing off.
+    std::function<bool()> isLookLocked;
+    // The look file's name without its folder; empty for an untitled look.
+    std::function<std::string()> snapshotBaseName;
+  };
+
+  // The toolbar is the window's child.
+  ViewerToolbar(Viewer& viewer, Gui::Object& window);
   ~ViewerToolbar() override;
+
+  // Before the first display mode is applied or snapshot taken.
+  void connect(Parts parts);
 
   void setSize(int width, int height) override;
   // The narrowest toolbar that shows every control.
@@ -127,7 +151,7 @@ class ViewerToolbar : public Gui::Object {
   void showSnapshotFailure(const std::string& path, const std::string& detail);
 
   Viewer& mViewer;
-  MainWindow& mWindow;
+  std::optional<Parts> mParts;
   Gui::Png* mBackground = nullptr;
   Gui::Label* mZoomLabel = nullptr;
   Gui::Button* mZoomInButton = nullptr;

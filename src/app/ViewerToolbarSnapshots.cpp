@@ -8,7 +8,6 @@
 
 #include "app/ClipState.h"
 #include "app/LookModel.h"
-#include "app/MainWindow.h"
 #include "app/PlaybackThread.h"
 #include "app/Viewer.h"
 #include "app/ViewerMessages.h"
@@ -75,7 +74,7 @@ void ViewerToolbar::saveViewerImage(bool colorManaged) {
   } catch (const ErrorValue& error) {
     showSnapshotFailure(path, error.message);
   } catch (...) {
-    mWindow.getViewerMessages()->show(&mViewer, kOverlayFailure, kOverlaySeconds);
+    mParts->messages.show(&mViewer, kOverlayFailure, kOverlaySeconds);
   }
 }
 
@@ -106,7 +105,7 @@ void ViewerToolbar::downloadSnapshotImage(bool colorManaged, bool dpx, Tobel::im
 // target are Rec. 709 video.
 ViewerSnapshots::Picture ViewerToolbar::snapshotPicture(bool colorManaged) const {
   if (colorManaged || mNacreButton->isChecked()) return ViewerSnapshots::Picture::CameraLog;
-  if (mLookButton->isChecked() && mWindow.getLookModel()->getTargetColorSpaceName() != "Rec. 709") {
+  if (mLookButton->isChecked() && mParts->lookModel.getTargetColorSpaceName() != "Rec. 709") {
     return ViewerSnapshots::Picture::OtherDisplay;
   }
   return ViewerSnapshots::Picture::Rec709Video;
@@ -118,7 +117,7 @@ ViewerSnapshots::Picture ViewerToolbar::snapshotPicture(bool colorManaged) const
 std::string ViewerToolbar::makeSnapshotRecord() const {
   Clips::ClipKeyMap keys;
   const std::shared_ptr<const Clips::ClipInfo> clip =
-      mWindow.getPlaybackThread()->openedClipInfo(mWindow.getClipState()->getCurrentClipPath());
+      mParts->playback.openedClipInfo(mParts->clipState.getCurrentClipPath());
   if (clip) {
     keys = clip->keys;
     if (clip->hasCameraHeader) Clips::addCameraHeaderKeys(clip->cameraHeader, keys);
@@ -127,7 +126,7 @@ std::string ViewerToolbar::makeSnapshotRecord() const {
   std::string lookName;
   if (mLookButton->isChecked()) {
     mode = "LOOK";
-    lookName = mWindow.getSnapshotBaseName();
+    lookName = mParts->snapshotBaseName();
     if (lookName.empty()) lookName = "unknown";
   } else if (mNacreButton->isChecked()) {
     mode = "NACRE";

@@ -8,7 +8,6 @@
 #include "app/LookLibrary.h"
 #include "app/LookPanel.h"
 #include "app/MainMenu.h"
-#include "app/MainWindow.h"
 #include "app/MetaDataPanel.h"
 #include "app/PlayerToolbar.h"
 #include "app/Viewer.h"
@@ -17,6 +16,7 @@
 #include "app/WindowDialogs.h"
 #include "app/WindowHeader.h"
 #include "gui/MenuBar.h"
+#include "gui/Object.h"
 #include "gui/Splitter.h"
 
 namespace LMR {
@@ -35,7 +35,7 @@ constexpr int kMenuBarHeight = 20;
 
 }  // namespace
 
-WindowLayout::WindowLayout(MainWindow& window) : mWindow(window) {}
+WindowLayout::WindowLayout(Gui::Object& window) : mWindow(window) {}
 
 WindowLayout::~WindowLayout() = default;
 
@@ -45,10 +45,12 @@ void WindowLayout::createSplitter() {
   mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
 }
 
+void WindowLayout::connect(const Parts& parts) { mParts.emplace(parts); }
+
 void WindowLayout::layoutChildren(int width, int height) {
   mWindow.Gui::Object::setSize(width, height);
-  // Nothing to place before the last of the panels the layout moves exists.
-  if (!mWindow.getPlayerToolbar()) return;
+  // Nothing to place before the panels the layout moves exist.
+  if (!mParts) return;
   if (mFullScreenMode == 0) {
     layoutNormal(width, height);
   } else if (mFullScreenMode == 1) {
@@ -64,16 +66,14 @@ void WindowLayout::layoutChildren(int width, int height) {
 // The look panel and the metadata panel are placed after the viewer, so
 // that they follow the viewer's new place.
 void WindowLayout::placeLookPanel() {
-  LookPanel* lookPanel = mWindow.getLookPanel();
-  if (lookPanel && lookPanel->isVisible()) placeOverViewerBottom(*lookPanel);
-  MetaDataPanel* metaData = mWindow.getMetaDataPanel();
-  if (metaData && metaData->isVisible()) placeOverViewerBottom(*metaData);
+  if (mParts->lookPanel.isVisible()) placeOverViewerBottom(mParts->lookPanel);
+  if (mParts->metaDataPanel.isVisible()) placeOverViewerBottom(mParts->metaDataPanel);
 }
 
 // Centred over the viewer and flush with its bottom edge, never left of or
 // above the window's corner.
 void WindowLayout::placeOverViewerBottom(Gui::Object& panel) {
-  Viewer& viewer = *mWindow.getViewer();
+  Viewer& viewer = mParts->viewer;
   const int x = viewer.getX(false) + (viewer.getWidth() - panel.getWidth()) / 2;
   const int y = viewer.getY(false) + viewer.getHeight() - panel.getHeight();
   panel.setPosition(std::max(x, 0), std::max(y, 0), false);
@@ -83,40 +83,38 @@ void WindowLayout::placeOverViewerBottom(Gui::Object& panel) {
 // browser column on the left, the splitter, then the viewer between its two
 // toolbars.
 void WindowLayout::layoutNormal(int width, int height) {
-  MainMenu* menu = mWindow.getMainMenu();
+  MainMenu& menu = mParts->menu;
   int top = 0;
-  if (menu && menu->hasMenuBar()) {
-    Gui::MenuBar* bar = menu->getMenuBar();
+  if (menu.hasMenuBar()) {
+    Gui::MenuBar* bar = menu.getMenuBar();
     bar->setPosition(0, 0, false);
     bar->resize(width, kMenuBarHeight);
     bar->setVisible(true);
     top = kMenuBarHeight;
   }
-  WindowHeader& header = *mWindow.getWindowHeader();
+  WindowHeader& header = mParts->header;
   header.setPosition(0, top, false);
   header.resize(width, header.getHeight());
   header.setVisible(true);
   top += header.getHeight();
   const int column = columnWidth(width);
   const int browserHeight = (height - top - kBrowserMargin) / 2;
-  FileSystem* browser = mWindow.getFileSystem();
-  browser->setPosition(kBrowserMargin, top, false);
-  browser->resize(column, browserHeight);
-  browser->setVisible(true);
-  if (mWindow.getLookFileSystem()) {
-    mWindow.getLookLibrary()->place(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
-  }
+  FileSystem& browser = mParts->clipBrowser;
+  browser.setPosition(kBrowserMargin, top, false);
+  browser.resize(column, browserHeight);
+  browser.setVisible(true);
+  mParts->lookLibrary.place(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
   mSplitter->setPosition(column + kBrowserMargin, top, false);
   mSplitter->resize(kSplitterWidth, 2 * browserHeight);
   mSplitter->setVisible(true);
   const int left = column + kBrowserMargin + mSplitter->getWidth();
-  ViewerToolbar& viewerToolbar = *mWindow.getViewerToolbar();
+  ViewerToolbar& viewerToolbar = mParts->viewerToolbar;
   viewerToolbar.setPosition(left, top, false);
   viewerToolbar.resize(width - left, viewerToolbar.getHeight());
   viewerToolbar.setVisible(true);
   const int viewerTop = top + viewerToolbar.getHeight();
-  PlayerToolbar& playerToolbar = *mWindow.getPlayerToolbar();
-  Viewer& viewer = *mWindow.getViewer();
+  PlayerToolbar& playerToolbar = mParts->playerToolbar;
+  Viewer& viewer = mParts->viewer;
   viewer.setPosition(left, viewerTop, false);
   viewer.resize(viewerToolbar.getWidth(), height - playerToolbar.getHeight() - viewerTop - kBrowserMargin);
   viewer.setVisible(true);
@@ -138,29 +136,27 @@ int WindowLayout::columnWidth(int width) const {
 }
 
 int WindowLayout::neededViewerWidth() const {
-  int needed = mWindow.getViewerToolbar()->getNeededWidth();
-  LookPanel* lookPanel = mWindow.getLookPanel();
-  if (lookPanel && lookPanel->isVisible()) needed = std::max(needed, lookPanel->getWidth());
-  MetaDataPanel* metaData = mWindow.getMetaDataPanel();
-  if (metaData && metaData->isVisible()) needed = std::max(needed, metaData->getWidth());
+  int needed = mParts->viewerToolbar.getNeededWidth();
+  if (mParts->lookPanel.isVisible()) needed = std::max(needed, mParts->lookPanel.getWidth());
+  if (mParts->metaDataPanel.isVisible()) needed = std::max(needed, mParts->metaDataPanel.getWidth());
   return needed;
 }
 
 void WindowLayout::hideBrowserColumn() {
-  MainMenu* menu = mWindow.getMainMenu();
-  if (menu && menu->hasMenuBar()) menu->getMenuBar()->setVisible(false);
-  mWindow.getWindowHeader()->setVisible(false);
-  mWindow.getFileSystem()->setVisible(false);
-  if (LookFileSystem* library = mWindow.getLookFileSystem()) library->setVisible(false);
+  MainMenu& menu = mParts->menu;
+  if (menu.hasMenuBar()) menu.getMenuBar()->setVisible(false);
+  mParts->header.setVisible(false);
+  mParts->clipBrowser.setVisible(false);
+  mParts->lookLibrary.getLookFileSystem()->setVisible(false);
   mSplitter->setVisible(false);
 }
 
 // The viewer toolbar on top, the player toolbar at the bottom.
 void WindowLayout::layoutViewerWithToolbars(int width, int height) {
   hideBrowserColumn();
-  ViewerToolbar& viewerToolbar = *mWindow.getViewerToolbar();
-  PlayerToolbar& playerToolbar = *mWindow.getPlayerToolbar();
-  Viewer& viewer = *mWindow.getViewer();
+  ViewerToolbar& viewerToolbar = mParts->viewerToolbar;
+  PlayerToolbar& playerToolbar = mParts->playerToolbar;
+  Viewer& viewer = mParts->viewer;
   viewerToolbar.setPosition(0, 0, false);
   viewerToolbar.resize(width, viewerToolbar.getHeight());
   viewerToolbar.setVisible(true);
@@ -174,20 +170,19 @@ void WindowLayout::layoutViewerWithToolbars(int width, int height) {
 
 void WindowLayout::layoutViewerOnly(int width, int height) {
   hideBrowserColumn();
-  mWindow.getViewerToolbar()->setVisible(false);
-  mWindow.getPlayerToolbar()->setVisible(false);
-  Viewer& viewer = *mWindow.getViewer();
+  mParts->viewerToolbar.setVisible(false);
+  mParts->playerToolbar.setVisible(false);
+  Viewer& viewer = mParts->viewer;
   viewer.setPosition(0, 0, false);
   viewer.resize(width, height);
   viewer.setVisible(true);
 }
 
 void WindowLayout::placeViewerInfoOverlay() {
-  ViewerInfoOverlay* overlay = mWindow.getViewerInfoOverlay();
-  if (!overlay) return;
-  Viewer& viewer = *mWindow.getViewer();
-  overlay->setPosition(viewer.getX(false) + kOverlayInset, viewer.getY(false) + kOverlayInset, false);
-  overlay->resize(viewer.getWidth() - kOverlayInset, viewer.getHeight() - kOverlayInset);
+  ViewerInfoOverlay& overlay = mParts->infoOverlay;
+  const Viewer& viewer = mParts->viewer;
+  overlay.setPosition(viewer.getX(false) + kOverlayInset, viewer.getY(false) + kOverlayInset, false);
+  overlay.resize(viewer.getWidth() - kOverlayInset, viewer.getHeight() - kOverlayInset);
 }
 
 void WindowLayout::splitterMoved(Gui::Splitter& splitter, int x) {
@@ -199,7 +194,7 @@ void WindowLayout::splitterMoved(Gui::Splitter& splitter, int x) {
 void WindowLayout::toggleFullScreen() {
   mFullScreenMode = (mFullScreenMode + 1) % 3;
   const char* const itemTexts[] = {"Full screen mode 1", "Full screen mode 2", "Exit full screen mode"};
-  mWindow.getMainMenu()->setFullScreenItemText(itemTexts[mFullScreenMode]);
+  mParts->menu.setFullScreenItemText(itemTexts[mFullScreenMode]);
   mWindow.resize(mWindow.getWidth(), mWindow.getHeight());
   placeViewerInfoOverlay();
 }
@@ -208,11 +203,11 @@ void WindowLayout::toggleFullScreen() {
 // full-screen modes it stays where it was. Every layout re-reads the zoom,
 // which a fitted viewer has just changed, and reports its warning.
 void WindowLayout::placeToolbarDialogs(int width) {
-  LookInformationDialog* information = mWindow.getDialogs()->getLookInformationDialog();
+  LookInformationDialog* information = mParts->dialogs.getLookInformationDialog();
   if (mFullScreenMode == 0 && information) {
     information->setPosition((width - information->getWidth()) / 2, 1, false);
   }
-  mWindow.getViewerToolbar()->updateZoomWarning();
+  mParts->viewerToolbar.updateZoomWarning();
 }
 
 }  // namespace LMR

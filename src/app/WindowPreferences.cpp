@@ -1,11 +1,10 @@
 #include "app/WindowPreferences.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "app/InvalidPathDialog.h"
 #include "app/LookModel.h"
-#include "app/MainWindow.h"
-#include "app/PreferencesDialog.h"
 #include "app/Viewer.h"
 #include "app/ViewerLookTextures.h"
 #include "app/ViewerMessages.h"
@@ -13,6 +12,7 @@
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "gui/Application.h"
+#include "gui/Object.h"
 #include "gui/Settings.h"
 #include "guicomponents/InfoOverlay.h"
 
@@ -31,21 +31,16 @@ constexpr double kPreferencesNoticeSeconds = 3.0;
 
 }  // namespace
 
-WindowPreferences::WindowPreferences(MainWindow& window) : mWindow(window) {}
+WindowPreferences::WindowPreferences(Gui::Object& window, Parts parts) : mWindow(window), mParts(std::move(parts)) {}
 
 WindowPreferences::~WindowPreferences() = default;
 
-void WindowPreferences::connect() {
-  mWindow.getDialogs()->getPreferencesDialog()->preferencesChanged.connect([this] { preferencesChanged(); });
-  mWindow.getLookModel()->colorManagementChanged.connect([this](bool usable) { colorManagementChanged(usable); });
-}
-
 void WindowPreferences::preferencesChanged() {
   Gui::Settings* settings = mWindow.getApplication()->getSettings();
-  mWindow.getLookModel()->cmsCalculate(settings->getString("ColorManagement.File", ""));
+  mParts.lookModel.cmsCalculate(settings->getString("ColorManagement.File", ""));
   checkBrowserFolders();
-  mWindow.getViewer()->setPixelPickerType(settings->getString("PixelPicker.Type", "1x1"));
-  mWindow.getViewer()->update();
+  mParts.viewer.setPixelPickerType(settings->getString("PixelPicker.Type", "1x1"));
+  mParts.viewer.update();
 }
 
 // The browsers only follow folders that exist. A folder never set (the
@@ -60,12 +55,12 @@ void WindowPreferences::checkBrowserFolders() {
 }
 
 void WindowPreferences::showInvalidPathDialog() {
-  mInvalidPathDialog = std::make_unique<InvalidPathDialog>(&mWindow);
+  mInvalidPathDialog = mParts.makeInvalidPathDialog();
   mInvalidPathDialog->setTitle("Invalid Filepaths in Preferences!");
   mInvalidPathDialog->setMessage("Invalid Filepaths in Preferences \n\nPlease check  ");
-  mWindow.setMenusEnabled(false);
-  mInvalidPathDialog->correctClicked.connect([this] { mWindow.getDialogs()->showPreferences(); });
-  mInvalidPathDialog->enableMenus.connect([this](bool enabled) { mWindow.setMenusEnabled(enabled); });
+  menusEnabled(false);
+  mInvalidPathDialog->correctClicked.connect([this] { mParts.dialogs.showPreferences(); });
+  mInvalidPathDialog->enableMenus.connect([this](bool enabled) { menusEnabled(enabled); });
   mInvalidPathDialog->centerInWindow();
 }
 
@@ -74,19 +69,18 @@ void WindowPreferences::showInvalidPathDialog() {
 void WindowPreferences::colorManagementChanged(bool usable) {
   Gui::Settings* settings = mWindow.getApplication()->getSettings();
   const bool activated = settings->getBool("ColorManagement.Activated", false);
-  Viewer* viewer = mWindow.getViewer();
+  Viewer& viewer = mParts.viewer;
   if (usable) {
-    mWindow.getLookTextures()->uploadCalibrationLut();
-    viewer->setCalibrationLutEnabled(activated);
+    mParts.lookTextures.uploadCalibrationLut();
+    viewer.setCalibrationLutEnabled(activated);
   } else {
     throwOnError(settings->setBool("ColorManagement.Activated", false));
     throwOnError(settings->setString("ColorManagement.File", ""));
-    viewer->setCalibrationLutEnabled(false);
+    viewer.setCalibrationLutEnabled(false);
     if (activated) {
-      if (mWindow.getViewerMessages()->getOverlayA()->isVisible())
-        mWindow.getViewerMessages()->getOverlayA()->setVisible(false);
-      mWindow.getViewerMessages()->show(viewer, "ICC-File is not valid. Colormanagement is deactivated! ",
-                                        kPreferencesNoticeSeconds);
+      ViewerMessages& messages = mParts.messages;
+      if (messages.getOverlayA()->isVisible()) messages.getOverlayA()->setVisible(false);
+      messages.show(&viewer, "ICC-File is not valid. Colormanagement is deactivated! ", kPreferencesNoticeSeconds);
     }
   }
   mWindow.update();
@@ -96,7 +90,7 @@ void WindowPreferences::cyclePixelPickerArea() {
   Gui::Settings* settings = mWindow.getApplication()->getSettings();
   const std::string next = settings->getString("PixelPicker.Type", "1x1") == "1x1" ? "5x5" : "1x1";
   throwOnError(settings->setString("PixelPicker.Type", next));
-  mWindow.getViewer()->setPixelPickerType(next);
+  mParts.viewer.setPixelPickerType(next);
 }
 
 }  // namespace LMR

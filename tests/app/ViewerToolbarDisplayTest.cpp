@@ -28,6 +28,9 @@ class ViewerToolbarDisplayTest : public MainWindowFixture {
     if (IsSkipped() || HasFatalFailure()) return;
     window->initGui();
     toolbar = std::make_unique<LMR::ViewerToolbar>(*window->getViewer(), *window);
+    toolbar->connect({*window->getLookModel(), *window->getLookPanel(), *window->getViewerMessages(),
+                      *window->getPlaybackThread(), *window->getClipState(), [this] { return window->isLookLocked(); },
+                      [this] { return window->getSnapshotBaseName(); }});
     toolbar->lookModeEntered.connect([this] { ++lookEntries; });
   }
   void TearDown() override {
