@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ApplicationVersion.h"
 #include "app/LookWindowServices.h"
 #include "gui/WindowWindows.h"
 #include "gui/WithKovaResources.h"
@@ -261,7 +262,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   // The least client size the window takes.
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
-  static constexpr const char* kApplicationVersion = "1.0.0";
+  static constexpr const char* kApplicationVersion = LMR::kApplicationVersion;
   static constexpr int kPreviewSourceWidth = 356;
   static constexpr int kPreviewSourceHeight = 200;
   static constexpr int kMetaDataPanelWidth = 950;

@@ -86,6 +86,7 @@ void MainWindow::connectMainMenu() {
 
 void MainWindow::connectDialogMenus() {
   mDialogs->connectEnableMenus([this](bool enabled) { setMenusEnabled(enabled); });
+  mDialogs->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
 }
 
 // Leaving a demo look gives back the items its lock took, unless the menus
