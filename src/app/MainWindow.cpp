@@ -121,6 +121,7 @@ void MainWindow::initGui() {
   mLookModel = std::make_unique<LookModel>(mThreadPool.get());
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
+  mLookPanel->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
   mLookTextures = std::make_unique<ViewerLookTextures>(getGpu(), *mLookModel, *mViewer);
   mMetaData = std::make_unique<MetaDataPanelControl>(*this);
   createMessageOverlays();
