@@ -14,6 +14,7 @@
 #include "app/ImagePreviewThread.h"
 #include "app/KeyboardShortcutsDialog.h"
 #include "app/LookCommands.h"
+#include "app/LookFileSystem.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookLibrary.h"
@@ -113,6 +114,7 @@ void MainWindow::initGui() {
   createToolbars();
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();
+  if (LookFileSystem* library = getLookFileSystem()) library->setPreviewThread(mLookPreviewThread.get());
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
   mLayout->placeViewerInfoOverlay();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
