@@ -109,7 +109,8 @@ void MainWindow::initGui() {
   mLayout->createSplitter();
   createClipBrowser();
   createLookLibrary();
-  mViewer = std::make_unique<Viewer>(this);
+  mViewer = std::make_unique<Viewer>(
+      this, *mPlayback, getThreadPool(), [this] { return takeReferenceDecode(); }, !isReferenceImageHeldBack());
   mPlayback->startThread(mViewer.get());
   createToolbars();
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);

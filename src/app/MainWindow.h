@@ -136,6 +136,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   void createExportLutDialog(const std::string& resourcesFolder);
 
   PlaybackThread* getPlaybackThread() const;
+  // The frame queue, the pool and the playback thread the viewer shows.
+  PlaybackResources& getPlaybackResources() const { return *mPlayback; }
   Viewer* getViewer() const { return mViewer.get(); }
   WindowHeader* getWindowHeader() const { return mWindowHeader.get(); }
   ViewerToolbar* getViewerToolbar() const { return mViewerToolbar.get(); }
