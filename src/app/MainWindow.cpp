@@ -145,6 +145,7 @@ void MainWindow::initGui() {
                              [this](const LookFileRef& file) { mMainMenu->restoreLookFileRef(file); });
   connectLookCommands();
   connectMainMenu();
+  connectMenuActions();
   mLookCommands->takeReferenceLook();
   mLookCommands->clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });

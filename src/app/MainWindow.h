@@ -234,11 +234,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   // A question box that replaces the current one.
   Gui::GuiMessageBox& askQuestion(const std::string& text) override;
   std::unique_ptr<DiscardChangesDialog> makeDiscardChangesDialog() override;
-  enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
-  // Asks, and waits for the answer, before a save replaces a look file that
-  // changed on disk since it was opened or saved here. Closing the box or a
-  // quit request answers Cancel.
-  ChangedFileAnswer askAboutChangedLookFile(const std::string& path);
   // Runs the function from the message loop, unless the window is gone by
   // then.
   void postWhileAlive(std::function<void()> function) override;
@@ -294,6 +289,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   // them.
   void connectLookCommands();
   void connectClipLooks();
+  void connectMenuActions();
   void connectDialogMenus();
   void connectPreferences();
   void createMessageOverlays();
