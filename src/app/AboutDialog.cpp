@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/ApplicationVersion.h"
 #include "app/ComponentNotices.h"
 #include "app/DialogWidgets.h"
-#include "app/MainWindow.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
 #include "gui/Png.h"
 #include "gui/ScrollingArea.h"
+#include "guicomponents/BuiltInImage.h"
 
 namespace LMR {
 
@@ -61,13 +62,12 @@ void AboutDialog::DualLabel::setSize(int width, int height) {
   mValue->setPosition(mTitle->getWidth() + 20, 10, false);
 }
 
-AboutDialog::AboutDialog(MainWindow* parent) : Gui::Dialog(parent) {
+AboutDialog::AboutDialog(Gui::Object* parent) : Gui::Dialog(parent) {
   const std::string applicationName = getApplication() ? getApplication()->getName() : std::string();
   mName = "LMR About Dialog";
   setTitle("About " + applicationName);
   const int titleBar = getTitleBarHeight();
-  const Gui::KovaResource* resources = parent->getResources();
-  mLogo = resources ? resources->mLmrLogo64 : nullptr;
+  mLogo = GuiComponents::builtInImage(*this, &Gui::KovaResource::mLmrLogo64);
   if (mLogo) mLogo->resize(kLogoSize, kLogoSize);
 
   mNoticesContent = std::make_unique<Gui::Object>(this, -1);
@@ -76,8 +76,8 @@ AboutDialog::AboutDialog(MainWindow* parent) : Gui::Dialog(parent) {
                                                DialogWidgets::kValueColor));
   mNoticesContent->resize(mNoticesLabel->getWidth(), mNoticesLabel->getHeight());
 
-  mVersionLabel.reset(DialogWidgets::makeLabel(
-      this, applicationName + " " + MainWindow::kApplicationVersion, DialogWidgets::kValueColor));
+  mVersionLabel.reset(
+      DialogWidgets::makeLabel(this, applicationName + " " + kApplicationVersion, DialogWidgets::kValueColor));
   const int logoHeight = mLogo ? mLogo->getHeight() : kLogoSize;
   mVersionLabel->setPosition(kMargin, titleBar + logoHeight + kMargin, false);
   const int logoWidth = mLogo ? mLogo->getWidth() : kLogoSize;

@@ -16,8 +16,6 @@ class ScrollingArea;
 
 namespace LMR {
 
-class MainWindow;
-
 // Names the product and its version beside our logo and lists, in a
 // scrolling area, the components the program is linked with and their
 // notices. GUI thread only.
@@ -42,7 +40,8 @@ class AboutDialog : public Gui::Dialog {
     std::unique_ptr<Gui::Label> mValue;
   };
 
-  explicit AboutDialog(MainWindow* parent);
+  // The logo comes from the built-in resource table of the parent's window.
+  explicit AboutDialog(Gui::Object* parent);
   ~AboutDialog() override;
 
   // Showing is refused while anything holds the window's input grab.
@@ -66,7 +65,7 @@ class AboutDialog : public Gui::Dialog {
   std::unique_ptr<Gui::ScrollingArea> mNoticesArea;
   std::unique_ptr<Gui::Label> mVersionLabel;
   std::unique_ptr<Gui::Button> mOkButton;
-  // The main window's image; drawn here, not owned.
+  // The window's image; drawn here, not owned.
   Gui::Png* mLogo = nullptr;
   int mLogoX = 0;
   int mLogoY = 0;

@@ -6,7 +6,7 @@
 
 #include "app/DialogWidgets.h"
 #include "app/LookModel.h"
-#include "app/PreferencesDialog.h"
+#include "app/PreferencesPageLayout.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
 #include "gui/Checkbox.h"
@@ -31,8 +31,8 @@ bool isFolder(const std::string& path) {
 
 }  // namespace
 
-ColorSpaceTab::ColorSpaceTab(PreferencesDialog* dialog)
-    : Gui::Object(dialog, -1), mDialog(dialog), mColorSpaceNames(LookModel::getTargetColorSpaceNames()) {
+ColorSpaceTab::ColorSpaceTab(Gui::Object* dialog)
+    : Gui::Object(dialog, -1), mColorSpaceNames(LookModel::getTargetColorSpaceNames()) {
   mName = "LMR Color Tab";
   mTargetGroup.reset(DialogWidgets::makeGroup(this, "Target Color Space for New Look"));
   mTargetLabel.reset(DialogWidgets::makeLabel(mTargetGroup.get(), "Target Color Space", DialogWidgets::kTitleColor));
@@ -112,23 +112,23 @@ void ColorSpaceTab::updateProfileState(const std::string& path) {
 
 void ColorSpaceTab::setSize(int width, int height) {
   Gui::Object::setSize(width, height);
-  mColorSpaceDropdown->setPosition(PreferencesDialog::kControlX, 30, false);
+  mColorSpaceDropdown->setPosition(PreferencesPageLayout::kControlX, 30, false);
   mColorSpaceDropdown->resize(kDropdownWidth, kDropdownHeight);
-  PreferencesDialog::placeLabel(*mTargetLabel,
-                                29 + (mColorSpaceDropdown->getHeight() - mTargetLabel->getHeight()) / 2);
+  PreferencesPageLayout::placeLabel(*mTargetLabel,
+                                    29 + (mColorSpaceDropdown->getHeight() - mTargetLabel->getHeight()) / 2);
   const int targetRow = std::max(mTargetLabel->getHeight(), mColorSpaceDropdown->getHeight());
-  mTargetGroup->setPosition(PreferencesDialog::kGroupX, PreferencesDialog::kFirstGroupY, false);
-  mTargetGroup->resize(width - 2 * PreferencesDialog::kGroupX, targetRow + 50);
+  mTargetGroup->setPosition(PreferencesPageLayout::kGroupX, PreferencesPageLayout::kFirstGroupY, false);
+  mTargetGroup->resize(width - 2 * PreferencesPageLayout::kGroupX, targetRow + 50);
 
-  PreferencesDialog::placeLabel(*mActivateLabel, 30);
+  PreferencesPageLayout::placeLabel(*mActivateLabel, 30);
   mActivateCheckbox->setPosition(kCheckboxX, 25, false);
   mWarningLabel->setPosition(mActivateCheckbox->getWidth() + 145, 30, false);
   const int activateRow = std::max(mActivateLabel->getHeight(), mActivateCheckbox->getHeight());
-  PreferencesDialog::placeLabel(*mProfileLabel, activateRow + 45);
+  PreferencesPageLayout::placeLabel(*mProfileLabel, activateRow + 45);
   mProfileLocator->setPosition(kCheckboxX, activateRow + 40, false);
-  mProfileLocator->resize(PreferencesDialog::kControlWidth, mProfileLocator->getHeight());
-  mProfileGroup->setPosition(PreferencesDialog::kGroupX, targetRow + 136, false);
-  mProfileGroup->resize(width - 2 * PreferencesDialog::kGroupX, mProfileLocator->getHeight() + activateRow + 85);
+  mProfileLocator->resize(PreferencesPageLayout::kControlWidth, mProfileLocator->getHeight());
+  mProfileGroup->setPosition(PreferencesPageLayout::kGroupX, targetRow + 136, false);
+  mProfileGroup->resize(width - 2 * PreferencesPageLayout::kGroupX, mProfileLocator->getHeight() + activateRow + 85);
 }
 
 }  // namespace LMR

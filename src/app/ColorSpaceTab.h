@@ -17,14 +17,13 @@ class Settings;
 
 namespace LMR {
 
-class PreferencesDialog;
-
 // The preferences page "Color-Management": the target colour space of new
 // looks, and the display profile with the switch that activates it. The
 // switch can only be used once a profile path is set. GUI thread only.
 class ColorSpaceTab : public Gui::Object {
  public:
-  explicit ColorSpaceTab(PreferencesDialog* dialog);
+  // A page of the preferences dialog, its parent.
+  explicit ColorSpaceTab(Gui::Object* dialog);
   ~ColorSpaceTab() override;
 
   void loadSettings(Gui::Settings& settings);
@@ -50,7 +49,6 @@ class ColorSpaceTab : public Gui::Object {
   Gui::FileLocator* getProfileLocator() const { return mProfileLocator.get(); }
 
  private:
-  PreferencesDialog* mDialog;
   std::unique_ptr<Gui::Group> mTargetGroup;
   std::unique_ptr<Gui::Label> mTargetLabel;
   const std::vector<std::string> mColorSpaceNames;

@@ -3,7 +3,6 @@
 #include <boost/bind/bind.hpp>
 
 #include "app/LookModel.h"
-#include "app/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/Button.h"
 #include "gui/FileLocator.h"
@@ -101,15 +100,15 @@ void Custom3dLutTab::onLutFileChosen(const std::string& path) {
       // A refused file is told in a message box; what else comes back stays
       // under the field.
       if (result.code == LookModel::kLutFileRefused) {
-        showMessage(result.message);
+        messageBoxRequested(result.message);
       } else {
         warning = result;
       }
       if (warning.isError) mWarning->setText(warning.message);
     } catch (const ErrorValue& error) {
-      showMessage(error.message);
+      messageBoxRequested(error.message);
     } catch (const std::exception&) {
-      showMessage("Failed to load file '" + path + "'.");
+      messageBoxRequested("Failed to load file '" + path + "'.");
     }
   }
   refreshPrompt();
@@ -132,10 +131,6 @@ void Custom3dLutTab::onTrashCanClicked() {
   const auto before = mLookModel->getUserLutTable();
   removeUserLut();
   if (mLookModel->getUserLutTable() != before) lutChanged();
-}
-
-void Custom3dLutTab::showMessage(const std::string& text) {
-  if (auto* window = dynamic_cast<MainWindow*>(getWindow())) window->showErrorMessage(text);
 }
 
 }  // namespace LMR

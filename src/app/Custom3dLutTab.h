@@ -36,12 +36,14 @@ class Custom3dLutTab : public Gui::Object {
   void showLutName();
   void refreshWarning();
   // Only ".lut" and ".cube" (as written) load; a read error the model
-  // returns stays in the warning line, a thrown one is shown in a message box.
+  // returns stays in the warning line, a thrown one goes to a message box
+  // through messageBoxRequested.
   void onLutFileChosen(const std::string& path);
   void removeUserLut();
 
   // The user loaded or removed a LUT here: a step for the look history.
   boost::signals2::signal<void()> lutChanged;
+  boost::signals2::signal<void(const std::string&)> messageBoxRequested;
 
   Gui::Group& getFrame() { return *mFrame; }
   Gui::FileLocator& getFileField() { return *mFileField; }
@@ -50,7 +52,6 @@ class Custom3dLutTab : public Gui::Object {
   Gui::Button& getTrashCan() { return *mTrashCan; }
 
  private:
-  void showMessage(const std::string& text);
   void onTrashCanClicked();
 
   LookModel* mLookModel;

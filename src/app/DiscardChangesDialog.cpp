@@ -11,7 +11,7 @@ constexpr int kButtonBottomMargin = 22;
 
 }  // namespace
 
-DiscardChangesDialog::DiscardChangesDialog(MainWindow* parent)
+DiscardChangesDialog::DiscardChangesDialog(Gui::Object* parent)
     : WarningDialog(parent, " Discard Changes Dialog"),
       mDontSaveButton(makeButton("Don't Save", [this] { dontSave(); })),
       mSaveButton(makeButton("Save", [this] { accept(); })),

@@ -11,7 +11,7 @@ namespace LMR {
 // true and then its own signal. Made anew for each question, shown at once.
 class DiscardChangesDialog : public WarningDialog {
  public:
-  explicit DiscardChangesDialog(MainWindow* parent);
+  explicit DiscardChangesDialog(Gui::Object* parent);
   ~DiscardChangesDialog() override;
 
   void setSize(int width, int height) override;

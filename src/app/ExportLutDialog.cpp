@@ -7,7 +7,6 @@
 
 #include "app/LookModel.h"
 #include "app/LutPythonBridge.h"
-#include "app/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/Button.h"
 #include "gui/Checkbox.h"
@@ -63,9 +62,9 @@ const std::vector<std::string>& ExportLutDialog::colorSpaceNames() {
   return names;
 }
 
-ExportLutDialog::ExportLutDialog(MainWindow* parent, std::string resourcesFolder)
+ExportLutDialog::ExportLutDialog(Gui::Object* parent, LookModel* lookModel, std::string resourcesFolder)
     : Gui::Dialog(parent),
-      mMainWindow(parent),
+      mLookModel(lookModel),
       mResourcesFolder(std::move(resourcesFolder)),
       mSaveButton(new Gui::Button(this)),
       mCancelButton(new Gui::Button(this)),
@@ -224,8 +223,7 @@ int ExportLutDialog::selectedColorSpaceIndex() const {
   if (index >= 0) return index;
   // The target itself: the look's own target, so that "No conversion"
   // never converts even when the stored name lags behind the look.
-  const LookModel* model = mMainWindow->getLookModel();
-  const int target = model ? model->getTargetColorSpaceIndex() : -1;
+  const int target = mLookModel ? mLookModel->getTargetColorSpaceIndex() : -1;
   if (target >= 0 && target < static_cast<int>(colorSpaceNames().size())) return target;
   return std::max(nameIndex(mTargetColorSpace), 0);
 }
@@ -237,7 +235,7 @@ std::string ExportLutDialog::pathWithExtension(const std::string& path, const st
 
 void ExportLutDialog::accept() {
   const std::vector<std::string> chosen =
-      mMainWindow->showFileDialog("Save 3d LUT as...", true, "", {mExtension}, false, false, "");
+      getWindow()->showFileDialog("Save 3d LUT as...", true, "", {mExtension}, false, false, "");
   if (chosen.empty() || chosen.front().empty()) return;
   exportLutTo(chosen.front());
 }
@@ -250,10 +248,9 @@ bool ExportLutDialog::exportLutTo(const std::string& chosenPath) {
   int n = 0;
   std::from_chars(meshText.data(), meshText.data() + meshText.size(), n);
   try {
-    LookModel* model = mMainWindow->getLookModel();
-    if (model == nullptr) throw ErrorValue("There is no look to export.");
+    if (mLookModel == nullptr) throw ErrorValue("There is no look to export.");
     std::vector<double> lattice(3 * static_cast<size_t>(std::max(n, 0)) * n * n);
-    model->exportLut3d(lattice.data(), n, includeCdl, mColorSpaceIndex);
+    mLookModel->exportLut3d(lattice.data(), n, includeCdl, mColorSpaceIndex);
     LutPythonBridge bridge(mResourcesFolder);
     const int result = bridge.loadLutWriter().writeLutFile(lattice.data(), n, mFormatId, path);
     if (result < 0) {
@@ -271,7 +268,7 @@ bool ExportLutDialog::exportLutTo(const std::string& chosenPath) {
 
 // The dialog stays open under the message, with the user's choices.
 void ExportLutDialog::showFailure(const std::string& reason) {
-  mMainWindow->showErrorMessage("The 3D LUT was not exported.\n" + reason);
+  messageBoxRequested("The 3D LUT was not exported.\n" + reason);
 }
 
 }  // namespace LMR

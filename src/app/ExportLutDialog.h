@@ -16,7 +16,7 @@ class Label;
 
 namespace LMR {
 
-class MainWindow;
+class LookModel;
 
 // "Export 3D LUT": the user picks one of the grading-system formats,
 // a mesh size the format offers, whether the CDL is baked in and a colour
@@ -44,8 +44,10 @@ class ExportLutDialog : public Gui::Dialog {
   // The row of the format marked as the default.
   static int initialFormatRow();
 
-  // The writers' package is looked up under resourcesFolder.
-  ExportLutDialog(MainWindow* parent, std::string resourcesFolder);
+  // The look exported is the model's (none when null); the writers' package
+  // is looked up under resourcesFolder. The file is chosen through the
+  // parent's window.
+  ExportLutDialog(Gui::Object* parent, LookModel* lookModel, std::string resourcesFolder);
   ~ExportLutDialog() override;
 
   // Showing is refused while another box or popup holds the input; every
@@ -84,6 +86,8 @@ class ExportLutDialog : public Gui::Dialog {
 
   // Asks the main window to enable (true) or disable its menu bar.
   boost::signals2::signal<void(bool)> enableMenus;
+  // Why an export failed, for the window's message box.
+  boost::signals2::signal<void(const std::string&)> messageBoxRequested;
 
   // The format's extension appended unless the path already ends in it.
   static std::string pathWithExtension(const std::string& path, const std::string& extension);
@@ -97,7 +101,7 @@ class ExportLutDialog : public Gui::Dialog {
   Gui::Label* makeLabel(const std::string& text);
   void showFailure(const std::string& reason);
 
-  MainWindow* mMainWindow;
+  LookModel* mLookModel;
   std::string mResourcesFolder;
   Gui::Button* mSaveButton;
   Gui::Button* mCancelButton;

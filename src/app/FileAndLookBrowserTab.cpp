@@ -1,7 +1,7 @@
 #include "app/FileAndLookBrowserTab.h"
 
 #include "app/DialogWidgets.h"
-#include "app/PreferencesDialog.h"
+#include "app/PreferencesPageLayout.h"
 #include "app/ViewerSnapshots.h"
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
@@ -31,8 +31,7 @@ Gui::Dropdown* makeDropdown(Gui::Object* parent, const std::vector<std::string>&
 
 }  // namespace
 
-FileAndLookBrowserTab::FileAndLookBrowserTab(PreferencesDialog* dialog)
-    : Gui::Object(dialog, -1), mDialog(dialog) {
+FileAndLookBrowserTab::FileAndLookBrowserTab(Gui::Object* dialog) : Gui::Object(dialog, -1) {
   mName = "LMR Browser Tab";
   mHomeGroup.reset(DialogWidgets::makeGroup(this, "File Browser"));
   mHomeLabel.reset(DialogWidgets::makeLabel(mHomeGroup.get(), "Home Directory", DialogWidgets::kTitleColor));
@@ -94,14 +93,14 @@ void FileAndLookBrowserTab::setSize(int width, int height) {
                       {mLookGroup.get(), mLookLabel.get(), mLookLocator.get()},
                       {mSnapshotGroup.get(), mSnapshotLabel.get(), mSnapshotTypeDropdown.get()},
                       {mPickerGroup.get(), mPickerLabel.get(), mPickerAreaDropdown.get()}};
-  int y = PreferencesDialog::kFirstGroupY;
+  int y = PreferencesPageLayout::kFirstGroupY;
   for (const Row& row : rows) {
-    row.control->setPosition(PreferencesDialog::kControlX, 30, false);
-    row.control->resize(PreferencesDialog::kControlWidth, row.control->getHeight());
-    PreferencesDialog::placeLabel(*row.label, 29 + (row.control->getHeight() - row.label->getHeight()) / 2);
-    row.group->setPosition(PreferencesDialog::kGroupX, y, false);
-    row.group->resize(width - 2 * PreferencesDialog::kGroupX, row.control->getHeight() + 50);
-    y += row.group->getHeight() + PreferencesDialog::kGroupGap;
+    row.control->setPosition(PreferencesPageLayout::kControlX, 30, false);
+    row.control->resize(PreferencesPageLayout::kControlWidth, row.control->getHeight());
+    PreferencesPageLayout::placeLabel(*row.label, 29 + (row.control->getHeight() - row.label->getHeight()) / 2);
+    row.group->setPosition(PreferencesPageLayout::kGroupX, y, false);
+    row.group->resize(width - 2 * PreferencesPageLayout::kGroupX, row.control->getHeight() + 50);
+    y += row.group->getHeight() + PreferencesPageLayout::kGroupGap;
   }
 }
 

@@ -16,15 +16,14 @@ class Settings;
 
 namespace LMR {
 
-class PreferencesDialog;
-
 // The preferences page "Browsers and Display": the folders of the clip
 // browser and of the look library, the file type of viewer snapshots and
 // the area of the pixel picker. The widgets only mirror the settings store:
 // loadSettings fills them, saveSettings writes them back. GUI thread only.
 class FileAndLookBrowserTab : public Gui::Object {
  public:
-  explicit FileAndLookBrowserTab(PreferencesDialog* dialog);
+  // A page of the preferences dialog, its parent.
+  explicit FileAndLookBrowserTab(Gui::Object* dialog);
   ~FileAndLookBrowserTab() override;
 
   void loadSettings(Gui::Settings& settings);
@@ -37,7 +36,6 @@ class FileAndLookBrowserTab : public Gui::Object {
   Gui::Dropdown* getPickerAreaDropdown() const { return mPickerAreaDropdown.get(); }
 
  private:
-  PreferencesDialog* mDialog;
   std::unique_ptr<Gui::Group> mHomeGroup;
   std::unique_ptr<Gui::Label> mHomeLabel;
   std::unique_ptr<Gui::FileLocator> mHomeLocator;

@@ -1,8 +1,6 @@
 #include "app/FileSystem.h"
 
-#include "app/ClipLooks.h"
 #include "app/ImagePreviewThread.h"
-#include "app/MainWindow.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
 #include "clips/reader/ClipReaderRegistry.h"
@@ -111,11 +109,8 @@ Gui::ContextMenu* FileSystem::getContextMenu() const {
   return nullptr;
 }
 
-// The window asks about unsaved changes before the clip's look replaces
-// the current one, whatever the look source.
 void FileSystem::openClipLook(GuiComponents::FileSystemItem* item) {
-  auto* window = dynamic_cast<MainWindow*>(mWindow);
-  if (window) window->getClipLooks()->applyQuicktimeClipLook(item->getPath() + "/" + item->getText(), true);
+  clipLookRequested(item->getPath() + "/" + item->getText());
 }
 
 void FileSystem::refreshAndOpen(GuiComponents::FileSystemItem* item) { item->expand(true, true, false); }

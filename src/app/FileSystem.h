@@ -49,6 +49,9 @@ class FileSystem : public GuiComponents::FileSystemPanel {
 
   // The clip to open.
   boost::signals2::signal<void(GuiComponents::FileSystemItem*)> itemActivated;
+  // "Open look embedded in ": the QuickTime clip whose look is to replace
+  // the current one.
+  boost::signals2::signal<void(const std::string& clipPath)> clipLookRequested;
 
  private:
   void itemClickedSlot(GuiComponents::FileSystemItem* item);

@@ -4,7 +4,7 @@
 
 namespace LMR {
 
-InvalidPathDialog::InvalidPathDialog(MainWindow* parent)
+InvalidPathDialog::InvalidPathDialog(Gui::Object* parent)
     : WarningDialog(parent, "Invalid Path Dialog"),
       mCorrectButton(makeButton("Correct", [this] { correct(); })),
       mIgnoreButton(makeButton("Ignore", [this] { ignore(); })) {

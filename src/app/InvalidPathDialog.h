@@ -11,7 +11,7 @@ namespace LMR {
 // closes it and emits enableMenus with true only.
 class InvalidPathDialog : public WarningDialog {
  public:
-  explicit InvalidPathDialog(MainWindow* parent);
+  explicit InvalidPathDialog(Gui::Object* parent);
   ~InvalidPathDialog() override;
 
   void accept() override;

@@ -8,8 +8,6 @@
 #include <deque>
 
 #include "app/HelperFiles.h"
-#include "app/LookPreviewThread.h"
-#include "app/MainWindow.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
 #include "gui/Application.h"
@@ -90,10 +88,7 @@ LookFileSystem::~LookFileSystem() {
   getTree()->clear();
 }
 
-GuiComponents::ImagePreviewThread* LookFileSystem::getPreviewThread() {
-  auto* window = dynamic_cast<MainWindow*>(mWindow);
-  return window ? window->getLookPreviewThread() : nullptr;
-}
+GuiComponents::ImagePreviewThread* LookFileSystem::getPreviewThread() { return mPreviewThread; }
 
 std::string LookFileSystem::getLibraryDirectory() const { return getFirstItem()->getHomePath(); }
 

@@ -44,9 +44,10 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   ~LookFileSystem() override;
 
   void keyPressEvent(Gui::KeyEvent& event) override;
-  // The owning main window's look preview thread; null (text rows) in any
-  // other window or before the window made it.
+  // The look preview thread the window gave; null (text rows) until then.
   GuiComponents::ImagePreviewThread* getPreviewThread() override;
+  // The thread must outlive the library's tree.
+  void setPreviewThread(GuiComponents::ImagePreviewThread* previewThread) { mPreviewThread = previewThread; }
 
   // The library folder (the root item's home folder).
   std::string getLibraryDirectory() const;
@@ -102,6 +103,7 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   bool isDemoLook(const GuiComponents::FileSystemItem& item) const;
 
   GuiComponents::FileSystemItem* mDemoFolder;
+  GuiComponents::ImagePreviewThread* mPreviewThread = nullptr;
   std::unique_ptr<Gui::GuiMessageBox> mMessageBox;
   GuiComponents::FileSystemItem* mRenameItem = nullptr;
   std::string mRenameOldPath;

@@ -33,6 +33,7 @@ LookPanel::LookPanel(Gui::Object* parent, LookModel& model) : GuiComponents::Pan
       boost::signals2::signal<void(bool)>::slot_type(&LookPanel::onUserLutLoaded, this, boost::placeholders::_1));
   mCdlTab->editFinished.connect([this](const std::string& text) { forwardEditFinished(text); });
   mLut3dTab->editFinished.connect([this](const std::string& text) { forwardEditFinished(text); });
+  mLut3dTab->messageBoxRequested.connect([this](const std::string& text) { messageBoxRequested(text); });
 }
 
 LookPanel::~LookPanel() {

@@ -44,6 +44,8 @@ class LookPanel : public GuiComponents::Panel {
   Lut3dTab& getLut3dTab() { return *mLut3dTab; }
 
   boost::signals2::signal<void(std::string)> editFinished;
+  // What its pages have to tell in the window's message box.
+  boost::signals2::signal<void(const std::string&)> messageBoxRequested;
 
  private:
   void forwardEditFinished(const std::string& text);

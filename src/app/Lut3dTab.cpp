@@ -2,7 +2,6 @@
 
 #include "app/Custom3dLutTab.h"
 #include "app/LookModel.h"
-#include "app/MainWindow.h"
 #include "app/VideoParameterTab.h"
 #include "base/ErrorValue.h"
 #include "gui/Button.h"
@@ -42,6 +41,7 @@ Lut3dTab::Lut3dTab(Gui::Object* parent, LookModel& model) : Gui::Object(parent, 
   mVideoParameterTab->editFinished.connect([this](const std::string& text) { forwardEditFinished(text); });
   // Taking a LUT in or out changes the look as much as a slider does.
   mCustom3dLutTab->lutChanged.connect([this] { editFinished(""); });
+  mCustom3dLutTab->messageBoxRequested.connect([this](const std::string& text) { messageBoxRequested(text); });
 }
 
 Lut3dTab::~Lut3dTab() {
@@ -102,7 +102,7 @@ void Lut3dTab::onUserLutClicked() {
     mLookModel->disableUserLut();
     mUserLutButton->setChecked(true);
   } catch (const ErrorValue& error) {
-    if (auto* window = dynamic_cast<MainWindow*>(getWindow())) window->showErrorMessage(error.message);
+    messageBoxRequested(error.message);
   }
 }
 

@@ -45,6 +45,8 @@ class Lut3dTab : public Gui::Object {
   Custom3dLutTab& getCustom3dLutTab() { return *mCustom3dLutTab; }
 
   boost::signals2::signal<void(std::string)> editFinished;
+  // A failed mode switch and the custom 3D LUT page's messages.
+  boost::signals2::signal<void(const std::string&)> messageBoxRequested;
 
  private:
   void forwardEditFinished(const std::string& text);

@@ -6,21 +6,22 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
-#include "app/ClipLooks.h"
-#include "app/LookCommands.h"
-#include "app/LookHistory.h"
 #include "app/LookModel.h"
-#include "app/MainWindow.h"
-#include "app/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "base/LookFileName.h"
 #include "gui/Application.h"
+#include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
 #include "gui/GuiMessageBox.h"
+#include "gui/KovaResource.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuLinux.h"
 #include "gui/Settings.h"
+#include "gui/Window.h"
+#include "guicomponents/BuiltInImage.h"
 
 namespace LMR {
 
@@ -95,7 +96,7 @@ bool fileExists(const std::string& path) {
 
 }  // namespace
 
-MainMenu::MainMenu(MainWindow* mainWindow, Gui::Settings* settings) : mMainWindow(mainWindow), mSettings(settings) {}
+MainMenu::MainMenu(Gui::Window* window, Gui::Settings* settings) : mWindow(window), mSettings(settings) {}
 
 // The bar menu holds the items and their submenus; it goes before the bar it
 // lies on.
@@ -107,8 +108,8 @@ MainMenu::~MainMenu() {
 void MainMenu::createMenus() {
   mItems.clear();
   mBarMenu.reset();
-  mMenuBar = std::make_unique<Gui::MenuBar>(mMainWindow, kMenuLayer);
-  mBarMenu = std::make_unique<Gui::MenuLinux>(mMenuBar.get(), mMainWindow);
+  mMenuBar = std::make_unique<Gui::MenuBar>(mWindow, kMenuLayer);
+  mBarMenu = std::make_unique<Gui::MenuLinux>(mMenuBar.get(), mWindow);
   auto submenu = [this](const std::string& text) {
     return static_cast<Gui::MenuLinux*>(mBarMenu->addItem(text, "", 0)->createSubmenu());
   };
@@ -119,6 +120,11 @@ void MainMenu::createMenus() {
   for (const char* member : {"mMenuItemToggle", "mMenuItemUndo", "mMenuItemRedo", "mMenuItemShowPictra"}) {
     getItem(member)->setEnabled(false);
   }
+}
+
+void MainMenu::connectWindow(LookModel& lookModel, WindowCalls calls) {
+  mLookModel = &lookModel;
+  mWindowCalls = std::move(calls);
 }
 
 Gui::MenuItem* MainMenu::addItem(Gui::MenuLinux* menu, const char* member, const std::string& text,
@@ -135,11 +141,10 @@ Gui::MenuItem* MainMenu::addItem(Gui::MenuLinux* menu, const char* member, const
   return item;
 }
 
-// The window owns the menu, so the connections to its operations end with it.
+// The items go with the menu, so their connections to its signals end with it.
 void MainMenu::createFileMenu(Gui::MenuLinux* menu) {
-  MainWindow* window = mMainWindow;
-  addItem(menu, "mMenuItemNewLook", "New Look File...", "n", kCtrl | kShift)->activated.connect([window] {
-    window->getLookCommands()->resetAllSlot();
+  addItem(menu, "mMenuItemNewLook", "New Look File...", "n", kCtrl | kShift)->activated.connect([this] {
+    newLookRequested();
   });
   addItem(menu, "mMenuItemOpen", "Open Look/LUT File...", "o", kCtrl, &MainMenu::openLookOrLut);
   menu->addSeparator();
@@ -148,8 +153,8 @@ void MainMenu::createFileMenu(Gui::MenuLinux* menu) {
   addItem(menu, "mMenuItemSaveToLibrary", "Save Look to Library", "n", 0, &MainMenu::saveLookToLibrary);
   auto* exportMenu = static_cast<Gui::MenuLinux*>(addItem(menu, "mMenuItemExport", "Export", "", 0)->createSubmenu());
   addItem(exportMenu, "mMenuItemExportCdl", "CDL Parameters as XML...", "p", kCtrl | kShift, &MainMenu::exportCdl);
-  addItem(exportMenu, "mMenuItemExportLut", "3D LUT...", "l", kCtrl)->activated.connect([window] {
-    window->showExportLut();
+  addItem(exportMenu, "mMenuItemExportLut", "3D LUT...", "l", kCtrl)->activated.connect([this] {
+    exportLutRequested();
   });
   menu->addSeparator();
   addItem(menu, "mMenuItemExit", "Exit", "", 0, &MainMenu::exitApplication);
@@ -158,39 +163,25 @@ void MainMenu::createFileMenu(Gui::MenuLinux* menu) {
 // Letters match in either case, so "Step Backwards" takes Shift beside Ctrl
 // to stay apart from "Undo".
 void MainMenu::createEditMenu(Gui::MenuLinux* menu) {
-  MainWindow* window = mMainWindow;
-  addItem(menu, "mMenuItemToggle", "Undo", "z", kCtrl)->activated.connect([window] {
-    window->getLookCommands()->toggleSlot();
-  });
-  addItem(menu, "mMenuItemUndo", "Step Backwards", "Z", kCtrl | kShift)->activated.connect([window] {
-    window->getLookCommands()->undoSlot();
-  });
-  addItem(menu, "mMenuItemRedo", "Step Forwards", "Y", kCtrl)->activated.connect([window] {
-    window->getLookCommands()->redoSlot();
-  });
+  addItem(menu, "mMenuItemToggle", "Undo", "z", kCtrl)->activated.connect([this] { toggleRequested(); });
+  addItem(menu, "mMenuItemUndo", "Step Backwards", "Z", kCtrl | kShift)->activated.connect([this] { undoRequested(); });
+  addItem(menu, "mMenuItemRedo", "Step Forwards", "Y", kCtrl)->activated.connect([this] { redoRequested(); });
   menu->addSeparator();
-  addItem(menu, "mMenuItemResetLook", "Reset Look", "r", kCtrl)->activated.connect([window] {
-    window->getLookCommands()->resetLookSlot();
-  });
+  addItem(menu, "mMenuItemResetLook", "Reset Look", "r", kCtrl)->activated.connect([this] { resetLookRequested(); });
 }
 
 void MainMenu::createViewMenu(Gui::MenuLinux* menu) {
-  MainWindow* window = mMainWindow;
   addItem(menu, "mMenuItemVideoNormalization", "Switch Video Normalization OFF", "n", kCtrl,
           &MainMenu::switchVideoNormalization);
   menu->addSeparator();
-  addItem(menu, "mMenuItemFullScreen", "Full Screen Mode", "\t", 0)->activated.connect([window] {
-    window->toggleFullScreen();
-  });
+  addItem(menu, "mMenuItemFullScreen", "Full Screen Mode", "\t", 0)->activated.connect([this] { fullScreenToggled(); });
   menu->addSeparator();
-  addItem(menu, "mMenuItemLookEditor", "Show Look Editor", "c", 0)->activated.connect([window] {
-    window->toggleLookEditor();
+  addItem(menu, "mMenuItemLookEditor", "Show Look Editor", "c", 0)->activated.connect([this] { lookEditorToggled(); });
+  addItem(menu, "mMenuItemMetaDataPanel", "Show Metadata Panel", "m", 0)->activated.connect([this] {
+    metaDataPanelToggled();
   });
-  addItem(menu, "mMenuItemMetaDataPanel", "Show Metadata Panel", "m", 0)->activated.connect([window] {
-    window->toggleMetaDataPanel();
-  });
-  addItem(menu, "mMenuItemFrameInformation", "Hide Frame Information", ".", 0)->activated.connect([window] {
-    window->toggleFrameInformation();
+  addItem(menu, "mMenuItemFrameInformation", "Hide Frame Information", ".", 0)->activated.connect([this] {
+    frameInformationToggled();
   });
   menu->addSeparator();
   auto* source =
@@ -207,18 +198,15 @@ void MainMenu::createViewMenu(Gui::MenuLinux* menu) {
 
 void MainMenu::createHelpMenus(Gui::MenuLinux* bar) {
   auto* options = static_cast<Gui::MenuLinux*>(bar->addItem("Options", "", 0)->createSubmenu());
-  MainWindow* window = mMainWindow;
-  addItem(options, "mMenuItemPreferences", "Preferences", "", 0)->activated.connect([window] {
-    window->getDialogs()->showPreferences();
-  });
+  addItem(options, "mMenuItemPreferences", "Preferences", "", 0)->activated.connect([this] { preferencesRequested(); });
   auto* help = static_cast<Gui::MenuLinux*>(bar->addItem("Help", "", 0)->createSubmenu());
-  addItem(help, "mMenuItemKeyboardShortcuts", "Keyboard Shortcuts...", "h", 0)->activated.connect([window] {
-    window->getDialogs()->showKeyboardShortcuts();
+  addItem(help, "mMenuItemKeyboardShortcuts", "Keyboard Shortcuts...", "h", 0)->activated.connect([this] {
+    keyboardShortcutsRequested();
   });
   help->addItem("Online Help", "", 0)->activated.connect([this] { openOnlineHelp(); });
   help->addSeparator();
-  const std::string about = "About " + mMainWindow->getApplication()->getName();
-  addItem(help, "mMenuItemAbout", about, "", 0)->activated.connect([window] { window->getDialogs()->toggleAbout(); });
+  const std::string about = "About " + mWindow->getApplication()->getName();
+  addItem(help, "mMenuItemAbout", about, "", 0)->activated.connect([this] { aboutToggled(); });
 }
 
 Gui::MenuItem* MainMenu::getItem(const std::string& name) const {
@@ -294,21 +282,21 @@ void MainMenu::setLookFileName(const std::string& path) {
   mLookFileName = path;
   mLookFileStamp = LookFileStamp::of(path);
   mClipLookName.clear();
-  mMainWindow->updateLookTitle();
+  lookNameChanged();
 }
 
 void MainMenu::setClipLookName(const std::string& name) {
   mLookFileName.clear();
   mLookFileStamp = LookFileStamp();
   mClipLookName = name;
-  mMainWindow->updateLookTitle();
+  lookNameChanged();
 }
 
 void MainMenu::restoreLookFileRef(const LookFileRef& file) {
   mLookFileName = file.path;
   mClipLookName = file.clipLookName;
   mLookFileStamp = file.stamp;
-  mMainWindow->updateLookTitle();
+  lookNameChanged();
 }
 
 // Only a look that takes the place of the current one goes without a name.
@@ -316,13 +304,13 @@ void MainMenu::clearLookFileName() {
   mLookFileName.clear();
   mLookFileStamp = LookFileStamp();
   mClipLookName.clear();
-  if (LookHistory* history = mMainWindow->getLookHistory()) history->lookReplaced();
+  lookFileCleared();
 }
 
 // Letter case counts: "look.CUBE" is opened as a look file.
 void MainMenu::openLookOrLut() {
-  const std::vector<std::string> paths = mMainWindow->showFileDialog(
-      "Open Look or LUT", false, "", {"lut", "cube", "kvl", "KVL", "xml"}, false, false, "");
+  const std::vector<std::string> paths =
+      mWindow->showFileDialog("Open Look or LUT", false, "", {"lut", "cube", "kvl", "KVL", "xml"}, false, false, "");
   if (paths.empty()) return;
   const std::string& path = paths.front();
   const std::size_t dot = path.rfind('.');
@@ -332,54 +320,52 @@ void MainMenu::openLookOrLut() {
   } else if (extension == ".xml") {
     loadXmlLook(path);
   } else {
-    mMainWindow->getLookCommands()->openLookFile(path);
+    lookFileOpenRequested(path);
   }
 }
 
 // A warning (values clipped) is shown like an error; the LUT stays loaded.
 void MainMenu::loadUserLut(const std::string& path) {
-  LookModel* model = mMainWindow->getLookModel();
-  const auto before = model->getUserLutTable();
+  const auto before = mLookModel->getUserLutTable();
   ErrorValue result;
   try {
-    result = model->loadLutFile(path);
+    result = mLookModel->loadLutFile(path);
   } catch (const ErrorValue& error) {
     result = error;
   }
   // The LUT taken in is a step of the look history.
-  if (model->getUserLutTable() != before) mMainWindow->getLookCommands()->setLookModelInList();
-  if (result.isError || !result.message.empty()) mMainWindow->showErrorMessage(result.message);
+  if (mLookModel->getUserLutTable() != before) lutTakenIn();
+  if (result.isError || !result.message.empty()) messageBoxRequested(result.message);
 }
 
 // XML camera looks are made for Rec. 709; the look becomes the user LUT.
 void MainMenu::loadXmlLook(const std::string& path) {
   const std::string failed = "Failed to load file '" + path + ".";
-  LookModel* model = mMainWindow->getLookModel();
-  if (model->getTargetColorSpaceName() != "Rec. 709") {
-    mMainWindow->showErrorMessage(failed + " Before loading change Target Color Space to Rec. 709");
+  if (mLookModel->getTargetColorSpaceName() != "Rec. 709") {
+    messageBoxRequested(failed + " Before loading change Target Color Space to Rec. 709");
     return;
   }
-  ErrorValue result = model->loadXmlLook(path);
+  ErrorValue result = mLookModel->loadXmlLook(path);
   if (!result.isError) {
     const std::vector<uint16_t> empty(3 * 33 * 33 * 33, 0);
-    result = model->applyXmlLookAsUserLut(empty.data(), empty.size() * sizeof(uint16_t), path);
-    if (!result.isError) mMainWindow->getLookCommands()->setLookModelInList();
+    result = mLookModel->applyXmlLookAsUserLut(empty.data(), empty.size() * sizeof(uint16_t), path);
+    if (!result.isError) lutTakenIn();
   }
-  if (result.isError) mMainWindow->showErrorMessage(failed);
+  if (result.isError) messageBoxRequested(failed);
 }
 
 void MainMenu::exportCdl() {
   const std::vector<std::string> paths =
-      mMainWindow->showFileDialog("Save CDL parameters as...", true, "", {"cdl"}, false, false, "");
+      mWindow->showFileDialog("Save CDL parameters as...", true, "", {"cdl"}, false, false, "");
   if (paths.empty()) return;
   try {
-    mMainWindow->getLookModel()->exportCdlXml(paths.front(), mLookFileName);
+    mLookModel->exportCdlXml(paths.front(), mLookFileName);
   } catch (const ErrorValue&) {
-    mMainWindow->showErrorMessage("Failed to write file '" + paths.front() + ".");
+    messageBoxRequested("Failed to write file '" + paths.front() + ".");
   }
 }
 
-bool MainMenu::isDpxClip() const { return mMainWindow->isDpxClipOpen(); }
+bool MainMenu::isDpxClip() const { return mWindowCalls.isDpxClipOpen(); }
 
 void MainMenu::saveLookClicked() {
   if (isDpxClip()) {
@@ -397,14 +383,31 @@ void MainMenu::saveLookAsClicked() {
   saveLookAs();
 }
 
-// The message's "Ok" asks for another name. It runs after the box's own
-// signal, so the new save does not delete the box under it. Only a refused
-// name is called one: a full disk or a folder that cannot be written is not.
+// Only a refused name is called one: a full disk or a folder that cannot be
+// written is not.
 void MainMenu::showSaveFailure(const ErrorValue& error) {
   const char* title = error.code == LookModel::kInvalidLookFileName ? "Invalid File Name" : "Look Not Saved";
-  Gui::GuiMessageBox& box = mMainWindow->showMessage(title, error.message, true);
-  MainWindow* window = mMainWindow;
-  box.mOkClicked.connect([window] { window->postWhileAlive([window] { window->getMainMenu()->saveLookAs(); }); });
+  saveFailed(title, error.message);
+}
+
+// The save waits for the answer, as it waits for the file chooser: the loop
+// runs on inside. Cancel is the default, so Return keeps the other file.
+MainMenu::ChangedFileAnswer MainMenu::askAboutChangedLookFile(const std::string& path) {
+  Gui::GuiMessageBox box(mWindow, false);
+  Gui::Button* saveAs = box.addButton();
+  saveAs->setText("Save As...");
+  box.showQuestion(
+      mWindow->getApplication()->getName(),
+      "The look file " + path + " was changed on disk since it was opened or saved.\n" + "Do you want to overwrite it?",
+      "", GuiComponents::builtInImage(*mWindow, &Gui::KovaResource::mIconWarningLarge), true, "Overwrite", "Cancel");
+  ChangedFileAnswer answer = ChangedFileAnswer::Cancel;
+  const boost::signals2::scoped_connection overwriteChosen =
+      box.mFirstClicked.connect([&answer] { answer = ChangedFileAnswer::Overwrite; });
+  const boost::signals2::scoped_connection saveAsChosen =
+      saveAs->clicked.connect([&answer](Gui::Control&) { answer = ChangedFileAnswer::SaveAs; });
+  auto* application = dynamic_cast<Gui::ApplicationWindows*>(mWindow->getApplication());
+  while (box.isVisible() && application && !application->isQuitRequested()) application->runPasses(1);
+  return box.isVisible() ? ChangedFileAnswer::Cancel : answer;
 }
 
 // Another program, or another instance of this one, may have written the
@@ -413,15 +416,15 @@ bool MainMenu::saveLook() {
   setItemsEnabled(true);
   if (mLookFileName.empty()) return saveLookAs();
   if (LookFileStamp::of(mLookFileName) != mLookFileStamp) {
-    const MainWindow::ChangedFileAnswer answer = mMainWindow->askAboutChangedLookFile(mLookFileName);
-    if (answer == MainWindow::ChangedFileAnswer::SaveAs) return saveLookAs();
-    if (answer == MainWindow::ChangedFileAnswer::Cancel) return false;
+    const ChangedFileAnswer answer = askAboutChangedLookFile(mLookFileName);
+    if (answer == ChangedFileAnswer::SaveAs) return saveLookAs();
+    if (answer == ChangedFileAnswer::Cancel) return false;
   }
   try {
-    mMainWindow->setMenusEnabled(true);
-    mMainWindow->getLookModel()->saveLookFile(mLookFileName);
+    enableMenus(true);
+    mLookModel->saveLookFile(mLookFileName);
     mLookFileStamp = LookFileStamp::of(mLookFileName);
-    mMainWindow->refreshLookLibrary();
+    libraryChanged();
     lookFileWritten();
     return true;
   } catch (const ErrorValue& error) {
@@ -434,8 +437,8 @@ bool MainMenu::saveLookAs() {
   setItemsEnabled(true);
   const std::string folder = libraryFolder();
   const std::vector<std::string> paths =
-      mMainWindow->showFileDialog("Save Look as...", true, folder, {"kvl", "KVL"}, false, false,
-                                  mClipLookName.empty() ? std::string() : suggestedLookFileName(mClipLookName));
+      mWindow->showFileDialog("Save Look as...", true, folder, {"kvl", "KVL"}, false, false,
+                              mClipLookName.empty() ? std::string() : suggestedLookFileName(mClipLookName));
   if (paths.empty()) return false;
   const std::string& path = paths.front();
   return saveLookTo(path, path.compare(0, folder.size(), folder) == 0);
@@ -443,9 +446,9 @@ bool MainMenu::saveLookAs() {
 
 bool MainMenu::saveLookTo(const std::string& path, bool libraryRefresh) {
   try {
-    mMainWindow->getLookModel()->saveLookFile(path);
+    mLookModel->saveLookFile(path);
     setLookFileName(path);
-    if (libraryRefresh) mMainWindow->refreshLookLibrary();
+    if (libraryRefresh) libraryChanged();
     lookFileWritten();
     return true;
   } catch (const ErrorValue& error) {
@@ -454,11 +457,9 @@ bool MainMenu::saveLookTo(const std::string& path, bool libraryRefresh) {
   }
 }
 
-void MainMenu::lookFileWritten() {
-  if (LookHistory* history = mMainWindow->getLookHistory()) history->lookFileSaved();
-}
+void MainMenu::lookFileWritten() { lookFileSaved(); }
 
-std::string MainMenu::libraryFolder() const { return mMainWindow->getLookLibraryFolder(); }
+std::string MainMenu::libraryFolder() const { return mWindowCalls.lookLibraryFolder(); }
 
 std::string MainMenu::libraryFileName(const std::tm& localTime) {
   char name[64];
@@ -484,12 +485,12 @@ std::string MainMenu::unusedLibraryPath() const {
 // folder that has gone away leaves the look with the file it had.
 void MainMenu::saveLookToLibrary() {
   setItemsEnabled(true);
-  mMainWindow->setMenusEnabled(true);
+  enableMenus(true);
   saveLookTo(unusedLibraryPath(), true);
 }
 
 void MainMenu::switchVideoNormalization() {
-  const bool on = mMainWindow->toggleVideoNormalization();
+  const bool on = mWindowCalls.toggleVideoNormalization();
   getItem("mMenuItemVideoNormalization")
       ->setText(on ? "Switch Video Normalization OFF" : "Switch Video Normalization ON");
 }
@@ -497,13 +498,13 @@ void MainMenu::switchVideoNormalization() {
 void MainMenu::useClipLook() {
   getItem("mMenuItemUseClipLook")->setText(kUseClipLookOn);
   getItem("mMenuItemUseLookEditor")->setText(kUseLookEditorOff);
-  mMainWindow->getClipLooks()->setUseClipLook(true);
+  useClipLookChanged(true);
 }
 
 void MainMenu::useLookEditor() {
   getItem("mMenuItemUseClipLook")->setText(kUseClipLookOff);
   getItem("mMenuItemUseLookEditor")->setText(kUseLookEditorOn);
-  mMainWindow->getClipLooks()->setUseClipLook(false);
+  useClipLookChanged(false);
 }
 
 void MainMenu::useImageSequences() {
@@ -519,15 +520,15 @@ void MainMenu::useSingleFiles() {
 }
 
 void MainMenu::showPictraClicked() {
-  const bool shown = mMainWindow->togglePictra();
+  const bool shown = mWindowCalls.togglePictra();
   getItem("mMenuItemShowPictra")->setText(shown ? "Show Selected Clip" : "Show Pictra");
   pictraToggled(shown);
 }
 
-void MainMenu::openOnlineHelp() { mMainWindow->getApplication()->openFile(kOnlineHelpAddress); }
+void MainMenu::openOnlineHelp() { mWindow->getApplication()->openFile(kOnlineHelpAddress); }
 
 // Leaving goes through the window's close request: unsaved changes are asked
 // for, the settings are written and the window is torn down in order.
-void MainMenu::exitApplication() { mMainWindow->close(); }
+void MainMenu::exitApplication() { mWindow->close(); }
 
 }  // namespace LMR

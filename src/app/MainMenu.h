@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,20 +19,33 @@ class MenuBar;
 class MenuItem;
 class MenuLinux;
 class Settings;
+class Window;
 }  // namespace Gui
 
 namespace LMR {
 
-class MainWindow;
+class LookModel;
 
 // The main window's menu bar: File, Edit, View, Options and Help with their
-// shortcuts. Items run main-window operations or the menu's own handlers
-// (file dialogs for opening and saving looks, the radio-style switches of
-// the View menu). The menu also holds the name of the current look file,
-// the path "Save Look" writes to. GUI thread only.
+// shortcuts. Items announce what the window and its parts are to do through
+// the signals below, or run the menu's own handlers (file dialogs for
+// opening and saving looks, the radio-style switches of the View menu). The
+// menu also holds the name of the current look file, the path "Save Look"
+// writes to. GUI thread only.
 class MainMenu {
  public:
-  MainMenu(MainWindow* mainWindow, Gui::Settings* settings);
+  // What the handlers ask of the window, which knows the answers.
+  struct WindowCalls {
+    // Each flips the viewer's switch and returns its new state.
+    std::function<bool()> toggleVideoNormalization;
+    std::function<bool()> togglePictra;
+    // A DPX still or sequence is open, whose looks are saved apart from it.
+    std::function<bool()> isDpxClipOpen;
+    std::function<std::string()> lookLibraryFolder;
+  };
+
+  // The bar lies across the top of the window.
+  MainMenu(Gui::Window* window, Gui::Settings* settings);
   MainMenu(const MainMenu&) = delete;
   MainMenu& operator=(const MainMenu&) = delete;
   virtual ~MainMenu();
@@ -39,6 +53,9 @@ class MainMenu {
   // Builds the bar (again: a bar made before is replaced) with its items in
   // their start states.
   virtual void createMenus();
+  // The look the handlers work on and the window's answers: given once the
+  // window made them, before any item can be chosen.
+  void connectWindow(LookModel& lookModel, WindowCalls calls);
 
   // Only "mMenuItemUndo", "mMenuItemRedo", "mMenuItemToggle",
   // "mMenuItemShowPictra", "mMenuItemSaveLook", "mMenuItemOpen",
@@ -113,10 +130,43 @@ class MainMenu {
   boost::signals2::signal<void()> dpxSaveLookRequested;
   boost::signals2::signal<void(bool)> imageSequencesToggled;
 
+  // The items' requests of the look commands.
+  boost::signals2::signal<void()> newLookRequested;
+  boost::signals2::signal<void()> toggleRequested;
+  boost::signals2::signal<void()> undoRequested;
+  boost::signals2::signal<void()> redoRequested;
+  boost::signals2::signal<void()> resetLookRequested;
+  boost::signals2::signal<void(const std::string& path)> lookFileOpenRequested;
+  // A LUT or an XML look was taken in: a step of the look history.
+  boost::signals2::signal<void()> lutTakenIn;
+  // The items' requests of the window, its dialogs and the clips' looks.
+  boost::signals2::signal<void()> exportLutRequested;
+  boost::signals2::signal<void()> fullScreenToggled;
+  boost::signals2::signal<void()> lookEditorToggled;
+  boost::signals2::signal<void()> metaDataPanelToggled;
+  boost::signals2::signal<void()> frameInformationToggled;
+  boost::signals2::signal<void()> preferencesRequested;
+  boost::signals2::signal<void()> keyboardShortcutsRequested;
+  boost::signals2::signal<void()> aboutToggled;
+  boost::signals2::signal<void(bool)> useClipLookChanged;
+  // The look's name changed: the window title follows.
+  boost::signals2::signal<void()> lookNameChanged;
+  // For the look history: the look lost its file, or its file was written.
+  boost::signals2::signal<void()> lookFileCleared;
+  boost::signals2::signal<void()> lookFileSaved;
+  // A save wrote into the look library's folder.
+  boost::signals2::signal<void()> libraryChanged;
+  boost::signals2::signal<void(bool)> enableMenus;
+  boost::signals2::signal<void(const std::string&)> messageBoxRequested;
+  // A save failed with that title and reason; the answer to it asks for
+  // another name (saveLookAs).
+  boost::signals2::signal<void(const std::string& title, const std::string& text)> saveFailed;
+
   static constexpr const char* kOnlineHelpAddress = "https://lumora.example.org/help";
 
  private:
   using Handler = void (MainMenu::*)();
+  enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
   Gui::MenuItem* addItem(Gui::MenuLinux* menu, const char* member, const std::string& text, const std::string& key,
                          int modifiers);
   Gui::MenuItem* addItem(Gui::MenuLinux* menu, const char* member, const std::string& text, const std::string& key,
@@ -129,6 +179,10 @@ class MainMenu {
   // A save as the clip asks for it: a DPX still hands it to the main window.
   bool isDpxClip() const;
   void showSaveFailure(const ErrorValue& error);
+  // Asks, and waits for the answer, before a save replaces a look file that
+  // changed on disk since it was opened or saved here. Closing the box or a
+  // quit request answers Cancel.
+  ChangedFileAnswer askAboutChangedLookFile(const std::string& path);
   // Writes the look to a file it does not belong to yet; only a written
   // file becomes the look's file.
   bool saveLookTo(const std::string& path, bool libraryRefresh);
@@ -138,8 +192,10 @@ class MainMenu {
   // The library name for now; a numbered one when that file exists already.
   std::string unusedLibraryPath() const;
 
-  MainWindow* mMainWindow;
+  Gui::Window* mWindow;
   Gui::Settings* mSettings;
+  LookModel* mLookModel = nullptr;
+  WindowCalls mWindowCalls;
   std::string mLookFileName;
   std::string mClipLookName;
   // The look file as it was when last read or written here.

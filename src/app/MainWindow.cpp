@@ -14,6 +14,7 @@
 #include "app/ImagePreviewThread.h"
 #include "app/KeyboardShortcutsDialog.h"
 #include "app/LookCommands.h"
+#include "app/LookFileSystem.h"
 #include "app/LookHistory.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookLibrary.h"
@@ -107,11 +108,13 @@ void MainWindow::initGui() {
   mLayout->createSplitter();
   createClipBrowser();
   createLookLibrary();
-  mViewer = std::make_unique<Viewer>(this);
+  mViewer = std::make_unique<Viewer>(
+      this, *mPlayback, getThreadPool(), [this] { return takeReferenceDecode(); }, !isReferenceImageHeldBack());
   mPlayback->startThread(mViewer.get());
   createToolbars();
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();
+  if (LookFileSystem* library = getLookFileSystem()) library->setPreviewThread(mLookPreviewThread.get());
   mViewerInfoOverlay = std::make_unique<ViewerInfoOverlay>(this);
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   mViewerInfoOverlay->setVisible(true);
@@ -119,6 +122,7 @@ void MainWindow::initGui() {
   mLookModel = std::make_unique<LookModel>(mThreadPool.get());
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
+  mLookPanel->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
   mLookTextures = std::make_unique<ViewerLookTextures>(getGpu(), *mLookModel, *mViewer);
   mMetaData = std::make_unique<MetaDataPanelControl>(*this, *getPlaybackThread());
   mLayout->connect({*mMainMenu, *mWindowHeader, *getFileSystem(), *mLookLibrary, *mViewerToolbar, *mViewer,
@@ -144,6 +148,7 @@ void MainWindow::initGui() {
                              [this](const LookFileRef& file) { mMainMenu->restoreLookFileRef(file); });
   connectLookCommands();
   connectMainMenu();
+  connectMenuActions();
   mLookCommands->takeReferenceLook();
   mLookCommands->clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });

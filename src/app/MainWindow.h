@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ApplicationVersion.h"
 #include "app/LookWindowServices.h"
 #include "gui/WindowWindows.h"
 #include "gui/WithKovaResources.h"
@@ -135,6 +136,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   void createExportLutDialog(const std::string& resourcesFolder);
 
   PlaybackThread* getPlaybackThread() const;
+  // The frame queue, the pool and the playback thread the viewer shows.
+  PlaybackResources& getPlaybackResources() const { return *mPlayback; }
   Viewer* getViewer() const { return mViewer.get(); }
   WindowHeader* getWindowHeader() const { return mWindowHeader.get(); }
   ViewerToolbar* getViewerToolbar() const { return mViewerToolbar.get(); }
@@ -231,11 +234,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   // A question box that replaces the current one.
   Gui::GuiMessageBox& askQuestion(const std::string& text) override;
   std::unique_ptr<DiscardChangesDialog> makeDiscardChangesDialog() override;
-  enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
-  // Asks, and waits for the answer, before a save replaces a look file that
-  // changed on disk since it was opened or saved here. Closing the box or a
-  // quit request answers Cancel.
-  ChangedFileAnswer askAboutChangedLookFile(const std::string& path);
   // Runs the function from the message loop, unless the window is gone by
   // then.
   void postWhileAlive(std::function<void()> function) override;
@@ -261,7 +259,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   // The least client size the window takes.
   static constexpr int kMinimumWidth = 1350;
   static constexpr int kMinimumHeight = 700;
-  static constexpr const char* kApplicationVersion = "1.0.0";
+  static constexpr const char* kApplicationVersion = LMR::kApplicationVersion;
 
  private:
   void createToolbars();
@@ -285,6 +283,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   // them.
   void connectLookCommands();
   void connectClipLooks();
+  void connectMenuActions();
   void connectDialogMenus();
   void connectPreferences();
   void createMessageOverlays();

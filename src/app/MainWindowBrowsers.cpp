@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/ClipBrowser.h"
+#include "app/ClipLooks.h"
 #include "app/ClipState.h"
 #include "app/FileSystem.h"
 #include "app/MainMenu.h"
@@ -15,6 +16,10 @@ namespace LMR {
 void MainWindow::createClipBrowser() {
   mClipBrowser = std::make_unique<ClipBrowser>(this, getThreadPool());
   getFileSystem()->itemActivated.connect([this](GuiComponents::FileSystemItem* item) { openClipFromBrowser(item); });
+  // The window asks about unsaved changes before the clip's look replaces
+  // the current one, whatever the look source.
+  getFileSystem()->clipLookRequested.connect(
+      [this](const std::string& path) { mClipLooks->applyQuicktimeClipLook(path, true); });
   mMainMenu->imageSequencesToggled.connect([this](bool sequences) { setShowImageSequences(sequences); });
 }
 

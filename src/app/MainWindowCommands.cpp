@@ -14,8 +14,6 @@
 #include "app/WindowDialogs.h"
 #include "base/PathFunctions.h"
 #include "gui/Application.h"
-#include "gui/ApplicationWindows.h"
-#include "gui/Button.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
 
@@ -54,26 +52,6 @@ Gui::GuiMessageBox& MainWindow::askQuestion(const std::string& text) {
   return *mMessageBox;
 }
 
-// The save waits for the answer, as it waits for the file chooser: the loop
-// runs on inside. Cancel is the default, so Return keeps the other file.
-MainWindow::ChangedFileAnswer MainWindow::askAboutChangedLookFile(const std::string& path) {
-  Gui::GuiMessageBox box(this, false);
-  Gui::Button* saveAs = box.addButton();
-  saveAs->setText("Save As...");
-  box.showQuestion(
-      getApplication()->getName(),
-      "The look file " + path + " was changed on disk since it was opened or saved.\n" + "Do you want to overwrite it?",
-      "", mResources.mIconWarningLarge, true, "Overwrite", "Cancel");
-  ChangedFileAnswer answer = ChangedFileAnswer::Cancel;
-  const boost::signals2::scoped_connection overwriteChosen =
-      box.mFirstClicked.connect([&answer] { answer = ChangedFileAnswer::Overwrite; });
-  const boost::signals2::scoped_connection saveAsChosen =
-      saveAs->clicked.connect([&answer](Gui::Control&) { answer = ChangedFileAnswer::SaveAs; });
-  auto* application = dynamic_cast<Gui::ApplicationWindows*>(getApplication());
-  while (box.isVisible() && application && !application->isQuitRequested()) application->runPasses(1);
-  return box.isVisible() ? ChangedFileAnswer::Cancel : answer;
-}
-
 void MainWindow::connectMainMenu() {
   mMainMenu->pictraToggled.connect([this](bool show) { showPictra(show); });
   mMainMenu->dpxSaveLookAsRequested.connect([this] { mLookCommands->saveLookAsForDpx(); });
@@ -86,6 +64,7 @@ void MainWindow::connectMainMenu() {
 
 void MainWindow::connectDialogMenus() {
   mDialogs->connectEnableMenus([this](bool enabled) { setMenusEnabled(enabled); });
+  mDialogs->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
 }
 
 // Leaving a demo look gives back the items its lock took, unless the menus

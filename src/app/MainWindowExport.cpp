@@ -8,9 +8,10 @@
 namespace LMR {
 
 void MainWindow::createExportLutDialog(const std::string& resourcesFolder) {
-  mExportLutDialog = std::make_unique<ExportLutDialog>(this, resourcesFolder);
+  mExportLutDialog = std::make_unique<ExportLutDialog>(this, mLookModel.get(), resourcesFolder);
   mExportLutDialog->setPosition(10, 10, false);
   mExportLutDialog->enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });
+  mExportLutDialog->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
 }
 
 void MainWindow::showExportLut() {

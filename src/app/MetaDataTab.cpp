@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/MetaDataPanel.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "gui/Group.h"
@@ -44,7 +43,7 @@ bool endsWithEllipsis(const std::string& text) {
 
 }  // namespace
 
-MetaDataTab::MetaDataTab(MetaDataPanel* panel)
+MetaDataTab::MetaDataTab(Gui::Object* panel)
     : Gui::Object(panel, -1),
       mPanel(panel),
       mContent(std::make_unique<Gui::Object>(this, -1)),

@@ -19,8 +19,6 @@ class ScrollingArea;
 
 namespace LMR {
 
-class MetaDataPanel;
-
 // Where a group sits on a tab's grid.
 struct GroupLayout {
   int row = 0;
@@ -40,7 +38,8 @@ class MetaDataTab : public Gui::Object {
  public:
   using Layout = std::map<std::string, GroupLayout>;
 
-  explicit MetaDataTab(MetaDataPanel* panel);
+  // The panel is the page's parent; the groups show while it is visible.
+  explicit MetaDataTab(Gui::Object* panel);
   ~MetaDataTab() override;
 
   void setLayout(const Layout& layout);
@@ -78,7 +77,7 @@ class MetaDataTab : public Gui::Object {
   static void fitValue(Gui::Label& value, const std::string& text);
   int lineHeight() const;
 
-  MetaDataPanel* mPanel;
+  Gui::Object* mPanel;
   std::unique_ptr<Gui::Object> mContent;
   std::unique_ptr<Gui::ScrollingArea> mScrollingArea;
   Layout mLayout;

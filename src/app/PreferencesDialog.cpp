@@ -5,13 +5,11 @@
 #include "app/ColorSpaceTab.h"
 #include "app/DialogWidgets.h"
 #include "app/FileAndLookBrowserTab.h"
-#include "app/MainWindow.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
 #include "base/ErrorValue.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
-#include "gui/Label.h"
 #include "gui/Settings.h"
 #include "gui/Tab.h"
 
@@ -25,7 +23,7 @@ constexpr int kPreferencesOkRightMargin = 21;
 
 }  // namespace
 
-PreferencesDialog::PreferencesDialog(MainWindow* parent) : Gui::Dialog(parent), mMainWindow(parent) {
+PreferencesDialog::PreferencesDialog(Gui::Object* parent) : Gui::Dialog(parent) {
   mName = "LMR Preferences Dialog";
   setTitle("Preferences");
   mTabBar = std::make_unique<Gui::Tab>(this, false, false);
@@ -46,10 +44,6 @@ PreferencesDialog::~PreferencesDialog() {
   mTabBar.reset();
   mColorSpaceTab.reset();
   mBrowserTab.reset();
-}
-
-void PreferencesDialog::placeLabel(Gui::Label& label, int y) {
-  label.setPosition(kLabelRight - label.getWidth(), y, false);
 }
 
 void PreferencesDialog::setVisible(bool visible) {
@@ -81,7 +75,7 @@ void PreferencesDialog::accept() {
   // The user learns that the preferences did not reach the disk; the
   // program goes on with them for this run.
   const ErrorValue saved = settings.save();
-  if (saved.isError) mMainWindow->showErrorMessage(saved.message);
+  if (saved.isError) messageBoxRequested(saved.message);
   Notifications::Hub::instance().post(boost::make_shared<PreferencesChanged>());
   preferencesChanged();
 }

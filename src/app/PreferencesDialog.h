@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <boost/signals2/signal.hpp>
 
@@ -8,7 +9,6 @@
 
 namespace Gui {
 class Button;
-class Label;
 class Tab;
 }  // namespace Gui
 
@@ -16,17 +16,16 @@ namespace LMR {
 
 class ColorSpaceTab;
 class FileAndLookBrowserTab;
-class MainWindow;
 
 // The preferences: seven keys of the settings store on two pages. Every
 // showing fills the widgets from the store; OK (or Return) writes all seven
 // back, saves the settings file, posts PreferencesChanged on the hub and
 // then emits preferencesChanged. Cancel (or Escape) writes nothing. A
-// settings file that cannot be written is reported in the main window's
-// message box. GUI thread only.
+// settings file that cannot be written is reported through
+// messageBoxRequested, for the window's message box. GUI thread only.
 class PreferencesDialog : public Gui::Dialog {
  public:
-  explicit PreferencesDialog(MainWindow* parent);
+  explicit PreferencesDialog(Gui::Object* parent);
   ~PreferencesDialog() override;
 
   // Showing is refused while anything holds the window's input grab.
@@ -41,21 +40,11 @@ class PreferencesDialog : public Gui::Dialog {
   Gui::Button* getOkButton() const { return mOkButton.get(); }
   Gui::Button* getCancelButton() const { return mCancelButton.get(); }
 
-  // The page layout both tabs share: framed groups down the page with a
-  // right-aligned label before each control.
-  static constexpr int kGroupX = 16;
-  static constexpr int kFirstGroupY = 64;
-  static constexpr int kGroupGap = 22;
-  static constexpr int kControlX = 130;
-  static constexpr int kControlWidth = 360;
-  static constexpr int kLabelRight = 110;
-  static void placeLabel(Gui::Label& label, int y);
-
   boost::signals2::signal<void(bool)> enableMenus;
   boost::signals2::signal<void()> preferencesChanged;
+  boost::signals2::signal<void(const std::string&)> messageBoxRequested;
 
  private:
-  MainWindow* mMainWindow;
   std::unique_ptr<Gui::Tab> mTabBar;
   std::unique_ptr<FileAndLookBrowserTab> mBrowserTab;
   std::unique_ptr<ColorSpaceTab> mColorSpaceTab;

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "app/ClipFrameRenderer.h"
 #include "app/HelperFiles.h"
-#include "app/MainWindow.h"
+#include "app/PlaybackResources.h"
 #include "app/PlaybackThread.h"
 #include "app/ReferenceImageDecode.h"
 #include "base/ErrorValue.h"
@@ -32,15 +33,18 @@ constexpr double kFitTolerance = 1e-6;
 
 }  // namespace
 
-Viewer::Viewer(MainWindow* window)
-    : GuiComponents::Viewer(window, window->getFramePipeline()),
-      mainWindow(window),
-      magnifierTexture(window->getGpu()),
-      valueTexture(window->getGpu()),
-      sourceTexture(window->getGpu()),
-      applicationProgram(window->getGpu()) {
+Viewer::Viewer(Gui::Object* parent, PlaybackResources& playback, ThreadPool* threadPool,
+               ReferenceDecodeSource takeReferenceDecode, bool showReferenceImage)
+    : GuiComponents::Viewer(parent, playback.getFramePipeline()),
+      playback(playback),
+      threadPool(threadPool),
+      takeReferenceDecode(std::move(takeReferenceDecode)),
+      magnifierTexture(parent->getGpu()),
+      valueTexture(parent->getGpu()),
+      sourceTexture(parent->getGpu()),
+      applicationProgram(parent->getGpu()) {
   mName = "LMR Viewer";
-  if (!window->isReferenceImageHeldBack()) loadPictraImage();
+  if (showReferenceImage) loadPictraImage();
 }
 
 Viewer::~Viewer() = default;
@@ -68,8 +72,8 @@ void Viewer::setZoom(double zoom, bool ignoreLimits) {
 }
 
 bool Viewer::isPlaying() {
-  PlaybackThread* playback = mainWindow->getPlaybackThread();
-  return playback && playback->isPlaying();
+  const PlaybackThread* thread = playback.getPlaybackThread();
+  return thread && thread->isPlaying();
 }
 
 void Viewer::requireFinite(const double* values, int count, const char* what) {
@@ -112,7 +116,7 @@ void Viewer::nacreMode(bool enabled) {
 // it had a viewer.
 void Viewer::loadPictraImage() {
   const std::string path = pictraImagePath(helperFilePath(Platform::executablePath()));
-  std::unique_ptr<ReferenceImageDecode> decode = mainWindow->takeReferenceDecode();
+  std::unique_ptr<ReferenceImageDecode> decode = takeReferenceDecode();
   if (!decode || decode->path() != path) decode = std::make_unique<ReferenceImageDecode>(path);
   loadReferenceImage(*decode);
 }
@@ -127,7 +131,7 @@ void Viewer::loadReferenceImage(ReferenceImageDecode& decode) {
   rememberedImage = hasTexture() ? mImage : nullptr;
   std::shared_ptr<void> noMemory;
   auto image = std::make_shared<GuiComponents::TextureImage>(mGpu, noMemory);
-  image->threadPool = mainWindow->getThreadPool();
+  image->threadPool = threadPool;
   try {
     std::unique_ptr<Clips::ClipImage> decoded;
     {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <boost/signals2/signal.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,13 +11,15 @@
 #include "sefra/Shader.h"
 #include "sefra/Texture.h"
 
+class ThreadPool;
+
 namespace Gui {
 class GuiMessageBox;
 }
 
 namespace LMR {
 
-class MainWindow;
+class PlaybackResources;
 class ReferenceImageDecode;
 
 // The large image view of the main window: the viewer control with the
@@ -28,7 +31,15 @@ class ReferenceImageDecode;
 // without display calibration. GUI thread only.
 class Viewer : public GuiComponents::Viewer {
  public:
-  explicit Viewer(MainWindow* mainWindow);
+  // A decode of the reference still that its owner may have started early;
+  // null when there is none (any more).
+  using ReferenceDecodeSource = std::function<std::unique_ptr<ReferenceImageDecode>()>;
+
+  // Shows the frames of playback's pipeline and asks playback's thread,
+  // while there is one, whether it plays; the reference still is decoded
+  // on threadPool. Without showReferenceImage the viewer starts empty.
+  Viewer(Gui::Object* parent, PlaybackResources& playback, ThreadPool* threadPool,
+         ReferenceDecodeSource takeReferenceDecode, bool showReferenceImage);
   ~Viewer() override;
 
   void setZoom(double zoom, bool ignoreLimits) override;
@@ -91,7 +102,9 @@ class Viewer : public GuiComponents::Viewer {
   static void requireFinite(const double* values, int count, const char* what);
   void showLoadMessage(const std::string& path, const std::string& detail);
 
-  MainWindow* mainWindow;
+  PlaybackResources& playback;
+  ThreadPool* threadPool;
+  ReferenceDecodeSource takeReferenceDecode;
   std::shared_ptr<GuiComponents::Image> rememberedImage;
   sefra::Texture magnifierTexture;
   sefra::Texture valueTexture;

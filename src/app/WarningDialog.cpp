@@ -1,12 +1,12 @@
 #include "app/WarningDialog.h"
 
 #include "app/DialogWidgets.h"
-#include "app/MainWindow.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
 #include "gui/Png.h"
+#include "gui/Window.h"
 
 namespace LMR {
 
@@ -47,12 +47,12 @@ size_t characterCount(const std::string& text) {
 
 }  // namespace
 
-WarningDialog::WarningDialog(MainWindow* parent, const std::string& objectNameSuffix)
+WarningDialog::WarningDialog(Gui::Object* parent, const std::string& objectNameSuffix)
     : Gui::Dialog(parent), mIconLabel(new Gui::Label(this)), mMessageLabel(new Gui::Label(this)) {
-  const std::string applicationName = parent->getApplication() ? parent->getApplication()->getName() : std::string();
+  const std::string applicationName = getApplication() ? getApplication()->getName() : std::string();
   mName = applicationName + objectNameSuffix;
   setTitle(applicationName);
-  const Gui::KovaResource* resources = parent->getResources();
+  const auto* resources = dynamic_cast<const Gui::KovaResource*>(getWindow()->getResource());
   if (resources && resources->mIconWarningLarge) mIconLabel->setBackgroundImage(resources->mIconWarningLarge, 0);
   mIconLabel->adjustSize();
   if (resources && resources->mFont10Bold) mMessageLabel->setFont(resources->mFont10Bold);

@@ -14,8 +14,6 @@ class Label;
 
 namespace LMR {
 
-class MainWindow;
-
 // The application's question box: a large warning icon beside a bold
 // message whose lines are shortened with "..." until they fit, over a dark
 // body, with buttons along the bottom edge. Shown from construction; the
@@ -40,7 +38,9 @@ class WarningDialog : public Gui::Dialog {
   boost::signals2::signal<void(bool)> enableMenus;
 
  protected:
-  WarningDialog(MainWindow* parent, const std::string& objectNameSuffix);
+  // The icon and the message's font come from the built-in resource table
+  // of the parent's window.
+  WarningDialog(Gui::Object* parent, const std::string& objectNameSuffix);
 
   // A button of the bottom row, 100 pixels wide, calling the handler.
   Gui::Button* makeButton(const std::string& text, std::function<void()> handler);

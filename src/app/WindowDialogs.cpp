@@ -4,7 +4,6 @@
 #include "app/KeyboardShortcutsDialog.h"
 #include "app/LookInformationDialog.h"
 #include "app/LookModel.h"
-#include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 
 namespace LMR {
@@ -25,13 +24,14 @@ void centreAndShow(DialogType& dialog) {
 
 }  // namespace
 
-WindowDialogs::WindowDialogs(MainWindow& window) : mWindow(window) {}
+WindowDialogs::WindowDialogs(Gui::Object& window) : mWindow(window) {}
 
 WindowDialogs::~WindowDialogs() { destroy(); }
 
 void WindowDialogs::create(LookModel* lookModel) {
   mPreferencesDialog = std::make_unique<PreferencesDialog>(&mWindow);
   hideAndCentre(*mPreferencesDialog);
+  mPreferencesDialog->messageBoxRequested.connect([this](const std::string& text) { messageBoxRequested(text); });
   mKeyboardShortcutsDialog = std::make_unique<KeyboardShortcutsDialog>(&mWindow);
   hideAndCentre(*mKeyboardShortcutsDialog);
   mAboutDialog = std::make_unique<AboutDialog>(&mWindow);

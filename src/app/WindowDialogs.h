@@ -2,6 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+
+#include <boost/signals2/signal.hpp>
+
+namespace Gui {
+class Object;
+}
 
 namespace LMR {
 
@@ -9,15 +16,14 @@ class AboutDialog;
 class KeyboardShortcutsDialog;
 class LookInformationDialog;
 class LookModel;
-class MainWindow;
 class PreferencesDialog;
 
 // The dialogs that stay for the main window's life: made hidden by create,
-// shown on request and centred in the window each time. All are null
-// before create and after destroy.
+// children of the window, shown on request and centred in it each time. All
+// are null before create and after destroy.
 class WindowDialogs {
  public:
-  explicit WindowDialogs(MainWindow& window);
+  explicit WindowDialogs(Gui::Object& window);
   ~WindowDialogs();
   WindowDialogs(const WindowDialogs&) = delete;
   WindowDialogs& operator=(const WindowDialogs&) = delete;
@@ -38,8 +44,11 @@ class WindowDialogs {
   KeyboardShortcutsDialog* getKeyboardShortcutsDialog() const { return mKeyboardShortcutsDialog.get(); }
   AboutDialog* getAboutDialog() const { return mAboutDialog.get(); }
 
+  // What a dialog has to tell in the window's message box.
+  boost::signals2::signal<void(const std::string&)> messageBoxRequested;
+
  private:
-  MainWindow& mWindow;
+  Gui::Object& mWindow;
   std::unique_ptr<PreferencesDialog> mPreferencesDialog;
   std::unique_ptr<KeyboardShortcutsDialog> mKeyboardShortcutsDialog;
   std::unique_ptr<AboutDialog> mAboutDialog;

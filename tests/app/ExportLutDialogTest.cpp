@@ -116,7 +116,8 @@ class ExportLutDialogTest : public ViewerFixture {
     std::filesystem::create_directories(lutio);
     TestSupport::writeFile(lutio + "/__init__.py", "");
     TestSupport::writeFile(lutio + "/api.py", kStoringWriter);
-    dialog = std::make_unique<ExportLutDialog>(window.get(), home->file("Resources"));
+    dialog = std::make_unique<ExportLutDialog>(window.get(), window->getLookModel(), home->file("Resources"));
+    dialog->messageBoxRequested.connect([this](const std::string& text) { window->showErrorMessage(text); });
     dialog->enableMenus.connect([this](bool enable) { menuRequests.push_back(enable); });
   }
   void TearDown() override {

@@ -55,6 +55,7 @@ class Lut3dTabTest : public ViewerFixture {
     panel->setPosition(0, 470, false);
     panel->getTabBar().setCurrentPage(&panel->getLut3dTab());
     panel->editFinished.connect([this](const std::string& text) { finished.push_back(text); });
+    panel->messageBoxRequested.connect([this](const std::string& text) { window->showErrorMessage(text); });
   }
   void TearDown() override {
     panel.reset();

@@ -343,6 +343,9 @@ TEST_F(MainWindowClipLooksTest, ClipBrowserOpensTheEmbeddedLook) {
   AppTest::writeLookMxf(home->file("B001.mxf"), R"({"frames": 1, "channels": 0})", look);
   window->getClipLooks()->setUseClipLook(false);
   auto browser = std::make_unique<LMR::FileSystem>(window.get(), nullptr);
+  // Wired to the window's clip looks as the window wires its own browser.
+  browser->clipLookRequested.connect(
+      [this](const std::string& path) { window->getClipLooks()->applyQuicktimeClipLook(path, true); });
   auto child = [&](const std::string& text) -> GuiComponents::FileSystemItem* {
     GuiComponents::FileSystemItem* folder = AppTest::homeItem(*browser);
     if (!folder || !folder->isScanned() || folder->isRunning()) return nullptr;

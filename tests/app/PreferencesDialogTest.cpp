@@ -91,6 +91,7 @@ class PreferencesDialogTest : public MainWindowFixture {
     window->getResource()->load(window.get());
     settings = application->getSettings();
     dialog = std::make_unique<LMR::PreferencesDialog>(window.get());
+    dialog->messageBoxRequested.connect([this](const std::string& text) { window->showErrorMessage(text); });
     dialog->setVisible(false);
   }
 

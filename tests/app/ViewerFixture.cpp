@@ -9,6 +9,7 @@
 
 #include "PrivateDisplay.h"
 #include "app/MainWindow.h"
+#include "app/ReferenceImageDecode.h"
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
@@ -38,7 +39,10 @@ void ViewerFixture::SetUp() {
   window->show();
   // The fonts and skins, as the window's own set-up loads them.
   window->getResource()->load(window.get());
-  viewer = std::make_unique<LMR::Viewer>(window.get());
+  LMR::MainWindow* owner = window.get();
+  viewer = std::make_unique<LMR::Viewer>(
+      owner, owner->getPlaybackResources(), owner->getThreadPool(), [owner] { return owner->takeReferenceDecode(); },
+      true);
   viewer->resize(800, 450);
   ASSERT_TRUE(pumpUntil([this] { return viewer->getImage() && viewer->getImage()->getWidth() == 1920; }))
       << "the reference still did not arrive";
