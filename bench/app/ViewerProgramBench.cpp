@@ -11,6 +11,7 @@
 
 #include "DisplayShader.h"
 #include "app/MainWindow.h"
+#include "app/ReferenceImageDecode.h"
 #include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
@@ -62,7 +63,9 @@ class ViewerEnvironment {
     window = std::make_unique<LMR::MainWindow>(application.get());
     window->show();
     window->getResource()->load(window.get());
-    viewer = std::make_unique<BenchViewer>(window.get());
+    LMR::MainWindow* owner = window.get();
+    viewer = std::make_unique<BenchViewer>(owner, owner->getPlaybackResources(), owner->getThreadPool(),
+                                           [owner] { return owner->takeReferenceDecode(); }, true);
     viewer->resize(960, 540);
     std::vector<uint16_t> identity(65536);
     for (int i = 0; i < 65536; ++i) identity[i] = static_cast<uint16_t>(i);

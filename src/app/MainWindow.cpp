@@ -110,7 +110,7 @@ void MainWindow::initGui() {
   createLookLibrary();
   mViewer = std::make_unique<Viewer>(
       this, *mPlayback, getThreadPool(), [this] { return takeReferenceDecode(); }, !isReferenceImageHeldBack());
-  mPlayback->startThread(mViewer.get());
+  mPlayback->startThread([viewer = mViewer.get()] { return viewer->isPictraShown(); });
   createToolbars();
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();

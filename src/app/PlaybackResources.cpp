@@ -30,9 +30,9 @@ PlaybackResources::~PlaybackResources() {
   mFramePipeline.reset();
 }
 
-void PlaybackResources::startThread(Viewer* viewer) {
+void PlaybackResources::startThread(std::function<bool()> pictraShown) {
   mPlaybackThread =
-      std::make_unique<PlaybackThread>(mGpu, viewer, mFramePipeline.get(), mTexturePool.get(), mThreadPool);
+      std::make_unique<PlaybackThread>(mGpu, std::move(pictraShown), mFramePipeline.get(), mTexturePool.get(), mThreadPool);
 }
 
 void PlaybackResources::stopThread() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class ThreadPool;
@@ -21,7 +22,6 @@ class Gpu;
 namespace LMR {
 
 class PlaybackThread;
-class Viewer;
 
 // What the player renders with: the one-stage frame queue from the playback
 // thread to the viewer, the pool of texture images the frames are rendered
@@ -37,7 +37,8 @@ class PlaybackResources {
   PlaybackResources(const PlaybackResources&) = delete;
   PlaybackResources& operator=(const PlaybackResources&) = delete;
 
-  void startThread(Viewer* viewer);
+  // pictraShown asks whether the viewer shows the reference image.
+  void startThread(std::function<bool()> pictraShown);
   // The frame queue stops first so that no frame is baked any more and a
   // playback worker waiting for a pool image gets one back; then the worker
   // goes. The queue and the pool stay for the viewer until this object goes.

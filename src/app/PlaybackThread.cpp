@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "app/ClipFrameRenderer.h"
 #include "app/MetaDataRowCatalogue.h"
@@ -61,11 +62,11 @@ struct PlaybackThread::Timing {
   Kova::HighPerfTimer clock;
 };
 
-PlaybackThread::PlaybackThread(sefra::Gpu* gpu, Viewer* viewer, GuiComponents::QBaker* framePipeline,
+PlaybackThread::PlaybackThread(sefra::Gpu* gpu, PictraShownQuery pictraShown, GuiComponents::QBaker* framePipeline,
                                Kova::ResourcePool<GuiComponents::TextureImage>* texturePool, ThreadPool* threadPool)
     : Gui::Thread(1),
       mGpu(gpu),
-      mViewer(viewer),
+      mPictraShown(std::move(pictraShown)),
       mFramePipeline(framePipeline),
       mTexturePool(texturePool),
       mThreadPool(threadPool) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,7 +41,6 @@ namespace LMR {
 
 class ClipFrameRenderer;
 class MetaDataThread;
-class Viewer;
 
 using Clips::ClipKeyMap;
 using Clips::ClipLook;
@@ -104,10 +104,13 @@ class PlaybackThread : public Gui::Thread {
   static constexpr int kRateOff = -1;
   static constexpr int kRateAuto = 0;
 
+  // Asks whether the viewer shows the reference image.
+  using PictraShownQuery = std::function<bool()>;
+
   // Everything borrowed; the owner stops the frame queue and destroys this
-  // thread before the viewer and the image pool. Without a viewer no
+  // thread before the viewer and the image pool. Without a query no
   // reference image counts as shown. Throws the context manager's ErrorValue.
-  PlaybackThread(sefra::Gpu* gpu, Viewer* viewer, GuiComponents::QBaker* framePipeline,
+  PlaybackThread(sefra::Gpu* gpu, PictraShownQuery pictraShown, GuiComponents::QBaker* framePipeline,
                  Kova::ResourcePool<GuiComponents::TextureImage>* texturePool, ThreadPool* threadPool);
   ~PlaybackThread() override;
 
@@ -257,7 +260,7 @@ class PlaybackThread : public Gui::Thread {
   bool hasClip() const { return mFrameCount > 0; }
 
   sefra::Gpu* mGpu;
-  Viewer* mViewer;
+  PictraShownQuery mPictraShown;
   GuiComponents::QBaker* mFramePipeline;
   Kova::ResourcePool<GuiComponents::TextureImage>* mTexturePool;
   ThreadPool* mThreadPool;

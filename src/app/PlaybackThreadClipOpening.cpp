@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/PlaybackThread.h"
-#include "app/Viewer.h"
 #include "base/ErrorValue.h"
 #include "base/PathFunctions.h"
 #include "clips/reader/ClipReader.h"
@@ -111,7 +110,7 @@ void PlaybackThread::checkStillEncoding(const std::string& path, const std::shar
   if (notice) noticeRaised(kNacreNotice);
 }
 
-bool PlaybackThread::pictraShown() const { return mViewer && mViewer->isPictraShown(); }
+bool PlaybackThread::pictraShown() const { return mPictraShown && mPictraShown(); }
 
 bool PlaybackThread::isPictraImage(const std::string& path) const {
   return toUnixPath(path) == kPictraFileName || pictraShown();
