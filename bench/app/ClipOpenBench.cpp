@@ -14,7 +14,7 @@
 
 #include "BenchClipSet.h"
 #include "BenchGpu.h"
-#include "app/PlaybackThread.h"
+#include "app/playback/PlaybackThread.h"
 #include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
 #include "guicomponents/QBaker.h"

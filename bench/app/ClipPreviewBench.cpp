@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "BenchClipSet.h"
-#include "app/ImagePreviewThread.h"
-#include "app/LookModel.h"
-#include "app/MainWindow.h"
+#include "app/browser/ImagePreviewThread.h"
+#include "app/look/LookModel.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "BenchGpu.h"
-#include "app/ClipFrameRenderer.h"
-#include "clips/reader/MxfClipReader.h"
-#include "clips/reader/QuicktimeClipReader.h"
+#include "app/playback/ClipFrameRenderer.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
 #include "clips/containers/MxfContainer.h"
 #include "clips/containers/QuicktimeFrameReader.h"
+#include "clips/reader/MxfClipReader.h"
+#include "clips/reader/QuicktimeClipReader.h"
 #include "guicomponents/image/TextureImage.h"
 #include "metadata/KovaRawHeader.h"
 #include "prores/ProResDecoder.h"

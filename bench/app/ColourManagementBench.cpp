@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 
 namespace ColourManagementBenchCases {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FileSystem.h"
-#include "app/ImagePreviewThread.h"
-#include "app/MainWindow.h"
+#include "app/browser/FileSystem.h"
+#include "app/browser/ImagePreviewThread.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "fileio/ImgReadOpDpx.h"
 #include "gui/ApplicationWindows.h"

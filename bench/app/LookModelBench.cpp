@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "OcioLookPeer.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"

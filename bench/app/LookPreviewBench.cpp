@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/LookModel.h"
-#include "app/LookPreviewRenderer.h"
-#include "app/MainWindow.h"
+#include "app/browser/LookPreviewRenderer.h"
+#include "app/look/LookModel.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "sefra/Texture.h"

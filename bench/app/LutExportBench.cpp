@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "OcioLookPeer.h"
-#include "app/LookModel.h"
-#include "app/LutPythonBridge.h"
+#include "app/look/LookModel.h"
+#include "app/look/LutPythonBridge.h"
 #include "base/ErrorValue.h"
 
 namespace LutExportBenchCases {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MetaDataRowCatalogue.h"
+#include "app/metadata/MetaDataRowCatalogue.h"
 #include "metadata/KovaFileHeaderV3.h"
 
 namespace MetaDataRowsBenchCases {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/PlaybackThread.h"
+#include "app/playback/PlaybackThread.h"
 #include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
 #include "guicomponents/QBaker.h"

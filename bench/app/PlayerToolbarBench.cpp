@@ -15,9 +15,9 @@
 
 #include <unistd.h>
 
-#include "app/MainWindow.h"
-#include "app/PlaybackThread.h"
-#include "app/PlayerToolbar.h"
+#include "app/playback/PlaybackThread.h"
+#include "app/playback/PlayerToolbar.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "fileio/CDPX.h"
 #include "gui/ApplicationWindows.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "DisplayShader.h"
-#include "app/MainWindow.h"
-#include "app/ReferenceImageDecode.h"
-#include "app/Viewer.h"
+#include "app/look/ReferenceImageDecode.h"
+#include "app/viewer/Viewer.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Resource.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewerSnapshots.h"
+#include "app/viewer/ViewerSnapshots.h"
 #include "base/ErrorValue.h"
 #include "support/ExternalProgram.h"
 #include "tobel/StandardMemAllocator.h"

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/HelperFiles.h"
-#include "app/LutPythonBridge.h"
-#include "app/MainWindow.h"
-#include "app/ReferenceImageDecode.h"
+#include "app/look/HelperFiles.h"
+#include "app/look/LutPythonBridge.h"
+#include "app/look/ReferenceImageDecode.h"
+#include "app/window/MainWindow.h"
 #include "base/CodePageConversion.h"
 #include "base/ConsoleLogging.h"
 #include "base/ErrorValue.h"

@@ -10,9 +10,9 @@
 
 #include "GpuFixture.h"
 #include "ViewerFixture.h"
-#include "app/HelperFiles.h"
-#include "app/MainWindow.h"
-#include "app/Viewer.h"
+#include "app/look/HelperFiles.h"
+#include "app/viewer/Viewer.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/GuiMessageBox.h"

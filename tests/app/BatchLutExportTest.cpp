@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "extractor/LookExports.h"
 #include "extractor/LutExportSettings.h"

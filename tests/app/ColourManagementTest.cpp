@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "colorcore/spaces/cicDisplayColorSpace.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"

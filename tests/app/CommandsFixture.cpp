@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "PrivateDisplay.h"
-#include "app/LookModel.h"
-#include "app/MainMenu.h"
-#include "app/MainWindow.h"
+#include "app/look/LookModel.h"
+#include "app/window/MainMenu.h"
+#include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/FileChooser.h"
 #include "gui/FileTextField.h"

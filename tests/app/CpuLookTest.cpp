@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <random>
 
-#include "app/CpuLook.h"
-#include "app/LookModel.h"
+#include "app/look/CpuLook.h"
+#include "app/look/LookModel.h"
 #include "base/ThreadPool.h"
 #include "tobel/img.h"
 

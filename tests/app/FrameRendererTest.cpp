@@ -10,7 +10,7 @@
 
 #include "AppTestFiles.h"
 #include "GpuFixture.h"
-#include "app/ClipFrameRenderer.h"
+#include "app/playback/ClipFrameRenderer.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
 #include "clips/reader/DpxClipReader.h"

@@ -7,9 +7,9 @@
 
 #include "MainWindowFixture.h"
 #include "ViewerFixture.h"
-#include "app/KeyboardShortcutsDialog.h"
-#include "app/MainWindow.h"
-#include "app/WindowDialogs.h"
+#include "app/dialogs/KeyboardShortcutsDialog.h"
+#include "app/window/MainWindow.h"
+#include "app/window/WindowDialogs.h"
 #include "gui/Button.h"
 #include "gui/Group.h"
 #include "gui/Label.h"

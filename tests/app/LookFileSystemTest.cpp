@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ViewerFixture.h"
-#include "app/LookFileSystem.h"
-#include "app/MainWindow.h"
+#include "app/browser/LookFileSystem.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/Application.h"
 #include "gui/ApplicationWindows.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "AppTestFiles.h"
-#include "app/LookHistory.h"
-#include "app/LookModel.h"
+#include "app/look/LookHistory.h"
+#include "app/look/LookModel.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "support/TemporaryFolder.h"

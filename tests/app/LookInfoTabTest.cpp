@@ -5,9 +5,9 @@
 #include <string>
 
 #include "MainWindowFixture.h"
-#include "app/LookInfoTab.h"
-#include "app/LookModel.h"
-#include "app/MainWindow.h"
+#include "app/look/LookModel.h"
+#include "app/panel/LookInfoTab.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/Label.h"
 #include "gui/Resource.h"

@@ -14,7 +14,7 @@
 #include "CameraClipFixtures.h"
 #include "ClipLookFiles.h"
 #include "LookModelSignals.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "support/FileContents.h"

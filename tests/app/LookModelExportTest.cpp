@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CpuLook.h"
-#include "app/LookModel.h"
+#include "app/look/CpuLook.h"
+#include "app/look/LookModel.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/FileSizeLimit.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LookModelSignals.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "support/ExternalProgram.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 
 namespace {
 

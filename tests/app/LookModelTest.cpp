@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "LookModelSignals.h"
-#include "app/LookModel.h"
-#include "app/LutFileName.h"
+#include "app/look/LookModel.h"
+#include "app/look/LutFileName.h"
 #include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicCameraCalibration.h"

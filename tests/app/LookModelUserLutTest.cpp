@@ -10,7 +10,7 @@
 
 #include "AppTestFiles.h"
 #include "LookModelSignals.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "LookModelSignals.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicVestaImageCore.h"
 #include "support/FileContents.h"

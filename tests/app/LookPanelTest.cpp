@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "ViewerFixture.h"
-#include "app/LookHistory.h"
-#include "app/LookModel.h"
-#include "app/LookPanel.h"
-#include "app/MainWindow.h"
-#include "app/SlopeOffsetPowerTab.h"
+#include "app/look/LookHistory.h"
+#include "app/look/LookModel.h"
+#include "app/panel/LookPanel.h"
+#include "app/panel/SlopeOffsetPowerTab.h"
+#include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/ColorWheel.h"
 #include "gui/Group.h"

@@ -13,19 +13,19 @@
 
 #include "GpuFixture.h"
 #include "ViewerFixture.h"
-#include "app/LookModel.h"
-#include "app/LookPreviewPicture.h"
-#include "app/LookPreviewThread.h"
-#include "app/MainWindow.h"
-#include "app/Viewer.h"
+#include "app/browser/LookPreviewPicture.h"
+#include "app/browser/LookPreviewThread.h"
+#include "app/look/LookModel.h"
+#include "app/viewer/Viewer.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "guicomponents/ImagePreviewInterface.h"
 #include "sefra/Texture.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
-#include "support/ThreadNames.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/ThreadNames.h"
 
 namespace LookPreviewThreadTests {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LookModel.h"
-#include "app/LutPythonBridge.h"
+#include "app/look/LookModel.h"
+#include "app/look/LutPythonBridge.h"
 #include "platform/python/EmbeddedPython.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "PrivateDisplay.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Settings.h"

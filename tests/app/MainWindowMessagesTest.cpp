@@ -3,10 +3,10 @@
 #include <string>
 
 #include "MainWindowFixture.h"
-#include "app/LookModel.h"
-#include "app/MainWindow.h"
-#include "app/Viewer.h"
-#include "app/ViewerMessages.h"
+#include "app/look/LookModel.h"
+#include "app/viewer/Viewer.h"
+#include "app/viewer/ViewerMessages.h"
+#include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/Label.h"

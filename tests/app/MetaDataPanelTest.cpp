@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ViewerFixture.h"
-#include "app/MainWindow.h"
-#include "app/MetaDataPanel.h"
-#include "app/MetaDataTab.h"
+#include "app/metadata/MetaDataPanel.h"
+#include "app/metadata/MetaDataTab.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Group.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/MetaDataRowCatalogue.h"
+#include "app/metadata/MetaDataRowCatalogue.h"
 #include "clips/reader/ClipReadings.h"
 #include "metadata/KovaFileHeaderV3.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "ViewerFixture.h"
-#include "app/MainWindow.h"
-#include "app/MetaDataPanel.h"
-#include "app/MetaDataTab.h"
-#include "app/MetaDataThread.h"
+#include "app/metadata/MetaDataPanel.h"
+#include "app/metadata/MetaDataTab.h"
+#include "app/metadata/MetaDataThread.h"
+#include "app/window/MainWindow.h"
 #include "extractor/MetaDataExtractor.h"
 #include "gui/Group.h"
 #include "gui/Label.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PixelPickerValues.h"
+#include "app/viewer/PixelPickerValues.h"
 
 namespace PixelPickerValuesTests {
 

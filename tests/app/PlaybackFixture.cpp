@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "AppTestFiles.h"
-#include "app/PlaybackThread.h"
+#include "app/playback/PlaybackThread.h"
 #include "base/ResourcePool.h"
 #include "base/ThreadPool.h"
 #include "guicomponents/QBaker.h"

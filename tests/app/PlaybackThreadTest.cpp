@@ -12,7 +12,7 @@
 
 #include "AppTestFiles.h"
 #include "PlaybackFixture.h"
-#include "app/PlaybackThread.h"
+#include "app/playback/PlaybackThread.h"
 #include "base/ErrorValue.h"
 #include "base/ResourcePool.h"
 #include "guicomponents/image/TextureImage.h"

@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "AppTestFiles.h"
-#include "app/LookFileSystem.h"
-#include "app/Label.h"
-#include "app/MainWindow.h"
-#include "app/PlaybackThread.h"
-#include "app/PlayerToolbar.h"
-#include "app/Timeline.h"
+#include "app/browser/LookFileSystem.h"
+#include "app/playback/Label.h"
+#include "app/playback/PlaybackThread.h"
+#include "app/playback/PlayerToolbar.h"
+#include "app/playback/Timeline.h"
+#include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Label.h"
 #include "gui/TextField.h"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "PlayerToolbarFixture.h"
-#include "app/Label.h"
-#include "app/MainWindow.h"
-#include "app/PlaybackThread.h"
-#include "app/Playhead.h"
-#include "app/PlayerToolbar.h"
-#include "app/Timeline.h"
+#include "app/playback/Label.h"
+#include "app/playback/PlaybackThread.h"
+#include "app/playback/PlayerToolbar.h"
+#include "app/playback/Playhead.h"
+#include "app/playback/Timeline.h"
+#include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/Dropdown.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "GpuFixture.h"
-#include "app/LookModel.h"
-#include "app/MainWindow.h"
-#include "app/ViewerLookTextures.h"
+#include "app/look/LookModel.h"
+#include "app/viewer/ViewerLookTextures.h"
+#include "app/window/MainWindow.h"
 #include "sefra/sefra1DLUT.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"

@@ -12,7 +12,7 @@
 
 #include "PrivateDisplay.h"
 #include "WindowClose.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "ViewerFixture.h"
-#include "app/HelperFiles.h"
-#include "app/MainWindow.h"
-#include "app/ReferenceImageDecode.h"
-#include "app/Viewer.h"
+#include "app/look/HelperFiles.h"
+#include "app/look/ReferenceImageDecode.h"
+#include "app/viewer/Viewer.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipImage.h"
 #include "clips/reader/ClipReader.h"

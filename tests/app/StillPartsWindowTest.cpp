@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "PlayerToolbarFixture.h"
-#include "app/FileSystem.h"
-#include "app/MainWindow.h"
-#include "app/PlaybackThread.h"
-#include "app/Viewer.h"
-#include "app/ViewerMessages.h"
-#include "app/ViewerToolbar.h"
+#include "app/browser/FileSystem.h"
+#include "app/playback/PlaybackThread.h"
+#include "app/viewer/Viewer.h"
+#include "app/viewer/ViewerMessages.h"
+#include "app/viewer/ViewerToolbar.h"
+#include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Label.h"
 #include "gui/RedrawRequest.h"

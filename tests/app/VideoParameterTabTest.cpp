@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "ViewerFixture.h"
-#include "app/LookModel.h"
-#include "app/MainWindow.h"
-#include "app/SaturationByHueGroup.h"
-#include "app/TarvoSingleParameterModel.h"
-#include "app/TonemappingGroup.h"
-#include "app/VideoParameterTab.h"
+#include "app/look/LookModel.h"
+#include "app/panel/SaturationByHueGroup.h"
+#include "app/panel/TarvoSingleParameterModel.h"
+#include "app/panel/TonemappingGroup.h"
+#include "app/panel/VideoParameterTab.h"
+#include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/Group.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ViewerFixture.h"
-#include "app/MainWindow.h"
-#include "app/ViewerInfoOverlay.h"
+#include "app/viewer/ViewerInfoOverlay.h"
+#include "app/window/MainWindow.h"
 
 namespace ViewerInfoOverlayTests {
 

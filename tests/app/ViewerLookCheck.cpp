@@ -9,9 +9,9 @@
 
 #include "ClipLookFiles.h"
 #include "GpuFixture.h"
-#include "app/LookModel.h"
-#include "app/MainWindow.h"
-#include "app/Viewer.h"
+#include "app/look/LookModel.h"
+#include "app/viewer/Viewer.h"
+#include "app/window/MainWindow.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "sefra/Texture.h"

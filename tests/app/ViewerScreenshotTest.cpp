@@ -9,8 +9,8 @@
 
 #include "GpuFixture.h"
 #include "ViewerFixture.h"
-#include "app/MainWindow.h"
-#include "app/Viewer.h"
+#include "app/viewer/Viewer.h"
+#include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Window.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GpuFixture.h"
-#include "app/ViewerShaderProgram.h"
+#include "app/viewer/ViewerShaderProgram.h"
 #include "base/ErrorValue.h"
 #include "luts/CLUT.h"
 #include "sefra/Shader.h"

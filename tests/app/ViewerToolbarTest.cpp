@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ViewerFixture.h"
-#include "app/MainWindow.h"
-#include "app/Viewer.h"
-#include "app/ViewerToolbar.h"
+#include "app/viewer/Viewer.h"
+#include "app/viewer/ViewerToolbar.h"
+#include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/KeyEvent.h"

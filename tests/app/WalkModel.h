@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LookHistory.h"
+#include "app/look/LookHistory.h"
 
 namespace AppTest {
 

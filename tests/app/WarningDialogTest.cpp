@@ -7,9 +7,9 @@
 
 #include "MainWindowFixture.h"
 #include "ViewerFixture.h"
-#include "app/DiscardChangesDialog.h"
-#include "app/InvalidPathDialog.h"
-#include "app/MainWindow.h"
+#include "app/dialogs/DiscardChangesDialog.h"
+#include "app/dialogs/InvalidPathDialog.h"
+#include "app/window/MainWindow.h"
 #include "gui/Button.h"
 #include "gui/KeyEvent.h"
 #include "gui/Label.h"

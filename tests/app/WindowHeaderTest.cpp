@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "ViewerFixture.h"
-#include "app/MainWindow.h"
-#include "app/WindowHeader.h"
+#include "app/window/MainWindow.h"
+#include "app/window/WindowHeader.h"
 
 namespace WindowHeaderTests {
 

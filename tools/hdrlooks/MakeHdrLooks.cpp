@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "FidelitySession.h"
 #include "OcioFile.h"
 #include "ViewerGpuPath.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "sefra/GlTurn.h"
 
 namespace LookFidelity {

@@ -4,7 +4,7 @@
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
 #include "ViewerGpuPath.h"
-#include "app/CpuLook.h"
+#include "app/look/CpuLook.h"
 #include "tobel/img.h"
 
 namespace LookFidelity {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "LookReference.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
 #include "support/FileContents.h"
 

@@ -4,7 +4,7 @@
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
 #include "ViewerGpuPath.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "sefra/GlTurn.h"
 
 namespace LookFidelity {

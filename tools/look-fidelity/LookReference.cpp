@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FidelityPicture.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicKova2ColorLuts.h"
 #include "colorcore/cores/cicNoCamImageCore.h"

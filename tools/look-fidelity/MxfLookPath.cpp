@@ -12,7 +12,7 @@
 #include "FidelitySession.h"
 #include "LookReference.h"
 #include "ViewerGpuPath.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"

@@ -6,7 +6,7 @@
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
 #include "ViewerGpuPath.h"
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "sefra/GlTurn.h"

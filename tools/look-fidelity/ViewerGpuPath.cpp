@@ -3,8 +3,8 @@
 #include "ErrorBudget.h"
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
-#include "app/MainWindow.h"
-#include "app/Viewer.h"
+#include "app/viewer/Viewer.h"
+#include "app/window/MainWindow.h"
 #include "sefra/GlTurn.h"
 #include "sefra/Texture.h"
 

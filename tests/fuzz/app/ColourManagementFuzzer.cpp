@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
 
 namespace {

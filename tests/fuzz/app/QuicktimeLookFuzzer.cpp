@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LookModel.h"
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
 
 namespace {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "app/look/LookFileStamp.h"
+
+namespace LMR {
+
+// The file a look belongs to: the path a save writes to, else the name a
+// clip recorded for its look (no file), and the file as this program last
+// read or wrote it.
+struct LookFileRef {
+  std::string path;
+  std::string clipLookName;
+  LookFileStamp stamp;
+};
+
+}  // namespace LMR

@@ -1,0 +1,194 @@
+#include "app/playback/ClipFrameRenderer.h"
+
+#include <algorithm>
+
+#include "base/ErrorValue.h"
+#include "clips/reader/ClipReader.h"
+#include "gpunodes/TransitionNode.h"
+#include "guicomponents/image/B64aRows.h"
+#include "guicomponents/image/Image.h"
+#include "guicomponents/image/PoolParts.h"
+#include "guicomponents/image/TextureImage.h"
+#include "guicomponents/image/TobelImage.h"
+#include "sefra/Draw.h"
+#include "sefra/GlTurn.h"
+#include "sefra/Gpu.h"
+#include "sefra/Texture.h"
+#include "sefra/TextureConstants.h"
+#include "sefra/sefraMemoryManager.h"
+
+namespace LMR {
+
+namespace {
+
+std::shared_ptr<sefra::Texture> makeTexture(sefra::Gpu* gpu, uint32_t width, uint32_t height) {
+  auto texture = std::make_shared<sefra::Texture>(gpu);
+  throwOnError(texture->create(int32_t(width), int32_t(height), 3, sefra::kTextureRectangle, sefra::kFilterLinear,
+                               sefra::kFilterNearest, sefra::kWrapClampToEdge, sefra::kWrapClampToEdge));
+  return texture;
+}
+
+}  // namespace
+
+ClipFrameRenderer::ClipFrameRenderer(sefra::Gpu* gpu, ThreadPool* threadPool) : mGpu(gpu), mThreadPool(threadPool) {
+  if (threadPool)
+    mImage.partRunner = [threadPool](int count, const std::function<void(int)>& part) {
+      GuiComponents::runParts(threadPool, count, part);
+    };
+}
+
+ClipFrameRenderer::~ClipFrameRenderer() = default;
+
+namespace {
+
+// The rows a reader may decode into, offered for one decode: unmapped again
+// within a turn however the decode ends, and uploaded only when it succeeds,
+// so that a frame failing half-way leaves the texture's picture.
+class OfferedRows {
+ public:
+  OfferedRows(Clips::ClipImage& image, const std::function<uint16_t*(uint32_t, uint32_t)>& map,
+              const std::function<void(bool upload)>& unmap)
+      : mImage(image), mUnmap(unmap) {
+    mImage.rgbRows = [this, map](uint32_t width, uint32_t height) {
+      sefra::GlTurn turn;
+      uint16_t* rows = map(width, height);
+      mMapped = true;
+      return rows;
+    };
+  }
+  ~OfferedRows() {
+    mImage.rgbRows = nullptr;
+    if (!mMapped) return;
+    // Only while another error leaves the decode, which is the one reported.
+    try {
+      finish(false);
+    } catch (const ErrorValue&) {
+    }
+  }
+  OfferedRows(const OfferedRows&) = delete;
+  OfferedRows& operator=(const OfferedRows&) = delete;
+
+  void finish(bool upload) {
+    if (!mMapped) return;
+    mMapped = false;
+    sefra::GlTurn turn;
+    mUnmap(upload);
+  }
+
+ private:
+  Clips::ClipImage& mImage;
+  std::function<void(bool upload)> mUnmap;
+  bool mMapped = false;
+};
+
+}  // namespace
+
+// Decoding needs no OpenGL: other threads may draw meanwhile.
+void ClipFrameRenderer::decode(Clips::ClipReader& reader, int frame,
+                               const std::function<uint16_t*(uint32_t, uint32_t)>& map,
+                               const std::function<void(bool upload)>& unmap) {
+  OfferedRows rows(mImage, map, unmap);
+  {
+    sefra::GlTurn::Pause decodingAside;
+    reader.readFrame(frame, mImage);
+  }
+  rows.finish(true);
+}
+
+// The frame is decoded, and converted when the reader gives 'b64a', into
+// rows the renderer keeps, with no OpenGL; one turn then uploads it. A
+// frame that fails leaves the target's picture as it was.
+void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target) {
+  {
+    sefra::GlTurn::Pause decodingAside;
+    decodeIntoKeptRows(reader, frame);
+  }
+  sefra::GlTurn turn;
+  if (mImage.layout == Clips::ClipImage::Layout::kRgb16) {
+    GuiComponents::TobelImage image(mGpu, mImage.rgb);
+    target.copyDataFrom(image);
+  } else {
+    target.uploadRgbRows(mRows.get(), int(mImage.width), int(mImage.height));
+  }
+  // The frame leaves this thread's context complete, for the viewer's.
+  sefra::draw::finish();
+}
+
+void ClipFrameRenderer::decodeIntoKeptRows(Clips::ClipReader& reader, int frame) {
+  mImage.rgbRows = [this](uint32_t width, uint32_t height) { return keptRows(width, height); };
+  try {
+    reader.readFrame(frame, mImage);
+  } catch (...) {
+    mImage.rgbRows = nullptr;
+    throw;
+  }
+  mImage.rgbRows = nullptr;
+  if (mImage.layout == Clips::ClipImage::Layout::kB64a)
+    GuiComponents::b64aToRgbRows(mImage.bytes.data(), int(mImage.width), int(mImage.height), mImage.rowBytes,
+                                 keptRows(mImage.width, mImage.height), mThreadPool);
+}
+
+// Grows only, so that frames of one size reuse memory already touched.
+uint16_t* ClipFrameRenderer::keptRows(uint32_t width, uint32_t height) {
+  const size_t samples = size_t(width) * height * 3;
+  if (samples > mRowSamples) {
+    mRows.reset();
+    mRows = std::make_unique_for_overwrite<uint16_t[]>(samples);
+    mRowSamples = samples;
+  }
+  return mRows.get();
+}
+
+// A frame the reader decoded into the target's own rows is there already.
+void ClipFrameRenderer::renderImage(const Clips::ClipImage& decoded, GuiComponents::Image& target) {
+  sefra::GlTurn turn;
+  if (decoded.layout == Clips::ClipImage::Layout::kB64a) {
+    target.copyDataFrom(decoded.bytes.data(), int(decoded.width), int(decoded.height), decoded.rowBytes);
+  } else if (decoded.layout == Clips::ClipImage::Layout::kRgb16) {
+    GuiComponents::TobelImage image(mGpu, decoded.rgb);
+    target.copyDataFrom(image);
+  }
+  // The frame leaves this thread's context complete, for the viewer's.
+  sefra::draw::finish();
+}
+
+std::shared_ptr<sefra::Texture> ClipFrameRenderer::renderTexture(Clips::ClipReader& reader, int frame) {
+  sefraMemoryManager* memory = mGpu->getMemoryManager();
+  decode(
+      reader, frame,
+      [this, memory](uint32_t width, uint32_t height) {
+        prepareTexture(width, height);
+        void* mapped = nullptr;
+        throwOnError(memory->map(*mTexture, &mapped, 1));
+        return static_cast<uint16_t*>(mapped);
+      },
+      [this, memory](bool upload) {
+        throwOnError(upload ? memory->unmap(*mTexture, 1) : memory->discardWrite(*mTexture));
+      });
+  sefra::GlTurn turn;
+  if (mImage.layout == Clips::ClipImage::Layout::kInRgbRows) return mTexture;
+  prepareTexture(mImage.width, mImage.height);
+  if (mImage.layout == Clips::ClipImage::Layout::kRgb16) {
+    throwOnError(TransitionNode::imageToTexture(mImage.rgb, *mTexture));
+    return mTexture;
+  }
+  void* mapped = nullptr;
+  throwOnError(memory->map(*mTexture, &mapped, 1));
+  {
+    // Only memory is written, partly on the pool's threads: others may draw
+    // meanwhile.
+    sefra::GlTurn::Pause converting;
+    GuiComponents::b64aToRgbRows(mImage.bytes.data(), int(mImage.width), int(mImage.height), mImage.rowBytes,
+                                 static_cast<uint16_t*>(mapped), mThreadPool);
+  }
+  throwOnError(memory->unmap(*mTexture, 1));
+  return mTexture;
+}
+
+// A texture of a UHD frame costs more to make than to fill.
+void ClipFrameRenderer::prepareTexture(uint32_t width, uint32_t height) {
+  if (!mTexture || uint32_t(mTexture->getWidth()) != width || uint32_t(mTexture->getHeight()) != height)
+    mTexture = makeTexture(mGpu, width, height);
+}
+
+}  // namespace LMR

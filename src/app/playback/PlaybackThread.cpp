@@ -1,0 +1,402 @@
+#include "app/playback/PlaybackThread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "app/metadata/MetaDataRowCatalogue.h"
+#include "app/metadata/MetaDataThread.h"
+#include "app/playback/ClipFrameRenderer.h"
+#include "base/ErrorValue.h"
+#include "base/HighPerfTimer.h"
+#include "base/ResourcePool.h"
+#include "base/RunningStatistics.h"
+#include "clips/reader/ClipReader.h"
+#include "guicomponents/QBaker.h"
+#include "guicomponents/image/TextureImage.h"
+#include "metadata/KovaRawHeader.h"
+#include "platform/gui/GlContext.h"
+#include "sefra/ContextManagerBase.h"
+#include "sefra/GlTurn.h"
+#include "sefra/Gpu.h"
+
+namespace LMR {
+
+namespace {
+
+// The header word of the camera header that playback reports.
+constexpr int kMasterTimecodeOffset = 424;
+
+sefra::ContextManagerBase* contextManagerOf(sefra::Gpu* gpu) { return gpu->getContextManager(sefra::kFrameworkOpenGl); }
+
+// The worker's context stops being current when the worker ends, so that
+// the owner can delete it from its own thread.
+class CurrentContext {
+ public:
+  CurrentContext(sefra::Gpu* gpu, sefra::ContextKey key) {
+    sefra::GlTurn turn;
+    throwOnError(contextManagerOf(gpu)->useContext(key));
+  }
+  ~CurrentContext() {
+    sefra::GlTurn turn;
+    Platform::releaseCurrentGlContext();
+  }
+  CurrentContext(const CurrentContext&) = delete;
+  CurrentContext& operator=(const CurrentContext&) = delete;
+};
+
+}  // namespace
+
+// Pacing and rate measurement of the worker.
+struct PlaybackThread::Timing {
+  double targetRate = 0.0;
+  double measuredRate = 0.0;
+  double lastRenderTime = 0.0;
+  bool limit = true;
+  bool autoRate = true;
+  RunningStatistics statistics{0.1};
+  Kova::HighPerfTimer clock;
+};
+
+PlaybackThread::PlaybackThread(sefra::Gpu* gpu, PictraShownQuery pictraShown, GuiComponents::QBaker* framePipeline,
+                               Kova::ResourcePool<GuiComponents::TextureImage>* texturePool, ThreadPool* threadPool)
+    : Gui::Thread(1),
+      mGpu(gpu),
+      mPictraShown(std::move(pictraShown)),
+      mFramePipeline(framePipeline),
+      mTexturePool(texturePool),
+      mThreadPool(threadPool) {
+  throwOnError(contextManagerOf(mGpu)->requestContext(sefra::contextKey(this)));
+  setName("Playback");
+  start();
+}
+
+PlaybackThread::~PlaybackThread() {
+  mQueue.clear();
+  postValue(kQuit, 0);
+  join();
+  contextManagerOf(mGpu)->releaseContext(sefra::contextKey(this));
+}
+
+// ---- posting operations (caller's thread) ----
+
+void PlaybackThread::post(std::unique_ptr<Gui::Thread::Message> message) { mQueue.push(std::move(message), 1, true); }
+
+void PlaybackThread::postValue(int type, int value) { post(std::make_unique<ValueMessage>(type, value)); }
+
+// A new frame request makes the frames, steps and starts still queued
+// pointless; the user's in and out points, rate and loop mode still count.
+void PlaybackThread::dropPendingFrameRequests() {
+  mQueue.removeIf([](Gui::Thread::Message* message) {
+    const int type = message->mType;
+    return type != kInPoint && type != kOutPoint && type != kConfigureFps && type != kConfigureLoopMode;
+  });
+}
+
+void PlaybackThread::postStopIfPlaying() {
+  if (!mPlaying) return;
+  dropPendingFrameRequests();
+  post(std::make_unique<Gui::Thread::Message>(kStopPlayback));
+}
+
+void PlaybackThread::renderFrame(int frame) {
+  dropPendingFrameRequests();
+  postStopIfPlaying();
+  post(std::make_unique<RenderFrameMessage>(frame, std::string(), nullptr, 0, 0));
+}
+
+void PlaybackThread::goToFirstFrame() { renderFrame(0); }
+void PlaybackThread::goToLastFrame() { renderFrame(2147483647); }
+void PlaybackThread::goToInPoint() { renderFrame(mInPoint); }
+void PlaybackThread::goToOutPoint() { renderFrame(mOutPoint); }
+void PlaybackThread::setInPoint(int frame) { postValue(kInPoint, frame); }
+void PlaybackThread::setOutPoint(int frame) { postValue(kOutPoint, frame); }
+
+void PlaybackThread::play() {
+  if (!mPlaying) post(std::make_unique<Gui::Thread::Message>(kStartPlayback));
+}
+
+void PlaybackThread::stop() { postStopIfPlaying(); }
+
+void PlaybackThread::stepForward() {
+  postStopIfPlaying();
+  postValue(kStepFrame, 1);
+}
+
+void PlaybackThread::stepBackward() {
+  postStopIfPlaying();
+  postValue(kStepFrame, -1);
+}
+
+void PlaybackThread::refreshFrame() {
+  if (mPlaying) return;
+  dropPendingFrameRequests();
+  post(std::make_unique<RenderFrameMessage>(kCurrentFrame, std::string(), nullptr, 0, 0));
+}
+
+void PlaybackThread::postRefresh() {
+  postStopIfPlaying();
+  post(std::make_unique<Gui::Thread::Message>(kRefresh));
+}
+
+void PlaybackThread::setMetaDataThread(MetaDataThread* thread) {
+  if (thread) mMetaDataThread = thread;
+}
+
+void PlaybackThread::configureFps(int rate) { postValue(kConfigureFps, rate); }
+void PlaybackThread::configureLoopMode(int loop) { postValue(kConfigureLoopMode, loop); }
+
+void PlaybackThread::setStep(int step) {
+  if (step != 0) mPlayStep = step;
+}
+
+// ---- worker ----
+
+void PlaybackThread::run(int) {
+  CurrentContext context(mGpu, sefra::contextKey(this));
+  Timing timing;
+  ClipFrameRenderer renderer(mGpu, mThreadPool);
+  const auto fail = [this](const std::string& reason) {
+    if (mPlaying) endPlayback();
+    renderFailed(reason);
+  };
+  while (!mStop) {
+    std::unique_ptr<Gui::Thread::Message> message = mPlaying ? mQueue.popFor(0) : mQueue.pop();
+    try {
+      bool render = message && handleMessage(*message, timing, renderer);
+      double delay = 0.0;
+      if (mPlaying) {
+        delay = frameDelay(timing);
+        if (delay > 0.0) std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int64_t>(delay)));
+        if (!advanceFrame()) continue;
+        render = true;
+      }
+      if (render) {
+        renderCurrentFrame(timing, renderer);
+        if (mPlaying) updateRate(timing, delay);
+      }
+      cycleFinished();
+    } catch (const ErrorValue& error) {
+      fail(error.message);
+    } catch (const std::exception& error) {
+      // A reader's library may throw its own exceptions: the clip shows as
+      // failed all the same, and the thread serves the next request.
+      fail(error.what());
+    }
+  }
+}
+
+bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing, ClipFrameRenderer&) {
+  switch (message.mType) {
+    case kRenderFrame:
+      return handleRender(static_cast<RenderFrameMessage&>(message));
+    case kStepFrame:
+      return handleStep(static_cast<ValueMessage&>(message).value);
+    case kInPoint:
+      mInPoint = static_cast<ValueMessage&>(message).value;
+      return false;
+    case kOutPoint:
+      mOutPoint = static_cast<ValueMessage&>(message).value;
+      return false;
+    case kStopPlayback:
+      endPlayback();
+      return false;
+    case kStartPlayback:
+      // Nothing to play before the first clip.
+      if (!hasClip()) return false;
+      timing.lastRenderTime = 0.0;
+      timing.statistics.reset();
+      timing.clock.start();
+      mPlaying = true;
+      playbackStarted();
+      return false;
+    case kConfigureFps: {
+      const int rate = static_cast<ValueMessage&>(message).value;
+      timing.limit = rate != kRateOff;
+      if (rate == kRateAuto) timing.autoRate = true;
+      if (rate > 0) {
+        timing.autoRate = false;
+        timing.targetRate = rate;
+      }
+      timing.clock.start();
+      timing.statistics.reset();
+      return false;
+    }
+    case kConfigureLoopMode:
+      mLoop = static_cast<ValueMessage&>(message).value != 0;
+      return false;
+    case kRefresh:
+      refreshed();
+      return false;
+    case kQuit:
+      mPlaying = false;
+      mStop = true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool PlaybackThread::handleRender(const RenderFrameMessage& message) {
+  if (message.frame != kCurrentFrame) {
+    if (!message.path.empty()) {
+      openClipForRendering(message);
+      const int out = message.outPoint;
+      mOutPoint = out < 1 || out > mFrameCount ? mFrameCount - 1 : out;
+      mInPoint = message.inPoint;
+    }
+    if (!hasClip()) return false;
+    mCurrentFrame = std::clamp(message.frame, 0, mFrameCount - 1);
+  }
+  return hasClip();
+}
+
+// Steps before the first clip are ignored: there is no frame count to wrap by.
+bool PlaybackThread::handleStep(int step) {
+  if (!hasClip()) return false;
+  const int64_t wrapped =
+      ((static_cast<int64_t>(mFrameCount) + step + mCurrentFrame) % mFrameCount + mFrameCount) % mFrameCount;
+  mCurrentFrame = std::max<int>(mInPoint, std::min<int>(mOutPoint, static_cast<int>(wrapped)));
+  return true;
+}
+
+// The timecode lists belong to the clip shown: a clip without them must not
+// show those of the clip before.
+void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
+  mClipPath = message.path;
+  mReader = message.reader;
+  mFrameWidth = 0;
+  mFrameHeight = 0;
+  mFrameCount = 0;
+  mClipFrameRate = 0.0;
+  clearTimecodes();
+  if (!mReader) throw ErrorValue("Unknown file format: %s", mClipPath.c_str());
+  const Clips::ClipInfo& info = mReader->info();
+  mFrameWidth = static_cast<int>(std::min<uint32_t>(info.width, INT32_MAX));
+  mFrameHeight = static_cast<int>(std::min<uint32_t>(info.height, INT32_MAX));
+  mClipFrameRate = info.frameRate > 0.0 ? info.frameRate : info.autoRate;
+  if (info.hasCameraKeys) {
+    publishCameraKeys(info);
+  } else if (info.hasCameraHeader) {
+    clipMetadataAvailable(true);
+  } else if (info.traits.stillFrames) {
+    clipMetadataAvailable(false);
+  } else {
+    publishReaderFacts(info);
+  }
+  mFrameCount = std::max(info.frameCount, 0);
+  if (mFrameCount < 1) throw ErrorValue("No frames in %s", mClipPath.c_str());
+}
+
+double PlaybackThread::frameDelay(const Timing& timing) const {
+  if (timing.targetRate == 0.0 || timing.lastRenderTime <= 0.0 || !timing.limit) return 0.0;
+  const double delay = 1000.0 / timing.targetRate - timing.lastRenderTime;
+  return delay > 0.0 ? delay : 0.0;
+}
+
+// Every end of a playback clears the measured rate, so that no display of
+// it stays behind from the last frame played.
+void PlaybackThread::endPlayback() {
+  mPlaying = false;
+  frameRateChanged(0.0, 0.0);
+  playbackStopped();
+}
+
+bool PlaybackThread::advanceFrame() {
+  int next = mCurrentFrame + mPlayStep;
+  if (next < mInPoint || next > mOutPoint) {
+    if (!mLoop) {
+      endPlayback();
+      return false;
+    }
+    next = next < mInPoint ? mOutPoint.load() : mInPoint.load();
+  }
+  mCurrentFrame = next;
+  return true;
+}
+
+void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& renderer) {
+  std::shared_ptr<GuiComponents::TextureImage> image = mTexturePool->acquire();
+  aboutToRender();
+  KovaRawHeader header;
+  const double clipRate = renderClipFrame(renderer, header, *image);
+  if (timing.autoRate) timing.targetRate = clipRate;
+  image->setFrameNumber(mCurrentFrame);
+  mFramePipeline->push(std::move(image));
+  framePositionChanged(mFrameCount, mCurrentFrame, mInPoint, mOutPoint, header.fileHeader().u32(kMasterTimecodeOffset));
+}
+
+// A clip whose frames carry their camera header sends each to the metadata
+// thread; a frame that fails still shows the header as far as it was read.
+double PlaybackThread::renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeader& header,
+                                       GuiComponents::TextureImage& image) {
+  if (!mReader) throw ErrorValue("No clip open");
+  const Clips::ClipInfo& info = mReader->info();
+  // Frames of other tools' MXF carry no header: the reader's facts stand.
+  const bool headers = info.traits.frameHeaders && info.hasCameraHeader;
+  Clips::ClipFrameMetadata frame;
+  try {
+    renderer.renderFrame(*mReader, mCurrentFrame, image);
+    frame = mReader->frameMetadata(mCurrentFrame);
+  } catch (const ErrorValue&) {
+    if (headers) postFrameHeader(headerAsRead(), {});
+    throw;
+  }
+  KovaRawMeta::copyFileHeader(header.fileHeader(), frame.header);
+  if (info.frameRate <= 0.0) mClipFrameRate = frame.autoRate;
+  if (headers) postFrameHeader(header, info.recordedLook);
+  return frame.autoRate;
+}
+
+// The current frame's header as far as it can be read; all zero when not.
+KovaRawHeader PlaybackThread::headerAsRead() {
+  KovaRawHeader header;
+  try {
+    KovaRawMeta::copyFileHeader(header.fileHeader(), mReader->frameMetadata(mCurrentFrame).header);
+  } catch (const ErrorValue&) {
+  }
+  return header;
+}
+
+// A movie without camera metadata shows what its reader knows, its time
+// codes too; one that knows nothing worth a row has no metadata.
+void PlaybackThread::publishReaderFacts(const Clips::ClipInfo& info) {
+  keepTimecodes(info);
+  KeyMap facts = MetaDataRowCatalogue::readerFacts(info);
+  const bool available = !facts.empty();
+  if (available) postClipKeys(std::move(facts));
+  clipMetadataAvailable(available);
+}
+
+void PlaybackThread::postClipKeys(KeyMap keys) {
+  MetaDataThread* thread = mMetaDataThread;
+  if (!thread) return;
+  KovaRawHeader empty;
+  thread->postHeaderWithMap(empty.fileHeaderConst(), std::move(keys));
+}
+
+void PlaybackThread::postFrameHeader(const KovaRawHeader& header, const std::vector<MetaDataEntry>& items) {
+  MetaDataThread* thread = mMetaDataThread;
+  if (!thread) return;
+  if (items.empty()) {
+    thread->postHeader(header.fileHeaderConst());
+  } else {
+    thread->postHeaderWithItems(header.fileHeaderConst(), items);
+  }
+}
+
+void PlaybackThread::updateRate(Timing& timing, double delay) {
+  if (timing.lastRenderTime > 0.0) {
+    timing.statistics.add(1000.0 / (timing.lastRenderTime + delay));
+    timing.measuredRate = timing.statistics.mean();
+    frameRateChanged(timing.measuredRate, timing.targetRate);
+    if (timing.statistics.count() > static_cast<int>(timing.targetRate)) timing.statistics.reset();
+  }
+  timing.lastRenderTime = timing.clock.lapMilliseconds() - delay;
+}
+
+}  // namespace LMR

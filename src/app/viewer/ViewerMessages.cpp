@@ -1,0 +1,57 @@
+#include "app/viewer/ViewerMessages.h"
+
+#include "guicomponents/InfoOverlay.h"
+
+namespace LMR {
+
+namespace {
+
+constexpr int kMessageOverlayLayer = 50;
+// Overlay B sits this far below the viewer's centre, under overlay A.
+constexpr int kSecondMessageOffset = 50;
+
+}  // namespace
+
+ViewerMessages::ViewerMessages(Gui::Object* window)
+    : mWindow(window),
+      mOverlayA(std::make_unique<GuiComponents::InfoOverlay>(window, kMessageOverlayLayer)),
+      mOverlayB(std::make_unique<GuiComponents::InfoOverlay>(window, kMessageOverlayLayer)) {
+  mOverlayA->setVisible(false);
+  mOverlayB->setVisible(false);
+}
+
+// Overlay B goes first, as it came second.
+ViewerMessages::~ViewerMessages() {
+  mOverlayB.reset();
+  mOverlayA.reset();
+}
+
+// A text already on show is not shown a second time.
+void ViewerMessages::show(Gui::Object* viewer, const std::string& text, double seconds) {
+  GuiComponents::InfoOverlay* overlay = nullptr;
+  if (mOverlayA->isVisible()) {
+    if (text != mTextA) {
+      overlay = mOverlayB.get();
+      mTextB = text;
+    }
+  } else if (!(mOverlayB->isVisible() && text == mTextB)) {
+    overlay = mOverlayA.get();
+    mTextA = text;
+  }
+  if (overlay) {
+    overlay->setText(text);
+    overlay->fitToText();
+    overlay->placeIn(*viewer, 0, overlay == mOverlayB.get() ? kSecondMessageOffset : 0);
+    overlay->setVisible(true);
+    overlay->fade(seconds);
+  }
+  mWindow->update();
+}
+
+void ViewerMessages::hide() {
+  mOverlayA->setVisible(false);
+  mOverlayB->setVisible(false);
+  mWindow->update();
+}
+
+}  // namespace LMR

@@ -1,0 +1,222 @@
+#include "app/window/ClipLooks.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/dialogs/DiscardChangesDialog.h"
+#include "app/look/LookModel.h"
+#include "app/playback/PlaybackThread.h"
+#include "app/window/ClipState.h"
+#include "app/window/LookCommands.h"
+#include "app/window/LookWindowServices.h"
+#include "app/window/MainMenu.h"
+#include "base/ErrorValue.h"
+#include "clips/reader/ClipInfo.h"
+#include "clips/reader/ClipReaderRegistry.h"
+#include "colorcore/cores/cicLookParameterTable.h"
+
+namespace LMR {
+
+namespace {
+
+// The values of each part of a clip's recorded look.
+constexpr int kClipLookRecord = 10;
+
+constexpr bool rowsFitTheClipLook() {
+  for (const CameraImageCore::LookParameterRow& row : CameraImageCore::LookParameterTable::kRows) {
+    if (row.rowKey == nullptr) continue;
+    const bool known = row.part == CameraImageCore::LookPart::kCdl || row.part == CameraImageCore::LookPart::kVideoLook;
+    if (!known || row.rowSlot < 0 || row.rowSlot >= kClipLookRecord) return false;
+  }
+  return true;
+}
+static_assert(rowsFitTheClipLook(), "every row of a clip's look has its place in the record");
+
+}  // namespace
+
+ClipLooks::ClipLooks(LookWindowServices& window, LookCommands& commands) : mWindow(window), mCommands(commands) {}
+
+// The open reports come from PlaybackThread::openClip; posted like its other
+// reports, the look is taken after the clip state that came before it. The
+// window's token drops the posts once it is gone, and these with it.
+void ClipLooks::connect(const Parts& parts) {
+  mParts.emplace(parts);
+  PlaybackThread& playback = parts.playback;
+  playback.clipOpened.connect([this](const std::string& path, const std::shared_ptr<const Clips::ClipInfo>& info) {
+    const Clips::ClipTraits traits = info->traits;
+    mWindow.postWhileAlive([this, path, traits] { applyOpenedClipLook(path, traits); });
+  });
+  // The clip's look name lets "Reset Look" go back to the clip's look; it
+  // never names the file a save writes.
+  parts.model.lookNameChanged.connect([this](const std::string& name) { mParts->menu.setClipLookName(name); });
+}
+
+// A still records no look; a clip's look is in its frames' headers or in
+// its keys.
+void ClipLooks::applyOpenedClipLook(const std::string& path, const Clips::ClipTraits& traits) {
+  if (traits.stillFrames) {
+    applyDpxClipLook(path);
+  } else if (traits.frameHeaders) {
+    applyMxfClipLook(path, false);
+  } else {
+    applyQuicktimeClipLook(path, false);
+  }
+}
+
+void ClipLooks::applyQuicktimeClipLook(const std::string& path, bool force) {
+  applyClipLook(path, force, &ClipLooks::loadQuicktimeClipLook, &ClipLooks::saveThenApplyQuicktimeClipLook);
+}
+
+void ClipLooks::applyMxfClipLook(const std::string& path, bool force) {
+  applyClipLook(path, force, &ClipLooks::loadMxfClipLook, &ClipLooks::saveThenApplyMxfClipLook);
+}
+
+void ClipLooks::applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad) {
+  if (!mUseClipLook && !force) return;
+  if (!mParts->model.isModified()) {
+    (this->*load)(path);
+    return;
+  }
+  DiscardChangesDialog& dialog = mCommands.newClipLookDialog();
+  dialog.dontSaveClicked.connect([this, path, load] { (this->*load)(path); });
+  dialog.saveClicked.connect([this, path, saveThenLoad] { (this->*saveThenLoad)(path); });
+  dialog.centerInWindow();
+}
+
+// The clip's look replaces this one only once it is safe in a file; a save
+// that fails or is cancelled keeps the current look.
+void ClipLooks::saveThenApplyQuicktimeClipLook(const std::string& path) {
+  if (mParts->menu.saveLook()) loadQuicktimeClipLook(path);
+}
+
+void ClipLooks::saveThenApplyMxfClipLook(const std::string& path) {
+  if (mParts->menu.saveLook()) loadMxfClipLook(path);
+}
+
+void ClipLooks::loadQuicktimeClipLook(const std::string& path) { loadClipLook(path, &LookModel::loadQuicktimeLook); }
+
+void ClipLooks::loadMxfClipLook(const std::string& path) { loadClipLook(path, &LookModel::loadLookFromMetadata); }
+
+void ClipLooks::loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&)) {
+  try {
+    const std::shared_ptr<const Clips::ClipInfo> info = clipInfoOf(path);
+    LookModel& model = mParts->model;
+    model.clearLookWarning();
+    (model.*load)(*info);
+    // The clip's look is no library entry's.
+    librarySelectionDropped();
+    handClipLookToPlayback();
+    targetColorSpaceLoaded();
+    mParts->playback.publishClipLookRows(path);
+    mCommands.takeReferenceLook();
+  } catch (const ErrorValue& error) {
+    mWindow.showErrorMessage(error.message);
+    mCommands.discardLookChanges();
+  } catch (const std::exception&) {
+  }
+}
+
+std::shared_ptr<const Clips::ClipInfo> ClipLooks::clipInfoOf(const std::string& path) const {
+  std::shared_ptr<const Clips::ClipInfo> info = mParts->playback.openedClipInfo(path);
+  return info ? info : std::make_shared<const Clips::ClipInfo>(LookModel::clipInfoOf(path));
+}
+
+// The clip's look rows of the metadata panel show the look as loaded, each
+// value in the place the colour core's look table gives its row: the CDL's
+// slope, offset, power and saturation; the video look's gamma, black gamma,
+// knee and saturations from video to magenta.
+void ClipLooks::handClipLookToPlayback() {
+  LookModel& look = mParts->model;
+  PlaybackThread& playback = mParts->playback;
+  double cdl[kClipLookRecord] = {};
+  double video[kClipLookRecord] = {};
+  for (const CameraImageCore::LookParameterRow& row : CameraImageCore::LookParameterTable::kRows) {
+    if (row.rowKey == nullptr) continue;
+    double* record = row.part == CameraImageCore::LookPart::kCdl ? cdl : video;
+    record[row.rowSlot] = look.getLookParameter(static_cast<unsigned>(row.id));
+  }
+  playback.setLookCdl(cdl, cdl + 3, cdl + 6, cdl[9]);
+  playback.setLookVideoParameters(video[0], video[1], video[2]);
+  playback.setLookSaturations(video[3], video[4], video[5], video[6], video[7], video[8], video[9]);
+  playback.setLookLutName(look.getUserLutName());
+}
+
+// An MXF clip's look comes from its frames, any other clip's from its look
+// keys.
+void ClipLooks::loadCurrentClipLook() {
+  const std::string path = mParts->clipState.getCurrentClipPath();
+  if (Clips::ClipReaderRegistry::carriesFrameHeaders(path)) {
+    loadMxfClipLook(path);
+  } else {
+    loadQuicktimeClipLook(path);
+  }
+}
+
+void ClipLooks::saveThenLoadCurrentClipLook() {
+  if (mParts->menu.saveLook()) loadCurrentClipLook();
+}
+
+// A DPX still has no look of its own: the video look starts afresh. Unsaved
+// changes are asked for; declining them discards them, as on every other
+// path that replaces the look. A demo look (never modified: its editing is
+// locked) left this way no longer locks editing.
+void ClipLooks::applyClipLookFromLibrary(Gui::TreeItem* item) {
+  if (!item) return;
+  const bool dpx = Clips::ClipReaderRegistry::holdsStillFrames(mParts->clipState.getCurrentClipPath());
+  LookModel& model = mParts->model;
+  if (!model.isModified()) {
+    demoLookSelected(false);
+    if (dpx) {
+      mCommands.discardLookChanges();
+    } else {
+      model.resetVideoLook(false);
+      loadCurrentClipLook();
+    }
+    lookTitleChanged();
+    return;
+  }
+  DiscardChangesDialog& dialog = mCommands.newDiscardDialog(true);
+  if (dpx) {
+    dialog.dontSaveClicked.connect([this] { mCommands.discardLookChanges(); });
+    dialog.saveClicked.connect([this] { mCommands.saveLook(); });
+  } else {
+    dialog.dontSaveClicked.connect([this] { loadCurrentClipLook(); });
+    dialog.saveClicked.connect([this] { saveThenLoadCurrentClipLook(); });
+  }
+  dialog.cancelClicked.connect([this] { discardCancelled(); });
+  dialog.centerInWindow();
+  lookTitleChanged();
+}
+
+// Opening a DPX still while the look source is the clip: a still carries no
+// look of its own, so the look starts afresh from the video look. Unsaved
+// changes are asked for first; whatever the answer, the still is not
+// examined for a look afterwards.
+void ClipLooks::applyDpxClipLook(const std::string& path) {
+  if (!mUseClipLook) return;
+  if (!mParts->model.isModified()) {
+    startDpxClipLook(path);
+    return;
+  }
+  DiscardChangesDialog& dialog = mCommands.newDiscardDialog(false);
+  dialog.dontSaveClicked.connect([this] { mCommands.discardLookChanges(); });
+  dialog.saveClicked.connect([this] { mCommands.saveLook(); });
+  dialog.cancelClicked.connect([this] { discardCancelled(); });
+  dialog.centerInWindow();
+}
+
+// A look the model cannot reset is shown and then discarded.
+void ClipLooks::startDpxClipLook(const std::string& path) {
+  try {
+    mCommands.discardLookChanges();
+    mParts->model.checkClipLook(*clipInfoOf(path));
+    librarySelectionDropped();
+  } catch (const ErrorValue& error) {
+    mWindow.showErrorMessage(error.message);
+    mCommands.discardLookChanges();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace LMR

@@ -1,0 +1,291 @@
+#include "app/window/LookCommands.h"
+
+#include <string>
+
+#include "app/dialogs/DiscardChangesDialog.h"
+#include "app/dialogs/PreferencesDialog.h"
+#include "app/look/HdrLookFiles.h"
+#include "app/look/LookHistory.h"
+#include "app/look/LookModel.h"
+#include "app/panel/LookPanel.h"
+#include "app/playback/PlaybackThread.h"
+#include "app/viewer/Viewer.h"
+#include "app/viewer/ViewerInfoOverlay.h"
+#include "app/viewer/ViewerToolbar.h"
+#include "app/window/ClipState.h"
+#include "app/window/LookWindowServices.h"
+#include "app/window/MainMenu.h"
+#include "app/window/WindowDialogs.h"
+#include "base/ErrorValue.h"
+#include "base/LogFrontEnds.h"
+#include "base/PathFunctions.h"
+#include "clips/reader/ClipReaderRegistry.h"
+#include "gui/GuiMessageBox.h"
+#include "gui/Settings.h"
+#include "platform/ExecutablePath.h"
+
+namespace LMR {
+
+namespace {
+
+const char* const kUnknownDpxText =
+    "DPX file from unknown source \n\nPlease note: all color transformations in the \nKOVA Look File are based on "
+    "the assumption \nthat the input file is in Nacre color space.\n\nIf the DPX image you have used is not in "
+    "Nacre color \nspace the look file may lead to unwanted results.";
+const char* const kDpxSaveWarning =
+    "Please note: all color transformations in the \nKOVA Look File are based on the assumption \nthat the input "
+    "file is in Nacre color space.\n\nIf the DPX image you have used is not in Nacre color \nspace the look file may "
+    "lead to unwanted results. \n";
+
+}  // namespace
+
+LookCommands::LookCommands(LookWindowServices& window, Gui::Settings& settings, WindowDialogs& dialogs)
+    : mWindow(window), mSettings(settings), mDialogs(dialogs) {}
+
+LookCommands::~LookCommands() = default;
+
+void LookCommands::connect(const Parts& parts) { mParts.emplace(parts); }
+
+std::string LookCommands::profilePath() const { return mSettings.getString("ColorManagement.File", ""); }
+
+void LookCommands::setLookModelInList() { mParts->history.append(); }
+void LookCommands::undoSlot() {
+  showLookBeforeStep();
+  mParts->history.stepBackwards();
+}
+
+void LookCommands::redoSlot() {
+  showLookBeforeStep();
+  mParts->history.stepForwards();
+}
+
+void LookCommands::toggleSlot() {
+  showLookBeforeStep();
+  mParts->history.toggle();
+}
+
+// A step of the history brings another look, as opening one does: the
+// picture without the look (or the NACRE picture) gives way to the look, so
+// the screen never shows a mix and LOOK never brings back the look before
+// the step.
+void LookCommands::showLookBeforeStep() { mParts->toolbar.showLookAgain(); }
+
+void LookCommands::resetAllSlot() {
+  const std::string target = mSettings.getString("ColorSpace.TargetColorSpace", "Rec. 709");
+  mParts->model.clearLookWarning();
+  if (mParts->model.isModified()) {
+    askBeforeNewLook(target);
+  } else {
+    startNewLook(target);
+  }
+}
+
+// The HDR look of the target is opened at once, so that its own dialog
+// stands beside the question.
+void LookCommands::askBeforeNewLook(const std::string& target) {
+  mWindow.askQuestion("The current look contains unsaved changes.\n Do you want to continue?")
+      .mFirstClicked.connect([this, target] {
+        mWindow.postWhileAlive([this, target] {
+          LookModel& model = mParts->model;
+          model.resetVideoLook(true);
+          mParts->menu.clearLookFileName();
+          lookTitleChanged();
+          setLookModelInList();
+          libraryRescanRequested();
+          markLookSaved();
+          clearReferenceLutName();
+          mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+          model.setTargetColorSpace(target);
+          model.cmsCalculate(profilePath());
+          targetColorSpaceChosen(target);
+          mParts->toolbar.setTargetColorSpace(target);
+          mParts->menu.setLookEditingEnabled(true);
+          lookLockChanged(false);
+        });
+      });
+  if (LookModel::isHdrColorSpace(target)) {
+    if (!mWindow.isLookLocked()) mParts->panel.lockVideoLookButton(true);
+    openHdrLook(target);
+  } else {
+    mParts->overlay.setHdrWarning(false);
+  }
+}
+
+void LookCommands::startNewLook(const std::string& target) {
+  logDebug("MainWindow::resetAllSlot() else - targetColorSpace: %s", target.c_str());
+  LookModel& model = mParts->model;
+  MainMenu& menu = mParts->menu;
+  model.setTargetColorSpace(target);
+  targetColorSpaceLoaded();
+  targetColorSpaceChosen(target);
+  lookLockChanged(false);
+  model.resetVideoLook(false);
+  mParts->panel.setEditingEnabled(true);
+  libraryRescanRequested();
+  menu.clearLookFileName();
+  lookTitleChanged();
+  setLookModelInList();
+  markLookSaved();
+  clearReferenceLutName();
+  mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+  menu.setLookEditingEnabled(true);
+  if (LookModel::isHdrColorSpace(target)) {
+    mParts->panel.lockVideoLookButton(true);
+    openHdrLook(target);
+    mParts->overlay.setHdrWarning(true);
+  } else {
+    mParts->overlay.setHdrWarning(false);
+  }
+}
+
+void LookCommands::openHdrLook(const std::string& target) {
+  try {
+    openLookFile(hdrLookFilePath(Platform::executablePath(), target));
+    mParts->overlay.setHdrWarning(true);
+  } catch (const ErrorValue& error) {
+    mWindow.showErrorMessage(error.message);
+  }
+}
+
+// The menu says where the look came from: a look file, the name of the
+// clip's own look, or nothing for a new look.
+void LookCommands::resetLookSlot() {
+  const std::string source = mParts->menu.getLookFilePath();
+  const bool fromFile = !source.empty();
+  const bool fromClip = !fromFile && !mParts->menu.getLookFileName().empty();
+  auto reset = [this, source, fromFile, fromClip](bool asked) {
+    if (fromFile) {
+      lookFileChosen(source);
+    } else if (fromClip) {
+      clipLookRequested();
+    } else {
+      mParts->model.resetVideoLook(asked);
+      if (!asked) clearReferenceLutName();
+    }
+    setLookModelInList();
+    markLookSaved();
+    lookTitleChanged();
+  };
+  if (!mParts->model.isModified()) {
+    reset(false);
+    return;
+  }
+  mWindow.askQuestion("The current look contains unsaved changes.\n Do you want to reset?")
+      .mFirstClicked.connect([this, reset] { mWindow.postWhileAlive([reset] { reset(true); }); });
+}
+
+// The new or reset look is in the history already: its file record takes
+// the look as saved too.
+void LookCommands::markLookSaved() {
+  mParts->model.setModified(false);
+  mParts->history.refreshLookFile();
+}
+
+bool LookCommands::isUnknownDpxStill(bool testExtension) const {
+  const std::string path = mParts->clipState.getCurrentClipPath();
+  if (testExtension && !Clips::ClipReaderRegistry::holdsStillFrames(path)) return false;
+  return !mParts->playback.isPictraImage(path) && !mParts->playback.isNacreEncoded(path);
+}
+
+DiscardChangesDialog& LookCommands::replaceDiscardDialog() {
+  mDiscardDialog = mWindow.makeDiscardChangesDialog();
+  menusEnabled(false);
+  mDiscardDialog->enableMenus.connect([this](bool enabled) { menusEnabled(enabled); });
+  return *mDiscardDialog;
+}
+
+DiscardChangesDialog& LookCommands::newDiscardDialog(bool testExtension) {
+  DiscardChangesDialog& dialog = replaceDiscardDialog();
+  if (isUnknownDpxStill(testExtension)) {
+    // The reminder comes on top of the question, which the buttons answer.
+    dialog.setTitle("The look file changes have not been saved!");
+    dialog.setMessage(std::string(kUnknownDpxText) + "\n\n" + kDiscardQuestion);
+  } else {
+    dialog.setMessage(kDiscardQuestion);
+  }
+  return dialog;
+}
+
+DiscardChangesDialog& LookCommands::newClipLookDialog() {
+  DiscardChangesDialog& dialog = replaceDiscardDialog();
+  dialog.setMessage(kDiscardQuestion);
+  dialog.cancelClicked.connect([this] { discardCancelled(); });
+  return dialog;
+}
+
+void LookCommands::openLookFile(const std::string& path) {
+  if (!mParts->model.isModified()) {
+    lookFileChosen(path);
+    return;
+  }
+  DiscardChangesDialog& dialog = newDiscardDialog(true);
+  // The library shows the look still in use until the question is answered.
+  librarySelectionRequested(mParts->menu.getLookFileName());
+  dialog.dontSaveClicked.connect([this, path] { lookFileChosen(path); });
+  dialog.saveClicked.connect([this, path] { lookFileChosenAfterSave(path); });
+  dialog.cancelClicked.connect([this] { discardCancelled(); });
+  dialog.centerInWindow();
+}
+
+void LookCommands::saveLookAsForDpx() { saveOnDpxStill(&MainMenu::saveLookAs); }
+
+void LookCommands::saveLookForDpx() { saveOnDpxStill(&MainMenu::saveLook); }
+
+// The reminder's "Don't Save" throws the changes away, as in every other
+// discard question; Cancel keeps the look as it is.
+void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
+  const std::string path = mParts->clipState.getCurrentClipPath();
+  const std::string name = toUnixPath(path);
+  MainMenu& menu = mParts->menu;
+  if (name == "pictra.dpx" || mParts->viewer.isPictraShown() || mParts->playback.isNacreEncoded(path)) {
+    (menu.*save)();
+    return;
+  }
+  DiscardChangesDialog& dialog = replaceDiscardDialog();
+  dialog.setTitle("DPX file from unknown source");
+  dialog.setMessage(kDpxSaveWarning);
+  dialog.dontSaveClicked.connect([this] { discardLookChanges(); });
+  dialog.saveClicked.connect([this, save] { (mParts->menu.*save)(); });
+  dialog.cancelClicked.connect([this] { discardCancelled(); });
+  dialog.centerInWindow();
+}
+
+// The fresh look is a look of its own: changes are marked against it, and
+// a step back from its first edit comes back to it, not to the look before.
+void LookCommands::discardLookChanges() {
+  mParts->model.resetVideoLook(false);
+  mParts->menu.clearLookFileName();
+  mParts->model.setModified(false);
+  menusEnabled(true);
+  takeReferenceLook();
+}
+
+void LookCommands::saveLook() { mParts->menu.saveLook(); }
+
+void LookCommands::saveAndClose() {
+  if (!mParts->menu.saveLook()) {
+    discardCancelled();
+    return;
+  }
+  closeConfirmed();
+}
+
+void LookCommands::takeReferenceLook() {
+  mParts->history.lookReplaced();
+  mParts->history.setReferenceLook(LookHistory::read(mParts->model));
+  setLookModelInList();
+}
+
+void LookCommands::markUserLutChanged() {
+  LookModel& model = mParts->model;
+  model.setUserLutChangeMarker(model.getUserLutName() != mParts->history.getReferenceLook().userLutName);
+}
+
+void LookCommands::clearReferenceLutName() {
+  LookHistory& history = mParts->history;
+  LookSnapshot reference = history.getReferenceLook();
+  reference.userLutName.clear();
+  history.setReferenceLook(reference);
+}
+
+}  // namespace LMR

@@ -1,0 +1,41 @@
+// The clip browser in the window: its connections and the opening of the
+// clip the user picks in it.
+#include <string>
+
+#include "app/browser/ClipBrowser.h"
+#include "app/browser/FileSystem.h"
+#include "app/window/ClipLooks.h"
+#include "app/window/ClipState.h"
+#include "app/window/MainMenu.h"
+#include "app/window/MainWindow.h"
+#include "guicomponents/FileSystemItem.h"
+
+namespace LMR {
+
+// The browser is the window's child and goes before the window.
+void MainWindow::createClipBrowser() {
+  mClipBrowser = std::make_unique<ClipBrowser>(this, getThreadPool());
+  getFileSystem()->itemActivated.connect([this](GuiComponents::FileSystemItem* item) { openClipFromBrowser(item); });
+  // The window asks about unsaved changes before the clip's look replaces
+  // the current one, whatever the look source.
+  getFileSystem()->clipLookRequested.connect(
+      [this](const std::string& path) { mClipLooks->applyQuicktimeClipLook(path, true); });
+  mMainMenu->imageSequencesToggled.connect([this](bool sequences) { setShowImageSequences(sequences); });
+}
+
+void MainWindow::destroyClipBrowser() { mClipBrowser.reset(); }
+
+FileSystem* MainWindow::getFileSystem() const { return mClipBrowser ? mClipBrowser->getFileSystem() : nullptr; }
+
+ImagePreviewThread* MainWindow::getImagePreviewThread() const {
+  return mClipBrowser ? mClipBrowser->getImagePreviewThread() : nullptr;
+}
+
+void MainWindow::setShowImageSequences(bool sequences) { getFileSystem()->setShowImageSequences(sequences ? 1 : 0); }
+
+void MainWindow::openClipFromBrowser(GuiComponents::FileSystemItem* item) {
+  setMenusEnabled(true);
+  mClipState->openPickedClip(item->getPath() + "/" + item->getText(), item->getText());
+}
+
+}  // namespace LMR

@@ -1,0 +1,85 @@
+// The reference image ("Pictra") in place of the clip, and the way back.
+#include "app/dialogs/DiscardChangesDialog.h"
+#include "app/look/LookModel.h"
+#include "app/panel/LookPanel.h"
+#include "app/playback/PlayerToolbar.h"
+#include "app/viewer/Viewer.h"
+#include "app/viewer/ViewerInfoOverlay.h"
+#include "app/viewer/ViewerMessages.h"
+#include "app/window/ClipState.h"
+#include "app/window/LookCommands.h"
+#include "app/window/MainMenu.h"
+#include "app/window/MainWindow.h"
+#include "gui/MenuItem.h"
+
+namespace LMR {
+
+namespace {
+
+constexpr unsigned kPictraExposureIndex = 800;
+
+}  // namespace
+
+bool MainWindow::togglePictra() {
+  mViewer->setPictraShown(!mViewer->isPictraShown());
+  return mViewer->isPictraShown();
+}
+
+// The reference image is always editable, whatever lock the clip has.
+void MainWindow::showPictra(bool show) {
+  if (!show) {
+    if (!mLookModel->isModified() || mClipState->isClipLookEditable()) {
+      hidePictra();
+      return;
+    }
+    DiscardChangesDialog& dialog = mLookCommands->newDiscardDialog(false);
+    dialog.setTitle("The look file changes have not been saved!");
+    dialog.setMessage(LookCommands::kDiscardQuestion);
+    dialog.dontSaveClicked.connect([this] {
+      mLookCommands->discardLookChanges();
+      hidePictra();
+    });
+    dialog.saveClicked.connect([this] {
+      mMainMenu->saveLook();
+      hidePictra();
+    });
+    // The reference image stays, and so must the flag and the item that say so.
+    dialog.cancelClicked.connect([this] {
+      cancelDiscard();
+      mViewer->setPictraShown(true);
+      mMainMenu->getItem("mMenuItemShowPictra")->setText("Show Selected Clip");
+    });
+    dialog.centerInWindow();
+    return;
+  }
+  mLookModel->setExposureIndex(kPictraExposureIndex);
+  mViewer->loadPictraImage();
+  mViewerMessages->hide();
+  mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
+  hideMetaDataPanel();
+  mViewer->nacreMode(false);
+  mLookPanel->setEditingEnabled(true);
+  // The still has no frames to step through.
+  mPlayerToolbar->setTimelineShown(false);
+  setLookLibraryEnabled(true);
+  update();
+}
+
+void MainWindow::hidePictra() {
+  mViewer->setPictraShown(false);
+  mPlayerToolbar->setTimelineShown(true);
+  mViewer->submitPendingImage();
+  for (const char* name : {"mMenuItemOpen", "mMenuItemNewLook", "mMenuItemResetLook"}) {
+    mMainMenu->setMenuItemEnabled(name, mClipState->isClipLookEditable());
+  }
+  mViewer->nacreMode(!mClipState->isClipLookEditable());
+  mLookPanel->setEditingEnabled(mClipState->isClipLookEditable());
+  setLookLibraryEnabled(mClipState->isClipLookEditable());
+  mViewerMessages->hide();
+  if (!mClipState->isClipLookEditable()) mClipState->showClipLookLocked();
+  mLookModel->setExposureIndex(static_cast<unsigned>(mClipState->getClipExposureIndex()));
+  mClipState->updateFrameInformation();
+  update();
+}
+
+}  // namespace LMR

@@ -1,0 +1,92 @@
+// The playback resources and the clip state the playback thread reports, as
+// the window hands them out and wires them. The render loop emits its
+// reports on its own thread; the slots touch widgets, the look model and
+// textures, so each report is posted to the GUI thread, where the posts run
+// in emission order.
+#include <string>
+
+#include "app/browser/LookFileSystem.h"
+#include "app/browser/LookPreviewThread.h"
+#include "app/look/LookModel.h"
+#include "app/playback/PlaybackResources.h"
+#include "app/playback/PlaybackThread.h"
+#include "app/viewer/Viewer.h"
+#include "app/viewer/ViewerToolbar.h"
+#include "app/window/ClipState.h"
+#include "app/window/MainWindow.h"
+#include "clips/reader/ClipReaderRegistry.h"
+
+namespace LMR {
+
+PlaybackThread* MainWindow::getPlaybackThread() const { return mPlayback->getPlaybackThread(); }
+
+GuiComponents::QBaker* MainWindow::getFramePipeline() const { return mPlayback->getFramePipeline(); }
+
+Kova::ResourcePool<GuiComponents::TextureImage>* MainWindow::getTexturePool() const {
+  return mPlayback->getTexturePool();
+}
+
+bool MainWindow::isDpxClipOpen() const {
+  return Clips::ClipReaderRegistry::holdsStillFrames(mClipState->getCurrentClipPath());
+}
+
+// The clip state goes after the parts it drives are gone, but nothing
+// reaches it then: the posts for it expire with the window.
+void MainWindow::connectClipState() {
+  mClipState->connect({*mViewer, *mMainMenu, *mLookPanel, *mViewerMessages, *mViewerInfoOverlay, *getPlaybackThread(),
+                       *mPlayerToolbar});
+  mClipState->lookLibraryEnabled.connect([this](bool enabled) { setLookLibraryEnabled(enabled); });
+  mClipState->metaDataLost.connect([this] { hideMetaDataPanel(); });
+  mClipState->clipFailed.connect([this] { showHeldBackReferenceImage(); });
+  mClipState->lookLockLifted.connect([this] { setLookLocked(false); });
+  mClipState->previewSourceChanged.connect([this](sefra::Texture& source) {
+    mLookPreviewThread->setSourceImage(source);
+    // Only the library's own request renders every tile anew (and lays the
+    // window out again); other refreshes of the playback leave them.
+    LookFileSystem* library = getLookFileSystem();
+    if (library && library->takePreviewSourceRequest()) refreshLookLibrary();
+  });
+  connectPlaybackReports();
+}
+
+// The reports of opening a clip come on the GUI thread, those of the render
+// loop on the worker; both take the same queue, so every slot runs in the
+// order its report was raised. A report posted before the window went away
+// finds it gone and is dropped.
+void MainWindow::connectPlaybackReports() {
+  PlaybackThread& playback = *getPlaybackThread();
+  // Raised for every frame, which mostly leaves the window as it is.
+  playback.aboutToRender.connect([this] { postLiveWhileAlive([this] { mClipState->leavePictraForClip(); }); });
+  playback.refreshed.connect([this] { postWhileAlive([this] { mClipState->usePreviewImage(); }); });
+  playback.encodingChecked.connect([this](bool logEncoded, bool rec709) {
+    postWhileAlive([this, logEncoded, rec709] { mClipState->applyClipLockState(logEncoded, rec709); });
+  });
+  playback.exposureIndexFound.connect(
+      [this](unsigned int index) { postWhileAlive([this, index] { mLookModel->setExposureIndex(index); }); });
+  playback.exposureIndexFound.connect([this](unsigned int index) {
+    postWhileAlive([this, index] { mClipState->setClipExposureIndex(static_cast<int>(index)); });
+  });
+  playback.squeezeFound.connect([this](bool anamorphic, double factor) {
+    postWhileAlive([this, anamorphic, factor] { mViewerToolbar->applyClipSqueeze(anamorphic, factor); });
+  });
+  // A frame that fails is told with its reason; the rest of the window stays
+  // usable, so one missing frame of a sequence costs nothing more.
+  playback.renderFailed.connect([this](const std::string& reason) {
+    postWhileAlive([this, reason] { mClipState->showUnsupportedFormatNotice(reason); });
+  });
+  playback.noticeRaised.connect(
+      [this](const std::string& text) { postWhileAlive([this, text] { showPlaybackMessage(text); }); });
+  playback.clipMetadataAvailable.connect(
+      [this](bool available) { postWhileAlive([this, available] { mClipState->setMetaDataAvailable(available); }); });
+  playback.clipMetadataAvailable.connect(
+      [this](bool) { postWhileAlive([this] { mClipState->updateFrameInformation(); }); });
+}
+
+// Once: a later clip that fails leaves the picture the viewer has.
+void MainWindow::showHeldBackReferenceImage() {
+  if (!mReferenceImageHeldBack) return;
+  mReferenceImageHeldBack = false;
+  if (!mViewer->hasTexture()) mViewer->loadPictraImage();
+}
+
+}  // namespace LMR
