@@ -29,8 +29,8 @@ class ViewerToolbarDisplayTest : public MainWindowFixture {
     window->initGui();
     toolbar = std::make_unique<LMR::ViewerToolbar>(*window->getViewer(), *window);
     toolbar->connect({*window->getLookModel(), *window->getLookPanel(), *window->getViewerMessages(),
-                      *window->getPlaybackThread(), *window->getClipState(), [this] { return window->isLookLocked(); },
-                      [this] { return window->getSnapshotBaseName(); }});
+                      *window->getPlaybackThread(), [this] { return window->getClipState()->getCurrentClipPath(); },
+                      [this] { return window->isLookLocked(); }, [this] { return window->getSnapshotBaseName(); }});
     toolbar->lookModeEntered.connect([this] { ++lookEntries; });
   }
   void TearDown() override {

@@ -30,7 +30,6 @@ class img;
 
 namespace LMR {
 
-class ClipState;
 class LookModel;
 class LookPanel;
 class PlaybackThread;
@@ -52,7 +51,8 @@ class ViewerToolbar : public Gui::Object {
     LookPanel& lookPanel;
     ViewerMessages& messages;
     PlaybackThread& playback;
-    const ClipState& clipState;
+    // The path of the clip on show; empty before one opens.
+    std::function<std::string()> currentClipPath;
     // Whether a demo look keeps look editing off.
     std::function<bool()> isLookLocked;
     // The look file's name without its folder; empty for an untitled look.

@@ -12,7 +12,6 @@
 #include "app/viewer/ViewerMessages.h"
 #include "app/viewer/ViewerSnapshots.h"
 #include "app/viewer/ViewerToolbar.h"
-#include "app/window/ClipState.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipInfo.h"
 #include "gpunodes/TransitionNode.h"
@@ -116,8 +115,7 @@ ViewerSnapshots::Picture ViewerToolbar::snapshotPicture(bool colorManaged) const
 // clip: its keys, or the first camera header of a clip whose frames carry one.
 std::string ViewerToolbar::makeSnapshotRecord() const {
   Clips::ClipKeyMap keys;
-  const std::shared_ptr<const Clips::ClipInfo> clip =
-      mParts->playback.openedClipInfo(mParts->clipState.getCurrentClipPath());
+  const std::shared_ptr<const Clips::ClipInfo> clip = mParts->playback.openedClipInfo(mParts->currentClipPath());
   if (clip) {
     keys = clip->keys;
     if (clip->hasCameraHeader) Clips::addCameraHeaderKeys(clip->cameraHeader, keys);

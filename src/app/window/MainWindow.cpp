@@ -129,8 +129,9 @@ void MainWindow::initGui() {
                     *mPlayerToolbar, *mViewerInfoOverlay, *mLookPanel, *mMetaData->getPanel(), *mDialogs});
   mLayout->placeViewerInfoOverlay();
   createMessageOverlays();
-  mViewerToolbar->connect({*mLookModel, *mLookPanel, *mViewerMessages, *getPlaybackThread(), *mClipState,
-                           [this] { return mLookLocked; }, [this] { return getSnapshotBaseName(); }});
+  mViewerToolbar->connect({*mLookModel, *mLookPanel, *mViewerMessages, *getPlaybackThread(),
+                           [this] { return mClipState->getCurrentClipPath(); }, [this] { return mLookLocked; },
+                           [this] { return getSnapshotBaseName(); }});
   restoreGeometry();
   connectLookModel();
   connectClipState();
