@@ -11,6 +11,7 @@
 #include "app/panel/Lut3dTab.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerToolbar.h"
+#include "app/window/ClipState.h"
 #include "app/window/MainWindow.h"
 #include "gui/Button.h"
 #include "gui/FileLocator.h"
