@@ -64,8 +64,9 @@ class ViewerEnvironment {
     window->show();
     window->getResource()->load(window.get());
     LMR::MainWindow* owner = window.get();
-    viewer = std::make_unique<BenchViewer>(owner, owner->getPlaybackResources(), owner->getThreadPool(),
-                                           [owner] { return owner->takeReferenceDecode(); }, true);
+    viewer = std::make_unique<BenchViewer>(
+        owner, owner->getPlaybackResources(), owner->getThreadPool(), [owner] { return owner->takeReferenceDecode(); },
+        true);
     viewer->resize(960, 540);
     std::vector<uint16_t> identity(65536);
     for (int i = 0; i < 65536; ++i) identity[i] = static_cast<uint16_t>(i);

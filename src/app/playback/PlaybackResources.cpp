@@ -31,8 +31,8 @@ PlaybackResources::~PlaybackResources() {
 }
 
 void PlaybackResources::startThread(std::function<bool()> pictraShown) {
-  mPlaybackThread =
-      std::make_unique<PlaybackThread>(mGpu, std::move(pictraShown), mFramePipeline.get(), mTexturePool.get(), mThreadPool);
+  mPlaybackThread = std::make_unique<PlaybackThread>(mGpu, std::move(pictraShown), mFramePipeline.get(),
+                                                     mTexturePool.get(), mThreadPool);
 }
 
 void PlaybackResources::stopThread() {

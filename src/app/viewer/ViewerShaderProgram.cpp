@@ -14,8 +14,8 @@ const GuiComponents::ViewerFragmentText::Options kApplicationOptions{
 
 // A vec4 uniform: three look values and a fixed fourth component.
 void setVec4(sefra::Shader& program, const char* name, const std::array<double, 3>& values, float fourth) {
-  const float vector[4] = {static_cast<float>(values[0]), static_cast<float>(values[1]),
-                           static_cast<float>(values[2]), fourth};
+  const float vector[4] = {static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]),
+                           fourth};
   program.setUniform(name, vector, 4, 1);
 }
 
