@@ -42,6 +42,13 @@ class ProgramTest : public ::testing::Test {
   TestSupport::TemporaryFolder folder{"lumora-program-files"};
 };
 
+// Runs the program on file while the test drives its window. Its life is
+// bounded: a test that returns early, on a failed assertion, leaves the
+// window open, and the future it ran in would wait for ever when destroyed.
+int runWindowedProgram(const std::string& file, std::string* output = nullptr) {
+  return TestSupport::runProgram({"timeout", "--kill-after=10", "600", LUMORA_PROGRAM, file}, output);
+}
+
 std::string lastLine(const std::string& text) {
   std::string line;
   std::istringstream lines(text);
@@ -81,7 +88,7 @@ TEST_F(ProgramTest, UnknownFileKindsEndTheProgram) {
 TEST_F(ProgramTest, OpensAFrameAndKeepsTheGeometryOnClose) {
   const std::string frame = folder.file("frame.dpx");
   ASSERT_EQ(TestSupport::runProgram({"convert", "-size", "64x36", "xc:rgb(230,20,20)", "-depth", "10", frame}), 0);
-  auto run = std::async(std::launch::async, [&] { return TestSupport::runProgram({LUMORA_PROGRAM, frame}); });
+  auto run = std::async(std::launch::async, [&] { return runWindowedProgram(frame); });
   std::string windowId;
   TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Lumora"}, &windowId);
   windowId = lastLine(windowId);
@@ -124,7 +131,7 @@ TEST_F(ProgramTest, OpensACameraMovie) {
   for (const std::string& path : {movie, notMovie}) {
     SCOPED_TRACE(path);
     std::string output;
-    auto run = std::async(std::launch::async, [&] { return TestSupport::runProgram({LUMORA_PROGRAM, path}, &output); });
+    auto run = std::async(std::launch::async, [&] { return runWindowedProgram(path, &output); });
     std::string windowId;
     TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Lumora"}, &windowId);
     windowId = lastLine(windowId);
@@ -148,7 +155,7 @@ TEST_F(ProgramTest, TerminationSignalsAskLikeTheCloseButton) {
   }
   const std::string lookBytes = TestSupport::programOutput({"md5sum", look});
   auto start = [&](std::future<int>& run, std::string& windowId, long& pid) {
-    run = std::async(std::launch::async, [&] { return TestSupport::runProgram({LUMORA_PROGRAM, look}); });
+    run = std::async(std::launch::async, [&] { return runWindowedProgram(look); });
     std::string found;
     TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "graded.kvl$"}, &found);
     windowId = lastLine(found);
