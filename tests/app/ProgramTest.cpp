@@ -56,6 +56,19 @@ std::string lastLine(const std::string& text) {
   return line;
 }
 
+// The id of the visible window whose name matches, once it is shown. Other
+// tests' windows on the same display may go while xdotool walks the window
+// tree; it then ends with BadWindow and no id, and the search is repeated.
+std::string shownWindow(const std::string& namePattern) {
+  std::string id;
+  for (int attempt = 0; attempt < 5 && id.empty(); ++attempt) {
+    std::string found;
+    TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", namePattern}, &found);
+    id = lastLine(found);
+  }
+  return id;
+}
+
 // The red, green and blue of one pixel of a window, as ImageMagick reads it
 // from the X server (16-bit or 8-bit depending on its build).
 std::vector<long> windowPixel(const std::string& windowId, int x, int y) {
@@ -89,9 +102,7 @@ TEST_F(ProgramTest, OpensAFrameAndKeepsTheGeometryOnClose) {
   const std::string frame = folder.file("frame.dpx");
   ASSERT_EQ(TestSupport::runProgram({"convert", "-size", "64x36", "xc:rgb(230,20,20)", "-depth", "10", frame}), 0);
   auto run = std::async(std::launch::async, [&] { return runWindowedProgram(frame); });
-  std::string windowId;
-  TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Lumora"}, &windowId);
-  windowId = lastLine(windowId);
+  const std::string windowId = shownWindow("^Lumora");
   ASSERT_FALSE(windowId.empty());
 
   // The browser column is 520 wide at this size; the viewer's middle shows
@@ -132,9 +143,7 @@ TEST_F(ProgramTest, OpensACameraMovie) {
     SCOPED_TRACE(path);
     std::string output;
     auto run = std::async(std::launch::async, [&] { return runWindowedProgram(path, &output); });
-    std::string windowId;
-    TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Lumora"}, &windowId);
-    windowId = lastLine(windowId);
+    const std::string windowId = shownWindow("^Lumora");
     ASSERT_FALSE(windowId.empty());
     ASSERT_TRUE(AppTest::requestWindowClose(windowId));
     EXPECT_EQ(run.get(), 0);
@@ -156,9 +165,7 @@ TEST_F(ProgramTest, TerminationSignalsAskLikeTheCloseButton) {
   const std::string lookBytes = TestSupport::programOutput({"md5sum", look});
   auto start = [&](std::future<int>& run, std::string& windowId, long& pid) {
     run = std::async(std::launch::async, [&] { return runWindowedProgram(look); });
-    std::string found;
-    TestSupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "graded.kvl$"}, &found);
-    windowId = lastLine(found);
+    windowId = shownWindow("graded.kvl$");
     std::string pidText;
     TestSupport::runProgram({"xdotool", "getwindowpid", windowId}, &pidText);
     pid = std::atol(lastLine(pidText).c_str());
