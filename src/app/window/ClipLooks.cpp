@@ -163,7 +163,7 @@ void ClipLooks::saveThenLoadCurrentClipLook() {
 // locked) left this way no longer locks editing.
 void ClipLooks::applyClipLookFromLibrary(Gui::TreeItem* item) {
   if (!item) return;
-  const bool dpx = Clips::ClipReaderRegistry::holdsStillFrames(mParts->clipState.getCurrentClipPath());
+  const bool dpx = mParts->clipState.isDpxClipOpen();
   LookModel& model = mParts->model;
   if (!model.isModified()) {
     demoLookSelected(false);

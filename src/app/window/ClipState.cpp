@@ -122,6 +122,8 @@ void ClipState::leaveForPickedClip() {
 // its metadata and the look editing it allows. The refusal is told with the
 // reader's reason. Only a clip that opens leaves the previous one's notices
 // and demo-look lock behind; its reports come in posts after this.
+bool ClipState::isDpxClipOpen() const { return Clips::ClipReaderRegistry::holdsStillFrames(mCurrentClipPath); }
+
 void ClipState::openPickedClip(const std::string& path, const std::string& name) {
   const std::string previous = mCurrentClipPath;
   try {

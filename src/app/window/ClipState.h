@@ -76,6 +76,9 @@ class ClipState {
   void openPickedClip(const std::string& path, const std::string& name);
 
   const std::string& getCurrentClipPath() const { return mCurrentClipPath; }
+  // Whether the clip on show is a DPX still (or, before any clip, the
+  // reference still).
+  bool isDpxClipOpen() const;
   bool isClipLookEditable() const { return mClipLookEditable; }
   bool isClipRec709() const { return mClipIsRec709; }
   int getClipExposureIndex() const { return mClipExposureIndex; }

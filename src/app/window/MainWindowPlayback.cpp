@@ -14,7 +14,6 @@
 #include "app/viewer/ViewerToolbar.h"
 #include "app/window/ClipState.h"
 #include "app/window/MainWindow.h"
-#include "clips/reader/ClipReaderRegistry.h"
 
 namespace LMR {
 
@@ -26,9 +25,7 @@ Kova::ResourcePool<GuiComponents::TextureImage>* MainWindow::getTexturePool() co
   return mPlayback->getTexturePool();
 }
 
-bool MainWindow::isDpxClipOpen() const {
-  return Clips::ClipReaderRegistry::holdsStillFrames(mClipState->getCurrentClipPath());
-}
+bool MainWindow::isDpxClipOpen() const { return mClipState->isDpxClipOpen(); }
 
 // The clip state goes after the parts it drives are gone, but nothing
 // reaches it then: the posts for it expire with the window.
