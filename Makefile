@@ -64,8 +64,11 @@ bench-peers:
 # from before it; the leak check at exit then crashes now and then ("Tracer
 # caught signal 11"). Not intercepting __tls_get_addr avoids that; the leak
 # check then no longer scans the dynamic TLS of loaded libraries.
+# UndefinedBehaviorSanitizer only prints its reports and lets the process go
+# on with exit status 0; halting on the first one makes it fail its test.
 asan:
 	ASAN_OPTIONS="intercept_tls_get_addr=0" \
+	UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 	LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0" \
 	  $(MAKE) test BUILD_DIR=build-asan CMAKE_FLAGS="-DLUMORA_SANITIZE=address,undefined -DLUMORA_BUILD_BENCH=OFF"
 
