@@ -82,7 +82,8 @@ tsan:
 # Inputs may grow to FUZZ_MAX_LEN bytes: room for nesting bombs deep enough to
 # overflow a parser's stack. Every target runs, whatever the ones before it
 # found; each finding is kept in build-fuzz/findings/<target>/ and all are
-# listed at the end, when the run fails.
+# listed at the end, when the run fails. An undefined-behaviour report is a
+# finding too: the fuzzer halts on it.
 FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 1048576
 fuzz: deps
@@ -92,7 +93,7 @@ fuzz: deps
 	@found=""; for f in build-fuzz/tests/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; lib=$${name%%_*}; target=$${name#*_}; \
 	  mkdir -p build-fuzz/corpus/$$name build-fuzz/findings/$$name; seeds=tests/fuzz/$$lib/corpus/$$target; \
-	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -close_fd_mask=1 \
+	  echo "== $$f"; UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -close_fd_mask=1 \
 	    -artifact_prefix=build-fuzz/findings/$$name/ build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ) \
 	    || found="$$found $$name"; done; \
 	if [ -n "$$found" ]; then echo "== Findings:"; \
