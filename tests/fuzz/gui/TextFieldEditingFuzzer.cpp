@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <iterator>
@@ -33,7 +32,7 @@ void sendKey(Gui::Window& window, std::uint8_t code, bool special, std::string_v
   Gui::KeyRecord key;
   key.code = code;
   key.special = special ? 1 : 0;
-  std::memcpy(key.text, text.data(), std::min(text.size(), sizeof(key.text)));
+  text.copy(key.text, sizeof(key.text));  // at most that many; none from an empty view
   Gui::KeyEvent event(0, 0, key, modifiers);
   window.keyPressEvent(event);
 }
