@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <iterator>
 
 #include "gui/KeyEvent.h"
 #include "gui/MultilineTextField.h"
