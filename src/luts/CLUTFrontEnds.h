@@ -20,10 +20,7 @@ ErrorValue readFile(const std::string& path, bool binary, int64_t maxBytes, cons
   std::string content;
   int64_t length = 0;
   WholeFile::Result loaded = WholeFile::load(path, binary, content, length, maxBytes);
-  if (loaded == WholeFile::TooLarge) {
-    return ErrorValue("File \"%s\" is too large: %lld bytes, where a %s file holds at most %lld.", path.c_str(),
-                      static_cast<long long>(length), format, static_cast<long long>(maxBytes));
-  }
+  if (loaded == WholeFile::TooLarge) return WholeFile::tooLarge(path, length, maxBytes, format);
   if (loaded != WholeFile::Loaded) return ErrorValue("Could not open file \"%s\".", path.c_str());
   std::istringstream in(std::move(content));
   return parse(in);

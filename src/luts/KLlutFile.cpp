@@ -8,7 +8,6 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <exception>
-#include <filesystem>
 #include <istream>
 #include <sstream>
 #include <type_traits>
@@ -59,12 +58,11 @@ struct SizeLimits {
 // read, by the parser or the loader. A file whose size cannot be learnt is
 // left to them to report.
 bool withinLimit(const std::string& fileName, int64_t largest, SourceFailure& failure) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(fileName, error);
-  if (error || size <= static_cast<uintmax_t>(largest)) return true;
+  const int64_t size = WholeFile::sizeAbove(fileName, largest);
+  if (size < 0) return true;
   failure.prefixed = true;
-  failure.error = ErrorValue("file is too large (%llu bytes), where such a lut holds at most %lld bytes",
-                             static_cast<unsigned long long>(size), static_cast<long long>(largest));
+  failure.error = ErrorValue("file is too large (%lld bytes), where such a lut holds at most %lld bytes",
+                             static_cast<long long>(size), static_cast<long long>(largest));
   return false;
 }
 

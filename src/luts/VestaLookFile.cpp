@@ -10,6 +10,7 @@
 #include "base/SafeFileWriter.h"
 #include "base/XmlNesting.h"
 #include "luts/AppendFormatted.h"
+#include "luts/WholeFile.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ ErrorValue VestaLookFile::parse(const std::string& text) {
 }
 
 ErrorValue VestaLookFile::load(const std::string& path) {
+  const int64_t size = WholeFile::sizeAbove(path, kLargestFile);
+  if (size >= 0) return WholeFile::tooLarge(path, size, kLargestFile, "camera look");
   if (!XmlNesting::isShallow(XmlNesting::tinyXmlFileDepth(path))) {
     return ErrorValue("Error reading XML file: %s", XmlNesting::tooDeep().c_str());
   }
@@ -156,10 +159,10 @@ ErrorValue VestaLookFile::readToneMap(const TiXmlElement* table) {
   if ((result = readIntAttribute(table, "cols", toneMapCols)).isError) return result;
   std::string text;
   if (!collectText(table, text)) return notParsed();
-  if (toneMapCols < 1 || toneMapCols > 3) {
+  if (toneMapCols < 1 || toneMapCols > kMaxToneMapColumns) {
     return ErrorValue("Value %d of attribut col of ToneMapLut element is out of range (1,2,3)", toneMapCols);
   }
-  if (toneMapRows < 0 || toneMapRows > 65535) {
+  if (toneMapRows < 0 || toneMapRows > kMaxToneMapRows) {
     return ErrorValue("Value %d of attribut rows of ToneMapLut element is out of range", toneMapRows);
   }
   if ((result = toneMapLut.resize(toneMapCols, toneMapRows)).isError) return result;

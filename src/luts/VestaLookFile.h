@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/ErrorValue.h"
 #include "luts/KLlut.h"
+#include "luts/LutFileLimits.h"
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -15,6 +17,14 @@ class TiXmlNode;
 class VestaLookFile {
  public:
   static constexpr double kPrinterLightScale = 81.92;
+  static constexpr int kMaxToneMapRows = 65535;
+  static constexpr int kMaxToneMapColumns = 3;
+  // No look is larger than a tone map of the most rows and columns with each
+  // value on an indented line of its own, and a margin of other lines: a
+  // larger file is refused by load before it is read.
+  static constexpr int64_t kLongestValueLine = 64;
+  static constexpr int64_t kLargestFile =
+      LutFileLimits::largestTextFile(int64_t{kMaxToneMapRows} * kMaxToneMapColumns, kLongestValueLine);
 
   VestaLookFile();
   virtual ~VestaLookFile();

@@ -2,8 +2,12 @@
 
 #include <tinyxml.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "luts/VestaLookFile.h"
 #include "support/ExternalProgram.h"
+#include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 using namespace TestSupport;
@@ -149,6 +153,43 @@ TEST(VestaLookFile, ReadingFailures) {
   double r = 0, g = 0, b = 0;
   commented.getOffset(r, g, b);
   EXPECT_EQ(g, 0.2);
+}
+
+// A file larger than any look is refused by its size, before a byte of it is
+// read, with its name; the largest look we write, and a file of the largest
+// size, load. The large files are sparse.
+TEST(VestaLookFile, FilesLargerThanAnyLookAreRefusedUnread) {
+  TemporaryFolder dir;
+  constexpr int kRows = VestaLookFile::kMaxToneMapRows;
+  constexpr int kColumns = VestaLookFile::kMaxToneMapColumns;
+  VestaLookFile largest;
+  const std::vector<unsigned short> values(size_t{kRows} * kColumns, 65535);
+  ASSERT_FALSE(largest.setToneMapLut(values.data(), kRows, kColumns).isError);
+  largest.setComment(std::string(4096, 'c'));
+  ASSERT_FALSE(largest.save(dir.file("largest.xml")).isError);
+  VestaLookFile read;
+  ASSERT_FALSE(read.load(dir.file("largest.xml")).isError);
+  int rows = 0, cols = 0;
+  EXPECT_NE(read.getToneMapLut(rows, cols), nullptr);
+  EXPECT_EQ(rows, kRows);
+  EXPECT_EQ(cols, kColumns);
+
+  const int64_t limit = VestaLookFile::kLargestFile;
+  for (const int64_t size : {limit, limit + 1, int64_t{500} << 20}) {
+    const std::string path = dir.file("look" + std::to_string(size) + ".xml");
+    writeFile(path, "<kovcam version=\"1.0\"><Saturation>1.2</Saturation></kovcam>");
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+    VestaLookFile file;
+    const ErrorValue result = file.load(path);
+    if (size == limit) {
+      EXPECT_FALSE(result.isError) << result.message;
+      EXPECT_EQ(file.getSaturation(), 1.2);
+      continue;
+    }
+    EXPECT_EQ(result.message, "File \"" + path + "\" is too large: " + std::to_string(size) +
+                                  " bytes, where a camera look file holds at most " + std::to_string(limit) + ".");
+    EXPECT_EQ(file.getSaturation(), 1.0);
+  }
 }
 
 TEST(VestaLookFile, ScalingAndClamps) {
