@@ -22,7 +22,7 @@ void BM_WriteMoov100kFrames(benchmark::State& state) {
   settings.timecodeStart = {900000, -1, -1};
   Nuq::NuqQtMoovAtom writer(settings);
   for (uint32_t f = 0; f < 100000; ++f) {
-    writer.addVideoFrame(1 << 20);
+    if (writer.addVideoFrame(1 << 20) != 0) return state.SkipWithError("frame size refused");
     writer.addVideoChunkOffset(4096 + (static_cast<uint64_t>(f) << 20));
   }
   char path[] = "/tmp/lumora-moov-bench-XXXXXX";

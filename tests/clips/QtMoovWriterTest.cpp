@@ -105,6 +105,7 @@ std::vector<std::string> topLevelAtoms(const std::string& bytes) {
 
 // Writes a camera movie the way a recorder does: header atoms, frames each
 // padded to whole 4096-byte units by an 'admd' atom, the moov after them.
+// Each frame is offered unpadded first, which the writer refuses.
 std::string writeCameraMovie(TemporaryFolder& folder, Nuq::t_atom_mallocs* counter, bool largeOffsets) {
   const std::string source = folder.file("source.mov");
   EXPECT_EQ(runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", "5",
@@ -120,10 +121,11 @@ std::string writeCameraMovie(TemporaryFolder& folder, Nuq::t_atom_mallocs* count
   for (const std::string& frame : proResFrames(source)) {
     uint64_t padding = 4096 - frame.size() % 4096;
     if (padding < 8) padding += 4096;
+    EXPECT_EQ(writer.addVideoFrame(static_cast<uint32_t>(frame.size())), -1) << frame.size();
     std::string unit = frame + QtTests::atom("admd", std::string(padding - 8, '\0'));
     EXPECT_EQ(pwrite(fd, unit.data(), unit.size(), static_cast<off_t>(position)), static_cast<ssize_t>(unit.size()));
     writer.addVideoChunkOffset(position);
-    writer.addVideoFrame(static_cast<uint32_t>(unit.size()));
+    EXPECT_EQ(writer.addVideoFrame(static_cast<uint32_t>(unit.size())), 0);
     position += unit.size();
   }
   EXPECT_EQ(writer.writeMoov(fd, position, false), 0);
@@ -167,6 +169,33 @@ TEST(QtMoovWriter, WrittenMovieOpensInOtherToolsAndOurReader) {
   }
 }
 
+// Sizes are recorded in whole 4096-byte units, at most 65535 of them: a
+// frame of any other size is refused, not rounded down, which would cut every
+// frame short for every reader. The recorder that pads the refused frames
+// gets a movie that ffmpeg decodes without an error, picture for picture.
+TEST(QtMoovWriter, FramesOfOtherSizesThanWholeUnitsAreRefused) {
+  TemporaryFolder folder;
+  Nuq::t_atom_mallocs counter;
+  QtTests::QtLogLines log;
+  const std::string movie = writeCameraMovie(folder, &counter, true);
+  EXPECT_TRUE(log.saw("bytes is not a whole number of 4096-byte units (at most 65535)"));
+  EXPECT_EQ(runProgram({"ffmpeg", "-v", "error", "-xerror", "-i", movie, "-f", "null", "-"}), 0);
+  EXPECT_EQ(pictureHashes(movie), pictureHashes(folder.file("source.mov")));
+
+  NuqQtMoovAtom writer(settingsFor(&counter));
+  const struct {
+    uint32_t bytes;
+    int result;
+  } cases[] = {{4096, 0}, {4095, -1}, {4097, -1}, {65535u * 4096, 0}, {65536u * 4096, -1}, {UINT32_MAX, -1}};
+  for (const auto& c : cases) EXPECT_EQ(writer.addVideoFrame(c.bytes), c.result) << c.bytes;
+  writer.addVideoChunkOffset(4096);
+  writer.addVideoChunkOffset(8192);
+  const std::string path = folder.file("t.mov");
+  QtTests::writeWhole(path, "");
+  ASSERT_EQ(writer.writeMoovToPath(path, 0, false), 0);
+  EXPECT_EQ(words(payloadOf(readWhole(path), "stsz")), (std::vector<uint32_t>{0, 0, 2, 4096, 65535u * 4096}));
+}
+
 TEST(QtMoovWriter, SampleTablesAndPreRecordWindow) {
   TemporaryFolder folder;
   Nuq::t_atom_mallocs counter;
@@ -187,12 +216,12 @@ TEST(QtMoovWriter, SampleTablesAndPreRecordWindow) {
     settings.chunksPerGroup = c.chunksPerGroup;
     settings.frameLimit = c.frameLimit;
     NuqQtMoovAtom writer(settings);
-    for (uint32_t f = 0; f < c.frames; ++f) writer.addVideoFrame(8192);
+    for (uint32_t f = 0; f < c.frames; ++f) ASSERT_EQ(writer.addVideoFrame(8192), 0);
     for (uint32_t k = 0; k < c.chunks; ++k) writer.addVideoChunkOffset(4096 + 16384ull * k);
     if (c.endPreRecordAfter) {
       writer.endPreRecord();
-      writer.addVideoFrame(8192);
-      writer.addVideoFrame(8192);
+      ASSERT_EQ(writer.addVideoFrame(8192), 0);
+      ASSERT_EQ(writer.addVideoFrame(8192), 0);
     }
     EXPECT_EQ(writer.retainedFrameCount(), c.retained);
     const std::string path = folder.file("t.mov");
@@ -213,7 +242,7 @@ TEST(QtMoovWriter, SoundChunksGiveRunsAndSampleCount) {
   auto settings = settingsFor(&counter);
   settings.soundMode = 2;
   NuqQtMoovAtom writer(settings);
-  writer.addVideoFrame(4096);
+  ASSERT_EQ(writer.addVideoFrame(4096), 0);
   writer.addVideoChunkOffset(4096);
   writer.setSoundSamplesPerChunk(2);
   for (uint16_t bytes : {6006, 6006, 6006, 6006, 6000, 6000}) writer.addSoundSampleSize(bytes);
@@ -240,7 +269,7 @@ TEST(QtMoovWriter, FileLengthAndRefusedOffsets) {
     ASSERT_EQ(writer.writeMoovToPath(path, 4900, true), 0);
     EXPECT_EQ(fileSize(path), 5900u);
     EXPECT_EQ(readWhole(path).substr(4900, 100), std::string(100, 'x'));
-    writer.addVideoFrame(4096);
+    ASSERT_EQ(writer.addVideoFrame(4096), 0);
     writer.addVideoChunkOffset(4096);
     ASSERT_EQ(writer.writeMoovToPath(path, 100, false), 0);
     EXPECT_EQ(fileSize(path), 100u + writer.moovSize());
@@ -248,7 +277,7 @@ TEST(QtMoovWriter, FileLengthAndRefusedOffsets) {
   auto settings = settingsFor(&counter);
   settings.largeOffsets = false;
   NuqQtMoovAtom writer(settings);
-  writer.addVideoFrame(4096);
+  ASSERT_EQ(writer.addVideoFrame(4096), 0);
   writer.addVideoChunkOffset(1ull << 32);
   EXPECT_EQ(writer.writeMoovToPath(path, 0, false), -1);
 }

@@ -108,9 +108,18 @@ NuqQtMoovAtom::~NuqQtMoovAtom() {
   writeTimer->lapReport();
 }
 
-void NuqQtMoovAtom::addVideoFrame(uint32_t bytes) {
+int NuqQtMoovAtom::addVideoFrame(uint32_t bytes) {
+  // The table holds whole units: any other size would make every reader cut
+  // the frame short or take the next one's bytes.
+  if (bytes % frameSizeUnit != 0 || bytes / frameSizeUnit > UINT16_MAX) {
+    logError("video frame of %lu bytes is not a whole number of %lu-byte units (at most %lu)",
+             static_cast<unsigned long>(bytes), static_cast<unsigned long>(frameSizeUnit),
+             static_cast<unsigned long>(UINT16_MAX));
+    return -1;
+  }
   append16(*videoFrameSizes, static_cast<uint16_t>(bytes / frameSizeUnit));
   if (frameLimit != 0 && limitFixed == 0 && frameLimit < videoFrameSizes->entries()) ++frameLimit;
+  return 0;
 }
 
 void NuqQtMoovAtom::addVideoChunkOffset(uint64_t offset) { append64(*videoChunkOffsets, offset); }
