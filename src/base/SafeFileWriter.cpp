@@ -1,16 +1,12 @@
 #include "base/SafeFileWriter.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -18,6 +14,7 @@
 #include <system_error>
 
 #include "base/ErrorValue.h"
+#include "base/WriterTemporaries.h"
 
 namespace {
 
@@ -37,9 +34,6 @@ std::string resolveLinks(const std::string& path) {
 
 constexpr std::string_view kTemporaryPrefix = ".lumora-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
-// A temporary this much unchanged is no write in progress, also when its
-// process id means another machine's process on a shared folder.
-constexpr time_t kStaleSeconds = 10 * 60;
 
 std::string folderOf(const std::string& path) {
   const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -49,11 +43,9 @@ std::string folderOf(const std::string& path) {
 // Creates a new file beside target with a name no other writer uses; its
 // permission bits follow the umask like any new file's.
 int createTemporary(const std::string& target, std::string& temporary) {
-  static std::atomic<unsigned> counter{0};
   const std::string folder = folderOf(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = folder + "/" + std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
-                std::to_string(counter++) + std::string(kTemporarySuffix);
+    temporary = folder + "/" + WriterTemporaries::nextName(kTemporaryPrefix, kTemporarySuffix);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -61,35 +53,9 @@ int createTemporary(const std::string& target, std::string& temporary) {
   return -1;
 }
 
-bool isDigits(std::string_view text) { return !text.empty() && text.find_first_not_of("0123456789") == text.npos; }
-
-// The process id of a name createTemporary makes; 0 for any other name.
-pid_t temporaryOwner(std::string_view name) {
-  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return 0;
-  name.remove_prefix(kTemporaryPrefix.size());
-  name.remove_suffix(kTemporarySuffix.size());
-  const size_t dash = name.find('-');
-  if (dash == name.npos || dash > 9 || !isDigits(name.substr(0, dash)) || !isDigits(name.substr(dash + 1))) return 0;
-  return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
-}
-
-bool isStaleTemporary(int folder, const char* name, time_t now) {
-  const pid_t owner = temporaryOwner(name);
-  if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH) return false;
-  struct stat status {};
-  return fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
-         now - status.st_mtime >= kStaleSeconds;
-}
-
 // Removes the temporaries that dead writers left in the folder.
 void removeStaleTemporaries(const std::string& folder) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
-  if (!entries) return;
-  const time_t now = std::time(nullptr);
-  while (const dirent* entry = ::readdir(entries.get())) {
-    if (isStaleTemporary(dirfd(entries.get()), entry->d_name, now))
-      (void)::unlinkat(dirfd(entries.get()), entry->d_name, 0);
-  }
+  WriterTemporaries::removeStale(folder, kTemporaryPrefix, kTemporarySuffix, WriterTemporaries::Kind::File);
 }
 
 }  // namespace

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -237,6 +246,54 @@ TEST(ViewerSnapshotCodesTest, SamplesAreRoundedToTheNearestCodeOfTheFile) {
       EXPECT_EQ(static_cast<unsigned char>(eightBit[centre * 3 + c]), std::lround(greys[g] / 257.0)) << greys[g];
     }
   }
+}
+
+// A snapshot killed while it writes (by the file size limit, at the write that
+// passes it) leaves its hidden folder; the next snapshot into that folder
+// removes it once it has lain unchanged for a while. Folders of live writers,
+// fresh ones and entries of any other name or kind stay.
+TEST(ViewerSnapshotLeftoversTest, TheNextSnapshotRemovesWhatKilledOnesLeft) {
+  Tobel::img<unsigned short> image;
+  LMR::CpuLook::allocate(image, 3, 16, 64);
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 64; ++x) image[c].line(y)[x] = rampSample(c, x, y);
+  TestSupport::TemporaryFolder folder("lumora-snapshot-leftovers");
+  const std::string shot = folder.file("shot.dpx");
+  const std::string record = LMR::ViewerSnapshots::makeRecord("", "", "", "LOOK");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    LMR::ViewerSnapshots::writeDpx(image, shot, record, LMR::ViewerSnapshots::Picture::Rec709Video);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  ASSERT_EQ(folder.entries().size(), 1u);
+  const std::string left = *folder.entries().begin();
+  const std::string dead = std::to_string(child);
+  ASSERT_EQ(left.rfind(".lumora-snapshot-" + dead + "-", 0), 0u) << left;
+  ASSERT_FALSE(fs::is_empty(folder.file(left)));
+
+  const std::string own = std::to_string(getpid());
+  const std::string fresh = ".lumora-snapshot-" + dead + "-900";
+  const std::set<std::string> aged{".lumora-snapshot-" + own + "-900", ".lumora-snapshot-Ab12Cd", left};
+  fs::create_directory(folder.file(fresh));
+  for (const std::string& name : aged) fs::create_directory(folder.file(name));
+  const std::string file = ".lumora-snapshot-" + dead + "-901";
+  std::ofstream(folder.file(file)) << "not a folder";
+  const timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 11 * 60, 0}};
+  for (const std::string& name : aged) ASSERT_EQ(utimensat(AT_FDCWD, folder.file(name).c_str(), old, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.file(file).c_str(), old, 0), 0);
+
+  LMR::ViewerSnapshots::writeDpx(image, shot, record, LMR::ViewerSnapshots::Picture::Rec709Video);
+  std::set<std::string> expected = aged;
+  expected.erase(left);
+  expected.insert({fresh, file, "shot.dpx"});
+  EXPECT_EQ(folder.entries(), expected);
 }
 
 // 'p' with the file type unset: a 10-bit DPX of the desqueezed lines, its

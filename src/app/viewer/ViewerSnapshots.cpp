@@ -1,14 +1,17 @@
 #include "app/viewer/ViewerSnapshots.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "base/WriterTemporaries.h"
 #include "fileio/VendiImgWriteOpDpx.h"
 #include "fileio/VendiImgWriteOpJpeg.h"
 #include "tobel/Alignment.h"
@@ -27,16 +30,22 @@ constexpr int32_t kDpxBitDepth = 10;
 constexpr int32_t kDpxBitShift = 6;
 constexpr int32_t kJpegBitDepth = 8;
 
+constexpr std::string_view kPartialPrefix = ".lumora-snapshot-";
+
+fs::path parentOf(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : fs::path("."); }
+
 // A folder of its own beside the target, removed with everything in it when
-// the write is over.
+// the write is over. One that a killed snapshot left is removed by the next
+// complete snapshot into that folder.
 class PartialFolder {
  public:
   explicit PartialFolder(const fs::path& target) {
-    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (parent / ".lumora-snapshot-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-      throw ErrorValue("Could not prepare writing '%s': %s", target.string().c_str(), std::strerror(errno));
-    folder = pattern;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      folder = parentOf(target) / WriterTemporaries::nextName(kPartialPrefix, "");
+      if (::mkdir(folder.c_str(), 0700) == 0) return;
+      if (errno != EEXIST) break;
+    }
+    throw ErrorValue("Could not prepare writing '%s': %s", target.string().c_str(), std::strerror(errno));
   }
   ~PartialFolder() {
     std::error_code ignored;
@@ -70,6 +79,7 @@ void writeComplete(Tobel::VendiImgWriteOp& op, const std::string& path) {
   std::error_code error;
   fs::rename(written, target, error);
   if (error) throw ErrorValue("Could not write '%s': %s", target.string().c_str(), error.message().c_str());
+  WriterTemporaries::removeStale(parentOf(target).string(), kPartialPrefix, "", WriterTemporaries::Kind::Folder);
 }
 
 // The writers keep the top bits of each sample. Cut off there, every sample
