@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -58,6 +59,17 @@ void removeStaleTemporaries(const std::string& folder) {
   WriterTemporaries::removeStale(folder, kTemporaryPrefix, kTemporarySuffix, WriterTemporaries::Kind::File);
 }
 
+// Moves temporary to name unless an entry of that name, a link included, is
+// there already: in one step where the file system can, else by a second
+// link to the file. errno tells why it did not.
+bool moveToNewName(const std::string& temporary, const std::string& name) {
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(temporary.c_str(), name.c_str()) != 0) return false;
+  (void)::unlink(temporary.c_str());
+  return true;
+}
+
 }  // namespace
 
 // Hands every byte straight to the C stream, which does the buffering, and
@@ -83,6 +95,8 @@ class SafeFileWriter::StreamBuffer : public std::streambuf {
 
 SafeFileWriter::SafeFileWriter(std::string path, Links links) : mPath(std::move(path)), mLinks(links) {}
 
+SafeFileWriter::SafeFileWriter(Names names) : mPath(names(0)), mLinks(Links::Replace), mNames(std::move(names)) {}
+
 SafeFileWriter::~SafeFileWriter() { discard(); }
 
 ErrorValue SafeFileWriter::writeFile(const std::string& path, std::string_view data, Links links) {
@@ -103,11 +117,14 @@ ErrorValue SafeFileWriter::open() {
   const bool exists = (follow ? ::stat(mTarget.c_str(), &old) : ::lstat(mTarget.c_str(), &old)) == 0;
   const bool link = exists && S_ISLNK(old.st_mode);
   const bool regular = exists && S_ISREG(old.st_mode);
+  // A new file leaves what its first name holds alone, unless a device or a
+  // pipe there takes the bytes as below.
+  const bool leftAlone = mNames && !(exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode)));
   // A rename needs no right to the old file itself: a file the user may not
   // write is refused as writing it in place would be.
-  if (exists && !link && ::access(mTarget.c_str(), W_OK) != 0) return failure("Cannot write", errno);
+  if (exists && !link && !leftAlone && ::access(mTarget.c_str(), W_OK) != 0) return failure("Cannot write", errno);
   int fd = -1;
-  if (exists && !regular && !link) {
+  if (exists && !regular && !link && !leftAlone) {
     // Devices and pipes cannot be replaced by a rename: they take the bytes
     // directly, and commit still reports any failure. A pipe no program
     // reads is refused at once instead of waiting for a reader for ever;
@@ -119,7 +136,7 @@ ErrorValue SafeFileWriter::open() {
     if (fd < 0) mTemporary.clear();
     // Best effort: a file system without permission bits refuses, and the
     // content matters more than the bits.
-    if (fd >= 0 && regular) (void)fchmod(fd, old.st_mode & 07777);
+    if (fd >= 0 && regular && !leftAlone) (void)fchmod(fd, old.st_mode & 07777);
   }
   if (fd < 0) return failure("Cannot create", errno);
   mFile = fdopen(fd, "wb");
@@ -162,10 +179,12 @@ ErrorValue SafeFileWriter::commit() {
   const int closeError = errno;
   mFile = nullptr;
   if (error == 0 && closed != 0) error = closeError;
-  if (error == 0 && !inPlace && std::rename(mTemporary.c_str(), mTarget.c_str()) != 0) {
-    error = errno;
-    discard();
-    return failure("Cannot replace", error);
+  if (error == 0 && !inPlace) {
+    const int moved = mNames ? takeFreeName() : std::rename(mTemporary.c_str(), mTarget.c_str()) == 0 ? 0 : errno;
+    if (moved != 0) {
+      discard();
+      return failure(mNames ? "Cannot create" : "Cannot replace", moved);
+    }
   }
   if (error != 0) {
     discard();
@@ -174,6 +193,17 @@ ErrorValue SafeFileWriter::commit() {
   mTemporary.clear();
   if (!inPlace) removeStaleTemporaries(folderOf(mTarget));
   return {};
+}
+
+int SafeFileWriter::takeFreeName() {
+  for (unsigned n = 0;; ++n) {
+    const std::string name = mNames(n);
+    if (moveToNewName(mTemporary, name)) {
+      mPath = name;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
 }
 
 ErrorValue SafeFileWriter::failure(const char* what, int error) {

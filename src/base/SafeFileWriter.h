@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -26,14 +27,24 @@ class ErrorValue;
 // when it died (killed before it could remove them) are removed by the next
 // commit in their folder once they have lain unchanged for ten minutes.
 //
+// A writer made with a list of names writes a new file and never replaces
+// one: commit gives the content the first of the names that no entry holds
+// (a device or pipe at the first name takes the bytes, as above).
+//
 //   SafeFileWriter writer(path);
 //   ErrorValue result = writer.open();
 //   if (!result.isError) { std::fprintf(writer.file(), ...); result = writer.commit(); }
 class SafeFileWriter {
  public:
   enum class Links { Follow, Replace };
+  // The n-th name to try for a new file, from 0 on, all in one folder.
+  using Names = std::function<std::string(unsigned n)>;
 
   explicit SafeFileWriter(std::string path, Links links = Links::Follow);
+  // Writes a new file under the first free one of names: the name is taken
+  // in one step at commit, so writers into one folder at once never share
+  // one, and no name is taken before the content is complete.
+  explicit SafeFileWriter(Names names);
   ~SafeFileWriter();
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -51,15 +62,20 @@ class SafeFileWriter {
   void write(std::string_view data);
   // Makes the new content the file's; an error leaves the old file untouched.
   ErrorValue commit();
+  // The file written: after the commit of a new file, the name it took.
+  const std::string& path() const { return mPath; }
 
  private:
   class StreamBuffer;
 
   ErrorValue failure(const char* what, int error);
   void discard();
+  // Moves the complete temporary to the first free name: 0 or the error.
+  int takeFreeName();
 
-  const std::string mPath;
+  std::string mPath;
   const Links mLinks;
+  const Names mNames;
   std::string mTarget;
   std::string mTemporary;
   FILE* mFile = nullptr;

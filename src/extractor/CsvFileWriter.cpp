@@ -37,14 +37,14 @@ size_t CsvFileWriter::rowsWithoutOverplus(size_t rows) const {
   return overplus < rows ? rows - overplus : rows;
 }
 
-void CsvFileWriter::writeCsvFile(const std::vector<std::string>& rows, const std::string& header,
-                                 const std::string& keyRow, const std::string& path) {
+std::string CsvFileWriter::writeCsvFile(const std::vector<std::string>& rows, const std::string& header,
+                                        const std::string& keyRow, const std::string& path) {
   if (settings.tableOutput) {
     writeCsvTable(rows, header, keyRow);
-    return;
+    return path;
   }
   // Row by row into the file: a report of many frames is never copied whole.
-  SafeFileWriter writer(path, SafeFileWriter::Links::Replace);
+  SafeFileWriter writer([&path](unsigned n) { return OutputFiles::copyName(path, n); });
   ErrorValue result = writer.open();
   if (!result.isError) {
     const auto writeLine = [&writer](const std::string& line) {
@@ -60,9 +60,10 @@ void CsvFileWriter::writeCsvFile(const std::vector<std::string>& rows, const std
   if (result.isError) {
     outputs.recordFailedOutput(path);
     reporter.reportMessage(4, "Could not write csv report: " + path + "\n");
-    return;
+    return path;
   }
-  reporter.reportMessage(2, "Finished output (csv): " + path + "\n");
+  reporter.reportMessage(2, "Finished output (csv): " + writer.path() + "\n");
+  return writer.path();
 }
 
 void CsvFileWriter::writeCsvTable(const std::vector<std::string>& rows, const std::string& header,

@@ -17,10 +17,11 @@ class CsvFileWriter {
   CsvFileWriter(MetaDataInterface& reporter, const ExtractorSettings& settings, OutputFiles& outputs)
       : reporter(reporter), settings(settings), outputs(outputs) {}
 
-  // Writes the rows to path, or in table mode prints them aligned on
-  // standard output.
-  void writeCsvFile(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow,
-                    const std::string& path);
+  // Writes the rows to the first free name made from path (a file there is
+  // never replaced), or in table mode prints them aligned on standard output.
+  // Returns the name written, or path.
+  std::string writeCsvFile(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow,
+                           const std::string& path);
   // The rows printed aligned on standard output, split at tabs.
   void writeCsvTable(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow);
   // The separator character (',' when none is set).

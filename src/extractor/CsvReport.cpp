@@ -134,27 +134,22 @@ void CsvReport::writeCsvReport(const std::string& fileName, const std::vector<st
   std::string path = fileName;
   size_t rowCount = 0;
   if (!parts.settings.lensLag && !parts.settings.tableOutput) {
-    path = OutputFiles::claimUniqueFileName(fileName);
     rowCount = streamCsvFile(data, header, keyRow, path);
   } else {
     const std::vector<std::string> rows = splitDataRows(data);
     parts.signals.framesRead();
-    // A table goes to standard output: no file is claimed for it.
-    if (!parts.settings.tableOutput) path = OutputFiles::claimUniqueFileName(fileName);
     rowCount = rows.size();
     if (parts.settings.lensLag) {
       std::stringstream report;
       report << header << '\n';
       if (withKeys) report << keyRow << '\n';
       for (const std::string& line : rows) report << line << '\n';
-      LensLag(parts).realignLensData(path, report, keys);
+      path = LensLag(parts).realignLensData(fileName, report, keys);
     } else {
       fileWriter().writeCsvTable(rows, header, keyRow);
     }
   }
   const bool failed = parts.outputs.getFailedOutputs().size() != failuresBefore;
-  // The empty file that claimed the name is not left behind as a report.
-  if (failed && !parts.settings.tableOutput) ::unlink(path.c_str());
   if (parts.scan.isSingleClip() && !failed)
     parts.signals.reportWritten(path, static_cast<long>(fileWriter().rowsWithoutOverplus(rowCount)),
                                 static_cast<long>(columns.size()), separator);
@@ -164,8 +159,8 @@ void CsvReport::writeCsvReport(const std::string& fileName, const std::vector<st
 // until it is known whether they are the report's last (they are left out
 // only when there are more rows than that); the report is never held whole.
 size_t CsvReport::streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,
-                                const std::string& path) {
-  SafeFileWriter writer(path, SafeFileWriter::Links::Replace);
+                                std::string& path) {
+  SafeFileWriter writer([wanted = path](unsigned n) { return OutputFiles::copyName(wanted, n); });
   const ErrorValue opened = writer.open();
   const auto writeLine = [&writer, &opened](std::string_view line) {
     if (opened.isError) return;
@@ -212,6 +207,7 @@ size_t CsvReport::streamCsvFile(std::istream& data, const std::string& header, c
     parts.owner.reportMessage(4, "Could not write csv report: " + path + "\n");
     return rows;
   }
+  path = writer.path();
   parts.owner.reportMessage(2, "Finished output (csv): " + path + "\n");
   return rows;
 }

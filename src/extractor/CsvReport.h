@@ -38,9 +38,9 @@ class CsvReport {
   void forEachDataRow(std::istream& data, const std::function<void(std::string_view, bool)>& take,
                       const std::function<void()>& pieceEnd = {});
   std::vector<std::string> splitDataRows(std::istream& data);
-  // Writes the plain CSV report as its rows are read; the number of rows.
-  size_t streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,
-                       const std::string& path);
+  // Writes the plain CSV report as its rows are read under the first free
+  // name made from path, which path then holds; the number of rows.
+  size_t streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow, std::string& path);
   CsvFileWriter fileWriter() const;
 
   ExtractorParts parts;

@@ -46,12 +46,13 @@ std::optional<unsigned long> parseUnsigned(const std::string& field) {
 
 }  // namespace
 
-void LensLag::realignLensData(const std::string& path, std::istream& report, const std::vector<std::string>& keys) {
+std::string LensLag::realignLensData(const std::string& path, std::istream& report,
+                                     const std::vector<std::string>& keys) {
   report.clear();
   report.seekg(0);
   if (!report) {
     parts.owner.reportMessage(4, "Could not read csv stream.\n");
-    return;
+    return path;
   }
   const std::string lensSectionFirst = parts.settings.lensSectionFirst;
   const std::string lensSectionLast = parts.settings.lensSectionLast;
@@ -69,13 +70,12 @@ void LensLag::realignLensData(const std::string& path, std::istream& report, con
     std::vector<std::string> rows;
     rows.reserve(lines.size());
     for (CsvLine& line : lines) rows.push_back(std::move(line.text));
-    writer.writeCsvFile(rows, header, keyRow, path);
+    return writer.writeCsvFile(rows, header, keyRow, path);
   };
 
   if (lensSectionFirst.empty() || lensSectionLast.empty()) {
     parts.owner.reportMessage(1, "No LDS section given.\n");
-    writeLines();
-    return;
+    return writeLines();
   }
   const std::vector<std::string> columns = CsvText::splitFields(header, sep);
   bool firstFound = false;
@@ -85,8 +85,7 @@ void LensLag::realignLensData(const std::string& path, std::istream& report, con
   const size_t last = columnIndex(columns, lensSectionLast, lastFound);
   if (!firstFound || !lastFound) {
     parts.owner.reportMessage(1, "Missing LDS section borders [" + lensSectionFirst + "],[" + lensSectionLast + "].\n");
-    writeLines();
-    return;
+    return writeLines();
   }
   parts.owner.reportMessage(1, "LDS section range is: " + lensSectionFirst + " ... " + lensSectionLast + "\n");
   const size_t valueColumn = columnIndex(columns, "Lds Lag Value", ignored);
@@ -150,5 +149,5 @@ void LensLag::realignLensData(const std::string& path, std::istream& report, con
       }
     }
   }
-  writeLines();
+  return writeLines();
 }

@@ -14,8 +14,9 @@ class LensLag {
   explicit LensLag(const ExtractorParts& parts) : parts(parts) {}
 
   // Shifts the lens-data columns of every row of a report up by the lag the
-  // report's middle row names and sets their lag values to 0, then writes it.
-  void realignLensData(const std::string& path, std::istream& report, const std::vector<std::string>& keys);
+  // report's middle row names and sets their lag values to 0, then writes it
+  // under the first free name made from path. Returns the name written.
+  std::string realignLensData(const std::string& path, std::istream& report, const std::vector<std::string>& keys);
 
  private:
   ExtractorParts parts;

@@ -260,10 +260,6 @@ bool MetaDataExtractor::hasLookFileSupport(const KovaRawMeta::KovaFileHeaderV3& 
   return ::hasLookFileSupport(header);
 }
 
-std::string MetaDataExtractor::claimUniqueFileName(const std::string& path) {
-  return OutputFiles::claimUniqueFileName(path);
-}
-
 ExtractorParts MetaDataExtractor::parts() {
   return ExtractorParts{*this, settings, *this, outputs, scan, outputSets, checksums, looks, xmp, sequenceOutput};
 }

@@ -87,11 +87,6 @@ class MetaDataExtractor : public MetaDataInterface, public ExtractorSignals {
   int resetCrcCounters() { return checksums.resetCrcCounters(); }
   // Whether the header's camera records KLF2 looks.
   static bool hasLookFileSupport(const KovaRawMeta::KovaFileHeaderV3& header);
-  // Claims the path, or else the first "<stem> copy (n)<extension>" beside
-  // it that no entry has, by creating it as an empty file: runs writing into
-  // one folder at once never get the same name. Returns the name claimed (the
-  // one tried last when the folder refuses the file, for the write to report).
-  static std::string claimUniqueFileName(const std::string& path);
 
   // One camera MXF clip with look output on, after whatever camera clips an
   // earlier scan left.

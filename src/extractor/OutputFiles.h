@@ -32,11 +32,9 @@ class OutputFiles {
   }
   const std::vector<std::string>& getFailedOutputs() const { return failedOutputs; }
   const std::vector<std::string>& getFailedClips() const { return failedClips; }
-  // Claims the path, or else the first "<stem> copy (n)<extension>" beside
-  // it that no entry has, by creating it as an empty file: runs writing into
-  // one folder at once never get the same name. Returns the name claimed (the
-  // one tried last when the folder refuses the file, for the write to report).
-  static std::string claimUniqueFileName(const std::string& path);
+  // The names a report made from path may take, the first free one at its
+  // commit: the path itself, then "<stem> copy (n)<extension>" beside it.
+  static std::string copyName(const std::string& path, unsigned n);
 
  private:
   MetaDataInterface& reporter;

@@ -203,6 +203,35 @@ TEST(SafeFileWriter, NamesOfTheLongestLengthAreSaved) {
   EXPECT_EQ(folder.entries(), std::set<std::string>{name});
 }
 
+// A new file never replaces an entry: at its commit it takes the first free
+// name of its list, past a link (even a dangling one, never followed), a
+// folder and a name another writer took meanwhile; no name is held before
+// then. A device at the first name takes the bytes.
+TEST(SafeFileWriter, NewFilesTakeTheFirstFreeNameAtTheirCommit) {
+  TemporaryFolder folder;
+  const auto names = [&folder](unsigned n) { return folder.file("report" + std::to_string(n) + ".csv"); };
+  writeFile(names(0), "kept");
+  ASSERT_EQ(symlink(folder.file("elsewhere").c_str(), names(1).c_str()), 0);
+  ASSERT_EQ(mkdir(names(2).c_str(), 0700), 0);
+  SafeFileWriter writer(names);
+  ASSERT_FALSE(writer.open().isError);
+  writer.write("new");
+  EXPECT_EQ(folder.entries().size(), 4u) << "only the temporary is added before the commit";
+  writeFile(names(3), "meanwhile");
+  ASSERT_FALSE(writer.commit().isError);
+  EXPECT_EQ(writer.path(), names(4));
+  EXPECT_EQ(readFile(names(4)), "new");
+  EXPECT_EQ(readFile(names(0)), "kept");
+  EXPECT_EQ(readFile(names(3)), "meanwhile");
+  EXPECT_EQ(folder.entries().size(), 5u);
+
+  SafeFileWriter device([](unsigned n) { return n == 0 ? std::string("/dev/null") : "/dev/null" + std::to_string(n); });
+  ASSERT_FALSE(device.open().isError);
+  device.write("gone");
+  ASSERT_FALSE(device.commit().isError);
+  EXPECT_EQ(device.path(), "/dev/null");
+}
+
 // A writer killed before its commit leaves its temporary; the next commit in
 // that folder removes it once it has lain unchanged for a while. Temporaries
 // of live processes, fresh ones and names of any other form stay.

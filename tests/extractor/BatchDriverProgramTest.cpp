@@ -2,10 +2,15 @@
 // QuickTime clip and a camera MXF clip gives both reports, which Python's
 // csv reads with the separator asked for; a single camera MXF clip runs
 // without a scan; wrong command lines and failed scans end with their
-// statuses, and a run whose outputs failed lists them and ends with its own.
+// statuses, a run whose outputs failed lists them and ends with its own, and
+// a run killed while it writes leaves no report behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -87,6 +92,35 @@ TEST_F(BatchDriverProgram, RunsAtOnceIntoOneFolderKeepBothReports) {
     EXPECT_EQ(rows.size(), 201u) << report;
   }
   EXPECT_EQ(ExtractorTest::sortedFileNames(out), (std::vector<std::string>{"A001.mov copy (1).csv", "A001.mov.csv"}));
+}
+
+// A run killed while it writes its report (by the file size limit, at the
+// write that passes it) leaves no report, only its temporary; the next run
+// takes the report's own name and removes that leftover.
+TEST_F(BatchDriverProgram, KilledRunLeavesNoReportAndTheNextRemovesItsLeftover) {
+  const std::string clip = driverMovie(folder.file("A001.mov"), 200);
+  std::string output;
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c",
+                                     "import resource, signal, subprocess, sys\n"
+                                     "def limit(): resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))\n"
+                                     "run = subprocess.run(sys.argv[1:], preexec_fn=limit, stderr=subprocess.DEVNULL)\n"
+                                     "sys.exit(0 if run.returncode == -signal.SIGXFSZ else 1)\n",
+                                     LUMORA_EXTRACTOR_BATCH, "--output", out, clip},
+                                    &output),
+            0)
+      << output;
+  const std::vector<std::string> left = ExtractorTest::sortedFileNames(out);
+  ASSERT_EQ(left.size(), 1u) << left.back();
+  EXPECT_EQ(left.front().rfind(".lumora-", 0), 0u) << left.front();
+  EXPECT_EQ(std::filesystem::file_size(out + "/" + left.front()), 4096u);
+
+  // Left long enough ago that it is no write in progress.
+  const timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 11 * 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (out + "/" + left.front()).c_str(), old, 0), 0);
+  std::string errors;
+  ASSERT_EQ(runDriver({"--output", out, clip}, &errors), 0) << errors;
+  EXPECT_EQ(ExtractorTest::sortedFileNames(out), std::vector<std::string>{"A001.mov.csv"});
+  EXPECT_EQ(ExtractorTest::readCsvWithPython(out + "/A001.mov.csv", ',').size(), 201u);
 }
 
 TEST_F(BatchDriverProgram, SingleCameraMxfClipWithItsLook) {

@@ -3,7 +3,10 @@
 // signal and the aligned table on standard output.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <set>
@@ -198,13 +201,38 @@ TEST(CsvReport, LagOverplusRowsAreLeftOut) {
   }
 }
 
-TEST(CsvReport, ExistingReportGetsACopyName) {
-  TestSupport::TemporaryFolder folder("lumora-csv");
-  TestSupport::writeFile(folder.file("A001.mov.csv"), "kept");
-  MetaDataExtractor extractor;
-  writeReport(extractor, folder.file("A001.mov.csv"), {"Index"}, {}, "0\n");
-  EXPECT_EQ(TestSupport::readFile(folder.file("A001.mov.csv")), "kept");
-  EXPECT_EQ(TestSupport::readFile(folder.file("A001.mov copy (1).csv")), "Index\n0\n");
+// A report never replaces an entry of its name, a link included (even a
+// dangling one, which is never followed): it takes the first free copy name,
+// and the finished message and the single-clip signal name that.
+TEST(CsvReport, ReportsTakeTheFirstFreeCopyName) {
+  TestSupport::TemporaryFolder clip("lumora-csv-clip");
+  ExtractorTest::writeDpx(clip.file("A001.000000.dpx"), 4, 2);
+  for (bool lensLag : {false, true}) {
+    SCOPED_TRACE(lensLag ? "lens lag" : "streamed");
+    TestSupport::TemporaryFolder folder("lumora-csv");
+    const std::string report = folder.file("A001.mov.csv");
+    for (const std::string& taken : {report, folder.file("A001.mov copy (1).csv"), folder.file("noext")})
+      TestSupport::writeFile(taken, "kept");
+    ASSERT_EQ(symlink(folder.file("elsewhere").c_str(), folder.file("A001.mov copy (2).csv").c_str()), 0);
+    MetaDataExtractor extractor;
+    extractor.scanClip(clip.path());
+    extractor.setLensLag(lensLag);
+    ExtractorTest::Messages messages(extractor);
+    std::vector<std::string> written;
+    extractor.reportWritten.connect(
+        [&](std::string const& path, long const&, long const&, char) { written.push_back(path); });
+    writeReport(extractor, report, {"Index"}, {}, "0\n");
+    writeReport(extractor, folder.file("noext"), {"Index"}, {}, "1\n");
+    const std::vector<std::string> expected{folder.file("A001.mov copy (3).csv"), folder.file("noext copy (1)")};
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(messages.at(2), (std::vector<std::string>{"Finished output (csv): " + expected[0] + "\n",
+                                                        "Finished output (csv): " + expected[1] + "\n"}));
+    EXPECT_EQ(TestSupport::readFile(expected[0]), "Index\n0\n");
+    EXPECT_EQ(TestSupport::readFile(expected[1]), "Index\n1\n");
+    for (const std::string& taken : {report, folder.file("A001.mov copy (1).csv"), folder.file("noext")})
+      EXPECT_EQ(TestSupport::readFile(taken), "kept");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("elsewhere")));
+  }
 }
 
 // Two runs writing the same report name into one folder at once keep both
@@ -237,14 +265,6 @@ TEST(CsvReport, UnwritableReportIsAnErrorNotFinished) {
     EXPECT_TRUE(messages.at(2).empty());
     EXPECT_EQ(messages.at(4).size(), 1u);
   }
-  // A report path that is a folder cannot be opened either.
-  MetaDataExtractor extractor;
-  ExtractorTest::Messages messages(extractor);
-  std::vector<std::string> rows = {"0"};
-  CsvFileWriter(extractor, extractor.getSettings(), extractor.outputFiles())
-      .writeCsvFile(rows, "Index", "", folder.path());
-  EXPECT_TRUE(messages.at(2).empty());
-  EXPECT_EQ(messages.at(4).size(), 1u);
 }
 
 TEST(CsvReport, TableModeAlignsTabSeparatedColumns) {

@@ -1,17 +1,12 @@
-// The checksum report, the look-file support test by camera family and type,
-// and unique names for reports that would overwrite a file.
+// The checksum report and the look-file support test by camera family and
+// type.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
 
 #include "ExtractorTestSupport.h"
 #include "extractor/MetaDataExtractor.h"
 #include "metadata/KovaFileHeaderV3.h"
-#include "support/FileContents.h"
-#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -60,23 +55,4 @@ TEST(ExtractorChecks, LookFileSupportByFamilyAndType) {
   for (const auto& c : cases)
     EXPECT_EQ(MetaDataExtractor::hasLookFileSupport(cameraHeader(c.family, c.product, c.subProduct)), c.expected)
         << c.family << " " << c.subProduct;
-}
-
-// Each name handed out is created at once, so the next call, from this run
-// or another, gets the next free one; a link, even a dangling one, holds its
-// name and is never followed.
-TEST(ExtractorChecks, UniqueNamesAreClaimedAndCountCopiesUp) {
-  TestSupport::TemporaryFolder folder("lumora-unique");
-  const std::string report = folder.file("A001.csv");
-  TestSupport::writeFile(folder.file("A001 copy (1).csv"), "x");
-  EXPECT_EQ(MetaDataExtractor::claimUniqueFileName(report), report);
-  EXPECT_EQ(TestSupport::readFile(report), "");
-  EXPECT_EQ(MetaDataExtractor::claimUniqueFileName(report), folder.file("A001 copy (2).csv"));
-  EXPECT_EQ(MetaDataExtractor::claimUniqueFileName(report), folder.file("A001 copy (3).csv"));
-  EXPECT_EQ(TestSupport::readFile(folder.file("A001 copy (1).csv")), "x");
-  ASSERT_EQ(symlink(folder.file("elsewhere").c_str(), folder.file("noext").c_str()), 0);
-  EXPECT_EQ(MetaDataExtractor::claimUniqueFileName(folder.file("noext")), folder.file("noext copy (1)"));
-  EXPECT_FALSE(std::filesystem::exists(folder.file("elsewhere")));
-  // A folder that refuses the file leaves the name to the write, which reports it.
-  EXPECT_EQ(MetaDataExtractor::claimUniqueFileName(folder.file("missing/B.csv")), folder.file("missing/B.csv"));
 }
