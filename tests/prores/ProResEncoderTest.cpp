@@ -16,6 +16,8 @@
 #include "prores/ProResPictureEncoder.h"
 #include "prores/ProResQuantMatrices.h"
 #include "prores/ProResRowPreparation.h"
+#include "prores/ProResSliceQuantiser.h"
+#include "prores/ProResTransform.h"
 #include "support/GuardedBuffer.h"
 
 using namespace ProResTest;
@@ -156,6 +158,30 @@ TEST(ProResEncoderFrame, ProfileMatricesAndSourceCodes) {
     EXPECT_EQ(proResSourceFormatCode(proResFourCC(*reinterpret_cast<const char(*)[5]>(c.format))), c.code)
         << c.format;
   EXPECT_EQ(proResSourceFormatCode(32), 7);
+}
+
+// The smallest profile drops the coefficients its matrices mark at every
+// scale, so no quantiser buys those frequencies back: its quality levels off
+// where the rest keep improving. Every other coefficient stays codable.
+TEST(ProResEncoderFrame, MarkedCoefficientsDropAtEveryScale) {
+  alignas(16) int16_t large[64];
+  for (int i = 0; i < 64; ++i) large[i] = int16_t(i % 2 ? -8000 : 8000);
+  for (int32_t scale : {1, 4, 512}) {
+    alignas(16) ProResReciprocalMatrices matrices{};
+    matrices.profile = -1;
+    proResSetReciprocalMatrices(&matrices, scale, 4);
+    const struct {
+      const uint8_t* matrix;
+      const int16_t* reciprocals;
+    } components[] = {{proResProfileLumaMatrix(4), matrices.lumaRecip},
+                      {proResProfileChromaMatrix(4), matrices.chromaRecip}};
+    for (const auto& component : components) {
+      alignas(16) int16_t levels[64];
+      proResQuantise(large, component.reciprocals, levels);
+      for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(levels[i] == 0, component.matrix[i] == 255) << "scale " << scale << ", position " << i;
+    }
+  }
 }
 
 TEST(ProResEncoderFrame, IndexAndScale) {
