@@ -48,8 +48,8 @@ def labelled_points(path, n, function=lutio_testing.look):
 # The integer mesh formats label their nodes with the inputs they hold.
 LABELLED = {"scratch3d", "autodesk3d", "cinetal3d", "colorfront3d", "fusion3d"}
 # Their labels lie beside the lattice's grid (at most half a step of the
-# 16-point grid's 1/15 times 1/1023 away), so they hold the lattice's linear
-# interpolation there: for the sample look's curvature (largest near black)
+# 16-point grid's 1/15 times 1/1023 away), so they hold the lattice read
+# tetrahedrally there: for the sample look's curvature (largest near black)
 # it errs by less than 2e-5 from the look itself.  Nodes that hold the grid's
 # samples under the labels are up to 1.2e-3 off.
 INTERPOLATION = 2e-5
