@@ -77,14 +77,9 @@ struct Break {
 
 // Every path that renders from the look's table, where a 1 % gain is more
 // than its file keeps of a colour (the JPEG snapshot's 8 bits are not).
-const std::vector<std::string> kLookLatticeRows = {"viewer GPU",         "CPU preview",    "snapshot dpx",
-                                                   ".kvl round trip",    "CDL XML (OCIO)", "LUT 33 davinci3d",
-                                                   "QuickTime look keys"};
-// The camera clip's reader derives the normalisation from the table it
-// holds, which takes back a gain on the whole table, not a swap.
-const std::vector<std::string> kLookLatticeSwapRows = {"viewer GPU",          "CPU preview",    "snapshot dpx",
-                                                       ".kvl round trip",     "CDL XML (OCIO)", "LUT 33 davinci3d",
-                                                       "QuickTime look keys", "MXF look block"};
+const std::vector<std::string> kLookLatticeRows = {"viewer GPU",          "CPU preview",    "snapshot dpx",
+                                                   ".kvl round trip",     "CDL XML (OCIO)", "LUT 33 davinci3d",
+                                                   "QuickTime look keys", "MXF look block"};
 // A LUT of each kind of number: decimals, 12-bit labelled mesh, 16 bits.
 const std::vector<std::string> kExportLatticeRows = {"LUT 33 davinci3d", "LUT 33 scratch3d", "LUT 17 clipster3d"};
 
@@ -105,7 +100,7 @@ TEST(LookFidelityTest, EachBrokenPathFailsItsRow) {
       {"cdl-gain", "CDL", {"CDL XML (OCIO)"}, false},
       {"cdl-dropped", "video look", {"LUT 33 davinci3d"}, false},
       {"lut-labels", "user LUT", {"LUT 33 scratch3d"}, true},
-      {"look-lattice-swap", "video look", kLookLatticeSwapRows, false},
+      {"look-lattice-swap", "video look", kLookLatticeRows, false},
       {"look-lattice-gain", "video look", kLookLatticeRows, false},
       {"export-lattice-swap", "video look", kExportLatticeRows, true},
       {"export-lattice-gain", "CDL", kExportLatticeRows, true},

@@ -46,8 +46,9 @@ class ErrorBudget {
   // each channel: the sum over the input channels of the largest change
   // within kSlopeReach codes either way, per code.
   double slope(size_t sample) const { return mSlope[sample]; }
-  // The exact table at a colour the CDL stage gave (0..1 per channel),
-  // normalised and not clamped, as a 3D LUT export samples the look.
+  // The exact table at a colour the CDL stage gave (0..1 per channel).
+  void tableValue(const double graded[3], double out[3]) const { mLattice.evaluate(graded, out); }
+  // The same normalised and not clamped, as a 3D LUT export samples the look.
   void exportValue(const double graded[3], double out[3]) const;
 
   // The farthest an input error may reach for the slope to hold: the
