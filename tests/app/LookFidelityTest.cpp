@@ -45,23 +45,29 @@ std::vector<std::string> cells(const std::string& line) {
   return result;
 }
 
-// The table the program prints for the frame with the arguments before it.
-std::vector<std::vector<std::string>> tableRows(std::vector<std::string> arguments, const std::string& frame) {
+// The program's exit status and the table it prints for the frame with the
+// arguments before it.
+struct Table {
+  int status;
+  std::vector<std::vector<std::string>> rows;
+};
+
+Table tableOf(std::vector<std::string> arguments, const std::string& frame) {
   arguments.insert(arguments.begin(), LUMORA_LOOK_FIDELITY);
   arguments.push_back(frame);
-  std::string table;
-  TestSupport::runProgram(arguments, &table);
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(table);
+  std::string output;
+  Table table;
+  table.status = TestSupport::runProgram(arguments, &output);
+  std::istringstream lines(output);
   std::string line;
   std::getline(lines, line);
-  while (std::getline(lines, line)) rows.push_back(cells(line));
-  return rows;
+  while (std::getline(lines, line)) table.rows.push_back(cells(line));
+  return table;
 }
 
-// A path broken on purpose, the look it is tried on and the rows that must
-// then fail their allowance; everyFormat when a row is a LUT format other
-// than the export dialog's first.
+// A path or lattice broken on purpose, the look it is tried on and the rows
+// that must then fail their allowance; everyFormat when a row is a LUT
+// format other than the export dialog's first.
 struct Break {
   const char* fault;
   const char* look;
@@ -69,10 +75,21 @@ struct Break {
   bool everyFormat;
 };
 
+// Every path that renders from the look's table, where a 1 % gain is more
+// than its file keeps of a colour (the JPEG snapshot's 8 bits are not).
+const std::vector<std::string> kLookLatticeRows = {"viewer GPU",          "CPU preview",    "snapshot dpx",
+                                                   ".kvl round trip",     "CDL XML (OCIO)", "LUT 33 davinci3d",
+                                                   "QuickTime look keys", "MXF look block"};
+// A LUT of each kind of number: decimals, 12-bit labelled mesh, 16 bits.
+const std::vector<std::string> kExportLatticeRows = {"LUT 33 davinci3d", "LUT 33 scratch3d", "LUT 17 clipster3d"};
+
 }  // namespace
 
 // Each fault the table stands guard against, made on purpose, must push its
-// row over a bound: a bound wide enough to hold the fault guards nothing.
+// row over a bound and the program's status to failure: a bound wide
+// enough to hold the fault guards nothing. The faults inside the lattices
+// (red and blue swapped, a 1 % gain) show that no bound is taken from a
+// lattice the product sampled.
 TEST(LookFidelityTest, EachBrokenPathFailsItsRow) {
   TestSupport::TemporaryFolder folder("lumora-fidelity-break");
   const std::string frame = folder.file("frame.dpx");
@@ -83,20 +100,28 @@ TEST(LookFidelityTest, EachBrokenPathFailsItsRow) {
       {"cdl-gain", "CDL", {"CDL XML (OCIO)"}, false},
       {"cdl-dropped", "video look", {"LUT 33 davinci3d"}, false},
       {"lut-labels", "user LUT", {"LUT 33 scratch3d"}, true},
+      {"look-lattice-swap", "video look", kLookLatticeRows, false},
+      {"look-lattice-gain", "video look", kLookLatticeRows, false},
+      {"export-lattice-swap", "video look", kExportLatticeRows, true},
+      {"export-lattice-gain", "CDL", kExportLatticeRows, true},
   };
   // The breaks run side by side, each program on its own X server.
-  std::vector<std::future<std::vector<std::vector<std::string>>>> tables;
+  std::vector<std::future<Table>> tables;
   for (const Break& fault : breaks) {
-    std::vector<std::string> arguments = {"--break", fault.fault, "--look", fault.look};
-    if (fault.everyFormat) arguments.insert(arguments.end(), {"--formats-for", fault.look});
-    tables.push_back(std::async(std::launch::async, tableRows, arguments, frame));
+    // The other LUT formats only where a row needs them: they go to a look
+    // outside the run otherwise.
+    const std::vector<std::string> arguments = {"--break",       fault.fault,
+                                                "--look",        fault.look,
+                                                "--formats-for", fault.everyFormat ? fault.look : "none of the looks"};
+    tables.push_back(std::async(std::launch::async, tableOf, arguments, frame));
   }
   for (size_t i = 0; i < std::size(breaks); ++i) {
     const Break& fault = breaks[i];
-    const auto rows = tables[i].get();
+    const Table table = tables[i].get();
+    EXPECT_NE(table.status, 0) << fault.fault << ": the program reports success";
     for (const std::string& path : fault.paths) {
       bool found = false;
-      for (const auto& row : rows) {
+      for (const auto& row : table.rows) {
         if (row.size() < kRowCells || row[1] != path) continue;
         found = true;
         EXPECT_TRUE(exceeds(row)) << fault.fault << ": " << row[0] << " / " << row[1] << " stays within its bounds";

@@ -135,6 +135,72 @@ void gradeWithVideoLook(LookModel& model) {
   model.setCyanSaturation(0.75);
 }
 
+// The lattice read at an input (0..1 a channel) the way the viewer reads its
+// table: tetrahedrally, the path from the cell's first node stepping along
+// the axes from the largest fraction to the smallest.
+std::vector<double> tetrahedral(const std::vector<double>& values, int n, const double in[3]) {
+  int cell[3];
+  double fraction[3];
+  for (int c = 0; c < 3; ++c) {
+    const double position = std::clamp(in[c], 0.0, 1.0) * (n - 1);
+    cell[c] = std::min(static_cast<int>(position), n - 2);
+    fraction[c] = position - cell[c];
+  }
+  int order[3] = {0, 1, 2};
+  std::sort(order, order + 3, [&](int a, int b) { return fraction[a] > fraction[b]; });
+  const auto node = [&] { return values.data() + 3 * ((static_cast<size_t>(cell[0]) * n + cell[1]) * n + cell[2]); };
+  const double* previous = node();
+  std::vector<double> out(previous, previous + 3);
+  for (const int axis : order) {
+    ++cell[axis];
+    const double* next = node();
+    for (int c = 0; c < 3; ++c) out[c] += fraction[axis] * (next[c] - previous[c]);
+    previous = next;
+  }
+  return out;
+}
+
+// An integer mesh as a .3dl or .3dmesh holds it: the n labels (each node's
+// input on the 10-bit scale) and the nodes' 12-bit codes, blue fastest.
+struct LabelledMesh {
+  std::vector<int> labels;
+  std::vector<int> codes;
+};
+
+LabelledMesh readLabelledMesh(const std::string& path) {
+  LabelledMesh mesh;
+  std::istringstream lines(TestSupport::readFile(path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line.rfind("3DMESH", 0) == 0 || line.rfind("Mesh ", 0) == 0) continue;
+    std::istringstream fields(line);
+    std::vector<int>& into = mesh.labels.empty() ? mesh.labels : mesh.codes;
+    for (int value; fields >> value;) into.push_back(value);
+  }
+  return mesh;
+}
+
+// The lattice written by our LUT package in a format, as the export dialog
+// has it written.
+void writeWithLutPackage(const std::vector<double>& values, int n, const std::string& format, const std::string& path) {
+  writeRaw(path + ".raw", values);
+  const std::string python =
+      (std::filesystem::canonical("/proc/self/exe").parent_path() / "Resources" / "Python").string();
+  const char* script =
+      "import sys\n"
+      "sys.path.insert(0, sys.argv[1])\n"
+      "import lutio.api\n"
+      "n = int(sys.argv[3])\n"
+      "with open(sys.argv[2], 'rb') as raw: lattice = raw.read()\n"
+      "sys.exit(lutio.api.buffer_to_lut3dfile(lattice, n, sys.argv[4], n, sys.argv[5]) != lutio.api.OK)\n";
+  std::string output;
+  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", script, python, path + ".raw",
+                                     std::to_string(n), format, path},
+                                    &output),
+            0)
+      << output;
+}
+
 std::vector<std::string> crlfLines(const std::string& bytes) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -320,6 +386,51 @@ TEST(LookModelExport, VideoLookWithCdlGivesTheViewersPicture) {
   const Pixels pixels = footageColours();
   const Difference between = difference(throughExportedCube(model, 65, pixels), renderedLook(model, pixels));
   EXPECT_LT(between.mean, 90.0) << between.largest;
+}
+
+// An integer mesh names each node's input by its label, beside the
+// lattice's own grid; grading systems and the viewer read a lattice
+// tetrahedrally, so each node holds the lattice read that way at its labels,
+// within the format's 12-bit codes. Read along each axis in turn instead,
+// the nodes of these looks are hundreds of 16-bit codes off.
+TEST(LookModelExport, LabelledMeshNodesHoldTheLatticeReadAtTheirLabels) {
+  const struct {
+    bool video;
+    const char* format;
+    int n;
+  } cases[] = {{false, "scratch3d", 33}, {true, "autodesk3d", 33}, {true, "colorfront3d", 65}};
+  TestSupport::TemporaryFolder folder;
+  for (const auto& mesh : cases) {
+    SCOPED_TRACE(std::string(mesh.format) + " " + std::to_string(mesh.n) + (mesh.video ? " video look" : " CDL"));
+    LookModel model;
+    if (mesh.video) {
+      gradeWithVideoLook(model);
+    } else {
+      model.setSlope({1.12, 0.96, 0.88});
+      model.setOffset({0.012, -0.006, 0.018});
+      model.setPower({1.06, 0.97, 1.12});
+    }
+    std::vector<double> values = lattice(mesh.n);
+    model.exportLut3d(values.data(), mesh.n, true, model.getTargetColorSpaceIndex());
+    const std::string path = folder.file(std::string("look.") + mesh.format);
+    writeWithLutPackage(values, mesh.n, mesh.format, path);
+    const LabelledMesh written = readLabelledMesh(path);
+    ASSERT_EQ(written.labels.size(), static_cast<size_t>(mesh.n));
+    ASSERT_EQ(written.codes.size(), values.size());
+    double worst = 0;
+    size_t at = 0;
+    for (int r = 0; r < mesh.n; ++r) {
+      for (int g = 0; g < mesh.n; ++g) {
+        for (int b = 0; b < mesh.n; ++b, at += 3) {
+          const double in[3] = {written.labels[r] / 1023.0, written.labels[g] / 1023.0, written.labels[b] / 1023.0};
+          const std::vector<double> expected = tetrahedral(values, mesh.n, in);
+          for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(written.codes[at + c] - std::clamp(expected[c], 0.0, 1.0) * 4095));
+        }
+      }
+    }
+    EXPECT_LE(worst, 0.5 + 1e-6) << worst * 65535 / 4095 << " 16-bit codes";
+  }
 }
 
 }  // namespace

@@ -8,23 +8,42 @@ namespace LookFidelity {
 // each row catches the fault it stands guard against: the viewer without
 // its video normalisation while the look keeps it, a 2 % gain on what the
 // CDL XML gives, the LUT export without the CDL, a labelled LUT mesh read
-// as if its nodes sat evenly (a writer whose labels lie).
-enum class FidelityBreak { kNone, kNormalization, kCdlGain, kCdlDropped, kLutLabels };
+// as if its nodes sat evenly (a writer whose labels lie); and faults inside
+// the lattices the product samples (LatticeBreak): red and blue swapped, or
+// a 1 % gain, in the look's table, which every path renders from, or in the
+// lattice the LUT export hands to its writers.
+enum class FidelityBreak {
+  kNone,
+  kNormalization,
+  kCdlGain,
+  kCdlDropped,
+  kLutLabels,
+  kLookLatticeSwap,
+  kLookLatticeGain,
+  kExportLatticeSwap,
+  kExportLatticeGain
+};
 
 // The break a command-line word names; false for an unknown word.
 inline bool parseFidelityBreak(const std::string& word, FidelityBreak& fault) {
-  if (word == "normalization") {
-    fault = FidelityBreak::kNormalization;
-  } else if (word == "cdl-gain") {
-    fault = FidelityBreak::kCdlGain;
-  } else if (word == "cdl-dropped") {
-    fault = FidelityBreak::kCdlDropped;
-  } else if (word == "lut-labels") {
-    fault = FidelityBreak::kLutLabels;
-  } else {
-    return false;
+  static const struct {
+    const char* word;
+    FidelityBreak fault;
+  } kWords[] = {{"normalization", FidelityBreak::kNormalization},
+                {"cdl-gain", FidelityBreak::kCdlGain},
+                {"cdl-dropped", FidelityBreak::kCdlDropped},
+                {"lut-labels", FidelityBreak::kLutLabels},
+                {"look-lattice-swap", FidelityBreak::kLookLatticeSwap},
+                {"look-lattice-gain", FidelityBreak::kLookLatticeGain},
+                {"export-lattice-swap", FidelityBreak::kExportLatticeSwap},
+                {"export-lattice-gain", FidelityBreak::kExportLatticeGain}};
+  for (const auto& entry : kWords) {
+    if (word == entry.word) {
+      fault = entry.fault;
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 }  // namespace LookFidelity

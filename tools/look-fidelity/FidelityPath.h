@@ -29,6 +29,10 @@ class FidelityPath {
   // Whether rendering replaced the session's look with one read back from a
   // file, so that the look must be made again for the next path.
   virtual bool replacesLook() const { return false; }
+  // Called after render, before allowance, with the look still on the
+  // session's model: a path whose bound needs more of the look than the
+  // budget holds works it out here, from the look itself.
+  virtual void expect(FidelitySession&, const ErrorBudget&) {}
   // What the last rendered picture may lose at a sample, from the causes of
   // error the path has on top of the look's budget.
   virtual Allowance allowance(const ErrorBudget& budget, size_t sample) const = 0;

@@ -51,6 +51,7 @@ std::string withoutTrailingSpaces(std::string text) {
 void FidelityTable::add(const std::string& look, const std::string& path, const PictureDifference& fromLook,
                         const PictureDifference& fromViewer) {
   mRows.push_back({look, path, withoutTrailingSpaces(columns(fromLook) + " | " + columns(fromViewer))});
+  if (fromLook.over > 0 || fromViewer.over > 0) ++mFailures;
 }
 
 void FidelityTable::addFailure(const std::string& look, const std::string& path, const std::string& reason) {

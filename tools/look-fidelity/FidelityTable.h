@@ -15,9 +15,12 @@ namespace LookFidelity {
 // why the path failed.
 class FidelityTable {
  public:
+  // A row over its allowance counts as a failure.
   void add(const std::string& look, const std::string& path, const PictureDifference& fromLook,
            const PictureDifference& fromViewer);
   void addFailure(const std::string& look, const std::string& path, const std::string& reason);
+  // Whether a path failed or some sample of a row strayed past its
+  // allowance, against the look or the viewer.
   bool hasFailures() const { return mFailures > 0; }
   // The header line, then a line per row in the order added.
   void print(std::ostream& out) const;

@@ -14,6 +14,11 @@ if(NOT TARGET lumora_look_fidelity)
   target_include_directories(lumora_look_fidelity PRIVATE "${PROJECT_SOURCE_DIR}/tests/gui")
   # It renders the reference picture with the colour core's own LUT set.
   lumora_use_private_headers(lumora_look_fidelity colorcore)
+  # Its breaks inside the product's lattices wrap the two sampling calls
+  # (LatticeBreak).
+  target_link_options(lumora_look_fidelity PRIVATE
+                      "LINKER:--wrap=_ZN15CameraImageCore15CameraImageCore10get3DLut16EiiPtii"
+                      "LINKER:--wrap=_ZN3LMR9LookModel11exportLut3dEPdibi")
   target_link_libraries(lumora_look_fidelity PRIVATE lumora_app lumora_platform_gui lumora_testsupport
                         PkgConfig::OpenColorIO)
   target_compile_definitions(lumora_look_fidelity PRIVATE LUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -15,12 +15,17 @@
 //                             looks the dialog's first format (a format's
 //                             writer does not depend on the look)
 //   --without-normalization   the viewer's video normalisation switched off
-//   --break FAULT             one path broken on purpose (FidelityBreak):
-//                             normalization, cdl-gain, cdl-dropped, lut-labels
+//   --break FAULT             one path or lattice broken on purpose
+//                             (FidelityBreak): normalization, cdl-gain,
+//                             cdl-dropped, lut-labels, look-lattice-swap,
+//                             look-lattice-gain, export-lattice-swap,
+//                             export-lattice-gain
 //   --make-frame              writes one of the test frames (FidelityFrames)
 // The table goes to standard output (FidelityTable). Exit status: 0 when
-// every path rendered, 1 when one failed or the frame could not be shown or
-// written, 2 for a wrong command line.
+// every path rendered and every sample kept within its allowance, 1 when a
+// row is over its allowance, a path failed, a lattice break reached no
+// lattice or the frame could not be shown or written, 2 for a wrong command
+// line.
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -38,6 +43,7 @@
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
 #include "FidelityTable.h"
+#include "LatticeBreak.h"
 #include "LookFileRoundTripPath.h"
 #include "LutExportPath.h"
 #include "MxfLookPath.h"
@@ -131,6 +137,7 @@ void measurePaths(FidelitySession& session, const FidelityLook& look, const Erro
   for (const auto& path : paths) {
     try {
       const FidelityPicture picture = path->render(session);
+      path->expect(session, budget);
       const auto lookAllowance = [&](size_t sample) { return path->allowance(budget, sample).look; };
       const auto viewerAllowance = [&](size_t sample) { return path->allowance(budget, sample).viewer; };
       table.add(look.name, path->name(), PictureDifference::between(picture, budget.look(), lookAllowance),
@@ -166,6 +173,7 @@ void measureLook(FidelitySession& session, const FidelityLook& look, const Optio
 
 int run(const Options& options) {
   FidelityTable table;
+  LatticeBreak::arm(options.fault);
   {
     FidelitySession session;
     session.setNormalization(options.normalization && options.fault != FidelityBreak::kNormalization);
@@ -179,6 +187,8 @@ int run(const Options& options) {
     }
   }
   LMR::LutPythonBridge::finalizeInterpreter();
+  if (LatticeBreak::armed() && !LatticeBreak::reached())
+    table.addFailure("", "break", "The break reached no lattice the product sampled.");
   table.print(std::cout);
   return table.hasFailures() ? 1 : 0;
 }
@@ -190,7 +200,9 @@ int main(int argc, char** argv) {
   Options options;
   if (!parseArguments(argc, argv, options)) {
     std::cerr << "usage: lumora_look_fidelity [--look NAME]... [--formats-for NAME] [--without-normalization]\n"
-                 "                            [--break normalization|cdl-gain|cdl-dropped|lut-labels] FRAME\n"
+                 "                            [--break normalization|cdl-gain|cdl-dropped|lut-labels|\n"
+                 "                                     look-lattice-swap|look-lattice-gain|\n"
+                 "                                     export-lattice-swap|export-lattice-gain] FRAME\n"
                  "       lumora_look_fidelity --make-frame photo|saturated|ramps|mixed WIDTH HEIGHT FRAME\n";
     return 2;
   }

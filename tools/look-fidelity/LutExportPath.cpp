@@ -11,6 +11,7 @@
 #include "ErrorBudget.h"
 #include "FidelityPicture.h"
 #include "FidelitySession.h"
+#include "LookReference.h"
 #include "MeshSampler.h"
 #include "OcioFile.h"
 #include "ViewerGpuPath.h"
@@ -73,28 +74,45 @@ FidelityPicture LutExportPath::render(FidelitySession& session) {
     dialog.setVisible(false);
     if (!written) throw ErrorValue("The dialog did not export '%s'.", path.c_str());
   }
-  mMesh = exactMesh(session, path);
+  mInputs = kLabelledMeshes.count(format.id) ? labelInputs(path, format.selectedSize)
+                                             : MeshSampler::evenInputs(format.selectedSize);
   return OcioFile::apply(readableCopy(session, path, format.selectedSize), session.source());
 }
 
-FidelityPicture LutExportPath::exactMesh(FidelitySession& session, const std::string& path) const {
+// The exact mesh of the file's size: the CDL stage evaluated at each node,
+// then the exact table of the look and the normalisation, as the dialog
+// samples the look; a labelled mesh holds that read at its labels, as its
+// writer resamples it. The mesh is then read at every sample of the frame
+// with its nodes at the file's inputs.
+void LutExportPath::expect(FidelitySession& session, const ErrorBudget& budget) {
   const auto& format = formatAt(mRow);
   const int n = format.selectedSize;
-  LMR::LookModel& model = session.model();
-  std::vector<double> lattice(3 * static_cast<size_t>(n) * n * n);
-  model.exportLut3d(lattice.data(), n, true, model.getTargetColorSpaceIndex());
-  std::vector<double> inputs = MeshSampler::evenInputs(n);
-  // A labelled mesh holds the lattice interpolated at its labels, as its
-  // writer resamples it: trilinearly.
+  const std::vector<double> even = MeshSampler::evenInputs(n);
+  FidelityPicture nodes(n, n * n);
+  for (int r = 0; r < n; ++r) {
+    for (int g = 0; g < n; ++g) {
+      for (int b = 0; b < n; ++b) {
+        double* node = nodes.pixel(b, r * n + g);
+        node[0] = even[r] * kFullScale;
+        node[1] = even[g] * kFullScale;
+        node[2] = even[b] * kFullScale;
+      }
+    }
+  }
+  const FidelityPicture graded = LookReference::applyCdl(session.model(), nodes);
+  std::vector<double> lattice(graded.samples());
+  for (size_t i = 0; i < graded.samples(); i += 3) {
+    const double in[3] = {graded[i] / kFullScale, graded[i + 1] / kFullScale, graded[i + 2] / kFullScale};
+    budget.exportValue(in, &lattice[i]);
+  }
   if (kLabelledMeshes.count(format.id)) {
-    const MeshSampler even(n, lattice, inputs);
-    inputs = labelInputs(path, n);
+    const MeshSampler onGrid(n, lattice, even);
     double* node = lattice.data();
     for (int r = 0; r < n; ++r) {
       for (int g = 0; g < n; ++g) {
         for (int b = 0; b < n; ++b, node += 3) {
-          const double in[3] = {inputs[r], inputs[g], inputs[b]};
-          even.evaluateTrilinear(in, node);
+          const double in[3] = {mInputs[r], mInputs[g], mInputs[b]};
+          onGrid.evaluate(in, node);
         }
       }
     }
@@ -102,16 +120,15 @@ FidelityPicture LutExportPath::exactMesh(FidelitySession& session, const std::st
   if (clampsNodes(format.id)) {
     for (double& value : lattice) value = std::clamp(value, 0.0, 1.0);
   }
-  const MeshSampler mesh(n, std::move(lattice), std::move(inputs));
+  const MeshSampler mesh(n, std::move(lattice), mInputs);
   const FidelityPicture& source = session.source();
-  FidelityPicture result(source.width(), source.height());
+  mMesh = FidelityPicture(source.width(), source.height());
   for (size_t i = 0; i < source.samples(); i += 3) {
     const double in[3] = {source[i] / kFullScale, source[i + 1] / kFullScale, source[i + 2] / kFullScale};
     double out[3];
     mesh.evaluate(in, out);
-    for (int c = 0; c < 3; ++c) result[i + c] = std::clamp(out[c], 0.0, 1.0) * kFullScale;
+    for (int c = 0; c < 3; ++c) mMesh[i + c] = std::clamp(out[c], 0.0, 1.0) * kFullScale;
   }
-  return result;
 }
 
 std::vector<double> LutExportPath::labelInputs(const std::string& path, int n) {
@@ -134,12 +151,15 @@ double LutExportPath::nodePrecision() const {
   return id == "clipster3d" ? kSixteenBitNode : kDecimalNode;
 }
 
-// The file against the exact mesh is its numbers' precision; the exact mesh
-// against the look and the viewer's table is measured at the sample.
+// The file against the exact mesh is its numbers' precision and the
+// rounding of the look table's nodes it was sampled from; the exact mesh
+// against the look and against the exact table is measured at the sample,
+// and the viewer's table rounds its nodes too.
 Allowance LutExportPath::allowance(const ErrorBudget& budget, size_t sample) const {
-  const double file = nodePrecision() + kSinglePrecision;
+  const double file = nodePrecision() + kSinglePrecision + budget.nodeRounding(sample);
+  const double viewer = ViewerGpuPath::tableAllowance(budget, sample) + budget.nodeRounding(sample);
   return {std::abs(mMesh[sample] - budget.look()[sample]) + file,
-          std::abs(mMesh[sample] - budget.table()[sample]) + ViewerGpuPath::tableAllowance(budget, sample) + file};
+          std::abs(mMesh[sample] - budget.table()[sample]) + viewer + file};
 }
 
 std::string LutExportPath::ownReader() const {

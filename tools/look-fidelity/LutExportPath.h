@@ -15,13 +15,15 @@ namespace LookFidelity {
 // tree's own reader of it and handed over as a .cube. The file must give
 // what an exact mesh of its size gives, within its numbers' precision: the
 // mesh strays from the look and the viewer between its nodes, and how far
-// is measured sample by sample from the look's own lattice.
+// is measured sample by sample from a mesh the program samples from the
+// look itself, never from a lattice of the product.
 class LutExportPath : public FidelityPath {
  public:
   // A row of ExportLutDialog::formats().
   LutExportPath(int formatRow, FidelityBreak fault);
   std::string name() const override;
   FidelityPicture render(FidelitySession& session) override;
+  void expect(FidelitySession& session, const ErrorBudget& budget) override;
   Allowance allowance(const ErrorBudget& budget, size_t sample) const override;
 
  private:
@@ -29,15 +31,15 @@ class LutExportPath : public FidelityPath {
   std::string ownReader() const;
   std::string readableCopy(FidelitySession& session, const std::string& path, int meshSize) const;
 
-  // The exact mesh the file stands for over the frame: the look sampled as
-  // the dialog samples it, at the nodes the file's labels name.
-  FidelityPicture exactMesh(FidelitySession& session, const std::string& path) const;
   // The labels of an integer mesh (the line of n integers), as inputs 0..1.
   static std::vector<double> labelInputs(const std::string& path, int n);
   // What the format's numbers lose of a node, in codes.
   double nodePrecision() const;
 
   int mRow;
+  // Each node's input on every axis, as the file places its nodes.
+  std::vector<double> mInputs;
+  // The exact mesh the file stands for, over the frame.
   FidelityPicture mMesh;
   FidelityBreak mFault;
 };

@@ -51,23 +51,4 @@ void MeshSampler::evaluate(const double in[3], double out[3]) const {
   }
 }
 
-void MeshSampler::evaluateTrilinear(const double in[3], double out[3]) const {
-  int cell[3];
-  double fraction[3];
-  locate(in, cell, fraction);
-  for (int c = 0; c < 3; ++c) out[c] = 0.0;
-  // Each corner weighs the product of its side's share on every axis.
-  for (int corner = 0; corner < 8; ++corner) {
-    double weight = 1.0;
-    int at[3];
-    for (int axis = 0; axis < 3; ++axis) {
-      const int high = corner >> (2 - axis) & 1;
-      at[axis] = cell[axis] + high;
-      weight *= high ? fraction[axis] : 1.0 - fraction[axis];
-    }
-    const double* value = node(at[0], at[1], at[2]);
-    for (int c = 0; c < 3; ++c) out[c] += weight * value[c];
-  }
-}
-
 }  // namespace LookFidelity

@@ -18,9 +18,6 @@ class MeshSampler {
 
   // The lattice's output at an input in 0..1 on each channel.
   void evaluate(const double in[3], double out[3]) const;
-  // The same interpolated linearly along each axis in turn (trilinear), as
-  // a writer resamples a lattice.
-  void evaluateTrilinear(const double in[3], double out[3]) const;
 
  private:
   // The cell holding an input and the input's place in it, 0..1 per axis.

@@ -71,12 +71,42 @@ FidelityPicture MxfLookPath::render(FidelitySession& session) {
   if (status != 0) throw ErrorValue("The MXF generator failed (%d): %s", status, output.c_str());
   LMR::LookModel readBack;
   readBack.loadLookFromMetadata(path);
+  return LookReference::render(readBack, session.source(), session.normalises()).quantised();
+}
+
+// A reader derives the normalisation from the table the clip holds: from an
+// exact table of the look, read as a user 3D LUT in the look's target, that
+// gives how far the read-back normalisation may move from the look's own.
+void MxfLookPath::expect(FidelitySession& session, const ErrorBudget& budget) {
+  const std::string cube = session.workFile("exact-look.cube");
+  TestSupport::writeFile(cube, exactTable(budget));
+  LMR::LookModel reference;
+  reference.setTargetColorSpace(session.model().getTargetColorSpaceName());
+  const ErrorValue loaded = reference.loadLutFile(cube);
+  if (loaded.isError) throw loaded;
   double gain[3], offset[3], readGain[3], readOffset[3];
   session.model().getNormalization(gain, offset);
-  readBack.getNormalization(readGain, readOffset);
+  reference.getNormalization(readGain, readOffset);
   for (int c = 0; c < 3; ++c)
     mNormalisationShift[c] = (std::abs(readGain[c] - gain[c]) + std::abs(readOffset[c] - offset[c])) * kFullScale;
-  return LookReference::render(readBack, session.source(), session.normalises()).quantised();
+}
+
+// The budget's exact table of the look as a .cube: red fastest.
+std::string MxfLookPath::exactTable(const ErrorBudget& budget) {
+  std::ostringstream text;
+  text.precision(9);
+  text << "LUT_3D_SIZE " << kMeshSize << '\n';
+  for (int b = 0; b < kMeshSize; ++b) {
+    for (int g = 0; g < kMeshSize; ++g) {
+      for (int r = 0; r < kMeshSize; ++r) {
+        const double in[3] = {r / (kMeshSize - 1.0), g / (kMeshSize - 1.0), b / (kMeshSize - 1.0)};
+        double out[3];
+        budget.tableValue(in, out);
+        text << out[0] << ' ' << out[1] << ' ' << out[2] << '\n';
+      }
+    }
+  }
+  return text.str();
 }
 
 std::string MxfLookPath::clipDescription(FidelitySession& session, const std::string& codesFile) {

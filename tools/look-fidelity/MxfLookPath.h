@@ -16,15 +16,17 @@ class MxfLookPath : public FidelityPath {
  public:
   std::string name() const override { return "MXF look block"; }
   FidelityPicture render(FidelitySession& session) override;
+  void expect(FidelitySession& session, const ErrorBudget& budget) override;
   Allowance allowance(const ErrorBudget& budget, size_t sample) const override;
 
  private:
-  // How far the read-back normalisation moves full scale, per channel, in
-  // codes: the gain's change plus the offset's.
+  // How far a normalisation read back from an exact table of the look moves
+  // full scale, per channel, in codes: the gain's change plus the offset's.
   double mNormalisationShift[3] = {0, 0, 0};
 
   // The generator's description of a one-frame clip with the model's look.
   static std::string clipDescription(FidelitySession& session, const std::string& codesFile);
+  static std::string exactTable(const ErrorBudget& budget);
 };
 
 }  // namespace LookFidelity

@@ -41,8 +41,11 @@ class Lattice:
 
     def at_inputs(self, inputs):
         """A lattice of the same size whose point (i, j, k) holds this one
-        interpolated at the inputs (inputs[i], inputs[j], inputs[k]), each
-        0..1: linearly along each axis in turn, so trilinearly in all."""
+        read at the inputs (inputs[i], inputs[j], inputs[k]), each 0..1, the
+        way the program's viewer and grading systems read a lattice:
+        tetrahedrally, each cell cut into six along its diagonal from black
+        to white.  A mesh whose labels name these inputs then gives at each
+        label what the lattice itself gives there."""
         n = self.size
         spots = []
         for x in inputs:
@@ -50,11 +53,17 @@ class Lattice:
             low = min(int(position), n - 2)
             spots.append((low, position - low))
         values = self._values
-        for stride in (3 * n * n, 3 * n, 3):     # red, green, blue steps
-            values = _resample_axis(values, stride, n, spots)
+        out = array.array("d")
+        red, green = 3 * n * n, 3 * n
+        for red_low, red_part in spots:
+            for green_low, green_part in spots:
+                row = red_low * red + green_low * green
+                for blue_low, blue_part in spots:
+                    out.extend(_tetrahedral(values, row + 3 * blue_low,
+                                            ((red_part, red), (green_part, green), (blue_part, 3))))
         lattice = Lattice.__new__(Lattice)
         lattice.size = n
-        lattice._values = values
+        lattice._values = out
         return lattice
 
     # The outputs come in blocks of one step of the slowest input (N*N
@@ -84,21 +93,19 @@ class Lattice:
             yield block
 
 
-def _blend(low, high, t):
-    """(1 - t) low + t high: a weighted mean, which stays finite for finite
-    values at either end of the double range."""
-    if t == 0.0:
-        return low
-    u = 1.0 - t
-    return array.array("d", [u * a + t * b for a, b in zip(low, high)])
-
-
-def _resample_axis(values, stride, n, spots):
-    """values resampled along the axis whose step is stride doubles: each
-    run of n steps becomes one of the spots (lower step, fraction)."""
-    out = array.array("d")
-    for start in range(0, len(values), stride * n):
-        for low, t in spots:
-            at = start + low * stride
-            out.extend(_blend(values[at:at + stride], values[at + stride:at + 2 * stride], t))
-    return out
+def _tetrahedral(values, corner, parts):
+    """The cell whose first point starts at values[corner] read at the
+    fractions parts ((fraction, step in doubles) per input axis): the path
+    from the cell's first point to its last steps along the axes from the
+    largest fraction to the smallest, and the four points it meets are
+    weighed as a mean, which stays finite for finite values at either end
+    of the double range."""
+    (f1, s1), (f2, s2), (f3, s3) = sorted(parts, reverse=True)
+    if f1 == 0.0:
+        return values[corner:corner + 3]
+    a = corner + s1
+    c = a + s2
+    last = c + s3
+    w0, wa, wc = 1.0 - f1, f1 - f2, f2 - f3
+    return [w0 * values[corner + k] + wa * values[a + k] + wc * values[c + k] + f3 * values[last + k]
+            for k in range(3)]

@@ -48,8 +48,8 @@ def labelled_points(path, n, function=lutio_testing.look):
 # The integer mesh formats label their nodes with the inputs they hold.
 LABELLED = {"scratch3d", "autodesk3d", "cinetal3d", "colorfront3d", "fusion3d"}
 # Their labels lie beside the lattice's grid (at most half a step of the
-# 16-point grid's 1/15 times 1/1023 away), so they hold the lattice's linear
-# interpolation there: for the sample look's curvature (largest near black)
+# 16-point grid's 1/15 times 1/1023 away), so they hold the lattice read
+# tetrahedrally there: for the sample look's curvature (largest near black)
 # it errs by less than 2e-5 from the look itself.  Nodes that hold the grid's
 # samples under the labels are up to 1.2e-3 off.
 INTERPOLATION = 2e-5
@@ -111,20 +111,20 @@ AWKWARD = [0.0, -0.0, 1e300, -1e300, 5e-7, 4.9999995e-7, -5e-7, 1e-320, 0.5 / 40
 # bytes are pinned, so that a faster writer cannot change them unseen.
 WRITTEN = [
     ("adobe3d", 16, "67aebb0277bf850a6ef8adf279dc6fe6aeeb5c0b10ac0f775121a2042f0de8b0"),
-    ("scratch3d", 16, "df382b2903cd4c04061aa1db1b09ca76aea7a939210eeeaff66fc0b55ff2c9c8"),
-    ("autodesk3d", 16, "df382b2903cd4c04061aa1db1b09ca76aea7a939210eeeaff66fc0b55ff2c9c8"),
-    ("autodesk3d", 65, "1d69db14a6b8d61be848a6c25a6b91e4fe70854d2083914b855b453383cb5c27"),
+    ("scratch3d", 16, "d5c2b8a2d9e44b8b6c86b263b9ec570799128da0883b479a88c59052d1fffd24"),
+    ("autodesk3d", 16, "d5c2b8a2d9e44b8b6c86b263b9ec570799128da0883b479a88c59052d1fffd24"),
+    ("autodesk3d", 65, "020ab560ae90ec46ee1ff019f9a22101050d395d64e60df4d656d0b166450575"),
     ("canon3d", 17, "c7e6c73ca081e7722028f6890def059ca48ed2603d08d2f73bd71f6a33ebea56"),
-    ("cinetal3d", 16, "df382b2903cd4c04061aa1db1b09ca76aea7a939210eeeaff66fc0b55ff2c9c8"),
+    ("cinetal3d", 16, "d5c2b8a2d9e44b8b6c86b263b9ec570799128da0883b479a88c59052d1fffd24"),
     ("clipster3d", 17, "50d958fa156217911f81088b31b4e6d204f4b2c628f55e91ca660b3d079a4527"),
     ("codex3d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
-    ("colorfront3d", 17, "c09b7ff729a7d6daf333035b1eccc18785cd462472f3ae56ab129598e9604718"),
+    ("colorfront3d", 17, "d975c2077a4e02a87993ce47f5b974979113ca3fa6774eb1a305b11880cf4ec8"),
     ("cortex3d", 17, "f147523d1ec089ecc412a9b3982d00630789660f334c784f1718d182b151bda3"),
     ("davinci3d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
     ("davinci3d", 65, "6d2b903f6019e59612f0516ac5f36ace82b61e78acc9bcd57160fd20507ca25c"),
     ("filmlight3d", 16, "cbf23391f85adb42b4dba40fdc8c93823d088f10cd5b76e6b3f153b44219f9f9"),
     ("fsiv23d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
-    ("fusion3d", 17, "130461b3a8740e3bf911259be0f47a5a3bdfcfe34d75d1b4bf1ffc64feaf6d2a"),
+    ("fusion3d", 17, "5af8d38ad5e4ee535d56c93cfd6ccba0e4042a4b88acc751901ca0d5e285ce25"),
     ("nucodav23d", 17, "c1cb73e61b8a477be58d349d08bea4a20a9c0db8f13ecfaf328cfe03dc31dd98"),
     ("nuke3d", 17, "1b8bd18cc9e7b6d57e03dea832de6591aa4610def3d939dff59ab9e1aaea10d5"),
     ("rio3d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
