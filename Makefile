@@ -78,27 +78,17 @@ tsan:
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" \
 	  $(MAKE) test BUILD_DIR=build-tsan CMAKE_FLAGS="-DLUMORA_SANITIZE=thread -DLUMORA_BUILD_BENCH=OFF"
 
-# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on its seeds.
-# Inputs may grow to FUZZ_MAX_LEN bytes: room for nesting bombs deep enough to
-# overflow a parser's stack. Every target runs, whatever the ones before it
-# found; each finding is kept in build-fuzz/findings/<target>/ and all are
-# listed at the end, when the run fails. An undefined-behaviour report is a
-# finding too: the fuzzer halts on it.
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on its
+# seeds, JOBS targets at a time; scripts/run-fuzzers tells where findings and
+# output are kept. Inputs may grow to FUZZ_MAX_LEN bytes: room for nesting
+# bombs deep enough to overflow a parser's stack.
 FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 1048576
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DLUMORA_BUILD_FUZZ=ON -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target lumora_fuzzers
-	@found=""; for f in build-fuzz/tests/fuzz/fuzz_*; do \
-	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; lib=$${name%%_*}; target=$${name#*_}; \
-	  mkdir -p build-fuzz/corpus/$$name build-fuzz/findings/$$name; seeds=tests/fuzz/$$lib/corpus/$$target; \
-	  echo "== $$f"; UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -close_fd_mask=1 \
-	    -artifact_prefix=build-fuzz/findings/$$name/ build-fuzz/corpus/$$name $$( [ -d $$seeds ] && echo $$seeds ) \
-	    || found="$$found $$name"; done; \
-	if [ -n "$$found" ]; then echo "== Findings:"; \
-	  for name in $$found; do echo "$$name:"; ls -1 build-fuzz/findings/$$name | sed "s|^|  build-fuzz/findings/$$name/|"; done; \
-	  exit 1; fi
+	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_MAX_LEN=$(FUZZ_MAX_LEN) scripts/run-fuzzers
 
 clean:
 	rm -rf $(BUILD_DIR)

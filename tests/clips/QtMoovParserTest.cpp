@@ -54,7 +54,8 @@ TEST(QtMoovParser, CameraMovieQueriesAgreeWithFfprobe) {
   TemporaryFolder folder;
   const std::string path = makeCameraMovie(folder.file("a.mov"), {"--sound", "--frames", "3", "--rate", "30000/1001",
                                                                    "--drop", "--timecodes", "107890,0,0"});
-  MoovParser parser(moovOf(readWhole(path)));
+  const std::string bytes = readWhole(path);
+  MoovParser parser(moovOf(bytes), bytes.size());
   Messages messages(parser);
   uint64_t frames = 0;
   ASSERT_TRUE(parser.getVideoFrameCount(frames));
@@ -107,7 +108,8 @@ TEST(QtMoovParser, FfmpegMovieOffsetsAndCountMatchFfprobe) {
                                      "-f", "lavfi", "-i", "sine=r=48000", "-frames:v", "7", "-c:v", "prores_ks",
                                      "-c:a", "pcm_s16le", "-timecode", "01:00:00:00", "-shortest", path}),
             0);
-  MoovParser parser(moovOf(readWhole(path)));
+  const std::string bytes = readWhole(path);
+  MoovParser parser(moovOf(bytes), bytes.size());
   uint64_t frames = 0;
   ASSERT_TRUE(parser.getVideoFrameCount(frames));
   EXPECT_EQ(frames, 7u);
@@ -120,6 +122,10 @@ TEST(QtMoovParser, FfmpegMovieOffsetsAndCountMatchFfprobe) {
   EXPECT_TRUE(parser.readStaticKeys(keys));
   EXPECT_TRUE(keys.empty());  // ffmpeg's keys live in udta/meta
 }
+
+// The size of the file around a made-up moov: room for every frame its
+// tables place.
+constexpr uint64_t kFileSize = uint64_t{1} << 20;
 
 // A moov with one video trak whose stbl holds the given tables after an
 // stts of the given sample count.
@@ -145,7 +151,7 @@ TEST(QtMoovParser, FrameOffsetTables) {
        {1000, 1100, 5000, 5300}},
   };
   for (const Case& c : cases) {
-    MoovParser parser(videoMoov(atom("stsd", be32(0) + be32(0)) + run + c.stsz + co));
+    MoovParser parser(videoMoov(atom("stsd", be32(0) + be32(0)) + run + c.stsz + co), kFileSize);
     FrameOffsetMap offsets;
     ASSERT_TRUE(parser.getFrameOffsets(offsets)) << c.name;
     std::vector<uint64_t> got;
@@ -154,16 +160,22 @@ TEST(QtMoovParser, FrameOffsetTables) {
   }
   // Billions of samples per chunk claimed: the expansion stops at the four samples.
   MoovParser huge(videoMoov(atom("stsc", be32(0) + be32(1) + be32(1) + be32(0xFFFFFFFF) + be32(1)) +
-                            atom("stsz", be32(0) + be32(100) + be32(4)) + co));
+                            atom("stsz", be32(0) + be32(100) + be32(4)) + co),
+                  kFileSize);
   FrameOffsetMap offsets;
   ASSERT_TRUE(huge.getFrameOffsets(offsets));
   EXPECT_EQ(offsets.size(), 4u);
   // Non-zero flags in stsz: text 1 is out, the call fails, nothing added.
-  MoovParser flags(videoMoov(run + atom("stsz", be32(1) + be32(100) + be32(4)) + co));
+  MoovParser flags(videoMoov(run + atom("stsz", be32(1) + be32(100) + be32(4)) + co), kFileSize);
   Messages messages(flags);
   EXPECT_FALSE(flags.getFrameOffsets(offsets));
   EXPECT_TRUE(messages.saw("Chunk offset atom entries: 2"));
   EXPECT_EQ(offsets.size(), 4u);
+}
+
+// An stsd of one ProRes entry of 64 x 48 pixels.
+std::string proResDescription() {
+  return atom("stsd", be32(0) + be32(1) + atom("apch", std::string(24, '\0') + be32(0x400030)));
 }
 
 // What a player needs of the video track: the sample description's codec
@@ -172,11 +184,11 @@ TEST(QtMoovParser, FrameOffsetTables) {
 // claim of billions of frames is refused after placing no more than a
 // million of them.
 TEST(QtMoovParser, VideoTrackForPlayback) {
-  const std::string stsd = atom("stsd", be32(0) + be32(1) + atom("apch", std::string(24, '\0') + be32(0x400030)));
+  const std::string stsd = proResDescription();
   const std::string co = atom("stco", be32(0) + be32(2) + be32(1000) + be32(5000));
   const std::string run = atom("stsc", be32(0) + be32(1) + be32(1) + be32(2) + be32(1));
   const std::string sizes = atom("stsz", be32(0) + be32(0) + be32(4) + be32(100) + be32(200) + be32(300) + be32(400));
-  MoovParser parser(videoMoov(stsd + run + sizes + co));
+  MoovParser parser(videoMoov(stsd + run + sizes + co), kFileSize);
   QtVideoTrack track;
   std::string reason;
   ASSERT_TRUE(parser.readVideoTrack(track, reason)) << reason;
@@ -202,8 +214,43 @@ TEST(QtMoovParser, VideoTrackForPlayback) {
       {"no video track", std::vector<char>{0, 0, 0, 8, 'm', 'o', 'o', 'v'}, "the movie has no video track"},
   };
   for (const Case& c : cases) {
-    MoovParser damaged(c.moov);
+    MoovParser damaged(c.moov, kFileSize);
     EXPECT_FALSE(damaged.readVideoTrack(track, reason)) << c.name;
+    EXPECT_EQ(reason, c.reason) << c.name;
+  }
+}
+
+// A constant sample size claims frames that no table of the moov lists, so
+// only the file's bytes bound them: whichever query expands the tables places
+// no more frames than the file holds, and the frames past them have no place.
+TEST(QtMoovParser, ConstantSizeFramesBoundByTheFile) {
+  const std::string tables = proResDescription() +
+                             atom("stsc", be32(0) + be32(1) + be32(1) + be32(0xFFFFFFFF) + be32(1)) +
+                             atom("stco", be32(0) + be32(1) + be32(0));
+  struct Case {
+    std::string name;
+    uint32_t sampleSize;
+    uint32_t claimed;
+    uint64_t fileSize;
+    size_t placed;
+    std::string reason;
+  } cases[] = {
+      {"billions of one-byte frames", 1, 0xFFFFFFFF, 5000, 5000,
+       "the video track claims 4294967295 frames, more than any movie holds"},
+      {"more frames than the file holds", 100, 1000, 50000, 500,
+       "frame 500 of 1000 has no place in the video track's sample tables"},
+      {"the frames the file holds", 100, 1000, 100000, 1000, ""},
+  };
+  for (const Case& c : cases) {
+    MoovParser parser(videoMoov(tables + atom("stsz", be32(0) + be32(c.sampleSize) + be32(0)), c.claimed), c.fileSize);
+    Messages messages(parser);  // each placed frame is listed too
+    FrameOffsetMap offsets;
+    ASSERT_TRUE(parser.getFrameOffsets(offsets)) << c.name;
+    ASSERT_EQ(offsets.size(), c.placed) << c.name;
+    EXPECT_EQ(offsets.rbegin()->second, (c.placed - 1) * c.sampleSize) << c.name;
+    QtVideoTrack track;
+    std::string reason;
+    EXPECT_EQ(parser.readVideoTrack(track, reason), c.reason.empty()) << c.name;
     EXPECT_EQ(reason, c.reason) << c.name;
   }
 }
@@ -235,7 +282,7 @@ TEST(QtMoovParser, VideoTrackColourMatrix) {
   for (const Case& c : cases) {
     // The visual entry's own 78 bytes after its format, then the extensions.
     const std::string entry = atom("apch", std::string(24, '\0') + be32(0x400030) + std::string(50, '\0') + c.extensions);
-    MoovParser parser(videoMoov(atom("stsd", be32(0) + be32(1) + entry) + tables));
+    MoovParser parser(videoMoov(atom("stsd", be32(0) + be32(1) + entry) + tables), kFileSize);
     QtVideoTrack track;
     std::string reason;
     ASSERT_TRUE(parser.readVideoTrack(track, reason)) << c.name << ": " << reason;
@@ -259,13 +306,13 @@ std::string item(uint32_t index, uint32_t type, const std::string& value) {
 TEST(QtMoovParser, StaticKeyDamage) {
   const std::string twoKeys = atom("mdta", "k.one") + atom("mdta", "k.one");
   {
-    MoovParser parser(keysMoov(twoKeys, 2, item(1, 22, be32(0xFFFFFFFF)) + item(2, 1, "second")));
+    MoovParser parser(keysMoov(twoKeys, 2, item(1, 22, be32(0xFFFFFFFF)) + item(2, 1, "second")), kFileSize);
     StaticKeyMap keys;
     ASSERT_TRUE(parser.readStaticKeys(keys));
     EXPECT_EQ(keys["k.one"], "4294967295");  // the lower index wins
   }
   {
-    MoovParser parser(keysMoov(twoKeys, 2, item(1, 0x01000001, "x")));
+    MoovParser parser(keysMoov(twoKeys, 2, item(1, 0x01000001, "x")), kFileSize);
     StaticKeyMap keys;
     ASSERT_TRUE(parser.readStaticKeys(keys));
     EXPECT_EQ(keys["k.one"], "Well-known type is not registered!");
@@ -279,21 +326,21 @@ TEST(QtMoovParser, StaticKeyDamage) {
       {"key past the atom", be32(20) + "mdta" + std::string(12, 'a') + be32(24) + "mdta", true},
   };
   for (const Case& c : cases) {
-    MoovParser parser(keysMoov(c.entries, 2, ""));
+    MoovParser parser(keysMoov(c.entries, 2, ""), kFileSize);
     Messages messages(parser);
     StaticKeyMap keys;
     EXPECT_FALSE(parser.readStaticKeys(keys)) << c.name;
     EXPECT_EQ(messages.saw("4:Broken moov atom (vandrel file corruption case).\n"), c.brokenMessage) << c.name;
   }
   // A short integer value ends the walk instead of reading past the item.
-  MoovParser shortValue(keysMoov(atom("mdta", "k"), 1, item(1, 21, "ab")));
+  MoovParser shortValue(keysMoov(atom("mdta", "k"), 1, item(1, 21, "ab")), kFileSize);
   StaticKeyMap keys;
   EXPECT_FALSE(shortValue.readStaticKeys(keys));
 }
 
 TEST(QtMoovParser, AtomHeaders) {
   const std::string bytes = be32(1) + "free" + be32(1) + be32(32) + std::string(16, '\0') + be32(0) + "zero";
-  MoovParser parser(std::vector<char>(bytes.begin(), bytes.end()));
+  MoovParser parser(std::vector<char>(bytes.begin(), bytes.end()), bytes.size());
   MoovAtomInfo info{};
   ASSERT_TRUE(parser.readAtomHeader(0, info));
   EXPECT_EQ(info.size, 32u);

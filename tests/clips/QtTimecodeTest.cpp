@@ -109,7 +109,7 @@ TEST(QtTimecode, FfmpegDropFrameTimecodes) {
                                        "prores_ks", "-timecode", c.timecode, path}),
               0);
     const std::string bytes = QtTests::readWhole(path);
-    MoovParser parser(QtTests::moovOf(bytes));
+    MoovParser parser(QtTests::moovOf(bytes), bytes.size());
     uint32_t offset = 0;
     bool drop = false;
     ASSERT_TRUE(parser.findTimecodeSample(offset, drop)) << c.rate;

@@ -11,7 +11,8 @@ constexpr uint32_t code(const char (&text)[5]) { return Kova::fourCharCode(text)
 
 }  // namespace
 
-MoovParser::MoovParser(std::vector<char> moovBytes) : moovBytes(std::move(moovBytes)) {}
+MoovParser::MoovParser(std::vector<char> moovBytes, uint64_t fileSize)
+    : moovBytes(std::move(moovBytes)), mFileSize(fileSize) {}
 
 MoovParser::~MoovParser() = default;
 

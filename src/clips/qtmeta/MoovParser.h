@@ -59,7 +59,9 @@ struct MoovAtomInfo {
 // for information and table dumps, 4 for damaged data.
 class MoovParser {
  public:
-  explicit MoovParser(std::vector<char> moovBytes);
+  // fileSize: the bytes of the whole file the moov came from; the frames'
+  // bytes lie in it, so they bound how many frames the tables can place.
+  MoovParser(std::vector<char> moovBytes, uint64_t fileSize);
   virtual ~MoovParser();
   MoovParser(const MoovParser&) = delete;
   MoovParser& operator=(const MoovParser&) = delete;
@@ -87,8 +89,9 @@ class MoovParser {
 
   boost::signals2::signal<void(unsigned int, const std::string&)> messageSignal;
 
-  // A constant sample size lists no sizes, so nothing bounds the frame count
-  // it claims: more than this (12 hours at 24 frames a second) is no real one.
+  // A constant sample size lists no sizes, so the moov bounds none of the
+  // frames it claims: beside the file's bytes, more than this (12 hours at 24
+  // frames a second) is no real count.
   static constexpr uint64_t kMostConstantSizeFrames = uint64_t{1} << 20;
 
  private:
@@ -126,4 +129,5 @@ class MoovParser {
   bool readSampleSizes(const MoovAtomInfo& stsz, uint32_t& constant, std::vector<uint32_t>& sizes) const;
 
   std::vector<char> moovBytes;
+  uint64_t mFileSize;
 };

@@ -73,10 +73,11 @@ bool MoovParser::placeFrames(FramePlaces& places) const {
   std::vector<uint32_t>& sizes = places.sizes;
   if (!readSampleSizes(stsz, constant, sizes)) return false;
   // Frames past the sample count cannot exist: the chunk runs are expanded no
-  // further than it.
+  // further than it. A constant size lists no sizes, so its count is a claim
+  // that only the file's bytes bound: no more frames than they hold.
   uint64_t sampleCount = sizes.size();
   if (constant != 0 && !readSampleLimit(stts, sampleCount)) sampleCount = 0;
-  if (constant != 0) sampleCount = std::min<uint64_t>(sampleCount, kMostConstantSizeFrames);
+  if (constant != 0) sampleCount = std::min({sampleCount, kMostConstantSizeFrames, mFileSize / constant});
   if (listing) {
     text.str("");
     if (constant != 0) {

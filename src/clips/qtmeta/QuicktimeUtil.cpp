@@ -35,6 +35,7 @@ QuicktimeUtil::QuicktimeUtil(const std::string& clipPath, MetaDataInterface* cli
 
 QuicktimeUtil::QuicktimeUtil(std::FILE* openFile, const std::string& clipPath, MetaDataInterface* clipOwner)
     : path(clipPath), file(openFile), owner(clipOwner) {
+  const auto fileSize = static_cast<uint64_t>(getFileSize());
   std::vector<char> moov;
   try {
     moov = readMoov();
@@ -43,7 +44,7 @@ QuicktimeUtil::QuicktimeUtil(std::FILE* openFile, const std::string& clipPath, M
     throw;
   }
   // The parser keeps the only copy: a moov of 10 MiB is held once.
-  parser = std::make_unique<MoovParser>(std::move(moov));
+  parser = std::make_unique<MoovParser>(std::move(moov), fileSize);
   lensKeys = KovaRawMeta::lensEncoderKeyNames(KovaRawMeta::LensEncoderKeySet::Default);
 }
 

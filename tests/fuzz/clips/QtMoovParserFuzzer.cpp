@@ -1,11 +1,12 @@
-// Every moov parser query on a moov made of the input.
+// Every moov parser query on a moov made of the input, the moov being the
+// whole file.
 #include "clips/qtmeta/MoovParser.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  MoovParser parser(std::vector<char>(data, data + size));
+  MoovParser parser(std::vector<char>(data, data + size), size);
   parser.messageSignal.connect([](unsigned, const std::string&) {});
   MoovAtomInfo info{};
   parser.readAtomHeader(0, info);
