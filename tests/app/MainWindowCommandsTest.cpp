@@ -448,30 +448,59 @@ TEST_F(MainWindowCommandsTest, AGradedFrameIsSavedReopenedAndUndone) {
   EXPECT_EQ(title, path);
 }
 
-// NACRE pressed on one log-encoded frame, then another opened: the frame
-// comes in the look display, and the buttons, the viewer and the look menus
-// all say so.
-TEST_F(MainWindowCommandsTest, AClipOpensInTheLookDisplayAfterNacre) {
+// The display-mode buttons and the viewer agree: a frame opened while NACRE
+// is pressed comes in the look display, look menus and all; the reference
+// image keeps the pressed mode, there and on the way back; a clip with a
+// burned-in look locks the buttons, and the reference image frees them.
+TEST_F(MainWindowCommandsTest, TheDisplayModeButtonsAndTheViewerAgree) {
   AppTest::DpxFixture fixture;
   fixture.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("NACRE")}};
   const std::string first = library->file("first.dpx");
   const std::string second = library->file("second.dpx");
   AppTest::writeDpx(first, fixture);
   AppTest::writeDpx(second, fixture);
+  fixture.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("REC-709")}};
+  const std::string burnedIn = library->file("burned-in.dpx");
+  AppTest::writeDpx(burnedIn, fixture);
   openStill(first);
   LMR::ViewerToolbar& toolbar = *window->getViewerToolbar();
+  LMR::Viewer& viewer = *window->getViewer();
   Gui::Button& nacre = *toolbar.getNacreButton();
+  Gui::Button& look = *toolbar.getLookButton();
   nacre.clicked(nacre);
-  ASSERT_TRUE(window->getViewer()->isNacreMode());
+  ASSERT_TRUE(viewer.isNacreMode());
   ASSERT_FALSE(item("mMenuItemResetLook")->isEnabled());
 
   window->openCommandLineFile({second});
   ASSERT_TRUE(pumpUntil([&] { return window->getClipState()->getCurrentClipPath() == second; }));
-  EXPECT_TRUE(pumpUntil([&] { return toolbar.getLookButton()->isChecked(); }));
+  EXPECT_TRUE(pumpUntil([&] { return look.isChecked(); }));
   EXPECT_FALSE(nacre.isChecked());
   EXPECT_TRUE(toolbar.isLookActive());
-  EXPECT_FALSE(window->getViewer()->isNacreMode());
+  EXPECT_FALSE(viewer.isNacreMode());
   EXPECT_TRUE(item("mMenuItemResetLook")->isEnabled());
+
+  nacre.clicked(nacre);
+  menu().setMenuItemEnabled("mMenuItemShowPictra", true);
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "reference image" : "back to the frame");
+    choose("mMenuItemShowPictra");
+    ASSERT_EQ(viewer.isPictraShown(), shown);
+    EXPECT_TRUE(nacre.isChecked());
+    EXPECT_TRUE(viewer.isNacreMode());
+    EXPECT_FALSE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
+  }
+
+  window->openCommandLineFile({burnedIn});
+  ASSERT_TRUE(pumpUntil([&] { return !window->getClipState()->isClipLookEditable(); }));
+  EXPECT_TRUE(look.isChecked());
+  EXPECT_FALSE(nacre.isChecked());
+  EXPECT_TRUE(viewer.isNacreMode());
+  for (Gui::Button* button : {&nacre, &look, toolbar.getVideoButton()}) EXPECT_FALSE(button->isEnabled());
+  menu().setMenuItemEnabled("mMenuItemShowPictra", true);
+  choose("mMenuItemShowPictra");
+  ASSERT_TRUE(viewer.isPictraShown());
+  EXPECT_FALSE(viewer.isNacreMode());
+  for (Gui::Button* button : {&nacre, &look, toolbar.getVideoButton()}) EXPECT_TRUE(button->isEnabled());
 }
 
 // A user LUT loaded on the 3D LUT page is a step of the look history:
