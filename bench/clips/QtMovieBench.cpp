@@ -115,7 +115,7 @@ void BM_GetFrameOffsets100k(benchmark::State& state) {
   const auto [at, size] = moovSpan(bytes);
   const std::vector<char> moov(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size));
   for (auto _ : state) {
-    MoovParser parser(moov);
+    MoovParser parser(moov, bytes.size());
     FrameOffsetMap offsets;
     if (!parser.getFrameOffsets(offsets)) state.SkipWithError("no offsets");
     benchmark::DoNotOptimize(offsets.size());
