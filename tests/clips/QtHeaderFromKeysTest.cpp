@@ -164,6 +164,19 @@ TEST(QtHeaderFromKeys, FieldsFromKeyTexts) {
   }
 }
 
+// A camera that records its project rate as a float in frames per second
+// gets the same header as one that records frames per 1000 seconds.
+TEST(QtHeaderFromKeys, ProjectRateInEitherForm) {
+  const auto headerWithRate = [](const char* rate) {
+    HeaderTestClip clip;
+    clip.keys = {{"com.kova.camera.ProjectFps", rate}};
+    return built(clip);
+  };
+  EXPECT_EQ(firstDifference(headerWithRate("23.976"), headerWithRate("23976")), "");
+  EXPECT_EQ(firstDifference(headerWithRate("25"), headerWithRate("25000")), "");
+  EXPECT_NE(headerWithRate("23.976"), headerWithRate("23"));
+}
+
 TEST(QtHeaderFromKeys, FrameRecordWords) {
   HeaderTestClip vesta;
   vesta.keys = {{"com.kova.camera.ShutterAngle", "180"}};

@@ -1,16 +1,18 @@
 #include "clips/qtmeta/KeyConversions.h"
 
 #include "base/ByteOrder.h"
+#include "clips/qtmeta/ProjectRate.h"
 #include "metadata/HeaderFormatters.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/erase.hpp>
 #include <boost/algorithm/string/trim.hpp>
 
+#include <locale.h>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
+#include <optional>
 #include <sstream>
 
 namespace KeyConversions {
@@ -29,6 +31,14 @@ int64_t atoiValue(const std::string& value) {
 
 void storeDecimal(const std::string& value, unsigned char* field, int width) {
   storeLittleEndian(field, static_cast<uint64_t>(atoiValue(value)), width);
+}
+
+void storeProjectRate(const std::string& value, unsigned char* field) {
+  if (const std::optional<uint32_t> rate = Clips::readProjectRate(value)) {
+    storeLittleEndian(field, *rate, 4);
+  } else {
+    storeDecimal(value, field, 4);
+  }
 }
 
 void storeReal(const std::string& value, unsigned char* field) {

@@ -11,6 +11,10 @@ namespace KeyConversions {
 
 // atoi: white space, a sign, digits up to the first other character.
 void storeDecimal(const std::string& value, unsigned char* field, int width);
+// A project rate in frames per 1000 seconds, whichever form the camera
+// recorded it in ("23976" or "23.976"); a text that is no rate is stored as
+// storeDecimal stores it.
+void storeProjectRate(const std::string& value, unsigned char* field);
 // atof in the C locale, narrowed to a float.
 void storeReal(const std::string& value, unsigned char* field);
 // strtoul with base 0 (0x hexadecimal, leading 0 octal).

@@ -83,7 +83,7 @@ void QtCameraHeader::fillCameraDeviceSection(unsigned char* block) const {
   withStaticKey(keys, "com.kova.camera.ShutterAngle",
                 [&](const std::string& v) { storeShutterAngle(v, block + 48, source.korinOrVestaTiko); });
   withStaticKey(keys, "com.kova.camera.SensorFps", [&](const std::string& v) { storeDecimal(v, block + 64, 4); });
-  withStaticKey(keys, "com.kova.camera.ProjectFps", [&](const std::string& v) { storeDecimal(v, block + 68, 4); });
+  withStaticKey(keys, "com.kova.camera.ProjectFps", [&](const std::string& v) { storeProjectRate(v, block + 68); });
   withStaticKey(keys, "com.kova.camera.MirrorShutterRunning", [&](const std::string& v) { storeBit0(v, block + 356); });
   withStaticKey(keys, "com.apple.finalcutstudio.media.uuid", [&](const std::string& v) { storeText(v, block + 368, 16); });
   withStaticKey(keys, "com.kova.camera.CameraModel", [&](const std::string& v) { storeText(v, block + 408, 20); });
