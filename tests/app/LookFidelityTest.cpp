@@ -190,7 +190,10 @@ TEST(LookFidelityTest, FramesAreWrittenAtTheirDepth) {
 
 // A run of the program over each frame with every look and every path;
 // every LUT format for the video look, the export dialog's first format for
-// the others. The frames run side by side, each program on its own X server.
+// the others. One more run has the viewer's video normalisation switched
+// off, over the last frame: the paths that follow the viewer drop it, the
+// preview keeps it. The runs go side by side, each program on its own X
+// server.
 TEST(LookFidelityTest, EveryPathOfEveryLookStaysWithinItsBound) {
   TestSupport::TemporaryFolder folder("lumora-fidelity-test");
   struct Run {
@@ -198,16 +201,22 @@ TEST(LookFidelityTest, EveryPathOfEveryLookStaysWithinItsBound) {
     std::future<std::pair<int, std::string>> table;
   };
   std::vector<Run> runs;
+  const auto start = [&runs](const std::string& name, std::vector<std::string> arguments) {
+    runs.push_back({name, std::async(std::launch::async, [arguments] {
+                      std::string table;
+                      const int status = TestSupport::runProgram(arguments, &table);
+                      return std::make_pair(status, table);
+                    })});
+  };
+  std::string lastFrame;
   for (const std::string& name : framesToRun()) {
     const std::string frame = makeFrame(folder, name);
     ASSERT_FALSE(frame.empty()) << name;
-    runs.push_back({name, std::async(std::launch::async, [frame] {
-                      std::string table;
-                      const int status =
-                          TestSupport::runProgram({LUMORA_LOOK_FIDELITY, "--formats-for", "video look", frame}, &table);
-                      return std::make_pair(status, table);
-                    })});
+    lastFrame = frame;
+    start(name, {LUMORA_LOOK_FIDELITY, "--formats-for", "video look", frame});
   }
+  start("without normalization",
+        {LUMORA_LOOK_FIDELITY, "--without-normalization", "--formats-for", "none of the looks", lastFrame});
   for (Run& run : runs) {
     SCOPED_TRACE(run.name);
     const auto [status, table] = run.table.get();

@@ -9,6 +9,9 @@ namespace LookFidelity {
 class CpuPreviewPath : public FidelityPath {
  public:
   std::string name() const override { return "CPU preview"; }
+  // A preview shows the look file's own picture: its chain ends with the
+  // look's video normalisation, whatever the viewer's switch says.
+  bool followsViewerNormalization() const override { return false; }
   FidelityPicture render(FidelitySession& session) override;
   Allowance allowance(const ErrorBudget& budget, size_t sample) const override;
 };

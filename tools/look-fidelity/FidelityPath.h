@@ -29,6 +29,10 @@ class FidelityPath {
   // Whether rendering replaced the session's look with one read back from a
   // file, so that the look must be made again for the next path.
   virtual bool replacesLook() const { return false; }
+  // Whether the path shows the look as the viewer's video normalisation
+  // switch has it; a path that always normalises is held to the look and
+  // the viewer normalised.
+  virtual bool followsViewerNormalization() const { return true; }
   // Called after render, before allowance, with the look still on the
   // session's model: a path whose bound needs more of the look than the
   // budget holds works it out here, from the look itself.

@@ -14,7 +14,9 @@
 //   --formats-for NAME        every LUT format for that look only, the other
 //                             looks the dialog's first format (a format's
 //                             writer does not depend on the look)
-//   --without-normalization   the viewer's video normalisation switched off
+//   --without-normalization   the viewer's video normalisation switched off;
+//                             the CPU preview, which always normalises, is
+//                             still held to the normalised look and viewer
 //   --break FAULT             one path or lattice broken on purpose
 //                             (FidelityBreak): normalization, cdl-gain,
 //                             cdl-dropped, lut-labels, look-lattice-swap,
@@ -29,6 +31,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -130,18 +133,28 @@ void makeLook(FidelitySession& session, const FidelityLook& look) {
   }
 }
 
+// What a path's picture is held to: the look, with the causes of error it
+// gives, and the viewer's picture.
+struct Expectation {
+  const ErrorBudget& budget;
+  const FidelityPicture& viewer;
+};
+
 // Each path against the look and against the viewer's picture, every sample
-// held to the allowance the path's causes of error give it.
-void measurePaths(FidelitySession& session, const FidelityLook& look, const ErrorBudget& budget,
-                  const FidelityPicture& viewer, const Paths& paths, FidelityTable& table) {
+// held to the allowance the path's causes of error give it: as the viewer's
+// switch shows the look, or normalised for a path that always normalises.
+void measurePaths(FidelitySession& session, const FidelityLook& look, const Expectation& shown,
+                  const Expectation& normalised, const Paths& paths, FidelityTable& table) {
   for (const auto& path : paths) {
+    const Expectation& expected = path->followsViewerNormalization() ? shown : normalised;
+    const ErrorBudget& budget = expected.budget;
     try {
       const FidelityPicture picture = path->render(session);
       path->expect(session, budget);
       const auto lookAllowance = [&](size_t sample) { return path->allowance(budget, sample).look; };
       const auto viewerAllowance = [&](size_t sample) { return path->allowance(budget, sample).viewer; };
       table.add(look.name, path->name(), PictureDifference::between(picture, budget.look(), lookAllowance),
-                PictureDifference::between(picture, viewer, viewerAllowance));
+                PictureDifference::between(picture, expected.viewer, viewerAllowance));
     } catch (const ErrorValue& error) {
       table.addFailure(look.name, path->name(), error.message);
     } catch (const std::exception& error) {
@@ -151,23 +164,45 @@ void measurePaths(FidelitySession& session, const FidelityLook& look, const Erro
   }
 }
 
+// The viewer's picture with its video normalisation on; the switch is put
+// back off.
+FidelityPicture normalisedViewer(FidelitySession& session) {
+  session.setNormalization(true);
+  try {
+    FidelityPicture picture = ViewerGpuPath().render(session);
+    session.setNormalization(false);
+    return picture;
+  } catch (...) {
+    session.setNormalization(false);
+    throw;
+  }
+}
+
 // The formats run for one look when the options name one, else for all.
 void measureLook(FidelitySession& session, const FidelityLook& look, const Options& options, const Paths& paths,
                  const Paths& formats, FidelityTable& table) {
   FidelityPicture viewer;
+  // The viewer with its normalisation on, when the switch is off.
+  FidelityPicture viewerWithNormalization;
+  // The broken viewer drops the normalisation the look keeps.
+  bool lookNormalises = options.fault == FidelityBreak::kNormalization;
   try {
     makeLook(session, look);
     viewer = ViewerGpuPath().render(session);
+    lookNormalises = lookNormalises || session.normalises();
+    if (!lookNormalises) viewerWithNormalization = normalisedViewer(session);
   } catch (const ErrorValue& error) {
     table.addFailure(look.name, "look", error.message);
     return;
   }
-  // The broken viewer drops the normalisation the look keeps.
-  const bool lookNormalises = session.normalises() || options.fault == FidelityBreak::kNormalization;
   const ErrorBudget budget(session.model(), session.source(), lookNormalises);
-  measurePaths(session, look, budget, viewer, paths, table);
+  const Expectation shown{budget, viewer};
+  std::optional<ErrorBudget> normalisedBudget;
+  if (!lookNormalises) normalisedBudget.emplace(session.model(), session.source(), true);
+  const Expectation normalised = lookNormalises ? shown : Expectation{*normalisedBudget, viewerWithNormalization};
+  measurePaths(session, look, shown, normalised, paths, table);
   if (options.formatsLook.empty() || options.formatsLook == look.name) {
-    measurePaths(session, look, budget, viewer, formats, table);
+    measurePaths(session, look, shown, normalised, formats, table);
   }
 }
 
