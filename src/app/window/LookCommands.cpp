@@ -92,13 +92,15 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
           lookTitleChanged();
           setLookModelInList();
           libraryRescanRequested();
-          markLookSaved();
-          clearReferenceLutName();
           mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
           model.setTargetColorSpace(target);
           model.cmsCalculate(profilePath());
           targetColorSpaceChosen(target);
           mParts->toolbar.setTargetColorSpace(target);
+          // The new target belongs to the fresh look: it is saved as it
+          // is now, target included.
+          markLookSaved();
+          clearReferenceLutName();
           mParts->menu.setLookEditingEnabled(true);
           lookLockChanged(false);
         });
