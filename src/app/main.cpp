@@ -75,6 +75,7 @@ int runProgram(int argc, char** argv) {
     window->openCommandLineFile(arguments);
   }
   terminationRequests.setWindow(window->getWindowId());
+  window->setCloseDeclinedHandler([&terminationRequests] { terminationRequests.closeDeclined(); });
   application->run();
   terminationRequests.setWindow(0);
   {

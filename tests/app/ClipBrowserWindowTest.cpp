@@ -247,9 +247,9 @@ TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
   EXPECT_EQ(counter(), "1/3");
 }
 
-// A frame missing from a sequence is told with its own error; the look
-// editor, the look library and the View menu's items stay usable, and the
-// next frame shows again.
+// A frame missing from a sequence is told as missing, not as a format not
+// supported; the look editor, the look library and the View menu's items
+// stay usable, and the next frame shows again.
 TEST_F(ClipBrowserWindowTest, AMissingFrameIsToldAndTheWindowStaysUsable) {
   frames("gap_", ".dpx", 3);
   browse(folder->path());
@@ -263,9 +263,10 @@ TEST_F(ClipBrowserWindowTest, AMissingFrameIsToldAndTheWindowStaysUsable) {
   // The still's own look note comes first; the frame's error beside it.
   const GuiComponents::InfoOverlay& notice = *window->getViewerMessages()->getOverlayB();
   ASSERT_TRUE(pumpUntil([&] {
-    return notice.isVisible() && notice.getText().rfind("This file format is not supported\n", 0) == 0;
+    return notice.isVisible() && notice.getText().rfind("Frame 2 of the sequence is missing", 0) == 0;
   })) << notice.getText();
-  EXPECT_NE(notice.getText().find("gap_0002.dpx' (No such file or directory)"), std::string::npos) << notice.getText();
+  EXPECT_NE(notice.getText().find(folder->file("gap_0002.dpx")), std::string::npos) << notice.getText();
+  EXPECT_EQ(notice.getText().find("not supported"), std::string::npos) << notice.getText();
   application->runPasses(3);
   EXPECT_TRUE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
   EXPECT_TRUE(window->getLookFileSystem()->isEnabled());

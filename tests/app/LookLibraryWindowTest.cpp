@@ -297,6 +297,41 @@ TEST_F(LookLibraryWindowTest, ADemoLookLocksEditingResetAndSave) {
   EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
 }
 
+// A demo look saved to the library with n becomes the user's look under
+// its new file: the lock goes with the save, as it would with a click on
+// that file.
+TEST_F(LookLibraryWindowTest, ADemoLookSavedToTheLibraryIsUnlocked) {
+  GuiComponents::FileSystemItem* warm = row(demoFolder(), "Warm.kvl");
+  ASSERT_NE(warm, nullptr);
+  press(warm);
+  ASSERT_TRUE(window->isLookLocked());
+  pressKeys("n");
+  ASSERT_TRUE(pumpUntil([&] { return menu().getLookFilePath().rfind(library->path(), 0) == 0; }));
+  EXPECT_TRUE(std::filesystem::exists(menu().getLookFilePath()));
+  EXPECT_FALSE(window->isLookLocked());
+  EXPECT_TRUE(editingEnabled());
+  EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
+}
+
+// A look file that cannot be read is said so, and the library goes back to
+// showing the look still in use, not the one that failed.
+TEST_F(LookLibraryWindowTest, ALookThatFailsToLoadIsNotLeftSelected) {
+  const std::string mine = writeLook("mine.kvl", 1.3);
+  ASSERT_EQ(TestSupport::runProgram({"sh", "-c", "echo not a look > '" + library->file("broken.kvl") + "'"}), 0);
+  window->refreshLookLibrary();
+  GuiComponents::FileSystemItem* mineRow = row(library->path(), "mine.kvl");
+  GuiComponents::FileSystemItem* broken = row(library->path(), "broken.kvl");
+  ASSERT_NE(mineRow, nullptr);
+  ASSERT_NE(broken, nullptr);
+  press(mineRow);
+  ASSERT_EQ(menu().getLookFilePath(), mine);
+  press(broken);
+  EXPECT_NE(question().find("broken.kvl"), std::string::npos) << question();
+  EXPECT_EQ(menu().getLookFilePath(), mine);
+  EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
+  EXPECT_EQ(lookLibrary().getTree()->getLastSelectedItem(), mineRow);
+}
+
 // F2 over the loaded look renames it in place; Return moves the file and
 // the look keeps its new name as the current look file.
 TEST_F(LookLibraryWindowTest, F2RenamesTheLoadedLookInPlace) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -248,9 +249,9 @@ TEST_F(LookSaveWindowTest, TheReferenceImageKeepsTheUnsavedMark) {
 }
 
 // Saving on a still of unknown origin first reminds of the log encoding.
-// Cancel keeps the look as it is, saved or edited; "Don't Save", clicked in
-// the window, throws the changes away and forgets the look file, whose bytes
-// stay as they were.
+// Cancel and "Don't Save", clicked in the window, only drop the save: the
+// look stays as it is, saved or edited, with its file and its unsaved mark,
+// and the file keeps its bytes.
 TEST_F(LookSaveWindowTest, TheReminderOnAnUnknownStillDoesWhatItsButtonsSay) {
   ASSERT_NO_FATAL_FAILURE(openStill("first.dpx"));
   const std::string graded = writeLook("graded.kvl", 1.3);
@@ -276,12 +277,34 @@ TEST_F(LookSaveWindowTest, TheReminderOnAnUnknownStillDoesWhatItsButtonsSay) {
         ASSERT_TRUE(pumpUntil([&] { return !dialogShown(); }));
       }
       application->runPasses(1);
-      EXPECT_EQ(titleMarked(), cancel && edited) << window->getTitle();
-      EXPECT_EQ(model().isModified(), cancel && edited);
-      EXPECT_NEAR(slopeRed(), cancel ? (edited ? 1.4 : 1.3) : 1.0, 1e-6);
-      EXPECT_EQ(menu().getLookFilePath(), cancel ? graded : "");
+      EXPECT_EQ(titleMarked(), edited) << window->getTitle();
+      EXPECT_EQ(model().isModified(), edited);
+      EXPECT_NEAR(slopeRed(), edited ? 1.4 : 1.3, 1e-6);
+      EXPECT_EQ(menu().getLookFilePath(), graded);
       EXPECT_NEAR(savedSlopeRed(graded), 1.3, 1e-6);
     }
+  }
+}
+
+// With the picture shown without the look (LOOK off) or as the camera
+// recorded it (NACRE), Ctrl+S still saves, and what it writes is the look:
+// back in the look display, nothing is left unsaved.
+TEST_F(LookSaveWindowTest, CtrlSSavesTheLookInEveryDisplayMode) {
+  const std::string graded = writeLook("graded.kvl", 1.3);
+  window->applyLookFile(graded);
+  double slope = 1.3;
+  for (Gui::Button* button : {toolbar().getLookButton(), toolbar().getNacreButton()}) {
+    SCOPED_TRACE(button == toolbar().getLookButton() ? "LOOK off" : "NACRE");
+    slope += 0.1;
+    editSlope(slope);
+    ASSERT_NO_FATAL_FAILURE(clickButton(*button));
+    ASSERT_FALSE(toolbar().isLookActive());
+    pressKeys("ctrl+s");
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(savedSlopeRed(graded) - slope) < 1e-6; }));
+    EXPECT_TRUE(pumpUntil([&] { return !titleMarked(); })) << window->getTitle();
+    ASSERT_NO_FATAL_FAILURE(clickButton(*toolbar().getLookButton()));
+    EXPECT_NEAR(slopeRed(), slope, 1e-6);
+    EXPECT_FALSE(model().isModified());
   }
 }
 

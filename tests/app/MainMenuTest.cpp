@@ -191,15 +191,19 @@ TEST_F(MainMenuTest, EnablingOperationsReachTheirOwnItems) {
   menu().setItemsEnabled(true);
   menu().setLookEditingEnabled(false);
   for (const std::string& name : outsideLookEditing) EXPECT_TRUE(item(name)->isEnabled()) << name;
-  EXPECT_FALSE(item("mMenuItemSaveLook")->isEnabled());
+  // Saving stays possible: the look shown without its grade is still the look.
+  for (const char* name : {"mMenuItemSaveLook", "mMenuItemSaveLookAs", "mMenuItemSaveToLibrary"}) {
+    EXPECT_TRUE(item(name)->isEnabled()) << name;
+  }
   EXPECT_FALSE(item("mMenuItemExportCdl")->isEnabled());
+  EXPECT_FALSE(item("mMenuItemOpen")->isEnabled());
 
   // Only the eight known names are addressed.
   menu().setMenuItemEnabled("mMenuItemExit", true);
-  menu().setMenuItemEnabled("mMenuItemSaveLookAs", true);
-  EXPECT_FALSE(item("mMenuItemSaveLookAs")->isEnabled());
-  menu().setMenuItemEnabled("mMenuItemSaveLook", true);
-  EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
+  menu().setMenuItemEnabled("mMenuItemExportCdl", true);
+  EXPECT_FALSE(item("mMenuItemExportCdl")->isEnabled());
+  menu().setMenuItemEnabled("mMenuItemOpen", true);
+  EXPECT_TRUE(item("mMenuItemOpen")->isEnabled());
 
   // Deactivating remembers the look-editing state and brings it back.
   menu().setMenusActive(false);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,12 +23,15 @@
 #include "app/playback/PlaybackThread.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerInfoOverlay.h"
+#include "app/viewer/ViewerToolbar.h"
 #include "app/window/ClipState.h"
 #include "app/window/LookCommands.h"
 #include "app/window/MainMenu.h"
 #include "app/window/MainWindow.h"
+#include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
 #include "gui/ColorWheel.h"
 #include "gui/FileDialog.h"
 #include "gui/FileLocator.h"
@@ -47,6 +51,18 @@ namespace fs = std::filesystem;
 
 class MainWindowCommandsTest : public CommandsFixture {
  protected:
+  // The red slope a look file holds; -1 when it cannot be read.
+  static double savedSlopeRed(const std::string& path) {
+    try {
+      LMR::LookModel saved;
+      saved.loadLookFile(path);
+      double slope[3];
+      saved.getSlope(slope);
+      return slope[0];
+    } catch (const ErrorValue&) {
+      return -1;
+    }
+  }
   LMR::DiscardChangesDialog& dialog() {
     LMR::DiscardChangesDialog* shown = window->getLookCommands()->getDiscardDialog();
     EXPECT_NE(shown, nullptr);
@@ -71,7 +87,7 @@ class MainWindowCommandsTest : public CommandsFixture {
 };
 
 // The answers of the question a save on a DPX still of unknown origin asks:
-// only Save saves; Don't Save throws the edits away, Cancel keeps them.
+// only Save saves; Don't Save and Cancel keep the edits, still unsaved.
 TEST_F(MainWindowCommandsTest, SavingOnAnUnknownDpxStillWarnsAndOnlySaveSaves) {
   struct Answer {
     const char* name;
@@ -81,7 +97,7 @@ TEST_F(MainWindowCommandsTest, SavingOnAnUnknownDpxStillWarnsAndOnlySaveSaves) {
     bool modified;
   };
   const std::vector<Answer> answers = {
-      {"Don't Save", [](LMR::DiscardChangesDialog& d) { d.dontSave(); }, false, 1.0, false},
+      {"Don't Save", [](LMR::DiscardChangesDialog& d) { d.dontSave(); }, false, 1.6, true},
       {"Cancel", [](LMR::DiscardChangesDialog& d) { d.reject(); }, false, 1.6, true},
       {"Save", [](LMR::DiscardChangesDialog& d) { d.accept(); }, true, 1.6, false},
   };
@@ -111,6 +127,57 @@ TEST_F(MainWindowCommandsTest, EverySpellingOfTheDpxEndingAsksBeforeTheSave) {
   EXPECT_TRUE(dialogShown());
   dialog().reject();
   EXPECT_FALSE(fs::exists(library->file("plain.kvl")));
+}
+
+// The full-screen modes hide the menu bar and the title's unsaved mark, not
+// the menu's shortcuts: from the keyboard, Ctrl+S saves, Ctrl+Shift+S asks
+// where, n saves to the library, Ctrl+Z steps back and c shows the look
+// editor, in both modes.
+TEST_F(MainWindowCommandsTest, MenuShortcutsWorkInTheFullScreenModes) {
+  window->applyLookFile(writeLook("graded.kvl", 1.3));
+  LMR::LookPanel& panel = *window->getLookPanel();
+  auto libraryLooks = [this] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(library->path())) {
+      count += entry.path().filename().string().rfind("Look_", 0) == 0 ? 1 : 0;
+    }
+    return count;
+  };
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    while (window->getFullScreenMode() != mode) {
+      const int next = window->getFullScreenMode() + 1;
+      pressKeys("Tab");
+      ASSERT_TRUE(pumpUntil([&] { return window->getFullScreenMode() == next; }));
+    }
+    const std::string look = menu().getLookFilePath();
+    const double graded = 1.4 + 0.1 * mode;
+    editSlope(graded);
+    pressKeys("ctrl+s");
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(savedSlopeRed(look) - graded) < 1e-6; })) << look;
+    EXPECT_FALSE(window->getLookModel()->isModified());
+
+    editSlope(2.0);
+    pressKeys("ctrl+z");
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(slopeRed() - graded) < 1e-6; })) << slopeRed();
+
+    const bool shown = panel.isVisible();
+    pressKeys("c");
+    EXPECT_TRUE(pumpUntil([&] { return panel.isVisible() != shown; }));
+    pressKeys("c");
+    EXPECT_TRUE(pumpUntil([&] { return panel.isVisible() == shown; }));
+
+    const int saved = libraryLooks();
+    pressKeys("n");
+    EXPECT_TRUE(pumpUntil([&] { return libraryLooks() == saved + 1; }));
+
+    const std::string copy = library->file("copy" + std::to_string(mode) + ".kvl");
+    pressKeys("ctrl+shift+s");
+    answerFileDialog(copy);
+    EXPECT_TRUE(pumpUntil([&] { return fs::exists(copy); })) << copy;
+  }
+  pressKeys("Tab");
+  EXPECT_TRUE(pumpUntil([&] { return window->getFullScreenMode() == 0; }));
 }
 
 TEST_F(MainWindowCommandsTest, OpeningALookOverUnsavedChangesAsksFirst) {
@@ -198,6 +265,51 @@ TEST_F(MainWindowCommandsTest, AnHdrTargetBringsItsBuiltInLookUntitled) {
   pressKeys("ctrl+s");
   EXPECT_TRUE(pumpUntil([&] { return choosersAnswered == 1; }));
   EXPECT_EQ(fs::last_write_time(builtIn), written);
+}
+
+// New Look over unsaved changes with an HDR target asks twice: whether to
+// leave the look (the question) and what becomes of its changes (opening
+// the HDR look). The HDR warning shows exactly while the look on screen is
+// one of an HDR target, whatever the answers.
+TEST_F(MainWindowCommandsTest, TheHdrWarningFollowsTheAnswersOfNewLook) {
+  struct Answers {
+    const char* name;
+    bool dontSave;
+    bool yes;
+    const char* target;
+  };
+  const Answers rows[] = {
+      {"Cancel, No", false, false, "Rec. 709"},
+      {"Cancel, Yes", false, true, "Rec. 2100/HLG"},
+      {"Don't Save, No", true, false, "Rec. 2100/HLG"},
+  };
+  Gui::Settings& settings = *application->getSettings();
+  for (const Answers& row : rows) {
+    SCOPED_TRACE(row.name);
+    settings.setString("ColorSpace.TargetColorSpace", "Rec. 709");
+    window->getLookModel()->setModified(false);
+    choose("mMenuItemNewLook");
+    ASSERT_FALSE(window->getViewerInfoOverlay()->getHdrWarning());
+    editSlope(1.3);
+    settings.setString("ColorSpace.TargetColorSpace", "Rec. 2100/HLG");
+    choose("mMenuItemNewLook");
+    ASSERT_TRUE(dialogShown());
+    Gui::GuiMessageBox* box = window->getMessageBox();
+    ASSERT_NE(box, nullptr);
+    if (row.dontSave) {
+      dialog().dontSave();
+    } else {
+      dialog().reject();
+    }
+    if (row.yes) {
+      box->onFirstButton();
+    } else {
+      box->onSecondButton();
+    }
+    EXPECT_TRUE(pumpUntil([&] { return window->getLookModel()->getTargetColorSpaceName() == row.target; }));
+    application->runPasses(3);
+    EXPECT_EQ(window->getViewerInfoOverlay()->getHdrWarning(), std::string(row.target) != "Rec. 709");
+  }
 }
 
 // Looks of the helper folder load untitled, so Save asks for a name instead
@@ -340,6 +452,61 @@ TEST_F(MainWindowCommandsTest, AGradedFrameIsSavedReopenedAndUndone) {
   EXPECT_EQ(slopeRed(), 1.5);
   std::string title = window->getLookFileName();
   EXPECT_EQ(title, path);
+}
+
+// The display-mode buttons and the viewer agree: a frame opened while NACRE
+// is pressed comes in the look display, look menus and all; the reference
+// image keeps the pressed mode, there and on the way back; a clip with a
+// burned-in look locks the buttons, and the reference image frees them.
+TEST_F(MainWindowCommandsTest, TheDisplayModeButtonsAndTheViewerAgree) {
+  AppTest::DpxFixture fixture;
+  fixture.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("NACRE")}};
+  const std::string first = library->file("first.dpx");
+  const std::string second = library->file("second.dpx");
+  AppTest::writeDpx(first, fixture);
+  AppTest::writeDpx(second, fixture);
+  fixture.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("REC-709")}};
+  const std::string burnedIn = library->file("burned-in.dpx");
+  AppTest::writeDpx(burnedIn, fixture);
+  openStill(first);
+  LMR::ViewerToolbar& toolbar = *window->getViewerToolbar();
+  LMR::Viewer& viewer = *window->getViewer();
+  Gui::Button& nacre = *toolbar.getNacreButton();
+  Gui::Button& look = *toolbar.getLookButton();
+  nacre.clicked(nacre);
+  ASSERT_TRUE(viewer.isNacreMode());
+  ASSERT_FALSE(item("mMenuItemResetLook")->isEnabled());
+
+  window->openCommandLineFile({second});
+  ASSERT_TRUE(pumpUntil([&] { return window->getClipState()->getCurrentClipPath() == second; }));
+  EXPECT_TRUE(pumpUntil([&] { return look.isChecked(); }));
+  EXPECT_FALSE(nacre.isChecked());
+  EXPECT_TRUE(toolbar.isLookActive());
+  EXPECT_FALSE(viewer.isNacreMode());
+  EXPECT_TRUE(item("mMenuItemResetLook")->isEnabled());
+
+  nacre.clicked(nacre);
+  menu().setMenuItemEnabled("mMenuItemShowPictra", true);
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "reference image" : "back to the frame");
+    choose("mMenuItemShowPictra");
+    ASSERT_EQ(viewer.isPictraShown(), shown);
+    EXPECT_TRUE(nacre.isChecked());
+    EXPECT_TRUE(viewer.isNacreMode());
+    EXPECT_FALSE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
+  }
+
+  window->openCommandLineFile({burnedIn});
+  ASSERT_TRUE(pumpUntil([&] { return !window->getClipState()->isClipLookEditable(); }));
+  EXPECT_TRUE(look.isChecked());
+  EXPECT_FALSE(nacre.isChecked());
+  EXPECT_TRUE(viewer.isNacreMode());
+  for (Gui::Button* button : {&nacre, &look, toolbar.getVideoButton()}) EXPECT_FALSE(button->isEnabled());
+  menu().setMenuItemEnabled("mMenuItemShowPictra", true);
+  choose("mMenuItemShowPictra");
+  ASSERT_TRUE(viewer.isPictraShown());
+  EXPECT_FALSE(viewer.isNacreMode());
+  for (Gui::Button* button : {&nacre, &look, toolbar.getVideoButton()}) EXPECT_TRUE(button->isEnabled());
 }
 
 // A user LUT loaded on the 3D LUT page is a step of the look history:

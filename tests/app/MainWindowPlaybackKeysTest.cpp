@@ -208,7 +208,8 @@ TEST_F(MainWindowPlaybackKeysTest, ViewerKeysZoomAndSwitchChannelsInEveryMode) {
 }
 
 // Clicks on the display-mode buttons of the window's toolbar: NACRE and
-// REC-709 turn the look menus off, LOOK turns the menus on again, brings
+// REC-709 turn the look menus off but for saving, LOOK turns the menus on
+// again, brings
 // the edited look back and marks what the newest snapshot changed against
 // the reference look.
 TEST_F(MainWindowPlaybackKeysTest, DisplayModeButtonsSwitchMenusAndReapplyTheLook) {
@@ -233,24 +234,26 @@ TEST_F(MainWindowPlaybackKeysTest, DisplayModeButtonsSwitchMenusAndReapplyTheLoo
 
   clickButton(*viewerToolbar().getNacreButton());
   ASSERT_TRUE(pumpUntil([&] { return viewerToolbar().getNacreButton()->isChecked(); }));
-  EXPECT_FALSE(menuItemEnabled("mMenuItemSaveLook"));
+  EXPECT_FALSE(menuItemEnabled("mMenuItemResetLook"));
+  EXPECT_TRUE(menuItemEnabled("mMenuItemSaveLook"));
   EXPECT_TRUE(viewer().isNacreMode());
 
   clickButton(*viewerToolbar().getLookButton());
   ASSERT_TRUE(pumpUntil([&] { return viewerToolbar().isLookActive(); }));
-  EXPECT_TRUE(menuItemEnabled("mMenuItemSaveLook"));
+  EXPECT_TRUE(menuItemEnabled("mMenuItemResetLook"));
   EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
 
   clickButton(*viewerToolbar().getLookButton());
   ASSERT_TRUE(pumpUntil([&] { return !viewerToolbar().isLookActive(); }));
-  EXPECT_FALSE(menuItemEnabled("mMenuItemSaveLook"));
+  EXPECT_TRUE(menuItemEnabled("mMenuItemSaveLook"));
+  EXPECT_TRUE(menuItemEnabled("mMenuItemSaveLookAs"));
   EXPECT_FALSE(menuItemEnabled("mMenuItemResetLook"));
   EXPECT_NE(slopeRed(), 1.4) << "REC-709 shows the look reset";
 
   marks.clear();
   clickButton(*viewerToolbar().getLookButton());
   ASSERT_TRUE(pumpUntil([&] { return viewerToolbar().isLookActive(); }));
-  EXPECT_TRUE(menuItemEnabled("mMenuItemSaveLook"));
+  EXPECT_TRUE(menuItemEnabled("mMenuItemResetLook"));
   EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
   EXPECT_NEAR(saturation(), 1.3, 1e-6);
   // The last marks are those of the newest snapshot against the reference.

@@ -68,6 +68,7 @@ void PlaybackFixture::SetUp() {
     changed.notify_all();
   });
   p.renderFailed.connect([this](const std::string&) { record("failed"); });
+  p.frameMissing.connect([this](const std::string&) { record("missing"); });
   p.clipMetadataAvailable.connect([this](bool available) { record(available ? "metadata" : "no metadata"); });
 }
 

@@ -220,8 +220,9 @@ TEST_F(PlaybackThreadTest, PointsSetBeforeAFrameRequestAreKept) {
   EXPECT_EQ(outPoint, 4);
 }
 
-// A frame that cannot be read fails its cycle (and a playback through it),
-// and the worker goes on with the next request.
+// A frame that cannot be read, its file gone from the sequence, fails its
+// cycle (and a playback through it) as missing, and the worker goes on with
+// the next request.
 TEST_F(PlaybackThreadTest, AnUnreadableFrameFailsOnlyItsCycle) {
   LMR::PlaybackThread& p = *playback;
   const std::string sequence = writeSequence(6);
@@ -231,13 +232,13 @@ TEST_F(PlaybackThreadTest, AnUnreadableFrameFailsOnlyItsCycle) {
   ASSERT_TRUE(settle());
   p.renderFrame(3);
   ASSERT_TRUE(settle());
-  EXPECT_EQ(takeEvents(), (Events{"no metadata", "pos 0", "failed"}));
+  EXPECT_EQ(takeEvents(), (Events{"no metadata", "pos 0", "missing"}));
 
   p.renderFrame(1);
   p.play();
-  ASSERT_TRUE(waitForCount("failed", 2));
+  ASSERT_TRUE(waitForCount("missing", 2));
   ASSERT_TRUE(settle());
-  EXPECT_EQ(takeEvents(), (Events{"pos 1", "started", "pos 2", "rate 0 0", "stopped", "failed"}));
+  EXPECT_EQ(takeEvents(), (Events{"pos 1", "started", "pos 2", "rate 0 0", "stopped", "missing"}));
   EXPECT_FALSE(p.isPlaying());
 
   p.renderFrame(5);

@@ -153,8 +153,9 @@ TEST_F(ProgramTest, OpensACameraMovie) {
 
 // SIGTERM, SIGINT and SIGHUP are the window's close request: without
 // unsaved changes the program ends normally (settings written); with them
-// the unsaved-changes question comes up and the program waits for it, and
-// a second signal ends it at once, the look file untouched.
+// the unsaved-changes question comes up and the program waits for it. Once
+// the question is cancelled, the next signal asks again; a second signal
+// while it is open ends the program at once, the look file untouched.
 TEST_F(ProgramTest, TerminationSignalsAskLikeTheCloseButton) {
   const std::string look = folder.file("graded.kvl");
   {
@@ -199,11 +200,20 @@ TEST_F(ProgramTest, TerminationSignalsAskLikeTheCloseButton) {
   ASSERT_EQ(lastLine(changed), windowId);
   const int middleX = 1632 / 2, middleY = 918 / 2;
   const std::vector<long> before = windowPixel(windowId, middleX, middleY);
-  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGINT), 0);
   // The question is drawn over the window's middle.
-  bool asked = false;
-  for (int attempt = 0; attempt < 300 && !asked; ++attempt) asked = windowPixel(windowId, middleX, middleY) != before;
-  EXPECT_TRUE(asked);
+  auto asked = [&](bool shown) {
+    bool drawn = !shown;
+    for (int attempt = 0; attempt < 300 && drawn != shown; ++attempt) {
+      drawn = windowPixel(windowId, middleX, middleY) != before;
+    }
+    return drawn == shown;
+  };
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGINT), 0);
+  EXPECT_TRUE(asked(true));
+  TestSupport::runProgram({"xdotool", "key", "Escape"});
+  EXPECT_TRUE(asked(false)) << "Escape cancels the question";
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+  EXPECT_TRUE(asked(true)) << "asked again";
   EXPECT_EQ(run.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGHUP), 0);
   EXPECT_EQ(run.get(), -1) << "ended by the signal";

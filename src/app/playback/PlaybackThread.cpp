@@ -160,9 +160,9 @@ void PlaybackThread::run(int) {
   CurrentContext context(mGpu, sefra::contextKey(this));
   Timing timing;
   ClipFrameRenderer renderer(mGpu, mThreadPool);
-  const auto fail = [this](const std::string& reason) {
+  const auto fail = [this](const std::string& reason, bool missing = false) {
     if (mPlaying) endPlayback();
-    renderFailed(reason);
+    (missing ? frameMissing : renderFailed)(reason);
   };
   while (!mStop) {
     std::unique_ptr<Gui::Thread::Message> message = mPlaying ? mQueue.popFor(0) : mQueue.pop();
@@ -181,7 +181,7 @@ void PlaybackThread::run(int) {
       }
       cycleFinished();
     } catch (const ErrorValue& error) {
-      fail(error.message);
+      fail(error.message, error.code == Clips::kFrameMissing);
     } catch (const std::exception& error) {
       // A reader's library may throw its own exceptions: the clip shows as
       // failed all the same, and the thread serves the next request.

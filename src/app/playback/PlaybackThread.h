@@ -196,6 +196,8 @@ class PlaybackThread : public Gui::Thread {
   boost::signals2::signal<void(unsigned int)> exposureIndexFound;
   // A frame that could not be rendered, with the reason.
   boost::signals2::signal<void(const std::string&)> renderFailed;
+  // A frame of a sequence whose file has gone, with the reason.
+  boost::signals2::signal<void(const std::string&)> frameMissing;
   boost::signals2::signal<void()> aboutToRender;
   boost::signals2::signal<void(const std::string&)> noticeRaised;
   boost::signals2::signal<void()> cycleFinished;

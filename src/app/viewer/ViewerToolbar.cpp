@@ -280,6 +280,15 @@ void ViewerToolbar::lockDisplayModes() {
   for (Gui::Button* button : {mNacreButton, mLookButton, mVideoButton}) button->setEnabled(false);
 }
 
+void ViewerToolbar::resetDisplayModes(bool locked) {
+  if (mNacreButton->isChecked()) {
+    mLookActive = true;
+    switchToLookDisplay();
+    lookMenusEnabled(true);
+  }
+  for (Gui::Button* button : {mNacreButton, mLookButton, mVideoButton}) button->setEnabled(!locked);
+}
+
 void ViewerToolbar::applyDisplayMode() {
   if (mLookButton->isChecked()) {
     showLookDisplay();

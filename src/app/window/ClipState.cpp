@@ -34,6 +34,7 @@ void ClipState::connect(const Parts& parts) { mParts.emplace(parts); }
 // notice from the playback thread already.
 void ClipState::applyClipLockState(bool logEncoded, bool rec709) {
   const bool editable = logEncoded;
+  lookDisplayReset(!editable);
   mParts->viewer.nacreMode(!editable);
   for (const char* item : {"mMenuItemOpen", "mMenuItemNewLook", "mMenuItemResetLook"}) {
     mParts->menu.setMenuItemEnabled(item, editable);
@@ -56,16 +57,25 @@ void ClipState::showClipLookLocked() {
 }
 
 void ClipState::showUnsupportedFormatNotice(const std::string& reason) {
+  showFrameFailedNotice(unsupportedFormatText(reason));
+}
+
+void ClipState::showFrameFailedNotice(const std::string& text) {
   mMetaDataAvailable = false;
   metaDataLost();
-  showRefusedClipNotice(reason);
+  clipFailed();
+  mParts->messages.show(&mParts->viewer, text, ViewerMessages::kNoticeSeconds);
 }
 
 void ClipState::showRefusedClipNotice(const std::string& reason) {
   clipFailed();
+  mParts->messages.show(&mParts->viewer, unsupportedFormatText(reason), ViewerMessages::kNoticeSeconds);
+}
+
+std::string ClipState::unsupportedFormatText(const std::string& reason) {
   std::string text = "This file format is not supported";
   if (!reason.empty()) text += "\n" + reason;
-  mParts->messages.show(&mParts->viewer, text, ViewerMessages::kNoticeSeconds);
+  return text;
 }
 
 void ClipState::leavePictraForClip() {

@@ -55,6 +55,9 @@ class ClipState {
   // The notice, with the reader's reason when it gave one, and no metadata;
   // look editing stays as it was.
   void showUnsupportedFormatNotice(const std::string& reason);
+  // The same for a frame that failed for a reason of its own (a sequence's
+  // frame file gone), told by that reason alone.
+  void showFrameFailedNotice(const std::string& text);
   // The notice alone, for a clip refused before it replaced the one on show.
   void showRefusedClipNotice(const std::string& reason);
   void showClipLookLocked();
@@ -98,8 +101,12 @@ class ClipState {
   boost::signals2::signal<void(sefra::Texture& source)> previewSourceChanged;
   // A picked clip lifts a demo look's lock.
   boost::signals2::signal<void()> lookLockLifted;
+  // A clip's lock state sets the viewer's display anew; a locked clip keeps
+  // the display modes locked.
+  boost::signals2::signal<void(bool locked)> lookDisplayReset;
 
  private:
+  static std::string unsupportedFormatText(const std::string& reason);
   std::optional<Parts> mParts;
   std::string mCurrentClipPath = "pictra.dpx";
   std::unique_ptr<sefra::Texture> mPreviewSource;

@@ -81,7 +81,9 @@ void LookCommands::resetAllSlot() {
 }
 
 // The HDR look of the target is opened at once, so that its own dialog
-// stands beside the question.
+// stands beside the question. The HDR warning follows the look on screen:
+// it changes when a look loads or the new look starts, not while either
+// question is open.
 void LookCommands::askBeforeNewLook(const std::string& target) {
   mWindow.askQuestion("The current look contains unsaved changes.\n Do you want to continue?")
       .mFirstClicked.connect([this, target] {
@@ -97,6 +99,7 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
           model.cmsCalculate(profilePath());
           targetColorSpaceChosen(target);
           mParts->toolbar.setTargetColorSpace(target);
+          mParts->overlay.setHdrWarning(LookModel::isHdrColorSpace(target));
           // The new target belongs to the fresh look: it is saved as it
           // is now, target included.
           markLookSaved();
@@ -108,8 +111,6 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
   if (LookModel::isHdrColorSpace(target)) {
     if (!mWindow.isLookLocked()) mParts->panel.lockVideoLookButton(true);
     openHdrLook(target);
-  } else {
-    mParts->overlay.setHdrWarning(false);
   }
 }
 
@@ -140,10 +141,10 @@ void LookCommands::startNewLook(const std::string& target) {
   }
 }
 
+// A look that loads sets the HDR warning by its own target.
 void LookCommands::openHdrLook(const std::string& target) {
   try {
     openLookFile(hdrLookFilePath(Platform::executablePath(), target));
-    mParts->overlay.setHdrWarning(true);
   } catch (const ErrorValue& error) {
     mWindow.showErrorMessage(error.message);
   }
@@ -233,8 +234,8 @@ void LookCommands::saveLookAsForDpx() { saveOnDpxStill(&MainMenu::saveLookAs); }
 
 void LookCommands::saveLookForDpx() { saveOnDpxStill(&MainMenu::saveLook); }
 
-// The reminder's "Don't Save" throws the changes away, as in every other
-// discard question; Cancel keeps the look as it is.
+// The user asked to save, not to leave the look: "Don't Save" here only
+// drops the save, as Cancel does, and the look and its unsaved mark stay.
 void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
   const std::string path = mParts->clipState.getCurrentClipPath();
   const std::string name = toUnixPath(path);
@@ -246,7 +247,7 @@ void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
   DiscardChangesDialog& dialog = replaceDiscardDialog();
   dialog.setTitle("DPX file from unknown source");
   dialog.setMessage(kDpxSaveWarning);
-  dialog.dontSaveClicked.connect([this] { discardLookChanges(); });
+  dialog.dontSaveClicked.connect([this] { discardCancelled(); });
   dialog.saveClicked.connect([this, save] { (mParts->menu.*save)(); });
   dialog.cancelClicked.connect([this] { discardCancelled(); });
   dialog.centerInWindow();

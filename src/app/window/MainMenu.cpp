@@ -72,11 +72,14 @@ const std::vector<const char*> kAllButHistory = {"mMenuItemUseClipLook",
                                                  "mMenuItemFrameInformation",
                                                  "mMenuItemNewLook"};
 
+// The saving items are not among them: a look shown without its grade (LOOK
+// off, NACRE) is still the look, and saving writes it as closing does.
 const std::vector<const char*> kLookEditing = {
-    "mMenuItemUseClipLook", "mMenuItemUseLookEditor", "mMenuItemVideoNormalization", "mMenuItemExportLut",
-    "mMenuItemResetLook",   "mMenuItemSaveLook",      "mMenuItemSaveLookAs",         "mMenuItemSaveToLibrary",
-    "mMenuItemExportCdl",   "mMenuItemExport",        "mMenuItemLookSource",         "mMenuItemOpen",
-    "mMenuItemNewLook",     "mMenuItemLookEditor",    "mMenuItemMetaDataPanel",      "mMenuItemFrameInformation"};
+    "mMenuItemUseClipLook",     "mMenuItemUseLookEditor", "mMenuItemVideoNormalization",
+    "mMenuItemExportLut",       "mMenuItemResetLook",     "mMenuItemExportCdl",
+    "mMenuItemExport",          "mMenuItemLookSource",    "mMenuItemOpen",
+    "mMenuItemNewLook",         "mMenuItemLookEditor",    "mMenuItemMetaDataPanel",
+    "mMenuItemFrameInformation"};
 
 // A clip's look name as one harmless file name; a name with nothing but
 // separators and dots left gets the plain default.

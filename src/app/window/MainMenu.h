@@ -63,7 +63,7 @@ class MainMenu {
   void setMenuItemEnabled(const std::string& name, bool enabled);
   // Every item but the three history items and "Online Help".
   void setItemsEnabled(bool enabled);
-  // The items that work on the look.
+  // The items that work on the look, the saving items aside.
   void setLookEditingEnabled(bool enabled);
   bool getItemsEnabled() const { return mItemsEnabled; }
   void enableExportLut();

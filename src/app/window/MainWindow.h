@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs/ApplicationVersion.h"
@@ -110,6 +111,9 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   // marked modified exactly when it differs from the one saved or loaded.
   void confirmClose();
   void cancelDiscard();
+  // Told whenever a question about unsaved changes is declined, and so
+  // whenever the close question leaves the window open.
+  void setCloseDeclinedHandler(std::function<void()> handler) { mCloseDeclined = std::move(handler); }
 
   // 0 normal layout, 1 viewer with its toolbars, 2 viewer only; cycles on.
   void toggleFullScreen();
@@ -275,6 +279,10 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   void createLookLibrary();
   void restoreGeometry();
   void askBeforeClosing();
+  void showLookInUseInLibrary();
+  // Hands a key to the menu bar while a full-screen mode hides it; true when
+  // a shortcut took it.
+  bool passToHiddenMenu(Gui::KeyEvent& event);
   template <class Handler>
   void showingErrors(Handler handler);
   void connectLookModel();
@@ -317,6 +325,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   std::unique_ptr<MainMenu> mMainMenu;
   std::unique_ptr<ExportLutDialog> mExportLutDialog;
   bool mCloseConfirmed = false;
+  std::function<void()> mCloseDeclined;
   bool mLookLocked = false;
   bool mZoomWarningShown = false;
   // Expires with the window, so reports still queued for it are dropped.

@@ -20,6 +20,7 @@
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KeyEvent.h"
+#include "gui/MenuBar.h"
 #include "gui/MouseEvent.h"
 #include "gui/Settings.h"
 #include "sefra/Draw.h"
@@ -108,6 +109,7 @@ void MainWindow::mouseWheelEvent(Gui::MouseEvent& event) {
 
 void MainWindow::keyPressEvent(Gui::KeyEvent& event) {
   showingErrors([&] { Gui::WindowWindows::keyPressEvent(event); });
+  const bool menuTook = passToHiddenMenu(event);
   const Gui::KeyRecord key = event.getKey();
   // Like Tab, the window's own keys stay off while a dialog or a field has
   // the input: an 'a' typed into a name is not a picker command.
@@ -122,12 +124,22 @@ void MainWindow::keyPressEvent(Gui::KeyEvent& event) {
   }
   // Hidden toolbars get no keys from the object tree, but their shortcuts
   // stay in force.
-  if (mLayout->getFullScreenMode() == 2 && !(!key.special && key.text[0] == 'a')) {
+  if (mLayout->getFullScreenMode() == 2 && !menuTook && !(!key.special && key.text[0] == 'a')) {
     showingErrors([&] {
       mPlayerToolbar->keyPressEvent(event);
       mViewerToolbar->keyPressEvent(event);
     });
   }
+}
+
+// The full-screen modes hide the menu bar, and with it the title's unsaved
+// mark: its shortcuts stay in force there, or a save would silently not
+// happen. As in the normal layout, an open dialog or field keeps them off.
+bool MainWindow::passToHiddenMenu(Gui::KeyEvent& event) {
+  Gui::MenuBar* bar = mMainMenu ? mMainMenu->getMenuBar() : nullptr;
+  if (!bar || bar->isVisible() || hasGrab() || event.isAccepted()) return false;
+  showingErrors([&] { bar->keyPressEvent(event); });
+  return event.isAccepted();
 }
 
 bool MainWindow::isLivePart(const Gui::Object* child) const {
@@ -169,10 +181,13 @@ void MainWindow::confirmClose() {
   close();
 }
 
-// A declined question leaves the look as it was; the mark follows it.
+// A declined question leaves the look as it was; the mark follows it. When
+// it was the close question, the window stays open and a later close
+// request asks again.
 void MainWindow::cancelDiscard() {
   mLookModel->compareWithSavedLook();
   setMenusEnabled(true);
+  if (mCloseDeclined) mCloseDeclined();
 }
 
 }  // namespace LMR

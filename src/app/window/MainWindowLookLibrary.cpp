@@ -7,6 +7,7 @@
 #include "app/window/ClipState.h"
 #include "app/window/LookCommands.h"
 #include "app/window/LookLibrary.h"
+#include "app/window/MainMenu.h"
 #include "app/window/MainWindow.h"
 #include "base/Folders.h"
 #include "gui/Application.h"
@@ -45,6 +46,17 @@ void MainWindow::rescanLookLibrary() {
 
 void MainWindow::selectLookInLibrary(const std::string& path) {
   if (mLookLibrary && !path.empty()) mLookLibrary->select(path);
+}
+
+// A look that failed to load is not the look in use: the library goes back
+// to the look's own file, or to no row for a look without one.
+void MainWindow::showLookInUseInLibrary() {
+  const std::string path = mMainMenu->getLookFilePath();
+  if (!path.empty()) {
+    selectLookInLibrary(path);
+  } else if (mLookLibrary) {
+    mLookLibrary->clearSelection();
+  }
 }
 
 std::string MainWindow::getLookLibraryFolder() const {

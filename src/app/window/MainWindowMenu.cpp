@@ -39,8 +39,11 @@ void MainWindow::connectMenuActions() {
   menu.lookFileCleared.connect([this] {
     if (mLookHistory) mLookHistory->lookReplaced();
   });
+  // A demo look saved under a file of its own is the user's look from then
+  // on: the library shows that file, and the demo's lock goes with it.
   menu.lookFileSaved.connect([this] {
     if (mLookHistory) mLookHistory->lookFileSaved();
+    if (mLookLocked) selectLookInLibrary(mMainMenu->getLookFilePath());
   });
   menu.libraryChanged.connect([this] { refreshLookLibrary(); });
   menu.enableMenus.connect([this](bool enabled) { setMenusEnabled(enabled); });

@@ -6,6 +6,7 @@
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerInfoOverlay.h"
 #include "app/viewer/ViewerMessages.h"
+#include "app/viewer/ViewerToolbar.h"
 #include "app/window/ClipState.h"
 #include "app/window/LookCommands.h"
 #include "app/window/MainMenu.h"
@@ -57,8 +58,10 @@ void MainWindow::showPictra(bool show) {
   mViewerMessages->hide();
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   hideMetaDataPanel();
-  mViewer->nacreMode(false);
-  mLookPanel->setEditingEnabled(true);
+  // The pressed display mode holds on the reference image too, so the
+  // buttons and the picture agree.
+  mViewerToolbar->enableAllDisplayModes();
+  mViewerToolbar->applyDisplayMode();
   // The still has no frames to step through.
   mPlayerToolbar->setTimelineShown(false);
   setLookLibraryEnabled(true);
@@ -69,12 +72,19 @@ void MainWindow::hidePictra() {
   mViewer->setPictraShown(false);
   mPlayerToolbar->setTimelineShown(true);
   mViewer->submitPendingImage();
+  const bool editable = mClipState->isClipLookEditable();
   for (const char* name : {"mMenuItemOpen", "mMenuItemNewLook", "mMenuItemResetLook"}) {
-    mMainMenu->setMenuItemEnabled(name, mClipState->isClipLookEditable());
+    mMainMenu->setMenuItemEnabled(name, editable);
   }
-  mViewer->nacreMode(!mClipState->isClipLookEditable());
-  mLookPanel->setEditingEnabled(mClipState->isClipLookEditable());
-  setLookLibraryEnabled(mClipState->isClipLookEditable());
+  if (editable) {
+    mViewerToolbar->enableAllDisplayModes();
+    mViewerToolbar->applyDisplayMode();
+  } else {
+    mViewerToolbar->resetDisplayModes(true);
+    mViewer->nacreMode(true);
+    mLookPanel->setEditingEnabled(false);
+  }
+  setLookLibraryEnabled(editable);
   mViewerMessages->hide();
   if (!mClipState->isClipLookEditable()) mClipState->showClipLookLocked();
   mLookModel->setExposureIndex(static_cast<unsigned>(mClipState->getClipExposureIndex()));

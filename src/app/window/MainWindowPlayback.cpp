@@ -36,6 +36,7 @@ void MainWindow::connectClipState() {
   mClipState->metaDataLost.connect([this] { hideMetaDataPanel(); });
   mClipState->clipFailed.connect([this] { showHeldBackReferenceImage(); });
   mClipState->lookLockLifted.connect([this] { setLookLocked(false); });
+  mClipState->lookDisplayReset.connect([this](bool locked) { mViewerToolbar->resetDisplayModes(locked); });
   mClipState->previewSourceChanged.connect([this](sefra::Texture& source) {
     mLookPreviewThread->setSourceImage(source);
     // Only the library's own request renders every tile anew (and lays the
@@ -70,6 +71,9 @@ void MainWindow::connectPlaybackReports() {
   // usable, so one missing frame of a sequence costs nothing more.
   playback.renderFailed.connect([this](const std::string& reason) {
     postWhileAlive([this, reason] { mClipState->showUnsupportedFormatNotice(reason); });
+  });
+  playback.frameMissing.connect([this](const std::string& reason) {
+    postWhileAlive([this, reason] { mClipState->showFrameFailedNotice(reason); });
   });
   playback.noticeRaised.connect(
       [this](const std::string& text) { postWhileAlive([this, text] { showPlaybackMessage(text); }); });

@@ -109,6 +109,7 @@ void MainWindow::applyLookFile(const std::string& path) {
     followTargetColorSpace();
   } catch (const ErrorValue& error) {
     showErrorMessage("Failed open file '" + path + "'.\n" + error.message);
+    showLookInUseInLibrary();
   }
 }
 

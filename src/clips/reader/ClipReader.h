@@ -11,6 +11,10 @@
 
 namespace Clips {
 
+// The code of the error a reader throws for a frame of a sequence whose file
+// has gone: the clip is what it was, one of its frames is not there.
+inline constexpr int kFrameMissing = 20;
+
 class ClipReader {
  public:
   virtual ~ClipReader() = default;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "base/ByteOrder.h"
 #include "base/ErrorValue.h"
@@ -70,6 +71,17 @@ bool DpxClipReader::validSignature(const unsigned char* bytes, size_t size) cons
 std::string DpxClipReader::signatureFile(const std::string& path) const { return getSequenceFileName(path, 0, true); }
 
 std::string DpxClipReader::frameFile(int index) const { return getSequenceFileName(mPath, index, true); }
+
+// A file that is there but cannot be read is left to the read, which tells
+// why.
+std::string DpxClipReader::presentFrameFile(int index) const {
+  std::string file = frameFile(index);
+  std::error_code error;
+  if (mInfo.frameCount > 1 && !std::filesystem::exists(file, error) && !error) {
+    throw ErrorValue(kFrameMissing, "Frame %d of the sequence is missing:\n%s", index + 1, file.c_str());
+  }
+  return file;
+}
 
 // The headers and the snapshot record, without the pixels: one small read
 // of the file.
@@ -143,7 +155,7 @@ void DpxClipReader::readEncoding(const FrameFacts& facts) {
 void DpxClipReader::readFrame(int index, ClipImage& image) {
   checkIndex(index);
   mLastIndex = -1;
-  OpenDpx dpx(frameFile(index), &image.readMemory);
+  OpenDpx dpx(presentFrameFile(index), &image.readMemory);
   dpx.op.setPartRunner(image.partRunner);
   MetaDatumMap meta;
   Kova::Trelo::ImgReadOpDpx::RgbRows rows;
@@ -168,7 +180,7 @@ void DpxClipReader::readFrame(int index, ClipImage& image) {
 ClipFrameMetadata DpxClipReader::frameMetadata(int index) {
   checkIndex(index);
   if (index == mLastIndex) return mLastFrame;
-  OpenDpx dpx(frameFile(index));
+  OpenDpx dpx(presentFrameFile(index));
   MetaDatumMap meta;
   throwOnError(dpx.op.readHeader(meta));
   return metadataOf(meta);

@@ -20,6 +20,8 @@ class DpxClipReader : public ClipReader {
   ClipFrameMetadata frameMetadata(int index) override;
   // The file of frame index.
   std::string frameFile(int index) const;
+  // The same, throwing kFrameMissing when a sequence's frame file is gone.
+  std::string presentFrameFile(int index) const;
 
  private:
   // What a frame file says of itself, read without its pixels.

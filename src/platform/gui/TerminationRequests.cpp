@@ -54,7 +54,6 @@ TerminationRequests::~TerminationRequests() {
 }
 
 void TerminationRequests::watch() {
-  bool asked = false;
   pollfd watched[2] = {{mSignalFd, POLLIN, 0}, {mStopFd, POLLIN, 0}};
   while (true) {
     if (poll(watched, 2, -1) < 0) continue;
@@ -63,10 +62,10 @@ void TerminationRequests::watch() {
     if (read(mSignalFd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
     const int number = static_cast<int>(info.ssi_signo);
     const std::uint32_t window = mWindowId;
-    if (asked || window == 0 || !postWindowMessage(window, WindowMessage::Kind::Close, nullptr)) {
+    // Marked before the post, so that the window's answer cannot come first.
+    if (mAsking.exchange(true) || window == 0 || !postWindowMessage(window, WindowMessage::Kind::Close, nullptr)) {
       endBySignal(number);
     }
-    asked = true;
   }
 }
 
