@@ -28,9 +28,7 @@ size_t tokenLength(const std::vector<std::string>& tokens, size_t i) {
 
 }  // namespace
 
-char CsvFileWriter::separatorChar() const {
-  return settings.csvSeparator.empty() ? ',' : settings.csvSeparator.front();
-}
+const std::string& CsvFileWriter::separator() const { return settings.csvSeparator; }
 
 size_t CsvFileWriter::rowsWithoutOverplus(size_t rows) const {
   const size_t overplus = static_cast<size_t>(std::max(settings.lagOverplus, 0));
@@ -67,7 +65,7 @@ void CsvFileWriter::writeCsvFile(const std::vector<std::string>& rows, const std
 
 void CsvFileWriter::writeCsvTable(const std::vector<std::string>& rows, const std::string& header,
                                   const std::string& keyRow) {
-  const auto tokens = [](const std::string& line) { return CsvText::splitFields(line, '\t', true); };
+  const auto tokens = [](const std::string& line) { return CsvText::splitFields(line, "\t", true); };
   const std::vector<std::string> headerTokens = tokens(header);
   const std::vector<std::string> keyTokens = tokens(keyRow);
   const std::vector<std::string> firstTokens = rows.empty() ? std::vector<std::string>() : tokens(rows.front());

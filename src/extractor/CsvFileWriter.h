@@ -23,8 +23,8 @@ class CsvFileWriter {
                     const std::string& path);
   // The rows printed aligned on standard output, split at tabs.
   void writeCsvTable(const std::vector<std::string>& rows, const std::string& header, const std::string& keyRow);
-  // The separator character (',' when none is set).
-  char separatorChar() const;
+  // The separator: one character, or none when the setting is empty.
+  const std::string& separator() const;
   // The count of rows less the range's lag frames, when there are more rows.
   size_t rowsWithoutOverplus(size_t rows) const;
 

@@ -35,7 +35,7 @@ bool oddQuoteCount(std::string_view text) {
   return odd;
 }
 
-std::string joinFields(const std::vector<std::string>& fields, char separator) {
+std::string joinFields(const std::vector<std::string>& fields, const std::string& separator) {
   std::string row;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) row += separator;
@@ -97,7 +97,7 @@ std::vector<std::string> CsvReport::splitDataRows(std::istream& data) {
 
 void CsvReport::writeFrameValueRow(uint32_t frameIndex, const std::vector<MetaDataGroup>& groups, std::ostream& out,
                                    std::vector<std::string>& names, std::vector<std::string>& keys) {
-  const char separator = fileWriter().separatorChar();
+  const std::string& separator = fileWriter().separator();
   const bool firstFrame = frameIndex == parts.settings.rangeFirst;
   std::string row = std::to_string(frameIndex);
   if (row.size() < 8) row.insert(0, 8 - row.size(), ' ');
@@ -122,7 +122,7 @@ void CsvReport::writeFrameValueRow(uint32_t frameIndex, const std::vector<MetaDa
 
 void CsvReport::writeCsvReport(const std::string& fileName, const std::vector<std::string>& columns,
                                const std::vector<std::string>& keys, std::istream& data) {
-  const char separator = fileWriter().separatorChar();
+  const std::string& separator = fileWriter().separator();
   const bool withKeys = parts.settings.framelineOutput && keys.size() >= 2;
   std::string header = joinFields(columns, separator);
   std::string keyRow;
@@ -157,7 +157,7 @@ void CsvReport::writeCsvReport(const std::string& fileName, const std::vector<st
   if (failed && !parts.settings.tableOutput) ::unlink(path.c_str());
   if (parts.scan.isSingleClip() && !failed)
     parts.signals.reportWritten(path, static_cast<long>(fileWriter().rowsWithoutOverplus(rowCount)),
-                                static_cast<long>(columns.size()), separator);
+                                static_cast<long>(columns.size()), separator.empty() ? '\0' : separator.front());
 }
 
 // The rows go to the file as they are read, the last lagOverplus held back

@@ -2,8 +2,8 @@
 
 namespace CsvText {
 
-std::string quoteField(const std::string& value, char separator) {
-  if (value.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string::npos) return value;
+std::string quoteField(const std::string& value, const std::string& separator) {
+  if (value.find_first_of(separator + "\"\n\r") == std::string::npos) return value;
   std::string quoted;
   quoted.reserve(value.size() + 2);
   quoted += '"';
@@ -29,12 +29,13 @@ std::vector<std::string> splitRecords(const std::string& text) {
   return records;
 }
 
-std::vector<size_t> separatorPositions(const std::string& record, char separator) {
+std::vector<size_t> separatorPositions(const std::string& record, const std::string& separator) {
   std::vector<size_t> positions;
+  if (separator.empty()) return positions;
   bool quoted = false;
   for (size_t i = 0; i < record.size(); ++i) {
     if (record[i] == '"') quoted = !quoted;
-    if (record[i] == separator && !quoted) positions.push_back(i);
+    if (record[i] == separator.front() && !quoted) positions.push_back(i);
   }
   return positions;
 }
@@ -49,7 +50,7 @@ std::string unquoteField(const std::string& field) {
   return plain;
 }
 
-std::vector<std::string> splitFields(const std::string& record, char separator, bool mergeRuns) {
+std::vector<std::string> splitFields(const std::string& record, const std::string& separator, bool mergeRuns) {
   std::vector<std::string> fields;
   size_t start = 0;
   std::vector<size_t> ends = separatorPositions(record, separator);

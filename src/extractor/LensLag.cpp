@@ -15,7 +15,7 @@ constexpr unsigned long kNoLag = 255;
 
 // A report line with the positions of its separators outside quotes.
 struct CsvLine {
-  CsvLine(std::string line, char separator)
+  CsvLine(std::string line, const std::string& separator)
       : text(std::move(line)), separators(CsvText::separatorPositions(text, separator)) {}
   // The k-th separator counted from 1 (column k starts after it).
   std::optional<size_t> separator(size_t k) const {
@@ -56,7 +56,7 @@ void LensLag::realignLensData(const std::string& path, std::istream& report, con
   const std::string lensSectionFirst = parts.settings.lensSectionFirst;
   const std::string lensSectionLast = parts.settings.lensSectionLast;
   CsvFileWriter writer(parts.owner, parts.settings, parts.outputs);
-  const char sep = writer.separatorChar();
+  const std::string sep = writer.separator();
   std::vector<std::string> records =
       CsvText::splitRecords(std::string((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>()));
   const std::string header = records.empty() ? std::string() : records.front();

@@ -106,7 +106,10 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
 
 // Paused: one waiting frame per draw. Playing: frames up to the one due by
 // the playback clock (all waiting ones without a rate), with the intervals
-// between frame numbers measured for the playback rate.
+// between frame numbers measured for the playback rate. While the picture is
+// ahead of the playback clock each draw asks for the next; otherwise the
+// frame queue asks for one when a frame comes in, so a playback whose next
+// frame is still on its way draws nothing.
 void Viewer::takeFrames(double& measuredRate) {
   const int lastStage = mBaker->getQueueCount() - 2;
   if (!isPlaying()) {
@@ -117,8 +120,6 @@ void Viewer::takeFrames(double& measuredRate) {
     }
     return;
   }
-  // Frames fall due by the playback clock, not by a message.
-  Gui::RedrawRequest::requestLive();
   int64_t shown = mImage->getFrameNumber();
   if (mFrameNoOffset < 0) {
     mFrameNoOffset = shown;
@@ -138,7 +139,10 @@ void Viewer::takeFrames(double& measuredRate) {
     shown -= mFrameNoOffset;
   }
   for (;;) {
-    if (due >= 0 && shown >= due) break;
+    if (due >= 0 && shown >= due) {
+      Gui::RedrawRequest::requestLive();
+      break;
+    }
     std::shared_ptr<Image> frame = mBaker->fetch(lastStage);
     if (!frame) break;
     int64_t last = mImage->getFrameNumber();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,7 +37,8 @@ using TestSupport::programOutput;
 
 // A camera movie of the test tree's generator with ProRes frames ffmpeg made
 // (24 frames per second, start timecode 01:00:00:00) and the given text keys.
-std::string cameraMovie(const std::string& path, int frames, const std::vector<std::string>& keys) {
+std::string cameraMovie(const std::string& path, int frames, const std::vector<std::string>& keys,
+                        const std::string& rate = "24/1") {
   std::vector<std::string> arguments{TestSupport::pythonInterpreter(),
                                      std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
                                      path,
@@ -47,7 +49,7 @@ std::string cameraMovie(const std::string& path, int frames, const std::vector<s
                                      "--height",
                                      "40",
                                      "--rate",
-                                     "24/1",
+                                     rate,
                                      "--timecodes",
                                      "86400,0,0",
                                      "--no-default-keys"};
@@ -130,26 +132,66 @@ TEST_F(CameraClipPlaybackTest, QuicktimeClipOpensWithItsKeysAndTimecodes) {
 }
 
 // Under "Auto" a QuickTime clip plays at its project rate, 24 frames per
-// second without one; the rate report carries it as the target.
+// second without one, whether the camera recorded it in frames per 1000
+// seconds or as a float in frames per second; the rate report carries it as
+// the target. A rate that cannot be read gives way to the movie's own rate
+// (25 here), and the user is told.
 TEST_F(CameraClipPlaybackTest, AutoRateOfQuicktimeClips) {
   struct Case {
     std::string fps;  // empty: no key
     std::string target;
-  } cases[] = {{"com.kova.camera.ProjectFps=1:25000", "target 25"}, {"", "target 24"},
-               {"com.kova.camera.ProjectFps=1:none", "target 24"}};
+    bool notice;
+  } cases[] = {{"com.kova.camera.ProjectFps=1:25000", "target 25", false},
+               {"", "target 24", false},
+               {"com.kova.camera.ProjectFps=22:24000", "target 24", false},
+               {"com.kova.camera.ProjectFps=23:23.976", "target 23.976", false},
+               {"com.kova.camera.ProjectFps=1:29.97", "target 29.97", false},
+               {"com.kova.camera.ProjectFps=23:50000", "target 50", false},
+               {"com.kova.camera.ProjectFps=1:none", "target 25", true},
+               {"com.kova.camera.ProjectFps=22:0", "target 25", true},
+               {"com.kova.camera.ProjectFps=22:4294967295", "target 25", true}};
   int index = 0;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.fps);
     std::vector<std::string> keys{"com.kova.camera.CameraModel=1:KOVA KORIN"};
     if (!c.fps.empty()) keys.push_back(c.fps);
-    const std::string path = cameraMovie(folder->file("rate" + std::to_string(index++) + ".mov"), 4, keys);
+    const std::string path = cameraMovie(folder->file("rate" + std::to_string(index++) + ".mov"), 4, keys, "25/1");
+    ClipReports reports(*playback);
     const int stoppedBefore = count("stopped");
     playback->openClip(path, 0);
+    const Events opened = reports.take();
+    const bool noticed = std::any_of(opened.begin(), opened.end(), [](const std::string& event) {
+      return event.rfind("notice The clip's project frame rate cannot be read", 0) == 0;
+    });
+    EXPECT_EQ(noticed, c.notice);
     playback->configureFps(PlaybackThread::kRateAuto);
     playback->play();
     ASSERT_TRUE(waitForCount("stopped", stoppedBefore + 1)) << c.target;
     EXPECT_TRUE(waitFor([&](const Events& all) { return hasEvent(all, c.target); })) << c.target;
     takeEvents();
   }
+}
+
+// A playback waits for its next frame without leaving requests waiting: at
+// half a frame a second a stop is answered long before the next frame.
+TEST_F(CameraClipPlaybackTest, RequestsAreAnsweredWhileAFrameWaitsForItsTime) {
+  const std::string path = cameraMovie(
+      folder->file("slow.mov"), 8, {"com.kova.camera.CameraModel=1:KOVA KORIN", "com.kova.camera.ProjectFps=22:500"});
+  playback->openClip(path, 0);
+  playback->configureFps(PlaybackThread::kRateAuto);
+  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 0"); }));
+  ASSERT_TRUE(settle());
+  takeFrames();
+  playback->play();
+  // The first frame played has gone all the way through the frame queue, so
+  // the worker waits for the second.
+  ASSERT_TRUE(waitForFrames(1));
+  ASSERT_TRUE(hasEvent(takeEvents(), "pos 1"));
+  const auto asked = std::chrono::steady_clock::now();
+  playback->stop();
+  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "stopped"); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000));
+  EXPECT_FALSE(hasEvent(takeEvents(), "pos 2"));
 }
 
 // A file that is no camera movie is refused with the movie reader's error,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "CameraClipFixtures.h"
 #include "CommandsFixture.h"
 #include "MainWindowFixture.h"
 #include "app/browser/LookFileSystem.h"
@@ -31,7 +33,9 @@
 #include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"
 #include "app/window/WindowHeader.h"
+#include "base/CodePageConversion.h"
 #include "base/ErrorValue.h"
+#include "colorcore/atoms/cicRecordedLookImport.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/ColorWheel.h"
@@ -366,6 +370,43 @@ TEST_F(LookLibraryWindowTest, DeselectingTheLookReturnsToTheDefaultLook) {
   EXPECT_DOUBLE_EQ(slopeRed(), 1.0);
   EXPECT_FALSE(window->isLookLocked());
   EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
+}
+
+// A camera clip whose recorded CDL values lie partly outside their ranges,
+// opened over a demo look, gives the same whole look as over the default
+// one: each value the look refuses is its default, never the demo look's.
+// The title shows the clip's look name as text.
+TEST_F(LookLibraryWindowTest, ACameraClipsLookReplacesADemoLookWhole) {
+  const std::string clip =
+      AppTest::cachedClipFolder({"--clips", "mxf", "--mxf-config", R"(header_words={"20":360,"24":200,"116":1600})"}) +
+      "/camera.mxf";
+  const auto cdl = [this] {
+    std::vector<double> values;
+    for (const auto& [id, offset] : CameraImageCore::RecordedLookImport::kHeaderCdlOffsets) {
+      double value = 0.0;
+      window->getLookModel()->getParameter(static_cast<unsigned>(id), value, "CDL");
+      values.push_back(value);
+    }
+    return values;
+  };
+  window->openCommandLineFile({clip});
+  ASSERT_TRUE(pumpUntil([&] { return window->getClipState()->getCurrentClipPath() == clip; }));
+  application->runPasses(5);
+  const std::vector<double> fromDefault = cdl();
+  const std::string title = window->getTitle();
+
+  GuiComponents::FileSystemItem* cool = row(demoFolder(), "Cool.kvl");
+  ASSERT_NE(cool, nullptr);
+  press(cool);
+  ASSERT_TRUE(window->isLookLocked());
+  ASSERT_NE(cdl(), fromDefault);
+  window->openCommandLineFile({clip});
+  application->runPasses(5);
+  EXPECT_EQ(cdl(), fromDefault);
+  EXPECT_EQ(window->getTitle(), title);
+  EXPECT_EQ(wellFormedUtf8(title), title);
+  EXPECT_TRUE(std::none_of(title.begin(), title.end(), [](unsigned char c) { return c < 0x20; })) << title;
+  EXPECT_FALSE(window->getLookModel()->isModified());
 }
 
 // The loaded look's row follows saves into the library: a look saved there

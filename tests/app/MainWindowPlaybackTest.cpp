@@ -14,6 +14,7 @@
 #include "app/panel/LookPanel.h"
 #include "app/panel/SlopeOffsetPowerTab.h"
 #include "app/playback/PlaybackThread.h"
+#include "app/playback/PlayerToolbar.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerInfoOverlay.h"
 #include "app/viewer/ViewerMessages.h"
@@ -22,10 +23,12 @@
 #include "colorcore/cicIds.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/ColorWheel.h"
+#include "gui/Label.h"
 #include "guicomponents/ColorWheelUnit.h"
 #include "guicomponents/InfoOverlay.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
+#include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace MainWindowPlaybackTests {
@@ -93,6 +96,29 @@ TEST_F(MainWindowPlaybackTest, OpenedSequencesSetLockAndFrameInformation) {
     EXPECT_EQ(window->getViewer()->isNacreMode(), !row.editable) << name;
     EXPECT_FALSE(window->getClipState()->isMetaDataAvailable()) << name;
   }
+}
+
+// While a playback's next frame is on its way the window has nothing to
+// draw: at half a frame a second, once the first played frame is shown, the
+// message loop comes to rest until the next one arrives.
+TEST_F(MainWindowPlaybackTest, APlaybackWaitingForItsNextFrameDrawsNothing) {
+  const std::string path = folder.file("slow.mov");
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", path,
+                                     "--frames", "8", "--rate", "24/1", "--key", "com.kova.camera.ProjectFps=22:500",
+                                     "--key", "com.kova.camera.ColorGammaSxS=1:NACRE"}),
+            0);
+  window->initGui();
+  window->show();
+  window->openCommandLineFile({path});
+  const Gui::Label& counter = *window->getPlayerToolbar()->getFrameCounterLabel();
+  ASSERT_TRUE(runUntil([&] { return counter.getText() == "1/8"; }));
+  window->getPlaybackThread()->play();
+  ASSERT_TRUE(runUntil([&] { return counter.getText() == "2/8"; }));
+  bool rested = false;
+  for (int pass = 0; pass < 100 && !rested; ++pass) rested = !application->runPass();
+  EXPECT_TRUE(rested);
+  EXPECT_EQ(counter.getText(), "2/8");
 }
 
 // Reports raised on another thread run only on the GUI thread, in the order

@@ -367,6 +367,30 @@ TEST(ClipReaders, CameraMovieTellsWhatItHolds) {
   }
 }
 
+// The generator's own camera movie records its project rate as a float in
+// frames per second: its time codes start where ffprobe reads the timecode
+// track and count at 24.
+TEST(ClipReaders, CameraMovieWithAFloatRateHasItsTimecodes) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string path = QtTests::makeCameraMovie(
+      folder.file("float.mov"),
+      {"--frames", "24", "--width", "128", "--height", "72", "--rate", "24/1", "--timecodes", "86400,1,2"});
+  std::string probed;
+  ASSERT_EQ(TestSupport::runProgram(
+                {"ffprobe", "-v", "error", "-show_entries", "stream_tags=timecode", "-of", "default=nw=1:nk=1", path},
+                &probed),
+            0);
+  EXPECT_EQ(probed.substr(0, probed.find('\n')), "01:00:00:00");
+  const auto reader = ClipReaderRegistry::open(path);
+  const Clips::ClipInfo& info = reader->info();
+  ASSERT_EQ(info.absoluteTimecodes.size(), 24u);
+  EXPECT_EQ(info.absoluteTimecodes.front(), "01:00:00:00");
+  EXPECT_EQ(info.absoluteTimecodes.back(), "01:00:00:23");
+  EXPECT_EQ(info.relativeTimecodes.back(), "00:00:00:23");
+  EXPECT_DOUBLE_EQ(info.autoRate, 23.976);
+  EXPECT_TRUE(info.notice.empty());
+}
+
 // ffmpeg's ProRes movie with a timecode track opens and decodes though its
 // chunk offsets are 32-bit; one without a timecode track is refused with
 // that reason.

@@ -119,6 +119,39 @@ TEST_F(BatchDriverProgram, CommandLinesAndScansThatFail) {
   for (const Case& c : cases) EXPECT_EQ(runDriver(c.arguments), c.status) << ::testing::PrintToString(c.arguments);
 }
 
+// -h and --help print the usage on standard output and end with 0, whatever
+// else the command line holds; nothing is processed.
+TEST_F(BatchDriverProgram, HelpPrintsTheUsageAlone) {
+  const std::string clip = driverMovie(folder.file("A001.mov"), 1);
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--output", out, "-h", clip}, {"--unknown", "-h"}}) {
+    std::vector<std::string> command{LUMORA_EXTRACTOR_BATCH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::string output;
+    EXPECT_EQ(TestSupport::runProgram(command, &output), 0) << ::testing::PrintToString(arguments);
+    EXPECT_EQ(output.rfind("usage: lumora_extractor_batch ", 0), 0u) << output;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// An empty separator writes the fields with nothing between them: the
+// header is the names a tab-separated report gives, run together.
+TEST_F(BatchDriverProgram, AnEmptySeparatorWritesNone) {
+  const std::string clip = driverMovie(folder.file("A001.mov"), 2);
+  const std::string tabbed = folder.file("tabbed");
+  std::filesystem::create_directories(tabbed);
+  std::string errors;
+  ASSERT_EQ(runDriver({"--output", tabbed, "--separator", "tab", clip}, &errors), 0) << errors;
+  ASSERT_EQ(runDriver({"--output", out, "--separator", "", clip}, &errors), 0) << errors;
+  const std::vector<std::vector<std::string>> rows = ExtractorTest::readCsvWithPython(tabbed + "/A001.mov.csv", '\t');
+  ASSERT_EQ(rows.size(), 3u);
+  const std::string text = TestSupport::readFile(out + "/A001.mov.csv");
+  std::string header;
+  for (const std::string& name : rows[0]) header += name;
+  EXPECT_EQ(text.substr(0, text.find('\n')), header);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+}
+
 // A clip without sound asked for its sound is no failure; a clip that cannot
 // be processed is, listed after the run, which ends with status 3.
 TEST_F(BatchDriverProgram, SilentClipsSucceedAndFailedClipsCount) {

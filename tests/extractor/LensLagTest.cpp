@@ -35,7 +35,8 @@ Rows lensRows(size_t n, const std::string& lagType, const std::string& lagValue)
 std::string reportText(const std::vector<std::string>& columns, const Rows& rows, char separator) {
   std::string text;
   const auto line = [&](const std::vector<std::string>& fields) {
-    for (size_t i = 0; i < fields.size(); ++i) text += (i ? std::string(1, separator) : "") + CsvText::quoteField(fields[i], separator);
+    for (size_t i = 0; i < fields.size(); ++i)
+      text += (i ? std::string(1, separator) : "") + CsvText::quoteField(fields[i], std::string(1, separator));
     text += '\n';
   };
   line(columns);

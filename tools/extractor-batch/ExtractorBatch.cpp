@@ -5,11 +5,12 @@
 //
 // usage: lumora_extractor_batch [options] PATH
 //   --output DIR        output folder
-//   --separator S       CSV separator ("tab" for a tab)
+//   --separator S       CSV separator ("tab" for a tab, "" for none)
 //   --range START END   frames START to END
 //   --look --xmp --xmp-per-clip --audio --frameline --crc --lens-lag --hex --table
 //   --single-mxf        PATH is one camera MXF clip, processed without a scan
-// Exit status: 0 after a run whose clips were all processed and whose outputs
+//   -h, --help          this usage on standard output, and nothing else
+// Exit status: 0 for the help and after a run whose clips were all processed and whose outputs
 // were all written, 1 when the scan or the run fails, 2 for a wrong command
 // line, 3 when clips failed or outputs could not be written (they are listed
 // on standard error after the run).
@@ -29,7 +30,13 @@ namespace {
 struct Options {
   std::string path;
   bool singleMxf = false;
+  bool help = false;
 };
+
+const char* const kUsage =
+    "usage: lumora_extractor_batch [--output DIR] [--separator S] [--range START END] [--look] [--xmp]"
+    " [--xmp-per-clip] [--audio] [--frameline] [--crc] [--lens-lag] [--hex] [--table] [--single-mxf] PATH\n"
+    "       lumora_extractor_batch -h | --help\n";
 
 using Switch = std::function<void(MetaDataExtractor&, bool)>;
 
@@ -52,14 +59,18 @@ bool parseFrame(const std::string& text, int& frame) {
   return true;
 }
 
-// Applies the options to the extractor; false for a command line it cannot use.
+// Applies the options to the extractor; false for a command line it cannot
+// use. A help option asks for the usage alone, whatever else is given.
 bool parseArguments(const std::vector<std::string>& arguments, MetaDataExtractor& extractor, Options& options) {
+  bool usable = true;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const auto found = switches().find(argument);
     const size_t left = arguments.size() - i - 1;
     if (found != switches().end()) {
       found->second(extractor, true);
+    } else if (argument == "-h" || argument == "--help") {
+      options.help = true;
     } else if (argument == "--single-mxf") {
       options.singleMxf = true;
     } else if (argument == "--output" && left >= 1) {
@@ -68,17 +79,17 @@ bool parseArguments(const std::vector<std::string>& arguments, MetaDataExtractor
       extractor.setCsvSeparator(arguments[++i]);
     } else if (argument == "--range" && left >= 2) {
       int start = 0, end = 0;
-      if (!parseFrame(arguments[i + 1], start) || !parseFrame(arguments[i + 2], end)) return false;
+      usable = usable && parseFrame(arguments[i + 1], start) && parseFrame(arguments[i + 2], end);
       extractor.setRangeStart(start);
       extractor.setRangeEnd(end);
       i += 2;
     } else if (argument.rfind("--", 0) != 0 && options.path.empty()) {
       options.path = argument;
     } else {
-      return false;
+      usable = false;
     }
   }
-  return !options.path.empty();
+  return options.help || (usable && !options.path.empty());
 }
 
 void printReport(unsigned level, const std::string& text) { std::cerr << level << ": " << text << std::flush; }
@@ -103,10 +114,12 @@ int main(int argc, char** argv) {
   extractor.message.connect(&printReport);
   Options options;
   if (!parseArguments(std::vector<std::string>(argv + 1, argv + argc), extractor, options)) {
-    std::cerr << "usage: lumora_extractor_batch [--output DIR] [--separator S] [--range START END] [--look] [--xmp]"
-                 " [--xmp-per-clip] [--audio] [--frameline] [--crc] [--lens-lag] [--hex] [--table] [--single-mxf]"
-                 " PATH\n";
+    std::cerr << kUsage;
     return 2;
+  }
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
   }
   try {
     if (options.singleMxf) {

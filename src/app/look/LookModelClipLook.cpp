@@ -1,10 +1,12 @@
 // The look a camera recorded in a clip, taken over as the current look.
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/look/LookModel.h"
+#include "base/CodePageConversion.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipInfo.h"
 #include "clips/reader/ClipReader.h"
@@ -56,10 +58,17 @@ const LookForm& lookFormOf(const std::map<std::string, std::string>& keys) {
 // with target colour space.
 const char* coreKeyOf(const std::string& key) { return key == kVideoV2Key ? kVideoTargetKey : key.c_str(); }
 
+// A name the camera left as bytes that are no text names nothing: the
+// title and the file name a save proposes show text only.
+std::string nameIfText(const std::string& name) {
+  const bool control = std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+  return !control && wellFormedUtf8(name) == name ? name : std::string();
+}
+
 std::string lookNameOf(const std::map<std::string, std::string>& keys) {
   for (const char* key : {Clips::kLookNameKey, kLookActiveKey}) {
     const auto found = keys.find(key);
-    if (found != keys.end()) return found->second;
+    if (found != keys.end()) return nameIfText(found->second);
   }
   return std::string();
 }
@@ -82,7 +91,7 @@ std::string recordedLookName(const KovaRawMeta::KovaFileHeaderV3& header) {
   // The name ends at its first zero byte, or at an unset (0xFF) one.
   const uint8_t* last = first;
   while (last < first + Field::kLookNameSize && *last != 0 && *last != 0xFF) ++last;
-  return std::string(first, last);
+  return nameIfText(std::string(first, last));
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <thread>
 #include <utility>
 
 #include "app/metadata/MetaDataRowCatalogue.h"
@@ -60,6 +60,12 @@ struct PlaybackThread::Timing {
   bool autoRate = true;
   RunningStatistics statistics{0.1};
   Kova::HighPerfTimer clock;
+  // The next played frame waits for its time here, so that the worker
+  // answers requests meanwhile: it is due at dueAt, after the delay that
+  // was worked out for it. A play or rate request works it out anew.
+  bool scheduled = false;
+  double scheduledDelay = 0.0;
+  std::chrono::steady_clock::time_point dueAt;
 };
 
 PlaybackThread::PlaybackThread(sefra::Gpu* gpu, PictraShownQuery pictraShown, GuiComponents::QBaker* framePipeline,
@@ -165,19 +171,21 @@ void PlaybackThread::run(int) {
     (missing ? frameMissing : renderFailed)(reason);
   };
   while (!mStop) {
-    std::unique_ptr<Gui::Thread::Message> message = mPlaying ? mQueue.popFor(0) : mQueue.pop();
+    std::unique_ptr<Gui::Thread::Message> message =
+        mPlaying ? mQueue.popFor(millisecondsToNextFrame(timing)) : mQueue.pop();
     try {
       bool render = message && handleMessage(*message, timing, renderer);
+      bool played = false;
       double delay = 0.0;
-      if (mPlaying) {
-        delay = frameDelay(timing);
-        if (delay > 0.0) std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int64_t>(delay)));
+      if (mPlaying && millisecondsToNextFrame(timing) == 0) {
+        delay = timing.scheduledDelay;
+        timing.scheduled = false;
         if (!advanceFrame()) continue;
-        render = true;
+        render = played = true;
       }
       if (render) {
         renderCurrentFrame(timing, renderer);
-        if (mPlaying) updateRate(timing, delay);
+        if (played) updateRate(timing, delay);
       }
       cycleFinished();
     } catch (const ErrorValue& error) {
@@ -211,6 +219,7 @@ bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing
       timing.lastRenderTime = 0.0;
       timing.statistics.reset();
       timing.clock.start();
+      timing.scheduled = false;
       mPlaying = true;
       playbackStarted();
       return false;
@@ -224,6 +233,7 @@ bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing
       }
       timing.clock.start();
       timing.statistics.reset();
+      timing.scheduled = false;
       return false;
     }
     case kConfigureLoopMode:
@@ -296,6 +306,20 @@ double PlaybackThread::frameDelay(const Timing& timing) const {
   if (timing.targetRate == 0.0 || timing.lastRenderTime <= 0.0 || !timing.limit) return 0.0;
   const double delay = 1000.0 / timing.targetRate - timing.lastRenderTime;
   return delay > 0.0 ? delay : 0.0;
+}
+
+// Whole milliseconds, rounded up, until the next played frame is due (0
+// when it is); its delay is worked out when the first cycle asks.
+unsigned int PlaybackThread::millisecondsToNextFrame(Timing& timing) const {
+  const auto now = std::chrono::steady_clock::now();
+  if (!timing.scheduled) {
+    timing.scheduled = true;
+    timing.scheduledDelay = frameDelay(timing);
+    timing.dueAt = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double, std::milli>(timing.scheduledDelay));
+  }
+  const double left = std::chrono::duration<double, std::milli>(timing.dueAt - now).count();
+  return left > 0.0 ? static_cast<unsigned int>(std::ceil(std::min(left, 4.0e9))) : 0u;
 }
 
 // Every end of a playback clears the measured rate, so that no display of

@@ -249,6 +249,7 @@ class PlaybackThread : public Gui::Thread {
   void postClipKeys(KeyMap keys);
   void postFrameHeader(const KovaRawHeader& header, const std::vector<MetaDataEntry>& items);
   double frameDelay(const Timing& timing) const;
+  unsigned int millisecondsToNextFrame(Timing& timing) const;
   // False when the playback ran out of its range and stopped.
   bool advanceFrame();
   // Clears the playing flag and reports the rate (0, 0) and the stop.

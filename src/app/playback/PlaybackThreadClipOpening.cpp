@@ -80,6 +80,7 @@ void PlaybackThread::checkClipEncoding(const std::string& path, const std::share
   const bool lookInFrames = info->traits.frameHeaders;
   if (lookInFrames) clipOpened(path, info);
   if (!info->encoding.known) noticeRaised(kNacreNotice);
+  if (!info->notice.empty()) noticeRaised(info->notice);
   if (!lookInFrames) clipOpened(path, info);
 }
 

@@ -1,11 +1,12 @@
 #include <algorithm>
-#include <boost/lexical_cast.hpp>
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "clips/qtmeta/BigEndian.h"
 #include "clips/qtmeta/MoovParser.h"
+#include "clips/qtmeta/ProjectRate.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "clips/qtmeta/Timecode.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr const char* kProjectFpsKey = "com.kova.camera.ProjectFps";
 constexpr const char* kNoVector = "Failed to compute timecode vector, accordingly.\n";
-// Project rates are stored in frames per 1000 seconds; below 500 the rate
-// rounds to no frames a second, above a million it is no camera's rate.
-constexpr float kLowestProjectFps = 500.0f;
-constexpr float kHighestProjectFps = 1000000.0f;
 
 std::string padded(const char* label) {
   std::string text(label);
@@ -118,13 +115,12 @@ bool QuicktimeUtil::computeStartTimecode(int& fps, uint32_t& start, bool& double
 bool QuicktimeUtil::projectTimecodeRate(int& fps) {
   const auto fpsKey = keyMap.find(kProjectFpsKey);
   const std::string text = fpsKey == keyMap.end() ? std::string() : fpsKey->second;
-  float projectFps = 0.0f;
-  if (!boost::conversion::try_lexical_convert(text, projectFps) ||
-      !(projectFps >= kLowestProjectFps && projectFps <= kHighestProjectFps)) {
+  const std::optional<uint32_t> projectRate = Clips::readProjectRate(text);
+  if (!projectRate) {
     report(4, "Invalid project frame rate \"" + text + "\".\n");
     return false;
   }
-  fps = static_cast<int>(projectFps / 1000.0 + 0.5);
+  fps = static_cast<int>(*projectRate / 1000.0 + 0.5);
   unsigned char fields[2] = {0, 0};
   if (!getFieldInfo(fields)) {
     report(4, "Failed to differentiate interlaced from progressive.\n");

@@ -33,6 +33,9 @@ struct ClipInfo {
   double frameRate = 0.0;
   // The rate "Auto" plays at, from the camera's project rate (24 without one).
   double autoRate = 24.0;
+  // What the user is told about the clip when it opens (a project rate that
+  // could not be read); empty when nothing.
+  std::string notice;
   // Per-frame time code texts; empty when the clip has none.
   std::vector<std::string> relativeTimecodes;
   std::vector<std::string> absoluteTimecodes;

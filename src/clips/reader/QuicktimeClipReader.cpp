@@ -4,9 +4,12 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "base/ErrorValue.h"
+#include "base/StringFunctions.h"
 #include "clips/containers/QuicktimeFrameReader.h"
+#include "clips/qtmeta/ProjectRate.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "clips/reader/DecodedFrameSize.h"
 #include "clips/reader/ProResOfferedRows.h"
@@ -87,10 +90,25 @@ void QuicktimeClipReader::readEncoding() {
   if (mInfo.encoding.known) mInfo.encoding.logEncoded = gamma->second == "NACRE";
   if (const auto found = keys.find(kExposureIndexKey); found != keys.end())
     mInfo.encoding.exposureIndex = exposureIndexFromText(found->second);
-  int projectRate = kDefaultProjectRate;
-  if (const auto found = keys.find(kProjectFpsKey); found != keys.end()) projectRate = leadingInteger(found->second);
-  mInfo.autoRate = autoRateOf(uint32_t(std::max(0, projectRate)));
+  readAutoRate();
   if (mInfo.hasCameraKeys) mInfo.squeeze = squeezeFromKeys(keys);
+}
+
+// A project rate in any of its recorded forms sets "Auto"; one that cannot
+// be read gives way to the movie's own rate, and the user is told.
+void QuicktimeClipReader::readAutoRate() {
+  const auto found = mInfo.keys.find(kProjectFpsKey);
+  if (found == mInfo.keys.end()) {
+    mInfo.autoRate = autoRateOf(kDefaultProjectRate);
+    return;
+  }
+  if (const std::optional<uint32_t> projectRate = readProjectRate(found->second)) {
+    mInfo.autoRate = autoRateOf(*projectRate);
+    return;
+  }
+  mInfo.autoRate = mInfo.frameRate > 0.0 ? mInfo.frameRate : autoRateOf(kDefaultProjectRate);
+  mInfo.notice = formatString(
+      "The clip's project frame rate cannot be read: \"Auto\" plays it at %g frames per second.", mInfo.autoRate);
 }
 
 void QuicktimeClipReader::readFrame(int index, ClipImage& image) {

@@ -37,6 +37,7 @@ class QuicktimeClipReader : public ClipReader {
   // metadata cannot be read plays without.
   void readCameraKeys();
   void readEncoding();
+  void readAutoRate();
 
   std::unique_ptr<quicktime::Reader, MovieCloser> mMovie;
 };

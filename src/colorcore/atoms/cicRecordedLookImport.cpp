@@ -149,8 +149,12 @@ bool RecordedLookImport::apply(const uint8_t* header, uint32_t blockOffset, uint
     return false;
   }
   const bool handed = applyLookBlock(data, dataSize, blockOffset, blockSize, core);
-  for (const auto& [id, offset] : kHeaderCdlOffsets)
-    core.setParameter(id, static_cast<double>(Kova::loadLittleFloat(header + offset)));
+  // A value the core refuses (out of its range, not a number) is its
+  // default: the look stays the clip's whole, never partly the one before.
+  for (const auto& [id, offset] : kHeaderCdlOffsets) {
+    if (core.setParameter(id, static_cast<double>(Kova::loadLittleFloat(header + offset))) != 0)
+      core.resetParameter(id);
+  }
   if (core.hasUser3DLut()) report(2, "KLF2 - CIC has User 3D Lut\n");
   return handed;
 }

@@ -29,8 +29,9 @@ class RecordedLookImport {
   // A frame header (its bytes, at least past its CDL values) and the block
   // it places at blockOffset and blockSize in the look data: "KLF2 - No
   // Look found" when it places none (either is kNotSet), else the block
-  // (see applyLookBlock) and the header's ten CDL values go to the core.
-  // True when the core took a block.
+  // (see applyLookBlock) and the header's ten CDL values go to the core,
+  // each one the core refuses set to its default. True when the core took a
+  // block.
   bool apply(const uint8_t* header, uint32_t blockOffset, uint32_t blockSize, const uint8_t* data, uint64_t dataSize,
              Kova2ImageCore& core) const;
   // The block at offset and size in the look data, with its video item
