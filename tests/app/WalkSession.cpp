@@ -206,6 +206,7 @@ void WalkSession::startProgram() {
   if (blockTerminationSignals()) {
     mTerminationRequests = std::make_unique<Platform::TerminationRequests>();
     mTerminationRequests->setWindow(mWindow->getWindowId());
+    mWindow->setCloseDeclinedHandler([this] { mTerminationRequests->closeDeclined(); });
   }
   LMR::PlaybackThread& playback = *mWindow->getPlaybackThread();
   playback.clipOpened.connect([this](const std::string&, const std::shared_ptr<const Clips::ClipInfo>& info) {
@@ -248,11 +249,13 @@ bool WalkSession::perform(const WalkStep& step) {
   if (!(this->*action.enabled)()) return false;
   mDescription = action.name;
   mUnexpectedChooser = false;
+  mFurtherChooser = false;
   (this->*action.perform)(step.choice);
   ++mAnswerGeneration;
   // One pass that draws: the window shows what the step left.
   mApplication->runPasses(1);
   if (mUnexpectedChooser) fail("asked", "the program asked for a file name where it knew one");
+  if (mFurtherChooser) fail("asked", "the program asked for a second file name in one step");
   check();
   return true;
 }
@@ -338,10 +341,24 @@ void WalkSession::answerWhenOpen(const std::string& path, bool unexpected, int g
   mUnexpectedChooser = unexpected;
   if (path.empty()) {
     chooser->cancel();
+  } else {
+    chooser->getNameField()->setText(path);
+    chooser->choose();
+  }
+  mWindow->postToGuiThread([this, generation] { cancelFurtherChooser(generation, 20000); });
+}
+
+// One step asks for one name: a further chooser would wait for an answer
+// forever; it is cancelled and the step fails.
+void WalkSession::cancelFurtherChooser(int generation, int attempts) {
+  if (!mWindow || generation != mAnswerGeneration || attempts == 0) return;
+  auto* chooser = dynamic_cast<Gui::FileChooser*>(mWindow->getTopGrab());
+  if (chooser && !chooser->isFinished()) {
+    mFurtherChooser = true;
+    chooser->cancel();
     return;
   }
-  chooser->getNameField()->setText(path);
-  chooser->choose();
+  mWindow->postToGuiThread([this, generation, attempts] { cancelFurtherChooser(generation, attempts - 1); });
 }
 
 void WalkSession::answerChangedFileQuestion(int answer) {

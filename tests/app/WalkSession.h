@@ -182,6 +182,7 @@ class WalkSession {
   std::string exportNumber(uint32_t choice);
   void expectSavedAs(const std::string& path);
   void answerWhenOpen(const std::string& path, bool unexpected, int generation, int attempts);
+  void cancelFurtherChooser(int generation, int attempts);
   // Answers the question before a save replaces a look file another program
   // changed: 0 Overwrite, 1 Save As..., 2 Cancel. Posted like the chooser's
   // answer, since the question waits in loop passes of its own.
@@ -229,6 +230,7 @@ class WalkSession {
   int mAnswerGeneration = 0;
   int mExportCount = 0;
   bool mUnexpectedChooser = false;
+  bool mFurtherChooser = false;
   bool mChangedFileAsked = false;
   WalkLook mDefaultLook;
   WalkModel mModel;
