@@ -79,6 +79,9 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       {LookWalk::step("preferences", 12), LookWalk::step("close"), LookWalk::step("step backwards")},
       {LookWalk::step("preferences", 12), LookWalk::step("open look from the library"), LookWalk::step("new look"),
        LookWalk::step("undo")},
+      // A look file opened while NACRE is pressed: the look editor stays off
+      // with the picture without the look.
+      {LookWalk::step("NACRE"), LookWalk::step("open look from the library")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -287,6 +287,8 @@ void ViewerToolbar::resetDisplayModes(bool locked) {
     lookMenusEnabled(true);
   }
   for (Gui::Button* button : {mNacreButton, mLookButton, mVideoButton}) button->setEnabled(!locked);
+  // A locked clip, or a look kept hidden (LOOK off), takes no edits.
+  if (locked || !mLookActive) setLookEditing(false);
 }
 
 void ViewerToolbar::applyDisplayMode() {
