@@ -82,6 +82,11 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       // A look file opened while NACRE is pressed: the look editor stays off
       // with the picture without the look.
       {LookWalk::step("NACRE"), LookWalk::step("open look from the library")},
+      // Footage opened under NACRE brings the look display back with the
+      // look the footage brought, not the look NACRE was pressed on.
+      {LookWalk::step("edit CDL"), LookWalk::step("save", 1), LookWalk::step("NACRE"), LookWalk::step("open clip")},
+      {LookWalk::step("video look"), LookWalk::step("NACRE"), LookWalk::step("save", 1),
+       LookWalk::step("open sequence", 2)},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -323,8 +323,10 @@ void ViewerToolbar::showLookAgain() {
   menusEnabled(true);
 }
 
+// Only a hidden look comes back from where LOOK off put it; under NACRE the
+// look stays in force, and a look loaded meanwhile is the one to show.
 void ViewerToolbar::switchToLookDisplay() {
-  if (!mLookButton->isChecked()) mParts->lookModel.showLook();
+  if (mParts->lookModel.isLookHidden()) mParts->lookModel.showLook();
   showLookDisplay();
   lookModeEntered();
 }
