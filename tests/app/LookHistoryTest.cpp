@@ -285,6 +285,35 @@ TEST_F(LookHistoryTest, StepsFollowTheirLookFileThroughSavesAndRenames) {
   }
 }
 
+// A look's target colour space is part of it: a step back to a look made
+// for another target brings that target back, and the look is as its file
+// holds it.
+TEST_F(LookHistoryTest, StepsBringTheTargetColorSpaceOfTheirLookBack) {
+  LMR::LookFileRef current;
+  history.bindLookFile([&] { return current; }, [&](const LMR::LookFileRef& file) { current = file; });
+  const auto saveAs = [&](const std::string& path) {
+    model.setModified(false);
+    current.path = path;
+    history.lookFileSaved();
+  };
+  model.setTargetColorSpace("P3-D65");
+  appendLook(A);
+  saveAs("p3.kvl");
+  // Another look, opened with its own target.
+  current.path = "rec709.kvl";
+  model.setTargetColorSpace("Rec. 709");
+  appendLook(B);
+  saveAs("rec709.kvl");
+
+  history.stepBackwards();
+  EXPECT_EQ(redSlope(), A);
+  EXPECT_EQ(model.getTargetColorSpaceName(), "P3-D65");
+  EXPECT_FALSE(model.isModified());
+  history.stepForwards();
+  EXPECT_EQ(model.getTargetColorSpaceName(), "Rec. 709");
+  EXPECT_FALSE(model.isModified());
+}
+
 // Loading a user LUT over a video edit and removing it again are steps:
 // stepping back brings the video look (and its picture) back, stepping
 // forwards the LUT, and a removed LUT comes back from the history.

@@ -10,6 +10,8 @@
 namespace AppTest {
 
 LookWalk::LookWalk(const std::vector<std::string>& actions) {
+  // Before the fixtures' looks start any thread.
+  WalkSession::blockTerminationSignals();
   const auto& known = WalkSession::actions();
   for (size_t i = 0; i < known.size(); ++i) {
     if (actions.empty() || std::find(actions.begin(), actions.end(), known[i].name) != actions.end()) {

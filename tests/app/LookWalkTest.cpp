@@ -72,6 +72,21 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
        LookWalk::step("save to library"), LookWalk::step("open clip", 1), LookWalk::step("load user LUT"),
        LookWalk::step("open clip", 7), LookWalk::step("open look", 5), LookWalk::step("undo"),
        LookWalk::step("step backwards")},
+      // Another target colour space for new looks: a new look after Yes to
+      // the question is not marked unsaved, and steps back keep each look's
+      // target.
+      {LookWalk::step("edit CDL"), LookWalk::step("preferences", 12), LookWalk::step("new look")},
+      {LookWalk::step("preferences", 12), LookWalk::step("close"), LookWalk::step("step backwards")},
+      {LookWalk::step("preferences", 12), LookWalk::step("open look from the library"), LookWalk::step("new look"),
+       LookWalk::step("undo")},
+      // A look file opened while NACRE is pressed: the look editor stays off
+      // with the picture without the look.
+      {LookWalk::step("NACRE"), LookWalk::step("open look from the library")},
+      // Footage opened under NACRE brings the look display back with the
+      // look the footage brought, not the look NACRE was pressed on.
+      {LookWalk::step("edit CDL"), LookWalk::step("save", 1), LookWalk::step("NACRE"), LookWalk::step("open clip")},
+      {LookWalk::step("video look"), LookWalk::step("NACRE"), LookWalk::step("save", 1),
+       LookWalk::step("open sequence", 2)},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

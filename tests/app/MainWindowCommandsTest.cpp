@@ -235,9 +235,15 @@ TEST_F(MainWindowCommandsTest, NewLookResetsAtOnceOrAfterYes) {
   application->runPasses(3);
   EXPECT_EQ(slopeRed(), 1.3) << "\" No\" keeps the look";
 
+  // "Yes" starts the new look in the target the preferences give now: a
+  // fresh look, nothing of it unsaved.
+  application->getSettings()->setString("ColorSpace.TargetColorSpace", "P3-DCI");
   choose("mMenuItemNewLook");
   window->getMessageBox()->onFirstButton();
   EXPECT_TRUE(pumpUntil([&] { return slopeRed() == 1.0 && !window->getLookModel()->isModified(); }));
+  EXPECT_EQ(window->getLookModel()->getTargetColorSpaceName(), "P3-DCI");
+  application->runPasses(1);
+  EXPECT_NE(window->getTitle().back(), '*');
 }
 
 // An HDR target brings its built-in look, untitled: Save asks for a name

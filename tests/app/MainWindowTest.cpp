@@ -11,12 +11,15 @@
 
 #include "AppTestFiles.h"
 #include "MainWindowFixture.h"
+#include "app/look/LookModel.h"
 #include "app/playback/PlaybackThread.h"
 #include "app/viewer/Viewer.h"
 #include "app/window/ClipState.h"
+#include "app/window/LookCommands.h"
 #include "app/window/MainWindow.h"
 #include "base/ResourcePool.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/Settings.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
 #include "support/TemporaryFolder.h"
@@ -49,6 +52,18 @@ TEST_F(MainWindowTest, ConstructionPreparesThePlaybackResources) {
   ASSERT_NE(window->getViewer(), nullptr);
   ASSERT_NE(window->getPlaybackThread(), nullptr);
   EXPECT_TRUE(window->getPlaybackThread()->isRunning());
+}
+
+// The program starts with a new look in the target colour space of the
+// preferences: the history holds no look in another target, so a step back
+// from the start look changes nothing.
+TEST_F(MainWindowTest, TheStartLookIsInTheTargetOfThePreferences) {
+  application->getSettings()->setString("ColorSpace.TargetColorSpace", "P3-D65");
+  window->initGui();
+  ASSERT_EQ(window->getLookModel()->getTargetColorSpaceName(), "P3-D65");
+  window->getLookCommands()->undoSlot();
+  EXPECT_EQ(window->getLookModel()->getTargetColorSpaceName(), "P3-D65");
+  EXPECT_FALSE(window->getLookModel()->isModified());
 }
 
 // Closing the window while a looping playback keeps every pooled image in

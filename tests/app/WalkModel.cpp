@@ -16,13 +16,14 @@ bool sameTable(const std::shared_ptr<const std::vector<uint16_t>>& a,
 
 }  // namespace WalkModels
 
-bool sameLook(const WalkLook& a, const WalkLook& b) {
-  for (size_t i = 0; i < a.snapshot.values.size(); ++i) {
-    if (std::fabs(a.snapshot.values[i] - b.snapshot.values[i]) > 1e-9) return false;
+bool sameSnapshot(const LMR::LookSnapshot& a, const LMR::LookSnapshot& b) {
+  for (size_t i = 0; i < a.values.size(); ++i) {
+    if (std::fabs(a.values[i] - b.values[i]) > 1e-9) return false;
   }
-  return a.snapshot.userLutName == b.snapshot.userLutName &&
-         WalkModels::sameTable(a.snapshot.userLut, b.snapshot.userLut);
+  return a.userLutName == b.userLutName && WalkModels::sameTable(a.userLut, b.userLut);
 }
+
+bool sameLook(const WalkLook& a, const WalkLook& b) { return sameSnapshot(a.snapshot, b.snapshot); }
 
 std::string lookDifference(const WalkLook& a, const WalkLook& b) {
   static const char* const kNames[] = {"slope red",
@@ -84,7 +85,7 @@ bool WalkModel::continuesUntitled(const WalkLook& current, const std::string& pa
   const auto ofDocument = [&](const Entry& entry) { return entry.document == document; };
   return std::any_of(history.begin(), history.end(), ofDocument) &&
          std::all_of(history.begin(), history.end(), [&](const Entry& entry) {
-           return !ofDocument(entry) || sameLook({entry.snapshot, {}}, {current.snapshot, {}});
+           return !ofDocument(entry) || sameSnapshot(entry.snapshot, current.snapshot);
          });
 }
 

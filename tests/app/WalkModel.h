@@ -15,9 +15,14 @@ namespace AppTest {
 struct WalkLook {
   LMR::LookSnapshot snapshot;
   std::vector<uint16_t> picture;
+  // The target colour space of the look and the exposure index the picture
+  // was made at: neither is an edit of the look.
+  std::string target;
+  double exposureIndex = 800.0;
 };
 
 // Same parameters, same user LUT name and table.
+bool sameSnapshot(const LMR::LookSnapshot& a, const LMR::LookSnapshot& b);
 bool sameLook(const WalkLook& a, const WalkLook& b);
 // What of the first look differs from the second, in words.
 std::string lookDifference(const WalkLook& a, const WalkLook& b);
@@ -64,6 +69,18 @@ struct WalkModel {
   int namesGiven = 0;
   // The look library's folder went away (a network share dropping out).
   bool libraryGone = false;
+  // The look library's folder below the sandbox, as the preferences name it.
+  std::string library = "looks";
+  // The target colour space the preferences give a new look.
+  std::string target = "Rec. 709";
+  // 0 the normal layout, 1 the viewer with its toolbars, 2 the viewer alone.
+  int fullScreen = 0;
+  // NACRE pressed: the picture without the look, the look editor off.
+  bool nacre = false;
+  // A demo look of the library is loaded: look editing locked.
+  bool demoLocked = false;
+  // The footage on show is a DPX still of unknown origin.
+  bool unknownDpx = false;
 
   bool unsaved() const { return !sameLook(look, saved); }
   bool fileChangedOutside() const { return changedOutside.count(file) > 0; }

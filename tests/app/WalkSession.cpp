@@ -17,22 +17,26 @@
 #include "app/panel/Lut3dTab.h"
 #include "app/playback/PlaybackThread.h"
 #include "app/viewer/ViewerToolbar.h"
+#include "app/window/ClipState.h"
 #include "app/window/LookCommands.h"
 #include "app/window/MainMenu.h"
 #include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipInfo.h"
+#include "colorcore/cicIds.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/FileChooser.h"
 #include "gui/FileLocator.h"
 #include "gui/FileTextField.h"
 #include "gui/GuiMessageBox.h"
+#include "gui/KeyEvent.h"
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/Settings.h"
 #include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
+#include "platform/gui/TerminationRequests.h"
 #include "platform/gui/WindowControl.h"
 #include "support/FileContents.h"
 #include "tobel/img.h"
@@ -47,6 +51,12 @@ const double kStartSlopes[] = {1.375, 0.8125};
 // A clip recording a look by name, and one whose recorded name is the path
 // of a look file the user has.
 const char* const kClips[] = {"A001.mov", "B001.mov"};
+// The exposure index each clip was shot at.
+const int kClipExposureIndexes[] = {1600, 400};
+// The DPX stills: two in the camera's log encoding, one of unknown origin.
+const char* const kStills[] = {"/still-a/a.dpx", "/still-b/b.dpx", "/still-c/c.dpx"};
+// The second folder the preferences may make the look library.
+const char* const kOtherLibrary = "team-looks";
 const char* const kLuts[] = {"warm.cube", "amber.cube"};
 const double kEditValues[] = {0.75, 0.875, 1.125, 1.25, 1.5};
 
@@ -84,7 +94,15 @@ std::vector<uint16_t> lookPicture(LMR::LookModel& model) {
   return picture;
 }
 
-WalkLook readLook(LMR::LookModel& model) { return {LMR::LookHistory::read(model), lookPicture(model)}; }
+double exposureIndexOf(LMR::LookModel& model) {
+  double index = 0.0;
+  model.getParameter(CameraImageCore::ParameterId::kExposureIndex, index, "exposure index");
+  return index;
+}
+
+WalkLook readLook(LMR::LookModel& model) {
+  return {LMR::LookHistory::read(model), lookPicture(model), model.getTargetColorSpaceName(), exposureIndexOf(model)};
+}
 
 }  // namespace WalkSessions
 
@@ -94,13 +112,13 @@ const std::vector<WalkSession::Action>& WalkSession::actions() {
       {"open sequence", &WalkSession::libraryHere, &WalkSession::openSequence},
       {"open clip", &WalkSession::canOpenClip, &WalkSession::openClip},
       {"open look", &WalkSession::canOpenLook, &WalkSession::openLook},
-      {"open look from the library", &WalkSession::canOpenLook, &WalkSession::openFromLibrary},
-      {"edit CDL", &WalkSession::lookVisible, &WalkSession::editCdl},
-      {"video look", &WalkSession::videoLookFree, &WalkSession::editVideoLook},
-      {"load user LUT", &WalkSession::lookVisible, &WalkSession::loadUserLut},
-      {"remove user LUT", &WalkSession::userLutLoaded, &WalkSession::removeUserLut},
-      {"LOOK off", &WalkSession::lookVisible, &WalkSession::lookOff},
-      {"LOOK on", &WalkSession::lookHidden, &WalkSession::lookOn},
+      {"open look from the library", &WalkSession::canUseLibrary, &WalkSession::openFromLibrary},
+      {"edit CDL", &WalkSession::canEdit, &WalkSession::editCdl},
+      {"video look", &WalkSession::canEditVideoLook, &WalkSession::editVideoLook},
+      {"load user LUT", &WalkSession::canEdit, &WalkSession::loadUserLut},
+      {"remove user LUT", &WalkSession::canRemoveUserLut, &WalkSession::removeUserLut},
+      {"LOOK off", &WalkSession::canHideLook, &WalkSession::lookOff},
+      {"LOOK on", &WalkSession::canShowLook, &WalkSession::lookOn},
       {"undo", &WalkSession::canUndo, &WalkSession::undo},
       {"redo", &WalkSession::canRedo, &WalkSession::redo},
       {"step backwards", &WalkSession::canStepBackwards, &WalkSession::stepBackwards},
@@ -115,16 +133,24 @@ const std::vector<WalkSession::Action>& WalkSession::actions() {
       {"change look file outside", &WalkSession::hasLookFile, &WalkSession::changeFileOutside},
       {"library folder gone", &WalkSession::libraryHere, &WalkSession::removeLibrary},
       {"library folder back", &WalkSession::libraryAway, &WalkSession::restoreLibrary},
+      {"full screen", &WalkSession::always, &WalkSession::toggleFullScreen},
+      {"NACRE", &WalkSession::canPressNacre, &WalkSession::pressNacre},
+      {"termination signal", &WalkSession::canSignal, &WalkSession::sendTerminationSignal},
+      {"preferences", &WalkSession::canChangePreferences, &WalkSession::changePreferences},
+      {"demo look", &WalkSession::canUseLibrary, &WalkSession::openDemoLook},
   };
   return kActions;
 }
 
 void WalkSession::makeFixtures(const std::string& folder, const std::string& home) {
-  for (const char* sub : {"looks", "exports", "footage/still-a", "footage/still-b", "footage/sequence"}) {
+  for (const char* sub : {"looks", WalkSessions::kOtherLibrary, "exports", "footage/still-a", "footage/still-b",
+                          "footage/still-c", "footage/sequence"}) {
     std::filesystem::create_directories(folder + "/" + sub);
   }
   for (size_t i = 0; i < std::size(WalkSessions::kStartLooks); ++i)
     WalkSessions::writeLook(folder + "/looks/" + WalkSessions::kStartLooks[i], WalkSessions::kStartSlopes[i]);
+  WalkSessions::writeLook(folder + "/" + WalkSessions::kOtherLibrary + "/day.kvl", 1.1875);
+  writeDpx(folder + "/footage/still-c/c.dpx", {});
   DpxFixture still;
   still.chunks = {{"KOVA.KORINMETADATA", snapshotRecord("NACRE")}};
   still.grey = 20000;
@@ -140,9 +166,11 @@ void WalkSession::makeFixtures(const std::string& folder, const std::string& hom
   const char* videoKey = "com.kova.camera.look.video_param";
   const std::string names[] = {"1:Day Look", "1:" + home + "/looks/graded.kvl"};
   for (size_t i = 0; i < std::size(WalkSessions::kClips); ++i) {
-    writeLookMovie(folder + "/footage/" + WalkSessions::kClips[i], {{"com.kova.camera.look.name", names[i]},
-                                                                    {cdlKey, "0:" + lookAtomHex(cdlKey, look)},
-                                                                    {videoKey, "0:" + lookAtomHex(videoKey, look)}});
+    writeLookMovie(folder + "/footage/" + WalkSessions::kClips[i],
+                   {{"com.kova.camera.look.name", names[i]},
+                    {"com.kova.camera.ExposureIndexAsa", "1:" + std::to_string(WalkSessions::kClipExposureIndexes[i])},
+                    {cdlKey, "0:" + lookAtomHex(cdlKey, look)},
+                    {videoKey, "0:" + lookAtomHex(videoKey, look)}});
   }
   writeWarmCube(folder + "/footage/" + WalkSessions::kLuts[0]);
   std::filesystem::copy_file(folder + "/footage/" + WalkSessions::kLuts[0],
@@ -167,7 +195,7 @@ WalkSession::~WalkSession() {
 
 void WalkSession::startProgram() {
   mApplication = std::make_unique<Gui::ApplicationWindows>("Lumora", nullptr);
-  mApplication->getSettings()->setString("FileBrowser.LookDirectory", mLooks);
+  mApplication->getSettings()->setString("FileBrowser.LookDirectory", libraryFolder());
   mApplication->getSettings()->setString("FileBrowser.HomeDirectory", mFootage);
   mWindow = std::make_unique<LMR::MainWindow>(mApplication.get());
   mWindow->initGui();
@@ -175,6 +203,11 @@ void WalkSession::startProgram() {
   mWindow->resize(LMR::MainWindow::kMinimumWidth, LMR::MainWindow::kMinimumHeight);
   mWindow->show();
   Platform::focusWindow(mWindow->getNativeWindow());
+  if (blockTerminationSignals()) {
+    mTerminationRequests = std::make_unique<Platform::TerminationRequests>();
+    mTerminationRequests->setWindow(mWindow->getWindowId());
+    mWindow->setCloseDeclinedHandler([this] { mTerminationRequests->closeDeclined(); });
+  }
   LMR::PlaybackThread& playback = *mWindow->getPlaybackThread();
   playback.clipOpened.connect([this](const std::string&, const std::shared_ptr<const Clips::ClipInfo>& info) {
     if (info->traits.stillFrames) {
@@ -187,8 +220,15 @@ void WalkSession::startProgram() {
     fail("start", "the window did not come up");
   }
   mDefaultLook = programLook();
+  if (mDefaultLook.target != mModel.target) {
+    fail("target", "the program started with a look for " + mDefaultLook.target + ", not " + mModel.target);
+  }
   mModel.lookShown = true;
   mModel.userLut = false;
+  mModel.fullScreen = 0;
+  mModel.nacre = false;
+  mModel.demoLocked = false;
+  mModel.unknownDpx = false;
   mModel.history.clear();
   // The program takes the look it starts with into the history and then
   // starts a new look from it: two steps alike of one untitled look.
@@ -198,6 +238,8 @@ void WalkSession::startProgram() {
 }
 
 void WalkSession::endProgram() {
+  if (mTerminationRequests) mTerminationRequests->setWindow(0);
+  mTerminationRequests.reset();
   mWindow.reset();
   mApplication.reset();
 }
@@ -207,11 +249,13 @@ bool WalkSession::perform(const WalkStep& step) {
   if (!(this->*action.enabled)()) return false;
   mDescription = action.name;
   mUnexpectedChooser = false;
+  mFurtherChooser = false;
   (this->*action.perform)(step.choice);
   ++mAnswerGeneration;
   // One pass that draws: the window shows what the step left.
   mApplication->runPasses(1);
   if (mUnexpectedChooser) fail("asked", "the program asked for a file name where it knew one");
+  if (mFurtherChooser) fail("asked", "the program asked for a second file name in one step");
   check();
   return true;
 }
@@ -235,11 +279,45 @@ bool WalkSession::itemEnabled(const char* member) const {
   return item && item->isEnabled();
 }
 
-// What a click on the item does; a disabled item does nothing.
+// An item with a keyboard shortcut is chosen by its key, which the user
+// presses in every display mode; the others as a click does. A disabled
+// item does nothing.
 void WalkSession::choose(const std::string& member) {
+  struct Shortcut {
+    const char* member;
+    char key;
+    Gui::Modifiers modifiers;
+  };
+  static const Shortcut kShortcuts[] = {
+      {"mMenuItemNewLook", 'n', Gui::kModifierCtrl | Gui::kModifierShift},
+      {"mMenuItemOpen", 'o', Gui::kModifierCtrl},
+      {"mMenuItemSaveLook", 's', Gui::kModifierCtrl},
+      {"mMenuItemSaveLookAs", 's', Gui::kModifierCtrl | Gui::kModifierShift},
+      {"mMenuItemSaveToLibrary", 'n', 0},
+      {"mMenuItemExportCdl", 'p', Gui::kModifierCtrl | Gui::kModifierShift},
+      {"mMenuItemExportLut", 'l', Gui::kModifierCtrl},
+      {"mMenuItemToggle", 'z', Gui::kModifierCtrl},
+      {"mMenuItemUndo", 'z', Gui::kModifierCtrl | Gui::kModifierShift},
+      {"mMenuItemRedo", 'y', Gui::kModifierCtrl},
+  };
+  for (const Shortcut& shortcut : kShortcuts) {
+    if (member == shortcut.member) {
+      pressKey(static_cast<std::uint8_t>(shortcut.key), false, shortcut.modifiers);
+      return;
+    }
+  }
   auto* item = dynamic_cast<Gui::MenuItemLinux*>(mWindow->getMainMenu()->getItem(member));
   if (!item) fail("menu", "no item " + member);
   if (item->isEnabled()) item->activated();
+}
+
+void WalkSession::pressKey(std::uint8_t code, bool special, Gui::Modifiers modifiers) {
+  Gui::KeyRecord key;
+  key.code = code;
+  key.special = special ? 1 : 0;
+  if (!special) key.text[0] = static_cast<char>(code);
+  Gui::KeyEvent event(0, 0, key, modifiers);
+  mWindow->keyPressEvent(event);
 }
 
 // The chooser runs loop passes of its own; the answer is posted into them
@@ -263,10 +341,24 @@ void WalkSession::answerWhenOpen(const std::string& path, bool unexpected, int g
   mUnexpectedChooser = unexpected;
   if (path.empty()) {
     chooser->cancel();
+  } else {
+    chooser->getNameField()->setText(path);
+    chooser->choose();
+  }
+  mWindow->postToGuiThread([this, generation] { cancelFurtherChooser(generation, 20000); });
+}
+
+// One step asks for one name: a further chooser would wait for an answer
+// forever; it is cancelled and the step fails.
+void WalkSession::cancelFurtherChooser(int generation, int attempts) {
+  if (!mWindow || generation != mAnswerGeneration || attempts == 0) return;
+  auto* chooser = dynamic_cast<Gui::FileChooser*>(mWindow->getTopGrab());
+  if (chooser && !chooser->isFinished()) {
+    mFurtherChooser = true;
+    chooser->cancel();
     return;
   }
-  chooser->getNameField()->setText(path);
-  chooser->choose();
+  mWindow->postToGuiThread([this, generation, attempts] { cancelFurtherChooser(generation, attempts - 1); });
 }
 
 void WalkSession::answerChangedFileQuestion(int answer) {
@@ -338,17 +430,25 @@ bool WalkSession::answerQuestion(int answer) {
 
 void WalkSession::openFootage(const std::string& path, std::atomic<int>& reports) {
   const int before = reports;
-  try {
-    mWindow->openCommandLineFile({path});
-  } catch (const ErrorValue& error) {
-    fail("open", path + ": " + error.message);
-  }
+  // As a click in the clip browser opens it.
+  mWindow->setMenusEnabled(true);
+  mWindow->getClipState()->openPickedClip(path, path.substr(path.find_last_of('/') + 1));
   if (!pumpUntil([&] { return reports > before; })) fail("open", "no report of the opening of " + relative(path));
+  // The footage's lock state comes with its first frame on screen.
+  if (!pumpUntil([&] { return !mWindow->getViewer()->isPictraShown(); })) {
+    fail("open", relative(path) + " never took the viewer's place");
+  }
   pump();
+  // A clip the user picks lifts the lock of a demo look. It may bring the
+  // look display back or keep NACRE; the check holds the buttons, the
+  // picture and the look editor to it.
+  mModel.demoLocked = false;
+  mModel.nacre = mWindow->getViewerToolbar()->getNacreButton()->isChecked();
 }
 
 void WalkSession::openStill(uint32_t choice) {
-  openDpx(mFootage + (choice % 2 ? "/still-b/b.dpx" : "/still-a/a.dpx"), choice / 2);
+  const size_t still = choice % std::size(WalkSessions::kStills);
+  openDpx(mFootage + WalkSessions::kStills[still], choice / static_cast<uint32_t>(std::size(WalkSessions::kStills)));
 }
 
 void WalkSession::openSequence(uint32_t choice) {
@@ -363,6 +463,7 @@ void WalkSession::openDpx(const std::string& path, uint32_t choice) {
   mDescription += " " + relative(path);
   const bool unsaved = mModel.unsaved();
   openFootage(path, mDpxReports);
+  mModel.unknownDpx = path.find("/still-c/") != std::string::npos;
   if (unsaved) {
     if (!questionShown()) fail("unsaved changes", "a DPX still replaced a look with unsaved changes without asking");
     const int answer = discardAnswer(choice);
@@ -377,7 +478,8 @@ void WalkSession::openDpx(const std::string& path, uint32_t choice) {
     if (!mModel.lookShown && mWindow->getViewerToolbar()->isLookActive()) mModel.lookShown = true;
     if (mModel.lookShown && !sameLook(programLook(), mDefaultLook)) fail("look", "Don't Save kept the discarded look");
     mModel.userLut = false;
-    mModel.settle(mDefaultLook, "");
+    // A fresh look keeps the target colour space of the look before it.
+    mModel.settle(mModel.lookShown ? programLook() : mDefaultLook, "");
     return;
   } else if (questionShown()) {
     fail("asked", "a question before a DPX still replaced a look with no unsaved changes");
@@ -396,7 +498,7 @@ void WalkSession::takeDefaultOrKeep() {
     if (!mModel.file.empty() && sameLook(shown, mModel.look) && mWindow->getLookFileName() == mModel.file) return;
     if (!sameLook(shown, mDefaultLook)) fail("look", "the look became neither the default nor stayed as it was");
     mModel.userLut = false;
-    mModel.settle(mDefaultLook, "");
+    mModel.settle(shown, "");
     return;
   }
   // Without the look on screen the program may keep the look aside and
@@ -411,7 +513,17 @@ void WalkSession::openClip(uint32_t choice) {
   const std::string path = mFootage + "/" + WalkSessions::kClips[choice % std::size(WalkSessions::kClips)];
   mDescription += " " + relative(path);
   replaceLook(
-      choice / 2, [&] { openFootage(path, mClipReports); }, "", "the clip's look");
+      choice / 2,
+      [&] {
+        openFootage(path, mClipReports);
+        mModel.unknownDpx = false;
+      },
+      "", "the clip's look");
+  const double shotAt = WalkSessions::kClipExposureIndexes[choice % std::size(WalkSessions::kClips)];
+  if (programExposureIndex() != shotAt) {
+    fail("exposure index", relative(path) + " is shown at exposure index " + std::to_string(programExposureIndex()) +
+                               ", not " + std::to_string(shotAt));
+  }
   if (!mModel.unsaved()) {
     const ClipLook recorded;
     if (std::fabs(mModel.look.snapshot.values[0] - recorded.slope[0]) > 1e-6) {
@@ -435,7 +547,7 @@ void WalkSession::openLook(uint32_t choice) {
 
 // With unsaved changes the program asks first: Save (which asks for a name
 // when the look has none), Don't Save or Cancel.
-void WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
+bool WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
                               const std::string& what) {
   const bool unsaved = mModel.unsaved();
   load();
@@ -443,7 +555,7 @@ void WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load
     if (questionShown()) fail("asked", "a question before " + what + " replaced a look with no unsaved changes");
     mModel.userLut = programLook().snapshot.userLut != nullptr;
     mModel.settle(programLook(), newFile);
-    return;
+    return true;
   }
   if (!questionShown()) fail("unsaved changes", what + " replaced a look with unsaved changes without asking");
   const int answer = discardAnswer(choice);
@@ -452,9 +564,10 @@ void WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load
   answerQuestion(answer);
   if (answer == 0) expectSaved(name);
   const bool replaced = answer == 1 || (answer == 0 && !mModel.unsaved());
-  if (!replaced) return;
+  if (!replaced) return false;
   mModel.userLut = programLook().snapshot.userLut != nullptr;
   mModel.settle(programLook(), newFile);
+  return true;
 }
 
 void WalkSession::editCdl(uint32_t choice) {
@@ -526,6 +639,7 @@ void WalkSession::lookOn(uint32_t) {
   Gui::Button& look = *mWindow->getViewerToolbar()->getLookButton();
   look.clicked(look);
   mModel.lookShown = true;
+  mModel.nacre = false;
   settleDefaultOrKept(programLook());
 }
 
@@ -535,7 +649,7 @@ void WalkSession::settleDefaultOrKept(const WalkLook& seen) {
   mModel.defaultOrKept = false;
   if (!sameLook(seen, mModel.look) && sameLook(seen, mDefaultLook)) {
     mModel.userLut = false;
-    mModel.settle(mDefaultLook, "");
+    mModel.settle(seen, "");
   }
 }
 
@@ -554,14 +668,18 @@ bool WalkSession::canRedo() const {
 }
 
 // A step of the history brings back a look the user had, on screen also
-// when the look was hidden, with the file it belonged to then: saves go
-// there, and the unsaved mark compares with what that file holds.
+// when the look was hidden or NACRE pressed, with the file it belonged to
+// then: saves go there, and the unsaved mark compares with what that file
+// holds.
 void WalkSession::step(const char* member) {
   choose(member);
   pump();
-  if (!mModel.lookShown) {
-    if (!mWindow->getViewerToolbar()->getLookButton()->isChecked()) fail("look", "the step left the look hidden");
+  if (!mModel.lookShown || mModel.nacre) {
+    if (!mWindow->getViewerToolbar()->getLookButton()->isChecked()) {
+      fail("look", mModel.nacre ? "the step left the picture without the look" : "the step left the look hidden");
+    }
     mModel.lookShown = true;
+    mModel.nacre = false;
   }
   const WalkLook shown = programLook();
   const std::string file = mWindow->getMainMenu()->getLookFilePath();
@@ -571,7 +689,7 @@ void WalkSession::step(const char* member) {
   mModel.userLut = mModel.look.snapshot.userLut != nullptr;
   std::vector<size_t> documents;
   for (const WalkModel::Entry& entry : mModel.history) {
-    if (sameLook({entry.snapshot, {}}, {mModel.look.snapshot, {}})) documents.push_back(entry.document);
+    if (sameSnapshot(entry.snapshot, mModel.look.snapshot)) documents.push_back(entry.document);
   }
   if (documents.empty()) fail("history", "the step brought a look the user never had");
   std::erase_if(documents, [&](size_t d) { return mModel.documents[d].file != file; });
@@ -589,6 +707,8 @@ void WalkSession::step(const char* member) {
   mModel.document = document;
   mModel.file = file;
   mModel.saved = mModel.savedLookOf(document);
+  // A step back to a demo look may lock it again, or leave it open.
+  mModel.demoLocked = mWindow->isLookLocked();
   mDescription += file.empty() ? ", untitled" : ", " + relative(file);
 }
 
@@ -605,15 +725,15 @@ bool WalkSession::canStepBackwards() const { return !mModel.defaultOrKept && ite
 bool WalkSession::canStepForwards() const { return !mModel.defaultOrKept && itemEnabled("mMenuItemRedo"); }
 
 // The look library's row of the file, once the library has listed it.
-GuiComponents::FileSystemItem* WalkSession::libraryRow(const std::string& path) {
+GuiComponents::FileSystemItem* WalkSession::libraryRow(const std::string& listed, const std::string& path) {
   LMR::LookFileSystem& library = *mWindow->getLookFileSystem();
   mWindow->refreshLookLibrary();
   GuiComponents::FileSystemItem* folder = nullptr;
   if (!pumpUntil([&] {
-        folder = library.getFirstItem()->findItem(mLooks, -1, true);
+        folder = library.getFirstItem()->findItem(listed, -1, true);
         return folder && folder->isScanned() && !folder->isRunning();
       })) {
-    fail("library", "the look library did not list " + relative(mLooks));
+    fail("library", "the look library did not list " + relative(listed));
   }
   const std::string name = path.substr(path.find_last_of('/') + 1);
   for (int i = 0; i < folder->getChildCount(); ++i) {
@@ -624,11 +744,16 @@ GuiComponents::FileSystemItem* WalkSession::libraryRow(const std::string& path) 
 
 // A press on the row in the look library opens the look as the menu does.
 void WalkSession::openFromLibrary(uint32_t choice) {
-  const std::vector<std::string> looks = lookFiles();
+  std::vector<std::string> looks = lookFiles();
+  std::erase_if(looks, [&](const std::string& look) { return look.rfind(mModel.library + "/", 0) != 0; });
+  if (looks.empty()) {
+    mDescription += ", no look in " + mModel.library;
+    return;
+  }
   const std::string path = mHome + "/" + looks.at(choice % looks.size());
   mDescription += " " + relative(path);
-  GuiComponents::FileSystemItem* row = libraryRow(path);
-  replaceLook(
+  GuiComponents::FileSystemItem* row = libraryRow(libraryFolder(), path);
+  const bool replaced = replaceLook(
       choice / static_cast<uint32_t>(looks.size()),
       [&] {
         LMR::LookFileSystem& library = *mWindow->getLookFileSystem();
@@ -637,6 +762,7 @@ void WalkSession::openFromLibrary(uint32_t choice) {
         pump();
       },
       path, "the look from the library");
+  if (replaced) mModel.demoLocked = false;
 }
 
 // "n" writes a new time-stamped look into the library; without the folder
@@ -659,10 +785,12 @@ void WalkSession::saveToLibrary(uint32_t) {
   for (const auto& [path, bytes] : sandboxFiles()) {
     if (!before.count(path)) written = path;
   }
-  if (written.rfind("looks/Look_", 0) != 0) fail("save", "no new look in the library");
+  if (written.rfind(mModel.library + "/Look_", 0) != 0) fail("save", "no new look in the library");
   mDescription += " " + written;
   checkWrittenLook(mHome + "/" + written);
   mModel.savedTo(mHome + "/" + written);
+  // The saved look is the user's own file now, no demo look.
+  mModel.demoLocked = false;
 }
 
 // Every file below the folder, in the model, moved to the other.
@@ -676,20 +804,21 @@ void WalkSession::moveLookFolder(const std::string& from, const std::string& to)
 }
 
 void WalkSession::removeLibrary(uint32_t) {
-  moveLookFolder("looks", "looks-away");
+  moveLookFolder(mModel.library, mModel.library + "-away");
   mModel.libraryGone = true;
 }
 
 void WalkSession::restoreLibrary(uint32_t) {
-  moveLookFolder("looks-away", "looks");
+  moveLookFolder(mModel.library + "-away", mModel.library);
   mModel.libraryGone = false;
 }
 
 std::vector<std::string> WalkSession::lookFiles() const {
   std::vector<std::string> looks;
   for (const auto& [path, bytes] : mModel.files) {
-    if (path.rfind("looks/", 0) == 0 && path.size() > 4 && path.substr(path.size() - 4) == ".kvl")
-      looks.push_back(path);
+    const bool inLibrary =
+        path.rfind("looks/", 0) == 0 || path.rfind(std::string(WalkSessions::kOtherLibrary) + "/", 0) == 0;
+    if (inLibrary && path.size() > 4 && path.substr(path.size() - 4) == ".kvl") looks.push_back(path);
   }
   return looks;
 }
@@ -725,6 +854,10 @@ void WalkSession::expectSaved(const std::string& answeredName) {
 }
 
 void WalkSession::save(uint32_t choice) {
+  if (mModel.unknownDpx) {
+    saveOnUnknownStill(choice, "mMenuItemSaveLook");
+    return;
+  }
   if (mModel.fileChangedOutside()) {
     saveOverChangedFile(choice);
     return;
@@ -766,6 +899,10 @@ void WalkSession::expectSavedAs(const std::string& path) {
 }
 
 void WalkSession::saveAs(uint32_t choice) {
+  if (mModel.unknownDpx) {
+    saveOnUnknownStill(choice, "mMenuItemSaveLookAs");
+    return;
+  }
   std::string path;
   if (choice % 5 != 0) path = mLooks + "/walk-" + std::to_string(++mModel.namesGiven) + ".kvl";
   answerChooser(path);
@@ -806,6 +943,7 @@ void WalkSession::newLook(uint32_t choice) {
   choose("mMenuItemNewLook");
   pump();
   if (unsaved) {
+    if (!questionShown() && sameLook(programLook(), mModel.look)) fail("new look", "New Look File did nothing");
     if (!questionShown()) fail("unsaved changes", "a new look replaced unsaved changes without asking");
     const int answer = static_cast<int>(choice % 2);
     answerQuestion(answer);
@@ -813,9 +951,13 @@ void WalkSession::newLook(uint32_t choice) {
   } else if (questionShown()) {
     fail("asked", "a question before a new look with no unsaved changes");
   }
-  if (!sameLook(programLook(), mDefaultLook)) fail("new look", "the new look is not the default look");
+  const WalkLook fresh = programLook();
+  if (!sameLook(fresh, mDefaultLook)) fail("new look", "the new look is not the default look");
+  if (fresh.target != mModel.target) fail("target", "the new look is for " + fresh.target + ", not " + mModel.target);
+  mDefaultLook = fresh;
   mModel.userLut = false;
-  mModel.settle(programLook(), "");
+  mModel.demoLocked = false;
+  mModel.settle(fresh, "");
 }
 
 // Closing with unsaved changes asks; the program ends only after the
@@ -826,18 +968,29 @@ void WalkSession::close(uint32_t choice) {
   mWindow->close();
   pump();
   if (unsaved) {
-    if (mApplication->isQuitRequested()) fail("unsaved changes", "the program ended with unsaved changes");
-    if (!questionShown()) fail("unsaved changes", "closing with unsaved changes asked nothing");
-    const int answer = discardAnswer(choice);
-    std::string name;
-    if (answer == 0) name = nameForSave(choice / 3);
-    answerQuestion(answer);
-    if (answer == 0) expectSaved(name);
-    if (answer == 2 || (answer == 0 && mModel.unsaved())) {
-      if (mApplication->isQuitRequested()) fail("unsaved changes", "the program ended though the close was cancelled");
-      return;
-    }
+    answerCloseQuestion(choice);
+    return;
   }
+  startAgain();
+}
+
+void WalkSession::answerCloseQuestion(uint32_t choice) {
+  if (mApplication->isQuitRequested()) fail("unsaved changes", "the program ended with unsaved changes");
+  if (!questionShown()) fail("unsaved changes", "closing with unsaved changes asked nothing");
+  const int answer = discardAnswer(choice);
+  std::string name;
+  if (answer == 0) name = nameForSave(choice / 3);
+  answerQuestion(answer);
+  if (answer == 0) expectSaved(name);
+  if (answer == 2 || (answer == 0 && mModel.unsaved())) {
+    if (mApplication->isQuitRequested()) fail("unsaved changes", "the program ended though the close was cancelled");
+    return;
+  }
+  startAgain();
+}
+
+// The program ended: it is started again on the same home.
+void WalkSession::startAgain() {
   if (!mApplication->isQuitRequested()) fail("close", "the program did not end");
   endProgram();
   takeNewFiles("");
@@ -854,6 +1007,8 @@ void WalkSession::changeFileOutside(uint32_t) {
 }
 
 WalkLook WalkSession::programLook() { return WalkSessions::readLook(*mWindow->getLookModel()); }
+
+double WalkSession::programExposureIndex() { return WalkSessions::exposureIndexOf(*mWindow->getLookModel()); }
 
 std::string WalkSession::relative(const std::string& path) const {
   return path.rfind(mHome + "/", 0) == 0 ? path.substr(mHome.size() + 1) : path;
@@ -894,10 +1049,14 @@ void WalkSession::checkWrittenLook(const std::string& path) {
   } catch (const ErrorValue& error) {
     fail("save", relative(path) + " does not open again: " + error.message);
   }
+  // The exposure index comes with the footage, not the file.
+  reopened.setExposureIndex(static_cast<unsigned>(mModel.look.exposureIndex));
   const WalkLook written = WalkSessions::readLook(reopened);
   if (mModel.defaultOrKept) {
     mModel.defaultOrKept = false;
-    if (pictureDifference(written, mModel.look) > 1 && pictureDifference(written, mDefaultLook) <= 1) {
+    reopened.setExposureIndex(static_cast<unsigned>(mDefaultLook.exposureIndex));
+    if (pictureDifference(written, mModel.look) > 1 &&
+        pictureDifference(WalkSessions::readLook(reopened), mDefaultLook) <= 1) {
       mModel.userLut = false;
       mModel.settle(mDefaultLook, "");
     }
@@ -935,7 +1094,11 @@ void WalkSession::check() {
   if (mModel.lookShown) {
     const WalkLook shown = programLook();
     if (!sameLook(shown, mModel.look)) fail("look", "the look on screen has " + lookDifference(shown, mModel.look));
+    if (shown.target != mModel.look.target) {
+      fail("target", "the look on screen is for " + shown.target + ", not " + mModel.look.target);
+    }
   }
+  checkDisplay();
 }
 
 void WalkSession::fail(const std::string& check, const std::string& detail) const { throw WalkFailure{check, detail}; }

@@ -12,6 +12,8 @@
 
 #include "WalkModel.h"
 
+#include "gui/KeyCodes.h"
+
 namespace Gui {
 class ApplicationWindows;
 }
@@ -22,6 +24,10 @@ class FileSystemItem;
 
 namespace LMR {
 class MainWindow;
+}
+
+namespace Platform {
+class TerminationRequests;
 }
 
 namespace AppTest {
@@ -56,6 +62,11 @@ class WalkSession {
   // Writes the files the sessions copy into their sandbox home, which is
   // always the same folder: a clip records the path of a look in it.
   static void makeFixtures(const std::string& folder, const std::string& home);
+  // SIGTERM, SIGINT and SIGHUP blocked in the calling thread, as the program
+  // does before its first thread, so that the sessions can send them to the
+  // program's watcher. Call it before any other thread starts; false (and no
+  // signals sent) when other threads run already.
+  static bool blockTerminationSignals();
 
   // The home made afresh from the fixtures, and the program started in it.
   WalkSession(const std::string& fixtures, const std::string& home);
@@ -85,14 +96,25 @@ class WalkSession {
   bool libraryAway() const { return mModel.libraryGone; }
   bool canOpenClip() const { return libraryHere() && lookVisible(); }
   bool canOpenLook() const { return libraryHere() && mModel.lookShown && itemEnabled("mMenuItemOpen"); }
-  bool canSave() const { return libraryHere() && itemEnabled("mMenuItemSaveLook"); }
-  bool canSaveAs() const { return libraryHere() && itemEnabled("mMenuItemSaveLookAs"); }
+  // Also while the look is hidden: a save writes the hidden look.
+  bool canSave() const { return libraryHere() && (itemEnabled("mMenuItemSaveLook") || !mModel.lookShown); }
+  bool canSaveAs() const { return libraryHere() && (itemEnabled("mMenuItemSaveLookAs") || !mModel.lookShown); }
   bool canSaveToLibrary() const { return itemEnabled("mMenuItemSaveToLibrary"); }
   bool canStepBackwards() const;
   bool canStepForwards() const;
   bool canExportCdl() const { return itemEnabled("mMenuItemExportCdl"); }
   bool canExportLut() const { return itemEnabled("mMenuItemExportLut"); }
   bool canStartNewLook() const { return mModel.lookShown && itemEnabled("mMenuItemNewLook"); }
+  // The look editor takes edits: the look on screen, not locked.
+  bool canEdit() const { return mModel.lookShown && !mModel.nacre && !mModel.demoLocked; }
+  bool canEditVideoLook() const { return canEdit() && !mModel.userLut; }
+  bool canRemoveUserLut() const { return canEdit() && mModel.userLut; }
+  bool canHideLook() const { return mModel.lookShown && !mModel.nacre; }
+  bool canShowLook() const { return !mModel.lookShown || mModel.nacre; }
+  bool canPressNacre() const;
+  bool canUseLibrary() const { return libraryHere() && mModel.lookShown; }
+  bool canSignal() const;
+  bool canChangePreferences() const { return libraryHere() && itemEnabled("mMenuItemPreferences"); }
 
   void openStill(uint32_t choice);
   void openDpx(const std::string& path, uint32_t choice);
@@ -102,8 +124,10 @@ class WalkSession {
   void openClip(uint32_t choice);
   void openLook(uint32_t choice);
   void openFromLibrary(uint32_t choice);
-  GuiComponents::FileSystemItem* libraryRow(const std::string& path);
-  // The look files of the library folder, below the home.
+  // The row of the file in the look library, below the listed folder.
+  GuiComponents::FileSystemItem* libraryRow(const std::string& folder, const std::string& path);
+  std::string libraryFolder() const { return mHome + "/" + mModel.library; }
+  // The look files of the library folders, below the home.
   std::vector<std::string> lookFiles() const;
   void editCdl(uint32_t choice);
   void editVideoLook(uint32_t choice);
@@ -128,6 +152,24 @@ class WalkSession {
   void newLook(uint32_t choice);
   void close(uint32_t choice);
   void changeFileOutside(uint32_t choice);
+  void toggleFullScreen(uint32_t choice);
+  void pressNacre(uint32_t choice);
+  void sendTerminationSignal(uint32_t choice);
+  void changePreferences(uint32_t choice);
+  void openDemoLook(uint32_t choice);
+  // A save on a DPX still of unknown origin: the reminder first, answered
+  // Save, Don't Save or Cancel.
+  void saveOnUnknownStill(uint32_t choice, const char* member);
+  // Answers the question of a close request with unsaved changes; the
+  // program ends (and starts again) unless the answer keeps it open.
+  void answerCloseQuestion(uint32_t choice);
+  void startAgain();
+  // The key as the window gets it from the keyboard.
+  void pressKey(std::uint8_t code, bool special, Gui::Modifiers modifiers);
+  // The display mode buttons, the viewer and the look editor agree with the
+  // model.
+  void checkDisplay();
+  double programExposureIndex();
 
   void startProgram();
   void endProgram();
@@ -140,6 +182,7 @@ class WalkSession {
   std::string exportNumber(uint32_t choice);
   void expectSavedAs(const std::string& path);
   void answerWhenOpen(const std::string& path, bool unexpected, int generation, int attempts);
+  void cancelFurtherChooser(int generation, int attempts);
   // Answers the question before a save replaces a look file another program
   // changed: 0 Overwrite, 1 Save As..., 2 Cancel. Posted like the chooser's
   // answer, since the question waits in loop passes of its own.
@@ -157,7 +200,8 @@ class WalkSession {
   // A clip's look (or a look file) about to replace the current one: the
   // question's answer, if one is asked, and the model after it. The load
   // itself happens in between.
-  void replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
+  // True when the look was replaced.
+  bool replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
                    const std::string& what);
   // A save the program was asked for: the name given if it asks for one,
   // then the model and the written file checked. "" when the user gives no
@@ -179,11 +223,14 @@ class WalkSession {
   std::string mFootage;
   std::unique_ptr<Gui::ApplicationWindows> mApplication;
   std::unique_ptr<LMR::MainWindow> mWindow;
+  // The program's watcher of termination signals, one a program start.
+  std::unique_ptr<Platform::TerminationRequests> mTerminationRequests;
   std::atomic<int> mDpxReports{0};
   std::atomic<int> mClipReports{0};
   int mAnswerGeneration = 0;
   int mExportCount = 0;
   bool mUnexpectedChooser = false;
+  bool mFurtherChooser = false;
   bool mChangedFileAsked = false;
   WalkLook mDefaultLook;
   WalkModel mModel;

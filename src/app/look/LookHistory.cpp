@@ -29,7 +29,8 @@ std::array<const CameraImageCore::LookParameterRow*, LookSnapshot::kValueCount> 
 size_t editLength(const CameraImageCore::LookParameterRow& row) { return row.channel == 0 ? 3 : 1; }
 
 bool sameLook(const LookSnapshot& a, const LookSnapshot& b) {
-  return a.values == b.values && a.userLutName == b.userLutName && a.userLut == b.userLut;
+  return a.values == b.values && a.userLutName == b.userLutName && a.userLut == b.userLut &&
+         a.targetColorSpace == b.targetColorSpace;
 }
 
 bool untitled(const LookFileRef& file) { return file.path.empty() && file.clipLookName.empty(); }
@@ -47,6 +48,7 @@ LookSnapshot LookHistory::read(LookModel& model) {
   }
   model.getLookFileLutName(look.userLutName);
   look.userLut = model.getUserLutTable();
+  look.targetColorSpace = model.getTargetColorSpaceName();
   return look;
 }
 
@@ -223,6 +225,7 @@ void LookHistory::restore() {
   // back to it.
   refreshLookFile();
   const LookSnapshot& look = mSnapshots[mPosition];
+  if (look.targetColorSpace != mModel.getTargetColorSpaceName()) mModel.setTargetColorSpace(look.targetColorSpace);
   // The LUT first: it brings its neutral video look, which the values then
   // confirm.
   mModel.restoreUserLut(look.userLut, look.userLutName);

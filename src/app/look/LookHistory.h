@@ -23,7 +23,8 @@ struct LookFileState;
 // gives a history slot: the CDL and the video look), the name of the user
 // 3D LUT recorded in the look and the user 3D LUT in force (shared with the
 // look model, null for the video look), so that stepping back takes a LUT
-// load or removal back too. A snapshot in the history also knows the file
+// load or removal back too, and the look's target colour space, which a
+// new look or a loaded one brings. A snapshot in the history also knows the file
 // the look belonged to, so that stepping back across an open brings that
 // file back with the values.
 struct LookSnapshot {
@@ -34,6 +35,7 @@ struct LookSnapshot {
   std::array<double, kValueCount> values{};
   std::string userLutName;
   std::shared_ptr<const std::vector<uint16_t>> userLut;
+  std::string targetColorSpace;
   std::shared_ptr<LookFileState> lookFile;
 };
 

@@ -287,6 +287,8 @@ void ViewerToolbar::resetDisplayModes(bool locked) {
     lookMenusEnabled(true);
   }
   for (Gui::Button* button : {mNacreButton, mLookButton, mVideoButton}) button->setEnabled(!locked);
+  // A locked clip, or a look kept hidden (LOOK off), takes no edits.
+  if (locked || !mLookActive) setLookEditing(false);
 }
 
 void ViewerToolbar::applyDisplayMode() {
@@ -321,8 +323,10 @@ void ViewerToolbar::showLookAgain() {
   menusEnabled(true);
 }
 
+// Only a hidden look comes back from where LOOK off put it; under NACRE the
+// look stays in force, and a look loaded meanwhile is the one to show.
 void ViewerToolbar::switchToLookDisplay() {
-  if (!mLookButton->isChecked()) mParts->lookModel.showLook();
+  if (mParts->lookModel.isLookHidden()) mParts->lookModel.showLook();
   showLookDisplay();
   lookModeEntered();
 }

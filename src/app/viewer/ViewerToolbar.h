@@ -77,8 +77,8 @@ class ViewerToolbar : public Gui::Object {
   void lockDisplayModes();
   // A clip sets the viewer's NACRE view anew, so NACRE gives way to the
   // look display and the buttons say what the viewer shows; a look hidden
-  // with LOOK off stays hidden until LOOK is pressed. A locked clip keeps
-  // the buttons off.
+  // with LOOK off stays hidden, its editor off, until LOOK is pressed. A
+  // locked clip keeps the buttons and the editor off.
   void resetDisplayModes(bool locked);
   void applyDisplayMode();
   void setLookInformationButton(bool alert);

@@ -34,8 +34,6 @@ void ClipState::connect(const Parts& parts) { mParts.emplace(parts); }
 // notice from the playback thread already.
 void ClipState::applyClipLockState(bool logEncoded, bool rec709) {
   const bool editable = logEncoded;
-  lookDisplayReset(!editable);
-  mParts->viewer.nacreMode(!editable);
   for (const char* item : {"mMenuItemOpen", "mMenuItemNewLook", "mMenuItemResetLook"}) {
     mParts->menu.setMenuItemEnabled(item, editable);
   }
@@ -45,6 +43,9 @@ void ClipState::applyClipLockState(bool logEncoded, bool rec709) {
   } else {
     showClipLookLocked();
   }
+  // Last but the viewer: the display decides whether the editor stays on.
+  lookDisplayReset(!editable);
+  mParts->viewer.nacreMode(!editable);
   mClipLookEditable = editable;
   mClipIsRec709 = !logEncoded && rec709;
 }

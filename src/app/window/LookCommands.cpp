@@ -49,19 +49,19 @@ void LookCommands::connect(const Parts& parts) { mParts.emplace(parts); }
 std::string LookCommands::profilePath() const { return mSettings.getString("ColorManagement.File", ""); }
 
 void LookCommands::setLookModelInList() { mParts->history.append(); }
-void LookCommands::undoSlot() {
-  showLookBeforeStep();
-  mParts->history.stepBackwards();
-}
+void LookCommands::undoSlot() { stepHistory(&LookHistory::stepBackwards); }
 
-void LookCommands::redoSlot() {
-  showLookBeforeStep();
-  mParts->history.stepForwards();
-}
+void LookCommands::redoSlot() { stepHistory(&LookHistory::stepForwards); }
 
-void LookCommands::toggleSlot() {
+void LookCommands::toggleSlot() { stepHistory(&LookHistory::toggle); }
+
+// A step to a look of another target colour space brings that target, and
+// the window follows it as after a load.
+void LookCommands::stepHistory(void (LookHistory::*step)()) {
   showLookBeforeStep();
-  mParts->history.toggle();
+  const std::string target = mParts->model.getTargetColorSpaceName();
+  (mParts->history.*step)();
+  if (mParts->model.getTargetColorSpaceName() != target) targetColorSpaceLoaded();
 }
 
 // A step of the history brings another look, as opening one does: the
@@ -94,14 +94,16 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
           lookTitleChanged();
           setLookModelInList();
           libraryRescanRequested();
-          markLookSaved();
-          clearReferenceLutName();
           mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
           model.setTargetColorSpace(target);
           model.cmsCalculate(profilePath());
           targetColorSpaceChosen(target);
           mParts->toolbar.setTargetColorSpace(target);
           mParts->overlay.setHdrWarning(LookModel::isHdrColorSpace(target));
+          // The new target belongs to the fresh look: it is saved as it
+          // is now, target included.
+          markLookSaved();
+          clearReferenceLutName();
           mParts->menu.setLookEditingEnabled(true);
           lookLockChanged(false);
         });

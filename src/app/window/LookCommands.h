@@ -112,6 +112,7 @@ class LookCommands {
   bool isUnknownDpxStill(bool testExtension) const;
   void markLookSaved();
   void showLookBeforeStep();
+  void stepHistory(void (LookHistory::*step)());
   void askBeforeNewLook(const std::string& target);
   void startNewLook(const std::string& target);
   void openHdrLook(const std::string& target);

@@ -150,6 +150,12 @@ void MainWindow::initGui() {
   connectLookCommands();
   connectMainMenu();
   connectMenuActions();
+  // The look the program starts with is in the target of the new look that
+  // follows, so that a step back to it keeps that target; nothing of it is
+  // unsaved.
+  mLookModel->setTargetColorSpace(
+      getApplication()->getSettings()->getString("ColorSpace.TargetColorSpace", "Rec. 709"));
+  mLookModel->setModified(false);
   mLookCommands->takeReferenceLook();
   mLookCommands->clearReferenceLutName();
   mLookPanel->editFinished.connect([this](const std::string& text) { lookEditFinished(text); });

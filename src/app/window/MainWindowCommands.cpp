@@ -72,7 +72,9 @@ void MainWindow::connectDialogMenus() {
 void MainWindow::setDemoLookSelected(bool demo) {
   const bool wasLocked = mLookLocked;
   mLookLocked = demo;
-  mLookPanel->setEditingEnabled(!demo);
+  // The editor takes edits only of a look on show: NACRE and LOOK off keep
+  // it off.
+  mLookPanel->setEditingEnabled(!demo && mViewerToolbar->isLookActive());
   mDialogs->getLookInformationDialog()->setNoteEditable(!demo);
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
