@@ -90,6 +90,8 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       // Ctrl+Shift+P in full-screen mode 1 exports the CDL and takes no
       // snapshot of the viewer.
       {LookWalk::step("full screen"), LookWalk::step("export CDL")},
+      // A new look under NACRE keeps the look editor off.
+      {LookWalk::step("NACRE"), LookWalk::step("open look from the library"), LookWalk::step("new look")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {
