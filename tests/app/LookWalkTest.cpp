@@ -87,6 +87,11 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       {LookWalk::step("edit CDL"), LookWalk::step("save", 1), LookWalk::step("NACRE"), LookWalk::step("open clip")},
       {LookWalk::step("video look"), LookWalk::step("NACRE"), LookWalk::step("save", 1),
        LookWalk::step("open sequence", 2)},
+      // Ctrl+Shift+P in full-screen mode 1 exports the CDL and takes no
+      // snapshot of the viewer.
+      {LookWalk::step("full screen"), LookWalk::step("export CDL")},
+      // A new look under NACRE keeps the look editor off.
+      {LookWalk::step("NACRE"), LookWalk::step("open look from the library"), LookWalk::step("new look")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

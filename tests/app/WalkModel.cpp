@@ -90,6 +90,8 @@ bool WalkModel::continuesUntitled(const WalkLook& current, const std::string& pa
 }
 
 void WalkModel::savedTo(const std::string& path) {
+  // A look saved to a file of the user's is no demo look any more.
+  demoLocked = false;
   saved = look;
   file = path;
   changedOutside.erase(path);

@@ -536,13 +536,14 @@ void WalkSession::openLook(uint32_t choice) {
   const std::vector<std::string> looks = lookFiles();
   const std::string path = mHome + "/" + looks.at(choice % looks.size());
   mDescription += " " + relative(path);
-  replaceLook(
+  const bool replaced = replaceLook(
       choice / static_cast<uint32_t>(looks.size()),
       [&] {
         answerChooser(path);
         choose("mMenuItemOpen");
       },
       path, "the look file");
+  if (replaced) mModel.demoLocked = false;
 }
 
 // With unsaved changes the program asks first: Save (which asks for a name
@@ -789,8 +790,6 @@ void WalkSession::saveToLibrary(uint32_t) {
   mDescription += " " + written;
   checkWrittenLook(mHome + "/" + written);
   mModel.savedTo(mHome + "/" + written);
-  // The saved look is the user's own file now, no demo look.
-  mModel.demoLocked = false;
 }
 
 // Every file below the folder, in the model, moved to the other.

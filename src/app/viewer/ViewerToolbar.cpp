@@ -185,6 +185,9 @@ void ViewerToolbar::drawEvent() {
 
 void ViewerToolbar::keyPressEvent(Gui::KeyEvent& event) {
   Gui::Object::keyPressEvent(event);
+  // Its keys are plain letters and digits: with Ctrl or Alt held they are
+  // menu shortcuts (Ctrl+Shift+P exports the CDL, no snapshot).
+  if (event.isAccepted() || (event.getModifiers() & (Gui::kModifierCtrl | Gui::kModifierAlt)) != 0) return;
   const char key = static_cast<char>(event.getKey().code);
   switch (key) {
     case '+':

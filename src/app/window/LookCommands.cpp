@@ -123,7 +123,8 @@ void LookCommands::startNewLook(const std::string& target) {
   targetColorSpaceChosen(target);
   lookLockChanged(false);
   model.resetVideoLook(false);
-  mParts->panel.setEditingEnabled(true);
+  // Under NACRE the new look is not on show: the editor stays off.
+  mParts->panel.setEditingEnabled(mParts->toolbar.isLookActive());
   libraryRescanRequested();
   menu.clearLookFileName();
   lookTitleChanged();
