@@ -49,6 +49,17 @@ class LookHistoryTest : public ::testing::Test {
     return slope[0];
   }
 
+  // The history follows `current` as the window's look file.
+  void bindCurrentFile() {
+    history.bindLookFile([this] { return current; }, [this](const LMR::LookFileRef& file) { current = file; });
+  }
+
+  void saveAs(const std::string& path) {
+    model.setModified(false);
+    current.path = path;
+    history.lookFileSaved();
+  }
+
   size_t traceLines() const {
     const std::string text = trace.str();
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -60,6 +71,7 @@ class LookHistoryTest : public ::testing::Test {
   std::map<std::string, bool> menu;
   std::string toggleText;
   std::map<unsigned, bool> markers;
+  LMR::LookFileRef current;
 };
 
 constexpr double A = 1.0, B = 1.1, C = 1.2, D = 1.3;
@@ -249,13 +261,7 @@ TEST_F(LookHistoryTest, RestoringANameAloneLeavesTheUserLutAlone) {
 // from; a rename moves the steps of the file. The unsaved mark compares
 // each step with what its file holds.
 TEST_F(LookHistoryTest, StepsFollowTheirLookFileThroughSavesAndRenames) {
-  LMR::LookFileRef current;
-  history.bindLookFile([&] { return current; }, [&](const LMR::LookFileRef& file) { current = file; });
-  const auto saveAs = [&](const std::string& path) {
-    model.setModified(false);
-    current.path = path;
-    history.lookFileSaved();
-  };
+  bindCurrentFile();
   appendLook(A);
   saveAs("x.kvl");
   appendLook(B);
@@ -289,13 +295,7 @@ TEST_F(LookHistoryTest, StepsFollowTheirLookFileThroughSavesAndRenames) {
 // for another target brings that target back, and the look is as its file
 // holds it.
 TEST_F(LookHistoryTest, StepsBringTheTargetColorSpaceOfTheirLookBack) {
-  LMR::LookFileRef current;
-  history.bindLookFile([&] { return current; }, [&](const LMR::LookFileRef& file) { current = file; });
-  const auto saveAs = [&](const std::string& path) {
-    model.setModified(false);
-    current.path = path;
-    history.lookFileSaved();
-  };
+  bindCurrentFile();
   model.setTargetColorSpace("P3-D65");
   appendLook(A);
   saveAs("p3.kvl");
