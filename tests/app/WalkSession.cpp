@@ -443,7 +443,14 @@ void WalkSession::openFootage(const std::string& path, std::atomic<int>& reports
   // look display back or keep NACRE; the check holds the buttons, the
   // picture and the look editor to it.
   mModel.demoLocked = false;
+  const bool wasNacre = mModel.nacre;
   mModel.nacre = mWindow->getViewerToolbar()->getNacreButton()->isChecked();
+  // NACRE given way on an opening brings the look display back, and with
+  // it a look LOOK off had hidden, as pressing LOOK does.
+  if (wasNacre && !mModel.nacre && !mModel.lookShown) {
+    mModel.lookShown = true;
+    settleDefaultOrKept(programLook());
+  }
 }
 
 void WalkSession::openStill(uint32_t choice) {
