@@ -198,16 +198,20 @@ TEST_F(ProgramTest, TerminationSignalsAskLikeTheCloseButton) {
     TestSupport::runProgram({"xdotool", "search", "--onlyvisible", "--name", "graded.kvl\\*$"}, &changed);
   }
   ASSERT_EQ(lastLine(changed), windowId);
+  // The question's body, drawn over the window's middle, is neutral grey;
+  // the graded picture under it is not. (Comparing with the pixel before the
+  // signal would take the picture's own late redraw, on a loaded machine,
+  // for the question.)
   const int middleX = 1632 / 2, middleY = 918 / 2;
-  const std::vector<long> before = windowPixel(windowId, middleX, middleY);
-  // The question is drawn over the window's middle.
   auto asked = [&](bool shown) {
     bool drawn = !shown;
     for (int attempt = 0; attempt < 300 && drawn != shown; ++attempt) {
-      drawn = windowPixel(windowId, middleX, middleY) != before;
+      const std::vector<long> pixel = windowPixel(windowId, middleX, middleY);
+      drawn = pixel.size() == 3 && pixel[0] == pixel[1] && pixel[1] == pixel[2];
     }
     return drawn == shown;
   };
+  ASSERT_TRUE(asked(false));
   ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGINT), 0);
   EXPECT_TRUE(asked(true));
   TestSupport::runProgram({"xdotool", "key", "Escape"});
