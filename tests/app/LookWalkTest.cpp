@@ -92,6 +92,10 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       {LookWalk::step("full screen"), LookWalk::step("export CDL")},
       // A new look under NACRE keeps the look editor off.
       {LookWalk::step("NACRE"), LookWalk::step("open look from the library"), LookWalk::step("new look")},
+      // An edit dropped for a new look under another target: stepping back
+      // to the fresh look and undoing there leaves no unsaved mark.
+      {LookWalk::step("preferences", 12), LookWalk::step("edit CDL", 15), LookWalk::step("new look", 0),
+       LookWalk::step("step backwards"), LookWalk::step("undo")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -92,7 +92,6 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
           model.resetVideoLook(true);
           mParts->menu.clearLookFileName();
           lookTitleChanged();
-          setLookModelInList();
           libraryRescanRequested();
           mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
           model.setTargetColorSpace(target);
@@ -100,8 +99,9 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
           targetColorSpaceChosen(target);
           mParts->toolbar.setTargetColorSpace(target);
           mParts->overlay.setHdrWarning(LookModel::isHdrColorSpace(target));
-          // The new target belongs to the fresh look: it is saved as it
-          // is now, target included.
+          // The new target belongs to the fresh look: its history step
+          // holds it, and the look is saved as it is now, target included.
+          setLookModelInList();
           markLookSaved();
           clearReferenceLutName();
           mParts->menu.setLookEditingEnabled(true);
