@@ -96,6 +96,11 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       // to the fresh look and undoing there leaves no unsaved mark.
       {LookWalk::step("preferences", 12), LookWalk::step("edit CDL", 15), LookWalk::step("new look", 0),
        LookWalk::step("step backwards"), LookWalk::step("undo")},
+      // Two untitled looks alike, stepped back into the older one and saved
+      // under a name: the name is the older look's, not the newer one's.
+      {LookWalk::step("edit CDL", 36), LookWalk::step("new look", 0), LookWalk::step("load user LUT", 1),
+       LookWalk::step("step backwards"), LookWalk::step("step backwards"), LookWalk::step("step backwards"),
+       LookWalk::step("edit CDL", 9), LookWalk::step("open sequence", 11), LookWalk::step("undo")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

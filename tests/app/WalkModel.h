@@ -60,8 +60,11 @@ struct WalkModel {
   bool defaultOrKept = false;
   std::vector<Document> documents;
   size_t document = 0;
-  // Every look the user had, for the history's steps.
+  // Every look the user had, for the history's steps, and which of them is
+  // on screen: steps move from there, so among looks alike the nearest one
+  // is the one a step brings.
   std::vector<Entry> history;
+  size_t entry = 0;
   // What each look file held when the program last read or wrote it.
   std::map<std::string, WalkLook> fileLooks;
   // Path below the sandbox to a digest of its bytes.
@@ -89,7 +92,10 @@ struct WalkModel {
   void settle(const WalkLook& current, const std::string& path);
   bool continuesUntitled(const WalkLook& current, const std::string& path) const;
   // The look as it is now is a step of the history.
-  void remember() { history.push_back({look.snapshot, document}); }
+  void remember() {
+    history.push_back({look.snapshot, document});
+    entry = history.size() - 1;
+  }
   // The look was written to path, which it belongs to from now on; a look
   // with a file of its own written elsewhere leaves its earlier steps with
   // that file.

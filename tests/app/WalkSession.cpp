@@ -695,23 +695,38 @@ void WalkSession::step(const char* member) {
   if (file == mModel.file && sameLook(shown, mModel.look)) return;
   mModel.look = shown;
   mModel.userLut = mModel.look.snapshot.userLut != nullptr;
-  std::vector<size_t> documents;
-  for (const WalkModel::Entry& entry : mModel.history) {
-    if (sameSnapshot(entry.snapshot, mModel.look.snapshot)) documents.push_back(entry.document);
+  std::vector<size_t> entries;
+  for (size_t e = 0; e < mModel.history.size(); ++e) {
+    if (sameSnapshot(mModel.history[e].snapshot, mModel.look.snapshot)) entries.push_back(e);
   }
-  if (documents.empty()) fail("history", "the step brought a look the user never had");
-  std::erase_if(documents, [&](size_t d) { return mModel.documents[d].file != file; });
-  if (documents.empty()) {
+  if (entries.empty()) fail("history", "the step brought a look the user never had");
+  std::erase_if(entries, [&](size_t e) { return mModel.documents[mModel.history[e].document].file != file; });
+  if (entries.empty()) {
     fail("history", "the step brought a look the user had, but never under " +
                         (file.empty() ? std::string("no file") : relative(file)));
   }
   // Untitled looks alike in values may have begun differently: the
-  // program's unsaved mark tells which one it brought back.
+  // program's unsaved mark tells them apart where it can, and of the rest
+  // the step brings the one nearest the look it left.
   const bool marked = mWindow->getLookModel()->isModified();
-  size_t document = documents.front();
-  for (size_t d : documents) {
-    if (!sameLook(mModel.look, mModel.savedLookOf(d)) == marked) document = d;
+  const auto agrees = [&](size_t e) {
+    return !sameLook(mModel.look, mModel.savedLookOf(mModel.history[e].document)) == marked;
+  };
+  if (std::any_of(entries.begin(), entries.end(), agrees)) {
+    std::erase_if(entries, [&](size_t e) { return !agrees(e); });
   }
+  // (The toggle from an older look goes to the newest; Redo goes forwards.)
+  const size_t newest = mModel.history.size() - 1;
+  const bool toggle = std::string(member) == "mMenuItemToggle";
+  if (toggle && mModel.entry != newest && std::find(entries.begin(), entries.end(), newest) != entries.end()) {
+    entries = {newest};
+  }
+  const bool forwards = std::string(member) == "mMenuItemRedo";
+  const auto distance = [&](size_t e) { return e > mModel.entry ? e - mModel.entry : mModel.entry - e; };
+  mModel.entry = *std::min_element(entries.begin(), entries.end(), [&](size_t a, size_t b) {
+    return distance(a) != distance(b) ? distance(a) < distance(b) : (forwards ? a > b : a < b);
+  });
+  const size_t document = mModel.history[mModel.entry].document;
   mModel.document = document;
   mModel.file = file;
   mModel.saved = mModel.savedLookOf(document);
