@@ -101,6 +101,15 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       {LookWalk::step("edit CDL", 36), LookWalk::step("new look", 0), LookWalk::step("load user LUT", 1),
        LookWalk::step("step backwards"), LookWalk::step("step backwards"), LookWalk::step("step backwards"),
        LookWalk::step("edit CDL", 9), LookWalk::step("open sequence", 11), LookWalk::step("undo")},
+      // A step between looks alike but for different targets.
+      {LookWalk::step("preferences", 12), LookWalk::step("new look"), LookWalk::step("undo")},
+      // A demo look hidden by LOOK off: its lock still holds Save, and Save
+      // As writes it under the user's name.
+      {LookWalk::step("demo look", 1), LookWalk::step("LOOK off"), LookWalk::step("save as", 1)},
+      // Two clips' looks alike are two looks: saving the second names only
+      // it.
+      {LookWalk::step("open clip", 0), LookWalk::step("open clip", 1), LookWalk::step("save to library"),
+       LookWalk::step("step backwards")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -64,14 +64,14 @@ std::string lookDifference(const WalkLook& a, const WalkLook& b) {
   return text;
 }
 
-void WalkModel::settle(const WalkLook& current, const std::string& path) {
+void WalkModel::settle(const WalkLook& current, const std::string& path, bool clipLook) {
   look = current;
   saved = current;
   file = path;
   changedOutside.erase(path);
   if (!path.empty()) fileLooks[path] = current;
-  if (!continuesUntitled(current, path)) {
-    documents.push_back({path, current});
+  if (!continuesUntitled(current, path, clipLook)) {
+    documents.push_back({path, current, clipLook});
     document = documents.size() - 1;
   }
   remember();
@@ -79,8 +79,11 @@ void WalkModel::settle(const WalkLook& current, const std::string& path) {
 
 // An untitled look taken over by an untitled look alike before any change
 // of its own is one look to the user.
-bool WalkModel::continuesUntitled(const WalkLook& current, const std::string& path) const {
-  if (!path.empty() || documents.empty() || !documents[document].file.empty()) return false;
+bool WalkModel::continuesUntitled(const WalkLook& current, const std::string& path, bool clipLook) const {
+  if (!path.empty() || clipLook || documents.empty() || !documents[document].file.empty() ||
+      documents[document].clipLook) {
+    return false;
+  }
   // A program started again has a history of its own.
   const auto ofDocument = [&](const Entry& entry) { return entry.document == document; };
   return std::any_of(history.begin(), history.end(), ofDocument) &&

@@ -39,6 +39,8 @@ struct WalkModel {
   struct Document {
     std::string file;
     WalkLook start;
+    // A clip's own look, named by the clip: never one look with another.
+    bool clipLook = false;
   };
   // A look the user had, and the look (document) it was a state of.
   struct Entry {
@@ -89,8 +91,8 @@ struct WalkModel {
   bool fileChangedOutside() const { return changedOutside.count(file) > 0; }
   // A look that was loaded or started: nothing unsaved, a document of its
   // own.
-  void settle(const WalkLook& current, const std::string& path);
-  bool continuesUntitled(const WalkLook& current, const std::string& path) const;
+  void settle(const WalkLook& current, const std::string& path, bool clipLook = false);
+  bool continuesUntitled(const WalkLook& current, const std::string& path, bool clipLook) const;
   // The look as it is now is a step of the history.
   void remember() {
     history.push_back({look.snapshot, document});

@@ -525,7 +525,7 @@ void WalkSession::openClip(uint32_t choice) {
         openFootage(path, mClipReports);
         mModel.unknownDpx = false;
       },
-      "", "the clip's look");
+      "", "the clip's look", true);
   const double shotAt = WalkSessions::kClipExposureIndexes[choice % std::size(WalkSessions::kClips)];
   if (programExposureIndex() != shotAt) {
     fail("exposure index", relative(path) + " is shown at exposure index " + std::to_string(programExposureIndex()) +
@@ -556,13 +556,13 @@ void WalkSession::openLook(uint32_t choice) {
 // With unsaved changes the program asks first: Save (which asks for a name
 // when the look has none), Don't Save or Cancel.
 bool WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
-                              const std::string& what) {
+                              const std::string& what, bool clipLook) {
   const bool unsaved = mModel.unsaved();
   load();
   if (!unsaved) {
     if (questionShown()) fail("asked", "a question before " + what + " replaced a look with no unsaved changes");
     mModel.userLut = programLook().snapshot.userLut != nullptr;
-    mModel.settle(programLook(), newFile);
+    mModel.settle(programLook(), newFile, clipLook);
     return true;
   }
   if (!questionShown()) fail("unsaved changes", what + " replaced a look with unsaved changes without asking");
@@ -574,7 +574,7 @@ bool WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load
   const bool replaced = answer == 1 || (answer == 0 && !mModel.unsaved());
   if (!replaced) return false;
   mModel.userLut = programLook().snapshot.userLut != nullptr;
-  mModel.settle(programLook(), newFile);
+  mModel.settle(programLook(), newFile, clipLook);
   return true;
 }
 
@@ -692,7 +692,8 @@ void WalkSession::step(const char* member) {
   const WalkLook shown = programLook();
   const std::string file = mWindow->getMainMenu()->getLookFilePath();
   // At an end of the history a step brings nothing new.
-  if (file == mModel.file && sameLook(shown, mModel.look)) return;
+  // (Looks alike in values may be for different targets.)
+  if (file == mModel.file && sameLook(shown, mModel.look) && shown.target == mModel.look.target) return;
   mModel.look = shown;
   mModel.userLut = mModel.look.snapshot.userLut != nullptr;
   std::vector<size_t> entries;

@@ -96,9 +96,10 @@ class WalkSession {
   bool libraryAway() const { return mModel.libraryGone; }
   bool canOpenClip() const { return libraryHere() && lookVisible(); }
   bool canOpenLook() const { return libraryHere() && mModel.lookShown && itemEnabled("mMenuItemOpen"); }
-  // Also while the look is hidden: a save writes the hidden look.
-  bool canSave() const { return libraryHere() && (itemEnabled("mMenuItemSaveLook") || !mModel.lookShown); }
-  bool canSaveAs() const { return libraryHere() && (itemEnabled("mMenuItemSaveLookAs") || !mModel.lookShown); }
+  // The saving items stay enabled while the look is hidden (a save writes
+  // the hidden look), but a demo look's lock still holds Save.
+  bool canSave() const { return libraryHere() && itemEnabled("mMenuItemSaveLook"); }
+  bool canSaveAs() const { return libraryHere() && itemEnabled("mMenuItemSaveLookAs"); }
   bool canSaveToLibrary() const { return itemEnabled("mMenuItemSaveToLibrary"); }
   bool canStepBackwards() const;
   bool canStepForwards() const;
@@ -202,7 +203,7 @@ class WalkSession {
   // itself happens in between.
   // True when the look was replaced.
   bool replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
-                   const std::string& what);
+                   const std::string& what, bool clipLook = false);
   // A save the program was asked for: the name given if it asks for one,
   // then the model and the written file checked. "" when the user gives no
   // name (cancels the chooser).
