@@ -317,6 +317,34 @@ TEST_F(LookLibraryWindowTest, ADemoLookSavedToTheLibraryIsUnlocked) {
   EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
 }
 
+// Ctrl+Z from a demo look back to the user's own look takes the lock away
+// with the demo look: the library shows the user's file and the look can be
+// edited and saved; Ctrl+Z again, back to the demo look, locks it again.
+TEST_F(LookLibraryWindowTest, HistoryStepsTakeTheDemoLockWithTheDemoLook) {
+  const std::string mine = writeLook("mine.kvl", 1.3);
+  window->refreshLookLibrary();
+  GuiComponents::FileSystemItem* mineRow = row(library->path(), "mine.kvl");
+  GuiComponents::FileSystemItem* warm = row(demoFolder(), "Warm.kvl");
+  ASSERT_NE(mineRow, nullptr);
+  ASSERT_NE(warm, nullptr);
+  press(mineRow);
+  press(warm);
+  ASSERT_TRUE(window->isLookLocked());
+  pressKeys("ctrl+z");
+  ASSERT_TRUE(pumpUntil([&] { return menu().getLookFilePath() == mine; }));
+  EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
+  EXPECT_FALSE(window->isLookLocked());
+  EXPECT_TRUE(editingEnabled());
+  EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
+  EXPECT_EQ(lookLibrary().getTree()->getLastSelectedItem(), mineRow);
+  pressKeys("ctrl+z");
+  ASSERT_TRUE(pumpUntil([&] { return menu().getLookFilePath().empty(); }));
+  EXPECT_TRUE(window->isLookLocked());
+  EXPECT_FALSE(editingEnabled());
+  EXPECT_FALSE(item("mMenuItemSaveLook")->isEnabled());
+  EXPECT_EQ(lookLibrary().getTree()->getLastSelectedItem(), warm);
+}
+
 // A look file that cannot be read is said so, and the library goes back to
 // showing the look still in use, not the one that failed.
 TEST_F(LookLibraryWindowTest, ALookThatFailsToLoadIsNotLeftSelected) {

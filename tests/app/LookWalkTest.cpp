@@ -110,6 +110,8 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       // it.
       {LookWalk::step("open clip", 0), LookWalk::step("open clip", 1), LookWalk::step("save to library"),
        LookWalk::step("step backwards")},
+      {LookWalk::step("save to library"), LookWalk::step("edit CDL", 1), LookWalk::step("demo look", 5),
+       LookWalk::step("undo"), LookWalk::step("demo look", 8)},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

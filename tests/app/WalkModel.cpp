@@ -64,14 +64,14 @@ std::string lookDifference(const WalkLook& a, const WalkLook& b) {
   return text;
 }
 
-void WalkModel::settle(const WalkLook& current, const std::string& path, bool clipLook) {
+void WalkModel::settle(const WalkLook& current, const std::string& path, Origin origin) {
   look = current;
   saved = current;
   file = path;
   changedOutside.erase(path);
   if (!path.empty()) fileLooks[path] = current;
-  if (!continuesUntitled(current, path, clipLook)) {
-    documents.push_back({path, current, clipLook});
+  if (!continuesUntitled(current, path, origin)) {
+    documents.push_back({path, current, origin});
     document = documents.size() - 1;
   }
   remember();
@@ -79,9 +79,9 @@ void WalkModel::settle(const WalkLook& current, const std::string& path, bool cl
 
 // An untitled look taken over by an untitled look alike before any change
 // of its own is one look to the user.
-bool WalkModel::continuesUntitled(const WalkLook& current, const std::string& path, bool clipLook) const {
-  if (!path.empty() || clipLook || documents.empty() || !documents[document].file.empty() ||
-      documents[document].clipLook) {
+bool WalkModel::continuesUntitled(const WalkLook& current, const std::string& path, Origin origin) const {
+  if (!path.empty() || origin != Origin::kLook || documents.empty() || !documents[document].file.empty() ||
+      documents[document].origin != Origin::kLook) {
     return false;
   }
   // A program started again has a history of its own.

@@ -36,11 +36,13 @@ struct WalkModel {
   // A look the user started, opened or took from a clip: the file it
   // belongs to (none for a new look or a clip's look until it is saved)
   // and the look it began as.
+  // A clip's own look is named by the clip and a demo look by its library
+  // row: neither is ever one look with another.
+  enum class Origin { kLook, kClipLook, kDemoLook };
   struct Document {
     std::string file;
     WalkLook start;
-    // A clip's own look, named by the clip: never one look with another.
-    bool clipLook = false;
+    Origin origin = Origin::kLook;
   };
   // A look the user had, and the look (document) it was a state of.
   struct Entry {
@@ -91,8 +93,12 @@ struct WalkModel {
   bool fileChangedOutside() const { return changedOutside.count(file) > 0; }
   // A look that was loaded or started: nothing unsaved, a document of its
   // own.
-  void settle(const WalkLook& current, const std::string& path, bool clipLook = false);
-  bool continuesUntitled(const WalkLook& current, const std::string& path, bool clipLook) const;
+  void settle(const WalkLook& current, const std::string& path, Origin origin = Origin::kLook);
+  bool continuesUntitled(const WalkLook& current, const std::string& path, Origin origin) const;
+  // A demo look not yet saved under a file of the user's is locked.
+  bool lockedDocument(size_t index) const {
+    return documents.at(index).origin == Origin::kDemoLook && documents.at(index).file.empty();
+  }
   // The look as it is now is a step of the history.
   void remember() {
     history.push_back({look.snapshot, document});

@@ -525,7 +525,7 @@ void WalkSession::openClip(uint32_t choice) {
         openFootage(path, mClipReports);
         mModel.unknownDpx = false;
       },
-      "", "the clip's look", true);
+      "", "the clip's look", WalkModel::Origin::kClipLook);
   const double shotAt = WalkSessions::kClipExposureIndexes[choice % std::size(WalkSessions::kClips)];
   if (programExposureIndex() != shotAt) {
     fail("exposure index", relative(path) + " is shown at exposure index " + std::to_string(programExposureIndex()) +
@@ -556,13 +556,13 @@ void WalkSession::openLook(uint32_t choice) {
 // With unsaved changes the program asks first: Save (which asks for a name
 // when the look has none), Don't Save or Cancel.
 bool WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
-                              const std::string& what, bool clipLook) {
+                              const std::string& what, WalkModel::Origin origin) {
   const bool unsaved = mModel.unsaved();
   load();
   if (!unsaved) {
     if (questionShown()) fail("asked", "a question before " + what + " replaced a look with no unsaved changes");
     mModel.userLut = programLook().snapshot.userLut != nullptr;
-    mModel.settle(programLook(), newFile, clipLook);
+    mModel.settle(programLook(), newFile, origin);
     return true;
   }
   if (!questionShown()) fail("unsaved changes", what + " replaced a look with unsaved changes without asking");
@@ -574,7 +574,7 @@ bool WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load
   const bool replaced = answer == 1 || (answer == 0 && !mModel.unsaved());
   if (!replaced) return false;
   mModel.userLut = programLook().snapshot.userLut != nullptr;
-  mModel.settle(programLook(), newFile, clipLook);
+  mModel.settle(programLook(), newFile, origin);
   return true;
 }
 
@@ -731,8 +731,9 @@ void WalkSession::step(const char* member) {
   mModel.document = document;
   mModel.file = file;
   mModel.saved = mModel.savedLookOf(document);
-  // A step back to a demo look may lock it again, or leave it open.
-  mModel.demoLocked = mWindow->isLookLocked();
+  // A step to a demo look locks it again; a step to any other look leaves
+  // the lock.
+  mModel.demoLocked = mModel.lockedDocument(document);
   mDescription += file.empty() ? ", untitled" : ", " + relative(file);
 }
 

@@ -203,7 +203,7 @@ class WalkSession {
   // itself happens in between.
   // True when the look was replaced.
   bool replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
-                   const std::string& what, bool clipLook = false);
+                   const std::string& what, WalkModel::Origin origin = WalkModel::Origin::kLook);
   // A save the program was asked for: the name given if it asks for one,
   // then the model and the written file checked. "" when the user gives no
   // name (cancels the chooser).

@@ -159,7 +159,7 @@ void WalkSession::openDemoLook(uint32_t choice) {
         library.itemClicked(row);
         pump();
       },
-      "", "the demo look");
+      "", "the demo look", WalkModel::Origin::kDemoLook);
   if (replaced) mModel.demoLocked = true;
 }
 

@@ -33,7 +33,9 @@ bool sameLook(const LookSnapshot& a, const LookSnapshot& b) {
          a.targetColorSpace == b.targetColorSpace;
 }
 
-bool untitled(const LookFileRef& file) { return file.path.empty() && file.clipLookName.empty(); }
+bool untitled(const LookFileRef& file) {
+  return file.path.empty() && file.clipLookName.empty() && file.builtInPath.empty();
+}
 
 }  // namespace
 
@@ -79,7 +81,7 @@ void LookHistory::startLookFile() {
 
 bool LookHistory::stillCurrentLookFile(const LookFileRef& file) const {
   return mLookFile && !mLookReplaced && mLookFile->file.path == file.path &&
-         mLookFile->file.clipLookName == file.clipLookName;
+         mLookFile->file.clipLookName == file.clipLookName && mLookFile->file.builtInPath == file.builtInPath;
 }
 
 void LookHistory::takeLookFile(LookFileRef file) {

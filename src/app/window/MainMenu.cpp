@@ -285,6 +285,7 @@ void MainMenu::setLookFileName(const std::string& path) {
   mLookFileName = path;
   mLookFileStamp = LookFileStamp::of(path);
   mClipLookName.clear();
+  mBuiltInLookPath.clear();
   lookNameChanged();
 }
 
@@ -292,6 +293,7 @@ void MainMenu::setClipLookName(const std::string& name) {
   mLookFileName.clear();
   mLookFileStamp = LookFileStamp();
   mClipLookName = name;
+  mBuiltInLookPath.clear();
   lookNameChanged();
 }
 
@@ -299,6 +301,7 @@ void MainMenu::restoreLookFileRef(const LookFileRef& file) {
   mLookFileName = file.path;
   mClipLookName = file.clipLookName;
   mLookFileStamp = file.stamp;
+  mBuiltInLookPath = file.builtInPath;
   lookNameChanged();
 }
 
@@ -307,7 +310,13 @@ void MainMenu::clearLookFileName() {
   mLookFileName.clear();
   mLookFileStamp = LookFileStamp();
   mClipLookName.clear();
+  mBuiltInLookPath.clear();
   lookFileCleared();
+}
+
+void MainMenu::setBuiltInLook(const std::string& path) {
+  clearLookFileName();
+  mBuiltInLookPath = path;
 }
 
 // Letter case counts: "look.CUBE" is opened as a look file.

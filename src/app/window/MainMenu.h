@@ -90,9 +90,13 @@ class MainMenu {
   // user picks one, and the name is only what the save suggests.
   void setClipLookName(const std::string& name);
   void clearLookFileName();
+  // A built-in or demo look goes without a file a save writes to; the path
+  // it came from is kept for the library only.
+  void setBuiltInLook(const std::string& path);
+  const std::string& getBuiltInLookPath() const { return mBuiltInLookPath; }
   // The file the look belongs to, as a whole: the look history keeps it
   // with each look and puts it back with the look.
-  LookFileRef getLookFileRef() const { return {mLookFileName, mClipLookName, mLookFileStamp}; }
+  LookFileRef getLookFileRef() const { return {mLookFileName, mClipLookName, mLookFileStamp, mBuiltInLookPath}; }
   void restoreLookFileRef(const LookFileRef& file);
 
   bool hasMenuBar() const { return mMenuBar != nullptr; }
@@ -200,6 +204,7 @@ class MainMenu {
   std::string mClipLookName;
   // The look file as it was when last read or written here.
   LookFileStamp mLookFileStamp;
+  std::string mBuiltInLookPath;
   bool mItemsEnabled = true;
   bool mRememberedItemsEnabled = true;
   bool mMenusActive = true;

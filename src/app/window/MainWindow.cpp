@@ -146,7 +146,10 @@ void MainWindow::initGui() {
   // and the history's first snapshot.
   mLookHistory = std::make_unique<LookHistory>(*mLookModel, DebugLogStream::forThisThread());
   mLookHistory->bindLookFile([this] { return mMainMenu->getLookFileRef(); },
-                             [this](const LookFileRef& file) { mMainMenu->restoreLookFileRef(file); });
+                             [this](const LookFileRef& file) {
+                               mMainMenu->restoreLookFileRef(file);
+                               showLookInUseInLibrary();
+                             });
   connectLookCommands();
   connectMainMenu();
   connectMenuActions();

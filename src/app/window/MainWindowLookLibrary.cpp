@@ -48,15 +48,19 @@ void MainWindow::selectLookInLibrary(const std::string& path) {
   if (mLookLibrary && !path.empty()) mLookLibrary->select(path);
 }
 
-// A look that failed to load is not the look in use: the library goes back
-// to the look's own file, or to no row for a look without one.
+// The library shows the look in use (after a look failed to load, after a
+// step of the history): the look's own file, the demo or built-in file it
+// came from, or no row for a look without one. A demo look's row brings its
+// lock, any other look leaves it.
 void MainWindow::showLookInUseInLibrary() {
-  const std::string path = mMainMenu->getLookFilePath();
+  std::string path = mMainMenu->getLookFilePath();
+  if (path.empty()) path = mMainMenu->getBuiltInLookPath();
   if (!path.empty()) {
     selectLookInLibrary(path);
-  } else if (mLookLibrary) {
-    mLookLibrary->clearSelection();
+    return;
   }
+  if (mLookLibrary) mLookLibrary->clearSelection();
+  setDemoLookSelected(false);
 }
 
 std::string MainWindow::getLookLibraryFolder() const {

@@ -98,7 +98,7 @@ void MainWindow::applyLookFile(const std::string& path) {
     mLookModel->loadLookFile(path);
     // Built-in and demo looks load untitled: a save must not replace them.
     if (isInHelperFolder(path)) {
-      mMainMenu->clearLookFileName();
+      mMainMenu->setBuiltInLook(path);
     } else {
       mMainMenu->setLookFileName(path);
     }
