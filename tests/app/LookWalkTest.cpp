@@ -110,6 +110,9 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       // it.
       {LookWalk::step("open clip", 0), LookWalk::step("open clip", 1), LookWalk::step("save to library"),
        LookWalk::step("step backwards")},
+      {LookWalk::step("preferences", 12), LookWalk::step("new look"), LookWalk::step("save as", 1),
+       LookWalk::step("undo")},
+      // Back from a demo look to the user's own: the lock goes.
       {LookWalk::step("save to library"), LookWalk::step("edit CDL", 1), LookWalk::step("demo look", 5),
        LookWalk::step("undo"), LookWalk::step("demo look", 8)},
   };

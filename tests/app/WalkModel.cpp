@@ -77,8 +77,8 @@ void WalkModel::settle(const WalkLook& current, const std::string& path, Origin 
   remember();
 }
 
-// An untitled look taken over by an untitled look alike before any change
-// of its own is one look to the user.
+// An untitled look taken over by an untitled look alike (for the same
+// target) before any change of its own is one look to the user.
 bool WalkModel::continuesUntitled(const WalkLook& current, const std::string& path, Origin origin) const {
   if (!path.empty() || origin != Origin::kLook || documents.empty() || !documents[document].file.empty() ||
       documents[document].origin != Origin::kLook) {
@@ -88,7 +88,8 @@ bool WalkModel::continuesUntitled(const WalkLook& current, const std::string& pa
   const auto ofDocument = [&](const Entry& entry) { return entry.document == document; };
   return std::any_of(history.begin(), history.end(), ofDocument) &&
          std::all_of(history.begin(), history.end(), [&](const Entry& entry) {
-           return !ofDocument(entry) || sameSnapshot(entry.snapshot, current.snapshot);
+           return !ofDocument(entry) || (sameSnapshot(entry.snapshot, current.snapshot) &&
+                                         entry.snapshot.targetColorSpace == current.snapshot.targetColorSpace);
          });
 }
 
