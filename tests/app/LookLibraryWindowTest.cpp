@@ -317,9 +317,10 @@ TEST_F(LookLibraryWindowTest, ADemoLookSavedToTheLibraryIsUnlocked) {
   EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
 }
 
-// Ctrl+Z from a demo look back to the user's own look takes the lock away
-// with the demo look: the library shows the user's file and the look can be
-// edited and saved; Ctrl+Z again, back to the demo look, locks it again.
+// A demo look is untitled in the title bar too. Ctrl+Z from it back to the
+// user's own look takes the lock away with the demo look: the library shows
+// the user's file and the look can be edited and saved; Ctrl+Z again, back
+// to the demo look, locks it again.
 TEST_F(LookLibraryWindowTest, HistoryStepsTakeTheDemoLockWithTheDemoLook) {
   const std::string mine = writeLook("mine.kvl", 1.3);
   window->refreshLookLibrary();
@@ -330,6 +331,7 @@ TEST_F(LookLibraryWindowTest, HistoryStepsTakeTheDemoLockWithTheDemoLook) {
   press(mineRow);
   press(warm);
   ASSERT_TRUE(window->isLookLocked());
+  EXPECT_TRUE(pumpUntil([&] { return window->getTitle().find(" - ") == std::string::npos; })) << window->getTitle();
   pressKeys("ctrl+z");
   ASSERT_TRUE(pumpUntil([&] { return menu().getLookFilePath() == mine; }));
   EXPECT_NEAR(slopeRed(), 1.3, 1e-6);
@@ -337,6 +339,7 @@ TEST_F(LookLibraryWindowTest, HistoryStepsTakeTheDemoLockWithTheDemoLook) {
   EXPECT_TRUE(editingEnabled());
   EXPECT_TRUE(item("mMenuItemSaveLook")->isEnabled());
   EXPECT_EQ(lookLibrary().getTree()->getLastSelectedItem(), mineRow);
+  EXPECT_TRUE(titled(mine, false)) << window->getTitle();
   pressKeys("ctrl+z");
   ASSERT_TRUE(pumpUntil([&] { return menu().getLookFilePath().empty(); }));
   EXPECT_TRUE(window->isLookLocked());

@@ -314,9 +314,11 @@ void MainMenu::clearLookFileName() {
   lookFileCleared();
 }
 
+// The title drops the file of the look before: a demo look is untitled.
 void MainMenu::setBuiltInLook(const std::string& path) {
   clearLookFileName();
   mBuiltInLookPath = path;
+  lookNameChanged();
 }
 
 // Letter case counts: "look.CUBE" is opened as a look file.
