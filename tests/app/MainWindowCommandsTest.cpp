@@ -423,6 +423,25 @@ double storedValue(const std::map<std::string, std::string>& fields, unsigned id
 
 // A DPX frame graded, saved, read back by the independent reader, reopened
 // and undone.
+// A clip with a burned-in look keeps the look editor off whatever a step of
+// the history brings back: the step shows that look in the library, but
+// lifts no lock of the clip's.
+TEST_F(MainWindowCommandsTest, AHistoryStepKeepsABurnedInClipLocked) {
+  window->applyLookFile(writeLook("graded.kvl", 1.3));
+  const std::string burnedIn = library->file("burned-in.dpx");
+  AppTest::DpxFixture fixture;
+  fixture.chunks = {{"KOVA.KORINMETADATA", AppTest::snapshotRecord("REC-709")}};
+  AppTest::writeDpx(burnedIn, fixture);
+  window->openCommandLineFile({burnedIn});
+  ASSERT_TRUE(pumpUntil([&] { return !window->getClipState()->isClipLookEditable(); }));
+  ASSERT_FALSE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
+  for (const char* step : {"mMenuItemToggle", "mMenuItemUndo", "mMenuItemToggle"}) {
+    SCOPED_TRACE(step);
+    choose(step);
+    EXPECT_FALSE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
+  }
+}
+
 TEST_F(MainWindowCommandsTest, AGradedFrameIsSavedReopenedAndUndone) {
   const std::string frame = library->file("frame.dpx");
   AppTest::DpxFixture fixture;

@@ -73,8 +73,10 @@ void MainWindow::setDemoLookSelected(bool demo) {
   const bool wasLocked = mLookLocked;
   mLookLocked = demo;
   // The editor takes edits only of a look on show: NACRE and LOOK off keep
-  // it off.
-  mLookPanel->setEditingEnabled(!demo && mViewerToolbar->isLookActive());
+  // it off, and so does a clip's burned-in look (but not over the Pictra
+  // image, which frees it).
+  const bool clipLocked = !mClipState->isClipLookEditable() && !mViewer->isPictraShown();
+  mLookPanel->setEditingEnabled(!demo && !clipLocked && mViewerToolbar->isLookActive());
   mDialogs->getLookInformationDialog()->setNoteEditable(!demo);
   if (demo) {
     mMainMenu->setMenuItemEnabled("mMenuItemResetLook", false);
