@@ -184,9 +184,11 @@ TEST_F(CameraClipPlaybackTest, RequestsAreAnsweredWhileAFrameWaitsForItsTime) {
   takeFrames();
   playback->play();
   // The first frame played has gone all the way through the frame queue, so
-  // the worker waits for the second.
+  // the worker waits for the second. Its position report travels apart from
+  // the frame and may come after it.
   ASSERT_TRUE(waitForFrames(1));
-  ASSERT_TRUE(hasEvent(takeEvents(), "pos 1"));
+  ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "pos 1"); }));
+  takeEvents();
   const auto asked = std::chrono::steady_clock::now();
   playback->stop();
   ASSERT_TRUE(waitFor([](const Events& all) { return hasEvent(all, "stopped"); }));
