@@ -115,6 +115,8 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
 }
 
 void LookCommands::startNewLook(const std::string& target) {
+  // This log line, old slot name included, is what the program writes when a
+  // new look starts; log readers match it, so it stays as it is.
   logDebug("MainWindow::resetAllSlot() else - targetColorSpace: %s", target.c_str());
   LookModel& model = mParts->model;
   MainMenu& menu = mParts->menu;

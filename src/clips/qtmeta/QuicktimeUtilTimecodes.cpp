@@ -125,6 +125,8 @@ bool QuicktimeUtil::projectTimecodeRate(int& fps) {
   if (!getFieldInfo(fields)) {
     report(4, "Failed to differentiate interlaced from progressive.\n");
   } else if (fields[0] == 2) {
+    // Printed on purpose, not left over from debugging: scripts that run the
+    // program read this line to learn the clip is interlaced.
     std::cout << "INTERLACED" << std::endl;
     fps /= 2;
   }

@@ -9,6 +9,8 @@ Timecode::Timecode(int rate, bool dropFrame, int hours, int minutes, int seconds
   set(rate, dropFrame, hours, minutes, seconds, frames);
 }
 
+// The two "Timecode::set:" lines on standard output are the program's own
+// behaviour, which users and scripts see; they are not debugging leftovers.
 void Timecode::set(int newRate, bool dropFrame, int h, int m, int s, int f) {
   int newDivisor = 1000;
   if (newRate <= 0) {
