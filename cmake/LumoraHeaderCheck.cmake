@@ -29,10 +29,15 @@ function(lumora_header_check_sources out library)
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/header-check/${library}")
   set(alone "")
   set(together "")
-  # Headers are included from src/ (tests/ for the test support library).
+  # Headers are included from src/ (testing/ for the shared support
+  # libraries, the library's parent folder elsewhere).
   set(root "${PROJECT_SOURCE_DIR}/src")
+  set(testing "${PROJECT_SOURCE_DIR}/testing")
   cmake_path(IS_PREFIX root "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE in_src)
-  if(NOT in_src)
+  cmake_path(IS_PREFIX testing "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE in_testing)
+  if(in_testing)
+    set(root "${testing}")
+  elseif(NOT in_src)
     cmake_path(GET CMAKE_CURRENT_SOURCE_DIR PARENT_PATH root)
   endif()
   foreach(header IN LISTS ARGN)

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "OcioLookPeer.h"
 #include "app/look/LookModel.h"
 #include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "support/colorcore/OcioLookPeer.h"
 
 namespace LookModelBenchCases {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "OcioLookPeer.h"
 #include "app/look/LookModel.h"
 #include "app/look/LutPythonBridge.h"
 #include "base/ErrorValue.h"
+#include "support/colorcore/OcioLookPeer.h"
 
 namespace LutExportBenchCases {
 

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "DisplayShader.h"
 #include "app/look/ReferenceImageDecode.h"
 #include "app/viewer/Viewer.h"
 #include "app/window/MainWindow.h"
@@ -23,6 +22,7 @@
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
 #include "sefra/sefraMatrix.h"
+#include "support/sefra/DisplayShader.h"
 
 namespace ViewerProgramBenchCases {
 

@@ -4,12 +4,12 @@
 #include <random>
 #include <vector>
 
-#include "OcioLookPeer.h"
 #include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/parallel/cicParallelRows.h"
 #include "colorcore/processing/cicCameraRefValueCalculator.h"
+#include "support/colorcore/OcioLookPeer.h"
 
 namespace CpuPreviewBenchCases {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "OcioLookPeer.h"
 #include "base/ThreadPool.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicLookOutputs.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "support/colorcore/OcioLookPeer.h"
 
 namespace LookEditBenchCases {
 

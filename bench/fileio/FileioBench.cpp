@@ -13,13 +13,13 @@
 #include <random>
 #include <vector>
 
-#include "DpxTestFiles.h"
 #include "base/ErrorValue.h"
 #include "fileio/DefaultDpxLuts.h"
 #include "fileio/FileSystemUrl.h"
 #include "fileio/ImgReadOpDpx.h"
 #include "fileio/SingleReadFileAccessor.h"
 #include "metadata/MetaDatumMap.h"
+#include "support/fileio/DpxTestFiles.h"
 #include "tobel/StandardMemAllocator.h"
 
 namespace FileioBenchCases {

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "gui/ApplicationWindows.h"
-#include "gui/KovaWindow.h"
 #include "gui/WindowWindows.h"
+#include "support/gui/KovaWindow.h"
 
 #include "support/gui/WithoutResources.h"
 #include "BenchHome.h"

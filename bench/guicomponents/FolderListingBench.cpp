@@ -15,7 +15,7 @@
 #include "guicomponents/FileSystemListing.h"
 #include "guicomponents/FileSystemPanel.h"
 #include "guicomponents/FileSystemScanner.h"
-#include "../../tests/support/gui/TestWindow.h"
+#include "support/gui/TestWindow.h"
 
 namespace FolderListingBenchCases {
 

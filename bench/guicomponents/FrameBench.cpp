@@ -27,9 +27,9 @@
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
 #include "sefra/sefraMemoryManager.h"
+#include "support/gui/TestWindow.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
-#include "../../tests/support/gui/TestWindow.h"
 
 namespace FrameBenchCases {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "sefra/Gpu.h"
-#include "../../tests/gui/KovaWindow.h"
-#include "../../tests/support/gui/TestWindow.h"
+#include "support/gui/KovaWindow.h"
+#include "support/gui/TestWindow.h"
 
 namespace BenchSupport {
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "ViewerFixture.h"
 #include "app/look/HelperFiles.h"
 #include "app/viewer/Viewer.h"
@@ -27,6 +26,7 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/LogCapture.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace AppViewerTests {
 

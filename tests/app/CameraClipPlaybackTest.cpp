@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "CameraClipFixtures.h"
-#include "FileOpenCounter.h"
 #include "PlaybackFixture.h"
 #include "PlayerToolbarFixture.h"
 #include "app/playback/Label.h"
@@ -19,6 +18,7 @@
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
+#include "support/clips/FileOpenCounter.h"
 
 namespace CameraClipPlaybackTests {
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "CameraClipFixtures.h"
-#include "GpuFixture.h"
 #include "app/playback/ClipFrameRenderer.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
@@ -31,6 +30,7 @@
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace ClipRendererTests {
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "PrivateDisplay.h"
 #include "app/look/LookModel.h"
 #include "app/window/MainMenu.h"
 #include "app/window/MainWindow.h"
@@ -17,6 +16,7 @@
 #include "platform/gui/WindowControl.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/PrivateDisplay.h"
 
 CommandsFixture::CommandsFixture() = default;
 CommandsFixture::~CommandsFixture() = default;

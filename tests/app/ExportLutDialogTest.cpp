@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "PrivateDisplay.h"
 #include "ViewerFixture.h"
 #include "app/dialogs/ExportLutDialog.h"
 #include "app/look/LookModel.h"
@@ -29,6 +28,7 @@
 #include "gui/TreeItem.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/PrivateDisplay.h"
 
 namespace ExportLutDialogTests {
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "AppTestFiles.h"
-#include "GpuFixture.h"
 #include "app/playback/ClipFrameRenderer.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
@@ -22,6 +21,7 @@
 #include "sefra/TextureInternalFormat.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace FrameRendererTests {
 

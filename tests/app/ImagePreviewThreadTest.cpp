@@ -20,7 +20,6 @@
 #include "AppTestFiles.h"
 #include "CameraClipFixtures.h"
 #include "ClipLookFiles.h"
-#include "FileOpenCounter.h"
 #include "PreviewClips.h"
 #include "ViewerFixture.h"
 #include "app/browser/ImagePreviewThread.h"
@@ -38,6 +37,7 @@
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThreadNames.h"
+#include "support/clips/FileOpenCounter.h"
 
 namespace ImagePreviewThreadTests {
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "ViewerFixture.h"
 #include "app/browser/LookPreviewPicture.h"
 #include "app/browser/LookPreviewThread.h"
@@ -26,6 +25,7 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/ThreadNames.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace LookPreviewThreadTests {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "LookWalk.h"
-#include "PrivateDisplay.h"
+#include "support/gui/PrivateDisplay.h"
 
 namespace LookWalkTests {
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "AppTestFiles.h"
-#include "GpuFixture.h"
 #include "MainWindowFixture.h"
 #include "PreLutCheck.h"
 #include "WindowClose.h"
@@ -42,6 +41,7 @@
 #include "sefra/sefra1DLUT.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace MainWindowDesktopTests {
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "PrivateDisplay.h"
 #include "app/window/MainWindow.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Settings.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/PrivateDisplay.h"
 
 MainWindowFixture::MainWindowFixture() = default;
 MainWindowFixture::~MainWindowFixture() = default;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "AppTestFiles.h"
-#include "GpuFixture.h"
 #include "MainWindowFixture.h"
 #include "app/look/LookModel.h"
 #include "app/panel/LookPanel.h"
@@ -30,6 +29,7 @@
 #include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace MainWindowPlaybackTests {
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "MainWindowFixture.h"
 #include "ViewerFixture.h"
 #include "app/look/LookHistory.h"
@@ -19,6 +18,7 @@
 #include "sefra/Shader.h"
 #include "sefra/Texture.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace MainWindowViewerCouplingTests {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/GpuFixture.h"
 
 class ThreadPool;
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "app/look/LookModel.h"
 #include "app/viewer/ViewerLookTextures.h"
 #include "app/window/MainWindow.h"
 #include "sefra/sefra1DLUT.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace AppTest {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "PrivateDisplay.h"
 #include "WindowClose.h"
 #include "app/look/LookModel.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/PrivateDisplay.h"
 
 namespace ProgramTests {
 

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <thread>
 
-#include "PrivateDisplay.h"
 #include "app/look/ReferenceImageDecode.h"
 #include "app/viewer/Viewer.h"
 #include "app/window/MainWindow.h"
@@ -20,6 +19,7 @@
 #include "sefra/Texture.h"
 #include "sefra/TextureExternalFormat.h"
 #include "support/ExternalProgram.h"
+#include "support/gui/PrivateDisplay.h"
 
 ViewerFixture::ViewerFixture() = default;
 ViewerFixture::~ViewerFixture() = default;

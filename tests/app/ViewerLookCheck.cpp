@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ClipLookFiles.h"
-#include "GpuFixture.h"
 #include "app/look/LookModel.h"
 #include "app/viewer/Viewer.h"
 #include "app/window/MainWindow.h"
@@ -18,6 +17,7 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace AppTest {
 namespace {

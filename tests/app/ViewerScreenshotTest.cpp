@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "ViewerFixture.h"
 #include "app/viewer/Viewer.h"
 #include "app/window/MainWindow.h"
@@ -20,6 +19,7 @@
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
 #include "support/ExternalProgram.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace ViewerScreenshotTests {
 

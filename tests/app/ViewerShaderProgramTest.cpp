@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "app/viewer/ViewerShaderProgram.h"
 #include "base/ErrorValue.h"
 #include "luts/CLUT.h"
@@ -14,6 +13,7 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/GpuFixture.h"
 
 namespace ViewerShaderProgramTests {
 

@@ -22,7 +22,6 @@
 
 #include "AppTestFiles.h"
 #include "CommandsFixture.h"
-#include "GpuFixture.h"
 #include "SnapshotRecord.h"
 #include "app/look/CpuLook.h"
 #include "app/look/LookModel.h"
@@ -46,6 +45,7 @@
 #include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/GpuFixture.h"
 #include "tobel/img.h"
 
 namespace ViewerSnapshotTests {

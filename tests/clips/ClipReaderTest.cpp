@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "ClipFixture.h"
-#include "FileOpenCounter.h"
 #include "QtTestSupport.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReaderRegistry.h"
@@ -23,6 +22,7 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
+#include "support/clips/FileOpenCounter.h"
 
 namespace ClipReaderTests {
 

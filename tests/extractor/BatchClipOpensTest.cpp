@@ -10,12 +10,12 @@
 
 #include "CsvReading.h"
 #include "ExtractorTestSupport.h"
-#include "FileOpenCounter.h"
 #include "base/ErrorValue.h"
 #include "clips/mxfmeta/BytePattern.h"
 #include "extractor/MetaDataExtractor.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/clips/FileOpenCounter.h"
 
 using ExtractorTest::Messages;
 

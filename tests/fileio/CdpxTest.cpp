@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "DpxTestFiles.h"
 #include "base/ErrorValue.h"
 #include "fileio/CDPX.h"
 #include "metadata/MetaDatumMap.h"
@@ -15,6 +14,7 @@
 #include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
 #include "support/TemporaryFolder.h"
+#include "support/fileio/DpxTestFiles.h"
 
 using namespace TestSupport;
 

@@ -10,12 +10,12 @@
 #include <random>
 #include <sstream>
 
-#include "DpxTestFiles.h"
 #include "base/ErrorValue.h"
 #include "metadata/MetaDatumMap.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/fileio/DpxTestFiles.h"
 
 using namespace DpxTestFiles;
 using namespace TestSupport;

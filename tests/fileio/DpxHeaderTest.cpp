@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <boost/make_shared.hpp>
 
-#include "DpxTestFiles.h"
 #include "base/ErrorValue.h"
 #include "fileio/ImgReadOpDpx.h"
 #include "metadata/ImageMetaData.h"
@@ -15,6 +14,7 @@
 #include "support/FileContents.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
+#include "support/fileio/DpxTestFiles.h"
 
 using namespace DpxTestFiles;
 using namespace TestSupport;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "DpxTestFiles.h"
 #include "base/ErrorValue.h"
 #include "fileio/ImgReadOpDpx.h"
 #include "metadata/ImageMetaData.h"
@@ -13,6 +12,7 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/fileio/DpxTestFiles.h"
 
 using namespace DpxTestFiles;
 using namespace TestSupport;

@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "DpxTestFiles.h"
 #include "base/ErrorValue.h"
 #include "fileio/ImgReadOpDpx.h"
 #include "metadata/MetaDatumMap.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/fileio/DpxTestFiles.h"
 #include "tobel/StandardMemAllocator.h"
 
 using namespace DpxTestFiles;

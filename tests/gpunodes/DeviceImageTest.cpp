@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "GpuFixture.h"
 #include "base/ErrorValue.h"
 #include "gpunodes/CudaImage.h"
 #include "gpunodes/OpenCLImage.h"
 #include "sefra/Texture.h"
 #include "support/ThrownMessage.h"
+#include "support/sefra/GpuFixture.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 

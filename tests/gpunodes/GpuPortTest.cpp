@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 #include <Imath/half.h>
 
-#include "GpuFixture.h"
 #include "TestNode.h"
 #include "gpunodes/CudaImage.h"
 #include "gpunodes/NodePortInCudaImage.h"
@@ -19,6 +18,7 @@
 #include "gpunodes/NodePortOutTexture.h"
 #include "sefra/Texture.h"
 #include "support/ThrownMessage.h"
+#include "support/sefra/GpuFixture.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 

@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "TestNode.h"
 #include "base/ErrorValue.h"
 #include "gpunodes/CudaImage.h"
@@ -27,6 +26,7 @@
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
+#include "support/sefra/GpuFixture.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 

@@ -5,8 +5,6 @@
 #include <string>
 
 #include "FolderTree.h"
-#include "ImportedScreen.h"
-#include "WidgetFixture.h"
 #include "gui/Dropdown.h"
 #include "gui/DropdownList.h"
 #include "gui/FileChooser.h"
@@ -15,6 +13,8 @@
 #include "gui/List.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/ImportedScreen.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

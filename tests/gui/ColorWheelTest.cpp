@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "KovaDesktopFixture.h"
 #include "gui/ColorWheel.h"
 #include "gui/MouseEvent.h"
+#include "support/gui/KovaDesktopFixture.h"
 
 namespace {
 

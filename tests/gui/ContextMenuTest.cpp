@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/ContextMenu.h"
 #include "gui/ContextMenuItem.h"
 #include "gui/Font.h"
 #include "gui/KeyEvent.h"
 #include "gui/Label.h"
 #include "gui/MouseEvent.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DesktopFixture.h"
 #include "base/ErrorValue.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/InstanceLock.h"
@@ -15,6 +14,7 @@
 #include "sefra/OpenGlDeviceContext.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/DesktopFixture.h"
 
 using GuiTest::DesktopTest;
 

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <thread>
 
-#include "DesktopFixture.h"
 #include "base/ErrorValue.h"
 #include "gui/RedrawRequest.h"
 #include "platform/gui/EventPump.h"
 #include "platform/gui/GlContext.h"
 #include "support/ExternalProgram.h"
 #include "support/LogCapture.h"
+#include "support/gui/DesktopFixture.h"
 
 using GuiTest::DesktopTest;
 using TestSupport::runProgram;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "DesktopFixture.h"
 #include "gui/Font.h"
 #include "gui/KovaResource.h"
 #include "gui/Png.h"
 #include "gui/ResourceEntry.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/gui/DesktopFixture.h"
 
 namespace {
 

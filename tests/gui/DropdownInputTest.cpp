@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "KovaDesktopFixture.h"
 #include "gui/Dropdown.h"
 #include "gui/DropdownList.h"
+#include "support/gui/KovaDesktopFixture.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "FolderTree.h"
-#include "KovaDesktopFixture.h"
 #include "gui/Button.h"
 #include "gui/Dropdown.h"
 #include "gui/FileChooser.h"
@@ -23,6 +22,7 @@
 #include "gui/List.h"
 #include "gui/TreeItem.h"
 #include "support/ExternalProgram.h"
+#include "support/gui/KovaDesktopFixture.h"
 
 namespace {
 

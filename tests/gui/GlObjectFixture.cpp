@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "PrivateDisplay.h"
 #include "support/ExternalProgram.h"
+#include "support/gui/PrivateDisplay.h"
 
 namespace GuiTest {
 

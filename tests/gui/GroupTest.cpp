@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/Button.h"
 #include "gui/Font.h"
 #include "gui/Group.h"
@@ -12,6 +11,7 @@
 #include "gui/MouseEvent.h"
 #include "gui/Png.h"
 #include "support/ThrownMessage.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "KovaDesktopFixture.h"
 #include "gui/Button.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KeyEvent.h"
 #include "gui/Label.h"
 #include "gui/Png.h"
+#include "support/gui/KovaDesktopFixture.h"
 
 namespace {
 

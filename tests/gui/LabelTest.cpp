@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/Font.h"
 #include "gui/Label.h"
 #include "gui/Png.h"
 #include "support/ThrownMessage.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/KeyEvent.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/MenuLinux.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace GuiTest {
 

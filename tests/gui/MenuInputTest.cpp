@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "ImportedScreen.h"
 #include "MenuFixture.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/MenuLinux.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/ImportedScreen.h"
 
 namespace {
 

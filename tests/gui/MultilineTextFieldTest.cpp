@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/Font.h"
 #include "gui/KeyEvent.h"
 #include "gui/MultilineTextField.h"
 #include "gui/Utf8.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

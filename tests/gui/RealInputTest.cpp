@@ -5,7 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/Button.h"
 #include "gui/Checkbox.h"
 #include "gui/Control.h"
@@ -14,6 +13,7 @@
 #include "gui/ScrollingArea.h"
 #include "gui/TimerInterface.h"
 #include "gui/Tooltip.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

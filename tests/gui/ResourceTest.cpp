@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "DesktopFixture.h"
 #include "GlObjectFixture.h"
-#include "KovaWindow.h"
 #include "gui/Font.h"
 #include "gui/Png.h"
 #include "gui/ResourceEntry.h"
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
+#include "support/gui/DesktopFixture.h"
+#include "support/gui/KovaWindow.h"
 
 namespace {
 

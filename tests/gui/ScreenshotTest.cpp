@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "ImportedScreen.h"
-#include "WidgetFixture.h"
 #include "gui/Button.h"
 #include "gui/Checkbox.h"
 #include "gui/Dialog.h"
@@ -22,6 +20,8 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/ImportedScreen.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

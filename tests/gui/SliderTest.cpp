@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "KovaDesktopFixture.h"
 #include "TestWindow.h"
 #include "gui/MouseEvent.h"
 #include "gui/Slider.h"
 #include "support/ThrownMessage.h"
+#include "support/gui/KovaDesktopFixture.h"
 
 namespace {
 

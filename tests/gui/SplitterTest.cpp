@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "DesktopFixture.h"
 #include "TestWindow.h"
 #include "gui/MouseEvent.h"
 #include "gui/Splitter.h"
+#include "support/gui/DesktopFixture.h"
 
 namespace {
 

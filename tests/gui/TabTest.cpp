@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "ImportedScreen.h"
-#include "WidgetFixture.h"
 #include "gui/Font.h"
 #include "gui/MouseEvent.h"
 #include "gui/Png.h"
 #include "gui/Tab.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/ImportedScreen.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "KovaDesktopFixture.h"
 #include "gui/Png.h"
 #include "gui/TaskItem.h"
 #include "gui/Tree.h"
+#include "support/gui/KovaDesktopFixture.h"
 
 namespace {
 

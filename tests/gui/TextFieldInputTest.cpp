@@ -5,11 +5,11 @@
 #include <string>
 #include <thread>
 
-#include "WidgetFixture.h"
 #include "gui/Font.h"
 #include "gui/TextField.h"
 #include "support/BackgroundProgram.h"
 #include "support/ExternalProgram.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/Font.h"
 #include "gui/ListItem.h"
 #include "gui/MouseEvent.h"
@@ -15,6 +14,7 @@
 #include "gui/TextField.h"
 #include "gui/Tree.h"
 #include "gui/TreeItem.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/Scrollbar.h"
 #include "gui/TextField.h"
 #include "gui/Tree.h"
 #include "gui/TreeItem.h"
 #include "support/ExternalProgram.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <thread>
 
-#include "WidgetFixture.h"
 #include "gui/MouseEvent.h"
 #include "gui/Scrollbar.h"
 #include "gui/Tree.h"
 #include "gui/TreeItem.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "WidgetFixture.h"
 #include "gui/ColorWheel.h"
 #include "gui/KovaResource.h"
 #include "gui/ResourceEntry.h"
@@ -14,6 +13,7 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

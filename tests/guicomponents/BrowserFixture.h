@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "guicomponents/FileSystemPanel.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace GuiComponents {
 class FileSystemItem;

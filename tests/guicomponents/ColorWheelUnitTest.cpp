@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/Button.h"
 #include "gui/ColorWheel.h"
 #include "gui/Group.h"
@@ -15,6 +14,7 @@
 #include "guicomponents/ColorWheelUnit.h"
 #include "guicomponents/LuminanceSlider.h"
 #include "guicomponents/SliderValue.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "ImportedScreen.h"
 #include "DpxPreviewThread.h"
-#include "guicomponents/ImagePreviewElement.h"
-#include "guicomponents/ImagePreviewThread.h"
 #include "gui/KeyCodes.h"
 #include "gui/Scrollbar.h"
 #include "gui/Settings.h"
 #include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
 #include "guicomponents/FileSystemScanner.h"
+#include "guicomponents/ImagePreviewElement.h"
+#include "guicomponents/ImagePreviewThread.h"
 #include "guicomponents/TreeViewSwitcher.h"
 #include "platform/MountPoints.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/ImportedScreen.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/ColorWheel.h"
 #include "gui/Tab.h"
 #include "guicomponents/ColorWheelUnit.h"
@@ -18,6 +17,7 @@
 #include "guicomponents/ScalarModel.h"
 #include "guicomponents/SingleVariableSliderUnit.h"
 #include "guicomponents/SliderValue.h"
+#include "support/gui/WidgetFixture.h"
 
 // The grading units and their panel driven by real pointer and keyboard
 // input from xdotool, as a colourist works them.

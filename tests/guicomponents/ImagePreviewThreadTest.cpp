@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "DpxPreviewThread.h"
-#include "WidgetFixture.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThreadNames.h"
+#include "support/gui/WidgetFixture.h"
 
 using PreviewTest::Answer;
 using PreviewTest::DpxPreviewThread;

@@ -5,7 +5,6 @@
 #include <functional>
 #include <mutex>
 
-#include "GpuFixture.h"
 #include "gui/Font.h"
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
@@ -13,6 +12,7 @@
 #include "guicomponents/InfoOverlay.h"
 #include "guicomponents/ViewerInfoOverlay.h"
 #include "support/gui/TestWindow.h"
+#include "support/sefra/GpuFixture.h"
 
 using namespace GuiComponents;
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "WidgetFixture.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
 #include "gui/Tab.h"
 #include "guicomponents/Panel.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

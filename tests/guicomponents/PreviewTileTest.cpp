@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "DpxPreviewThread.h"
-#include "WidgetFixture.h"
 #include "gui/Font.h"
 #include "gui/KovaResource.h"
 #include "gui/Png.h"
@@ -17,6 +16,7 @@
 #include "metadata/KovaRawHeader.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/WidgetFixture.h"
 
 using GuiComponents::ImagePreviewElement;
 using GuiComponents::ImagePreviewThread;

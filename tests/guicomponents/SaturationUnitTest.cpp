@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/Button.h"
 #include "gui/Group.h"
 #include "gui/KeyCodes.h"
@@ -14,6 +13,7 @@
 #include "guicomponents/SaturationSlider.h"
 #include "guicomponents/SaturationUnit.h"
 #include "guicomponents/SliderValue.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "WidgetFixture.h"
 #include "gui/Button.h"
 #include "gui/Group.h"
 #include "gui/KeyCodes.h"
@@ -15,6 +14,7 @@
 #include "guicomponents/GenericSlider.h"
 #include "guicomponents/SingleVariableSliderUnit.h"
 #include "guicomponents/SliderValue.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "WidgetFixture.h"
 #include "gui/KeyCodes.h"
 #include "gui/KeyEvent.h"
 #include "gui/KovaResource.h"
@@ -12,6 +11,7 @@
 #include "guicomponents/LuminanceSlider.h"
 #include "guicomponents/SaturationSlider.h"
 #include "guicomponents/SliderValue.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "NumpyFrames.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
@@ -20,6 +19,7 @@
 #include "sefra/Texture.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
+#include "support/sefra/GpuFixture.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 

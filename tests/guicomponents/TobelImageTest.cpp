@@ -6,7 +6,6 @@
 #include <numeric>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "NumpyFrames.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
@@ -15,6 +14,7 @@
 #include "guicomponents/image/TobelImage.h"
 #include "sefra/KovaRawGenericImage.h"
 #include "sefra/Texture.h"
+#include "support/sefra/GpuFixture.h"
 #include "tobel/img.h"
 
 using namespace GuiComponents;

@@ -6,12 +6,12 @@
 #include <limits>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "base/ErrorValue.h"
 #include "gpunodes/TransitionNode.h"
 #include "sefra/Texture.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
+#include "support/sefra/GpuFixture.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 

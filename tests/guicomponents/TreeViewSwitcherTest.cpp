@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "KovaDesktopFixture.h"
 #include "gui/Button.h"
+#include "support/gui/KovaDesktopFixture.h"
 
 namespace {
 

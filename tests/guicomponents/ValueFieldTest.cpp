@@ -6,12 +6,12 @@
 
 #include <boost/any.hpp>
 
-#include "TestWindow.h"
 #include "gui/KeyCodes.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
 #include "guicomponents/ValueField.h"
 #include "support/ThrownMessage.h"
+#include "support/gui/TestWindow.h"
 
 namespace {
 

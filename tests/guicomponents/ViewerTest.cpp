@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "GpuFixture.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
 #include "gui/MouseEvent.h"
@@ -24,6 +23,7 @@
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 #include "support/gui/TestWindow.h"
+#include "support/sefra/GpuFixture.h"
 
 using namespace GuiComponents;
 

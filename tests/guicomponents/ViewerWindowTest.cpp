@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "KovaDesktopFixture.h"
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
 #include "gui/Font.h"
@@ -17,6 +16,7 @@
 #include "sefra/sefra1DLUT.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/KovaDesktopFixture.h"
 
 using namespace GuiComponents;
 

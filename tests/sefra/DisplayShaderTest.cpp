@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "DisplayShader.h"
 #include "GlTest.h"
 #include "base/ErrorValue.h"
 #include "luts/CLUT.h"
@@ -19,6 +18,7 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/DisplayShader.h"
 
 namespace {
 

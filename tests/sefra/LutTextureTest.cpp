@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "DisplayShader.h"
 #include "GlTest.h"
 #include "base/ErrorValue.h"
 #include "luts/CLUT.h"
@@ -16,6 +15,7 @@
 #include "sefra/sefra3DLUT.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/sefra/DisplayShader.h"
 
 namespace {
 

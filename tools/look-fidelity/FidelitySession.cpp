@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "PictureDifference.h"
-#include "PrivateDisplay.h"
 #include "app/look/LookModel.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerToolbar.h"
@@ -20,6 +19,7 @@
 #include "guicomponents/image/Image.h"
 #include "sefra/GlTurn.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/PrivateDisplay.h"
 
 namespace LookFidelity {
 

@@ -10,7 +10,7 @@
 #include "gui/TextField.h"
 #include "gui/Utf8.h"
 
-#include "gui/TestWindow.h"
+#include "support/gui/TestWindow.h"
 
 namespace {
 

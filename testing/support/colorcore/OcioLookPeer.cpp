@@ -1,4 +1,4 @@
-#include "OcioLookPeer.h"
+#include "support/colorcore/OcioLookPeer.h"
 
 #include <OpenColorIO/OpenColorIO.h>
 

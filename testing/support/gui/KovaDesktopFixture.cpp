@@ -1,4 +1,4 @@
-#include "KovaDesktopFixture.h"
+#include "support/gui/KovaDesktopFixture.h"
 
 #include <sstream>
 #include <string>

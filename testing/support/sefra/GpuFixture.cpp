@@ -1,14 +1,14 @@
-#include "GpuFixture.h"
+#include "support/sefra/GpuFixture.h"
 
 #include <GL/glew.h>
 
 #include <string>
 
-#include "PrivateDisplay.h"
 #include "base/ErrorValue.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/ContextManager.h"
 #include "sefra/Texture.h"
+#include "support/gui/PrivateDisplay.h"
 
 void GpuFixture::SetUp() {
   // The same private X server as the windowed viewer tests: SDL keeps the

@@ -1,4 +1,4 @@
-#include "ImportedScreen.h"
+#include "support/gui/ImportedScreen.h"
 
 #include "support/ExternalProgram.h"
 

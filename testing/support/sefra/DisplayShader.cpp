@@ -1,4 +1,4 @@
-#include "DisplayShader.h"
+#include "support/sefra/DisplayShader.h"
 
 #include <GL/glew.h>
 
@@ -24,7 +24,7 @@ void replace(std::string& text, const std::string& marker, const std::string& va
 
 std::string composeDisplayShader(const sefra1DLUT (&preLuts)[3], const sefraMatrix& matrix, const sefra3DLUT& cube,
                                  int mode) {
-  std::string text = TestSupport::readFile(LUMORA_TEST_DATA_DIR "/DisplaySkeleton.frag");
+  std::string text = TestSupport::readFile(LUMORA_DISPLAY_SKELETON);
   const char* const channels[3] = {"r", "g", "b"};
   const char* const markers[3] = {"@RED", "@GREEN", "@BLUE"};
   for (int i = 0; i < 3; ++i) {

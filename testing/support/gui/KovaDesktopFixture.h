@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "DesktopFixture.h"
-#include "KovaWindow.h"
 #include "gui/Xy.h"
+#include "support/gui/DesktopFixture.h"
+#include "support/gui/KovaWindow.h"
 
 namespace GuiTest {
 

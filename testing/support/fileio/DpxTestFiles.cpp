@@ -1,4 +1,4 @@
-#include "DpxTestFiles.h"
+#include "support/fileio/DpxTestFiles.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "WidgetFixture.h"
+#include "support/gui/WidgetFixture.h"
 
 namespace GuiTest {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "KovaDesktopFixture.h"
+#include "support/gui/KovaDesktopFixture.h"
 
 namespace GuiTest {
 

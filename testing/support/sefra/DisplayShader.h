@@ -15,7 +15,7 @@ class sefraMatrix;
 // The vertex shader the viewers use: texture coordinates pass through.
 extern const char* const kPassThroughVertex;
 
-// The display shader skeleton of the test data folder with the generated
+// The display shader skeleton beside this file (DisplaySkeleton.frag) with the generated
 // texts of three pre-LUTs, a matrix and a 3D LUT in the given mode.
 std::string composeDisplayShader(const sefra1DLUT (&preLuts)[3], const sefraMatrix& matrix, const sefra3DLUT& cube,
                                  int mode);

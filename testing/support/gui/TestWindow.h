@@ -6,7 +6,7 @@
 
 #include "gui/Window.h"
 
-#include "WithoutResources.h"
+#include "support/gui/WithoutResources.h"
 
 namespace sefra {
 class Gpu;

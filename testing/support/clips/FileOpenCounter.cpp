@@ -1,4 +1,4 @@
-#include "FileOpenCounter.h"
+#include "support/clips/FileOpenCounter.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "WidgetFixture.h"
+#include "support/gui/WidgetFixture.h"
 
 #include <GL/glew.h>
 

@@ -1,4 +1,4 @@
-#include "DesktopFixture.h"
+#include "support/gui/DesktopFixture.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "PrivateDisplay.h"
+#include "support/gui/PrivateDisplay.h"
 
 #include <fcntl.h>
 #include <poll.h>

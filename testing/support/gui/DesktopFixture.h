@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "PrivateDisplay.h"
-#include "TestWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
 #include "gui/WindowWindows.h"
 #include "support/TemporaryFolder.h"
+#include "support/gui/PrivateDisplay.h"
+#include "support/gui/WithoutResources.h"
 
 namespace GuiTest {
 
