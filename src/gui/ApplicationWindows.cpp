@@ -5,8 +5,8 @@
 
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "gui/DesktopWindow.h"
 #include "gui/RedrawRequest.h"
-#include "gui/WindowWindows.h"
 #include "platform/HeapRetention.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/EventPump.h"
@@ -148,7 +148,7 @@ void ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
        static_cast<std::function<void()>*>(message.data)->target<RedrawRequest::LiveFunction>() != nullptr);
   if (!live) RedrawRequest::markStillChanged();
   auto found = mWindows.find(message.windowId);
-  WindowWindows* window = found != mWindows.end() ? found->second : mMainWindow;
+  DesktopWindow* window = found != mWindows.end() ? found->second : mMainWindow;
   if (window) {
     window->handleMessage(message);
   } else if (message.kind == Platform::WindowMessage::Kind::PostedFunction) {
@@ -185,13 +185,13 @@ void ApplicationWindows::setClipboardText(const std::string& text) {
 
 bool ApplicationWindows::getClipboardText(std::string& text) { return Platform::clipboardText(text); }
 
-void ApplicationWindows::setMainWindow(WindowWindows* window) {
+void ApplicationWindows::setMainWindow(DesktopWindow* window) {
   if (!mMainWindow) mMainWindow = window;
 }
 
-void ApplicationWindows::requestQuit() { mQuit = mMainWindow ? mMainWindow->canClose() : true; }
+void ApplicationWindows::requestQuit() { mQuit = mMainWindow ? mMainWindow->allowsQuit() : true; }
 
-void ApplicationWindows::registerWindow(unsigned int windowId, WindowWindows* window) { mWindows[windowId] = window; }
+void ApplicationWindows::registerWindow(unsigned int windowId, DesktopWindow* window) { mWindows[windowId] = window; }
 
 void ApplicationWindows::unregisterWindow(unsigned int windowId) {
   auto found = mWindows.find(windowId);

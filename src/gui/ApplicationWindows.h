@@ -16,7 +16,7 @@ struct WindowMessage;
 
 namespace Gui {
 
-class WindowWindows;
+class DesktopWindow;
 
 // The toolkit application on the desktop: the single instance of the
 // process, the message loop (every pass drains the pending messages and draws
@@ -65,13 +65,13 @@ class ApplicationWindows : public Application {
   void setClipboardText(const std::string& text) override;
   bool getClipboardText(std::string& text) override;
 
-  void setMainWindow(WindowWindows* window);
-  WindowWindows* getMainWindow() const { return mMainWindow; }
+  void setMainWindow(DesktopWindow* window);
+  DesktopWindow* getMainWindow() const { return mMainWindow; }
   void requestQuit();
   bool isQuitRequested() const { return mQuit; }
 
   // Windows register under their native window id to receive messages.
-  void registerWindow(unsigned int windowId, WindowWindows* window);
+  void registerWindow(unsigned int windowId, DesktopWindow* window);
   void unregisterWindow(unsigned int windowId);
 
   boost::signals2::signal<void()> mDrivesChanged;
@@ -82,8 +82,8 @@ class ApplicationWindows : public Application {
 
   bool mQuit = false;
   bool mSettlingFrameDue = false;
-  WindowWindows* mMainWindow = nullptr;
-  std::map<unsigned int, WindowWindows*> mWindows;
+  DesktopWindow* mMainWindow = nullptr;
+  std::map<unsigned int, DesktopWindow*> mWindows;
   std::unique_ptr<Platform::InstanceLock> mInstanceLock;
 };
 

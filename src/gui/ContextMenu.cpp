@@ -36,6 +36,10 @@ MenuItem* ContextMenu::addItem(const std::string& text, const std::string& short
   return mItems.back().get();
 }
 
+std::unique_ptr<ContextMenuBase> ContextMenu::makeSubmenu(ContextMenuItem* entry, const std::string& title) {
+  return std::make_unique<ContextMenu>(entry, title);
+}
+
 void ContextMenu::addSeparator() { append(std::make_unique<ContextMenuSeparator>(this)); }
 
 void ContextMenu::append(std::unique_ptr<ContextMenuItem> item) {

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "gui/ContextMenuBase.h"
 #include "gui/Menu.h"
 #include "gui/Object.h"
+#include "gui/SelfOwned.h"
 
 namespace Gui {
 
@@ -16,7 +18,7 @@ class Png;
 // forgets: while open it takes all mouse and key input of the window; any
 // release (choosing an entry or not) and Escape close it, and closing
 // deletes it.
-class ContextMenu : public Menu, public Object {
+class ContextMenu : public Menu, public Object, public SelfOwned, public ContextMenuBase {
  public:
   // Hidden, on layer 1000 of the parent (the window).
   explicit ContextMenu(Object* parent);
@@ -34,7 +36,14 @@ class ContextMenu : public Menu, public Object {
   // Hides the menu, ends its grab and deletes it. Nothing unless open.
   void close();
   bool isOpen() const { return mOpen; }
+  // While open, until close deletes it.
+  bool ownsItself() const override { return mOpen; }
   const std::vector<std::unique_ptr<ContextMenuItem>>& getItems() const { return mItems; }
+
+  ContextMenu* asContextMenu() override { return this; }
+  Menu* asMenu() override { return this; }
+  Object* asObject() override { return this; }
+  std::unique_ptr<ContextMenuBase> makeSubmenu(ContextMenuItem* entry, const std::string& title) override;
 
   void mouseReleaseEvent(MouseEvent& event) override;
   void keyPressEvent(KeyEvent& event) override;

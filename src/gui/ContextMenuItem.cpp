@@ -1,17 +1,19 @@
 #include "gui/ContextMenuItem.h"
 
-#include "gui/ContextMenu.h"
+#include "gui/ContextMenuBase.h"
 #include "gui/GreyQuad.h"
 #include "gui/Label.h"
+#include "gui/Menu.h"
 #include "gui/MouseEvent.h"
 #include "sefra/ScopedAttrib.h"
 
 namespace Gui {
 
-ContextMenuItem::ContextMenuItem(ContextMenu* menu, const std::string& text, const std::string& shortcut,
+ContextMenuItem::ContextMenuItem(ContextMenuBase* menu, const std::string& text, const std::string& shortcut,
                                  int modifiers)
-    : MenuItem(menu, text),
-      Object(menu, -1),
+    : MenuItem(menu->asMenu(), text),
+      Object(menu->asObject(), -1),
+      mOwnerMenu(menu),
       mLabel(std::make_unique<Label>(this)),
       mModifiers(modifiers),
       mShortcut(shortcut) {
@@ -34,6 +36,8 @@ ContextMenuItem::ContextMenuItem(ContextMenu* menu, const std::string& text, con
 
 ContextMenuItem::~ContextMenuItem() = default;
 
+ContextMenu* ContextMenuItem::getSubmenu() const { return mSubmenu ? mSubmenu->asContextMenu() : nullptr; }
+
 ContextMenuItem* ContextMenuItem::parentEntry() const { return static_cast<ContextMenuItem*>(mMenu->getParentItem()); }
 
 void ContextMenuItem::setEnabled(bool enabled) {
@@ -46,13 +50,13 @@ void ContextMenuItem::setText(const std::string& text) { mLabel->setText(text); 
 Menu* ContextMenuItem::createSubmenu() {
   mSubmenu.reset();
   mSubmenuOpen = false;
-  mSubmenu = std::make_unique<ContextMenu>(this, mText);
+  mSubmenu = mOwnerMenu->makeSubmenu(this, mText);
   if (mMenu->getParentItem()) {
-    mSubmenu->setPosition(mWidth, 0, false);
+    mSubmenu->asObject()->setPosition(mWidth, 0, false);
   } else {
-    mSubmenu->setPosition(-2, mHeight, false);
+    mSubmenu->asObject()->setPosition(-2, mHeight, false);
   }
-  return mSubmenu.get();
+  return mSubmenu->asMenu();
 }
 
 void ContextMenuItem::setSize(int width, int height) {
@@ -81,11 +85,11 @@ void ContextMenuItem::mouseReleaseEvent(MouseEvent& event) {
       return;
     }
     mSubmenuOpen = !mSubmenuOpen;
-    mSubmenu->setVisible(mSubmenuOpen);
+    mSubmenu->asObject()->setVisible(mSubmenuOpen);
     if (parent) parent->setDescendantOpen(mSubmenuOpen);
   } else if (mSubmenu && !mDescendantOpen) {
-    if (mSubmenu->isVisible() && parent) parent->setDescendantOpen(false);
-    mSubmenu->setVisible(false);
+    if (mSubmenu->asObject()->isVisible() && parent) parent->setDescendantOpen(false);
+    mSubmenu->asObject()->setVisible(false);
     mSubmenuOpen = false;
   }
 }

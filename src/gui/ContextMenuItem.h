@@ -10,13 +10,14 @@
 namespace Gui {
 
 class ContextMenu;
+class ContextMenuBase;
 class Label;
 
 // An entry of a context menu: chosen by the release that lands on it,
 // lighter under the pointer. Its shortcut is only shown.
 class ContextMenuItem : public MenuItem, public Object {
  public:
-  ContextMenuItem(ContextMenu* menu, const std::string& text, const std::string& shortcut, int modifiers);
+  ContextMenuItem(ContextMenuBase* menu, const std::string& text, const std::string& shortcut, int modifiers);
   ~ContextMenuItem() override;
 
   void setEnabled(bool enabled) override;
@@ -32,7 +33,7 @@ class ContextMenuItem : public MenuItem, public Object {
   bool isEnabled() const { return mEnabled; }
   bool isHovered() const { return mHovered; }
   bool isSubmenuOpen() const { return mSubmenuOpen; }
-  ContextMenu* getSubmenu() const { return mSubmenu.get(); }
+  ContextMenu* getSubmenu() const;
   Label* getLabel() const { return mLabel.get(); }
   Label* getShortcutLabel() const { return mShortcutLabel.get(); }
 
@@ -41,7 +42,8 @@ class ContextMenuItem : public MenuItem, public Object {
 
   std::unique_ptr<Label> mLabel;
   std::unique_ptr<Label> mShortcutLabel;
-  std::unique_ptr<ContextMenu> mSubmenu;
+  ContextMenuBase* mOwnerMenu;
+  std::unique_ptr<ContextMenuBase> mSubmenu;
   bool mSubmenuOpen = false;
   bool mEnabled = true;
   uint32_t mTextColor = 0;

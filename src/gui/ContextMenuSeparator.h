@@ -8,7 +8,7 @@ namespace Gui {
 // release on it still closes the menu.
 class ContextMenuSeparator : public ContextMenuItem {
  public:
-  explicit ContextMenuSeparator(ContextMenu* menu);
+  explicit ContextMenuSeparator(ContextMenuBase* menu);
 
   Menu* createSubmenu() override { return nullptr; }
   void mouseMoveEvent(MouseEvent& event) override { Object::mouseMoveEvent(event); }

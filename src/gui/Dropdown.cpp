@@ -37,7 +37,7 @@ Dropdown::Dropdown(Object* parent, int layer)
       mArrowImage(getWindow()->getDropdownArrowImage()),
       mTextField(new TextField(this)),
       mArrowLabel(new Label(this)),
-      mPopup(new DropdownList(this, this, 1000)),
+      mPopup(new DropdownList(this, this, this, 1000)),
       mMaximumRows(kMaximumRows) {
   mName = "Dropdown";
   mTextField->setEnabled(false);

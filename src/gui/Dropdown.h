@@ -5,6 +5,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "gui/Control.h"
+#include "gui/DropdownOpener.h"
 
 namespace Gui {
 
@@ -18,7 +19,7 @@ class TextField;
 // room), at least as wide as its longest entry and scrolled to the selected
 // entry; a choice closes the list and reports index and text. GUI thread
 // only.
-class Dropdown : public Control {
+class Dropdown : public Control, public DropdownOpener {
  public:
   Dropdown(Object* parent, int layer);
   ~Dropdown() override;
@@ -58,7 +59,7 @@ class Dropdown : public Control {
   DropdownList* getPopup() const { return mPopup; }
   bool isOpen() const;
   void openPopup();
-  void closePopup(bool notify);
+  void closePopup(bool notify) override;
 
   boost::signals2::signal<void(Control&, int, const std::string&)> mSelectionChanged;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gui/Dropdown.h"
+#include "gui/DropdownOpener.h"
 #include "gui/Font.h"
 #include "gui/KeyEvent.h"
 #include "gui/ListItem.h"
@@ -33,10 +33,10 @@ bool showsOnScreen(const Object* object) {
 
 }  // namespace
 
-DropdownList::DropdownList(Object* parent, Dropdown* dropdown, int layer)
+DropdownList::DropdownList(Object* parent, Control* ownerControl, DropdownOpener* opener, int layer)
     : List(parent, layer),
-      mDropdown(dropdown),
-      mOwnerControl(dropdown),
+      mDropdown(opener),
+      mOwnerControl(ownerControl),
       mFrameImage(getWindow()->getDropdownListImage()) {
   mName = "Dropdown List";
   setDragEnabled(false);

@@ -5,7 +5,7 @@
 namespace Gui {
 
 class Control;
-class Dropdown;
+class DropdownOpener;
 class Png;
 
 // The popup list of a drop-down selector or of another control that shows
@@ -15,7 +15,8 @@ class Png;
 // window; without one it is an ordinary child.
 class DropdownList : public List {
  public:
-  DropdownList(Object* parent, Dropdown* dropdown, int layer);
+  // The popup of a drop-down selector, which is its owner control too.
+  DropdownList(Object* parent, Control* ownerControl, DropdownOpener* opener, int layer);
   DropdownList(Object* parent, Control* ownerControl, int layer);
   ~DropdownList() override;
 
@@ -42,7 +43,7 @@ class DropdownList : public List {
   void moveHighlight(int index);
   void closeFromOutside();
 
-  Dropdown* mDropdown;
+  DropdownOpener* mDropdown;
   Control* mOwnerControl;
   Png* mFrameImage;
   int mCurrentIndex = -1;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-namespace Gui {
+#include "gui/EventTarget.h"
 
-class Object;
+namespace Gui {
 
 // Base of input events: an accepted flag that stops the forwarding to further
 // siblings, and the objects that recorded that they took part in handling.
@@ -15,14 +15,14 @@ class Event {
   void accept() { mAccepted = true; }
   bool isAccepted() const { return mAccepted; }
 
-  void addParticipant(Object* object) { mParticipants.push_back(object); }
+  void addParticipant(EventTarget* object) { mParticipants.push_back(object); }
   bool hasParticipants() const { return !mParticipants.empty(); }
-  std::vector<Object*> getParticipants() const { return mParticipants; }
+  std::vector<EventTarget*> getParticipants() const { return mParticipants; }
   void printParticipants() const;
 
  private:
   bool mAccepted = false;
-  std::vector<Object*> mParticipants;
+  std::vector<EventTarget*> mParticipants;
 };
 
 }  // namespace Gui

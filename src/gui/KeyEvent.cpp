@@ -12,6 +12,6 @@ void KeyEvent::setPosition(const Xy<int>& position) {
   mY = position.y;
 }
 
-bool KeyEvent::isInside(const Object* object) const { return isInsideObject(object, mX, mY); }
+bool KeyEvent::isInside(const EventTarget* object) const { return isInsideObject(object, mX, mY); }
 
 }  // namespace Gui

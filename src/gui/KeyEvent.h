@@ -8,8 +8,6 @@
 
 namespace Gui {
 
-class Object;
-
 // The six bytes that describe one key: its code, the typed character in UTF-8
 // (zero-padded) and whether the key is a special key without text.
 struct KeyRecord {
@@ -33,7 +31,7 @@ class KeyEvent : public Event {
 
   // True when the event's position lies in the object's rectangle (right and
   // bottom edges outside).
-  bool isInside(const Object* object) const;
+  bool isInside(const EventTarget* object) const;
 
  private:
   int mX;

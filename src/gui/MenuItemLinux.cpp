@@ -3,7 +3,8 @@
 #include "gui/GreyQuad.h"
 #include "gui/KeyEvent.h"
 #include "gui/Label.h"
-#include "gui/MenuLinux.h"
+#include "gui/Menu.h"
+#include "gui/MenuLinuxBase.h"
 #include "gui/MouseEvent.h"
 #include "sefra/ScopedAttrib.h"
 
@@ -20,9 +21,10 @@ bool sameKey(std::uint8_t code, char shortcut) {
 
 }  // namespace
 
-MenuItemLinux::MenuItemLinux(MenuLinux* menu, const std::string& text, const std::string& shortcut, int modifiers)
-    : MenuItem(menu, text),
-      Object(menu, -1),
+MenuItemLinux::MenuItemLinux(MenuLinuxBase* menu, const std::string& text, const std::string& shortcut, int modifiers)
+    : MenuItem(menu->asMenu(), text),
+      Object(menu->asObject(), -1),
+      mOwnerMenu(menu),
       mLabel(std::make_unique<Label>(this)),
       mModifiers(modifiers),
       mShortcut(shortcut) {
@@ -51,7 +53,11 @@ MenuItemLinux::MenuItemLinux(MenuLinux* menu, const std::string& text, const std
 
 MenuItemLinux::~MenuItemLinux() = default;
 
+MenuLinux* MenuItemLinux::getSubmenu() const { return mSubmenu ? mSubmenu->asMenuLinux() : nullptr; }
+
 bool MenuItemLinux::isInDropDown() const { return mMenu->getParentItem() != nullptr; }
+
+MenuItemLinux* MenuItemLinux::parentEntry() const { return static_cast<MenuItemLinux*>(mMenu->getParentItem()); }
 
 void MenuItemLinux::setEnabled(bool enabled) {
   mEnabled = enabled;
@@ -63,19 +69,19 @@ void MenuItemLinux::setText(const std::string& text) { mLabel->setText(text); }
 Menu* MenuItemLinux::createSubmenu() {
   mSubmenu.reset();
   mSubmenuOpen = false;
-  mSubmenu = std::make_unique<MenuLinux>(this, mText);
+  mSubmenu = mOwnerMenu->makeSubmenu(this, mText);
   if (isInDropDown()) {
-    mSubmenu->setPosition(mWidth, 0, false);
+    mSubmenu->asObject()->setPosition(mWidth, 0, false);
   } else {
-    mSubmenu->setPosition(-2, mHeight - 4, false);
+    mSubmenu->asObject()->setPosition(-2, mHeight - 4, false);
   }
-  return mSubmenu.get();
+  return mSubmenu->asMenu();
 }
 
 void MenuItemLinux::setSize(int width, int height) {
   Object::setSize(width, height);
   if (!isInDropDown()) return;
-  if (mSubmenu) mSubmenu->setPosition(mWidth, 0, false);
+  if (mSubmenu) mSubmenu->asObject()->setPosition(mWidth, 0, false);
   if (mShortcutLabel) {
     mShortcutLabel->setPosition(mWidth - mShortcutLabel->getWidth() - 5,
                                 (mHeight - mShortcutLabel->getHeight()) / 2, false);
@@ -92,7 +98,7 @@ void MenuItemLinux::mouseMoveEvent(MouseEvent& event) {
     }
     if (mSubmenu && !mSubmenuOpen) {
       mSubmenuOpen = true;
-      mSubmenu->setVisible(true);
+      mSubmenu->asObject()->setVisible(true);
     }
   } else {
     if (mHighlighted) {
@@ -119,9 +125,9 @@ void MenuItemLinux::mousePressEvent(MouseEvent& event) {
     }
     toggleSubmenu();
   } else if (mSubmenu && !mDescendantOpen) {
-    if (mSubmenu->isVisible()) {
+    if (mSubmenu->asObject()->isVisible()) {
       if (mSubmenu->closeIfOutside(event)) mSubmenuOpen = false;
-      if (MenuItemLinux* parent = static_cast<MenuLinux*>(mMenu)->getParentEntry()) parent->setDescendantOpen(false);
+      if (MenuItemLinux* parent = parentEntry()) parent->setDescendantOpen(false);
     }
     mHighlighted = false;
   }
@@ -134,7 +140,7 @@ void MenuItemLinux::toggleSubmenu() {
   } else {
     openSubmenu();
   }
-  if (MenuItemLinux* parent = static_cast<MenuLinux*>(mMenu)->getParentEntry()) parent->setDescendantOpen(mSubmenuOpen);
+  if (MenuItemLinux* parent = parentEntry()) parent->setDescendantOpen(mSubmenuOpen);
 }
 
 void MenuItemLinux::setHighlighted(bool highlighted) {
@@ -146,16 +152,13 @@ void MenuItemLinux::setHighlighted(bool highlighted) {
 void MenuItemLinux::openSubmenu() {
   if (!mSubmenu) return;
   mSubmenuOpen = true;
-  mSubmenu->setVisible(true);
+  mSubmenu->asObject()->setVisible(true);
 }
 
 void MenuItemLinux::closeSubmenu() {
   if (mSubmenu) {
-    for (const auto& item : mSubmenu->getItems()) {
-      item->closeSubmenu();
-      if (item->mHighlighted) item->setHighlighted(false);
-    }
-    mSubmenu->setVisible(false);
+    mSubmenu->closeEntries();
+    mSubmenu->asObject()->setVisible(false);
   }
   mSubmenuOpen = false;
   mDescendantOpen = false;
@@ -165,10 +168,9 @@ void MenuItemLinux::closeSubmenu() {
 // a dialog draws frames of its own: the menus are closed and the entry
 // settled before the signal, and nothing is touched after it.
 void MenuItemLinux::choose() {
-  auto* menu = static_cast<MenuLinux*>(mMenu);
-  if (!menu->isDropDown()) menu->setVisible(false);
+  if (!isInDropDown()) mOwnerMenu->asObject()->setVisible(false);
   setHighlighted(false);
-  menu->topLevel()->closeDropDowns();
+  mOwnerMenu->closeAllDropDowns();
   activated();
 }
 
@@ -181,7 +183,7 @@ void MenuItemLinux::keyPressEvent(KeyEvent& event) {
   if (event.isAccepted() || !matchesShortcut(event)) return;
   event.accept();
   // A shortcut chooses the entry as a click would: open menus close first.
-  static_cast<MenuLinux*>(mMenu)->topLevel()->closeDropDowns();
+  mOwnerMenu->closeAllDropDowns();
   activated();
 }
 

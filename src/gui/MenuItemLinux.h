@@ -11,6 +11,7 @@ namespace Gui {
 
 class Label;
 class MenuLinux;
+class MenuLinuxBase;
 
 // An entry of the main menu. In a drop-down menu it highlights under the
 // pointer, opens its cascade on hover and shows its shortcut right-aligned;
@@ -19,7 +20,7 @@ class MenuLinux;
 // drop-down that holds it is closed.
 class MenuItemLinux : public MenuItem, public Object {
  public:
-  MenuItemLinux(MenuLinux* menu, const std::string& text, const std::string& shortcut, int modifiers);
+  MenuItemLinux(MenuLinuxBase* menu, const std::string& text, const std::string& shortcut, int modifiers);
   ~MenuItemLinux() override;
 
   void setEnabled(bool enabled) override;
@@ -44,7 +45,7 @@ class MenuItemLinux : public MenuItem, public Object {
   // then activated fires.
   void choose();
   bool isSubmenuOpen() const { return mSubmenuOpen; }
-  MenuLinux* getSubmenu() const { return mSubmenu.get(); }
+  MenuLinux* getSubmenu() const;
   Label* getLabel() const { return mLabel.get(); }
   // Null unless the entry shows a shortcut.
   Label* getShortcutLabel() const { return mShortcutLabel.get(); }
@@ -54,6 +55,8 @@ class MenuItemLinux : public MenuItem, public Object {
 
  protected:
   bool isInDropDown() const;
+  // The entry whose drop-down holds this one's menu; null on the bar.
+  MenuItemLinux* parentEntry() const;
 
  private:
   void toggleSubmenu();
@@ -61,7 +64,8 @@ class MenuItemLinux : public MenuItem, public Object {
 
   std::unique_ptr<Label> mLabel;
   std::unique_ptr<Label> mShortcutLabel;
-  std::unique_ptr<MenuLinux> mSubmenu;
+  MenuLinuxBase* mOwnerMenu;
+  std::unique_ptr<MenuLinuxBase> mSubmenu;
   bool mSubmenuOpen = false;
   bool mHighlighted = false;
   bool mEnabled = true;

@@ -105,6 +105,17 @@ void MenuLinux::keyPressEvent(KeyEvent& event) {
   update();
 }
 
+std::unique_ptr<MenuLinuxBase> MenuLinux::makeSubmenu(MenuItemLinux* entry, const std::string& title) {
+  return std::make_unique<MenuLinux>(entry, title);
+}
+
+void MenuLinux::closeEntries() {
+  for (const auto& item : mItems) {
+    item->closeSubmenu();
+    if (item->isHighlighted()) item->setHighlighted(false);
+  }
+}
+
 MenuLinux* MenuLinux::topLevel() {
   MenuLinux* menu = this;
   while (menu->isDropDown()) menu = static_cast<MenuLinux*>(menu->getParentEntry()->getMenu());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/Menu.h"
+#include "gui/MenuLinuxBase.h"
 #include "gui/Object.h"
 
 namespace Gui {
@@ -21,7 +22,7 @@ class MouseEvent;
 // keyboard: Up and Down walk the entries, Right and Left go into and out of
 // cascades and across the bar, Return chooses, Escape closes the innermost
 // menu; any other key goes to the entries as a shortcut.
-class MenuLinux : public Menu, public Object {
+class MenuLinux : public Menu, public Object, public MenuLinuxBase {
  public:
   // A top-level menu on layer 1000 of the parent.
   MenuLinux(Object* parent, Object* window);
@@ -37,6 +38,13 @@ class MenuLinux : public Menu, public Object {
   void keyPressEvent(KeyEvent& event) override;
   void drawEvent() override;
 
+  MenuLinux* asMenuLinux() override { return this; }
+  Menu* asMenu() override { return this; }
+  Object* asObject() override { return this; }
+  std::unique_ptr<MenuLinuxBase> makeSubmenu(MenuItemLinux* entry, const std::string& title) override;
+  void closeAllDropDowns() override { topLevel()->closeDropDowns(); }
+  void closeEntries() override;
+
   MenuLinux* topLevel();
   // Closes every open drop-down and gives the keyboard back.
   void closeDropDowns();
@@ -49,7 +57,7 @@ class MenuLinux : public Menu, public Object {
 
   // Hides the menu unless the event lies in it; true when it is (now)
   // hidden.
-  bool closeIfOutside(const MouseEvent& event);
+  bool closeIfOutside(const MouseEvent& event) override;
   bool isDropDown() const { return mParentItem != nullptr; }
   MenuItemLinux* getParentEntry() const;
   const std::vector<std::unique_ptr<MenuItemLinux>>& getItems() const { return mItems; }

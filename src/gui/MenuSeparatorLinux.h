@@ -8,7 +8,7 @@ namespace Gui {
 // part in hover or clicks.
 class MenuSeparatorLinux : public MenuItemLinux {
  public:
-  explicit MenuSeparatorLinux(MenuLinux* menu);
+  explicit MenuSeparatorLinux(MenuLinuxBase* menu);
 
   Menu* createSubmenu() override { return nullptr; }
   bool isSelectable() const override { return false; }

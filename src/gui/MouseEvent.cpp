@@ -1,7 +1,5 @@
 #include "gui/MouseEvent.h"
 
-#include "gui/Object.h"
-
 namespace Gui {
 
 MouseEvent::MouseEvent(int x, int y, int button, Modifiers modifiers)
@@ -15,18 +13,16 @@ void MouseEvent::setPosition(const Xy<int>& position) {
   mY = position.y;
 }
 
-bool MouseEvent::isInside(const Object* object) const { return isInsideObject(object, mX, mY); }
+bool MouseEvent::isInside(const EventTarget* object) const { return isInsideObject(object, mX, mY); }
 
-bool isInsideObject(const Object* object, int x, int y) {
-  const int left = object->getX(true);
-  const int top = object->getY(true);
-  return left <= x && x < left + object->getWidth() && top <= y && y < top + object->getHeight();
+bool isInsideObject(const EventTarget* object, int x, int y) {
+  const EventTarget::Area area = object->getTargetArea();
+  return area.left <= x && x < area.left + area.width && area.top <= y && y < area.top + area.height;
 }
 
-bool isOnObject(const Object* object, int x, int y) {
-  const int left = object->getX(true);
-  const int top = object->getY(true);
-  return left <= x && x <= left + object->getWidth() && top <= y && y <= top + object->getHeight();
+bool isOnObject(const EventTarget* object, int x, int y) {
+  const EventTarget::Area area = object->getTargetArea();
+  return area.left <= x && x <= area.left + area.width && area.top <= y && y <= area.top + area.height;
 }
 
 }  // namespace Gui

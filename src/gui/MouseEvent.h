@@ -8,8 +8,6 @@
 
 namespace Gui {
 
-class Object;
-
 class MouseEvent : public Event {
  public:
   MouseEvent(int x, int y, int button, Modifiers modifiers);
@@ -32,7 +30,7 @@ class MouseEvent : public Event {
   std::chrono::steady_clock::time_point getTime() const { return mTime; }
   void setTime(std::chrono::steady_clock::time_point time) { mTime = time; }
 
-  bool isInside(const Object* object) const;
+  bool isInside(const EventTarget* object) const;
 
  private:
   int mX;
@@ -46,8 +44,8 @@ class MouseEvent : public Event {
 
 // Whether (x, y) lies in the object's absolute rectangle, right and bottom
 // edges excluded; shared by key and mouse events.
-bool isInsideObject(const Object* object, int x, int y);
+bool isInsideObject(const EventTarget* object, int x, int y);
 // The same with all four edges included.
-bool isOnObject(const Object* object, int x, int y);
+bool isOnObject(const EventTarget* object, int x, int y);
 
 }  // namespace Gui

@@ -7,7 +7,7 @@
 #include "gui/Application.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
-#include "gui/Window.h"
+#include "gui/WindowSurface.h"
 #include "sefra/Draw.h"
 #include "sefra/ScopedMatrix.h"
 
@@ -30,6 +30,7 @@ int clampSize(int value, int minimum, int maximum) {
 Object::Object(Object* parent, int layer)
     : mApplication(parent->mApplication),
       mWindow(parent->mWindow),
+      mSurface(parent->mSurface),
       mGpu(parent->mGpu),
       mParent(parent),
       mLayer(layer) {
@@ -177,9 +178,8 @@ void Object::keyPressEvent(KeyEvent& event) { forwardToChildren(event, &Object::
 void Object::keyReleaseEvent(KeyEvent& event) { forwardToChildren(event, &Object::keyReleaseEvent); }
 
 void Object::update() {
-  if (!mWindow) throw ErrorValue("Logic error. Window must never be null.");
-  if (static_cast<Object*>(mWindow) == this) return;
-  mWindow->update();
+  if (!mSurface) throw ErrorValue("Logic error. Window must never be null.");
+  mSurface->requestUpdate();
 }
 
 void Object::drawEntireObjectEvent() {
@@ -213,17 +213,17 @@ void Object::drawBackgroundEvent() {
   int width = 0;
   int height = 0;
   getWindowRect(x, y, width, height);
-  mWindow->pushClipRect(x, y, width, height);
+  mSurface->pushClipRect(x, y, width, height);
 }
 
 void Object::drawChildrenEvent() {
   try {
     drawChildren(mChildren.begin(), mChildren.end());
   } catch (...) {
-    if (mClipping) mWindow->popClipRect();
+    if (mClipping) mSurface->popClipRect();
     throw;
   }
-  if (mClipping) mWindow->popClipRect();
+  if (mClipping) mSurface->popClipRect();
 }
 
 void Object::drawChildren(std::list<Object*>::const_iterator first, std::list<Object*>::const_iterator last) {
@@ -245,12 +245,14 @@ int Object::getWindowRect(int& x, int& y, int& width, int& height) const {
     y = y + parentHeight - mHeight - getY(false);
   } else {
     x = mX;
-    y = mWindow->getClientHeight() - mHeight - mY;
+    y = mSurface->getClientHeight() - mHeight - mY;
   }
   width = mWidth;
   height = mHeight;
   return mHeight;
 }
+
+EventTarget::Area Object::getTargetArea() const { return {getX(true), getY(true), mWidth, mHeight}; }
 
 bool Object::shouldDrawChild(Object*) const { return true; }
 

@@ -6,6 +6,8 @@
 #include <boost/signals2/signal.hpp>
 #include <boost/signals2/trackable.hpp>
 
+#include "gui/EventTarget.h"
+
 namespace sefra {
 class Gpu;
 }
@@ -16,12 +18,13 @@ class Application;
 class KeyEvent;
 class MouseEvent;
 class Window;
+class WindowSurface;
 
 // Base of everything the toolkit puts on screen. Siblings stack by layer (the
 // smaller layer value lies on top, unlayered children (-1) below all layered
 // ones); the stacking order is the drawing order and the reverse of the event
 // order. Positions are stored absolute, in window coordinates. GUI thread only.
-class Object : public boost::signals2::trackable {
+class Object : public boost::signals2::trackable, public EventTarget {
  public:
   Object(Object* parent, int layer);
   explicit Object(Application* application);
@@ -62,6 +65,9 @@ class Object : public boost::signals2::trackable {
   // The alpha the object's children start their drawing with: the parent's,
   // so that a faded container fades its whole subtree.
   virtual float getDrawingOpacity() const;
+  // The absolute position and the size.
+  Area getTargetArea() const final;
+  std::string getTargetName() const final { return mName; }
 
   std::string getName() const { return mName; }
   Application* getApplication() const { return mApplication; }
@@ -97,6 +103,8 @@ class Object : public boost::signals2::trackable {
   std::string mName = "Object";
   Application* mApplication = nullptr;
   Window* mWindow = nullptr;
+  // The same window, as what the object's own drawing and updates use of it.
+  WindowSurface* mSurface = nullptr;
   sefra::Gpu* mGpu = nullptr;
   Object* mParent = nullptr;
   std::list<Object*> mChildren;

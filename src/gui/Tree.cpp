@@ -671,7 +671,7 @@ void Tree::mouseMoveEvent(MouseEvent& event) {
 
 bool Tree::childTookPress(MouseEvent& event, size_t participantsBefore) const {
   const TextField* editor = mEditedItem ? mEditedItem->getEditor() : nullptr;
-  const std::vector<Object*> participants = event.getParticipants();
+  const std::vector<EventTarget*> participants = event.getParticipants();
   for (size_t index = participantsBefore; index < participants.size(); ++index) {
     // An editor that ends its editing on a press elsewhere does not keep the
     // tree from seeing that press.

@@ -12,6 +12,7 @@
 #include <boost/thread/recursive_mutex.hpp>
 
 #include "gui/Control.h"
+#include "gui/TreeItemOwner.h"
 #include "gui/Xy.h"
 
 namespace Gui {
@@ -30,7 +31,7 @@ class TreeItem;
 // guards the tree's state and every item's child list, so scanner threads may
 // add items while the GUI thread draws; the scrollbar follows such changes at
 // the next draw.
-class Tree : public Control {
+class Tree : public Control, public TreeItemOwner {
  public:
   Tree(Object* parent, int layer);
   ~Tree() override;
@@ -74,9 +75,9 @@ class Tree : public Control {
   std::vector<TreeItem*> getSelection() const;
   TreeItem* getLastSelectedItem() const;
   void forEachSelected(const std::function<void(TreeItem*)>& function);
-  void selectItem(TreeItem* item, bool additive, bool silent);
+  void selectItem(TreeItem* item, bool additive, bool silent) override;
   void selectByText(const std::string& text, bool additive, bool silent);
-  void deselectItem(TreeItem* item);
+  void deselectItem(TreeItem* item) override;
   void clearSelection();
   void ensureItemVisible(TreeItem* item);
 
@@ -89,21 +90,21 @@ class Tree : public Control {
   std::vector<TreeItem*> findItemsByText(const std::string& text);
   TreeItem* itemAt(int localX, int localY);
   // Throws ErrorValue when another item is being edited.
-  void setEditedItem(TreeItem* item);
-  TreeItem* getEditedItem() const { return mEditedItem; }
+  void setEditedItem(TreeItem* item) override;
+  TreeItem* getEditedItem() const override { return mEditedItem; }
   TreeItem* getHoveredItem() const { return mHoveredItem; }
   TreeItem* getTopItem() const { return mTopItem; }
   TreeItem* getDraggedItem() const { return mDraggedItem; }
   TreeItem* getDropParent() const { return mDropParent; }
   TreeItem* getDropBefore() const { return mDropBefore; }
   int getAutoScroll() const { return mAutoScroll; }
-  Font* getFont() const { return mFont; }
+  Font* getFont() const override { return mFont; }
   // The items' images (arrows of collapsed and expanded items, a task's
   // progress), taken from the window when the tree is made: items are made
   // on scanner threads too, which must not call into a window that may be
   // going away.
-  Png* getCollapsedArrowImage() const { return mCollapsedArrowImage; }
-  Png* getExpandedArrowImage() const { return mExpandedArrowImage; }
+  Png* getCollapsedArrowImage() const override { return mCollapsedArrowImage; }
+  Png* getExpandedArrowImage() const override { return mExpandedArrowImage; }
   Png* getProgressImage() const { return mProgressImage; }
   Scrollbar* getHorizontalScrollbar() const { return mHorizontalScrollbar.get(); }
   Scrollbar* getVerticalScrollbar() const { return mVerticalScrollbar.get(); }
@@ -121,17 +122,19 @@ class Tree : public Control {
   void setDropPreview(Tree* target, const Xy<int>& position, const Xy<int>& size);
 
   // The lock of the tree and of all its items' child lists.
-  boost::recursive_mutex& getMutex() const { return mMutex; }
+  boost::recursive_mutex& getMutex() const override { return mMutex; }
   // For items: an item and its subtree are going away, so the tree forgets
   // every reference into it (the selection excepted).
-  void forgetItemsUnder(const TreeItem* item);
-  void clearHoveredItem() { mHoveredItem = nullptr; }
+  void forgetItemsUnder(const TreeItem* item) override;
+  void clearHoveredItem() override { mHoveredItem = nullptr; }
   // For items: the item left its parent's list (it may come back elsewhere).
-  void itemUnlinked(const TreeItem* item);
+  void itemUnlinked(const TreeItem* item) override;
   // For items: the item leaves the selection without a signal.
-  void dropFromSelection(TreeItem* item);
+  void dropFromSelection(TreeItem* item) override;
   // For items: rows moved, so the scrollbar follows at the next draw.
-  void rowsChanged() { ++mLayoutGeneration; }
+  void rowsChanged() override { ++mLayoutGeneration; }
+  Tree* asTree() override { return this; }
+  Object* asObject() override { return this; }
 
   boost::signals2::signal<void(TreeItem*)> mItemClicked;
   boost::signals2::signal<void(const std::vector<TreeItem*>&)> mSelectionChanged;

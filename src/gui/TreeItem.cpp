@@ -7,7 +7,7 @@
 #include "gui/PackedColor.h"
 #include "gui/Png.h"
 #include "gui/TextField.h"
-#include "gui/Tree.h"
+#include "gui/TreeItemOwner.h"
 #include "gui/Window.h"
 
 namespace Gui {
@@ -23,8 +23,9 @@ constexpr uint32_t kDisabledTextColor = 0x808080ff;
 
 }  // namespace
 
-TreeItem::TreeItem(Tree* tree)
-    : mTree(tree),
+TreeItem::TreeItem(TreeItemOwner* tree)
+    : mTree(tree->asTree()),
+      mOwner(tree),
       mCollapsedImage(tree->getCollapsedArrowImage()),
       mExpandedImage(tree->getExpandedArrowImage()),
       mMutex(tree->getMutex()) {}
@@ -32,8 +33,8 @@ TreeItem::TreeItem(Tree* tree)
 TreeItem::~TreeItem() {
   {
     boost::recursive_mutex::scoped_lock lock(mMutex);
-    mTree->forgetItemsUnder(this);
-    if (mSelected) mTree->dropFromSelection(this);
+    mOwner->forgetItemsUnder(this);
+    if (mSelected) mOwner->dropFromSelection(this);
   }
   removeAllChildren();
 }
@@ -97,7 +98,7 @@ bool TreeItem::removeChild(TreeItem* item) {
   if (!item || item->mParent != this || !item->mLinked) return false;
   mChildren.erase(item->mPlace);
   item->mLinked = false;
-  mTree->itemUnlinked(item);
+  mOwner->itemUnlinked(item);
   layoutRows();
   return true;
 }
@@ -106,10 +107,10 @@ void TreeItem::removeAllChildren() {
   std::list<TreeItem*> doomed;
   {
     boost::recursive_mutex::scoped_lock lock(mMutex);
-    mTree->clearHoveredItem();
+    mOwner->clearHoveredItem();
     mRemovingChildren = true;
     for (TreeItem* child : mChildren) {
-      mTree->forgetItemsUnder(child);
+      mOwner->forgetItemsUnder(child);
       child->mLinked = false;
     }
     doomed.swap(mChildren);
@@ -212,7 +213,7 @@ void TreeItem::layoutRows() {
     }
     previous = item;
   }
-  mTree->rowsChanged();
+  mOwner->rowsChanged();
 }
 
 void TreeItem::setExpanded(bool expanded, bool byClick, int extra) {
@@ -245,11 +246,11 @@ void TreeItem::mousePressEvent(int button, int x, int y, bool additive) {
   } else if (intoArrowColumn >= 0 && intoArrowColumn <= mIndent && mExpandable) {
     setExpanded(!mExpanded, true, 0);
   } else if (mSelected && additive) {
-    mTree->deselectItem(this);
+    mOwner->deselectItem(this);
   } else {
-    mTree->selectItem(this, additive, false);
+    mOwner->selectItem(this, additive, false);
   }
-  mTree->update();
+  mOwner->asObject()->update();
 }
 
 void TreeItem::mouseDoubleClickEvent(int x, int y) {
@@ -278,7 +279,7 @@ int TreeItem::drawItem(int x, int y, int width, int height, bool drawArrow) {
     if (editorY >= 0) mEditorPlaced = true;
     return textX - left + mEditor->getWidth();
   }
-  Font* font = mTree->getFont();
+  Font* font = mOwner->getFont();
   if (mText.empty() || !font) return textX - left;
   const int textY = y + (height - font->getSize()) / 2;
   const uint32_t color = mSelected && mEnabled ? kSelectedTextColor : mTextColor;
@@ -288,7 +289,7 @@ int TreeItem::drawItem(int x, int y, int width, int height, bool drawArrow) {
 
 void TreeItem::beginEdit() {
   if (!mEditable || mEditing) return;
-  mEditor = new TextField(mTree);
+  mEditor = new TextField(mOwner->asObject());
   mEditor->setText(mText == "Untitled" ? std::string() : mText);
   mEditor->setPosition(0, 0, false);
   mEditor->adjustSize();
@@ -296,28 +297,28 @@ void TreeItem::beginEdit() {
   mEditor->setEditing(true);
   mEditing = true;
   try {
-    mTree->setEditedItem(this);
+    mOwner->setEditedItem(this);
   } catch (const ErrorValue&) {
     // The refused edit leaves nothing behind; the other item edits on.
     destroyEditor();
     throw;
   }
-  mTree->getWindow()->pushGrab(mTree, kGrabKeyboard);
+  mOwner->asObject()->getWindow()->pushGrab(mOwner->asObject(), kGrabKeyboard);
 }
 
 void TreeItem::commitEdit() {
   if (!mEditing) return;
   mText = mEditor->getText();
-  mTree->getWindow()->removeGrab(mTree);
+  mOwner->asObject()->getWindow()->removeGrab(mOwner->asObject());
   destroyEditor();
-  if (mTree->getEditedItem() == this) mTree->setEditedItem(nullptr);
+  if (mOwner->getEditedItem() == this) mOwner->setEditedItem(nullptr);
 }
 
 void TreeItem::cancelEdit() {
   if (!mEditing) return;
-  mTree->getWindow()->removeGrab(mTree);
+  mOwner->asObject()->getWindow()->removeGrab(mOwner->asObject());
   destroyEditor();
-  if (mTree->getEditedItem() == this) mTree->setEditedItem(nullptr);
+  if (mOwner->getEditedItem() == this) mOwner->setEditedItem(nullptr);
 }
 
 void TreeItem::destroyEditor() {

@@ -15,6 +15,7 @@ namespace Gui {
 class Png;
 class TextField;
 class Tree;
+class TreeItemOwner;
 
 // One row of a Tree: a text with an optional icon, an expand arrow and owned
 // children. Items are not Objects: the tree draws them and hands them its
@@ -28,7 +29,7 @@ class TreeItem : public boost::signals2::trackable {
   // The text of selected rows.
   static constexpr uint32_t kSelectedTextColor = 0x0097f2ff;
 
-  explicit TreeItem(Tree* tree);
+  explicit TreeItem(TreeItemOwner* tree);
   TreeItem(const TreeItem&) = delete;
   TreeItem& operator=(const TreeItem&) = delete;
   // Deletes the children and leaves the tree's selection; does not unlink
@@ -137,6 +138,8 @@ class TreeItem : public boost::signals2::trackable {
 
  protected:
   Tree* mTree;
+  // The same tree, as what the item itself uses of it.
+  TreeItemOwner* mOwner;
   int mY = 0;
   int mHeight = 20;
   int mRow = 0;

@@ -8,12 +8,12 @@
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
 #include "gui/Application.h"
-#include "gui/ContextMenu.h"
 #include "gui/GrabObserver.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
 #include "gui/RedrawRequest.h"
 #include "gui/Resource.h"
+#include "gui/SelfOwned.h"
 #include "gui/StillParts.h"
 #include "sefra/Draw.h"
 #include "sefra/OffscreenLayer.h"
@@ -61,6 +61,7 @@ Window::Window(Application* application)
       mStillParts(std::make_unique<StillParts>()) {
   mName = "Window";
   mWindow = this;
+  mSurface = this;
 }
 
 // An open context menu owns itself until it closes; the window takes it
@@ -68,8 +69,8 @@ Window::Window(Application* application)
 Window::~Window() {
   const std::list<Object*> children = mChildren;
   for (Object* child : children) {
-    auto* menu = dynamic_cast<ContextMenu*>(child);
-    if (menu && menu->isOpen()) delete menu;
+    const auto* owned = dynamic_cast<const SelfOwned*>(child);
+    if (owned && owned->ownsItself()) delete child;
   }
 }
 

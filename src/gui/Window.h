@@ -11,6 +11,7 @@
 
 #include "gui/KeyCodes.h"
 #include "gui/Object.h"
+#include "gui/WindowSurface.h"
 #include "gui/Xy.h"
 
 namespace Gui {
@@ -37,7 +38,7 @@ constexpr int kPopupLayer = 1000;
 // quick second presses, clips drawing with a scissor stack and draws overlays
 // after the tree. A concrete window supplies the platform services and the
 // shared fonts and images.
-class Window : public Object {
+class Window : public Object, public WindowSurface {
  public:
   // Scissor rectangles in OpenGL window coordinates (origin bottom-left).
   class ClippingStack {
@@ -67,6 +68,9 @@ class Window : public Object {
   // The layer order of every object, except that the popup layer stays on
   // top of the window's other children.
   void addChild(Object* child) override;
+  // The root: there is no window above to ask for a redraw.
+  void update() override {}
+  void requestUpdate() override { update(); }
 
   void mouseMoveEvent(MouseEvent& event) override;
   void mousePressEvent(MouseEvent& event) override;
@@ -87,7 +91,7 @@ class Window : public Object {
   virtual void filesDroppedEvent(std::vector<std::string> paths) { (void)paths; }
   virtual Xy<int> getPosition() const = 0;
   virtual int getClientWidth() const = 0;
-  virtual int getClientHeight() const = 0;
+  int getClientHeight() const override = 0;
   virtual Modifiers getKeyboardModifiers() const = 0;
   // Empty when the user cancelled.
   virtual std::vector<std::string> showFileDialog(const std::string& title, bool save, const std::string& initialPath,
@@ -194,8 +198,8 @@ class Window : public Object {
   void addOverlay(Object* overlay);
   void removeOverlay(Object* overlay);
 
-  void pushClipRect(int x, int y, int width, int height);
-  void popClipRect();
+  void pushClipRect(int x, int y, int width, int height) override;
+  void popClipRect() override;
 
   void setCursorShape(int shape);
   int getCursorShape() const { return mCursorShape; }

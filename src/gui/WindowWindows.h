@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "gui/DesktopWindow.h"
 #include "gui/Window.h"
 
 namespace Platform {
@@ -20,7 +21,7 @@ namespace Gui {
 // toolkit's fixed OpenGL state and pixel projection, and draws one frame
 // whenever the message loop asks. Title changes and posted functions may come
 // from any thread.
-class WindowWindows : public Window {
+class WindowWindows : public Window, public DesktopWindow {
  public:
   // Throws the context manager's ErrorValue when the window's context cannot
   // be made or made current.
@@ -52,11 +53,12 @@ class WindowWindows : public Window {
 
   // The minimum client size; values below 1 become 1.
   void setMinimumSize(int width, int height);
-  void drawFrame();
+  void drawFrame() override;
   void resizeEvent(int width, int height);
   void captureChangedEvent();
   // The window procedure: one platform message.
-  void handleMessage(const Platform::WindowMessage& message);
+  void handleMessage(const Platform::WindowMessage& message) override;
+  bool allowsQuit() override { return canClose(); }
   void* getNativeWindow() const { return mNativeWindow; }
   unsigned int getWindowId() const { return mWindowId; }
   std::string getTitle() const;

@@ -12,9 +12,8 @@
 #include "gui/Settings.h"
 #include "gui/Tree.h"
 #include "gui/Window.h"
+#include "guicomponents/FileSystemItemOwner.h"
 #include "guicomponents/FileSystemListing.h"
-#include "guicomponents/FileSystemPanel.h"
-#include "guicomponents/FileSystemScanner.h"
 #include "guicomponents/ImagePreviewElement.h"
 #include "guicomponents/ImagePreviewThread.h"
 #include "platform/MountPoints.h"
@@ -43,14 +42,12 @@ std::string canonicalFolder(const std::string& folder) {
 
 }  // namespace
 
-FileSystemItem::FileSystemItem(FileSystemPanel* owner) : Gui::TaskItem(owner->getTree()), panel(owner) {
+FileSystemItem::FileSystemItem(FileSystemItemOwner* owner) : Gui::TaskItem(owner->getTree()), panel(owner) {
   setEditable(false);
 }
 
 // A scan still waiting for this item would fill freed memory.
-FileSystemItem::~FileSystemItem() {
-  if (FileSystemScanner* scanner = panel->getScanner()) scanner->withdrawRequests(this);
-}
+FileSystemItem::~FileSystemItem() { panel->withdrawScans(this); }
 
 void FileSystemItem::setType(int itemType) {
   type = itemType;
@@ -100,7 +97,7 @@ int FileSystemItem::drawTile(int x, int y, int width, int height) {
     ImagePreviewThread* thread = panel->getPreviewThread();
     // A browser without previews keeps text rows.
     if (!thread) return drawRow(x, y, width, height, false);
-    tile = std::make_unique<ImagePreviewElement>(panel->getWindow(), thread, type == kLookFileItem);
+    tile = std::make_unique<ImagePreviewElement>(mTree->getWindow(), thread, type == kLookFileItem);
     tile->requestPreview(getFullPath());
   } else if (!tile->isReady() && !tile->isRequested()) {
     tile->requestPreview(getFullPath());
@@ -135,15 +132,14 @@ void FileSystemItem::setExpanded(bool expanded, bool byClick, int extra) {
 
 void FileSystemItem::expand(bool recursive, bool ignored, bool wait) {
   (void)ignored;
-  FileSystemScanner* scanner = panel->getScanner();
   // A second request before the first one ran would list the folder twice.
-  if (!isExpandable() || isRunning() || scanner->isQueued(this)) {
+  if (!isExpandable() || isRunning() || panel->isScanQueued(this)) {
     mStarted();
     mFinished();
     return;
   }
   removeAllChildren();
-  scanner->requestScan(this, path, recursive, wait);
+  panel->requestScan(this, path, recursive, wait);
 }
 
 FileSystemItem* FileSystemItem::findItem(const std::string& wanted, int depth, bool expandOnTheWay) {
@@ -166,7 +162,7 @@ FileSystemItem* FileSystemItem::findItem(const std::string& wanted, int depth, b
 void FileSystemItem::mousePressEvent(int button, int x, int y, bool additive) {
   if (button != Gui::kButtonRight) {
     Gui::TaskItem::mousePressEvent(button, x, y, additive);
-    panel->itemClicked(this);
+    panel->reportClick(this);
     return;
   }
   std::vector<Gui::TreeItem*> items = mTree->getSelection();
@@ -174,19 +170,19 @@ void FileSystemItem::mousePressEvent(int button, int x, int y, bool additive) {
     if (items.size() >= 2) return;
     items = {this};
   }
-  panel->contextMenuRequested(items, x + mTree->getX(true), y + mTree->getY(true));
+  panel->reportContextMenu(items, x + mTree->getX(true), y + mTree->getY(true));
 }
 
 void FileSystemItem::mouseDoubleClickEvent(int x, int y) {
   Gui::TreeItem::mouseDoubleClickEvent(x, y);
-  if (mTree->getLastSelectedItem() == this) panel->itemDoubleClicked(this);
+  if (mTree->getLastSelectedItem() == this) panel->reportDoubleClick(this);
 }
 
 // --- the root ---
 
-FileSystemRootItem::FileSystemRootItem(FileSystemPanel* owner, const std::string& homeKey) : FileSystemItem(owner) {
+FileSystemRootItem::FileSystemRootItem(FileSystemItemOwner* owner, const std::string& homeKey) : FileSystemItem(owner) {
   setVisible(false);
-  Gui::Application* application = owner->getApplication();
+  Gui::Application* application = mTree->getApplication();
   Gui::Settings* settings = application ? application->getSettings() : nullptr;
   if (settings) homePath = settings->getString(homeKey, std::string());
   if (homePath.empty()) homePath = canonicalFolder(homeDirectory());
@@ -255,7 +251,7 @@ void FileSystemRootItem::refreshDrives() {
     if (!item || item->isPresent() || item->isFixed()) continue;
     mTree->removeItem(item);
   }
-  getPanel()->update();
+  mTree->update();
 }
 
 }  // namespace GuiComponents

@@ -9,7 +9,7 @@
 
 namespace GuiComponents {
 
-class FileSystemPanel;
+class FileSystemItemOwner;
 class ImagePreviewElement;
 
 // One row of the browser tree: a drive, a folder, a file, a clip or a frame
@@ -27,7 +27,7 @@ class FileSystemItem : public Gui::TaskItem {
   static constexpr int kListRowHeight = 20;
   static constexpr int kPreviewRowHeight = 100;
 
-  explicit FileSystemItem(FileSystemPanel* panel);
+  explicit FileSystemItem(FileSystemItemOwner* panel);
   ~FileSystemItem() override;
 
   int drawItem(int x, int y, int width, int height, bool drawArrow) override;
@@ -57,7 +57,7 @@ class FileSystemItem : public Gui::TaskItem {
   void setFixed(bool value) { fixed = value; }
   bool isPresent() const { return present; }
   void setPresent(bool value) { present = value; }
-  FileSystemPanel* getPanel() const { return panel; }
+  FileSystemItemOwner* getPanel() const { return panel; }
   // Null until the item is first drawn in preview mode.
   ImagePreviewElement* getTile() const { return tile.get(); }
 
@@ -77,7 +77,7 @@ class FileSystemItem : public Gui::TaskItem {
   int drawRow(int x, int y, int width, int height, bool drawArrow);
   int drawTile(int x, int y, int width, int height);
 
-  FileSystemPanel* panel;
+  FileSystemItemOwner* panel;
   std::unique_ptr<ImagePreviewElement> tile;
   int type = 0;
   std::atomic<bool> scanned{false};
@@ -94,7 +94,7 @@ class FileSystemItem : public Gui::TaskItem {
 // follow drives coming and going.
 class FileSystemRootItem : public FileSystemItem {
  public:
-  FileSystemRootItem(FileSystemPanel* panel, const std::string& homeKey);
+  FileSystemRootItem(FileSystemItemOwner* panel, const std::string& homeKey);
   ~FileSystemRootItem() override;
 
   std::string getHomePath() const { return homePath; }

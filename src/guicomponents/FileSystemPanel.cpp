@@ -107,6 +107,16 @@ FileSystemRootItem* FileSystemPanel::getFirstItem() const {
 
 bool FileSystemPanel::isPreviewMode() const { return previewMode; }
 
+void FileSystemPanel::requestScan(FileSystemItem* item, const std::string& path, bool recursive, bool wait) {
+  scanner->requestScan(item, path, recursive, wait);
+}
+
+bool FileSystemPanel::isScanQueued(const FileSystemItem* item) const { return scanner->isQueued(item); }
+
+void FileSystemPanel::withdrawScans(const FileSystemItem* item) {
+  if (scanner) scanner->withdrawRequests(item);
+}
+
 FileSystemItem* FileSystemPanel::findFile(const std::string& filePath, bool select) {
   const auto [folder, name] = splitFilePath(filePath);
   FileSystemItem* found = childNamed(getFirstItem()->findItem(folder, -1, true), name);

@@ -10,6 +10,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "gui/Group.h"
+#include "guicomponents/FileSystemItemOwner.h"
 
 namespace Gui {
 class KovaResource;
@@ -32,7 +33,7 @@ class TreeViewSwitcher;
 // tile per clip, sequence or still (preview mode), switched in the title
 // bar. The application derives its browsers from it: they configure and
 // start the scanner and supply the preview thread.
-class FileSystemPanel : public Gui::Group {
+class FileSystemPanel : public Gui::Group, public FileSystemItemOwner {
  public:
   // homeKey names the setting that holds the home folder.
   FileSystemPanel(Gui::Object* parent, const std::string& homeKey);
@@ -45,13 +46,13 @@ class FileSystemPanel : public Gui::Group {
   // must not call into a window that may be going away.
   Gui::KovaResource* getResources() const { return resources; }
   // A tree icon of the resource table by its name; null when there is none.
-  Gui::Png* getIcon(const std::string& name);
+  Gui::Png* getIcon(const std::string& name) override;
   // The thread that renders the preview tiles; null keeps text rows. Tiles
   // withdraw their requests from it when they go, so a deriving class that
   // owns the thread stops the scanner (getScanner()->stop()), which fills
   // the tree from its own thread, then clears the tree (getTree()->clear())
   // before the thread is destroyed.
-  virtual ImagePreviewThread* getPreviewThread() = 0;
+  ImagePreviewThread* getPreviewThread() override = 0;
   // The item of a file (a sequence by its display name), opening and
   // scanning the folders on the way; select replaces the selection with it
   // (or clears it when there is none). Null when it is not found.
@@ -68,11 +69,20 @@ class FileSystemPanel : public Gui::Group {
   void refresh();
   void resetRootItem();
 
-  Gui::Tree* getTree() const { return tree.get(); }
+  Gui::Tree* getTree() const override { return tree.get(); }
   FileSystemScanner* getScanner() const { return scanner.get(); }
   TreeViewSwitcher* getSwitcher() const { return switcher.get(); }
-  bool isPreviewMode() const;
+  bool isPreviewMode() const override;
   const std::string& getHomeKey() const { return homeKey; }
+
+  void requestScan(FileSystemItem* item, const std::string& path, bool recursive, bool wait) override;
+  bool isScanQueued(const FileSystemItem* item) const override;
+  void withdrawScans(const FileSystemItem* item) override;
+  void reportClick(FileSystemItem* item) override { itemClicked(item); }
+  void reportDoubleClick(FileSystemItem* item) override { itemDoubleClicked(item); }
+  void reportContextMenu(const std::vector<Gui::TreeItem*>& items, int x, int y) override {
+    contextMenuRequested(items, x, y);
+  }
 
   // Right click: the items concerned and the window position of the click.
   boost::signals2::signal<void(const std::vector<Gui::TreeItem*>&, int, int)> contextMenuRequested;

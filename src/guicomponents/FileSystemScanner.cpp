@@ -11,11 +11,11 @@
 
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
-#include "gui/RedrawRequest.h"
 #include "gui/FileDialog.h"
+#include "gui/RedrawRequest.h"
 #include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
-#include "guicomponents/FileSystemPanel.h"
+#include "guicomponents/FileSystemItemOwner.h"
 
 namespace GuiComponents {
 
@@ -49,7 +49,7 @@ FileSystemScanner::QueueElement::QueueElement(FileSystemItem* target, std::strin
 
 FileSystemScanner::QueueElement::~QueueElement() { completion->signal(); }
 
-FileSystemScanner::FileSystemScanner(FileSystemPanel* owner, Gui::Tree* panelTree)
+FileSystemScanner::FileSystemScanner(FileSystemItemOwner* owner, Gui::Tree* panelTree)
     : Gui::MessageLoopThread(1), panel(owner), tree(panelTree) {
   setName("FileSystemScanner");
 }

@@ -16,7 +16,7 @@ class Tree;
 namespace GuiComponents {
 
 class FileSystemItem;
-class FileSystemPanel;
+class FileSystemItemOwner;
 
 // The browser panel's background worker: fills folder items of its tree with
 // one child per sub-folder and per admitted file or sequence, in natural
@@ -47,7 +47,7 @@ class FileSystemScanner : public Gui::MessageLoopThread {
     std::shared_ptr<Completion> completion;
   };
 
-  FileSystemScanner(FileSystemPanel* panel, Gui::Tree* tree);
+  FileSystemScanner(FileSystemItemOwner* panel, Gui::Tree* tree);
   ~FileSystemScanner() override;
 
   void setShowKov(bool show);
@@ -99,7 +99,7 @@ class FileSystemScanner : public Gui::MessageLoopThread {
   void reportStep(FileSystemItem* item, size_t step, size_t total) const;
   FileSystemItem* newChild(int type, const std::string& name, const std::string& childPath, const ItemIcon& icon);
 
-  FileSystemPanel* panel;
+  FileSystemItemOwner* panel;
   Gui::Tree* tree;
   mutable std::mutex filterMutex;
   FileSystemListing filters;

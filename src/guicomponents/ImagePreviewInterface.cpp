@@ -1,10 +1,8 @@
 #include "guicomponents/ImagePreviewInterface.h"
 
-#include "guicomponents/ImagePreviewThread.h"
-
 namespace GuiComponents {
 
-ImagePreviewInterface::ImagePreviewInterface(ImagePreviewThread* thread) : thread(thread) {}
+ImagePreviewInterface::ImagePreviewInterface(PreviewRequests* thread) : thread(thread) {}
 
 ImagePreviewInterface::~ImagePreviewInterface() { detachFromThread(); }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "guicomponents/PreviewRequests.h"
+
 class ErrorValue;
 class KovaRawHeader;
 
@@ -14,8 +16,6 @@ class Texture;
 
 namespace GuiComponents {
 
-class ImagePreviewThread;
-
 // A preview tile as the preview thread sees it: it posts its requests to the
 // thread and receives the rendered frame, metadata rows or an error.
 //
@@ -23,7 +23,7 @@ class ImagePreviewThread;
 // queued withdraws them, and waits only for the one in service.
 class ImagePreviewInterface {
  public:
-  explicit ImagePreviewInterface(ImagePreviewThread* thread);
+  explicit ImagePreviewInterface(PreviewRequests* thread);
   ImagePreviewInterface(const ImagePreviewInterface&) = delete;
   ImagePreviewInterface& operator=(const ImagePreviewInterface&) = delete;
   virtual ~ImagePreviewInterface();
@@ -59,7 +59,7 @@ class ImagePreviewInterface {
   // destructors of deriving tiles, which must not be answered once gone.
   void detachFromThread();
 
-  ImagePreviewThread* thread;
+  PreviewRequests* thread;
   std::string path;
   int requestedFrame = -1;
   std::atomic<bool> requested{false};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gui/MessageLoopThread.h"
+#include "guicomponents/PreviewRequests.h"
 
 class KovaRawHeader;
 
@@ -27,7 +28,7 @@ class ImagePreviewInterface;
 //
 // Deriving classes supply renderPreview and must call stop() in their own
 // destructor, because the worker calls into them.
-class ImagePreviewThread : public Gui::MessageLoopThread {
+class ImagePreviewThread : public Gui::MessageLoopThread, public PreviewRequests {
  public:
   enum RequestType { PreviewRequest = 0, FrameRequest = 1 };
 
@@ -52,15 +53,15 @@ class ImagePreviewThread : public Gui::MessageLoopThread {
   ~ImagePreviewThread() override;
 
   // GUI thread.
-  void requestPreview(const std::string& path, ImagePreviewInterface* tile);
+  void requestPreview(const std::string& path, ImagePreviewInterface* tile) override;
   // Withdraws every queued preview request and resets its tile; frame
   // requests stay.
   void clearPreviewRequests();
-  void requestFrame(const std::string& path, int frameIndex, ImagePreviewInterface* tile);
+  void requestFrame(const std::string& path, int frameIndex, ImagePreviewInterface* tile) override;
   // Withdraws every queued request of the tile, then waits until the tile is
   // no longer in service. Requests that can no longer be answered (withdrawn,
   // deleted at stop, or left by an ended worker) are never waited for.
-  void withdrawRequests(ImagePreviewInterface* tile);
+  void withdrawRequests(ImagePreviewInterface* tile) override;
 
  protected:
   void onStart() override;

@@ -48,8 +48,6 @@ bool toScreenAxis(double& value, double size, double displayed, double offset, d
 
 }  // namespace
 
-const char* const Viewer::kVertexText = "void main(){gl_Position = ftransform();gl_TexCoord[0] = gl_MultiTexCoord0;}";
-
 Viewer::Viewer(Gui::Object* parent, QBaker* baker)
     : Gui::Control(parent, -1),
       mBaker(baker),

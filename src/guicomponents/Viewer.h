@@ -108,7 +108,7 @@ class Viewer : public Gui::Control {
   static void drawReadoutBox(int x, int y, int width, int height);
   // The fragment program for the current switches and a frame of that many channels.
   std::string makeFragmentText(int channelCount);
-  static const char* const kVertexText;
+  static constexpr const char* kVertexText = ViewerFragmentText::kVertexText;
   // Where the picture's first pixel lands along one axis of the control: the
   // picture centred when it fits, else moved by the pan offset. Whole pixels,
   // so that at 1:1 each screen pixel shows one texel, not a blend of two.

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "base/ErrorValue.h"
-#include "guicomponents/Viewer.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/Shader.h"
 #include "sefra/sefra1DLUT.h"
@@ -73,7 +72,7 @@ std::string ViewerFragmentText::assemble(const Stages& stages, const Options& op
 
 void ViewerFragmentText::build(sefra::Shader& program, const Stages& stages, const Options& options) {
   const std::string fragment = assemble(stages, options);
-  ErrorValue result = program.apply("", Viewer::kVertexText, fragment);
+  ErrorValue result = program.apply("", kVertexText, fragment);
   if (result.isError) {
     std::fprintf(stderr, "==== SHADER:\n%s\n", fragment.c_str());
     result.append("Error creating viewer shader (3dlut=%d)", stages.lookLut ? 1 : 0);

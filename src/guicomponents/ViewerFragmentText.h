@@ -44,6 +44,10 @@ class ViewerFragmentText {
     bool zebra = false;
   };
 
+  // The vertex program every one of those fragment programs is built with.
+  static constexpr const char* kVertexText =
+      "void main(){gl_Position = ftransform();gl_TexCoord[0] = gl_MultiTexCoord0;}";
+
   static std::string assemble(const Stages& stages, const Options& options);
   // Replaces program by one built from the stages and sets its sampler
   // units (picture 0, pre-LUTs 1 to 3, look LUT 4, an applied calibration

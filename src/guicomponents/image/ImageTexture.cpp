@@ -1,7 +1,6 @@
 #include "guicomponents/image/ImageTexture.h"
 
 #include "base/ErrorValue.h"
-#include "guicomponents/image/TextureImage.h"
 
 namespace GuiComponents {
 
@@ -10,7 +9,7 @@ const char* const kSource = "guicomponents/image/ImageTexture";
 }
 
 int32_t ImageTexture::mapToDevice() {
-  if (mapCount == 0 && !deviceRegistered && owner->deviceInterop)
+  if (mapCount == 0 && !deviceRegistered && *ownerDeviceInterop)
     throw ErrorValue("Compiled without CUDA: %s:%d", kSource, __LINE__);
   return ++mapCount;
 }

@@ -6,20 +6,20 @@
 
 namespace GuiComponents {
 
-class TextureImage;
-
 // The texture of a texture image, with the bookkeeping of device mappings
 // (this build has no device interop: a first mapping reports so).
 class ImageTexture : public sefra::Texture {
  public:
-  ImageTexture(sefra::Gpu* gpu, TextureImage* owner) : sefra::Texture(gpu), owner(owner) {}
+  // ownerDeviceInterop: the owning image's switch, read at each first mapping.
+  ImageTexture(sefra::Gpu* gpu, const bool* ownerDeviceInterop)
+      : sefra::Texture(gpu), ownerDeviceInterop(ownerDeviceInterop) {}
 
   int32_t mapToDevice();
   void unmapFromDevice(int32_t count);
 
   int32_t mapCount = 0;
   bool deviceRegistered = false;
-  TextureImage* owner;
+  const bool* ownerDeviceInterop;
 };
 
 }  // namespace GuiComponents

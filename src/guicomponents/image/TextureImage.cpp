@@ -43,7 +43,7 @@ int internalFormatFor(int planes, bool isFloat) {
 
 TextureImage::TextureImage(sefra::Gpu* gpu, std::shared_ptr<void>& keepAliveReference)
     : Image(gpu),
-      texture(std::make_unique<ImageTexture>(gpu, this)),
+      texture(std::make_unique<ImageTexture>(gpu, &deviceInterop)),
       dpxData(std::make_unique<KovaRaw::KovaRawGenericImage>(KovaRaw::KovaRawGenericImage::pinnedHostAllocator())) {
   keepAlive = std::move(keepAliveReference);
   keepAliveReference.reset();
@@ -82,7 +82,7 @@ void TextureImage::prepareTexture(int width, int height, bool isFloat, int plane
   if (texture->isCreated() && !textureShared && texture->getWidth() == width && texture->getHeight() == height &&
       texture->getInternalFormat().get() == internalFormat && texture->getColorPlanes() == planes)
     return;
-  texture = std::make_unique<ImageTexture>(gpu, this);
+  texture = std::make_unique<ImageTexture>(gpu, &deviceInterop);
   textureShared = false;
   ErrorValue result;
   if (isFloat) {
