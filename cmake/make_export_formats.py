@@ -21,8 +21,9 @@ def literal(text):
 
 def row_text(row):
     sizes = ", ".join(str(size) for size in row.sizes)
-    return "{%s, %s, %s, {%s}, %d, %s},\n" % (literal(row.name), literal(row.id), literal(row.extension), sizes,
-                                               row.selected, "true" if row.default else "false")
+    return "{%s, %s, %s, {%s}, %d, %s, %s},\n" % (literal(row.name), literal(row.id), literal(row.extension), sizes,
+                                                   row.selected, "true" if row.default else "false",
+                                                   literal(row.writer))
 
 
 def main(python_dir, output):

@@ -218,9 +218,12 @@ void ColorWheelUnit::setEnabled(bool on) {
 void ColorWheelUnit::setWheelEnabled(bool on) { setControlsEnabled(on); }
 
 void ColorWheelUnit::setParameterHighlighted(bool on, const std::string& key) {
+  setChannelHighlighted(on, channelOfKey(key));
+}
+
+void ColorWheelUnit::setChannelHighlighted(bool on, int channel) {
   const uint32_t color = on ? kHighlightColor : kEnabledColor;
-  const int channel = channelOfKey(key);
-  if (channel < 0) {
+  if (channel < 0 || channel > 2) {
     colourFields(color);
     return;
   }

@@ -97,6 +97,9 @@ class ColorWheelUnit : public Gui::Object {
   void setEnabled(bool on);
   void setWheelEnabled(bool on);
   void setParameterHighlighted(bool on, const std::string& key);
+  // The fields of channel 0, 1 or 2 (red, green, blue) and the master row;
+  // every field for any other channel.
+  void setChannelHighlighted(bool on, int channel);
   void reset();
 
   Gui::ColorWheel& getWheel() { return *mWheel; }

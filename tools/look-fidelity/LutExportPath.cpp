@@ -4,8 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 
 #include "ErrorBudget.h"
@@ -34,7 +32,6 @@ constexpr double kFullScale = 65535.0;
 constexpr double kLabelScale = 1023.0;
 // The integer meshes, which label their nodes on the 10-bit scale and hold
 // 12-bit outputs: a node is within half of 65535 / 4095 codes.
-const std::set<std::string> kLabelledMeshes = {"scratch3d", "autodesk3d", "cinetal3d", "colorfront3d", "fusion3d"};
 constexpr double kTwelveBitNode = 0.5 * kFullScale / 4095.0;
 // Clipster's 16-bit outputs: half a code.
 constexpr double kSixteenBitNode = 0.5;
@@ -47,9 +44,38 @@ constexpr double kDecimalNode = 0.03;
 // output to 0.004 codes.
 constexpr double kSinglePrecision = 0.14;
 
-// The formats of integers or of values bounded to 0..1 clamp a node there;
-// the others keep what lies past white.
-bool clampsNodes(const std::string& id) { return kLabelledMeshes.count(id) || id == "clipster3d" || id == "canon3d"; }
+// What checking a file needs to know of its kind, which the lutio module
+// writing it decides (formats.txt names the writer of each format).
+struct FileKind {
+  const char* writerModule;
+  // Nodes labelled on the 10-bit scale, not evenly placed.
+  bool labelled;
+  // Integers, or values bounded to 0..1, clamp a node there; the others
+  // keep what lies past white.
+  bool clampsNodes;
+  double nodePrecision;
+  // The test tree's reader of the file; nullptr: OpenColorIO reads it.
+  const char* reader;
+};
+
+constexpr FileKind kKinds[] = {
+    // OpenColorIO reads the integer meshes but places their nodes evenly,
+    // whatever their labels say.
+    {"lustre", true, true, kTwelveBitNode, "labelled_mesh"},
+    {"clipster", false, true, kSixteenBitNode, "read_clipster"},
+    {"canon", false, true, kDecimalNode, "read_canon"},
+    {"nucoda", false, false, kDecimalNode, "read_nucoda"},
+};
+constexpr FileKind kDecimalText = {"", false, false, kDecimalNode, nullptr};
+
+const FileKind& kindOf(const LMR::ExportLutDialog::Format& format) {
+  const std::string writer = format.writer;
+  const std::string module = writer.substr(0, writer.find('.'));
+  for (const FileKind& kind : kKinds) {
+    if (module == kind.writerModule) return kind;
+  }
+  return kDecimalText;
+}
 
 }  // namespace
 
@@ -74,8 +100,8 @@ FidelityPicture LutExportPath::render(FidelitySession& session) {
     dialog.setVisible(false);
     if (!written) throw ErrorValue("The dialog did not export '%s'.", path.c_str());
   }
-  mInputs = kLabelledMeshes.count(format.id) ? labelInputs(path, format.selectedSize)
-                                             : MeshSampler::evenInputs(format.selectedSize);
+  mInputs =
+      kindOf(format).labelled ? labelInputs(path, format.selectedSize) : MeshSampler::evenInputs(format.selectedSize);
   return OcioFile::apply(readableCopy(session, path, format.selectedSize), session.source());
 }
 
@@ -105,7 +131,7 @@ void LutExportPath::expect(FidelitySession& session, const ErrorBudget& budget) 
     const double in[3] = {graded[i] / kFullScale, graded[i + 1] / kFullScale, graded[i + 2] / kFullScale};
     budget.exportValue(in, &lattice[i]);
   }
-  if (kLabelledMeshes.count(format.id)) {
+  if (kindOf(format).labelled) {
     const MeshSampler onGrid(n, lattice, even);
     double* node = lattice.data();
     for (int r = 0; r < n; ++r) {
@@ -117,7 +143,7 @@ void LutExportPath::expect(FidelitySession& session, const ErrorBudget& budget) 
       }
     }
   }
-  if (clampsNodes(format.id)) {
+  if (kindOf(format).clampsNodes) {
     for (double& value : lattice) value = std::clamp(value, 0.0, 1.0);
   }
   const MeshSampler mesh(n, std::move(lattice), mInputs);
@@ -145,11 +171,7 @@ std::vector<double> LutExportPath::labelInputs(const std::string& path, int n) {
   throw ErrorValue("'%s' has no line of %d node labels.", path.c_str(), n);
 }
 
-double LutExportPath::nodePrecision() const {
-  const std::string id = formatAt(mRow).id;
-  if (kLabelledMeshes.count(id)) return kTwelveBitNode;
-  return id == "clipster3d" ? kSixteenBitNode : kDecimalNode;
-}
+double LutExportPath::nodePrecision() const { return kindOf(formatAt(mRow)).nodePrecision; }
 
 // The file against the exact mesh is its numbers' precision and the
 // rounding of the look table's nodes it was sampled from; the exact mesh
@@ -163,15 +185,8 @@ Allowance LutExportPath::allowance(const ErrorBudget& budget, size_t sample) con
 }
 
 std::string LutExportPath::ownReader() const {
-  // OpenColorIO reads the integer meshes but places their nodes evenly,
-  // whatever their labels say.
-  static const std::map<std::string, std::string> readers = {{"canon3d", "read_canon"},
-                                                             {"clipster3d", "read_clipster"},
-                                                             {"cortex3d", "read_nucoda"},
-                                                             {"nucodav23d", "read_nucoda"}};
-  if (kLabelledMeshes.count(formatAt(mRow).id)) return "labelled_mesh";
-  const auto found = readers.find(formatAt(mRow).id);
-  return found == readers.end() ? std::string() : found->second;
+  const char* reader = kindOf(formatAt(mRow)).reader;
+  return reader != nullptr ? reader : std::string();
 }
 
 std::string LutExportPath::readableCopy(FidelitySession& session, const std::string& path, int meshSize) const {

@@ -38,6 +38,9 @@ class ExportLutDialog : public Gui::Dialog {
     std::vector<int> meshSizes;
     int selectedSize;
     bool isDefault;
+    // The lutio function that writes it, "module.function": formats of one
+    // module share their kind of file.
+    const char* writer;
   };
   static const std::vector<Format>& formats();
   static const std::vector<std::string>& colorSpaceNames();

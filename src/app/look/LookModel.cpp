@@ -1,6 +1,7 @@
 #include "app/look/LookModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/ErrorValue.h"
@@ -22,11 +23,11 @@ constexpr int kLookPipeline = 3;
 // The core's code for a value outside a parameter's range.
 constexpr int kOutOfRange = 3;
 
-constexpr unsigned kSlopeIds[3] = {Id::kCdlSlopeRed, Id::kCdlSlopeGreen, Id::kCdlSlopeBlue};
-constexpr unsigned kOffsetIds[3] = {Id::kCdlOffsetRed, Id::kCdlOffsetGreen, Id::kCdlOffsetBlue};
-constexpr unsigned kPowerIds[3] = {Id::kCdlPowerRed, Id::kCdlPowerGreen, Id::kCdlPowerBlue};
-
 namespace Table = CameraImageCore::LookParameterTable;
+
+constexpr std::array<unsigned, 3> kSlopeIds = Table::tripleIds(Id::kCdlSlopeRed);
+constexpr std::array<unsigned, 3> kOffsetIds = Table::tripleIds(Id::kCdlOffsetRed);
+constexpr std::array<unsigned, 3> kPowerIds = Table::tripleIds(Id::kCdlPowerRed);
 
 // The name the look table gives a parameter; an id outside it goes by its
 // number.
@@ -71,15 +72,15 @@ LookModel::LookModel(ThreadPool* pool)
 
 LookModel::~LookModel() = default;
 
-void LookModel::setSlope(const Rgb& values) { setTriple(kSlopeIds, values); }
-void LookModel::setOffset(const Rgb& values) { setTriple(kOffsetIds, values); }
-void LookModel::setPower(const Rgb& values) { setTriple(kPowerIds, values); }
+void LookModel::setSlope(const Rgb& values) { setTriple(kSlopeIds.data(), values); }
+void LookModel::setOffset(const Rgb& values) { setTriple(kOffsetIds.data(), values); }
+void LookModel::setPower(const Rgb& values) { setTriple(kPowerIds.data(), values); }
 
 void LookModel::setSaturation(double value) { setParameter(Id::kCdlSaturation, value, nameOf(Id::kCdlSaturation)); }
 
-void LookModel::getSlope(double values[3]) { getTriple(kSlopeIds, values); }
-void LookModel::getOffset(double values[3]) { getTriple(kOffsetIds, values); }
-void LookModel::getPower(double values[3]) { getTriple(kPowerIds, values); }
+void LookModel::getSlope(double values[3]) { getTriple(kSlopeIds.data(), values); }
+void LookModel::getOffset(double values[3]) { getTriple(kOffsetIds.data(), values); }
+void LookModel::getPower(double values[3]) { getTriple(kPowerIds.data(), values); }
 
 void LookModel::getSaturation(double& value) { value = getLookParameter(Id::kCdlSaturation); }
 

@@ -1,5 +1,9 @@
 #include "app/panel/SaturationByHueGroup.h"
 
+#include <iterator>
+
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "gui/KovaResource.h"
 
 namespace LMR {
@@ -7,16 +11,19 @@ namespace LMR {
 namespace {
 
 using Resource = Gui::KovaResource;
+namespace Id = CameraImageCore::ParameterId;
+namespace Table = CameraImageCore::LookParameterTable;
 
 constexpr VideoSliderGroup::SliderSpec kSliders[] = {
-    {"Saturation", 5040, 0.0, 2.0, 1.0, false, &Resource::mSliderSaturationImage},
-    {"Red", 5061, 0.0, 2.0, 1.0, false, &Resource::mSliderRedImageLMR},
-    {"Yellow", 5062, 0.0, 2.0, 1.0, false, &Resource::mSliderYellowImageLMR},
-    {"Green", 5063, 0.0, 2.0, 1.0, false, &Resource::mSliderGreenImageLMR},
-    {"Cyan", 5064, 0.0, 2.0, 1.0, false, &Resource::mSliderCyanImageLMR},
-    {"Blue", 5065, 0.0, 2.0, 1.0, false, &Resource::mSliderBlueImageLMR},
-    {"Magenta", 5066, 0.0, 2.0, 1.0, false, &Resource::mSliderMagentaImageLMR},
+    {Table::editableRow(Id::kVideoSaturation), "Saturation", false, &Resource::mSliderSaturationImage},
+    {Table::editableRow(Id::kSaturationRed), "Red", false, &Resource::mSliderRedImageLMR},
+    {Table::editableRow(Id::kSaturationYellow), "Yellow", false, &Resource::mSliderYellowImageLMR},
+    {Table::editableRow(Id::kSaturationGreen), "Green", false, &Resource::mSliderGreenImageLMR},
+    {Table::editableRow(Id::kSaturationCyan), "Cyan", false, &Resource::mSliderCyanImageLMR},
+    {Table::editableRow(Id::kSaturationBlue), "Blue", false, &Resource::mSliderBlueImageLMR},
+    {Table::editableRow(Id::kSaturationMagenta), "Magenta", false, &Resource::mSliderMagentaImageLMR},
 };
+static_assert(std::size(kSliders) == SaturationByHueGroup::kMagenta + 1, "one slider a place of the layout");
 
 }  // namespace
 

@@ -3,32 +3,15 @@
 #include <boost/bind/bind.hpp>
 
 #include "app/look/LookModel.h"
-#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 
 namespace LMR {
 
 namespace {
 
-namespace Id = CameraImageCore::ParameterId;
+namespace Table = CameraImageCore::LookParameterTable;
 
 constexpr int kUnitGap = 6;
-
-// The look-parameter key of a CDL id, the wheel it belongs to (0 slope,
-// 1 offset, 2 power) and the channel.
-struct CdlKey {
-  unsigned id;
-  const char* key;
-  int wheel;
-};
-
-constexpr CdlKey kCdlKeys[] = {
-    {Id::kCdlOffsetRed, "tarvoRedLogOffset", 1},  {Id::kCdlOffsetGreen, "tarvoGrnLogOffset", 1},
-    {Id::kCdlOffsetBlue, "tarvoBluLogOffset", 1}, {Id::kCdlSlopeRed, "tarvoRedLogSlope", 0},
-    {Id::kCdlSlopeGreen, "tarvoGrnLogSlope", 0},  {Id::kCdlSlopeBlue, "tarvoBluLogSlope", 0},
-    {Id::kCdlPowerRed, "tarvoRedLogPower", 2},    {Id::kCdlPowerGreen, "tarvoGrnLogPower", 2},
-    {Id::kCdlPowerBlue, "tarvoBluLogPower", 2},
-};
-constexpr unsigned kSaturationId = Id::kCdlSaturation;
 
 double channelOf(void (LookModel::*getter)(double[3]), LookModel& model, int index) {
   double values[3];
@@ -150,13 +133,23 @@ void SlopeOffsetPowerTab::setAllHighlighted(bool on) {
 }
 
 void SlopeOffsetPowerTab::setParameterHighlighted(unsigned id, bool on) {
-  if (id == kSaturationId) {
-    mSaturation->setHighlighted(on);
-    return;
-  }
-  GuiComponents::ColorWheelUnit* wheels[3] = {mSlope_1.get(), mOffset.get(), mPower.get()};
-  for (const CdlKey& key : kCdlKeys) {
-    if (key.id == id) wheels[key.wheel]->setParameterHighlighted(on, key.key);
+  const CameraImageCore::LookParameterRow* row = Table::find(static_cast<int>(id));
+  if (row == nullptr) return;
+  switch (row->effect) {
+    case CameraImageCore::LookEffect::kCdlSaturation:
+      mSaturation->setHighlighted(on);
+      break;
+    case CameraImageCore::LookEffect::kCdlSlope:
+      mSlope_1->setChannelHighlighted(on, row->channel);
+      break;
+    case CameraImageCore::LookEffect::kCdlOffset:
+      mOffset->setChannelHighlighted(on, row->channel);
+      break;
+    case CameraImageCore::LookEffect::kCdlPower:
+      mPower->setChannelHighlighted(on, row->channel);
+      break;
+    default:
+      break;
   }
 }
 

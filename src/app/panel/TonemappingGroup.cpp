@@ -1,5 +1,9 @@
 #include "app/panel/TonemappingGroup.h"
 
+#include <iterator>
+
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "gui/KovaResource.h"
 
 namespace LMR {
@@ -7,12 +11,15 @@ namespace LMR {
 namespace {
 
 using Resource = Gui::KovaResource;
+namespace Id = CameraImageCore::ParameterId;
+namespace Table = CameraImageCore::LookParameterTable;
 
 constexpr VideoSliderGroup::SliderSpec kTonemappingSliders[] = {
-    {"Gamma", 5051, 0.5, 2.0, 1.0, false, &Resource::mSliderLuminanceImage},
-    {"Black Gamma", 4001, 0.0, 1.0, 0.5, false, &Resource::mSliderLuminanceImage},
-    {"Knee", 4002, 0.0, 1.0, 0.5, true, &Resource::mSliderLuminanceImage},
+    {Table::editableRow(Id::kVideoGamma), "Gamma", false, &Resource::mSliderLuminanceImage},
+    {Table::editableRow(Id::kBlackGamma), "Black Gamma", false, &Resource::mSliderLuminanceImage},
+    {Table::editableRow(Id::kKnee), "Knee", true, &Resource::mSliderLuminanceImage},
 };
+static_assert(std::size(kTonemappingSliders) == TonemappingGroup::kKnee + 1, "one slider a place of the layout");
 
 }  // namespace
 

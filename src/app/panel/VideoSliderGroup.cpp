@@ -4,6 +4,7 @@
 
 #include "app/look/LookModel.h"
 #include "app/panel/TarvoSingleParameterModel.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "gui/Group.h"
 #include "guicomponents/BuiltInImage.h"
 #include "guicomponents/SingleVariableSliderUnit.h"
@@ -25,12 +26,13 @@ VideoSliderGroup::VideoSliderGroup(Gui::Object* parent, LookModel& model, const 
   mFrame->setTitle(title, 0, 0, 0);
   mFrame->setEnabled(true);
   for (const SliderSpec& slider : sliders) {
-    mModels.push_back(std::make_unique<TarvoSingleParameterModel>(model, slider.parameterId, slider.label));
+    const auto id = static_cast<unsigned>(slider.parameter->id);
+    mModels.push_back(std::make_unique<TarvoSingleParameterModel>(model, id, slider.label));
   }
   for (const SliderSpec& slider : sliders) {
     mUnits.push_back(std::make_unique<GuiComponents::SingleVariableSliderUnit>(
-        mFrame.get(), slider.label, kUnitKind, GuiComponents::builtInImage(*this, slider.skin), slider.minimum,
-        slider.maximum, true, slider.defaultValue, slider.inverted));
+        mFrame.get(), slider.label, kUnitKind, GuiComponents::builtInImage(*this, slider.skin),
+        slider.parameter->minValue, slider.parameter->maxValue, true, slider.parameter->defaultValue, slider.inverted));
   }
   for (size_t i = 0; i < mUnits.size(); ++i) {
     mUnits[i]->setModel(mModels[i].get());

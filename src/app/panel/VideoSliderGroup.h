@@ -18,6 +18,9 @@ class Png;
 namespace GuiComponents {
 class SingleVariableSliderUnit;
 }
+namespace CameraImageCore {
+struct LookParameterRow;
+}
 
 namespace LMR {
 
@@ -31,12 +34,10 @@ class TarvoSingleParameterModel;
 // groups give the sliders and place them. GUI thread only.
 class VideoSliderGroup : public Gui::Object {
  public:
+  // A slider's range and default are its parameter's, from the look table.
   struct SliderSpec {
+    const CameraImageCore::LookParameterRow* parameter;
     const char* label;
-    unsigned parameterId;
-    double minimum;
-    double maximum;
-    double defaultValue;
     bool inverted;
     Gui::Png* Gui::KovaResource::*skin;
   };

@@ -291,7 +291,7 @@ void Kova2KovaRawVideoLutHandler::apply(const Parsed& parsed) {
   if (parsed.hasDesign && parsed.userLut) {
     applyDesignData(parsed.key.c_str(), parsed.design, parsed.designLength);
   } else if (parsed.hasDesign) {
-    setParameters(VideoParameters::kIds, parsed.video, VideoParameters::kCount);
+    setParameters(VideoParameters::kIds.data(), parsed.video, VideoParameters::kCount);
   }
   if (parsed.hasNote) file.setLookNote(parsed.note, parsed.noteLength);
 }
@@ -313,7 +313,7 @@ void Kova2KovaRawVideoLutHandler::reset() {
   file.reset();
   lut_.clear();
   design_.clear();
-  resetParameters(VideoParameters::kIds, VideoParameters::kCount);
+  resetParameters(VideoParameters::kIds.data(), VideoParameters::kCount);
 }
 
 int Kova2KovaRawVideoLutHandler::targetColorSpaceIndex(const void* buffer, unsigned size) const {
@@ -327,7 +327,7 @@ void Kova2KovaRawVideoLutHandler::setDesignBlock(const void* data, unsigned leng
   if (std::memcmp(block.at(0, kField), videoKey().bytes, kField) == 0) {
     float values[VideoParameters::kCount];
     parseVideoRecord(block, kField, values);
-    setParameters(VideoParameters::kIds, values, VideoParameters::kCount);
+    setParameters(VideoParameters::kIds.data(), values, VideoParameters::kCount);
     return;
   }
   if (length - kField > Kova2ImageCore::kMaxDesignDataLength) {

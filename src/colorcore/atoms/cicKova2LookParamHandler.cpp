@@ -8,6 +8,6 @@ namespace CameraImageCore {
 static_assert(Kova2ParamListHandler::kCount <= VideoParameters::kCount);
 
 Kova2LookParamHandler::Kova2LookParamHandler(Kova2ImageCore& core)
-    : Kova2ParamListHandler(core, VideoParameters::kIds) {}
+    : Kova2ParamListHandler(core, VideoParameters::kIds.data()) {}
 
 }  // namespace CameraImageCore

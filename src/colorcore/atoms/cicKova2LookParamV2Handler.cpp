@@ -35,7 +35,7 @@ unsigned Kova2LookParamV2Handler::atomSize() {
 
 void Kova2LookParamV2Handler::write(void* buffer) {
   float values[VideoParameters::kCount];
-  getParameters(VideoParameters::kIds, values, VideoParameters::kCount);
+  getParameters(VideoParameters::kIds.data(), values, VideoParameters::kCount);
   const DisplayColorSpace* target = core().targetColorSpace();
   const unsigned nameLength = static_cast<unsigned>(target->nameLength());
   const unsigned size = sizeForName(nameLength);
@@ -68,11 +68,11 @@ void Kova2LookParamV2Handler::read(const void* buffer, unsigned size) {
   requireFiniteValues(values, count);
 
   core().lookFile().setTargetColorSpace(index);
-  setParameters(VideoParameters::kIds, values, count);
+  setParameters(VideoParameters::kIds.data(), values, count);
 }
 
 void Kova2LookParamV2Handler::reset() {
-  resetParameters(VideoParameters::kIds, VideoParameters::kCount);
+  resetParameters(VideoParameters::kIds.data(), VideoParameters::kCount);
   core().lookFile().setTargetColorSpace(ColorSpaceIndex::kRec1886);
 }
 

@@ -4,16 +4,17 @@
 #include <cmath>
 
 #include "colorcore/cicIds.h"
-#include "colorcore/maths/cicMath.h"
+#include "colorcore/cores/cicKova2ColorLuts.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 #include "colorcore/display/cicCalibratedDisplayLut.h"
 #include "colorcore/display/cicDisplayCalibrationV3.h"
-#include "colorcore/spaces/cicDisplayColorSpace.h"
-#include "colorcore/scaler/cicFilterCalculator.h"
-#include "colorcore/errors/cicGuard.h"
-#include "colorcore/cores/cicKova2ColorLuts.h"
 #include "colorcore/display/cicMonitorOutput.h"
-#include "colorcore/spaces/cicNacreView.h"
+#include "colorcore/errors/cicGuard.h"
 #include "colorcore/errors/cicSignal.h"
+#include "colorcore/maths/cicMath.h"
+#include "colorcore/scaler/cicFilterCalculator.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/spaces/cicNacreView.h"
 #include "colorcore/spaces/cicVestaLegacyView.h"
 
 namespace CameraImageCore {
@@ -23,6 +24,17 @@ namespace {
 #define K2C_WHERE CIC_WHERE("cicKova2CameraImageCore", __LINE__)
 
 constexpr double kTintStep = 0.10000000149011612;  // 0.1 in single precision
+
+// What the look table says a parameter does; kNone for the camera's own.
+LookEffect effectOf(int id) {
+  const LookParameterRow* row = LookParameterTable::find(id);
+  return row != nullptr ? row->effect : LookEffect::kNone;
+}
+
+bool isCdlCurve(int id) {
+  const LookEffect effect = effectOf(id);
+  return effect == LookEffect::kCdlSlope || effect == LookEffect::kCdlOffset || effect == LookEffect::kCdlPower;
+}
 
 }  // namespace
 
@@ -192,15 +204,13 @@ void Kova2CameraImageCore::reactToParameter(Parameter& p) {
     setWhiteBalanceState(kBalanceTemperatureStale);
     markNodeChanged(NodeId::kWhiteBalanceGains);
     markNodeChanged(NodeId::kCameraMatrix);
-  } else if ((id >= ParameterId::kCdlOffsetRed && id <= ParameterId::kCdlOffsetBlue) ||
-             (id >= ParameterId::kCdlSlopeRed && id <= ParameterId::kCdlSlopeBlue) ||
-             (id >= ParameterId::kCdlPowerRed && id <= ParameterId::kCdlPowerBlue)) {
+  } else if (isCdlCurve(id)) {
     colorLuts().setCdlParameter(id, v);
     markNodeChanged(NodeId::kCdlPreLuts);
-  } else if (id == ParameterId::kCdlSaturation) {
+  } else if (effectOf(id) == LookEffect::kCdlSaturation) {
     colorLuts().setCdlSaturation(v);
     markNodeChanged(NodeId::kCdlSaturation);
-  } else if (id == ParameterId::kBlackGamma || id == ParameterId::kKnee) {
+  } else if (effectOf(id) == LookEffect::kToneMap) {
     colorLuts().setToneMap(findParameter(ParameterId::kBlackGamma).value,
                            findParameter(ParameterId::kKnee).value);
     markNodeChanged(NodeId::kLookLut);

@@ -3,47 +3,36 @@
 #include <algorithm>
 
 #include "colorcore/cicIds.h"
-#include "colorcore/spaces/cicColorSpaceInfo.h"
-#include "colorcore/spaces/cicColorSpaces.h"
-#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/cores/cicLookParameterTable.h"
+#include "colorcore/errors/cicSignal.h"
 #include "colorcore/functions3d/cicLut3D.h"
 #include "colorcore/maths/cicMath.h"
 #include "colorcore/maths/cicMatrix3.h"
-#include "colorcore/errors/cicSignal.h"
 #include "colorcore/maths/cicVector3.h"
+#include "colorcore/spaces/cicColorSpaceInfo.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
 
 namespace CameraImageCore {
 
 namespace {
 
-// The video parameters in the set's order, with their defaults.
-struct VideoParameter {
-  int id;
-  double defaultValue;
-};
+namespace Table = LookParameterTable;
 
-// Saturation and gamma, saturation by hue, then slope, gamma and pedestal per
-// channel.
-constexpr VideoParameter kVideoParameters[17] = {
-    {ParameterId::kVideoSaturation, 1.0},   {ParameterId::kVideoGamma, 1.0},
-    {ParameterId::kSaturationRed, 1.0},     {ParameterId::kSaturationYellow, 1.0},
-    {ParameterId::kSaturationGreen, 1.0},   {ParameterId::kSaturationCyan, 1.0},
-    {ParameterId::kSaturationBlue, 1.0},    {ParameterId::kSaturationMagenta, 1.0},
-    {ParameterId::kVideoSlopeRed, 1.0},     {ParameterId::kVideoSlopeGreen, 1.0},
-    {ParameterId::kVideoSlopeBlue, 1.0},    {ParameterId::kVideoGammaRed, 1.0},
-    {ParameterId::kVideoGammaGreen, 1.0},   {ParameterId::kVideoGammaBlue, 1.0},
-    {ParameterId::kVideoPedestalRed, 0.0},  {ParameterId::kVideoPedestalGreen, 0.0},
-    {ParameterId::kVideoPedestalBlue, 0.0}};
+constexpr auto kVideoRows = Table::videoValueRows();
 
-// Knots of the hue curve for red, yellow, green, cyan, blue and magenta.
-constexpr int kHueKnot[6] = {4, 5, 0, 1, 2, 3};
-
+// The place of a parameter among the video function's values; -1 when the
+// function holds no value of that id.
 int videoIndex(int id) {
-  for (int i = 0; i < 17; ++i) {
-    if (kVideoParameters[i].id == id) return i;
+  for (size_t i = 0; i < kVideoRows.size(); ++i) {
+    if (kVideoRows[i]->id == id) return static_cast<int>(i);
   }
   return -1;
 }
+
+// The tone map's neutral values.
+constexpr double kNeutralBlackGamma = Table::find(ParameterId::kBlackGamma)->defaultValue;
+constexpr double kNeutralKnee = Table::find(ParameterId::kKnee)->defaultValue;
 
 bool hasNameOf(const ColorSpaceInfo* target, const DisplayColorSpace* entry) {
   return target != nullptr && entry != nullptr && entry->name() != nullptr &&
@@ -60,12 +49,13 @@ Kova2ColorLuts::Kova2ColorLuts(const NacreParameters& parameters, const ColorSpa
       normalisationStep_(&normalisation_, &normalisation_, &normalisation_),
       registry_(registry),
       referenceBlack_(parameters.encodingBlack),
-      conversion_(registry.colorSpace(ColorSpaceIndex::kRec1886),
-                  registry.colorSpace(ColorSpaceIndex::kRec1886)),
+      conversion_(registry.colorSpace(ColorSpaceIndex::kRec1886), registry.colorSpace(ColorSpaceIndex::kRec1886)),
       videoLut_(registry),
       greyLut_(greyTable_, kGreyTableSize, 65535),
-      greyFunction_(&normalisation_, &greyLut_) {
-  for (int i = 0; i < 17; ++i) video_[i] = kVideoParameters[i].defaultValue;
+      greyFunction_(&normalisation_, &greyLut_),
+      blackGamma_(kNeutralBlackGamma),
+      knee_(kNeutralKnee) {
+  for (size_t i = 0; i < kVideoRows.size(); ++i) video_[i] = kVideoRows[i]->defaultValue;
 }
 
 Kova2ColorLuts::~Kova2ColorLuts() = default;
@@ -81,19 +71,17 @@ void Kova2ColorLuts::setTargetColorSpace(const ColorSpaceInfo* entry) {
 }
 
 void Kova2ColorLuts::setCdlParameter(int id, double value) {
-  int channel = id % 10 - 1;
-  if (channel < 0 || channel > 2) {
-    throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 175), "Unknown parameter");
-  }
-  switch (id - channel) {
-    case ParameterId::kCdlOffsetRed:
-      cdl_[channel].setOffset(value);
+  const LookParameterRow* row = Table::find(id);
+  const LookEffect effect = row != nullptr ? row->effect : LookEffect::kNone;
+  switch (effect) {
+    case LookEffect::kCdlOffset:
+      cdl_[row->channel].setOffset(value);
       break;
-    case ParameterId::kCdlSlopeRed:
-      cdl_[channel].setSlope(value);
+    case LookEffect::kCdlSlope:
+      cdl_[row->channel].setSlope(value);
       break;
-    case ParameterId::kCdlPowerRed:
-      cdl_[channel].setPower(value);
+    case LookEffect::kCdlPower:
+      cdl_[row->channel].setPower(value);
       break;
     default:
       throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 175), "Unknown parameter");
@@ -119,41 +107,49 @@ void Kova2ColorLuts::setToneMap(double blackGamma, double knee) {
   releaseNeutralLookTransform();
 }
 
-void Kova2ColorLuts::applyVideoParameter(Kova2VideoLutInterface& target, int index,
-                                         double value) {
-  if (index == 0) {
-    target.setSaturation(value);
-  } else if (index == 1) {
-    target.setGamma(value);
-  } else if (index < 8) {
-    target.setHueSaturation(kHueKnot[index - 2], value);
-  } else if (index < 11) {
-    target.setChannelSlope(value, index - 8);
-  } else if (index < 14) {
-    target.setChannelGamma(value, index - 11);
-  } else {
-    target.setChannelPedestal(value, index - 14);
+void Kova2ColorLuts::applyVideoParameter(Kova2VideoLutInterface& target, const LookParameterRow& row, double value) {
+  switch (row.effect) {
+    case LookEffect::kVideoSaturation:
+      target.setSaturation(value);
+      break;
+    case LookEffect::kVideoGamma:
+      target.setGamma(value);
+      break;
+    case LookEffect::kHueSaturation:
+      target.setHueSaturation(row.hueKnot, value);
+      break;
+    case LookEffect::kChannelSlope:
+      target.setChannelSlope(value, row.channel);
+      break;
+    case LookEffect::kChannelGamma:
+      target.setChannelGamma(value, row.channel);
+      break;
+    case LookEffect::kChannelPedestal:
+      target.setChannelPedestal(value, row.channel);
+      break;
+    default:
+      throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 267), "Unknown parameter");
   }
 }
 
 void Kova2ColorLuts::setVideoParameter(int id, double value) {
   int index = videoIndex(id);
   if (index < 0) throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 267), "Unknown parameter");
-  applyVideoParameter(activeVideo(), index, value);
-  video_[index] = value;
+  applyVideoParameter(activeVideo(), *kVideoRows[static_cast<size_t>(index)], value);
+  video_[static_cast<size_t>(index)] = value;
   releaseNeutralLookTransform();
 }
 
 // Hands every current value to a function that becomes active.
 void Kova2ColorLuts::applyVideoSettings(Kova2VideoLutInterface& target) {
   target.setToneMap(blackGamma_, knee_);
-  for (int i = 0; i < 17; ++i) applyVideoParameter(target, i, video_[i]);
+  for (size_t i = 0; i < kVideoRows.size(); ++i) applyVideoParameter(target, *kVideoRows[i], video_[i]);
   if (&target == &lookTransform_) releaseNeutralLookTransform();
 }
 
 bool Kova2ColorLuts::holdsNeutralVideoLook() const {
-  bool defaults = blackGamma_ == 0.5 && knee_ == 0.5;
-  for (int i = 0; i < 17; ++i) defaults = defaults && video_[i] == kVideoParameters[i].defaultValue;
+  bool defaults = blackGamma_ == kNeutralBlackGamma && knee_ == kNeutralKnee;
+  for (size_t i = 0; i < kVideoRows.size(); ++i) defaults = defaults && video_[i] == kVideoRows[i]->defaultValue;
   return defaults;
 }
 

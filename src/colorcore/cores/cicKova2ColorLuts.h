@@ -1,19 +1,21 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
+#include "colorcore/cores/cicLookParameterTable.h"
+#include "colorcore/curves/cicLut.h"
+#include "colorcore/curves/cicLutComposite.h"
+#include "colorcore/curves/cicLutFuncCdl.h"
+#include "colorcore/curves/cicLutFuncTriple.h"
+#include "colorcore/curves/cicNacre.h"
 #include "colorcore/functions3d/cicColorConversionFunc.h"
 #include "colorcore/functions3d/cicKova2VideoLookTransform.h"
 #include "colorcore/functions3d/cicKova2VideoLut.h"
-#include "colorcore/curves/cicLut.h"
 #include "colorcore/functions3d/cicLutAdapter.h"
-#include "colorcore/curves/cicLutComposite.h"
 #include "colorcore/functions3d/cicLutComposite3DSmall.h"
-#include "colorcore/curves/cicLutFuncCdl.h"
-#include "colorcore/curves/cicLutFuncTriple.h"
 #include "colorcore/functions3d/cicMatrixLut.h"
-#include "colorcore/curves/cicNacre.h"
 #include "colorcore/functions3d/cicVestaLegacyLook.h"
 
 namespace CameraImageCore {
@@ -103,7 +105,7 @@ class Kova2ColorLuts {
   void applyVideoSettings(Kova2VideoLutInterface& target);
   bool holdsNeutralVideoLook() const;
   void releaseNeutralLookTransform();
-  void applyVideoParameter(Kova2VideoLutInterface& target, int index, double value);
+  void applyVideoParameter(Kova2VideoLutInterface& target, const LookParameterRow& row, double value);
   const LutFunc3D* user3DFunc();
   const LutFunc3D* videoFunction();
   void addCdlSteps();
@@ -141,9 +143,9 @@ class Kova2ColorLuts {
   std::unique_ptr<Lut3D> userLut_;
   // The look's current tone map and video parameters, to hand to a newly
   // active video function.
-  double blackGamma_ = 0.5;
-  double knee_ = 0.5;
-  double video_[17];
+  double blackGamma_;
+  double knee_;
+  std::array<double, LookParameterTable::kVideoValueCount> video_;
 };
 
 }  // namespace CameraImageCore

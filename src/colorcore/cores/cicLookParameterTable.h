@@ -6,6 +6,7 @@
 // here and its maths.
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "colorcore/cicIds.h"
@@ -21,6 +22,24 @@ enum class LookPart {
   kNormalisation,  // derived by the core, never stored
 };
 
+// What the look's colour functions do with a parameter's value. The
+// per-channel effects act on the row's channel, the hue saturation on the
+// row's knot of the hue curve.
+enum class LookEffect {
+  kNone,  // derived by the core: it shapes nothing itself
+  kCdlSlope,
+  kCdlOffset,
+  kCdlPower,
+  kCdlSaturation,
+  kToneMap,  // black gamma and knee, applied together
+  kVideoSaturation,
+  kVideoGamma,
+  kHueSaturation,
+  kChannelSlope,
+  kChannelGamma,
+  kChannelPedestal,
+};
+
 struct LookParameterRow {
   int id;
   // How the look model names the parameter in its messages.
@@ -32,11 +51,15 @@ struct LookParameterRow {
   // Parameter::kLook: a look file stores it; kInternal: never.
   int group;
   LookPart part;
+  LookEffect effect;
   // Red, green or blue (0, 1, 2) of a triple that one edit sets together;
   // -1 for a parameter of its own.
   int channel;
   // Position of the value in a look-history snapshot; -1: not kept.
   int historySlot;
+  // Position of the value in the video parameters' record (a stored format:
+  // the positions never move); -1: not in the record.
+  int recordSlot;
   // Key of the clip look's metadata row, and its label and position in the
   // clip's look group (its part's); nullptr: no row.
   const char* rowKey;
@@ -45,6 +68,8 @@ struct LookParameterRow {
   // A blank row before it sets it apart from the rows above.
   bool rowBreak;
   bool readOnly = false;
+  // The knot of the hue curve a hue saturation sets; -1 for other effects.
+  int hueKnot = -1;
 };
 
 namespace LookParameterTable {
@@ -57,61 +82,121 @@ constexpr LookPart kCdl = LookPart::kCdl;
 constexpr LookPart kVideo = LookPart::kVideoLook;
 constexpr LookPart kCurve = LookPart::kVideoCurve;
 constexpr LookPart kNorm = LookPart::kNormalisation;
+using Effect = LookEffect;
 
 // In the cores' order, which is the order of a look file's parameter table.
 inline constexpr LookParameterRow kRows[] = {
-    {Id::kCdlSlopeRed, "noCamRedLogSlope", 1, 0.5, 2, kLook, kCdl, 0, 0, "tarvoRedLogSlope", "CDL Slope R", 0, false},
-    {Id::kCdlSlopeGreen, "noCamGrnLogSlope", 1, 0.5, 2, kLook, kCdl, 1, 1, "tarvoGreenLogSlope_1", "CDL Slope G", 1,
+    {Id::kCdlSlopeRed, "noCamRedLogSlope", 1, 0.5, 2, kLook, kCdl, Effect::kCdlSlope, 0, 0, -1, "tarvoRedLogSlope",
+     "CDL Slope R", 0, false},
+    {Id::kCdlSlopeGreen, "noCamGrnLogSlope", 1, 0.5, 2, kLook, kCdl, Effect::kCdlSlope, 1, 1, -1,
+     "tarvoGreenLogSlope_1", "CDL Slope G", 1, false},
+    {Id::kCdlSlopeBlue, "noCamBluLogSlope", 1, 0.5, 2, kLook, kCdl, Effect::kCdlSlope, 2, 2, -1, "tarvoBlueLogSlope",
+     "CDL Slope B", 2, false},
+    {Id::kCdlOffsetRed, "noCamRedLogOffset", 0, -0.5, 0.5, kLook, kCdl, Effect::kCdlOffset, 0, 3, -1,
+     "tarvoRedLogOffset", "CDL Offset R", 3, true},
+    {Id::kCdlOffsetGreen, "noCamGrnLogOffset", 0, -0.5, 0.5, kLook, kCdl, Effect::kCdlOffset, 1, 4, -1,
+     "tarvoGreenLogOffset", "CDL Offset G", 4, false},
+    {Id::kCdlOffsetBlue, "noCamBluLogOffset", 0, -0.5, 0.5, kLook, kCdl, Effect::kCdlOffset, 2, 5, -1,
+     "tarvoBlueLogOffset", "CDL Offset B", 5, false},
+    {Id::kCdlPowerRed, "noCamRedLogPower", 1, 0.5, 2, kLook, kCdl, Effect::kCdlPower, 0, 6, -1, "tarvoRedLogPower",
+     "CDL Power R", 6, true},
+    {Id::kCdlPowerGreen, "noCamGrnLogPower", 1, 0.5, 2, kLook, kCdl, Effect::kCdlPower, 1, 7, -1, "tarvoGreenLogPower",
+     "CDL Power G", 7, false},
+    {Id::kCdlPowerBlue, "noCamBluLogPower", 1, 0.5, 2, kLook, kCdl, Effect::kCdlPower, 2, 8, -1, "tarvoBlueLogPower",
+     "CDL Power B", 8, false},
+    {Id::kCdlSaturation, "noCamLogSaturation", 1, 0, 2, kLook, kCdl, Effect::kCdlSaturation, -1, 9, -1,
+     "tarvoCDLSaturation", "CDL Saturation", 9, true},
+    {Id::kKnee, "noCamKnee", 0.5, 0, 1, kLook, kVideo, Effect::kToneMap, -1, 12, 0, "tarvoKnee", "Knee", 2, false},
+    {Id::kBlackGamma, "noCamBlackGamma", 0.5, 0, 1, kLook, kVideo, Effect::kToneMap, -1, 10, 1, "tarvoBlackGamma",
+     "Black Gamma", 1, false},
+    {Id::kVideoSaturation, "noCamVideoSaturation", 1, 0, 2, kLook, kVideo, Effect::kVideoSaturation, -1, 13, 3,
+     "tarvoVideoSaturation", "Saturation", 3, true},
+    {Id::kVideoGamma, "gamma", 1, 0.5, 2, kLook, kVideo, Effect::kVideoGamma, -1, 11, 2, "tarvoVideoGamma", "Gamma", 0,
      false},
-    {Id::kCdlSlopeBlue, "noCamBluLogSlope", 1, 0.5, 2, kLook, kCdl, 2, 2, "tarvoBlueLogSlope", "CDL Slope B", 2, false},
-    {Id::kCdlOffsetRed, "noCamRedLogOffset", 0, -0.5, 0.5, kLook, kCdl, 0, 3, "tarvoRedLogOffset", "CDL Offset R", 3,
-     true},
-    {Id::kCdlOffsetGreen, "noCamGrnLogOffset", 0, -0.5, 0.5, kLook, kCdl, 1, 4, "tarvoGreenLogOffset", "CDL Offset G",
-     4, false},
-    {Id::kCdlOffsetBlue, "noCamBluLogOffset", 0, -0.5, 0.5, kLook, kCdl, 2, 5, "tarvoBlueLogOffset", "CDL Offset B", 5,
-     false},
-    {Id::kCdlPowerRed, "noCamRedLogPower", 1, 0.5, 2, kLook, kCdl, 0, 6, "tarvoRedLogPower", "CDL Power R", 6, true},
-    {Id::kCdlPowerGreen, "noCamGrnLogPower", 1, 0.5, 2, kLook, kCdl, 1, 7, "tarvoGreenLogPower", "CDL Power G", 7,
-     false},
-    {Id::kCdlPowerBlue, "noCamBluLogPower", 1, 0.5, 2, kLook, kCdl, 2, 8, "tarvoBlueLogPower", "CDL Power B", 8, false},
-    {Id::kCdlSaturation, "noCamLogSaturation", 1, 0, 2, kLook, kCdl, -1, 9, "tarvoCDLSaturation", "CDL Saturation", 9,
-     true},
-    {Id::kKnee, "noCamKnee", 0.5, 0, 1, kLook, kVideo, -1, 12, "tarvoKnee", "Knee", 2, false},
-    {Id::kBlackGamma, "noCamBlackGamma", 0.5, 0, 1, kLook, kVideo, -1, 10, "tarvoBlackGamma", "Black Gamma", 1, false},
-    {Id::kVideoSaturation, "noCamVideoSaturation", 1, 0, 2, kLook, kVideo, -1, 13, "tarvoVideoSaturation", "Saturation",
-     3, true},
-    {Id::kVideoGamma, "gamma", 1, 0.5, 2, kLook, kVideo, -1, 11, "tarvoVideoGamma", "Gamma", 0, false},
-    {Id::kSaturationRed, "noCamRedSaturation", 1, 0, 2, kLook, kVideo, -1, 14, "tarvoRedSaturation", "Saturation Red",
-     4, false},
-    {Id::kSaturationYellow, "noCamYellowSaturation", 1, 0, 2, kLook, kVideo, -1, 15, "tarvoYelSaturation",
-     "Saturation Yellow", 5, false},
-    {Id::kSaturationGreen, "noCamGreenSaturation", 1, 0, 2, kLook, kVideo, -1, 16, "tarvoGrnSaturation",
-     "Saturation Green", 6, false},
-    {Id::kSaturationCyan, "noCamCyanSaturation", 1, 0, 2, kLook, kVideo, -1, 17, "tarvoCynSaturation",
-     "Saturation Cyan", 7, false},
-    {Id::kSaturationBlue, "noCamBlueSaturation", 1, 0, 2, kLook, kVideo, -1, 18, "tarvoBluSaturation",
-     "Saturation Blue", 8, false},
-    {Id::kSaturationMagenta, "noCamMagentaSaturation", 1, 0, 2, kLook, kVideo, -1, 19, "tarvoMagSaturation",
-     "Saturation Magenta", 9, false},
-    {Id::kNormalisationGain, "noCamNormalisationGain", 1, DBL_MIN, kUnbounded, kInternal, kNorm, -1, -1, nullptr,
-     nullptr, -1, false, true},
-    {Id::kNormalisationOffset, "noCamNormalisationOffset", 0, DBL_MIN, kUnbounded, kInternal, kNorm, -1, -1, nullptr,
-     nullptr, -1, false, true},
-    {Id::kVideoSlopeRed, "noCamRedVideoSlope", 1, 0.5, 2, kLook, kCurve, 0, -1, nullptr, nullptr, -1, false},
-    {Id::kVideoSlopeGreen, "noCamGrnVideoSlope", 1, 0.5, 2, kLook, kCurve, 1, -1, nullptr, nullptr, -1, false},
-    {Id::kVideoSlopeBlue, "noCamBluVideoSlope", 1, 0.5, 2, kLook, kCurve, 2, -1, nullptr, nullptr, -1, false},
-    {Id::kVideoGammaRed, "noCamRedVideoGamma", 1, 0.5, 2, kLook, kCurve, 0, -1, nullptr, nullptr, -1, false},
-    {Id::kVideoGammaGreen, "noCamGrnVideoGamma", 1, 0.5, 2, kLook, kCurve, 1, -1, nullptr, nullptr, -1, false},
-    {Id::kVideoGammaBlue, "noCamBluVideoGamma", 1, 0.5, 2, kLook, kCurve, 2, -1, nullptr, nullptr, -1, false},
-    {Id::kVideoPedestalRed, "noCamRedVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, 0, -1, nullptr, nullptr, -1, false},
-    {Id::kVideoPedestalGreen, "noCamGrnVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, 1, -1, nullptr, nullptr, -1, false},
-    {Id::kVideoPedestalBlue, "noCamBluVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, 2, -1, nullptr, nullptr, -1, false},
+    {Id::kSaturationRed, "noCamRedSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 14, 4,
+     "tarvoRedSaturation", "Saturation Red", 4, false, false, 4},
+    {Id::kSaturationYellow, "noCamYellowSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 15, 5,
+     "tarvoYelSaturation", "Saturation Yellow", 5, false, false, 5},
+    {Id::kSaturationGreen, "noCamGreenSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 16, 6,
+     "tarvoGrnSaturation", "Saturation Green", 6, false, false, 0},
+    {Id::kSaturationCyan, "noCamCyanSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 17, 7,
+     "tarvoCynSaturation", "Saturation Cyan", 7, false, false, 1},
+    {Id::kSaturationBlue, "noCamBlueSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 18, 8,
+     "tarvoBluSaturation", "Saturation Blue", 8, false, false, 2},
+    {Id::kSaturationMagenta, "noCamMagentaSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 19, 9,
+     "tarvoMagSaturation", "Saturation Magenta", 9, false, false, 3},
+    {Id::kNormalisationGain, "noCamNormalisationGain", 1, DBL_MIN, kUnbounded, kInternal, kNorm, Effect::kNone, -1, -1,
+     -1, nullptr, nullptr, -1, false, true},
+    {Id::kNormalisationOffset, "noCamNormalisationOffset", 0, DBL_MIN, kUnbounded, kInternal, kNorm, Effect::kNone, -1,
+     -1, -1, nullptr, nullptr, -1, false, true},
+    {Id::kVideoSlopeRed, "noCamRedVideoSlope", 1, 0.5, 2, kLook, kCurve, Effect::kChannelSlope, 0, -1, 10, nullptr,
+     nullptr, -1, false},
+    {Id::kVideoSlopeGreen, "noCamGrnVideoSlope", 1, 0.5, 2, kLook, kCurve, Effect::kChannelSlope, 1, -1, 11, nullptr,
+     nullptr, -1, false},
+    {Id::kVideoSlopeBlue, "noCamBluVideoSlope", 1, 0.5, 2, kLook, kCurve, Effect::kChannelSlope, 2, -1, 12, nullptr,
+     nullptr, -1, false},
+    {Id::kVideoGammaRed, "noCamRedVideoGamma", 1, 0.5, 2, kLook, kCurve, Effect::kChannelGamma, 0, -1, 13, nullptr,
+     nullptr, -1, false},
+    {Id::kVideoGammaGreen, "noCamGrnVideoGamma", 1, 0.5, 2, kLook, kCurve, Effect::kChannelGamma, 1, -1, 14, nullptr,
+     nullptr, -1, false},
+    {Id::kVideoGammaBlue, "noCamBluVideoGamma", 1, 0.5, 2, kLook, kCurve, Effect::kChannelGamma, 2, -1, 15, nullptr,
+     nullptr, -1, false},
+    {Id::kVideoPedestalRed, "noCamRedVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, Effect::kChannelPedestal, 0, -1, 16,
+     nullptr, nullptr, -1, false},
+    {Id::kVideoPedestalGreen, "noCamGrnVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, Effect::kChannelPedestal, 1, -1, 17,
+     nullptr, nullptr, -1, false},
+    {Id::kVideoPedestalBlue, "noCamBluVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, Effect::kChannelPedestal, 2, -1, 18,
+     nullptr, nullptr, -1, false},
 };
+
+inline constexpr size_t kRowCount = std::size(kRows);
 
 constexpr size_t countIf(bool (*keep)(const LookParameterRow&)) {
   size_t count = 0;
   for (const LookParameterRow& row : kRows) count += keep(row) ? 1 : 0;
   return count;
+}
+
+// The row of a parameter id; nullptr when the id is no look parameter.
+constexpr const LookParameterRow* find(int id) {
+  for (const LookParameterRow& row : kRows) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}
+
+// The row of a parameter a control edits: an id that is no look parameter,
+// or one the core derives, fails to compile where it is looked up at
+// compile time.
+consteval const LookParameterRow* editableRow(int id) {
+  const LookParameterRow* row = find(id);
+  if (row == nullptr || row->group != kLook || row->readOnly) throw "not an editable look parameter";
+  return row;
+}
+
+// The ids of the rows that take a place of `slot`, by place.
+template <size_t kCount>
+constexpr std::array<int, kCount> idsBySlot(int LookParameterRow::*slot) {
+  std::array<int, kCount> ids{};
+  for (const LookParameterRow& row : kRows) {
+    if (row.*slot >= 0) ids[static_cast<size_t>(row.*slot)] = row.id;
+  }
+  return ids;
+}
+
+// Every place of `slot` from 0 to kCount - 1 is taken exactly once.
+template <size_t kCount>
+constexpr bool slotsAreDense(int LookParameterRow::*slot) {
+  std::array<int, kCount> uses{};
+  for (const LookParameterRow& row : kRows) {
+    if (row.*slot < 0) continue;
+    if (static_cast<size_t>(row.*slot) >= kCount) return false;
+    ++uses[static_cast<size_t>(row.*slot)];
+  }
+  for (int use : uses) {
+    if (use != 1) return false;
+  }
+  return true;
 }
 
 constexpr bool inHistory(const LookParameterRow& row) { return row.historySlot >= 0; }
@@ -122,43 +207,107 @@ inline constexpr size_t kHistoryCount = countIf(inHistory);
 
 constexpr std::array<unsigned, kHistoryCount> historyIds() {
   std::array<unsigned, kHistoryCount> ids{};
-  for (const LookParameterRow& row : kRows) {
-    if (inHistory(row)) ids[static_cast<size_t>(row.historySlot)] = static_cast<unsigned>(row.id);
-  }
+  const std::array<int, kHistoryCount> slots = idsBySlot<kHistoryCount>(&LookParameterRow::historySlot);
+  for (size_t i = 0; i < kHistoryCount; ++i) ids[i] = static_cast<unsigned>(slots[i]);
   return ids;
 }
+static_assert(slotsAreDense<kHistoryCount>(&LookParameterRow::historySlot),
+              "look-history slots must run from 0 without gaps or doubles");
 
-// Every slot is taken exactly once.
-constexpr bool historySlotsAreDense() {
-  std::array<int, kHistoryCount> uses{};
+constexpr bool inRecord(const LookParameterRow& row) { return row.recordSlot >= 0; }
+
+// The values of the video parameters' record, and the parameter id of each
+// place.
+inline constexpr size_t kRecordCount = countIf(inRecord);
+
+constexpr std::array<int, kRecordCount> recordIds() { return idsBySlot<kRecordCount>(&LookParameterRow::recordSlot); }
+static_assert(slotsAreDense<kRecordCount>(&LookParameterRow::recordSlot),
+              "video record slots must run from 0 without gaps or doubles");
+
+// The record carries the whole video look: what a user 3D LUT sets back to
+// neutral, it restores.
+constexpr bool videoRowsAreRecorded() {
   for (const LookParameterRow& row : kRows) {
-    if (!inHistory(row)) continue;
-    if (static_cast<size_t>(row.historySlot) >= kHistoryCount) return false;
-    ++uses[static_cast<size_t>(row.historySlot)];
-  }
-  for (int use : uses) {
-    if (use != 1) return false;
+    const bool video = row.part == LookPart::kVideoLook || row.part == LookPart::kVideoCurve;
+    if (video != inRecord(row)) return false;
   }
   return true;
 }
-static_assert(historySlotsAreDense(), "look-history slots must run from 0 without gaps or doubles");
+static_assert(videoRowsAreRecorded(), "every video-look row, and only those, needs a video record slot");
 
 // A triple's red is followed by its green and blue, row by row and slot by
 // slot: the history sets the three as one edit.
 constexpr bool triplesAreAdjacent() {
-  constexpr size_t count = sizeof(kRows) / sizeof(kRows[0]);
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < kRowCount; ++i) {
     if (kRows[i].channel != 0) continue;
-    for (int c = 1; c < 3; ++c) {
-      if (i + c >= count) return false;
+    for (size_t c = 1; c < 3; ++c) {
+      if (i + c >= kRowCount) return false;
       const LookParameterRow& next = kRows[i + c];
-      if (next.channel != c || next.part != kRows[i].part) return false;
-      if (inHistory(kRows[i]) && next.historySlot != kRows[i].historySlot + c) return false;
+      if (next.channel != static_cast<int>(c) || next.part != kRows[i].part || next.effect != kRows[i].effect) {
+        return false;
+      }
+      if (inHistory(kRows[i]) && next.historySlot != kRows[i].historySlot + static_cast<int>(c)) return false;
     }
   }
   return true;
 }
 static_assert(triplesAreAdjacent(), "a triple's rows and history slots must follow each other");
+
+// The ids of the triple whose red row has `redId`.
+constexpr std::array<unsigned, 3> tripleIds(int redId) {
+  const LookParameterRow* red = find(redId);
+  if (red == nullptr || red->channel != 0) throw "not the red row of a triple";
+  const size_t first = static_cast<size_t>(red - kRows);
+  return {static_cast<unsigned>(kRows[first].id), static_cast<unsigned>(kRows[first + 1].id),
+          static_cast<unsigned>(kRows[first + 2].id)};
+}
+
+// The effects that act on one channel, on one knot of the hue curve, and
+// those that the video function holds value by value.
+constexpr bool actsOnChannel(LookEffect effect) {
+  return effect == LookEffect::kCdlSlope || effect == LookEffect::kCdlOffset || effect == LookEffect::kCdlPower ||
+         effect == LookEffect::kChannelSlope || effect == LookEffect::kChannelGamma ||
+         effect == LookEffect::kChannelPedestal;
+}
+
+constexpr bool setsVideoValue(const LookParameterRow& row) {
+  return row.effect == LookEffect::kVideoSaturation || row.effect == LookEffect::kVideoGamma ||
+         row.effect == LookEffect::kHueSaturation || row.effect == LookEffect::kChannelSlope ||
+         row.effect == LookEffect::kChannelGamma || row.effect == LookEffect::kChannelPedestal;
+}
+
+// A per-channel effect names its channel, a hue saturation its knot, and
+// only the derived rows shape nothing: the maths reads these columns.
+constexpr bool effectsFitRows() {
+  std::array<int, 6> knotUses{};
+  for (const LookParameterRow& row : kRows) {
+    if ((row.effect == LookEffect::kNone) != (row.part == LookPart::kNormalisation)) return false;
+    if (actsOnChannel(row.effect) != (row.channel >= 0 && row.channel < 3)) return false;
+    if (row.effect != LookEffect::kHueSaturation) {
+      if (row.hueKnot != -1) return false;
+      continue;
+    }
+    if (row.hueKnot < 0 || row.hueKnot >= static_cast<int>(knotUses.size())) return false;
+    ++knotUses[static_cast<size_t>(row.hueKnot)];
+  }
+  for (int use : knotUses) {
+    if (use > 1) return false;
+  }
+  return true;
+}
+static_assert(effectsFitRows(), "a row's effect does not match its channel, knot or part");
+
+// The rows the video function holds value by value, in table order.
+inline constexpr size_t kVideoValueCount = countIf(setsVideoValue);
+
+constexpr std::array<const LookParameterRow*, kVideoValueCount> videoValueRows() {
+  std::array<const LookParameterRow*, kVideoValueCount> rows{};
+  size_t next = 0;
+  for (const LookParameterRow& row : kRows) {
+    if (setsVideoValue(row)) rows[next++] = &row;
+  }
+  return rows;
+}
 
 // No two rows of one part share a place among the clip look's rows.
 constexpr bool rowSlotsAreDistinct() {
@@ -171,14 +320,6 @@ constexpr bool rowSlotsAreDistinct() {
   return true;
 }
 static_assert(rowSlotsAreDistinct(), "two clip-look rows of one part share a place");
-
-// The row of a parameter id; nullptr when the id is no look parameter.
-constexpr const LookParameterRow* find(int id) {
-  for (const LookParameterRow& row : kRows) {
-    if (row.id == id) return &row;
-  }
-  return nullptr;
-}
 
 }  // namespace LookParameterTable
 

@@ -1,37 +1,19 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicLookParameterTable.h"
 
 namespace CameraImageCore {
 
-// The look's video parameters as one 84-byte record in host byte order: tone
-// map (knee, black gamma), video gamma and saturation, saturation by hue, and
-// video slope, gamma and pedestal per channel, in the order of kIds.
+// The look's video parameters as one record in host byte order: a header,
+// then one float per parameter, in the places the look table gives them.
 struct VideoParameters {
-  static constexpr int kCount = 19;
-  static constexpr uint32_t kSize = 84;
+  static constexpr int kCount = static_cast<int>(LookParameterTable::kRecordCount);
+  static constexpr uint32_t kSize = 8 + 4 * kCount;
   static constexpr uint16_t kVersion = 1;
-  static constexpr int kIds[kCount] = {ParameterId::kKnee,
-                                       ParameterId::kBlackGamma,
-                                       ParameterId::kVideoGamma,
-                                       ParameterId::kVideoSaturation,
-                                       ParameterId::kSaturationRed,
-                                       ParameterId::kSaturationYellow,
-                                       ParameterId::kSaturationGreen,
-                                       ParameterId::kSaturationCyan,
-                                       ParameterId::kSaturationBlue,
-                                       ParameterId::kSaturationMagenta,
-                                       ParameterId::kVideoSlopeRed,
-                                       ParameterId::kVideoSlopeGreen,
-                                       ParameterId::kVideoSlopeBlue,
-                                       ParameterId::kVideoGammaRed,
-                                       ParameterId::kVideoGammaGreen,
-                                       ParameterId::kVideoGammaBlue,
-                                       ParameterId::kVideoPedestalRed,
-                                       ParameterId::kVideoPedestalGreen,
-                                       ParameterId::kVideoPedestalBlue};
+  static constexpr std::array<int, kCount> kIds = LookParameterTable::recordIds();
 
   uint32_t size = kSize;
   uint16_t version = kVersion;
