@@ -13,8 +13,8 @@ ContextMenuItem::ContextMenuItem(ContextMenuBase* menu, const std::string& text,
                                  int modifiers)
     : MenuItem(menu->asMenu(), text),
       Object(menu->asObject(), -1),
-      mOwnerMenu(menu),
       mLabel(std::make_unique<Label>(this)),
+      mOwnerMenu(menu),
       mModifiers(modifiers),
       mShortcut(shortcut) {
   mName = "Context Menu Item";

@@ -24,8 +24,8 @@ bool sameKey(std::uint8_t code, char shortcut) {
 MenuItemLinux::MenuItemLinux(MenuLinuxBase* menu, const std::string& text, const std::string& shortcut, int modifiers)
     : MenuItem(menu->asMenu(), text),
       Object(menu->asObject(), -1),
-      mOwnerMenu(menu),
       mLabel(std::make_unique<Label>(this)),
+      mOwnerMenu(menu),
       mModifiers(modifiers),
       mShortcut(shortcut) {
   mName = "Menu Item";
