@@ -32,6 +32,7 @@ class ResourcePool;
 namespace LMR {
 
 class ClipBrowser;
+class ClipDisplay;
 class ClipLooks;
 class ClipState;
 class ExportLutDialog;
@@ -197,6 +198,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   bool isDpxClipOpen() const;
   // The clip on show, as the playback thread's reports left it.
   ClipState* getClipState() const { return mClipState.get(); }
+  // What the clip on show does to the window; made by initGui.
+  ClipDisplay* getClipDisplay() const { return mClipDisplay.get(); }
   // The texts over the viewer for some seconds; made by initGui.
   ViewerMessages* getViewerMessages() const { return mViewerMessages.get(); }
   void showPlaybackMessage(const std::string& text);
@@ -287,18 +290,21 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   void showingErrors(Handler handler);
   void connectLookModel();
   void connectMainMenu();
-  // The look parts' collaborators, once made, and what the window answers
-  // them.
+  // The look parts, made once what they work on is, and what the window
+  // answers them.
+  void createLookCommands();
   void connectLookCommands();
   void connectClipLooks();
   void connectMenuActions();
   void connectDialogMenus();
   void connectPreferences();
   void createMessageOverlays();
-  // The clip state's parts and what its reports set off in the window.
+  // The clip's display and what the reports of the clip set off in the
+  // window.
   void connectClipState();
   void connectPlaybackReports();
-  // The metadata panel's parts and the toolbar button that toggles it.
+  void createMetaDataPanel();
+  // The metadata panel's notices and the toolbar button that toggles it.
   void connectMetaDataPanel();
 
   std::unique_ptr<ThreadPool> mThreadPool;
@@ -333,6 +339,9 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   std::unique_ptr<WindowDialogs> mDialogs;
   std::unique_ptr<ClipLooks> mClipLooks;
   std::unique_ptr<ClipState> mClipState;
+  std::unique_ptr<ClipDisplay> mClipDisplay;
+  // Made by initGui; the layout goes before the splitter it moves.
+  std::unique_ptr<Gui::Splitter> mSplitter;
   std::unique_ptr<WindowLayout> mLayout;
   std::unique_ptr<WindowPreferences> mPreferences;
 };

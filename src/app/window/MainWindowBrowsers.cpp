@@ -4,6 +4,7 @@
 
 #include "app/browser/ClipBrowser.h"
 #include "app/browser/FileSystem.h"
+#include "app/window/ClipDisplay.h"
 #include "app/window/ClipLooks.h"
 #include "app/window/ClipState.h"
 #include "app/window/MainMenu.h"
@@ -35,7 +36,7 @@ void MainWindow::setShowImageSequences(bool sequences) { getFileSystem()->setSho
 
 void MainWindow::openClipFromBrowser(GuiComponents::FileSystemItem* item) {
   setMenusEnabled(true);
-  mClipState->openPickedClip(item->getPath() + "/" + item->getText(), item->getText());
+  mClipDisplay->openPickedClip(item->getPath() + "/" + item->getText(), item->getText());
 }
 
 }  // namespace LMR
