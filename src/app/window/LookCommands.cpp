@@ -83,27 +83,24 @@ void LookCommands::resetAllSlot() {
 // stands beside the question. The HDR warning follows the look on screen:
 // it changes when a look loads or the new look starts, not while either
 // question is open.
+//
+// The answer resets the look before the target changes and the demo lock
+// is lifted, unlike startNewLook: the reset runs in the target and lock the
+// question left on screen (an HDR look opened beside it, a demo look's
+// lock), and what it loads for an HDR target depends on both.
 void LookCommands::askBeforeNewLook(const std::string& target) {
   mWindow.askQuestion("The current look contains unsaved changes.\n Do you want to continue?")
       .mFirstClicked.connect([this, target] {
         mWindow.postWhileAlive([this, target] {
           LookModel& model = mParts.model;
           model.resetVideoLook(true);
-          mParts.menu.clearLookFileName();
-          lookTitleChanged();
-          libraryRescanRequested();
-          mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+          leaveLookFile();
           model.setTargetColorSpace(target);
           model.cmsCalculate(profilePath());
           targetColorSpaceChosen(target);
           mParts.toolbar.setTargetColorSpace(target);
           mParts.overlay.setHdrWarning(LookModel::isHdrColorSpace(target));
-          // The new target belongs to the fresh look: its history step
-          // holds it, and the look is saved as it is now, target included.
-          setLookModelInList();
-          markLookSaved();
-          clearReferenceLutName();
-          mParts.menu.setLookEditingEnabled(true);
+          keepFreshLook();
           lookLockChanged(false);
         });
       });
@@ -113,10 +110,11 @@ void LookCommands::askBeforeNewLook(const std::string& target) {
   }
 }
 
+// Nothing to ask: the new target and the lifted demo lock come first, so
+// that the reset gives the fresh, editable look of that target.
 void LookCommands::startNewLook(const std::string& target) {
   logDebug("MainWindow::resetAllSlot() else - targetColorSpace: %s", target.c_str());
   LookModel& model = mParts.model;
-  MainMenu& menu = mParts.menu;
   model.setTargetColorSpace(target);
   targetColorSpaceLoaded();
   targetColorSpaceChosen(target);
@@ -124,14 +122,8 @@ void LookCommands::startNewLook(const std::string& target) {
   model.resetVideoLook(false);
   // Under NACRE the new look is not on show: the editor stays off.
   mParts.panel.setEditingEnabled(mParts.toolbar.isLookActive());
-  libraryRescanRequested();
-  menu.clearLookFileName();
-  lookTitleChanged();
-  setLookModelInList();
-  markLookSaved();
-  clearReferenceLutName();
-  mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
-  menu.setLookEditingEnabled(true);
+  leaveLookFile();
+  keepFreshLook();
   if (LookModel::isHdrColorSpace(target)) {
     mParts.panel.lockVideoLookButton(true);
     openHdrLook(target);
@@ -139,6 +131,26 @@ void LookCommands::startNewLook(const std::string& target) {
   } else {
     mParts.overlay.setHdrWarning(false);
   }
+}
+
+// The fresh look has no file: the title and the library say so. The three
+// steps do not depend on one another.
+void LookCommands::leaveLookFile() {
+  mParts.menu.clearLookFileName();
+  lookTitleChanged();
+  libraryRescanRequested();
+}
+
+// Once the fresh look has its target: its history step holds the target,
+// and the look is saved as it is now, target included, so the step comes
+// before the look is marked saved. Its changes are marked against no user
+// LUT, and the target and the look may be edited from here on.
+void LookCommands::keepFreshLook() {
+  setLookModelInList();
+  markLookSaved();
+  clearReferenceLutName();
+  mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+  mParts.menu.setLookEditingEnabled(true);
 }
 
 // A look that loads sets the HDR warning by its own target.

@@ -111,6 +111,9 @@ class LookCommands {
   void stepHistory(void (LookHistory::*step)());
   void askBeforeNewLook(const std::string& target);
   void startNewLook(const std::string& target);
+  // The steps both ways to a new look share.
+  void leaveLookFile();
+  void keepFreshLook();
   void openHdrLook(const std::string& target);
   void saveOnDpxStill(bool (MainMenu::*save)());
   // The display profile of the preferences.
