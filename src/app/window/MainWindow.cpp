@@ -110,7 +110,7 @@ void MainWindow::initGui() {
   createClipBrowser();
   createLookLibrary();
   mViewer = std::make_unique<Viewer>(
-      this, *mPlayback, getThreadPool(), [this] { return takeReferenceDecode(); }, !isReferenceImageHeldBack());
+      this, *mPlayback, getThreadPool(), [this] { return takeReferenceDecode(); }, !mReferenceImageHeldBack);
   mPlayback->startThread([viewer = mViewer.get()] { return viewer->isPictraShown(); });
   // Before the toolbars, whose display modes show and hide the look.
   mLookModel = std::make_unique<LookModel>(mThreadPool.get());

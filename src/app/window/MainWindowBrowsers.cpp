@@ -28,10 +28,6 @@ void MainWindow::destroyClipBrowser() { mClipBrowser.reset(); }
 
 FileSystem* MainWindow::getFileSystem() const { return mClipBrowser ? mClipBrowser->getFileSystem() : nullptr; }
 
-ImagePreviewThread* MainWindow::getImagePreviewThread() const {
-  return mClipBrowser ? mClipBrowser->getImagePreviewThread() : nullptr;
-}
-
 void MainWindow::setShowImageSequences(bool sequences) { getFileSystem()->setShowImageSequences(sequences ? 1 : 0); }
 
 void MainWindow::openClipFromBrowser(GuiComponents::FileSystemItem* item) {

@@ -27,8 +27,6 @@ Kova::ResourcePool<GuiComponents::TextureImage>* MainWindow::getTexturePool() co
   return mPlayback->getTexturePool();
 }
 
-bool MainWindow::isDpxClipOpen() const { return mClipState->isDpxClipOpen(); }
-
 // The clip's display goes after the parts it drives are gone, but nothing
 // reaches it then: the posts for it expire with the window.
 void MainWindow::connectClipState() {
