@@ -24,6 +24,7 @@
 #include "app/panel/SlopeOffsetPowerTab.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerMessages.h"
+#include "app/window/ClipDisplay.h"
 #include "app/window/ClipState.h"
 #include "app/window/LookCommands.h"
 #include "app/window/MainMenu.h"
@@ -173,7 +174,7 @@ TEST_F(MainWindowDesktopTest, KeyCShowsAndHidesTheLookPanelOverTheViewer) {
 // A clip that forbids look edits still shows the panel, with its wheels
 // off, and says why; hiding it says nothing.
 TEST_F(MainWindowDesktopTest, ALockedClipShowsTheLookPanelWithEditingOff) {
-  window->getClipState()->applyClipLockState(false, false);
+  window->getClipDisplay()->applyClipLockState(false, false);
   window->getViewerMessages()->hide();
   window->toggleLookEditor();
   LMR::LookPanel& panel = *window->getLookPanel();

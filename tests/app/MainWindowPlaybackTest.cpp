@@ -17,6 +17,7 @@
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerInfoOverlay.h"
 #include "app/viewer/ViewerMessages.h"
+#include "app/window/ClipDisplay.h"
 #include "app/window/ClipState.h"
 #include "app/window/MainWindow.h"
 #include "colorcore/cicIds.h"
@@ -213,7 +214,7 @@ TEST_F(MainWindowPlaybackTest, AClipFrameLeavesPictraAndFeedsThePreviewSource) {
     return image && image->getFrameNumber() == 0 && image->getWidth() == clipFrame.width;
   }));
   EXPECT_EQ(window->getClipState()->getPreviewSource(), nullptr);
-  window->getClipState()->requestPreviewImage();
+  window->getClipDisplay()->requestPreviewImage();
   ASSERT_TRUE(runUntil([&] { return window->getClipState()->getPreviewSource() != nullptr; }));
   sefra::Texture& copy = *window->getClipState()->getPreviewSource();
   EXPECT_EQ(copy.getWidth(), 356);

@@ -9,6 +9,7 @@
 #include "app/panel/Custom3dLutTab.h"
 #include "app/panel/LookPanel.h"
 #include "app/panel/Lut3dTab.h"
+#include "app/playback/PlaybackThread.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerToolbar.h"
 #include "app/window/ClipState.h"
@@ -28,10 +29,14 @@ class ViewerToolbarDisplayTest : public MainWindowFixture {
     MainWindowFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     window->initGui();
-    toolbar = std::make_unique<LMR::ViewerToolbar>(*window->getViewer(), *window);
-    toolbar->connect({*window->getLookModel(), *window->getLookPanel(), *window->getViewerMessages(),
-                      *window->getPlaybackThread(), [this] { return window->getClipState()->getCurrentClipPath(); },
-                      [this] { return window->isLookLocked(); }, [this] { return window->getSnapshotBaseName(); }});
+    toolbar = std::make_unique<LMR::ViewerToolbar>(
+        *window->getViewer(), *window, *window->getLookModel(),
+        LMR::ViewerToolbar::Parts{
+            [this] {
+              return window->getPlaybackThread()->openedClipInfo(window->getClipState()->getCurrentClipPath());
+            },
+            [this] { return window->isLookLocked(); }, [this] { return window->getSnapshotBaseName(); }});
+    toolbar->lookEditingChanged.connect([this](bool enabled) { window->getLookPanel()->setEditingEnabled(enabled); });
     toolbar->lookModeEntered.connect([this] { ++lookEntries; });
   }
   void TearDown() override {

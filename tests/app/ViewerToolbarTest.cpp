@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "ViewerFixture.h"
+#include "app/look/LookModel.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerToolbar.h"
 #include "app/window/MainWindow.h"
+#include "clips/reader/ClipInfo.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/KeyEvent.h"
@@ -30,7 +32,11 @@ class ViewerToolbarTest : public ViewerFixture {
   void SetUp() override {
     ViewerFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    toolbar = std::make_unique<LMR::ViewerToolbar>(*viewer, *window);
+    lookModel = std::make_unique<LMR::LookModel>(window->getThreadPool());
+    toolbar = std::make_unique<LMR::ViewerToolbar>(
+        *viewer, *window, *lookModel,
+        LMR::ViewerToolbar::Parts{[] { return std::shared_ptr<const Clips::ClipInfo>(); }, [] { return false; },
+                                  [] { return std::string(); }});
     toolbar->setPosition(0, 450, false);
     toolbar->resize(800, 34);
     toolbar->zoomWarningChanged.connect([this](bool warn, int percent) { warnings.emplace_back(warn, percent); });
@@ -38,6 +44,7 @@ class ViewerToolbarTest : public ViewerFixture {
   }
   void TearDown() override {
     toolbar.reset();
+    lookModel.reset();
     ViewerFixture::TearDown();
   }
 
@@ -49,6 +56,7 @@ class ViewerToolbarTest : public ViewerFixture {
     toolbar->keyPressEvent(event);
   }
 
+  std::unique_ptr<LMR::LookModel> lookModel;
   std::unique_ptr<LMR::ViewerToolbar> toolbar;
   std::vector<std::pair<bool, int>> warnings;
   std::vector<std::string> messages;

@@ -17,6 +17,7 @@
 #include "app/panel/Lut3dTab.h"
 #include "app/playback/PlaybackThread.h"
 #include "app/viewer/ViewerToolbar.h"
+#include "app/window/ClipDisplay.h"
 #include "app/window/ClipState.h"
 #include "app/window/LookCommands.h"
 #include "app/window/MainMenu.h"
@@ -432,7 +433,7 @@ void WalkSession::openFootage(const std::string& path, std::atomic<int>& reports
   const int before = reports;
   // As a click in the clip browser opens it.
   mWindow->setMenusEnabled(true);
-  mWindow->getClipState()->openPickedClip(path, path.substr(path.find_last_of('/') + 1));
+  mWindow->getClipDisplay()->openPickedClip(path, path.substr(path.find_last_of('/') + 1));
   if (!pumpUntil([&] { return reports > before; })) fail("open", "no report of the opening of " + relative(path));
   // The footage's lock state comes with its first frame on screen.
   if (!pumpUntil([&] { return !mWindow->getViewer()->isPictraShown(); })) {

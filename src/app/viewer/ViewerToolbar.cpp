@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "app/look/LookModel.h"
-#include "app/panel/LookPanel.h"
 #include "app/viewer/StretchedStrip.h"
 #include "app/viewer/Viewer.h"
 #include "base/LogFrontEnds.h"
@@ -66,7 +65,8 @@ constexpr const char* kFullRgbHint = "\nPress shift + 'f' to show full RGB image
 
 }  // namespace
 
-ViewerToolbar::ViewerToolbar(Viewer& viewer, Gui::Object& window) : Gui::Object(&window, -1), mViewer(viewer) {
+ViewerToolbar::ViewerToolbar(Viewer& viewer, Gui::Object& window, LookModel& lookModel, Parts parts)
+    : Gui::Object(&window, -1), mViewer(viewer), mLookModel(lookModel), mParts(std::move(parts)) {
   mName = "LMR Viewer Toolbar";
   mViewer.pixelPickerChanged.connect([this] { mPixelPickerButton->setChecked(mViewer.isPixelPickerEnabled() == 1); });
   mBackground = GuiComponents::builtInImage(*this, &Gui::KovaResource::mViewerToolbarImage);
@@ -124,8 +124,6 @@ ViewerToolbar::~ViewerToolbar() {
       mZoomToFitButton, mZoomOneToOneButton, mZoomOutButton,  mZoomInButton,      mZoomLabel};
   for (Gui::Object* child : children) delete child;
 }
-
-void ViewerToolbar::connect(Parts parts) { mParts.emplace(std::move(parts)); }
 
 Gui::Button* ViewerToolbar::makeButton(Gui::Png* Gui::KovaResource::*skin, int states, const std::string& tooltip) {
   auto* button = new Gui::Button(this);
@@ -250,13 +248,13 @@ void ViewerToolbar::setDisplayState(bool video, bool nacre, bool look) {
   mLookActive = look;
 }
 
-void ViewerToolbar::setLookEditing(bool enabled) { mParts->lookPanel.setEditingEnabled(enabled); }
+void ViewerToolbar::setLookEditing(bool enabled) { lookEditingChanged(enabled); }
 
 void ViewerToolbar::showLookDisplay() {
   setDisplayState(true, false, true);
   setLookEditing(true);
   mViewer.nacreMode(false);
-  if (mParts->isLookLocked()) setLookEditing(false);
+  if (mParts.isLookLocked()) setLookEditing(false);
 }
 
 void ViewerToolbar::showNacreDisplay() {
@@ -268,7 +266,7 @@ void ViewerToolbar::showNacreDisplay() {
 void ViewerToolbar::showVideoDisplay() {
   setDisplayState(true, false, false);
   setLookEditing(false);
-  mParts->lookModel.hideLook();
+  mLookModel.hideLook();
   mViewer.nacreMode(false);
 }
 
@@ -305,7 +303,7 @@ void ViewerToolbar::applyDisplayMode() {
 }
 
 void ViewerToolbar::nacreButtonSlot() {
-  if (mLookButton->isChecked()) mParts->lookModel.readLookData();
+  if (mLookButton->isChecked()) mLookModel.readLookData();
   showNacreDisplay();
 }
 
@@ -329,14 +327,14 @@ void ViewerToolbar::showLookAgain() {
 // Only a hidden look comes back from where LOOK off put it; under NACRE the
 // look stays in force, and a look loaded meanwhile is the one to show.
 void ViewerToolbar::switchToLookDisplay() {
-  if (mParts->lookModel.isLookHidden()) mParts->lookModel.showLook();
+  if (mLookModel.isLookHidden()) mLookModel.showLook();
   showLookDisplay();
   lookModeEntered();
 }
 
 void ViewerToolbar::switchToVideoDisplay() {
   showVideoDisplay();
-  if (mParts->isLookLocked()) setLookEditing(false);
+  if (mParts.isLookLocked()) setLookEditing(false);
 }
 
 void ViewerToolbar::returnToLookDisplay() {
@@ -351,7 +349,7 @@ void ViewerToolbar::setLookInformationButton(bool alert) {
   mLookInfoButton->adjustSize();
 }
 
-void ViewerToolbar::updatePanelButtons() { mLookEditorButton->setChecked(mParts->lookPanel.isVisible()); }
+void ViewerToolbar::setLookEditorShown(bool shown) { mLookEditorButton->setChecked(shown); }
 
 void ViewerToolbar::setTargetColorSpace(const std::string& name) {
   for (const ColorSpaceSkin& entry : kColorSpaceSkins) {

@@ -4,7 +4,6 @@
 #include <boost/signals2/signal.hpp>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/viewer/ViewerSnapshots.h"
@@ -19,6 +18,10 @@ class Png;
 class KovaResource;
 }  // namespace Gui
 
+namespace Clips {
+struct ClipInfo;
+}
+
 namespace GuiComponents {
 class SqueezeSelector;
 }
@@ -31,10 +34,7 @@ class img;
 namespace LMR {
 
 class LookModel;
-class LookPanel;
-class PlaybackThread;
 class Viewer;
-class ViewerMessages;
 
 // The strip of controls under the application viewer: zoom percentage and
 // zoom buttons, the squeeze selector, pixel picker and snapshot buttons, the
@@ -44,15 +44,12 @@ class ViewerMessages;
 // must be brought onto the GUI thread by its caller.
 class ViewerToolbar : public Gui::Object {
  public:
-  // What the display modes and the snapshots use besides the viewer; it
-  // lives as long as the window does.
+  // What the display modes and the snapshots ask of the window besides the
+  // viewer and the look.
   struct Parts {
-    LookModel& lookModel;
-    LookPanel& lookPanel;
-    ViewerMessages& messages;
-    PlaybackThread& playback;
-    // The path of the clip on show; empty before one opens.
-    std::function<std::string()> currentClipPath;
+    // What the player's reader read of the clip on show; null before one
+    // opens.
+    std::function<std::shared_ptr<const Clips::ClipInfo>()> openedClipInfo;
     // Whether a demo look keeps look editing off.
     std::function<bool()> isLookLocked;
     // The look file's name without its folder; empty for an untitled look.
@@ -60,11 +57,8 @@ class ViewerToolbar : public Gui::Object {
   };
 
   // The toolbar is the window's child.
-  ViewerToolbar(Viewer& viewer, Gui::Object& window);
+  ViewerToolbar(Viewer& viewer, Gui::Object& window, LookModel& lookModel, Parts parts);
   ~ViewerToolbar() override;
-
-  // Before the first display mode is applied or snapshot taken.
-  void connect(Parts parts);
 
   void setSize(int width, int height) override;
   // The narrowest toolbar that shows every control.
@@ -82,7 +76,8 @@ class ViewerToolbar : public Gui::Object {
   void resetDisplayModes(bool locked);
   void applyDisplayMode();
   void setLookInformationButton(bool alert);
-  void updatePanelButtons();
+  // The look editor button says whether the look panel is shown.
+  void setLookEditorShown(bool shown);
   void updateZoomWarning();
   // A name that is not one of the target colour spaces changes nothing.
   void setTargetColorSpace(const std::string& name);
@@ -134,6 +129,8 @@ class ViewerToolbar : public Gui::Object {
   // all menus on.
   boost::signals2::signal<void(bool enabled)> lookMenusEnabled;
   boost::signals2::signal<void(bool enabled)> menusEnabled;
+  // The display mode allows look edits in the look panel, or not.
+  boost::signals2::signal<void(bool enabled)> lookEditingChanged;
 
  private:
   Gui::Button* makeButton(Gui::Png* Gui::KovaResource::*skin, int states, const std::string& tooltip);
@@ -156,7 +153,8 @@ class ViewerToolbar : public Gui::Object {
   void showSnapshotFailure(const std::string& path, const std::string& detail);
 
   Viewer& mViewer;
-  std::optional<Parts> mParts;
+  LookModel& mLookModel;
+  const Parts mParts;
   Gui::Png* mBackground = nullptr;
   Gui::Label* mZoomLabel = nullptr;
   Gui::Button* mZoomInButton = nullptr;

@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "app/look/LookModel.h"
-#include "app/playback/PlaybackThread.h"
 #include "app/viewer/Viewer.h"
-#include "app/viewer/ViewerMessages.h"
 #include "app/viewer/ViewerSnapshots.h"
 #include "app/viewer/ViewerToolbar.h"
 #include "base/ErrorValue.h"
@@ -73,7 +71,7 @@ void ViewerToolbar::saveViewerImage(bool colorManaged) {
   } catch (const ErrorValue& error) {
     showSnapshotFailure(path, error.message);
   } catch (...) {
-    mParts->messages.show(&mViewer, kOverlayFailure, kOverlaySeconds);
+    overlayMessage(kOverlayFailure, kOverlaySeconds);
   }
 }
 
@@ -104,7 +102,7 @@ void ViewerToolbar::downloadSnapshotImage(bool colorManaged, bool dpx, Tobel::im
 // target are Rec. 709 video.
 ViewerSnapshots::Picture ViewerToolbar::snapshotPicture(bool colorManaged) const {
   if (colorManaged || mNacreButton->isChecked()) return ViewerSnapshots::Picture::CameraLog;
-  if (mLookButton->isChecked() && mParts->lookModel.getTargetColorSpaceName() != "Rec. 709") {
+  if (mLookButton->isChecked() && mLookModel.getTargetColorSpaceName() != "Rec. 709") {
     return ViewerSnapshots::Picture::OtherDisplay;
   }
   return ViewerSnapshots::Picture::Rec709Video;
@@ -115,7 +113,7 @@ ViewerSnapshots::Picture ViewerToolbar::snapshotPicture(bool colorManaged) const
 // clip: its keys, or the first camera header of a clip whose frames carry one.
 std::string ViewerToolbar::makeSnapshotRecord() const {
   Clips::ClipKeyMap keys;
-  const std::shared_ptr<const Clips::ClipInfo> clip = mParts->playback.openedClipInfo(mParts->currentClipPath());
+  const std::shared_ptr<const Clips::ClipInfo> clip = mParts.openedClipInfo();
   if (clip) {
     keys = clip->keys;
     if (clip->hasCameraHeader) Clips::addCameraHeaderKeys(clip->cameraHeader, keys);
@@ -124,7 +122,7 @@ std::string ViewerToolbar::makeSnapshotRecord() const {
   std::string lookName;
   if (mLookButton->isChecked()) {
     mode = "LOOK";
-    lookName = mParts->snapshotBaseName();
+    lookName = mParts.snapshotBaseName();
     if (lookName.empty()) lookName = "unknown";
   } else if (mNacreButton->isChecked()) {
     mode = "NACRE";

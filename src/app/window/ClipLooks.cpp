@@ -35,13 +35,11 @@ static_assert(rowsFitTheClipLook(), "every row of a clip's look has its place in
 
 }  // namespace
 
-ClipLooks::ClipLooks(LookWindowServices& window, LookCommands& commands) : mWindow(window), mCommands(commands) {}
-
 // The open reports come from PlaybackThread::openClip; posted like its other
 // reports, the look is taken after the clip state that came before it. The
 // window's token drops the posts once it is gone, and these with it.
-void ClipLooks::connect(const Parts& parts) {
-  mParts.emplace(parts);
+ClipLooks::ClipLooks(LookWindowServices& window, LookCommands& commands, const Parts& parts)
+    : mWindow(window), mCommands(commands), mParts(parts) {
   PlaybackThread& playback = parts.playback;
   playback.clipOpened.connect([this](const std::string& path, const std::shared_ptr<const Clips::ClipInfo>& info) {
     const Clips::ClipTraits traits = info->traits;
@@ -49,7 +47,7 @@ void ClipLooks::connect(const Parts& parts) {
   });
   // The clip's look name lets "Reset Look" go back to the clip's look; it
   // never names the file a save writes.
-  parts.model.lookNameChanged.connect([this](const std::string& name) { mParts->menu.setClipLookName(name); });
+  parts.model.lookNameChanged.connect([this](const std::string& name) { mParts.menu.setClipLookName(name); });
 }
 
 // A still records no look; a clip's look is in its frames' headers or in
@@ -74,7 +72,7 @@ void ClipLooks::applyMxfClipLook(const std::string& path, bool force) {
 
 void ClipLooks::applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad) {
   if (!mUseClipLook && !force) return;
-  if (!mParts->model.isModified()) {
+  if (!mParts.model.isModified()) {
     (this->*load)(path);
     return;
   }
@@ -87,11 +85,11 @@ void ClipLooks::applyClipLook(const std::string& path, bool force, ClipLookLoade
 // The clip's look replaces this one only once it is safe in a file; a save
 // that fails or is cancelled keeps the current look.
 void ClipLooks::saveThenApplyQuicktimeClipLook(const std::string& path) {
-  if (mParts->menu.saveLook()) loadQuicktimeClipLook(path);
+  if (mParts.menu.saveLook()) loadQuicktimeClipLook(path);
 }
 
 void ClipLooks::saveThenApplyMxfClipLook(const std::string& path) {
-  if (mParts->menu.saveLook()) loadMxfClipLook(path);
+  if (mParts.menu.saveLook()) loadMxfClipLook(path);
 }
 
 void ClipLooks::loadQuicktimeClipLook(const std::string& path) { loadClipLook(path, &LookModel::loadQuicktimeLook); }
@@ -101,14 +99,14 @@ void ClipLooks::loadMxfClipLook(const std::string& path) { loadClipLook(path, &L
 void ClipLooks::loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&)) {
   try {
     const std::shared_ptr<const Clips::ClipInfo> info = clipInfoOf(path);
-    LookModel& model = mParts->model;
+    LookModel& model = mParts.model;
     model.clearLookWarning();
     (model.*load)(*info);
     // The clip's look is no library entry's.
     librarySelectionDropped();
     handClipLookToPlayback();
     targetColorSpaceLoaded();
-    mParts->playback.publishClipLookRows(path);
+    mParts.playback.publishClipLookRows(path);
     mCommands.takeReferenceLook();
   } catch (const ErrorValue& error) {
     mWindow.showErrorMessage(error.message);
@@ -118,7 +116,7 @@ void ClipLooks::loadClipLook(const std::string& path, void (LookModel::*load)(co
 }
 
 std::shared_ptr<const Clips::ClipInfo> ClipLooks::clipInfoOf(const std::string& path) const {
-  std::shared_ptr<const Clips::ClipInfo> info = mParts->playback.openedClipInfo(path);
+  std::shared_ptr<const Clips::ClipInfo> info = mParts.playback.openedClipInfo(path);
   return info ? info : std::make_shared<const Clips::ClipInfo>(LookModel::clipInfoOf(path));
 }
 
@@ -127,8 +125,8 @@ std::shared_ptr<const Clips::ClipInfo> ClipLooks::clipInfoOf(const std::string& 
 // slope, offset, power and saturation; the video look's gamma, black gamma,
 // knee and saturations from video to magenta.
 void ClipLooks::handClipLookToPlayback() {
-  LookModel& look = mParts->model;
-  PlaybackThread& playback = mParts->playback;
+  LookModel& look = mParts.model;
+  PlaybackThread& playback = mParts.playback;
   double cdl[kClipLookRecord] = {};
   double video[kClipLookRecord] = {};
   for (const CameraImageCore::LookParameterRow& row : CameraImageCore::LookParameterTable::kRows) {
@@ -145,7 +143,7 @@ void ClipLooks::handClipLookToPlayback() {
 // An MXF clip's look comes from its frames, any other clip's from its look
 // keys.
 void ClipLooks::loadCurrentClipLook() {
-  const std::string path = mParts->clipState.getCurrentClipPath();
+  const std::string path = mParts.clipState.getCurrentClipPath();
   if (Clips::ClipReaderRegistry::carriesFrameHeaders(path)) {
     loadMxfClipLook(path);
   } else {
@@ -154,7 +152,7 @@ void ClipLooks::loadCurrentClipLook() {
 }
 
 void ClipLooks::saveThenLoadCurrentClipLook() {
-  if (mParts->menu.saveLook()) loadCurrentClipLook();
+  if (mParts.menu.saveLook()) loadCurrentClipLook();
 }
 
 // A DPX still has no look of its own: the video look starts afresh. Unsaved
@@ -163,8 +161,8 @@ void ClipLooks::saveThenLoadCurrentClipLook() {
 // locked) left this way no longer locks editing.
 void ClipLooks::applyClipLookFromLibrary(Gui::TreeItem* item) {
   if (!item) return;
-  const bool dpx = mParts->clipState.isDpxClipOpen();
-  LookModel& model = mParts->model;
+  const bool dpx = mParts.clipState.isDpxClipOpen();
+  LookModel& model = mParts.model;
   if (!model.isModified()) {
     demoLookSelected(false);
     if (dpx) {
@@ -195,7 +193,7 @@ void ClipLooks::applyClipLookFromLibrary(Gui::TreeItem* item) {
 // examined for a look afterwards.
 void ClipLooks::applyDpxClipLook(const std::string& path) {
   if (!mUseClipLook) return;
-  if (!mParts->model.isModified()) {
+  if (!mParts.model.isModified()) {
     startDpxClipLook(path);
     return;
   }
@@ -210,7 +208,7 @@ void ClipLooks::applyDpxClipLook(const std::string& path) {
 void ClipLooks::startDpxClipLook(const std::string& path) {
   try {
     mCommands.discardLookChanges();
-    mParts->model.checkClipLook(*clipInfoOf(path));
+    mParts.model.checkClipLook(*clipInfoOf(path));
     librarySelectionDropped();
   } catch (const ErrorValue& error) {
     mWindow.showErrorMessage(error.message);

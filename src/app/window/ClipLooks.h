@@ -2,7 +2,6 @@
 
 #include <boost/signals2/signal.hpp>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace Clips {
@@ -30,7 +29,7 @@ class PlaybackThread;
 // thread.
 class ClipLooks {
  public:
-  // What the clips' looks work on, made after them by the window's initGui.
+  // What the clips' looks work on; it lives as long as the window does.
   struct Parts {
     PlaybackThread& playback;
     LookModel& model;
@@ -38,13 +37,12 @@ class ClipLooks {
     ClipState& clipState;
   };
 
-  ClipLooks(LookWindowServices& window, LookCommands& commands);
+  // Follows the playback thread's open reports and the look model's look
+  // name from now on.
+  ClipLooks(LookWindowServices& window, LookCommands& commands, const Parts& parts);
   ClipLooks(const ClipLooks&) = delete;
   ClipLooks& operator=(const ClipLooks&) = delete;
 
-  // The playback thread's open reports and the look model's look name; once
-  // the parts exist.
-  void connect(const Parts& parts);
   // When the clip opens while the look source is the clip, or forced.
   void applyQuicktimeClipLook(const std::string& path, bool force);
   void applyMxfClipLook(const std::string& path, bool force);
@@ -90,7 +88,7 @@ class ClipLooks {
 
   LookWindowServices& mWindow;
   LookCommands& mCommands;
-  std::optional<Parts> mParts;
+  const Parts mParts;
   bool mUseClipLook = true;
 };
 

@@ -2,7 +2,6 @@
 
 #include <boost/signals2/signal.hpp>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace sefra {
@@ -11,72 +10,25 @@ class Texture;
 
 namespace LMR {
 
-class LookPanel;
-class MainMenu;
-class PlaybackThread;
-class PlayerToolbar;
-class Viewer;
-class ViewerInfoOverlay;
-class ViewerMessages;
-
 // The clip on show as the playback thread reports it: its path, whether its
 // look may be edited, its exposure index, whether it has metadata, and the
-// small copy of the viewer image the look library previews on. The reports
-// are raised on the playback thread; they come here on the GUI thread, in
-// the order they were raised.
+// small copy of the viewer image the look library previews on. Before any
+// clip opens it describes the reference still. What the reports do to the
+// window's parts is ClipDisplay's.
 class ClipState {
  public:
-  // What the clip's state drives; it lives as long as the window does.
-  struct Parts {
-    Viewer& viewer;
-    MainMenu& menu;
-    LookPanel& lookPanel;
-    ViewerMessages& messages;
-    ViewerInfoOverlay& infoOverlay;
-    PlaybackThread& playback;
-    PlayerToolbar& playerToolbar;
-  };
-
   ClipState();
   ~ClipState();
   ClipState(const ClipState&) = delete;
   ClipState& operator=(const ClipState&) = delete;
 
-  // Once the parts exist; nothing but the getters runs before.
-  void connect(const Parts& parts);
-  // A clip that is not log encoded locks look editing and shows the image
-  // without look.
-  void applyClipLockState(bool logEncoded, bool rec709);
-  void setClipExposureIndex(int index);
+  void setCurrentClipPath(const std::string& path) { mCurrentClipPath = path; }
+  // A clip that is not log encoded may not have its look edited.
+  void setClipLockState(bool logEncoded, bool rec709);
+  void setClipExposureIndex(int index) { mClipExposureIndex = index; }
   void setMetaDataAvailable(bool available);
-  // The clip's file name for the frame information overlay, with its frame
-  // size for QuickTime and MXF clips.
-  void updateFrameInformation();
-  // The notice, with the reader's reason when it gave one, and no metadata;
-  // look editing stays as it was.
-  void showUnsupportedFormatNotice(const std::string& reason);
-  // The same for a frame that failed for a reason of its own (a sequence's
-  // frame file gone), told by that reason alone.
-  void showFrameFailedNotice(const std::string& text);
-  // The notice alone, for a clip refused before it replaced the one on show.
-  void showRefusedClipNotice(const std::string& reason);
-  void showClipLookLocked();
-  // Before each rendered frame: a reference image on show gives way to the
-  // clip, whose lock state comes back.
-  void leavePictraForClip();
-  // The look library's wish for the viewer image as its preview source: the
-  // playback thread renders the current frame again and then reports.
-  void requestPreviewImage();
-  void usePreviewImage();
-  // What a clip the user picks (in the clip browser or on the command line)
-  // ends: overlays hidden, a demo look's lock lifted, the way back to the
-  // reference image open.
-  void leaveForPickedClip();
-  // The picked clip becomes the current clip and opens at its first frame;
-  // the timeline shows the name and the transport buttons take clicks. A
-  // clip the playback thread refuses shows "This file format is not
-  // supported" and leaves the current clip as it was.
-  void openPickedClip(const std::string& path, const std::string& name);
+  // The copy becomes the preview source.
+  void setPreviewSource(const sefra::Texture& copy);
 
   const std::string& getCurrentClipPath() const { return mCurrentClipPath; }
   // Whether the clip on show is a DPX still (or, before any clip, the
@@ -89,25 +41,12 @@ class ClipState {
   // The 356 x 200 copy of the viewer image last taken; null before the first.
   sefra::Texture* getPreviewSource() const { return mPreviewSource.get(); }
 
-  // The look library takes clicks exactly while the clip's look may be
-  // edited.
-  boost::signals2::signal<void(bool enabled)> lookLibraryEnabled;
   // The clip on show has no metadata (any more).
   boost::signals2::signal<void()> metaDataLost;
-  // A clip was refused or a frame of it failed: the reference image held
-  // back for a clip is shown after all.
-  boost::signals2::signal<void()> clipFailed;
   // A new copy of the viewer image to preview looks on.
   boost::signals2::signal<void(sefra::Texture& source)> previewSourceChanged;
-  // A picked clip lifts a demo look's lock.
-  boost::signals2::signal<void()> lookLockLifted;
-  // A clip's lock state sets the viewer's display anew; a locked clip keeps
-  // the display modes locked.
-  boost::signals2::signal<void(bool locked)> lookDisplayReset;
 
  private:
-  static std::string unsupportedFormatText(const std::string& reason);
-  std::optional<Parts> mParts;
   std::string mCurrentClipPath = "pictra.dpx";
   std::unique_ptr<sefra::Texture> mPreviewSource;
   bool mClipLookEditable = true;

@@ -39,16 +39,15 @@ const char* const kDpxSaveWarning =
 
 }  // namespace
 
-LookCommands::LookCommands(LookWindowServices& window, Gui::Settings& settings, WindowDialogs& dialogs)
-    : mWindow(window), mSettings(settings), mDialogs(dialogs) {}
+LookCommands::LookCommands(LookWindowServices& window, Gui::Settings& settings, WindowDialogs& dialogs,
+                           const Parts& parts)
+    : mWindow(window), mSettings(settings), mDialogs(dialogs), mParts(parts) {}
 
 LookCommands::~LookCommands() = default;
 
-void LookCommands::connect(const Parts& parts) { mParts.emplace(parts); }
-
 std::string LookCommands::profilePath() const { return mSettings.getString("ColorManagement.File", ""); }
 
-void LookCommands::setLookModelInList() { mParts->history.append(); }
+void LookCommands::setLookModelInList() { mParts.history.append(); }
 void LookCommands::undoSlot() { stepHistory(&LookHistory::stepBackwards); }
 
 void LookCommands::redoSlot() { stepHistory(&LookHistory::stepForwards); }
@@ -59,21 +58,21 @@ void LookCommands::toggleSlot() { stepHistory(&LookHistory::toggle); }
 // the window follows it as after a load.
 void LookCommands::stepHistory(void (LookHistory::*step)()) {
   showLookBeforeStep();
-  const std::string target = mParts->model.getTargetColorSpaceName();
-  (mParts->history.*step)();
-  if (mParts->model.getTargetColorSpaceName() != target) targetColorSpaceLoaded();
+  const std::string target = mParts.model.getTargetColorSpaceName();
+  (mParts.history.*step)();
+  if (mParts.model.getTargetColorSpaceName() != target) targetColorSpaceLoaded();
 }
 
 // A step of the history brings another look, as opening one does: the
 // picture without the look (or the NACRE picture) gives way to the look, so
 // the screen never shows a mix and LOOK never brings back the look before
 // the step.
-void LookCommands::showLookBeforeStep() { mParts->toolbar.showLookAgain(); }
+void LookCommands::showLookBeforeStep() { mParts.toolbar.showLookAgain(); }
 
 void LookCommands::resetAllSlot() {
   const std::string target = mSettings.getString("ColorSpace.TargetColorSpace", "Rec. 709");
-  mParts->model.clearLookWarning();
-  if (mParts->model.isModified()) {
+  mParts.model.clearLookWarning();
+  if (mParts.model.isModified()) {
     askBeforeNewLook(target);
   } else {
     startNewLook(target);
@@ -84,64 +83,76 @@ void LookCommands::resetAllSlot() {
 // stands beside the question. The HDR warning follows the look on screen:
 // it changes when a look loads or the new look starts, not while either
 // question is open.
+//
+// The answer resets the look before the target changes and the demo lock
+// is lifted, unlike startNewLook: the reset runs in the target and lock the
+// question left on screen (an HDR look opened beside it, a demo look's
+// lock), and what it loads for an HDR target depends on both.
 void LookCommands::askBeforeNewLook(const std::string& target) {
   mWindow.askQuestion("The current look contains unsaved changes.\n Do you want to continue?")
       .mFirstClicked.connect([this, target] {
         mWindow.postWhileAlive([this, target] {
-          LookModel& model = mParts->model;
+          LookModel& model = mParts.model;
           model.resetVideoLook(true);
-          mParts->menu.clearLookFileName();
-          lookTitleChanged();
-          libraryRescanRequested();
-          mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
+          leaveLookFile();
           model.setTargetColorSpace(target);
           model.cmsCalculate(profilePath());
           targetColorSpaceChosen(target);
-          mParts->toolbar.setTargetColorSpace(target);
-          mParts->overlay.setHdrWarning(LookModel::isHdrColorSpace(target));
-          // The new target belongs to the fresh look: its history step
-          // holds it, and the look is saved as it is now, target included.
-          setLookModelInList();
-          markLookSaved();
-          clearReferenceLutName();
-          mParts->menu.setLookEditingEnabled(true);
+          mParts.toolbar.setTargetColorSpace(target);
+          mParts.overlay.setHdrWarning(LookModel::isHdrColorSpace(target));
+          keepFreshLook();
           lookLockChanged(false);
         });
       });
   if (LookModel::isHdrColorSpace(target)) {
-    if (!mWindow.isLookLocked()) mParts->panel.lockVideoLookButton(true);
+    if (!mWindow.isLookLocked()) mParts.panel.lockVideoLookButton(true);
     openHdrLook(target);
   }
 }
 
+// Nothing to ask: the new target and the lifted demo lock come first, so
+// that the reset gives the fresh, editable look of that target.
 void LookCommands::startNewLook(const std::string& target) {
   // This log line, old slot name included, is what the program writes when a
   // new look starts; log readers match it, so it stays as it is.
   logDebug("MainWindow::resetAllSlot() else - targetColorSpace: %s", target.c_str());
-  LookModel& model = mParts->model;
-  MainMenu& menu = mParts->menu;
+  LookModel& model = mParts.model;
   model.setTargetColorSpace(target);
   targetColorSpaceLoaded();
   targetColorSpaceChosen(target);
   lookLockChanged(false);
   model.resetVideoLook(false);
   // Under NACRE the new look is not on show: the editor stays off.
-  mParts->panel.setEditingEnabled(mParts->toolbar.isLookActive());
-  libraryRescanRequested();
-  menu.clearLookFileName();
+  mParts.panel.setEditingEnabled(mParts.toolbar.isLookActive());
+  leaveLookFile();
+  keepFreshLook();
+  if (LookModel::isHdrColorSpace(target)) {
+    mParts.panel.lockVideoLookButton(true);
+    openHdrLook(target);
+    mParts.overlay.setHdrWarning(true);
+  } else {
+    mParts.overlay.setHdrWarning(false);
+  }
+}
+
+// The fresh look has no file: the title and the library say so. The three
+// steps do not depend on one another.
+void LookCommands::leaveLookFile() {
+  mParts.menu.clearLookFileName();
   lookTitleChanged();
+  libraryRescanRequested();
+}
+
+// Once the fresh look has its target: its history step holds the target,
+// and the look is saved as it is now, target included, so the step comes
+// before the look is marked saved. Its changes are marked against no user
+// LUT, and the target and the look may be edited from here on.
+void LookCommands::keepFreshLook() {
   setLookModelInList();
   markLookSaved();
   clearReferenceLutName();
   mDialogs.getPreferencesDialog()->setTargetColorSpaceEnabled(true);
-  menu.setLookEditingEnabled(true);
-  if (LookModel::isHdrColorSpace(target)) {
-    mParts->panel.lockVideoLookButton(true);
-    openHdrLook(target);
-    mParts->overlay.setHdrWarning(true);
-  } else {
-    mParts->overlay.setHdrWarning(false);
-  }
+  mParts.menu.setLookEditingEnabled(true);
 }
 
 // A look that loads sets the HDR warning by its own target.
@@ -156,23 +167,23 @@ void LookCommands::openHdrLook(const std::string& target) {
 // The menu says where the look came from: a look file, the name of the
 // clip's own look, or nothing for a new look.
 void LookCommands::resetLookSlot() {
-  const std::string source = mParts->menu.getLookFilePath();
+  const std::string source = mParts.menu.getLookFilePath();
   const bool fromFile = !source.empty();
-  const bool fromClip = !fromFile && !mParts->menu.getLookFileName().empty();
+  const bool fromClip = !fromFile && !mParts.menu.getLookFileName().empty();
   auto reset = [this, source, fromFile, fromClip](bool asked) {
     if (fromFile) {
       lookFileChosen(source);
     } else if (fromClip) {
       clipLookRequested();
     } else {
-      mParts->model.resetVideoLook(asked);
+      mParts.model.resetVideoLook(asked);
       if (!asked) clearReferenceLutName();
     }
     setLookModelInList();
     markLookSaved();
     lookTitleChanged();
   };
-  if (!mParts->model.isModified()) {
+  if (!mParts.model.isModified()) {
     reset(false);
     return;
   }
@@ -183,14 +194,14 @@ void LookCommands::resetLookSlot() {
 // The new or reset look is in the history already: its file record takes
 // the look as saved too.
 void LookCommands::markLookSaved() {
-  mParts->model.setModified(false);
-  mParts->history.refreshLookFile();
+  mParts.model.setModified(false);
+  mParts.history.refreshLookFile();
 }
 
 bool LookCommands::isUnknownDpxStill(bool testExtension) const {
-  const std::string path = mParts->clipState.getCurrentClipPath();
+  const std::string path = mParts.clipState.getCurrentClipPath();
   if (testExtension && !Clips::ClipReaderRegistry::holdsStillFrames(path)) return false;
-  return !mParts->playback.isPictraImage(path) && !mParts->playback.isNacreEncoded(path);
+  return !mParts.playback.isPictraImage(path) && !mParts.playback.isNacreEncoded(path);
 }
 
 DiscardChangesDialog& LookCommands::replaceDiscardDialog() {
@@ -220,13 +231,13 @@ DiscardChangesDialog& LookCommands::newClipLookDialog() {
 }
 
 void LookCommands::openLookFile(const std::string& path) {
-  if (!mParts->model.isModified()) {
+  if (!mParts.model.isModified()) {
     lookFileChosen(path);
     return;
   }
   DiscardChangesDialog& dialog = newDiscardDialog(true);
   // The library shows the look still in use until the question is answered.
-  librarySelectionRequested(mParts->menu.getLookFileName());
+  librarySelectionRequested(mParts.menu.getLookFileName());
   dialog.dontSaveClicked.connect([this, path] { lookFileChosen(path); });
   dialog.saveClicked.connect([this, path] { lookFileChosenAfterSave(path); });
   dialog.cancelClicked.connect([this] { discardCancelled(); });
@@ -240,10 +251,10 @@ void LookCommands::saveLookForDpx() { saveOnDpxStill(&MainMenu::saveLook); }
 // The user asked to save, not to leave the look: "Don't Save" here only
 // drops the save, as Cancel does, and the look and its unsaved mark stay.
 void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
-  const std::string path = mParts->clipState.getCurrentClipPath();
+  const std::string path = mParts.clipState.getCurrentClipPath();
   const std::string name = toUnixPath(path);
-  MainMenu& menu = mParts->menu;
-  if (name == "pictra.dpx" || mParts->viewer.isPictraShown() || mParts->playback.isNacreEncoded(path)) {
+  MainMenu& menu = mParts.menu;
+  if (name == "pictra.dpx" || mParts.viewer.isPictraShown() || mParts.playback.isNacreEncoded(path)) {
     (menu.*save)();
     return;
   }
@@ -251,7 +262,7 @@ void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
   dialog.setTitle("DPX file from unknown source");
   dialog.setMessage(kDpxSaveWarning);
   dialog.dontSaveClicked.connect([this] { discardCancelled(); });
-  dialog.saveClicked.connect([this, save] { (mParts->menu.*save)(); });
+  dialog.saveClicked.connect([this, save] { (mParts.menu.*save)(); });
   dialog.cancelClicked.connect([this] { discardCancelled(); });
   dialog.centerInWindow();
 }
@@ -259,17 +270,17 @@ void LookCommands::saveOnDpxStill(bool (MainMenu::*save)()) {
 // The fresh look is a look of its own: changes are marked against it, and
 // a step back from its first edit comes back to it, not to the look before.
 void LookCommands::discardLookChanges() {
-  mParts->model.resetVideoLook(false);
-  mParts->menu.clearLookFileName();
-  mParts->model.setModified(false);
+  mParts.model.resetVideoLook(false);
+  mParts.menu.clearLookFileName();
+  mParts.model.setModified(false);
   menusEnabled(true);
   takeReferenceLook();
 }
 
-void LookCommands::saveLook() { mParts->menu.saveLook(); }
+void LookCommands::saveLook() { mParts.menu.saveLook(); }
 
 void LookCommands::saveAndClose() {
-  if (!mParts->menu.saveLook()) {
+  if (!mParts.menu.saveLook()) {
     discardCancelled();
     return;
   }
@@ -277,18 +288,18 @@ void LookCommands::saveAndClose() {
 }
 
 void LookCommands::takeReferenceLook() {
-  mParts->history.lookReplaced();
-  mParts->history.setReferenceLook(LookHistory::read(mParts->model));
+  mParts.history.lookReplaced();
+  mParts.history.setReferenceLook(LookHistory::read(mParts.model));
   setLookModelInList();
 }
 
 void LookCommands::markUserLutChanged() {
-  LookModel& model = mParts->model;
-  model.setUserLutChangeMarker(model.getUserLutName() != mParts->history.getReferenceLook().userLutName);
+  LookModel& model = mParts.model;
+  model.setUserLutChangeMarker(model.getUserLutName() != mParts.history.getReferenceLook().userLutName);
 }
 
 void LookCommands::clearReferenceLutName() {
-  LookHistory& history = mParts->history;
+  LookHistory& history = mParts.history;
   LookSnapshot reference = history.getReferenceLook();
   reference.userLutName.clear();
   history.setReferenceLook(reference);

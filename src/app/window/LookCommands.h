@@ -2,7 +2,6 @@
 
 #include <boost/signals2/signal.hpp>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace Gui {
@@ -34,7 +33,7 @@ class LookCommands {
   static constexpr const char* kDiscardQuestion =
       "The current look contains unsaved changes.\nDo you want to save the changed look parameters?";
 
-  // What the commands work on, made after them by the window's initGui.
+  // What the commands work on; it lives as long as the window does.
   struct Parts {
     LookModel& model;
     LookHistory& history;
@@ -49,13 +48,10 @@ class LookCommands {
 
   // The dialogs are asked for their preferences dialog each time: it is
   // made and destroyed with them.
-  LookCommands(LookWindowServices& window, Gui::Settings& settings, WindowDialogs& dialogs);
+  LookCommands(LookWindowServices& window, Gui::Settings& settings, WindowDialogs& dialogs, const Parts& parts);
   ~LookCommands();
   LookCommands(const LookCommands&) = delete;
   LookCommands& operator=(const LookCommands&) = delete;
-
-  // Once the parts exist; before it no command runs.
-  void connect(const Parts& parts);
 
   // A new look in the target colour space of the settings.
   void resetAllSlot();
@@ -115,6 +111,9 @@ class LookCommands {
   void stepHistory(void (LookHistory::*step)());
   void askBeforeNewLook(const std::string& target);
   void startNewLook(const std::string& target);
+  // The steps both ways to a new look share.
+  void leaveLookFile();
+  void keepFreshLook();
   void openHdrLook(const std::string& target);
   void saveOnDpxStill(bool (MainMenu::*save)());
   // The display profile of the preferences.
@@ -127,7 +126,7 @@ class LookCommands {
   LookWindowServices& mWindow;
   Gui::Settings& mSettings;
   WindowDialogs& mDialogs;
-  std::optional<Parts> mParts;
+  const Parts mParts;
   std::unique_ptr<DiscardChangesDialog> mDiscardDialog;
 };
 

@@ -27,6 +27,7 @@
 #include "app/viewer/ViewerLookTextures.h"
 #include "app/viewer/ViewerMessages.h"
 #include "app/viewer/ViewerToolbar.h"
+#include "app/window/ClipDisplay.h"
 #include "app/window/ClipLooks.h"
 #include "app/window/ClipState.h"
 #include "app/window/LookCommands.h"
@@ -54,11 +55,8 @@ namespace LMR {
 
 MainWindow::MainWindow(Gui::Application* application)
     : WithKovaResources(application), mThreadPool(std::make_unique<ThreadPool>("ThreadPool", 0)) {
-  mLayout = std::make_unique<WindowLayout>(*this);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   mDialogs = std::make_unique<WindowDialogs>(*this);
-  mLookCommands = std::make_unique<LookCommands>(*this, *getApplication()->getSettings(), *mDialogs);
-  mClipLooks = std::make_unique<ClipLooks>(*this, *mLookCommands);
   mClipState = std::make_unique<ClipState>();
   mPlayback = std::make_unique<PlaybackResources>(getGpu(), mThreadPool.get());
 }
@@ -79,6 +77,7 @@ MainWindow::~MainWindow() {
   mLookLibrary.reset();
   mLookPreviewThread.reset();
   destroyClipBrowser();
+  mClipDisplay.reset();
   mClipState.reset();
   mLookHistory.reset();
   mLookModel.reset();
@@ -95,6 +94,7 @@ MainWindow::~MainWindow() {
   mViewerToolbar.reset();
   mPlayback.reset();
   mLayout.reset();
+  mSplitter.reset();
   mWindowHeader.reset();
   mThreadPool.reset();
 }
@@ -105,12 +105,15 @@ void MainWindow::initGui() {
   mMainMenu = std::make_unique<MainMenu>(this, getApplication()->getSettings());
   mMainMenu->createMenus();
   mWindowHeader = std::make_unique<WindowHeader>(this);
-  mLayout->createSplitter();
+  // The splitter is the window's own child and goes before it.
+  mSplitter = std::make_unique<Gui::Splitter>(this, 1);
   createClipBrowser();
   createLookLibrary();
   mViewer = std::make_unique<Viewer>(
-      this, *mPlayback, getThreadPool(), [this] { return takeReferenceDecode(); }, !isReferenceImageHeldBack());
+      this, *mPlayback, getThreadPool(), [this] { return takeReferenceDecode(); }, !mReferenceImageHeldBack);
   mPlayback->startThread([viewer = mViewer.get()] { return viewer->isPictraShown(); });
+  // Before the toolbars, whose display modes show and hide the look.
+  mLookModel = std::make_unique<LookModel>(mThreadPool.get());
   createToolbars();
   mLookPreviewThread = std::make_unique<LookPreviewThread>(this);
   mLookPreviewThread->start();
@@ -119,29 +122,20 @@ void MainWindow::initGui() {
   mViewerInfoOverlay->setFrameInformation("Pictra", "", "");
   mViewerInfoOverlay->setVisible(true);
   // The panel holds a reference to the model: the model goes after it.
-  mLookModel = std::make_unique<LookModel>(mThreadPool.get());
   mLookPanel = std::make_unique<LookPanel>(this, *mLookModel);
   mLookPanel->setVisible(false);
   mLookPanel->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
+  mViewerToolbar->lookEditingChanged.connect([this](bool enabled) { mLookPanel->setEditingEnabled(enabled); });
   mLookTextures = std::make_unique<ViewerLookTextures>(getGpu(), *mLookModel, *mViewer);
-  mMetaData = std::make_unique<MetaDataPanelControl>(*this, *getPlaybackThread());
-  mLayout->connect({*mMainMenu, *mWindowHeader, *getFileSystem(), *mLookLibrary, *mViewerToolbar, *mViewer,
-                    *mPlayerToolbar, *mViewerInfoOverlay, *mLookPanel, *mMetaData->getPanel(), *mDialogs});
+  createMetaDataPanel();
+  mLayout = std::make_unique<WindowLayout>(
+      *this, WindowLayout::Parts{*mSplitter, *mMainMenu, *mWindowHeader, *getFileSystem(), *mLookLibrary,
+                                 *mViewerToolbar, *mViewer, *mPlayerToolbar, *mViewerInfoOverlay, *mLookPanel,
+                                 *mMetaData->getPanel(), *mDialogs});
   mLayout->placeViewerInfoOverlay();
   createMessageOverlays();
-  mViewerToolbar->connect({*mLookModel, *mLookPanel, *mViewerMessages, *getPlaybackThread(),
-                           [this] { return mClipState->getCurrentClipPath(); }, [this] { return mLookLocked; },
-                           [this] { return getSnapshotBaseName(); }});
   restoreGeometry();
   connectLookModel();
-  connectClipState();
-  connectClipLooks();
-  mLookTextures->uploadCdlLuts();
-  mLookTextures->uploadCdlMatrix();
-  mLookTextures->uploadLut3d();
-  mLookTextures->uploadNormalization();
-  mViewer->setPreLutsEnabled(true);
-  mViewer->setLookLutEnabled(true);
   // The look as started is the reference the changes are marked against,
   // and the history's first snapshot.
   mLookHistory = std::make_unique<LookHistory>(*mLookModel, DebugLogStream::forThisThread());
@@ -150,6 +144,15 @@ void MainWindow::initGui() {
                                mMainMenu->restoreLookFileRef(file);
                                showLookInUseInLibrary();
                              });
+  createLookCommands();
+  connectClipState();
+  connectClipLooks();
+  mLookTextures->uploadCdlLuts();
+  mLookTextures->uploadCdlMatrix();
+  mLookTextures->uploadLut3d();
+  mLookTextures->uploadNormalization();
+  mViewer->setPreLutsEnabled(true);
+  mViewer->setLookLutEnabled(true);
   connectLookCommands();
   connectMainMenu();
   connectMenuActions();
@@ -244,14 +247,14 @@ void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) 
     if (mClipState->isClipLookEditable()) {
       mLookCommands->openLookFile(path);
     } else {
-      mClipState->showClipLookLocked();
+      mClipDisplay->showClipLookLocked();
     }
     return;
   }
   // Opened as a pick in the clip browser would be, bar the menus: a dialog
   // of the start (invalid folders in the preferences) may hold them off.
   if (Clips::ClipReaderRegistry::handles(path)) {
-    mClipState->openPickedClip(path, path.substr(path.find_last_of('/') + 1));
+    mClipDisplay->openPickedClip(path, path.substr(path.find_last_of('/') + 1));
     return;
   }
   throw ErrorValue("File is not readable!");

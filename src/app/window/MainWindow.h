@@ -32,11 +32,11 @@ class ResourcePool;
 namespace LMR {
 
 class ClipBrowser;
+class ClipDisplay;
 class ClipLooks;
 class ClipState;
 class ExportLutDialog;
 class FileSystem;
-class ImagePreviewThread;
 class InvalidPathDialog;
 class LookCommands;
 class LookLibrary;
@@ -147,7 +147,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   ViewerToolbar* getViewerToolbar() const { return mViewerToolbar.get(); }
   PlayerToolbar* getPlayerToolbar() const { return mPlayerToolbar.get(); }
   FileSystem* getFileSystem() const;
-  ImagePreviewThread* getImagePreviewThread() const;
   // The clip browser's pick: its folder, "/" and its text become the current
   // clip, which the playback thread opens; a clip that cannot be opened
   // shows "This file format is not supported".
@@ -165,14 +164,10 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   // still, for a clip that takes it at once. Should that clip fail, the
   // still is shown then.
   void holdBackReferenceImage() { mReferenceImageHeldBack = true; }
-  bool isReferenceImageHeldBack() const { return mReferenceImageHeldBack; }
   LookModel* getLookModel() const { return mLookModel.get(); }
   LookPanel* getLookPanel() const { return mLookPanel.get(); }
   LookHistory* getLookHistory() const { return mLookHistory.get(); }
-  LookPreviewThread* getLookPreviewThread() const { return mLookPreviewThread.get(); }
   LookFileSystem* getLookFileSystem() const;
-  // Made by initGui; null before and once the window is going.
-  LookLibrary* getLookLibrary() const { return mLookLibrary.get(); }
   // Off while the clip's look may not be edited; nothing without a library.
   void setLookLibraryEnabled(bool enabled);
   MetaDataPanel* getMetaDataPanel() const;
@@ -193,10 +188,10 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   void lookEditFinished(const std::string& text);
   ViewerInfoOverlay* getViewerInfoOverlay() const { return mViewerInfoOverlay.get(); }
   Gui::Splitter* getSplitter() const;
-  // A DPX still or sequence, whose looks are saved apart from the clip.
-  bool isDpxClipOpen() const;
   // The clip on show, as the playback thread's reports left it.
   ClipState* getClipState() const { return mClipState.get(); }
+  // What the clip on show does to the window; made by initGui.
+  ClipDisplay* getClipDisplay() const { return mClipDisplay.get(); }
   // The texts over the viewer for some seconds; made by initGui.
   ViewerMessages* getViewerMessages() const { return mViewerMessages.get(); }
   void showPlaybackMessage(const std::string& text);
@@ -231,8 +226,6 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   // first use beside the program's resources.
   void showExportLut();
   ExportLutDialog* getExportLutDialog() const { return mExportLutDialog.get(); }
-  // The look library's folder: the preference, else the home folder.
-  std::string getLookLibraryFolder() const;
   // A one-button box titled title that replaces the current one.
   Gui::GuiMessageBox& showMessage(const std::string& title, const std::string& text, bool warningIcon);
   // A question box that replaces the current one.
@@ -277,6 +270,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   void zoomWarningSlot(bool show, int percent);
   void showLookInformationAlert(bool badLut);
   void createLookLibrary();
+  // The look library's folder: the preference, else the home folder.
+  std::string getLookLibraryFolder() const;
   void restoreGeometry();
   void askBeforeClosing();
   void showLookInUseInLibrary();
@@ -287,18 +282,21 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   void showingErrors(Handler handler);
   void connectLookModel();
   void connectMainMenu();
-  // The look parts' collaborators, once made, and what the window answers
-  // them.
+  // The look parts, made once what they work on is, and what the window
+  // answers them.
+  void createLookCommands();
   void connectLookCommands();
   void connectClipLooks();
   void connectMenuActions();
   void connectDialogMenus();
   void connectPreferences();
   void createMessageOverlays();
-  // The clip state's parts and what its reports set off in the window.
+  // The clip's display and what the reports of the clip set off in the
+  // window.
   void connectClipState();
   void connectPlaybackReports();
-  // The metadata panel's parts and the toolbar button that toggles it.
+  void createMetaDataPanel();
+  // The metadata panel's notices and the toolbar button that toggles it.
   void connectMetaDataPanel();
 
   std::unique_ptr<ThreadPool> mThreadPool;
@@ -333,6 +331,9 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   std::unique_ptr<WindowDialogs> mDialogs;
   std::unique_ptr<ClipLooks> mClipLooks;
   std::unique_ptr<ClipState> mClipState;
+  std::unique_ptr<ClipDisplay> mClipDisplay;
+  // Made by initGui; the layout goes before the splitter it moves.
+  std::unique_ptr<Gui::Splitter> mSplitter;
   std::unique_ptr<WindowLayout> mLayout;
   std::unique_ptr<WindowPreferences> mPreferences;
 };

@@ -4,6 +4,7 @@
 
 #include "app/browser/ClipBrowser.h"
 #include "app/browser/FileSystem.h"
+#include "app/window/ClipDisplay.h"
 #include "app/window/ClipLooks.h"
 #include "app/window/ClipState.h"
 #include "app/window/MainMenu.h"
@@ -27,15 +28,11 @@ void MainWindow::destroyClipBrowser() { mClipBrowser.reset(); }
 
 FileSystem* MainWindow::getFileSystem() const { return mClipBrowser ? mClipBrowser->getFileSystem() : nullptr; }
 
-ImagePreviewThread* MainWindow::getImagePreviewThread() const {
-  return mClipBrowser ? mClipBrowser->getImagePreviewThread() : nullptr;
-}
-
 void MainWindow::setShowImageSequences(bool sequences) { getFileSystem()->setShowImageSequences(sequences ? 1 : 0); }
 
 void MainWindow::openClipFromBrowser(GuiComponents::FileSystemItem* item) {
   setMenusEnabled(true);
-  mClipState->openPickedClip(item->getPath() + "/" + item->getText(), item->getText());
+  mClipDisplay->openPickedClip(item->getPath() + "/" + item->getText(), item->getText());
 }
 
 }  // namespace LMR

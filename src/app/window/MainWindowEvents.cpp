@@ -34,13 +34,21 @@ constexpr float kBackgroundGrey = 80.0f / 255.0f;
 
 }  // namespace
 
-void MainWindow::setSize(int width, int height) { mLayout->layoutChildren(width, height); }
+// Before initGui made the panels the layout moves, the window only takes
+// the size.
+void MainWindow::setSize(int width, int height) {
+  if (mLayout) {
+    mLayout->layoutChildren(width, height);
+  } else {
+    Gui::Object::setSize(width, height);
+  }
+}
 
-bool MainWindow::isFullScreen() const { return mLayout->getFullScreenMode() != 0; }
+bool MainWindow::isFullScreen() const { return getFullScreenMode() != 0; }
 
-int MainWindow::getFullScreenMode() const { return mLayout->getFullScreenMode(); }
+int MainWindow::getFullScreenMode() const { return mLayout ? mLayout->getFullScreenMode() : 0; }
 
-Gui::Splitter* MainWindow::getSplitter() const { return mLayout->getSplitter(); }
+Gui::Splitter* MainWindow::getSplitter() const { return mSplitter.get(); }
 
 void MainWindow::showLookEditorHintOnFirstStart() {
   if (std::filesystem::exists(getApplication()->getSettings()->getFilePath())) return;
@@ -60,7 +68,7 @@ void MainWindow::toggleLookEditor() {
   // The browser column may have to make room for the panel, or may take it
   // back.
   setSize(mWidth, mHeight);
-  mViewerToolbar->updatePanelButtons();
+  mViewerToolbar->setLookEditorShown(mLookPanel->isVisible());
   update();
 }
 
@@ -124,7 +132,7 @@ void MainWindow::keyPressEvent(Gui::KeyEvent& event) {
   }
   // Hidden toolbars get no keys from the object tree, but their shortcuts
   // stay in force.
-  if (mLayout->getFullScreenMode() == 2 && !menuTook && !(!key.special && key.text[0] == 'a')) {
+  if (getFullScreenMode() == 2 && !menuTook && !(!key.special && key.text[0] == 'a')) {
     showingErrors([&] {
       mPlayerToolbar->keyPressEvent(event);
       mViewerToolbar->keyPressEvent(event);

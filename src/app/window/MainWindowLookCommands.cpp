@@ -11,6 +11,7 @@
 #include "app/window/LookCommands.h"
 #include "app/window/LookLibrary.h"
 #include "app/window/MainWindow.h"
+#include "gui/Application.h"
 
 namespace LMR {
 
@@ -18,10 +19,15 @@ std::unique_ptr<DiscardChangesDialog> MainWindow::makeDiscardChangesDialog() {
   return std::make_unique<DiscardChangesDialog>(this);
 }
 
+void MainWindow::createLookCommands() {
+  mLookCommands = std::make_unique<LookCommands>(
+      *this, *getApplication()->getSettings(), *mDialogs,
+      LookCommands::Parts{*mLookModel, *mLookHistory, *mMainMenu, *mLookPanel, *mViewer, *mViewerToolbar,
+                          *mViewerInfoOverlay, *getPlaybackThread(), *mClipState});
+}
+
 void MainWindow::connectLookCommands() {
   LookCommands& commands = *mLookCommands;
-  commands.connect({*mLookModel, *mLookHistory, *mMainMenu, *mLookPanel, *mViewer, *mViewerToolbar, *mViewerInfoOverlay,
-                    *getPlaybackThread(), *mClipState});
   commands.lookTitleChanged.connect([this] { updateLookTitle(); });
   commands.lookFileChosen.connect([this](const std::string& path) { applyLookFile(path); });
   commands.lookFileChosenAfterSave.connect([this](const std::string& path) { saveThenApplyLookFile(path); });
@@ -39,9 +45,11 @@ void MainWindow::connectLookCommands() {
   commands.clipLookRequested.connect([this] { mClipLooks->loadCurrentClipLook(); });
 }
 
+// Made after the commands it asks its questions through.
 void MainWindow::connectClipLooks() {
+  mClipLooks = std::make_unique<ClipLooks>(
+      *this, *mLookCommands, ClipLooks::Parts{*getPlaybackThread(), *mLookModel, *mMainMenu, *mClipState});
   ClipLooks& looks = *mClipLooks;
-  looks.connect({*getPlaybackThread(), *mLookModel, *mMainMenu, *mClipState});
   looks.lookTitleChanged.connect([this] { updateLookTitle(); });
   looks.targetColorSpaceLoaded.connect([this] { followTargetColorSpace(); });
   looks.librarySelectionDropped.connect([this] {

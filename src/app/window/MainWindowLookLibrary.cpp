@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/browser/LookFileSystem.h"
+#include "app/window/ClipDisplay.h"
 #include "app/window/ClipLooks.h"
 #include "app/window/ClipState.h"
 #include "app/window/LookCommands.h"
@@ -24,7 +25,7 @@ void MainWindow::createLookLibrary() {
       [this](const std::string& path, GuiComponents::FileSystemItem*) { mLookCommands->openLookFile(path); });
   library.demoLookSelected.connect([this](bool demo) { setDemoLookSelected(demo); });
   library.selectionCleared.connect([this](Gui::TreeItem* item) { mClipLooks->applyClipLookFromLibrary(item); });
-  library.previewSourceRequested.connect([this] { mClipState->requestPreviewImage(); });
+  library.previewSourceRequested.connect([this] { mClipDisplay->requestPreviewImage(); });
   library.lookRenamed.connect([this](const std::string& path) { lookFileNameChanged(path); });
 }
 

@@ -5,6 +5,7 @@
 #include "app/look/LookHistory.h"
 #include "app/look/LookModel.h"
 #include "app/window/ClipLooks.h"
+#include "app/window/ClipState.h"
 #include "app/window/LookCommands.h"
 #include "app/window/MainMenu.h"
 #include "app/window/MainWindow.h"
@@ -17,8 +18,9 @@ namespace LMR {
 // outlive the window.
 void MainWindow::connectMenuActions() {
   MainMenu& menu = *mMainMenu;
-  menu.connectWindow(*mLookModel, {[this] { return toggleVideoNormalization(); }, [this] { return togglePictra(); },
-                                   [this] { return isDpxClipOpen(); }, [this] { return getLookLibraryFolder(); }});
+  menu.connectWindow(*mLookModel,
+                     {[this] { return toggleVideoNormalization(); }, [this] { return togglePictra(); },
+                      [this] { return mClipState->isDpxClipOpen(); }, [this] { return getLookLibraryFolder(); }});
   menu.newLookRequested.connect([this] { mLookCommands->resetAllSlot(); });
   menu.toggleRequested.connect([this] { mLookCommands->toggleSlot(); });
   menu.undoRequested.connect([this] { mLookCommands->undoSlot(); });

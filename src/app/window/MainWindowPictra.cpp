@@ -7,6 +7,7 @@
 #include "app/viewer/ViewerInfoOverlay.h"
 #include "app/viewer/ViewerMessages.h"
 #include "app/viewer/ViewerToolbar.h"
+#include "app/window/ClipDisplay.h"
 #include "app/window/ClipState.h"
 #include "app/window/LookCommands.h"
 #include "app/window/MainMenu.h"
@@ -86,9 +87,9 @@ void MainWindow::hidePictra() {
   }
   setLookLibraryEnabled(editable);
   mViewerMessages->hide();
-  if (!mClipState->isClipLookEditable()) mClipState->showClipLookLocked();
+  if (!mClipState->isClipLookEditable()) mClipDisplay->showClipLookLocked();
   mLookModel->setExposureIndex(static_cast<unsigned>(mClipState->getClipExposureIndex()));
-  mClipState->updateFrameInformation();
+  mClipDisplay->updateFrameInformation();
   update();
 }
 

@@ -3,6 +3,7 @@
 // reports on its own thread; the slots touch widgets, the look model and
 // textures, so each report is posted to the GUI thread, where the posts run
 // in emission order.
+#include <memory>
 #include <string>
 
 #include "app/browser/LookFileSystem.h"
@@ -12,6 +13,7 @@
 #include "app/playback/PlaybackThread.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerToolbar.h"
+#include "app/window/ClipDisplay.h"
 #include "app/window/ClipState.h"
 #include "app/window/MainWindow.h"
 
@@ -25,18 +27,17 @@ Kova::ResourcePool<GuiComponents::TextureImage>* MainWindow::getTexturePool() co
   return mPlayback->getTexturePool();
 }
 
-bool MainWindow::isDpxClipOpen() const { return mClipState->isDpxClipOpen(); }
-
-// The clip state goes after the parts it drives are gone, but nothing
+// The clip's display goes after the parts it drives are gone, but nothing
 // reaches it then: the posts for it expire with the window.
 void MainWindow::connectClipState() {
-  mClipState->connect({*mViewer, *mMainMenu, *mLookPanel, *mViewerMessages, *mViewerInfoOverlay, *getPlaybackThread(),
-                       *mPlayerToolbar});
-  mClipState->lookLibraryEnabled.connect([this](bool enabled) { setLookLibraryEnabled(enabled); });
+  mClipDisplay = std::make_unique<ClipDisplay>(
+      *mClipState, ClipDisplay::Parts{*mViewer, *mMainMenu, *mLookPanel, *mViewerMessages, *mViewerInfoOverlay,
+                                      *getPlaybackThread(), *mPlayerToolbar});
+  mClipDisplay->lookLibraryEnabled.connect([this](bool enabled) { setLookLibraryEnabled(enabled); });
   mClipState->metaDataLost.connect([this] { hideMetaDataPanel(); });
-  mClipState->clipFailed.connect([this] { showHeldBackReferenceImage(); });
-  mClipState->lookLockLifted.connect([this] { setLookLocked(false); });
-  mClipState->lookDisplayReset.connect([this](bool locked) { mViewerToolbar->resetDisplayModes(locked); });
+  mClipDisplay->clipFailed.connect([this] { showHeldBackReferenceImage(); });
+  mClipDisplay->lookLockLifted.connect([this] { setLookLocked(false); });
+  mClipDisplay->lookDisplayReset.connect([this](bool locked) { mViewerToolbar->resetDisplayModes(locked); });
   mClipState->previewSourceChanged.connect([this](sefra::Texture& source) {
     mLookPreviewThread->setSourceImage(source);
     // Only the library's own request renders every tile anew (and lays the
@@ -54,10 +55,10 @@ void MainWindow::connectClipState() {
 void MainWindow::connectPlaybackReports() {
   PlaybackThread& playback = *getPlaybackThread();
   // Raised for every frame, which mostly leaves the window as it is.
-  playback.aboutToRender.connect([this] { postLiveWhileAlive([this] { mClipState->leavePictraForClip(); }); });
-  playback.refreshed.connect([this] { postWhileAlive([this] { mClipState->usePreviewImage(); }); });
+  playback.aboutToRender.connect([this] { postLiveWhileAlive([this] { mClipDisplay->leavePictraForClip(); }); });
+  playback.refreshed.connect([this] { postWhileAlive([this] { mClipDisplay->usePreviewImage(); }); });
   playback.encodingChecked.connect([this](bool logEncoded, bool rec709) {
-    postWhileAlive([this, logEncoded, rec709] { mClipState->applyClipLockState(logEncoded, rec709); });
+    postWhileAlive([this, logEncoded, rec709] { mClipDisplay->applyClipLockState(logEncoded, rec709); });
   });
   playback.exposureIndexFound.connect(
       [this](unsigned int index) { postWhileAlive([this, index] { mLookModel->setExposureIndex(index); }); });
@@ -70,17 +71,17 @@ void MainWindow::connectPlaybackReports() {
   // A frame that fails is told with its reason; the rest of the window stays
   // usable, so one missing frame of a sequence costs nothing more.
   playback.renderFailed.connect([this](const std::string& reason) {
-    postWhileAlive([this, reason] { mClipState->showUnsupportedFormatNotice(reason); });
+    postWhileAlive([this, reason] { mClipDisplay->showUnsupportedFormatNotice(reason); });
   });
   playback.frameMissing.connect([this](const std::string& reason) {
-    postWhileAlive([this, reason] { mClipState->showFrameFailedNotice(reason); });
+    postWhileAlive([this, reason] { mClipDisplay->showFrameFailedNotice(reason); });
   });
   playback.noticeRaised.connect(
       [this](const std::string& text) { postWhileAlive([this, text] { showPlaybackMessage(text); }); });
   playback.clipMetadataAvailable.connect(
       [this](bool available) { postWhileAlive([this, available] { mClipState->setMetaDataAvailable(available); }); });
   playback.clipMetadataAvailable.connect(
-      [this](bool) { postWhileAlive([this] { mClipState->updateFrameInformation(); }); });
+      [this](bool) { postWhileAlive([this] { mClipDisplay->updateFrameInformation(); }); });
 }
 
 // Once: a later clip that fails leaves the picture the viewer has.

@@ -5,10 +5,12 @@
 #include "app/dialogs/LookInformationDialog.h"
 #include "app/look/LookHistory.h"
 #include "app/look/LookModel.h"
+#include "app/playback/PlaybackThread.h"
 #include "app/playback/PlayerToolbar.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerMessages.h"
 #include "app/viewer/ViewerToolbar.h"
+#include "app/window/ClipState.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"
 #include "app/window/WindowHeader.h"
@@ -21,7 +23,10 @@ namespace LMR {
 // not overlap), so that the toolbar is among the parts the window keeps drawn
 // while the viewer plays; the viewer stays the first part drawn afresh.
 void MainWindow::createToolbars() {
-  mViewerToolbar = std::make_unique<ViewerToolbar>(*mViewer, *this);
+  mViewerToolbar = std::make_unique<ViewerToolbar>(
+      *mViewer, *this, *mLookModel,
+      ViewerToolbar::Parts{[this] { return getPlaybackThread()->openedClipInfo(mClipState->getCurrentClipPath()); },
+                           [this] { return mLookLocked; }, [this] { return getSnapshotBaseName(); }});
   removeChild(mViewer.get());
   addChild(mViewer.get());
   mPlayerToolbar = std::make_unique<PlayerToolbar>(this, getPlaybackThread());

@@ -5,7 +5,6 @@
 #include "app/panel/LookPanel.h"
 #include "app/playback/PlaybackThread.h"
 #include "app/viewer/Viewer.h"
-#include "app/viewer/ViewerMessages.h"
 #include "app/viewer/ViewerToolbar.h"
 #include "app/window/ClipState.h"
 #include "app/window/MainMenu.h"
@@ -20,8 +19,8 @@ constexpr int kMetaDataPanelHeight = 395;
 
 }  // namespace
 
-MetaDataPanelControl::MetaDataPanelControl(Gui::Object& window, PlaybackThread& playback)
-    : mWindow(window), mPanel(std::make_unique<MetaDataPanel>(&window)) {
+MetaDataPanelControl::MetaDataPanelControl(Gui::Object& window, PlaybackThread& playback, const Parts& parts)
+    : mWindow(window), mParts(parts), mPanel(std::make_unique<MetaDataPanel>(&window)) {
   mPanel->resize(kMetaDataPanelWidth, kMetaDataPanelHeight);
   mPanel->setVisible(false);
   mThread = std::make_unique<MetaDataThread>(window.getGpu(), mPanel.get());
@@ -30,26 +29,23 @@ MetaDataPanelControl::MetaDataPanelControl(Gui::Object& window, PlaybackThread& 
 
 MetaDataPanelControl::~MetaDataPanelControl() = default;
 
-void MetaDataPanelControl::connect(const Parts& parts) { mParts.emplace(parts); }
-
 void MetaDataPanelControl::stopThread() { mThread.reset(); }
 
 // At most one of the two panels covers the viewer.
 void MetaDataPanelControl::toggle() {
-  Viewer& viewer = mParts->viewer;
-  if (!mParts->clipState.isMetaDataAvailable() || viewer.isPictraShown()) {
-    mParts->messages.show(&viewer, "No Metadata available.", ViewerMessages::kNoticeSeconds);
+  if (!mParts.clipState.isMetaDataAvailable() || mParts.viewer.isPictraShown()) {
+    noticeRequested("No Metadata available.");
     return;
   }
-  MainMenu& menu = mParts->menu;
+  MainMenu& menu = mParts.menu;
   mPanel->clear();
   mPanel->setVisible(!mPanel->isVisible());
   menu.setMetaDataPanelShown(mPanel->isVisible());
   if (mPanel->isVisible()) {
-    mParts->lookPanel.setVisible(false);
+    mParts.lookPanel.setVisible(false);
     menu.setLookEditorShown(false);
   }
-  mParts->viewerToolbar.updatePanelButtons();
+  mParts.viewerToolbar.setLookEditorShown(mParts.lookPanel.isVisible());
   layOutWindow();
   mWindow.update();
 }
@@ -58,8 +54,8 @@ void MetaDataPanelControl::toggle() {
 void MetaDataPanelControl::hide() {
   if (!mPanel->isVisible()) return;
   mPanel->setVisible(false);
-  mParts->menu.setMetaDataPanelShown(false);
-  mParts->viewerToolbar.updatePanelButtons();
+  mParts.menu.setMetaDataPanelShown(false);
+  mParts.viewerToolbar.setLookEditorShown(mParts.lookPanel.isVisible());
   // The browser column takes back the room the panel needed.
   layOutWindow();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <boost/signals2/signal.hpp>
 #include <memory>
-#include <optional>
+#include <string>
 
 namespace Gui {
 class Object;
@@ -16,7 +17,6 @@ class MetaDataPanel;
 class MetaDataThread;
 class PlaybackThread;
 class Viewer;
-class ViewerMessages;
 class ViewerToolbar;
 
 // The metadata panel in the main window with its worker: the panel is made
@@ -31,7 +31,6 @@ class MetaDataPanelControl {
   struct Parts {
     Viewer& viewer;
     const ClipState& clipState;
-    ViewerMessages& messages;
     MainMenu& menu;
     LookPanel& lookPanel;
     ViewerToolbar& viewerToolbar;
@@ -39,13 +38,11 @@ class MetaDataPanelControl {
 
   // The panel is the window's child, laid out by the window; the playback
   // thread posts to the worker from now on.
-  MetaDataPanelControl(Gui::Object& window, PlaybackThread& playback);
+  MetaDataPanelControl(Gui::Object& window, PlaybackThread& playback, const Parts& parts);
   ~MetaDataPanelControl();
   MetaDataPanelControl(const MetaDataPanelControl&) = delete;
   MetaDataPanelControl& operator=(const MetaDataPanelControl&) = delete;
 
-  // Before the panel is first shown.
-  void connect(const Parts& parts);
   // Shows the panel over the bottom of the viewer (hiding the look panel)
   // or hides it; without metadata, or over the reference image, says there
   // is none.
@@ -57,12 +54,15 @@ class MetaDataPanelControl {
   MetaDataPanel* getPanel() const { return mPanel.get(); }
   MetaDataThread* getThread() const { return mThread.get(); }
 
+  // A notice over the viewer: the clip on show has no metadata to show.
+  boost::signals2::signal<void(const std::string& text)> noticeRequested;
+
  private:
   // The window lays its panels out anew at its size.
   void layOutWindow();
 
   Gui::Object& mWindow;
-  std::optional<Parts> mParts;
+  const Parts mParts;
   std::unique_ptr<MetaDataPanel> mPanel;
   // Declared after the panel, so it goes before the panel its rows are for.
   std::unique_ptr<MetaDataThread> mThread;

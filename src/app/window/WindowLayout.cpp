@@ -35,22 +35,14 @@ constexpr int kMenuBarHeight = 20;
 
 }  // namespace
 
-WindowLayout::WindowLayout(Gui::Object& window) : mWindow(window) {}
+WindowLayout::WindowLayout(Gui::Object& window, const Parts& parts) : mWindow(window), mParts(parts) {
+  mParts.splitter.mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
+}
 
 WindowLayout::~WindowLayout() = default;
 
-// The splitter is the window's own child and goes before it.
-void WindowLayout::createSplitter() {
-  mSplitter = std::make_unique<Gui::Splitter>(&mWindow, 1);
-  mSplitter->mDragged.connect([this](Gui::Splitter& splitter, int x) { splitterMoved(splitter, x); });
-}
-
-void WindowLayout::connect(const Parts& parts) { mParts.emplace(parts); }
-
 void WindowLayout::layoutChildren(int width, int height) {
   mWindow.Gui::Object::setSize(width, height);
-  // Nothing to place before the panels the layout moves exist.
-  if (!mParts) return;
   if (mFullScreenMode == 0) {
     layoutNormal(width, height);
   } else if (mFullScreenMode == 1) {
@@ -66,14 +58,14 @@ void WindowLayout::layoutChildren(int width, int height) {
 // The look panel and the metadata panel are placed after the viewer, so
 // that they follow the viewer's new place.
 void WindowLayout::placeLookPanel() {
-  if (mParts->lookPanel.isVisible()) placeOverViewerBottom(mParts->lookPanel);
-  if (mParts->metaDataPanel.isVisible()) placeOverViewerBottom(mParts->metaDataPanel);
+  if (mParts.lookPanel.isVisible()) placeOverViewerBottom(mParts.lookPanel);
+  if (mParts.metaDataPanel.isVisible()) placeOverViewerBottom(mParts.metaDataPanel);
 }
 
 // Centred over the viewer and flush with its bottom edge, never left of or
 // above the window's corner.
 void WindowLayout::placeOverViewerBottom(Gui::Object& panel) {
-  Viewer& viewer = mParts->viewer;
+  Viewer& viewer = mParts.viewer;
   const int x = viewer.getX(false) + (viewer.getWidth() - panel.getWidth()) / 2;
   const int y = viewer.getY(false) + viewer.getHeight() - panel.getHeight();
   panel.setPosition(std::max(x, 0), std::max(y, 0), false);
@@ -83,7 +75,7 @@ void WindowLayout::placeOverViewerBottom(Gui::Object& panel) {
 // browser column on the left, the splitter, then the viewer between its two
 // toolbars.
 void WindowLayout::layoutNormal(int width, int height) {
-  MainMenu& menu = mParts->menu;
+  MainMenu& menu = mParts.menu;
   int top = 0;
   if (menu.hasMenuBar()) {
     Gui::MenuBar* bar = menu.getMenuBar();
@@ -92,29 +84,29 @@ void WindowLayout::layoutNormal(int width, int height) {
     bar->setVisible(true);
     top = kMenuBarHeight;
   }
-  WindowHeader& header = mParts->header;
+  WindowHeader& header = mParts.header;
   header.setPosition(0, top, false);
   header.resize(width, header.getHeight());
   header.setVisible(true);
   top += header.getHeight();
   const int column = columnWidth(width);
   const int browserHeight = (height - top - kBrowserMargin) / 2;
-  FileSystem& browser = mParts->clipBrowser;
+  FileSystem& browser = mParts.clipBrowser;
   browser.setPosition(kBrowserMargin, top, false);
   browser.resize(column, browserHeight);
   browser.setVisible(true);
-  mParts->lookLibrary.place(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
-  mSplitter->setPosition(column + kBrowserMargin, top, false);
-  mSplitter->resize(kSplitterWidth, 2 * browserHeight);
-  mSplitter->setVisible(true);
-  const int left = column + kBrowserMargin + mSplitter->getWidth();
-  ViewerToolbar& viewerToolbar = mParts->viewerToolbar;
+  mParts.lookLibrary.place(kBrowserMargin, top + browserHeight + kBrowserMargin, column, browserHeight);
+  mParts.splitter.setPosition(column + kBrowserMargin, top, false);
+  mParts.splitter.resize(kSplitterWidth, 2 * browserHeight);
+  mParts.splitter.setVisible(true);
+  const int left = column + kBrowserMargin + mParts.splitter.getWidth();
+  ViewerToolbar& viewerToolbar = mParts.viewerToolbar;
   viewerToolbar.setPosition(left, top, false);
   viewerToolbar.resize(width - left, viewerToolbar.getHeight());
   viewerToolbar.setVisible(true);
   const int viewerTop = top + viewerToolbar.getHeight();
-  PlayerToolbar& playerToolbar = mParts->playerToolbar;
-  Viewer& viewer = mParts->viewer;
+  PlayerToolbar& playerToolbar = mParts.playerToolbar;
+  Viewer& viewer = mParts.viewer;
   viewer.setPosition(left, viewerTop, false);
   viewer.resize(viewerToolbar.getWidth(), height - playerToolbar.getHeight() - viewerTop - kBrowserMargin);
   viewer.setVisible(true);
@@ -136,27 +128,27 @@ int WindowLayout::columnWidth(int width) const {
 }
 
 int WindowLayout::neededViewerWidth() const {
-  int needed = mParts->viewerToolbar.getNeededWidth();
-  if (mParts->lookPanel.isVisible()) needed = std::max(needed, mParts->lookPanel.getWidth());
-  if (mParts->metaDataPanel.isVisible()) needed = std::max(needed, mParts->metaDataPanel.getWidth());
+  int needed = mParts.viewerToolbar.getNeededWidth();
+  if (mParts.lookPanel.isVisible()) needed = std::max(needed, mParts.lookPanel.getWidth());
+  if (mParts.metaDataPanel.isVisible()) needed = std::max(needed, mParts.metaDataPanel.getWidth());
   return needed;
 }
 
 void WindowLayout::hideBrowserColumn() {
-  MainMenu& menu = mParts->menu;
+  MainMenu& menu = mParts.menu;
   if (menu.hasMenuBar()) menu.getMenuBar()->setVisible(false);
-  mParts->header.setVisible(false);
-  mParts->clipBrowser.setVisible(false);
-  mParts->lookLibrary.getLookFileSystem()->setVisible(false);
-  mSplitter->setVisible(false);
+  mParts.header.setVisible(false);
+  mParts.clipBrowser.setVisible(false);
+  mParts.lookLibrary.getLookFileSystem()->setVisible(false);
+  mParts.splitter.setVisible(false);
 }
 
 // The viewer toolbar on top, the player toolbar at the bottom.
 void WindowLayout::layoutViewerWithToolbars(int width, int height) {
   hideBrowserColumn();
-  ViewerToolbar& viewerToolbar = mParts->viewerToolbar;
-  PlayerToolbar& playerToolbar = mParts->playerToolbar;
-  Viewer& viewer = mParts->viewer;
+  ViewerToolbar& viewerToolbar = mParts.viewerToolbar;
+  PlayerToolbar& playerToolbar = mParts.playerToolbar;
+  Viewer& viewer = mParts.viewer;
   viewerToolbar.setPosition(0, 0, false);
   viewerToolbar.resize(width, viewerToolbar.getHeight());
   viewerToolbar.setVisible(true);
@@ -170,17 +162,17 @@ void WindowLayout::layoutViewerWithToolbars(int width, int height) {
 
 void WindowLayout::layoutViewerOnly(int width, int height) {
   hideBrowserColumn();
-  mParts->viewerToolbar.setVisible(false);
-  mParts->playerToolbar.setVisible(false);
-  Viewer& viewer = mParts->viewer;
+  mParts.viewerToolbar.setVisible(false);
+  mParts.playerToolbar.setVisible(false);
+  Viewer& viewer = mParts.viewer;
   viewer.setPosition(0, 0, false);
   viewer.resize(width, height);
   viewer.setVisible(true);
 }
 
 void WindowLayout::placeViewerInfoOverlay() {
-  ViewerInfoOverlay& overlay = mParts->infoOverlay;
-  const Viewer& viewer = mParts->viewer;
+  ViewerInfoOverlay& overlay = mParts.infoOverlay;
+  const Viewer& viewer = mParts.viewer;
   overlay.setPosition(viewer.getX(false) + kOverlayInset, viewer.getY(false) + kOverlayInset, false);
   overlay.resize(viewer.getWidth() - kOverlayInset, viewer.getHeight() - kOverlayInset);
 }
@@ -194,7 +186,7 @@ void WindowLayout::splitterMoved(Gui::Splitter& splitter, int x) {
 void WindowLayout::toggleFullScreen() {
   mFullScreenMode = (mFullScreenMode + 1) % 3;
   const char* const itemTexts[] = {"Full screen mode 1", "Full screen mode 2", "Exit full screen mode"};
-  mParts->menu.setFullScreenItemText(itemTexts[mFullScreenMode]);
+  mParts.menu.setFullScreenItemText(itemTexts[mFullScreenMode]);
   mWindow.resize(mWindow.getWidth(), mWindow.getHeight());
   placeViewerInfoOverlay();
 }
@@ -203,11 +195,11 @@ void WindowLayout::toggleFullScreen() {
 // full-screen modes it stays where it was. Every layout re-reads the zoom,
 // which a fitted viewer has just changed, and reports its warning.
 void WindowLayout::placeToolbarDialogs(int width) {
-  LookInformationDialog* information = mParts->dialogs.getLookInformationDialog();
+  LookInformationDialog* information = mParts.dialogs.getLookInformationDialog();
   if (mFullScreenMode == 0 && information) {
     information->setPosition((width - information->getWidth()) / 2, 1, false);
   }
-  mParts->viewerToolbar.updateZoomWarning();
+  mParts.viewerToolbar.updateZoomWarning();
 }
 
 }  // namespace LMR

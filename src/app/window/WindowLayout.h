@@ -1,8 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-
 namespace Gui {
 class Object;
 class Splitter;
@@ -30,6 +27,7 @@ class WindowLayout {
  public:
   // The panels the layout moves; they live as long as the window does.
   struct Parts {
+    Gui::Splitter& splitter;
     MainMenu& menu;
     WindowHeader& header;
     FileSystem& clipBrowser;
@@ -43,16 +41,13 @@ class WindowLayout {
     WindowDialogs& dialogs;
   };
 
-  // The window whose client area is laid out.
-  explicit WindowLayout(Gui::Object& window);
+  // The window whose client area is laid out; a drag of the splitter moves
+  // the column.
+  WindowLayout(Gui::Object& window, const Parts& parts);
   ~WindowLayout();
   WindowLayout(const WindowLayout&) = delete;
   WindowLayout& operator=(const WindowLayout&) = delete;
 
-  // The splitter is the window's child; a drag moves the column.
-  void createSplitter();
-  // Until then a layout only takes the size.
-  void connect(const Parts& parts);
   // The layout of the current full-screen mode for a client area of that
   // size.
   void layoutChildren(int width, int height);
@@ -63,7 +58,6 @@ class WindowLayout {
   void placeViewerInfoOverlay();
 
   int getFullScreenMode() const { return mFullScreenMode; }
-  Gui::Splitter* getSplitter() const { return mSplitter.get(); }
 
  private:
   void layoutNormal(int width, int height);
@@ -77,8 +71,7 @@ class WindowLayout {
   void placeToolbarDialogs(int width);
 
   Gui::Object& mWindow;
-  std::optional<Parts> mParts;
-  std::unique_ptr<Gui::Splitter> mSplitter;
+  const Parts mParts;
   int mFullScreenMode = 0;
   // Where the user last dragged the splitter; 0 until then.
   int mDraggedSplitterX = 0;
