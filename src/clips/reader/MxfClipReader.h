@@ -22,7 +22,7 @@ class MxfClipReader : public ClipReader {
   ~MxfClipReader() override;
 
   static constexpr const char* kFormat = "MXF";
-  static constexpr ClipTraits kTraits{.frameHeaders = true};
+  static constexpr ClipTraits kTraits{.frameHeaders = true, .recordedLook = RecordedLook::kFrameHeaders};
 
   const char* formatName() const override { return kFormat; }
   ClipTraits traits() const override { return kTraits; }

@@ -20,7 +20,7 @@ class QuicktimeClipReader : public ClipReader {
   ~QuicktimeClipReader() override;
 
   static constexpr const char* kFormat = "QuickTime";
-  static constexpr ClipTraits kTraits{};
+  static constexpr ClipTraits kTraits{.recordedLook = RecordedLook::kLookKeys};
 
   const char* formatName() const override { return kFormat; }
   ClipTraits traits() const override { return kTraits; }
