@@ -398,7 +398,7 @@ TEST_F(LookSaveWindowTest, ClipLookNamesNeverChooseTheFile) {
     SCOPED_TRACE(test.name);
     const std::string movie = home->file("named.mov");
     AppTest::writeLookMovie(movie, {{"com.kova.camera.look.name", "1:" + test.name}});
-    window->getClipLooks()->applyQuicktimeClipLook(movie, true);
+    window->getClipLooks()->applyClipLook(movie, true);
     ASSERT_FALSE(model().isModified());
     EXPECT_EQ(window->getLookFileName(), test.name);
     EXPECT_TRUE(menu().getLookFilePath().empty());
@@ -410,7 +410,7 @@ TEST_F(LookSaveWindowTest, ClipLookNamesNeverChooseTheFile) {
     EXPECT_EQ(chooserName, test.proposal);
 
     editSlope(1.2);
-    window->getClipLooks()->applyQuicktimeClipLook(plain, true);
+    window->getClipLooks()->applyClipLook(plain, true);
     ASSERT_TRUE(dialogShown());
     answerFileDialog("");
     window->getLookCommands()->getDiscardDialog()->accept();

@@ -87,7 +87,7 @@ TEST_F(MainWindowClipLooksTest, QuicktimeLookOverUnsavedChangesAsksFirst) {
     SCOPED_TRACE(answer.name);
     window->getLookCommands()->resetAllSlot();
     editSlope(1.2);
-    window->getClipLooks()->applyQuicktimeClipLook(movie, false);
+    window->getClipLooks()->applyClipLook(movie, false);
     ASSERT_TRUE(dialogShown());
     EXPECT_EQ(window->getLookCommands()->getDiscardDialog()->getMessage(),
               "The current look contains unsaved changes.\nDo you want to save the changed look parameters?");
@@ -114,12 +114,12 @@ TEST_F(MainWindowClipLooksTest, ClipLookIsTakenHandedOnAndResetTo) {
     window->openCommandLineFile({movie});
   } catch (const ErrorValue&) {
   }
-  window->getClipLooks()->applyQuicktimeClipLook(movie, false);
+  window->getClipLooks()->applyClipLook(movie, false);
   EXPECT_EQ(slopeRed(), 1.0);
   Gui::Tree& libraryTree = *window->getLookFileSystem()->getTree();
   libraryTree.selectItem(window->getLookFileSystem()->getFirstItem()->getChild(0), false, true);
   ASSERT_GT(libraryTree.getSelectionCount(), 0);
-  window->getClipLooks()->applyQuicktimeClipLook(movie, true);
+  window->getClipLooks()->applyClipLook(movie, true);
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
   // The clip's look is no library entry's.
   EXPECT_EQ(libraryTree.getSelectionCount(), 0);
@@ -145,7 +145,7 @@ TEST_F(MainWindowClipLooksTest, RefusedLookKeysAreShownAndDiscarded) {
   const std::string cdl = AppTest::lookAtomHex(kCdlKey, look);
   const std::string movie = library->file("bad.mov");
   AppTest::writeLookMovie(movie, {{"com.kova.camera.look.name", "1:Bad"}, {kCdlKey, "0:" + cdl.substr(0, 20)}});
-  window->getClipLooks()->applyQuicktimeClipLook(movie, true);
+  window->getClipLooks()->applyClipLook(movie, true);
   ASSERT_NE(window->getMessageBox(), nullptr);
   EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText().rfind("Error reading Quicktime look parameters.", 0),
             0u);
@@ -160,7 +160,7 @@ TEST_F(MainWindowClipLooksTest, MxfLookAfterDontSave) {
   AppTest::writeLookMxf(
       clip, R"({"frames": 2, "channels": 0, "video_parameters": false, "luts": [null, null, 5, null]})", look);
   editSlope(1.2);
-  window->getClipLooks()->applyMxfClipLook(clip, false);
+  window->getClipLooks()->applyClipLook(clip, false);
   ASSERT_TRUE(dialogShown());
   window->getLookCommands()->getDiscardDialog()->dontSave();
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
@@ -181,8 +181,8 @@ TEST_F(MainWindowClipLooksTest, OpenClipsLookComesFromItsReader) {
   AppTest::writeLookMxf(
       clip, R"({"frames": 2, "channels": 0, "video_parameters": false, "luts": [null, null, 5, null]})", look);
   const std::vector<Case> cases = {
-      {"movie", lookMovie(library->file("A001.mov")), &LMR::ClipLooks::applyQuicktimeClipLook},
-      {"camera MXF", clip, &LMR::ClipLooks::applyMxfClipLook},
+      {"movie", lookMovie(library->file("A001.mov")), &LMR::ClipLooks::applyClipLook},
+      {"camera MXF", clip, &LMR::ClipLooks::applyClipLook},
   };
   window->getClipLooks()->setUseClipLook(false);
   for (const Case& c : cases) {
@@ -200,7 +200,7 @@ TEST_F(MainWindowClipLooksTest, OpenClipsLookComesFromItsReader) {
   }
   // Any other clip is read for its look, and one that is gone records none.
   window->getLookCommands()->resetAllSlot();
-  window->getClipLooks()->applyQuicktimeClipLook(library->file("gone.mov"), true);
+  window->getClipLooks()->applyClipLook(library->file("gone.mov"), true);
   EXPECT_EQ(slopeRed(), 1.0);
 }
 
@@ -223,7 +223,7 @@ TEST_F(MainWindowClipLooksTest, ForeignMxfKeepsTheOpenLookFileWhole) {
   // flagged the LUT) is what every later save must give again.
   ASSERT_TRUE(menu().saveLook());
   const std::string saved = TestSupport::readFile(kvl);
-  window->getClipLooks()->applyMxfClipLook(AppTest::cameraClips().foreignMxf, false);
+  window->getClipLooks()->applyClipLook(AppTest::cameraClips().foreignMxf, false);
   EXPECT_FALSE(dialogShown());
   EXPECT_TRUE(model().isUserLutEnabled());
   EXPECT_EQ(model().getUserLutName(), "warm.cube");
@@ -345,7 +345,7 @@ TEST_F(MainWindowClipLooksTest, ClipBrowserOpensTheEmbeddedLook) {
   auto browser = std::make_unique<LMR::FileSystem>(window.get(), nullptr);
   // Wired to the window's clip looks as the window wires its own browser.
   browser->clipLookRequested.connect(
-      [this](const std::string& path) { window->getClipLooks()->applyQuicktimeClipLook(path, true); });
+      [this](const std::string& path) { window->getClipLooks()->applyClipLook(path, true); });
   auto child = [&](const std::string& text) -> GuiComponents::FileSystemItem* {
     GuiComponents::FileSystemItem* folder = AppTest::homeItem(*browser);
     if (!folder || !folder->isScanned() || folder->isRunning()) return nullptr;

@@ -1,6 +1,6 @@
 #include "QtTestSupport.h"
 
-#include "clips/containers/QtFrameAtoms.h"
+#include "clips/qtmeta/QtFrameAtoms.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "QtMetaOwner.h"
 #include "QtTestSupport.h"
 #include "base/ErrorValue.h"
+#include "clips/qtmeta/CameraModelText.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "metadata/HeaderConstants.h"
 #include "support/ExternalProgram.h"

@@ -214,7 +214,7 @@ const CpuLook& ImagePreviewThread::keptMxfCpuLook() {
 
 std::unique_ptr<LookModel> ImagePreviewThread::loadMxfLook(const Clips::ClipInfo& info) {
   auto model = std::make_unique<LookModel>(mThreadPool);
-  model->loadLookFromMetadata(info);
+  model->loadClipLook(info);
   return model;
 }
 
@@ -269,7 +269,7 @@ sefra::Texture ImagePreviewThread::renderQuicktimePreview(Clips::ClipReader& rea
                                                           std::vector<std::string>& summary) {
   const std::shared_ptr<sefra::Texture> frame = mRenderer->renderTexture(reader, reader.info().frameCount / 2);
   LookModel model(mThreadPool);
-  model.loadQuicktimeLook(reader.info());
+  model.loadClipLook(reader.info());
   std::unique_ptr<CpuLook> look;
   sefra::Texture preview = lookOrFrame(
       *frame,

@@ -299,6 +299,10 @@ class LookModel {
   void loadQuicktimeLook(const Clips::ClipInfo& info);
   // The same for a clip no reader holds, as loadLookFromMetadata(path).
   void loadQuicktimeLook(const std::string& path);
+  // The look a clip records, taken the way its reader says the clip keeps
+  // it: from its look keys or from its first frame's header. A clip that
+  // records none leaves the look and warns.
+  void loadClipLook(const Clips::ClipInfo& info);
   // What a reader of the clip at path reads on open, through the clip
   // reader registry; empty, recording no look, when no reader opens it.
   static Clips::ClipInfo clipInfoOf(const std::string& path);

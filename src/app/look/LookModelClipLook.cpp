@@ -134,6 +134,20 @@ void LookModel::loadLookFromMetadata(const Clips::ClipInfo& info) {
   finishLoad();
 }
 
+void LookModel::loadClipLook(const Clips::ClipInfo& info) {
+  switch (info.traits.recordedLook) {
+    case Clips::RecordedLook::kLookKeys:
+      loadQuicktimeLook(info);
+      return;
+    case Clips::RecordedLook::kFrameHeaders:
+      loadLookFromMetadata(info);
+      return;
+    case Clips::RecordedLook::kNone:
+      overlayMessageRequested(kNoLook);
+      return;
+  }
+}
+
 void LookModel::loadLookFromMetadata(const std::string& path) { loadLookFromMetadata(clipInfoOf(path)); }
 
 void LookModel::loadQuicktimeLook(const Clips::ClipInfo& info) { takeQuicktimeLook(info.keys); }

@@ -13,7 +13,6 @@
 #include "app/window/MainMenu.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipInfo.h"
-#include "clips/reader/ClipReaderRegistry.h"
 #include "colorcore/cores/cicLookParameterTable.h"
 
 namespace LMR {
@@ -50,58 +49,39 @@ ClipLooks::ClipLooks(LookWindowServices& window, LookCommands& commands, const P
   parts.model.lookNameChanged.connect([this](const std::string& name) { mParts.menu.setClipLookName(name); });
 }
 
-// A still records no look; a clip's look is in its frames' headers or in
-// its keys.
+// A still records no look; a clip's reader says where its look is kept.
 void ClipLooks::applyOpenedClipLook(const std::string& path, const Clips::ClipTraits& traits) {
   if (traits.stillFrames) {
     applyDpxClipLook(path);
-  } else if (traits.frameHeaders) {
-    applyMxfClipLook(path, false);
   } else {
-    applyQuicktimeClipLook(path, false);
+    applyClipLook(path, false);
   }
 }
 
-void ClipLooks::applyQuicktimeClipLook(const std::string& path, bool force) {
-  applyClipLook(path, force, &ClipLooks::loadQuicktimeClipLook, &ClipLooks::saveThenApplyQuicktimeClipLook);
-}
-
-void ClipLooks::applyMxfClipLook(const std::string& path, bool force) {
-  applyClipLook(path, force, &ClipLooks::loadMxfClipLook, &ClipLooks::saveThenApplyMxfClipLook);
-}
-
-void ClipLooks::applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad) {
+void ClipLooks::applyClipLook(const std::string& path, bool force) {
   if (!mUseClipLook && !force) return;
   if (!mParts.model.isModified()) {
-    (this->*load)(path);
+    loadClipLook(path);
     return;
   }
   DiscardChangesDialog& dialog = mCommands.newClipLookDialog();
-  dialog.dontSaveClicked.connect([this, path, load] { (this->*load)(path); });
-  dialog.saveClicked.connect([this, path, saveThenLoad] { (this->*saveThenLoad)(path); });
+  dialog.dontSaveClicked.connect([this, path] { loadClipLook(path); });
+  dialog.saveClicked.connect([this, path] { saveThenApplyClipLook(path); });
   dialog.centerInWindow();
 }
 
 // The clip's look replaces this one only once it is safe in a file; a save
 // that fails or is cancelled keeps the current look.
-void ClipLooks::saveThenApplyQuicktimeClipLook(const std::string& path) {
-  if (mParts.menu.saveLook()) loadQuicktimeClipLook(path);
+void ClipLooks::saveThenApplyClipLook(const std::string& path) {
+  if (mParts.menu.saveLook()) loadClipLook(path);
 }
 
-void ClipLooks::saveThenApplyMxfClipLook(const std::string& path) {
-  if (mParts.menu.saveLook()) loadMxfClipLook(path);
-}
-
-void ClipLooks::loadQuicktimeClipLook(const std::string& path) { loadClipLook(path, &LookModel::loadQuicktimeLook); }
-
-void ClipLooks::loadMxfClipLook(const std::string& path) { loadClipLook(path, &LookModel::loadLookFromMetadata); }
-
-void ClipLooks::loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&)) {
+void ClipLooks::loadClipLook(const std::string& path) {
   try {
     const std::shared_ptr<const Clips::ClipInfo> info = clipInfoOf(path);
     LookModel& model = mParts.model;
     model.clearLookWarning();
-    (model.*load)(*info);
+    model.loadClipLook(*info);
     // The clip's look is no library entry's.
     librarySelectionDropped();
     handClipLookToPlayback();
@@ -140,16 +120,7 @@ void ClipLooks::handClipLookToPlayback() {
   playback.setLookLutName(look.getUserLutName());
 }
 
-// An MXF clip's look comes from its frames, any other clip's from its look
-// keys.
-void ClipLooks::loadCurrentClipLook() {
-  const std::string path = mParts.clipState.getCurrentClipPath();
-  if (Clips::ClipReaderRegistry::carriesFrameHeaders(path)) {
-    loadMxfClipLook(path);
-  } else {
-    loadQuicktimeClipLook(path);
-  }
-}
+void ClipLooks::loadCurrentClipLook() { loadClipLook(mParts.clipState.getCurrentClipPath()); }
 
 void ClipLooks::saveThenLoadCurrentClipLook() {
   if (mParts.menu.saveLook()) loadCurrentClipLook();

@@ -44,8 +44,7 @@ class ClipLooks {
   ClipLooks& operator=(const ClipLooks&) = delete;
 
   // When the clip opens while the look source is the clip, or forced.
-  void applyQuicktimeClipLook(const std::string& path, bool force);
-  void applyMxfClipLook(const std::string& path, bool force);
+  void applyClipLook(const std::string& path, bool force);
   // A DPX still opened while the look source is the clip: a fresh video
   // look, and a notice when the still records no look.
   void applyDpxClipLook(const std::string& path);
@@ -67,18 +66,13 @@ class ClipLooks {
   boost::signals2::signal<void()> discardCancelled;
 
  private:
-  using ClipLookLoader = void (ClipLooks::*)(const std::string&);
-  void applyClipLook(const std::string& path, bool force, ClipLookLoader load, ClipLookLoader saveThenLoad);
   // The playback thread's report that a clip opened, by what its format says.
   void applyOpenedClipLook(const std::string& path, const Clips::ClipTraits& traits);
   // The "Save" answers: the clip's look follows only a successful save.
-  void saveThenApplyQuicktimeClipLook(const std::string& path);
-  void saveThenApplyMxfClipLook(const std::string& path);
+  void saveThenApplyClipLook(const std::string& path);
   // Load the clip's look, hand it to the clip's look rows and make it the
   // reference look; a look the clip cannot give is shown and discarded.
-  void loadQuicktimeClipLook(const std::string& path);
-  void loadMxfClipLook(const std::string& path);
-  void loadClipLook(const std::string& path, void (LookModel::*load)(const Clips::ClipInfo&));
+  void loadClipLook(const std::string& path);
   // What the player's reader read on open when the clip at path is the one
   // open, else what a reader opened for it reads (empty when none opens it).
   std::shared_ptr<const Clips::ClipInfo> clipInfoOf(const std::string& path) const;

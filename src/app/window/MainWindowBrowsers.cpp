@@ -20,7 +20,7 @@ void MainWindow::createClipBrowser() {
   // The window asks about unsaved changes before the clip's look replaces
   // the current one, whatever the look source.
   getFileSystem()->clipLookRequested.connect(
-      [this](const std::string& path) { mClipLooks->applyQuicktimeClipLook(path, true); });
+      [this](const std::string& path) { mClipLooks->applyClipLook(path, true); });
   mMainMenu->imageSequencesToggled.connect([this](bool sequences) { setShowImageSequences(sequences); });
 }
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "clips/qtmeta/QuicktimeUtil.h"
+#include "clips/qtmeta/CameraModelText.h"
 #include "metadata/MetaDataGroup.h"
 #include "metadata/MetaDataInterface.h"
 

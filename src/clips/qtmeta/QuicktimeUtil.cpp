@@ -1,13 +1,10 @@
 #include "clips/qtmeta/QuicktimeUtil.h"
 
-#include <boost/algorithm/string/case_conv.hpp>
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/split.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <cstring>
 
 #include "base/ErrorValue.h"
 #include "clips/qtmeta/BigEndian.h"
+#include "clips/qtmeta/CameraModelText.h"
 #include "clips/qtmeta/MoovParser.h"
 #include "metadata/HeaderConstants.h"
 #include "metadata/MetaDataInterface.h"
@@ -22,10 +19,6 @@ std::FILE* openForReading(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) throw ErrorValue("Cannot open file %s for reading", path.c_str());
   return file;
-}
-
-std::string trimmedUpperText(const std::string& text) {
-  return boost::algorithm::to_upper_copy(boost::algorithm::trim_copy(text, std::locale()), std::locale());
 }
 
 }  // namespace
@@ -134,14 +127,6 @@ bool QuicktimeUtil::isRecentCameraModel() const {
   for (const char* part : {"KORIN", "TIKO", "ZQJ", "JZ"})
     if (cameraModelMatches(part, true)) return true;
   return false;
-}
-
-std::string cameraFamilyFromModel(const std::string& model) {
-  std::vector<std::string> words;
-  boost::algorithm::split(words, trimmedUpperText(model), boost::algorithm::is_any_of(" "));
-  if (words.empty()) return {};
-  if (words.size() >= 2 && words[1] == "JZ") return words[0] + words[1];
-  return words[0];
 }
 
 int64_t QuicktimeUtil::getFileSize() {

@@ -185,7 +185,3 @@ class QuicktimeUtil {
   std::vector<std::string> timecodes;
   std::vector<std::string> relativeTimecodes;
 };
-
-// The camera family of a model text: its first word, upper-cased, with "JZ"
-// joined on when that is the second word.
-std::string cameraFamilyFromModel(const std::string& model);

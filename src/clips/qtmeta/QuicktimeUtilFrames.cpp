@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "base/LogFrontEnds.h"
-#include "clips/containers/QtFrameAtoms.h"
+#include "clips/qtmeta/QtFrameAtoms.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "metadata/DynamicMetadataRecord.h"
 

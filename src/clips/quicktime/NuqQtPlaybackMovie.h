@@ -2,6 +2,7 @@
 
 #include "clips/quicktime/NuqMovieInfo.h"
 #include "clips/quicktime/NuqQtMovie.h"
+#include "clips/quicktime/NuqReadAheadSource.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -19,16 +20,6 @@ namespace Nuq {
 
 class NuqQtReaderThread;
 
-// One read-ahead slot of the frame buffer.
-struct NuqSlot {
-  uint8_t valid;
-  uint32_t frame;
-  uint32_t size;
-  uint64_t deviceAddress;
-  unsigned char* memory;
-  uint64_t fileOffset;
-};
-
 // Reads a QuickTime ProRes movie: ftyp "qt  " and a moov (at most 10 MiB)
 // with a video track, a timecode track whose sample holds the start
 // timecodes, and optionally a sound track, with 32- or 64-bit chunk offsets.
@@ -39,26 +30,8 @@ struct NuqSlot {
 // With a frame buffer attached, a read-ahead thread (play, stop) fills ten
 // video and ten audio slots, and a device-side thread takes frames, audio
 // and timecode by device address through the sample getters.
-class NuqQtPlaybackMovie : public NuqQtMovie {
+class NuqQtPlaybackMovie : public NuqQtMovie, public NuqReadAheadSource {
  public:
-  static constexpr int kSlots = 10;
-  static constexpr uint64_t kTimecodeArea = 16384;
-  static constexpr uint64_t kVideoSlotSize = 16 << 20;
-  static constexpr uint64_t kAudioSlotSize = 128 << 10;
-  static constexpr uint64_t kVideoAlignment = 524288;
-  static constexpr uint64_t kAudioAlignment = 2048;
-  static constexpr uint64_t kLayoutSize = kTimecodeArea + kSlots * kVideoSlotSize + (kSlots + 1) * kAudioSlotSize;
-
-  // Error codes.
-  enum : int32_t {
-    kErrorFile = 1,
-    kErrorNoIcpf = 2,
-    kErrorMemory = 4,
-    kErrorSize = 5,
-    kErrorMoov = 6,
-    kErrorOpen = 7,
-  };
-
   NuqQtPlaybackMovie();
   explicit NuqQtPlaybackMovie(const std::string& path);
   ~NuqQtPlaybackMovie() override;
@@ -70,8 +43,8 @@ class NuqQtPlaybackMovie : public NuqQtMovie {
   void reset();
 
   NuqMovieInfo getInfo() const { return info; }
-  uint32_t getFrameSize(uint32_t n);
-  uint64_t getFrameOffset(uint32_t n);
+  uint32_t getFrameSize(uint32_t n) override;
+  uint64_t getFrameOffset(uint32_t n) override;
   int readFrame(uint32_t n, void* destination);
 
   std::string sourceTimecodeInText() const;
@@ -94,14 +67,18 @@ class NuqQtPlaybackMovie : public NuqQtMovie {
   // Copies of the slot holding the frame; false when none does.
   bool videoSlotForFrame(uint32_t frame, NuqSlot& slot);
   bool audioSlotForFrame(uint32_t frame, NuqSlot& slot);
-  uint64_t videoSlotDeviceAddress(int i) const { return i >= 0 && i < kSlots ? videoSlots[i].deviceAddress : 0; }
-  unsigned char* videoSlotMemory(int i) const { return i >= 0 && i < kSlots ? videoSlots[i].memory : nullptr; }
-  uint64_t audioSlotDeviceAddress(int i) const { return i >= 0 && i < kSlots ? audioSlots[i].deviceAddress : 0; }
-  unsigned char* audioSlotMemory(int i) const { return i >= 0 && i < kSlots ? audioSlots[i].memory : nullptr; }
+  uint64_t videoSlotDeviceAddress(int i) const override {
+    return i >= 0 && i < kSlots ? videoSlots[i].deviceAddress : 0;
+  }
+  unsigned char* videoSlotMemory(int i) const override { return i >= 0 && i < kSlots ? videoSlots[i].memory : nullptr; }
+  uint64_t audioSlotDeviceAddress(int i) const override {
+    return i >= 0 && i < kSlots ? audioSlots[i].deviceAddress : 0;
+  }
+  unsigned char* audioSlotMemory(int i) const override { return i >= 0 && i < kSlots ? audioSlots[i].memory : nullptr; }
   // The host address of a device address in the frame buffer.
   unsigned char* hostAddress(uint64_t deviceAddress) const;
-  uint32_t getAudioSize(uint32_t frame, bool lastInChunk);
-  uint64_t getAudioOffset(uint32_t frame);
+  uint32_t getAudioSize(uint32_t frame, bool lastInChunk) override;
+  uint64_t getAudioOffset(uint32_t frame) override;
 
   bool hasError() const { return errorFlag; }
   int32_t getErrorCode() const { return errorCode; }
@@ -114,13 +91,15 @@ class NuqQtPlaybackMovie : public NuqQtMovie {
   uint32_t getAudioBytesPerFrame() const { return audioBytesPerFrame; }
 
  private:
-  friend class NuqQtReaderThread;
+  // What the read-ahead thread asks.
+  int fileDescriptor() const override { return fd; }
+  uint32_t frameCount() const override { return info.frameCount; }
+  int waitForFreeSlot(const NuqQtThread& asking) override;
+  bool storeSlots(int index, const NuqSlot& video, const NuqSlot& audio) override;
+  int fail(int32_t code) override;
+  void wakeWaiters(bool readerEnded) override;
 
-  int fail(int32_t code);
   void layoutSlots();
-  int waitForFreeSlot(const NuqQtReaderThread& asking);
-  bool storeSlots(int index, const NuqSlot& video, const NuqSlot& audio);
-  void wakeWaiters(bool readerEnded);
   int acquireBufferedFrame(uint32_t frame, bool consume);
   int samplePreconditions(uint32_t frame, bool boundsCheck);
   int cadenceCheck(uint32_t a, uint32_t b) const;

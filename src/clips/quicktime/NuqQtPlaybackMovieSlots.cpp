@@ -93,7 +93,7 @@ int NuqQtPlaybackMovie::stop(unsigned milliseconds) {
   return 0;
 }
 
-int NuqQtPlaybackMovie::waitForFreeSlot(const NuqQtReaderThread& asking) {
+int NuqQtPlaybackMovie::waitForFreeSlot(const NuqQtThread& asking) {
   std::unique_lock<std::mutex> hold(movieMutex);
   for (;;) {
     if (readerThread.get() != &asking || asking.stopRequested()) return -1;

@@ -2,11 +2,11 @@
 
 #include "base/LogFrontEnds.h"
 #include "clips/quicktime/NuqAtom.h"
-#include "clips/quicktime/NuqQtPlaybackMovie.h"
+#include "clips/quicktime/NuqReadAheadSource.h"
 
 namespace Nuq {
 
-NuqQtReaderThread::NuqQtReaderThread(NuqQtPlaybackMovie* movie) : movie(movie) {}
+NuqQtReaderThread::NuqQtReaderThread(NuqReadAheadSource* movie) : movie(movie) {}
 
 NuqQtReaderThread::~NuqQtReaderThread() { stop(0); }
 
@@ -41,16 +41,17 @@ int32_t NuqQtReaderThread::readSlot(uint64_t alignment, uint64_t slotSize, uint6
   if (remainder + size > slotSize) {
     logError("%u bytes at offset %llu do not fit a slot of %llu bytes", size, static_cast<unsigned long long>(offset),
              static_cast<unsigned long long>(slotSize));
-    return NuqQtPlaybackMovie::kErrorMemory;
+    return NuqReadAheadSource::kErrorMemory;
   }
-  if (readAt(movie->fd, offset - remainder, memory, remainder + size) != 0) return NuqQtPlaybackMovie::kErrorFile;
+  if (readAt(movie->fileDescriptor(), offset - remainder, memory, remainder + size) != 0)
+    return NuqReadAheadSource::kErrorFile;
   return 0;
 }
 
 void NuqQtReaderThread::run() {
   logMessage("Starting reader thread...");
   steer(0, 1, 1);
-  const uint32_t frameCount = movie->info.frameCount;
+  const uint32_t frameCount = movie->frameCount();
   while (!stopRequested()) {
     const int slot = movie->waitForFreeSlot(*this);
     if (slot < 0) {
@@ -70,7 +71,7 @@ void NuqQtReaderThread::run() {
       nextFrame += direction * speed;
       if (static_cast<uint32_t>(nextFrame) > frameCount - 1) nextFrame = 0;
     }
-    int32_t failure = readSlot(NuqQtPlaybackMovie::kVideoAlignment, NuqQtPlaybackMovie::kVideoSlotSize,
+    int32_t failure = readSlot(NuqReadAheadSource::kVideoAlignment, NuqReadAheadSource::kVideoSlotSize,
                                video.fileOffset, video.size, video.memory);
     if (failure != 0) {
       logError("Reading video-frame %i failed: %i", static_cast<int>(video.frame), -1);
@@ -79,7 +80,7 @@ void NuqQtReaderThread::run() {
     }
     video.valid = 1;
     if (audio.size != 0) {
-      failure = readSlot(NuqQtPlaybackMovie::kAudioAlignment, NuqQtPlaybackMovie::kAudioSlotSize, audio.fileOffset,
+      failure = readSlot(NuqReadAheadSource::kAudioAlignment, NuqReadAheadSource::kAudioSlotSize, audio.fileOffset,
                          audio.size, audio.memory);
       if (failure != 0) {
         logError("Reading audio-frame %i failed: %i", static_cast<int>(audio.frame), -1);
@@ -90,7 +91,7 @@ void NuqQtReaderThread::run() {
     }
     if (!movie->storeSlots(slot, video, audio)) {
       logError("error saving data to buffer");
-      movie->fail(NuqQtPlaybackMovie::kErrorMemory);
+      movie->fail(NuqReadAheadSource::kErrorMemory);
       break;
     }
   }

@@ -7,13 +7,13 @@
 
 namespace Nuq {
 
-class NuqQtPlaybackMovie;
+class NuqReadAheadSource;
 
 // Reads the next frames of a movie, in the current direction and at the
 // current speed, into the movie's free buffer slots.
 class NuqQtReaderThread : public NuqQtThread {
  public:
-  explicit NuqQtReaderThread(NuqQtPlaybackMovie* movie);
+  explicit NuqQtReaderThread(NuqReadAheadSource* movie);
   ~NuqQtReaderThread() override;
 
   // Re-steers the reads; the movie calls it under its own mutex.
@@ -31,7 +31,7 @@ class NuqQtReaderThread : public NuqQtThread {
   // 0, or the movie's error code (4 for data larger than the slot).
   int32_t readSlot(uint64_t alignment, uint64_t slotSize, uint64_t offset, uint32_t size, unsigned char* memory);
 
-  NuqQtPlaybackMovie* movie;
+  NuqReadAheadSource* movie;
   int32_t nextFrame = 0;
   int32_t direction = 1;
   int32_t speed = 1;

@@ -11,6 +11,18 @@
 
 namespace Clips {
 
+// Where a clip keeps the look the camera recorded with it.
+enum class RecordedLook {
+  // Nowhere: a still, or a file no reader opened.
+  kNone,
+  // In the clip's look keys: the CDL, the video parameters or a LUT, the
+  // note.
+  kLookKeys,
+  // In the first frame's camera header and the look block it places
+  // (recordedLookBlock).
+  kFrameHeaders,
+};
+
 // What a format says of every clip of it.
 struct ClipTraits {
   // Frames of a still-image format: a frame alone may be the reference
@@ -19,6 +31,7 @@ struct ClipTraits {
   // Each frame carries its own camera header (the recorded look with it),
   // for the metadata panel.
   bool frameHeaders = false;
+  RecordedLook recordedLook = RecordedLook::kNone;
 };
 
 struct ClipInfo {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
-#include "clips/reader/ClipReaderRegistry.h"
 
 namespace Clips {
 
@@ -15,8 +14,6 @@ namespace {
 constexpr size_t kSignatureBytes = 65536;
 
 }  // namespace
-
-ClipTraits ClipReader::traits() const { return ClipReaderRegistry::traitsOf(formatName()); }
 
 void ClipReader::beginOpen(const std::string& path) {
   mPath = path;

@@ -25,8 +25,8 @@ class ClipReader {
   virtual const char* formatName() const = 0;
   // Whether the first bytes of a file are this format's.
   virtual bool validSignature(const unsigned char* bytes, size_t size) const = 0;
-  // What the format's row in the registry says of every clip of it.
-  ClipTraits traits() const;
+  // What the format says of every clip of it.
+  virtual ClipTraits traits() const = 0;
   bool stillFrames() const { return traits().stillFrames; }
   bool frameHeaders() const { return traits().frameHeaders; }
   // The file whose first bytes show the format of the clip at path.

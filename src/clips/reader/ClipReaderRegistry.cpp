@@ -30,15 +30,21 @@ std::unique_ptr<ClipReader> make() {
   return std::make_unique<Reader>();
 }
 
+// A reader's row: its format's name and traits are the reader's own.
+template <class Reader>
+Row readerRow(std::vector<Extension> extensions) {
+  return {Reader::kFormat, std::move(extensions), Reader::kTraits, &make<Reader>};
+}
+
 constexpr unsigned kEverywhere = ClipReaderRegistry::kPlayer | ClipReaderRegistry::kBatch;
 
 // The batch reads DPX frames as sequences of its own, and takes ".qt"
 // movies the player does not open.
 const std::vector<Row>& rows() {
   static const std::vector<Row> table = {
-      {"QuickTime", {{".mov", kEverywhere}, {".qt", ClipReaderRegistry::kBatch}}, {}, &make<QuicktimeClipReader>},
-      {"MXF", {{".mxf", kEverywhere}}, {.frameHeaders = true}, &make<MxfClipReader>},
-      {"DPX", {{".dpx", ClipReaderRegistry::kPlayer}}, {.stillFrames = true}, &make<DpxClipReader>},
+      readerRow<QuicktimeClipReader>({{".mov", kEverywhere}, {".qt", ClipReaderRegistry::kBatch}}),
+      readerRow<MxfClipReader>({{".mxf", kEverywhere}}),
+      readerRow<DpxClipReader>({{".dpx", ClipReaderRegistry::kPlayer}}),
   };
   return table;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The clip readers, one row each: the format, the extensions it is chosen
-// by, in any case (".MOV", ".Mxf" and ".dpx" alike), with the parts of the
-// program that take each, and what the format says of every clip of it. The
+// The clip readers, one row each: the reader and the extensions it is
+// chosen by, in any case (".MOV", ".Mxf" and ".dpx" alike), with the parts
+// of the program that take each; the format's name and what it says of
+// every clip of it are the reader's own. The
 // reader confirms the choice by the file's first bytes, and a refused file
 // whose first bytes are not the format's is named so.
 #include <memory>

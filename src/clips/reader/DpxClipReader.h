@@ -11,7 +11,11 @@ namespace Clips {
 
 class DpxClipReader : public ClipReader {
  public:
-  const char* formatName() const override { return "DPX"; }
+  static constexpr const char* kFormat = "DPX";
+  static constexpr ClipTraits kTraits{.stillFrames = true};
+
+  const char* formatName() const override { return kFormat; }
+  ClipTraits traits() const override { return kTraits; }
   bool validSignature(const unsigned char* bytes, size_t size) const override;
   // The first frame's file of a sequence name.
   std::string signatureFile(const std::string& path) const override;

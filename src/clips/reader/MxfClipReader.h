@@ -21,7 +21,11 @@ class MxfClipReader : public ClipReader {
   MxfClipReader();
   ~MxfClipReader() override;
 
-  const char* formatName() const override { return "MXF"; }
+  static constexpr const char* kFormat = "MXF";
+  static constexpr ClipTraits kTraits{.frameHeaders = true, .recordedLook = RecordedLook::kFrameHeaders};
+
+  const char* formatName() const override { return kFormat; }
+  ClipTraits traits() const override { return kTraits; }
   bool validSignature(const unsigned char* bytes, size_t size) const override;
   void open(const std::string& path) override;
   void readFrame(int index, ClipImage& image) override;

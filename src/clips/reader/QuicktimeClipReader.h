@@ -19,7 +19,11 @@ class QuicktimeClipReader : public ClipReader {
   QuicktimeClipReader();
   ~QuicktimeClipReader() override;
 
-  const char* formatName() const override { return "QuickTime"; }
+  static constexpr const char* kFormat = "QuickTime";
+  static constexpr ClipTraits kTraits{.recordedLook = RecordedLook::kLookKeys};
+
+  const char* formatName() const override { return kFormat; }
+  ClipTraits traits() const override { return kTraits; }
   bool validSignature(const unsigned char* bytes, size_t size) const override;
   void open(const std::string& path) override;
   void readFrame(int index, ClipImage& image) override;

@@ -1,5 +1,5 @@
 // The per-frame atom loaders walking a stream of the input.
-#include "clips/containers/QtFrameAtoms.h"
+#include "clips/qtmeta/QtFrameAtoms.h"
 
 #include <cstdint>
 #include <cstdio>

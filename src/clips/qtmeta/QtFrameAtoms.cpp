@@ -1,4 +1,4 @@
-#include "clips/containers/QtFrameAtoms.h"
+#include "clips/qtmeta/QtFrameAtoms.h"
 
 #include "clips/qtmeta/BigEndian.h"
 
