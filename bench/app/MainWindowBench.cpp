@@ -2,8 +2,10 @@
 // window's uploads into the viewer (three pre-LUT textures, matrix, 3D LUT,
 // normalisation), beside bare glTexSubImage2D/glTexSubImage3D of the same
 // bytes into existing textures, in the same run; a slope drag as the window
-// shows it; and a 1080p 10-bit DPX sequence and a 1080p ProRes HQ MXF
-// played at "Off" in the shown window, counted in frames the viewer shows. Run under xvfb-run.
+// shows it; a 1080p 10-bit DPX sequence and a 1080p ProRes HQ MXF played at
+// "Off" in the shown window, counted in frames the viewer shows; and the MXF
+// played at its own rate, counted in pictures shown and processor time. Run
+// under xvfb-run.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
@@ -225,23 +227,21 @@ void BM_TexSubImageSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_TexSubImageSameBytes)->Unit(benchmark::kMillisecond);
 
-// Plays the clip at "Off" in the shown window, looping. One iteration is one
-// pass of the message loop as the program runs it (drawing what changed,
-// then waiting for work); a frame counts as shown when the viewer holds a
-// frame number it did not hold after the pass before.
-void playInTheWindow(benchmark::State& state, const std::string& clip) {
+// Opens the clip in the shown window and plays it at the rate given,
+// looping, until its first frame shows: the opening and its notices (the
+// clip's name, a few seconds and a fade) are the clip's start, left out of
+// the figures here as on the peer's side. The notices come with the report
+// that the clip opened, which the loop handles before the clip's first frame
+// shows. False, with the bench's error set, when no frame shows.
+bool startPlaying(benchmark::State& state, const std::string& clip, int rate) {
   Program& program = Program::get();
   LMR::MainWindow& window = program.mainWindow();
   LMR::PlaybackThread& playback = *window.getPlaybackThread();
   window.show();
   window.openCommandLineFile({clip});
   playback.configureLoopMode(1);
-  playback.configureFps(LMR::PlaybackThread::kRateOff);
+  playback.configureFps(rate);
   playback.play();
-  // The steady rate: the opening and its notices (the clip's name, a few
-  // seconds and a fade) are the clip's start, left out here as on the peer's
-  // side. The notices come with the report that the clip opened, which the
-  // loop handles before the clip's first frame shows.
   const auto shownFrame = [&window] {
     const std::shared_ptr<GuiComponents::Image> image = window.getViewer()->getImage();
     return std::make_pair(image.get(), image ? image->getFrameNumber() : int64_t{-1});
@@ -252,13 +252,25 @@ void playInTheWindow(benchmark::State& state, const std::string& clip) {
     if (std::chrono::steady_clock::now() > openingEnd) {
       playback.stop();
       state.SkipWithError("the clip showed no frame within 30 s");
-      return;
+      return false;
     }
     const auto passStart = std::chrono::steady_clock::now();
     program.loop().runPass();
     program.loop().waitForWork(passStart);
   }
   window.getViewerMessages()->hide();
+  return true;
+}
+
+// Plays the clip at "Off" in the shown window, looping. One iteration is one
+// pass of the message loop as the program runs it (drawing what changed,
+// then waiting for work); a frame counts as shown when the viewer holds a
+// frame number it did not hold after the pass before.
+void playInTheWindow(benchmark::State& state, const std::string& clip) {
+  Program& program = Program::get();
+  LMR::MainWindow& window = program.mainWindow();
+  LMR::PlaybackThread& playback = *window.getPlaybackThread();
+  if (!startPlaying(state, clip, LMR::PlaybackThread::kRateOff)) return;
   int64_t last = -1;
   int64_t shown = 0;
   const std::clock_t cpuStart = std::clock();
@@ -322,6 +334,59 @@ void BM_WindowPlaybackProResHd(benchmark::State& state) {
   playInTheWindow(state, clips.mxfHd());
 }
 BENCHMARK(BM_WindowPlaybackProResHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// Plays the ProRes MXF (LUMORA_BENCH_PRORES_MXF or the 1080p HQ one) at
+// 24 frames a second, its own rate, in the shown window for 10 s after its
+// start, the loop running as the program runs it. Counted: the distinct
+// pictures the viewer shows a second, the frame numbers it passed over, the
+// window's frames drawn a second and the processor time of all the program's threads as a percentage of one
+// core, for a peer player playing the same movie at its rate.
+void BM_WindowPlaybackProResAtRate24(benchmark::State& state) {
+  std::string clip;
+  if (const char* given = std::getenv("LUMORA_BENCH_PRORES_MXF")) {
+    clip = given;
+  } else if (AppBench::BenchClipSet::get().made) {
+    clip = AppBench::BenchClipSet::get().mxfHd();
+  } else {
+    state.SkipWithError("the clips could not be made");
+    return;
+  }
+  Program& program = Program::get();
+  LMR::MainWindow& window = program.mainWindow();
+  if (!startPlaying(state, clip, 24)) return;
+  constexpr auto kWindow = std::chrono::seconds(10);
+  int64_t last = -1;
+  int64_t shown = 0;
+  int64_t skipped = 0;
+  int64_t drawn = 0;
+  const std::clock_t cpuStart = std::clock();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    while (std::chrono::steady_clock::now() - start < kWindow) {
+      const auto passStart = std::chrono::steady_clock::now();
+      if (program.loop().runPass()) ++drawn;
+      program.loop().waitForWork(passStart);
+      const std::shared_ptr<GuiComponents::Image> image = window.getViewer()->getImage();
+      if (!image || image->getFrameNumber() == last) continue;
+      // A number further on than the next is a frame never shown; a lower
+      // one is the loop starting again.
+      if (last >= 0 && image->getFrameNumber() > last + 1) skipped += image->getFrameNumber() - last - 1;
+      last = image->getFrameNumber();
+      ++shown;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  window.getPlaybackThread()->stop();
+  program.loop().runPasses(2);
+  state.counters["shown/s"] = static_cast<double>(shown) / seconds;
+  state.counters["skipped"] = static_cast<double>(skipped);
+  state.counters["frames_drawn/s"] = static_cast<double>(drawn) / seconds;
+  state.counters["cpu_percent"] = 100.0 * cpuSeconds / seconds;
+  state.counters["viewer_w"] = window.getViewer()->getWidth();
+  state.counters["viewer_h"] = window.getViewer()->getHeight();
+}
+BENCHMARK(BM_WindowPlaybackProResAtRate24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

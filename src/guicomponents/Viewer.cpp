@@ -4,6 +4,8 @@
 
 #include "base/ErrorValue.h"
 #include "gui/MouseEvent.h"
+#include "gui/RedrawRequest.h"
+#include "gui/TimerWindows.h"
 #include "gui/Window.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
@@ -63,6 +65,8 @@ Viewer::Viewer(Gui::Object* parent, QBaker* baker)
   setClipping(true);
   buildDisplayShader();
   mPlaybackClock.start();
+  mNextFrameTimer = std::make_unique<Gui::TimerWindows>();
+  mNextFrameTimer->mTimeout.connect([](Gui::TimerInterface*) { Gui::RedrawRequest::requestLive(); });
 }
 
 Viewer::~Viewer() = default;

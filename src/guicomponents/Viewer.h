@@ -21,6 +21,7 @@
 
 namespace Gui {
 class Font;
+class TimerInterface;
 }
 
 namespace GuiComponents {
@@ -139,6 +140,9 @@ class Viewer : public Gui::Control {
   ViewerFragmentText::Options displayOptions() const;
   void buildDisplayShader();
   void takeFrames(double& measuredRate);
+  // A draw when the playback's frame of that number (counted from its first)
+  // is due; now is the playback clock's time in milliseconds.
+  void askForFrameDue(int64_t frame, double now);
   void drawFrame(Image& image, double measuredRate);
   void drawErrorText(const std::string& message);
   // The glyphs are alpha textures: without blending they draw as blocks.
@@ -193,6 +197,8 @@ class Viewer : public Gui::Control {
   sefra::Shader mShader;
   bool mReadoutShown = false;
   Kova::HighPerfTimer mPlaybackClock;
+  // Asks for a frame when the next picture of a playback at a rate is due.
+  std::unique_ptr<Gui::TimerInterface> mNextFrameTimer;
   double mLastFrameTime = 0;
   double mPlaybackRate = 0;
   int64_t mFrameNoOffset = 0;

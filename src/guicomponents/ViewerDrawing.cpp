@@ -6,6 +6,7 @@
 #include "base/ErrorValue.h"
 #include "gui/Font.h"
 #include "gui/RedrawRequest.h"
+#include "gui/TimerInterface.h"
 #include "gui/Window.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/Viewer.h"
@@ -107,9 +108,11 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
 // Paused: one waiting frame per draw. Playing: frames up to the one due by
 // the playback clock (all waiting ones without a rate), with the intervals
 // between frame numbers measured for the playback rate. While the picture is
-// ahead of the playback clock each draw asks for the next; otherwise the
-// frame queue asks for one when a frame comes in, so a playback whose next
-// frame is still on its way draws nothing.
+// ahead of the playback clock a draw is asked for when the next frame is
+// due, not before: drawing the same picture again would show nothing new
+// and take the time of the frames still to decode. Otherwise the frame queue
+// asks for one when a frame comes in, so a playback whose next frame is
+// still on its way draws nothing.
 void Viewer::takeFrames(double& measuredRate) {
   const int lastStage = mBaker->getQueueCount() - 2;
   if (!isPlaying()) {
@@ -140,7 +143,7 @@ void Viewer::takeFrames(double& measuredRate) {
   }
   for (;;) {
     if (due >= 0 && shown >= due) {
-      Gui::RedrawRequest::requestLive();
+      askForFrameDue(shown + 1, now);
       break;
     }
     std::shared_ptr<Image> frame = mBaker->fetch(lastStage);
@@ -176,6 +179,14 @@ void Viewer::takeFrames(double& measuredRate) {
     }
   }
   measuredRate = mFrameIntervals.size() > mFrameIntervals.capacity() / 3 ? mPlaybackFps : 0;
+}
+
+// Frame number (from the playback's first) n is due from (n - 0.5) / rate
+// seconds on the playback clock, as takeFrames rounds.
+void Viewer::askForFrameDue(int64_t frame, double now) {
+  const double dueMilliseconds = (static_cast<double>(frame) - 0.5) * 1000.0 / mPlaybackRate;
+  mNextFrameTimer->stop();
+  mNextFrameTimer->start(std::max(dueMilliseconds - now, 0.0) / 1000.0);
 }
 
 void Viewer::enableTextBlending() { sefra::draw::enableAlphaBlending(); }

@@ -5,11 +5,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
 #include "gui/MouseEvent.h"
+#include "gui/RedrawRequest.h"
 #include "gui/Window.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/Viewer.h"
@@ -203,6 +205,30 @@ TEST_F(GpuFixture, ViewerFrameIntake) {
     setup.show(frame);
   }
   EXPECT_EQ(viewer.getImage()->getFrameNumber(), -5);
+}
+
+// A viewer whose picture is ahead of the playback clock asks for its next
+// draw when the next frame is due, not at once: drawing the same picture
+// again would show nothing new and take the time of the frames to come.
+TEST_F(GpuFixture, ViewerAheadOfTheClockAsksForTheDrawWhenTheNextFrameIsDue) {
+  ViewerSetup setup(gpu.get(), 64, 64);
+  TestViewer& viewer = setup.viewer;
+  viewer.playing = true;
+  viewer.setPlaybackRate(10);
+  auto first = setup.frame(4, 4);
+  first->setFrameNumber(1);
+  setup.show(first);
+  Gui::RedrawRequest::take();
+  double rate = 0;
+  const auto start = std::chrono::steady_clock::now();
+  viewer.takeFrames(rate);
+  EXPECT_FALSE(Gui::RedrawRequest::pending());
+  while (!Gui::RedrawRequest::pending() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(Gui::RedrawRequest::take());
+  // The next frame is due a frame's time (100 ms) after the one shown was.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+  EXPECT_EQ(viewer.getImage(), first);
 }
 
 // The display program for every combination of stages, channel views,

@@ -302,21 +302,28 @@ void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
   if (mFrameCount < 1) throw ErrorValue("No frames in %s", mClipPath.c_str());
 }
 
-double PlaybackThread::frameDelay(const Timing& timing) const {
-  if (timing.targetRate == 0.0 || timing.lastRenderTime <= 0.0 || !timing.limit) return 0.0;
-  const double delay = 1000.0 / timing.targetRate - timing.lastRenderTime;
-  return delay > 0.0 ? delay : 0.0;
+// A frame is due one period after the one before was due, not one period
+// after that one was done: a frame that took longer than its period is made
+// up by the next ones instead of slowing the playback for good. A playback
+// more than a period behind (one that cannot keep up, or its first frame)
+// counts from now.
+std::chrono::steady_clock::time_point PlaybackThread::nextFrameDue(const Timing& timing,
+                                                                   std::chrono::steady_clock::time_point now) {
+  if (timing.targetRate == 0.0 || timing.lastRenderTime <= 0.0 || !timing.limit) return now;
+  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double, std::milli>(1000.0 / timing.targetRate));
+  const auto due = timing.dueAt + period;
+  return due + period < now ? now : due;
 }
 
 // Whole milliseconds, rounded up, until the next played frame is due (0
-// when it is); its delay is worked out when the first cycle asks.
+// when it is); its time is worked out when the first cycle asks.
 unsigned int PlaybackThread::millisecondsToNextFrame(Timing& timing) const {
   const auto now = std::chrono::steady_clock::now();
   if (!timing.scheduled) {
     timing.scheduled = true;
-    timing.scheduledDelay = frameDelay(timing);
-    timing.dueAt = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double, std::milli>(timing.scheduledDelay));
+    timing.dueAt = nextFrameDue(timing, now);
+    timing.scheduledDelay = std::max(std::chrono::duration<double, std::milli>(timing.dueAt - now).count(), 0.0);
   }
   const double left = std::chrono::duration<double, std::milli>(timing.dueAt - now).count();
   return left > 0.0 ? static_cast<unsigned int>(std::ceil(std::min(left, 4.0e9))) : 0u;

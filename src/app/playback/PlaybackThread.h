@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
@@ -248,7 +249,9 @@ class PlaybackThread : public Gui::Thread {
   void publishReaderFacts(const Clips::ClipInfo& info);
   void postClipKeys(KeyMap keys);
   void postFrameHeader(const KovaRawHeader& header, const std::vector<MetaDataEntry>& items);
-  double frameDelay(const Timing& timing) const;
+  // When the next played frame is due, now being now.
+  static std::chrono::steady_clock::time_point nextFrameDue(const Timing& timing,
+                                                            std::chrono::steady_clock::time_point now);
   unsigned int millisecondsToNextFrame(Timing& timing) const;
   // False when the playback ran out of its range and stopped.
   bool advanceFrame();
