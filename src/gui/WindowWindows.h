@@ -57,6 +57,9 @@ class WindowWindows : public Window {
   void captureChangedEvent();
   // The window procedure: one platform message.
   void handleMessage(const Platform::WindowMessage& message);
+  // True, once, for the move that the last warp of the pointer caused: it
+  // changes nothing, so it is neither handled nor drawn.
+  bool takeWarpEcho(const Platform::WindowMessage& message);
   void* getNativeWindow() const { return mNativeWindow; }
   unsigned int getWindowId() const { return mWindowId; }
   std::string getTitle() const;
