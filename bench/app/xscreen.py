@@ -1,5 +1,6 @@
-"""A private X server for the timing scripts, and single pixels of its
-screen read through Xlib (a read costs well under a millisecond)."""
+"""A private X server for the timing scripts, and single pixels or small
+areas of its screen read through Xlib (a read costs well under a
+millisecond)."""
 import ctypes
 import os
 import subprocess
@@ -16,8 +17,10 @@ x11.XGetImage.restype = ctypes.c_void_p
 x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                           ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
 Z_PIXMAP = 2
-# XImage: four ints, then the data pointer.
+# XImage: four ints, then the data pointer, then six ints up to the bytes of
+# a row.
 DATA_OFFSET = 16
+BYTES_PER_LINE_OFFSET = 44
 
 
 def root_window(connection):
@@ -35,6 +38,20 @@ def pixel_rgb(connection, root, pixel):
     libc.free(ctypes.c_void_p(data))
     libc.free(ctypes.c_void_p(image))
     return rgb
+
+
+def area_bytes(connection, root, left, top, width, height):
+    """The screen's bytes in the rectangle as the server gives them; None when
+    unread. Two reads of an unchanged screen give equal bytes."""
+    image = x11.XGetImage(connection, root, left, top, width, height, 0xFFFFFFFF, Z_PIXMAP)
+    if not image:
+        return None
+    data = ctypes.cast(image + DATA_OFFSET, ctypes.POINTER(ctypes.c_void_p))[0]
+    row = ctypes.cast(image + BYTES_PER_LINE_OFFSET, ctypes.POINTER(ctypes.c_int))[0]
+    pixels = ctypes.string_at(data, row * height)
+    libc.free(ctypes.c_void_p(data))
+    libc.free(ctypes.c_void_p(image))
+    return pixels
 
 
 def start_server():

@@ -40,9 +40,9 @@ double nextStep(double value, double low, double high) { return value > high ? l
 void lookEditStep(benchmark::State& state, int id, double low, double high, bool allOutputs) {
   NoCamImageCore core(1, 3);
   usePool(core, state);
-  for (int power : {ParameterId::kCdlPowerRed, ParameterId::kCdlPowerGreen, ParameterId::kCdlPowerBlue}) {
-    core.setParameter(power, 1.1 + 0.2 * (power - ParameterId::kCdlPowerRed));
-  }
+  // The peer's powers, so that both sides compute the same CDL.
+  const int powers[3] = {ParameterId::kCdlPowerRed, ParameterId::kCdlPowerGreen, ParameterId::kCdlPowerBlue};
+  for (int c = 0; c < 3; ++c) core.setParameter(powers[c], OcioLookPeer::kPowers[c]);
   LookOutputs outputs;
   unsigned taken = 0;
   outputs.refresh(core, taken);
@@ -73,9 +73,9 @@ BENCHMARK(BM_LookVideoSaturationStep)->Arg(1)->Arg(4)->Unit(benchmark::kMillisec
 void BM_LookCdlPreLutsWithPowers(benchmark::State& state) {
   NoCamImageCore core(1, 3);
   usePool(core, state);
-  core.setParameter(ParameterId::kCdlPowerRed, 1.2);
-  core.setParameter(ParameterId::kCdlPowerGreen, 0.9);
-  core.setParameter(ParameterId::kCdlPowerBlue, 1.4);
+  core.setParameter(ParameterId::kCdlPowerRed, OcioLookPeer::kPowers[0]);
+  core.setParameter(ParameterId::kCdlPowerGreen, OcioLookPeer::kPowers[1]);
+  core.setParameter(ParameterId::kCdlPowerBlue, OcioLookPeer::kPowers[2]);
   std::vector<uint16_t> luts(3 * kSamples);
   double slope = 0.6;
   for (auto _ : state) {
@@ -97,6 +97,20 @@ void BM_LookOcioBakeCdlAndLut(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LookOcioBakeCdlAndLut)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer of BM_LookCdlSlopeStepAllOutputs doing the same work: the same
+// CDL on the pre-LUT samples and the look's LUT on the same lattice, each a
+// new processor (the saturation matrix and normalisation, a few numbers on
+// our side, have no counterpart).
+void BM_LookOcioViewerOutputs(benchmark::State& state) {
+  OcioLookPeer peer;
+  double slope = 0.6;
+  for (auto _ : state) {
+    slope = nextStep(slope, 0.6, 1.9);
+    benchmark::DoNotOptimize(peer.viewerOutputs(slope).data());
+  }
+}
+BENCHMARK(BM_LookOcioViewerOutputs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer of the pre-LUTs: OpenColorIO's CDL built and applied on the same
 // 65,536 samples.

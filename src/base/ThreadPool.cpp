@@ -2,9 +2,9 @@
 
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "platform/ProcessorCount.h"
 #include "platform/ThreadName.h"
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -30,7 +30,7 @@ size_t resolveWorkerCount(const std::string& name, int workerCount) {
     throw ErrorValue("ThreadPool '%s': worker count %d is negative", name.c_str(), workerCount);
   }
   if (workerCount > 0) return static_cast<size_t>(workerCount);
-  return std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<size_t>(Platform::usableProcessorCount());
 }
 
 // A pool of one worker gives its thread the pool's own name; otherwise the

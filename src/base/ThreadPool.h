@@ -18,7 +18,8 @@ class ThreadPool {
  public:
   using Task = std::function<void()>;
 
-  // workerCount 0 takes one worker per hardware thread (at least one);
+  // workerCount 0 takes one worker per processor the creating thread may
+  // run on (its affinity mask, at least one);
   // a negative count throws an ErrorValue. When a worker thread cannot be
   // started the workers already running are stopped and joined before the
   // thread library's error is rethrown.

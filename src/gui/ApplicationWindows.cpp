@@ -111,12 +111,20 @@ bool ApplicationWindows::runPass() {
 // software renderer has none and would draw an animation's frames back to
 // back, keeping every core busy for pictures nobody sees. So a pass with a
 // frame due waits out the rest of a refresh; with none, nothing is drawn
-// until something happens.
+// until something happens. The settling frame waits a whole refresh after
+// the pass: it is for when the activity stops, and a frame slower than a
+// refresh would otherwise start it at once, in front of the next step of a
+// drag, which then waits for two frames.
 void ApplicationWindows::waitForWork(std::chrono::steady_clock::time_point passStart) {
-  if (mSettlingFrameDue || RedrawRequest::pending()) {
+  if (RedrawRequest::pending()) {
     const auto left = refreshPeriod() - (std::chrono::steady_clock::now() - passStart);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left);
     if (wait.count() > 0) Platform::waitForWindowMessage(static_cast<int>(wait.count()));
+    return;
+  }
+  if (mSettlingFrameDue) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(refreshPeriod());
+    Platform::waitForWindowMessage(static_cast<int>(wait.count()));
     return;
   }
   constexpr int kLongestIdleWaitMilliseconds = 1000;
@@ -132,23 +140,26 @@ bool ApplicationWindows::processMessages() {
   Platform::WindowMessage message;
   bool any = false;
   while (Platform::pollWindowMessage(message)) {
-    dispatch(message);
-    any = true;
+    if (dispatch(message)) any = true;
   }
   return any;
 }
 
 // Every message may change what the still parts show, bar the wake-up of a
 // redraw request, the title (the desktop draws it) and work that says it
-// changes only the live parts.
-void ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
+// changes only the live parts. The pointer's arrival where a control warped
+// it changes nothing at all: drawing a frame for it would double the cost
+// of every step of a drag on a wheel or a slider, which warp the pointer
+// back after each move.
+bool ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
+  auto found = mWindows.find(message.windowId);
+  DesktopWindow* window = found != mWindows.end() ? found->second : mMainWindow;
+  if (window && window->takeWarpEcho(message)) return false;
   const bool live =
       message.kind == Platform::WindowMessage::Kind::None || message.kind == Platform::WindowMessage::Kind::ApplyTitle ||
       (message.kind == Platform::WindowMessage::Kind::PostedFunction && message.data &&
        static_cast<std::function<void()>*>(message.data)->target<RedrawRequest::LiveFunction>() != nullptr);
   if (!live) RedrawRequest::markStillChanged();
-  auto found = mWindows.find(message.windowId);
-  DesktopWindow* window = found != mWindows.end() ? found->second : mMainWindow;
   if (window) {
     window->handleMessage(message);
   } else if (message.kind == Platform::WindowMessage::Kind::PostedFunction) {
@@ -156,6 +167,7 @@ void ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
   } else if (message.kind == Platform::WindowMessage::Kind::DrivesChanged) {
     mDrivesChanged();
   }
+  return true;
 }
 
 int ApplicationWindows::getScreenWidth() {

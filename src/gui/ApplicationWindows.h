@@ -46,15 +46,16 @@ class ApplicationWindows : public Application {
   bool runPass();
   // Waits until the next pass has work. With a frame due already (an
   // animation running), the rest of a refresh counted from passStart, so that
-  // it draws at the screen's rate; otherwise until a message or a redraw
-  // request arrives. Messages end either wait at once.
+  // it draws at the screen's rate; with only the settling frame due, a whole
+  // refresh; otherwise until a message or a redraw request arrives. Messages
+  // end every wait at once.
   void waitForWork(std::chrono::steady_clock::time_point passStart);
   // At most the given number of loop passes, fewer when a quit is requested,
   // each drawing a whole frame: for callers that changed the picture
   // directly, past the change marks.
   void runPasses(int passes);
   // Drains the pending messages once, without drawing; true when there were
-  // any.
+  // any that may change the picture.
   bool processMessages();
 
   int getScreenWidth() override;
@@ -77,7 +78,8 @@ class ApplicationWindows : public Application {
   boost::signals2::signal<void()> mDrivesChanged;
 
  private:
-  void dispatch(const Platform::WindowMessage& message);
+  // False for a message that changes nothing.
+  bool dispatch(const Platform::WindowMessage& message);
   void drawMainWindow();
 
   bool mQuit = false;

@@ -15,6 +15,9 @@ class DesktopWindow {
   virtual void handleMessage(const Platform::WindowMessage& message) = 0;
   virtual void drawFrame() = 0;
   virtual bool allowsQuit() = 0;
+  // True, once, for the move that the last warp of the pointer caused: it
+  // changes nothing, so it is neither handled nor drawn.
+  virtual bool takeWarpEcho(const Platform::WindowMessage& message) = 0;
 
  protected:
   ~DesktopWindow() = default;

@@ -228,6 +228,13 @@ bool WindowWindows::applyMousePosition(const Xy<int>& position) {
   return true;
 }
 
+bool WindowWindows::takeWarpEcho(const Platform::WindowMessage& message) {
+  if (message.kind != Kind::MouseMove || !mIgnoreNextMove) return false;
+  mIgnoreNextMove = false;
+  // Only the move the warp itself caused is swallowed.
+  return message.x == mIgnoredMovePosition.x && message.y == mIgnoredMovePosition.y;
+}
+
 void WindowWindows::setMinimumSize(int width, int height) {
   Object::setMinimumSize(std::max(width, 1), std::max(height, 1));
   Platform::setWindowMinimumSize(mNativeWindow, mMinimumWidth, mMinimumHeight);
@@ -361,11 +368,6 @@ void WindowWindows::handleMouse(const Platform::WindowMessage& message) {
   const Modifiers modifiers = getKeyboardModifiers();
   switch (message.kind) {
     case Kind::MouseMove: {
-      if (mIgnoreNextMove) {
-        mIgnoreNextMove = false;
-        // Only the move the warp itself caused is swallowed.
-        if (message.x == mIgnoredMovePosition.x && message.y == mIgnoredMovePosition.y) return;
-      }
       MouseEvent event(message.x, message.y, message.button, modifiers);
       mouseMoveEvent(event);
       break;

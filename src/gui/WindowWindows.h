@@ -59,6 +59,7 @@ class WindowWindows : public Window, public DesktopWindow {
   // The window procedure: one platform message.
   void handleMessage(const Platform::WindowMessage& message) override;
   bool allowsQuit() override { return canClose(); }
+  bool takeWarpEcho(const Platform::WindowMessage& message) override;
   void* getNativeWindow() const { return mNativeWindow; }
   unsigned int getWindowId() const { return mWindowId; }
   std::string getTitle() const;

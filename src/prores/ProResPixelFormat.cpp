@@ -1,9 +1,6 @@
 #include "prores/ProResPixelFormat.h"
 
-#include <sched.h>
-#include <unistd.h>
-
-#include <algorithm>
+#include "platform/ProcessorCount.h"
 
 using namespace ProResFormat;
 
@@ -73,15 +70,7 @@ int32_t proResBytesPerRow(int32_t width, uint32_t pixelFormat, int32_t downscale
   return (proResBytesPerPixel(pixelFormat) * pixels + 15) & ~15;
 }
 
-int32_t proResActiveProcessorCount() {
-  const long processors = sysconf(_SC_NPROCESSORS_CONF);
-  if (processors <= 0) return 1;
-  cpu_set_t mask;
-  CPU_ZERO(&mask);
-  // The affinity mask honours taskset and cgroup cpusets, unlike the plain count.
-  if (sched_getaffinity(0, sizeof mask, &mask) != 0) return int32_t(std::min<long>(processors, 64));
-  return int32_t(std::min<long>(processors, CPU_COUNT(&mask)));
-}
+int32_t proResActiveProcessorCount() { return int32_t(Platform::usableProcessorCount()); }
 
 bool proResHasSse2() {
   __builtin_cpu_init();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -45,8 +46,17 @@ std::vector<std::string> workerNamesWhileBusy(ThreadPool& pool, int workerCount,
   return names;
 }
 
+// The processors the calling thread may run on, read from its affinity mask.
+int processorsInAffinityMask() {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof mask, &mask) != 0) return -1;
+  return CPU_COUNT(&mask);
+}
+
 TEST(ThreadPool, WorkersOfAPoolOfManyCarryTwoDigitIndexes) {
-  const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int hardware = processorsInAffinityMask();
+  ASSERT_GE(hardware, 1);
   ThreadPool pool("ThreadPool", 0);
   std::vector<std::string> expected;
   for (int i = 0; i < hardware; ++i) {
@@ -56,6 +66,33 @@ TEST(ThreadPool, WorkersOfAPoolOfManyCarryTwoDigitIndexes) {
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(workerNamesWhileBusy(pool, hardware, "ThreadPool"), expected);
+}
+
+// As taskset does: a thread narrowed to the first one and the first two
+// processors of its mask makes a pool of that many workers, whatever the
+// machine has.
+TEST(ThreadPool, DefaultPoolHasOneWorkerPerProcessorOfTheAffinityMask) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE && allowed.size() < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) allowed.push_back(cpu);
+  }
+  for (size_t narrowed = 1; narrowed <= allowed.size(); ++narrowed) {
+    int workers = -1;
+    int inMask = -1;
+    std::thread([&] {
+      cpu_set_t mask;
+      CPU_ZERO(&mask);
+      for (size_t i = 0; i < narrowed; ++i) CPU_SET(allowed[i], &mask);
+      if (sched_setaffinity(0, sizeof mask, &mask) != 0) return;
+      inMask = processorsInAffinityMask();
+      workers = ThreadPool("Narrowed", 0).workerCount();
+    }).join();
+    EXPECT_EQ(inMask, static_cast<int>(narrowed));
+    EXPECT_EQ(workers, static_cast<int>(narrowed));
+  }
 }
 
 TEST(ThreadPool, SingleWorkerIsNamedAfterThePool) {

@@ -129,6 +129,13 @@ const std::vector<float>& OcioLookPeer::cdlOnPreLutSamples(double slopeRed) {
   return state->pixels;
 }
 
+const std::vector<float>& OcioLookPeer::viewerOutputs(double slopeRed) {
+  cdlOnPreLutSamples(slopeRed);
+  state->pixels = state->grid;
+  applyProcessor(state->config, state->lut, state->pixels);
+  return state->pixels;
+}
+
 void OcioLookPeer::bakeCube(double slopeRed, int size, const std::string& path) const {
   OCIO::ConfigRcPtr config = state->config->createEditableCopy();
   OCIO::ColorSpaceRcPtr input = OCIO::ColorSpace::Create();

@@ -21,6 +21,10 @@ class OcioLookPeer {
   const std::vector<float>& bake(double slopeRed);
   // The CDL alone on the 65,536 samples of a pre-LUT.
   const std::vector<float>& cdlOnPreLutSamples(double slopeRed);
+  // What a viewer takes after a CDL edit, as our look outputs hold it: the
+  // CDL on the pre-LUT samples, then the look's LUT alone on the grid, each a
+  // new processor; the grid's triples, valid until the next call.
+  const std::vector<float>& viewerOutputs(double slopeRed);
   // The look (CDL with this red slope, then the LUT) as one CPU processor,
   // built once here and applied by applyToImage on the calling thread.
   void prepareImageLook(double slopeRed);
