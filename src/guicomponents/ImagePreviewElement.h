@@ -19,6 +19,8 @@ class Png;
 
 namespace GuiComponents {
 
+class ImagePreviewThread;
+
 // A browser item's preview tile: a thumbnail 90 pixels high with rows of
 // titled metadata to its right. The preview thread fills it under the tile's
 // lock; the GUI thread turns the handed-over texture into the tile's own
