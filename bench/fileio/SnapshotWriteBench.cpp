@@ -56,6 +56,12 @@ void BM_DpxSnapshotOperation(benchmark::State& state) {
     auto settings = boost::shared_ptr<KovaRawMeta::RawConverterSettings>(new KovaRawMeta::RawConverterSettings);
     settings->enableLook();
     settings->setColorProcessingVersion(5.0);
+    // A camera's own settings: the colour core refuses an exposure index of
+    // 0 and a CDL of zeros, and the snapshot would not be written at all.
+    settings->setExposureIndex(800);
+    settings->setCdlSlope(1, 1, 1);
+    settings->setCdlPower(1, 1, 1);
+    settings->setCdlSaturation(1);
     MetaDatumMap meta;
     meta.set("KovaFileHeaderV3", header);
     meta.set("RawConverterSettings", settings);
