@@ -30,6 +30,12 @@ const std::string& checkedName(const std::string& name) {
   return name;
 }
 
+template <class Work>
+bool isPosted(const Platform::WindowMessage& message) {
+  return message.kind == Platform::WindowMessage::Kind::PostedFunction && message.data &&
+         static_cast<std::function<void()>*>(message.data)->target<Work>() != nullptr;
+}
+
 }  // namespace
 
 ApplicationWindows::ApplicationWindows(const std::string& name, const sefra::OpenGlDeviceContext* deviceContext,
@@ -93,42 +99,51 @@ void ApplicationWindows::runPasses(int passes) {
 }
 
 // Some parts lay themselves out while they draw, so the frame after a change
-// can differ from the first one drawn for it: one more frame once the
-// activity stops settles them, where drawing on every input would double the
-// cost of a drag.
+// can differ from the first one drawn for it: one more frame, a refresh
+// after the activity stops, settles them, where drawing on every input would
+// double the cost of a drag. A message that changes nothing (the pointer
+// arriving where a control warped it) leaves it where it was: drawing it
+// then would put a whole frame in front of the next step of a drag.
 bool ApplicationWindows::runPass() {
   sefra::GlTurn turn;
   const bool messages = processMessages();
   const bool requested = RedrawRequest::take();
   const bool changed = messages || requested;
-  if (!changed && !mSettlingFrameDue) return false;
-  mSettlingFrameDue = changed;
+  if (!changed && !settlingFrameDue()) return false;
   drawMainWindow();
+  if (changed) {
+    mSettlingFrameAt = std::chrono::steady_clock::now() + refreshPeriod();
+  } else {
+    mSettlingFrameAt.reset();
+  }
   return true;
+}
+
+bool ApplicationWindows::settlingFrameDue() const {
+  return mSettlingFrameAt && std::chrono::steady_clock::now() >= *mSettlingFrameAt;
 }
 
 // A swap with vertical sync lasts until the screen's next refresh; a
 // software renderer has none and would draw an animation's frames back to
 // back, keeping every core busy for pictures nobody sees. So a pass with a
 // frame due waits out the rest of a refresh; with none, nothing is drawn
-// until something happens. The settling frame waits a whole refresh after
-// the pass: it is for when the activity stops, and a frame slower than a
-// refresh would otherwise start it at once, in front of the next step of a
-// drag, which then waits for two frames.
+// until something happens, or the settling frame's time comes.
 void ApplicationWindows::waitForWork(std::chrono::steady_clock::time_point passStart) {
   if (RedrawRequest::pending()) {
-    const auto left = refreshPeriod() - (std::chrono::steady_clock::now() - passStart);
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left);
-    if (wait.count() > 0) Platform::waitForWindowMessage(static_cast<int>(wait.count()));
+    waitForMessageFor(refreshPeriod() - (std::chrono::steady_clock::now() - passStart));
     return;
   }
-  if (mSettlingFrameDue) {
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(refreshPeriod());
-    Platform::waitForWindowMessage(static_cast<int>(wait.count()));
+  if (mSettlingFrameAt) {
+    waitForMessageFor(*mSettlingFrameAt - std::chrono::steady_clock::now());
     return;
   }
   constexpr int kLongestIdleWaitMilliseconds = 1000;
   RedrawRequest::waitIdle(kLongestIdleWaitMilliseconds);
+}
+
+void ApplicationWindows::waitForMessageFor(std::chrono::steady_clock::duration left) {
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left);
+  if (wait.count() > 0) Platform::waitForWindowMessage(static_cast<int>(wait.count()));
 }
 
 void ApplicationWindows::drawMainWindow() {
@@ -146,19 +161,21 @@ bool ApplicationWindows::processMessages() {
 }
 
 // Every message may change what the still parts show, bar the wake-up of a
-// redraw request, the title (the desktop draws it) and work that says it
-// changes only the live parts. The pointer's arrival where a control warped
-// it changes nothing at all: drawing a frame for it would double the cost
-// of every step of a drag on a wheel or a slider, which warp the pointer
-// back after each move.
+// redraw request and work that says it changes only the live parts. Some
+// change nothing drawn by themselves: the pointer's arrival where a control
+// warped it, the title, which the desktop draws, and quiet work, which asks
+// for a frame when it changes something. A frame for any of them would stand
+// in front of the next step of a drag on a wheel or a slider (which warp the
+// pointer back after each move, and whose first step marks the title), or
+// of the next frame of a playback (which reports its rate with every frame).
 bool ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
   auto found = mWindows.find(message.windowId);
   DesktopWindow* window = found != mWindows.end() ? found->second : mMainWindow;
   if (window && window->takeWarpEcho(message)) return false;
-  const bool live =
-      message.kind == Platform::WindowMessage::Kind::None || message.kind == Platform::WindowMessage::Kind::ApplyTitle ||
-      (message.kind == Platform::WindowMessage::Kind::PostedFunction && message.data &&
-       static_cast<std::function<void()>*>(message.data)->target<RedrawRequest::LiveFunction>() != nullptr);
+  const bool drawsNothing =
+      message.kind == Platform::WindowMessage::Kind::ApplyTitle || isPosted<RedrawRequest::QuietFunction>(message);
+  const bool live = drawsNothing || message.kind == Platform::WindowMessage::Kind::None ||
+                    isPosted<RedrawRequest::LiveFunction>(message);
   if (!live) RedrawRequest::markStillChanged();
   if (window) {
     window->handleMessage(message);
@@ -167,7 +184,7 @@ bool ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
   } else if (message.kind == Platform::WindowMessage::Kind::DrivesChanged) {
     mDrivesChanged();
   }
-  return true;
+  return !drawsNothing;
 }
 
 int ApplicationWindows::getScreenWidth() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/signals2/signal.hpp>
@@ -42,13 +43,13 @@ class ApplicationWindows : public Application {
   static std::chrono::microseconds refreshPeriod();
   // One pass of the loop: the pending messages, then a frame of the main
   // window when a message came, a redraw was requested, or the frame that
-  // settles the last activity is still due. True when it drew.
+  // settles the last activity is due (a refresh after it). True when it drew.
   bool runPass();
   // Waits until the next pass has work. With a frame due already (an
   // animation running), the rest of a refresh counted from passStart, so that
-  // it draws at the screen's rate; with only the settling frame due, a whole
-  // refresh; otherwise until a message or a redraw request arrives. Messages
-  // end every wait at once.
+  // it draws at the screen's rate; with only the settling frame to come, until
+  // its time, a refresh after the last change was drawn; otherwise until a
+  // message or a redraw request arrives. Messages end every wait at once.
   void waitForWork(std::chrono::steady_clock::time_point passStart);
   // At most the given number of loop passes, fewer when a quit is requested,
   // each drawing a whole frame: for callers that changed the picture
@@ -81,9 +82,12 @@ class ApplicationWindows : public Application {
   // False for a message that changes nothing.
   bool dispatch(const Platform::WindowMessage& message);
   void drawMainWindow();
+  bool settlingFrameDue() const;
+  static void waitForMessageFor(std::chrono::steady_clock::duration left);
 
   bool mQuit = false;
-  bool mSettlingFrameDue = false;
+  // When the frame that settles the last change may be drawn; none once it was.
+  std::optional<std::chrono::steady_clock::time_point> mSettlingFrameAt;
   DesktopWindow* mMainWindow = nullptr;
   std::map<unsigned int, DesktopWindow*> mWindows;
   std::unique_ptr<Platform::InstanceLock> mInstanceLock;

@@ -52,4 +52,9 @@ void RedrawRequest::LiveFunction::operator()() const {
   body();
 }
 
+void RedrawRequest::QuietFunction::operator()() const {
+  LiveScope scope;
+  body();
+}
+
 }  // namespace Gui

@@ -49,6 +49,15 @@ class RedrawRequest {
     std::function<void()> body;
     void operator()() const;
   };
+
+  // Work posted to the GUI thread that draws nothing by itself: it runs as
+  // a LiveFunction does, and a frame follows only when it asks for one (a
+  // label whose text changed does). For reports that come with every frame
+  // and mostly change nothing, such as the measured rate.
+  struct QuietFunction {
+    std::function<void()> body;
+    void operator()() const;
+  };
 };
 
 }  // namespace Gui

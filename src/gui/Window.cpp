@@ -346,6 +346,10 @@ void Window::postLiveToGuiThread(std::function<void()> function) {
   postToGuiThread(RedrawRequest::LiveFunction{std::move(function)});
 }
 
+void Window::postQuietToGuiThread(std::function<void()> function) {
+  postToGuiThread(RedrawRequest::QuietFunction{std::move(function)});
+}
+
 void Window::addChild(Object* child) {
   const auto firstPopup = std::find_if(mChildren.begin(), mChildren.end(),
                                        [](const Object* sibling) { return sibling->getLayer() == kPopupLayer; });

@@ -166,6 +166,8 @@ class Window : public Object, public WindowSurface {
   // For work that changes only what is drawn afresh, so that its message
   // leaves the kept still parts as they are.
   void postLiveToGuiThread(std::function<void()> function);
+  // For work that draws nothing unless it asks for a frame.
+  void postQuietToGuiThread(std::function<void()> function);
   // What the object shows changed in work posted that way: when it lies
   // among the still parts, their picture is drawn anew.
   void partChanged(const Object& object) const;

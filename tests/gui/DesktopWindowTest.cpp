@@ -199,9 +199,19 @@ TEST_F(DesktopTest, TheLoopDrawsOnlyWhenSomethingChanged) {
   for (int pass = 0; pass < 50; ++pass) mApplication->runPass();
   EXPECT_EQ(counter.draws, 0);
 
+  // The frame that settles a change comes a refresh after it, not at once:
+  // in a drag it would stand in front of the next step.
   mWindow->postToGuiThread([] {});
+  const auto changeStart = std::chrono::steady_clock::now();
   EXPECT_TRUE(mApplication->runPass());
-  EXPECT_TRUE(mApplication->runPass());
+  const bool settledAtOnce = mApplication->runPass();
+  if (std::chrono::steady_clock::now() - changeStart < Gui::ApplicationWindows::refreshPeriod()) {
+    EXPECT_FALSE(settledAtOnce);
+  }
+  if (!settledAtOnce) {
+    mApplication->waitForWork(std::chrono::steady_clock::now());
+    EXPECT_TRUE(mApplication->runPass());
+  }
   EXPECT_FALSE(mApplication->runPass());
   EXPECT_EQ(counter.draws, 2);
 
@@ -213,6 +223,18 @@ TEST_F(DesktopTest, TheLoopDrawsOnlyWhenSomethingChanged) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
   EXPECT_TRUE(mApplication->runPass());
   EXPECT_EQ(counter.draws, 3);
+
+  // The title, which the desktop draws, and quiet work that asks for nothing
+  // draw no frame; quiet work that asks for one does.
+  mApplication->waitForWork(std::chrono::steady_clock::now());
+  mApplication->runPass();
+  const int settled = counter.draws;
+  mWindow->setTitle("Unchanged picture");
+  mWindow->postQuietToGuiThread([] {});
+  EXPECT_FALSE(mApplication->runPass());
+  mWindow->postQuietToGuiThread([] { Gui::RedrawRequest::request(); });
+  EXPECT_TRUE(mApplication->runPass());
+  EXPECT_EQ(counter.draws, settled + 1);
 }
 
 TEST_F(DesktopTest, MouseInputArrivesWithPositionsButtonsAndDoubleClicks) {

@@ -122,15 +122,27 @@ Gui::Label* PlayerToolbar::makeRightAlignedLabel(const std::string& widestText) 
 
 template <class Slot>
 void PlayerToolbar::postToGui(Slot slot) {
+  mGuiWindow->postLiveToGuiThread(whileAlive(slot));
+}
+
+template <class Slot>
+void PlayerToolbar::postQuietlyToGui(Slot slot) {
+  mGuiWindow->postQuietToGuiThread(whileAlive(slot));
+}
+
+template <class Slot>
+std::function<void()> PlayerToolbar::whileAlive(Slot slot) const {
   const std::weak_ptr<bool> alive = mAlive;
-  mGuiWindow->postLiveToGuiThread([alive, slot] {
+  return [alive, slot] {
     if (alive.lock()) slot();
-  });
+  };
 }
 
 // The playback thread raises its reports on its worker; the slots touch
 // widgets, so they run on the GUI thread, in the order they were raised.
 // They change only the toolbar, which the window draws afresh every frame.
+// The measured rate comes with every frame and its text seldom changes: the
+// label asks for a frame when it does.
 void PlayerToolbar::connectPlaybackThread() {
   PlaybackThread& playback = *mPlaybackThread;
   mPlaybackConnections.emplace_back(playback.framePositionChanged.connect(
@@ -138,7 +150,7 @@ void PlayerToolbar::connectPlaybackThread() {
         postToGui([=, this] { showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord); });
       }));
   mPlaybackConnections.emplace_back(playback.frameRateChanged.connect(
-      [this](double measuredFps, double rate) { postToGui([=, this] { showFrameRate(measuredFps, rate); }); }));
+      [this](double measuredFps, double rate) { postQuietlyToGui([=, this] { showFrameRate(measuredFps, rate); }); }));
   mPlaybackConnections.emplace_back(
       playback.playbackStarted.connect([this] { postToGui([this] { updatePlayButtons(); }); }));
   mPlaybackConnections.emplace_back(

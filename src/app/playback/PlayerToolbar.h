@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,9 +82,14 @@ class PlayerToolbar : public Gui::Object {
   Gui::Button* makeButton(int states, Gui::Png* skin, const std::string& toolTip, void (PlayerToolbar::*slot)());
   Gui::Label* makeRightAlignedLabel(const std::string& widestText);
   void connectPlaybackThread();
-  // Runs the slot on the GUI thread, unless the toolbar is gone by then.
+  // Runs the slot on the GUI thread, unless the toolbar is gone by then;
+  // quietly, it draws a frame only when what it changes asks for one.
   template <class Slot>
   void postToGui(Slot slot);
+  template <class Slot>
+  void postQuietlyToGui(Slot slot);
+  template <class Slot>
+  std::function<void()> whileAlive(Slot slot) const;
 
   static constexpr std::array<int, 10> kPlaySteps = {-16, -8, -4, -2, -1, 1, 2, 4, 8, 16};
   static constexpr int kForwardStepIndex = 5;

@@ -83,6 +83,7 @@ void ClipDisplay::leavePictraForClip() {
   if (!viewer.isPictraShown()) return;
   // The menu and the look's lock change, which the window keeps drawn.
   Gui::RedrawRequest::markStillChanged();
+  Gui::RedrawRequest::requestLive();
   viewer.setPictraShown(false);
   mParts.menu.resetPictraItemText();
   applyClipLockState(mState.isClipLookEditable(), mState.isClipRec709());

@@ -234,8 +234,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   // Runs the function from the message loop, unless the window is gone by
   // then.
   void postWhileAlive(std::function<void()> function) override;
-  // The same for work that changes only what the window draws afresh.
-  void postLiveWhileAlive(std::function<void()> function);
+  // The same for work that draws nothing unless it asks for a frame.
+  void postQuietWhileAlive(std::function<void()> function);
 
   // Preferences, colour management and look loading. The slots answer the
   // preferences dialog and the look model; failures of a look load are

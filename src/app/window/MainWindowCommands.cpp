@@ -33,8 +33,8 @@ void MainWindow::postWhileAlive(std::function<void()> function) {
   postToGuiThread(whileAlive(mAlive, std::move(function)));
 }
 
-void MainWindow::postLiveWhileAlive(std::function<void()> function) {
-  postLiveToGuiThread(whileAlive(mAlive, std::move(function)));
+void MainWindow::postQuietWhileAlive(std::function<void()> function) {
+  postQuietToGuiThread(whileAlive(mAlive, std::move(function)));
 }
 
 Gui::GuiMessageBox& MainWindow::showMessage(const std::string& title, const std::string& text, bool warningIcon) {

@@ -54,8 +54,9 @@ void MainWindow::connectClipState() {
 // finds it gone and is dropped.
 void MainWindow::connectPlaybackReports() {
   PlaybackThread& playback = *getPlaybackThread();
-  // Raised for every frame, which mostly leaves the window as it is.
-  playback.aboutToRender.connect([this] { postLiveWhileAlive([this] { mClipDisplay->leavePictraForClip(); }); });
+  // Raised for every frame, which mostly leaves the window as it is: it asks
+  // for a frame itself when it does not.
+  playback.aboutToRender.connect([this] { postQuietWhileAlive([this] { mClipDisplay->leavePictraForClip(); }); });
   playback.refreshed.connect([this] { postWhileAlive([this] { mClipDisplay->usePreviewImage(); }); });
   playback.encodingChecked.connect([this](bool logEncoded, bool rec709) {
     postWhileAlive([this, logEncoded, rec709] { mClipDisplay->applyClipLockState(logEncoded, rec709); });
