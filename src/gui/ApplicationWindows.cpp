@@ -163,17 +163,19 @@ bool ApplicationWindows::processMessages() {
 // Every message may change what the still parts show, bar the wake-up of a
 // redraw request and work that says it changes only the live parts. Some
 // change nothing drawn by themselves: the pointer's arrival where a control
-// warped it, the title, which the desktop draws, and quiet work, which asks
-// for a frame when it changes something. A frame for any of them would stand
-// in front of the next step of a drag on a wheel or a slider (which warp the
-// pointer back after each move, and whose first step marks the title), or
-// of the next frame of a playback (which reports its rate with every frame).
+// warped it, the title, which the desktop draws, quiet work, which asks for
+// a frame when it changes something, and deferred work, which waits for
+// one. A frame for any of them would stand in front of the next step of a
+// drag on a wheel or a slider (which warp the pointer back after each move,
+// and whose first step marks the title), or of the next frame of a playing
+// clip (which reports its position and rate with every frame).
 bool ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
   auto found = mWindows.find(message.windowId);
   DesktopWindow* window = found != mWindows.end() ? found->second : mMainWindow;
   if (window && window->takeWarpEcho(message)) return false;
-  const bool drawsNothing =
-      message.kind == Platform::WindowMessage::Kind::ApplyTitle || isPosted<RedrawRequest::QuietFunction>(message);
+  const bool drawsNothing = message.kind == Platform::WindowMessage::Kind::ApplyTitle ||
+                            isPosted<RedrawRequest::QuietFunction>(message) ||
+                            isPosted<RedrawRequest::DeferredFunction>(message);
   const bool live = drawsNothing || message.kind == Platform::WindowMessage::Kind::None ||
                     isPosted<RedrawRequest::LiveFunction>(message);
   if (!live) RedrawRequest::markStillChanged();

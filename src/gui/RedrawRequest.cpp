@@ -13,6 +13,7 @@ std::atomic<bool> gLoopIdle{false};
 // Set from the start: the first frame draws everything.
 std::atomic<bool> gStillChanged{true};
 thread_local int tLiveScopes = 0;
+thread_local int tDeferredScopes = 0;
 
 }  // namespace
 
@@ -25,6 +26,7 @@ void RedrawRequest::request() {
 // either the requester sees the loop idle and wakes it, or the loop sees the
 // request before it starts to wait.
 void RedrawRequest::requestLive() {
+  if (tDeferredScopes > 0) return;
   if (gRequested.exchange(true)) return;
   if (gLoopIdle.load()) Platform::postWindowMessage(0, Platform::WindowMessage::Kind::None, nullptr);
 }
@@ -55,6 +57,18 @@ void RedrawRequest::LiveFunction::operator()() const {
 void RedrawRequest::QuietFunction::operator()() const {
   LiveScope scope;
   body();
+}
+
+void RedrawRequest::DeferredFunction::operator()() const {
+  LiveScope scope;
+  ++tDeferredScopes;
+  try {
+    body();
+  } catch (...) {
+    --tDeferredScopes;
+    throw;
+  }
+  --tDeferredScopes;
 }
 
 }  // namespace Gui

@@ -58,6 +58,14 @@ class RedrawRequest {
     std::function<void()> body;
     void operator()() const;
   };
+
+  // Work posted to the GUI thread whose changes wait for the next frame that
+  // something else asks for: neither it nor what it changes asks for one.
+  // For the reports of a playing clip, whose own frames follow anyway.
+  struct DeferredFunction {
+    std::function<void()> body;
+    void operator()() const;
+  };
 };
 
 }  // namespace Gui

@@ -350,6 +350,10 @@ void Window::postQuietToGuiThread(std::function<void()> function) {
   postToGuiThread(RedrawRequest::QuietFunction{std::move(function)});
 }
 
+void Window::postDeferredToGuiThread(std::function<void()> function) {
+  postToGuiThread(RedrawRequest::DeferredFunction{std::move(function)});
+}
+
 void Window::addChild(Object* child) {
   const auto firstPopup = std::find_if(mChildren.begin(), mChildren.end(),
                                        [](const Object* sibling) { return sibling->getLayer() == kPopupLayer; });

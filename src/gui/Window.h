@@ -168,6 +168,8 @@ class Window : public Object, public WindowSurface {
   void postLiveToGuiThread(std::function<void()> function);
   // For work that draws nothing unless it asks for a frame.
   void postQuietToGuiThread(std::function<void()> function);
+  // For work shown with the next frame something else asks for.
+  void postDeferredToGuiThread(std::function<void()> function);
   // What the object shows changed in work posted that way: when it lies
   // among the still parts, their picture is drawn anew.
   void partChanged(const Object& object) const;

@@ -1,8 +1,11 @@
 #include "guicomponents/InfoOverlay.h"
 
+#include <cmath>
+
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
 #include "gui/Png.h"
+#include "gui/RedrawRequest.h"
 #include "gui/TimerWindows.h"
 #include "gui/Window.h"
 #include "sefra/Draw.h"
@@ -34,11 +37,12 @@ InfoOverlay::InfoOverlay(Gui::Object* parent, int layer)
   mLabel->setAlignment(Gui::LabelBase::Centre, Gui::LabelBase::Centre);
   // The step runs on the GUI thread, where the overlay is drawn; it marks
   // the window's part changed itself, so that an overlay drawn afresh over
-  // a viewer does not make the window draw its still parts anew.
+  // a viewer does not make the window draw its still parts anew, and asks
+  // for a frame only when the screen can show the change.
   std::weak_ptr<InfoOverlay*> alive = mAlive;
   mFadeTimer->mTimeout.connect([alive, window = mWindow](Gui::TimerInterface*) {
     if (!window) return;
-    window->postLiveToGuiThread([alive] {
+    window->postQuietToGuiThread([alive] {
       if (std::shared_ptr<InfoOverlay*> overlay = alive.lock()) (*overlay)->fadeStep();
     });
   });
@@ -73,7 +77,11 @@ void InfoOverlay::fade(double seconds) {
   mFadeTimer->start(seconds);
 }
 
+// The fade's last steps dim the overlay by less than a level of an 8-bit
+// screen: a frame for each of them, with the viewer under it drawn again,
+// would show nothing new.
 void InfoOverlay::fadeStep() {
+  const long shownLevel = std::lround(mOpacity * 255.0);
   mOpacity *= kFadeFactor;
   if (mOpacity > 1e-6) {
     mFadeTimer->stop();
@@ -81,8 +89,10 @@ void InfoOverlay::fadeStep() {
   } else {
     setVisible(false);
   }
+  if (isVisible() && std::lround(mOpacity * 255.0) == shownLevel) return;
   if (mWindow) mWindow->partChanged(*this);
   update();
+  Gui::RedrawRequest::request();
 }
 
 void InfoOverlay::setVisible(bool visible) {

@@ -224,13 +224,15 @@ TEST_F(DesktopTest, TheLoopDrawsOnlyWhenSomethingChanged) {
   EXPECT_TRUE(mApplication->runPass());
   EXPECT_EQ(counter.draws, 3);
 
-  // The title, which the desktop draws, and quiet work that asks for nothing
-  // draw no frame; quiet work that asks for one does.
+  // The title, which the desktop draws, quiet work that asks for nothing and
+  // deferred work, whatever it asks for, draw no frame; quiet work that asks
+  // for one does.
   mApplication->waitForWork(std::chrono::steady_clock::now());
   mApplication->runPass();
   const int settled = counter.draws;
   mWindow->setTitle("Unchanged picture");
   mWindow->postQuietToGuiThread([] {});
+  mWindow->postDeferredToGuiThread([] { Gui::RedrawRequest::request(); });
   EXPECT_FALSE(mApplication->runPass());
   mWindow->postQuietToGuiThread([] { Gui::RedrawRequest::request(); });
   EXPECT_TRUE(mApplication->runPass());

@@ -8,6 +8,7 @@
 #include "gui/Font.h"
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
+#include "gui/RedrawRequest.h"
 #include "gui/Window.h"
 #include "guicomponents/InfoOverlay.h"
 #include "guicomponents/ViewerInfoOverlay.h"
@@ -64,12 +65,19 @@ TEST(InfoOverlay, FadesOutInItsSteps) {
   overlay.setVisible(true);
   overlay.fade(0.0);
   int steps = 0;
+  int framesAsked = 0;
+  Gui::RedrawRequest::take();
   while (overlay.isVisible()) {
     window.runNextPosted();
     ++steps;
+    if (Gui::RedrawRequest::take()) ++framesAsked;
     ASSERT_LE(steps, 62);
   }
   EXPECT_EQ(steps, 62);
+  // Only the steps an 8-bit screen can show ask for a frame (0.8 to the 25th
+  // is below half a level), and the last, which hides the overlay.
+  EXPECT_GE(framesAsked, 20);
+  EXPECT_LE(framesAsked, 27);
   EXPECT_LE(overlay.getOpacity(), 1e-6);
   overlay.setVisible(true);
   EXPECT_EQ(overlay.getOpacity(), 1.0);

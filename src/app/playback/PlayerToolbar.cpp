@@ -131,6 +131,11 @@ void PlayerToolbar::postQuietlyToGui(Slot slot) {
 }
 
 template <class Slot>
+void PlayerToolbar::postDeferredToGui(Slot slot) {
+  mGuiWindow->postDeferredToGuiThread(whileAlive(slot));
+}
+
+template <class Slot>
 std::function<void()> PlayerToolbar::whileAlive(Slot slot) const {
   const std::weak_ptr<bool> alive = mAlive;
   return [alive, slot] {
@@ -142,12 +147,21 @@ std::function<void()> PlayerToolbar::whileAlive(Slot slot) const {
 // widgets, so they run on the GUI thread, in the order they were raised.
 // They change only the toolbar, which the window draws afresh every frame.
 // The measured rate comes with every frame and its text seldom changes: the
-// label asks for a frame when it does.
+// label asks for a frame when it does. While the clip plays, its position is
+// shown with the frame the viewer draws next, which comes anyway: a frame of
+// its own would draw the whole picture again for the counter. Stopped, a
+// position (a step, a jump) asks for its frame; the last one of a playback
+// is followed by the report that it stopped, which does.
 void PlayerToolbar::connectPlaybackThread() {
   PlaybackThread& playback = *mPlaybackThread;
   mPlaybackConnections.emplace_back(playback.framePositionChanged.connect(
       [this](int frameCount, int currentFrame, int inPoint, int outPoint, unsigned int timecodeWord) {
-        postToGui([=, this] { showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord); });
+        const auto show = [=, this] { showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord); };
+        if (mPlaybackThread->isPlaying()) {
+          postDeferredToGui(show);
+        } else {
+          postToGui(show);
+        }
       }));
   mPlaybackConnections.emplace_back(playback.frameRateChanged.connect(
       [this](double measuredFps, double rate) { postQuietlyToGui([=, this] { showFrameRate(measuredFps, rate); }); }));

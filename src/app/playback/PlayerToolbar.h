@@ -83,11 +83,14 @@ class PlayerToolbar : public Gui::Object {
   Gui::Label* makeRightAlignedLabel(const std::string& widestText);
   void connectPlaybackThread();
   // Runs the slot on the GUI thread, unless the toolbar is gone by then;
-  // quietly, it draws a frame only when what it changes asks for one.
+  // quietly, it draws a frame only when what it changes asks for one;
+  // deferred, it waits for the next frame something else asks for.
   template <class Slot>
   void postToGui(Slot slot);
   template <class Slot>
   void postQuietlyToGui(Slot slot);
+  template <class Slot>
+  void postDeferredToGui(Slot slot);
   template <class Slot>
   std::function<void()> whileAlive(Slot slot) const;
 
