@@ -61,14 +61,11 @@ void RedrawRequest::QuietFunction::operator()() const {
 
 void RedrawRequest::DeferredFunction::operator()() const {
   LiveScope scope;
-  ++tDeferredScopes;
-  try {
-    body();
-  } catch (...) {
-    --tDeferredScopes;
-    throw;
-  }
-  --tDeferredScopes;
+  struct Deferring {
+    Deferring() { ++tDeferredScopes; }
+    ~Deferring() { --tDeferredScopes; }
+  } deferring;
+  body();
 }
 
 }  // namespace Gui
