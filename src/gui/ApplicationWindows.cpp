@@ -103,15 +103,18 @@ void ApplicationWindows::runPasses(int passes) {
 // after the activity stops, settles them, where drawing on every input would
 // double the cost of a drag. A message that changes nothing (the pointer
 // arriving where a control warped it) leaves it where it was: drawing it
-// then would put a whole frame in front of the next step of a drag.
+// then would put a whole frame in front of the next step of a drag. A frame
+// that changed only the parts drawn afresh (a playing clip's next picture)
+// has nothing to settle: one more would redraw the viewer for every picture.
 bool ApplicationWindows::runPass() {
   sefra::GlTurn turn;
   const bool messages = processMessages();
   const bool requested = RedrawRequest::take();
   const bool changed = messages || requested;
   if (!changed && !settlingFrameDue()) return false;
+  const bool stillChanged = RedrawRequest::takeStillChangeForSettling();
   drawMainWindow();
-  if (changed) {
+  if (changed && (stillChanged || RedrawRequest::takeStillChangeForSettling())) {
     mSettlingFrameAt = std::chrono::steady_clock::now() + refreshPeriod();
   } else {
     mSettlingFrameAt.reset();
@@ -162,10 +165,11 @@ bool ApplicationWindows::processMessages() {
 
 // Every message may change what the still parts show, bar the wake-up of a
 // redraw request and work that says it changes only the live parts. Some
-// change nothing drawn by themselves: the pointer's arrival where a control
-// warped it, the title, which the desktop draws, quiet work, which asks for
-// a frame when it changes something, and deferred work, which waits for
-// one. A frame for any of them would stand in front of the next step of a
+// change nothing drawn by themselves: the wake-up (the request it wakes the
+// loop for draws, and may have been drawn before its wake-up arrives), the
+// pointer's arrival where a control warped it, the title, which the desktop
+// draws, quiet work, which asks for a frame when it changes something, and
+// deferred work, which waits for one. A frame for any of them would stand in front of the next step of a
 // drag on a wheel or a slider (which warp the pointer back after each move,
 // and whose first step marks the title), or of the next frame of a playing
 // clip (which reports its position and rate with every frame).
@@ -173,11 +177,11 @@ bool ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
   auto found = mWindows.find(message.windowId);
   DesktopWindow* window = found != mWindows.end() ? found->second : mMainWindow;
   if (window && window->takeWarpEcho(message)) return false;
-  const bool drawsNothing = message.kind == Platform::WindowMessage::Kind::ApplyTitle ||
+  const bool drawsNothing = message.kind == Platform::WindowMessage::Kind::None ||
+                            message.kind == Platform::WindowMessage::Kind::ApplyTitle ||
                             isPosted<RedrawRequest::QuietFunction>(message) ||
                             isPosted<RedrawRequest::DeferredFunction>(message);
-  const bool live = drawsNothing || message.kind == Platform::WindowMessage::Kind::None ||
-                    isPosted<RedrawRequest::LiveFunction>(message);
+  const bool live = drawsNothing || isPosted<RedrawRequest::LiveFunction>(message);
   if (!live) RedrawRequest::markStillChanged();
   if (window) {
     window->handleMessage(message);

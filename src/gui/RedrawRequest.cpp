@@ -12,6 +12,7 @@ std::atomic<bool> gRequested{false};
 std::atomic<bool> gLoopIdle{false};
 // Set from the start: the first frame draws everything.
 std::atomic<bool> gStillChanged{true};
+std::atomic<bool> gStillChangedSinceSettling{true};
 thread_local int tLiveScopes = 0;
 thread_local int tDeferredScopes = 0;
 
@@ -41,7 +42,12 @@ void RedrawRequest::waitIdle(int milliseconds) {
   gLoopIdle.store(false);
 }
 
-void RedrawRequest::markStillChanged() { gStillChanged.store(true); }
+void RedrawRequest::markStillChanged() {
+  gStillChanged.store(true);
+  gStillChangedSinceSettling.store(true);
+}
+
+bool RedrawRequest::takeStillChangeForSettling() { return gStillChangedSinceSettling.exchange(false); }
 
 bool RedrawRequest::takeStillChange() { return gStillChanged.exchange(false); }
 

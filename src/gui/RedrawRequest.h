@@ -32,6 +32,9 @@ class RedrawRequest {
   // The window, when it draws: whether the kept parts changed since the last
   // take; clears it.
   static bool takeStillChange();
+  // The loop: whether the kept parts changed since its last call; clears
+  // it. Only a frame that changes them needs one more to settle them.
+  static bool takeStillChangeForSettling();
 
   // While one exists, the requests of its thread are live ones.
   class LiveScope {

@@ -237,6 +237,16 @@ TEST_F(DesktopTest, TheLoopDrawsOnlyWhenSomethingChanged) {
   mWindow->postQuietToGuiThread([] { Gui::RedrawRequest::request(); });
   EXPECT_TRUE(mApplication->runPass());
   EXPECT_EQ(counter.draws, settled + 1);
+
+  // That frame changed only the parts drawn afresh: no frame settles it. Nor
+  // does the wake-up of a request whose frame was drawn before it arrived
+  // draw one again.
+  Platform::postWindowMessage(0, Platform::WindowMessage::Kind::None, nullptr);
+  const auto liveFrameAt = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - liveFrameAt < 2 * Gui::ApplicationWindows::refreshPeriod()) {
+    EXPECT_FALSE(mApplication->runPass());
+  }
+  EXPECT_EQ(counter.draws, settled + 1);
 }
 
 TEST_F(DesktopTest, MouseInputArrivesWithPositionsButtonsAndDoubleClicks) {
