@@ -336,8 +336,9 @@ void BM_WindowPlaybackProResHd(benchmark::State& state) {
 BENCHMARK(BM_WindowPlaybackProResHd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // Plays the ProRes MXF (LUMORA_BENCH_PRORES_MXF or the 1080p HQ one) at
-// 24 frames a second, its own rate, in the shown window for 10 s after its
-// start, the loop running as the program runs it. Counted: the distinct
+// 24 frames a second, its own rate, in the shown window for 10 s from 4 s
+// after its opening was asked for (as the peer player is measured from 4 s
+// after its start), the loop running as the program runs it. Counted: the distinct
 // pictures the viewer shows a second, the frame numbers it passed over, the
 // window's frames drawn a second and the processor time of all the program's threads as a percentage of one
 // core, for a peer player playing the same movie at its rate.
@@ -353,7 +354,14 @@ void BM_WindowPlaybackProResAtRate24(benchmark::State& state) {
   }
   Program& program = Program::get();
   LMR::MainWindow& window = program.mainWindow();
+  const auto opening = std::chrono::steady_clock::now();
   if (!startPlaying(state, clip, 24)) return;
+  constexpr auto kStart = std::chrono::seconds(4);
+  while (std::chrono::steady_clock::now() - opening < kStart) {
+    const auto passStart = std::chrono::steady_clock::now();
+    program.loop().runPass();
+    program.loop().waitForWork(passStart);
+  }
   constexpr auto kWindow = std::chrono::seconds(10);
   int64_t last = -1;
   int64_t shown = 0;
