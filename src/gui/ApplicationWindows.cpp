@@ -20,8 +20,16 @@ namespace {
 
 ApplicationWindows* gInstance = nullptr;
 
-// Above what a frame of the window frees, well below a frame of 4K.
-constexpr std::size_t kRetainedDrawingMemory = 64u << 20;
+// Above what a frame of the window frees together with the memory faulted
+// in ahead for it; a frame of 4K is mapped apart and handed back whatever
+// this says.
+constexpr std::size_t kRetainedDrawingMemory = 256u << 20;
+// Software OpenGL's memory for a frame grows with what the frame draws, and
+// the first frame that draws more than any before took it fresh from the
+// system: the first step of a drag on the look panel faulted in some 14 MB
+// (30 to 50 ms where faults are slow), after the window's fades had taken
+// their share. Faulted in at the first idle moment, it is there when needed.
+constexpr std::size_t kPrefaultedDrawingMemory = 64u << 20;
 
 // Checked before anything is built, so that a refused second instance never
 // touches the first one's windows or OpenGL contexts.
@@ -130,7 +138,8 @@ bool ApplicationWindows::settlingFrameDue() const {
 // software renderer has none and would draw an animation's frames back to
 // back, keeping every core busy for pictures nobody sees. So a pass with a
 // frame due waits out the rest of a refresh; with none, nothing is drawn
-// until something happens, or the settling frame's time comes.
+// until something happens, or the settling frame's time comes. The first
+// idle moment faults in the memory frames will grow into.
 void ApplicationWindows::waitForWork(std::chrono::steady_clock::time_point passStart) {
   if (RedrawRequest::pending()) {
     waitForMessageFor(refreshPeriod() - (std::chrono::steady_clock::now() - passStart));
@@ -139,6 +148,10 @@ void ApplicationWindows::waitForWork(std::chrono::steady_clock::time_point passS
   if (mSettlingFrameAt) {
     waitForMessageFor(*mSettlingFrameAt - std::chrono::steady_clock::now());
     return;
+  }
+  if (!mDrawingMemoryPrefaulted) {
+    mDrawingMemoryPrefaulted = true;
+    Platform::prefaultHeapMemory(kPrefaultedDrawingMemory);
   }
   constexpr int kLongestIdleWaitMilliseconds = 1000;
   RedrawRequest::waitIdle(kLongestIdleWaitMilliseconds);

@@ -50,6 +50,8 @@ class ApplicationWindows : public Application {
   // it draws at the screen's rate; with only the settling frame to come, until
   // its time, a refresh after the last change was drawn; otherwise until a
   // message or a redraw request arrives. Messages end every wait at once.
+  // The first wait with nothing to do faults in the heap memory that later
+  // frames grow into.
   void waitForWork(std::chrono::steady_clock::time_point passStart);
   // At most the given number of loop passes, fewer when a quit is requested,
   // each drawing a whole frame: for callers that changed the picture
@@ -86,6 +88,7 @@ class ApplicationWindows : public Application {
   static void waitForMessageFor(std::chrono::steady_clock::duration left);
 
   bool mQuit = false;
+  bool mDrawingMemoryPrefaulted = false;
   // When the frame that settles the last change may be drawn; none once it was.
   std::optional<std::chrono::steady_clock::time_point> mSettlingFrameAt;
   DesktopWindow* mMainWindow = nullptr;
