@@ -20,9 +20,9 @@ namespace {
 
 ApplicationWindows* gInstance = nullptr;
 
-// Above what a frame of the window frees together with the memory faulted
-// in ahead for it; a frame of 4K is mapped apart and handed back whatever
-// this says.
+// Above what the window's frames free, with the memory faulted in ahead for
+// them. Large blocks (a 4K frame) are mapped apart and handed back when
+// freed, whatever this says.
 constexpr std::size_t kRetainedDrawingMemory = 256u << 20;
 // Software OpenGL's memory for a frame grows with what the frame draws, and
 // the first frame that draws more than any before took it fresh from the
@@ -182,10 +182,11 @@ bool ApplicationWindows::processMessages() {
 // loop for draws, and may have been drawn before its wake-up arrives), the
 // pointer's arrival where a control warped it, the title, which the desktop
 // draws, quiet work, which asks for a frame when it changes something, and
-// deferred work, which waits for one. A frame for any of them would stand in front of the next step of a
-// drag on a wheel or a slider (which warp the pointer back after each move,
-// and whose first step marks the title), or of the next frame of a playing
-// clip (which reports its position and rate with every frame).
+// deferred work, which waits for one. A frame for any of them would stand
+// in front of the next step of a drag on a wheel or a slider (which warp the
+// pointer back after each move, and whose first step marks the title), or
+// of the next frame of a playing clip (which reports its position and rate
+// with every frame).
 bool ApplicationWindows::dispatch(const Platform::WindowMessage& message) {
   auto found = mWindows.find(message.windowId);
   DesktopWindow* window = found != mWindows.end() ? found->second : mMainWindow;
