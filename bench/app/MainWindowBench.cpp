@@ -227,6 +227,15 @@ void BM_TexSubImageSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_TexSubImageSameBytes)->Unit(benchmark::kMillisecond);
 
+// One pass of the message loop and its wait, as the program runs them; true
+// when the pass drew.
+bool runLoopPass(Program& program) {
+  const auto passStart = std::chrono::steady_clock::now();
+  const bool drew = program.loop().runPass();
+  program.loop().waitForWork(passStart);
+  return drew;
+}
+
 // Opens the clip in the shown window and plays it at the rate given,
 // looping, until its first frame shows: the opening and its notices (the
 // clip's name, a few seconds and a fade) are the clip's start, left out of
@@ -254,9 +263,7 @@ bool startPlaying(benchmark::State& state, const std::string& clip, int rate) {
       state.SkipWithError("the clip showed no frame within 30 s");
       return false;
     }
-    const auto passStart = std::chrono::steady_clock::now();
-    program.loop().runPass();
-    program.loop().waitForWork(passStart);
+    runLoopPass(program);
   }
   window.getViewerMessages()->hide();
   return true;
@@ -275,9 +282,7 @@ void playInTheWindow(benchmark::State& state, const std::string& clip) {
   int64_t shown = 0;
   const std::clock_t cpuStart = std::clock();
   for (auto _ : state) {
-    const auto passStart = std::chrono::steady_clock::now();
-    program.loop().runPass();
-    program.loop().waitForWork(passStart);
+    runLoopPass(program);
     const std::shared_ptr<GuiComponents::Image> image = window.getViewer()->getImage();
     if (image && image->getFrameNumber() != last) {
       last = image->getFrameNumber();
@@ -338,10 +343,11 @@ BENCHMARK(BM_WindowPlaybackProResHd)->Unit(benchmark::kMillisecond)->UseRealTime
 // Plays the ProRes MXF (LUMORA_BENCH_PRORES_MXF or the 1080p HQ one) at
 // 24 frames a second, its own rate, in the shown window for 10 s from 4 s
 // after its opening was asked for (as the peer player is measured from 4 s
-// after its start), the loop running as the program runs it. Counted: the distinct
-// pictures the viewer shows a second, the frame numbers it passed over, the
-// window's frames drawn a second and the processor time of all the program's threads as a percentage of one
-// core, for a peer player playing the same movie at its rate.
+// after its start), the loop running as the program runs it. Counted: the
+// distinct pictures the viewer shows a second, the frame numbers it passed
+// over, the window's frames drawn a second and the processor time of all the
+// program's threads as a percentage of one core, for a peer player playing
+// the same movie at its rate.
 void BM_WindowPlaybackProResAtRate24(benchmark::State& state) {
   std::string clip;
   if (const char* given = std::getenv("LUMORA_BENCH_PRORES_MXF")) {
@@ -358,9 +364,7 @@ void BM_WindowPlaybackProResAtRate24(benchmark::State& state) {
   if (!startPlaying(state, clip, 24)) return;
   constexpr auto kStart = std::chrono::seconds(4);
   while (std::chrono::steady_clock::now() - opening < kStart) {
-    const auto passStart = std::chrono::steady_clock::now();
-    program.loop().runPass();
-    program.loop().waitForWork(passStart);
+    runLoopPass(program);
   }
   constexpr auto kWindow = std::chrono::seconds(10);
   int64_t last = -1;
@@ -371,9 +375,7 @@ void BM_WindowPlaybackProResAtRate24(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     while (std::chrono::steady_clock::now() - start < kWindow) {
-      const auto passStart = std::chrono::steady_clock::now();
-      if (program.loop().runPass()) ++drawn;
-      program.loop().waitForWork(passStart);
+      if (runLoopPass(program)) ++drawn;
       const std::shared_ptr<GuiComponents::Image> image = window.getViewer()->getImage();
       if (!image || image->getFrameNumber() == last) continue;
       // A number further on than the next is a frame never shown; a lower

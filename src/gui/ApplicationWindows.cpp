@@ -24,11 +24,11 @@ ApplicationWindows* gInstance = nullptr;
 // them. Large blocks (a 4K frame) are mapped apart and handed back when
 // freed, whatever this says.
 constexpr std::size_t kRetainedDrawingMemory = 256u << 20;
-// Software OpenGL's memory for a frame grows with what the frame draws, and
-// the first frame that draws more than any before took it fresh from the
-// system: the first step of a drag on the look panel faulted in some 14 MB
-// (30 to 50 ms where faults are slow), after the window's fades had taken
-// their share. Faulted in at the first idle moment, it is there when needed.
+// Software OpenGL's memory for a frame grows with what the frame draws: the
+// first frame to draw more than any before took the difference fresh from
+// the system, a page fault a page (the first step of a drag on the look
+// panel: some 14 MB, 30 to 50 ms where faults are slow). Faulted in at the
+// first idle moment, it is there when needed.
 constexpr std::size_t kPrefaultedDrawingMemory = 64u << 20;
 
 // Checked before anything is built, so that a refused second instance never
