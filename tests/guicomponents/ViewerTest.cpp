@@ -213,11 +213,13 @@ TEST_F(GpuFixture, ViewerFrameIntake) {
 TEST_F(GpuFixture, ViewerAheadOfTheClockAsksForTheDrawWhenTheNextFrameIsDue) {
   ViewerSetup setup(gpu.get(), 64, 64);
   TestViewer& viewer = setup.viewer;
-  viewer.playing = true;
   viewer.setPlaybackRate(10);
   auto first = setup.frame(4, 4);
   first->setFrameNumber(1);
+  // Shown paused: taken while playing, the frame would leave the viewer's
+  // own timer armed for it, and its late request would read as this one.
   setup.show(first);
+  viewer.playing = true;
   Gui::RedrawRequest::take();
   double rate = 0;
   const auto start = std::chrono::steady_clock::now();
