@@ -157,6 +157,10 @@ TEST_F(LookHistoryTest, AnEditAfterSteppingBackAppendsAndBackGoesToTheNewestButO
   EXPECT_EQ(history.getPosition(), 4u);
   EXPECT_TRUE(menu["mMenuItemUndo"]);
   EXPECT_TRUE(menu["mMenuItemToggle"]);
+  // Nothing lies ahead of the newest look: Step Forwards, enabled by the
+  // step back, would do nothing.
+  ASSERT_TRUE(menu.count("mMenuItemRedo"));
+  EXPECT_FALSE(menu["mMenuItemRedo"]);
   // The newest look is on screen: the toggle undoes, and says so.
   EXPECT_EQ(toggleText, "Undo");
   history.stepBackwards();

@@ -154,6 +154,8 @@ void LookHistory::append() {
     log("MainWindow::setLookModelInList() - iteratorIndex: ", true);
   mPosition = mSnapshots.size();
   mToggledBack = false;
+  // Whatever lay ahead of a look stepped back to is behind the new one now.
+  menuItemEnabled(kRedo, false);
   mModel.compareWithSavedLook();
   if (mSnapshots.size() < 2) return;
   menuItemEnabled(kUndo, true);
