@@ -115,6 +115,12 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       // Back from a demo look to the user's own: the lock goes.
       {LookWalk::step("save to library"), LookWalk::step("edit CDL", 1), LookWalk::step("demo look", 5),
        LookWalk::step("undo"), LookWalk::step("demo look", 8)},
+      // The same clip opened twice gives two untitled looks alike: Undo
+      // goes back to the first, an edit there is the first's, and a save of
+      // the second does not name it.
+      {LookWalk::step("open clip", 0), LookWalk::step("open clip", 0), LookWalk::step("undo"),
+       LookWalk::step("edit CDL", 0), LookWalk::step("undo"), LookWalk::step("load user LUT", 0),
+       LookWalk::step("save to library"), LookWalk::step("undo")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -692,15 +692,20 @@ void WalkSession::step(const char* member) {
   }
   const WalkLook shown = programLook();
   const std::string file = mWindow->getMainMenu()->getLookFilePath();
-  // At an end of the history a step brings nothing new.
+  // At an end of the history a step brings nothing new, unless it moved to
+  // another look alike in values and file: two clips' untitled looks alike
+  // are still two looks.
   // (Looks alike in values may be for different targets.)
-  if (file == mModel.file && sameLook(shown, mModel.look) && shown.target == mModel.look.target) return;
+  const bool unchanged = file == mModel.file && sameLook(shown, mModel.look) && shown.target == mModel.look.target;
+  if (unchanged && !alikeInAnotherLook(shown, file)) return;
   mModel.look = shown;
   mModel.userLut = mModel.look.snapshot.userLut != nullptr;
   std::vector<size_t> entries;
   for (size_t e = 0; e < mModel.history.size(); ++e) {
     if (sameSnapshot(mModel.history[e].snapshot, mModel.look.snapshot)) entries.push_back(e);
   }
+  // A step that shows the same look moved off the one it was on.
+  if (unchanged) std::erase(entries, mModel.entry);
   if (entries.empty()) fail("history", "the step brought a look the user never had");
   std::erase_if(entries, [&](size_t e) { return mModel.documents[mModel.history[e].document].file != file; });
   if (entries.empty()) {
@@ -736,6 +741,16 @@ void WalkSession::step(const char* member) {
   // the lock.
   mModel.demoLocked = mModel.lockedDocument(document);
   mDescription += file.empty() ? ", untitled" : ", " + relative(file);
+}
+
+// Whether a look of another document than the one on screen was once the
+// same as the one shown, under the same file.
+bool WalkSession::alikeInAnotherLook(const WalkLook& shown, const std::string& file) const {
+  return std::any_of(mModel.history.begin(), mModel.history.end(), [&](const WalkModel::Entry& entry) {
+    return entry.document != mModel.document && mModel.documents[entry.document].file == file &&
+           sameSnapshot(entry.snapshot, shown.snapshot) &&
+           entry.snapshot.targetColorSpace == shown.snapshot.targetColorSpace;
+  });
 }
 
 void WalkSession::undo(uint32_t) { step("mMenuItemToggle"); }

@@ -141,6 +141,7 @@ class WalkSession {
   void stepBackwards(uint32_t choice);
   void stepForwards(uint32_t choice);
   void step(const char* member);
+  bool alikeInAnotherLook(const WalkLook& shown, const std::string& file) const;
   void save(uint32_t choice);
   void saveOverChangedFile(uint32_t choice);
   void saveAs(uint32_t choice);
