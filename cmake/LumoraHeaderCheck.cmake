@@ -84,3 +84,21 @@ function(lumora_check_headers library)
   set_target_properties(${library}_headers_together PROPERTIES EXCLUDE_FROM_ALL OFF)
   add_dependencies(check-headers ${library}_headers_alone ${library}_headers_together)
 endfunction()
+
+# lumora_check_constants_sanitized(<library target> <sources...>)
+# Compiles <sources> of <library target> once more with
+# UndefinedBehaviorSanitizer's checks, in the default build (a few CPU
+# seconds). GCC refuses some constant expressions under those checks (a null
+# check on a pointer into a table is not constant to it), so a source that
+# evaluates a table at compile time can build in `make test` and fail only in
+# `make asan`; the sources listed are the ones that do.
+function(lumora_check_constants_sanitized library)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  set(check ${library}_constants_sanitized)
+  lumora_header_check_target(${check} ${library} ${ARGN})
+  target_compile_options(${check} PRIVATE -fsanitize=undefined)
+  set_target_properties(${check} PROPERTIES EXCLUDE_FROM_ALL OFF UNITY_BUILD OFF)
+endfunction()

@@ -157,21 +157,32 @@ constexpr size_t countIf(bool (*keep)(const LookParameterRow&)) {
   return count;
 }
 
+// The place of a parameter id's row; kRowCount when the id is no look
+// parameter. The compile-time look-ups go by place, not by pointer:
+// UndefinedBehaviorSanitizer's null check on a pointer into the table is
+// not a constant expression to GCC.
+constexpr size_t indexOf(int id) {
+  for (size_t i = 0; i < kRowCount; ++i) {
+    if (kRows[i].id == id) return i;
+  }
+  return kRowCount;
+}
+
 // The row of a parameter id; nullptr when the id is no look parameter.
 constexpr const LookParameterRow* find(int id) {
-  for (const LookParameterRow& row : kRows) {
-    if (row.id == id) return &row;
-  }
-  return nullptr;
+  const size_t index = indexOf(id);
+  return index == kRowCount ? nullptr : &kRows[index];
 }
 
 // The row of a parameter a control edits: an id that is no look parameter,
 // or one the core derives, fails to compile where it is looked up at
 // compile time.
 consteval const LookParameterRow* editableRow(int id) {
-  const LookParameterRow* row = find(id);
-  if (row == nullptr || row->group != kLook || row->readOnly) throw "not an editable look parameter";
-  return row;
+  const size_t index = indexOf(id);
+  if (index == kRowCount || kRows[index].group != kLook || kRows[index].readOnly) {
+    throw "not an editable look parameter";
+  }
+  return &kRows[index];
 }
 
 // The ids of the rows that take a place of `slot`, by place.
@@ -255,9 +266,8 @@ static_assert(triplesAreAdjacent(), "a triple's rows and history slots must foll
 
 // The ids of the triple whose red row has `redId`.
 constexpr std::array<unsigned, 3> tripleIds(int redId) {
-  const LookParameterRow* red = find(redId);
-  if (red == nullptr || red->channel != 0) throw "not the red row of a triple";
-  const size_t first = static_cast<size_t>(red - kRows);
+  const size_t first = indexOf(redId);
+  if (first == kRowCount || kRows[first].channel != 0) throw "not the red row of a triple";
   return {static_cast<unsigned>(kRows[first].id), static_cast<unsigned>(kRows[first + 1].id),
           static_cast<unsigned>(kRows[first + 2].id)};
 }
