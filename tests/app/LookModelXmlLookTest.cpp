@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,9 +98,11 @@ TEST_F(LookModelXmlLookTest, FailuresKeepWhatWasThere) {
   for (const std::string& text : {std::string("<clip/>"), std::string("not xml"), xmlLook("<SOPNode><Slope>1 2</Slope></SOPNode>"),
                                   xmlLook("<SOPNode><Slope>1 nan 1</Slope></SOPNode>")}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(model.loadXmlLook(write("bad.xml", text)).message, "ERROR while loading xml-file");
+    const std::string message = model.loadXmlLook(write("bad.xml", text)).message;
+    EXPECT_EQ(message.rfind("ERROR while loading xml-file: ", 0), 0u) << message;
+    EXPECT_GT(message.size(), std::strlen("ERROR while loading xml-file: ")) << "the reader's reason goes with it";
   }
-  EXPECT_EQ(model.loadXmlLook(folder.file("missing.xml")).message, "ERROR while loading xml-file");
+  EXPECT_EQ(model.loadXmlLook(folder.file("missing.xml")).message.rfind("ERROR while loading xml-file: ", 0), 0u);
 
   LookModelSignals signals(model);
   EXPECT_EQ(apply(kBufferBytes - 2).message, "wrong buffersize");

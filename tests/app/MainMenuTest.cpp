@@ -545,7 +545,24 @@ TEST_F(MainMenuTest, XmlLooksNeedTheRec709Target) {
   window->getMessageBox()->closeSilently();
   answerFileDialog(path);
   choose("mMenuItemOpen");
-  EXPECT_EQ(question(), "Failed to load file '" + path + ".");
+  EXPECT_EQ(question(), "Failed to load file '" + path +
+                            ".\nERROR while loading xml-file: Malformed XML: No <kovcam> element found");
+  EXPECT_FALSE(window->getLookModel()->isUserLutLoaded());
+}
+
+// A refused XML look tells why: one too large to be a camera look is refused
+// for its size, before it is read.
+TEST_F(MainMenuTest, AnXmlLookTooLargeIsRefusedWithItsReason) {
+  const std::string path = library->file("big.xml");
+  std::ofstream(path) << "<kovcam>";
+  std::filesystem::resize_file(path, 13 * 1024 * 1024);
+  window->getLookModel()->setTargetColorSpace("Rec. 709");
+  answerFileDialog(path);
+  choose("mMenuItemOpen");
+  const std::string reason =
+      "File \"" + path + "\" is too large: 13631488 bytes, where a camera look file holds at most ";
+  EXPECT_EQ(question().rfind("Failed to load file '" + path + ".\nERROR while loading xml-file: " + reason, 0), 0u)
+      << question();
   EXPECT_FALSE(window->getLookModel()->isUserLutLoaded());
 }
 

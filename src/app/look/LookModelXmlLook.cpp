@@ -30,7 +30,8 @@ void copyTriple(void (VestaLookFile::*get)(double&, double&, double&) const, con
 ErrorValue LookModel::loadXmlLook(const std::string& path) {
   mXmlFilePath = path;
   VestaLookFile file;
-  if (file.load(path).isError) return ErrorValue("ERROR while loading xml-file");
+  const ErrorValue loaded = file.load(path);
+  if (loaded.isError) return ErrorValue("ERROR while loading xml-file: %s", loaded.message.c_str());
   mXmlSaturation = file.getSaturation();
   copyTriple(&VestaLookFile::getPower, file, mXmlPower);
   copyTriple(&VestaLookFile::getOffset, file, mXmlOffset);

@@ -365,7 +365,9 @@ void MainMenu::loadXmlLook(const std::string& path) {
     result = mLookModel->applyXmlLookAsUserLut(empty.data(), empty.size() * sizeof(uint16_t), path);
     if (!result.isError) lutTakenIn();
   }
-  if (result.isError) messageBoxRequested(failed);
+  // The reason goes with the refusal: a file too large or not a camera look
+  // is told apart from one that cannot be rendered.
+  if (result.isError) messageBoxRequested(failed + "\n" + result.message);
 }
 
 void MainMenu::exportCdl() {
