@@ -264,6 +264,11 @@ TEST(ViewerSnapshotLeftoversTest, TheNextSnapshotRemovesWhatKilledOnesLeft) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // The limit binds every file the child writes, its inherited output too
+    // when that is a file already past it: the child's log goes nowhere, so
+    // only the snapshot reaches the limit.
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0 || dup2(nowhere, STDERR_FILENO) < 0) _exit(2);
     const rlimit limit{1024, 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
     LMR::ViewerSnapshots::writeDpx(image, shot, record, LMR::ViewerSnapshots::Picture::Rec709Video);
