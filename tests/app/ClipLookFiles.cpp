@@ -33,6 +33,7 @@ void setLook(CameraImageCore::NoCamImageCore& core, const ClipLook& look) {
 std::string lookAtomHex(const std::string& key, const ClipLook& look) {
   CameraImageCore::NoCamImageCore core(1, 3);
   core.lookFile().setTargetColorSpace(look.target);
+  if (!look.note.empty()) core.lookFile().setLookNote(look.note.c_str(), static_cast<unsigned>(look.note.size() + 1));
   setLook(core, look);
   unsigned size = 0;
   EXPECT_EQ(core.getMetaDataAtomSize(key.c_str(), size), 0) << key;

@@ -22,6 +22,8 @@ struct ClipLook {
   // Registry index of the target colour space; the master LUT keys exist
   // only for targets other than Rec. 709 (0).
   int target = 0;
+  // The note of the look information key; empty for none.
+  std::string note;
 };
 
 // The look atom a colour core holding the look writes under key, in

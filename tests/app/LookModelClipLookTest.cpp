@@ -17,6 +17,7 @@
 #include "app/look/LookModel.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
@@ -33,6 +34,7 @@ constexpr const char* kCdlKey = "com.apple.proapps.color.asc-cdl";
 constexpr const char* kVideoKey = "com.kova.camera.look.video_param";
 constexpr const char* kVideoTargetKey = "com.kova.camera.look.video_param_with_target_colorspace";
 constexpr const char* kMasterLutKey = "com.kova.camera.look.lut3d.master";
+constexpr const char* kInformationKey = "com.kova.camera.look.information";
 constexpr int kP3D65 = 3;
 
 class LookModelClipLook : public ::testing::Test {
@@ -261,6 +263,70 @@ TEST_F(LookModelClipLook, MxfLookReplacesTheVideoLookBeforeIt) {
     }
   }
   EXPECT_LE(largest, 2) << "largest difference in 16-bit codes";
+}
+
+// A clip's recorded look is taken whole: the note, LUT file name and design
+// data of the look file open before are none of the clip's, neither in the
+// look nor in a file saved from it. The damaged camera MXF, whose look
+// takes the defaults, gives none of them either.
+TEST_F(LookModelClipLook, ClipLookKeepsNothingTheLookFileBeforeDescribed) {
+  const std::string cube = folder.file("warm.cube");
+  AppTest::writeWarmCube(cube);
+  const std::string kvl = folder.file("a.kvl");
+  const std::string design = "design-of-a";
+  {
+    LookModel writer;
+    ASSERT_FALSE(writer.loadLutFile(cube).isError);
+    writer.setLookInfo("note-of-a");
+    CameraImageCore::NoCamImageCore& core = *writer.getCameraImageCore();
+    ASSERT_EQ(core.setLutDesignDataKey("com.example.a", 13), 0);
+    ASSERT_EQ(core.setLutDesignData(design.data(), static_cast<unsigned>(design.size())), 0);
+    writer.saveLookFile(kvl);
+  }
+  const std::string a = TestSupport::readFile(kvl);
+  ASSERT_NE(a.find(design), std::string::npos);
+  ASSERT_NE(a.find("warm.cube"), std::string::npos);
+
+  const std::string mxf = folder.file("A001.mxf");
+  AppTest::writeLookMxf(mxf, R"({"frames": 1, "channels": 0, "luts": [null, null, 5, null]})", look);
+  const Keys day = {{"com.kova.camera.look.name", "1:Day"}, {kCdlKey, atom(kCdlKey)}, {kVideoKey, atom(kVideoKey)}};
+  ClipLook noted = look;
+  noted.note = "note-of-the-clip";
+  Keys notedDay = day;
+  notedDay.push_back({kInformationKey, "0:" + AppTest::lookAtomHex(kInformationKey, noted)});
+  struct Case {
+    const char* name;
+    std::string clip;
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {"QuickTime video look", movie("video.mov", day), ""},
+      {"QuickTime video look with its own note", movie("noted.mov", notedDay), "note-of-the-clip"},
+      {"QuickTime LUT",
+       movie("lut.mov", {{"com.kova.camera.look.name", "1:Lut"}, {kMasterLutKey, atom(kMasterLutKey)}}), ""},
+      {"camera MXF", mxf, ""},
+      {"damaged camera MXF", AppTest::cameraClips().cameraMxf, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookModel fresh;
+    fresh.loadLookFile(kvl);
+    ASSERT_EQ(fresh.getLookInfo(), "note-of-a");
+    LookModelSignals signals(fresh);
+    fresh.loadClipLook(LookModel::clipInfoOf(c.clip));
+    ASSERT_EQ(signals.count("overlayMessageRequested"), 0) << "the clip records a look";
+    EXPECT_EQ(fresh.getLookInfo(), c.note);
+    EXPECT_NE(fresh.getUserLutName(), "warm.cube");
+    CameraImageCore::Kova2LookFile& file = fresh.getCameraImageCore()->lookFile();
+    EXPECT_NE(std::string(file.lutFileName()), "warm.cube");
+    const auto* held = static_cast<const char*>(file.lutDesignData());
+    EXPECT_EQ(std::string(held, held ? file.lutDesignDataSize() : 0).find(design), std::string::npos);
+    const std::string out = folder.file("out.kvl");
+    fresh.saveLookFile(out);
+    const std::string saved = TestSupport::readFile(out);
+    for (const std::string& foreign : {std::string("note-of-a"), std::string("warm.cube"), design})
+      EXPECT_EQ(saved.find(foreign), std::string::npos) << foreign;
+  }
 }
 
 // A file that is no camera MXF clip has no look: the current one stays.

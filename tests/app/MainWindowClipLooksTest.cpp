@@ -10,8 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <boost/signals2/connection.hpp>
 
 #include "AppTestFiles.h"
 #include "BrowserItems.h"
@@ -21,14 +25,17 @@
 #include "app/browser/FileSystem.h"
 #include "app/browser/LookFileSystem.h"
 #include "app/dialogs/DiscardChangesDialog.h"
+#include "app/dialogs/LookInformationDialog.h"
 #include "app/look/LookModel.h"
 #include "app/playback/PlaybackThread.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerMessages.h"
+#include "app/window/ClipDisplay.h"
 #include "app/window/ClipLooks.h"
 #include "app/window/LookCommands.h"
 #include "app/window/MainMenu.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowDialogs.h"
 #include "base/ErrorValue.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "gui/ContextMenu.h"
@@ -37,6 +44,7 @@
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
+#include "gui/MultilineTextField.h"
 #include "gui/Tree.h"
 #include "gui/TreeItem.h"
 #include "guicomponents/FileSystemItem.h"
@@ -166,6 +174,74 @@ TEST_F(MainWindowClipLooksTest, MxfLookAfterDontSave) {
   EXPECT_NEAR(slopeRed(), look.slope[0], 1e-6);
   EXPECT_TRUE(model().getCameraImageCore()->hasUser3DLut());
   EXPECT_FALSE(model().isModified());
+}
+
+// A camera clip picked over a look file opened with a note: its look has
+// no note (the clip records none), so the look information shows none and
+// "n" writes a new look file without it; stepping back to the file's look
+// brings the file's note back. Likewise for a movie, a camera MXF clip and
+// the damaged camera MXF whose look takes the defaults.
+TEST_F(MainWindowClipLooksTest, PickedClipsLookHasNoNoteOfTheLookFileBefore) {
+  const std::string a = library->file("a.kvl");
+  {
+    LMR::LookModel writer;
+    writer.setSlope({1.3, 1.0, 1.0});
+    writer.setLookInfo("note-of-a");
+    writer.saveLookFile(a);
+  }
+  const std::string mxf = home->file("A001.mxf");
+  AppTest::writeLookMxf(mxf, R"({"frames": 2, "channels": 0})", look);
+  const std::vector<std::pair<const char*, std::string>> clips = {
+      {"movie", lookMovie(home->file("A001.mov"))},
+      {"camera MXF", mxf},
+      {"damaged camera MXF", AppTest::cameraClips().cameraMxf},
+  };
+  int taken = 0;
+  const boost::signals2::scoped_connection counting =
+      model().lookNameChanged.connect([&taken](const std::string&) { ++taken; });
+  LMR::LookInformationDialog& information = *window->getDialogs()->getLookInformationDialog();
+  const auto shownNote = [&] {
+    window->getDialogs()->showLookInformation();
+    const std::string note = information.getNoteField()->getText();
+    information.setVisible(false);
+    return note;
+  };
+  const auto newLookFiles = [&](const std::set<std::string>& known) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(library->path())) {
+      if (entry.path().extension() == ".kvl" && !known.count(entry.path().string()))
+        found.push_back(entry.path().string());
+    }
+    return found;
+  };
+  std::set<std::string> known = {a};
+  for (const auto& [name, clip] : clips) {
+    SCOPED_TRACE(name);
+    answerFileDialog(a);
+    choose("mMenuItemOpen");
+    ASSERT_TRUE(pumpUntil([&] { return menu().getLookFilePath() == a && std::abs(slopeRed() - 1.3) < 1e-6; }));
+    ASSERT_EQ(shownNote(), "note-of-a");
+    const int before = taken;
+    // As a click in the clip browser opens it.
+    window->getClipDisplay()->openPickedClip(clip, std::filesystem::path(clip).filename().string());
+    ASSERT_TRUE(pumpUntil([&] { return taken > before; }));
+    EXPECT_EQ(model().getLookInfo(), "");
+    EXPECT_EQ(shownNote(), "");
+
+    pressKeys("n");
+    std::vector<std::string> written;
+    ASSERT_TRUE(pumpUntil([&] {
+      written = newLookFiles(known);
+      return !written.empty() && !model().isModified();
+    }));
+    ASSERT_EQ(written.size(), 1u);
+    known.insert(written[0]);
+    EXPECT_EQ(TestSupport::readFile(written[0]).find("note-of-a"), std::string::npos);
+
+    pressKeys("ctrl+shift+z");
+    ASSERT_TRUE(pumpUntil([&] { return std::abs(slopeRed() - 1.3) < 1e-6; }));
+    EXPECT_EQ(model().getLookInfo(), "note-of-a");
+  }
 }
 
 // The clip open in the player is read once: its look comes from what the

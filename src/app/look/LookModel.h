@@ -340,6 +340,10 @@ class LookModel {
   void clearChangeMarkers();
   // A new look replaces the hidden one: the snapshot no longer counts.
   void endLookHiding();
+  // A clip's recorded look replaces the look whole: the hidden look ends
+  // and the look file forgets what the look before described (note, LUT
+  // file name, look feature, design data); the clip brings its own or none.
+  void startRecordedLook();
   // The note field of the look in the core, which is the default look while
   // the look is hidden.
   std::string coreLookNoteField();

@@ -113,7 +113,7 @@ void LookModel::loadLookFromMetadata(const Clips::ClipInfo& info) {
     overlayMessageRequested(kNoLook);
     return;
   }
-  endLookHiding();
+  startRecordedLook();
   mUserLutName.clear();
   backupUserLut();
   mImageCore->clearUser3DLut(Node::kLookLut);
@@ -132,6 +132,11 @@ void LookModel::loadLookFromMetadata(const Clips::ClipInfo& info) {
   // The page and the buttons follow the LUT the clip brought, or its absence.
   takeUserLutOfLoadedLook();
   finishLoad();
+}
+
+void LookModel::startRecordedLook() {
+  endLookHiding();
+  mImageCore->lookFile().reset();
 }
 
 void LookModel::loadClipLook(const Clips::ClipInfo& info) {
@@ -159,7 +164,7 @@ void LookModel::takeQuicktimeLook(const std::map<std::string, std::string>& keys
     overlayMessageRequested(kNoLook);
     return;
   }
-  endLookHiding();
+  startRecordedLook();
   const LookForm& form = lookFormOf(keys);
   mUserLutEnabled = form.userLut;
   if (form.rec709) mImageCore->lookFile().setTargetColorSpace(0);
