@@ -121,6 +121,10 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       {LookWalk::step("open clip", 0), LookWalk::step("open clip", 0), LookWalk::step("undo"),
        LookWalk::step("edit CDL", 0), LookWalk::step("undo"), LookWalk::step("load user LUT", 0),
        LookWalk::step("save to library"), LookWalk::step("undo")},
+      // A clip's look over a look file with a note has none: a save writes
+      // none, and a step back brings the file's note again.
+      {LookWalk::step("open look", 1), LookWalk::step("open clip"), LookWalk::step("save to library"),
+       LookWalk::step("step backwards")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -19,6 +19,8 @@ struct WalkLook {
   // was made at: neither is an edit of the look.
   std::string target;
   double exposureIndex = 800.0;
+  // The look's note, no edit either: it goes with the look it belongs to.
+  std::string note;
 };
 
 // Same parameters, same user LUT name and table.

@@ -49,6 +49,7 @@ namespace WalkSessions {
 // The looks of the sandbox's look folder at the start.
 const char* const kStartLooks[] = {"graded.kvl", "night.kvl"};
 const double kStartSlopes[] = {1.375, 0.8125};
+const char* const kStartNotes[] = {"", "Night exteriors"};
 // A clip recording a look by name, and one whose recorded name is the path
 // of a look file the user has.
 const char* const kClips[] = {"A001.mov", "B001.mov"};
@@ -65,11 +66,22 @@ std::string digest(const std::string& bytes) {
   return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>()(bytes));
 }
 
-std::string writeLook(const std::string& path, double red) {
+std::string writeLook(const std::string& path, double red, const std::string& note = "") {
   LMR::LookModel model;
   model.setSlope({red, 1.0, 1.0});
+  if (!note.empty()) model.setLookInfo(note);
   model.saveLookFile(path);
   return path;
+}
+
+// The note a look file holds, from its bytes: the field at 320 of the
+// length at 32, up to its first zero byte.
+std::string noteInFile(const std::string& path) {
+  const std::string bytes = TestSupport::readFile(path);
+  if (bytes.size() < 1344) return "";
+  const size_t length = static_cast<uint8_t>(bytes[32]) | static_cast<size_t>(static_cast<uint8_t>(bytes[33])) << 8;
+  const std::string field = bytes.substr(320, std::min<size_t>(length, 1024));
+  return field.substr(0, field.find('\0'));
 }
 
 // The look applied to a grid of colours over the whole range.
@@ -102,7 +114,8 @@ double exposureIndexOf(LMR::LookModel& model) {
 }
 
 WalkLook readLook(LMR::LookModel& model) {
-  return {LMR::LookHistory::read(model), lookPicture(model), model.getTargetColorSpaceName(), exposureIndexOf(model)};
+  return {LMR::LookHistory::read(model), lookPicture(model), model.getTargetColorSpaceName(), exposureIndexOf(model),
+          model.getLookInfo()};
 }
 
 }  // namespace WalkSessions
@@ -149,7 +162,8 @@ void WalkSession::makeFixtures(const std::string& folder, const std::string& hom
     std::filesystem::create_directories(folder + "/" + sub);
   }
   for (size_t i = 0; i < std::size(WalkSessions::kStartLooks); ++i)
-    WalkSessions::writeLook(folder + "/looks/" + WalkSessions::kStartLooks[i], WalkSessions::kStartSlopes[i]);
+    WalkSessions::writeLook(folder + "/looks/" + WalkSessions::kStartLooks[i], WalkSessions::kStartSlopes[i],
+                            WalkSessions::kStartNotes[i]);
   WalkSessions::writeLook(folder + "/" + WalkSessions::kOtherLibrary + "/day.kvl", 1.1875);
   writeDpx(folder + "/footage/still-c/c.dpx", {});
   DpxFixture still;
@@ -563,7 +577,7 @@ bool WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load
   if (!unsaved) {
     if (questionShown()) fail("asked", "a question before " + what + " replaced a look with no unsaved changes");
     mModel.userLut = programLook().snapshot.userLut != nullptr;
-    mModel.settle(programLook(), newFile, origin);
+    mModel.settle(lookTaken(newFile, origin), newFile, origin);
     return true;
   }
   if (!questionShown()) fail("unsaved changes", what + " replaced a look with unsaved changes without asking");
@@ -575,8 +589,17 @@ bool WalkSession::replaceLook(uint32_t choice, const std::function<void()>& load
   const bool replaced = answer == 1 || (answer == 0 && !mModel.unsaved());
   if (!replaced) return false;
   mModel.userLut = programLook().snapshot.userLut != nullptr;
-  mModel.settle(programLook(), newFile, origin);
+  mModel.settle(lookTaken(newFile, origin), newFile, origin);
   return true;
+}
+
+// A look file's look has the file's note; a clip's look the clip's, and the
+// walk's clips record none.
+WalkLook WalkSession::lookTaken(const std::string& file, WalkModel::Origin origin) {
+  WalkLook taken = programLook();
+  if (origin == WalkModel::Origin::kClipLook) taken.note.clear();
+  if (!file.empty()) taken.note = WalkSessions::noteInFile(file);
+  return taken;
 }
 
 void WalkSession::editCdl(uint32_t choice) {
@@ -736,6 +759,8 @@ void WalkSession::step(const char* member) {
   const size_t document = mModel.history[mModel.entry].document;
   mModel.document = document;
   mModel.file = file;
+  // The look comes back with its note.
+  mModel.look.note = mModel.documents[document].start.note;
   mModel.saved = mModel.savedLookOf(document);
   // A step to a demo look locks it again; a step to any other look leaves
   // the lock.
@@ -1104,6 +1129,10 @@ void WalkSession::checkWrittenLook(const std::string& path) {
   if (difference > 1) {
     fail("save", relative(path) + " reopened differs from the look by " + std::to_string(difference) + " codes");
   }
+  const std::string note = WalkSessions::noteInFile(path);
+  if (note != mModel.look.note) {
+    fail("note", relative(path) + " holds the note \"" + note + "\", not \"" + mModel.look.note + "\"");
+  }
   mModel.files[relative(path)] = sandboxFiles().at(relative(path));
 }
 
@@ -1135,6 +1164,9 @@ void WalkSession::check() {
     if (!sameLook(shown, mModel.look)) fail("look", "the look on screen has " + lookDifference(shown, mModel.look));
     if (shown.target != mModel.look.target) {
       fail("target", "the look on screen is for " + shown.target + ", not " + mModel.look.target);
+    }
+    if (shown.note != mModel.look.note) {
+      fail("note", "the look on screen has the note \"" + shown.note + "\", not \"" + mModel.look.note + "\"");
     }
   }
   checkDisplay();

@@ -205,6 +205,8 @@ class WalkSession {
   // True when the look was replaced.
   bool replaceLook(uint32_t choice, const std::function<void()>& load, const std::string& newFile,
                    const std::string& what, WalkModel::Origin origin = WalkModel::Origin::kLook);
+  // The look on screen as the model takes it from a file or a clip.
+  WalkLook lookTaken(const std::string& file, WalkModel::Origin origin);
   // A save the program was asked for: the name given if it asks for one,
   // then the model and the written file checked. "" when the user gives no
   // name (cancels the chooser).
