@@ -327,6 +327,16 @@ TEST_F(LookModelClipLook, ClipLookKeepsNothingTheLookFileBeforeDescribed) {
     for (const std::string& foreign : {std::string("note-of-a"), std::string("warm.cube"), design})
       EXPECT_EQ(saved.find(foreign), std::string::npos) << foreign;
   }
+
+  // A LUT look whose LUT key is missing brings no LUT: the one of a.kvl is
+  // not kept under the clip's look.
+  LookModel fresh;
+  fresh.loadLookFile(kvl);
+  ASSERT_TRUE(fresh.isUserLutEnabled());
+  fresh.loadClipLook(
+      LookModel::clipInfoOf(movie("cdl.mov", {{"com.kova.camera.look.name", "1:Cdl"}, {kCdlKey, atom(kCdlKey)}})));
+  EXPECT_FALSE(fresh.isUserLutEnabled());
+  EXPECT_FALSE(fresh.getCameraImageCore()->hasUser3DLut());
 }
 
 // A file that is no camera MXF clip has no look: the current one stays.

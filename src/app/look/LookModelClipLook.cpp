@@ -167,6 +167,9 @@ void LookModel::takeQuicktimeLook(const std::map<std::string, std::string>& keys
   startRecordedLook();
   const LookForm& form = lookFormOf(keys);
   mUserLutEnabled = form.userLut;
+  // The LUT of the look before is none of the clip's: a LUT look whose LUT
+  // key is missing brings no LUT rather than keeping that one.
+  if (mUserLutEnabled) mImageCore->clearUser3DLut(Node::kLookLut);
   if (form.rec709) mImageCore->lookFile().setTargetColorSpace(0);
   for (const char* key : {kCdlKey, form.key, kInformationKey}) {
     const auto found = keys.find(key);
