@@ -261,6 +261,35 @@ QBaker* Viewer::setPlaybackRate(double fps) {
   return mBaker;
 }
 
+// The display program follows the picture's channel count, which the draw
+// compares only with frames it takes itself.
+void Viewer::holdStill(std::shared_ptr<Image> still) {
+  if (!still) throw ErrorValue("Viewer::holdStill needs an image");
+  mStill = still;
+  mImage = std::move(still);
+  mShaderDirty = true;
+  update();
+}
+
+bool Viewer::releaseStill() {
+  if (!mStill) return false;
+  keepNewestBehindStill();
+  mStill.reset();
+  update();
+  if (!mNewestBehindStill) return false;
+  mImage = std::move(mNewestBehindStill);
+  mNewestBehindStill.reset();
+  mShaderDirty = true;
+  return true;
+}
+
+// The frames come from a pool of their producer's: those a still keeps from
+// the screen go back to it, or the producer would wait for them for good.
+void Viewer::keepNewestBehindStill() {
+  const int lastStage = mBaker->getQueueCount() - 2;
+  while (std::shared_ptr<Image> frame = mBaker->fetch(lastStage)) mNewestBehindStill = std::move(frame);
+}
+
 void Viewer::mousePressEvent(Gui::MouseEvent& event) {
   Gui::Control::mousePressEvent(event);
   const int ax = getX(true);

@@ -101,6 +101,13 @@ class Viewer : public Gui::Control {
   bool screenToImage(Gui::Xy<int>& point);
   bool imageToScreen(Gui::Xy<double>& point);
   std::shared_ptr<Image> getImage() const { return mImage; }
+  // Shows the still at once in place of the queue's frames; of those that
+  // come meanwhile only the newest is kept, the others are let go.
+  void holdStill(std::shared_ptr<Image> still);
+  // The queue's frames show again, the newest that came behind the still
+  // at once; false when none came (or no still was held).
+  bool releaseStill();
+  bool holdsStill() const { return mStill != nullptr; }
 
   // Top-left corner of the readout panel for the mouse at (lx, ly): beside
   // the cursor on the side with room.
@@ -140,6 +147,7 @@ class Viewer : public Gui::Control {
   ViewerFragmentText::Options displayOptions() const;
   void buildDisplayShader();
   void takeFrames(double& measuredRate);
+  void keepNewestBehindStill();
   // A draw when the playback's frame of that number (counted from its first)
   // is due; now is the playback clock's time in milliseconds.
   void askForFrameDue(int64_t frame, double now);
@@ -173,6 +181,8 @@ class Viewer : public Gui::Control {
   Gui::Font* mFont = nullptr;
   QBaker* mBaker;
   std::shared_ptr<Image> mImage;
+  std::shared_ptr<Image> mStill;
+  std::shared_ptr<Image> mNewestBehindStill;
   Gui::Xy<double> mOffset{0, 0};
   Gui::Xy<double> mZoom{1, 1};
   bool mFitMode = true;

@@ -105,15 +105,20 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
   onImageDrawn(measuredRate, &image);
 }
 
-// Paused: one waiting frame per draw. Playing: frames up to the one due by
-// the playback clock (all waiting ones without a rate), with the intervals
-// between frame numbers measured for the playback rate. While the picture is
+// None while a still is held (only the newest waits behind it). Paused: one
+// waiting frame per draw. Playing: frames up to the one due by the playback
+// clock (all waiting ones without a rate), with the intervals between frame
+// numbers measured for the playback rate. While the picture is
 // ahead of the playback clock a draw is asked for when the next frame is
 // due, not before: drawing the same picture again would show nothing new
 // and take the time of the frames still to decode. Otherwise the frame queue
 // asks for one when a frame comes in, so a playback whose next frame is
 // still on its way draws nothing.
 void Viewer::takeFrames(double& measuredRate) {
+  if (mStill) {
+    keepNewestBehindStill();
+    return;
+  }
   const int lastStage = mBaker->getQueueCount() - 2;
   if (!isPlaying()) {
     if (std::shared_ptr<Image> frame = mBaker->fetch(lastStage)) {

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -205,6 +206,39 @@ TEST_F(GpuFixture, ViewerFrameIntake) {
     setup.show(frame);
   }
   EXPECT_EQ(viewer.getImage()->getFrameNumber(), -5);
+}
+
+// A held still stays the picture whatever frames come, and lets each frame
+// but the newest go, as their producer's pool needs them back; released, the
+// newest is the picture at once.
+TEST_F(GpuFixture, ViewerHeldStillKeepsOnlyTheNewestFrameBehindIt) {
+  ViewerSetup setup(gpu.get(), 64, 64);
+  TestViewer& viewer = setup.viewer;
+  EXPECT_FALSE(viewer.releaseStill()) << "nothing held";
+  setup.show(setup.frame(4, 4));
+  const std::shared_ptr<TextureImage> still = setup.frame(8, 8);
+  viewer.holdStill(still);
+  EXPECT_EQ(viewer.getImage(), still);
+  std::vector<std::weak_ptr<TextureImage>> frames;
+  for (int n = 1; n <= 3; ++n) {
+    std::shared_ptr<TextureImage> frame = setup.frame(4, 4);
+    frame->setFrameNumber(n);
+    frames.push_back(frame);
+    setup.baker.push(frame);
+  }
+  double rate = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while ((!frames[0].expired() || !frames[1].expired()) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    viewer.takeFrames(rate);
+    EXPECT_EQ(viewer.getImage(), still);
+  }
+  EXPECT_TRUE(frames[0].expired());
+  EXPECT_TRUE(frames[1].expired());
+  ASSERT_FALSE(frames[2].expired());
+  EXPECT_TRUE(viewer.releaseStill());
+  EXPECT_EQ(viewer.getImage(), frames[2].lock());
+  EXPECT_FALSE(viewer.holdsStill());
 }
 
 // A viewer whose picture is ahead of the playback clock asks for its next
