@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AppTestFiles.h"
 #include "PlayerToolbarFixture.h"
 #include "app/dialogs/LookInformationDialog.h"
 #include "app/look/LookModel.h"
@@ -26,6 +28,8 @@
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/Settings.h"
+#include "guicomponents/image/Image.h"
+#include "sefra/Texture.h"
 #include "support/ExternalProgram.h"
 
 namespace MainWindowPlaybackKeysTests {
@@ -160,6 +164,62 @@ TEST_F(MainWindowPlaybackKeysTest, TransportKeysDrivePlaybackInEveryMode) {
     ASSERT_TRUE(settle());
   }
   enterMode(0);
+}
+
+// Ctrl+I while the clip plays does what it does stopped: the chart at once,
+// the playback stopped and the transport hidden. Nothing the playback still
+// had on its way reaches the picture, the transport or the reference
+// image's state, and a snapshot takes the chart. The next press returns to
+// the clip on the frame the counter shows.
+TEST_F(MainWindowPlaybackKeysTest, PictraWhilePlayingShowsTheChartAtOnceAndStaysUntilTheNextPress) {
+  const std::string clip = writeSequence(30, 24000);
+  openClip(clip, "1/30");
+  moveMouse(900, 300);
+  toolbar->toggleLoopMode();
+  // As fast as it renders: a frame is always on its way.
+  playback().configureFps(LMR::PlaybackThread::kRateOff);
+  const AppTest::DpxFixture clipFrame;
+  const auto showsWidth = [&](int width) {
+    const std::shared_ptr<GuiComponents::Image> image = viewer().getImage();
+    return image && image->getWidth() == width;
+  };
+  auto& item = dynamic_cast<Gui::MenuItemLinux&>(*window->getMainMenu()->getItem("mMenuItemShowPictra"));
+  keys({"l"});
+  ASSERT_TRUE(pumpUntil([&] { return playback().isPlaying() && timeline().getCurrentFrame() >= 3; }));
+
+  keys({"ctrl+i"});
+  ASSERT_TRUE(pumpUntil([&] { return viewer().isPictraShown(); }));
+  int passesOffTheChart = 0;
+  const auto underTheChart = [&] {
+    const bool held = viewer().isPictraShown() && showsWidth(1920) && !timeline().isVisible() &&
+                      !toolbar->getTransportButton(LMR::PlayerToolbar::kPlay)->isVisible() &&
+                      item.getLabel()->getText() == "Show Selected Clip";
+    if (!held) ++passesOffTheChart;
+    return held;
+  };
+  EXPECT_TRUE(underTheChart()) << "not at once";
+  ASSERT_TRUE(pumpUntil([&] { return !underTheChart() || !playback().isPlaying(); }));
+  ASSERT_TRUE(settle());
+  // Well past what the playback had on its way.
+  for (int pass = 0; pass < 50; ++pass) {
+    application->runPasses(1);
+    underTheChart();
+  }
+  EXPECT_EQ(passesOffTheChart, 0);
+  EXPECT_FALSE(playback().isPlaying());
+  sefra::Texture snapshot(window->getGpu());
+  viewer().renderWithoutCalibration(snapshot);
+  EXPECT_EQ(snapshot.getWidth(), 1920);
+  EXPECT_EQ(snapshot.getHeight(), 1080);
+
+  keys({"ctrl+i"});
+  ASSERT_TRUE(pumpUntil([&] { return !viewer().isPictraShown() && showsWidth(clipFrame.width); }));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(item.getLabel()->getText(), "Show Pictra");
+  EXPECT_TRUE(timeline().isVisible());
+  EXPECT_TRUE(toolbar->getTransportButton(LMR::PlayerToolbar::kPlay)->isVisible());
+  EXPECT_EQ(counter(), std::to_string(viewer().getImage()->getFrameNumber() + 1) + "/30");
+  EXPECT_FALSE(playback().isPlaying());
 }
 
 // The viewer toolbar's keys zoom and switch the channel view in all three

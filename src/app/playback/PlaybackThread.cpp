@@ -128,6 +128,8 @@ void PlaybackThread::play() {
 
 void PlaybackThread::stop() { postStopIfPlaying(); }
 
+void PlaybackThread::stopAndReport() { post(std::make_unique<Gui::Thread::Message>(kStopPlayback)); }
+
 void PlaybackThread::stepForward() {
   postStopIfPlaying();
   postValue(kStepFrame, 1);

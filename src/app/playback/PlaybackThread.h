@@ -131,6 +131,10 @@ class PlaybackThread : public Gui::Thread {
   void setOutPoint(int frame);
   void play();
   void stop();
+  // Stops once the requests queued before are handled, playing or not, and
+  // always reports the stop: every report of the frames those requests
+  // render comes before it.
+  void stopAndReport();
   void stepForward();
   void stepBackward();
   void refreshFrame();

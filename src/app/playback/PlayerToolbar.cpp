@@ -229,6 +229,7 @@ void PlayerToolbar::setControlsEnabled(bool enabled) {
 }
 
 void PlayerToolbar::setTimelineShown(bool shown) {
+  mTimelineShown = shown;
   if (shown) {
     mTimeline->announceVisibility();
   } else {
@@ -293,7 +294,7 @@ void PlayerToolbar::showFramePosition(int frameCount, int currentFrame, int inPo
                                       unsigned int timecodeWord) {
   mFrameCounterLabel->setText(std::to_string(currentFrame + 1) + "/" + std::to_string(frameCount));
   mTimeline->setFrames(frameCount, currentFrame, inPoint, outPoint);
-  if (frameCount > 1) {
+  if (frameCount > 1 && mTimelineShown) {
     mTimeline->announceVisibility();
   } else {
     setControlsVisible(false);

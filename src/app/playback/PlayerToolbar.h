@@ -48,8 +48,9 @@ class PlayerToolbar : public Gui::Object {
   void setClipName(std::string name);
   // The transport buttons only.
   void setControlsEnabled(bool enabled);
-  // False hides the controls; true shows them when the clip has two frames
-  // or more.
+  // False hides the controls until true shows them again, when the clip
+  // has two frames or more; the frame positions reported meanwhile leave
+  // them hidden.
   void setTimelineShown(bool shown);
   void setControlsVisible(bool visible);
 
@@ -111,6 +112,7 @@ class PlayerToolbar : public Gui::Object {
   std::vector<int> mFrameRateTable;
   int mPlayStepIndex = kForwardStepIndex;
   double mFrameRate = 0.0;
+  bool mTimelineShown = true;
   Gui::Window* mGuiWindow;
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::vector<boost::signals2::scoped_connection> mPlaybackConnections;

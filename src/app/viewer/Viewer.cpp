@@ -145,7 +145,13 @@ void Viewer::loadReferenceImage(ReferenceImageDecode& decode) {
     showLoadMessage(decode.path(), error.message);
     return;
   }
-  mBaker->push(image);
+  // Shown in the clip's place, the still is there at once, and of the
+  // clip's frames still on their way only the newest waits behind it.
+  if (pictraShown) {
+    holdStill(std::move(image));
+  } else {
+    mBaker->push(image);
+  }
 }
 
 void Viewer::showLoadMessage(const std::string& path, const std::string& detail) {
@@ -156,7 +162,10 @@ void Viewer::showLoadMessage(const std::string& path, const std::string& detail)
   loadMessage->showMessage(title, path, detail, nullptr, "Ok");
 }
 
+// Frames of the clip that came while the still was shown are newer than the
+// picture it replaced: the newest of them is the clip's picture now.
 void Viewer::submitPendingImage() {
+  if (releaseStill()) rememberedImage.reset();
   if (!rememberedImage) return;
   mBaker->push(std::move(rememberedImage));
   rememberedImage.reset();

@@ -66,14 +66,17 @@ class Viewer : public GuiComponents::Viewer {
   void setPictraShown(bool shown) { pictraShown = shown; }
 
   using GuiComponents::Viewer::hasTexture;
-  // Remembers what is on screen and shows "pictra.dpx" of the helper folder.
+  // Remembers what is on screen and shows "pictra.dpx" of the helper folder;
+  // while the reference image counts as shown it is held in the clip's
+  // place (holdStill).
   void loadPictraImage();
   // The same for any still: a file that cannot be shown is named in a
   // message box and the viewer stays empty.
   void loadReferenceImage(const std::string& path);
   // The same for a still whose decode started earlier.
   void loadReferenceImage(ReferenceImageDecode& decode);
-  // Brings back the image remembered by the last load; nothing when none is.
+  // Brings back the image remembered by the last load, or the newest frame
+  // that waited behind a held still; nothing when there is neither.
   void submitPendingImage();
   // The message box of the last failed load, if any.
   Gui::GuiMessageBox* getLoadMessage() const { return loadMessage.get(); }

@@ -80,14 +80,25 @@ std::string ClipDisplay::unsupportedFormatText(const std::string& reason) {
 
 void ClipDisplay::leavePictraForClip() {
   Viewer& viewer = mParts.viewer;
-  if (!viewer.isPictraShown()) return;
+  if (!viewer.isPictraShown() || mPlaybackStopping) return;
   // The menu and the look's lock change, which the window keeps drawn.
   Gui::RedrawRequest::markStillChanged();
   Gui::RedrawRequest::requestLive();
   viewer.setPictraShown(false);
+  viewer.releaseStill();
   mParts.menu.resetPictraItemText();
+  mParts.playerToolbar.setTimelineShown(true);
   applyClipLockState(mState.isClipLookEditable(), mState.isClipRec709());
 }
+
+// Whether it plays is the worker's to say, and a start may still be queued:
+// the stop goes after whatever was asked before.
+void ClipDisplay::stopPlaybackForPictra() {
+  mPlaybackStopping = true;
+  mParts.playback.stopAndReport();
+}
+
+void ClipDisplay::playbackStopped() { mPlaybackStopping = false; }
 
 void ClipDisplay::requestPreviewImage() { mParts.playback.postRefresh(); }
 

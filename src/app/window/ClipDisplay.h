@@ -52,8 +52,13 @@ class ClipDisplay {
   void showRefusedClipNotice(const std::string& reason);
   void showClipLookLocked();
   // Before each rendered frame: a reference image on show gives way to the
-  // clip, whose lock state comes back.
+  // clip, whose lock state comes back, with its timeline and its frames.
   void leavePictraForClip();
+  // The reference image comes in the clip's place: the playback stops, and
+  // the frames it still had on their way, up to the report of its stop,
+  // leave the reference image on show.
+  void stopPlaybackForPictra();
+  void playbackStopped();
   // The look library's wish for the viewer image as its preview source: the
   // playback thread renders the current frame again and then reports.
   void requestPreviewImage();
@@ -86,6 +91,7 @@ class ClipDisplay {
 
   ClipState& mState;
   const Parts mParts;
+  bool mPlaybackStopping = false;
 };
 
 }  // namespace LMR

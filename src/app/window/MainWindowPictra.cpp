@@ -54,6 +54,8 @@ void MainWindow::showPictra(bool show) {
     dialog.centerInWindow();
     return;
   }
+  // Nothing of the clip plays on under the still.
+  mClipDisplay->stopPlaybackForPictra();
   mLookModel->setExposureIndex(kPictraExposureIndex);
   mViewer->loadPictraImage();
   mViewerMessages->hide();

@@ -57,6 +57,7 @@ void MainWindow::connectPlaybackReports() {
   // Raised for every frame, which mostly leaves the window as it is: it asks
   // for a frame itself when it does not.
   playback.aboutToRender.connect([this] { postQuietWhileAlive([this] { mClipDisplay->leavePictraForClip(); }); });
+  playback.playbackStopped.connect([this] { postQuietWhileAlive([this] { mClipDisplay->playbackStopped(); }); });
   playback.refreshed.connect([this] { postWhileAlive([this] { mClipDisplay->usePreviewImage(); }); });
   playback.encodingChecked.connect([this](bool logEncoded, bool rec709) {
     postWhileAlive([this, logEncoded, rec709] { mClipDisplay->applyClipLockState(logEncoded, rec709); });
