@@ -55,6 +55,10 @@ RedrawRequest::LiveScope::LiveScope() { ++tLiveScopes; }
 
 RedrawRequest::LiveScope::~LiveScope() { --tLiveScopes; }
 
+RedrawRequest::DeferredScope::DeferredScope() { ++tDeferredScopes; }
+
+RedrawRequest::DeferredScope::~DeferredScope() { --tDeferredScopes; }
+
 void RedrawRequest::LiveFunction::operator()() const {
   LiveScope scope;
   body();
@@ -66,11 +70,7 @@ void RedrawRequest::QuietFunction::operator()() const {
 }
 
 void RedrawRequest::DeferredFunction::operator()() const {
-  LiveScope scope;
-  struct Deferring {
-    Deferring() { ++tDeferredScopes; }
-    ~Deferring() { --tDeferredScopes; }
-  } deferring;
+  DeferredScope scope;
   body();
 }
 

@@ -45,6 +45,21 @@ class RedrawRequest {
     LiveScope& operator=(const LiveScope&) = delete;
   };
 
+  // While one exists, nothing its thread changes asks for a frame, and the
+  // kept parts stay as they are: the change is drawn with the next frame
+  // that comes anyway (or with the one being drawn, by the parts still to
+  // draw).
+  class DeferredScope {
+   public:
+    DeferredScope();
+    ~DeferredScope();
+    DeferredScope(const DeferredScope&) = delete;
+    DeferredScope& operator=(const DeferredScope&) = delete;
+
+   private:
+    LiveScope mLive;
+  };
+
   // Work posted to the GUI thread that changes only what is drawn afresh:
   // its message leaves the kept parts as they are, and it runs in a
   // LiveScope.
