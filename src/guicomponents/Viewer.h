@@ -32,7 +32,8 @@ class QBaker;
 // Shows one frame scaled and panned inside the control, through a display
 // program generated from the current switches: three 16-bit pre-LUTs, the
 // look 3D LUT, the calibration 3D LUT, a channel view and the zebra warning.
-// Frames come from the last stage of a baking queue while drawing. Whether
+// Frames come from the last stage of a baking queue while drawing; what a
+// frame brings to show with its picture runs as the viewer takes it. Whether
 // playback runs is the subclass's to say.
 class Viewer : public Gui::Control {
  public:
@@ -148,6 +149,9 @@ class Viewer : public Gui::Control {
   void buildDisplayShader();
   void takeFrames(double& measuredRate);
   void keepNewestBehindStill();
+  // Runs what the frame taken last brings to show with it, once, within the
+  // frame that draws its picture (see Image::setShownReport).
+  void showWhatCameWithTheFrame();
   // A draw when the playback's frame of that number (counted from its first)
   // is due; now is the playback clock's time in milliseconds.
   void askForFrameDue(int64_t frame, double now);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -42,6 +43,7 @@ void Viewer::drawEvent() {
   const int channelsBefore = mImage->getChannelCount();
   try {
     takeFrames(measuredRate);
+    showWhatCameWithTheFrame();
     const std::shared_ptr<Image> image = mImage;
     if (image->getContext() && image->getContext()->getError().isError) {
       error = image->getContext()->getError();
@@ -184,6 +186,17 @@ void Viewer::takeFrames(double& measuredRate) {
     }
   }
   measuredRate = mFrameIntervals.size() > mFrameIntervals.capacity() / 3 ? mPlaybackFps : 0;
+}
+
+// The parts a frame's report changes (the player's readouts) come after the
+// viewer in the window's drawing, so they are drawn in this frame, with the
+// picture they describe: the report asks for no frame of its own, which
+// would draw the viewer again for nothing.
+void Viewer::showWhatCameWithTheFrame() {
+  const std::function<void()> report = mImage->takeShownReport();
+  if (!report) return;
+  Gui::RedrawRequest::DeferredScope withThisFrame;
+  report();
 }
 
 // Frame number (from the playback's first) n is due from (n - 0.5) / rate

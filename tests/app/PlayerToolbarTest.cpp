@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,12 +12,14 @@
 #include "app/playback/PlayerToolbar.h"
 #include "app/playback/Playhead.h"
 #include "app/playback/Timeline.h"
+#include "app/viewer/Viewer.h"
 #include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/Dropdown.h"
 #include "gui/Label.h"
 #include "gui/Tooltip.h"
+#include "guicomponents/image/Image.h"
 
 namespace PlayerToolbarTests {
 
@@ -350,6 +353,45 @@ TEST_F(PlayerToolbarTest, LoopButtonTogglesTheMode) {
   click(loop.getX(true) + 12, loop.getY(true) + 10);
   ASSERT_TRUE(pumpUntil([&] { return toolbar->getLoopMode() == 0; }));
   EXPECT_EQ(loop.getToolTip()->getText(), "Play clip once");
+}
+
+// While a clip plays, every frame the window draws shows the readouts of
+// the picture in it: the counter, the time label and the play head name the
+// viewer's frame, through the loop from the last frame back to the first.
+TEST_F(PlayerToolbarTest, EveryPictureDrawnWhilePlayingCarriesItsOwnReadouts) {
+  constexpr int kFrames = 12;
+  openSequence(writeSequence(kFrames, 24000), kFrames);
+  toolbar->toggleLoopMode();
+  const LMR::Viewer& viewer = *window->getViewer();
+  const double p = timeline().pixelsPerFrame();
+  toolbar->playForwardSlot();
+  ASSERT_TRUE(pumpUntil([&] { return playback().isPlaying(); }));
+  int loops = 0;
+  int draws = 0;
+  int pictures = 0;
+  int drawnFrame = viewer.getImage()->getFrameNumber();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (loops < 3 && std::chrono::steady_clock::now() < deadline) {
+    const auto passStart = std::chrono::steady_clock::now();
+    const bool drew = application->runPass();
+    application->waitForWork(passStart);
+    if (!drew) continue;
+    const int frame = static_cast<int>(viewer.getImage()->getFrameNumber());
+    ++draws;
+    if (frame != drawnFrame) ++pictures;
+    if (frame < drawnFrame) ++loops;
+    drawnFrame = frame;
+    ASSERT_EQ(counter(), std::to_string(frame + 1) + "/" + std::to_string(kFrames)) << "picture " << frame;
+    ASSERT_EQ(timeText(), LMR::Timeline::relativeTimecodeText(frame, 24.0)) << "picture " << frame;
+    ASSERT_EQ(timeline().getCurrentFrame(), frame);
+    ASSERT_EQ(timeline().getPlayhead()->getX(true) - timeline().getX(true), static_cast<int>(p * frame))
+        << "picture " << frame;
+  }
+  EXPECT_EQ(loops, 3) << "the playback did not loop in time";
+  // The readouts draw no frame of their own: about one frame a picture.
+  EXPECT_LE(draws, pictures + pictures / 2 + 4) << pictures << " pictures";
+  toolbar->stopSlot();
+  ASSERT_TRUE(stopped());
 }
 
 // The rate choice paces the playback: "10" reports the target 10 while

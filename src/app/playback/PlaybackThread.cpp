@@ -358,9 +358,22 @@ void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& rende
   KovaRawHeader header;
   const double clipRate = renderClipFrame(renderer, header, *image);
   if (timing.autoRate) timing.targetRate = clipRate;
-  image->setFrameNumber(mCurrentFrame);
+  const int frame = mCurrentFrame;
+  const int inPoint = mInPoint;
+  const int outPoint = mOutPoint;
+  const unsigned int timecodeWord = header.fileHeader().u32(kMasterTimecodeOffset);
+  image->setFrameNumber(frame);
+  image->setShownReport(positionShownWith(mFrameCount, frame, inPoint, outPoint, timecodeWord));
   mFramePipeline->push(std::move(image));
-  framePositionChanged(mFrameCount, mCurrentFrame, mInPoint, mOutPoint, header.fileHeader().u32(kMasterTimecodeOffset));
+  framePositionChanged(mFrameCount, frame, inPoint, outPoint, timecodeWord);
+}
+
+std::function<void()> PlaybackThread::positionShownWith(int frameCount, int frame, int inPoint, int outPoint,
+                                                        unsigned int timecodeWord) const {
+  const std::weak_ptr<bool> alive = mAlive;
+  return [this, alive, frameCount, frame, inPoint, outPoint, timecodeWord] {
+    if (alive.lock()) framePositionShown(frameCount, frame, inPoint, outPoint, timecodeWord);
+  };
 }
 
 // A clip whose frames carry their camera header sends each to the metadata

@@ -52,7 +52,8 @@ using Clips::ClipLook;
 // through the frame queue and reports position and measured rate. The GUI
 // thread drives it with the posting operations, which only queue messages;
 // openClip also does its checks on the caller's thread. Signals raised by
-// the worker run their slots on the worker.
+// the worker run their slots on the worker; framePositionShown is raised by
+// the viewer, on the GUI thread.
 class PlaybackThread : public Gui::Thread {
  public:
   enum MessageType {
@@ -188,6 +189,11 @@ class PlaybackThread : public Gui::Thread {
   boost::signals2::signal<void()> playbackStopped;
   // frame count, current frame, in point, out point, master timecode
   boost::signals2::signal<void(int, int, int, int, unsigned int)> framePositionChanged;
+  // The same position, raised on the GUI thread as the viewer takes the
+  // frame to draw it: what shows it then is drawn with the picture it
+  // describes. Frames the viewer passes over (it shows the newest of those
+  // waiting) raise nothing.
+  boost::signals2::signal<void(int, int, int, int, unsigned int)> framePositionShown;
   // measured rate, target rate
   boost::signals2::signal<void(double, double)> frameRateChanged;
   boost::signals2::signal<void()> refreshed;
@@ -262,6 +268,10 @@ class PlaybackThread : public Gui::Thread {
   // Clears the playing flag and reports the rate (0, 0) and the stop.
   void endPlayback();
   void renderCurrentFrame(Timing& timing, ClipFrameRenderer& renderer);
+  // What the frame brings to the viewer: framePositionShown with its
+  // position, unless the thread is gone by then.
+  std::function<void()> positionShownWith(int frameCount, int frame, int inPoint, int outPoint,
+                                          unsigned int timecodeWord) const;
   // Renders the current frame into image, fills header and returns the
   // clip's own rate for "Auto".
   double renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeader& header, GuiComponents::TextureImage& image);
@@ -307,6 +317,8 @@ class PlaybackThread : public Gui::Thread {
   mutable std::mutex mTimecodeMutex;
   std::vector<std::string> mRelativeTimecodes;
   std::vector<std::string> mAbsoluteTimecodes;
+  // The frames a viewer still holds outlive the thread.
+  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace LMR

@@ -131,11 +131,6 @@ void PlayerToolbar::postQuietlyToGui(Slot slot) {
 }
 
 template <class Slot>
-void PlayerToolbar::postDeferredToGui(Slot slot) {
-  mGuiWindow->postDeferredToGuiThread(whileAlive(slot));
-}
-
-template <class Slot>
 std::function<void()> PlayerToolbar::whileAlive(Slot slot) const {
   const std::weak_ptr<bool> alive = mAlive;
   return [alive, slot] {
@@ -147,21 +142,21 @@ std::function<void()> PlayerToolbar::whileAlive(Slot slot) const {
 // widgets, so they run on the GUI thread, in the order they were raised.
 // They change only the toolbar, which the window draws afresh every frame.
 // The measured rate comes with every frame and its text seldom changes: the
-// label asks for a frame when it does. While the clip plays, its position is
-// shown with the frame the viewer draws next, which comes anyway: a frame of
-// its own would draw the whole picture again for the counter. Stopped, a
-// position (a step, a jump) asks for its frame; the last one of a playback
-// is followed by the report that it stopped, which does.
+// label asks for a frame when it does. A position comes with its frame too,
+// and is shown as the viewer takes that frame to draw it, in the frame that
+// draws its picture: a playing clip's readouts never lead or trail the
+// picture, nor draw a frame of their own. Stopped, a position (a step, a
+// jump) is also shown at once, asking for its frame.
 void PlayerToolbar::connectPlaybackThread() {
   PlaybackThread& playback = *mPlaybackThread;
   mPlaybackConnections.emplace_back(playback.framePositionChanged.connect(
       [this](int frameCount, int currentFrame, int inPoint, int outPoint, unsigned int timecodeWord) {
-        const auto show = [=, this] { showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord); };
-        if (mPlaybackThread->isPlaying()) {
-          postDeferredToGui(show);
-        } else {
-          postToGui(show);
-        }
+        if (mPlaybackThread->isPlaying()) return;
+        postToGui([=, this] { showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord); });
+      }));
+  mPlaybackConnections.emplace_back(playback.framePositionShown.connect(
+      [this](int frameCount, int currentFrame, int inPoint, int outPoint, unsigned int timecodeWord) {
+        showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord);
       }));
   mPlaybackConnections.emplace_back(playback.frameRateChanged.connect(
       [this](double measuredFps, double rate) { postQuietlyToGui([=, this] { showFrameRate(measuredFps, rate); }); }));

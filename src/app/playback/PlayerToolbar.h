@@ -28,8 +28,9 @@ class Timeline;
 // loop button, the measured rate and the rate choice, with the timeline
 // below them. Clicks and keys become requests to the playback thread; its
 // reports (position, rate, start and stop) are posted to the GUI thread and
-// shown there in the order they were raised. Everything but the timeline's
-// time label hides for clips of fewer than two frames.
+// shown there in the order they were raised, and a frame's position is shown
+// again with its picture. Everything but the timeline's time label hides for
+// clips of fewer than two frames.
 class PlayerToolbar : public Gui::Object {
  public:
   enum TransportButton { kGoToIn, kFrameBackward, kPlayReverse, kStop, kPlay, kFrameForward, kGoToOut };
@@ -84,14 +85,11 @@ class PlayerToolbar : public Gui::Object {
   Gui::Label* makeRightAlignedLabel(const std::string& widestText);
   void connectPlaybackThread();
   // Runs the slot on the GUI thread, unless the toolbar is gone by then;
-  // quietly, it draws a frame only when what it changes asks for one;
-  // deferred, it waits for the next frame something else asks for.
+  // quietly, it draws a frame only when what it changes asks for one.
   template <class Slot>
   void postToGui(Slot slot);
   template <class Slot>
   void postQuietlyToGui(Slot slot);
-  template <class Slot>
-  void postDeferredToGui(Slot slot);
   template <class Slot>
   std::function<void()> whileAlive(Slot slot) const;
 

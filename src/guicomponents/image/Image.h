@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "guicomponents/image/ImageBox.h"
 #include "sefra/StreamList.h"
@@ -60,6 +62,11 @@ class Image {
   sefra::Device* getDevice() const { return device.get(); }
   void setFrameNumber(int64_t number) { frameNumber = number; }
   int64_t getFrameNumber() const { return frameNumber; }
+  // What is to be shown with this picture, neither before nor after it (a
+  // player's position): set by the producer before it queues the frame, run
+  // once on the GUI thread by the viewer that takes the frame to draw it.
+  void setShownReport(std::function<void()> report) { shownReport = std::move(report); }
+  std::function<void()> takeShownReport() { return std::exchange(shownReport, {}); }
   void setDataLayout(int32_t layout) { dataLayout = layout; }
   int32_t getDataLayout() const { return dataLayout; }
   void setDataHeight(int32_t height) { dataHeight = height; }
@@ -117,6 +124,7 @@ class Image {
   std::shared_ptr<void> keepAlive;
   sefra::StreamList streams;
   int64_t frameNumber = 0;
+  std::function<void()> shownReport;
   int32_t dataLayout = 0;
   int32_t dataHeight = 0;
   int32_t dataCount = 1;
