@@ -363,16 +363,17 @@ void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& rende
   const int outPoint = mOutPoint;
   const unsigned int timecodeWord = header.fileHeader().u32(kMasterTimecodeOffset);
   image->setFrameNumber(frame);
-  image->setShownReport(positionShownWith(mFrameCount, frame, inPoint, outPoint, timecodeWord));
+  const uint64_t render = ++mRenderedFrames;
+  image->setShownReport(positionShownWith(mFrameCount, frame, inPoint, outPoint, timecodeWord, render));
   mFramePipeline->push(std::move(image));
   framePositionChanged(mFrameCount, frame, inPoint, outPoint, timecodeWord);
 }
 
 std::function<void()> PlaybackThread::positionShownWith(int frameCount, int frame, int inPoint, int outPoint,
-                                                        unsigned int timecodeWord) const {
+                                                        unsigned int timecodeWord, uint64_t render) const {
   const std::weak_ptr<bool> alive = mAlive;
-  return [this, alive, frameCount, frame, inPoint, outPoint, timecodeWord] {
-    if (alive.lock()) framePositionShown(frameCount, frame, inPoint, outPoint, timecodeWord);
+  return [this, alive, frameCount, frame, inPoint, outPoint, timecodeWord, render] {
+    if (alive.lock()) framePositionShown(frameCount, frame, inPoint, outPoint, timecodeWord, render);
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -184,16 +185,20 @@ class PlaybackThread : public Gui::Thread {
   // The rate of the clip shown in frames per second: the one its container
   // states, else the one "Auto" plays it at; 0 before a clip.
   double clipFrameRate() const { return mClipFrameRate; }
+  // The frames rendered so far; in a slot of framePositionChanged, the number
+  // of the render it reports.
+  uint64_t renderedFrames() const { return mRenderedFrames; }
 
   boost::signals2::signal<void()> playbackStarted;
   boost::signals2::signal<void()> playbackStopped;
   // frame count, current frame, in point, out point, master timecode
   boost::signals2::signal<void(int, int, int, int, unsigned int)> framePositionChanged;
   // The same position, raised on the GUI thread as the viewer takes the
-  // frame to draw it: what shows it then is drawn with the picture it
+  // frame to draw it, with the number of the render that made the frame
+  // (renderedFrames then): what shows it then is drawn with the picture it
   // describes. Frames the viewer passes over (it shows the newest of those
   // waiting) raise nothing.
-  boost::signals2::signal<void(int, int, int, int, unsigned int)> framePositionShown;
+  boost::signals2::signal<void(int, int, int, int, unsigned int, uint64_t)> framePositionShown;
   // measured rate, target rate
   boost::signals2::signal<void(double, double)> frameRateChanged;
   boost::signals2::signal<void()> refreshed;
@@ -271,7 +276,7 @@ class PlaybackThread : public Gui::Thread {
   // What the frame brings to the viewer: framePositionShown with its
   // position, unless the thread is gone by then.
   std::function<void()> positionShownWith(int frameCount, int frame, int inPoint, int outPoint,
-                                          unsigned int timecodeWord) const;
+                                          unsigned int timecodeWord, uint64_t render) const;
   // Renders the current frame into image, fills header and returns the
   // clip's own rate for "Auto".
   double renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeader& header, GuiComponents::TextureImage& image);
@@ -300,6 +305,7 @@ class PlaybackThread : public Gui::Thread {
   std::atomic<int> mFrameHeight{0};
   std::atomic<bool> mPlaying{false};
   std::atomic<int> mPlayStep{1};
+  std::atomic<uint64_t> mRenderedFrames{0};
   bool mLoop = false;
 
   // The clip openClip opened last, as its reader read it; the worker has the

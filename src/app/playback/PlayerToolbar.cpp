@@ -146,16 +146,26 @@ std::function<void()> PlayerToolbar::whileAlive(Slot slot) const {
 // and is shown as the viewer takes that frame to draw it, in the frame that
 // draws its picture: a playing clip's readouts never lead or trail the
 // picture, nor draw a frame of their own. Stopped, a position (a step, a
-// jump) is also shown at once, asking for its frame.
+// jump) is shown at once, asking for its frame; its frame then brings
+// nothing newer, nor does a frame rendered before it that the viewer takes
+// late (the last one played), which would put back the old position, or
+// the in and out points as they were before a key moved them.
 void PlayerToolbar::connectPlaybackThread() {
   PlaybackThread& playback = *mPlaybackThread;
   mPlaybackConnections.emplace_back(playback.framePositionChanged.connect(
       [this](int frameCount, int currentFrame, int inPoint, int outPoint, unsigned int timecodeWord) {
         if (mPlaybackThread->isPlaying()) return;
-        postToGui([=, this] { showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord); });
+        const uint64_t render = mPlaybackThread->renderedFrames();
+        postToGui([=, this] {
+          if (render < mShownRender) return;
+          mShownRender = render;
+          showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord);
+        });
       }));
   mPlaybackConnections.emplace_back(playback.framePositionShown.connect(
-      [this](int frameCount, int currentFrame, int inPoint, int outPoint, unsigned int timecodeWord) {
+      [this](int frameCount, int currentFrame, int inPoint, int outPoint, unsigned int timecodeWord, uint64_t render) {
+        if (render <= mShownRender) return;
+        mShownRender = render;
         showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord);
       }));
   mPlaybackConnections.emplace_back(playback.frameRateChanged.connect(

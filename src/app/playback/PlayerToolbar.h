@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,6 +112,8 @@ class PlayerToolbar : public Gui::Object {
   int mPlayStepIndex = kForwardStepIndex;
   double mFrameRate = 0.0;
   bool mTimelineShown = true;
+  // The render whose position the toolbar shows (PlaybackThread::renderedFrames).
+  uint64_t mShownRender = 0;
   Gui::Window* mGuiWindow;
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::vector<boost::signals2::scoped_connection> mPlaybackConnections;
