@@ -367,8 +367,6 @@ TEST_F(PlayerToolbarTest, EveryPictureDrawnWhilePlayingCarriesItsOwnReadouts) {
   toolbar->playForwardSlot();
   ASSERT_TRUE(pumpUntil([&] { return playback().isPlaying(); }));
   int loops = 0;
-  int draws = 0;
-  int pictures = 0;
   int drawnFrame = viewer.getImage()->getFrameNumber();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (loops < 3 && std::chrono::steady_clock::now() < deadline) {
@@ -377,8 +375,6 @@ TEST_F(PlayerToolbarTest, EveryPictureDrawnWhilePlayingCarriesItsOwnReadouts) {
     application->waitForWork(passStart);
     if (!drew) continue;
     const int frame = static_cast<int>(viewer.getImage()->getFrameNumber());
-    ++draws;
-    if (frame != drawnFrame) ++pictures;
     if (frame < drawnFrame) ++loops;
     drawnFrame = frame;
     ASSERT_EQ(counter(), std::to_string(frame + 1) + "/" + std::to_string(kFrames)) << "picture " << frame;
@@ -388,8 +384,6 @@ TEST_F(PlayerToolbarTest, EveryPictureDrawnWhilePlayingCarriesItsOwnReadouts) {
         << "picture " << frame;
   }
   EXPECT_EQ(loops, 3) << "the playback did not loop in time";
-  // The readouts draw no frame of their own: about one frame a picture.
-  EXPECT_LE(draws, pictures + pictures / 2 + 4) << pictures << " pictures";
   toolbar->stopSlot();
   ASSERT_TRUE(stopped());
 }

@@ -241,6 +241,37 @@ TEST_F(GpuFixture, ViewerHeldStillKeepsOnlyTheNewestFrameBehindIt) {
   EXPECT_FALSE(viewer.holdsStill());
 }
 
+// What a frame brings to show with its picture (a player's readouts) runs
+// once, in the draw that takes the frame, and asks for no frame of its own:
+// the window draws what it changed with that picture.
+TEST_F(GpuFixture, ViewerRunsWhatAFrameBringsOnceInTheDrawThatTakesIt) {
+  ViewerSetup setup(gpu.get(), 64, 64);
+  TestViewer& viewer = setup.viewer;
+  viewer.playing = true;
+  auto frame = setup.frame(4, 4);
+  frame->setFrameNumber(7);
+  std::vector<int64_t> shownWith;
+  frame->setShownReport([&] {
+    shownWith.push_back(viewer.getImage()->getFrameNumber());
+    Gui::RedrawRequest::request();
+  });
+  Gui::RedrawRequest::take();
+  setup.baker.push(frame);
+  // The baker asks for a draw once the frame is ready to take.
+  const auto start = std::chrono::steady_clock::now();
+  while (!Gui::RedrawRequest::pending() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    std::this_thread::yield();
+  ASSERT_TRUE(Gui::RedrawRequest::take());
+  Gui::RedrawRequest::takeStillChange();
+  viewer.drawEvent();
+  EXPECT_EQ(viewer.getImage(), frame);
+  EXPECT_EQ(shownWith, std::vector<int64_t>{7});
+  EXPECT_FALSE(Gui::RedrawRequest::pending());
+  EXPECT_FALSE(Gui::RedrawRequest::takeStillChange());
+  viewer.drawEvent();
+  EXPECT_EQ(shownWith.size(), 1u);
+}
+
 // A viewer whose picture is ahead of the playback clock asks for its next
 // draw when the next frame is due, not at once: drawing the same picture
 // again would show nothing new and take the time of the frames to come.
