@@ -7,6 +7,7 @@
 #include "base/LogFrontEnds.h"
 #include "gui/DesktopWindow.h"
 #include "gui/RedrawRequest.h"
+#include "platform/HeapPrefault.h"
 #include "platform/HeapRetention.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/EventPump.h"
@@ -27,9 +28,14 @@ constexpr std::size_t kRetainedDrawingMemory = 256u << 20;
 // Software OpenGL's memory for a frame grows with what the frame draws: the
 // first frame to draw more than any before took the difference fresh from
 // the system, a page fault a page (the first step of a drag on the look
-// panel: some 14 MB, 30 to 50 ms where faults are slow). Faulted in at the
-// first idle moment, it is there when needed.
+// panel: some 14 MB, 30 to 50 ms where faults are slow). Faulted in at idle
+// moments, it is there when needed.
 constexpr std::size_t kPrefaultedDrawingMemory = 64u << 20;
+// The whole took some 120 ms of a core where faults are slow: in one go at
+// the first idle moment, which may come between the first frames of a clip
+// played as it opens, it held those frames back. A step is short beside a
+// frame's time.
+constexpr std::size_t kPrefaultStepBytes = 2u << 20;
 
 // Checked before anything is built, so that a refused second instance never
 // touches the first one's windows or OpenGL contexts.
@@ -48,7 +54,8 @@ bool isPosted(const Platform::WindowMessage& message) {
 
 ApplicationWindows::ApplicationWindows(const std::string& name, const sefra::OpenGlDeviceContext* deviceContext,
                                        sefra::ContextManagerBase* customContextManager)
-    : Application(checkedName(name), deviceContext, customContextManager) {
+    : Application(checkedName(name), deviceContext, customContextManager),
+      mDrawingMemory(std::make_unique<Platform::HeapPrefault>(kPrefaultedDrawingMemory)) {
   gInstance = this;
   // Software OpenGL copies its state into fresh memory for every draw and
   // frees it after each frame: kept in the heap, it is not faulted in anew
@@ -138,8 +145,9 @@ bool ApplicationWindows::settlingFrameDue() const {
 // software renderer has none and would draw an animation's frames back to
 // back, keeping every core busy for pictures nobody sees. So a pass with a
 // frame due waits out the rest of a refresh; with none, nothing is drawn
-// until something happens, or the settling frame's time comes. The first
-// idle moment faults in the memory frames will grow into.
+// until something happens, or the settling frame's time comes. Idle
+// moments fault in the memory frames will grow into, a step at a time, so
+// that a message or a frame that arrives meanwhile waits one step at most.
 void ApplicationWindows::waitForWork(std::chrono::steady_clock::time_point passStart) {
   if (RedrawRequest::pending()) {
     waitForMessageFor(refreshPeriod() - (std::chrono::steady_clock::now() - passStart));
@@ -149,9 +157,11 @@ void ApplicationWindows::waitForWork(std::chrono::steady_clock::time_point passS
     waitForMessageFor(*mSettlingFrameAt - std::chrono::steady_clock::now());
     return;
   }
-  if (!mDrawingMemoryPrefaulted) {
-    mDrawingMemoryPrefaulted = true;
-    Platform::prefaultHeapMemory(kPrefaultedDrawingMemory);
+  if (!mDrawingMemory->done()) {
+    while (!mDrawingMemory->done() && !RedrawRequest::pending() && !Platform::waitForWindowMessage(0)) {
+      mDrawingMemory->step(kPrefaultStepBytes);
+    }
+    if (!mDrawingMemory->done()) return;
   }
   constexpr int kLongestIdleWaitMilliseconds = 1000;
   RedrawRequest::waitIdle(kLongestIdleWaitMilliseconds);

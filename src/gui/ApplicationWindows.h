@@ -11,6 +11,7 @@
 #include "gui/Application.h"
 
 namespace Platform {
+class HeapPrefault;
 class InstanceLock;
 struct WindowMessage;
 }  // namespace Platform
@@ -50,8 +51,8 @@ class ApplicationWindows : public Application {
   // it draws at the screen's rate; with only the settling frame to come, until
   // its time, a refresh after the last change was drawn; otherwise until a
   // message or a redraw request arrives. Messages end every wait at once.
-  // The first wait with nothing to do faults in the heap memory that later
-  // frames grow into.
+  // Waits with nothing to do fault in the heap memory that later frames grow
+  // into, a step at a time while no message and no redraw request waits.
   void waitForWork(std::chrono::steady_clock::time_point passStart);
   // At most the given number of loop passes, fewer when a quit is requested,
   // each drawing a whole frame: for callers that changed the picture
@@ -88,7 +89,7 @@ class ApplicationWindows : public Application {
   static void waitForMessageFor(std::chrono::steady_clock::duration left);
 
   bool mQuit = false;
-  bool mDrawingMemoryPrefaulted = false;
+  std::unique_ptr<Platform::HeapPrefault> mDrawingMemory;
   // When the frame that settles the last change may be drawn; none once it was.
   std::optional<std::chrono::steady_clock::time_point> mSettlingFrameAt;
   DesktopWindow* mMainWindow = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/HeapPrefault.h"
 #include "platform/HeapRetention.h"
 
 namespace {
@@ -33,9 +34,10 @@ long faultsToUse(std::size_t bytes) {
 
 }  // namespace
 
-// Memory faulted in ahead and kept is handed out again without a fault a
-// page: the first frame that draws more than any before it would otherwise
-// pay them all.
+// Memory faulted in ahead, in steps, and kept is handed out again without a
+// fault a page: the first frame that draws more than any before it would
+// otherwise pay them all. The steps hold what they faulted in until the
+// last: each would be handed the pages of the one before again otherwise.
 TEST(HeapRetention, PrefaultedMemoryIsHandedOutWithoutFaults) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer's allocator keeps freed memory apart, in a heap of its own";
@@ -43,7 +45,13 @@ TEST(HeapRetention, PrefaultedMemoryIsHandedOutWithoutFaults) {
   constexpr std::size_t kBytes = 32u << 20;
   constexpr long kPages = static_cast<long>(kBytes / 4096);
   Platform::retainFreedHeapMemory(256u << 20);
-  Platform::prefaultHeapMemory(kBytes);
+  Platform::HeapPrefault prefault(kBytes);
+  int steps = 0;
+  while (!prefault.done()) {
+    prefault.step(kBytes / 8);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 8);
   EXPECT_LT(faultsToUse(kBytes), kPages / 10);
   // Kept, it serves again.
   EXPECT_LT(faultsToUse(kBytes), kPages / 10);
