@@ -85,10 +85,22 @@ void QBaker::bake() {
   }
 }
 
-std::shared_ptr<Image> QBaker::fetch(int stageNumber) {
+size_t QBaker::checkedQueue(int stageNumber) const {
   const int queue = stageNumber + 1;
   const int stageCount = static_cast<int>(state->queues.size()) - 1;
   if (queue < 1 || queue > stageCount) throw ErrorValue("Wrong stageNr %d, we only have %d", queue, stageCount);
+  return static_cast<size_t>(queue);
+}
+
+bool QBaker::hasFrame(int stageNumber) const {
+  const size_t queue = checkedQueue(stageNumber);
+  std::lock_guard<std::mutex> lock(state->mutex);
+  return !state->queues[queue].empty();
+}
+
+std::shared_ptr<Image> QBaker::fetch(int stageNumber) {
+  const int queue = static_cast<int>(checkedQueue(stageNumber));
+  const int stageCount = static_cast<int>(state->queues.size()) - 1;
   std::shared_ptr<Image> frame;
   {
     std::lock_guard<std::mutex> lock(state->mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 class ThreadPool;
@@ -24,6 +25,8 @@ class QBaker {
   void push(std::shared_ptr<Image> frame);
   // Empty when nothing is ready; never waits for a frame.
   std::shared_ptr<Image> fetch(int stageNumber);
+  // Whether a frame is ready for fetch; never waits for one.
+  bool hasFrame(int stageNumber) const;
   void stop();
   int getQueueCount() const;
 
@@ -33,6 +36,8 @@ class QBaker {
  private:
   struct State;
   void bake();
+  // The index of a stage's output queue; throws for a stage it lacks.
+  size_t checkedQueue(int stageNumber) const;
 
   std::shared_ptr<State> state;
   std::unique_ptr<ThreadPool> pool;

@@ -109,13 +109,17 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
 
 // None while a still is held (only the newest waits behind it). Paused: one
 // waiting frame per draw. Playing: frames up to the one due by the playback
-// clock (all waiting ones without a rate), with the intervals between frame
-// numbers measured for the playback rate. While the picture is
-// ahead of the playback clock a draw is asked for when the next frame is
-// due, not before: drawing the same picture again would show nothing new
-// and take the time of the frames still to decode. Otherwise the frame queue
-// asks for one when a frame comes in, so a playback whose next frame is
-// still on its way draws nothing.
+// clock, with the intervals between frame numbers measured for the playback
+// rate. Without a rate the playback thread keeps the time, and every frame it
+// sends is shown: one a draw, oldest first, with a draw asked for the next
+// while another waits. Taking all that wait, a draw that came late (the loop
+// held up at a clip's first frames) passed over the frames that came
+// meanwhile; the frame pool holds back a playback that runs ahead of the
+// picture instead. While the picture is ahead of the playback clock a draw is
+// asked for when the next frame is due, not before: drawing the same picture
+// again would show nothing new and take the time of the frames still to
+// decode. Otherwise the frame queue asks for one when a frame comes in, so a
+// playback whose next frame is still on its way draws nothing.
 void Viewer::takeFrames(double& measuredRate) {
   if (mStill) {
     keepNewestBehindStill();
@@ -177,14 +181,14 @@ void Viewer::takeFrames(double& measuredRate) {
       mFrameIntervals.clear();
       break;
     }
-    if (due >= 0) {
-      shown = number;
-      if (shown < mFrameNoOffset)
-        throw ErrorValue("Inconsistent frame offset (this image %lld, frame offest %lld)",
-                         static_cast<long long>(shown), static_cast<long long>(mFrameNoOffset));
-      shown -= mFrameNoOffset;
-    }
+    if (due < 0) break;
+    shown = number;
+    if (shown < mFrameNoOffset)
+      throw ErrorValue("Inconsistent frame offset (this image %lld, frame offest %lld)", static_cast<long long>(shown),
+                       static_cast<long long>(mFrameNoOffset));
+    shown -= mFrameNoOffset;
   }
+  if (due < 0 && mBaker->hasFrame(lastStage)) Gui::RedrawRequest::requestLive();
   measuredRate = mFrameIntervals.size() > mFrameIntervals.capacity() / 3 ? mPlaybackFps : 0;
 }
 

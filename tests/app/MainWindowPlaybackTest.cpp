@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AppTestFiles.h"
+#include "CameraClipFixtures.h"
 #include "MainWindowFixture.h"
 #include "app/look/LookModel.h"
 #include "app/panel/LookPanel.h"
@@ -227,6 +231,54 @@ TEST_F(MainWindowPlaybackTest, AClipFrameLeavesPictraAndFeedsThePreviewSource) {
   const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
   EXPECT_NEAR(*low, source[0], 1);
   EXPECT_NEAR(*high, source[0], 1);
+}
+
+// A camera movie played the moment its first picture shows, the loop run as
+// the program runs it (its waits and what it does in them included): every
+// frame from the start is shown, in order, and the first new one soon
+// after the press. The bound is three times the goal of three frame times,
+// for a loaded machine; a loop held up at the first frames (the memory it
+// faults in at its first idle moment, some 120 ms where faults are slow)
+// passed over frames, and its first new one came after more than half a
+// second.
+TEST_F(MainWindowPlaybackTest, AClipPlayedAsItOpensShowsEveryFrameFromItsStart) {
+  constexpr int kFrames = 12;
+  constexpr auto kFirstFrameBound = std::chrono::milliseconds(375);
+  window->initGui();
+  window->show();
+  LMR::Viewer& viewer = *window->getViewer();
+  const std::shared_ptr<GuiComponents::Image> before = viewer.getImage();
+  // The clip's frame on show, -1 before its first.
+  const auto shownFrame = [&] {
+    const std::shared_ptr<GuiComponents::Image> image = viewer.getImage();
+    return image && image != before ? image->getFrameNumber() : int64_t{-1};
+  };
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  const auto pass = [&] {
+    const auto start = Clock::now();
+    application->runPass();
+    application->waitForWork(start);
+    return start < deadline;
+  };
+  window->openCommandLineFile({AppTest::cameraClips().cameraMov});
+  while (shownFrame() != 0) ASSERT_TRUE(pass()) << "the clip's first frame did not show";
+  window->getPlaybackThread()->play();
+  const auto pressed = Clock::now();
+  std::vector<int64_t> shown{0};
+  Clock::duration firstNew{};
+  while (shown.back() < kFrames && pass()) {
+    const int64_t frame = shownFrame();
+    if (frame == shown.back()) continue;
+    if (shown.size() == 1) firstNew = Clock::now() - pressed;
+    shown.push_back(frame);
+  }
+  window->getPlaybackThread()->stop();
+  std::vector<int64_t> expected(kFrames + 1);
+  for (int n = 0; n <= kFrames; ++n) expected[n] = n;
+  EXPECT_EQ(shown, expected);
+  EXPECT_LT(firstNew, kFirstFrameBound) << std::chrono::duration_cast<std::chrono::milliseconds>(firstNew).count()
+                                        << " ms";
 }
 
 // Reports still queued when the window goes are dropped, not run on it.

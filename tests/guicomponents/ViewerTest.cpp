@@ -3,8 +3,11 @@
 #include <GL/glew.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "gui/Window.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/Viewer.h"
+#include "guicomponents/image/Image.h"
 #include "guicomponents/image/TextureImage.h"
 #include "luts/CLUT.h"
 #include "sefra/Shader.h"
@@ -44,6 +48,33 @@ class TestViewer : public Viewer {
   bool isPlaying() override { return playing; }
   using Viewer::takeFrames;
   bool playing = false;
+};
+
+// A frame without picture that counts the frames the baker has begun to
+// make ready: once the last has begun, those before it wait for the viewer.
+class CountedFrame : public Image {
+ public:
+  struct Count {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int begun = 0;
+    void waitFor(int frames) {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return begun >= frames; });
+    }
+  };
+  CountedFrame(Count& count, int64_t number) : Image(nullptr), mCount(count) { setFrameNumber(number); }
+  int getWidth() const override { return 1; }
+  int getHeight() const override { return 1; }
+  std::string getClassName() const override { return "CountedFrame"; }
+  void synchronize() override {
+    std::lock_guard<std::mutex> lock(mCount.mutex);
+    ++mCount.begun;
+    mCount.changed.notify_all();
+  }
+
+ private:
+  Count& mCount;
 };
 
 // A viewer of width x height in its window, and a frame of the given size
@@ -177,9 +208,11 @@ TEST_F(GpuFixture, ViewerMouseAndMapping) {
   EXPECT_EQ(picked.size(), 1u);
 }
 
-// Paused, frames are taken one per draw; playing without a rate, every
-// waiting frame in one draw. A jump or a negative frame number adds at most
-// the buffer's capacity of intervals and leaves the draw at once.
+// Frames are taken one per draw, oldest first, paused and playing without a
+// rate alike: a draw that comes late shows the frames that came meanwhile
+// in turn, each asking for the draw of the next, instead of passing over
+// them. A jump or a negative frame number adds at most the buffer's
+// capacity of intervals and leaves the draw at once.
 TEST_F(GpuFixture, ViewerFrameIntake) {
   ViewerSetup setup(gpu.get(), 64, 64);
   TestViewer& viewer = setup.viewer;
@@ -199,7 +232,24 @@ TEST_F(GpuFixture, ViewerFrameIntake) {
   }
 
   viewer.playing = true;
-  const int64_t numbers[] = {4, 5, 1000000000000LL, -5};
+  CountedFrame::Count count;
+  for (int n = 4; n <= 6; ++n) setup.baker.push(std::make_shared<CountedFrame>(count, n));
+  count.waitFor(3);
+  Gui::RedrawRequest::take();
+  viewer.takeFrames(rate);
+  EXPECT_EQ(viewer.getImage()->getFrameNumber(), 4);
+  EXPECT_TRUE(Gui::RedrawRequest::take()) << "frame 5 waits";
+  std::vector<int64_t> shown{4};
+  for (int draws = 0; draws < 1000000 && shown.back() != 6; ++draws) {
+    viewer.takeFrames(rate);
+    if (viewer.getImage()->getFrameNumber() != shown.back()) shown.push_back(viewer.getImage()->getFrameNumber());
+  }
+  EXPECT_EQ(shown, (std::vector<int64_t>{4, 5, 6}));
+  // With none waiting the frame queue asks for the draw of the next.
+  Gui::RedrawRequest::take();
+  viewer.takeFrames(rate);
+  EXPECT_FALSE(Gui::RedrawRequest::pending());
+  const int64_t numbers[] = {7, 8, 1000000000000LL, -5};
   for (int64_t n : numbers) {
     auto frame = setup.frame(4, 4);
     frame->setFrameNumber(n);
