@@ -237,13 +237,14 @@ TEST_F(MainWindowPlaybackTest, AClipFrameLeavesPictraAndFeedsThePreviewSource) {
 // the program runs it (its waits and what it does in them included): every
 // frame from the start is shown, in order, and the first new one soon
 // after the press. The bound is three times the goal of three frame times,
-// for a loaded machine; a loop held up at the first frames (the memory it
-// faults in at its first idle moment, some 120 ms where faults are slow)
-// passed over frames, and its first new one came after more than half a
-// second.
+// or four of the frames that follow where a loaded machine shows them
+// slower; a loop held up at the first frames (the memory it faults in at
+// its first idle moment, some 120 ms where faults are slow) passed over
+// frames, and its first new one came after more than half a second.
 TEST_F(MainWindowPlaybackTest, AClipPlayedAsItOpensShowsEveryFrameFromItsStart) {
   constexpr int kFrames = 12;
   constexpr auto kFirstFrameBound = std::chrono::milliseconds(375);
+  constexpr int kFirstFrameIntervals = 4;
   window->initGui();
   window->show();
   LMR::Viewer& viewer = *window->getViewer();
@@ -266,19 +267,22 @@ TEST_F(MainWindowPlaybackTest, AClipPlayedAsItOpensShowsEveryFrameFromItsStart) 
   window->getPlaybackThread()->play();
   const auto pressed = Clock::now();
   std::vector<int64_t> shown{0};
-  Clock::duration firstNew{};
+  Clock::time_point firstNewAt;
   while (shown.back() < kFrames && pass()) {
     const int64_t frame = shownFrame();
     if (frame == shown.back()) continue;
-    if (shown.size() == 1) firstNew = Clock::now() - pressed;
+    if (shown.size() == 1) firstNewAt = Clock::now();
     shown.push_back(frame);
   }
+  const Clock::duration firstNew = firstNewAt - pressed;
+  const Clock::duration interval = (Clock::now() - firstNewAt) / (kFrames - 1);
   window->getPlaybackThread()->stop();
   std::vector<int64_t> expected(kFrames + 1);
   for (int n = 0; n <= kFrames; ++n) expected[n] = n;
   EXPECT_EQ(shown, expected);
-  EXPECT_LT(firstNew, kFirstFrameBound) << std::chrono::duration_cast<std::chrono::milliseconds>(firstNew).count()
-                                        << " ms";
+  EXPECT_LT(firstNew, std::max<Clock::duration>(kFirstFrameBound, kFirstFrameIntervals * interval))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(firstNew).count() << " ms, frames every "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(interval).count() << " ms";
 }
 
 // Reports still queued when the window goes are dropped, not run on it.
