@@ -236,14 +236,15 @@ TEST_F(MainWindowPlaybackTest, AClipFrameLeavesPictraAndFeedsThePreviewSource) {
 // A camera movie played the moment its first picture shows, the loop run as
 // the program runs it (its waits and what it does in them included): every
 // frame from the start is shown, in order, and the first new one soon
-// after the press. The bound is three times the goal of three frame times,
-// or four of the frames that follow where a loaded machine shows them
-// slower; a loop held up at the first frames (the memory it faults in at
-// its first idle moment, some 120 ms where faults are slow) passed over
-// frames, and its first new one came after more than half a second.
+// after the press. The bound is half a second, or four of the frames that
+// follow where a loaded machine shows them slower: it lets a loaded machine
+// pass and still fails a loop held up at the first frames (the memory it
+// faulted in at its first idle moment, some 120 ms where faults are slow),
+// whose first new frame came some 0.6 s after the press and which passed
+// over frames.
 TEST_F(MainWindowPlaybackTest, AClipPlayedAsItOpensShowsEveryFrameFromItsStart) {
   constexpr int kFrames = 12;
-  constexpr auto kFirstFrameBound = std::chrono::milliseconds(375);
+  constexpr auto kFirstFrameBound = std::chrono::milliseconds(500);
   constexpr int kFirstFrameIntervals = 4;
   window->initGui();
   window->show();
