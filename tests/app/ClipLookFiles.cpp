@@ -47,7 +47,7 @@ std::string lookAtomHex(const std::string& key, const ClipLook& look) {
 
 // The keys go through a JSON file: a LUT's value is longer than one
 // program argument may be.
-void writeLookMovie(const std::string& path, const std::vector<std::pair<std::string, std::string>>& keys) {
+void writeLookMovie(const std::string& path, const std::vector<std::pair<std::string, std::string>>& keys, int frames) {
   TestSupport::TemporaryFolder work("lumora-lookmovie");
   std::string json = "[";
   for (const auto& [name, value] : keys) {
@@ -60,11 +60,17 @@ void writeLookMovie(const std::string& path, const std::vector<std::pair<std::st
     json += std::string(json.size() > 1 ? ", " : "") + "[\"" + name + "\", " + value.substr(0, colon) + ", \"" + text + "\"]";
   }
   TestSupport::writeFile(work.file("keys.json"), json + "]");
-  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
-                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", path,
-                                     "--frames", "2", "--admd-layout", "3", "--fake-frame-size", "64", "--keys-json",
-                                     work.file("keys.json")}),
-            0);
+  std::vector<std::string> arguments{TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py",
+                                     path,
+                                     "--frames",
+                                     std::to_string(frames > 0 ? frames : 2),
+                                     "--admd-layout",
+                                     "3",
+                                     "--keys-json",
+                                     work.file("keys.json")};
+  if (frames == 0) arguments.insert(arguments.end(), {"--fake-frame-size", "64"});
+  ASSERT_EQ(TestSupport::runProgram(arguments), 0);
 }
 
 // The generator's camera header repeats its byte pattern every 256 bytes, so

@@ -31,8 +31,10 @@ struct ClipLook {
 std::string lookAtomHex(const std::string& key, const ClipLook& look);
 
 // A camera QuickTime movie of two placeholder frames with the static keys given
-// as (name, "TYPE:VALUE"), TYPE 0 hexadecimal bytes and 1 text.
-void writeLookMovie(const std::string& path, const std::vector<std::pair<std::string, std::string>>& keys);
+// as (name, "TYPE:VALUE"), TYPE 0 hexadecimal bytes and 1 text; with a number
+// of frames, that many real ones instead, which play.
+void writeLookMovie(const std::string& path, const std::vector<std::pair<std::string, std::string>>& keys,
+                    int frames = 0);
 
 // A camera MXF clip of the generator, configured by the JSON object, whose
 // camera header carries the look's CDL values.

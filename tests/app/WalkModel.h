@@ -90,6 +90,17 @@ struct WalkModel {
   bool demoLocked = false;
   // The footage on show is a DPX still of unknown origin.
   bool unknownDpx = false;
+  // Footage was opened: Ctrl+I toggles between it and the reference chart
+  // (which the program starts with, as its first picture).
+  bool footage = false;
+  bool pictra = false;
+  // The footage on show has a timeline (more than one frame), and plays.
+  bool timeline = false;
+  bool playing = false;
+  // The exposure index the footage last opened told (800 until a clip
+  // tells another; the walk's stills tell none): the chart, shown at 800,
+  // gives way to it.
+  double footageExposureIndex = 800.0;
 
   bool unsaved() const { return !sameLook(look, saved); }
   bool fileChangedOutside() const { return changedOutside.count(file) > 0; }

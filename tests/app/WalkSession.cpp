@@ -16,6 +16,7 @@
 #include "app/panel/LookPanel.h"
 #include "app/panel/Lut3dTab.h"
 #include "app/playback/PlaybackThread.h"
+#include "app/playback/PlayerToolbar.h"
 #include "app/viewer/ViewerToolbar.h"
 #include "app/window/ClipDisplay.h"
 #include "app/window/ClipState.h"
@@ -55,6 +56,8 @@ const char* const kStartNotes[] = {"", "Night exteriors"};
 const char* const kClips[] = {"A001.mov", "B001.mov"};
 // The exposure index each clip was shot at.
 const int kClipExposureIndexes[] = {1600, 400};
+// Enough frames to play a while.
+constexpr int kClipFrames = 12;
 // The DPX stills: two in the camera's log encoding, one of unknown origin.
 const char* const kStills[] = {"/still-a/a.dpx", "/still-b/b.dpx", "/still-c/c.dpx"};
 // The second folder the preferences may make the look library.
@@ -152,6 +155,8 @@ const std::vector<WalkSession::Action>& WalkSession::actions() {
       {"termination signal", &WalkSession::canSignal, &WalkSession::sendTerminationSignal},
       {"preferences", &WalkSession::canChangePreferences, &WalkSession::changePreferences},
       {"demo look", &WalkSession::canUseLibrary, &WalkSession::openDemoLook},
+      {"play / stop", &WalkSession::canPlay, &WalkSession::playOrStop},
+      {"Pictra", &WalkSession::canTogglePictra, &WalkSession::togglePictra},
   };
   return kActions;
 }
@@ -185,7 +190,8 @@ void WalkSession::makeFixtures(const std::string& folder, const std::string& hom
                    {{"com.kova.camera.look.name", names[i]},
                     {"com.kova.camera.ExposureIndexAsa", "1:" + std::to_string(WalkSessions::kClipExposureIndexes[i])},
                     {cdlKey, "0:" + lookAtomHex(cdlKey, look)},
-                    {videoKey, "0:" + lookAtomHex(videoKey, look)}});
+                    {videoKey, "0:" + lookAtomHex(videoKey, look)}},
+                   WalkSessions::kClipFrames);
   }
   writeWarmCube(folder + "/footage/" + WalkSessions::kLuts[0]);
   std::filesystem::copy_file(folder + "/footage/" + WalkSessions::kLuts[0],
@@ -244,6 +250,13 @@ void WalkSession::startProgram() {
   mModel.nacre = false;
   mModel.demoLocked = false;
   mModel.unknownDpx = false;
+  mModel.footage = false;
+  mModel.pictra = false;
+  mModel.timeline = false;
+  mModel.playing = false;
+  mModel.footageExposureIndex = 800.0;
+  // The walk reviews a clip over and over: it plays until stopped.
+  mWindow->getPlayerToolbar()->toggleLoopMode();
   mModel.history.clear();
   // The program takes the look it starts with into the history and then
   // starts a new look from it: two steps alike of one untitled look.
@@ -454,6 +467,10 @@ void WalkSession::openFootage(const std::string& path, std::atomic<int>& reports
     fail("open", relative(path) + " never took the viewer's place");
   }
   pump();
+  mModel.footage = true;
+  mModel.pictra = false;
+  mModel.playing = false;
+  mModel.timeline = &reports == &mClipReports;
   // A clip the user picks lifts the lock of a demo look. It may bring the
   // look display back or keep NACRE; the check holds the buttons, the
   // picture and the look editor to it.
@@ -542,6 +559,7 @@ void WalkSession::openClip(uint32_t choice) {
       },
       "", "the clip's look", WalkModel::Origin::kClipLook);
   const double shotAt = WalkSessions::kClipExposureIndexes[choice % std::size(WalkSessions::kClips)];
+  mModel.footageExposureIndex = shotAt;
   if (programExposureIndex() != shotAt) {
     fail("exposure index", relative(path) + " is shown at exposure index " + std::to_string(programExposureIndex()) +
                                ", not " + std::to_string(shotAt));
@@ -918,7 +936,7 @@ void WalkSession::expectSaved(const std::string& answeredName) {
 }
 
 void WalkSession::save(uint32_t choice) {
-  if (mModel.unknownDpx) {
+  if (remindsOfUnknownStill()) {
     saveOnUnknownStill(choice, "mMenuItemSaveLook");
     return;
   }
@@ -963,7 +981,7 @@ void WalkSession::expectSavedAs(const std::string& path) {
 }
 
 void WalkSession::saveAs(uint32_t choice) {
-  if (mModel.unknownDpx) {
+  if (remindsOfUnknownStill()) {
     saveOnUnknownStill(choice, "mMenuItemSaveLookAs");
     return;
   }
@@ -1170,6 +1188,8 @@ void WalkSession::check() {
     }
   }
   checkDisplay();
+  checkPictra();
+  checkPlayback();
 }
 
 void WalkSession::fail(const std::string& check, const std::string& detail) const { throw WalkFailure{check, detail}; }

@@ -116,6 +116,9 @@ class WalkSession {
   bool canUseLibrary() const { return libraryHere() && mModel.lookShown; }
   bool canSignal() const;
   bool canChangePreferences() const { return libraryHere() && itemEnabled("mMenuItemPreferences"); }
+  // Space reaches the transport while the timeline is shown.
+  bool canPlay() const { return mModel.timeline && !mModel.pictra; }
+  bool canTogglePictra() const;
 
   void openStill(uint32_t choice);
   void openDpx(const std::string& path, uint32_t choice);
@@ -159,9 +162,13 @@ class WalkSession {
   void sendTerminationSignal(uint32_t choice);
   void changePreferences(uint32_t choice);
   void openDemoLook(uint32_t choice);
+  void playOrStop(uint32_t choice);
+  void togglePictra(uint32_t choice);
   // A save on a DPX still of unknown origin: the reminder first, answered
   // Save, Don't Save or Cancel.
   void saveOnUnknownStill(uint32_t choice, const char* member);
+  // Over the reference chart a save needs no reminder.
+  bool remindsOfUnknownStill() const { return mModel.unknownDpx && !mModel.pictra; }
   // Answers the question of a close request with unsaved changes; the
   // program ends (and starts again) unless the answer keeps it open.
   void answerCloseQuestion(uint32_t choice);
@@ -171,6 +178,14 @@ class WalkSession {
   // The display mode buttons, the viewer and the look editor agree with the
   // model.
   void checkDisplay();
+  // The transport agrees with the model; the counter, the time label and
+  // the play head name the frame the viewer shows, playing or stopped.
+  void checkPlayback();
+  // What of the readouts does not name the viewer's frame; "" when all do.
+  std::string readoutsOffThePicture() const;
+  // The chart in the viewer's place or not, as the model has it, with the
+  // menu item, the timeline and the exposure index that go with it.
+  void checkPictra();
   double programExposureIndex();
 
   void startProgram();
