@@ -125,6 +125,13 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       // none, and a step back brings the file's note again.
       {LookWalk::step("open look", 1), LookWalk::step("open clip"), LookWalk::step("save to library"),
        LookWalk::step("step backwards")},
+      // The menu's shortcuts while its bar is hidden (full-screen mode 1)
+      // leave the transport and the in and out points alone: Ctrl+L
+      // exports a LUT and does not play, Ctrl+O opens a look and leaves the
+      // out point.
+      {LookWalk::step("full screen"), LookWalk::step("open clip"), LookWalk::step("export LUT")},
+      {LookWalk::step("full screen"), LookWalk::step("open clip"), LookWalk::step("play / stop"),
+       LookWalk::step("open look")},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -327,6 +327,9 @@ void PlayerToolbar::selectFrameRate(int index) {
 void PlayerToolbar::keyPressEvent(Gui::KeyEvent& event) {
   Gui::Object::keyPressEvent(event);
   if (event.hasParticipants() || !mTimeline->isVisible()) return;
+  // With Ctrl or Alt held the letters are menu shortcuts (Ctrl+L exports a
+  // LUT), which reach the toolbar too while the menu bar is hidden.
+  if ((event.getModifiers() & (Gui::kModifierCtrl | Gui::kModifierAlt)) != 0) return;
   const bool mouseOverOrRight = event.getX() >= getX(true);
   switch (event.getKey().code) {
     case ' ':

@@ -12,6 +12,7 @@
 #include "app/playback/Playhead.h"
 #include "base/ErrorValue.h"
 #include "clips/qtmeta/Timecode.h"
+#include "gui/KeyCodes.h"
 #include "gui/KeyEvent.h"
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
@@ -188,6 +189,8 @@ void Timeline::mouseReleaseEvent(Gui::MouseEvent& event) {
 
 void Timeline::keyPressEvent(Gui::KeyEvent& event) {
   Gui::Object::keyPressEvent(event);
+  // Ctrl+I and Ctrl+O are the menu's.
+  if ((event.getModifiers() & (Gui::kModifierCtrl | Gui::kModifierAlt)) != 0) return;
   switch (event.getKey().code) {
     case 'i': moveRangeEnd(true, mCurrentFrame); break;
     case 'o': moveRangeEnd(false, mCurrentFrame); break;
