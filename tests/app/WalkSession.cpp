@@ -467,9 +467,10 @@ void WalkSession::openFootage(const std::string& path, std::atomic<int>& reports
     fail("open", relative(path) + " never took the viewer's place");
   }
   pump();
+  // A playback goes on with the footage opened, a still's single frame
+  // too (its transport hidden).
   mModel.footage = true;
   mModel.pictra = false;
-  mModel.playing = false;
   mModel.timeline = &reports == &mClipReports;
   // A clip the user picks lifts the lock of a demo look. It may bring the
   // look display back or keep NACRE; the check holds the buttons, the
