@@ -1,5 +1,6 @@
 #include "guicomponents/QBaker.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -19,6 +20,7 @@ struct QBaker::State {
   std::vector<std::deque<std::shared_ptr<Image>>> queues;
   bool stopped = false;
   const std::atomic<bool>* keepLatest = nullptr;
+  uint64_t generationFloor = 0;
 
   // Appends a frame that passed a stage; the last queue may keep only the newest.
   void append(size_t queue, std::shared_ptr<Image> frame, bool keepOnlyNewest) {
@@ -92,6 +94,11 @@ size_t QBaker::checkedQueue(int stageNumber) const {
   return static_cast<size_t>(queue);
 }
 
+void QBaker::dropGenerationsBefore(uint64_t generation) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  state->generationFloor = std::max(state->generationFloor, generation);
+}
+
 bool QBaker::hasFrame(int stageNumber) const {
   const size_t queue = checkedQueue(stageNumber);
   std::lock_guard<std::mutex> lock(state->mutex);
@@ -102,9 +109,15 @@ std::shared_ptr<Image> QBaker::fetch(int stageNumber) {
   const int queue = static_cast<int>(checkedQueue(stageNumber));
   const int stageCount = static_cast<int>(state->queues.size()) - 1;
   std::shared_ptr<Image> frame;
+  // Dropped frames go back to their producer's pool once the lock is let go.
+  std::vector<std::shared_ptr<Image>> dropped;
   {
     std::lock_guard<std::mutex> lock(state->mutex);
     auto& source = state->queues[static_cast<size_t>(queue)];
+    while (!source.empty() && source.front()->getClipGeneration() < state->generationFloor) {
+      dropped.push_back(std::move(source.front()));
+      source.pop_front();
+    }
     if (source.empty()) return nullptr;
     frame = std::move(source.front());
     source.pop_front();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class ThreadPool;
@@ -25,6 +26,10 @@ class QBaker {
   void push(std::shared_ptr<Image> frame);
   // Empty when nothing is ready; never waits for a frame.
   std::shared_ptr<Image> fetch(int stageNumber);
+  // Frames of an earlier clip generation than this (Image::getClipGeneration)
+  // are dropped, not fetched: those of a clip that was playing when another
+  // opened would show under the new clip's readouts.
+  void dropGenerationsBefore(uint64_t generation);
   // Whether a frame is ready for fetch; never waits for one.
   bool hasFrame(int stageNumber) const;
   void stop();

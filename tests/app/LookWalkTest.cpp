@@ -132,6 +132,10 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       {LookWalk::step("full screen"), LookWalk::step("open clip"), LookWalk::step("export LUT")},
       {LookWalk::step("full screen"), LookWalk::step("open clip"), LookWalk::step("play / stop"),
        LookWalk::step("open look")},
+      // A clip opened while another plays shows none of the other's frames
+      // still on their way under its own readouts.
+      {LookWalk::step("open clip", 0), LookWalk::step("play / stop"), LookWalk::step("open clip", 1),
+       LookWalk::step("open clip", 0)},
   };
   LookWalk walk;
   for (const std::vector<AppTest::WalkStep>& steps : sequences) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/ErrorValue.h"
 #include "guicomponents/QBaker.h"
@@ -101,6 +102,31 @@ TEST(QBaker, KeepLatestKeepsTheNewest) {
   ASSERT_NE(fetched, nullptr);
   EXPECT_EQ(fetched->getFrameNumber(), 3);
   EXPECT_EQ(nothing, nullptr);
+}
+
+// Once a later clip generation is asked for, the frames of earlier ones
+// still queued are let go, not fetched; the later ones come in order.
+TEST(QBaker, FramesOfEarlierGenerationsAreDropped) {
+  Gate gate;
+  QBaker baker(1);
+  std::vector<std::weak_ptr<Image>> earlier;
+  for (int n = 1; n <= 4; ++n) {
+    std::shared_ptr<Image> f = frame(gate, n);
+    f->setClipGeneration(n <= 2 ? 1 : 2);
+    if (n <= 2) earlier.push_back(f);
+    baker.push(std::move(f));
+  }
+  gate.waitForSynchronized(4);
+  baker.dropGenerationsBefore(2);
+  baker.dropGenerationsBefore(1);  // never back to an earlier one
+  for (int n = 3; n <= 4; ++n) {
+    std::shared_ptr<Image> fetched;
+    while (!(fetched = baker.fetch(0))) {
+    }
+    EXPECT_EQ(fetched->getFrameNumber(), n);
+  }
+  EXPECT_EQ(baker.fetch(0), nullptr);
+  for (const std::weak_ptr<Image>& dropped : earlier) EXPECT_TRUE(dropped.expired());
 }
 
 // With two stages a frame reaches the last queue when its handle goes; a

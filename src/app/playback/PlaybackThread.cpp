@@ -279,6 +279,7 @@ bool PlaybackThread::handleStep(int step) {
 // The timecode lists belong to the clip shown: a clip without them must not
 // show those of the clip before.
 void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
+  mRenderedClip = message.clipGeneration;
   mClipPath = message.path;
   mReader = message.reader;
   mFrameWidth = 0;
@@ -363,6 +364,7 @@ void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& rende
   const int outPoint = mOutPoint;
   const unsigned int timecodeWord = header.fileHeader().u32(kMasterTimecodeOffset);
   image->setFrameNumber(frame);
+  image->setClipGeneration(mRenderedClip);
   const uint64_t render = ++mRenderedFrames;
   image->setShownReport(positionShownWith(mFrameCount, frame, inPoint, outPoint, timecodeWord, render));
   mFramePipeline->push(std::move(image));

@@ -87,6 +87,8 @@ class PlaybackThread : public Gui::Thread {
     std::shared_ptr<Clips::ClipReader> reader;
     int outPoint;
     int inPoint;
+    // The generation of the clip opened (frames of the same clip: 0).
+    uint64_t clipGeneration = 0;
   };
 
   // A message with one int value.
@@ -306,6 +308,11 @@ class PlaybackThread : public Gui::Thread {
   std::atomic<bool> mPlaying{false};
   std::atomic<int> mPlayStep{1};
   std::atomic<uint64_t> mRenderedFrames{0};
+  // Clips opened (GUI thread), and the generation of the one the worker
+  // renders: the frame pipeline lets no frame of an earlier one through
+  // once another is opened.
+  uint64_t mOpenedClips = 0;
+  uint64_t mRenderedClip = 0;
   bool mLoop = false;
 
   // The clip openClip opened last, as its reader read it; the worker has the

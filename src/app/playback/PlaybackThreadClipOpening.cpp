@@ -63,7 +63,10 @@ void PlaybackThread::openClip(const std::string& path, int frame) {
   }
   encodingChecked(logEncoded, rec709);
   if (info->encoding.exposureIndex != Clips::kDefaultExposureIndex) exposureIndexFound(info->encoding.exposureIndex);
-  post(std::make_unique<RenderFrameMessage>(frame, clipName, std::move(reader), 0, 0));
+  auto render = std::make_unique<RenderFrameMessage>(frame, clipName, std::move(reader), 0, 0);
+  render->clipGeneration = ++mOpenedClips;
+  mFramePipeline->dropGenerationsBefore(render->clipGeneration);
+  post(std::move(render));
   if (wasPlaying) post(std::make_unique<Gui::Thread::Message>(kStartPlayback));
 }
 

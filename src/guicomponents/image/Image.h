@@ -67,6 +67,9 @@ class Image {
   // once on the GUI thread by the viewer that takes the frame to draw it.
   void setShownReport(std::function<void()> report) { shownReport = std::move(report); }
   std::function<void()> takeShownReport() { return std::exchange(shownReport, {}); }
+  // Which of its producer's clips the frame shows, counted as they open.
+  void setClipGeneration(uint64_t generation) { mClipGeneration = generation; }
+  uint64_t getClipGeneration() const { return mClipGeneration; }
   void setDataLayout(int32_t layout) { dataLayout = layout; }
   int32_t getDataLayout() const { return dataLayout; }
   void setDataHeight(int32_t height) { dataHeight = height; }
@@ -125,6 +128,7 @@ class Image {
   sefra::StreamList streams;
   int64_t frameNumber = 0;
   std::function<void()> shownReport;
+  uint64_t mClipGeneration = 0;
   int32_t dataLayout = 0;
   int32_t dataHeight = 0;
   int32_t dataCount = 1;
