@@ -5,6 +5,7 @@
 
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "base/WhileAlive.h"
 #include "gui/Group.h"
 #include "gui/Label.h"
 #include "gui/ScrollingArea.h"
@@ -88,15 +89,13 @@ void MetaDataTab::setGroups(const std::vector<MetaDataGroup>& groups) {
     mStoredGroups = groups;
   }
   if (!mPanel->isVisible()) return;
-  std::weak_ptr<bool> alive = mAlive;
-  mWindow->postToGuiThread([this, alive] {
-    if (alive.expired()) return;
+  mWindow->postToGuiThread(Kova::whileAlive(mAlive, [this] {
     try {
       refresh();
     } catch (const ErrorValue& error) {
       logError("Metadata panel: %s", error.message.c_str());
     }
-  });
+  }));
 }
 
 void MetaDataTab::refresh() {

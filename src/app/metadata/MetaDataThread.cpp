@@ -8,6 +8,7 @@
 #include "app/metadata/MetaDataTab.h"
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "base/WhileAlive.h"
 #include "gui/Window.h"
 
 namespace LMR {
@@ -151,16 +152,14 @@ void MetaDataThread::handOverToTabs(std::vector<std::vector<MetaDataGroup>> list
   Gui::Window* window = mPanel->getWindow();
   if (!window) return;
   auto shared = std::make_shared<std::vector<std::vector<MetaDataGroup>>>(std::move(lists));
-  std::weak_ptr<bool> alive = mAlive;
   MetaDataPanel* panel = mPanel;
-  window->postToGuiThread([alive, panel, shared] {
-    if (alive.expired()) return;
+  window->postToGuiThread(Kova::whileAlive(mAlive, [panel, shared] {
     const char* tabs[] = {MetaDataRowCatalogue::kGeneralInformationTab, MetaDataRowCatalogue::kClipCameraImageTab,
                           MetaDataRowCatalogue::kLookAndColorTab};
     for (size_t i = 0; i < shared->size(); ++i) {
       if (MetaDataTab* tab = panel->getTab(tabs[i])) tab->setGroups((*shared)[i]);
     }
-  });
+  }));
 }
 
 // A later configuration of a name already stored is ignored, as is a later

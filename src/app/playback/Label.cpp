@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/WhileAlive.h"
 #include "gui/ContextMenu.h"
 #include "gui/Font.h"
 #include "gui/KovaResource.h"
@@ -129,14 +130,11 @@ void Label::mousePressEvent(Gui::MouseEvent& event) {
   event.addParticipant(this);
   event.accept();
   auto* menu = new Gui::ContextMenu(mWindow);
-  const std::weak_ptr<bool> alive = mAlive;
   const std::pair<const char*, UnitType> entries[] = {{"Timecode (relative)", TimecodeRelative},
                                                       {"Timecount (absolute)", TimecodeAbsolute},
                                                       {"Framecount (relative)", FramecountRelative}};
   for (const auto& [text, unit] : entries) {
-    menu->addItem(text, "", 0)->activated.connect([this, alive, unit = unit] {
-      if (alive.lock()) chooseUnit(unit);
-    });
+    menu->addItem(text, "", 0)->activated.connect(Kova::whileAlive(mAlive, [this, unit = unit] { chooseUnit(unit); }));
   }
   menu->popup(event.getX(), event.getY());
 }

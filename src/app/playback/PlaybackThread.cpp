@@ -15,6 +15,7 @@
 #include "base/HighPerfTimer.h"
 #include "base/ResourcePool.h"
 #include "base/RunningStatistics.h"
+#include "base/WhileAlive.h"
 #include "clips/reader/ClipReader.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
@@ -373,10 +374,9 @@ void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& rende
 
 std::function<void()> PlaybackThread::positionShownWith(int frameCount, int frame, int inPoint, int outPoint,
                                                         unsigned int timecodeWord, uint64_t render) const {
-  const std::weak_ptr<bool> alive = mAlive;
-  return [this, alive, frameCount, frame, inPoint, outPoint, timecodeWord, render] {
-    if (alive.lock()) framePositionShown(frameCount, frame, inPoint, outPoint, timecodeWord, render);
-  };
+  return Kova::whileAlive(mAlive, [this, frameCount, frame, inPoint, outPoint, timecodeWord, render] {
+    framePositionShown(frameCount, frame, inPoint, outPoint, timecodeWord, render);
+  });
 }
 
 // A clip whose frames carry their camera header sends each to the metadata

@@ -198,8 +198,8 @@ class PlaybackThread : public Gui::Thread {
   // The same position, raised on the GUI thread as the viewer takes the
   // frame to draw it, with the number of the render that made the frame
   // (renderedFrames then): what shows it then is drawn with the picture it
-  // describes. Frames the viewer passes over (it shows the newest of those
-  // waiting) raise nothing.
+  // describes. Frames the viewer passes over (past due at a rate, behind a
+  // still it holds, of a clip opened before the one shown) raise nothing.
   boost::signals2::signal<void(int, int, int, int, unsigned int, uint64_t)> framePositionShown;
   // measured rate, target rate
   boost::signals2::signal<void(double, double)> frameRateChanged;

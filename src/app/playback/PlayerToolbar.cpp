@@ -7,6 +7,7 @@
 
 #include "app/playback/PlaybackThread.h"
 #include "app/playback/Timeline.h"
+#include "base/WhileAlive.h"
 #include "gui/Button.h"
 #include "gui/Dropdown.h"
 #include "gui/KeyCodes.h"
@@ -122,20 +123,12 @@ Gui::Label* PlayerToolbar::makeRightAlignedLabel(const std::string& widestText) 
 
 template <class Slot>
 void PlayerToolbar::postToGui(Slot slot) {
-  mGuiWindow->postLiveToGuiThread(whileAlive(slot));
+  mGuiWindow->postLiveToGuiThread(Kova::whileAlive(mAlive, std::move(slot)));
 }
 
 template <class Slot>
 void PlayerToolbar::postQuietlyToGui(Slot slot) {
-  mGuiWindow->postQuietToGuiThread(whileAlive(slot));
-}
-
-template <class Slot>
-std::function<void()> PlayerToolbar::whileAlive(Slot slot) const {
-  const std::weak_ptr<bool> alive = mAlive;
-  return [alive, slot] {
-    if (alive.lock()) slot();
-  };
+  mGuiWindow->postQuietToGuiThread(Kova::whileAlive(mAlive, std::move(slot)));
 }
 
 // The playback thread raises its reports on its worker; the slots touch

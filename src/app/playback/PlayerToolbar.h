@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,8 +90,6 @@ class PlayerToolbar : public Gui::Object {
   void postToGui(Slot slot);
   template <class Slot>
   void postQuietlyToGui(Slot slot);
-  template <class Slot>
-  std::function<void()> whileAlive(Slot slot) const;
 
   static constexpr std::array<int, 10> kPlaySteps = {-16, -8, -4, -2, -1, 1, 2, 4, 8, 16};
   static constexpr int kForwardStepIndex = 5;

@@ -13,28 +13,19 @@
 #include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"
 #include "base/PathFunctions.h"
+#include "base/WhileAlive.h"
 #include "gui/Application.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KovaResource.h"
 
 namespace LMR {
 
-namespace {
-
-std::function<void()> whileAlive(std::weak_ptr<bool> alive, std::function<void()> function) {
-  return [alive, function] {
-    if (alive.lock()) function();
-  };
-}
-
-}  // namespace
-
 void MainWindow::postWhileAlive(std::function<void()> function) {
-  postToGuiThread(whileAlive(mAlive, std::move(function)));
+  postToGuiThread(Kova::whileAlive(mAlive, std::move(function)));
 }
 
 void MainWindow::postQuietWhileAlive(std::function<void()> function) {
-  postQuietToGuiThread(whileAlive(mAlive, std::move(function)));
+  postQuietToGuiThread(Kova::whileAlive(mAlive, std::move(function)));
 }
 
 Gui::GuiMessageBox& MainWindow::showMessage(const std::string& title, const std::string& text, bool warningIcon) {
