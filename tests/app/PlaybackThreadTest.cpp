@@ -168,7 +168,10 @@ TEST_F(PlaybackThreadTest, RequestsBeforeTheFirstClipAreIgnored) {
 }
 
 // Render requests replace each other: while the worker waits for a pool
-// image, the requests posted meanwhile leave only the newest one.
+// image, the requests posted meanwhile leave only the newest one. Which
+// request the worker took before it waited depends on when it ran (on a
+// busy machine the second may replace the first before the worker sees
+// either), so one earlier position may come before the newest, never more.
 TEST_F(PlaybackThreadTest, OnlyTheNewestFrameRequestIsRendered) {
   LMR::PlaybackThread& p = *playback;
   p.openClip(writeSequence(6), 0);
@@ -189,7 +192,8 @@ TEST_F(PlaybackThreadTest, OnlyTheNewestFrameRequestIsRendered) {
   const Events seen = takeEvents();
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), "pos 4");
-  for (const std::string& event : seen) EXPECT_TRUE(event == "pos 1" || event == "pos 4") << event;
+  ASSERT_LE(seen.size(), 2u) << ::testing::PrintToString(seen);
+  if (seen.size() == 2) EXPECT_TRUE(seen[0] == "pos 1" || seen[0] == "pos 2" || seen[0] == "pos 3") << seen[0];
 }
 
 // In and out points set while frame requests wait survive the newer request
