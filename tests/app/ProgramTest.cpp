@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -83,6 +84,20 @@ std::vector<long> windowPixel(const std::string& windowId, int x, int y) {
   return channels;
 }
 
+// Reads one pixel of the window until it satisfies the condition, and gives
+// the last one read. The wait is bounded by time, not by reads: under the
+// sanitizers on a busy machine the program takes longer to draw than a few
+// hundred reads.
+std::vector<long> pixelOnceItHolds(const std::string& windowId, int x, int y,
+                                   const std::function<bool(const std::vector<long>&)>& holds) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::vector<long> pixel;
+  do {
+    pixel = windowPixel(windowId, x, y);
+  } while (!holds(pixel) && std::chrono::steady_clock::now() < giveUp);
+  return pixel;
+}
+
 // A command-line file of no known kind ends the program after its window was
 // up: the message on standard output, status 1, the settings file written.
 TEST_F(ProgramTest, UnknownFileKindsEndTheProgram) {
@@ -108,11 +123,9 @@ TEST_F(ProgramTest, OpensAFrameAndKeepsTheGeometryOnClose) {
   // The browser column is 520 wide at this size; the viewer's middle shows
   // the red frame once the first frames have been drawn.
   const int viewerMiddleX = 522 + (1632 - 522) / 2;
-  std::vector<long> pixel;
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    pixel = windowPixel(windowId, viewerMiddleX, 918 / 2);
-    if (pixel.size() == 3 && pixel[0] > 4 * pixel[1] && pixel[0] > 4 * pixel[2]) break;
-  }
+  const std::vector<long> pixel = pixelOnceItHolds(windowId, viewerMiddleX, 918 / 2, [](const std::vector<long>& p) {
+    return p.size() == 3 && p[0] > 4 * p[1] && p[0] > 4 * p[2];
+  });
   ASSERT_EQ(pixel.size(), 3u);
   EXPECT_GT(pixel[0], 4 * pixel[1]);
   EXPECT_GT(pixel[0], 4 * pixel[2]);
@@ -203,13 +216,11 @@ TEST_F(ProgramTest, TerminationSignalsAskLikeTheCloseButton) {
   // signal would take the picture's own late redraw, on a loaded machine,
   // for the question.)
   const int middleX = 1632 / 2, middleY = 918 / 2;
+  const auto grey = [](const std::vector<long>& p) { return p.size() == 3 && p[0] == p[1] && p[1] == p[2]; };
   auto asked = [&](bool shown) {
-    bool drawn = !shown;
-    for (int attempt = 0; attempt < 300 && drawn != shown; ++attempt) {
-      const std::vector<long> pixel = windowPixel(windowId, middleX, middleY);
-      drawn = pixel.size() == 3 && pixel[0] == pixel[1] && pixel[1] == pixel[2];
-    }
-    return drawn == shown;
+    const std::vector<long> pixel =
+        pixelOnceItHolds(windowId, middleX, middleY, [&](const std::vector<long>& p) { return grey(p) == shown; });
+    return grey(pixel) == shown;
   };
   ASSERT_TRUE(asked(false));
   ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGINT), 0);
