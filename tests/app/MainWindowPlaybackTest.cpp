@@ -244,7 +244,13 @@ TEST_F(MainWindowPlaybackTest, AClipFrameLeavesPictraAndFeedsThePreviewSource) {
 // over frames.
 TEST_F(MainWindowPlaybackTest, AClipPlayedAsItOpensShowsEveryFrameFromItsStart) {
   constexpr int kFrames = 12;
+#ifdef LUMORA_SANITIZED
+  // The sanitizers make the first frames' first uses of the drawing paths
+  // several times slower; that every frame shows still holds.
+  constexpr auto kFirstFrameBound = std::chrono::milliseconds(1500);
+#else
   constexpr auto kFirstFrameBound = std::chrono::milliseconds(500);
+#endif
   constexpr int kFirstFrameIntervals = 4;
   window->initGui();
   window->show();

@@ -246,7 +246,9 @@ TEST_F(PlayerToolbarTest, InAndOutKeysSetTheRangeThePlaybackKeepsTo) {
   keys({"l"});
   ASSERT_TRUE(pumpUntil([&] { return playback().isPlaying(); }));
   ASSERT_TRUE(stopped());
-  EXPECT_EQ(counter(), "21/30");
+  // The out point's position comes with its picture, which a busy machine
+  // may draw after the playback has stopped.
+  EXPECT_TRUE(pumpUntil([&] { return counter() == "21/30"; })) << counter();
   EXPECT_EQ(rateText(), "");
 
   // A step forward stays on the out point. Tab, the window's own key,

@@ -203,7 +203,8 @@ TEST_F(ProgramTest, TerminationSignalsAskLikeTheCloseButton) {
   TestSupport::runProgram({"xdotool", "windowfocus", "--sync", windowId});
   TestSupport::runProgram({"xdotool", "key", "c"});
   std::string changed;
-  for (int attempt = 0; attempt < 100 && lastLine(changed) != windowId; ++attempt) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (lastLine(changed) != windowId && std::chrono::steady_clock::now() < giveUp) {
     TestSupport::runProgram({"xdotool", "mousemove", "--window", windowId, "798", "746", "mousedown", "1", "mousemove",
                              "--window", windowId, "818", "736", "mousemove", "--window", windowId, "838", "726",
                              "mouseup", "1"});
