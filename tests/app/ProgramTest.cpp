@@ -84,13 +84,16 @@ std::vector<long> windowPixel(const std::string& windowId, int x, int y) {
   return channels;
 }
 
+// How long the tests keep trying what the window takes its time to show.
+// Bounded by time, not by tries: under the sanitizers on a busy machine the
+// program takes longer to draw than a few hundred tries.
+constexpr std::chrono::seconds kWindowWait{60};
+
 // Reads one pixel of the window until it satisfies the condition, and gives
-// the last one read. The wait is bounded by time, not by reads: under the
-// sanitizers on a busy machine the program takes longer to draw than a few
-// hundred reads.
+// the last one read.
 std::vector<long> pixelOnceItHolds(const std::string& windowId, int x, int y,
                                    const std::function<bool(const std::vector<long>&)>& holds) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto giveUp = std::chrono::steady_clock::now() + kWindowWait;
   std::vector<long> pixel;
   do {
     pixel = windowPixel(windowId, x, y);
@@ -203,7 +206,7 @@ TEST_F(ProgramTest, TerminationSignalsAskLikeTheCloseButton) {
   TestSupport::runProgram({"xdotool", "windowfocus", "--sync", windowId});
   TestSupport::runProgram({"xdotool", "key", "c"});
   std::string changed;
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto giveUp = std::chrono::steady_clock::now() + kWindowWait;
   while (lastLine(changed) != windowId && std::chrono::steady_clock::now() < giveUp) {
     TestSupport::runProgram({"xdotool", "mousemove", "--window", windowId, "798", "746", "mousedown", "1", "mousemove",
                              "--window", windowId, "818", "736", "mousemove", "--window", windowId, "838", "726",
