@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/dialogs/ExportLutDialog.h"
 #include "app/look/CpuLook.h"
 #include "app/look/LookModel.h"
 #include "support/ExternalProgram.h"
@@ -135,70 +138,38 @@ void gradeWithVideoLook(LookModel& model) {
   model.setCyanSaturation(0.75);
 }
 
-// The lattice read at an input (0..1 a channel) the way the viewer reads its
-// table: tetrahedrally, the path from the cell's first node stepping along
-// the axes from the largest fraction to the smallest.
-std::vector<double> tetrahedral(const std::vector<double>& values, int n, const double in[3]) {
-  int cell[3];
-  double fraction[3];
-  for (int c = 0; c < 3; ++c) {
-    const double position = std::clamp(in[c], 0.0, 1.0) * (n - 1);
-    cell[c] = std::min(static_cast<int>(position), n - 2);
-    fraction[c] = position - cell[c];
-  }
-  int order[3] = {0, 1, 2};
-  std::sort(order, order + 3, [&](int a, int b) { return fraction[a] > fraction[b]; });
-  const auto node = [&] { return values.data() + 3 * ((static_cast<size_t>(cell[0]) * n + cell[1]) * n + cell[2]); };
-  const double* previous = node();
-  std::vector<double> out(previous, previous + 3);
-  for (const int axis : order) {
-    ++cell[axis];
-    const double* next = node();
-    for (int c = 0; c < 3; ++c) out[c] += fraction[axis] * (next[c] - previous[c]);
-    previous = next;
-  }
-  return out;
+// The .3dl and .3dmesh formats, which the package's mesh module writes.
+bool isIntegerMesh(const LMR::ExportLutDialog::Format& format) {
+  return std::string(format.writer).rfind("lustre.", 0) == 0;
 }
 
-// An integer mesh as a .3dl or .3dmesh holds it: the n labels (each node's
-// input on the 10-bit scale) and the nodes' 12-bit codes, blue fastest.
-struct LabelledMesh {
-  std::vector<int> labels;
-  std::vector<int> codes;
-};
-
-LabelledMesh readLabelledMesh(const std::string& path) {
-  LabelledMesh mesh;
-  std::istringstream lines(TestSupport::readFile(path));
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line.rfind("3DMESH", 0) == 0 || line.rfind("Mesh ", 0) == 0) continue;
-    std::istringstream fields(line);
-    std::vector<int>& into = mesh.labels.empty() ? mesh.labels : mesh.codes;
-    for (int value; fields >> value;) into.push_back(value);
+// The lattice as OpenColorIO reads it back, at each point of its own grid,
+// from every integer mesh format at every size the export dialog offers,
+// each written by our LUT package: {format id and size, values}.
+std::vector<std::pair<std::string, std::vector<double>>> meshExportsThroughOcio(
+    const std::map<int, std::vector<double>>& lattices, const TestSupport::TemporaryFolder& folder) {
+  std::vector<std::string> arguments = {
+      TestSupport::pythonInterpreter(), LUMORA_SOURCE_DIR "/tests/app/mesh_exports_through_ocio.py",
+      (std::filesystem::canonical("/proc/self/exe").parent_path() / "Resources" / "Python").string(), folder.path()};
+  for (const auto& [n, values] : lattices) writeRaw(folder.file("lattice-" + std::to_string(n) + ".raw"), values);
+  std::vector<std::string> jobs;
+  for (const LMR::ExportLutDialog::Format& format : LMR::ExportLutDialog::formats()) {
+    if (!isIntegerMesh(format)) continue;
+    for (int n : format.meshSizes) {
+      jobs.push_back(std::string(format.id) + "-" + std::to_string(n));
+      arguments.push_back(std::string(format.id) + ":" + std::to_string(n));
+    }
   }
-  return mesh;
-}
-
-// The lattice written by our LUT package in a format, as the export dialog
-// has it written.
-void writeWithLutPackage(const std::vector<double>& values, int n, const std::string& format, const std::string& path) {
-  writeRaw(path + ".raw", values);
-  const std::string python =
-      (std::filesystem::canonical("/proc/self/exe").parent_path() / "Resources" / "Python").string();
-  const char* script =
-      "import sys\n"
-      "sys.path.insert(0, sys.argv[1])\n"
-      "import lutio.api\n"
-      "n = int(sys.argv[3])\n"
-      "with open(sys.argv[2], 'rb') as raw: lattice = raw.read()\n"
-      "sys.exit(lutio.api.buffer_to_lut3dfile(lattice, n, sys.argv[4], n, sys.argv[5]) != lutio.api.OK)\n";
   std::string output;
-  EXPECT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(), "-c", script, python, path + ".raw",
-                                     std::to_string(n), format, path},
-                                    &output),
-            0)
-      << output;
+  EXPECT_EQ(TestSupport::runProgram(arguments, &output), 0) << output;
+  std::vector<std::pair<std::string, std::vector<double>>> read;
+  for (const std::string& job : jobs) {
+    const std::string bytes = TestSupport::readFile(folder.file(job + ".raw"));
+    std::vector<double> values(bytes.size() / sizeof(double));
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(values.data()));
+    read.emplace_back(job, std::move(values));
+  }
+  return read;
 }
 
 std::vector<std::string> crlfLines(const std::string& bytes) {
@@ -388,49 +359,57 @@ TEST(LookModelExport, VideoLookWithCdlGivesTheViewersPicture) {
   EXPECT_LT(between.mean, 90.0) << between.largest;
 }
 
-// An integer mesh names each node's input by its label, beside the
-// lattice's own grid; grading systems and the viewer read a lattice
-// tetrahedrally, so each node holds the lattice read that way at its labels,
-// within the format's 12-bit codes. Read along each axis in turn instead,
-// the nodes of these looks are hundreds of 16-bit codes off.
-TEST(LookModelExport, LabelledMeshNodesHoldTheLatticeReadAtTheirLabels) {
-  const struct {
-    bool video;
-    const char* format;
-    int n;
-  } cases[] = {{false, "scratch3d", 33}, {true, "autodesk3d", 33}, {true, "colorfront3d", 65}};
-  TestSupport::TemporaryFolder folder;
-  for (const auto& mesh : cases) {
-    SCOPED_TRACE(std::string(mesh.format) + " " + std::to_string(mesh.n) + (mesh.video ? " video look" : " CDL"));
-    LookModel model;
-    if (mesh.video) {
-      gradeWithVideoLook(model);
-    } else {
-      model.setSlope({1.12, 0.96, 0.88});
-      model.setOffset({0.012, -0.006, 0.018});
-      model.setPower({1.06, 0.97, 1.12});
+// The integer meshes label their nodes on a 10-bit scale that only comes
+// close to the lattice's grid (33 points: 0, 32 … 992, 1023), and every
+// reader, OpenColorIO and our own user LUT reader alike, places the nodes
+// evenly: each node holds the look at its grid point, within the files'
+// 12-bit codes. Nodes that hold the look at their labels are hundreds of
+// codes off for a graded look.
+TEST(LookModelExport, IntegerMeshesHoldTheLookAtTheGridPointsAsTheirReadersPlaceThem) {
+  LookModel model;
+  model.setSlope({1.18, 0.97, 0.86});
+  model.setOffset({-0.021, 0.004, 0.032});
+  model.setPower({0.92, 1.04, 1.11});
+  model.setSaturation(1.25);
+  std::map<int, std::vector<double>> lattices;
+  for (const LMR::ExportLutDialog::Format& format : LMR::ExportLutDialog::formats()) {
+    if (!isIntegerMesh(format)) continue;
+    for (int n : format.meshSizes) {
+      if (lattices.count(n) != 0) continue;
+      lattices[n] = lattice(n);
+      model.exportLut3d(lattices[n].data(), n, true, model.getTargetColorSpaceIndex());
     }
-    std::vector<double> values = lattice(mesh.n);
-    model.exportLut3d(values.data(), mesh.n, true, model.getTargetColorSpaceIndex());
-    const std::string path = folder.file(std::string("look.") + mesh.format);
-    writeWithLutPackage(values, mesh.n, mesh.format, path);
-    const LabelledMesh written = readLabelledMesh(path);
-    ASSERT_EQ(written.labels.size(), static_cast<size_t>(mesh.n));
-    ASSERT_EQ(written.codes.size(), values.size());
-    double worst = 0;
-    size_t at = 0;
-    for (int r = 0; r < mesh.n; ++r) {
-      for (int g = 0; g < mesh.n; ++g) {
-        for (int b = 0; b < mesh.n; ++b, at += 3) {
-          const double in[3] = {written.labels[r] / 1023.0, written.labels[g] / 1023.0, written.labels[b] / 1023.0};
-          const std::vector<double> expected = tetrahedral(values, mesh.n, in);
-          for (int c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(written.codes[at + c] - std::clamp(expected[c], 0.0, 1.0) * 4095));
-        }
-      }
-    }
-    EXPECT_LE(worst, 0.5 + 1e-6) << worst * 65535 / 4095 << " 16-bit codes";
   }
+  // Half a 12-bit code; OpenColorIO's single precision adds a little.
+  constexpr double kTwelveBitRounding = 0.5 * 65535 / 4095;
+  TestSupport::TemporaryFolder folder;
+  const auto read = meshExportsThroughOcio(lattices, folder);
+  ASSERT_FALSE(read.empty());
+  for (const auto& [job, values] : read) {
+    SCOPED_TRACE(job);
+    const std::vector<double>& expected = lattices.at(std::stoi(job.substr(job.rfind('-') + 1)));
+    ASSERT_EQ(values.size(), expected.size());
+    double worst = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+      worst = std::max(worst, std::abs(values[i] - std::clamp(expected[i], 0.0, 1.0)) * 65535);
+    EXPECT_LE(worst, kTwelveBitRounding + 0.01);
+  }
+
+  // The 33-point file loaded back as the user LUT: 16-bit codes truncated
+  // from the 12-bit ones.
+  std::filesystem::copy_file(folder.file("autodesk3d-33.3dl"), folder.file("graded.lut"));
+  LookModel reloaded;
+  ASSERT_FALSE(reloaded.loadLutFile(folder.file("graded.lut")).isError);
+  const LookModel::Lut3d& table = reloaded.getLut3d();
+  const std::vector<double>& expected = lattices.at(33);
+  double worst = 0;
+  for (size_t point = 0; point < expected.size() / 3; ++point) {
+    const RgbTriple<int>& node = table.m_data[point];
+    const int codes[3] = {node.r, node.g, node.b};
+    for (int c = 0; c < 3; ++c)
+      worst = std::max(worst, std::abs(codes[c] - std::clamp(expected[3 * point + c], 0.0, 1.0) * 65535));
+  }
+  EXPECT_LE(worst, kTwelveBitRounding + 1);
 }
 
 }  // namespace

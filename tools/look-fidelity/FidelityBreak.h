@@ -7,8 +7,8 @@ namespace LookFidelity {
 // A path broken on purpose, so that the program's own test can show that
 // each row catches the fault it stands guard against: the viewer without
 // its video normalisation while the look keeps it, a 2 % gain on what the
-// CDL XML gives, the LUT export without the CDL, a labelled LUT mesh read
-// as if its nodes sat evenly (a writer whose labels lie); and faults inside
+// CDL XML gives, the LUT export without the CDL, an integer LUT mesh read
+// with its nodes at its labels rather than on the even grid; and faults inside
 // the lattices the product samples (LatticeBreak): red and blue swapped, or
 // a 1 % gain, in the look's table, which every path renders from, or in the
 // lattice the LUT export hands to its writers.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "ErrorBudget.h"
 #include "FidelityPicture.h"
@@ -29,9 +29,8 @@ namespace {
 const LMR::ExportLutDialog::Format& formatAt(int row) { return LMR::ExportLutDialog::formats().at(row); }
 
 constexpr double kFullScale = 65535.0;
-constexpr double kLabelScale = 1023.0;
-// The integer meshes, which label their nodes on the 10-bit scale and hold
-// 12-bit outputs: a node is within half of 65535 / 4095 codes.
+// The integer meshes' 12-bit outputs: a node is within half of 65535 / 4095
+// codes.
 constexpr double kTwelveBitNode = 0.5 * kFullScale / 4095.0;
 // Clipster's 16-bit outputs: half a code.
 constexpr double kSixteenBitNode = 0.5;
@@ -48,8 +47,6 @@ constexpr double kSinglePrecision = 0.14;
 // writing it decides (formats.txt names the writer of each format).
 struct FileKind {
   const char* writerModule;
-  // Nodes labelled on the 10-bit scale, not evenly placed.
-  bool labelled;
   // Integers, or values bounded to 0..1, clamp a node there; the others
   // keep what lies past white.
   bool clampsNodes;
@@ -59,14 +56,14 @@ struct FileKind {
 };
 
 constexpr FileKind kKinds[] = {
-    // OpenColorIO reads the integer meshes but places their nodes evenly,
-    // whatever their labels say.
-    {"lustre", true, true, kTwelveBitNode, "labelled_mesh"},
-    {"clipster", false, true, kSixteenBitNode, "read_clipster"},
-    {"canon", false, true, kDecimalNode, "read_canon"},
-    {"nucoda", false, false, kDecimalNode, "read_nucoda"},
+    // The integer meshes label their nodes on the 10-bit scale; OpenColorIO,
+    // like every reader of them, places the nodes evenly.
+    {"lustre", true, kTwelveBitNode, nullptr},
+    {"clipster", true, kSixteenBitNode, "read_clipster"},
+    {"canon", true, kDecimalNode, "read_canon"},
+    {"nucoda", false, kDecimalNode, "read_nucoda"},
 };
-constexpr FileKind kDecimalText = {"", false, false, kDecimalNode, nullptr};
+constexpr FileKind kDecimalText = {"", false, kDecimalNode, nullptr};
 
 const FileKind& kindOf(const LMR::ExportLutDialog::Format& format) {
   const std::string writer = format.writer;
@@ -100,16 +97,13 @@ FidelityPicture LutExportPath::render(FidelitySession& session) {
     dialog.setVisible(false);
     if (!written) throw ErrorValue("The dialog did not export '%s'.", path.c_str());
   }
-  mInputs =
-      kindOf(format).labelled ? labelInputs(path, format.selectedSize) : MeshSampler::evenInputs(format.selectedSize);
   return OcioFile::apply(readableCopy(session, path, format.selectedSize), session.source());
 }
 
 // The exact mesh of the file's size: the CDL stage evaluated at each node,
 // then the exact table of the look and the normalisation, as the dialog
-// samples the look; a labelled mesh holds that read at its labels, as its
-// writer resamples it. The mesh is then read at every sample of the frame
-// with its nodes at the file's inputs.
+// samples the look; the integer meshes hold it on that grid too, whatever
+// their labels. The mesh is then read at every sample of the frame.
 void LutExportPath::expect(FidelitySession& session, const ErrorBudget& budget) {
   const auto& format = formatAt(mRow);
   const int n = format.selectedSize;
@@ -131,22 +125,10 @@ void LutExportPath::expect(FidelitySession& session, const ErrorBudget& budget) 
     const double in[3] = {graded[i] / kFullScale, graded[i + 1] / kFullScale, graded[i + 2] / kFullScale};
     budget.exportValue(in, &lattice[i]);
   }
-  if (kindOf(format).labelled) {
-    const MeshSampler onGrid(n, lattice, even);
-    double* node = lattice.data();
-    for (int r = 0; r < n; ++r) {
-      for (int g = 0; g < n; ++g) {
-        for (int b = 0; b < n; ++b, node += 3) {
-          const double in[3] = {mInputs[r], mInputs[g], mInputs[b]};
-          onGrid.evaluate(in, node);
-        }
-      }
-    }
-  }
   if (kindOf(format).clampsNodes) {
     for (double& value : lattice) value = std::clamp(value, 0.0, 1.0);
   }
-  const MeshSampler mesh(n, std::move(lattice), mInputs);
+  const MeshSampler mesh(n, std::move(lattice), even);
   const FidelityPicture& source = session.source();
   mMesh = FidelityPicture(source.width(), source.height());
   for (size_t i = 0; i < source.samples(); i += 3) {
@@ -155,20 +137,6 @@ void LutExportPath::expect(FidelitySession& session, const ErrorBudget& budget) 
     mesh.evaluate(in, out);
     for (int c = 0; c < 3; ++c) mMesh[i + c] = std::clamp(out[c], 0.0, 1.0) * kFullScale;
   }
-}
-
-std::vector<double> LutExportPath::labelInputs(const std::string& path, int n) {
-  std::ifstream file(path);
-  std::string line;
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    std::vector<double> labels;
-    std::string field;
-    while (fields >> field && field.find_first_not_of("0123456789") == std::string::npos)
-      labels.push_back(std::stod(field) / kLabelScale);
-    if (static_cast<int>(labels.size()) == n && fields.eof()) return labels;
-  }
-  throw ErrorValue("'%s' has no line of %d node labels.", path.c_str(), n);
 }
 
 double LutExportPath::nodePrecision() const { return kindOf(formatAt(mRow)).nodePrecision; }
@@ -189,9 +157,13 @@ std::string LutExportPath::ownReader() const {
   return reader != nullptr ? reader : std::string();
 }
 
+// The break reads an integer mesh with its nodes at its labels, a reader
+// the writer's grid does not agree with.
 std::string LutExportPath::readableCopy(FidelitySession& session, const std::string& path, int meshSize) const {
-  const std::string reader = ownReader();
-  if (reader.empty() || (mFault == FidelityBreak::kLutLabels && reader == "labelled_mesh")) return path;
+  const bool atLabels =
+      mFault == FidelityBreak::kLutLabels && std::string(kindOf(formatAt(mRow)).writerModule) == "lustre";
+  const std::string reader = atLabels ? "labelled_mesh" : ownReader();
+  if (reader.empty()) return path;
   const std::string cube = session.workFile(std::string("read-") + formatAt(mRow).id + ".cube");
   std::string output;
   const int status =

@@ -31,14 +31,10 @@ class LutExportPath : public FidelityPath {
   std::string ownReader() const;
   std::string readableCopy(FidelitySession& session, const std::string& path, int meshSize) const;
 
-  // The labels of an integer mesh (the line of n integers), as inputs 0..1.
-  static std::vector<double> labelInputs(const std::string& path, int n);
   // What the format's numbers lose of a node, in codes.
   double nodePrecision() const;
 
   int mRow;
-  // Each node's input on every axis, as the file places its nodes.
-  std::vector<double> mInputs;
   // The exact mesh the file stands for, over the frame.
   FidelityPicture mMesh;
   FidelityBreak mFault;

@@ -2,11 +2,12 @@
 (for the formats OpenColorIO does not read) and writes the lattice as a
 floating-point .cube, which OpenColorIO then applies.
 
-The integer meshes (.3dl, .3dmesh) name each node's input by its label on
-the 10-bit scale; OpenColorIO places their nodes evenly whatever the labels
-say.  The reader "labelled_mesh" keeps the labels: its .cube puts a 1D shaper
-of 1024 entries (one at each 10-bit code, so at every label) before the
-lattice, which takes each label to its node.
+The integer meshes (.3dl, .3dmesh) label their nodes on the 10-bit scale;
+OpenColorIO, like every reader of them, places the nodes evenly whatever the
+labels say.  The reader "labelled_mesh" takes the labels at their word
+instead, for the look-consistency program's break: its .cube puts a 1D
+shaper of 1024 entries (one at each 10-bit code, so at every label) before
+the lattice, which takes each label to its node.
 
 usage: lut_to_cube.py READER LUT_FILE N OUT.cube"""
 

@@ -39,33 +39,6 @@ class Lattice:
             raise NotFinite("the lattice holds a value that is not finite")
         self._values = values
 
-    def at_inputs(self, inputs):
-        """A lattice of the same size whose point (i, j, k) holds this one
-        read at the inputs (inputs[i], inputs[j], inputs[k]), each 0..1, the
-        way the program's viewer and grading systems read a lattice:
-        tetrahedrally, each cell cut into six along its diagonal from black
-        to white.  A mesh whose labels name these inputs then gives at each
-        label what the lattice itself gives there."""
-        n = self.size
-        spots = []
-        for x in inputs:
-            position = min(max(x, 0.0), 1.0) * (n - 1)
-            low = min(int(position), n - 2)
-            spots.append((low, position - low))
-        values = self._values
-        out = array.array("d")
-        red, green = 3 * n * n, 3 * n
-        for red_low, red_part in spots:
-            for green_low, green_part in spots:
-                row = red_low * red + green_low * green
-                for blue_low, blue_part in spots:
-                    out.extend(_tetrahedral(values, row + 3 * blue_low,
-                                            ((red_part, red), (green_part, green), (blue_part, 3))))
-        lattice = Lattice.__new__(Lattice)
-        lattice.size = n
-        lattice._values = out
-        return lattice
-
     # The outputs come in blocks of one step of the slowest input (N*N
     # points), so that no reordered copy of the whole lattice is made.
 
@@ -91,21 +64,3 @@ class Lattice:
                 for c in range(3):
                     block[target + c:target + 3 * n:3] = v[source + c::stride]
             yield block
-
-
-def _tetrahedral(values, corner, parts):
-    """The cell whose first point starts at values[corner] read at the
-    fractions parts ((fraction, step in doubles) per input axis): the path
-    from the cell's first point to its last steps along the axes from the
-    largest fraction to the smallest, and the four points it meets are
-    weighed as a mean, which stays finite for finite values at either end
-    of the double range."""
-    (f1, s1), (f2, s2), (f3, s3) = sorted(parts, reverse=True)
-    if f1 == 0.0:
-        return values[corner:corner + 3]
-    a = corner + s1
-    c = a + s2
-    last = c + s3
-    w0, wa, wc = 1.0 - f1, f1 - f2, f2 - f3
-    return [w0 * values[corner + k] + wa * values[a + k] + wc * values[c + k] + f3 * values[last + k]
-            for k in range(3)]

@@ -33,14 +33,13 @@ def _input_codes(size):
 
 
 def _body(lattice, header=""):
-    """The shaper line and the table. Each point holds the look at the
-    inputs its labels name (label / 1023), which lie beside the lattice's
-    own grid (i / (N - 1)): the labels of 2**k + 1 points are fixed steps
-    of 1024 / (N - 1)."""
-    inputs = _input_codes(lattice.size)
-    shaper = " ".join("%d" % code for code in inputs)
-    labelled = lattice.at_inputs([code / INPUT_MAXIMUM for code in inputs])
-    return text.int_lines(labelled.blue_fastest(), 2 ** OUTPUT_BITS - 1,
+    """The shaper line and the table. Each point holds the look at its grid
+    point (i / (N - 1)), where every reader of these files places it: the
+    labels of 2**k + 1 points (fixed steps of 1024 / (N - 1)) only come
+    close to that grid, and the readers take them as the even ramp they
+    stand for."""
+    shaper = " ".join("%d" % code for code in _input_codes(lattice.size))
+    return text.int_lines(lattice.blue_fastest(), 2 ** OUTPUT_BITS - 1,
                           before=header + shaper + "\n")
 
 

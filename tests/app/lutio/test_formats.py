@@ -11,7 +11,6 @@ import unittest
 import PyOpenColorIO as OCIO
 
 import lutio_readers
-import lutio_testing
 from lutio_testing import EXPORT_TABLE, expected_points, grid_inputs, lattice_bytes, lutio
 
 FLOAT = 1e-6        # six decimals
@@ -31,28 +30,6 @@ def read_with_ocio(path, n):
         result[key] = tuple(flat[3 * index:3 * index + 3])
     return result
 
-
-def labelled_points(path, n, function=lutio_testing.look):
-    """{(i, j, k): look} at the inputs the file's labels name: its first line
-    of n integers holds each node's input on the 10-bit scale 0..1023."""
-    with open(path) as written:
-        for line in written:
-            fields = line.split()
-            if len(fields) == n and all(f.isdigit() for f in fields):
-                inputs = [int(f) / 1023 for f in fields]
-                break
-    return {(i, j, k): function(inputs[i], inputs[j], inputs[k])
-            for i in range(n) for j in range(n) for k in range(n)}
-
-
-# The integer mesh formats label their nodes with the inputs they hold.
-LABELLED = {"scratch3d", "autodesk3d", "cinetal3d", "colorfront3d", "fusion3d"}
-# Their labels lie beside the lattice's grid (at most half a step of the
-# 16-point grid's 1/15 times 1/1023 away), so they hold the lattice read
-# tetrahedrally there: for the sample look's curvature (largest near black)
-# it errs by less than 2e-5 from the look itself.  Nodes that hold the grid's
-# samples under the labels are up to 1.2e-3 off.
-INTERPOLATION = 2e-5
 
 # format id: (reader, tolerance of the format's quantisation)
 READERS = {
@@ -87,10 +64,7 @@ class FormatTest(unittest.TestCase):
                         path = os.path.join(folder, "%s-%d.%s" % (format_id, n, extension))
                         self.assertEqual(lutio.api.buffer_to_lut3dfile(
                             lattice_bytes(n), n, format_id, n, path), lutio.api.OK)
-                        labelled = format_id in LABELLED
-                        expected = labelled_points(path, n) if labelled else expected_points(n)
-                        self.assert_agrees(reader(path, n), expected,
-                                           tolerance + (INTERPOLATION if labelled else 0))
+                        self.assert_agrees(reader(path, n), expected_points(n), tolerance)
 
     def assert_agrees(self, actual, expected, tolerance):
         self.assertEqual(len(actual), len(expected))
@@ -111,20 +85,20 @@ AWKWARD = [0.0, -0.0, 1e300, -1e300, 5e-7, 4.9999995e-7, -5e-7, 1e-320, 0.5 / 40
 # bytes are pinned, so that a faster writer cannot change them unseen.
 WRITTEN = [
     ("adobe3d", 16, "67aebb0277bf850a6ef8adf279dc6fe6aeeb5c0b10ac0f775121a2042f0de8b0"),
-    ("scratch3d", 16, "d5c2b8a2d9e44b8b6c86b263b9ec570799128da0883b479a88c59052d1fffd24"),
-    ("autodesk3d", 16, "d5c2b8a2d9e44b8b6c86b263b9ec570799128da0883b479a88c59052d1fffd24"),
-    ("autodesk3d", 65, "020ab560ae90ec46ee1ff019f9a22101050d395d64e60df4d656d0b166450575"),
+    ("scratch3d", 16, "7be9f1a7fa8e1375d8e2c22674ca47331e57e40b773ef6ccded89c808834e1c8"),
+    ("autodesk3d", 16, "7be9f1a7fa8e1375d8e2c22674ca47331e57e40b773ef6ccded89c808834e1c8"),
+    ("autodesk3d", 65, "be6b96cbeba96ed8046eb53f1cde2e3e9d35b29150a1f04c8dce53f5f834577d"),
     ("canon3d", 17, "c7e6c73ca081e7722028f6890def059ca48ed2603d08d2f73bd71f6a33ebea56"),
-    ("cinetal3d", 16, "d5c2b8a2d9e44b8b6c86b263b9ec570799128da0883b479a88c59052d1fffd24"),
+    ("cinetal3d", 16, "7be9f1a7fa8e1375d8e2c22674ca47331e57e40b773ef6ccded89c808834e1c8"),
     ("clipster3d", 17, "50d958fa156217911f81088b31b4e6d204f4b2c628f55e91ca660b3d079a4527"),
     ("codex3d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
-    ("colorfront3d", 17, "d975c2077a4e02a87993ce47f5b974979113ca3fa6774eb1a305b11880cf4ec8"),
+    ("colorfront3d", 17, "66eaf0cc4ae74dac59b99e6c47435e90de91dcd2972cec5729800bfb5b559415"),
     ("cortex3d", 17, "f147523d1ec089ecc412a9b3982d00630789660f334c784f1718d182b151bda3"),
     ("davinci3d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
     ("davinci3d", 65, "6d2b903f6019e59612f0516ac5f36ace82b61e78acc9bcd57160fd20507ca25c"),
     ("filmlight3d", 16, "cbf23391f85adb42b4dba40fdc8c93823d088f10cd5b76e6b3f153b44219f9f9"),
     ("fsiv23d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
-    ("fusion3d", 17, "5af8d38ad5e4ee535d56c93cfd6ccba0e4042a4b88acc751901ca0d5e285ce25"),
+    ("fusion3d", 17, "6b5fb3fa8afd4b461f12199eb0e6d9149cee614ed7bbf478e5f14d597e64379f"),
     ("nucodav23d", 17, "c1cb73e61b8a477be58d349d08bea4a20a9c0db8f13ecfaf328cfe03dc31dd98"),
     ("nuke3d", 17, "1b8bd18cc9e7b6d57e03dea832de6591aa4610def3d939dff59ab9e1aaea10d5"),
     ("rio3d", 17, "25f9db11441c089fb1137c87c5cb6e06aad60f78eedaf01b39bb13f082a155b0"),
@@ -235,8 +209,7 @@ class RangeTest(unittest.TestCase):
                     self.assertEqual(lutio.api.buffer_to_lut3dfile(
                         lattice_bytes(n, look), n, format_id, n, path), lutio.api.OK)
                     actual = reader(path, n)
-                    points = labelled_points(path, n, look) if format_id in LABELLED else expected
-                    for key, point in points.items():
+                    for key, point in expected.items():
                         want = [min(max(v, 0.0), 1.0) for v in point] if clamps else point
                         for a, e in zip(actual[key], want):
                             self.assertAlmostEqual(a, e, delta=tolerance + 1e-6)
