@@ -44,11 +44,13 @@ class CLUT {
   // depth (m_bits 0) only records the new depth; depths outside 1..31 are ignored.
   void setBitDepth(int bits);
 
-  // .cube files: 33 points per axis, values from 0 to 1 scaled to maxValue.
-  // Every failure is returned: a file that cannot be opened or is too large
-  // as the file readers say it, a file or lattice of the wrong structure with
-  // kCubeRefused (the lattice is then incomplete). Clipped values come back
-  // with kCubeValuesClipped beside a complete lattice: a warning, not a failure.
+  // .cube files: 33 points per axis over the domain 0..1, values from 0 to 1
+  // scaled to maxValue. Every failure is returned: a file that cannot be
+  // opened or is too large as the file readers say it, a file or lattice of
+  // the wrong structure with kCubeRefused (the lattice is then incomplete),
+  // whose message names the file (readCubeFile), the line or size found and
+  // what the reader takes. Clipped values come back with kCubeValuesClipped
+  // beside a complete lattice: a warning, not a failure.
   ErrorValue readCubeFile(std::string path, C maxValue);
   ErrorValue read_cube(std::istream& in, C maxValue);
   // Codes of the .cube reader's results; user kinds of ErrorValue that the

@@ -159,9 +159,12 @@ TEST_F(Lut3dTabTest, ReadProblemsShowInTheWarningOrAMessageBox) {
             "The cube luts have to be on a scale from 0 to 1 and have been clipped to valid range!");
   EXPECT_TRUE(model->isUserLutLoaded());
 
-  choose(write("short.cube", "LUT_3D_SIZE 33\n0 0 0\n"));
+  const std::string shortCube = write("short.cube", "LUT_3D_SIZE 33\n0 0 0\n");
+  choose(shortCube);
   ASSERT_NE(window->getMessageBox(), nullptr);
-  EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText(), "An error occured while reading the cube lut!");
+  EXPECT_EQ(window->getMessageBox()->getTextLabel()->getText(),
+            "An error occured while reading the cube lut!\n  - Could not read \"" + shortCube +
+                "\".\n  - value lines: 1, where a 3D LUT of 33 points per axis has 35937");
   EXPECT_EQ(fieldText(), "hot.cube") << "the loaded LUT stays";
   EXPECT_EQ(custom().getWarning().getText(), " ");
 }

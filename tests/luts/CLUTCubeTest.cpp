@@ -79,24 +79,76 @@ TEST(CLUTCube, AcceptsCarriageReturnLineEnds) {
   expectIndexLattice(lattice);
 }
 
-TEST(CLUTCube, StructuralErrorsAreRefusedAndLeaveTheLatticeAlone) {
+// The size line as OpenColorIO reads it too: blanks or tabs between and after.
+TEST(CLUTCube, SizeLinesWithMoreWhiteSpaceAndAUnitDomainAreRead) {
+  for (const char* header : {"LUT_3D_SIZE 33 \n", "LUT_3D_SIZE\t33\t \r\n", "LUT_3D_SIZE  33\n",
+                             "DOMAIN_MIN 0.0 0.0 0.0\nLUT_3D_SIZE 33\nLUT_3D_INPUT_RANGE 0.0 1.0\n"}) {
+    SCOPED_TRACE(header);
+    IntLattice lattice;
+    lattice.resize(33);
+    const ErrorValue result = readCubeText(lattice, header + indexLines(kPoints));
+    EXPECT_FALSE(result.isError) << result.message;
+    expectIndexLattice(lattice);
+  }
+}
+
+// Each refusal opens with its first words, then says what it found (the
+// line or the size) and what the reader takes.
+TEST(CLUTCube, RefusalsNameWhatWasFoundAndWhatIsTaken) {
   const std::string body = indexLines(kPoints);
+  const std::string sizeFirst = "LUT has to be 33^3!\n  - ";
+  const std::string readFirst = "An error occured while reading the cube lut!\n  - ";
+  std::string shaper = "LUT_1D_SIZE 4\n";
+  for (int i = 0; i < 4; ++i) shaper += "0.25 0.25 0.25\n";
+  std::string commas = "LUT_3D_SIZE 33\n";
+  for (int i = 0; i < kPoints; ++i) commas += "0,5 0,25 1,0\n";
   struct Case {
     std::string text;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {"LUT_3D_SIZE 33 \n" + body, "LUT has to be 33^3!"},
-      {"LUT_3D_SIZE  33\n" + body, "LUT has to be 33^3!"},
-      {"LUT_3D_SIZE 17\n" + body, "LUT has to be 33^3!"},
-      {body, "LUT has to be 33^3!"},
-      {"", "LUT has to be 33^3!"},
+      {"TITLE \"x\"\nLUT_3D_SIZE 17\n" + body,
+       sizeFirst + "line 2 \"LUT_3D_SIZE 17\": 17 points per axis, where only 33 are taken"},
+      {"LUT_3D_SIZE 33 34\n" + body,
+       sizeFirst + "line 1 \"LUT_3D_SIZE 33 34\": no size, where 33 points per axis are taken"},
+      {body, sizeFirst + "no line \"LUT_3D_SIZE 33\": only a 3D LUT of 33 points per axis is taken"},
+      {"", sizeFirst + "no line \"LUT_3D_SIZE 33\": only a 3D LUT of 33 points per axis is taken"},
+      {"# 1D\n" + shaper,
+       sizeFirst + "line 2 \"LUT_1D_SIZE 4\": a 1D LUT, where only a 3D LUT of 33 points per axis is taken"},
+      {shaper + "LUT_3D_SIZE 33\n" + body,
+       readFirst + "line 1 \"LUT_1D_SIZE 4\": a 1D shaper before the 3D LUT, where only a 3D LUT alone is taken"},
+      {"LUT_3D_SIZE 33\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\r\n" + body,
+       readFirst + "line 3 \"DOMAIN_MAX 2 2 2\": only a domain from 0 to 1 is taken"},
+      {"DOMAIN_MIN 0 -0.5 0\nLUT_3D_SIZE 33\n" + body,
+       readFirst + "line 1 \"DOMAIN_MIN 0 -0.5 0\": only a domain from 0 to 1 is taken"},
+      {"LUT_3D_SIZE 33\nDOMAIN_MAX 1,0 1,0 1,0\n" + body,
+       readFirst + "line 2 \"DOMAIN_MAX 1,0 1,0 1,0\": only a domain from 0 to 1 is taken"},
+      {"LUT_3D_SIZE 33\nLUT_3D_INPUT_RANGE 0.0 4.0\n" + body,
+       readFirst + "line 2 \"LUT_3D_INPUT_RANGE 0.0 4.0\": only an input range from 0 to 1 is taken"},
+      {commas, readFirst + "line 2 \"0,5 0,25 1,0\" is not three numbers: a value line holds red, green and blue "
+                           "with decimal points"},
+      {"LUT_3D_SIZE 33\n0 0 0,5\n" + body, readFirst + "line 2 \"0 0 0,5\" is not three numbers: a value line "
+                                                       "holds red, green and blue with decimal points"},
+      {"LUT_3D_SIZE 33\n" + std::string(60, '7') + "e999 0 0\n",
+       readFirst + "line 2 \"" + std::string(40, '7') +
+           "...\" is not three numbers: a value line holds red, green "
+           "and blue with decimal points"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    IntLattice lattice;
+    lattice.resize(33);
+    EXPECT_EQ(refusedMessage(lattice, c.text), c.message);
+  }
+}
+
+TEST(CLUTCube, ARefusalBeforeTheValuesLeavesTheLatticeAlone) {
+  for (const std::string& header :
+       {std::string("LUT_3D_SIZE 17\n"), std::string("DOMAIN_MAX 2 2 2\nLUT_3D_SIZE 33\n")}) {
     IntLattice lattice;
     lattice.resize(33);
     lattice.fill({7, 7, 7});
-    EXPECT_EQ(refusedMessage(lattice, c.text), c.message);
-    EXPECT_EQ(lattice.m_rows[0][0].r, 7);
+    EXPECT_TRUE(readCubeText(lattice, header + indexLines(kPoints)).isError);
+    EXPECT_EQ(lattice.m_rows[0][0].r, 7) << header;
   }
 }
 
@@ -105,7 +157,8 @@ TEST(CLUTCube, WrongLineCountIsRefusedWithoutWritingPastTheLattice) {
     IntLattice lattice;
     lattice.resize(33);
     EXPECT_EQ(refusedMessage(lattice, "LUT_3D_SIZE\t33\n" + indexLines(count)),
-              "An error occured while reading the cube lut!")
+              "An error occured while reading the cube lut!\n  - value lines: " + std::to_string(count) +
+                  ", where a 3D LUT of 33 points per axis has 35937")
         << count;
   }
 }
@@ -140,6 +193,19 @@ TEST(CLUTCube, MissingFileIsReported) {
   IntLattice lattice;
   ErrorValue result = lattice.readCubeFile("/nonexistent/x.cube", 65535);
   EXPECT_EQ(result.message, "Could not open file \"/nonexistent/x.cube\".");
+}
+
+// A refused file is named between the refusal's first words and its reason.
+TEST(CLUTCube, ARefusedFileIsNamed) {
+  TemporaryFolder dir;
+  const std::string path = dir.file("domain.cube");
+  writeFile(path, "LUT_3D_SIZE 33\nDOMAIN_MAX 2 2 2\n" + indexLines(kPoints));
+  IntLattice lattice;
+  lattice.resize(33);
+  const ErrorValue result = lattice.readCubeFile(path, 65535);
+  EXPECT_EQ(result.code, IntLattice::kCubeRefused);
+  EXPECT_EQ(result.message, "An error occured while reading the cube lut!\n  - Could not read \"" + path +
+                                "\".\n  - line 2 \"DOMAIN_MAX 2 2 2\": only a domain from 0 to 1 is taken");
 }
 
 // The largest .cube file the format holds (every lattice line and the margin
