@@ -161,27 +161,36 @@ TEST_F(LookModelUserLutTest, BadFilesLeaveTheLookUnchanged) {
   std::string cubeTooLong = cubeText([](double[3]) {}) + "0.5 0.5 0.5\n";
   std::string lustreTooLong = "Mesh 5 12\n";
   for (int i = 0; i <= kN * kN * kN; ++i) lustreTooLong += "10 20 30\n";
+  std::string cubeDomain = cubeText([](double[3]) {});
+  cubeDomain.insert(cubeDomain.find("LUT_3D_SIZE"), "DOMAIN_MAX 2 2 2\n");
+  std::string cubeRange = cubeText([](double[3]) {});
+  cubeRange.insert(cubeRange.find("LUT_3D_SIZE"), "LUT_3D_INPUT_RANGE 0.0 4.0\n");
 
   struct Case {
     const char* name;
     std::string text;
     const char* message;  // prefix of the returned error
+    const char* found;    // what the message says the file holds
     bool refused;         // for a message box rather than beside the file field
   };
   const Case cases[] = {
-      {"look.CUBE", cubeText([](double[3]) {}), "Only .lut and .cube files", true},
-      {"look.txt", cubeText([](double[3]) {}), "Only .lut and .cube files", true},
-      {"short.lut", lustreShort, "An error occured while reading the lut!", true},
-      {"seventeen.lut", lustre17, "The LUT has to have 33 interpolation points in each color!", true},
-      {"negative.lut", lustreNegative, "An error occured while reading the lut!", true},
-      {"empty.lut", "", "An error occured while reading the lut!", true},
-      {"short.cube", cubeShort, "An error occured while reading the cube lut!", true},
-      {"seventeen.cube", cube17, "LUT has to be 33^3!", true},
-      {"nan.cube", cubeNan, "An error occured while reading the cube lut!", true},
-      {"nan.lut", lustreNan, "An error occured while reading the lut!", true},
-      {"long.cube", cubeTooLong, "An error occured while reading the cube lut!", true},
-      {"long.lut", lustreTooLong, "An error occured while reading the lut!", true},
-      {"missing.cube", "", "Could not open file", false},
+      {"look.CUBE", cubeText([](double[3]) {}), "Only .lut and .cube files", "", true},
+      {"look.txt", cubeText([](double[3]) {}), "Only .lut and .cube files", "", true},
+      {"short.lut", lustreShort, "An error occured while reading the lut!", "100 of 35937 points", true},
+      {"seventeen.lut", lustre17, "The LUT has to have 33 interpolation points in each color!",
+       "a mesh of 17 points in each color", true},
+      {"negative.lut", lustreNegative, "An error occured while reading the lut!", "below 0 or beyond its bit depth",
+       true},
+      {"empty.lut", "", "An error occured while reading the lut!", "", true},
+      {"short.cube", cubeShort, "An error occured while reading the cube lut!", "value lines: 100,", true},
+      {"seventeen.cube", cube17, "LUT has to be 33^3!", "\"LUT_3D_SIZE 17\": 17 points per axis", true},
+      {"nan.cube", cubeNan, "An error occured while reading the cube lut!", "value lines: 35936,", true},
+      {"nan.lut", lustreNan, "An error occured while reading the lut!", "", true},
+      {"long.cube", cubeTooLong, "An error occured while reading the cube lut!", "value lines: 35938,", true},
+      {"long.lut", lustreTooLong, "An error occured while reading the lut!", "", true},
+      {"domain.cube", cubeDomain, "An error occured while reading the cube lut!", "\"DOMAIN_MAX 2 2 2\"", true},
+      {"range.cube", cubeRange, "An error occured while reading the cube lut!", "\"LUT_3D_INPUT_RANGE 0.0 4.0\"", true},
+      {"missing.cube", "", "Could not open file", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,6 +200,8 @@ TEST_F(LookModelUserLutTest, BadFilesLeaveTheLookUnchanged) {
     const ErrorValue result = model.loadLutFile(path);
     EXPECT_TRUE(result.isError);
     EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
+    EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(c.found), std::string::npos) << result.message;
     EXPECT_EQ(result.code == LMR::LookModel::kLutFileRefused, c.refused) << result.code;
     EXPECT_TRUE(signals.events.empty()) << signals.events.front();
     EXPECT_EQ(model.getUserLutName(), "first.cube");

@@ -4,6 +4,7 @@
 #include "app/look/LutFileName.h"
 #include "app/look/LutPath.h"
 #include "base/ErrorValue.h"
+#include "base/StringFunctions.h"
 #include "colorcore/cicIds.h"
 #include "colorcore/cores/cicLookParameterTable.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
@@ -45,6 +46,13 @@ ErrorValue readUserLutFile(const std::string& path, const std::string& extension
   return result;
 }
 
+// A file read but not taken: the headline, the file, then what it holds.
+ErrorValue refusedFile(const std::string& path, const std::string& headline, const std::string& reason) {
+  return ErrorValue(LookModel::kLutFileRefused, "%s", reason.c_str())
+      .append("Could not read \"%s\".", path.c_str())
+      .append(LookModel::kLutFileRefused, "%s", headline.c_str());
+}
+
 }  // namespace
 
 ErrorValue LookModel::loadLutFile(const std::string& path) {
@@ -58,9 +66,13 @@ ErrorValue LookModel::loadLutFile(const std::string& path) {
   // A file that could not be read leaves no table; clipped values leave a whole one.
   if (result.isError && result.code != Lut3d::kCubeValuesClipped) return result;
   if (lut.m_size != kLutSize) {
-    return ErrorValue(kLutFileRefused, "The LUT has to have %d interpolation points in each color!", kLutSize);
+    const std::string headline = formatString("The LUT has to have %d interpolation points in each color!", kLutSize);
+    return refusedFile(path, headline, formatString("The file holds a mesh of %d points in each color.", lut.m_size));
   }
-  if (!holdsCodes(lut)) return ErrorValue(kLutFileRefused, "An error occured while reading the lut!");
+  if (!holdsCodes(lut)) {
+    return refusedFile(path, "An error occured while reading the lut!",
+                       "The file holds values below 0 or beyond its bit depth.");
+  }
 
   installUserLut(lut, LutPath::fileName(path));
   return result;
