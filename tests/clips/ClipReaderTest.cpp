@@ -19,6 +19,7 @@
 #include "ClipFixture.h"
 #include "QtTestSupport.h"
 #include "base/ErrorValue.h"
+#include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/reader/ClipReaderRegistry.h"
 #include "clips/reader/DecodedFrameSize.h"
 #include "clips/reader/DpxClipReader.h"
@@ -26,6 +27,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 #include "support/clips/FileOpenCounter.h"
+#include "support/clips/MxfDurations.h"
 
 namespace ClipReaderTests {
 
@@ -520,6 +522,30 @@ TEST(ClipReaders, FfmpegMovieTimecodesStartWhereFfprobeSays) {
     std::string shown = info.absoluteTimecodes[0];
     if (probed.find(';') != std::string::npos) std::replace(shown.begin(), shown.end() - 3, ';', ':');
     EXPECT_EQ(shown, probed);
+  }
+}
+
+// An MXF whose duration and index duration claim far more frames than its
+// essence holds is refused on open, by the player's reader and by the
+// extractor's, with that reason: its frames are never walked. Index entries
+// and edit units of a constant size alike.
+TEST(ClipReaders, MxfClaimingMoreFramesThanItHoldsIsRefused) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const char* const configs[] = {R"({"frames": 12, "index": "footer", "index_duration": 12})",
+                                 R"({"frames": 12, "index": "footer", "index_duration": 12, "essence": "kovaraw",
+                                     "cbr": true})"};
+  for (const char* config : configs) {
+    SCOPED_TRACE(config);
+    const std::string whole = ClipTests::makeClip(config);
+    const std::string path = folder.file("claiming.mxf");
+    QtTests::writeWhole(path, whole);
+    EXPECT_EQ(ClipReaderRegistry::open(path)->info().frameCount, 12);
+    std::string claiming = whole;
+    EXPECT_GE(ClipTests::setMxfDurations(claiming, 12, 1000000000), 3);
+    QtTests::writeWhole(path, claiming);
+    EXPECT_EQ(openFailure(path), "Error opening mxf file " + path + ": The clip claims more frames than it holds");
+    EXPECT_EQ(TestSupport::thrownMessage([&] { KovaMxfUtil clip(path, nullptr); }),
+              path + " : The clip claims more frames than it holds");
   }
 }
 
