@@ -9,6 +9,7 @@
 
 #include "base/CaughtFailureMessage.h"
 #include "base/ErrorValue.h"
+#include "clips/mxf/kovamxf.h"
 #include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/mxfmeta/MxfUtil.h"
 #include "clips/qtmeta/QuicktimeUtil.h"
@@ -65,6 +66,7 @@ ErrorValue ClipScan::scanClip(const std::string& path) {
   sequenceLists.clear();
   exrSequenceLists.clear();
   cameraMxfClips.clear();
+  refusedClips.clear();
   ErrorValue result;
   try {
     scanQuicktime(normalized, clips, frames);
@@ -96,11 +98,23 @@ void ClipScan::scanFolder(const std::filesystem::path& folder, const std::string
       const std::string entryPath = entry.path().string();
       if (!isClip(entryPath)) continue;
       owner.reportMessage(1, "File: " + quotedPath(entryPath) + "\n");
-      take(entryPath);
+      try {
+        take(entryPath);
+      } catch (const ErrorValue&) {
+        refuse(entryPath);
+      } catch (const std::exception&) {
+        refuse(entryPath);
+      }
     }
   } catch (const std::filesystem::filesystem_error& error) {
     owner.reportMessage(4, failurePrefix + error.what() + "\n");
   }
+}
+
+// Called while the clip's failure is handled.
+void ClipScan::refuse(const std::string& path) {
+  refusedClips.push_back({path, caughtFailureMessage()});
+  owner.reportMessage(4, "Refused: " + quotedPath(path) + ": " + refusedClips.back().reason + "\n");
 }
 
 // A single QuickTime file, or every QuickTime file below a folder. A clip
@@ -202,6 +216,11 @@ void ClipScan::detectCameraMxfFrames(const std::string& path, int& clips, int& f
       cameraMxfClips.push_back(path);
     }
     return;
+  } catch (const ErrorValue& error) {
+    // A camera clip claiming more frames than it holds is damaged, no clip
+    // of another tool: probing its frames by pattern would hide that.
+    if (error.code == KOVAMXF_ERR_DURATION) throw ErrorValue(error.code, "%s", kovamxf_error_text(error.code));
+    owner.reportMessage(4, "Mxf probing KOVARAW: " + error.message + ". No KOVARAW.\n");
   } catch (...) {
     owner.reportMessage(4, "Mxf probing KOVARAW: " + caughtFailureMessage() + ". No KOVARAW.\n");
   }

@@ -184,6 +184,7 @@ class MetaDataExtractor : public MetaDataInterface, public ExtractorSignals {
   const SequenceLists& getSequenceLists() const { return scan.getSequenceLists(); }
   const SequenceLists& getExrSequenceLists() const { return scan.getExrSequenceLists(); }
   const std::map<std::string, int>& getClipFrameCounts() const { return scan.getClipFrameCounts(); }
+  const std::vector<ClipScan::RefusedClip>& getRefusedClips() const { return scan.getRefusedClips(); }
   bool isSingleClip() const { return scan.isSingleClip(); }
 
  private:

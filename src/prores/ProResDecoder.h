@@ -59,6 +59,21 @@ void proResSetContainerMatrix(ProResDecoderHandle handle, int32_t matrixCoeffici
 
 void proResCloseDecoder(ProResDecoderHandle handle);
 
+// What a compressed frame's own header says of its picture, read as
+// proResDecodeFrame reads it, without decoding: the size it decodes at
+// (downscale 0), and the fewest bytes a frame of that size holds (its
+// headers and the 2-byte index entry of every slice, of 8 macroblocks at
+// most), so that a size no frame of its bytes can carry is known before a
+// destination is allocated for it.
+struct ProResFramePicture {
+  int32_t width;
+  int32_t height;
+  int64_t leastFrameBytes;
+};
+// False, picture untouched, when the frame's size or its frame header is
+// refused.
+bool proResReadFramePicture(const void* data, int32_t size, ProResFramePicture* picture);
+
 // Row bytes that a destination of this width and format is always accepted with.
 int32_t proResBytesPerRow(int32_t width, uint32_t pixelFormat, int32_t downscale);
 

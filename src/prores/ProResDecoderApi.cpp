@@ -2,6 +2,7 @@
 
 #include "prores/ProResDecoder.h"
 #include "prores/ProResFrameDecoder.h"
+#include "prores/ProResFrameHeader.h"
 
 struct ProResDecoderBox {
   ProResDecoder* decoder;
@@ -10,6 +11,12 @@ struct ProResDecoderBox {
 namespace {
 
 constexpr int32_t kMaxWorkers = 64;
+
+constexpr int64_t kPictureHeaderBytes = 8;
+constexpr int64_t kSliceIndexEntryBytes = 2;
+constexpr int64_t kMostMacroblocksPerSlice = 8;
+
+int64_t macroblocks(int32_t pixels) { return (int64_t(pixels) + 15) / 16; }
 
 int32_t modeOfDownscale(int32_t downscale) {
   if (downscale == 1) return 2;
@@ -55,4 +62,24 @@ void proResCloseDecoder(ProResDecoderHandle handle) {
   proResDestroyDecoder(handle->decoder);
   handle->decoder = nullptr;
   delete handle;
+}
+
+bool proResReadFramePicture(const void* data, int32_t size, ProResFramePicture* picture) {
+  if (data == nullptr || picture == nullptr || size <= 0) return false;
+  const ProResBufferChain chain{static_cast<const uint8_t*>(data), uint64_t(size), nullptr};
+  if (proResCheckFrameSize(chain) == 0) return false;
+  const uint64_t headerOffset = proResIsCompactFrame(chain) ? 0 : 8;
+  ProResFrameHeader header;
+  const int32_t headerSize = proResParseFrameHeader(proResChainCursorAt(chain, headerOffset), &header);
+  if (headerSize == 0) return false;
+  // An interlaced frame holds two pictures, each with its own header and
+  // slice rows; their rows together are at least the frame's.
+  const int64_t pictures = header.interlaceMode != 0 ? 2 : 1;
+  const int64_t slicesPerRow = (macroblocks(header.width) + kMostMacroblocksPerSlice - 1) / kMostMacroblocksPerSlice;
+  const int64_t slices = slicesPerRow * macroblocks(header.height);
+  picture->width = header.width;
+  picture->height = header.height;
+  picture->leastFrameBytes =
+      int64_t(headerOffset) + headerSize + pictures * kPictureHeaderBytes + slices * kSliceIndexEntryBytes;
+  return true;
 }

@@ -309,10 +309,10 @@ TEST_F(ClipRendererTest, MxfReaderRefusesWithoutClipAndForRawEssence) {
             "We only know how to decode ProRes data from mxf files");
 }
 
-// Camera MXF clips with a damaged camera header or picture size. A size the
-// pictures cannot fill fails with a message; a stated size beyond the
-// pictures' own (all bits set) shows the pictures as they are. The renderer
-// then plays a sound clip.
+// Camera MXF clips with a damaged camera header or picture size. A size
+// other than the pictures' own fails with a message, smaller or larger (all
+// bits set); the pictures' size rounded up to whole macroblocks shows them as
+// they are. The renderer then plays a sound clip.
 TEST_F(ClipRendererTest, DamagedMxfHeadersFailOrShowThePictures) {
   struct Case {
     const char* damage;
@@ -320,10 +320,11 @@ TEST_F(ClipRendererTest, DamagedMxfHeadersFailOrShowThePictures) {
   } cases[] = {
       {"camera_header_size=5000", false},                 // header item larger than a header
       {"no_camera_header=true", false},                   // maker's set without its header
-      {"header_words={\"20\": 0}", false},               // no width
+      {"header_words={\"20\": 0}", false},                // no width
       {"header_words={\"20\": 100, \"24\": 50}", false},  // smaller than the pictures
-      {"header_words={\"20\": 4294967295}", true},       // width with all bits set
-      {"header_words={\"20\": 360, \"24\": 100000}", true},
+      {"header_words={\"20\": 4294967295}", false},       // width with all bits set
+      {"header_words={\"20\": 360, \"24\": 100000}", false},
+      {"header_words={\"20\": 368, \"24\": 208}", true},  // whole macroblocks
   };
   LMR::ClipFrameRenderer renderer(gpu.get());
   Clips::MxfClipReader reader;
@@ -445,13 +446,14 @@ TEST_F(ClipRendererTest, DamagedQuicktimeFramesFailWithAMessage) {
   const std::string whole = TestSupport::readFile(clips.cameraMov);
   const size_t description = whole.find("apch");
   ASSERT_NE(description, std::string::npos);
-  for (const char* size : {"\x00\x00", "\xff\xff"}) {
+  for (const auto& [size, width] : {std::pair{"\x00\x00", "0"}, std::pair{"\xff\xff", "65535"}}) {
     std::string bytes = whole;
     bytes.replace(description + 28, 2, std::string(size, 2));
     const std::string path = folder.file("size.mov");
     TestSupport::writeFile(path, bytes);
     const auto movie = opened<Clips::QuicktimeClipReader>(path);
-    EXPECT_EQ(failure([&] { renderer.renderFrame(*movie, 0, *target); }).rfind("Frame size", 0), 0u);
+    EXPECT_EQ(failure([&] { renderer.renderFrame(*movie, 0, *target); }),
+              "Frame 0 of " + path + " is 360x200, but its container says " + width + "x200");
   }
   Clips::QuicktimeClipReader unopened;
   EXPECT_EQ(failure([&] { renderer.renderFrame(unopened, 0, *target); }),

@@ -10,19 +10,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClipFixture.h"
 #include "QtTestSupport.h"
 #include "base/ErrorValue.h"
+#include "clips/mxfmeta/KovaMxfUtil.h"
 #include "clips/reader/ClipReaderRegistry.h"
+#include "clips/reader/DecodedFrameSize.h"
 #include "clips/reader/DpxClipReader.h"
 #include "support/ExternalProgram.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThrownMessage.h"
 #include "support/clips/FileOpenCounter.h"
+#include "support/clips/MxfDurations.h"
 
 namespace ClipReaderTests {
 
@@ -57,6 +62,58 @@ bool withinPageBudget(long faults, long budget) {
 #else
   return faults < budget;
 #endif
+}
+
+// Sets the big-endian 16-bit words of bytes at at and at + 2.
+void setSize16(std::string& bytes, size_t at, uint16_t width, uint16_t height) {
+  for (const auto& [offset, value] : {std::pair{at, width}, std::pair{at + 2, height}}) {
+    bytes[offset] = char(value >> 8);
+    bytes[offset + 1] = char(value & 0xFF);
+  }
+}
+
+// The picture size every ProRes frame header of a clip's bytes states.
+void setFrameHeaderSizes(std::string& bytes, uint16_t width, uint16_t height) {
+  for (size_t at = bytes.find("icpf"); at != std::string::npos; at = bytes.find("icpf", at + 4))
+    setSize16(bytes, at + 12, width, height);
+}
+
+// The picture size a movie's ProRes sample description states.
+void setSampleDescriptionSize(std::string& bytes, uint16_t width, uint16_t height) {
+  for (size_t at = bytes.find("stsd"); at != std::string::npos; at = bytes.find("stsd", at + 4))
+    if (bytes.compare(at + 16, 2, "ap") == 0) return setSize16(bytes, at + 44, width, height);
+  FAIL() << "no ProRes sample description";
+}
+
+// The stored, sampled and display sizes an MXF's picture descriptor states
+// (32-bit items in the header metadata, before the first frame).
+void setPictureDescriptorSize(std::string& bytes, uint32_t width, uint32_t height) {
+  const size_t essence = bytes.find("icpf");
+  int set = 0;
+  for (const auto& [tag, value] : {std::pair{0x3203, width}, std::pair{0x3202, height}, std::pair{0x3205, width},
+                                   std::pair{0x3204, height}, std::pair{0x3209, width}, std::pair{0x3208, height}}) {
+    const std::string item = {char(tag >> 8), char(tag & 0xFF), '\0', '\4'};
+    for (size_t at = bytes.find(item); at < essence; at = bytes.find(item, at + 4), ++set)
+      for (int k = 0; k < 4; ++k) bytes[at + 4 + k] = char(value >> (8 * (3 - k)));
+  }
+  EXPECT_GE(set, 2);
+}
+
+// Under an address-space limit 256 MB above what the process holds, 2 GB
+// for a frame: 0 when the failure is reported as such.
+int allocateUnderALimit() {
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlimit limit{rlim_t(pages) * 4096 + (rlim_t(256) << 20), RLIM_INFINITY};
+  if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+  std::vector<uint8_t> bytes;
+  const std::string message =
+      TestSupport::thrownMessage([&] { Clips::growFrameBytes(bytes, uint64_t(1) << 31, "A001.mov", 3); });
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return message == "Out of memory for frame 3 of A001.mov: 2147483648 bytes could not be allocated" ? 0 : 1;
 }
 
 }  // namespace
@@ -466,6 +523,117 @@ TEST(ClipReaders, FfmpegMovieTimecodesStartWhereFfprobeSays) {
     if (probed.find(';') != std::string::npos) std::replace(shown.begin(), shown.end() - 3, ';', ':');
     EXPECT_EQ(shown, probed);
   }
+}
+
+// An MXF whose duration and index duration claim far more frames than its
+// essence holds is refused on open, by the player's reader and by the
+// extractor's, with that reason: its frames are never walked. Index entries
+// and edit units of a constant size alike.
+TEST(ClipReaders, MxfClaimingMoreFramesThanItHoldsIsRefused) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const char* const configs[] = {R"({"frames": 12, "index": "footer", "index_duration": 12})",
+                                 R"({"frames": 12, "index": "footer", "index_duration": 12, "essence": "kovaraw",
+                                     "cbr": true})"};
+  for (const char* config : configs) {
+    SCOPED_TRACE(config);
+    const std::string whole = ClipTests::makeClip(config);
+    const std::string path = folder.file("claiming.mxf");
+    QtTests::writeWhole(path, whole);
+    EXPECT_EQ(ClipReaderRegistry::open(path)->info().frameCount, 12);
+    std::string claiming = whole;
+    EXPECT_GE(ClipTests::setMxfDurations(claiming, 12, 1000000000), 3);
+    QtTests::writeWhole(path, claiming);
+    EXPECT_EQ(openFailure(path), "Error opening mxf file " + path + ": The clip claims more frames than it holds");
+    EXPECT_EQ(TestSupport::thrownMessage([&] { KovaMxfUtil clip(path, nullptr); }),
+              path + " : The clip claims more frames than it holds");
+  }
+}
+
+// A frame decodes at its own header's size, checked against its container's
+// before anything is allocated: a container claiming another size, or frames
+// whose bytes cannot hold the size they claim, are refused naming the file
+// and both sizes. Both readers take a container size rounded up to whole
+// macroblocks.
+TEST(ClipReaders, FramesOfAnotherSizeThanTheirContainerSaysAreRefused) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string mov = folder.file("whole.mov"), mxf = folder.file("whole.mxf");
+  for (const std::string& path : {mov, mxf})
+    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                       "testsrc2=size=56x40:rate=25", "-frames:v", "2", "-c:v",
+                                       path == mov ? "prores_ks" : "prores_aw", "-timecode", "01:00:00:00", path}),
+              0);
+  const std::string movie = QtTests::readWhole(mov), clip = QtTests::readWhole(mxf);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;  // %s: the file's path; empty: decodes at 56x40
+  };
+  std::vector<Case> cases;
+  const auto add = [&](const char* name, std::string bytes, const std::function<void(std::string&)>& damage,
+                       const std::string& message) {
+    damage(bytes);
+    cases.push_back({name, bytes, message});
+  };
+  add(
+      "movie.mov", movie, [](std::string& b) { setSampleDescriptionSize(b, 4096, 4096); },
+      "Frame 1 of %s is 56x40, but its container says 4096x4096");
+  add(
+      "hollow.mov", movie,
+      [](std::string& b) {
+        setSampleDescriptionSize(b, 4096, 4096);
+        setFrameHeaderSizes(b, 4096, 4096);
+      },
+      "Frame 1 of %s cannot be 4096x4096 (its container says 4096x4096): a frame of that size holds at least");
+  add(
+      "padded.mov", movie, [](std::string& b) { setSampleDescriptionSize(b, 64, 48); }, "");
+  add(
+      "clip.mxf", clip, [](std::string& b) { setPictureDescriptorSize(b, 4096, 4096); },
+      "Frame 1 of %s is 56x40, but its container says 4096x4096");
+  add(
+      "hollow.mxf", clip,
+      [](std::string& b) {
+        setPictureDescriptorSize(b, 4096, 4096);
+        setFrameHeaderSizes(b, 4096, 4096);
+      },
+      "Frame 1 of %s cannot be 4096x4096 (its container says 4096x4096): a frame of that size holds at least");
+  add(
+      "unpadded.mxf", clip, [](std::string& b) { setPictureDescriptorSize(b, 56, 40); }, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file(c.name);
+    QtTests::writeWhole(path, c.bytes);
+    const auto reader = ClipReaderRegistry::open(path);
+    for (const bool offered : {false, true}) {
+      Clips::ClipImage image;
+      std::vector<uint16_t> rows;
+      if (offered)
+        image.rgbRows = [&rows](uint32_t width, uint32_t height) {
+          rows.assign(size_t(width) * height * 3, 0);
+          return rows.data();
+        };
+      const std::string message = TestSupport::thrownMessage([&] { reader->readFrame(1, image); });
+      if (c.message.empty()) {
+        EXPECT_EQ(message, "no error");
+        EXPECT_EQ(image.width, 56u);
+        EXPECT_EQ(image.height, 40u);
+        continue;
+      }
+      std::string expected = c.message;
+      expected.replace(expected.find("%s"), 2, path);
+      EXPECT_EQ(message.substr(0, expected.size()), expected);
+      EXPECT_EQ(image.bytes.size(), 0u);
+      EXPECT_TRUE(rows.empty());
+    }
+  }
+}
+
+// An allocation for a frame that fails is reported, naming the frame; it
+// does not end the program. A child process under an address-space limit.
+TEST(ClipReaders, AFrameThatCannotBeAllocatedIsReported) {
+#ifdef LUMORA_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+  EXPECT_EXIT(std::exit(allocateUnderALimit()), testing::ExitedWithCode(0), "");
 }
 
 // DPX: one file, and a sequence by its sequence name; the recorded size,

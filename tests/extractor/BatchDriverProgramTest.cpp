@@ -2,8 +2,9 @@
 // QuickTime clip and a camera MXF clip gives both reports, which Python's
 // csv reads with the separator asked for; a single camera MXF clip runs
 // without a scan; wrong command lines and failed scans end with their
-// statuses, a run whose outputs failed lists them and ends with its own, and
-// a run killed while it writes leaves no report behind.
+// statuses, a run whose outputs failed lists them and ends with its own, a
+// damaged clip of a folder is left out with its reason and its own status,
+// and a run killed while it writes leaves no report behind.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CsvReading.h"
@@ -20,6 +22,7 @@
 #include "support/ExternalProgram.h"
 #include "support/FileContents.h"
 #include "support/TemporaryFolder.h"
+#include "support/clips/MxfDurations.h"
 
 namespace {
 
@@ -165,6 +168,12 @@ TEST_F(BatchDriverProgram, HelpPrintsTheUsageAlone) {
     EXPECT_EQ(TestSupport::runProgram(command, &output), 0) << ::testing::PrintToString(arguments);
     EXPECT_EQ(output.rfind("usage: lumora_extractor_batch ", 0), 0u) << output;
   }
+  // Every exit status is told, with the messages that come with it.
+  std::string usage;
+  TestSupport::runProgram({LUMORA_EXTRACTOR_BATCH, "--help"}, &usage);
+  for (const char* told : {"\n  0  ", "\n  1  ", "scan failed: <reason>", "\n  2  ", "\n  3  ",
+                           "could not be processed:", "\n  4  ", "clips were refused:"})
+    EXPECT_NE(usage.find(told), std::string::npos) << told;
   EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
@@ -199,6 +208,40 @@ TEST_F(BatchDriverProgram, SilentClipsSucceedAndFailedClipsCount) {
   TestSupport::writeFile(broken, "not a clip");
   EXPECT_EQ(runDriver({"--output", out, "--single-mxf", broken}, &errors), 3) << errors;
   EXPECT_NE(errors.find("1 clip could not be processed:\n  " + broken + "\n"), std::string::npos) << errors;
+}
+
+// A folder with a movie whose moov cannot be read and a camera MXF of 12
+// frames claiming 10^9 still gets the reports of the others; the damaged ones
+// are named with their reasons after the run, which ends with status 4. Named
+// alone, a damaged clip fails the scan.
+TEST_F(BatchDriverProgram, DamagedClipsOfAFolderAreRefusedAndTheOthersDone) {
+  std::filesystem::create_directories(folder.file("in"));
+  for (const char* name : {"A001.mov", "A002.mov"}) driverMovie(folder.file(std::string("in/") + name), 2);
+  std::string movie = TestSupport::readFile(folder.file("in/A002.mov"));
+  const size_t moov = movie.find("moov");
+  ASSERT_NE(moov, std::string::npos);
+  movie.replace(moov - 4, 4, "\x7f\xff\xff\xf0");
+  const std::string damaged = folder.file("in/A003.mov"), claiming = folder.file("in/B001.mxf");
+  TestSupport::writeFile(damaged, movie);
+  ExtractorTest::writeCameraMxf(claiming, R"({"frames": 12, "channels": 0, "index": "footer", "index_duration": 12})");
+  std::string clip = TestSupport::readFile(claiming);
+  ASSERT_GE(ClipTests::setMxfDurations(clip, 12, 1000000000), 3);
+  TestSupport::writeFile(claiming, clip);
+  std::string errors;
+  EXPECT_EQ(runDriver({"--output", out, "--separator", "tab", folder.file("in")}, &errors), 4) << errors;
+  for (const char* report : {"A001.mov.csv", "A002.mov.csv"})
+    EXPECT_EQ(ExtractorTest::readCsvWithPython(out + "/" + report, '\t').size(), 3u) << report;
+  EXPECT_FALSE(std::filesystem::exists(out + "/A003.mov.csv"));
+  EXPECT_FALSE(std::filesystem::exists(out + "/B001.mxf.csv"));
+  EXPECT_NE(errors.find("2 clips were refused:\n  " + damaged + ": unexpectedly large moov atom\n  " + claiming +
+                        ": The clip claims more frames than it holds\n"),
+            std::string::npos)
+      << errors;
+  for (const auto& [path, reason] : {std::pair{damaged, "unexpectedly large moov atom"},
+                                     std::pair{claiming, "The clip claims more frames than it holds"}}) {
+    EXPECT_EQ(runDriver({"--output", out, path}, &errors), 1) << errors;
+    EXPECT_NE(errors.find(std::string("scan failed: ") + reason + "\n"), std::string::npos) << errors;
+  }
 }
 
 // Outputs that cannot be written are listed after the run, which ends with

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ProResFixtures.h"
 #include "ProResTestSupport.h"
@@ -142,6 +144,42 @@ TEST(ProResInterface, NullArgumentsAndEmptySizesWriteNothing) {
   for (uint8_t b : pixels) ASSERT_EQ(b, 0xA5);
   EXPECT_EQ(proResDecodeFrame(decoder, f.frame.data(), size, &buffer, 0, 0), size);
   proResCloseDecoder(decoder);
+}
+
+// A frame's own header read without decoding: the size it decodes at, and
+// a least frame size no real frame goes below, flat proxy frames (the
+// smallest ffmpeg makes) and interlaced ones of two pictures too. A frame
+// whose size word or header is refused reads as nothing.
+TEST(ProResInterface, FramePictureIsReadWithoutDecoding) {
+  FixtureRecipe flat = smallRecipe("interface_flat_proxy", "yuv422p10le", 1920, 1080);
+  flat.profile = 0;
+  flat.filter = "lutrgb=r=128:g=128:b=128";
+  FixtureRecipe fields = smallRecipe("interface_fields", "yuv422p10le", 48, 486);
+  fields.filter = "setfield=tff";
+  fields.options = {"-flags", "+ildct"};
+  for (const FixtureRecipe& recipe :
+       {smallRecipe("interface_hq"), smallRecipe("interface_4444", "yuv444p10le"), flat, fields}) {
+    SCOPED_TRACE(recipe.name);
+    const Fixture& f = fixture(recipe);
+    ProResFramePicture picture{};
+    ASSERT_TRUE(proResReadFramePicture(f.frame.data(), int32_t(f.frame.size()), &picture));
+    EXPECT_EQ(picture.width, f.width);
+    EXPECT_EQ(picture.height, f.height);
+    EXPECT_GT(picture.leastFrameBytes, 2 * ((f.width + 127) / 128) * ((f.height + 15) / 16));
+    EXPECT_LE(picture.leastFrameBytes, int64_t(f.frame.size()));
+  }
+  const std::vector<uint8_t> frame = fixture(smallRecipe("interface_hq")).frame;
+  const std::vector<uint8_t> headerless = [&frame] {
+    std::vector<uint8_t> bytes = frame;
+    bytes[8] = bytes[9] = 0;
+    return bytes;
+  }();
+  ProResFramePicture untouched{1, 2, 3};
+  for (const auto& [bytes, size] : {std::pair{frame.data(), 20}, std::pair{frame.data(), 0},
+                                    std::pair{headerless.data(), int32_t(headerless.size())}}) {
+    EXPECT_FALSE(proResReadFramePicture(bytes, size, &untouched)) << size;
+    EXPECT_EQ(untouched.width, 1);
+  }
 }
 
 TEST(ProResInterface, FormatsWithoutWriterAreRefusedUntouched) {

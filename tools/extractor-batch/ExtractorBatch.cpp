@@ -10,10 +10,7 @@
 //   --look --xmp --xmp-per-clip --audio --frameline --crc --lens-lag --hex --table
 //   --single-mxf        PATH is one camera MXF clip, processed without a scan
 //   -h, --help          this usage on standard output, and nothing else
-// Exit status: 0 for the help and after a run whose clips were all processed and whose outputs
-// were all written, 1 when the scan or the run fails, 2 for a wrong command
-// line, 3 when clips failed or outputs could not be written (they are listed
-// on standard error after the run).
+// The exit statuses and the messages after a run are in the usage (kUsage).
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -36,7 +33,20 @@ struct Options {
 const char* const kUsage =
     "usage: lumora_extractor_batch [--output DIR] [--separator S] [--range START END] [--look] [--xmp]"
     " [--xmp-per-clip] [--audio] [--frameline] [--crc] [--lens-lag] [--hex] [--table] [--single-mxf] PATH\n"
-    "       lumora_extractor_batch -h | --help\n";
+    "       lumora_extractor_batch -h | --help\n"
+    "\n"
+    "Scans PATH (a clip, or a folder of clips and frame sequences) and writes the reports of what it\n"
+    "finds; reports go to standard error as \"<level>: <text>\", a --table report to standard output.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every clip found was processed and every output written (also after -h)\n"
+    "  1  the scan or the run failed: \"scan failed: <reason>\" or \"batch run failed: <reason>\"\n"
+    "     (PATH cannot be read, or the one clip it names is damaged)\n"
+    "  2  wrong command line: this usage on standard error\n"
+    "  3  clips could not be processed or outputs could not be written, listed after the run:\n"
+    "     \"N clips could not be processed:\" and \"N outputs could not be written:\", a path a line\n"
+    "  4  all else done, but clips of the folder could not be read and were left out, listed after\n"
+    "     the run: \"N clips were refused:\", then \"<path>: <reason>\" a line\n";
 
 using Switch = std::function<void(MetaDataExtractor&, bool)>;
 
@@ -100,11 +110,20 @@ void listFailures(const std::vector<std::string>& paths, const char* one, const 
   for (const std::string& path : paths) std::cerr << "  " << path << "\n";
 }
 
-// A run that lost clips or outputs must not look like one that did them all.
+void listRefusals(const std::vector<ClipScan::RefusedClip>& clips) {
+  if (clips.empty()) return;
+  std::cerr << clips.size() << (clips.size() == 1 ? " clip was" : " clips were") << " refused:\n";
+  for (const ClipScan::RefusedClip& clip : clips) std::cerr << "  " << clip.path << ": " << clip.reason << "\n";
+}
+
+// A run that lost clips or outputs must not look like one that did them all,
+// nor one that left clips out like one that had none to leave.
 int finishRun(const MetaDataExtractor& extractor) {
   listFailures(extractor.getFailedClips(), " clip", " clips", " could not be processed");
   listFailures(extractor.getFailedOutputs(), " output", " outputs", " could not be written");
-  return extractor.getFailedClips().empty() && extractor.getFailedOutputs().empty() ? 0 : 3;
+  listRefusals(extractor.getRefusedClips());
+  if (!extractor.getFailedClips().empty() || !extractor.getFailedOutputs().empty()) return 3;
+  return extractor.getRefusedClips().empty() ? 0 : 4;
 }
 
 }  // namespace

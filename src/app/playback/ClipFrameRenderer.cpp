@@ -1,6 +1,7 @@
 #include "app/playback/ClipFrameRenderer.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReader.h"
@@ -128,12 +129,18 @@ void ClipFrameRenderer::decodeIntoKeptRows(Clips::ClipReader& reader, int frame)
                                  keptRows(mImage.width, mImage.height), mThreadPool);
 }
 
-// Grows only, so that frames of one size reuse memory already touched.
+// Grows only, so that frames of one size reuse memory already touched. Rows
+// that cannot be allocated leave none kept, and say so.
 uint16_t* ClipFrameRenderer::keptRows(uint32_t width, uint32_t height) {
   const size_t samples = size_t(width) * height * 3;
   if (samples > mRowSamples) {
     mRows.reset();
-    mRows = std::make_unique_for_overwrite<uint16_t[]>(samples);
+    mRowSamples = 0;
+    try {
+      mRows = std::make_unique_for_overwrite<uint16_t[]>(samples);
+    } catch (const std::bad_alloc&) {
+      throw ErrorValue("Out of memory for the rows of a %ux%u frame", unsigned(width), unsigned(height));
+    }
     mRowSamples = samples;
   }
   return mRows.get();

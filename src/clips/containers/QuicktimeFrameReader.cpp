@@ -18,6 +18,9 @@ struct Reader {
   ProResDecoderHandle decoder = nullptr;
   std::unique_ptr<uint8_t[]> frame;
   uint32_t capacity = 0;
+  // The frame whose bytes frame holds (-1: none) and their size.
+  int64_t readIndex = -1;
+  uint32_t readSize = 0;
   // The decoder writes whole 16-pixel blocks: a picture whose width is no
   // multiple of 16 is decoded here and its rows copied to the caller.
   std::vector<uint8_t> padded;
@@ -61,15 +64,20 @@ void checkFrameSize(const Reader& movie, uint32_t frame, uint32_t size) {
                                  " bytes in a file of " + std::to_string(movie.info.fileSize) + " bytes");
 }
 
-// The decoder and its workers start with the first frame: a movie opened
-// for what it says of itself starts no threads. The movie's colour label
-// serves frames whose own header names no matrix. Returns the frame's size.
+// The decoder and its workers start with the first decoded frame: a movie
+// opened for what it says of itself starts no threads. The movie's colour
+// label serves frames whose own header names no matrix.
+void openDecoder(Reader& movie) {
+  if (movie.decoder) return;
+  movie.decoder = proResOpenDecoder(0, nullptr);
+  if (!movie.decoder) throw Error(kGeneralError, "Couldn't open ProRes Decoder");
+  proResSetContainerMatrix(movie.decoder, movie.info.matrixCoefficients);
+}
+
+// Returns the frame's size; a frame read last is not read again.
 uint32_t readCompressedFrame(Reader& movie, uint32_t frame) {
-  if (!movie.decoder) {
-    movie.decoder = proResOpenDecoder(0, nullptr);
-    if (!movie.decoder) throw Error(kGeneralError, "Couldn't open ProRes Decoder");
-    proResSetContainerMatrix(movie.decoder, movie.info.matrixCoefficients);
-  }
+  if (movie.readIndex == int64_t(frame)) return movie.readSize;
+  movie.readIndex = -1;
   const uint32_t size = movie.movie.getFrameSize(frame);
   checkFrameSize(movie, frame, size);
   if (movie.capacity < size) {
@@ -83,6 +91,15 @@ uint32_t readCompressedFrame(Reader& movie, uint32_t frame) {
   int read = movie.frame ? movie.movie.readFrame(frame, movie.frame.get()) : -1;
   profileScopeEnd(scope);
   if (read != 0) throw Error(kGeneralError, "Invalid frame");
+  movie.readIndex = frame;
+  movie.readSize = size;
+  return size;
+}
+
+uint32_t readFrameToDecode(Reader& movie, uint32_t frame) {
+  openDecoder(movie);
+  const uint32_t size = readCompressedFrame(movie, frame);
+  ProfileScope scope;
   profileMark(scope, 0xFF8888AA, "DecodeFrame");
   return size;
 }
@@ -131,13 +148,18 @@ uint32_t GetStartTimecode(MovieHandle movie) { return uint32_t(movie->info.sourc
 
 QuicktimeUtil& GetMetadataReader(MovieHandle movie) { return movie->movie.metadataReader(); }
 
-int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination) {
+std::span<const uint8_t> ReadFrame(MovieHandle movie, uint32_t frame) {
   const uint32_t size = readCompressedFrame(*movie, frame);
+  return {movie->frame.get(), size};
+}
+
+int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination) {
+  const uint32_t size = readFrameToDecode(*movie, frame);
   return decodeInto(*movie, size, static_cast<uint8_t*>(destination));
 }
 
 int32_t DecodeFrameInto(MovieHandle movie, uint32_t frame, const ProResPixelBuffer& destination) {
-  const uint32_t size = readCompressedFrame(*movie, frame);
+  const uint32_t size = readFrameToDecode(*movie, frame);
   return proResDecodeFrame(movie->decoder, movie->frame.get(), int32_t(size), &destination, 0, 0);
 }
 

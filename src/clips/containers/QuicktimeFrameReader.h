@@ -4,6 +4,7 @@
 // and decode frame n into 16-bit ARGB ('b64a', 8 bytes a pixel) or into a
 // pixel buffer of the caller's. A handle belongs to one thread at a time.
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -41,6 +42,10 @@ uint32_t GetStartTimecode(MovieHandle movie);
 // The reader of the movie's keys and timecodes, over the file and moov the
 // handle opened.
 QuicktimeUtil& GetMetadataReader(MovieHandle movie);
+// Reads frame n's compressed bytes into the handle, where the next decode of
+// frame n takes them without reading them again; their span, valid until the
+// next read.
+std::span<const uint8_t> ReadFrame(MovieHandle movie, uint32_t frame);
 // Decodes frame n into a destination of height x width x 8 bytes; the
 // decoder's status, not negative on success.
 int32_t DecodeFrame(MovieHandle movie, uint32_t frame, void* destination);

@@ -200,6 +200,8 @@ const char* kovamxf_error_text(int32_t code) {
     case -16: return "Buffer is still busy";
     case -17: return "Function is not yet implemented";
     case -18: return "Error during write";
+    case -19:
+      return "The clip claims more frames than it holds";
     default: return "Unknown error code";
   }
 }

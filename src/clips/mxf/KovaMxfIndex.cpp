@@ -195,6 +195,23 @@ int32_t collect_spread_index(kovamxf_file_t* file) {
   return 0;
 }
 
+// A finished clip claims no more edit units than it holds: its index has an
+// entry for the last one, or its edit units of a constant size fit in the
+// file. Else each claimed frame past the essence would be walked to fail.
+int32_t check_duration(kovamxf_file_t* file) {
+  if (file->duration == 0 || (file->state & KOVAMXF_STATE_RECOVERY)) return 0;
+  if (file->state & KOVAMXF_STATE_INDEX_ARRAY) {
+    const uint8_t* entry = nullptr;
+    if (kovamxf_get_index_entry(file, file->duration - 1, &entry) == 0) return 0;
+  } else {
+    const uint64_t unit = file->edit_unit_byte_count;
+    if (unit == 0 || (file->duration <= UINT64_MAX / unit && file_holds(file, file->duration * unit))) return 0;
+  }
+  kovamxf_log(0, "%s: the clip claims %" PRIu64 " edit units, more than its index or essence holds", __func__,
+              file->duration);
+  return KOVAMXF_ERR_DURATION;
+}
+
 uint64_t segments_needed(const kovamxf_file_t* file) {
   if (file->index_duration == 0) return 1;
   return file->duration / file->index_duration + (file->duration % file->index_duration ? 1 : 0);
@@ -442,6 +459,7 @@ int32_t kovamxf_init_index_access(kovamxf_file_t* file) {
     kovamxf_log(0, "%s: index table error: needs index entry array", __func__);
     return 0;
   }
+  if (int32_t r = check_duration(file)) return r;
   file->cp_state |= KOVAMXF_CP_INDEX_READY;
   return 0;
 }

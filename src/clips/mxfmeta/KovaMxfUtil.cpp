@@ -29,13 +29,14 @@ KovaMxfUtil::KovaMxfUtil(const std::string& clipPath, MetaDataInterface* owner) 
   int32_t status = 0;
   handle = kovamxf_open_read(&callbacks, KOVAMXF_OPEN_ACCEPT_COMPRESSED, &status);
   if (!handle || status != 0) {
-    // The library's own text says why: errno is unrelated to most refusals.
-    const std::string reason = kovamxf_error_text(status != 0 ? status : KOVAMXF_ERR_INTERNAL);
+    // The library's own code and text say why: errno is unrelated to most
+    // refusals.
+    const int32_t code = status != 0 ? status : KOVAMXF_ERR_INTERNAL;
     kovamxf_close(handle);
     handle = nullptr;
     ::close(fd);
     fd = -1;
-    throw ErrorValue("%s : %s", path.c_str(), reason.c_str());
+    throw ErrorValue(code, "%s : %s", path.c_str(), kovamxf_error_text(code));
   }
   if (kovamxf_get_essence_types(handle, &videoType, &audioType) != 0) {
     kovamxf_close(handle);

@@ -21,7 +21,8 @@ class MxfContainer;
 class KovaMxfUtil {
  public:
   // Throws ErrorValue when the file cannot be opened or is not a
-  // finished MXF clip the library reads.
+  // finished MXF clip the library reads; a refusal of the library carries
+  // its code (KOVAMXF_ERR_...).
   KovaMxfUtil(const std::string& path, MetaDataInterface* extractor);
   // Over a clip the container opened: the container keeps its file and
   // handle and outlives this, and nothing else reads it meanwhile.

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 
-#include "base/ByteOrder.h"
 #include "base/ErrorValue.h"
 #include "clips/containers/MxfContainer.h"
 #include "clips/mxf/KovaMxfDictionary.h"
@@ -66,7 +64,7 @@ void MxfClipReader::open(const std::string& path) {
   mInfo.recordedLookBlock = mContainer->getImportLookBlock();
   if (mInfo.frameCount > 0) {
     readFirstHeader();
-    pictureSize(readPicture(0), mInfo.width, mInfo.height);
+    readFirstPictureSize();
   }
   mInfo.encoding = mxfEncodingFromHeader(mInfo.cameraHeader);
   readTimecodes();
@@ -125,19 +123,28 @@ uint32_t MxfClipReader::readPicture(int index) {
   if (size == 0 || size > uint64_t(std::numeric_limits<int32_t>::max()) || size > mFileSize)
     throw ErrorValue("Frame %d of %s has an impossible size of %llu bytes", index, mPath.c_str(),
                      static_cast<unsigned long long>(size));
-  if (mCompressed.size() < size) mCompressed.resize(size);
+  growFrameBytes(mCompressed, size, mPath, index);
   mContainer->readFrameData(uint64_t(index), mCompressed.data(), int64_t(mCompressed.size()));
   mCompressedIndex = index;
   mCompressedSize = uint32_t(size);
   return mCompressedSize;
 }
 
-void MxfClipReader::pictureSize(uint32_t size, uint32_t& width, uint32_t& height) const {
-  if (size < 20 || std::memcmp(mCompressed.data() + 4, "icpf", 4) != 0) return;
-  const uint32_t pictureWidth = Kova::loadBig16(mCompressed.data() + 16);
-  const uint32_t pictureHeight = Kova::loadBig16(mCompressed.data() + 18);
-  if (pictureWidth && pictureWidth < width) width = pictureWidth;
-  if (pictureHeight && pictureHeight < height) height = pictureHeight;
+FrameSize MxfClipReader::pictureSize(int index, uint32_t size) {
+  FrameSize stored;
+  uint32_t planes = 1;
+  mContainer->getDimensions(planes, stored.height, stored.width);
+  return proResFrameSize(mPath, index, stored, mCompressed.data(), size);
+}
+
+void MxfClipReader::readFirstPictureSize() {
+  const uint32_t size = readPicture(0);
+  try {
+    const FrameSize own = pictureSize(0, size);
+    mInfo.width = own.width;
+    mInfo.height = own.height;
+  } catch (const ErrorValue&) {
+  }
 }
 
 void MxfClipReader::decodeInto(int index, uint32_t size, const ProResPixelBuffer& pixels) {
@@ -157,9 +164,7 @@ void MxfClipReader::readFrame(int index, ClipImage& image) {
   // the decoder outlives a reopen, so the label is set for every frame.
   proResSetContainerMatrix(mDecoder.get(), mContainer->getMatrixCoefficients());
   const uint32_t size = readPicture(index);
-  uint32_t planes = 1, width = 0, height = 0;
-  mContainer->getDimensions(planes, height, width);
-  pictureSize(size, width, height);
+  const auto [width, height] = pictureSize(index, size);
   const uint64_t rowBytes = width <= kMaxFrameSide ? uint64_t(proResBytesPerRow(int32_t(width), kB64a, 0)) : 0;
   const uint64_t needed = decodedFrameBytes(width, height, rowBytes);
   if (decodeIntoOfferedRows(image, width, height,
@@ -167,7 +172,7 @@ void MxfClipReader::readFrame(int index, ClipImage& image) {
     return;
   // The decoder writes whole macroblocks: rows of a width no multiple of 16
   // need room for the padding.
-  if (image.bytes.size() < needed) image.bytes.resize(needed);
+  growFrameBytes(image.bytes, needed, mPath, index);
   decodeInto(index, size, {image.bytes.data(), int32_t(rowBytes), kB64a, int32_t(width), int32_t(height)});
   image.layout = ClipImage::Layout::kB64a;
   image.width = width;

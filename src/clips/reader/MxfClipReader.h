@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "clips/reader/ClipReader.h"
+#include "clips/reader/DecodedFrameSize.h"
 
 struct ProResDecoderBox;
 struct ProResPixelBuffer;
@@ -46,9 +47,12 @@ class MxfClipReader : public ClipReader {
   // there from the last read); returns their size.
   uint32_t readPicture(int index);
   void decodeInto(int index, uint32_t size, const ProResPixelBuffer& pixels);
-  // The true picture size: stored sizes of other tools are padded to whole
-  // macroblocks, the frame's own header holds the picture's.
-  void pictureSize(uint32_t size, uint32_t& width, uint32_t& height) const;
+  // The size frame index decodes at, its picture bytes read: its own
+  // header's, checked against the container's.
+  FrameSize pictureSize(int index, uint32_t size);
+  // The first frame's own size when it agrees with the container's; one
+  // that cannot be decoded leaves the container's, and says why when read.
+  void readFirstPictureSize();
 
   std::unique_ptr<KovaFileIO::MxfContainer> mContainer;
   std::unique_ptr<ProResDecoderBox, DecoderCloser> mDecoder;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <span>
 
 #include "base/ErrorValue.h"
 #include "base/StringFunctions.h"
@@ -13,6 +14,7 @@
 #include "clips/qtmeta/QuicktimeUtil.h"
 #include "clips/reader/DecodedFrameSize.h"
 #include "clips/reader/ProResOfferedRows.h"
+#include "prores/ProResDecoder.h"
 
 namespace Clips {
 
@@ -20,7 +22,7 @@ namespace {
 
 const char* const kProjectFpsKey = "com.kova.camera.ProjectFps";
 constexpr int kMetadataVersion = 3;
-constexpr uint32_t kBytesPerPixel = 8;
+constexpr uint32_t kMovieFrameFormat = proResFourCC("b64a");
 // Atoms a movie file may begin with.
 const char* const kFirstAtoms[] = {"ftyp", "moov", "mdat", "wide", "free", "skip", "pnot"};
 
@@ -111,6 +113,8 @@ void QuicktimeClipReader::readAutoRate() {
       "The clip's project frame rate cannot be read: \"Auto\" plays it at %g frames per second.", mInfo.autoRate);
 }
 
+// The frame decodes at its own header's size, checked against the movie's
+// before anything is allocated for it.
 void QuicktimeClipReader::readFrame(int index, ClipImage& image) {
   checkIndex(index);
   if (!mMovie) throw ErrorValue("No movie is open");
@@ -118,20 +122,26 @@ void QuicktimeClipReader::readFrame(int index, ClipImage& image) {
     if (status < 0) throw ErrorValue(0, "Error decoding ProRes frame %u: %d", unsigned(index), int(status));
   };
   try {
-    const uint32_t width = quicktime::GetWidth(mMovie.get());
-    const uint32_t height = quicktime::GetHeight(mMovie.get());
-    const uint32_t rowBytes = width * kBytesPerPixel;
+    const std::span<const uint8_t> compressed = quicktime::ReadFrame(mMovie.get(), uint32_t(index));
+    const FrameSize stored{quicktime::GetWidth(mMovie.get()), quicktime::GetHeight(mMovie.get())};
+    const auto [width, height] = proResFrameSize(mPath, index, stored, compressed.data(), compressed.size());
+    const uint64_t rowBytes =
+        width <= kMaxFrameSide ? uint64_t(proResBytesPerRow(int32_t(width), kMovieFrameFormat, 0)) : 0;
     const uint64_t size = decodedFrameBytes(width, height, rowBytes);
     if (decodeIntoOfferedRows(image, width, height, [&](const ProResPixelBuffer& rows) {
           checked(quicktime::DecodeFrameInto(mMovie.get(), uint32_t(index), rows));
         }))
       return;
-    if (image.bytes.size() < size) image.bytes.resize(size);
-    checked(quicktime::DecodeFrame(mMovie.get(), uint32_t(index), image.bytes.data()));
+    // The decoder writes whole macroblocks: rows of a width no multiple of
+    // 16 have room for the padding.
+    growFrameBytes(image.bytes, size, mPath, index);
+    checked(quicktime::DecodeFrameInto(
+        mMovie.get(), uint32_t(index),
+        {image.bytes.data(), int32_t(rowBytes), kMovieFrameFormat, int32_t(width), int32_t(height)}));
     image.layout = ClipImage::Layout::kB64a;
     image.width = width;
     image.height = height;
-    image.rowBytes = rowBytes;
+    image.rowBytes = size_t(rowBytes);
   } catch (const quicktime::Error& error) {
     throw ErrorValue(0, "%s", error.what());
   }
