@@ -8,12 +8,14 @@
 #include <iterator>
 #include <locale>
 #include <sstream>
+#include <system_error>
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
+#include "base/FreeName.h"
 #include "base/LogFrontEnds.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlNesting.h"
@@ -114,13 +116,18 @@ void dropIndentation(ptree& node) {
 
 // A settings file that cannot be read would be overwritten by the next save:
 // it is moved aside first, so that what the user had can still be mended.
+// Each such file keeps a name of its own: a copy kept at an earlier start is
+// never replaced.
 void keepUnreadableFile(const std::string& path) {
   std::error_code error;
   if (std::filesystem::file_size(path, error) == 0 || error) return;
-  const std::string kept = path + ".unreadable";
-  std::filesystem::rename(path, kept, error);
-  if (error) {
-    logWarning("Cannot keep the unreadable settings file as '%s': %s", kept.c_str(), error.message().c_str());
+  const std::string wanted = path + ".unreadable";
+  std::string kept;
+  const int failed = moveToFreeName(
+      path, [&wanted](unsigned n) { return copyName(wanted, n); }, kept);
+  if (failed != 0) {
+    logWarning("Cannot keep the unreadable settings file as '%s': %s", wanted.c_str(),
+               std::system_category().message(failed).c_str());
   } else {
     logWarning("The unreadable settings file is kept as '%s'.", kept.c_str());
   }

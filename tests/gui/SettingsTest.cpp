@@ -193,6 +193,24 @@ TEST_F(SettingsTest, BrokenFilesGiveDefaultsAndAreKeptAside) {
   }
 }
 
+// Each unreadable file is kept under a name of its own: a later one never
+// replaces the copy kept of an earlier one.
+TEST_F(SettingsTest, EachUnreadableFileKeepsACopyOfItsOwn) {
+  const std::string contents[] = {"first broken", "second broken", "<Settings><third>"};
+  const std::string kept[] = {path() + ".unreadable", mHome.file("com.kova.Lumora.config copy (1).unreadable"),
+                              mHome.file("com.kova.Lumora.config copy (2).unreadable")};
+  TestSupport::LogCapture log;
+  for (const std::string& text : contents) {
+    writeFile(text);
+    Gui::Settings settings("Lumora");
+  }
+  for (size_t i = 0; i < std::size(kept); ++i) {
+    EXPECT_EQ(TestSupport::readFile(kept[i]), contents[i]);
+    EXPECT_EQ(log.count("WAR: The unreadable settings file is kept as '" + kept[i] + "'.\n"), 1) << log.text();
+  }
+  EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", path()}), 0);
+}
+
 TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   writeFile("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Settings><MainWindow><x>1</x></MainWindow></Settings>\n");
   TestSupport::LogCapture log;
