@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <thread>
@@ -28,6 +32,25 @@ class SettingsTest : public ::testing::Test {
 
   TestSupport::TemporaryFolder mHome{"lumora-settings"};
 };
+
+// Starts the store from the settings file at path in a process whose address
+// space may grow by 256 MB: 0 when it gave defaults and logged the file's
+// refusal by its size.
+int startWithinAnAddressLimit(const std::string& path) {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+  const rlimit cap{limit, limit};
+  if (setrlimit(RLIMIT_AS, &cap) != 0) return 2;
+  TestSupport::LogCapture log;
+  Gui::Settings settings("Lumora");
+  if (settings.getInt("MainWindow.x", 5) != 5) return 3;
+  settings.setInt("MainWindow.x", 7);
+  const std::string refusal =
+      "WAR: Failed to load settings: " + path + ": 2147483648 bytes, where a settings file holds at most 262144\n";
+  return log.count(refusal) == 1 ? 0 : 4;
+}
 
 }  // namespace
 
@@ -211,6 +234,23 @@ TEST_F(SettingsTest, EachUnreadableFileKeepsACopyOfItsOwn) {
   EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", path()}), 0);
 }
 
+// A file far larger than any the store writes is refused by its size and
+// kept aside unread: under an address-space limit far below its size, the
+// program starts with defaults and writes a fresh file. The file is sparse.
+TEST_F(SettingsTest, AFileLargerThanAnySettingsFileIsKeptAsideUnread) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitizer runtimes need address space of their own";
+#else
+  writeFile("<?xml version=\"1.0\"?>\n<Settings><MainWindow><x>1</x></MainWindow></Settings>\n");
+  std::filesystem::resize_file(path(), uintmax_t{2} << 30);
+  EXPECT_EXIT(_exit(startWithinAnAddressLimit(path())), testing::ExitedWithCode(0), "");
+  const std::string kept = path() + ".unreadable";
+  EXPECT_EQ(std::filesystem::file_size(kept), uintmax_t{2} << 30);
+  EXPECT_NE(readFile().find("<x>7</x>"), std::string::npos);
+  EXPECT_EQ(mHome.entries(), (std::set<std::string>{"com.kova.Lumora.config", "com.kova.Lumora.config.unreadable"}));
+#endif
+}
+
 TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   writeFile("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Settings><MainWindow><x>1</x></MainWindow></Settings>\n");
   TestSupport::LogCapture log;
@@ -252,10 +292,11 @@ TEST_F(SettingsTest, SaveOnAFullDiskKeepsTheOldFile) {
 }
 
 // However deep a file nests and whatever hides between its levels, the
-// reader never sees it: it is kept aside like any unreadable file.
+// reader never sees it: it is kept aside like any unreadable file. The
+// bombs are as deep as fits the largest settings file the store reads.
 TEST_F(SettingsTest, DeeplyNestedFilesAreKeptAside) {
   const std::string kept = path() + ".unreadable";
-  for (const TestSupport::NestingBomb& bomb : TestSupport::nestingBombs(100000)) {
+  for (const TestSupport::NestingBomb& bomb : TestSupport::nestingBombs(3000)) {
     SCOPED_TRACE(bomb.name);
     writeFile("<Settings>" + bomb.text);
     std::filesystem::remove(kept);
@@ -267,6 +308,7 @@ TEST_F(SettingsTest, DeeplyNestedFilesAreKeptAside) {
     EXPECT_TRUE(log.contains("WAR: Failed to load settings: " + path() + ": elements nested deeper than 256 levels"))
         << log.text();
     EXPECT_EQ(TestSupport::readFile(kept), "<Settings>" + bomb.text);
+    EXPECT_LE(bomb.text.size(), 256u * 1024u);
   }
 }
 
