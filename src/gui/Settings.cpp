@@ -242,7 +242,7 @@ ErrorValue Settings::save() {
     result.set("%s", error.what());
   }
   if (result.isError) {
-    logError("Faild to save settings: %s", result.message.c_str());
+    logError("Failed to save settings: %s", result.message.c_str());
     result.append("Failed to save settings to '%s'.", path.c_str());
   }
   return result;

@@ -188,7 +188,7 @@ TEST_F(SettingsTest, AFileThatCannotBeOpenedIsAWarning) {
     EXPECT_EQ(settings.getInt("MainWindow.x", 5), 5);
   }
   EXPECT_EQ(log.count("WAR: Failed to load settings: " + path() + ": cannot open file\n"), 1) << log.text();
-  EXPECT_TRUE(log.contains("ERR: Faild to save settings: ")) << log.text();
+  EXPECT_TRUE(log.contains("ERR: Failed to save settings: ")) << log.text();
   EXPECT_TRUE(std::filesystem::is_directory(path()));
 }
 
@@ -262,7 +262,7 @@ TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_TRUE(result.isError);
     EXPECT_NE(result.message.find("Failed to save settings"), std::string::npos);
   }
-  EXPECT_TRUE(log.contains("ERR: Faild to save settings: ")) << log.text();
+  EXPECT_TRUE(log.contains("ERR: Failed to save settings: ")) << log.text();
   EXPECT_NE(readFile().find("<x>1</x>"), std::string::npos);
 }
 
