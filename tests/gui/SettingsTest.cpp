@@ -33,10 +33,9 @@ class SettingsTest : public ::testing::Test {
   TestSupport::TemporaryFolder mHome{"lumora-settings"};
 };
 
-// Starts the store from the settings file at path in a process whose address
-// space may grow by 256 MB: 0 when it gave defaults and logged the file's
-// refusal by its size.
-int startWithinAnAddressLimit(const std::string& path) {
+// Starts the store in a process whose address space may grow by 256 MB: 0
+// when it gave defaults and logged the refusal once.
+int startWithinAnAddressLimit(const std::string& refusal) {
   std::ifstream statm("/proc/self/statm");
   unsigned long pages = 0;
   statm >> pages;
@@ -47,8 +46,6 @@ int startWithinAnAddressLimit(const std::string& path) {
   Gui::Settings settings("Lumora");
   if (settings.getInt("MainWindow.x", 5) != 5) return 3;
   settings.setInt("MainWindow.x", 7);
-  const std::string refusal =
-      "WAR: Failed to load settings: " + path + ": 2147483648 bytes, where a settings file holds at most 262144\n";
   return log.count(refusal) == 1 ? 0 : 4;
 }
 
@@ -237,17 +234,28 @@ TEST_F(SettingsTest, EachUnreadableFileKeepsACopyOfItsOwn) {
 // A file far larger than any the store writes is refused by its size and
 // kept aside unread: under an address-space limit far below its size, the
 // program starts with defaults and writes a fresh file. The file is sparse.
-TEST_F(SettingsTest, AFileLargerThanAnySettingsFileIsKeptAsideUnread) {
+// A file whose size is not known before it is read (a device) is read no
+// further than the largest settings file.
+TEST_F(SettingsTest, FilesLargerThanAnySettingsFileAreRefusedUnread) {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "sanitizer runtimes need address space of their own";
 #else
+  const std::string refused = "WAR: Failed to load settings: " + path() + ": ";
   writeFile("<?xml version=\"1.0\"?>\n<Settings><MainWindow><x>1</x></MainWindow></Settings>\n");
   std::filesystem::resize_file(path(), uintmax_t{2} << 30);
-  EXPECT_EXIT(_exit(startWithinAnAddressLimit(path())), testing::ExitedWithCode(0), "");
-  const std::string kept = path() + ".unreadable";
-  EXPECT_EQ(std::filesystem::file_size(kept), uintmax_t{2} << 30);
+  EXPECT_EXIT(
+      _exit(startWithinAnAddressLimit(refused + "2147483648 bytes, where a settings file holds at most 262144\n")),
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(std::filesystem::file_size(path() + ".unreadable"), uintmax_t{2} << 30);
   EXPECT_NE(readFile().find("<x>7</x>"), std::string::npos);
   EXPECT_EQ(mHome.entries(), (std::set<std::string>{"com.kova.Lumora.config", "com.kova.Lumora.config.unreadable"}));
+
+  std::filesystem::remove(path());
+  std::filesystem::create_symlink("/dev/zero", path());
+  EXPECT_EXIT(_exit(startWithinAnAddressLimit(refused +
+                                              "more than 262144 bytes, where a settings file holds at most 262144\n")),
+              testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(path()));
 #endif
 }
 
