@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "base/ErrorValue.h"
+#include "base/FreeName.h"
 #include "base/WriterTemporaries.h"
 
 namespace {
@@ -57,17 +58,6 @@ int createTemporary(const std::string& target, std::string& temporary) {
 // Removes the temporaries that dead writers left in the folder.
 void removeStaleTemporaries(const std::string& folder) {
   WriterTemporaries::removeStale(folder, kTemporaryPrefix, kTemporarySuffix, WriterTemporaries::Kind::File);
-}
-
-// Moves temporary to name unless an entry of that name, a link included, is
-// there already: in one step where the file system can, else by a second
-// link to the file. errno tells why it did not.
-bool moveToNewName(const std::string& temporary, const std::string& name) {
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (::link(temporary.c_str(), name.c_str()) != 0) return false;
-  (void)::unlink(temporary.c_str());
-  return true;
 }
 
 }  // namespace
@@ -196,14 +186,10 @@ ErrorValue SafeFileWriter::commit() {
 }
 
 int SafeFileWriter::takeFreeName() {
-  for (unsigned n = 0;; ++n) {
-    const std::string name = mNames(n);
-    if (moveToNewName(mTemporary, name)) {
-      mPath = name;
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
+  std::string taken;
+  const int error = moveToFreeName(mTemporary, mNames, taken);
+  if (error == 0) mPath = taken;
+  return error;
 }
 
 ErrorValue SafeFileWriter::failure(const char* what, int error) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/FreeName.h"
+
 class ErrorValue;
 
 // Writes a file the user owns so that no failure costs the old one: the new
@@ -37,8 +39,7 @@ class ErrorValue;
 class SafeFileWriter {
  public:
   enum class Links { Follow, Replace };
-  // The n-th name to try for a new file, from 0 on, all in one folder.
-  using Names = std::function<std::string(unsigned n)>;
+  using Names = FreeNames;
 
   explicit SafeFileWriter(std::string path, Links links = Links::Follow);
   // Writes a new file under the first free one of names: the name is taken

@@ -5,9 +5,9 @@
 
 // TinyXML reads a file with every CR LF and lone CR turned into LF, and that
 // changes which bytes a UTF-8 character takes.
-int XmlNesting::tinyXmlFileDepth(const std::string& path) {
+XmlNesting::TinyXmlShape XmlNesting::tinyXmlFileShape(const std::string& path, int64_t mostItems) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
+  if (!in) return {};
   const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string text;
   text.reserve(raw.size());
@@ -19,7 +19,7 @@ int XmlNesting::tinyXmlFileDepth(const std::string& path) {
       if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
     }
   }
-  return tinyXmlDepth(text);
+  return tinyXmlShape(text, mostItems);
 }
 
 std::string XmlNesting::tooDeep() { return "elements nested deeper than " + std::to_string(kMaxDepth) + " levels"; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,12 +23,25 @@ class XmlNesting {
   // byte just before the end): no depth can be promised for it.
   static constexpr int kUnbounded = INT_MAX;
 
-  // The deepest element nesting TiXmlDocument::Parse builds from the text,
-  // also when it stops at an error (what it built so far is freed recursively).
-  static int tinyXmlDepth(std::string_view text);
-  // The same for a file as TiXmlDocument::LoadFile reads it; 0 for a file that
-  // cannot be read, so that the parser reports it in its own words.
-  static int tinyXmlFileDepth(const std::string& path);
+  // What TiXmlDocument::Parse builds from a text, also when it stops at an
+  // error (what it built so far is freed recursively): the deepest element
+  // nesting, and how many nodes (elements, texts, comments, declarations and
+  // the rest) and attributes it makes on the way, counting those it drops
+  // again, so that a reader can bound what the tree will cost. The walk stops
+  // once nodes and attributes together pass mostItems: a reader that refuses
+  // more need not walk the rest of a document made of them.
+  struct TinyXmlShape {
+    int depth = 0;
+    int64_t nodes = 0;
+    int64_t attributes = 0;
+  };
+  static constexpr int64_t kUncounted = INT64_MAX;
+  static TinyXmlShape tinyXmlShape(std::string_view text, int64_t mostItems = kUncounted);
+  // The same for a file as TiXmlDocument::LoadFile reads it; all 0 for a file
+  // that cannot be read, so that the parser reports it in its own words.
+  static TinyXmlShape tinyXmlFileShape(const std::string& path, int64_t mostItems = kUncounted);
+  static int tinyXmlDepth(std::string_view text) { return tinyXmlShape(text).depth; }
+  static int tinyXmlFileDepth(const std::string& path) { return tinyXmlFileShape(path).depth; }
   // The deepest element nesting boost::property_tree::read_xml reaches.
   static int propertyTreeDepth(std::string_view text);
 

@@ -58,11 +58,14 @@ bool isByteOrderMark(std::string_view bytes) {
 class TinyXmlScan {
  public:
   // The parser reads a C string: it ends at the first NUL.
-  explicit TinyXmlScan(std::string_view text) : mText(text.substr(0, text.find('\0'))) {}
+  TinyXmlScan(std::string_view text, int64_t mostItems)
+      : mText(text.substr(0, text.find('\0'))), mMostItems(mostItems) {}
 
-  int depth();
+  XmlNesting::TinyXmlShape shape();
 
  private:
+  // Past the caller's bound the walk stops as at a failure of the parser.
+  bool pastTheBound() const { return mNodes + mAttributeCount > mMostItems; }
   char at(size_t p) const { return p < mText.size() ? mText[p] : '\0'; }
   // The parser's "p && *p".
   bool more(size_t p) const { return at(p) != '\0'; }
@@ -87,11 +90,14 @@ class TinyXmlScan {
   size_t element(size_t p);
 
   const std::string_view mText;
+  const int64_t mMostItems;
   Encoding mEncoding = Encoding::Unknown;
   std::string mDeclaredEncoding;
   std::vector<std::string_view> mOpen;
   std::vector<std::string_view> mAttributes;
   int mDeepest = 0;
+  int64_t mNodes = 0;
+  int64_t mAttributeCount = 0;
   bool mOverrun = false;
 };
 
@@ -288,11 +294,15 @@ size_t TinyXmlScan::cdata(size_t p) {
 
 // Text runs to the next '<' read as a character of its own.
 size_t TinyXmlScan::text(size_t p) {
+  ++mNodes;
+  if (pastTheBound()) return kFail;
   p = readText(p, nullptr, true, "<");
   return more(p) ? p - 1 : kFail;
 }
 
 size_t TinyXmlScan::leaf(Node kind, size_t p) {
+  ++mNodes;
+  if (pastTheBound()) return kFail;
   switch (kind) {
     case Node::Declaration:
       return declaration(p);
@@ -308,7 +318,9 @@ size_t TinyXmlScan::leaf(Node kind, size_t p) {
 // The element exists, one level below the open ones, from its '<' on, also
 // when its tag then fails.
 Tag TinyXmlScan::startTag(size_t& p) {
+  ++mNodes;
   mDeepest = std::max(mDeepest, static_cast<int>(mOpen.size()) + 1);
+  if (pastTheBound()) return Tag::Failed;
   p = skipWhiteSpace(p);
   if (!more(p) || at(p) != '<') return Tag::Failed;
   const size_t start = skipWhiteSpace(p + 1);
@@ -330,6 +342,8 @@ Tag TinyXmlScan::startTag(size_t& p) {
       return Tag::Open;
     }
     std::string_view attributeName;
+    ++mAttributeCount;
+    if (pastTheBound()) return Tag::Failed;
     p = attribute(p, &attributeName, nullptr);
     if (!more(p)) return Tag::Failed;
     if (std::find(mAttributes.begin(), mAttributes.end(), attributeName) != mAttributes.end()) return Tag::Failed;
@@ -378,8 +392,8 @@ size_t TinyXmlScan::element(size_t p) {
   }
 }
 
-int TinyXmlScan::depth() {
-  if (mText.empty()) return 0;
+XmlNesting::TinyXmlShape TinyXmlScan::shape() {
+  if (mText.empty()) return {};
   if (mText.substr(0, 3) == "\xEF\xBB\xBF") mEncoding = Encoding::Utf8;
   for (size_t p = skipWhiteSpace(0); more(p); p = skipWhiteSpace(p)) {
     const Node kind = identify(p);
@@ -390,9 +404,11 @@ int TinyXmlScan::depth() {
       mEncoding = namesUtf8(mDeclaredEncoding.c_str()) ? Encoding::Utf8 : Encoding::Legacy;
     }
   }
-  return mOverrun ? XmlNesting::kUnbounded : mDeepest;
+  return {mOverrun ? XmlNesting::kUnbounded : mDeepest, mNodes, mAttributeCount};
 }
 
 }  // namespace
 
-int XmlNesting::tinyXmlDepth(std::string_view text) { return TinyXmlScan(text).depth(); }
+XmlNesting::TinyXmlShape XmlNesting::tinyXmlShape(std::string_view text, int64_t mostItems) {
+  return TinyXmlScan(text, mostItems).shape();
+}

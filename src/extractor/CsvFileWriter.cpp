@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "base/ErrorValue.h"
+#include "base/FreeName.h"
 #include "base/SafeFileWriter.h"
 #include "extractor/CsvText.h"
 #include "extractor/ExtractorSettings.h"
@@ -42,7 +43,7 @@ std::string CsvFileWriter::writeCsvFile(const std::vector<std::string>& rows, co
     return path;
   }
   // Row by row into the file: a report of many frames is never copied whole.
-  SafeFileWriter writer([&path](unsigned n) { return OutputFiles::copyName(path, n); });
+  SafeFileWriter writer([&path](unsigned n) { return copyName(path, n); });
   ErrorValue result = writer.open();
   if (!result.isError) {
     const auto writeLine = [&writer](const std::string& line) {

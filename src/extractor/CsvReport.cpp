@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/ErrorValue.h"
+#include "base/FreeName.h"
 #include "base/SafeFileWriter.h"
 #include "extractor/ClipScan.h"
 #include "extractor/CsvFileWriter.h"
@@ -160,7 +161,7 @@ void CsvReport::writeCsvReport(const std::string& fileName, const std::vector<st
 // only when there are more rows than that); the report is never held whole.
 size_t CsvReport::streamCsvFile(std::istream& data, const std::string& header, const std::string& keyRow,
                                 std::string& path) {
-  SafeFileWriter writer([wanted = path](unsigned n) { return OutputFiles::copyName(wanted, n); });
+  SafeFileWriter writer([wanted = path](unsigned n) { return copyName(wanted, n); });
   const ErrorValue opened = writer.open();
   const auto writeLine = [&writer, &opened](std::string_view line) {
     if (opened.isError) return;

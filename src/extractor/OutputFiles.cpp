@@ -1,7 +1,5 @@
 #include "extractor/OutputFiles.h"
 
-#include <filesystem>
-
 #include "base/ErrorValue.h"
 #include "base/SafeFileWriter.h"
 #include "metadata/MetaDataInterface.h"
@@ -19,12 +17,4 @@ bool OutputFiles::writeTextOutput(const std::string& path, const std::string& te
   }
   reporter.reportMessage(2, std::string("Finished (") + kind + "): " + path + "\n");
   return true;
-}
-
-std::string OutputFiles::copyName(const std::string& path, unsigned n) {
-  if (n == 0) return path;
-  const std::filesystem::path original(path);
-  const std::filesystem::path folder = original.has_parent_path() ? original.parent_path() : ".";
-  return folder.string() + "/" + original.stem().string() + " copy (" + std::to_string(n) + ")" +
-         original.extension().string();
 }

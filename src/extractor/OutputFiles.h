@@ -32,9 +32,6 @@ class OutputFiles {
   }
   const std::vector<std::string>& getFailedOutputs() const { return failedOutputs; }
   const std::vector<std::string>& getFailedClips() const { return failedClips; }
-  // The names a report made from path may take, the first free one at its
-  // commit: the path itself, then "<stem> copy (n)<extension>" beside it.
-  static std::string copyName(const std::string& path, unsigned n);
 
  private:
   MetaDataInterface& reporter;

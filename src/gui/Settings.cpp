@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <locale>
 #include <sstream>
+#include <system_error>
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "base/ErrorValue.h"
 #include "base/Folders.h"
+#include "base/FreeName.h"
 #include "base/LogFrontEnds.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlNesting.h"
@@ -82,11 +84,30 @@ bool fromText<unsigned int>(const std::string& text, unsigned int& value) {
   return true;
 }
 
+// The store writes a few hundred bytes: about ten keys for the window's
+// place, three folders and files, the colour space. Even with each path as
+// long as a path can be (4096 bytes), no file it writes reaches 16 KB. A
+// larger file is none of ours, and reading and parsing it would cost many
+// times its size in memory and time at every start.
+constexpr std::uintmax_t kLargestSettingsFile = 256 * 1024;
+
+// The size of a file larger than any settings file, learnt without reading it;
+// 0 for any other file.
+std::uintmax_t sizeAboveLargest(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return !error && size > kLargestSettingsFile ? size : 0;
+}
+
+// Reads at most one byte more than the largest settings file, so that a file
+// that grew since its size was checked is never read whole either.
 bool readWholeFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   try {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    text.resize(kLargestSettingsFile + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
   } catch (const std::ios_base::failure&) {
     // A read error (a folder in the file's place) throws from the stream buffer.
     return false;
@@ -114,13 +135,18 @@ void dropIndentation(ptree& node) {
 
 // A settings file that cannot be read would be overwritten by the next save:
 // it is moved aside first, so that what the user had can still be mended.
+// Each such file keeps a name of its own: a copy kept at an earlier start is
+// never replaced.
 void keepUnreadableFile(const std::string& path) {
   std::error_code error;
   if (std::filesystem::file_size(path, error) == 0 || error) return;
-  const std::string kept = path + ".unreadable";
-  std::filesystem::rename(path, kept, error);
-  if (error) {
-    logWarning("Cannot keep the unreadable settings file as '%s': %s", kept.c_str(), error.message().c_str());
+  const std::string wanted = path + ".unreadable";
+  std::string kept;
+  const int failed = moveToFreeName(
+      path, [&wanted](unsigned n) { return copyName(wanted, n); }, kept);
+  if (failed != 0) {
+    logWarning("Cannot keep the unreadable settings file as '%s': %s", wanted.c_str(),
+               std::system_category().message(failed).c_str());
   } else {
     logWarning("The unreadable settings file is kept as '%s'.", kept.c_str());
   }
@@ -140,6 +166,12 @@ std::string Settings::getFilePath() const { return mDirectory + "com.kova." + mA
 
 void Settings::load() {
   const std::string path = getFilePath();
+  if (const std::uintmax_t size = sizeAboveLargest(path); size != 0) {
+    logWarning("Failed to load settings: %s: %ju bytes, where a settings file holds at most %ju", path.c_str(), size,
+               kLargestSettingsFile);
+    keepUnreadableFile(path);
+    return;
+  }
   std::string text;
   if (!readWholeFile(path, text)) {
     // The first start has no file yet: that is no fault.
@@ -149,6 +181,12 @@ void Settings::load() {
     } else {
       logMessage("Failed to load settings: %s: cannot open file", path.c_str());
     }
+    return;
+  }
+  if (text.size() > kLargestSettingsFile) {
+    logWarning("Failed to load settings: %s: more than %ju bytes, where a settings file holds at most %ju",
+               path.c_str(), kLargestSettingsFile, kLargestSettingsFile);
+    keepUnreadableFile(path);
     return;
   }
   // The reader recurses once per level of nesting: a deep file would
@@ -204,7 +242,7 @@ ErrorValue Settings::save() {
     result.set("%s", error.what());
   }
   if (result.isError) {
-    logError("Faild to save settings: %s", result.message.c_str());
+    logError("Failed to save settings: %s", result.message.c_str());
     result.append("Failed to save settings to '%s'.", path.c_str());
   }
   return result;

@@ -73,6 +73,19 @@ std::string commentText(const std::string& text) {
   return safe;
 }
 
+// Why a document of that shape is no camera look; empty when it may be one.
+std::string shapeRefusal(const XmlNesting::TinyXmlShape& shape) {
+  if (shape.depth > VestaLookFile::kMaxDepth) {
+    return "elements nested deeper than " + std::to_string(VestaLookFile::kMaxDepth) +
+           " levels, where a camera look nests 4";
+  }
+  if (shape.nodes + shape.attributes > VestaLookFile::kMaxNodes) {
+    return "more than " + std::to_string(VestaLookFile::kMaxNodes) +
+           " elements, texts, comments and attributes, where a camera look holds about 25";
+  }
+  return {};
+}
+
 }  // namespace
 
 VestaLookFile::VestaLookFile() = default;
@@ -81,9 +94,8 @@ VestaLookFile::~VestaLookFile() = default;
 
 ErrorValue VestaLookFile::prepareXmlRoot(const std::string& text, TiXmlDocument& doc, const TiXmlElement*& element,
                                          const std::string& rootName) {
-  if (!XmlNesting::isShallow(XmlNesting::tinyXmlDepth(text))) {
-    return ErrorValue("Malformed XML in prepareXmlRoot: %s", XmlNesting::tooDeep().c_str());
-  }
+  const std::string refusal = shapeRefusal(XmlNesting::tinyXmlShape(text, kMaxNodes));
+  if (!refusal.empty()) return ErrorValue("Not a camera look: %s.", refusal.c_str());
   doc.Parse(text.c_str());
   if (doc.Error()) {
     return ErrorValue("Malformed XML in prepareXmlRoot: %s At line %d, col %d", doc.ErrorDesc(), doc.ErrorRow(),
@@ -109,9 +121,8 @@ ErrorValue VestaLookFile::parse(const std::string& text) {
 ErrorValue VestaLookFile::load(const std::string& path) {
   const int64_t size = WholeFile::sizeAbove(path, kLargestFile);
   if (size >= 0) return WholeFile::tooLarge(path, size, kLargestFile, "camera look");
-  if (!XmlNesting::isShallow(XmlNesting::tinyXmlFileDepth(path))) {
-    return ErrorValue("Error reading XML file: %s", XmlNesting::tooDeep().c_str());
-  }
+  const std::string refusal = shapeRefusal(XmlNesting::tinyXmlFileShape(path, kMaxNodes));
+  if (!refusal.empty()) return ErrorValue("File \"%s\" is not a camera look: %s.", path.c_str(), refusal.c_str());
   TiXmlDocument doc;
   if (!doc.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING)) {
     return ErrorValue("Error reading XML file: %s", doc.ErrorDesc());

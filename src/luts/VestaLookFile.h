@@ -25,6 +25,14 @@ class VestaLookFile {
   static constexpr int64_t kLongestValueLine = 64;
   static constexpr int64_t kLargestFile =
       LutFileLimits::largestTextFile(int64_t{kMaxToneMapRows} * kMaxToneMapColumns, kLongestValueLine);
+  // A look is its root, seven elements (Saturation, PrinterLight, SOPNode
+  // with Slope, Offset and Power, ToneMapLut), their texts, four attributes
+  // and a few comments, three levels deep, four below a wrapping root. The
+  // parser's tree costs far more than the text of an element: a document of
+  // more nodes or deeper nesting is refused before it is parsed, so that no
+  // look accepted costs more than a few times its size.
+  static constexpr int kMaxDepth = 16;
+  static constexpr int64_t kMaxNodes = 256;
 
   VestaLookFile();
   virtual ~VestaLookFile();

@@ -95,8 +95,11 @@ TEST_F(LookModelXmlLookTest, FailuresKeepWhatWasThere) {
   ASSERT_FALSE(apply().isError);
   const std::vector<int> graded = lutValues(model.getLut3d());
 
-  for (const std::string& text : {std::string("<clip/>"), std::string("not xml"), xmlLook("<SOPNode><Slope>1 2</Slope></SOPNode>"),
-                                  xmlLook("<SOPNode><Slope>1 nan 1</Slope></SOPNode>")}) {
+  std::string emptyElements;
+  for (int i = 0; i < 100000; ++i) emptyElements += "<a/>";
+  for (const std::string& text :
+       {std::string("<clip/>"), std::string("not xml"), xmlLook("<SOPNode><Slope>1 2</Slope></SOPNode>"),
+        xmlLook("<SOPNode><Slope>1 nan 1</Slope></SOPNode>"), xmlLook(emptyElements)}) {
     SCOPED_TRACE(text);
     const std::string message = model.loadXmlLook(write("bad.xml", text)).message;
     EXPECT_EQ(message.rfind("ERROR while loading xml-file: ", 0), 0u) << message;

@@ -169,16 +169,16 @@ TEST(QtMoovWriter, WrittenMovieOpensInOtherToolsAndOurReader) {
   }
 }
 
-// Sizes are recorded in whole 4096-byte units, at most 65535 of them: a
-// frame of any other size is refused, not rounded down, which would cut every
-// frame short for every reader. The recorder that pads the refused frames
+// Sizes are recorded in whole 4096-byte units, 1 to 65535 of them: a frame
+// of any other size, an empty one too, is refused, not rounded down, which
+// would cut every frame short for every reader. The recorder that pads the refused frames
 // gets a movie that ffmpeg decodes without an error, picture for picture.
 TEST(QtMoovWriter, FramesOfOtherSizesThanWholeUnitsAreRefused) {
   TemporaryFolder folder;
   Nuq::t_atom_mallocs counter;
   QtTests::QtLogLines log;
   const std::string movie = writeCameraMovie(folder, &counter, true);
-  EXPECT_TRUE(log.saw("bytes is not a whole number of 4096-byte units (at most 65535)"));
+  EXPECT_TRUE(log.saw("bytes is not a whole number of 4096-byte units (at least 1, at most 65535)"));
   EXPECT_EQ(runProgram({"ffmpeg", "-v", "error", "-xerror", "-i", movie, "-f", "null", "-"}), 0);
   EXPECT_EQ(pictureHashes(movie), pictureHashes(folder.file("source.mov")));
 
@@ -186,7 +186,7 @@ TEST(QtMoovWriter, FramesOfOtherSizesThanWholeUnitsAreRefused) {
   const struct {
     uint32_t bytes;
     int result;
-  } cases[] = {{4096, 0}, {4095, -1}, {4097, -1}, {65535u * 4096, 0}, {65536u * 4096, -1}, {UINT32_MAX, -1}};
+  } cases[] = {{4096, 0}, {0, -1}, {4095, -1}, {4097, -1}, {65535u * 4096, 0}, {65536u * 4096, -1}, {UINT32_MAX, -1}};
   for (const auto& c : cases) EXPECT_EQ(writer.addVideoFrame(c.bytes), c.result) << c.bytes;
   writer.addVideoChunkOffset(4096);
   writer.addVideoChunkOffset(8192);

@@ -235,6 +235,33 @@ TEST(CsvReport, ReportsTakeTheFirstFreeCopyName) {
   }
 }
 
+// A report whose name is as long as a folder entry can be, or nearly, still
+// gets a copy name on the next runs: its stem is shortened to make room.
+TEST(CsvReport, ReportsOfTheLongestNamesStillTakeACopyName) {
+  for (const size_t length : {247, 251, 255}) {
+    SCOPED_TRACE(length);
+    TestSupport::TemporaryFolder folder("lumora-csv");
+    const std::string name = std::string(length - 4, 'r') + ".csv";
+    std::set<std::string> contents;
+    for (int run = 0; run < 3; ++run) {
+      MetaDataExtractor extractor;
+      ExtractorTest::Messages messages(extractor);
+      writeReport(extractor, folder.file(name), {"Index"}, {}, std::to_string(run) + "\n");
+      EXPECT_EQ(messages.at(4), std::vector<std::string>{});
+      contents.insert("Index\n" + std::to_string(run) + "\n");
+    }
+    const std::set<std::string> entries = folder.entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.count(name), 1u);
+    std::set<std::string> read;
+    for (const std::string& entry : entries) {
+      EXPECT_LE(entry.size(), 255u) << entry;
+      read.insert(TestSupport::readFile(folder.file(entry)));
+    }
+    EXPECT_EQ(read, contents);
+  }
+}
+
 // Two runs writing the same report name into one folder at once keep both
 // reports, each whole.
 TEST(CsvReport, RunsAtOnceKeepEachOthersReports) {

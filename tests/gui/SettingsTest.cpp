@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <thread>
@@ -28,6 +32,22 @@ class SettingsTest : public ::testing::Test {
 
   TestSupport::TemporaryFolder mHome{"lumora-settings"};
 };
+
+// Starts the store in a process whose address space may grow by 256 MB: 0
+// when it gave defaults and logged the refusal once.
+int startWithinAnAddressLimit(const std::string& refusal) {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+  const rlimit cap{limit, limit};
+  if (setrlimit(RLIMIT_AS, &cap) != 0) return 2;
+  TestSupport::LogCapture log;
+  Gui::Settings settings("Lumora");
+  if (settings.getInt("MainWindow.x", 5) != 5) return 3;
+  settings.setInt("MainWindow.x", 7);
+  return log.count(refusal) == 1 ? 0 : 4;
+}
 
 }  // namespace
 
@@ -165,7 +185,7 @@ TEST_F(SettingsTest, AFileThatCannotBeOpenedIsAWarning) {
     EXPECT_EQ(settings.getInt("MainWindow.x", 5), 5);
   }
   EXPECT_EQ(log.count("WAR: Failed to load settings: " + path() + ": cannot open file\n"), 1) << log.text();
-  EXPECT_TRUE(log.contains("ERR: Faild to save settings: ")) << log.text();
+  EXPECT_TRUE(log.contains("ERR: Failed to save settings: ")) << log.text();
   EXPECT_TRUE(std::filesystem::is_directory(path()));
 }
 
@@ -193,6 +213,52 @@ TEST_F(SettingsTest, BrokenFilesGiveDefaultsAndAreKeptAside) {
   }
 }
 
+// Each unreadable file is kept under a name of its own: a later one never
+// replaces the copy kept of an earlier one.
+TEST_F(SettingsTest, EachUnreadableFileKeepsACopyOfItsOwn) {
+  const std::string contents[] = {"first broken", "second broken", "<Settings><third>"};
+  const std::string kept[] = {path() + ".unreadable", mHome.file("com.kova.Lumora.config copy (1).unreadable"),
+                              mHome.file("com.kova.Lumora.config copy (2).unreadable")};
+  TestSupport::LogCapture log;
+  for (const std::string& text : contents) {
+    writeFile(text);
+    Gui::Settings settings("Lumora");
+  }
+  for (size_t i = 0; i < std::size(kept); ++i) {
+    EXPECT_EQ(TestSupport::readFile(kept[i]), contents[i]);
+    EXPECT_EQ(log.count("WAR: The unreadable settings file is kept as '" + kept[i] + "'.\n"), 1) << log.text();
+  }
+  EXPECT_EQ(TestSupport::runProgram({"xmllint", "--noout", path()}), 0);
+}
+
+// A file far larger than any the store writes is refused by its size and
+// kept aside unread: under an address-space limit far below its size, the
+// program starts with defaults and writes a fresh file. The file is sparse.
+// A file whose size is not known before it is read (a device) is read no
+// further than the largest settings file.
+TEST_F(SettingsTest, FilesLargerThanAnySettingsFileAreRefusedUnread) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitizer runtimes need address space of their own";
+#else
+  const std::string refused = "WAR: Failed to load settings: " + path() + ": ";
+  writeFile("<?xml version=\"1.0\"?>\n<Settings><MainWindow><x>1</x></MainWindow></Settings>\n");
+  std::filesystem::resize_file(path(), uintmax_t{2} << 30);
+  EXPECT_EXIT(
+      _exit(startWithinAnAddressLimit(refused + "2147483648 bytes, where a settings file holds at most 262144\n")),
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(std::filesystem::file_size(path() + ".unreadable"), uintmax_t{2} << 30);
+  EXPECT_NE(readFile().find("<x>7</x>"), std::string::npos);
+  EXPECT_EQ(mHome.entries(), (std::set<std::string>{"com.kova.Lumora.config", "com.kova.Lumora.config.unreadable"}));
+
+  std::filesystem::remove(path());
+  std::filesystem::create_symlink("/dev/zero", path());
+  EXPECT_EXIT(_exit(startWithinAnAddressLimit(refused +
+                                              "more than 262144 bytes, where a settings file holds at most 262144\n")),
+              testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(path()));
+#endif
+}
+
 TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   writeFile("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Settings><MainWindow><x>1</x></MainWindow></Settings>\n");
   TestSupport::LogCapture log;
@@ -204,7 +270,7 @@ TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_TRUE(result.isError);
     EXPECT_NE(result.message.find("Failed to save settings"), std::string::npos);
   }
-  EXPECT_TRUE(log.contains("ERR: Faild to save settings: ")) << log.text();
+  EXPECT_TRUE(log.contains("ERR: Failed to save settings: ")) << log.text();
   EXPECT_NE(readFile().find("<x>1</x>"), std::string::npos);
 }
 
@@ -234,10 +300,11 @@ TEST_F(SettingsTest, SaveOnAFullDiskKeepsTheOldFile) {
 }
 
 // However deep a file nests and whatever hides between its levels, the
-// reader never sees it: it is kept aside like any unreadable file.
+// reader never sees it: it is kept aside like any unreadable file. The
+// bombs are as deep as fits the largest settings file the store reads.
 TEST_F(SettingsTest, DeeplyNestedFilesAreKeptAside) {
   const std::string kept = path() + ".unreadable";
-  for (const TestSupport::NestingBomb& bomb : TestSupport::nestingBombs(100000)) {
+  for (const TestSupport::NestingBomb& bomb : TestSupport::nestingBombs(3000)) {
     SCOPED_TRACE(bomb.name);
     writeFile("<Settings>" + bomb.text);
     std::filesystem::remove(kept);
@@ -249,6 +316,7 @@ TEST_F(SettingsTest, DeeplyNestedFilesAreKeptAside) {
     EXPECT_TRUE(log.contains("WAR: Failed to load settings: " + path() + ": elements nested deeper than 256 levels"))
         << log.text();
     EXPECT_EQ(TestSupport::readFile(kept), "<Settings>" + bomb.text);
+    EXPECT_LE(bomb.text.size(), 256u * 1024u);
   }
 }
 

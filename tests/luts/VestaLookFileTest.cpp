@@ -29,6 +29,12 @@ const char* kDefaultXml =
 
 std::string look(const std::string& body) { return "<kovcam>" + body + "</kovcam>"; }
 
+std::string repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 }  // namespace
 
 TEST(VestaLookFile, NewObjectWritesTheDefaultDocument) {
@@ -189,6 +195,44 @@ TEST(VestaLookFile, FilesLargerThanAnyLookAreRefusedUnread) {
     EXPECT_EQ(result.message, "File \"" + path + "\" is too large: " + std::to_string(size) +
                                   " bytes, where a camera look file holds at most " + std::to_string(limit) + ".");
     EXPECT_EQ(file.getSaturation(), 1.0);
+  }
+}
+
+// A document of more nodes or deeper nesting than a camera look is refused
+// before it is parsed, by text and by file (with its name): the parser's
+// tree would cost far more than the file. Up to the bounds, documents load.
+TEST(VestaLookFile, DocumentsBeyondTheShapeOfALookAreRefused) {
+  const std::string tooMany =
+      "more than 256 elements, texts, comments and attributes, where a camera look holds about 25.";
+  const std::string tooDeep = "elements nested deeper than 16 levels, where a camera look nests 4.";
+  std::string attributes;
+  for (int i = 0; i < 300; ++i) attributes += " a" + std::to_string(i) + "=''";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {"empty elements", look(repeated("<a/>", 100000)), tooMany},
+      {"comments", look(repeated("<!---->", 300)), tooMany},
+      {"attributes", "<kovcam" + attributes + "/>", tooMany},
+      {"texts between comments", look("<Saturation>" + repeated("1<!---->", 150) + "</Saturation>"), tooMany},
+      {"nesting", look(repeated("<a>", 16) + repeated("</a>", 16)), tooDeep},
+      {"as many nodes as a look may hold", look(repeated("<a/>", 255)), ""},
+      {"as deep as a look may nest", look(repeated("<a>", 15) + repeated("</a>", 15)), ""},
+  };
+  TemporaryFolder dir;
+  const std::string path = dir.file("look.xml");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VestaLookFile file;
+    writeFile(path, c.text);
+    if (c.reason.empty()) {
+      EXPECT_FALSE(file.parse(c.text).isError);
+      EXPECT_FALSE(file.load(path).isError);
+      continue;
+    }
+    EXPECT_EQ(file.parse(c.text).message, "Not a camera look: " + c.reason);
+    EXPECT_EQ(file.load(path).message, "File \"" + path + "\" is not a camera look: " + c.reason);
   }
 }
 

@@ -44,6 +44,24 @@ int tinyXmlTreeDepth(const TiXmlDocument& doc) {
       [](const TiXmlNode* n) { return n->ToElement() != nullptr; });
 }
 
+// The nodes below the document and the attributes of its elements.
+std::pair<int64_t, int64_t> tinyXmlTreeSize(const TiXmlDocument& doc) {
+  std::pair<int64_t, int64_t> size;
+  std::vector<const TiXmlNode*> pending{&doc};
+  while (!pending.empty()) {
+    const TiXmlNode* node = pending.back();
+    pending.pop_back();
+    for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
+      ++size.first;
+      pending.push_back(child);
+      if (const TiXmlElement* element = child->ToElement()) {
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) ++size.second;
+      }
+    }
+  }
+  return size;
+}
+
 // What boost's property-tree reader parses with, and how.
 bool rapidXmlTreeDepth(std::string text, int& depth) {
   rapidxml::xml_document<char> doc;
@@ -213,6 +231,41 @@ TEST(XmlNesting, CountsElementsAsTheParsersSeeThem) {
   }
 }
 
+// Every node and attribute the parser makes is counted, those of a document
+// it then refuses too.
+TEST(XmlNesting, CountsTheNodesAndAttributesTinyXmlMakes) {
+  const struct {
+    const char* text;
+    int64_t nodes;
+    int64_t attributes;
+  } cases[] = {
+      {"", 0, 0},
+      {"<a/>", 1, 0},
+      {"<?xml version='1.0'?><!-- c --><a x='1' y=\"2\">t<b/><![CDATA[d]]><!x></a><?p?>", 8, 2},
+      {"<a>text <!-- c --> more</a>", 4, 0},
+      {"<a><b x='1' x='2'>", 2, 2},
+  };
+  for (const auto& c : cases) {
+    const XmlNesting::TinyXmlShape shape = XmlNesting::tinyXmlShape(c.text);
+    EXPECT_EQ(shape.nodes, c.nodes) << c.text;
+    EXPECT_EQ(shape.attributes, c.attributes) << c.text;
+    // A walk bounded below the count stops just past the bound; one at the
+    // count walks the whole document.
+    const int64_t items = c.nodes + c.attributes;
+    const XmlNesting::TinyXmlShape whole = XmlNesting::tinyXmlShape(c.text, items);
+    EXPECT_EQ(whole.nodes + whole.attributes, items) << c.text;
+    if (items > 0) {
+      const XmlNesting::TinyXmlShape stopped = XmlNesting::tinyXmlShape(c.text, items - 1);
+      EXPECT_EQ(stopped.nodes + stopped.attributes, items) << c.text;
+    }
+  }
+  // A walk bounded far below a large document stops at its bound.
+  std::string many = "<a>";
+  for (int i = 0; i < 100000; ++i) many += "<b c='' d=''/>";
+  const XmlNesting::TinyXmlShape stopped = XmlNesting::tinyXmlShape(many + "</a>", 10);
+  EXPECT_EQ(stopped.nodes + stopped.attributes, 11);
+}
+
 // The measures agree with the real parsers on every document of a soup of
 // tokens that end differently for each parser.
 TEST(XmlNesting, AgreesWithTheParsers) {
@@ -220,12 +273,16 @@ TEST(XmlNesting, AgreesWithTheParsers) {
   int comparedWithRapidXml = 0;
   for (bool nested : {false, true}) {
     for (const std::string& text : tokenSoup(10000, nested)) {
-      const int measured = XmlNesting::tinyXmlDepth(text);
+      const XmlNesting::TinyXmlShape measured = XmlNesting::tinyXmlShape(text);
       // TinyXML itself would read past the end of such a text.
-      if (measured != XmlNesting::kUnbounded) {
+      if (measured.depth != XmlNesting::kUnbounded) {
         TiXmlDocument doc;
         doc.Parse(text.c_str());
-        ASSERT_EQ(measured, tinyXmlTreeDepth(doc)) << text;
+        ASSERT_EQ(measured.depth, tinyXmlTreeDepth(doc)) << text;
+        // No construct hides a node or an attribute from the count.
+        const auto [nodes, attributes] = tinyXmlTreeSize(doc);
+        ASSERT_GE(measured.nodes, nodes) << text;
+        ASSERT_GE(measured.attributes, attributes) << text;
         ++comparedWithTinyXml;
       }
       int parsed = 0;
@@ -269,16 +326,17 @@ TEST(XmlNesting, DeepDocumentsAreRefusedByTheReaders) {
     EXPECT_GT(XmlNesting::tinyXmlDepth(bomb.text), XmlNesting::kMaxDepth);
     EXPECT_GT(XmlNesting::propertyTreeDepth(bomb.text), XmlNesting::kMaxDepth);
     VestaLookFile look;
-    EXPECT_EQ(look.parse(bomb.text).message, "Malformed XML in prepareXmlRoot: elements nested deeper than 256 levels");
+    const std::string tooDeep = "elements nested deeper than 16 levels, where a camera look nests 4.";
+    EXPECT_EQ(look.parse(bomb.text).message, "Not a camera look: " + tooDeep);
     writeFile(path, bomb.text);
-    EXPECT_EQ(look.load(path).message, "Error reading XML file: elements nested deeper than 256 levels");
+    EXPECT_EQ(look.load(path).message, "File \"" + path + "\" is not a camera look: " + tooDeep);
     // A table large enough that the file's size is within its limit.
     KLlut<unsigned short> lut(1, 4096);
     EXPECT_EQ(lut.readFile(path, 4, 0).message, "Could not load file \"" + path + "\".");
     EXPECT_TRUE(lut.readFile(path, 3, 0).isError);
   }
   std::string shallow = "<kovcam>";
-  for (int level = 1; level < XmlNesting::kMaxDepth; ++level) shallow += "<a>";
+  for (int level = 1; level < VestaLookFile::kMaxDepth; ++level) shallow += "<a>";
   VestaLookFile look;
   EXPECT_EQ(look.parse(shallow).message.find("nested"), std::string::npos);
   int channels = 0, depth = 0;

@@ -110,9 +110,10 @@ NuqQtMoovAtom::~NuqQtMoovAtom() {
 
 int NuqQtMoovAtom::addVideoFrame(uint32_t bytes) {
   // The table holds whole units: any other size would make every reader cut
-  // the frame short or take the next one's bytes.
-  if (bytes % frameSizeUnit != 0 || bytes / frameSizeUnit > UINT16_MAX) {
-    logError("video frame of %lu bytes is not a whole number of %lu-byte units (at most %lu)",
+  // the frame short or take the next one's bytes, and a frame of none would
+  // be a sample no reader can decode.
+  if (bytes == 0 || bytes % frameSizeUnit != 0 || bytes / frameSizeUnit > UINT16_MAX) {
+    logError("video frame of %lu bytes is not a whole number of %lu-byte units (at least 1, at most %lu)",
              static_cast<unsigned long>(bytes), static_cast<unsigned long>(frameSizeUnit),
              static_cast<unsigned long>(UINT16_MAX));
     return -1;

@@ -47,8 +47,8 @@ class NuqQtMoovAtom {
   NuqQtMoovAtom(const NuqQtMoovAtom&) = delete;
   NuqQtMoovAtom& operator=(const NuqQtMoovAtom&) = delete;
 
-  // The owner pads each frame to whole 4096-byte units, at most 65535 of
-  // them; 0, or -1 (logged, nothing recorded) for any other size.
+  // The owner pads each frame to whole 4096-byte units, at least one and at
+  // most 65535 of them; 0, or -1 (logged, nothing recorded) for any other size.
   [[nodiscard]] int addVideoFrame(uint32_t bytes);
   void addVideoChunkOffset(uint64_t offset);
   void addSoundSampleSize(uint16_t bytes);

@@ -30,6 +30,24 @@ int tinyXmlTreeDepth(const TiXmlNode* root) {
   return deepest;
 }
 
+// The nodes below the document and the attributes of its elements.
+std::pair<int64_t, int64_t> tinyXmlTreeSize(const TiXmlNode* root) {
+  std::pair<int64_t, int64_t> size;
+  std::vector<const TiXmlNode*> pending{root};
+  while (!pending.empty()) {
+    const TiXmlNode* node = pending.back();
+    pending.pop_back();
+    for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
+      ++size.first;
+      pending.push_back(child);
+      if (const TiXmlElement* element = child->ToElement()) {
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) ++size.second;
+      }
+    }
+  }
+  return size;
+}
+
 int rapidXmlTreeDepth(const rapidxml::xml_node<char>* root) {
   int deepest = 0;
   std::vector<std::pair<const rapidxml::xml_node<char>*, int>> pending{{root, 0}};
@@ -49,14 +67,17 @@ int rapidXmlTreeDepth(const rapidxml::xml_node<char>* root) {
 
 // Whatever the input, each nesting measure must agree with the parser it
 // guards wherever it lets the parser run: a measure that reads a construct
-// differently could let a deep document through.
+// differently could let a deep document through. The count of TinyXML's
+// nodes and attributes must never fall short of the tree it parses.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
-  const int tinyXml = XmlNesting::tinyXmlDepth(text);
-  if (XmlNesting::isShallow(tinyXml)) {
+  const XmlNesting::TinyXmlShape tinyXml = XmlNesting::tinyXmlShape(text);
+  if (XmlNesting::isShallow(tinyXml.depth)) {
     TiXmlDocument doc;
     doc.Parse(text.c_str());
-    if (tinyXmlTreeDepth(&doc) != tinyXml) __builtin_trap();
+    if (tinyXmlTreeDepth(&doc) != tinyXml.depth) __builtin_trap();
+    const auto [nodes, attributes] = tinyXmlTreeSize(&doc);
+    if (nodes > tinyXml.nodes || attributes > tinyXml.attributes) __builtin_trap();
   }
   const int propertyTree = XmlNesting::propertyTreeDepth(text);
   if (XmlNesting::isShallow(propertyTree)) {
