@@ -457,9 +457,9 @@ TEST_F(MainMenuTest, OpenRefusesAFileThatIsNoLookBeforeAskingAboutTheChanges) {
   const auto failed = [](const std::string& path) { return "Failed open file '" + path + "'.\nThe "; };
   const std::pair<std::string, std::string> cases[] = {
       {lustre, failed(lustre) + "file " + lustre +
-                   " is a Lustre 3D LUT, not a look file: Lumora does not open it as a look. Named with the ending "
+                   " is a Lustre 3D LUT, not a look file.\nLumora does not open it as a look; named with the ending "
                    ".lut, it loads as the user 3D LUT."},
-      {cdl, failed(cdl) + "file " + cdl + " is an ASC CDL file, not a look file: Lumora does not open ASC CDL files."},
+      {cdl, failed(cdl) + "file " + cdl + " is an ASC CDL file, not a look file.\nLumora does not open ASC CDL files."},
       {plain, failed(plain) + "look file " + plain + " was refused: The magic word does not match!"},
   };
   for (const auto& [path, message] : cases) {

@@ -74,12 +74,12 @@ ErrorValue refusedLookFile(const std::string& path, const std::string& reason) {
   const std::string extension = lowerCaseExtension(path);
   if (extension == ".3dl") {
     return ErrorValue(
-        "The file %s is a Lustre 3D LUT, not a look file: Lumora does not open it as a look. Named with the "
-        "ending .lut, it loads as the user 3D LUT.",
+        "The file %s is a Lustre 3D LUT, not a look file.\nLumora does not open it as a look; named with the ending "
+        ".lut, it loads as the user 3D LUT.",
         path.c_str());
   }
   if (extension == ".cdl") {
-    return ErrorValue("The file %s is an ASC CDL file, not a look file: Lumora does not open ASC CDL files.",
+    return ErrorValue("The file %s is an ASC CDL file, not a look file.\nLumora does not open ASC CDL files.",
                       path.c_str());
   }
   return ErrorValue("The look file %s was refused: %s", path.c_str(), reason.c_str());
