@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "base/ErrorValue.h"
 #include "gui/MouseEvent.h"
 #include "gui/Window.h"
+#include "guicomponents/TypedNumber.h"
 
 namespace GuiComponents {
 
@@ -81,12 +83,9 @@ void ValueField::setEnabled(bool enabled) {
 bool ValueField::acceptText(const std::string& newText) {
   if (newText.empty() || newText == "-" || newText == "+") return true;
   if (newText.size() > kLongestText) return false;
-  if (isDouble()) {
-    double value = 0.0;
-    return std::sscanf(newText.c_str(), "%lf", &value) == 1;
-  }
-  int value = 0;
-  return std::sscanf(newText.c_str(), "%d", &value) == 1;
+  // What begins with a number may still become one: "0," on the way to "0,97".
+  if (isDouble()) return readTypedDouble(newText, TypedExtent::kBeginning).has_value();
+  return readTypedInt(newText, TypedExtent::kBeginning).has_value();
 }
 
 void ValueField::mouseMoveEvent(Gui::MouseEvent& event) {
@@ -134,14 +133,14 @@ void ValueField::endEditing() {
   mValueEditing = false;
 }
 
+// Only a text that is a number as a whole changes the value: "1,2,3" or
+// "3x" keep the value as it was, and the commit shows it again.
 void ValueField::parseText() {
   const std::string text = getText();
   if (isDouble()) {
-    double value = 0.0;
-    if (std::sscanf(text.c_str(), "%lf", &value) == 1) mDoubleValue = value;
+    if (const std::optional<double> value = readTypedDouble(text, TypedExtent::kWhole)) mDoubleValue = *value;
   } else {
-    int value = 0;
-    if (std::sscanf(text.c_str(), "%d", &value) == 1) mIntValue = value;
+    if (const std::optional<int> value = readTypedInt(text, TypedExtent::kWhole)) mIntValue = *value;
   }
 }
 

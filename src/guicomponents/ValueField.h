@@ -10,9 +10,11 @@
 namespace GuiComponents {
 
 // A text field that holds one number (int or double): typing is filtered to
-// what reads as a number, the committed value is clamped to an optional range,
-// the mouse wheel steps it, and every committed value is announced. While the
-// user edits, the field holds the keyboard and shows the edit format.
+// what begins with a number, a point or a comma as the decimal mark; a commit
+// takes the text only when it is a number as a whole, clamped to an optional
+// range, and shows the value again otherwise. The mouse wheel steps it, and
+// every committed value is announced. While the user edits, the field holds
+// the keyboard and shows the edit format.
 class ValueField : public Gui::TextField {
  public:
   ValueField(Gui::Object* parent, const std::string& displayFormat, const std::string& editFormat);

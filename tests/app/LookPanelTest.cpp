@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "gui/Group.h"
 #include "gui/Tab.h"
 #include "guicomponents/SliderValue.h"
+#include "platform/gui/WindowControl.h"
 #include "support/ExternalProgram.h"
 
 namespace LookPanelTests {
@@ -30,6 +34,35 @@ std::array<double, 3> slopeOf(LMR::LookModel& model) {
   double values[3];
   model.getSlope(values);
   return {values[0], values[1], values[2]};
+}
+
+// A locale in force for the C library's number conversions on this thread,
+// the GUI thread where the value fields read and show their numbers; the
+// thread's locale before comes back at the end. Null when the system lacks
+// the locale.
+class ThreadLocale {
+ public:
+  explicit ThreadLocale(const char* name) : mLocale(newlocale(LC_ALL_MASK, name, nullptr)) {
+    if (mLocale) mBefore = uselocale(mLocale);
+  }
+  ~ThreadLocale() {
+    if (!mLocale) return;
+    uselocale(mBefore);
+    freelocale(mLocale);
+  }
+  ThreadLocale(const ThreadLocale&) = delete;
+  ThreadLocale& operator=(const ThreadLocale&) = delete;
+  bool isAvailable() const { return mLocale != nullptr; }
+
+ private:
+  locale_t mLocale;
+  locale_t mBefore = nullptr;
+};
+
+std::string fieldText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.04lf", value);
+  return text;
 }
 
 // The look panel under the viewer of the shown main window, on a fresh look.
@@ -179,6 +212,76 @@ TEST_F(LookPanelTest, ADragOnTheSlopeWheelEditsTheLookAndFinishesOnce) {
   ASSERT_EQ(history.getSnapshots().size(), 2u);
   EXPECT_EQ(history.getSnapshots().back().values[0], slope[0]);
   shoot("look-panel-dragged");
+}
+
+// Numbers typed into the CDL fields through the X server, under the C locale
+// and a German one: a comma is a decimal mark as the point is, and a text
+// that is not one number leaves the look as it was, the field showing the
+// value again; never some other value.
+TEST_F(LookPanelTest, TypedNumbersTakeEitherDecimalMarkAndNothingElse) {
+  Platform::focusWindow(window->getNativeWindow());
+  const std::string id = xWindowId();
+  auto xdotool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return TestSupport::runProgram(args);
+  };
+  enum Field { kSlopeRed, kOffsetGreen };
+  struct Typed {
+    Field field;
+    std::string text;
+    std::optional<double> value;
+  };
+  const Typed cases[] = {
+      {kSlopeRed, "0,97", 0.97},          {kSlopeRed, "0.97", 0.97},
+      {kOffsetGreen, "0,004", 0.004},     {kOffsetGreen, "-0,021", -0.021},
+      {kSlopeRed, "1,2,3", std::nullopt}, {kSlopeRed, "0.9.7", std::nullopt},
+      {kSlopeRed, "abc", std::nullopt},   {kOffsetGreen, "0,1x", std::nullopt},
+      {kSlopeRed, "", std::nullopt},
+  };
+  auto current = [&](Field field) {
+    double values[3];
+    if (field == kSlopeRed) {
+      model->getSlope(values);
+      return values[0];
+    }
+    model->getOffset(values);
+    return values[1];
+  };
+  int clicks = 0;
+  for (const char* locale : {"C", "de_DE.UTF-8"}) {
+    const ThreadLocale inForce(locale);
+    ASSERT_TRUE(inForce.isAvailable()) << locale << " (Debian's locales-all has it)";
+    for (const Typed& typed : cases) {
+      SCOPED_TRACE(std::string(locale) + " \"" + typed.text + "\"");
+      model->setSlope({1.2, 1.2, 1.2});
+      model->setOffset({0.1, 0.05, -0.1});
+      GuiComponents::SliderValue& field =
+          *(typed.field == kSlopeRed ? tab().getSlopeUnit().getRow(0) : tab().getOffsetUnit().getRow(1)).valueField;
+      const double before = current(typed.field);
+      const std::string shownBefore = field.getText();
+      ASSERT_EQ(shownBefore, fieldText(before));
+      // Clicks a few pixels apart: two at one spot would make a double click.
+      const int x = field.getX(true) + 6 + 4 * (clicks++ % 2);
+      const int y = kPanelY + (field.getY(true) - panel->getY(true)) + field.getHeight() / 2;
+      ASSERT_EQ(xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string(y), "click", "1"}), 0);
+      ASSERT_TRUE(pumpUntil([&] { return field.isValueEditing(); }));
+      ASSERT_EQ(xdotool({"key", "ctrl+a"}), 0);
+      if (typed.text.empty()) {
+        ASSERT_EQ(xdotool({"key", "BackSpace"}), 0);
+      } else {
+        ASSERT_EQ(xdotool({"type", "--delay", "30", "--", typed.text}), 0);
+      }
+      ASSERT_EQ(xdotool({"key", "Return"}), 0);
+      ASSERT_TRUE(pumpUntil([&] { return !field.isValueEditing(); }));
+      if (typed.value) {
+        EXPECT_NEAR(current(typed.field), *typed.value, 1e-12);
+        EXPECT_EQ(field.getText(), fieldText(*typed.value));
+      } else {
+        EXPECT_EQ(current(typed.field), before);
+        EXPECT_EQ(field.getText(), shownBefore);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -428,6 +428,61 @@ TEST_F(MainMenuTest, OpenTakesLutsByTheirEndingAndEverythingElseAsALook) {
   EXPECT_EQ(window->getLookFileName(), look);
 }
 
+// Ctrl+O on an edited look with a file that is no look file: it is refused
+// at once, saying what it is, with no question about the changes; the look,
+// its file and its unsaved mark stay.
+TEST_F(MainMenuTest, OpenRefusesAFileThatIsNoLookBeforeAskingAboutTheChanges) {
+  const std::string look = writeLook("mine.kvl", 1.2);
+  answerFileDialog(look);
+  pressKeys("ctrl+o");
+  ASSERT_TRUE(pumpUntil([&] { return window->getLookFileName() == look; }));
+  // A real ASC CDL file, the program's own export of the look.
+  const std::string cdl = library->file("grade.cdl");
+  answerFileDialog(cdl);
+  choose("mMenuItemExportCdl");
+  ASSERT_TRUE(fs::exists(cdl));
+  std::string mesh = "0 512 1023\n";
+  for (int i = 0; i < 27; ++i) {
+    mesh += std::to_string(i / 9 * 2046) + " " + std::to_string(i / 3 % 3 * 2046) + " " + std::to_string(i % 3 * 2046) +
+            "\n";
+  }
+  const std::string lustre = library->file("grade.3dl");
+  std::ofstream(lustre) << mesh;
+  const std::string plain = library->file("notes.kvl");
+  std::ofstream(plain) << std::string(2000, 'x');
+  editSlope(1.3);
+  ASSERT_TRUE(window->getLookModel()->isModified());
+  ASSERT_TRUE(pumpUntil([&] { return window->getTitle().back() == '*'; })) << window->getTitle();
+  const std::string marked = window->getTitle();
+  const auto failed = [](const std::string& path) { return "Failed open file '" + path + "'.\nThe "; };
+  const std::pair<std::string, std::string> cases[] = {
+      {lustre, failed(lustre) + "file " + lustre +
+                   " is a Lustre 3D LUT, not a look file.\nLumora does not open it as a look; named with the ending "
+                   ".lut, it loads as the user 3D LUT."},
+      {cdl, failed(cdl) + "file " + cdl + " is an ASC CDL file, not a look file.\nLumora does not open ASC CDL files."},
+      {plain, failed(plain) + "look file " + plain + " was refused: The magic word does not match!"},
+  };
+  for (const auto& [path, message] : cases) {
+    SCOPED_TRACE(path);
+    if (window->getMessageBox()) window->getMessageBox()->closeSilently();
+    answerFileDialog(path);
+    pressKeys("ctrl+o");
+    const auto asked = [&] {
+      const LMR::DiscardChangesDialog* dialog = window->getLookCommands()->getDiscardDialog();
+      return dialog && dialog->isVisible();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return asked() || !question().empty(); }));
+    EXPECT_FALSE(asked()) << "no question about the changes";
+    EXPECT_EQ(question(), message);
+    EXPECT_EQ(slopeRed(), 1.3);
+    EXPECT_TRUE(window->getLookModel()->isModified());
+    EXPECT_EQ(window->getLookFileName(), look);
+    EXPECT_EQ(window->getTitle(), marked);
+    EXPECT_TRUE(item("mMenuItemOpen")->isEnabled());
+    if (asked()) window->getLookCommands()->getDiscardDialog()->reject();
+  }
+}
+
 TEST_F(MainMenuTest, CdlExportFailureNamesTheFile) {
   const std::string path = library->file("missing-folder/look.cdl");
   answerFileDialog(path);

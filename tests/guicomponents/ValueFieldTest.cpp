@@ -73,10 +73,11 @@ TEST(ValueFieldTest, AcceptsOnlyShortTextsThatReadAsItsType) {
     bool accepted;
   };
   const Case cases[] = {
-      {true, "", true},         {true, "-", true},         {true, "+", true},       {true, "-1.2345", true},
-      {true, "-1.23456", false}, {true, "12345678", false}, {true, "abc", false},    {true, ".", false},
-      {true, "3x", true},       {true, "1e3", true},       {false, "-", true},      {false, "1234567", true},
-      {false, "12345678", false}, {false, "x1", false},    {false, "1.5", true},
+      {true, "", true},           {true, "-", true},         {true, "+", true},    {true, "-1.2345", true},
+      {true, "-1.23456", false},  {true, "12345678", false}, {true, "abc", false}, {true, ".", false},
+      {true, "3x", true},         {true, "1e3", true},       {false, "-", true},   {false, "1234567", true},
+      {false, "12345678", false}, {false, "x1", false},      {false, "1.5", true}, {true, "0,", true},
+      {true, "-0,97", true},      {true, ",5", true},        {true, "nan", false}, {true, "inf", false},
   };
   for (const Case& c : cases) {
     Fixture<> fixture;
@@ -133,6 +134,49 @@ TEST(ValueFieldTest, UnreadableTextReannouncesTheOldValue) {
   fixture.key(Gui::Key::Return, true);
   EXPECT_EQ(fixture.announced, std::vector<std::string>{"int 5"});
   EXPECT_EQ(fixture.field.getText(), "5");
+}
+
+// A commit takes the text only when all of it is one number, a point or a
+// comma as the decimal mark; any other text (more than one number, an
+// infinity, NaN, an int field's fraction) keeps the value and shows it again.
+TEST(ValueFieldTest, ACommitTakesOnlyATextThatIsOneNumber) {
+  struct Case {
+    bool isDouble;
+    std::string text;
+    std::string announced;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {true, "0,97", "double 0.970000", "0.97"},
+      {true, " -1,5 ", "double -1.500000", "-1.50"},
+      {true, "+2.25", "double 2.250000", "2.25"},
+      {true, "1e-1", "double 0.100000", "0.10"},
+      {true, "1,2,3", "double 0.500000", "0.50"},
+      {true, "0.9.7", "double 0.500000", "0.50"},
+      {true, "3x", "double 0.500000", "0.50"},
+      {true, "nan", "double 0.500000", "0.50"},
+      {true, "inf", "double 0.500000", "0.50"},
+      {true, "1e999", "double 0.500000", "0.50"},
+      {true, ",", "double 0.500000", "0.50"},
+      {true, "", "double 0.500000", "0.50"},
+      {false, "+12", "int 12", "12"},
+      {false, "1.5", "int 5", "5"},
+      {false, "1,5", "int 5", "5"},
+      {false, "99999999999", "int 5", "5"},
+  };
+  for (const Case& c : cases) {
+    Fixture<> fixture(c.isDouble ? "%.2f" : "%d", c.isDouble ? "%.4f" : "%d");
+    if (c.isDouble) {
+      fixture.field.setValue(0.5);
+    } else {
+      fixture.field.setValue(5);
+    }
+    fixture.click();
+    fixture.field.setText(c.text);
+    fixture.key(Gui::Key::Return, true);
+    EXPECT_EQ(fixture.announced, std::vector<std::string>{c.announced}) << '"' << c.text << '"';
+    EXPECT_EQ(fixture.field.getText(), c.shown) << '"' << c.text << '"';
+  }
 }
 
 TEST(ValueFieldTest, ClickingElsewhereCommitsTheTypedValue) {

@@ -279,6 +279,10 @@ class LookModel {
   void loadLookFile(const std::string& path);
   // The same read; the user LUT state of the model stays as it was.
   void loadLookFileWithoutLut(const std::string& path);
+  // Throws the error the load of the file would throw for what it holds, and
+  // leaves the look alone: a file to be refused is told before anything is
+  // given up for it.
+  void checkLookFile(const std::string& path) const;
   void saveLookFile(const std::string& path);
   // Only warns (overlay message) when the clip records no look name, as
   // its reader read it on open.

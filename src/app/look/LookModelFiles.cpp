@@ -1,4 +1,5 @@
 // Binary look files (".kvl") in and out of the look.
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,29 @@ std::string lookFileRefusal(const CameraImageCore::Kova2LookFile& file, const st
       .message;
 }
 
+std::string lowerCaseExtension(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// The files users pick for a look by mistake are named for what they are;
+// any other refused file gets the core's reason.
+ErrorValue refusedLookFile(const std::string& path, const std::string& reason) {
+  const std::string extension = lowerCaseExtension(path);
+  if (extension == ".3dl") {
+    return ErrorValue(
+        "The file %s is a Lustre 3D LUT, not a look file.\nLumora does not open it as a look; named with the ending "
+        ".lut, it loads as the user 3D LUT.",
+        path.c_str());
+  }
+  if (extension == ".cdl") {
+    return ErrorValue("The file %s is an ASC CDL file, not a look file.\nLumora does not open ASC CDL files.",
+                      path.c_str());
+  }
+  return ErrorValue("The look file %s was refused: %s", path.c_str(), reason.c_str());
+}
+
 }  // namespace
 
 void LookModel::loadLookFile(const std::string& path) {
@@ -74,13 +98,19 @@ void LookModel::loadLookFileWithoutLut(const std::string& path) {
   finishLoad();
 }
 
+void LookModel::checkLookFile(const std::string& path) const {
+  const std::vector<char> buffer = readWholeLookFile(path);
+  const std::string reason = lookFileRefusal(mImageCore->lookFile(), buffer);
+  if (!reason.empty()) throw refusedLookFile(path, reason);
+}
+
 void LookModel::readLookFileIntoCore(const std::string& path) {
   std::vector<char> buffer = readWholeLookFile(path);
   endLookHiding();
   int code = mImageCore->readLookFile(buffer.data(), static_cast<unsigned>(buffer.size()));
   if (code != 0) {
     const std::string reason = lookFileRefusal(mImageCore->lookFile(), buffer);
-    if (!reason.empty()) throw ErrorValue("The look file %s was refused: %s", path.c_str(), reason.c_str());
+    if (!reason.empty()) throw refusedLookFile(path, reason);
     throw ErrorValue("Error setting look data. The Camera Image Core error code is %d", code);
   }
   // A note without its terminating zero is stored again with one; a note

@@ -230,7 +230,15 @@ DiscardChangesDialog& LookCommands::newClipLookDialog() {
   return dialog;
 }
 
+// A file that would be refused is refused before any question: the user
+// gives up no changes for a file that cannot become the look.
 void LookCommands::openLookFile(const std::string& path) {
+  try {
+    mParts.model.checkLookFile(path);
+  } catch (const ErrorValue& error) {
+    lookFileRefused(path, error.message);
+    return;
+  }
   if (!mParts.model.isModified()) {
     lookFileChosen(path);
     return;

@@ -89,6 +89,8 @@ class LookCommands {
   // is saved.
   boost::signals2::signal<void(const std::string&)> lookFileChosen;
   boost::signals2::signal<void(const std::string&)> lookFileChosenAfterSave;
+  // A look file that would not load, with the reason; the look stays.
+  boost::signals2::signal<void(const std::string&, const std::string&)> lookFileRefused;
   // The new look's target colour space, for the dialogs made later than
   // the commands (the LUT export); and what the target brings with it.
   boost::signals2::signal<void(const std::string&)> targetColorSpaceChosen;

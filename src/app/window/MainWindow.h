@@ -245,6 +245,9 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   InvalidPathDialog* getInvalidPathDialog() const;
   void loadHdrLook(bool requested);
   void applyLookFile(const std::string& path);
+  // The message of a look file that did not load; the library shows the
+  // look still in use.
+  void reportLookFileFailure(const std::string& path, const std::string& reason);
   void saveThenApplyLookFile(const std::string& path);
   // What a loaded look's target colour space brings with it.
   void followTargetColorSpace();

@@ -31,6 +31,8 @@ void MainWindow::connectLookCommands() {
   commands.lookTitleChanged.connect([this] { updateLookTitle(); });
   commands.lookFileChosen.connect([this](const std::string& path) { applyLookFile(path); });
   commands.lookFileChosenAfterSave.connect([this](const std::string& path) { saveThenApplyLookFile(path); });
+  commands.lookFileRefused.connect(
+      [this](const std::string& path, const std::string& reason) { reportLookFileFailure(path, reason); });
   // The export dialog is made on first use and takes the target then.
   commands.targetColorSpaceChosen.connect([this](const std::string& target) {
     if (mExportLutDialog) mExportLutDialog->setTargetColorSpace(target);

@@ -108,9 +108,13 @@ void MainWindow::applyLookFile(const std::string& path) {
     mLookCommands->takeReferenceLook();
     followTargetColorSpace();
   } catch (const ErrorValue& error) {
-    showErrorMessage("Failed open file '" + path + "'.\n" + error.message);
-    showLookInUseInLibrary();
+    reportLookFileFailure(path, error.message);
   }
+}
+
+void MainWindow::reportLookFileFailure(const std::string& path, const std::string& reason) {
+  showErrorMessage("Failed open file '" + path + "'.\n" + reason);
+  showLookInUseInLibrary();
 }
 
 // The other look replaces this one only once it is safe in a file; a save
