@@ -109,4 +109,17 @@ void writeWarmCube(const std::string& path) {
   TestSupport::writeFile(path, out.str());
 }
 
+void writeVShapedCube(const std::string& path) {
+  constexpr int n = 33;
+  std::ostringstream out;
+  out << "LUT_3D_SIZE 33\n";
+  auto v = [](int i) { return std::fabs(2.0 * i / (n - 1) - 1.0); };
+  for (int b = 0; b < n; ++b) {
+    for (int g = 0; g < n; ++g) {
+      for (int r = 0; r < n; ++r) out << v(r) << ' ' << v(g) << ' ' << v(b) << '\n';
+    }
+  }
+  TestSupport::writeFile(path, out.str());
+}
+
 }  // namespace AppTest

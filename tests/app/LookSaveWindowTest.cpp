@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -464,6 +465,68 @@ TEST_F(LookSaveWindowTest, LookFileChangedOnDiskIsReplacedOnlyWhenAsked) {
   ASSERT_TRUE(pumpUntil([&] { return !model().isModified(); }));
   EXPECT_NEAR(savedSlopeRed(graded), 1.6, 1e-6);
   EXPECT_EQ(window->getTopGrab(), nullptr);
+}
+
+// Every user LUT taken in is checked, whichever way it comes: a LUT whose
+// grey axis falls from full scale at black and rises again is named in the
+// look warning and beside the LUT field, and "n" saves it with the bad-LUT
+// flag. A look file saved without the flag differs from the look it makes.
+TEST_F(LookSaveWindowTest, EveryUserLutTakenInIsChecked) {
+  const std::string cube = home->file("v.cube");
+  AppTest::writeVShapedCube(cube);
+  const std::string unflagged = library->file("unflagged.kvl");
+  {
+    LMR::LookModel writer;
+    ASSERT_FALSE(writer.loadLutFile(cube).isError);
+    writer.saveLookFile(unflagged);
+  }
+  const std::string graded = writeLook("graded.kvl", 1.3);
+  struct Case {
+    const char* name;
+    std::function<void()> load;
+  };
+  const std::vector<Case> cases = {
+      {"the LUT field",
+       [&] {
+         Gui::FileLocator& field = userLutTab().getFileField();
+         field.mPathChanged(field, cube);
+       }},
+      {"Open Look or LUT", [&] { menu().loadUserLut(cube); }},
+      {"a look file", [&] { window->applyLookFile(unflagged); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    window->applyLookFile(graded);
+    // The flag of the LUT before outlives it; this LUT's check sets it anew.
+    model().setBadLut(false);
+    test.load();
+    application->runPasses(1);
+    ASSERT_TRUE(model().isUserLutEnabled());
+    EXPECT_TRUE(model().hasBadLut());
+    const std::string& warning = model().getLookWarning();
+    for (const char* finding :
+         {"The red channel is not monotone along the gray axis.\n", "The blue value at black (0,0,0), is 65535.\n"}) {
+      const size_t at = warning.find(finding);
+      EXPECT_NE(at, std::string::npos) << warning;
+      EXPECT_EQ(warning.find(finding, at + 1), std::string::npos) << "told once: " << warning;
+    }
+    EXPECT_EQ(userLutTab().getWarning().getText(),
+              "The LUT you have loaded is using non-standard properties, which may lead to unexpected results.");
+    EXPECT_TRUE(titleMarked()) << "a save would write the flag";
+    const std::set<std::string> before = library->entries();
+    pressKeys("n");
+    std::string saved;
+    ASSERT_TRUE(pumpUntil([&] {
+      for (const std::string& entry : library->entries()) {
+        if (!before.count(entry)) saved = entry;
+      }
+      return !saved.empty() && !model().isModified();
+    }));
+    const std::string bytes = TestSupport::readFile(library->file(saved));
+    ASSERT_GT(bytes.size(), 30u);
+    EXPECT_EQ(bytes[28], 1) << "look feature";
+    EXPECT_EQ(bytes[29], 0);
+  }
 }
 
 }  // namespace

@@ -82,6 +82,13 @@ class LookModel {
   // A look that replaced a hidden one is on screen: the view shows the look
   // again.
   boost::signals2::signal<void()> lookShownAgain;
+  // A user 3D LUT came in from outside (a LUT file, an XML look, a clip's
+  // look, a look file) and is in force, to be checked: a clip's look before
+  // it counts as loaded, a look file's once it is marked as its file holds
+  // it, so that a flag the check changes marks the look changed.
+  boost::signals2::signal<void()> userLutTakenIn;
+  // The bad-LUT flag changed: the LUT page's warning follows it.
+  boost::signals2::signal<void()> badLutChanged;
 
   // Every worker of the pool (borrowed: it must outlive the model) may
   // help the core sample the derived data; without a pool the core works

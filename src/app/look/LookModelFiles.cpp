@@ -67,6 +67,7 @@ void LookModel::loadLookFile(const std::string& path) {
   readLookFileIntoCore(path);
   takeUserLutOfLoadedLook();
   finishLoad();
+  if (mUserLutEnabled) userLutTakenIn();
 }
 
 void LookModel::loadLookFileWithoutLut(const std::string& path) {

@@ -71,6 +71,7 @@ bool LookModel::isHdrColorSpace(const std::string& name) { return name == "Rec. 
 void LookModel::setBadLut(bool bad) {
   mBadLut = bad;
   mImageCore->lookFile().setLookFeature(bad ? 1 : 0);
+  badLutChanged();
 }
 
 void LookModel::enableUserLut() {
