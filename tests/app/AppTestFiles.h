@@ -42,6 +42,9 @@ void writeWarmCube(const std::string& path);
 // at black to zero at mid grey and rises again (out = |2 in - 1|): a LUT
 // the program warns about.
 void writeVShapedCube(const std::string& path);
+// A look file of the .cube as its user 3D LUT, with the bad-LUT flag set and
+// the design data of another tool under that tool's key.
+void writeFlaggedLutLook(const std::string& path, const std::string& cube, const std::string& design);
 
 // ImageMagick's decode of a DPX: interleaved 16-bit RGB.
 std::vector<uint16_t> imageMagickDecode(const std::string& path);

@@ -36,6 +36,8 @@
 #include "app/window/MainMenu.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/FileLocator.h"
@@ -527,6 +529,61 @@ TEST_F(LookSaveWindowTest, EveryUserLutTakenInIsChecked) {
     EXPECT_EQ(bytes[28], 1) << "look feature";
     EXPECT_EQ(bytes[29], 0);
   }
+}
+
+// Every step of the history is a whole look: a step to a look equal to its
+// file is unmarked, a step to one that differs is marked, and the look of
+// a file with a flagged user LUT and design data comes back with both, so
+// that Ctrl+S there leaves the file byte for byte as it was.
+TEST_F(LookSaveWindowTest, EveryHistoryStepIsMarkedAgainstItsFile) {
+  const std::string cube = home->file("v.cube");
+  AppTest::writeVShapedCube(cube);
+  const std::string full = library->file("full.kvl");
+  const std::string design = "curves of another tool";
+  AppTest::writeFlaggedLutLook(full, cube, design);
+  const std::string fullBytes = TestSupport::readFile(full);
+  const std::string graded = writeLook("graded.kvl", 1.3);
+
+  window->applyLookFile(full);
+  window->applyLookFile(graded);
+  editSlope(1.4);
+  pressKeys("ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !model().isModified(); }));
+  editSlope(1.5);
+  ASSERT_TRUE(model().isModified());
+
+  struct Step {
+    const char* keys;
+    double slope;
+    bool userLut;
+    bool marked;
+  };
+  // graded.kvl holds 1.4 now: its look of 1.3 differs from it.
+  const Step steps[] = {
+      {"ctrl+shift+z", 1.4, false, false}, {"ctrl+shift+z", 1.3, false, true}, {"ctrl+shift+z", 1.0, true, false},
+      {"ctrl+y", 1.3, false, true},        {"ctrl+y", 1.4, false, false},      {"ctrl+y", 1.5, false, true},
+      {"ctrl+shift+z", 1.4, false, false}, {"ctrl+shift+z", 1.3, false, true}, {"ctrl+shift+z", 1.0, true, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.keys) + " to " + std::to_string(step.slope));
+    pressKeys(step.keys);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return std::fabs(slopeRed() - step.slope) < 1e-6 && model().isUserLutEnabled() == step.userLut; }));
+    application->runPasses(1);
+    EXPECT_EQ(titleMarked(), step.marked) << window->getTitle();
+    EXPECT_EQ(model().isModified(), step.marked);
+  }
+  EXPECT_EQ(menu().getLookFilePath(), full);
+  EXPECT_TRUE(model().hasBadLut());
+  CameraImageCore::Kova2LookFile& file = model().getCameraImageCore()->lookFile();
+  EXPECT_EQ(file.lookFeature(), 1);
+  ASSERT_EQ(file.lutDesignDataSize(), design.size());
+  EXPECT_EQ(std::string(static_cast<const char*>(file.lutDesignData()), design.size()), design);
+
+  // The look as the file holds it, saved: the file stays as it was.
+  pressKeys("ctrl+s");
+  application->runPasses(2);
+  EXPECT_EQ(TestSupport::readFile(full), fullBytes);
+  EXPECT_FALSE(titleMarked()) << window->getTitle();
 }
 
 }  // namespace
