@@ -36,6 +36,7 @@
 #include "app/window/MainMenu.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"
+#include "colorcore/cicIds.h"
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/lookfile/cicKova2LookFile.h"
 #include "gui/ApplicationWindows.h"
@@ -483,18 +484,39 @@ TEST_F(LookSaveWindowTest, EveryUserLutTakenInIsChecked) {
     writer.saveLookFile(unflagged);
   }
   const std::string graded = writeLook("graded.kvl", 1.3);
+  // A clip whose recorded look is the LUT, for a target of its own.
+  const std::string clip = home->file("V001.mov");
+  {
+    LMR::LookModel lut;
+    ASSERT_FALSE(lut.loadLutFile(cube).isError);
+    CameraImageCore::NoCamImageCore core(1, 3);
+    ASSERT_EQ(core.lookFile().setTargetColorSpace(3), 0);
+    ASSERT_EQ(core.setUser3DLut(CameraImageCore::NodeId::kLookLut, 33, lut.getUserLutTable()->data(), 0, 65535), 0);
+    const char* key = "com.kova.camera.look.lut3d.master";
+    unsigned size = 0;
+    ASSERT_EQ(core.getMetaDataAtomSize(key, size), 0);
+    std::string atom(size, '\0');
+    ASSERT_EQ(core.getMetaDataAtom(key, atom.data()), 0);
+    std::string hex;
+    for (unsigned char c : atom) hex += {"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+    AppTest::writeLookMovie(clip, {{"com.kova.camera.look.name", "1:V"}, {key, "0:" + hex}});
+  }
   struct Case {
     const char* name;
     std::function<void()> load;
+    // A clip's look has no file: as loaded, checked, it is unchanged.
+    bool marked;
   };
   const std::vector<Case> cases = {
       {"the LUT field",
        [&] {
          Gui::FileLocator& field = userLutTab().getFileField();
          field.mPathChanged(field, cube);
-       }},
-      {"Open Look or LUT", [&] { menu().loadUserLut(cube); }},
-      {"a look file", [&] { window->applyLookFile(unflagged); }},
+       },
+       true},
+      {"Open Look or LUT", [&] { menu().loadUserLut(cube); }, true},
+      {"a look file", [&] { window->applyLookFile(unflagged); }, true},
+      {"a clip's look", [&] { window->getClipLooks()->applyClipLook(clip, true); }, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -514,7 +536,7 @@ TEST_F(LookSaveWindowTest, EveryUserLutTakenInIsChecked) {
     }
     EXPECT_EQ(userLutTab().getWarning().getText(),
               "The LUT you have loaded is using non-standard properties, which may lead to unexpected results.");
-    EXPECT_TRUE(titleMarked()) << "a save would write the flag";
+    EXPECT_EQ(titleMarked(), test.marked) << window->getTitle();
     const std::set<std::string> before = library->entries();
     pressKeys("n");
     std::string saved;
