@@ -9,7 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
 #include "fileio/CDPX.h"
 #include "metadata/DpxMetaData.h"
 #include "metadata/KovaFileHeaderV3.h"
@@ -107,6 +109,33 @@ void writeWarmCube(const std::string& path) {
     }
   }
   TestSupport::writeFile(path, out.str());
+}
+
+void writeVShapedCube(const std::string& path) {
+  constexpr int n = 33;
+  std::ostringstream out;
+  out << "LUT_3D_SIZE 33\n";
+  auto v = [](int i) { return std::fabs(2.0 * i / (n - 1) - 1.0); };
+  for (int b = 0; b < n; ++b) {
+    for (int g = 0; g < n; ++g) {
+      for (int r = 0; r < n; ++r) out << v(r) << ' ' << v(g) << ' ' << v(b) << '\n';
+    }
+  }
+  TestSupport::writeFile(path, out.str());
+}
+
+void writeFlaggedLutLook(const std::string& path, const std::string& cube, const std::string& design) {
+  LMR::LookModel writer;
+  const ErrorValue loaded = writer.loadLutFile(cube);
+  if (loaded.isError) throw std::runtime_error(loaded.message);
+  writer.setBadLut(true);
+  CameraImageCore::NoCamImageCore& core = *writer.getCameraImageCore();
+  const std::string key = "com.example.designer";
+  if (core.setLutDesignDataKey(key.c_str(), static_cast<unsigned>(key.size())) != 0 ||
+      core.setLutDesignData(design.data(), static_cast<unsigned>(design.size())) != 0) {
+    throw std::runtime_error("the core refused the design data");
+  }
+  writer.saveLookFile(path);
 }
 
 }  // namespace AppTest

@@ -38,6 +38,13 @@ void writeImageMagickDpx(const std::string& path, int width, int height, int dep
 // blue down, a square-root curve on green. Far from the identity, so that
 // a video look on top of it shows.
 void writeWarmCube(const std::string& path);
+// A .cube of 33 points per axis whose every channel falls from full scale
+// at black to zero at mid grey and rises again (out = |2 in - 1|): a LUT
+// the program warns about.
+void writeVShapedCube(const std::string& path);
+// A look file of the .cube as its user 3D LUT, with the bad-LUT flag set and
+// the design data of another tool under that tool's key.
+void writeFlaggedLutLook(const std::string& path, const std::string& cube, const std::string& design);
 
 // ImageMagick's decode of a DPX: interleaved 16-bit RGB.
 std::vector<uint16_t> imageMagickDecode(const std::string& path);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@
 #include "app/window/MainMenu.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicNoCamImageCore.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/Button.h"
 #include "gui/FileLocator.h"
@@ -464,6 +468,144 @@ TEST_F(LookSaveWindowTest, LookFileChangedOnDiskIsReplacedOnlyWhenAsked) {
   ASSERT_TRUE(pumpUntil([&] { return !model().isModified(); }));
   EXPECT_NEAR(savedSlopeRed(graded), 1.6, 1e-6);
   EXPECT_EQ(window->getTopGrab(), nullptr);
+}
+
+// Every user LUT taken in is checked, whichever way it comes: a LUT whose
+// grey axis falls from full scale at black and rises again is named in the
+// look warning and beside the LUT field, and "n" saves it with the bad-LUT
+// flag. A look file saved without the flag differs from the look it makes.
+TEST_F(LookSaveWindowTest, EveryUserLutTakenInIsChecked) {
+  const std::string cube = home->file("v.cube");
+  AppTest::writeVShapedCube(cube);
+  const std::string unflagged = library->file("unflagged.kvl");
+  {
+    LMR::LookModel writer;
+    ASSERT_FALSE(writer.loadLutFile(cube).isError);
+    writer.saveLookFile(unflagged);
+  }
+  const std::string graded = writeLook("graded.kvl", 1.3);
+  // A clip whose recorded look is the LUT, for a target of its own.
+  const std::string clip = home->file("V001.mov");
+  {
+    LMR::LookModel lut;
+    ASSERT_FALSE(lut.loadLutFile(cube).isError);
+    CameraImageCore::NoCamImageCore core(1, 3);
+    ASSERT_EQ(core.lookFile().setTargetColorSpace(3), 0);
+    ASSERT_EQ(core.setUser3DLut(CameraImageCore::NodeId::kLookLut, 33, lut.getUserLutTable()->data(), 0, 65535), 0);
+    const char* key = "com.kova.camera.look.lut3d.master";
+    unsigned size = 0;
+    ASSERT_EQ(core.getMetaDataAtomSize(key, size), 0);
+    std::string atom(size, '\0');
+    ASSERT_EQ(core.getMetaDataAtom(key, atom.data()), 0);
+    std::string hex;
+    for (unsigned char c : atom) hex += {"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+    AppTest::writeLookMovie(clip, {{"com.kova.camera.look.name", "1:V"}, {key, "0:" + hex}});
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> load;
+    // A clip's look has no file: as loaded, checked, it is unchanged.
+    bool marked;
+  };
+  const std::vector<Case> cases = {
+      {"the LUT field",
+       [&] {
+         Gui::FileLocator& field = userLutTab().getFileField();
+         field.mPathChanged(field, cube);
+       },
+       true},
+      {"Open Look or LUT", [&] { menu().loadUserLut(cube); }, true},
+      {"a look file", [&] { window->applyLookFile(unflagged); }, true},
+      {"a clip's look", [&] { window->getClipLooks()->applyClipLook(clip, true); }, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    window->applyLookFile(graded);
+    // The flag of the LUT before outlives it; this LUT's check sets it anew.
+    model().setBadLut(false);
+    test.load();
+    application->runPasses(1);
+    ASSERT_TRUE(model().isUserLutEnabled());
+    EXPECT_TRUE(model().hasBadLut());
+    const std::string& warning = model().getLookWarning();
+    for (const char* finding :
+         {"The red channel is not monotone along the gray axis.\n", "The blue value at black (0,0,0), is 65535.\n"}) {
+      const size_t at = warning.find(finding);
+      EXPECT_NE(at, std::string::npos) << warning;
+      EXPECT_EQ(warning.find(finding, at + 1), std::string::npos) << "told once: " << warning;
+    }
+    EXPECT_EQ(userLutTab().getWarning().getText(),
+              "The LUT you have loaded is using non-standard properties, which may lead to unexpected results.");
+    EXPECT_EQ(titleMarked(), test.marked) << window->getTitle();
+    const std::set<std::string> before = library->entries();
+    pressKeys("n");
+    std::string saved;
+    ASSERT_TRUE(pumpUntil([&] {
+      for (const std::string& entry : library->entries()) {
+        if (!before.count(entry)) saved = entry;
+      }
+      return !saved.empty() && !model().isModified();
+    }));
+    const std::string bytes = TestSupport::readFile(library->file(saved));
+    ASSERT_GT(bytes.size(), 30u);
+    EXPECT_EQ(bytes[28], 1) << "look feature";
+    EXPECT_EQ(bytes[29], 0);
+  }
+}
+
+// Every step of the history is a whole look: a step to a look equal to its
+// file is unmarked, a step to one that differs is marked, and the look of
+// a file with a flagged user LUT and design data comes back with both, so
+// that Ctrl+S there leaves the file byte for byte as it was.
+TEST_F(LookSaveWindowTest, EveryHistoryStepIsMarkedAgainstItsFile) {
+  const std::string cube = home->file("v.cube");
+  AppTest::writeVShapedCube(cube);
+  const std::string full = library->file("full.kvl");
+  const std::string design = "curves of another tool";
+  AppTest::writeFlaggedLutLook(full, cube, design);
+  const std::string fullBytes = TestSupport::readFile(full);
+  const std::string graded = writeLook("graded.kvl", 1.3);
+
+  window->applyLookFile(full);
+  window->applyLookFile(graded);
+  editSlope(1.4);
+  pressKeys("ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !model().isModified(); }));
+  editSlope(1.5);
+  ASSERT_TRUE(model().isModified());
+
+  struct Step {
+    const char* keys;
+    double slope;
+    bool userLut;
+    bool marked;
+  };
+  // graded.kvl holds 1.4 now: its look of 1.3 differs from it.
+  const Step steps[] = {
+      {"ctrl+shift+z", 1.4, false, false}, {"ctrl+shift+z", 1.3, false, true}, {"ctrl+shift+z", 1.0, true, false},
+      {"ctrl+y", 1.3, false, true},        {"ctrl+y", 1.4, false, false},      {"ctrl+y", 1.5, false, true},
+      {"ctrl+shift+z", 1.4, false, false}, {"ctrl+shift+z", 1.3, false, true}, {"ctrl+shift+z", 1.0, true, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.keys) + " to " + std::to_string(step.slope));
+    pressKeys(step.keys);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return std::fabs(slopeRed() - step.slope) < 1e-6 && model().isUserLutEnabled() == step.userLut; }));
+    application->runPasses(1);
+    EXPECT_EQ(titleMarked(), step.marked) << window->getTitle();
+    EXPECT_EQ(model().isModified(), step.marked);
+  }
+  EXPECT_EQ(menu().getLookFilePath(), full);
+  EXPECT_TRUE(model().hasBadLut());
+  CameraImageCore::Kova2LookFile& file = model().getCameraImageCore()->lookFile();
+  EXPECT_EQ(file.lookFeature(), 1);
+  ASSERT_EQ(file.lutDesignDataSize(), design.size());
+  EXPECT_EQ(std::string(static_cast<const char*>(file.lutDesignData()), design.size()), design);
+
+  // The look as the file holds it, saved: the file stays as it was.
+  pressKeys("ctrl+s");
+  application->runPasses(2);
+  EXPECT_EQ(TestSupport::readFile(full), fullBytes);
+  EXPECT_FALSE(titleMarked()) << window->getTitle();
 }
 
 }  // namespace

@@ -132,6 +132,11 @@ TEST(LookWalk, SequencesOnceFoundFailingHold) {
       {LookWalk::step("full screen"), LookWalk::step("open clip"), LookWalk::step("export LUT")},
       {LookWalk::step("full screen"), LookWalk::step("open clip"), LookWalk::step("play / stop"),
        LookWalk::step("open look")},
+      // A step back to a look file with a flagged user LUT and design data
+      // brings both back: the look is as its file holds it, unmarked, and
+      // a save leaves the file as it was.
+      {LookWalk::step("open look", 2), LookWalk::step("open look", 0), LookWalk::step("edit CDL", 1),
+       LookWalk::step("step backwards"), LookWalk::step("step backwards"), LookWalk::step("save")},
       // A clip opened while another plays shows none of the other's frames
       // still on their way under its own readouts.
       {LookWalk::step("open clip", 0), LookWalk::step("play / stop"), LookWalk::step("open clip", 1),

@@ -14,13 +14,20 @@ bool sameTable(const std::shared_ptr<const std::vector<uint16_t>>& a,
   return *a == *b;
 }
 
+// A look file describes a user LUT (its flag, its design data); a save of
+// a look without one forgets what described the last.
+bool sameDescription(const LMR::LookSnapshot& a, const LMR::LookSnapshot& b) {
+  return !a.userLut || !b.userLut || a.description == b.description;
+}
+
 }  // namespace WalkModels
 
 bool sameSnapshot(const LMR::LookSnapshot& a, const LMR::LookSnapshot& b) {
   for (size_t i = 0; i < a.values.size(); ++i) {
     if (std::fabs(a.values[i] - b.values[i]) > 1e-9) return false;
   }
-  return a.userLutName == b.userLutName && WalkModels::sameTable(a.userLut, b.userLut);
+  return a.userLutName == b.userLutName && WalkModels::sameTable(a.userLut, b.userLut) &&
+         WalkModels::sameDescription(a, b);
 }
 
 bool sameLook(const WalkLook& a, const WalkLook& b) { return sameSnapshot(a.snapshot, b.snapshot); }
@@ -60,6 +67,13 @@ std::string lookDifference(const WalkLook& a, const WalkLook& b) {
   if (!WalkModels::sameTable(a.snapshot.userLut, b.snapshot.userLut)) {
     text += std::string(text.empty() ? "" : ", ") + (a.snapshot.userLut ? "a" : "no") + " user LUT instead of " +
             (b.snapshot.userLut ? "one" : "none");
+  }
+  if (!WalkModels::sameDescription(a.snapshot, b.snapshot)) {
+    const LMR::LookDescription& d = a.snapshot.description;
+    text += std::string(text.empty() ? "" : ", ") + "look feature " + std::to_string(d.lookFeature) +
+            " and design data \"" + (d.design ? *d.design : "") + "\" instead of " +
+            std::to_string(b.snapshot.description.lookFeature) + " and \"" +
+            (b.snapshot.description.design ? *b.snapshot.description.design : "") + "\"";
   }
   return text;
 }

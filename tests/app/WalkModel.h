@@ -23,7 +23,8 @@ struct WalkLook {
   std::string note;
 };
 
-// Same parameters, same user LUT name and table.
+// Same parameters, same user LUT name and table, and with a user LUT the
+// same look file description of it.
 bool sameSnapshot(const LMR::LookSnapshot& a, const LMR::LookSnapshot& b);
 bool sameLook(const WalkLook& a, const WalkLook& b);
 // What of the first look differs from the second, in words.

@@ -62,7 +62,10 @@ constexpr int kClipFrames = 12;
 const char* const kStills[] = {"/still-a/a.dpx", "/still-b/b.dpx", "/still-c/c.dpx"};
 // The second folder the preferences may make the look library.
 const char* const kOtherLibrary = "team-looks";
-const char* const kLuts[] = {"warm.cube", "amber.cube"};
+const char* const kLuts[] = {"warm.cube", "amber.cube", "grey-v.cube"};
+// A look of the V-shaped LUT the program flags, with another tool's design
+// data: a look file's descriptive fields, which every step keeps.
+const char* const kFlaggedLook = "v-lut.kvl";
 const double kEditValues[] = {0.75, 0.875, 1.125, 1.25, 1.5};
 
 std::string digest(const std::string& bytes) {
@@ -196,6 +199,9 @@ void WalkSession::makeFixtures(const std::string& folder, const std::string& hom
   writeWarmCube(folder + "/footage/" + WalkSessions::kLuts[0]);
   std::filesystem::copy_file(folder + "/footage/" + WalkSessions::kLuts[0],
                              folder + "/footage/" + WalkSessions::kLuts[1]);
+  writeVShapedCube(folder + "/footage/" + WalkSessions::kLuts[2]);
+  writeFlaggedLutLook(folder + "/looks/" + WalkSessions::kFlaggedLook, folder + "/footage/" + WalkSessions::kLuts[2],
+                      "curves of another tool");
 }
 
 WalkSession::WalkSession(const std::string& fixtures, const std::string& home) : mHome(home) {
@@ -945,10 +951,15 @@ void WalkSession::save(uint32_t choice) {
     saveOverChangedFile(choice);
     return;
   }
+  // A look equal to its file, saved, leaves the file byte for byte.
+  const std::string unchanged = mModel.unsaved() || mModel.file.empty() ? "" : mModel.files[relative(mModel.file)];
   const std::string name = nameForSave(choice);
   choose("mMenuItemSaveLook");
   pump();
   expectSaved(name);
+  if (!unchanged.empty() && mModel.files[relative(mModel.file)] != unchanged) {
+    fail("save", "a save of the look as " + relative(mModel.file) + " holds it rewrote the file");
+  }
 }
 
 // The program asks before it replaces what another program wrote: Overwrite
@@ -1173,6 +1184,7 @@ void WalkSession::check() {
     fail("title", "\"" + title + "\" " +
                       (marked ? "marks unsaved changes the look does not have" : "does not mark the unsaved changes"));
   }
+  checkMarkAgainstFile(marked);
   // The file a save writes without asking; a clip's look name is no file.
   const std::string file = mWindow->getMainMenu()->getLookFilePath();
   if (!mModel.file.empty() && file != mModel.file)
@@ -1191,6 +1203,29 @@ void WalkSession::check() {
   checkDisplay();
   checkPictra();
   checkPlayback();
+}
+
+// The mark tells whether the look on screen differs from what its file
+// holds, as a look model of its own reads the file back. A file another
+// program rewrote, or one gone with its folder, is no reference.
+void WalkSession::checkMarkAgainstFile(bool marked) {
+  const std::string path = mWindow->getMainMenu()->getLookFilePath();
+  if (path.empty() || !mModel.lookShown || mModel.changedOutside.count(path) || !std::filesystem::exists(path)) return;
+  LMR::LookModel reread;
+  try {
+    reread.loadLookFile(path);
+  } catch (const ErrorValue& error) {
+    fail("title", relative(path) + " does not open: " + error.message);
+  }
+  const WalkLook inFile = WalkSessions::readLook(reread);
+  const WalkLook shown = programLook();
+  std::string difference = lookDifference(shown, inFile);
+  if (shown.target != inFile.target) difference += " target " + shown.target + " instead of " + inFile.target;
+  if (shown.note != inFile.note) difference += " note \"" + shown.note + "\" instead of \"" + inFile.note + "\"";
+  if (marked == !difference.empty()) return;
+  fail("title", "\"" + mWindow->getTitle() + "\" " +
+                    (marked ? "marks a look equal to " + relative(path)
+                            : "does not mark a look that differs from " + relative(path) + ": " + difference));
 }
 
 void WalkSession::fail(const std::string& check, const std::string& detail) const { throw WalkFailure{check, detail}; }

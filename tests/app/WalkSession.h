@@ -234,6 +234,7 @@ class WalkSession {
   void takeNewFiles(const std::string& folder);
   void checkWrittenLook(const std::string& path);
   void check();
+  void checkMarkAgainstFile(bool marked);
   [[noreturn]] void fail(const std::string& check, const std::string& detail) const;
 
   std::string mHome;

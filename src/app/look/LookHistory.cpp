@@ -30,7 +30,7 @@ size_t editLength(const CameraImageCore::LookParameterRow& row) { return row.cha
 
 bool sameLook(const LookSnapshot& a, const LookSnapshot& b) {
   return a.values == b.values && a.userLutName == b.userLutName && a.userLut == b.userLut &&
-         a.targetColorSpace == b.targetColorSpace;
+         a.targetColorSpace == b.targetColorSpace && a.description == b.description;
 }
 
 bool untitled(const LookFileRef& file) {
@@ -51,6 +51,7 @@ LookSnapshot LookHistory::read(LookModel& model) {
   model.getLookFileLutName(look.userLutName);
   look.userLut = model.getUserLutTable();
   look.targetColorSpace = model.getTargetColorSpaceName();
+  look.description = model.getLookDescription();
   return look;
 }
 
@@ -242,6 +243,7 @@ void LookHistory::restore() {
     mModel.setLookParameters({&LookSnapshot::kParameterIds[slot], length}, {&look.values[slot], length}, checked);
     slot += length;
   }
+  mModel.restoreLookDescription(look.description);
   restoreLookFile(look.lookFile);
   mModel.compareWithSavedLook();
 }

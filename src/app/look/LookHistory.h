@@ -11,6 +11,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "app/look/LookDescription.h"
 #include "app/look/LookFileRef.h"
 #include "colorcore/cores/cicLookParameterTable.h"
 
@@ -36,6 +37,9 @@ struct LookSnapshot {
   std::string userLutName;
   std::shared_ptr<const std::vector<uint16_t>> userLut;
   std::string targetColorSpace;
+  // The look file's fields that describe the look: a step back to a look
+  // brings its bad-LUT flag and design data back with it.
+  LookDescription description;
   std::shared_ptr<LookFileState> lookFile;
 };
 

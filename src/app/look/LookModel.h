@@ -11,6 +11,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "app/look/LookDescription.h"
 #include "luts/CLUT.h"
 #include "luts/RgbTriple.h"
 
@@ -82,6 +83,13 @@ class LookModel {
   // A look that replaced a hidden one is on screen: the view shows the look
   // again.
   boost::signals2::signal<void()> lookShownAgain;
+  // A user 3D LUT came in from outside (a LUT file, an XML look, a clip's
+  // look, a look file) and is in force, to be checked: a clip's look before
+  // it counts as loaded, a look file's once it is marked as its file holds
+  // it, so that a flag the check changes marks the look changed.
+  boost::signals2::signal<void()> userLutTakenIn;
+  // The bad-LUT flag changed: the LUT page's warning follows it.
+  boost::signals2::signal<void()> badLutChanged;
 
   // Every worker of the pool (borrowed: it must outlive the model) may
   // help the core sample the derived data; without a pool the core works
@@ -261,6 +269,12 @@ class LookModel {
   void showLook();
   bool isLookHidden() const { return mLookHidden; }
 
+  // The look file's descriptive fields of the look, and putting back those
+  // of a look the history recorded; with a user LUT in force the bad-LUT
+  // flag follows the look feature put back.
+  LookDescription getLookDescription();
+  void restoreLookDescription(const LookDescription& description);
+
   std::string getLookInfo();
   void setLookInfo(const std::string& note);
   // The note field as the look file stores it (with its terminating zero;
@@ -428,6 +442,8 @@ class LookModel {
   int mNormalizationCount = 0;
   // What the core's user LUT points into; shared with the look history.
   std::shared_ptr<const std::vector<uint16_t>> mUserLutBuffer;
+  // The design data put back into the core's look file, which borrows it.
+  std::shared_ptr<const std::string> mLookDesign;
   std::string mXmlFilePath;
   double mXmlSaturation = 1.0;
   double mXmlPrinterLight[3] = {0, 0, 0};

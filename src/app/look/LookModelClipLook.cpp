@@ -131,6 +131,7 @@ void LookModel::loadLookFromMetadata(const Clips::ClipInfo& info) {
   lookNameChanged(recordedLookName(info.cameraHeader));
   // The page and the buttons follow the LUT the clip brought, or its absence.
   takeUserLutOfLoadedLook();
+  if (mUserLutEnabled) userLutTakenIn();
   finishLoad();
 }
 
@@ -191,6 +192,7 @@ void LookModel::takeQuicktimeLook(const std::map<std::string, std::string>& keys
     updateDerivedData();
     restageCoreUserLut();
     lookReloaded();
+    userLutTakenIn();
     setModified(false);
     userLutModeChanged(true);
     userLutLoaded(true);

@@ -91,6 +91,7 @@ void LookModel::loadLookFile(const std::string& path) {
   readLookFileIntoCore(path);
   takeUserLutOfLoadedLook();
   finishLoad();
+  if (mUserLutEnabled) userLutTakenIn();
 }
 
 void LookModel::loadLookFileWithoutLut(const std::string& path) {
@@ -186,15 +187,29 @@ std::vector<char> LookModel::lookFileData(bool forSave) {
   // While a user 3D LUT defines the look, the file holds the neutral video
   // look. The core writes it from those values; its own stay as they are,
   // so previews and playback never see a look the user did not make.
+  // Without a user 3D LUT in force the file leaves out the LUT information:
+  // a save forgets it, and the bytes compared with a file are those a save
+  // writes, so that a look equal to its file is never marked changed.
   std::vector<CameraImageCore::LookParameter> substitutes;
-  const bool forget = forSave && !mUserLutEnabled;
+  CameraImageCore::Kova2LookFile& file = mImageCore->lookFile();
+  const bool leaveOut = !mUserLutEnabled;
+  LookDescription kept;
+  std::string keptName;
   if (mUserLutEnabled) substitutes = neutralVideoLook();
-  if (forget) mImageCore->lookFile().clear();
+  if (leaveOut && !forSave) {
+    kept = getLookDescription();
+    keptName.assign(file.lutFileName(), file.lutFileNameLength());
+  }
+  if (leaveOut) file.clear();
   unsigned size = 0;
   int code = mImageCore->getLookDataSize(false, size);
   std::vector<char> buffer(size);
   if (code == 0) code = mImageCore->writeLookFile(buffer.data(), false, substitutes);
-  if (forget) mImageCore->lookFile().setLookFeature(mBadLut ? 1 : 0);
+  if (leaveOut && forSave) file.setLookFeature(mBadLut ? 1 : 0);
+  if (leaveOut && !forSave) {
+    restoreLookDescription(kept);
+    file.setLutFileName(keptName.data(), static_cast<unsigned>(keptName.size()));
+  }
   if (code != 0) throw ErrorValue("Error reading look data. The Camera Image Core error code is %d", code);
   return buffer;
 }

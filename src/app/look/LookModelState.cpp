@@ -71,6 +71,7 @@ bool LookModel::isHdrColorSpace(const std::string& name) { return name == "Rec. 
 void LookModel::setBadLut(bool bad) {
   mBadLut = bad;
   mImageCore->lookFile().setLookFeature(bad ? 1 : 0);
+  badLutChanged();
 }
 
 void LookModel::enableUserLut() {
@@ -248,6 +249,33 @@ void LookModel::setLookInfo(const std::string& note) {
     setNote();
     readCoreLookData();
   });
+}
+
+LookDescription LookModel::getLookDescription() {
+  CameraImageCore::Kova2LookFile& file = mImageCore->lookFile();
+  LookDescription description;
+  description.lookFeature = file.lookFeature();
+  // The key as a write stores it.
+  description.designKey.assign(mImageCore->getLutDesignDataKey(), mImageCore->getLutDesignDataKeySize());
+  if (file.lutDesignData() != nullptr && file.lutDesignDataSize() != 0) {
+    description.design =
+        std::make_shared<const std::string>(static_cast<const char*>(file.lutDesignData()), file.lutDesignDataSize());
+  }
+  return description;
+}
+
+void LookModel::restoreLookDescription(const LookDescription& description) {
+  CameraImageCore::Kova2LookFile& file = mImageCore->lookFile();
+  file.setLookFeature(description.lookFeature);
+  file.setLutDesignDataKey(description.designKey.data(), static_cast<unsigned>(description.designKey.size()));
+  mLookDesign = description.design;
+  file.setLutDesignData(mLookDesign ? mLookDesign->data() : nullptr,
+                        mLookDesign ? static_cast<unsigned>(mLookDesign->size()) : 0);
+  // Without a user LUT the flag stays for the LUT that was taken out.
+  const bool bad = description.lookFeature != 0;
+  if (!mUserLutEnabled || bad == mBadLut) return;
+  mBadLut = bad;
+  badLutChanged();
 }
 
 std::string LookModel::getLookNoteField() { return mLookHidden ? mLookDataNoteField : coreLookNoteField(); }

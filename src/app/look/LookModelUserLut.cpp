@@ -88,6 +88,7 @@ void LookModel::installUserLut(const Lut3d& lut, const std::string& name) {
     throw;
   }
   finishUserLutLoad(name);
+  userLutTakenIn();
 }
 
 void LookModel::lutFromSamples(const std::vector<uint16_t>& samples, Lut3d& lut) {

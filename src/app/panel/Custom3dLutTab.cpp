@@ -49,10 +49,12 @@ Custom3dLutTab::Custom3dLutTab(Gui::Object* parent, LookModel& model) : Gui::Obj
   mWarning->adjustSize();
 
   model.videoLookSelected.connect(boost::signals2::signal<void()>::slot_type(&Custom3dLutTab::removeUserLut, this));
+  mBadLutConnection = model.badLutChanged.connect([this] { refreshWarning(); });
   refreshPrompt();
 }
 
 Custom3dLutTab::~Custom3dLutTab() {
+  mBadLutConnection.disconnect();
   mWarning.reset();
   mTrashCan.reset();
   mPrompt.reset();

@@ -60,6 +60,8 @@ class Custom3dLutTab : public Gui::Object {
   std::unique_ptr<Gui::Label> mPrompt;
   std::unique_ptr<Gui::Button> mTrashCan;
   std::unique_ptr<Gui::Label> mWarning;
+  // The warning follows the flag for as long as the page is.
+  boost::signals2::scoped_connection mBadLutConnection;
 };
 
 }  // namespace LMR

@@ -198,6 +198,7 @@ void MainWindow::connectLookModel() {
   mLookModel->modifiedChanged.connect([this] { updateLookTitle(); });
   mLookModel->messageBoxRequested.connect([this](const std::string& text) { showErrorMessage(text); });
   mLookModel->overlayMessageRequested.connect([this](const std::string& text) { showLookWarning(text); });
+  mLookModel->userLutTakenIn.connect([this] { checkUserLutTakenIn(); });
 }
 
 // The look information names the file without its folder.

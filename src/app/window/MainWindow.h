@@ -255,6 +255,9 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
 
   // Sets the bad-LUT flag and appends the findings to the look warning.
   void checkUserLutProperties();
+  // The check of every user LUT taken in; its findings replace those of
+  // the LUT taken in before.
+  void checkUserLutTakenIn();
 
   // The least client size the window takes.
   static constexpr int kMinimumWidth = 1350;
@@ -329,6 +332,8 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   std::function<void()> mCloseDeclined;
   bool mLookLocked = false;
   bool mZoomWarningShown = false;
+  // What the last check of a user LUT added to the look warning.
+  std::string mUserLutFindings;
   // Expires with the window, so reports still queued for it are dropped.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::unique_ptr<WindowDialogs> mDialogs;

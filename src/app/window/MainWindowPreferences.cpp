@@ -136,6 +136,7 @@ void MainWindow::followTargetColorSpace() {
     mLookModel->appendLookWarning(kHdrLookWarning);
   }
   mViewerInfoOverlay->setHdrWarning(hdr);
+  showLookInformationAlert(mLookModel->isUserLutEnabled() && mLookModel->hasBadLut());
   // The look's target decides the calibration; its result arrives in
   // colorManagementSlot before this returns.
   mLookModel->cmsCalculate(getApplication()->getSettings()->getString("ColorManagement.File", ""));
@@ -184,6 +185,18 @@ void MainWindow::checkUserLutProperties() {
   mLookModel->setBadLut(bad);
   mLookModel->appendLookWarning(findings);
   showLookInformationAlert(bad);
+}
+
+void MainWindow::checkUserLutTakenIn() {
+  std::string warning = mLookModel->getLookWarning();
+  const size_t earlier = mUserLutFindings.empty() ? std::string::npos : warning.rfind(mUserLutFindings);
+  if (earlier != std::string::npos) {
+    warning.erase(earlier, mUserLutFindings.size());
+    mLookModel->clearLookWarning();
+    mLookModel->appendLookWarning(warning);
+  }
+  checkUserLutProperties();
+  mUserLutFindings = mLookModel->getLookWarning().substr(warning.size());
 }
 
 }  // namespace LMR
