@@ -70,7 +70,7 @@ TEST_F(KeyboardShortcutsDialogTest, TheCardSpeaksOfThisKeyboard) {
       {1, "Rescan folder", "Alt key + open/close a folder"},
       {11, "Video normalization", "Ctrl key + n"},
       {13, "New Look File", "Ctrl key + shift key + n"},
-      {15, "Undo: switch between the newest look and the one before", "Ctrl key + z"},
+      {15, "Undo: the newest look and the one before", "Ctrl key + z"},
       {16, "Step backwards in the look history", "Ctrl key + shift key + z"},
       {17, "Step forwards in the look history", "Ctrl key + y"},
       {25, "Show keyboard shortcuts", "h"},

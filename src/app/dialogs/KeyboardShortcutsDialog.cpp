@@ -46,7 +46,7 @@ const std::vector<KeyboardShortcutsDialog::Entry>& KeyboardShortcutsDialog::entr
       {1, "Toggle between Pictra reference image and selected clip", "Ctrl key + i"},
       {1, "New Look File", "Ctrl key + shift key + n"},
       {1, "Reset Look", "Ctrl key + r"},
-      {1, "Undo: switch between the newest look and the one before", "Ctrl key + z"},
+      {1, "Undo: the newest look and the one before", "Ctrl key + z"},
       {1, "Step backwards in the look history", "Ctrl key + shift key + z"},
       {1, "Step forwards in the look history", "Ctrl key + y"},
       {1, "Change pixel picker area", "a"},
