@@ -91,31 +91,12 @@ void forEachCode(const char* bytes, size_t count, Action action) {
   }
 }
 
-// Where the UTF-8 character that ends before end begins.
-size_t characterBefore(const std::string& text, size_t end) {
-  size_t start = end - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  return start;
-}
-
-// One shortening step: drop two characters and add the ellipsis, or one
-// more character before an ellipsis already there.
-void ellipsisStep(std::string& line) {
-  const std::string ellipsis = Font::kEllipsis;
-  const size_t length = ellipsis.size();
-  const bool elided = line.size() >= length && line.compare(line.size() - length, length, ellipsis) == 0;
-  if (!elided) {
-    if (line.size() < 2) return;
-    const size_t last = characterBefore(line, line.size());
-    if (last == 0) return;
-    line.erase(characterBefore(line, last));
-    line += ellipsis;
-    return;
-  }
-  const size_t end = line.size() - length;
-  if (end == 0) return;
-  const size_t start = characterBefore(line, end);
-  line.erase(start, end - start);
+// Where each UTF-8 character of the text begins.
+std::vector<size_t> characterStarts(const std::string& text) {
+  std::vector<size_t> starts;
+  for (size_t at = 0; at < text.size(); ++at)
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) starts.push_back(at);
+  return starts;
 }
 
 }  // namespace
@@ -449,15 +430,35 @@ int Font::getTextWidthOf(const char* bytes, size_t count) const {
   return static_cast<int>(std::ceil(sum));
 }
 
+// The longest start of the line that fits with the ellipsis after it, at
+// least two characters shorter than the line (or one shorter than what
+// stands before an ellipsis already there), found by halving: every
+// shortened line is measured once per halving, not once per character.
 std::string Font::elided(const std::string& line, int width) const {
+  if (getTextWidth(line) <= width) return line;
   if (width < getTextWidth(kEllipsis)) return std::string();
-  std::string shortened = line;
-  while (getTextWidth(shortened) > width) {
-    const std::string before = shortened;
-    ellipsisStep(shortened);
-    if (shortened == before) break;
+  const std::string ellipsis = kEllipsis;
+  const bool elided =
+      line.size() >= ellipsis.size() && line.compare(line.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
+  const std::string base = elided ? line.substr(0, line.size() - ellipsis.size()) : line;
+  std::vector<size_t> starts = characterStarts(base);
+  const size_t dropped = elided ? 1 : 2;
+  if (starts.size() < dropped) return line;
+  starts.push_back(base.size());
+  const auto shortened = [&](size_t characters) { return base.substr(0, starts[characters]) + ellipsis; };
+  // The ellipsis alone fits; the search ends below the first count of
+  // characters that does not fit or may not stay.
+  size_t fits = 0;
+  size_t tooWide = starts.size() - dropped;
+  while (fits + 1 < tooWide) {
+    const size_t middle = (fits + tooWide) / 2;
+    if (getTextWidth(shortened(middle)) <= width) {
+      fits = middle;
+    } else {
+      tooWide = middle;
+    }
   }
-  return shortened;
+  return shortened(fits);
 }
 
 int Font::getCharWidth(int code) const {
