@@ -39,6 +39,15 @@ struct GlyphRelease {
 
 constexpr int kSpace = 32;
 constexpr int kReplacement = '?';
+// Drawn for a character no face has, where a face has it.
+constexpr int kReplacementCharacter = 0xFFFD;
+// Faces asked, in order, for the characters the font's own face lacks:
+// symbols and the replacement character, then Chinese, Japanese and Korean.
+// A file that is not there is left out.
+constexpr const char* kFallbackFaces[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+};
 // The glyph sheet's first size; it doubles in height as characters come.
 constexpr int kSheetWidth = 256;
 constexpr int kFirstSheetHeight = 64;
@@ -82,11 +91,36 @@ void forEachCode(const char* bytes, size_t count, Action action) {
   }
 }
 
+// Where each UTF-8 character of the text begins.
+std::vector<size_t> characterStarts(const std::string& text) {
+  std::vector<size_t> starts;
+  for (size_t at = 0; at < text.size(); ++at)
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) starts.push_back(at);
+  return starts;
+}
+
 }  // namespace
 
 struct Font::Face {
   std::unique_ptr<FT_LibraryRec_, LibraryRelease> library;
   std::unique_ptr<FT_FaceRec_, FaceRelease> face;
+  // Opened when the first character the face lacks is met.
+  bool fallbacksOpened = false;
+  std::vector<std::unique_ptr<FT_FaceRec_, FaceRelease>> fallbacks;
+
+  FT_Face at(int index) const { return index == 0 ? face.get() : fallbacks[static_cast<size_t>(index - 1)].get(); }
+
+  void openFallbacks(int size) {
+    fallbacksOpened = true;
+    for (const char* path : kFallbackFaces) {
+      FT_Face opened = nullptr;
+      if (FT_New_Face(library.get(), path, 0, &opened) != 0) continue;
+      std::unique_ptr<FT_FaceRec_, FaceRelease> held(opened);
+      if (FT_Select_Charmap(opened, FT_ENCODING_UNICODE) != 0) continue;
+      FT_Set_Char_Size(opened, size * 64, size * 64, 96, 96);
+      fallbacks.push_back(std::move(held));
+    }
+  }
 };
 
 Font::Font(Object* parent) : Object(parent, -1) { mName = "Font"; }
@@ -133,17 +167,51 @@ void Font::load(const unsigned char* bytes, int count, int size) {
 }
 
 const Font::Glyph* Font::measuredGlyph(int code) const {
+  Glyph* glyph = foundGlyph(code);
+  if (glyph && !glyph->measured) measure(code, *glyph);
+  return glyph;
+}
+
+// A character is never dropped: one that no face has takes the replacement
+// character's glyph, or '?' of the font's own face.
+Font::Glyph* Font::foundGlyph(int code) const {
+  if (!mFace) return nullptr;
   const auto found = mGlyphs.find(code);
-  if (found == mGlyphs.end()) return nullptr;
-  if (!found->second.measured) measure(code, found->second);
-  return &found->second;
+  if (found != mGlyphs.end()) return &found->second;
+  std::optional<Glyph> glyph = fallbackGlyph(code);
+  if (!glyph) {
+    const auto own = mGlyphs.find(kReplacementCharacter);
+    glyph = own != mGlyphs.end() ? std::optional<Glyph>(own->second) : fallbackGlyph(kReplacementCharacter);
+  }
+  if (!glyph) {
+    const auto mark = mGlyphs.find(kReplacement);
+    if (mark == mGlyphs.end()) return nullptr;
+    glyph = mark->second;
+  }
+  // Its own measure and display list, made as any other character's.
+  glyph->measured = false;
+  glyph->list = 0;
+  return &mGlyphs.emplace(code, *glyph).first->second;
+}
+
+std::optional<Font::Glyph> Font::fallbackGlyph(int code) const {
+  if (!mFace->fallbacksOpened) mFace->openFallbacks(mSize);
+  for (size_t i = 0; i < mFace->fallbacks.size(); ++i) {
+    const FT_UInt index = FT_Get_Char_Index(mFace->fallbacks[i].get(), static_cast<FT_ULong>(code));
+    if (index == 0) continue;
+    Glyph glyph;
+    glyph.index = index;
+    glyph.face = static_cast<int>(i) + 1;
+    return glyph;
+  }
+  return std::nullopt;
 }
 
 // The advance is the one rendering gives: loading without the bitmap hints
 // the outline the same way. A glyph FreeType cannot load has no width.
 void Font::measure(int code, Glyph& glyph) const {
   glyph.measured = true;
-  FT_Face face = mFace->face.get();
+  FT_Face face = mFace->at(glyph.face);
   if (FT_Load_Glyph(face, glyph.index, FT_LOAD_DEFAULT) != 0) {
     logError("Font: FT_Load_Glyph failed for character '%s'", utf8Of(code).c_str());
     return;
@@ -178,7 +246,7 @@ void Font::createListed(int code) {
 }
 
 void Font::createGlyph(int code, Glyph& glyph) {
-  FT_Face face = mFace->face.get();
+  FT_Face face = mFace->at(glyph.face);
   if (FT_Load_Glyph(face, glyph.index, FT_LOAD_RENDER) != 0) throw ErrorValue("FT_Load_Glyph failed");
   FT_Glyph rawGlyph = nullptr;
   if (FT_Get_Glyph(face->glyph, &rawGlyph) != 0) throw ErrorValue("FT_Get_Glyph failed");
@@ -298,7 +366,7 @@ void Font::drawTextAt(int x, int y, const std::string& text, double angle) {
   int previous = -1;
   forEachCode(text.data(), text.size(), [&](int code) {
     const float kerning = previous != -1 ? getKerning(previous, code) : 0.0f;
-    if (mGlyphs.count(code) == 0) {
+    if (!foundGlyph(code)) {
       steps.push_back({kerning, 0});
       return;
     }
@@ -360,6 +428,37 @@ int Font::getTextWidthOf(const char* bytes, size_t count) const {
     previous = code;
   });
   return static_cast<int>(std::ceil(sum));
+}
+
+// The longest start of the line that fits with the ellipsis after it, at
+// least two characters shorter than the line (or one shorter than what
+// stands before an ellipsis already there), found by halving: every
+// shortened line is measured once per halving, not once per character.
+std::string Font::elided(const std::string& line, int width) const {
+  if (getTextWidth(line) <= width) return line;
+  if (width < getTextWidth(kEllipsis)) return std::string();
+  const std::string ellipsis = kEllipsis;
+  const bool elided =
+      line.size() >= ellipsis.size() && line.compare(line.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
+  const std::string base = elided ? line.substr(0, line.size() - ellipsis.size()) : line;
+  std::vector<size_t> starts = characterStarts(base);
+  const size_t dropped = elided ? 1 : 2;
+  if (starts.size() < dropped) return line;
+  starts.push_back(base.size());
+  const auto shortened = [&](size_t characters) { return base.substr(0, starts[characters]) + ellipsis; };
+  // The ellipsis alone fits; the search ends below the first count of
+  // characters that does not fit or may not stay.
+  size_t fits = 0;
+  size_t tooWide = starts.size() - dropped;
+  while (fits + 1 < tooWide) {
+    const size_t middle = (fits + tooWide) / 2;
+    if (getTextWidth(shortened(middle)) <= width) {
+      fits = middle;
+    } else {
+      tooWide = middle;
+    }
+  }
+  return shortened(fits);
 }
 
 int Font::getCharWidth(int code) const {

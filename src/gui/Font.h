@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,15 +39,23 @@ class Font : public Object, private boost::noncopyable {
   void drawTextWithShadow(int x, int y, const std::string& text, int red, int green, int blue, double angle = 0.0);
 
   int getTextWidth(const std::string& text) const;
+  // The line shortened at its end with kEllipsis until it is at most width
+  // pixels wide, never inside a character; empty where not even kEllipsis
+  // fits.
+  std::string elided(const std::string& line, int width) const;
   int getTextWidthOf(const char* bytes, size_t count) const;
   int getCharWidth(int code) const;
   float getKerning(int left, int right) const;
   int getSize() const { return mSize; }
   size_t getGlyphCount() const { return mGlyphs.size(); }
 
+  static constexpr const char* kEllipsis = "...";
+
  private:
   struct Glyph {
     unsigned int index = 0;
+    // 0 for the font's own face, 1 and up for the fallback faces in order.
+    int face = 0;
     bool measured = false;
     // Pixels; one less for the space.
     float advance = 0.0f;
@@ -55,8 +64,13 @@ class Font : public Object, private boost::noncopyable {
   };
   struct Face;
 
-  // Null for a character the font does not have.
+  // The character's glyph, from the font's face or a fallback face; a
+  // character no face has gets the replacement glyph. Null only while no
+  // font is loaded.
   const Glyph* measuredGlyph(int code) const;
+  Glyph* foundGlyph(int code) const;
+  // The glyph of a fallback face that has the character, or none.
+  std::optional<Glyph> fallbackGlyph(int code) const;
   void measure(int code, Glyph& glyph) const;
   // The display list of the character, made on first use; 0 for none.
   unsigned int drawableList(int code);
@@ -73,7 +87,8 @@ class Font : public Object, private boost::noncopyable {
 
   int mSize = 0;
   std::unique_ptr<Face> mFace;
-  // Every character of the face's Unicode charmap.
+  // Every character of the face's Unicode charmap, then each other one as
+  // it is first asked for.
   mutable std::map<int, Glyph> mGlyphs;
   // The glyph sheet: white with the coverage in alpha, glyphs in shelves
   // left to right, top to bottom, a clear pixel around each; rectangle

@@ -17,23 +17,6 @@ namespace Gui {
 
 namespace {
 
-const char kEllipsis[] = "...";
-
-// One shortening step: drop two bytes and add "...", or one more byte
-// before an existing "...".
-void ellipsisStep(std::string& line) {
-  const size_t ellipsis = sizeof(kEllipsis) - 1;
-  const bool elided = line.size() >= ellipsis && line.compare(line.size() - ellipsis, ellipsis, kEllipsis) == 0;
-  if (!elided) {
-    if (line.size() >= 2) {
-      line.erase(line.size() - 2);
-      line += kEllipsis;
-    }
-    return;
-  }
-  if (line.size() >= ellipsis + 1) line.erase(line.size() - ellipsis - 1, 1);
-}
-
 // A patch border, or a third of the source when none is given.
 int borderOr(int margin, int sourceExtent) { return margin > 0 ? margin : sourceExtent / 3; }
 
@@ -136,11 +119,13 @@ void LabelBase::adjustSize() {
 
 void LabelBase::elideText(std::string& text) const {
   if (!mFont) return;
-  if (mWidth < mFont->getTextWidth(kEllipsis)) {
+  if (mWidth < mFont->getTextWidth(Font::kEllipsis)) {
     text.clear();
     return;
   }
-  fitLines(text, ellipsisStep);
+  std::vector<std::string> lines = splitLines(text);
+  for (std::string& line : lines) line = mFont->elided(line, mWidth);
+  text = joinLines(lines);
 }
 
 void LabelBase::fitLines(std::string& text, const std::function<void(std::string&)>& step) const {

@@ -170,7 +170,9 @@ void FileSystemPanel::onViewTypeChanged(int viewType) {
   if (!previewMode) {
     if (ImagePreviewThread* thread = getPreviewThread()) thread->clearPreviewRequests();
   }
+  // Rows change height with the mode: the selected one stays in view.
   tree->relayout();
+  tree->ensureItemVisible(tree->getLastSelectedItem());
   update();
 }
 

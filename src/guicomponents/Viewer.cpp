@@ -130,11 +130,13 @@ void Viewer::zoomOut() {
 
 void Viewer::zoomOneToOne() { setZoom(1.0, true); }
 
+// The fit is a mode the user chose: a control too small for the smallest
+// zoom shows the picture at that zoom and goes on fitting when it grows.
 void Viewer::fitNow() {
   const double z = getFitZoom();
   mOffset = Gui::Xy<double>(0, 0);
-  mFitMode = true;
   setZoom(static_cast<float>(z), false);
+  mFitMode = true;
 }
 
 void Viewer::zoomToFit() {

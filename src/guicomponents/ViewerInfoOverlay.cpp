@@ -7,6 +7,14 @@
 
 namespace GuiComponents {
 
+namespace {
+
+// The overlay starts this far inside the viewer's corner; its lines end as
+// far from the viewer's other side.
+constexpr int kRightInset = 20;
+
+}  // namespace
+
 ViewerInfoOverlay::ViewerInfoOverlay(Gui::Object* parent) : Gui::Object(parent, 200) {
   mName = "Viewer Info Overlay";
   if (mWindow) {
@@ -61,7 +69,7 @@ void ViewerInfoOverlay::drawEvent() {
   std::lock_guard<std::mutex> lock(mLinesMutex);
   for (size_t i = 0; i < tops.size() && i < mLines.size(); ++i) {
     Gui::Font* font = i == 0 || mAllLinesLarge ? mLargeFont : mSmallFont;
-    font->drawTextWithShadow(0, tops[i], mLines[i], 255, 255, 255);
+    font->drawTextWithShadow(0, tops[i], font->elided(mLines[i], getWidth() - kRightInset), 255, 255, 255);
   }
 }
 

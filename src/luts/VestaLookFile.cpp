@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "base/SafeFileWriter.h"
 #include "base/XmlNesting.h"
@@ -125,7 +127,12 @@ ErrorValue VestaLookFile::load(const std::string& path) {
   if (!refusal.empty()) return ErrorValue("File \"%s\" is not a camera look: %s.", path.c_str(), refusal.c_str());
   TiXmlDocument doc;
   if (!doc.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING)) {
-    return ErrorValue("Error reading XML file: %s", doc.ErrorDesc());
+    // The parser calls a file of text without markup empty.
+    std::error_code unknown;
+    const bool hasBytes = doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY &&
+                          std::filesystem::file_size(path, unknown) > 0 && !unknown;
+    return ErrorValue("Error reading XML file: %s",
+                      hasBytes ? "the file holds text but no XML element" : doc.ErrorDesc());
   }
   const TiXmlElement* element = doc.RootElement();
   if (element == nullptr) return ErrorValue("Malformed XML: No root element found");

@@ -40,6 +40,7 @@
 #include "gui/ColorWheel.h"
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
+#include "gui/Scrollbar.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "gui/Tree.h"
@@ -325,6 +326,29 @@ TEST_F(ClipBrowserWindowTest, PreviewTilesOfVanishedAndBrokenFilesEndInAnError) 
   })) << "a tile never got its answer";
   EXPECT_EQ(items().size(), 3u);
   EXPECT_FALSE(screenshot("clip-browser-previews").empty());
+}
+
+// The still chosen far down a long folder stays in view when the rows
+// become tiles, and when they become rows again.
+TEST_F(ClipBrowserWindowTest, TheSelectedStillStaysInViewAcrossViewModes) {
+  for (char name = 'a'; name <= 'z'; ++name) AppTest::writeDpx(folder->file(std::string("still_") + name + ".dpx"), {});
+  browse(folder->path());
+  Gui::Tree& tree = *browser().getTree();
+  FileSystemItem* chosen = item("still_y.dpx");
+  ASSERT_NE(chosen, nullptr);
+  tree.selectItem(chosen, false, true);
+  tree.ensureItemVisible(chosen);
+  auto inView = [&] {
+    const int top = tree.getVerticalScrollbar()->getValue();
+    return chosen->getY() >= top && chosen->getY() + chosen->getHeight() <= top + tree.getHeight();
+  };
+  ASSERT_TRUE(inView());
+  for (const auto mode : {GuiComponents::TreeViewSwitcher::Preview, GuiComponents::TreeViewSwitcher::List}) {
+    SCOPED_TRACE(mode);
+    browser().getSwitcher()->setViewType(mode);
+    application->runPasses(2);
+    EXPECT_TRUE(inView()) << chosen->getY() << " " << tree.getVerticalScrollbar()->getValue();
+  }
 }
 
 // A home folder that went away lists nothing and says why.

@@ -203,7 +203,7 @@ TEST_F(CommandLineClipTest, ATwelveBitDpxIsToldWithTheReadersReason) {
     auto told = [&](const GuiComponents::InfoOverlay& overlay) {
       return overlay.isVisible() && overlay.getText().rfind("This file format is not supported\n", 0) == 0 &&
              overlay.getText().find(path) != std::string::npos &&
-             overlay.getText().find("Unsupported image format.") != std::string::npos;
+             overlay.getText().find("12-bit DPX is not supported.") != std::string::npos;
     };
     EXPECT_TRUE(pumpUntil([&] {
       return told(*window->getViewerMessages()->getOverlayA()) || told(*window->getViewerMessages()->getOverlayB());

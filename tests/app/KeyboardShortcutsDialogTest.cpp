@@ -50,7 +50,7 @@ class KeyboardShortcutsDialogTest : public MainWindowFixture {
 
 TEST_F(KeyboardShortcutsDialogTest, TheCardSpeaksOfThisKeyboard) {
   const std::vector<Dialog::Entry>& entries = Dialog::entries();
-  ASSERT_EQ(entries.size(), 30u);
+  ASSERT_EQ(entries.size(), 34u);
   int labels = 0;
   for (size_t row = 0; row < entries.size(); ++row) {
     const std::string keys = entries[row].keys ? entries[row].keys : "";
@@ -59,7 +59,7 @@ TEST_F(KeyboardShortcutsDialogTest, TheCardSpeaksOfThisKeyboard) {
     EXPECT_EQ(dialog->getActionLabel(static_cast<int>(row))->getText(), entries[row].action);
     labels += 1 + (dialog->getKeysLabel(static_cast<int>(row)) ? 1 : 0);
   }
-  EXPECT_EQ(labels, 59);
+  EXPECT_EQ(labels, 67);
   struct Case {
     int row;
     const char* action;
@@ -70,15 +70,19 @@ TEST_F(KeyboardShortcutsDialogTest, TheCardSpeaksOfThisKeyboard) {
       {1, "Rescan folder", "Alt key + open/close a folder"},
       {11, "Video normalization", "Ctrl key + n"},
       {13, "New Look File", "Ctrl key + shift key + n"},
-      {22, "Open look/LUT  file", "Ctrl key + o"},
-      {27, "Export custom 3D LUT", "Ctrl key + shift key + l"},
-      {29, "Take Snapshot ", "p"},
+      {15, "Undo: the newest look and the one before", "Ctrl key + z"},
+      {16, "Step backwards in the look history", "Ctrl key + shift key + z"},
+      {17, "Step forwards in the look history", "Ctrl key + y"},
+      {25, "Show keyboard shortcuts", "h"},
+      {26, "Open look/LUT  file", "Ctrl key + o"},
+      {31, "Export custom 3D LUT", "Ctrl key + shift key + l"},
+      {33, "Take Snapshot ", "p"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dialog->getActionLabel(c.row)->getText(), c.action);
     EXPECT_EQ(dialog->getKeysLabel(c.row)->getText(), c.keys);
   }
-  EXPECT_EQ(dialog->getKeysLabel(16), nullptr);
+  EXPECT_EQ(dialog->getKeysLabel(19), nullptr);
   EXPECT_EQ(dialog->getGroup(1)->getTitle(), "Viewing & Look Creation");
 }
 
@@ -111,9 +115,9 @@ TEST_F(KeyboardShortcutsDialogTest, RowsAroundTheCentreLineKeepTheirGaps) {
   EXPECT_EQ(browsers.getY(false), 64);
   EXPECT_EQ(browsers.getHeight(), bottomOf(2) + 20);
   EXPECT_EQ(viewing.getY(false), 64 + browsers.getHeight() + 22);
-  EXPECT_EQ(viewing.getHeight(), bottomOf(21) + 10);
+  EXPECT_EQ(viewing.getHeight(), bottomOf(25) + 10);
   EXPECT_EQ(files.getY(false), viewing.getY(false) + viewing.getHeight() + 22);
-  EXPECT_EQ(files.getHeight(), bottomOf(29) + 20);
+  EXPECT_EQ(files.getHeight(), bottomOf(33) + 20);
   Gui::Button& ok = *dialog->getOkButton();
   EXPECT_EQ(ok.getX(false) + ok.getWidth(), 700 - 16);
   EXPECT_EQ(ok.getY(false), files.getY(false) + files.getHeight() + 22);

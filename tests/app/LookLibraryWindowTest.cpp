@@ -16,6 +16,7 @@
 #include "CommandsFixture.h"
 #include "MainWindowFixture.h"
 #include "app/browser/LookFileSystem.h"
+#include "app/dialogs/DiscardChangesDialog.h"
 #include "app/dialogs/InvalidPathDialog.h"
 #include "app/dialogs/LookInformationDialog.h"
 #include "app/look/LookModel.h"
@@ -42,6 +43,7 @@
 #include "gui/Label.h"
 #include "gui/MenuItemLinux.h"
 #include "gui/MultilineTextField.h"
+#include "gui/Scrollbar.h"
 #include "gui/Settings.h"
 #include "gui/Splitter.h"
 #include "gui/TextField.h"
@@ -484,6 +486,36 @@ TEST_F(LookLibraryWindowTest, AFailedLibrarySaveKeepsTheLooksFile) {
   saved.getSlope(slope);
   EXPECT_NEAR(slope[0], 1.8, 1e-6);
   EXPECT_EQ(rowTexts(library->path()), std::vector<std::string>{"a.kvl"});
+}
+
+// A look opened far down a long library through the save question: the
+// save lists the library anew, and the opened look's row is selected and in
+// view, not the top of the list.
+TEST_F(LookLibraryWindowTest, ALookOpenedThroughTheSaveQuestionStaysInView) {
+  for (int i = 0; i < 40; ++i)
+    writeLook("look_" + std::string(1, static_cast<char>('A' + i / 10)) + std::to_string(i % 10) + ".kvl",
+              1.0 + i / 100.0);
+  window->refreshLookLibrary();
+  Gui::Tree& tree = *lookLibrary().getTree();
+  auto inView = [&](GuiComponents::FileSystemItem* item) {
+    const int top = tree.getVerticalScrollbar()->getValue();
+    return item && item->isSelected() && item->getY() >= top &&
+           item->getY() + item->getHeight() <= top + tree.getHeight();
+  };
+  GuiComponents::FileSystemItem* first = row(library->path(), "look_D8.kvl");
+  ASSERT_NE(first, nullptr);
+  tree.ensureItemVisible(first);
+  press(first);
+  ASSERT_TRUE(inView(first));
+  editSlope(1.8);
+  press(row(library->path(), "look_D9.kvl"));
+  LMR::DiscardChangesDialog* question = window->getLookCommands()->getDiscardDialog();
+  ASSERT_NE(question, nullptr);
+  question->accept();
+  ASSERT_TRUE(pumpUntil([&] { return menu().getLookFilePath() == library->file("look_D9.kvl"); }));
+  GuiComponents::FileSystemItem* opened = row(library->path(), "look_D9.kvl");
+  EXPECT_TRUE(pumpUntil([&] { return inView(opened); }))
+      << "row at " << opened->getY() << ", list scrolled to " << tree.getVerticalScrollbar()->getValue();
 }
 
 // Step Backwards across an open brings the earlier look back with its file

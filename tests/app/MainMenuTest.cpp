@@ -487,8 +487,30 @@ TEST_F(MainMenuTest, CdlExportFailureNamesTheFile) {
   const std::string path = library->file("missing-folder/look.cdl");
   answerFileDialog(path);
   choose("mMenuItemExportCdl");
-  EXPECT_EQ(question(), "Failed to write file '" + path + ".");
+  EXPECT_EQ(question(), "Failed to write file '" + path + "'.");
   EXPECT_FALSE(fs::exists(path));
+}
+
+// The CDL names the look file it came from only while the look is that
+// file's: once edited, its values are said to be unsaved.
+TEST_F(MainMenuTest, TheCdlOfAnEditedLookSaysItIsUnsaved) {
+  const std::string look = writeLook("a.kvl", 1.3);
+  window->openCommandLineFile({look});
+  ASSERT_EQ(window->getLookFileName(), look);
+  auto exported = [&](const std::string& name) {
+    const std::string cdl = home->file(name);
+    answerFileDialog(cdl);
+    choose("mMenuItemExportCdl");
+    std::ifstream file(cdl);
+    std::string line;
+    while (std::getline(file, line))
+      if (line.find("<InputDescription>") != std::string::npos) return line.substr(0, line.find('\r'));
+    return std::string();
+  };
+  EXPECT_EQ(exported("saved.cdl"), "\t<InputDescription>Corresponding to Look File " + look + " </InputDescription>");
+  editSlope(1.8);
+  EXPECT_EQ(exported("edited.cdl"),
+            "\t<InputDescription>Corresponding to Look File " + look + " (unsaved changes) </InputDescription>");
 }
 
 // The 3D LUT export takes the menus while it is open and gives them back
@@ -593,7 +615,7 @@ TEST_F(MainMenuTest, XmlLooksNeedTheRec709Target) {
   window->getLookModel()->setTargetColorSpace("Rec. 2020");
   answerFileDialog(path);
   choose("mMenuItemOpen");
-  EXPECT_EQ(question(), "Failed to load file '" + path + ". Before loading change Target Color Space to Rec. 709");
+  EXPECT_EQ(question(), "Failed to load file '" + path + "'. Before loading change Target Color Space to Rec. 709");
   EXPECT_FALSE(window->getLookModel()->isUserLutLoaded());
 
   window->getLookModel()->setTargetColorSpace("Rec. 709");
@@ -601,7 +623,30 @@ TEST_F(MainMenuTest, XmlLooksNeedTheRec709Target) {
   answerFileDialog(path);
   choose("mMenuItemOpen");
   EXPECT_EQ(question(), "Failed to load file '" + path +
-                            ".\nERROR while loading xml-file: Malformed XML: No <kovcam> element found");
+                            "'.\nERROR while loading xml-file: Malformed XML: No <kovcam> element found");
+  EXPECT_FALSE(window->getLookModel()->isUserLutLoaded());
+}
+
+// A file of text without markup is not called empty; a file of no bytes is.
+TEST_F(MainMenuTest, AnXmlLookOfPlainTextIsToldFromAnEmptyOne) {
+  window->getLookModel()->setTargetColorSpace("Rec. 709");
+  const struct {
+    const char* name;
+    const char* text;
+    const char* reason;
+  } rows[] = {
+      {"notes.xml", "plain notes, no markup here\n", "the file holds text but no XML element"},
+      {"empty.xml", "", "Error document empty."},
+  };
+  for (const auto& row : rows) {
+    const std::string path = library->file(row.name);
+    std::ofstream(path) << row.text;
+    if (window->getMessageBox()) window->getMessageBox()->closeSilently();
+    answerFileDialog(path);
+    choose("mMenuItemOpen");
+    EXPECT_EQ(question(), "Failed to load file '" + path +
+                              "'.\nERROR while loading xml-file: Error reading XML file: " + row.reason);
+  }
   EXPECT_FALSE(window->getLookModel()->isUserLutLoaded());
 }
 
@@ -616,7 +661,7 @@ TEST_F(MainMenuTest, AnXmlLookTooLargeIsRefusedWithItsReason) {
   choose("mMenuItemOpen");
   const std::string reason =
       "File \"" + path + "\" is too large: 13631488 bytes, where a camera look file holds at most ";
-  EXPECT_EQ(question().rfind("Failed to load file '" + path + ".\nERROR while loading xml-file: " + reason, 0), 0u)
+  EXPECT_EQ(question().rfind("Failed to load file '" + path + "'.\nERROR while loading xml-file: " + reason, 0), 0u)
       << question();
   EXPECT_FALSE(window->getLookModel()->isUserLutLoaded());
 }

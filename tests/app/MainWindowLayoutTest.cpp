@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppTestFiles.h"
@@ -25,6 +27,7 @@
 #include "app/window/WindowHeader.h"
 #include "base/ErrorValue.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KeyEvent.h"
 #include "gui/Label.h"
@@ -440,6 +443,33 @@ TEST_F(MainWindowFitTest, EveryControlFitsAtEachWidth) {
   pressKeys("c");
   ASSERT_TRUE(pumpUntil([&] { return !window->getLookPanel()->isVisible(); }));
   EXPECT_EQ(splitter.getX(false), dragged);
+}
+
+// Zoom to fit is a mode: a window shrunk below the smallest zoom and grown
+// again fits the picture anew, the fit button lit.
+TEST_F(MainWindowFitTest, TheFitSurvivesAWindowTooSmallForIt) {
+  LMR::Viewer& viewer = *window->getViewer();
+  const std::string frame = home->file("fit.dpx");
+  AppTest::DpxFixture picture;
+  picture.width = 1920;
+  picture.height = 1080;
+  AppTest::writeDpx(frame, picture);
+  window->openCommandLineFile({frame});
+  ASSERT_TRUE(pumpUntil([&] { return viewer.hasTexture(); }));
+  LMR::ViewerToolbar& toolbar = *window->getViewerToolbar();
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{500, 300}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(width);
+    ASSERT_EQ(TestSupport::runProgram(
+                  {"xdotool", "getwindowfocus", "windowsize", std::to_string(width), std::to_string(height)}),
+              0);
+    ASSERT_TRUE(pumpUntil([&] { return window->getWidth() == width && window->getHeight() == height; }));
+    application->runPasses(3);
+    // Below the smallest zoom the picture shows at that zoom.
+    EXPECT_NEAR(viewer.getZoom().x, std::max(viewer.getFitZoom(), 0.1), 1e-6) << toolbar.getZoomLabel()->getText();
+  }
+  EXPECT_NEAR(viewer.getZoom().x, viewer.getFitZoom(), 1e-6);
+  EXPECT_GT(viewer.getFitZoom(), 0.1);
+  EXPECT_TRUE(toolbar.getZoomToFitButton()->isChecked());
 }
 
 }  // namespace

@@ -159,6 +159,70 @@ TEST_F(TimelineTest, LongValueTextsAreCutWithTheWholeTextInTheTooltip) {
   EXPECT_EQ(field.getToolTip(), nullptr);
 }
 
+// The grey values of a rectangle of the screenshot, row by row.
+std::string greys(const std::string& png, int x, int y, int width, int height) {
+  std::string grey;
+  TestSupport::runProgram(
+      {"convert", png, "-crop",
+       std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y),
+       "-colorspace", "Gray", "-depth", "8", "gray:-"},
+      &grey);
+  return grey;
+}
+
+// Columns of the rectangle with a pixel brighter than the track's blue.
+int inkColumns(const std::string& grey, int width, int height) {
+  int columns = 0;
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) {
+      if (static_cast<unsigned char>(grey[static_cast<size_t>(y) * width + x]) > 200) {
+        ++columns;
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+// The clip's name stays on its track: a long one is cut with "...", the
+// window beside the track is drawn as with a short one; characters the
+// window's face lacks are drawn, not dropped.
+TEST_F(TimelineTest, TheClipNameStaysOnItsTrackAndKeepsEveryCharacter) {
+  openSequence(writeSequence(30, 24000), 30);
+  LMR::Timeline& track = timeline();
+  Gui::Label& name = *track.getClipNameLabel();
+  const int left = track.getX(true);
+  const int right = left + track.getWidth();
+  const int top = name.getY(true);
+  const int height = name.getHeight();
+  const int windowWidth = window->getWidth();
+  auto shot = [&](const std::string& clipName, const std::string& file) {
+    toolbar->setClipName(clipName);
+    return screenshot(file);
+  };
+  const std::string shortShot = shot("take.mov", "name-short");
+  const std::string longName = "A_very_long_clip_name_" + std::string(189, 'x') + ".mov";
+  const std::string longShot = shot(longName, "name-long");
+  ASSERT_FALSE(longShot.empty());
+  EXPECT_EQ(track.getClipName(), longName);
+  const std::string shown = name.getText();
+  ASSERT_GT(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_LE(name.getTextWidth(shown), name.getWidth());
+  EXPECT_TRUE(greys(longShot, 0, top, left, height) == greys(shortShot, 0, top, left, height));
+  EXPECT_TRUE(greys(longShot, right, top, windowWidth - right, height) ==
+              greys(shortShot, right, top, windowWidth - right, height));
+
+  const std::string whole = "Szene_\xC3\xA4\xC3\xB6\xC3\xBC_\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E_\xE2\x9C\x93.mov";
+  const std::string wholeShot = shot(whole, "name-cjk");
+  EXPECT_EQ(name.getText(), whole);
+  const std::string dropped = shot("Szene_\xC3\xA4\xC3\xB6\xC3\xBC__.mov", "name-dropped");
+  const int wholeInk = inkColumns(greys(wholeShot, left, top, track.getWidth(), height), track.getWidth(), height);
+  const int droppedInk = inkColumns(greys(dropped, left, top, track.getWidth(), height), track.getWidth(), height);
+  // Three characters and a check mark, each wider than a few columns.
+  EXPECT_GT(wholeInk, droppedInk + 20) << wholeInk << " " << droppedInk;
+}
+
 // A press on the label opens the menu of the three units; releasing the
 // button over an entry sets the unit and renders the label in it.
 TEST_F(TimelineTest, TheLabelsMenuChoosesTheUnit) {

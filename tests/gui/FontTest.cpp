@@ -170,7 +170,21 @@ TEST_F(FontTest, WidthsFollowTheCeiledAdvancesAndKerning) {
   EXPECT_EQ(mFont->getTextWidth(""), 0);
   EXPECT_EQ(mFont->getTextWidth("\xFF"), mFont->getTextWidth("?"));
   EXPECT_EQ(mFont->getTextWidth("\xF0\x9F\x98\x80"), mFont->getTextWidth("?"));
-  EXPECT_EQ(mFont->getCharWidth(0x4E00), 0);
+}
+
+// A character the face lacks is drawn from a fallback face, one that no
+// face has as the replacement character: none is dropped.
+TEST_F(FontTest, CharactersTheFaceLacksAreNeverDropped) {
+  load(10);
+  const int replacement = mFont->getCharWidth(0xFFFD);
+  EXPECT_GT(replacement, 0);
+  // CJK, a check mark, and a Tibetan mark no installed face has.
+  for (int code : {0x4E00, 0x65E5, 0x2713}) {
+    EXPECT_GT(mFont->getCharWidth(code), 0) << code;
+  }
+  EXPECT_EQ(mFont->getCharWidth(0x0F00), replacement);
+  EXPECT_GT(mFont->getTextWidth("Szene_\xC3\xA4_\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E_\xE2\x9C\x93.mov"),
+            mFont->getTextWidth("Szene_\xC3\xA4__.mov") + 3 * mFont->getCharWidth('n'));
 }
 
 TEST_F(FontTest, AnEmptyFontMeasuresNothingAndAFailedLoadSaysWhy) {

@@ -145,6 +145,9 @@ TEST_F(LabelTest, ElidesEachTooWideLine) {
       {ellipsis, "WW", "..."},
       {font().getTextWidth("Gain"), "Gain", "Gain"},
       {font().getTextWidth("abcd..."), "abcdefgh\nab", "abcd...\nab"},
+      // Characters of several bytes go whole.
+      {font().getTextWidth("Szene_\xE6\x97\xA5\xE6\x9C\xAC..."),
+       "Szene_\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E_\xE2\x9C\x93.mov", "Szene_\xE6\x97\xA5\xE6\x9C\xAC..."},
   };
   for (const Case& c : cases) {
     label.resize(c.width, 20);

@@ -130,8 +130,11 @@ void LookFileSystem::selectFile(const std::string& path) {
       if (folderItem->getChild(i)->getText() == name) match = folderItem->getChild(i);
     }
   }
+  // The row shown is the row in use, wherever the list was scrolled to or
+  // started again from after a rescan.
   if (match) {
     getTree()->selectItem(match, false, false);
+    getTree()->ensureItemVisible(match);
   } else {
     getTree()->clearSelection();
   }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "app/playback/InFrameMarker.h"
 #include "app/playback/Label.h"
@@ -89,6 +90,7 @@ void Timeline::setSize(int width, int height) {
   mTimeLabel->setPosition(-mTimeLabel->getWidth() - 10, 16, false);
   mClipNameLabel->resize(width, height / 3);
   mClipNameLabel->setPosition(0, (height - mClipNameLabel->getHeight()) / 2, false);
+  showClipName();
   layoutPlayhead();
   layoutMarkers();
 }
@@ -121,7 +123,17 @@ void Timeline::setFrames(int frameCount, int currentFrame, int inPoint, int outP
 
 void Timeline::announceVisibility() { controlsVisibilityChanged(mFrameCount > 1); }
 
-void Timeline::setClipName(std::string name) { mClipNameLabel->setText(name); }
+void Timeline::setClipName(std::string name) {
+  mClipName = std::move(name);
+  showClipName();
+}
+
+// A long name is cut to the track, never drawn over what lies beside it.
+void Timeline::showClipName() {
+  std::string shown = mClipName;
+  mClipNameLabel->elideText(shown);
+  mClipNameLabel->setText(shown);
+}
 
 bool Timeline::moveRangeEnd(bool inEnd, int frame) {
   int in = mInPoint;

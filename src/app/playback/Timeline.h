@@ -52,6 +52,7 @@ class Timeline : public Gui::Object {
   // (0 = none), relative timecode counted at the rate.
   void updateTimeLabel(int currentFrame, unsigned int timecodeWord, double rate);
   void setClipName(std::string name);
+  const std::string& getClipName() const { return mClipName; }
   // A new unit shows at once, from the values of the last update.
   void refreshTimeLabel();
 
@@ -77,6 +78,7 @@ class Timeline : public Gui::Object {
   boost::signals2::signal<void(bool)> controlsVisibilityChanged;
 
  private:
+  void showClipName();
   void layoutPlayhead();
   void layoutMarkers();
   // Moves one end of the in-out range to the frame. An end moved past the
@@ -91,6 +93,8 @@ class Timeline : public Gui::Object {
   Gui::Png* mBackground;
   Playhead* mPlayhead = nullptr;
   Gui::Label* mClipNameLabel = nullptr;
+  // The whole name; the label shows it shortened to its width.
+  std::string mClipName;
   Label* mTimeLabel = nullptr;
   InFrameMarker* mInMarker = nullptr;
   OutFrameMarker* mOutMarker = nullptr;

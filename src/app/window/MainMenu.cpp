@@ -354,7 +354,7 @@ void MainMenu::loadUserLut(const std::string& path) {
 
 // XML camera looks are made for Rec. 709; the look becomes the user LUT.
 void MainMenu::loadXmlLook(const std::string& path) {
-  const std::string failed = "Failed to load file '" + path + ".";
+  const std::string failed = "Failed to load file '" + path + "'.";
   if (mLookModel->getTargetColorSpaceName() != "Rec. 709") {
     messageBoxRequested(failed + " Before loading change Target Color Space to Rec. 709");
     return;
@@ -375,10 +375,17 @@ void MainMenu::exportCdl() {
       mWindow->showFileDialog("Save CDL parameters as...", true, "", {"cdl"}, false, false, "");
   if (paths.empty()) return;
   try {
-    mLookModel->exportCdlXml(paths.front(), mLookFileName);
+    mLookModel->exportCdlXml(paths.front(), cdlLookFileText());
   } catch (const ErrorValue&) {
-    messageBoxRequested("Failed to write file '" + paths.front() + ".");
+    messageBoxRequested("Failed to write file '" + paths.front() + "'.");
   }
+}
+
+// The values written are the look on screen: a look changed since its file
+// was saved is said to be unsaved, not to be that file.
+std::string MainMenu::cdlLookFileText() const {
+  if (mLookFileName.empty() || !mLookModel->isModified()) return mLookFileName;
+  return mLookFileName + " (unsaved changes)";
 }
 
 bool MainMenu::isDpxClip() const { return mWindowCalls.isDpxClipOpen(); }

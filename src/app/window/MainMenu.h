@@ -182,6 +182,7 @@ class MainMenu {
   void setEnabled(const std::vector<const char*>& members, bool enabled);
   // A save as the clip asks for it: a DPX still hands it to the main window.
   bool isDpxClip() const;
+  std::string cdlLookFileText() const;
   void showSaveFailure(const ErrorValue& error);
   // Asks, and waits for the answer, before a save replaces a look file that
   // changed on disk since it was opened or saved here. Closing the box or a

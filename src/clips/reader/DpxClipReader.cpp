@@ -96,9 +96,11 @@ bool DpxClipReader::readFacts(const std::string& file, FrameFacts& facts) const 
   facts.height = Kova::loadSwapped32(header + 776, swap);
   // The first image element's layout; a header too short for it is left to
   // the frame's own read, which tells why.
-  if (read >= 808)
+  if (read >= 808) {
+    facts.bitSize = header[803];
     facts.decodable = Kova::Trelo::ImgReadOpDpx::decodes(header[803], Kova::loadSwapped16(header + 804, swap),
                                                          Kova::loadSwapped16(header + 806, swap), header[800]);
+  }
   if (Kova::loadSwapped32(header + 4, swap) >= kHeaderBytes && read >= 1944) {
     const float rate = Kova::loadSwappedFloat(header + 1940, swap);
     facts.rate = std::isfinite(rate) && rate > 0.0f && rate <= 1000.0f ? rate : 0.0;
@@ -106,6 +108,14 @@ bool DpxClipReader::readFacts(const std::string& file, FrameFacts& facts) const 
   std::rewind(handle.get());
   if (readMetadataFromDpxFile(facts.snapshotFound, facts.snapshot, handle.get()).isError) facts.snapshotFound = false;
   return true;
+}
+
+// A sample size no decoder reads is named; other layouts of a known size
+// are only unsupported.
+ErrorValue DpxClipReader::undecodable(const FrameFacts& facts) {
+  for (int known : {1, 8, 10, 16})
+    if (facts.bitSize == known) return ErrorValue("Unsupported image format.");
+  return ErrorValue("%d-bit DPX is not supported.", facts.bitSize);
 }
 
 // A first frame that cannot be read leaves everything unknown: the clip
@@ -121,8 +131,7 @@ void DpxClipReader::open(const std::string& path) {
     mInfo.encoding.known = false;
     return;
   }
-  if (!facts.decodable)
-    throw ErrorValue("Unsupported image format.").append("Failed to read DPX file %s.", frameFile(0).c_str());
+  if (!facts.decodable) throw undecodable(facts).append("Failed to read DPX file %s.", frameFile(0).c_str());
   mInfo.width = facts.width;
   mInfo.height = facts.height;
   mInfo.frameRate = facts.rate;

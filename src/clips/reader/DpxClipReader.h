@@ -36,6 +36,8 @@ class DpxClipReader : public ClipReader {
     double rate = 0.0;
     // Whether the reader decodes the pixels of the first image element.
     bool decodable = true;
+    // The first image element's bits a sample; 0 when the header is too short.
+    int bitSize = 0;
     bool snapshotFound = false;
     KorinMetadataRecord snapshot{};
   };
@@ -43,6 +45,7 @@ class DpxClipReader : public ClipReader {
   // False when the file cannot be read or is no DPX.
   bool readFacts(const std::string& file, FrameFacts& facts) const;
   void readEncoding(const FrameFacts& facts);
+  static ErrorValue undecodable(const FrameFacts& facts);
   static ClipFrameMetadata metadataOf(const MetaDatumMap& meta);
 
   int mLastIndex = -1;
