@@ -249,24 +249,31 @@ TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
 
 // A frame missing from a sequence is told as missing, not as a format not
 // supported; the look editor, the look library and the View menu's items
-// stay usable, and the next frame shows again.
+// stay usable. The counter names each missing frame stepped onto, as the
+// next step starts from it, and the next frame shows again.
 TEST_F(ClipBrowserWindowTest, AMissingFrameIsToldAndTheWindowStaysUsable) {
-  frames("gap_", ".dpx", 3);
+  frames("gap_", ".dpx", 4);
   browse(folder->path());
   int x = 0;
   int y = 0;
-  ASSERT_TRUE(rowPoint(item("gap_[0001-0003].dpx"), x, y));
+  ASSERT_TRUE(rowPoint(item("gap_[0001-0004].dpx"), x, y));
   click(x, y);
-  ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();
+  ASSERT_TRUE(pumpUntil([this] { return counter() == "1/4"; })) << counter();
   std::filesystem::remove(folder->file("gap_0002.dpx"));
-  window->getPlaybackThread()->stepForward();
+  std::filesystem::remove(folder->file("gap_0003.dpx"));
   // The still's own look note comes first; the frame's error beside it.
   const GuiComponents::InfoOverlay& notice = *window->getViewerMessages()->getOverlayB();
-  ASSERT_TRUE(pumpUntil([&] {
-    return notice.isVisible() && notice.getText().rfind("Frame 2 of the sequence is missing", 0) == 0;
-  })) << notice.getText();
-  EXPECT_NE(notice.getText().find(folder->file("gap_0002.dpx")), std::string::npos) << notice.getText();
-  EXPECT_EQ(notice.getText().find("not supported"), std::string::npos) << notice.getText();
+  for (int frame : {2, 3}) {
+    window->getPlaybackThread()->stepForward();
+    const std::string told = "Frame " + std::to_string(frame) + " of the sequence is missing";
+    ASSERT_TRUE(pumpUntil([&] { return notice.isVisible() && notice.getText().rfind(told, 0) == 0; }))
+        << notice.getText();
+    EXPECT_NE(notice.getText().find(folder->file("gap_000" + std::to_string(frame) + ".dpx")), std::string::npos)
+        << notice.getText();
+    EXPECT_EQ(notice.getText().find("not supported"), std::string::npos) << notice.getText();
+    const std::string position = std::to_string(frame) + "/4";
+    EXPECT_TRUE(pumpUntil([&] { return counter() == position; })) << counter() << " after frame " << frame;
+  }
   application->runPasses(3);
   EXPECT_TRUE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
   EXPECT_TRUE(window->getLookFileSystem()->isEnabled());
@@ -276,7 +283,7 @@ TEST_F(ClipBrowserWindowTest, AMissingFrameIsToldAndTheWindowStaysUsable) {
     EXPECT_TRUE(dynamic_cast<Gui::MenuItemLinux&>(*window->getMainMenu()->getItem(name)).isEnabled()) << name;
   }
   window->getPlaybackThread()->stepForward();
-  EXPECT_TRUE(pumpUntil([this] { return counter() == "3/3"; })) << counter();
+  EXPECT_TRUE(pumpUntil([this] { return counter() == "4/4"; })) << counter();
 }
 
 // Dragged by the mouse beyond either limit, the splitter stops at 300 and at
