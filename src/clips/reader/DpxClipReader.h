@@ -43,6 +43,7 @@ class DpxClipReader : public ClipReader {
   // False when the file cannot be read or is no DPX.
   bool readFacts(const std::string& file, FrameFacts& facts) const;
   void readEncoding(const FrameFacts& facts);
+  static void confirmReadable(const std::string& file);
   static ClipFrameMetadata metadataOf(const MetaDatumMap& meta);
 
   int mLastIndex = -1;
