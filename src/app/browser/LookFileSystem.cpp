@@ -192,7 +192,7 @@ void LookFileSystem::followFiles() {
   while (!folders.empty()) {
     GuiComponents::FileSystemItem* folder = folders.front();
     folders.pop_front();
-    if (folder != getFirstItem() && (!folder->isScanned() || folder->isRunning())) continue;
+    if (folder != getFirstItem() && (!folder->isScanned() || folder->isRunning() || isScanQueued(folder))) continue;
     std::list<Gui::TreeItem*> children;
     {
       boost::recursive_mutex::scoped_lock lock(folder->getMutex());
