@@ -110,6 +110,7 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   void cancelRename();
   void showNameMessage(const std::string& text);
   bool isDemoLook(const GuiComponents::FileSystemItem& item) const;
+  void scheduleFollowing();
 
   GuiComponents::FileSystemItem* mDemoFolder;
   GuiComponents::ImagePreviewThread* mPreviewThread = nullptr;
@@ -118,8 +119,6 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   std::string mRenameOldPath;
   bool mRenamePending = false;
   bool mPreviewSourcePending = false;
-  void scheduleFollowing();
-
   struct FileStamp {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type time;

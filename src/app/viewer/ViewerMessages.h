@@ -13,10 +13,10 @@ class InfoOverlay;
 
 namespace LMR {
 
-// The texts over the viewer, most of them transient. Two overlays take turns, so a second
-// message does not hide the first: while overlay A shows another text the
-// new one goes to B, 50 pixels below the centre. Both are the window's
-// children and start hidden.
+// The texts over the viewer, most of them transient. Two overlays take
+// turns, so a second message does not hide the first: while overlay A shows
+// another text the new one goes to B, 50 pixels below the centre. Both are
+// the window's children and start hidden.
 class ViewerMessages {
  public:
   // How long a notice over the viewer stays, in seconds.

@@ -1,5 +1,7 @@
 #include "app/window/ClipDisplay.h"
 
+#include <system_error>
+
 #include "app/panel/LookPanel.h"
 #include "app/playback/PlaybackThread.h"
 #include "app/playback/PlayerToolbar.h"
@@ -15,8 +17,6 @@
 #include "guicomponents/ParseSequenceName.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
-
-#include <system_error>
 
 namespace LMR {
 
@@ -57,7 +57,7 @@ void ClipDisplay::showClipLookLocked() {
 }
 
 void ClipDisplay::showUnsupportedFormatNotice(const std::string& reason) {
-  showFrameFailedNotice(unsupportedFormatText(reason));
+  showFrameFailedNotice(frameFailedText(reason));
 }
 
 void ClipDisplay::showFrameFailedNotice(const std::string& text) {
@@ -77,7 +77,7 @@ void ClipDisplay::showNotice(const std::string& text) {
   mParts.messages.show(&mParts.viewer, text, ViewerMessages::kNoticeSeconds);
 }
 
-std::string ClipDisplay::unsupportedFormatText(const std::string& reason) {
+std::string ClipDisplay::frameFailedText(const std::string& reason) {
   std::string text = "This frame cannot be shown";
   if (!reason.empty()) text += "\n" + reason;
   return text;

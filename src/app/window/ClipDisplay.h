@@ -96,7 +96,7 @@ class ClipDisplay {
   boost::signals2::signal<void(bool locked)> lookDisplayReset;
 
  private:
-  static std::string unsupportedFormatText(const std::string& reason);
+  static std::string frameFailedText(const std::string& reason);
   void showNotice(const std::string& text);
 
   ClipState& mState;
