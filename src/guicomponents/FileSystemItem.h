@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +61,8 @@ class FileSystemItem : public Gui::TaskItem {
   FileSystemItemOwner* getPanel() const { return panel; }
   // Null until the item is first drawn in preview mode.
   ImagePreviewElement* getTile() const { return tile.get(); }
+  // When the item was made, that is when its folder was listed.
+  std::filesystem::file_time_type getListedAt() const { return listedAt; }
 
   // The preview is asked for again at the next drawing (after a look was saved).
   void resetPreview();
@@ -78,6 +81,7 @@ class FileSystemItem : public Gui::TaskItem {
   int drawTile(int x, int y, int width, int height);
 
   FileSystemItemOwner* panel;
+  const std::filesystem::file_time_type listedAt = std::filesystem::file_time_type::clock::now();
   std::unique_ptr<ImagePreviewElement> tile;
   int type = 0;
   std::atomic<bool> scanned{false};

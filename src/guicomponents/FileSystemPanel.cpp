@@ -129,9 +129,11 @@ FileSystemItem* FileSystemPanel::findFile(const std::string& filePath, bool sele
   return found;
 }
 
-bool FileSystemPanel::containsFile(const std::string& filePath) {
+bool FileSystemPanel::containsFile(const std::string& filePath) { return listedItem(filePath) != nullptr; }
+
+FileSystemItem* FileSystemPanel::listedItem(const std::string& filePath) {
   const auto [folder, name] = splitFilePath(filePath);
-  return childNamed(getFirstItem()->findItem(folder, -1, false), name) != nullptr;
+  return childNamed(getFirstItem()->findItem(folder, -1, false), name);
 }
 
 void FileSystemPanel::registerItem(FileSystemItem* item, int index) {

@@ -59,6 +59,9 @@ class FileSystemPanel : public Gui::Group, public FileSystemItemOwner {
   virtual FileSystemItem* findFile(const std::string& filePath, bool select);
   // Whether the file's folder is in the tree and lists it; opens nothing.
   virtual bool containsFile(const std::string& filePath);
+  // The file's row where its folder is in the tree and lists it, else null;
+  // opens nothing.
+  FileSystemItem* listedItem(const std::string& filePath);
 
   FileSystemRootItem* getFirstItem() const;
   // Adds an item of the application to the root level at index (-1

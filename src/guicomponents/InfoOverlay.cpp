@@ -1,6 +1,9 @@
 #include "guicomponents/InfoOverlay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <sstream>
 
 #include "gui/KovaResource.h"
 #include "gui/Label.h"
@@ -19,6 +22,55 @@ constexpr double kFadeFactor = 0.8;
 constexpr double kFadeStepSeconds = 1.0 / 60.0;
 constexpr int kLabelPaddingX = 40;
 constexpr int kLabelPaddingY = 20;
+
+// The length of the UTF-8 character that starts at byte at.
+size_t characterLength(const std::string& text, size_t at) {
+  size_t end = at + 1;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return end - at;
+}
+
+// The longest start of a word that fits: up to its last '/' that fits, else
+// as many whole characters as fit, never less than one.
+size_t fittingStart(const std::string& word, int room, const std::function<int(const std::string&)>& width) {
+  size_t fits = characterLength(word, 0);
+  size_t slash = 0;
+  for (size_t end = fits; end < word.size() && width(word.substr(0, end + characterLength(word, end))) <= room;) {
+    end += characterLength(word, end);
+    fits = end;
+    if (word[end - 1] == '/') slash = end;
+  }
+  return slash != 0 && fits < word.size() ? slash : fits;
+}
+
+// One line broken into lines no wider than room.
+std::string wrapLine(const std::string& line, int room, const std::function<int(const std::string&)>& width) {
+  std::string wrapped;
+  std::string current;
+  std::istringstream words(line);
+  std::string word;
+  const auto endLine = [&] {
+    if (!wrapped.empty()) wrapped += '\n';
+    wrapped += current;
+    current.clear();
+  };
+  while (words >> word) {
+    if (!current.empty() && width(current + ' ' + word) <= room) {
+      current += ' ' + word;
+      continue;
+    }
+    if (!current.empty()) endLine();
+    while (width(word) > room) {
+      const size_t start = fittingStart(word, room, width);
+      current = word.substr(0, start);
+      endLine();
+      word.erase(0, start);
+    }
+    current = word;
+  }
+  endLine();
+  return wrapped;
+}
 
 }  // namespace
 
@@ -63,6 +115,20 @@ void InfoOverlay::fitToText() {
   resize(mLabel->getWidth() + kLabelPaddingX, mLabel->getHeight() + kLabelPaddingY);
 }
 
+void InfoOverlay::fitToText(const std::string& text, int maxWidth) {
+  const int room = std::max(maxWidth - kLabelPaddingX, 1);
+  const auto width = [this](const std::string& line) { return mLabel->getTextWidth(line); };
+  std::string wrapped;
+  std::istringstream lines(text);
+  std::string line;
+  for (bool first = true; std::getline(lines, line); first = false) {
+    if (!first) wrapped += '\n';
+    wrapped += width(line) <= room ? line : wrapLine(line, room, width);
+  }
+  mLabel->setText(wrapped);
+  fitToText();
+}
+
 void InfoOverlay::centerIn(Gui::Object& control) { placeIn(control, 0, 0); }
 
 void InfoOverlay::placeIn(Gui::Object& control, int dx, int dy) {
@@ -73,8 +139,14 @@ void InfoOverlay::placeIn(Gui::Object& control, int dx, int dy) {
 }
 
 void InfoOverlay::fade(double seconds) {
+  mHeld = false;
   mFadeTimer->stop();
   mFadeTimer->start(seconds);
+}
+
+void InfoOverlay::hold() {
+  mHeld = true;
+  mFadeTimer->stop();
 }
 
 // The fade's last steps dim the overlay by less than a level of an 8-bit

@@ -14,8 +14,9 @@ class TimerWindows;
 
 namespace GuiComponents {
 
-// A short notice over a control: one centred line in a framed, shadowed box
-// that fades out by itself some time after it was shown.
+// A short notice over a control: centred lines in a framed, shadowed box
+// that fades out by itself some time after it was shown, or stays until it
+// is hidden.
 class InfoOverlay : public Gui::Object {
  public:
   explicit InfoOverlay(Gui::Object* parent, int layer = 2000);
@@ -29,10 +30,17 @@ class InfoOverlay : public Gui::Object {
   void setText(const std::string& text);
   std::string getText() const;
   void fitToText();
+  // The text with each line broken, at blanks where it can, else after a
+  // '/' or between characters, so that the box is at most maxWidth wide;
+  // then the box fits it.
+  void fitToText(const std::string& text, int maxWidth);
   void centerIn(Gui::Object& control);
   void placeIn(Gui::Object& control, int dx, int dy);
   // Full opacity for the delay, then the fade steps.
   void fade(double seconds);
+  // Full opacity until the overlay is hidden.
+  void hold();
+  bool isHeld() const { return mHeld; }
   // One step of the fade: dims, then schedules the next step or hides.
   void fadeStep();
   double getOpacity() const { return mOpacity; }
@@ -46,6 +54,7 @@ class InfoOverlay : public Gui::Object {
   std::unique_ptr<Gui::Label> mLabel;
   std::unique_ptr<Gui::TimerWindows> mFadeTimer;
   double mOpacity = 1.0;
+  bool mHeld = false;
   // Expires with the overlay, so that a step posted from the timer thread
   // never reaches a destroyed overlay.
   std::shared_ptr<InfoOverlay*> mAlive;

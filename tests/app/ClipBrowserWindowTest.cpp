@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,8 +201,8 @@ TEST_F(ClipBrowserWindowTest, ClickOnASequenceOpensItAtItsFirstFrame) {
   EXPECT_TRUE(toolbar->getTransportButton(LMR::PlayerToolbar::kPlay)->isEnabled());
 }
 
-// A clip that cannot be opened is told with the notice; the clip before it
-// stays the current clip.
+// A refusal stays on show until the next pick; the clip before stays the
+// current clip.
 TEST_F(ClipBrowserWindowTest, AClipThatCannotBeOpenedIsReported) {
   std::ofstream(folder->file("broken.mov")) << "not a movie";
   browse(folder->path());
@@ -210,10 +211,77 @@ TEST_F(ClipBrowserWindowTest, AClipThatCannotBeOpenedIsReported) {
   const std::string before = window->getClipState()->getCurrentClipPath();
   window->openClipFromBrowser(broken);
   EXPECT_EQ(window->getClipState()->getCurrentClipPath(), before);
-  ASSERT_TRUE(pumpUntil([this] {
-    return window->getViewerMessages()->getOverlayA()->isVisible() &&
-           window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported", 0) == 0;
-  }));
+  const GuiComponents::InfoOverlay& notice = *window->getViewerMessages()->getOverlayA();
+  ASSERT_TRUE(pumpUntil([&] {
+    return notice.isVisible() && notice.getText().rfind("This clip cannot be opened\n", 0) == 0;
+  })) << notice.getText();
+  EXPECT_TRUE(notice.isHeld());
+}
+
+// A clip refused when it is picked, whatever the reason: the browser's
+// selection goes back to the clip the viewer, the title, the counter and the
+// timeline still show; the notice says first what happened, names the file
+// once and fits the viewer. Each row was listed before its file went bad.
+TEST_F(ClipBrowserWindowTest, ARefusedClipLeavesTheSelectionOnTheClipShown) {
+  frames("take_", ".dpx", 3);
+  const std::string longName = "changed_" + std::string(190, 'x') + ".dpx";
+  for (const std::string& name : {std::string("gone.dpx"), longName}) {
+    AppTest::writeImageMagickDpx(folder->file(name), 8, 4, 10);
+  }
+  std::ofstream(folder->file("broken.mov")) << "not a movie";
+  browse(folder->path());
+  std::filesystem::remove(folder->file("gone.dpx"));
+  // Rewritten after the listing, with a time of change no file system
+  // rounds back to it.
+  std::ofstream(folder->file(longName)) << "not a frame";
+  std::filesystem::last_write_time(folder->file(longName),
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  auto clickRow = [&](const std::string& text) {
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(rowPoint(item(text), x, y)) << text;
+    click(x, y);
+  };
+  // The refusal, in whichever overlay was free.
+  const auto held = [this]() -> const GuiComponents::InfoOverlay* {
+    for (const GuiComponents::InfoOverlay* overlay :
+         {window->getViewerMessages()->getOverlayA(), window->getViewerMessages()->getOverlayB()}) {
+      if (overlay->isVisible() && overlay->isHeld()) return overlay;
+    }
+    return nullptr;
+  };
+  const struct {
+    std::string name;
+    std::string firstLine;
+  } cases[] = {
+      {"gone.dpx", "This clip is gone: its file was removed"},
+      {longName, "This clip changed on disk since it was listed and cannot be opened"},
+      {"broken.mov", "This clip cannot be opened"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clickRow("take_[0001-0003].dpx");
+    // The pick answers the refusal before it.
+    ASSERT_TRUE(pumpUntil([&] { return counter() == "1/3" && !held(); })) << counter();
+    clickRow(c.name);
+    ASSERT_TRUE(pumpUntil([&] { return held() != nullptr; }));
+    application->runPasses(3);
+    const GuiComponents::InfoOverlay& notice = *held();
+    std::string text = notice.getText();
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine) << text;
+    EXPECT_LE(notice.getWidth(), window->getViewer()->getWidth()) << text;
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    const size_t named = text.find(c.name);
+    EXPECT_NE(named, std::string::npos) << text;
+    EXPECT_EQ(text.find(c.name, named + 1), std::string::npos) << text;
+    if (c.name == longName) screenshot("refused-clip-notice");
+    const std::vector<Gui::TreeItem*> selection = browser().getTree()->getSelection();
+    ASSERT_EQ(selection.size(), 1u);
+    EXPECT_EQ(selection.front(), item("take_[0001-0003].dpx"));
+    EXPECT_EQ(window->getClipState()->getCurrentClipPath(), folder->file("take_[0001-0003].dpx"));
+    EXPECT_EQ(counter(), "1/3");
+    EXPECT_EQ(toolbar->getTimeline()->getClipNameLabel()->getText(), "take_[0001-0003].dpx");
+  }
 }
 
 // A clip the playback thread refuses leaves the clip on screen as it was:
@@ -242,7 +310,7 @@ TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
   ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();
   ASSERT_TRUE(editable());
   clickRow("broken.mov");
-  ASSERT_TRUE(pumpUntil([&] { return shown("This file format is not supported"); }));
+  ASSERT_TRUE(pumpUntil([&] { return shown("This clip cannot be opened"); }));
   application->runPasses(3);
   EXPECT_TRUE(editable());
   EXPECT_EQ(counter(), "1/3");
@@ -250,24 +318,31 @@ TEST_F(ClipBrowserWindowTest, ARefusedClipKeepsTheLookEditorOfTheClipOnScreen) {
 
 // A frame missing from a sequence is told as missing, not as a format not
 // supported; the look editor, the look library and the View menu's items
-// stay usable, and the next frame shows again.
+// stay usable. The counter names each missing frame stepped onto, as the
+// next step starts from it, and the next frame shows again.
 TEST_F(ClipBrowserWindowTest, AMissingFrameIsToldAndTheWindowStaysUsable) {
-  frames("gap_", ".dpx", 3);
+  frames("gap_", ".dpx", 4);
   browse(folder->path());
   int x = 0;
   int y = 0;
-  ASSERT_TRUE(rowPoint(item("gap_[0001-0003].dpx"), x, y));
+  ASSERT_TRUE(rowPoint(item("gap_[0001-0004].dpx"), x, y));
   click(x, y);
-  ASSERT_TRUE(pumpUntil([this] { return counter() == "1/3"; })) << counter();
+  ASSERT_TRUE(pumpUntil([this] { return counter() == "1/4"; })) << counter();
   std::filesystem::remove(folder->file("gap_0002.dpx"));
-  window->getPlaybackThread()->stepForward();
+  std::filesystem::remove(folder->file("gap_0003.dpx"));
   // The still's own look note comes first; the frame's error beside it.
   const GuiComponents::InfoOverlay& notice = *window->getViewerMessages()->getOverlayB();
-  ASSERT_TRUE(pumpUntil([&] {
-    return notice.isVisible() && notice.getText().rfind("Frame 2 of the sequence is missing", 0) == 0;
-  })) << notice.getText();
-  EXPECT_NE(notice.getText().find(folder->file("gap_0002.dpx")), std::string::npos) << notice.getText();
-  EXPECT_EQ(notice.getText().find("not supported"), std::string::npos) << notice.getText();
+  for (int frame : {2, 3}) {
+    window->getPlaybackThread()->stepForward();
+    const std::string told = "Frame " + std::to_string(frame) + " of the sequence is missing";
+    ASSERT_TRUE(pumpUntil([&] { return notice.isVisible() && notice.getText().rfind(told, 0) == 0; }))
+        << notice.getText();
+    EXPECT_NE(notice.getText().find(folder->file("gap_000" + std::to_string(frame) + ".dpx")), std::string::npos)
+        << notice.getText();
+    EXPECT_EQ(notice.getText().find("not supported"), std::string::npos) << notice.getText();
+    const std::string position = std::to_string(frame) + "/4";
+    EXPECT_TRUE(pumpUntil([&] { return counter() == position; })) << counter() << " after frame " << frame;
+  }
   application->runPasses(3);
   EXPECT_TRUE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());
   EXPECT_TRUE(window->getLookFileSystem()->isEnabled());
@@ -277,7 +352,7 @@ TEST_F(ClipBrowserWindowTest, AMissingFrameIsToldAndTheWindowStaysUsable) {
     EXPECT_TRUE(dynamic_cast<Gui::MenuItemLinux&>(*window->getMainMenu()->getItem(name)).isEnabled()) << name;
   }
   window->getPlaybackThread()->stepForward();
-  EXPECT_TRUE(pumpUntil([this] { return counter() == "3/3"; })) << counter();
+  EXPECT_TRUE(pumpUntil([this] { return counter() == "4/4"; })) << counter();
 }
 
 // Dragged by the mouse beyond either limit, the splitter stops at 300 and at

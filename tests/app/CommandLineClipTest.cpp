@@ -140,12 +140,14 @@ TEST_F(CommandLineClipTest, AClipThatCannotBeOpenedShowsTheNotice) {
   EXPECT_EQ(window->getClipState()->getCurrentClipPath(), before);
   ASSERT_TRUE(pumpUntil([this] {
     return window->getViewerMessages()->getOverlayA()->isVisible() &&
-           window->getViewerMessages()->getOverlayA()->getText().rfind("This file format is not supported\n", 0) == 0;
+           window->getViewerMessages()->getOverlayA()->getText().rfind("This clip cannot be opened\n", 0) == 0;
   }));
   EXPECT_TRUE(transportEnabled(false));
 }
 
-// A movie refused for what it lacks says what: here its time-code track.
+// A movie refused for what it lacks says what, here its time-code track,
+// right after saying that it cannot be opened, and the refusal stays until
+// the next clip is picked.
 TEST_F(CommandLineClipTest, AMovieWithoutTimecodeTrackIsRefusedWithTheReason) {
   const std::string path = folder->file("no_timecode.mov");
   ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=gray:s=64x64:d=0.04",
@@ -153,12 +155,20 @@ TEST_F(CommandLineClipTest, AMovieWithoutTimecodeTrackIsRefusedWithTheReason) {
             0);
   window->openCommandLineFile({path});
   const std::string expected =
-      "This file format is not supported\nFailed to load file at path " + path + ": the movie has no timecode track";
-  ASSERT_TRUE(pumpUntil([&] {
-    return window->getViewerMessages()->getOverlayA()->isVisible() &&
-           window->getViewerMessages()->getOverlayA()->getText() == expected;
-  })) << window->getViewerMessages()->getOverlayA()->getText();
+      "This clip cannot be opened Failed to load file at path " + path + ": the movie has no timecode track";
+  const GuiComponents::InfoOverlay& notice = *window->getViewerMessages()->getOverlayA();
+  // Wrapped to the viewer at the blanks.
+  const auto unwrapped = [&notice] {
+    std::string text = notice.getText();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return notice.isVisible() && unwrapped() == expected; })) << notice.getText();
+  EXPECT_EQ(notice.getText().rfind("This clip cannot be opened\n", 0), 0u) << notice.getText();
+  EXPECT_TRUE(notice.isHeld());
   EXPECT_TRUE(transportEnabled(false));
+  window->openCommandLineFile({AppTest::cameraClips().cameraMov});
+  EXPECT_TRUE(pumpUntil([&] { return !notice.isVisible(); }));
 }
 
 // 12-bit DPX files as ImageMagick and FFmpeg write them, which no decoder
@@ -201,7 +211,7 @@ TEST_F(CommandLineClipTest, ATwelveBitDpxIsToldWithTheReadersReason) {
     ASSERT_EQ(TestSupport::runProgram(command), 0);
     window->openCommandLineFile({path});
     auto told = [&](const GuiComponents::InfoOverlay& overlay) {
-      return overlay.isVisible() && overlay.getText().rfind("This file format is not supported\n", 0) == 0 &&
+      return overlay.isVisible() && overlay.getText().rfind("This clip cannot be opened\n", 0) == 0 &&
              overlay.getText().find(path) != std::string::npos &&
              overlay.getText().find("12-bit DPX is not supported.") != std::string::npos;
     };
@@ -347,7 +357,7 @@ class HeldBackReferenceTest : public MainWindowFixture {
   bool noticeShown() const {
     for (const GuiComponents::InfoOverlay* overlay :
          {window->getViewerMessages()->getOverlayA(), window->getViewerMessages()->getOverlayB()}) {
-      if (overlay->isVisible() && overlay->getText().rfind("This file format is not supported", 0) == 0) return true;
+      if (overlay->isVisible() && overlay->getText().rfind("This clip cannot be opened", 0) == 0) return true;
     }
     return false;
   }

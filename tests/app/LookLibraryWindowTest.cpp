@@ -49,6 +49,7 @@
 #include "gui/TextField.h"
 #include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
+#include "guicomponents/ImagePreviewElement.h"
 #include "guicomponents/InfoOverlay.h"
 #include "guicomponents/SliderValue.h"
 #include "guicomponents/TreeViewSwitcher.h"
@@ -456,6 +457,39 @@ TEST_F(LookLibraryWindowTest, ASavedLookIsListedAndSelected) {
   window->getLookCommands()->openLookFile(path);
   EXPECT_EQ(lookLibrary().getTree()->getLastSelectedItem(), row(library->path(), "saved.kvl"));
   EXPECT_NEAR(slopeRed(), 1.4, 1e-6);
+}
+
+// A row follows its file on disk: rewritten with another target colour
+// space, replaced by another look file, removed. Its tile shows what the
+// file holds now, without a rescan.
+TEST_F(LookLibraryWindowTest, ARowFollowsItsFileWhenItChangesIsReplacedOrRemoved) {
+  const auto writeLook = [](const std::string& path, const std::string& target) {
+    LMR::LookModel model;
+    model.setTargetColorSpace(target);
+    model.saveLookFile(path);
+  };
+  const std::string a = library->file("a.kvl"), b = library->file("b.kvl");
+  writeLook(a, "Rec. 709");
+  writeLook(b, "P3-D65");
+  // Listed as they are now.
+  lookLibrary().refresh();
+  lookLibrary().getSwitcher()->setViewType(GuiComponents::TreeViewSwitcher::Preview);
+  const auto tileShows = [&](const std::string& target) {
+    return pumpUntil([&] {
+      GuiComponents::FileSystemItem* item = row(library->path(), "a.kvl");
+      if (!item || !item->getTile() || !item->getTile()->isReady()) return false;
+      const std::vector<std::string> values = item->getTile()->getRowValues();
+      return std::find(values.begin(), values.end(), target) != values.end();
+    });
+  };
+  ASSERT_TRUE(tileShows("Rec. 709"));
+  writeLook(a, "P3-DCI");
+  EXPECT_TRUE(tileShows("P3-DCI"));
+  std::filesystem::rename(b, a);
+  EXPECT_TRUE(tileShows("P3-D65"));
+  EXPECT_TRUE(pumpUntil([&] { return row(library->path(), "b.kvl") == nullptr; }));
+  std::filesystem::remove(a);
+  EXPECT_TRUE(pumpUntil([&] { return row(library->path(), "a.kvl") == nullptr; }));
 }
 
 // A library save into a folder that has gone away (a network share

@@ -712,8 +712,13 @@ TEST_F(MainMenuTest, AMessageOverlayStaysBeneathAnOpenDialog) {
   ASSERT_TRUE(dialog->isVisible());
   application->runPasses(3);
   const std::string alone = shot("discard-alone.png");
+  // A message fits the control it is shown over: one twice as wide as the
+  // dialog, centred on it, leaves the message room to reach past it.
+  Gui::Object wide(window.get(), -1);
+  wide.setPosition(dialog->getX(true) - dialog->getWidth() / 2, dialog->getY(true), false);
+  wide.setSize(2 * dialog->getWidth(), dialog->getHeight());
   window->getViewerMessages()->show(
-      dialog, "A message wider than the dialog that asks what becomes of the changes to the look", 60.0);
+      &wide, "A message wider than the dialog that asks what becomes of the changes to the look", 60.0);
   GuiComponents::InfoOverlay* overlay = window->getViewerMessages()->getOverlayA();
   ASSERT_TRUE(overlay->isVisible());
   ASSERT_TRUE(overlap(*overlay, *dialog));

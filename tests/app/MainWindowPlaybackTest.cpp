@@ -191,9 +191,8 @@ TEST_F(MainWindowPlaybackTest, AFrameThatCannotBeRenderedIsReportedAsUnsupported
   // The still's own look came first: a still records none, which A says.
   GuiComponents::InfoOverlay& a = *window->getViewerMessages()->getOverlayA();
   GuiComponents::InfoOverlay& b = *window->getViewerMessages()->getOverlayB();
-  ASSERT_TRUE(
-      runUntil([&] { return b.isVisible() && b.getText().rfind("This file format is not supported\n", 0) == 0; }));
-  EXPECT_GT(b.getText().size(), std::string("This file format is not supported\n").size()) << b.getText();
+  ASSERT_TRUE(runUntil([&] { return b.isVisible() && b.getText().rfind("This frame cannot be shown\n", 0) == 0; }));
+  EXPECT_GT(b.getText().size(), std::string("This frame cannot be shown\n").size()) << b.getText();
   EXPECT_EQ(a.getText(), "This file does not contain a look.");
   EXPECT_FALSE(window->getClipState()->isMetaDataAvailable());
   EXPECT_TRUE(window->getLookPanel()->getCdlTab().getSlopeUnit().getWheel().isEnabled());

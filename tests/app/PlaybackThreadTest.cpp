@@ -226,7 +226,8 @@ TEST_F(PlaybackThreadTest, PointsSetBeforeAFrameRequestAreKept) {
 
 // A frame that cannot be read, its file gone from the sequence, fails its
 // cycle (and a playback through it) as missing, and the worker goes on with
-// the next request.
+// the next request. Its position is told before its failure: the next step
+// starts from it.
 TEST_F(PlaybackThreadTest, AnUnreadableFrameFailsOnlyItsCycle) {
   LMR::PlaybackThread& p = *playback;
   const std::string sequence = writeSequence(6);
@@ -236,13 +237,13 @@ TEST_F(PlaybackThreadTest, AnUnreadableFrameFailsOnlyItsCycle) {
   ASSERT_TRUE(settle());
   p.renderFrame(3);
   ASSERT_TRUE(settle());
-  EXPECT_EQ(takeEvents(), (Events{"no metadata", "pos 0", "missing"}));
+  EXPECT_EQ(takeEvents(), (Events{"no metadata", "pos 0", "pos 3", "missing"}));
 
   p.renderFrame(1);
   p.play();
   ASSERT_TRUE(waitForCount("missing", 2));
   ASSERT_TRUE(settle());
-  EXPECT_EQ(takeEvents(), (Events{"pos 1", "started", "pos 2", "rate 0 0", "stopped", "missing"}));
+  EXPECT_EQ(takeEvents(), (Events{"pos 1", "started", "pos 2", "rate 0 0", "stopped", "pos 3", "missing"}));
   EXPECT_FALSE(p.isPlaying());
 
   p.renderFrame(5);

@@ -98,6 +98,8 @@ struct WalkModel {
   // The footage on show has a timeline (more than one frame), and plays.
   bool timeline = false;
   bool playing = false;
+  // The footage on show: the one clip the clip browser may select.
+  std::string clip;
   // The exposure index the footage last opened told (800 until a clip
   // tells another; the walk's stills tell none): the chart, shown at 800,
   // gives way to it.

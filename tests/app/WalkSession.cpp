@@ -131,6 +131,7 @@ const std::vector<WalkSession::Action>& WalkSession::actions() {
       {"open still", &WalkSession::libraryHere, &WalkSession::openStill},
       {"open sequence", &WalkSession::libraryHere, &WalkSession::openSequence},
       {"open clip", &WalkSession::canOpenClip, &WalkSession::openClip},
+      {"open a clip that cannot be opened", &WalkSession::libraryHere, &WalkSession::openRefusedClip},
       {"open look", &WalkSession::canOpenLook, &WalkSession::openLook},
       {"open look from the library", &WalkSession::canUseLibrary, &WalkSession::openFromLibrary},
       {"edit CDL", &WalkSession::canEdit, &WalkSession::editCdl},
@@ -196,6 +197,7 @@ void WalkSession::makeFixtures(const std::string& folder, const std::string& hom
                     {videoKey, "0:" + lookAtomHex(videoKey, look)}},
                    WalkSessions::kClipFrames);
   }
+  makeBrowserFixtures(folder);
   writeWarmCube(folder + "/footage/" + WalkSessions::kLuts[0]);
   std::filesystem::copy_file(folder + "/footage/" + WalkSessions::kLuts[0],
                              folder + "/footage/" + WalkSessions::kLuts[1]);
@@ -261,6 +263,7 @@ void WalkSession::startProgram() {
   mModel.timeline = false;
   mModel.playing = false;
   mModel.footageExposureIndex = 800.0;
+  mModel.clip.clear();
   // The walk reviews a clip over and over: it plays until stopped.
   mWindow->getPlayerToolbar()->toggleLoopMode();
   mModel.history.clear();
@@ -464,10 +467,10 @@ bool WalkSession::answerQuestion(int answer) {
 
 void WalkSession::openFootage(const std::string& path, std::atomic<int>& reports) {
   const int before = reports;
-  // As a click in the clip browser opens it.
   mWindow->setMenusEnabled(true);
-  mWindow->getClipDisplay()->openPickedClip(path, path.substr(path.find_last_of('/') + 1));
+  pickFootage(path);
   if (!pumpUntil([&] { return reports > before; })) fail("open", "no report of the opening of " + relative(path));
+  mModel.clip = path;
   // The footage's lock state comes with its first frame on screen.
   if (!pumpUntil([&] { return !mWindow->getViewer()->isPictraShown(); })) {
     fail("open", relative(path) + " never took the viewer's place");
@@ -1203,6 +1206,7 @@ void WalkSession::check() {
   checkDisplay();
   checkPictra();
   checkPlayback();
+  checkSelection();
 }
 
 // The mark tells whether the look on screen differs from what its file

@@ -126,6 +126,10 @@ class WalkSession {
   void settleDefaultOrKept(const WalkLook& seen);
   void openSequence(uint32_t choice);
   void openClip(uint32_t choice);
+  static void makeBrowserFixtures(const std::string& folder);
+  void pickFootage(const std::string& path);
+  void openRefusedClip(uint32_t choice);
+  void checkSelection();
   void openLook(uint32_t choice);
   void openFromLibrary(uint32_t choice);
   // The row of the file in the look library, below the listed folder.
@@ -249,6 +253,7 @@ class WalkSession {
   std::atomic<int> mClipReports{0};
   int mAnswerGeneration = 0;
   int mExportCount = 0;
+  int mRewrites = 0;
   bool mUnexpectedChooser = false;
   bool mFurtherChooser = false;
   bool mChangedFileAsked = false;

@@ -4,6 +4,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <sstream>
+#include <string>
 
 #include "gui/Font.h"
 #include "gui/KovaResource.h"
@@ -142,4 +144,47 @@ TEST_F(GpuFixture, InfoOverlayLabelFromTheBuiltInFont) {
   overlay.fade(0.0);
   window.runNextPosted();
   EXPECT_FLOAT_EQ(label.getDrawingOpacity(), 0.8f);
+}
+
+// Lines too wide for the room break at blanks, else after a '/', else
+// between whole UTF-8 characters; a line that fits stays as it is. Every
+// line fits and nothing of the text is lost.
+TEST_F(GpuFixture, InfoOverlayWrapsLinesToTheRoomGiven) {
+  QueueWindow window(gpu.get());
+  Gui::KovaResource resources;
+  resources.load(&window);
+  window.resources = &resources;
+  InfoOverlay overlay(&window);
+  const Gui::Font& font = *resources.mFont12;
+  constexpr int kRoom = 300;
+  std::string accents;
+  for (int i = 0; i < 80; ++i) accents += "\xc3\xa9";
+  const struct {
+    std::string text;
+    // The text's blanks, each either kept or turned into a line break.
+    bool breaksAtBlanks;
+  } cases[] = {
+      {"short", true},
+      {"This clip cannot be opened because its sample tables are missing or damaged beyond repair", true},
+      {"/tmp/some-rather-long-folder-name/another-folder-below-it/and-the-clip-file-itself.mov", false},
+      {accents, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    overlay.fitToText("First line\n" + c.text, kRoom + 40);
+    EXPECT_LE(overlay.getWidth(), kRoom + 40);
+    std::istringstream lines(overlay.getText());
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "First line");
+    std::string joined;
+    while (std::getline(lines, line)) {
+      EXPECT_LE(font.getTextWidth(line), kRoom) << line;
+      ASSERT_FALSE(line.empty());
+      EXPECT_NE(static_cast<unsigned char>(line[0]) & 0xC0, 0x80) << "a line starts inside a character";
+      if (!joined.empty() && c.breaksAtBlanks) joined += ' ';
+      joined += line;
+    }
+    EXPECT_EQ(joined, c.text);
+  }
 }

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <list>
+#include <system_error>
 
+#include "app/browser/PreviewTileCache.h"
 #include "app/look/HelperFiles.h"
 #include "app/notifications/Hub.h"
 #include "app/notifications/PreferencesChanged.h"
@@ -18,6 +21,7 @@
 #include "gui/KovaResource.h"
 #include "gui/MenuItem.h"
 #include "gui/Settings.h"
+#include "gui/TimerWindows.h"
 #include "gui/Tree.h"
 #include "gui/Window.h"
 #include "guicomponents/FileSystemItem.h"
@@ -30,6 +34,8 @@ namespace LMR {
 namespace {
 
 constexpr const char* kLookDirectoryKey = "FileBrowser.LookDirectory";
+// How often the rows look at their files.
+constexpr double kFollowSeconds = 1.0;
 constexpr std::uint8_t kRenameKey = Gui::Key::F1 + 1;
 const char* const kInvalidNameTitle = "Invalid File Name";
 
@@ -56,7 +62,9 @@ std::string folderOf(const std::string& path) {
 
 LookFileSystem::LookFileSystem(Gui::Object* parent)
     : GuiComponents::FileSystemPanel(parent, kLookDirectoryKey),
-      mDemoFolder(new GuiComponents::FileSystemItem(this)) {
+      mDemoFolder(new GuiComponents::FileSystemItem(this)),
+      mFollowTimer(std::make_unique<Gui::TimerWindows>()),
+      mAlive(std::make_shared<LookFileSystem*>(this)) {
   mDemoFolder->setType(kFolderType);
   if (Gui::KovaResource* resources = getResources()) mDemoFolder->setIcon(resources->mTreeIconHardDisk, {0, 0});
   mDemoFolder->setText("Demo Look Files");
@@ -77,9 +85,12 @@ LookFileSystem::LookFileSystem(Gui::Object* parent)
   mConnections.emplace_back(contextMenuRequested.connect(
       [this](const std::vector<Gui::TreeItem*>& items, int x, int y) { contextMenuSlot(items, x, y); }));
   update();
+  scheduleFollowing();
 }
 
 LookFileSystem::~LookFileSystem() {
+  mAlive.reset();
+  mFollowTimer.reset();
   mConnections.clear();
   // The scanner fills rows from its own thread and the tiles withdraw their
   // requests from the window's preview thread as they go: both end here,
@@ -121,6 +132,7 @@ void LookFileSystem::keyPressEvent(Gui::KeyEvent& event) {
 }
 
 void LookFileSystem::selectFile(const std::string& path) {
+  followFiles();
   const size_t separator = path.find_last_of("\\/");
   const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator);
   const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
@@ -156,6 +168,64 @@ void LookFileSystem::rescan() {
     for (int i = 0; i < item->getChildCount(); ++i) pending.push_back(item->getChild(i));
   }
   mWindow->setSize(mWindow->getWidth(), mWindow->getHeight());
+}
+
+// The timer fires on its own thread; the pass runs on the GUI thread.
+void LookFileSystem::scheduleFollowing() {
+  std::weak_ptr<LookFileSystem*> alive = mAlive;
+  mFollowTimer->mTimeout.connect([alive, window = mWindow](Gui::TimerInterface*) {
+    if (!window) return;
+    window->postQuietToGuiThread([alive] {
+      if (std::shared_ptr<LookFileSystem*> library = alive.lock()) {
+        (*library)->followFiles();
+        (*library)->mFollowTimer->stop();
+        (*library)->mFollowTimer->start(kFollowSeconds);
+      }
+    });
+  });
+  mFollowTimer->start(kFollowSeconds);
+}
+
+// The rows of folders listed and not being listed again; the stamps of rows
+// no longer listed are forgotten.
+void LookFileSystem::followFiles() {
+  std::map<std::string, FileStamp> stamps;
+  std::vector<GuiComponents::FileSystemItem*> gone;
+  std::deque<GuiComponents::FileSystemItem*> folders{getFirstItem()};
+  while (!folders.empty()) {
+    GuiComponents::FileSystemItem* folder = folders.front();
+    folders.pop_front();
+    if (folder != getFirstItem() && (!folder->isScanned() || folder->isRunning() || isScanQueued(folder))) continue;
+    std::list<Gui::TreeItem*> children;
+    {
+      boost::recursive_mutex::scoped_lock lock(folder->getMutex());
+      children = folder->getChildren();
+    }
+    for (Gui::TreeItem* child : children) {
+      auto* row = dynamic_cast<GuiComponents::FileSystemItem*>(child);
+      if (!row) continue;
+      if (row->getType() == kFolderType) {
+        folders.push_back(row);
+        continue;
+      }
+      if (row->getType() != kLookFileType) continue;
+      const std::string path = row->getFullPath();
+      FileStamp stamp;
+      if (!PreviewTileCache::stamp(path, stamp.size, stamp.time)) {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !error) gone.push_back(row);
+        continue;
+      }
+      // A row not seen before compares with the time its folder was listed.
+      const auto known = mRowStamps.find(path);
+      if (known != mRowStamps.end() ? !(known->second == stamp) : stamp.time > row->getListedAt()) row->resetPreview();
+      stamps[path] = stamp;
+    }
+  }
+  mRowStamps = std::move(stamps);
+  for (GuiComponents::FileSystemItem* row : gone)
+    if (row != mRenameItem) getTree()->removeItem(row);
+  update();
 }
 
 void LookFileSystem::rescanSelectedFolder() {

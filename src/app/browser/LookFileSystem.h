@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 namespace Gui {
 class GuiMessageBox;
 class KeyEvent;
+class TimerWindows;
 class TreeItem;
 }  // namespace Gui
 
@@ -60,6 +64,11 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   // Lists the folder of the selected row again (the row itself when it is a
   // folder); nothing without a selection.
   void rescanSelectedFolder();
+  // Rows follow their files: a look file whose size or time of change
+  // differs from what its tile was made of gets its tile anew, and the row
+  // of a file gone from the disk goes. The library does it every second and
+  // when a look file of it is loaded.
+  void followFiles();
   // Rebuilds the tree when the look folder setting names another folder.
   void preferencesChangedSlot();
   GuiComponents::FileSystemItem* getDemoFolderItem() const { return mDemoFolder; }
@@ -101,6 +110,7 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   void cancelRename();
   void showNameMessage(const std::string& text);
   bool isDemoLook(const GuiComponents::FileSystemItem& item) const;
+  void scheduleFollowing();
 
   GuiComponents::FileSystemItem* mDemoFolder;
   GuiComponents::ImagePreviewThread* mPreviewThread = nullptr;
@@ -109,6 +119,17 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   std::string mRenameOldPath;
   bool mRenamePending = false;
   bool mPreviewSourcePending = false;
+  struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const FileStamp& other) const = default;
+  };
+  // The listed look files as their rows last showed them, by path.
+  std::map<std::string, FileStamp> mRowStamps;
+  std::unique_ptr<Gui::TimerWindows> mFollowTimer;
+  // Expires with the library, so that a pass posted by the timer never
+  // reaches a destroyed one.
+  std::shared_ptr<LookFileSystem*> mAlive;
   std::vector<boost::signals2::scoped_connection> mConnections;
 };
 

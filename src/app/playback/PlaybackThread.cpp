@@ -171,6 +171,7 @@ void PlaybackThread::run(int) {
   ClipFrameRenderer renderer(mGpu, mThreadPool);
   const auto fail = [this](const std::string& reason, bool missing = false) {
     if (mPlaying) endPlayback();
+    reportFailedPosition();
     (missing ? frameMissing : renderFailed)(reason);
   };
   while (!mStop) {
@@ -370,6 +371,15 @@ void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& rende
   image->setShownReport(positionShownWith(mFrameCount, frame, inPoint, outPoint, timecodeWord, render));
   mFramePipeline->push(std::move(image));
   framePositionChanged(mFrameCount, frame, inPoint, outPoint, timecodeWord);
+}
+
+// A step or a played frame moved the position before its frame failed: the
+// next step starts from there, so the counter and the timeline say so,
+// though the viewer keeps the last picture that could be shown.
+void PlaybackThread::reportFailedPosition() {
+  if (!hasClip()) return;
+  ++mRenderedFrames;
+  framePositionChanged(mFrameCount, mCurrentFrame, mInPoint, mOutPoint, 0);
 }
 
 std::function<void()> PlaybackThread::positionShownWith(int frameCount, int frame, int inPoint, int outPoint,

@@ -275,6 +275,8 @@ class PlaybackThread : public Gui::Thread {
   // Clears the playing flag and reports the rate (0, 0) and the stop.
   void endPlayback();
   void renderCurrentFrame(Timing& timing, ClipFrameRenderer& renderer);
+  // The position of a frame that failed, as a step's position is reported.
+  void reportFailedPosition();
   // What the frame brings to the viewer: framePositionShown with its
   // position, unless the thread is gone by then.
   std::function<void()> positionShownWith(int frameCount, int frame, int inPoint, int outPoint,

@@ -9,6 +9,8 @@ namespace {
 constexpr int kMessageOverlayLayer = 50;
 // Overlay B sits this far below the viewer's centre, under overlay A.
 constexpr int kSecondMessageOffset = 50;
+// A wrapped message leaves this much of the viewer free on either side.
+constexpr int kSideMargin = 20;
 
 }  // namespace
 
@@ -26,7 +28,8 @@ ViewerMessages::~ViewerMessages() {
   mOverlayA.reset();
 }
 
-// A text already on show is not shown a second time.
+// A text already on show is not shown a second time. Lines too long for
+// the viewer are wrapped.
 void ViewerMessages::show(Gui::Object* viewer, const std::string& text, double seconds) {
   GuiComponents::InfoOverlay* overlay = nullptr;
   if (mOverlayA->isVisible()) {
@@ -39,11 +42,13 @@ void ViewerMessages::show(Gui::Object* viewer, const std::string& text, double s
     mTextA = text;
   }
   if (overlay) {
-    overlay->setText(text);
-    overlay->fitToText();
+    overlay->fitToText(text, viewer->getWidth() - 2 * kSideMargin);
     overlay->placeIn(*viewer, 0, overlay == mOverlayB.get() ? kSecondMessageOffset : 0);
     overlay->setVisible(true);
-    overlay->fade(seconds);
+    if (seconds == kUntilHidden)
+      overlay->hold();
+    else
+      overlay->fade(seconds);
   }
   mWindow->update();
 }

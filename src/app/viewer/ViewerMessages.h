@@ -13,14 +13,16 @@ class InfoOverlay;
 
 namespace LMR {
 
-// The transient texts over the viewer. Two overlays take turns, so a second
-// message does not hide the first: while overlay A shows another text the
-// new one goes to B, 50 pixels below the centre. Both are the window's
-// children and start hidden.
+// The texts over the viewer, most of them transient. Two overlays take
+// turns, so a second message does not hide the first: while overlay A shows
+// another text the new one goes to B, 50 pixels below the centre. Both are
+// the window's children and start hidden.
 class ViewerMessages {
  public:
   // How long a notice over the viewer stays, in seconds.
   static constexpr double kNoticeSeconds = 3.0;
+  // A notice that stays until the messages are hidden.
+  static constexpr double kUntilHidden = 0.0;
 
   explicit ViewerMessages(Gui::Object* window);
   ~ViewerMessages();

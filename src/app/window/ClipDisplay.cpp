@@ -1,5 +1,7 @@
 #include "app/window/ClipDisplay.h"
 
+#include <system_error>
+
 #include "app/panel/LookPanel.h"
 #include "app/playback/PlaybackThread.h"
 #include "app/playback/PlayerToolbar.h"
@@ -12,6 +14,7 @@
 #include "clips/reader/ClipReaderRegistry.h"
 #include "gui/RedrawRequest.h"
 #include "guicomponents/InfoOverlay.h"
+#include "guicomponents/ParseSequenceName.h"
 #include "guicomponents/image/Image.h"
 #include "sefra/Texture.h"
 
@@ -54,7 +57,7 @@ void ClipDisplay::showClipLookLocked() {
 }
 
 void ClipDisplay::showUnsupportedFormatNotice(const std::string& reason) {
-  showFrameFailedNotice(unsupportedFormatText(reason));
+  showFrameFailedNotice(frameFailedText(reason));
 }
 
 void ClipDisplay::showFrameFailedNotice(const std::string& text) {
@@ -63,18 +66,38 @@ void ClipDisplay::showFrameFailedNotice(const std::string& text) {
   showNotice(text);
 }
 
-void ClipDisplay::showRefusedClipNotice(const std::string& reason) {
+// The refusal stays on show until the user picks a clip again: the clip on
+// show stayed, and nothing else says that the picked one did not open.
+void ClipDisplay::showRefusedClipNotice(const std::string& text) {
   clipFailed();
-  showNotice(unsupportedFormatText(reason));
+  mParts.messages.show(&mParts.viewer, text, ViewerMessages::kUntilHidden);
 }
 
 void ClipDisplay::showNotice(const std::string& text) {
   mParts.messages.show(&mParts.viewer, text, ViewerMessages::kNoticeSeconds);
 }
 
-std::string ClipDisplay::unsupportedFormatText(const std::string& reason) {
-  std::string text = "This file format is not supported";
+std::string ClipDisplay::frameFailedText(const std::string& reason) {
+  std::string text = "This frame cannot be shown";
   if (!reason.empty()) text += "\n" + reason;
+  return text;
+}
+
+// What happened first, then the reader's reason; the file is named once,
+// by the reason where it names it. A clip listed before its file changed or
+// went says so.
+std::string ClipDisplay::refusedClipText(const std::string& path, const std::string& reason,
+                                         std::optional<std::filesystem::file_time_type> listedAt) {
+  std::string text = "This clip cannot be opened";
+  std::error_code error;
+  const bool sequence = GuiComponents::parseSequenceName(path) != path;
+  if (!sequence && !std::filesystem::exists(path, error) && !error) {
+    text = "This clip is gone: its file was removed";
+  } else if (!sequence && listedAt && std::filesystem::last_write_time(path, error) > *listedAt && !error) {
+    text = "This clip changed on disk since it was listed and cannot be opened";
+  }
+  if (!reason.empty()) text += "\n" + reason;
+  if (reason.find(path) == std::string::npos) text += "\n" + path;
   return text;
 }
 
@@ -136,8 +159,11 @@ void ClipDisplay::leaveForPickedClip() {
 // its metadata and the look editing it allows. The refusal is told with the
 // reader's reason. Only a clip that opens leaves the previous one's notices
 // and demo-look lock behind; its reports come in posts after this.
-void ClipDisplay::openPickedClip(const std::string& path, const std::string& name) {
+void ClipDisplay::openPickedClip(const std::string& path, const std::string& name,
+                                 std::optional<std::filesystem::file_time_type> listedAt) {
   const std::string previous = mState.getCurrentClipPath();
+  // The refusal of an earlier pick is answered by this one.
+  if (mParts.messages.getOverlayA()->isHeld() || mParts.messages.getOverlayB()->isHeld()) mParts.messages.hide();
   try {
     mState.setCurrentClipPath(path);
     mParts.playback.openClip(path, 0);
@@ -146,10 +172,10 @@ void ClipDisplay::openPickedClip(const std::string& path, const std::string& nam
     mParts.playerToolbar.setControlsEnabled(true);
   } catch (const ErrorValue& error) {
     mState.setCurrentClipPath(previous);
-    showRefusedClipNotice(error.message);
+    showRefusedClipNotice(refusedClipText(path, error.message, listedAt));
   } catch (...) {
     mState.setCurrentClipPath(previous);
-    showRefusedClipNotice("");
+    showRefusedClipNotice(refusedClipText(path, "", listedAt));
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <boost/signals2/signal.hpp>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace LMR {
@@ -42,14 +44,20 @@ class ClipDisplay {
   // The clip's file name for the frame information overlay, with its frame
   // size for QuickTime and MXF clips.
   void updateFrameInformation();
-  // The notice, with the reader's reason when it gave one, and no metadata;
-  // look editing stays as it was.
+  // "This frame cannot be shown", with the reader's reason when it gave one,
+  // and no metadata; look editing stays as it was.
   void showUnsupportedFormatNotice(const std::string& reason);
   // The same for a frame that failed for a reason of its own (a sequence's
   // frame file gone), told by that reason alone.
   void showFrameFailedNotice(const std::string& text);
-  // The notice alone, for a clip refused before it replaced the one on show.
-  void showRefusedClipNotice(const std::string& reason);
+  // The notice alone, for a clip refused before it replaced the one on show;
+  // it stays until the next clip is picked.
+  void showRefusedClipNotice(const std::string& text);
+  // The refusal of the clip at path: "This clip cannot be opened", or that
+  // its file is gone, or that it changed since it was listed (at listedAt),
+  // then the reason; the path is named once.
+  static std::string refusedClipText(const std::string& path, const std::string& reason,
+                                     std::optional<std::filesystem::file_time_type> listedAt);
   void showClipLookLocked();
   // Before each rendered frame: a reference image on show gives way to the
   // clip, whose lock state comes back, with its timeline and its frames.
@@ -69,9 +77,11 @@ class ClipDisplay {
   void leaveForPickedClip();
   // The picked clip becomes the current clip and opens at its first frame;
   // the timeline shows the name and the transport buttons take clicks. A
-  // clip the playback thread refuses shows "This file format is not
-  // supported" and leaves the current clip as it was.
-  void openPickedClip(const std::string& path, const std::string& name);
+  // clip the playback thread refuses is told by its refusal, which stays,
+  // and leaves the current clip as it was. listedAt: when the browser listed
+  // the clip, if it was picked there.
+  void openPickedClip(const std::string& path, const std::string& name,
+                      std::optional<std::filesystem::file_time_type> listedAt = std::nullopt);
 
   // The look library takes clicks exactly while the clip's look may be
   // edited.
@@ -86,7 +96,7 @@ class ClipDisplay {
   boost::signals2::signal<void(bool locked)> lookDisplayReset;
 
  private:
-  static std::string unsupportedFormatText(const std::string& reason);
+  static std::string frameFailedText(const std::string& reason);
   void showNotice(const std::string& text);
 
   ClipState& mState;

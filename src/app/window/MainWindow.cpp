@@ -258,6 +258,7 @@ void MainWindow::openCommandLineFile(const std::vector<std::string>& arguments) 
   // of the start (invalid folders in the preferences) may hold them off.
   if (Clips::ClipReaderRegistry::handles(path)) {
     mClipDisplay->openPickedClip(path, path.substr(path.find_last_of('/') + 1));
+    selectShownClip();
     return;
   }
   throw ErrorValue("File is not readable!");

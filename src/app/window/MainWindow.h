@@ -148,9 +148,12 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
   PlayerToolbar* getPlayerToolbar() const { return mPlayerToolbar.get(); }
   FileSystem* getFileSystem() const;
   // The clip browser's pick: its folder, "/" and its text become the current
-  // clip, which the playback thread opens; a clip that cannot be opened
-  // shows "This file format is not supported".
+  // clip, which the playback thread opens; a clip that cannot be opened is
+  // told why, and the browser's selection goes back to the current clip.
   void openClipFromBrowser(GuiComponents::FileSystemItem* item);
+  // The clip browser's selection is the row of the current clip, or none
+  // when the browser does not list it.
+  void selectShownClip();
   // True lists DPX frames as sequences, false one file a row.
   void setShowImageSequences(bool sequences);
   GuiComponents::QBaker* getFramePipeline() const;

@@ -9,6 +9,7 @@
 #include "app/window/ClipState.h"
 #include "app/window/MainMenu.h"
 #include "app/window/MainWindow.h"
+#include "gui/Tree.h"
 #include "guicomponents/FileSystemItem.h"
 
 namespace LMR {
@@ -30,9 +31,25 @@ FileSystem* MainWindow::getFileSystem() const { return mClipBrowser ? mClipBrows
 
 void MainWindow::setShowImageSequences(bool sequences) { getFileSystem()->setShowImageSequences(sequences ? 1 : 0); }
 
+// A pick that did not open leaves the selection on the clip shown.
 void MainWindow::openClipFromBrowser(GuiComponents::FileSystemItem* item) {
   setMenusEnabled(true);
-  mClipDisplay->openPickedClip(item->getPath() + "/" + item->getText(), item->getText());
+  const std::string path = item->getPath() + "/" + item->getText();
+  mClipDisplay->openPickedClip(path, item->getText(), item->getListedAt());
+  if (mClipState->getCurrentClipPath() != path) selectShownClip();
+}
+
+// Only folders already listed are searched: the selection opens none.
+void MainWindow::selectShownClip() {
+  FileSystem* browser = getFileSystem();
+  if (!browser) return;
+  const std::string& shown = mClipState->getCurrentClipPath();
+  GuiComponents::FileSystemItem* row = shown.empty() ? nullptr : browser->listedItem(shown);
+  if (row) {
+    browser->getTree()->selectItem(row, false, true);
+  } else {
+    browser->getTree()->clearSelection();
+  }
 }
 
 }  // namespace LMR

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/shared_ptr.hpp>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -128,6 +129,7 @@ void DpxClipReader::open(const std::string& path) {
   FrameFacts facts;
   if (!readFacts(frameFile(0), facts)) {
     confirmSignature(frameFile(0));
+    confirmReadable(frameFile(0));
     mInfo.encoding.known = false;
     return;
   }
@@ -137,6 +139,13 @@ void DpxClipReader::open(const std::string& path) {
   mInfo.frameRate = facts.rate;
   mInfo.autoRate = facts.rate > 0.0 ? facts.rate : autoRateOf(0);
   readEncoding(facts);
+}
+
+// A frame that cannot be opened (gone, or not for this user to read)
+// refuses the clip before it replaces the one on show.
+void DpxClipReader::confirmReadable(const std::string& file) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> handle(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!handle) throw ErrorValue("Could not open file '%s' (%s).", file.c_str(), std::strerror(errno));
 }
 
 // The colour gamma the maker's snapshot record gives the first frame; a

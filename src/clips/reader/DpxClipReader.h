@@ -46,6 +46,7 @@ class DpxClipReader : public ClipReader {
   bool readFacts(const std::string& file, FrameFacts& facts) const;
   void readEncoding(const FrameFacts& facts);
   static ErrorValue undecodable(const FrameFacts& facts);
+  static void confirmReadable(const std::string& file);
   static ClipFrameMetadata metadataOf(const MetaDatumMap& meta);
 
   int mLastIndex = -1;
