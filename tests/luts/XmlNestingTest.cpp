@@ -14,6 +14,7 @@
 #include "support/FileContents.h"
 #include "support/NestingBombs.h"
 #include "support/TemporaryFolder.h"
+#include "support/TinyXmlTreeSize.h"
 
 using namespace TestSupport;
 
@@ -42,24 +43,6 @@ int tinyXmlTreeDepth(const TiXmlDocument& doc) {
   return treeDepth<TiXmlNode>(
       &doc, [](const TiXmlNode* n) { return n->FirstChild(); }, [](const TiXmlNode* n) { return n->NextSibling(); },
       [](const TiXmlNode* n) { return n->ToElement() != nullptr; });
-}
-
-// The nodes below the document and the attributes of its elements.
-std::pair<int64_t, int64_t> tinyXmlTreeSize(const TiXmlDocument& doc) {
-  std::pair<int64_t, int64_t> size;
-  std::vector<const TiXmlNode*> pending{&doc};
-  while (!pending.empty()) {
-    const TiXmlNode* node = pending.back();
-    pending.pop_back();
-    for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
-      ++size.first;
-      pending.push_back(child);
-      if (const TiXmlElement* element = child->ToElement()) {
-        for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) ++size.second;
-      }
-    }
-  }
-  return size;
 }
 
 // What boost's property-tree reader parses with, and how.
@@ -280,7 +263,7 @@ TEST(XmlNesting, AgreesWithTheParsers) {
         doc.Parse(text.c_str());
         ASSERT_EQ(measured.depth, tinyXmlTreeDepth(doc)) << text;
         // No construct hides a node or an attribute from the count.
-        const auto [nodes, attributes] = tinyXmlTreeSize(doc);
+        const auto [nodes, attributes] = TestSupport::tinyXmlTreeSize(doc);
         ASSERT_GE(measured.nodes, nodes) << text;
         ASSERT_GE(measured.attributes, attributes) << text;
         ++comparedWithTinyXml;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/XmlNesting.h"
+#include "support/TinyXmlTreeSize.h"
 
 namespace {
 
@@ -28,24 +29,6 @@ int tinyXmlTreeDepth(const TiXmlNode* root) {
     }
   }
   return deepest;
-}
-
-// The nodes below the document and the attributes of its elements.
-std::pair<int64_t, int64_t> tinyXmlTreeSize(const TiXmlNode* root) {
-  std::pair<int64_t, int64_t> size;
-  std::vector<const TiXmlNode*> pending{root};
-  while (!pending.empty()) {
-    const TiXmlNode* node = pending.back();
-    pending.pop_back();
-    for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
-      ++size.first;
-      pending.push_back(child);
-      if (const TiXmlElement* element = child->ToElement()) {
-        for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) ++size.second;
-      }
-    }
-  }
-  return size;
 }
 
 int rapidXmlTreeDepth(const rapidxml::xml_node<char>* root) {
@@ -76,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TiXmlDocument doc;
     doc.Parse(text.c_str());
     if (tinyXmlTreeDepth(&doc) != tinyXml.depth) __builtin_trap();
-    const auto [nodes, attributes] = tinyXmlTreeSize(&doc);
+    const auto [nodes, attributes] = TestSupport::tinyXmlTreeSize(doc);
     if (nodes > tinyXml.nodes || attributes > tinyXml.attributes) __builtin_trap();
   }
   const int propertyTree = XmlNesting::propertyTreeDepth(text);
