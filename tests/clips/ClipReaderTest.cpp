@@ -535,7 +535,7 @@ TEST(ClipReaders, DpxFramesOfOneSizeTouchNoFreshMemory) {
 // A frame that goes into the rows its owner offers holds neither its file
 // nor planes of its own: the first frame of a clip touches the file's start
 // and a band's lines, not the frame's size again. The rows get the planes'
-// samples.
+// samples, RGB or RGBA.
 TEST(ClipReaders, DpxFrameIntoOfferedRowsHoldsNoCopyOfTheFrame) {
   TestSupport::TemporaryFolder folder("lumora-clipreader");
   // 2 MB of file and 3 MB of planes: some 1,300 pages.
@@ -564,16 +564,26 @@ TEST(ClipReaders, DpxFrameIntoOfferedRowsHoldsNoCopyOfTheFrame) {
                       : 1);
       },
       testing::ExitedWithCode(0), "");
-  Clips::ClipImage image;
-  image.rgbRows = [&](uint32_t, uint32_t) { return rows.data(); };
-  reader->readFrame(0, image);
-  ASSERT_EQ(image.layout, Clips::ClipImage::Layout::kInRgbRows);
-  EXPECT_EQ(image.width, 1024u);
-  EXPECT_EQ(image.height, 512u);
-  for (uint32_t y : {0u, 255u, 511u})
-    for (uint32_t x : {0u, 700u, 1023u})
-      for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(rows[(size_t(y) * 1024 + x) * 3 + c], planar.rgb[c].line(int(y))[x]) << x << "," << y << "," << c;
+  // RGBA rows, offered beside RGB ones, are taken first.
+  for (const size_t samples : {size_t(3), size_t(4)}) {
+    std::vector<uint16_t> offered(size_t(1024) * 512 * samples, 1);
+    Clips::ClipImage image;
+    image.rgbRows = [&](uint32_t, uint32_t) { return samples == 3 ? offered.data() : rows.data(); };
+    if (samples == 4) image.rgbaRows = [&](uint32_t, uint32_t) { return offered.data(); };
+    reader->readFrame(0, image);
+    ASSERT_EQ(image.layout,
+              samples == 4 ? Clips::ClipImage::Layout::kInRgbaRows : Clips::ClipImage::Layout::kInRgbRows);
+    EXPECT_EQ(image.width, 1024u);
+    EXPECT_EQ(image.height, 512u);
+    for (uint32_t y : {0u, 255u, 511u})
+      for (uint32_t x : {0u, 700u, 1023u}) {
+        const uint16_t* pixel = offered.data() + (size_t(y) * 1024 + x) * samples;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel[c], planar.rgb[c].line(int(y))[x]) << x << "," << y << "," << c;
+        if (samples == 4) {
+          EXPECT_EQ(pixel[3], 65535) << x << "," << y;
+        }
+      }
+  }
 }
 
 // An open clip's info carries its format's traits, so that whoever is

@@ -36,8 +36,8 @@ struct ClipImage {
   // decodes into it leaves layout kInRgbRows and nothing else here changed.
   std::function<uint16_t*(uint32_t width, uint32_t height)> rgbRows;
   // Set by the owner: the same as rows of interleaved 16-bit RGBA, alpha
-  // opaque, or null. A reader that can fill these (ProRes) takes them before
-  // rgbRows and leaves layout kInRgbaRows.
+  // opaque, or null. A reader that can fill these (ProRes, DPX) takes them
+  // before rgbRows and leaves layout kInRgbaRows.
   std::function<uint16_t*(uint32_t width, uint32_t height)> rgbaRows;
 };
 
