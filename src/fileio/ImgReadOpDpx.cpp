@@ -125,13 +125,13 @@ ErrorValue ImgReadOpDpx::readFileInto(MetaDatumMap& meta, Tobel::img<unsigned sh
   return readFileSteps(meta, &dest, planes);
 }
 
-ErrorValue ImgReadOpDpx::readFileIntoRows(MetaDatumMap& meta, const RgbRows& rgbRows,
-                                          Tobel::img<unsigned short>& dest, int planes, bool& inRows) {
-  return readFileSteps(meta, &dest, planes, &rgbRows, &inRows);
+ErrorValue ImgReadOpDpx::readFileIntoRows(MetaDatumMap& meta, const RgbRows& rgbRows, Tobel::img<unsigned short>& dest,
+                                          int planes, bool& inRows, int rowPlanes) {
+  return readFileSteps(meta, &dest, planes, &rgbRows, &inRows, rowPlanes);
 }
 
 ErrorValue ImgReadOpDpx::readFileSteps(MetaDatumMap& meta, Image* dest, int planes, const RgbRows* rgbRows,
-                                       bool* inRows) {
+                                       bool* inRows, int rowPlanes) {
   ErrorValue result;
   if (inRows) *inRows = false;
   try {
@@ -145,7 +145,7 @@ ErrorValue ImgReadOpDpx::readFileSteps(MetaDatumMap& meta, Image* dest, int plan
         rows = (*rgbRows)(m_image->m_width, m_image->m_height);
       if (rows) {
         m_pixelSwap = m_image->m_swapped != m_reswapImageData;
-        result = read10BitRgbRows(rows);
+        result = read10BitRgbRows(rows, rowPlanes);
         if (result.isError) reportError(result.message);
         *inRows = !result.isError;
       } else if (!result.isError) {

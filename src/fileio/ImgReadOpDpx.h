@@ -31,14 +31,15 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   // is decoded once, and a kept image serves the next frame of its size.
   ErrorValue readFileInto(MetaDatumMap& meta, Tobel::img<unsigned short>& dest, int planes);
   // Where a frame may go as rows of width x 3 interleaved 16-bit RGB
-  // samples, height rows one after the other; null declines.
+  // samples (or 4, RGBA), height rows one after the other; null declines.
   using RgbRows = std::function<uint16_t*(int32_t width, int32_t height)>;
   // readFileInto, except that a frame of plain 10-bit RGB words (no mask,
   // overlay or half turn: every camera frame) is decoded straight into the
   // rows rgbRows hands out, sparing the planes and a pass over the frame;
-  // inRows says where it went.
+  // inRows says where it went. rowPlanes 4 (else 3) asks for RGBA rows,
+  // alpha opaque, which an RGBA texture takes as they are.
   ErrorValue readFileIntoRows(MetaDatumMap& meta, const RgbRows& rgbRows, Tobel::img<unsigned short>& dest, int planes,
-                              bool& inRows);
+                              bool& inRows, int rowPlanes = 3);
   ErrorValue readHeader(MetaDatumMap& meta) override;
   ErrorValue readImageToImage(MetaDatumMap& meta, Tobel::img<unsigned short>& dest) override;
   ImageInfo getImageInfo(bool verbose) override;
@@ -85,11 +86,12 @@ class ImgReadOpDpx : public KlImgReadOp<DpxImg>, public ErrorObject {
   using Image = Tobel::img<unsigned short>;
 
   // readFile's steps; dest null reads the header only, planes 0 takes the
-  // header's channel count; rgbRows, when given, may take the frame instead.
+  // header's channel count; rgbRows, when given, may take the frame instead,
+  // as rows of rowPlanes samples a pixel.
   ErrorValue readFileSteps(MetaDatumMap& meta, Image* dest, int planes, const RgbRows* rgbRows = nullptr,
-                           bool* inRows = nullptr);
+                           bool* inRows = nullptr, int rowPlanes = 3);
   bool decodesIntoRows(Decoder decoder) const;
-  ErrorValue read10BitRgbRows(uint16_t* rows);
+  ErrorValue read10BitRgbRows(uint16_t* rows, int rowPlanes);
   ErrorValue readHeaderSteps(MetaDatumMap& meta);
   void readElements(const uint8_t* header);
   void correctDataOffset();

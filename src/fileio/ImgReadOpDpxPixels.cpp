@@ -31,7 +31,8 @@ void unpack10(uint32_t word, int packing, uint32_t out[3]) {
 
 // A line of 10-bit RGB words through the input LUT, as unpack10 reads them:
 // the path of every frame without a mask option, free of per-pixel choices.
-// Step 1 writes three planes, step 3 interleaved RGB from samples[0] on.
+// Step 1 writes three planes, step 3 interleaved RGB from samples[0] on,
+// step 4 interleaved RGBA with an opaque alpha.
 // The tables and outputs are held in locals and the channels written out:
 // as a loop over the arrays the compiler reloaded both for every sample.
 template <bool Swap, int Step>
@@ -49,6 +50,7 @@ void lutLine10(const uint8_t* line, int32_t width, int packing, const unsigned i
     out0[x * Step] = static_cast<unsigned short>(lut0[(word >> (20 + shift)) & 0x3FF]);
     out1[x * Step] = static_cast<unsigned short>(lut1[(word >> (10 + shift)) & 0x3FF]);
     out2[x * Step] = static_cast<unsigned short>(lut2[(word >> shift) & 0x3FF]);
+    if constexpr (Step == 4) out0[x * Step + 3] = 65535;
   }
 }
 
@@ -423,18 +425,22 @@ bool ImgReadOpDpx::decodesIntoRows(Decoder decoder) const {
          image.m_orientation == 0 && image.m_eolPadding == 0;
 }
 
-ErrorValue ImgReadOpDpx::read10BitRgbRows(uint16_t* rows) {
+ErrorValue ImgReadOpDpx::read10BitRgbRows(uint16_t* rows, int rowPlanes) {
   const LutChannels lut = lutChannels();
   const int32_t w = m_image->m_width;
   const int packing = m_image->m_packing;
   const bool swap = m_pixelSwap;
-  ErrorValue result =
-      forEachLine(static_cast<uint64_t>(w) * 4, "Unexpected EOF (14).", "Unexpected EOF (15).",
-                  [&](const uint8_t* line, int32_t y) {
-                    unsigned short* row = rows + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
-                    unsigned short* samples[3] = {row, row + 1, row + 2};
-                    (swap ? lutLine10<true, 3> : lutLine10<false, 3>)(line, w, packing, lut.channel, samples);
-                  });
+  const bool rgba = rowPlanes == 4;
+  ErrorValue result = forEachLine(
+      static_cast<uint64_t>(w) * 4, "Unexpected EOF (14).", "Unexpected EOF (15).",
+      [&](const uint8_t* line, int32_t y) {
+        unsigned short* row = rows + static_cast<size_t>(y) * static_cast<size_t>(w) * static_cast<size_t>(rowPlanes);
+        unsigned short* samples[3] = {row, row + 1, row + 2};
+        if (rgba)
+          (swap ? lutLine10<true, 4> : lutLine10<false, 4>)(line, w, packing, lut.channel, samples);
+        else
+          (swap ? lutLine10<true, 3> : lutLine10<false, 3>)(line, w, packing, lut.channel, samples);
+      });
   if (result.isError) result.append("read10Bit_RGB_FILLED_RAW_ToTImage failed");
   return result;
 }

@@ -2,7 +2,8 @@
 
 // Eight 'b64a' pixels from single-precision R, G, B: rounding by the current
 // mode (round to nearest under ProResRoundingScope), clamping to 0..65535,
-// big-endian A, R, G, B; or the same values as native-endian R, G, B.
+// big-endian A, R, G, B; or the same values as native-endian R, G, B, or
+// R, G, B and an opaque alpha.
 
 #include <emmintrin.h>
 
@@ -48,4 +49,18 @@ inline void proResStoreRgb48x8(uint8_t* out, __m128i r, __m128i g, __m128i b) {
     pixels[3 * i + 2] = lanes[2][i];
   }
   std::memcpy(out, pixels, sizeof pixels);
+}
+
+// Writes eight pixels (64 bytes) of native-endian R, G, B and an alpha of 65535.
+inline void proResStoreRgba64x8(uint8_t* out, __m128i r, __m128i g, __m128i b) {
+  const __m128i a = _mm_set1_epi16(-1);
+  const __m128i rgLow = _mm_unpacklo_epi16(r, g);
+  const __m128i rgHigh = _mm_unpackhi_epi16(r, g);
+  const __m128i baLow = _mm_unpacklo_epi16(b, a);
+  const __m128i baHigh = _mm_unpackhi_epi16(b, a);
+  __m128i* to = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(to + 0, _mm_unpacklo_epi32(rgLow, baLow));
+  _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(rgLow, baLow));
+  _mm_storeu_si128(to + 2, _mm_unpacklo_epi32(rgHigh, baHigh));
+  _mm_storeu_si128(to + 3, _mm_unpackhi_epi32(rgHigh, baHigh));
 }

@@ -40,6 +40,10 @@ constexpr uint32_t proResFourCC(const char (&code)[5]) {
 // machine's byte order, 6 bytes a pixel, without alpha: the rows a viewer's
 // RGB texture takes as they are.
 constexpr uint32_t kProResRgb48 = proResFourCC("rg48");
+// The same with a fourth value of 65535 after each pixel, 8 bytes a pixel
+// (the frame's own alpha is not kept): the rows an RGBA texture takes as
+// they are, which a software OpenGL stores without repacking them.
+constexpr uint32_t kProResRgba64 = proResFourCC("rg64");
 
 // threadCount <= 0 means one worker per active processor; at most 64 workers.
 // Returns null when the worker pool cannot be started.

@@ -19,7 +19,7 @@ void choose(ProResKernelSelection* selection, const ProResKernelPair& pair, int3
 
 bool substitutesV216(uint32_t format) {
   return format == kArgb || format == kBgra || format == kR10k || format == kB64a || format == kL302 ||
-         format == kN302 || format == kR210 || format == kRgb48;
+         format == kN302 || format == kR210 || format == kRgb48 || format == kRgba64;
 }
 
 void choose422(ProResKernelSelection* selection) {
@@ -58,6 +58,9 @@ void choose444(ProResKernelSelection* selection) {
       break;
     case kRgb48:
       choose(selection, proResStore444ToRgb48, 1);
+      break;
+    case kRgba64:
+      choose(selection, proResStore444ToRgba64, 1);
       break;
     case kR10k:
       choose(selection, proResStore444ToR10k, 1);

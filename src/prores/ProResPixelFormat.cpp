@@ -12,6 +12,7 @@ int32_t proResBytesPerPixel(uint32_t pixelFormat) {
     case kV210:
     case kY416:
     case kB64a:
+    case kRgba64:
       return 8;
     case kW216:
     case kV216:
@@ -47,6 +48,7 @@ int32_t proResStoreDepth(uint32_t storeFormat) {
     case kR210:
     case kR4fl:
     case kRgb48:
+    case kRgba64:
     case kV216:
     case kY416:
       return 13;

@@ -25,6 +25,7 @@ constexpr uint32_t kN302 = proResFourCC("n302");
 constexpr uint32_t kR210 = proResFourCC("r210");
 constexpr uint32_t kR4fl = proResFourCC("r4fl");
 constexpr uint32_t kRgb48 = kProResRgb48;
+constexpr uint32_t kRgba64 = kProResRgba64;
 }  // namespace ProResFormat
 
 // 0 for a format the decoder refuses.

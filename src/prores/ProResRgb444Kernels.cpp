@@ -62,6 +62,8 @@ void packEight(const int16_t* sY, const int16_t* sCb, const int16_t* sCr, const 
   rgbEight(sY, sCb, sCr, k, r, g, b);
   if constexpr (std::is_same_v<Pack, ProResPackRgb48>) {
     proResStoreRgb48x8(out, r, g, b);
+  } else if constexpr (std::is_same_v<Pack, ProResPackRgba64>) {
+    proResStoreRgba64x8(out, r, g, b);
   } else {
     __m128i a = _mm_set1_epi16(-1);
     if (alphaRow != nullptr) a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaRow));
@@ -78,7 +80,8 @@ void store444(uint8_t* dst, const int16_t* src, int32_t dstRowBytes, int32_t row
   for (int32_t y = 0; y < rows; ++y) {
     const int32_t inRow = 8 * (y & 7);
     const uint8_t* alphaRow = alpha != nullptr ? alpha + int64_t(y) * alphaRowBytes : nullptr;
-    if constexpr (std::is_same_v<Pack, ProResPackB64a> || std::is_same_v<Pack, ProResPackRgb48>) {
+    if constexpr (std::is_same_v<Pack, ProResPackB64a> || std::is_same_v<Pack, ProResPackRgb48> ||
+                  std::is_same_v<Pack, ProResPackRgba64>) {
       for (int32_t half = 0; half < 2; ++half) {
         const int32_t quadrant = 2 * half + (y >> 3);
         packEight<Pack>(src + 64 * (2 * (y >> 3) + half) + inRow, src + 64 * (4 + 2 * quadrant) + inRow,
@@ -118,6 +121,7 @@ const ProResKernelPair proResStore444ToArgbAlpha = streamingPair<ProResPackArgb,
 const ProResKernelPair proResStore444ToBgra = streamingPair<ProResPackBgra, OpaqueAlpha8>();
 const ProResKernelPair proResStore444ToBgraAlpha = streamingPair<ProResPackBgra, DecodedAlpha8>();
 const ProResKernelPair proResStore444ToRgb48 = streamingPair<ProResPackRgb48, OpaqueAlpha>();
+const ProResKernelPair proResStore444ToRgba64 = streamingPair<ProResPackRgba64, OpaqueAlpha>();
 const ProResKernelPair proResStore444ToR10k = streamingPair<ProResPackR10k, OpaqueAlpha>();
 const ProResKernelPair proResStore444ToR210 = streamingPair<ProResPackR210, OpaqueAlpha>();
 const ProResKernelPair proResStore444ToN302 = streamingPair<ProResPackN302, OpaqueAlpha>();

@@ -11,6 +11,7 @@ extern const ProResKernelPair proResStore444ToArgbAlpha;
 extern const ProResKernelPair proResStore444ToBgra;
 extern const ProResKernelPair proResStore444ToBgraAlpha;
 extern const ProResKernelPair proResStore444ToRgb48;
+extern const ProResKernelPair proResStore444ToRgba64;
 extern const ProResKernelPair proResStore444ToR10k;
 extern const ProResKernelPair proResStore444ToR210;
 extern const ProResKernelPair proResStore444ToN302;

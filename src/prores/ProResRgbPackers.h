@@ -31,6 +31,17 @@ struct ProResPackRgb48 {
   }
 };
 
+// kProResRgba64: red, green, blue and an opaque alpha as native-endian
+// 16-bit values.
+struct ProResPackRgba64 {
+  static constexpr int32_t kFullScale = 65535;
+  static constexpr int32_t kBytes = 8;
+  static void put(uint8_t* out, const ProResRgb& c, uint32_t) {
+    const uint16_t values[4] = {uint16_t(c.r), uint16_t(c.g), uint16_t(c.b), 65535};
+    std::memcpy(out, values, sizeof values);
+  }
+};
+
 // 'R10k': red 31-22, green 21-12, blue 11-2 of a big-endian word.
 struct ProResPackR10k {
   static constexpr int32_t kFullScale = 1023;

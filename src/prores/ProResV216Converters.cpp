@@ -74,6 +74,8 @@ void convertEight(const uint8_t* groups, const uint8_t* alphaRow, uint8_t* out, 
       proResChannel16(_mm_add_ps(luma0, _mm_mul_ps(kB, cb)), _mm_add_ps(luma1, _mm_mul_ps(halfB, sb)), true);
   if constexpr (std::is_same_v<Pack, ProResPackRgb48>) {
     proResStoreRgb48x8(out, r, g, b);
+  } else if constexpr (std::is_same_v<Pack, ProResPackRgba64>) {
+    proResStoreRgba64x8(out, r, g, b);
   } else {
     __m128i a = _mm_set1_epi16(-1);
     if constexpr (Alpha::kBytes == 2) a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaRow));
@@ -98,7 +100,8 @@ void convertRows(const uint8_t* intermediate, int32_t intermediatePitch, const u
     const uint8_t* alphaRow = Alpha::kBytes != 0 ? alpha + int64_t(y) * alphaPitch : nullptr;
     uint8_t* out = destination + int64_t(y) * destinationRowBytes;
     int32_t x = 0;
-    if constexpr (std::is_same_v<Pack, ProResPackB64a> || std::is_same_v<Pack, ProResPackRgb48>) {
+    if constexpr (std::is_same_v<Pack, ProResPackB64a> || std::is_same_v<Pack, ProResPackRgb48> ||
+                  std::is_same_v<Pack, ProResPackRgba64>) {
       // Eight pixels at a time while every pair has a group after it.
       for (; x + 9 <= width; x += 8)
         convertEight<Pack, Alpha>(row + 4 * x, alphaRow != nullptr ? alphaRow + 2 * x : nullptr,
@@ -139,6 +142,7 @@ void convertRows(const uint8_t* intermediate, int32_t intermediatePitch, const u
 PRORES_DEFINE_CONVERTER(proResConvertV216ToB64a, ProResPackB64a, NoAlpha)
 PRORES_DEFINE_CONVERTER(proResConvertV216ToB64aAlpha, ProResPackB64a, Alpha16)
 PRORES_DEFINE_CONVERTER(proResConvertV216ToRgb48, ProResPackRgb48, NoAlpha)
+PRORES_DEFINE_CONVERTER(proResConvertV216ToRgba64, ProResPackRgba64, NoAlpha)
 PRORES_DEFINE_CONVERTER(proResConvertV216ToArgb, ProResPackArgb, NoAlpha)
 PRORES_DEFINE_CONVERTER(proResConvertV216ToArgbAlpha, ProResPackArgb, Alpha8)
 PRORES_DEFINE_CONVERTER(proResConvertV216ToBgra, ProResPackBgra, NoAlpha)
@@ -156,6 +160,8 @@ ProResRowConverter proResSelectV216Converter(uint32_t pixelFormat, bool alphaPre
       return alphaPresent ? proResConvertV216ToB64aAlpha : proResConvertV216ToB64a;
     case kRgb48:
       return proResConvertV216ToRgb48;
+    case kRgba64:
+      return proResConvertV216ToRgba64;
     case kArgb:
       return alphaPresent ? proResConvertV216ToArgbAlpha : proResConvertV216ToArgb;
     case kBgra:

@@ -16,6 +16,7 @@ using ProResRowConverter = void (*)(const uint8_t* intermediate, int32_t interme
 PRORES_ROW_CONVERTER(proResConvertV216ToB64a);
 PRORES_ROW_CONVERTER(proResConvertV216ToB64aAlpha);
 PRORES_ROW_CONVERTER(proResConvertV216ToRgb48);
+PRORES_ROW_CONVERTER(proResConvertV216ToRgba64);
 PRORES_ROW_CONVERTER(proResConvertV216ToArgb);
 PRORES_ROW_CONVERTER(proResConvertV216ToArgbAlpha);
 PRORES_ROW_CONVERTER(proResConvertV216ToBgra);

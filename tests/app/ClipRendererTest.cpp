@@ -108,7 +108,7 @@ class ClipRendererTest : public GpuFixture {
       render(k, *target);
       ASSERT_EQ(target->getWidth(), CameraClips::kWidth) << path;
       ASSERT_EQ(target->getHeight(), CameraClips::kHeight) << path;
-      const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
+      const std::vector<uint16_t> pixels = readTextureRgb16(target->getTexture());
       ASSERT_EQ(pixels.size(), kFrameSamples);
       const double own = AppTest::psnr16(pixels.data(), &expected[k * kFrameSamples], kFrameSamples);
       EXPECT_GE(own, 40.0) << path << " frame " << k;
@@ -171,7 +171,7 @@ TEST_F(ClipRendererTest, MxfFrameLargerThanFrameZeroRenders) {
   KovaRawHeader header;
   renderMxf(reader, renderer, 0, header, *target);
   renderMxf(reader, renderer, larger, header, *target);
-  const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
+  const std::vector<uint16_t> pixels = readTextureRgb16(target->getTexture());
   ASSERT_EQ(pixels.size(), kFrameSamples);
   EXPECT_GE(AppTest::psnr16(pixels.data(), &expected[larger * kFrameSamples], kFrameSamples), 40.0);
 }
@@ -192,7 +192,7 @@ TEST_F(ClipRendererTest, DescriptorBt709MxfMatchesFfmpegsBt709Decode) {
   for (int k : {0, CameraClips::kFrames - 1}) {
     KovaRawHeader header;
     renderMxf(reader, renderer, k, header, *target);
-    expectWithinACodeOf(readTexture16(target->getTexture()), &expected[k * kFrameSamples], k);
+    expectWithinACodeOf(readTextureRgb16(target->getTexture()), &expected[k * kFrameSamples], k);
   }
 }
 
@@ -220,14 +220,14 @@ TEST_F(ClipRendererTest, ColrBt709MovieMatchesFfmpegsBt709Decode) {
   auto target = makeTarget();
   const std::unique_ptr<Clips::ClipReader> movie = Clips::ClipReaderRegistry::open(labelled);
   renderer.renderFrame(*movie, 0, *target);
-  expectWithinACodeOf(readTexture16(target->getTexture()), expected.data(), 0);
+  expectWithinACodeOf(readTextureRgb16(target->getTexture()), expected.data(), 0);
 
   const std::unique_ptr<Clips::ClipReader> own = Clips::ClipReaderRegistry::open(namedLabelled);
   const std::unique_ptr<Clips::ClipReader> twin = Clips::ClipReaderRegistry::open(named);
   auto twinTarget = makeTarget();
   renderer.renderFrame(*own, 0, *target);
   renderer.renderFrame(*twin, 0, *twinTarget);
-  EXPECT_TRUE(readTexture16(target->getTexture()) == readTexture16(twinTarget->getTexture()));
+  EXPECT_TRUE(readTextureRgb16(target->getTexture()) == readTextureRgb16(twinTarget->getTexture()));
 }
 
 // The camera MOV (422 HQ) through both operations, every frame.
@@ -239,7 +239,7 @@ TEST_F(ClipRendererTest, QuicktimeClipMatchesFfmpegFrameByFrame) {
     renderer.renderFrame(*movie, k, target);
     const std::shared_ptr<sefra::Texture> texture = renderer.renderTexture(*movie, k);
     EXPECT_EQ(texture->getTarget(), static_cast<uint32_t>(GL_TEXTURE_RECTANGLE_ARB));
-    EXPECT_TRUE(readTexture16(*texture) == readTexture16(target.getTexture())) << k;
+    EXPECT_TRUE(readTextureRgb16(*texture) == readTextureRgb16(target.getTexture())) << k;
   });
 }
 
@@ -287,9 +287,36 @@ TEST_F(ClipRendererTest, UntaggedMxfOfOtherToolsRendersAsTheTaggedOne) {
     renderMxf(*own, renderer, k, ownHeader, *ownTarget);
     renderMxf(*twin, renderer, k, twinHeader, *twinTarget);
     EXPECT_TRUE(headerIsZero(ownHeader)) << k;
-    const std::vector<uint16_t> pixels = readTexture16(ownTarget->getTexture());
+    const std::vector<uint16_t> pixels = readTextureRgb16(ownTarget->getTexture());
     ASSERT_EQ(pixels.size(), kFrameSamples);
-    EXPECT_TRUE(pixels == readTexture16(twinTarget->getTexture())) << k;
+    EXPECT_TRUE(pixels == readTextureRgb16(twinTarget->getTexture())) << k;
+  }
+}
+
+// A frame whose rows need no macroblock padding plays through RGBA rows, as
+// they go into the texture, with the very samples the RGB rows of the
+// preview texture get, for both containers.
+TEST_F(ClipRendererTest, PlayedProResFramesHoldThePreviewsSamples) {
+  const std::string mxf = folder.file("wide.mxf"), mov = folder.file("wide.mov");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc2=size=384x200:rate=24", "-frames:v", "2", "-c:v", "prores_aw",
+                                     "-profile:v", "3", "-pix_fmt", "yuv422p10le", mxf}),
+            0);
+  ASSERT_EQ(TestSupport::runProgram({TestSupport::pythonInterpreter(),
+                                     std::string(LUMORA_SOURCE_DIR) + "/tests/clips/qtgen/make_camera_movie.py", mov,
+                                     "--width", "384", "--height", "200", "--frames", "2"}),
+            0);
+  LMR::ClipFrameRenderer renderer(gpu.get());
+  auto target = makeTarget();
+  for (const std::string& path : {mxf, mov}) {
+    const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(path);
+    for (int k = 0; k < 2; ++k) {
+      renderer.renderFrame(*reader, k, *target);
+      EXPECT_EQ(target->getChannelCount(), 4) << path;
+      const std::vector<uint16_t> played = readTextureRgb16(target->getTexture());
+      ASSERT_EQ(played.size(), size_t(384) * 200 * 3);
+      EXPECT_TRUE(played == readTextureRgb16(*renderer.renderTexture(*reader, k))) << path << " " << k;
+    }
   }
 }
 

@@ -59,12 +59,14 @@ class CutWhileRead : public Clips::DpxClipReader {
   CutWhileRead(std::string file, uintmax_t keep) : file(std::move(file)), keep(keep) {}
 
   void readFrame(int index, Clips::ClipImage& image) override {
-    const auto offered = image.rgbRows;
-    image.rgbRows = [this, offered](uint32_t width, uint32_t height) {
-      uint16_t* rows = offered(width, height);
-      std::filesystem::resize_file(file, keep);
-      return rows;
-    };
+    for (auto* rowsOffer : {&image.rgbRows, &image.rgbaRows}) {
+      if (!*rowsOffer) continue;
+      *rowsOffer = [this, offered = *rowsOffer](uint32_t width, uint32_t height) {
+        uint16_t* rows = offered(width, height);
+        std::filesystem::resize_file(file, keep);
+        return rows;
+      };
+    }
     DpxClipReader::readFrame(index, image);
   }
 
@@ -112,14 +114,14 @@ TEST_F(DpxRendererTest, ImageMagickFramesRenderAsImageMagickDecodesThem) {
       EXPECT_EQ(target->getWidth(), c.width);
       EXPECT_EQ(target->getHeight(), c.height);
       EXPECT_EQ(target->getTexture().getTarget(), static_cast<uint32_t>(GL_TEXTURE_RECTANGLE_ARB));
-      EXPECT_TRUE(readTexture16(target->getTexture()) == expected) << path;
+      EXPECT_TRUE(readTextureRgb16(target->getTexture()) == expected) << path;
       EXPECT_TRUE(headerIsZero(header));
 
       const std::shared_ptr<sefra::Texture> texture = dpxTexture(*renderer, path);
       EXPECT_EQ(texture->getWidth(), c.width);
       EXPECT_EQ(texture->getHeight(), c.height);
       EXPECT_EQ(texture->getInternalFormat().get(), GL_RGB16);
-      EXPECT_TRUE(readTexture16(*texture) == expected) << path;
+      EXPECT_TRUE(readTextureRgb16(*texture) == expected) << path;
     }
   }
 }
@@ -141,7 +143,7 @@ TEST_F(DpxRendererTest, CameraHeaderChunkAndFrameRateAreRead) {
   EXPECT_EQ(header.fileHeader().u32(420), 25000u);
   EXPECT_EQ(header.fileHeader().u32(424), 0x10203040u);
   EXPECT_DOUBLE_EQ(rate, 25.0);
-  const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
+  const std::vector<uint16_t> pixels = readTextureRgb16(target->getTexture());
   ASSERT_EQ(pixels.size(), 8u * 4 * 3);
   EXPECT_EQ(pixels.front(), 4242);
   EXPECT_EQ(pixels.back(), 4242);
@@ -169,7 +171,7 @@ TEST_F(DpxRendererTest, FramesOfOneSizeKeepTheirTextures) {
     EXPECT_EQ(target->getTexture().getStorageSerial(), targetStorage);
     EXPECT_EQ(texture->getStorageSerial(), rendererStorage);
     for (sefra::Texture* shown : {&target->getTexture(), texture.get()}) {
-      const std::vector<uint16_t> pixels = readTexture16(*shown);
+      const std::vector<uint16_t> pixels = readTextureRgb16(*shown);
       ASSERT_EQ(pixels.size(), 8u * 4 * 3);
       EXPECT_EQ(pixels.front(), grey);
       EXPECT_EQ(pixels.back(), grey);
@@ -204,7 +206,7 @@ TEST_F(DpxRendererTest, UnreadableFilesThrowAndLeaveHeaderAndTarget) {
     }
     EXPECT_EQ(untouched.fileHeader().u32(420), 7u) << name;
     EXPECT_THROW(dpxTexture(renderer, folder.file(name)), ErrorValue) << name;
-    const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
+    const std::vector<uint16_t> pixels = readTextureRgb16(target->getTexture());
     ASSERT_EQ(pixels.size(), 8u * 4 * 3);
     EXPECT_EQ(pixels[5], 1000) << name;
   }
@@ -226,7 +228,7 @@ TEST_F(DpxRendererTest, AFrameCutWhileReadLeavesThePictureShown) {
   renderDpx(renderer, grey, header, *target);
   const std::shared_ptr<sefra::Texture> texture = dpxTexture(renderer, grey);
   const std::vector<uint16_t> shown(size_t(257) * 200 * 3, 1234);
-  ASSERT_TRUE(readTexture16(target->getTexture()) == shown);
+  ASSERT_TRUE(readTextureRgb16(target->getTexture()) == shown);
 
   const std::string cut = folder.file("cut.dpx");
   for (const bool intoTexture : {false, true}) {
@@ -240,8 +242,8 @@ TEST_F(DpxRendererTest, AFrameCutWhileReadLeavesThePictureShown) {
       EXPECT_THROW(renderer.renderTexture(reader, 0), ErrorValue);
     else
       EXPECT_THROW(renderer.renderFrame(reader, 0, *target), ErrorValue);
-    EXPECT_TRUE(readTexture16(target->getTexture()) == shown);
-    EXPECT_TRUE(readTexture16(*texture) == shown);
+    EXPECT_TRUE(readTextureRgb16(target->getTexture()) == shown);
+    EXPECT_TRUE(readTextureRgb16(*texture) == shown);
   }
 }
 
@@ -285,7 +287,7 @@ TEST_F(DpxRendererTest, DamagedHeaderChunkStillShowsThePixels) {
   KovaRawHeader header;
   renderDpx(renderer, path, header, *target);
   EXPECT_TRUE(headerIsZero(header));
-  const std::vector<uint16_t> pixels = readTexture16(target->getTexture());
+  const std::vector<uint16_t> pixels = readTextureRgb16(target->getTexture());
   ASSERT_EQ(pixels.size(), 8u * 4 * 3);
   EXPECT_EQ(pixels.front(), 2345);
   EXPECT_EQ(pixels.back(), 2345);

@@ -254,54 +254,70 @@ TEST(ClipReaders, FfmpegMxfHasNoCameraHeader) {
 }
 
 // A ProRes frame of either container decodes straight into the rows its
-// owner offers, with the values its 'b64a' frame holds; a width that leaves
-// macroblock padding in every row keeps the 'b64a' frame and leaves the rows
-// alone.
+// owner offers, RGBA ones (alpha opaque) before RGB ones, with the values
+// its 'b64a' frame holds; a width that leaves macroblock padding in every
+// row keeps the 'b64a' frame and leaves the rows alone.
 TEST(ClipReaders, ProResFrameIntoOfferedRowsHoldsTheB64aValues) {
+  using Layout = Clips::ClipImage::Layout;
   TestSupport::TemporaryFolder folder("lumora-clipreader");
   struct Case {
     const char* extension;
     const char* encoder;
     int width;
-    Clips::ClipImage::Layout layout;
-  } cases[] = {{"mxf", "prores_aw", 96, Clips::ClipImage::Layout::kInRgbRows},
-               {"mxf", "prores_aw", 72, Clips::ClipImage::Layout::kB64a},
-               {"mov", "prores_ks", 96, Clips::ClipImage::Layout::kInRgbRows},
-               {"mov", "prores_ks", 72, Clips::ClipImage::Layout::kB64a}};
+    bool rgba;
+    Layout layout;
+  } cases[] = {{"mxf", "prores_aw", 96, false, Layout::kInRgbRows}, {"mxf", "prores_aw", 96, true, Layout::kInRgbaRows},
+               {"mxf", "prores_aw", 72, false, Layout::kB64a},      {"mxf", "prores_aw", 72, true, Layout::kB64a},
+               {"mov", "prores_ks", 96, false, Layout::kInRgbRows}, {"mov", "prores_ks", 96, true, Layout::kInRgbaRows},
+               {"mov", "prores_ks", 72, false, Layout::kB64a}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.extension) + " " + std::to_string(c.width));
+    SCOPED_TRACE(std::string(c.extension) + " " + std::to_string(c.width) + (c.rgba ? " RGBA" : " RGB"));
     const std::string path = folder.file("rows" + std::to_string(c.width) + "." + c.extension);
     // Our movie reader wants a timecode track.
-    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                       "testsrc2=size=" + std::to_string(c.width) + "x40:rate=25", "-frames:v", "1",
-                                       "-c:v", c.encoder, "-profile:v", "3", "-pix_fmt", "yuv422p10le", "-timecode",
-                                       "01:00:00:00", path}),
-              0);
+    if (!std::filesystem::exists(path)) {
+      ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "testsrc2=size=" + std::to_string(c.width) + "x40:rate=25", "-frames:v", "1",
+                                         "-c:v", c.encoder, "-profile:v", "3", "-pix_fmt", "yuv422p10le", "-timecode",
+                                         "01:00:00:00", path}),
+                0);
+    }
     const auto reader = ClipReaderRegistry::open(path);
     Clips::ClipImage b64a;
     reader->readFrame(0, b64a);
-    ASSERT_EQ(b64a.layout, Clips::ClipImage::Layout::kB64a);
-    std::vector<uint16_t> rows(size_t(c.width) * 40 * 3, 7);
-    Clips::ClipImage image;
-    image.rgbRows = [&](uint32_t width, uint32_t height) {
+    ASSERT_EQ(b64a.layout, Layout::kB64a);
+    const size_t samples = c.rgba ? 4 : 3;
+    std::vector<uint16_t> rows(size_t(c.width) * 40 * samples, 7);
+    const auto offered = [&](uint32_t width, uint32_t height) {
       return width == uint32_t(c.width) && height == 40 ? rows.data() : nullptr;
     };
+    Clips::ClipImage image;
+    // RGB rows are offered beside RGBA ones, as the playback offers them.
+    std::vector<uint16_t> unused(size_t(c.width) * 40 * 3, 7);
+    image.rgbRows = c.rgba ? [&](uint32_t, uint32_t) { return unused.data(); }
+                           : std::function<uint16_t*(uint32_t, uint32_t)>(offered);
+    if (c.rgba) image.rgbaRows = offered;
     reader->readFrame(0, image);
     ASSERT_EQ(image.layout, c.layout);
     EXPECT_EQ(image.width, uint32_t(c.width));
     EXPECT_EQ(image.height, 40u);
-    if (c.layout == Clips::ClipImage::Layout::kB64a) {
+    EXPECT_EQ(std::count(unused.begin(), unused.end(), uint16_t(7)), ptrdiff_t(unused.size()));
+    if (c.layout == Layout::kB64a) {
       EXPECT_EQ(std::count(rows.begin(), rows.end(), uint16_t(7)), ptrdiff_t(rows.size()));
       continue;
     }
     int differing = 0;
+    int translucent = 0;
     for (size_t y = 0; y < 40; ++y)
-      for (size_t x = 0; x < size_t(c.width); ++x)
+      for (size_t x = 0; x < size_t(c.width); ++x) {
+        const uint16_t* pixel = rows.data() + (y * size_t(c.width) + x) * samples;
         for (size_t k = 0; k < 3; ++k) {
           const uint8_t* sample = b64a.bytes.data() + y * b64a.rowBytes + 8 * x + 2 + 2 * k;
-          differing += rows[(y * size_t(c.width) + x) * 3 + k] != ((sample[0] << 8) | sample[1]);
+          differing += pixel[k] != ((sample[0] << 8) | sample[1]);
         }
+        if (c.rgba) translucent += pixel[3] != 65535;
+      }
     EXPECT_EQ(differing, 0);
+    EXPECT_EQ(translucent, 0);
   }
 }
 
@@ -686,7 +702,7 @@ TEST(ClipReaders, DpxFramesOfOneSizeTouchNoFreshMemory) {
 // A frame that goes into the rows its owner offers holds neither its file
 // nor planes of its own: the first frame of a clip touches the file's start
 // and a band's lines, not the frame's size again. The rows get the planes'
-// samples.
+// samples, RGB or RGBA.
 TEST(ClipReaders, DpxFrameIntoOfferedRowsHoldsNoCopyOfTheFrame) {
   TestSupport::TemporaryFolder folder("lumora-clipreader");
   // 2 MB of file and 3 MB of planes: some 1,300 pages.
@@ -715,16 +731,26 @@ TEST(ClipReaders, DpxFrameIntoOfferedRowsHoldsNoCopyOfTheFrame) {
                       : 1);
       },
       testing::ExitedWithCode(0), "");
-  Clips::ClipImage image;
-  image.rgbRows = [&](uint32_t, uint32_t) { return rows.data(); };
-  reader->readFrame(0, image);
-  ASSERT_EQ(image.layout, Clips::ClipImage::Layout::kInRgbRows);
-  EXPECT_EQ(image.width, 1024u);
-  EXPECT_EQ(image.height, 512u);
-  for (uint32_t y : {0u, 255u, 511u})
-    for (uint32_t x : {0u, 700u, 1023u})
-      for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(rows[(size_t(y) * 1024 + x) * 3 + c], planar.rgb[c].line(int(y))[x]) << x << "," << y << "," << c;
+  // RGBA rows, offered beside RGB ones, are taken first.
+  for (const size_t samples : {size_t(3), size_t(4)}) {
+    std::vector<uint16_t> offered(size_t(1024) * 512 * samples, 1);
+    Clips::ClipImage image;
+    image.rgbRows = [&](uint32_t, uint32_t) { return samples == 3 ? offered.data() : rows.data(); };
+    if (samples == 4) image.rgbaRows = [&](uint32_t, uint32_t) { return offered.data(); };
+    reader->readFrame(0, image);
+    ASSERT_EQ(image.layout,
+              samples == 4 ? Clips::ClipImage::Layout::kInRgbaRows : Clips::ClipImage::Layout::kInRgbRows);
+    EXPECT_EQ(image.width, 1024u);
+    EXPECT_EQ(image.height, 512u);
+    for (uint32_t y : {0u, 255u, 511u})
+      for (uint32_t x : {0u, 700u, 1023u}) {
+        const uint16_t* pixel = offered.data() + (size_t(y) * 1024 + x) * samples;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel[c], planar.rgb[c].line(int(y))[x]) << x << "," << y << "," << c;
+        if (samples == 4) {
+          EXPECT_EQ(pixel[3], 65535) << x << "," << y;
+        }
+      }
+  }
 }
 
 // An open clip's info carries its format's traits, so that whoever is

@@ -329,11 +329,11 @@ TEST(DpxPixels, TwoThreadsDecodeAtOnce) {
   EXPECT_EQ(results[0][2][1], static_cast<uint16_t>(7 * 65535.0 / 1023 + 0.5));
 }
 
-// A frame offered interleaved rows goes into them, sample for sample what the
-// planes get, when its words are plain 10-bit RGB in either byte order and
-// packing, decoded on the caller's thread from the whole file held or in
-// bands read from the file; masks, a half turn and other depths decline the
-// rows and fill the planes as before.
+// A frame offered interleaved rows (RGB, or RGBA with an opaque alpha) goes
+// into them, sample for sample what the planes get, when its words are plain
+// 10-bit RGB in either byte order and packing, decoded on the caller's
+// thread from the whole file held or in bands read from the file; masks, a
+// half turn and other depths decline the rows and fill the planes as before.
 TEST(DpxPixels, PlainTenBitFramesGoIntoOfferedRows) {
   struct Case {
     const char* name;
@@ -374,42 +374,48 @@ TEST(DpxPixels, PlainTenBitFramesGoIntoOfferedRows) {
       MetaDatumMap meta;
       ASSERT_FALSE(readLikePlayer(folder.file("r.dpx"), planes, meta, c.options).isError);
 
-      ImgReadOpDpx reader(folder.file("r.dpx"));
-      if (banded) {
-        // The pixels start in the held bytes and go on in the file.
-        reader.setHeldLimit(layout.dataOffset + 1000);
-        reader.setPartRunner([](int count, const std::function<void(int)>& part) {
-          for (int k = count - 1; k >= 0; --k) part(k);
-        });
-      }
-      ASSERT_FALSE(reader.open().isError);
-      if (c.options) {
-        ASSERT_FALSE(reader.setLoaderOptions(c.options).isError);
-      }
-      std::vector<uint16_t> rows(size_t(width) * height * 3, 0xABCD);
-      int offers = 0;
-      const ImgReadOpDpx::RgbRows offer = [&](int32_t w, int32_t h) {
-        ++offers;
-        EXPECT_EQ(w, int32_t(width));
-        EXPECT_EQ(h, int32_t(height));
-        return rows.data();
-      };
-      Tobel::img<unsigned short> image;
-      bool inRows = false;
-      MetaDatumMap rowsMeta;
-      ASSERT_FALSE(reader.readFileIntoRows(rowsMeta, offer, image, 3, inRows).isError);
-      EXPECT_EQ(inRows, c.inRows);
-      EXPECT_EQ(offers, c.inRows ? 1 : 0);
-      if (c.inRows) {
-        EXPECT_EQ(image.dc(), 0) << "no planes are made for a frame in rows";
-        for (int k = 0; k < 3; ++k) {
-          std::vector<uint16_t> channel;
-          for (size_t i = size_t(k); i < rows.size(); i += 3) channel.push_back(rows[i]);
-          EXPECT_EQ(channel, plane(planes, k)) << k;
+      for (const int rowPlanes : {3, 4}) {
+        SCOPED_TRACE(rowPlanes);
+        ImgReadOpDpx reader(folder.file("r.dpx"));
+        if (banded) {
+          // The pixels start in the held bytes and go on in the file.
+          reader.setHeldLimit(layout.dataOffset + 1000);
+          reader.setPartRunner([](int count, const std::function<void(int)>& part) {
+            for (int k = count - 1; k >= 0; --k) part(k);
+          });
         }
-      } else {
-        EXPECT_EQ(rows, std::vector<uint16_t>(rows.size(), 0xABCD));
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(plane(image, k), plane(planes, k)) << k;
+        ASSERT_FALSE(reader.open().isError);
+        if (c.options) {
+          ASSERT_FALSE(reader.setLoaderOptions(c.options).isError);
+        }
+        std::vector<uint16_t> rows(size_t(width) * height * size_t(rowPlanes), 0xABCD);
+        int offers = 0;
+        const ImgReadOpDpx::RgbRows offer = [&](int32_t w, int32_t h) {
+          ++offers;
+          EXPECT_EQ(w, int32_t(width));
+          EXPECT_EQ(h, int32_t(height));
+          return rows.data();
+        };
+        Tobel::img<unsigned short> image;
+        bool inRows = false;
+        MetaDatumMap rowsMeta;
+        ASSERT_FALSE(reader.readFileIntoRows(rowsMeta, offer, image, 3, inRows, rowPlanes).isError);
+        EXPECT_EQ(inRows, c.inRows);
+        EXPECT_EQ(offers, c.inRows ? 1 : 0);
+        if (c.inRows) {
+          EXPECT_EQ(image.dc(), 0) << "no planes are made for a frame in rows";
+          for (int k = 0; k < rowPlanes; ++k) {
+            std::vector<uint16_t> channel;
+            for (size_t i = size_t(k); i < rows.size(); i += size_t(rowPlanes)) channel.push_back(rows[i]);
+            if (k < 3)
+              EXPECT_EQ(channel, plane(planes, k)) << k;
+            else
+              EXPECT_EQ(channel, std::vector<uint16_t>(channel.size(), 65535)) << "alpha is opaque";
+          }
+        } else {
+          EXPECT_EQ(rows, std::vector<uint16_t>(rows.size(), 0xABCD));
+          for (int k = 0; k < 3; ++k) EXPECT_EQ(plane(image, k), plane(planes, k)) << k;
+        }
       }
     }
   }

@@ -383,7 +383,7 @@ TEST(ProResDecode, CompactHeaderDecodesLikeTheStandardOne) {
 }
 
 TEST(ProResDecode, GuardedDestinationsAreWrittenOnlyInside) {
-  const char* formats[] = {"b64a", "rg48", "R10k", "r210", "n302", "BGRA", "v216", "w216", "v210"};
+  const char* formats[] = {"b64a", "rg48", "rg64", "R10k", "r210", "n302", "BGRA", "v216", "w216", "v210"};
   for (bool is444 : {false, true}) {
     const Fixture& f = fixture(oddRecipe(is444));
     ASSERT_NE(f.width % 16, 0);
@@ -416,28 +416,33 @@ TEST(ProResDecode, GuardedDestinationsAreWrittenOnlyInside) {
   }
 }
 
-// The viewer's rows hold what 'b64a' holds, less alpha: 4:2:2 through the
-// row converter, 4:4:4 through the macroblock writer, in even and odd widths.
-TEST(ProResDecode, Rgb48HoldsTheB64aValues) {
-  for (const FixtureRecipe& recipe : {slicedRecipe(), alphaRecipe(16), oddRecipe(false), oddRecipe(true)}) {
-    const Fixture& f = fixture(recipe);
-    const Decoded b64a = decodeFrame(f.frame, kB64a, f.width, f.height);
-    const Decoded rgb = decodeFrame(f.frame, kProResRgb48, f.width, f.height);
-    ASSERT_GT(b64a.status, 0) << recipe.name;
-    ASSERT_EQ(rgb.status, b64a.status) << recipe.name;
-    int differing = 0;
-    for (int32_t y = 0; y < f.height; ++y) {
-      for (int32_t x = 0; x < f.width; ++x) {
-        const uint8_t* big = b64a.bytes.data() + size_t(y) * size_t(b64a.rowBytes) + 8 * size_t(x);
-        const uint8_t* native = rgb.bytes.data() + size_t(y) * size_t(rgb.rowBytes) + 6 * size_t(x);
-        for (int c = 0; c < 3; ++c) {
-          uint16_t value;
-          std::memcpy(&value, native + 2 * c, 2);
-          differing += value != ((uint32_t(big[2 + 2 * c]) << 8) | big[3 + 2 * c]);
+// The viewer's rows hold what 'b64a' holds, less alpha (or with an opaque
+// one in its place, whatever the frame's alpha): 4:2:2 through the row
+// converter, 4:4:4 through the macroblock writer, in even and odd widths.
+TEST(ProResDecode, NativeRgbRowsHoldTheB64aValues) {
+  for (const uint32_t format : {kProResRgb48, kProResRgba64}) {
+    const int32_t samples = format == kProResRgba64 ? 4 : 3;
+    for (const FixtureRecipe& recipe : {slicedRecipe(), alphaRecipe(16), oddRecipe(false), oddRecipe(true)}) {
+      const Fixture& f = fixture(recipe);
+      const Decoded b64a = decodeFrame(f.frame, kB64a, f.width, f.height);
+      const Decoded rgb = decodeFrame(f.frame, format, f.width, f.height);
+      ASSERT_GT(b64a.status, 0) << recipe.name;
+      ASSERT_EQ(rgb.status, b64a.status) << recipe.name << " " << samples;
+      int differing = 0;
+      int translucent = 0;
+      for (int32_t y = 0; y < f.height; ++y) {
+        for (int32_t x = 0; x < f.width; ++x) {
+          const uint8_t* big = b64a.bytes.data() + size_t(y) * size_t(b64a.rowBytes) + 8 * size_t(x);
+          const uint8_t* native = rgb.bytes.data() + size_t(y) * size_t(rgb.rowBytes) + 2 * samples * size_t(x);
+          uint16_t values[4];
+          std::memcpy(values, native, 2 * size_t(samples));
+          for (int c = 0; c < 3; ++c) differing += values[c] != ((uint32_t(big[2 + 2 * c]) << 8) | big[3 + 2 * c]);
+          if (samples == 4) translucent += values[3] != 65535;
         }
       }
+      EXPECT_EQ(differing, 0) << recipe.name << " " << samples;
+      EXPECT_EQ(translucent, 0) << recipe.name;
     }
-    EXPECT_EQ(differing, 0) << recipe.name;
   }
 }
 

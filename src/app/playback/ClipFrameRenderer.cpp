@@ -98,7 +98,9 @@ void ClipFrameRenderer::decode(Clips::ClipReader& reader, int frame,
 
 // The frame is decoded, and converted when the reader gives 'b64a', into
 // rows the renderer keeps, with no OpenGL; one turn then uploads it. A
-// frame that fails leaves the target's picture as it was.
+// ProRes reader fills RGBA rows, which software OpenGL copies into the
+// texture as they are, where RGB rows would be repacked. A frame that fails
+// leaves the target's picture as it was.
 void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target) {
   {
     sefra::GlTurn::Pause decodingAside;
@@ -109,30 +111,34 @@ void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiCom
     GuiComponents::TobelImage image(mGpu, mImage.rgb);
     target.copyDataFrom(image);
   } else {
-    target.uploadRgbRows(mRows.get(), int(mImage.width), int(mImage.height));
+    const int planes = mImage.layout == Clips::ClipImage::Layout::kInRgbaRows ? 4 : 3;
+    target.uploadRows(mRows.get(), int(mImage.width), int(mImage.height), planes);
   }
   // The frame leaves this thread's context complete, for the viewer's.
   sefra::draw::finish();
 }
 
 void ClipFrameRenderer::decodeIntoKeptRows(Clips::ClipReader& reader, int frame) {
-  mImage.rgbRows = [this](uint32_t width, uint32_t height) { return keptRows(width, height); };
+  mImage.rgbRows = [this](uint32_t width, uint32_t height) { return keptRows(width, height, 3); };
+  mImage.rgbaRows = [this](uint32_t width, uint32_t height) { return keptRows(width, height, 4); };
   try {
     reader.readFrame(frame, mImage);
   } catch (...) {
     mImage.rgbRows = nullptr;
+    mImage.rgbaRows = nullptr;
     throw;
   }
   mImage.rgbRows = nullptr;
+  mImage.rgbaRows = nullptr;
   if (mImage.layout == Clips::ClipImage::Layout::kB64a)
     GuiComponents::b64aToRgbRows(mImage.bytes.data(), int(mImage.width), int(mImage.height), mImage.rowBytes,
-                                 keptRows(mImage.width, mImage.height), mThreadPool);
+                                 keptRows(mImage.width, mImage.height, 3), mThreadPool);
 }
 
 // Grows only, so that frames of one size reuse memory already touched. Rows
 // that cannot be allocated leave none kept, and say so.
-uint16_t* ClipFrameRenderer::keptRows(uint32_t width, uint32_t height) {
-  const size_t samples = size_t(width) * height * 3;
+uint16_t* ClipFrameRenderer::keptRows(uint32_t width, uint32_t height, int planes) {
+  const size_t samples = size_t(width) * height * size_t(planes);
   if (samples > mRowSamples) {
     mRows.reset();
     mRowSamples = 0;

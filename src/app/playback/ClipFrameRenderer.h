@@ -25,9 +25,10 @@ class ClipReader;
 
 namespace LMR {
 
-// Puts the frames a clip reader decodes on the GPU as 16-bit RGB. A reader
-// that can decodes straight into rows of the frame's layout: the mapped
-// texture for renderTexture, rows the renderer keeps for renderFrame;
+// Puts the frames a clip reader decodes on the GPU as 16-bit RGB (RGBA with
+// an opaque alpha for ProRes playback). A reader that can decodes straight
+// into rows of the frame's layout: the mapped texture for renderTexture,
+// rows the renderer keeps for renderFrame;
 // otherwise the decode buffer only grows. The texture of renderTexture is
 // kept while the frame size stays. One thread uses an instance.
 class ClipFrameRenderer {
@@ -58,7 +59,7 @@ class ClipFrameRenderer {
               const std::function<void(bool upload)>& unmap);
 
   void decodeIntoKeptRows(Clips::ClipReader& reader, int frame);
-  uint16_t* keptRows(uint32_t width, uint32_t height);
+  uint16_t* keptRows(uint32_t width, uint32_t height, int planes);
 
   // The renderer's texture, made anew only for another frame size.
   void prepareTexture(uint32_t width, uint32_t height);
@@ -67,7 +68,8 @@ class ClipFrameRenderer {
   ThreadPool* mThreadPool;
   Clips::ClipImage mImage;
   std::shared_ptr<sefra::Texture> mTexture;
-  // Interleaved RGB rows of the last frame played, of mRowSamples samples.
+  // Interleaved RGB or RGBA rows of the last frame played, room for
+  // mRowSamples samples.
   std::unique_ptr<uint16_t[]> mRows;
   size_t mRowSamples = 0;
 };

@@ -15,7 +15,7 @@
 namespace Clips {
 
 struct ClipImage {
-  enum class Layout { kB64a, kRgb16, kInRgbRows };
+  enum class Layout { kB64a, kRgb16, kInRgbRows, kInRgbaRows };
 
   Layout layout = Layout::kB64a;
   uint32_t width = 0;
@@ -35,6 +35,10 @@ struct ClipImage {
   // interleaved 16-bit RGB, one after the other, or null. A reader that
   // decodes into it leaves layout kInRgbRows and nothing else here changed.
   std::function<uint16_t*(uint32_t width, uint32_t height)> rgbRows;
+  // Set by the owner: the same as rows of interleaved 16-bit RGBA, alpha
+  // opaque, or null. A reader that can fill these (ProRes, DPX) takes them
+  // before rgbRows and leaves layout kInRgbaRows.
+  std::function<uint16_t*(uint32_t width, uint32_t height)> rgbaRows;
 };
 
 }  // namespace Clips

@@ -176,18 +176,23 @@ void DpxClipReader::readFrame(int index, ClipImage& image) {
   OpenDpx dpx(presentFrameFile(index), &image.readMemory);
   dpx.op.setPartRunner(image.partRunner);
   MetaDatumMap meta;
+  // RGBA rows before RGB ones, as the owner offers them.
+  const bool rgba = bool(image.rgbaRows);
+  const auto& offered = rgba ? image.rgbaRows : image.rgbRows;
   Kova::Trelo::ImgReadOpDpx::RgbRows rows;
-  if (image.rgbRows)
-    rows = [&image](int32_t width, int32_t height) {
-      uint16_t* place = image.rgbRows(uint32_t(width), uint32_t(height));
+  if (offered)
+    rows = [&image, &offered](int32_t width, int32_t height) {
+      uint16_t* place = offered(uint32_t(width), uint32_t(height));
       image.width = uint32_t(width);
       image.height = uint32_t(height);
       return place;
     };
   bool inRows = false;
-  throwOnError(dpx.op.readFileIntoRows(meta, rows, image.rgb, 3, inRows));
-  image.layout = inRows ? ClipImage::Layout::kInRgbRows : ClipImage::Layout::kRgb16;
-  if (!inRows) {
+  throwOnError(dpx.op.readFileIntoRows(meta, rows, image.rgb, 3, inRows, rgba ? 4 : 3));
+  if (inRows) {
+    image.layout = rgba ? ClipImage::Layout::kInRgbaRows : ClipImage::Layout::kInRgbRows;
+  } else {
+    image.layout = ClipImage::Layout::kRgb16;
     image.width = uint32_t(image.rgb.dx());
     image.height = uint32_t(image.rgb.dy());
   }

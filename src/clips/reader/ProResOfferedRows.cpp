@@ -4,20 +4,17 @@
 
 namespace Clips {
 
-namespace {
-
-constexpr uint32_t kRgbRowBytesPerPixel = 6;
-
-}  // namespace
-
 bool decodeIntoOfferedRows(ClipImage& image, uint32_t width, uint32_t height,
                            const std::function<void(const ProResPixelBuffer& rows)>& decode) {
-  const uint64_t rowBytes = uint64_t(width) * kRgbRowBytesPerPixel;
-  if (!image.rgbRows || uint64_t(proResBytesPerRow(int32_t(width), kProResRgb48, 0)) != rowBytes) return false;
-  uint16_t* rows = image.rgbRows(width, height);
+  const bool rgba = bool(image.rgbaRows);
+  if (!rgba && !image.rgbRows) return false;
+  const uint32_t format = rgba ? kProResRgba64 : kProResRgb48;
+  const uint64_t rowBytes = uint64_t(width) * (rgba ? 8 : 6);
+  if (uint64_t(proResBytesPerRow(int32_t(width), format, 0)) != rowBytes) return false;
+  uint16_t* rows = rgba ? image.rgbaRows(width, height) : image.rgbRows(width, height);
   if (!rows) return false;
-  decode({rows, int32_t(rowBytes), kProResRgb48, int32_t(width), int32_t(height)});
-  image.layout = ClipImage::Layout::kInRgbRows;
+  decode({rows, int32_t(rowBytes), format, int32_t(width), int32_t(height)});
+  image.layout = rgba ? ClipImage::Layout::kInRgbaRows : ClipImage::Layout::kInRgbRows;
   image.width = width;
   image.height = height;
   return true;

@@ -10,10 +10,11 @@ struct ProResPixelBuffer;
 
 namespace Clips {
 
-// When image's owner offers rows and the decoder's rows of this width need no
-// room for macroblock padding (only then do frames of packed rows not
-// overlap), decode writes the frame into them and image is left kInRgbRows of
-// width x height; true then. Otherwise nothing is decoded and image is left
+// When image's owner offers rows (RGBA rows before RGB ones) and the
+// decoder's rows of this width need no room for macroblock padding (only
+// then do frames of packed rows not overlap), decode writes the frame into
+// them and image is left kInRgbaRows or kInRgbRows of width x height; true
+// then. Otherwise nothing is decoded and image is left
 // as it was. decode throws when the frame cannot be decoded.
 bool decodeIntoOfferedRows(ClipImage& image, uint32_t width, uint32_t height,
                            const std::function<void(const ProResPixelBuffer& rows)>& decode);

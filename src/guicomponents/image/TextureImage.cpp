@@ -193,9 +193,9 @@ void TextureImage::doConvertFromB64a(const void* data, sefra::Texture& target, s
   if (result.isError) throw result;
 }
 
-void TextureImage::uploadRgbRows(const uint16_t* rows, int width, int height) {
+void TextureImage::uploadRows(const uint16_t* rows, int width, int height, int planes) {
   refuseBoxedOutput(width, height);
-  prepareTexture(width, height, false, 3);
+  prepareTexture(width, height, false, planes);
   boost::lock_guard<boost::mutex> lock(gpu->getMutex());
   const ErrorValue result = texture->upload(rows);
   if (result.isError) throw result;

@@ -40,9 +40,9 @@ class TextureImage : public Image {
 
   // Rows of 'b64a' pixels into the mapped texture; needs threadPool.
   void doConvertFromB64a(const void* data, sefra::Texture& target, size_t step);
-  // Height rows of width x 3 host-order samples into the texture, made
-  // ready for them. Throws ErrorValue.
-  void uploadRgbRows(const uint16_t* rows, int width, int height);
+  // Height rows of width x planes host-order samples (3: RGB, 4: RGBA) into
+  // the texture, made ready for them. Throws ErrorValue.
+  void uploadRows(const uint16_t* rows, int width, int height, int planes);
 
   bool deviceInterop = true;
 

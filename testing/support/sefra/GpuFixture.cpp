@@ -51,3 +51,12 @@ std::vector<uint16_t> readTexture16(sefra::Texture& texture) {
   texture.unbind();
   return out;
 }
+
+std::vector<uint16_t> readTextureRgb16(sefra::Texture& texture) {
+  std::vector<uint16_t> out(size_t(texture.getWidth()) * size_t(texture.getHeight()) * 3);
+  texture.bind(0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(texture.getTarget(), 0, GL_RGB, GL_UNSIGNED_SHORT, out.data());
+  texture.unbind();
+  return out;
+}

@@ -33,3 +33,6 @@ class GpuFixture : public ::testing::Test {
 // Every 16-bit sample of a texture as Mesa's glGetTexImage returns it in the
 // texture's external format, rows packed.
 std::vector<uint16_t> readTexture16(sefra::Texture& texture);
+// The red, green and blue 16-bit samples of a texture of three or four
+// planes, rows packed: a frame's picture, whichever of the two it went into.
+std::vector<uint16_t> readTextureRgb16(sefra::Texture& texture);
