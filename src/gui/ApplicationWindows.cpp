@@ -28,8 +28,9 @@ constexpr std::size_t kRetainedDrawingMemory = 256u << 20;
 // Software OpenGL's memory for a frame grows with what the frame draws: the
 // first frame to draw more than any before took the difference fresh from
 // the system, a page fault a page (the first step of a drag on the look
-// panel: some 14 MB, 30 to 50 ms where faults are slow). Faulted in at idle
-// moments, it is there when needed.
+// panel: some 3,500 faults, 13 ms where a fault costs 3.7 us). Faulted in
+// at idle moments, it is there when needed; less bought nothing (16, 32
+// or 48 MB faulted in at the start left as many faults).
 constexpr std::size_t kPrefaultedDrawingMemory = 64u << 20;
 // The whole took some 120 ms of a core where faults are slow: in one go at
 // the first idle moment, which may come between the first frames of a clip
@@ -54,8 +55,7 @@ bool isPosted(const Platform::WindowMessage& message) {
 
 ApplicationWindows::ApplicationWindows(const std::string& name, const sefra::OpenGlDeviceContext* deviceContext,
                                        sefra::ContextManagerBase* customContextManager)
-    : Application(checkedName(name), deviceContext, customContextManager),
-      mDrawingMemory(std::make_unique<Platform::HeapPrefault>(kPrefaultedDrawingMemory)) {
+    : Application(checkedName(name), deviceContext, customContextManager) {
   gInstance = this;
   // Software OpenGL copies its state into fresh memory for every draw and
   // frees it after each frame: kept in the heap, it is not faulted in anew
@@ -157,7 +157,7 @@ void ApplicationWindows::waitForWork(std::chrono::steady_clock::time_point passS
     waitForMessageFor(*mSettlingFrameAt - std::chrono::steady_clock::now());
     return;
   }
-  if (!mDrawingMemory->done()) {
+  if (mDrawingMemory && !mDrawingMemory->done()) {
     while (!mDrawingMemory->done() && !RedrawRequest::pending() && !Platform::waitForWindowMessage(0)) {
       mDrawingMemory->step(kPrefaultStepBytes);
     }
@@ -165,6 +165,10 @@ void ApplicationWindows::waitForWork(std::chrono::steady_clock::time_point passS
   }
   constexpr int kLongestIdleWaitMilliseconds = 1000;
   RedrawRequest::waitIdle(kLongestIdleWaitMilliseconds);
+}
+
+void ApplicationWindows::prepareDrawingMemory() {
+  if (!mDrawingMemory) mDrawingMemory = std::make_unique<Platform::HeapPrefault>(kPrefaultedDrawingMemory);
 }
 
 void ApplicationWindows::waitForMessageFor(std::chrono::steady_clock::duration left) {

@@ -79,6 +79,13 @@ class ApplicationWindows : public Application {
   void registerWindow(unsigned int windowId, DesktopWindow* window);
   void unregisterWindow(unsigned int windowId);
 
+  // Faults in, a step at each idle moment, the memory the frames of a panel
+  // that redraws much of the window on every move (a drag on the look
+  // editor) grow into; once a run, and only for a window that shows one:
+  // held from the start, it was some 45 MB more for every run that never
+  // drags.
+  void prepareDrawingMemory();
+
   boost::signals2::signal<void()> mDrivesChanged;
 
  private:
@@ -89,6 +96,7 @@ class ApplicationWindows : public Application {
   static void waitForMessageFor(std::chrono::steady_clock::duration left);
 
   bool mQuit = false;
+  // None until prepareDrawingMemory.
   std::unique_ptr<Platform::HeapPrefault> mDrawingMemory;
   // When the frame that settles the last change may be drawn; none once it was.
   std::optional<std::chrono::steady_clock::time_point> mSettlingFrameAt;

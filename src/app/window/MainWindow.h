@@ -269,6 +269,7 @@ class MainWindow : public Gui::WithKovaResources<Gui::WindowWindows>, public Loo
 
  private:
   void createToolbars();
+  void prepareDragMemory();
   // The clip browser with its preview worker, which outlives the browser's
   // rows.
   void createClipBrowser();

@@ -18,6 +18,7 @@
 #include "app/window/WindowLayout.h"
 #include "base/ErrorValue.h"
 #include "gui/Application.h"
+#include "gui/ApplicationWindows.h"
 #include "gui/GuiMessageBox.h"
 #include "gui/KeyEvent.h"
 #include "gui/MenuBar.h"
@@ -63,6 +64,7 @@ void MainWindow::toggleLookEditor() {
                           ViewerMessages::kNoticeSeconds);
   }
   mLookPanel->setVisible(!mLookPanel->isVisible());
+  if (mLookPanel->isVisible()) prepareDragMemory();
   mMainMenu->setLookEditorShown(mLookPanel->isVisible());
   if (mLookPanel->isVisible()) hideMetaDataPanel();
   // The browser column may have to make room for the panel, or may take it
@@ -70,6 +72,13 @@ void MainWindow::toggleLookEditor() {
   setSize(mWidth, mHeight);
   mViewerToolbar->setLookEditorShown(mLookPanel->isVisible());
   update();
+}
+
+// The look editor's wheels and sliders redraw much of the window on every
+// move of a drag: its first move would fault in the memory those frames
+// grow into.
+void MainWindow::prepareDragMemory() {
+  if (auto* windows = dynamic_cast<Gui::ApplicationWindows*>(getApplication())) windows->prepareDrawingMemory();
 }
 
 void MainWindow::toggleFullScreen() { mLayout->toggleFullScreen(); }
