@@ -552,6 +552,24 @@ TEST_F(LookLibraryWindowTest, ALookOpenedThroughTheSaveQuestionStaysInView) {
       << "row at " << opened->getY() << ", list scrolled to " << tree.getVerticalScrollbar()->getValue();
 }
 
+// A look selected while its folder is being listed anew (as a save lists
+// it) is selected, and in view, once the listing is done: the rows it was
+// looked for among were still on their way.
+TEST_F(LookLibraryWindowTest, ALookSelectedWhileItsFolderIsListedIsSelectedOnceListed) {
+  for (int i = 0; i < 40; ++i) writeLook("look_" + std::to_string(10 + i) + ".kvl", 1.0 + i / 100.0);
+  window->refreshLookLibrary();
+  ASSERT_NE(row(library->path(), "look_48.kvl"), nullptr);
+  window->refreshLookLibrary();
+  window->selectLookInLibrary(library->file("look_48.kvl"));
+  Gui::Tree& tree = *lookLibrary().getTree();
+  EXPECT_TRUE(pumpUntil([&] {
+    GuiComponents::FileSystemItem* item = row(library->path(), "look_48.kvl");
+    const int top = tree.getVerticalScrollbar()->getValue();
+    return item && item->isSelected() && item->getY() >= top &&
+           item->getY() + item->getHeight() <= top + tree.getHeight();
+  }));
+}
+
 // Step Backwards across an open brings the earlier look back with its file
 // and its note: the title names it, Save Look writes there, and the unsaved
 // mark follows the content rather than the number of steps.

@@ -134,14 +134,18 @@ void LookFileSystem::keyPressEvent(Gui::KeyEvent& event) {
 void LookFileSystem::selectFile(const std::string& path) {
   followFiles();
   const size_t separator = path.find_last_of("\\/");
-  const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator);
   const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
   Gui::TreeItem* match = nullptr;
-  if (GuiComponents::FileSystemItem* folderItem = getFirstItem()->findItem(folder, -1, false)) {
+  GuiComponents::FileSystemItem* folderItem = folderItemOf(path);
+  if (folderItem) {
     for (int i = 0; i < folderItem->getChildCount() && !match; ++i) {
       if (folderItem->getChild(i)->getText() == name) match = folderItem->getChild(i);
     }
   }
+  // A folder still being listed (a save lists it anew) may not hold the row
+  // yet, or hold one about to be replaced: the selection is made again once
+  // its listing is done.
+  mSelectionAfterListing = folderItem && isListing(*folderItem) ? path : std::string();
   // The row shown is the row in use, wherever the list was scrolled to or
   // started again from after a rescan.
   if (match) {
@@ -153,7 +157,33 @@ void LookFileSystem::selectFile(const std::string& path) {
   demoLookSelected(path.find("Helpers/DemoLookFiles") != std::string::npos);
 }
 
+GuiComponents::FileSystemItem* LookFileSystem::folderItemOf(const std::string& path) const {
+  const size_t separator = path.find_last_of("\\/");
+  const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator);
+  return getFirstItem()->findItem(folder, -1, false);
+}
+
+bool LookFileSystem::isListing(const GuiComponents::FileSystemItem& folder) const {
+  return !folder.isScanned() || folder.isRunning() || isScanQueued(&folder);
+}
+
+void LookFileSystem::selectAfterListing() {
+  if (mSelectionAfterListing.empty()) return;
+  GuiComponents::FileSystemItem* folderItem = folderItemOf(mSelectionAfterListing);
+  if (!folderItem) {
+    mSelectionAfterListing.clear();
+  } else if (!isListing(*folderItem)) {
+    selectFile(std::string(mSelectionAfterListing));
+  }
+}
+
+void LookFileSystem::deselectAll() {
+  mSelectionAfterListing.clear();
+  getTree()->clearSelection();
+}
+
 void LookFileSystem::clearLookSelection() {
+  mSelectionAfterListing.clear();
   if (Gui::TreeItem* selected = getTree()->getLastSelectedItem()) getTree()->deselectItem(selected);
 }
 
@@ -178,6 +208,7 @@ void LookFileSystem::scheduleFollowing() {
     window->postQuietToGuiThread([alive] {
       if (std::shared_ptr<LookFileSystem*> library = alive.lock()) {
         (*library)->followFiles();
+        (*library)->selectAfterListing();
         (*library)->mFollowTimer->stop();
         (*library)->mFollowTimer->start(kFollowSeconds);
       }

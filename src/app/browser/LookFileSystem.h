@@ -58,6 +58,8 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   // Selects the row of a loaded look file (clears the selection when it is
   // not listed) and reports whether it is a demo look.
   void selectFile(const std::string& path);
+  // No row selected, and none to be once a listing is done.
+  void deselectAll();
   void clearLookSelection();
   // Every tile asks for its preview again, then the window lays itself out.
   void rescan();
@@ -111,6 +113,9 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   void showNameMessage(const std::string& text);
   bool isDemoLook(const GuiComponents::FileSystemItem& item) const;
   void scheduleFollowing();
+  void selectAfterListing();
+  GuiComponents::FileSystemItem* folderItemOf(const std::string& path) const;
+  bool isListing(const GuiComponents::FileSystemItem& folder) const;
 
   GuiComponents::FileSystemItem* mDemoFolder;
   GuiComponents::ImagePreviewThread* mPreviewThread = nullptr;
@@ -126,6 +131,8 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   };
   // The listed look files as their rows last showed them, by path.
   std::map<std::string, FileStamp> mRowStamps;
+  // The look file to select once its folder's listing is done.
+  std::string mSelectionAfterListing;
   std::unique_ptr<Gui::TimerWindows> mFollowTimer;
   // Expires with the library, so that a pass posted by the timer never
   // reaches a destroyed one.

@@ -31,7 +31,7 @@ void LookLibrary::rescan() { mLookFileSystem->rescanSelectedFolder(); }
 
 void LookLibrary::select(const std::string& path) { mLookFileSystem->selectFile(path); }
 
-void LookLibrary::clearSelection() { mLookFileSystem->getTree()->clearSelection(); }
+void LookLibrary::clearSelection() { mLookFileSystem->deselectAll(); }
 
 std::string LookLibrary::getFolder() const { return mLookFileSystem->getLibraryDirectory(); }
 
