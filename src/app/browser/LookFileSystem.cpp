@@ -133,22 +133,14 @@ void LookFileSystem::keyPressEvent(Gui::KeyEvent& event) {
 
 void LookFileSystem::selectFile(const std::string& path) {
   followFiles();
-  const size_t separator = path.find_last_of("\\/");
-  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
-  Gui::TreeItem* match = nullptr;
-  GuiComponents::FileSystemItem* folderItem = folderItemOf(path);
-  if (folderItem) {
-    for (int i = 0; i < folderItem->getChildCount() && !match; ++i) {
-      if (folderItem->getChild(i)->getText() == name) match = folderItem->getChild(i);
-    }
-  }
   // A folder still being listed (a save lists it anew) may not hold the row
-  // yet, or hold one about to be replaced: the selection is made again once
+  // yet, or hold one about to be replaced: the row is selected again once
   // its listing is done.
+  GuiComponents::FileSystemItem* folderItem = folderItemOf(path);
   mSelectionAfterListing = folderItem && isListing(*folderItem) ? path : std::string();
   // The row shown is the row in use, wherever the list was scrolled to or
   // started again from after a rescan.
-  if (match) {
+  if (Gui::TreeItem* match = rowOf(path)) {
     getTree()->selectItem(match, false, false);
     getTree()->ensureItemVisible(match);
   } else {
@@ -163,18 +155,32 @@ GuiComponents::FileSystemItem* LookFileSystem::folderItemOf(const std::string& p
   return getFirstItem()->findItem(folder, -1, false);
 }
 
+Gui::TreeItem* LookFileSystem::rowOf(const std::string& path) const {
+  GuiComponents::FileSystemItem* folderItem = folderItemOf(path);
+  if (!folderItem) return nullptr;
+  const size_t separator = path.find_last_of("\\/");
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  for (int i = 0; i < folderItem->getChildCount(); ++i) {
+    if (folderItem->getChild(i)->getText() == name) return folderItem->getChild(i);
+  }
+  return nullptr;
+}
+
 bool LookFileSystem::isListing(const GuiComponents::FileSystemItem& folder) const {
   return !folder.isScanned() || folder.isRunning() || isScanQueued(&folder);
 }
 
+// The row only, when it is there: the look and its lock were settled when it
+// was asked for, and no selection is cleared behind the user's back.
 void LookFileSystem::selectAfterListing() {
   if (mSelectionAfterListing.empty()) return;
   GuiComponents::FileSystemItem* folderItem = folderItemOf(mSelectionAfterListing);
-  if (!folderItem) {
-    mSelectionAfterListing.clear();
-  } else if (!isListing(*folderItem)) {
-    selectFile(std::string(mSelectionAfterListing));
-  }
+  if (folderItem && isListing(*folderItem)) return;
+  Gui::TreeItem* match = rowOf(mSelectionAfterListing);
+  mSelectionAfterListing.clear();
+  if (!match) return;
+  getTree()->selectItem(match, false, false);
+  getTree()->ensureItemVisible(match);
 }
 
 void LookFileSystem::deselectAll() {

@@ -115,6 +115,7 @@ class LookFileSystem : public GuiComponents::FileSystemPanel {
   void scheduleFollowing();
   void selectAfterListing();
   GuiComponents::FileSystemItem* folderItemOf(const std::string& path) const;
+  Gui::TreeItem* rowOf(const std::string& path) const;
   bool isListing(const GuiComponents::FileSystemItem& folder) const;
 
   GuiComponents::FileSystemItem* mDemoFolder;
