@@ -12,6 +12,7 @@
 #include "gui/Control.h"
 #include "gui/Xy.h"
 #include "guicomponents/ViewerFragmentText.h"
+#include "guicomponents/image/FrameStamp.h"
 #include "sefra/Animator.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/ScopedTextureBinding.h"
@@ -32,8 +33,8 @@ class QBaker;
 // Shows one frame scaled and panned inside the control, through a display
 // program generated from the current switches: three 16-bit pre-LUTs, the
 // look 3D LUT, the calibration 3D LUT, a channel view and the zebra warning.
-// Frames come from the last stage of a baking queue while drawing; what a
-// frame brings to show with its picture runs as the viewer takes it. Whether
+// Frames come from the last stage of a baking queue while drawing; the
+// stamp of each one drawn is reported as the viewer takes it. Whether
 // playback runs is the subclass's to say.
 class Viewer : public Gui::Control {
  public:
@@ -125,6 +126,11 @@ class Viewer : public Gui::Control {
 
   boost::signals2::signal<void(const Gui::Xy<double>&)> zoomChanged;
   boost::signals2::signal<void(int, int, int)> pixelPicked;
+  // The stamp of a frame a render made, once, in the draw that takes the
+  // frame (on the GUI thread): what its slots change is drawn with the
+  // picture. Frames the viewer passes over (past due at a rate, behind a
+  // still it holds) raise nothing.
+  boost::signals2::signal<void(const FrameStamp&)> frameShown;
 
  protected:
   // A display program bound for one draw with the hook uniforms set and the
@@ -149,9 +155,8 @@ class Viewer : public Gui::Control {
   void buildDisplayShader();
   void takeFrames(double& measuredRate);
   void keepNewestBehindStill();
-  // Runs what the frame taken last brings to show with it, once, within the
-  // frame that draws its picture (see Image::setShownReport).
-  void showWhatCameWithTheFrame();
+  // Raises frameShown for the frame taken last, unless it was raised for it.
+  void reportFrameShown();
   // A draw when the playback's frame of that number (counted from its first)
   // is due; now is the playback clock's time in milliseconds.
   void askForFrameDue(int64_t frame, double now);
@@ -187,6 +192,8 @@ class Viewer : public Gui::Control {
   std::shared_ptr<Image> mImage;
   std::shared_ptr<Image> mStill;
   std::shared_ptr<Image> mNewestBehindStill;
+  // The render of the last frame reported by frameShown.
+  uint64_t mReportedRender = 0;
   Gui::Xy<double> mOffset{0, 0};
   Gui::Xy<double> mZoom{1, 1};
   bool mFitMode = true;

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -43,7 +42,7 @@ void Viewer::drawEvent() {
   const int channelsBefore = mImage->getChannelCount();
   try {
     takeFrames(measuredRate);
-    showWhatCameWithTheFrame();
+    reportFrameShown();
     const std::shared_ptr<Image> image = mImage;
     if (image->getContext() && image->getContext()->getError().isError) {
       error = image->getContext()->getError();
@@ -192,15 +191,16 @@ void Viewer::takeFrames(double& measuredRate) {
   measuredRate = mFrameIntervals.size() > mFrameIntervals.capacity() / 3 ? mPlaybackFps : 0;
 }
 
-// The parts a frame's report changes (the player's readouts) come after the
+// The parts a frame's stamp changes (the player's readouts) come after the
 // viewer in the window's drawing, so they are drawn in this frame, with the
 // picture they describe: the report asks for no frame of its own, which
 // would draw the viewer again for nothing.
-void Viewer::showWhatCameWithTheFrame() {
-  const std::function<void()> report = mImage->takeShownReport();
-  if (!report) return;
+void Viewer::reportFrameShown() {
+  const FrameStamp stamp = mImage->getStamp();
+  if (stamp.render == 0 || stamp.render == mReportedRender) return;
+  mReportedRender = stamp.render;
   Gui::RedrawRequest::DeferredScope withThisFrame;
-  report();
+  frameShown(stamp);
 }
 
 // Frame number (from the playback's first) n is due from (n - 0.5) / rate

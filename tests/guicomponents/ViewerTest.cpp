@@ -291,18 +291,20 @@ TEST_F(GpuFixture, ViewerHeldStillKeepsOnlyTheNewestFrameBehindIt) {
   EXPECT_FALSE(viewer.holdsStill());
 }
 
-// What a frame brings to show with its picture (a player's readouts) runs
-// once, in the draw that takes the frame, and asks for no frame of its own:
-// the window draws what it changed with that picture.
-TEST_F(GpuFixture, ViewerRunsWhatAFrameBringsOnceInTheDrawThatTakesIt) {
+// A frame's stamp is reported once, in the draw that takes the frame, and
+// what the report changes (a player's readouts) asks for no frame of its
+// own: the window draws it with that picture.
+TEST_F(GpuFixture, ViewerReportsAFrameStampOnceInTheDrawThatTakesIt) {
   ViewerSetup setup(gpu.get(), 64, 64);
   TestViewer& viewer = setup.viewer;
   viewer.playing = true;
   auto frame = setup.frame(4, 4);
-  frame->setFrameNumber(7);
+  frame->setStamp({7, 1, 3});
   std::vector<int64_t> shownWith;
-  frame->setShownReport([&] {
-    shownWith.push_back(viewer.getImage()->getFrameNumber());
+  viewer.frameShown.connect([&](const FrameStamp& shown) {
+    EXPECT_EQ(viewer.getImage()->getFrameNumber(), shown.frame);
+    EXPECT_EQ(shown.render, 3u);
+    shownWith.push_back(shown.frame);
     Gui::RedrawRequest::request();
   });
   Gui::RedrawRequest::take();

@@ -15,7 +15,6 @@
 #include "base/HighPerfTimer.h"
 #include "base/ResourcePool.h"
 #include "base/RunningStatistics.h"
-#include "base/WhileAlive.h"
 #include "clips/reader/ClipReader.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
@@ -361,16 +360,13 @@ void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& rende
   KovaRawHeader header;
   const double clipRate = renderClipFrame(renderer, header, *image);
   if (timing.autoRate) timing.targetRate = clipRate;
-  const int frame = mCurrentFrame;
-  const int inPoint = mInPoint;
-  const int outPoint = mOutPoint;
-  const unsigned int timecodeWord = header.fileHeader().u32(kMasterTimecodeOffset);
-  image->setFrameNumber(frame);
-  image->setClipGeneration(mRenderedClip);
+  const FramePosition position{mFrameCount, mCurrentFrame, mInPoint, mOutPoint,
+                               header.fileHeader().u32(kMasterTimecodeOffset)};
   const uint64_t render = ++mRenderedFrames;
-  image->setShownReport(positionShownWith(mFrameCount, frame, inPoint, outPoint, timecodeWord, render));
+  image->setStamp({position.frame, mRenderedClip, render});
+  mFramePositions.record(render, position);
   mFramePipeline->push(std::move(image));
-  framePositionChanged(mFrameCount, frame, inPoint, outPoint, timecodeWord);
+  framePositionChanged(position.frameCount, position.frame, position.inPoint, position.outPoint, position.timecodeWord);
 }
 
 // A step or a played frame moved the position before its frame failed: the
@@ -380,13 +376,6 @@ void PlaybackThread::reportFailedPosition() {
   if (!hasClip()) return;
   ++mRenderedFrames;
   framePositionChanged(mFrameCount, mCurrentFrame, mInPoint, mOutPoint, 0);
-}
-
-std::function<void()> PlaybackThread::positionShownWith(int frameCount, int frame, int inPoint, int outPoint,
-                                                        unsigned int timecodeWord, uint64_t render) const {
-  return Kova::whileAlive(mAlive, [this, frameCount, frame, inPoint, outPoint, timecodeWord, render] {
-    framePositionShown(frameCount, frame, inPoint, outPoint, timecodeWord, render);
-  });
 }
 
 // A clip whose frames carry their camera header sends each to the metadata

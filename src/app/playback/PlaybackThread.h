@@ -13,6 +13,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include "app/playback/FramePositionLedger.h"
 #include "clips/reader/ClipReadings.h"
 #include "gui/Thread.h"
 
@@ -53,8 +54,9 @@ using Clips::ClipLook;
 // through the frame queue and reports position and measured rate. The GUI
 // thread drives it with the posting operations, which only queue messages;
 // openClip also does its checks on the caller's thread. Signals raised by
-// the worker run their slots on the worker; framePositionShown is raised by
-// the viewer, on the GUI thread.
+// the worker run their slots on the worker. Each frame is stamped with its
+// render, and its position is kept by that render for the GUI thread
+// (framePositions) until the viewer shows the frame.
 class PlaybackThread : public Gui::Thread {
  public:
   enum MessageType {
@@ -190,17 +192,15 @@ class PlaybackThread : public Gui::Thread {
   // The frames rendered so far; in a slot of framePositionChanged, the number
   // of the render it reports.
   uint64_t renderedFrames() const { return mRenderedFrames; }
+  // The positions of the frames on their way to the viewer, by the render of
+  // their stamp.
+  FramePositionLedger& framePositions() { return mFramePositions; }
 
   boost::signals2::signal<void()> playbackStarted;
   boost::signals2::signal<void()> playbackStopped;
-  // frame count, current frame, in point, out point, master timecode
+  // frame count, current frame, in point, out point, master timecode (as
+  // in FramePosition)
   boost::signals2::signal<void(int, int, int, int, unsigned int)> framePositionChanged;
-  // The same position, raised on the GUI thread as the viewer takes the
-  // frame to draw it, with the number of the render that made the frame
-  // (renderedFrames then): what shows it then is drawn with the picture it
-  // describes. Frames the viewer passes over (past due at a rate, behind a
-  // still it holds, of a clip opened before the one shown) raise nothing.
-  boost::signals2::signal<void(int, int, int, int, unsigned int, uint64_t)> framePositionShown;
   // measured rate, target rate
   boost::signals2::signal<void(double, double)> frameRateChanged;
   boost::signals2::signal<void()> refreshed;
@@ -277,10 +277,6 @@ class PlaybackThread : public Gui::Thread {
   void renderCurrentFrame(Timing& timing, ClipFrameRenderer& renderer);
   // The position of a frame that failed, as a step's position is reported.
   void reportFailedPosition();
-  // What the frame brings to the viewer: framePositionShown with its
-  // position, unless the thread is gone by then.
-  std::function<void()> positionShownWith(int frameCount, int frame, int inPoint, int outPoint,
-                                          unsigned int timecodeWord, uint64_t render) const;
   // Renders the current frame into image, fills header and returns the
   // clip's own rate for "Auto".
   double renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeader& header, GuiComponents::TextureImage& image);
@@ -310,6 +306,7 @@ class PlaybackThread : public Gui::Thread {
   std::atomic<bool> mPlaying{false};
   std::atomic<int> mPlayStep{1};
   std::atomic<uint64_t> mRenderedFrames{0};
+  FramePositionLedger mFramePositions;
   // Clips opened (GUI thread), and the generation of the one the worker
   // renders: the frame pipeline lets no frame of an earlier one through
   // once another is opened.
@@ -332,8 +329,6 @@ class PlaybackThread : public Gui::Thread {
   mutable std::mutex mTimecodeMutex;
   std::vector<std::string> mRelativeTimecodes;
   std::vector<std::string> mAbsoluteTimecodes;
-  // The frames a viewer still holds outlive the thread.
-  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace LMR

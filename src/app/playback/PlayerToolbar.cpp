@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "app/playback/PlaybackThread.h"
@@ -17,6 +18,7 @@
 #include "gui/Png.h"
 #include "gui/Window.h"
 #include "guicomponents/BuiltInImage.h"
+#include "guicomponents/image/FrameStamp.h"
 
 namespace LMR {
 
@@ -135,31 +137,20 @@ void PlayerToolbar::postQuietlyToGui(Slot slot) {
 // widgets, so they run on the GUI thread, in the order they were raised.
 // They change only the toolbar, which the window draws afresh every frame.
 // The measured rate comes with every frame and its text seldom changes: the
-// label asks for a frame when it does. A position comes with its frame too,
-// and is shown as the viewer takes that frame to draw it, in the frame that
-// draws its picture: a playing clip's readouts never lead or trail the
-// picture, nor draw a frame of their own. Stopped, a position (a step, a
-// jump) is shown at once, asking for its frame; its frame then brings
-// nothing newer, nor does a frame rendered before it that the viewer takes
-// late (the last one played), which would put back the old position, or
-// the in and out points as they were before a key moved them.
+// label asks for a frame when it does. A playing clip's positions are shown
+// as the viewer shows their frames (showPositionOf), so its readouts never
+// lead or trail the picture. Stopped, a position (a step, a jump) is shown
+// at once, asking for its frame.
 void PlayerToolbar::connectPlaybackThread() {
   PlaybackThread& playback = *mPlaybackThread;
   mPlaybackConnections.emplace_back(playback.framePositionChanged.connect(
       [this](int frameCount, int currentFrame, int inPoint, int outPoint, unsigned int timecodeWord) {
         if (mPlaybackThread->isPlaying()) return;
         const uint64_t render = mPlaybackThread->renderedFrames();
+        const FramePosition position{frameCount, currentFrame, inPoint, outPoint, timecodeWord};
         postToGui([=, this] {
-          if (render < mShownRender) return;
-          mShownRender = render;
-          showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord);
+          if (mPlaybackThread->framePositions().showsAtOnce(render)) showFramePosition(position);
         });
-      }));
-  mPlaybackConnections.emplace_back(playback.framePositionShown.connect(
-      [this](int frameCount, int currentFrame, int inPoint, int outPoint, unsigned int timecodeWord, uint64_t render) {
-        if (render <= mShownRender) return;
-        mShownRender = render;
-        showFramePosition(frameCount, currentFrame, inPoint, outPoint, timecodeWord);
       }));
   mPlaybackConnections.emplace_back(playback.frameRateChanged.connect(
       [this](double measuredFps, double rate) { postQuietlyToGui([=, this] { showFrameRate(measuredFps, rate); }); }));
@@ -288,17 +279,23 @@ void PlayerToolbar::toggleLoopMode() {
   mPlaybackThread->configureLoopMode(loop);
 }
 
-void PlayerToolbar::showFramePosition(int frameCount, int currentFrame, int inPoint, int outPoint,
-                                      unsigned int timecodeWord) {
-  mFrameCounterLabel->setText(std::to_string(currentFrame + 1) + "/" + std::to_string(frameCount));
-  mTimeline->setFrames(frameCount, currentFrame, inPoint, outPoint);
-  if (frameCount > 1 && mTimelineShown) {
+// Drawn in the frame that draws the picture: the viewer raises its report
+// within its own drawing, before the toolbar's.
+void PlayerToolbar::showPositionOf(const GuiComponents::FrameStamp& shown) {
+  if (const std::optional<FramePosition> position = mPlaybackThread->framePositions().takeShown(shown.render))
+    showFramePosition(*position);
+}
+
+void PlayerToolbar::showFramePosition(const FramePosition& position) {
+  mFrameCounterLabel->setText(std::to_string(position.frame + 1) + "/" + std::to_string(position.frameCount));
+  mTimeline->setFrames(position.frameCount, position.frame, position.inPoint, position.outPoint);
+  if (position.frameCount > 1 && mTimelineShown) {
     mTimeline->announceVisibility();
   } else {
     setControlsVisible(false);
   }
   // Stopped, no rate is measured: the clip's own rate counts the time.
-  mTimeline->updateTimeLabel(currentFrame, timecodeWord,
+  mTimeline->updateTimeLabel(position.frame, position.timecodeWord,
                              mFrameRate > 0.0 ? mFrameRate : mPlaybackThread->clipFrameRate());
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
 
+#include "app/playback/FramePosition.h"
 #include "gui/Object.h"
 
 namespace Gui {
@@ -19,6 +19,10 @@ class Png;
 class Window;
 }  // namespace Gui
 
+namespace GuiComponents {
+struct FrameStamp;
+}
+
 namespace LMR {
 
 class PlaybackThread;
@@ -28,9 +32,9 @@ class Timeline;
 // loop button, the measured rate and the rate choice, with the timeline
 // below them. Clicks and keys become requests to the playback thread; its
 // reports (position, rate, start and stop) are posted to the GUI thread and
-// shown there in the order they were raised, and a frame's position is shown
-// again with its picture. Everything but the timeline's time label hides for
-// clips of fewer than two frames.
+// shown there in the order they were raised, and a playing frame's position
+// is shown with its picture. Everything but the timeline's time label hides
+// for clips of fewer than two frames.
 class PlayerToolbar : public Gui::Object {
  public:
   enum TransportButton { kGoToIn, kFrameBackward, kPlayReverse, kStop, kPlay, kFrameForward, kGoToOut };
@@ -64,7 +68,10 @@ class PlayerToolbar : public Gui::Object {
   void goToOutPointSlot();
   void updatePlayButtons();
   void toggleLoopMode();
-  void showFramePosition(int frameCount, int currentFrame, int inPoint, int outPoint, unsigned int timecodeWord);
+  // The viewer shows the frame of that stamp: the readouts name it, unless
+  // they name a later one already.
+  void showPositionOf(const GuiComponents::FrameStamp& shown);
+  void showFramePosition(const FramePosition& position);
   void showFrameRate(double measuredFps, double rate);
   void selectFrameRate(int index);
 
@@ -109,8 +116,6 @@ class PlayerToolbar : public Gui::Object {
   int mPlayStepIndex = kForwardStepIndex;
   double mFrameRate = 0.0;
   bool mTimelineShown = true;
-  // The render whose position the toolbar shows (PlaybackThread::renderedFrames).
-  uint64_t mShownRender = 0;
   Gui::Window* mGuiWindow;
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   std::vector<boost::signals2::scoped_connection> mPlaybackConnections;

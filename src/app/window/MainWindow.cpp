@@ -109,8 +109,8 @@ void MainWindow::initGui() {
   mSplitter = std::make_unique<Gui::Splitter>(this, 1);
   createClipBrowser();
   createLookLibrary();
-  // Before the player toolbar, which is drawn after it: the position a frame
-  // brings as the viewer takes it is drawn with the frame's picture.
+  // Before the player toolbar, which is drawn after it: the position of the
+  // frame the viewer takes is drawn with the frame's picture.
   mViewer = std::make_unique<Viewer>(
       this, *mPlayback, getThreadPool(), [this] { return takeReferenceDecode(); }, !mReferenceImageHeldBack);
   mPlayback->startThread([viewer = mViewer.get()] { return viewer->isPictraShown(); });

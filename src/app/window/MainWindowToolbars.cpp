@@ -16,6 +16,7 @@
 #include "app/window/WindowHeader.h"
 #include "app/window/WindowLayout.h"
 #include "gui/Button.h"
+#include "guicomponents/image/FrameStamp.h"
 
 namespace LMR {
 
@@ -30,6 +31,10 @@ void MainWindow::createToolbars() {
   removeChild(mViewer.get());
   addChild(mViewer.get());
   mPlayerToolbar = std::make_unique<PlayerToolbar>(this, getPlaybackThread());
+  // The readouts name the picture on screen: the viewer says which frame it
+  // shows, the toolbar shows that frame's position.
+  mViewer->frameShown.connect(
+      [this](const GuiComponents::FrameStamp& shown) { mPlayerToolbar->showPositionOf(shown); });
 }
 
 // The toolbar is the window's child and goes before it.

@@ -2,12 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 
+#include "guicomponents/image/FrameStamp.h"
 #include "guicomponents/image/ImageBox.h"
 #include "sefra/StreamList.h"
 
@@ -60,16 +59,14 @@ class Image {
   void clearBox();
   void setDevice(std::shared_ptr<sefra::Device>& newDevice);
   sefra::Device* getDevice() const { return device.get(); }
-  void setFrameNumber(int64_t number) { frameNumber = number; }
-  int64_t getFrameNumber() const { return frameNumber; }
-  // What is to be shown with this picture, neither before nor after it (a
-  // player's position): set by the producer before it queues the frame, run
-  // once on the GUI thread by the viewer that takes the frame to draw it.
-  void setShownReport(std::function<void()> report) { shownReport = std::move(report); }
-  std::function<void()> takeShownReport() { return std::exchange(shownReport, {}); }
-  // Which of its producer's clips the frame shows, counted as they open.
-  void setClipGeneration(uint64_t generation) { mClipGeneration = generation; }
-  uint64_t getClipGeneration() const { return mClipGeneration; }
+  // Set by the producer before it queues the frame; the viewer that takes
+  // the frame to draw it reports the stamp (Viewer::frameShown).
+  void setStamp(const FrameStamp& stamp) { mStamp = stamp; }
+  const FrameStamp& getStamp() const { return mStamp; }
+  void setFrameNumber(int64_t number) { mStamp.frame = number; }
+  int64_t getFrameNumber() const { return mStamp.frame; }
+  void setClipGeneration(uint64_t generation) { mStamp.clipGeneration = generation; }
+  uint64_t getClipGeneration() const { return mStamp.clipGeneration; }
   void setDataLayout(int32_t layout) { dataLayout = layout; }
   int32_t getDataLayout() const { return dataLayout; }
   void setDataHeight(int32_t height) { dataHeight = height; }
@@ -126,9 +123,7 @@ class Image {
   std::shared_ptr<sefra::Device> device;
   std::shared_ptr<void> keepAlive;
   sefra::StreamList streams;
-  int64_t frameNumber = 0;
-  std::function<void()> shownReport;
-  uint64_t mClipGeneration = 0;
+  FrameStamp mStamp;
   int32_t dataLayout = 0;
   int32_t dataHeight = 0;
   int32_t dataCount = 1;
