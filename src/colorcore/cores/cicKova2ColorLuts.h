@@ -52,11 +52,12 @@ class Kova2ColorLuts {
   // "Unknown parameter" for any other id.
   void setCdlParameter(int id, double value);
   void setCdlSaturation(double value);
-  // Tone map and video parameters (kVideoSaturation to kVideoPedestalBlue;
-  // CicSignal 4 "Unknown parameter" otherwise) go to the active video function. The set keeps
-  // the current values and hands all of them to the function that becomes
-  // active when a user 3D LUT is set or cleared, so the picture never
-  // depends on the order of edits.
+  // The tone map, and the video parameters (the look table's rows whose
+  // effect the video function holds value by value; CicSignal 4 "Unknown
+  // parameter" for any other id), go to the active video function. The set
+  // keeps the current values and hands all of them to the function that
+  // becomes active when a user 3D LUT is set or cleared, so the picture
+  // never depends on the order of edits.
   void setToneMap(double blackGamma, double knee);
   void setVideoParameter(int id, double value);
 
@@ -101,11 +102,11 @@ class Kova2ColorLuts {
   const Kova2VideoLookTransform& lookTransform() const { return lookTransform_; }
 
  private:
-  Kova2VideoLutInterface& activeVideo();
-  void applyVideoSettings(Kova2VideoLutInterface& target);
+  Kova2VideoAdjustments& activeVideo();
+  void applyVideoSettings(Kova2VideoAdjustments& target);
   bool holdsNeutralVideoLook() const;
   void releaseNeutralLookTransform();
-  void applyVideoParameter(Kova2VideoLutInterface& target, const LookParameterRow& row, double value);
+  void applyVideoParameter(Kova2VideoAdjustments& target, const LookParameterRow& row, double value);
   const LutFunc3D* user3DFunc();
   const LutFunc3D* videoFunction();
   void addCdlSteps();
