@@ -64,9 +64,10 @@ class Kova2ColorLuts {
   // The display value at the sensor's clip level is stretched to the value
   // full code would reach, black held; sets the normalisation curve.
   void computeNormalisation(double& gain, double& offset);
-  // The 3D function of one of the look's 3D-LUT nodes (NodeId kLookLut to
-  // kUserLut; CicSignal 4 "Unknown 3dlut node" otherwise); valid until the
-  // next request.
+  // The 3D function of one of the look's 3D-LUT nodes (NodeId kLookLut,
+  // kLookLutRec709, kFullLookLutRec709, kFullLookLut and kUserLut; CicSignal
+  // 4 "Unknown 3dlut node" for any other node, kNormalisation among them);
+  // valid until the next request.
   const LutFunc3D* lut3DFunc(int node);
   // Re-samples the grey axis of the look LUT; returns the grey function.
   const LutFunc* updateGreyTable();
