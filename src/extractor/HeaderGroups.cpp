@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicVideoParameters.h"
 #include "extractor/LookFileSupport.h"
 #include "metadata/HeaderFormatters.h"
 #include "metadata/HeaderText.h"
@@ -21,31 +24,35 @@ constexpr size_t kTargetSpaceAt = 100;
 constexpr size_t kLookTextSize = 64;
 constexpr size_t kVideoBlockOffsetAt = 172;
 constexpr size_t kVideoBlockSizeAt = 176;
-constexpr size_t kVideoBlockSize = 84;
 constexpr size_t kImageContentGroup = 3;
 
-// Display order of the video look parameters with their block offsets.
+using VideoRecord = CameraImageCore::VideoParameters;
+namespace VideoId = CameraImageCore::ParameterId;
+
+// Display order of the video look parameters with their places in the
+// colour core's video record.
 constexpr std::pair<const char*, size_t> kVideoEntries[] = {
-    {"Video Knee", 8},
-    {"Video Black Gamma", 12},
-    {"Video Gamma", 16},
-    {"Video Saturation", 20},
-    {"Video Saturation Red", 24},
-    {"Video Saturation Yellow", 28},
-    {"Video Saturation Green", 32},
-    {"Video Saturation Cyan", 36},
-    {"Video Saturation Blue", 40},
-    {"Video Saturation Magenta", 44},
-    {"Video Gamma Red", 60},
-    {"Video Gamma Green", 64},
-    {"Video Gamma Blue", 68},
-    {"Video Pedestal Red", 72},
-    {"Video Pedestal Green", 76},
-    {"Video Pedestal Blue", 80},
-    {"Video Slope Red", 48},
-    {"Video Slope Green", 52},
-    {"Video Slope Blue", 56},
+    {"Video Knee", VideoRecord::valueOffset(VideoId::kKnee)},
+    {"Video Black Gamma", VideoRecord::valueOffset(VideoId::kBlackGamma)},
+    {"Video Gamma", VideoRecord::valueOffset(VideoId::kVideoGamma)},
+    {"Video Saturation", VideoRecord::valueOffset(VideoId::kVideoSaturation)},
+    {"Video Saturation Red", VideoRecord::valueOffset(VideoId::kSaturationRed)},
+    {"Video Saturation Yellow", VideoRecord::valueOffset(VideoId::kSaturationYellow)},
+    {"Video Saturation Green", VideoRecord::valueOffset(VideoId::kSaturationGreen)},
+    {"Video Saturation Cyan", VideoRecord::valueOffset(VideoId::kSaturationCyan)},
+    {"Video Saturation Blue", VideoRecord::valueOffset(VideoId::kSaturationBlue)},
+    {"Video Saturation Magenta", VideoRecord::valueOffset(VideoId::kSaturationMagenta)},
+    {"Video Gamma Red", VideoRecord::valueOffset(VideoId::kVideoGammaRed)},
+    {"Video Gamma Green", VideoRecord::valueOffset(VideoId::kVideoGammaGreen)},
+    {"Video Gamma Blue", VideoRecord::valueOffset(VideoId::kVideoGammaBlue)},
+    {"Video Pedestal Red", VideoRecord::valueOffset(VideoId::kVideoPedestalRed)},
+    {"Video Pedestal Green", VideoRecord::valueOffset(VideoId::kVideoPedestalGreen)},
+    {"Video Pedestal Blue", VideoRecord::valueOffset(VideoId::kVideoPedestalBlue)},
+    {"Video Slope Red", VideoRecord::valueOffset(VideoId::kVideoSlopeRed)},
+    {"Video Slope Green", VideoRecord::valueOffset(VideoId::kVideoSlopeGreen)},
+    {"Video Slope Blue", VideoRecord::valueOffset(VideoId::kVideoSlopeBlue)},
 };
+static_assert(std::size(kVideoEntries) == VideoRecord::kCount, "an entry for every value of the video record");
 
 uint32_t wordAt(const uint8_t* bytes, size_t offset) {
   uint32_t word;
@@ -73,11 +80,11 @@ void insertVideoEntries(std::FILE* stream, uint64_t lookOffset, const uint8_t* l
   const uint32_t videoOffset = wordAt(look, kVideoBlockOffsetAt);
   const uint32_t videoSize = wordAt(look, kVideoBlockSizeAt);
   if (!KovaRawMeta::isValidU32(videoOffset) || !KovaRawMeta::isValidU32(videoSize)) return;
-  std::array<uint8_t, kVideoBlockSize> block{};
+  std::array<uint8_t, VideoRecord::kSize> block{};
   if (!readAt(stream, lookOffset + videoOffset, block.data(), block.size())) return;
   uint16_t version;
   std::memcpy(&version, block.data() + 4, sizeof version);
-  if (version != 1) return;
+  if (version != VideoRecord::kVersion) return;
   for (const auto& [name, at] : kVideoEntries) {
     float value;
     std::memcpy(&value, block.data() + at, sizeof value);

@@ -1,8 +1,11 @@
 #include "metadata/VideoLookParameters.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "colorcore/cicIds.h"
+#include "colorcore/cores/cicVideoParameters.h"
 #include "metadata/DisplayText.h"
 #include "metadata/HeaderFormatters.h"
 #include "metadata/MetaDataEntry.h"
@@ -15,14 +18,33 @@ constexpr int kNameAt = 36;
 constexpr int kLookNameSize = 64;
 constexpr int kNameHexSize = 32;
 
-constexpr std::pair<const char*, int> kParameters[19] = {
-    {"Video Black Gamma", 12},        {"Video Knee", 8},                {"Video Gamma", 16},
-    {"Video Saturation", 20},         {"Video Saturation Red", 24},     {"Video Saturation Yellow", 28},
-    {"Video Saturation Green", 32},   {"Video Saturation Cyan", 36},    {"Video Saturation Blue", 40},
-    {"Video Saturation Magenta", 44}, {"Video Slope Red", 48},          {"Video Slope Green", 52},
-    {"Video Slope Blue", 56},         {"Video Gamma Red", 60},          {"Video Gamma Green", 64},
-    {"Video Gamma Blue", 68},         {"Video Pedestal Red", 72},       {"Video Pedestal Green", 76},
-    {"Video Pedestal Blue", 80}};
+using VideoRecord = CameraImageCore::VideoParameters;
+namespace VideoId = CameraImageCore::ParameterId;
+
+static_assert(kVideoLookBlockSize == VideoRecord::kSize, "the block is the colour core's video record");
+
+// The rows in display order, each with its value's place in the record.
+constexpr std::pair<const char*, size_t> kParameters[] = {
+    {"Video Black Gamma", VideoRecord::valueOffset(VideoId::kBlackGamma)},
+    {"Video Knee", VideoRecord::valueOffset(VideoId::kKnee)},
+    {"Video Gamma", VideoRecord::valueOffset(VideoId::kVideoGamma)},
+    {"Video Saturation", VideoRecord::valueOffset(VideoId::kVideoSaturation)},
+    {"Video Saturation Red", VideoRecord::valueOffset(VideoId::kSaturationRed)},
+    {"Video Saturation Yellow", VideoRecord::valueOffset(VideoId::kSaturationYellow)},
+    {"Video Saturation Green", VideoRecord::valueOffset(VideoId::kSaturationGreen)},
+    {"Video Saturation Cyan", VideoRecord::valueOffset(VideoId::kSaturationCyan)},
+    {"Video Saturation Blue", VideoRecord::valueOffset(VideoId::kSaturationBlue)},
+    {"Video Saturation Magenta", VideoRecord::valueOffset(VideoId::kSaturationMagenta)},
+    {"Video Slope Red", VideoRecord::valueOffset(VideoId::kVideoSlopeRed)},
+    {"Video Slope Green", VideoRecord::valueOffset(VideoId::kVideoSlopeGreen)},
+    {"Video Slope Blue", VideoRecord::valueOffset(VideoId::kVideoSlopeBlue)},
+    {"Video Gamma Red", VideoRecord::valueOffset(VideoId::kVideoGammaRed)},
+    {"Video Gamma Green", VideoRecord::valueOffset(VideoId::kVideoGammaGreen)},
+    {"Video Gamma Blue", VideoRecord::valueOffset(VideoId::kVideoGammaBlue)},
+    {"Video Pedestal Red", VideoRecord::valueOffset(VideoId::kVideoPedestalRed)},
+    {"Video Pedestal Green", VideoRecord::valueOffset(VideoId::kVideoPedestalGreen)},
+    {"Video Pedestal Blue", VideoRecord::valueOffset(VideoId::kVideoPedestalBlue)}};
+static_assert(std::size(kParameters) == VideoRecord::kCount, "a row for every value of the record");
 
 }  // namespace
 
@@ -31,7 +53,7 @@ void videoLookParametersToEntries(const uint8_t* block, std::vector<MetaDataEntr
   uint16_t version;
   std::memcpy(&size, block, 4);
   std::memcpy(&version, block + 4, 2);
-  const bool valid = size == kVideoLookBlockSize && version == 1;
+  const bool valid = size == VideoRecord::kSize && version == VideoRecord::kVersion;
   for (const auto& [name, at] : kParameters) {
     MetaDataEntry::Attributes attributes;
     std::string value = "--";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "colorcore/cicIds.h"
@@ -236,6 +238,62 @@ TEST_F(ColorLuts, EveryNodeSamplesInEveryTarget) {
                 0)
           << target << " " << node;
     }
+  }
+}
+
+// The bits of every double of a 5-point lattice through the look node.
+uint64_t latticeBits(const LutFunc3D* f) {
+  uint64_t h = 1469598103934665603ull;
+  for (int i = 0; i < 5 * 5 * 5; ++i) {
+    double in[3] = {(i / 25) / 4.0, (i / 5 % 5) / 4.0, (i % 5) / 4.0}, out[3];
+    f->eval(in[0], in[1], in[2], out[0], out[1], out[2]);
+    for (double v : out) {
+      uint64_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      h = (h ^ bits) * 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// Each video effect on its own, on the video look towards Rec. 709 and PQ and
+// on the look transform over a user table, exactly as recorded: moving the
+// maths must not move a bit.
+TEST_F(ColorLuts, EveryVideoEffectKeepsItsRecordedLattice) {
+  using Edit = std::function<void(Kova2ColorLuts&)>;
+  auto video = [](int id, double value) -> Edit { return [=](Kova2ColorLuts& l) { l.setVideoParameter(id, value); }; };
+  const struct {
+    const char* effect;
+    Edit edit;
+    uint64_t rec709, pq, transform;
+  } cases[] = {
+      {"none", [](Kova2ColorLuts&) {}, 0x1fc210bab7d6d9f1ull, 0xa0727c0cc1a48c57ull, 0xa65ca0e46776f999ull},
+      {"tone map", [](Kova2ColorLuts& l) { l.setToneMap(0.3, 0.7); }, 0x6d0024e633caccc2ull, 0xa0727c0cc1a48c57ull,
+       0xe5f8c91032e60d26ull},
+      {"saturation", video(ParameterId::kVideoSaturation, 1.4), 0x93d4ed4345bff9e4ull, 0x256a4868a28b774cull,
+       0xae8e5417436c739eull},
+      {"gamma", video(ParameterId::kVideoGamma, 1.3), 0xfd98bbfe0ec05efbull, 0xa0727c0cc1a48c57ull,
+       0x42bea1f1905dac91ull},
+      {"hue saturation", video(ParameterId::kSaturationYellow, 1.6), 0xc592617138a14c2aull, 0xa0727c0cc1a48c57ull,
+       0x9d5e6b5c48afb7a1ull},
+      {"channel slope", video(ParameterId::kVideoSlopeGreen, 1.2), 0x6b0c8fb5bbd97d58ull, 0xa0727c0cc1a48c57ull,
+       0x8da6178db18d839eull},
+      {"channel gamma", video(ParameterId::kVideoGammaBlue, 0.8), 0xffbf0c179c87158cull, 0xa0727c0cc1a48c57ull,
+       0x76355fe34f456e34ull},
+      {"channel pedestal", video(ParameterId::kVideoPedestalRed, 0.06), 0x8f8e7eb6c74ad6f5ull, 0xa0727c0cc1a48c57ull,
+       0xb9ee01000927fcdaull},
+  };
+  for (const auto& c : cases) {
+    Kova2ColorLuts sdr(nacreParametersA(), registry), pq(nacreParametersA(), registry),
+        transform(nacreParametersA(), registry);
+    sdr.setTargetColorSpace(registry.colorSpace(ColorSpaceIndex::kRec1886));
+    pq.setTargetColorSpace(registry.colorSpace(ColorSpaceIndex::kRec2100Pq));
+    transform.setTargetColorSpace(registry.colorSpace(ColorSpaceIndex::kRec1886));
+    transform.setUser3DLut(17, userTable.data(), 0, 65535);
+    for (Kova2ColorLuts* l : {&sdr, &pq, &transform}) c.edit(*l);
+    EXPECT_EQ(latticeBits(sdr.lut3DFunc(NodeId::kLookLut)), c.rec709) << c.effect;
+    EXPECT_EQ(latticeBits(pq.lut3DFunc(NodeId::kLookLut)), c.pq) << c.effect;
+    EXPECT_EQ(latticeBits(transform.lut3DFunc(NodeId::kLookLut)), c.transform) << c.effect;
   }
 }
 

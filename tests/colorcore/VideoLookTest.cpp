@@ -22,7 +22,7 @@ namespace {
 // RGB of a colour given as luma, chroma and hue angle in the look's
 // opponent space.
 void fromPolar(double y, double chroma, double angle, double rgb[3]) {
-  const double* m = Kova2VideoLutInterface::kFromOpponent;
+  const double* m = Kova2VideoAdjustments::kFromOpponent;
   double p = chroma * std::cos(angle), q = chroma * std::sin(angle);
   for (int c = 0; c < 3; ++c) rgb[c] = m[3 * c] * y + m[3 * c + 1] * p + m[3 * c + 2] * q;
 }

@@ -76,16 +76,25 @@ void Kova2ColorLuts::setCdlParameter(int id, double value) {
   switch (effect) {
     case LookEffect::kCdlOffset:
       cdl_[row->channel].setOffset(value);
-      break;
+      return;
     case LookEffect::kCdlSlope:
       cdl_[row->channel].setSlope(value);
-      break;
+      return;
     case LookEffect::kCdlPower:
       cdl_[row->channel].setPower(value);
+      return;
+    case LookEffect::kNone:
+    case LookEffect::kCdlSaturation:
+    case LookEffect::kToneMap:
+    case LookEffect::kVideoSaturation:
+    case LookEffect::kVideoGamma:
+    case LookEffect::kHueSaturation:
+    case LookEffect::kChannelSlope:
+    case LookEffect::kChannelGamma:
+    case LookEffect::kChannelPedestal:
       break;
-    default:
-      throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 175), "Unknown parameter");
   }
+  throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 175), "Unknown parameter");
 }
 
 void Kova2ColorLuts::setCdlSaturation(double value) {
@@ -95,7 +104,7 @@ void Kova2ColorLuts::setCdlSaturation(double value) {
   saturated.copyTo(saturationMatrix_);
 }
 
-Kova2VideoLutInterface& Kova2ColorLuts::activeVideo() {
+Kova2VideoAdjustments& Kova2ColorLuts::activeVideo() {
   if (hasUser3DLut()) return lookTransform_;
   return videoLut_;
 }
@@ -107,29 +116,36 @@ void Kova2ColorLuts::setToneMap(double blackGamma, double knee) {
   releaseNeutralLookTransform();
 }
 
-void Kova2ColorLuts::applyVideoParameter(Kova2VideoLutInterface& target, const LookParameterRow& row, double value) {
+void Kova2ColorLuts::applyVideoParameter(Kova2VideoAdjustments& target, const LookParameterRow& row, double value) {
   switch (row.effect) {
     case LookEffect::kVideoSaturation:
       target.setSaturation(value);
-      break;
+      return;
     case LookEffect::kVideoGamma:
       target.setGamma(value);
-      break;
+      return;
     case LookEffect::kHueSaturation:
       target.setHueSaturation(row.hueKnot, value);
-      break;
+      return;
     case LookEffect::kChannelSlope:
       target.setChannelSlope(value, row.channel);
-      break;
+      return;
     case LookEffect::kChannelGamma:
       target.setChannelGamma(value, row.channel);
-      break;
+      return;
     case LookEffect::kChannelPedestal:
       target.setChannelPedestal(value, row.channel);
+      return;
+    // The tone map's two values are set together (setToneMap).
+    case LookEffect::kToneMap:
+    case LookEffect::kNone:
+    case LookEffect::kCdlSlope:
+    case LookEffect::kCdlOffset:
+    case LookEffect::kCdlPower:
+    case LookEffect::kCdlSaturation:
       break;
-    default:
-      throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 267), "Unknown parameter");
   }
+  throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 267), "Unknown parameter");
 }
 
 void Kova2ColorLuts::setVideoParameter(int id, double value) {
@@ -141,7 +157,7 @@ void Kova2ColorLuts::setVideoParameter(int id, double value) {
 }
 
 // Hands every current value to a function that becomes active.
-void Kova2ColorLuts::applyVideoSettings(Kova2VideoLutInterface& target) {
+void Kova2ColorLuts::applyVideoSettings(Kova2VideoAdjustments& target) {
   target.setToneMap(blackGamma_, knee_);
   for (size_t i = 0; i < kVideoRows.size(); ++i) applyVideoParameter(target, *kVideoRows[i], video_[i]);
   if (&target == &lookTransform_) releaseNeutralLookTransform();

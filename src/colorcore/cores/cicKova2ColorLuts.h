@@ -52,20 +52,22 @@ class Kova2ColorLuts {
   // "Unknown parameter" for any other id.
   void setCdlParameter(int id, double value);
   void setCdlSaturation(double value);
-  // Tone map and video parameters (kVideoSaturation to kVideoPedestalBlue;
-  // CicSignal 4 "Unknown parameter" otherwise) go to the active video function. The set keeps
-  // the current values and hands all of them to the function that becomes
-  // active when a user 3D LUT is set or cleared, so the picture never
-  // depends on the order of edits.
+  // The tone map, and the video parameters (the look table's rows whose
+  // effect the video function holds value by value; CicSignal 4 "Unknown
+  // parameter" for any other id), go to the active video function. The set
+  // keeps the current values and hands all of them to the function that
+  // becomes active when a user 3D LUT is set or cleared, so the picture
+  // never depends on the order of edits.
   void setToneMap(double blackGamma, double knee);
   void setVideoParameter(int id, double value);
 
   // The display value at the sensor's clip level is stretched to the value
   // full code would reach, black held; sets the normalisation curve.
   void computeNormalisation(double& gain, double& offset);
-  // The 3D function of one of the look's 3D-LUT nodes (NodeId kLookLut to
-  // kUserLut; CicSignal 4 "Unknown 3dlut node" otherwise); valid until the
-  // next request.
+  // The 3D function of one of the look's 3D-LUT nodes (NodeId kLookLut,
+  // kLookLutRec709, kFullLookLutRec709, kFullLookLut and kUserLut; CicSignal
+  // 4 "Unknown 3dlut node" for any other node, kNormalisation among them);
+  // valid until the next request.
   const LutFunc3D* lut3DFunc(int node);
   // Re-samples the grey axis of the look LUT; returns the grey function.
   const LutFunc* updateGreyTable();
@@ -101,11 +103,11 @@ class Kova2ColorLuts {
   const Kova2VideoLookTransform& lookTransform() const { return lookTransform_; }
 
  private:
-  Kova2VideoLutInterface& activeVideo();
-  void applyVideoSettings(Kova2VideoLutInterface& target);
+  Kova2VideoAdjustments& activeVideo();
+  void applyVideoSettings(Kova2VideoAdjustments& target);
   bool holdsNeutralVideoLook() const;
   void releaseNeutralLookTransform();
-  void applyVideoParameter(Kova2VideoLutInterface& target, const LookParameterRow& row, double value);
+  void applyVideoParameter(Kova2VideoAdjustments& target, const LookParameterRow& row, double value);
   const LutFunc3D* user3DFunc();
   const LutFunc3D* videoFunction();
   void addCdlSteps();

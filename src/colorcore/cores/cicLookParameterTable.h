@@ -24,7 +24,9 @@ enum class LookPart {
 
 // What the look's colour functions do with a parameter's value. The
 // per-channel effects act on the row's channel, the hue saturation on the
-// row's knot of the hue curve.
+// row's knot of the hue curve. A video effect's maths is one function of
+// Kova2VideoAdjustments, which the colour LUT set's switch calls; the
+// compiler names each switch on the effects that lacks a new one.
 enum class LookEffect {
   kNone,  // derived by the core: it shapes nothing itself
   kCdlSlope,

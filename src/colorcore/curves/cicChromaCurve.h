@@ -13,6 +13,7 @@ class ChromaCurve {
   // max(0, spline(chroma) x gain)
   double eval(double chroma) const;
   void setGain(double gain) { gain_ = gain; }
+  double gain() const { return gain_; }
   // Presets other than 1, 2 and 3 give preset 0.
   void setPreset(int preset);
   void reset();

@@ -46,7 +46,7 @@ void applyMatrix(const double m[9], const double in[3], double out[3]) {
 // Luma and two chroma differences to RGB, each clamped to [0, 1].
 void fromOpponentClamped(double y, double p, double q, double out[3]) {
   const double yPq[3] = {y, p, q};
-  applyMatrix(Kova2VideoLutInterface::kFromOpponent, yPq, out);
+  applyMatrix(Kova2VideoAdjustments::kFromOpponent, yPq, out);
   clampUnit(out);
 }
 
@@ -63,14 +63,8 @@ bool sameName(const ColorSpaceInfo& entry, const ColorSpaceInfo* other) {
 }  // namespace
 
 Kova2VideoLut::Kova2VideoLut(const ColorSpaces& registry)
-    : toneMap_(0.5, 0.5),
-      outputMatrix_{1, 0, 0, 0, 1, 0, 0, 0, 1},
-      saturationFactor_(1.0 + toneMap_.saturationTerm() / 3.0),
-      decoder_(pfwlGamma2725()),
-      registry_(registry),
-      hdrCompression_(5) {
-  chroma_.setGain(1.0);
-  setColorSpace(registry_.colorSpace(ColorSpaceIndex::kRec1886));
+    : mOutputMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, mDecoder(pfwlGamma2725()), mRegistry(registry), mHdrCompression(5) {
+  setColorSpace(mRegistry.colorSpace(ColorSpaceIndex::kRec1886));
   buildHdrCompression();
 }
 
@@ -84,11 +78,11 @@ void Kova2VideoLut::buildHdrCompression() {
       {-1.0, -1.0, 1.0}, {0.0, 0.0, 1.0}, {0.8 * c, 0.5 * c, 0.3}, {4 * c, 0.9 * c, 0.05},
       {8 * c, c, 0.0}};
   for (int i = 0; i < 5; ++i) {
-    hdrCompression_.setKnotX(i, knots[i][0], false);
-    hdrCompression_.setKnotY(i, knots[i][1], false);
-    hdrCompression_.setKnotSlope(i, knots[i][2], false);
+    mHdrCompression.setKnotX(i, knots[i][0], false);
+    mHdrCompression.setKnotY(i, knots[i][1], false);
+    mHdrCompression.setKnotSlope(i, knots[i][2], false);
   }
-  hdrCompression_.computeCoefficients();
+  mHdrCompression.computeCoefficients();
 }
 
 void Kova2VideoLut::eval(double r, double g, double b, double& outR, double& outG,
@@ -109,7 +103,7 @@ void Kova2VideoLut::evalMany(int count, double* r, double* g, double* b) const {
     g[k] = look[1];
     b[k] = look[2];
   }
-  if (pqTarget_ || hlgTarget_) {
+  if (mPqTarget || mHlgTarget) {
     for (int k = 0; k < count; ++k) {
       const double look[3] = {r[k], g[k], b[k]};
       double out[3];
@@ -129,7 +123,7 @@ void Kova2VideoLut::shapeLook(double r, double g, double b, double out[3]) const
   double ypq[3];
   applyMatrix(kToOpponent, rgb, ypq);
   double s = 0.3 * r + 0.5 * g + 0.2 * b;
-  if (pqTarget_ || hlgTarget_) {
+  if (mPqTarget || mHlgTarget) {
     shapeHdr(ypq[0], ypq[1], ypq[2], s, out);
   } else {
     shapeSdr(ypq[0], ypq[1], ypq[2], s, out);
@@ -137,20 +131,21 @@ void Kova2VideoLut::shapeLook(double r, double g, double b, double out[3]) const
 }
 
 void Kova2VideoLut::shapeSdr(double y, double p, double q, double s, double out[3]) const {
-  const double hue = hue_.evalDirection(p, q);
-  scaleChroma(p, q, [&](double c) {
-    return hue * chromaByLuma_.eval(s) * chroma_.eval(c) * saturationFactor_ / c;
-  });
-  fromOpponentClamped(toneMap_.eval(y), p, q, out);
+  const double hueFactor = hue().evalDirection(p, q);
+  // The tone map also lifts the chroma by a third of its saturation term.
+  const double toneSaturation = 1.0 + toneMap().saturationTerm() / 3.0;
+  scaleChroma(p, q,
+              [&](double c) { return hueFactor * mChromaByLuma.eval(s) * chroma().eval(c) * toneSaturation / c; });
+  fromOpponentClamped(toneMap().eval(y), p, q, out);
 }
 
 // Only the chroma component along the direction theta is compressed; theta
 // depends on the SDR reference level.
 void Kova2VideoLut::shapeHdr(double y, double p, double q, double s, double out[3]) const {
   double theta;
-  if (level_ == 100.0) {
+  if (mLevel == 100.0) {
     theta = 0.0396826;
-  } else if (level_ == 200.0) {
+  } else if (mLevel == 200.0) {
     theta = 0.1507937;
   } else {
     throw CicSignal(3, CIC_WHERE("cicKova2VideoLut", __LINE__), "Illegal value");
@@ -158,24 +153,24 @@ void Kova2VideoLut::shapeHdr(double y, double p, double q, double s, double out[
   double c = std::sqrt(p * p + q * q);
   double pOut = 0.0, qOut = 0.0;
   if (c != 0.0) {
-    double root = chroma_.eval(std::sqrt(c));
-    double k = chromaByLuma_.eval(s) * root * root;
+    double root = chroma().eval(std::sqrt(c));
+    double k = mChromaByLuma.eval(s) * root * root;
     double h = std::atan2(q, p);
     double x = k * std::cos(h), v = k * std::sin(h);
     double ct = std::cos(theta), st = std::sin(theta);
     double u = ct * x + st * v;
     double w = ct * v - st * x;
-    double compressed = hdrCompression_.evaluate(u);
+    double compressed = mHdrCompression.evaluate(u);
     pOut = ct * compressed - st * w;
     qOut = st * compressed + ct * w;
   }
-  fromOpponentClamped(std::max(0.0, luma_.eval(y)), pOut, qOut, out);
+  fromOpponentClamped(std::max(0.0, mLuma.eval(y)), pOut, qOut, out);
 }
 
 void Kova2VideoLut::encodeForTarget(const double in[3], double out[3]) const {
-  if (pqTarget_) {
+  if (mPqTarget) {
     encodePq(in, out);
-  } else if (hlgTarget_) {
+  } else if (mHlgTarget) {
     encodeHlg(in, out);
   } else {
     double r = in[0], g = in[1], b = in[2];
@@ -189,32 +184,32 @@ void Kova2VideoLut::encodeForTarget(const double in[3], double out[3]) const {
 
 void Kova2VideoLut::encodeSdr(int count, double* const rgb[3]) const {
   for (int c = 0; c < 3; ++c) {
-    for (int k = 0; k < count; ++k) rgb[c][k] = decoder_->eval(rgb[c][k]);
+    for (int k = 0; k < count; ++k) rgb[c][k] = mDecoder->eval(rgb[c][k]);
   }
   for (int k = 0; k < count; ++k) {
     const double light[3] = {rgb[0][k], rgb[1][k], rgb[2][k]};
     double target[3];
-    applyMatrix(outputMatrix_, light, target);
+    applyMatrix(mOutputMatrix, light, target);
     clampUnit(target);
     for (int c = 0; c < 3; ++c) rgb[c][k] = target[c];
   }
   for (int c = 0; c < 3; ++c) {
     for (int k = 0; k < count; ++k) {
-      double encoded = encoder_ != nullptr ? encoder_->eval(rgb[c][k]) : rgb[c][k];
-      rgb[c][k] = video_[c].eval(encoded);
+      double encoded = mEncoder != nullptr ? mEncoder->eval(rgb[c][k]) : rgb[c][k];
+      rgb[c][k] = channelCurve(c).eval(encoded);
     }
   }
 }
 
 void Kova2VideoLut::encodePq(const double in[3], double out[3]) const {
   double light[3];
-  for (int c = 0; c < 3; ++c) light[c] = pq_.eval(in[c]);
+  for (int c = 0; c < 3; ++c) light[c] = mPq.eval(in[c]);
   double target[3];
-  applyMatrix(outputMatrix_, light, target);
+  applyMatrix(mOutputMatrix, light, target);
   clampUnit(target);
-  const double low = pq_.inverse(0.001 / 10000.0);
-  const double high = pq_.inverse(peakLuminance_ / 10000.0);
-  for (int c = 0; c < 3; ++c) out[c] = clampValue(pq_.inverse(target[c]), low, high);
+  const double low = mPq.inverse(0.001 / 10000.0);
+  const double high = mPq.inverse(mPeakLuminance / 10000.0);
+  for (int c = 0; c < 3; ++c) out[c] = clampValue(mPq.inverse(target[c]), low, high);
 }
 
 // The PQ display light, made relative to the peak, through the inverse of
@@ -223,8 +218,8 @@ void Kova2VideoLut::encodeHlg(const double in[3], double out[3]) const {
   double pq[3];
   encodePq(in, pq);
   double light[3];
-  for (int c = 0; c < 3; ++c) light[c] = pq_.eval(pq[c]) * 10000.0 / peakLuminance_;
-  const double gamma = 1.2 + 0.42 * std::log10(peakLuminance_ / 1000.0);
+  for (int c = 0; c < 3; ++c) light[c] = mPq.eval(pq[c]) * 10000.0 / mPeakLuminance;
+  const double gamma = 1.2 + 0.42 * std::log10(mPeakLuminance / 1000.0);
   const double ys = 0.2627 * light[0] + 0.678 * light[1] + 0.0593 * light[2];
   const double scale = ys > 0.0 ? std::pow(ys, (1.0 - gamma) / gamma) : 0.0;
   for (int c = 0; c < 3; ++c) {
@@ -233,63 +228,40 @@ void Kova2VideoLut::encodeHlg(const double in[3], double out[3]) const {
   }
 }
 
-void Kova2VideoLut::setHueSaturation(int index, double value) {
-  hue_.setSaturation(index, value);
-}
-
-void Kova2VideoLut::setSaturation(double value) { chroma_.setGain(value); }
-
-void Kova2VideoLut::setToneMap(double blackGamma, double knee) {
-  toneMap_.set(blackGamma, knee);
-  saturationFactor_ = 1.0 + toneMap_.saturationTerm() / 3.0;
-}
-
-void Kova2VideoLut::applyGamma(double value, int channel) {
-  if (channel >= 0 && channel < 3) video_[channel].setGamma(1.0 / value);
-}
-
-void Kova2VideoLut::setChannelSlope(double value, int channel) {
-  if (channel >= 0 && channel < 3) video_[channel].setGain(value);
-}
-
-void Kova2VideoLut::setChannelPedestal(double value, int channel) {
-  if (channel >= 0 && channel < 3) video_[channel].setBlackLevel(value);
-}
-
 void Kova2VideoLut::setColorSpace(const ColorSpaceInfo* entry) {
   if (entry == nullptr) {
     throw CicSignal(3, CIC_WHERE("cicKova2VideoLut", __LINE__), "Illegal value");
   }
-  bool pq = sameName(*entry, registry_.colorSpace(ColorSpaceIndex::kRec2100Pq));
-  bool hlg = !pq && sameName(*entry, registry_.colorSpace(ColorSpaceIndex::kRec2100Hlg));
+  bool pq = sameName(*entry, mRegistry.colorSpace(ColorSpaceIndex::kRec2100Pq));
+  bool hlg = !pq && sameName(*entry, mRegistry.colorSpace(ColorSpaceIndex::kRec2100Hlg));
   if (pq || hlg) {
-    chroma_.setPreset(3);
-    chromaByLuma_.setMode(1);
-    std::copy(kHdrMatrix, kHdrMatrix + 9, outputMatrix_);
+    chroma().setPreset(3);
+    mChromaByLuma.setMode(1);
+    std::copy(kHdrMatrix, kHdrMatrix + 9, mOutputMatrix);
   } else {
-    chromaByLuma_.setMode(0);
+    mChromaByLuma.setMode(0);
     double m[9];
-    registry_.colorSpace(ColorSpaceIndex::kRec1886)->rgbToRgb(*entry, m);
+    mRegistry.colorSpace(ColorSpaceIndex::kRec1886)->rgbToRgb(*entry, m);
     Matrix3 product;
     Matrix3(m).multiply(Matrix3(kSdrLookMatrix), product);
-    product.copyTo(outputMatrix_);
-    encoder_ = entry->inverseEotf(false);
+    product.copyTo(mOutputMatrix);
+    mEncoder = entry->inverseEotf(false);
     double area = entry->gamutArea();
-    chroma_.setPreset(area < kSmallGamut ? 0 : (area > kLargeGamut ? 2 : 1));
+    chroma().setPreset(area < kSmallGamut ? 0 : (area > kLargeGamut ? 2 : 1));
   }
-  pqTarget_ = pq;
-  hlgTarget_ = hlg;
+  mPqTarget = pq;
+  mHlgTarget = hlg;
 }
 
 void Kova2VideoLut::setLevel(double value) {
-  level_ = value;
-  luma_.setLevel(value);
+  mLevel = value;
+  mLuma.setLevel(value);
 }
 
 void Kova2VideoLut::setPeakLuminance(double value) {
-  peakLuminance_ = value;
-  chromaByLuma_.setPeakLuminance(value);
-  luma_.setPeakLuminance(value);
+  mPeakLuminance = value;
+  mChromaByLuma.setPeakLuminance(value);
+  mLuma.setPeakLuminance(value);
 }
 
 }  // namespace CameraImageCore

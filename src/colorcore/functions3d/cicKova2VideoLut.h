@@ -1,24 +1,21 @@
 #pragma once
 
-#include "colorcore/curves/cicChromaCurve.h"
 #include "colorcore/curves/cicChromaLumaCurve.h"
-#include "colorcore/curves/cicHueCurve.h"
-#include "colorcore/curves/cicKova2ToneMapCurve.h"
-#include "colorcore/functions3d/cicKova2VideoLutInterface.h"
 #include "colorcore/curves/cicLumaCurve.h"
 #include "colorcore/curves/cicPQ2L.h"
+#include "colorcore/functions3d/cicKova2VideoAdjustments.h"
 #include "colorcore/maths/cicSpline.h"
-#include "colorcore/curves/cicVideoCurve.h"
 
 namespace CameraImageCore {
 
+class ColorSpaceInfo;
 class ColorSpaces;
 class Pfwl;
 
 // The full video look: the camera's log signal (after CDL and saturation) to
 // the display signal of the target colour space, on an SDR path or on the
 // Rec. 2100 PQ or HLG path. The registry is borrowed from the owning core.
-class Kova2VideoLut : public Kova2VideoLutInterface {
+class Kova2VideoLut : public Kova2VideoAdjustments {
  public:
   explicit Kova2VideoLut(const ColorSpaces& registry);
   ~Kova2VideoLut() override;
@@ -34,23 +31,17 @@ class Kova2VideoLut : public Kova2VideoLutInterface {
   // The target stage: display values of the look to the target's signal.
   void encodeForTarget(const double in[3], double out[3]) const;
 
-  void setHueSaturation(int index, double value) override;
-  void setSaturation(double value) override;
-  void setToneMap(double blackGamma, double knee) override;
-  void applyGamma(double value, int channel) override;
-  void setChannelSlope(double value, int channel) override;
-  void setChannelPedestal(double value, int channel) override;
   // The PQ or HLG entry of the registry selects its HDR path; any other
   // entry the SDR path towards it. CicSignal 3 for a missing entry.
-  void setColorSpace(const ColorSpaceInfo* entry) override;
+  void setColorSpace(const ColorSpaceInfo* entry);
   // SDR reference level of the HDR paths (100 or 200 cd/m2).
   void setLevel(double value);
   void setPeakLuminance(double value);
 
-  bool isPqTarget() const { return pqTarget_; }
-  bool isHlgTarget() const { return hlgTarget_; }
-  const double* outputMatrix() const { return outputMatrix_; }
-  double hdrCompression(double x) const { return hdrCompression_.evaluate(x); }
+  bool isPqTarget() const { return mPqTarget; }
+  bool isHlgTarget() const { return mHlgTarget; }
+  const double* outputMatrix() const { return mOutputMatrix; }
+  double hdrCompression(double x) const { return mHdrCompression.evaluate(x); }
 
  private:
   void shapeSdr(double y, double p, double q, double s, double out[3]) const;
@@ -61,23 +52,18 @@ class Kova2VideoLut : public Kova2VideoLutInterface {
   void encodeHlg(const double in[3], double out[3]) const;
   void buildHdrCompression();
 
-  Kova2ToneMapCurve toneMap_;
-  ChromaCurve chroma_;
-  ChromaLumaCurve chromaByLuma_;
-  LumaCurve luma_;
-  VideoCurve video_[3];
-  double outputMatrix_[9];
-  HueCurve hue_;
-  double saturationFactor_;
-  const Pfwl* decoder_;
-  const LutFunc* encoder_ = nullptr;
-  const ColorSpaces& registry_;
-  Spline hdrCompression_;
-  PQ2L pq_;
-  bool pqTarget_ = false;
-  bool hlgTarget_ = false;
-  double level_ = 100.0;
-  double peakLuminance_ = 1000.0;
+  ChromaLumaCurve mChromaByLuma;
+  LumaCurve mLuma;
+  double mOutputMatrix[9];
+  const Pfwl* mDecoder;
+  const LutFunc* mEncoder = nullptr;
+  const ColorSpaces& mRegistry;
+  Spline mHdrCompression;
+  PQ2L mPq;
+  bool mPqTarget = false;
+  bool mHlgTarget = false;
+  double mLevel = 100.0;
+  double mPeakLuminance = 1000.0;
 };
 
 }  // namespace CameraImageCore
