@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdarg>
+
 #include "base/ErrorValue.h"
 
 namespace sefra {
@@ -20,5 +22,17 @@ class ErrorValueTyped : public ErrorValue {
   Code code = Code();
   bool changed = false;
 };
+
+template <class Code>
+ErrorValueTyped<Code>& ErrorValueTyped<Code>::setTyped(Code newCode, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  formatMessage(message, format, args);
+  va_end(args);
+  code = newCode;
+  ErrorValue::code = static_cast<int>(newCode);
+  isError = static_cast<int>(newCode) != 0 ? 1 : 0;
+  return *this;
+}
 
 }  // namespace sefra

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "gpunodes/ParallelParts.h"
+
 class ErrorValue;
 class ThreadPool;
 
@@ -13,7 +15,7 @@ class GenericParallelProcessorImpl;
 // into one result. Threading models: 0 on the shared pool (the last part on
 // the calling thread), 1 one after another on the calling thread, 2 each part
 // on a thread of its own. Settings are changed only while no process runs.
-class GenericParallelProcessor {
+class GenericParallelProcessor : public ParallelParts {
  public:
   GenericParallelProcessor();
   GenericParallelProcessor(const GenericParallelProcessor&) = delete;
@@ -30,9 +32,8 @@ class GenericParallelProcessor {
   // Returns when every part has finished.
   virtual ErrorValue process();
 
-  // The work of one part; may run on any thread, for several indices at once.
-  // An exception leaving it is reported as that part's error.
-  virtual ErrorValue processPart(int part) = 0;
+  // The work of one part (see ParallelParts).
+  ErrorValue processPart(int part) override = 0;
 
  private:
   std::unique_ptr<GenericParallelProcessorImpl> impl;

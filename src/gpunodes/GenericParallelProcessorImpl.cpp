@@ -10,7 +10,7 @@
 
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
-#include "gpunodes/GenericParallelProcessor.h"
+#include "gpunodes/ParallelParts.h"
 
 namespace sefra {
 
@@ -45,8 +45,7 @@ struct JobStatus {
 // One pool job. A pool that is stopping drops jobs unrun; the last copy's
 // destructor then hands the part back to the calling thread.
 struct PoolJob {
-  PoolJob(GenericParallelProcessor& processor, int part, JobStatus& status)
-      : processor(processor), part(part), status(status) {}
+  PoolJob(ParallelParts& processor, int part, JobStatus& status) : processor(processor), part(part), status(status) {}
   PoolJob(const PoolJob&) = delete;
   PoolJob& operator=(const PoolJob&) = delete;
   ~PoolJob() {
@@ -58,7 +57,7 @@ struct PoolJob {
     status.report(GenericParallelProcessorImpl::runPart(processor, part));
   }
 
-  GenericParallelProcessor& processor;
+  ParallelParts& processor;
   int part;
   JobStatus& status;
   bool ran = false;
@@ -77,7 +76,7 @@ void GenericParallelProcessorImpl::mergeError(ErrorValue& total, const ErrorValu
   total.append("%s", part.message.c_str());
 }
 
-ErrorValue GenericParallelProcessorImpl::runPart(GenericParallelProcessor& processor, int part) {
+ErrorValue GenericParallelProcessorImpl::runPart(ParallelParts& processor, int part) {
   try {
     return processor.processPart(part);
   } catch (const ErrorValue& error) {
@@ -89,7 +88,7 @@ ErrorValue GenericParallelProcessorImpl::runPart(GenericParallelProcessor& proce
   }
 }
 
-ErrorValue GenericParallelProcessorImpl::process(GenericParallelProcessor* processor) {
+ErrorValue GenericParallelProcessorImpl::process(ParallelParts* processor) {
   if (numThreads == 0) return ErrorValue();
   if (numThreads < 0) return ErrorValue("internal error: invalid number of parts %d", numThreads);
   switch (threadingModel) {
@@ -102,13 +101,13 @@ ErrorValue GenericParallelProcessorImpl::process(GenericParallelProcessor* proce
   }
 }
 
-ErrorValue GenericParallelProcessorImpl::processSequential(GenericParallelProcessor& processor) {
+ErrorValue GenericParallelProcessorImpl::processSequential(ParallelParts& processor) {
   ErrorValue total;
   for (int part = 0; part < numThreads; ++part) mergeError(total, runPart(processor, part));
   return total;
 }
 
-ErrorValue GenericParallelProcessorImpl::processNativeThreads(GenericParallelProcessor& processor) {
+ErrorValue GenericParallelProcessorImpl::processNativeThreads(ParallelParts& processor) {
   const int parts = numThreads;
   std::vector<ErrorValue> results(static_cast<size_t>(parts));
   std::vector<std::thread> threads;
@@ -129,7 +128,7 @@ ErrorValue GenericParallelProcessorImpl::processNativeThreads(GenericParallelPro
   return total;
 }
 
-ErrorValue GenericParallelProcessorImpl::processActiveThreadPool(GenericParallelProcessor* processor) {
+ErrorValue GenericParallelProcessorImpl::processActiveThreadPool(ParallelParts* processor) {
   if (!active) return ErrorValue("processActiveThreadPool internal error: Active has not been set");
   if (!processor) return ErrorValue("processActiveThreadPool: processor == NULL");
   const int last = numThreads - 1;

@@ -6,8 +6,8 @@
 
 #include "base/ElementIdHashedString.h"
 #include "base/ErrorObject.h"
-#include "gpunodes/ErrorValueTyped.h"
 #include "gpunodes/NodeMessage.h"
+#include "gpunodes/NodeMessageResult.h"
 
 class ThreadPool;
 
@@ -26,15 +26,12 @@ class NodePortOut;
 class Node : public ErrorObject {
  public:
   // Results of a message.
-  enum MsgReturnType : int {
-    MsgHandled = 0,      // taken, whether or not it changed anything
-    MsgUnknownType = 1,  // no handler and no parameter of that name
-    MsgInvalidValue = 2  // the value cannot be taken
-  };
+  using MsgReturnType = NodeMessageCodes::MsgReturnType;
+  using enum NodeMessageCodes::MsgReturnType;
   enum ThreadingModel : int { ThreadPoolModel = 0, OpenMpModel = 1, NativeModel = 2 };
   static constexpr int MetaNodeType = 2;
 
-  using MessageResult = ErrorValueTyped<MsgReturnType>;
+  using MessageResult = NodeMessageResult;
   // The id of an in port and of the out port it feeds.
   using PortIdPair = std::pair<ElementIdHashedString, ElementIdHashedString>;
 

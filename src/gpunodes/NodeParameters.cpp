@@ -104,8 +104,9 @@ void NodeParameters::setReportsChange(const NodeMessageDefinition& key, bool rep
 NodeParameters::Result NodeParameters::invalidValue(const NodeMessage& message, const ElementIdHashedString& nodeId,
                                                     const char* reason) {
   Result result;
-  result.setTyped(Node::MsgInvalidValue, "%s: invalid data type %s in message '%s' (%s).", nodeId.toString().c_str(),
-                  boost::core::demangle(message.second.type().name()).c_str(), message.first.c_str(), reason);
+  result.setTyped(NodeMessageCodes::MsgInvalidValue, "%s: invalid data type %s in message '%s' (%s).",
+                  nodeId.toString().c_str(), boost::core::demangle(message.second.type().name()).c_str(),
+                  message.first.c_str(), reason);
   return result;
 }
 
@@ -113,7 +114,7 @@ NodeParameters::Result NodeParameters::processMessage(const NodeMessage& message
   Result result;
   const auto found = definitions.find(NodeMessageDefinition::key(message.first));
   if (found == definitions.end()) {
-    result.setTyped(Node::MsgUnknownType, "%s: unknown message type '%s'", nodeId.toString().c_str(),
+    result.setTyped(NodeMessageCodes::MsgUnknownType, "%s: unknown message type '%s'", nodeId.toString().c_str(),
                     message.first.c_str());
     return result;
   }
@@ -123,8 +124,9 @@ NodeParameters::Result NodeParameters::processMessage(const NodeMessage& message
   } catch (const boost::bad_any_cast& cast) {
     return invalidValue(message, nodeId, cast.what());
   } catch (...) {
-    result.setTyped(Node::MsgInvalidValue, "%s: unknown data type %s in message '%s'.", nodeId.toString().c_str(),
-                    boost::core::demangle(message.second.type().name()).c_str(), message.first.c_str());
+    result.setTyped(NodeMessageCodes::MsgInvalidValue, "%s: unknown data type %s in message '%s'.",
+                    nodeId.toString().c_str(), boost::core::demangle(message.second.type().name()).c_str(),
+                    message.first.c_str());
     return result;
   }
   if (equal) return result;

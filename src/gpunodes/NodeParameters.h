@@ -3,10 +3,9 @@
 #include <map>
 #include <string>
 
-#include "gpunodes/ErrorValueTyped.h"
-#include "gpunodes/Node.h"
 #include "gpunodes/NodeMessage.h"
 #include "gpunodes/NodeMessageDefinition.h"
+#include "gpunodes/NodeMessageResult.h"
 
 class ElementIdHashedString;
 
@@ -18,7 +17,7 @@ namespace sefra {
 // Used by the thread that drives the node; there is no lock.
 class NodeParameters {
  public:
-  using Result = ErrorValueTyped<Node::MsgReturnType>;
+  using Result = NodeMessageResult;
 
   NodeParameters();
   NodeParameters(const NodeParameters&) = delete;

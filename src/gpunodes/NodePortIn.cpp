@@ -1,7 +1,5 @@
 #include "gpunodes/NodePortIn.h"
 
-#include <algorithm>
-
 #include "base/ErrorValue.h"
 #include "gpunodes/Node.h"
 #include "gpunodes/NodePortOut.h"
@@ -40,7 +38,7 @@ void NodePortIn::connect(NodePortOut* out) {
     throw ErrorValue("%s input port cannot be connected with %s output port", type.name().c_str(),
                      out->dataType().name().c_str());
   if (connected && connected != out) connected->disconnect(this);
-  if (std::find(out->inPorts.begin(), out->inPorts.end(), this) == out->inPorts.end()) out->inPorts.push_back(this);
+  out->addReader(this, &connected);
   connected = out;
 }
 

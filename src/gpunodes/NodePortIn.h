@@ -60,8 +60,6 @@ class NodePortIn : public NodePort {
   }
 
  private:
-  friend class NodePortOut;
-
   NodePortOut& connectedOutPort() const;
   [[noreturn]] void throwWrongClass(const NodePortOut& found) const;
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "gpunodes/NodePortIn.h"
-
 namespace sefra {
 
 NodePortOut::NodePortOut(Node* owner, const std::string& name, const DataType& type)
@@ -20,10 +18,26 @@ NodePortOut& NodePortOut::operator=(const NodePortOut& other) {
 }
 
 NodePortOut::~NodePortOut() {
-  for (NodePortIn* in : inPorts)
-    if (in->connected == this) in->connected = nullptr;
+  for (const Reader& reader : readers)
+    if (*reader.link == this) *reader.link = nullptr;
 }
 
-void NodePortOut::disconnect(NodePortIn* in) { inPorts.erase(std::remove(inPorts.begin(), inPorts.end(), in), inPorts.end()); }
+std::vector<NodePortIn*> NodePortOut::connectedInPorts() const {
+  std::vector<NodePortIn*> ports;
+  ports.reserve(readers.size());
+  for (const Reader& reader : readers) ports.push_back(reader.port);
+  return ports;
+}
+
+void NodePortOut::disconnect(NodePortIn* in) {
+  readers.erase(
+      std::remove_if(readers.begin(), readers.end(), [in](const Reader& reader) { return reader.port == in; }),
+      readers.end());
+}
+
+void NodePortOut::addReader(NodePortIn* in, NodePortOut** link) {
+  const auto listed = [in](const Reader& reader) { return reader.port == in; };
+  if (std::none_of(readers.begin(), readers.end(), listed)) readers.push_back({in, link});
+}
 
 }  // namespace sefra

@@ -22,7 +22,7 @@ class NodePortOut : public NodePort {
   ~NodePortOut() override;
 
   DataType dataType() const { return type; }
-  std::vector<NodePortIn*> connectedInPorts() const { return inPorts; }
+  std::vector<NodePortIn*> connectedInPorts() const;
   // Removes every entry of the in port, keeping the others' order.
   void disconnect(NodePortIn* in);
 
@@ -35,9 +35,19 @@ class NodePortOut : public NodePort {
  private:
   friend class NodePortIn;
 
+  // An in port connected to this one, with its pointer to this port, which
+  // the out port clears when it goes first.
+  struct Reader {
+    NodePortIn* port;
+    NodePortOut** link;
+  };
+
+  // Lists the in port once.
+  void addReader(NodePortIn* in, NodePortOut** link);
+
   MetaDatumMap meta;
   DataType type;
-  std::vector<NodePortIn*> inPorts;
+  std::vector<Reader> readers;
 };
 
 }  // namespace sefra

@@ -40,10 +40,12 @@ class ContextMenu : public Menu, public Object, public SelfOwned, public Context
   bool ownsItself() const override { return mOpen; }
   const std::vector<std::unique_ptr<ContextMenuItem>>& getItems() const { return mItems; }
 
-  ContextMenu* asContextMenu() override { return this; }
-  Menu* asMenu() override { return this; }
-  Object* asObject() override { return this; }
+  Menu* entryMenu() override { return this; }
+  Object* entryParent() override { return this; }
   std::unique_ptr<ContextMenuBase> makeSubmenu(ContextMenuItem* entry, const std::string& title) override;
+  void placeAt(int x, int y) override { setPosition(x, y, false); }
+  void showMenu(bool shown) override { setVisible(shown); }
+  bool isMenuShown() const override { return isVisible(); }
 
   void mouseReleaseEvent(MouseEvent& event) override;
   void keyPressEvent(KeyEvent& event) override;

@@ -11,8 +11,8 @@ namespace Gui {
 
 ContextMenuItem::ContextMenuItem(ContextMenuBase* menu, const std::string& text, const std::string& shortcut,
                                  int modifiers)
-    : MenuItem(menu->asMenu(), text),
-      Object(menu->asObject(), -1),
+    : MenuItem(menu->entryMenu(), text),
+      Object(menu->entryParent(), -1),
       mLabel(std::make_unique<Label>(this)),
       mOwnerMenu(menu),
       mModifiers(modifiers),
@@ -36,7 +36,7 @@ ContextMenuItem::ContextMenuItem(ContextMenuBase* menu, const std::string& text,
 
 ContextMenuItem::~ContextMenuItem() = default;
 
-ContextMenu* ContextMenuItem::getSubmenu() const { return mSubmenu ? mSubmenu->asContextMenu() : nullptr; }
+Menu* ContextMenuItem::getSubmenu() const { return mSubmenu ? mSubmenu->entryMenu() : nullptr; }
 
 ContextMenuItem* ContextMenuItem::parentEntry() const { return static_cast<ContextMenuItem*>(mMenu->getParentItem()); }
 
@@ -52,11 +52,11 @@ Menu* ContextMenuItem::createSubmenu() {
   mSubmenuOpen = false;
   mSubmenu = mOwnerMenu->makeSubmenu(this, mText);
   if (mMenu->getParentItem()) {
-    mSubmenu->asObject()->setPosition(mWidth, 0, false);
+    mSubmenu->placeAt(mWidth, 0);
   } else {
-    mSubmenu->asObject()->setPosition(-2, mHeight, false);
+    mSubmenu->placeAt(-2, mHeight);
   }
-  return mSubmenu->asMenu();
+  return mSubmenu->entryMenu();
 }
 
 void ContextMenuItem::setSize(int width, int height) {
@@ -85,11 +85,11 @@ void ContextMenuItem::mouseReleaseEvent(MouseEvent& event) {
       return;
     }
     mSubmenuOpen = !mSubmenuOpen;
-    mSubmenu->asObject()->setVisible(mSubmenuOpen);
+    mSubmenu->showMenu(mSubmenuOpen);
     if (parent) parent->setDescendantOpen(mSubmenuOpen);
   } else if (mSubmenu && !mDescendantOpen) {
-    if (mSubmenu->asObject()->isVisible() && parent) parent->setDescendantOpen(false);
-    mSubmenu->asObject()->setVisible(false);
+    if (mSubmenu->isMenuShown() && parent) parent->setDescendantOpen(false);
+    mSubmenu->showMenu(false);
     mSubmenuOpen = false;
   }
 }

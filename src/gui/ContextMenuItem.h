@@ -9,7 +9,6 @@
 
 namespace Gui {
 
-class ContextMenu;
 class ContextMenuBase;
 class Label;
 
@@ -33,7 +32,7 @@ class ContextMenuItem : public MenuItem, public Object {
   bool isEnabled() const { return mEnabled; }
   bool isHovered() const { return mHovered; }
   bool isSubmenuOpen() const { return mSubmenuOpen; }
-  ContextMenu* getSubmenu() const;
+  Menu* getSubmenu() const;
   Label* getLabel() const { return mLabel.get(); }
   Label* getShortcutLabel() const { return mShortcutLabel.get(); }
 

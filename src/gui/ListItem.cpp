@@ -43,7 +43,7 @@ int ListItem::drawItem(int x, int y, int width, int height, bool drawArrow) {
                   y + (mHeight - mIcon->getHeight()) / 2 + mIconOffset.y);
     x += mIndent + kTextGap;
   }
-  Font* font = mTree->getFont();
+  Font* font = mOwner->getFont();
   if (mText.empty() || !font) return 0;
   const int textY = y + (mHeight - font->getSize()) / 2;
   const uint32_t color = mSelected ? kSelectedTextColor : 0xffffffff;
@@ -53,7 +53,7 @@ int ListItem::drawItem(int x, int y, int width, int height, bool drawArrow) {
 
 void ListItem::setHighlighted(bool highlighted) {
   mHighlighted = highlighted;
-  mTree->update();
+  mOwner->redraw();
 }
 
 }  // namespace Gui

@@ -4,6 +4,8 @@
 
 namespace Gui {
 
+class Tree;
+
 // A row of a flat list: no arrow, an optional icon, white text (light blue
 // when selected), a black fill while highlighted and a translucent green one
 // while dragged.

@@ -22,8 +22,8 @@ bool sameKey(std::uint8_t code, char shortcut) {
 }  // namespace
 
 MenuItemLinux::MenuItemLinux(MenuLinuxBase* menu, const std::string& text, const std::string& shortcut, int modifiers)
-    : MenuItem(menu->asMenu(), text),
-      Object(menu->asObject(), -1),
+    : MenuItem(menu->entryMenu(), text),
+      Object(menu->entryParent(), -1),
       mLabel(std::make_unique<Label>(this)),
       mOwnerMenu(menu),
       mModifiers(modifiers),
@@ -53,8 +53,6 @@ MenuItemLinux::MenuItemLinux(MenuLinuxBase* menu, const std::string& text, const
 
 MenuItemLinux::~MenuItemLinux() = default;
 
-MenuLinux* MenuItemLinux::getSubmenu() const { return mSubmenu ? mSubmenu->asMenuLinux() : nullptr; }
-
 bool MenuItemLinux::isInDropDown() const { return mMenu->getParentItem() != nullptr; }
 
 MenuItemLinux* MenuItemLinux::parentEntry() const { return static_cast<MenuItemLinux*>(mMenu->getParentItem()); }
@@ -71,17 +69,17 @@ Menu* MenuItemLinux::createSubmenu() {
   mSubmenuOpen = false;
   mSubmenu = mOwnerMenu->makeSubmenu(this, mText);
   if (isInDropDown()) {
-    mSubmenu->asObject()->setPosition(mWidth, 0, false);
+    mSubmenu->placeAt(mWidth, 0);
   } else {
-    mSubmenu->asObject()->setPosition(-2, mHeight - 4, false);
+    mSubmenu->placeAt(-2, mHeight - 4);
   }
-  return mSubmenu->asMenu();
+  return mSubmenu->entryMenu();
 }
 
 void MenuItemLinux::setSize(int width, int height) {
   Object::setSize(width, height);
   if (!isInDropDown()) return;
-  if (mSubmenu) mSubmenu->asObject()->setPosition(mWidth, 0, false);
+  if (mSubmenu) mSubmenu->placeAt(mWidth, 0);
   if (mShortcutLabel) {
     mShortcutLabel->setPosition(mWidth - mShortcutLabel->getWidth() - 5,
                                 (mHeight - mShortcutLabel->getHeight()) / 2, false);
@@ -98,7 +96,7 @@ void MenuItemLinux::mouseMoveEvent(MouseEvent& event) {
     }
     if (mSubmenu && !mSubmenuOpen) {
       mSubmenuOpen = true;
-      mSubmenu->asObject()->setVisible(true);
+      mSubmenu->showMenu(true);
     }
   } else {
     if (mHighlighted) {
@@ -125,7 +123,7 @@ void MenuItemLinux::mousePressEvent(MouseEvent& event) {
     }
     toggleSubmenu();
   } else if (mSubmenu && !mDescendantOpen) {
-    if (mSubmenu->asObject()->isVisible()) {
+    if (mSubmenu->isMenuShown()) {
       if (mSubmenu->closeIfOutside(event)) mSubmenuOpen = false;
       if (MenuItemLinux* parent = parentEntry()) parent->setDescendantOpen(false);
     }
@@ -152,13 +150,13 @@ void MenuItemLinux::setHighlighted(bool highlighted) {
 void MenuItemLinux::openSubmenu() {
   if (!mSubmenu) return;
   mSubmenuOpen = true;
-  mSubmenu->asObject()->setVisible(true);
+  mSubmenu->showMenu(true);
 }
 
 void MenuItemLinux::closeSubmenu() {
   if (mSubmenu) {
     mSubmenu->closeEntries();
-    mSubmenu->asObject()->setVisible(false);
+    mSubmenu->showMenu(false);
   }
   mSubmenuOpen = false;
   mDescendantOpen = false;
@@ -168,7 +166,7 @@ void MenuItemLinux::closeSubmenu() {
 // a dialog draws frames of its own: the menus are closed and the entry
 // settled before the signal, and nothing is touched after it.
 void MenuItemLinux::choose() {
-  if (!isInDropDown()) mOwnerMenu->asObject()->setVisible(false);
+  if (!isInDropDown()) mOwnerMenu->showMenu(false);
   setHighlighted(false);
   mOwnerMenu->closeAllDropDowns();
   activated();

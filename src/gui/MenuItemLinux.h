@@ -45,7 +45,7 @@ class MenuItemLinux : public MenuItem, public Object {
   // then activated fires.
   void choose();
   bool isSubmenuOpen() const { return mSubmenuOpen; }
-  MenuLinux* getSubmenu() const;
+  MenuLinux* getSubmenu() const { return mSubmenu ? mDropDown : nullptr; }
   Label* getLabel() const { return mLabel.get(); }
   // Null unless the entry shows a shortcut.
   Label* getShortcutLabel() const { return mShortcutLabel.get(); }
@@ -59,6 +59,9 @@ class MenuItemLinux : public MenuItem, public Object {
   MenuItemLinux* parentEntry() const;
 
  private:
+  // A drop-down tells its entry that it is the entry's submenu.
+  friend class MenuLinux;
+
   void toggleSubmenu();
   bool matchesShortcut(const KeyEvent& event) const;
 
@@ -66,6 +69,8 @@ class MenuItemLinux : public MenuItem, public Object {
   std::unique_ptr<Label> mShortcutLabel;
   MenuLinuxBase* mOwnerMenu;
   std::unique_ptr<MenuLinuxBase> mSubmenu;
+  // The same drop-down, as the menus above the entry use it.
+  MenuLinux* mDropDown = nullptr;
   bool mSubmenuOpen = false;
   bool mHighlighted = false;
   bool mEnabled = true;

@@ -40,6 +40,7 @@ MenuLinux::MenuLinux(MenuItemLinux* parentItem, const std::string& title)
     : Menu(parentItem->getMenu()->getOwnerWindow(), parentItem, title), Object(parentItem, -1) {
   mName = "Menu";
   mVisible = false;
+  parentItem->mDropDown = this;
 }
 
 MenuLinux::~MenuLinux() {

@@ -38,10 +38,12 @@ class MenuLinux : public Menu, public Object, public MenuLinuxBase {
   void keyPressEvent(KeyEvent& event) override;
   void drawEvent() override;
 
-  MenuLinux* asMenuLinux() override { return this; }
-  Menu* asMenu() override { return this; }
-  Object* asObject() override { return this; }
+  Menu* entryMenu() override { return this; }
+  Object* entryParent() override { return this; }
   std::unique_ptr<MenuLinuxBase> makeSubmenu(MenuItemLinux* entry, const std::string& title) override;
+  void placeAt(int x, int y) override { setPosition(x, y, false); }
+  void showMenu(bool shown) override { setVisible(shown); }
+  bool isMenuShown() const override { return isVisible(); }
   void closeAllDropDowns() override { topLevel()->closeDropDowns(); }
   void closeEntries() override;
 

@@ -9,6 +9,7 @@
 namespace Gui {
 
 class Png;
+class Tree;
 
 // A tree item standing for a background job on it: a worker marks it
 // running, reports progress in steps with a fraction per step and polls for

@@ -229,7 +229,7 @@ TreeItem* Tree::addNumberItem(double number) { return addTextItem(defaultFormatt
 
 void Tree::removeItem(TreeItem* item) {
   Lock lock(mMutex);
-  if (!item || item->getTree() != this || !item->getParentItem()) return;
+  if (!item || !item->belongsTo(this) || !item->getParentItem()) return;
   TreeItem* parent = item->getParentItem();
   TreeItem* after = parent->itemAfterChild(item);
   TreeItem* above = item->itemAbove();
@@ -262,7 +262,7 @@ void Tree::moveItem(TreeItem* item, TreeItem* newParent, int index) {
   if (!item || !newParent || !item->getParentItem()) return;
   // Items share their tree's lock, so they never change trees; an item never
   // goes below itself.
-  if (item->getTree() != this || newParent->getTree() != this || isWithin(newParent, item)) return;
+  if (!item->belongsTo(this) || !newParent->belongsTo(this) || isWithin(newParent, item)) return;
   item->getParentItem()->removeChild(item);
   newParent->addChild(item, index);
 }
@@ -329,6 +329,12 @@ void Tree::clearSelection() {
   for (TreeItem* item : mSelection) item->setSelected(false);
   mSelection.clear();
 }
+
+TextField* Tree::makeEditor() { return new TextField(this); }
+
+void Tree::grabKeyboard() { getWindow()->pushGrab(this, kGrabKeyboard); }
+
+void Tree::releaseKeyboard() { getWindow()->removeGrab(this); }
 
 void Tree::forgetItemsUnder(const TreeItem* item) {
   Lock lock(mMutex);

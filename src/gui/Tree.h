@@ -133,8 +133,10 @@ class Tree : public Control, public TreeItemOwner {
   void dropFromSelection(TreeItem* item) override;
   // For items: rows moved, so the scrollbar follows at the next draw.
   void rowsChanged() override { ++mLayoutGeneration; }
-  Tree* asTree() override { return this; }
-  Object* asObject() override { return this; }
+  TextField* makeEditor() override;
+  void grabKeyboard() override;
+  void releaseKeyboard() override;
+  void redraw() override { update(); }
 
   boost::signals2::signal<void(TreeItem*)> mItemClicked;
   boost::signals2::signal<void(const std::vector<TreeItem*>&)> mSelectionChanged;

@@ -8,7 +8,6 @@
 #include "gui/Png.h"
 #include "gui/TextField.h"
 #include "gui/TreeItemOwner.h"
-#include "gui/Window.h"
 
 namespace Gui {
 
@@ -24,8 +23,7 @@ constexpr uint32_t kDisabledTextColor = 0x808080ff;
 }  // namespace
 
 TreeItem::TreeItem(TreeItemOwner* tree)
-    : mTree(tree->asTree()),
-      mOwner(tree),
+    : mOwner(tree),
       mCollapsedImage(tree->getCollapsedArrowImage()),
       mExpandedImage(tree->getExpandedArrowImage()),
       mMutex(tree->getMutex()) {}
@@ -250,7 +248,7 @@ void TreeItem::mousePressEvent(int button, int x, int y, bool additive) {
   } else {
     mOwner->selectItem(this, additive, false);
   }
-  mOwner->asObject()->update();
+  mOwner->redraw();
 }
 
 void TreeItem::mouseDoubleClickEvent(int x, int y) {
@@ -289,7 +287,7 @@ int TreeItem::drawItem(int x, int y, int width, int height, bool drawArrow) {
 
 void TreeItem::beginEdit() {
   if (!mEditable || mEditing) return;
-  mEditor = new TextField(mOwner->asObject());
+  mEditor = mOwner->makeEditor();
   mEditor->setText(mText == "Untitled" ? std::string() : mText);
   mEditor->setPosition(0, 0, false);
   mEditor->adjustSize();
@@ -303,20 +301,20 @@ void TreeItem::beginEdit() {
     destroyEditor();
     throw;
   }
-  mOwner->asObject()->getWindow()->pushGrab(mOwner->asObject(), kGrabKeyboard);
+  mOwner->grabKeyboard();
 }
 
 void TreeItem::commitEdit() {
   if (!mEditing) return;
   mText = mEditor->getText();
-  mOwner->asObject()->getWindow()->removeGrab(mOwner->asObject());
+  mOwner->releaseKeyboard();
   destroyEditor();
   if (mOwner->getEditedItem() == this) mOwner->setEditedItem(nullptr);
 }
 
 void TreeItem::cancelEdit() {
   if (!mEditing) return;
-  mOwner->asObject()->getWindow()->removeGrab(mOwner->asObject());
+  mOwner->releaseKeyboard();
   destroyEditor();
   if (mOwner->getEditedItem() == this) mOwner->setEditedItem(nullptr);
 }

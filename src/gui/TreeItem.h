@@ -14,7 +14,6 @@ namespace Gui {
 
 class Png;
 class TextField;
-class Tree;
 class TreeItemOwner;
 
 // One row of a Tree: a text with an optional icon, an expand arrow and owned
@@ -95,7 +94,7 @@ class TreeItem : public boost::signals2::trackable {
   // Renumbers every descendant: a child lies one level deeper.
   void setDepth(int depth);
 
-  Tree* getTree() const { return mTree; }
+  bool belongsTo(const TreeItemOwner* tree) const { return mOwner == tree; }
   TreeItem* getParentItem() const { return mParent; }
   void setParentItem(TreeItem* parent) { mParent = parent; }
   int getChildCount() const;
@@ -137,8 +136,7 @@ class TreeItem : public boost::signals2::trackable {
   void cancelEditIfNotPlaced();
 
  protected:
-  Tree* mTree;
-  // The same tree, as what the item itself uses of it.
+  // The tree, as what the item uses of it.
   TreeItemOwner* mOwner;
   int mY = 0;
   int mHeight = 20;

@@ -42,7 +42,8 @@ std::string canonicalFolder(const std::string& folder) {
 
 }  // namespace
 
-FileSystemItem::FileSystemItem(FileSystemItemOwner* owner) : Gui::TaskItem(owner->getTree()), panel(owner) {
+FileSystemItem::FileSystemItem(FileSystemItemOwner* owner)
+    : Gui::TaskItem(owner->getTree()), mTree(owner->getTree()), panel(owner) {
   setEditable(false);
 }
 

@@ -8,6 +8,10 @@
 
 #include "gui/TaskItem.h"
 
+namespace Gui {
+class Tree;
+}
+
 namespace GuiComponents {
 
 class FileSystemItemOwner;
@@ -74,6 +78,10 @@ class FileSystemItem : public Gui::TaskItem {
   // down (-1: no limit); with expand, every folder on the way whose path
   // occurs in path is opened and scanned first.
   FileSystemItem* findItem(const std::string& wanted, int depth, bool expandOnTheWay);
+
+ protected:
+  // The panel's tree, which the item lies in.
+  Gui::Tree* mTree;
 
  private:
   bool isTiled() const;

@@ -4,6 +4,7 @@
 
 #include "base/ErrorValue.h"
 #include "base/LogFrontEnds.h"
+#include "luts/CachedLutFile.h"
 #include "luts/KLlut.h"
 
 template <typename T>
@@ -102,6 +103,14 @@ void KLlutCache<T>::dump() {
   }
 }
 
+template <typename T>
+bool copyCachedLutFile(KLlut<T>* destination, const std::string& fileName, bool autoAdjust) {
+  return KLlutCache<T>::global().copyLutData(destination, fileName, autoAdjust);
+}
+
 template class KLlutCache<unsigned short>;
 template class KLlutCache<unsigned int>;
 template class KLlutCache<float>;
+template bool copyCachedLutFile(KLlut<unsigned short>*, const std::string&, bool);
+template bool copyCachedLutFile(KLlut<unsigned int>*, const std::string&, bool);
+template bool copyCachedLutFile(KLlut<float>*, const std::string&, bool);

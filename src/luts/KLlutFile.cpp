@@ -14,8 +14,8 @@
 
 #include "base/LogFrontEnds.h"
 #include "base/XmlNesting.h"
+#include "luts/CachedLutFile.h"
 #include "luts/KLlut.h"
-#include "luts/KLlutCache.h"
 #include "luts/KLlutInstances.h"
 #include "luts/LutFileLimits.h"
 #include "luts/LutTextScanner.h"
@@ -222,7 +222,7 @@ ErrorValue KLlut<T>::readFile(const std::string& fileName, int fileType, int cac
   }
   logDebug("KLlut<T>::readFile: Requesting lut '%s' from cache.", fileName.c_str());
   if constexpr (std::is_same_v<T, unsigned short> || std::is_same_v<T, unsigned int> || std::is_same_v<T, float>) {
-    if (KLlutCache<T>::global().copyLutData(this, fileName, autoAdjust)) return ErrorValue();
+    if (copyCachedLutFile(this, fileName, autoAdjust)) return ErrorValue();
     logError("KLlut<T>::readFile: Cannot read lut '%s'.", fileName.c_str());
     return ErrorValue("KLlut<T>::readFile: Cannot read lut '%s'.", fileName.c_str());
   } else {

@@ -4,7 +4,7 @@
 
 #include "prores/ProResBitWriter.h"
 #include "prores/ProResByteOrder.h"
-#include "prores/ProResPictureEncoder.h"
+#include "prores/ProResEncoderSlice.h"
 #include "prores/ProResPixelFormat.h"
 
 namespace {
@@ -141,8 +141,7 @@ ProResAlphaEncoder proResSelectAlphaEncoder(uint8_t encodeAlpha, uint32_t pixelF
 }
 
 void proResEncodeSliceAlpha(ProResEncoderSlice* slice, const ProResEncodeJob* job) {
-  const ProResPictureEncoder& picture = *slice->picture;
-  const ProResAlphaEncoder* alpha = picture.alpha;
+  const ProResAlphaEncoder* alpha = slice->picture->alpha;
   slice->alphaOpaque = 1;
   slice->alphaSize = 0;
   if (alpha == nullptr || alpha->alphaType == 0) return;

@@ -5,45 +5,13 @@
 
 #include <cstdint>
 
-// The caller's destination. pixelFormat is a four-character code with its
-// first character in the most significant byte (see proResFourCC).
-struct ProResPixelBuffer {
-  void* base;
-  int32_t rowBytes;
-  uint32_t pixelFormat;
-  int32_t width;
-  int32_t height;
-};
+#include "prores/ProResPixelBuffer.h"
+#include "prores/ProResProcessor.h"
+#include "prores/ProResStartHook.h"
+#include "prores/ProResStatus.h"
 
 struct ProResDecoderBox;
 using ProResDecoderHandle = ProResDecoderBox*;
-
-// A routine every worker thread calls once when it starts.
-using ProResStartHook = void (*)();
-
-// Results of proResDecodeFrame besides the frame size (> 0) on success.
-enum ProResStatus : int32_t {
-  kProResNoOutputKernel = -1,       // no writer for this format, chroma, reduction and alpha
-  kProResMalformedFrame = -2,       // frame size, frame header or picture header refused
-  kProResUnsupportedMode = -3,      // reserved interlace mode or decode mode
-  kProResDestinationTooSmall = -4,  // width, height or rowBytes below what the picture needs
-  kProResOutOfMemory = -5,          // the workers' scratch buffers could not grow for this frame
-  kProResNullArgument = -50,
-};
-
-constexpr uint32_t proResFourCC(const char (&code)[5]) {
-  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
-         uint32_t(uint8_t(code[3]));
-}
-
-// Besides the QuickTime formats: red, green, blue as 16-bit values in the
-// machine's byte order, 6 bytes a pixel, without alpha: the rows a viewer's
-// RGB texture takes as they are.
-constexpr uint32_t kProResRgb48 = proResFourCC("rg48");
-// The same with a fourth value of 65535 after each pixel, 8 bytes a pixel
-// (the frame's own alpha is not kept): the rows an RGBA texture takes as
-// they are, which a software OpenGL stores without repacking them.
-constexpr uint32_t kProResRgba64 = proResFourCC("rg64");
 
 // threadCount <= 0 means one worker per active processor; at most 64 workers.
 // Returns null when the worker pool cannot be started.
@@ -80,10 +48,6 @@ bool proResReadFramePicture(const void* data, int32_t size, ProResFramePicture* 
 
 // Row bytes that a destination of this width and format is always accepted with.
 int32_t proResBytesPerRow(int32_t width, uint32_t pixelFormat, int32_t downscale);
-
-int32_t proResActiveProcessorCount();
-bool proResHasSse2();
-bool proResHasAvx2();
 
 bool proResIsCodec422(uint32_t code);
 bool proResIsCodec444(uint32_t code);

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "prores/ProResDecoder.h"
+#include "prores/ProResPixelBuffer.h"
+#include "prores/ProResStartHook.h"
 
 struct ProResThreadPool;
 struct ProResPictureEncoder;

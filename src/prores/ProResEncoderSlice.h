@@ -7,7 +7,7 @@
 
 #include "prores/ProResEncoder.h"
 
-struct ProResPictureEncoder;
+struct ProResAlphaEncoder;
 struct ProResMacroblockReader;
 
 // Predicted bytes of a slice at one quantisation scale.
@@ -30,8 +30,18 @@ struct ProResComponentStats {
 
 enum ProResComponent : int32_t { kProResLuma = 0, kProResCb = 1, kProResCr = 2 };
 
+// How every slice of a picture is coded: set by the picture encoder before
+// its jobs run, read by the slice coders.
+struct ProResPictureCoding {
+  int32_t chromaFormat = 0;  // 2 for 4:2:2, 3 for 4:4:4
+  int32_t blocksPerMacroblock = 0;
+  int32_t pictureStructure = 0;  // 1 top field, 2 bottom field, 3 frame
+  int32_t sliceHeaderSize = 0;   // 8 bytes when the frame has alpha
+  const ProResAlphaEncoder* alpha = nullptr;
+};
+
 struct ProResEncoderSlice {
-  ProResPictureEncoder* picture;
+  const ProResPictureCoding* picture;
   int32_t mbX;
   int32_t mbY;
   int32_t log2Mbs;

@@ -8,6 +8,7 @@
 #include "prores/ProResFrameHeader.h"
 #include "prores/ProResKernelSelection.h"
 #include "prores/ProResPixelFormat.h"
+#include "prores/ProResStatus.h"
 #include "prores/ProResThreadPool.h"
 #include "prores/ProResTransform.h"
 

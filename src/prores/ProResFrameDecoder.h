@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "prores/ProResDecoder.h"
 #include "prores/ProResSliceJob.h"
+#include "prores/ProResStartHook.h"
 
 struct ProResThreadPool;
 

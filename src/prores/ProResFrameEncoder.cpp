@@ -10,6 +10,7 @@
 #include "prores/ProResMacroblockReader.h"
 #include "prores/ProResPictureEncoder.h"
 #include "prores/ProResPixelFormat.h"
+#include "prores/ProResProcessor.h"
 #include "prores/ProResQuantMatrices.h"
 #include "prores/ProResRowPreparation.h"
 #include "prores/ProResThreadPool.h"
@@ -199,9 +200,9 @@ int32_t proResEncodeFrame(ProResEncoder* encoder, const ProResEncodeSource* sour
         view.base = static_cast<const uint8_t*>(source->base) + source->rowBytes;
         view.height = source->height / 2;
       }
-      pictures->pictureStructure = top ? 1 : 2;
+      pictures->coding.pictureStructure = top ? 1 : 2;
     } else {
-      pictures->pictureStructure = 3;
+      pictures->coding.pictureStructure = 3;
     }
     pictures->output = output + (pos < capacity ? pos : 0);
     pictures->outputCapacity = capacity - pos;

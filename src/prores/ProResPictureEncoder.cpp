@@ -31,7 +31,7 @@ void freeSliceBuffers(ProResPictureEncoder* picture) {
 // Slices of up to 8 macroblocks: a row of 23 macroblocks gives 8, 8, 4, 2, 1.
 void layoutSlices(ProResPictureEncoder* picture) {
   int16_t* store = picture->coefficients;
-  const int32_t chromaBonus = picture->chromaFormat == 2 ? 0 : 1;
+  const int32_t chromaBonus = picture->coding.chromaFormat == 2 ? 0 : 1;
   for (int32_t r = 0; r < picture->mbHeight; ++r) {
     int32_t k = picture->log2SliceWidth;
     int32_t x = 0;
@@ -43,7 +43,7 @@ void layoutSlices(ProResPictureEncoder* picture) {
       slice.log2Mbs = k;
       slice.chromaShift = k + chromaBonus;
       slice.coefficients = store;
-      store += int64_t(picture->blocksPerMacroblock) * 64 << k;
+      store += int64_t(picture->coding.blocksPerMacroblock) * 64 << k;
       x += 1 << k;
     }
   }
@@ -60,15 +60,15 @@ bool buildGeometry(ProResPictureEncoder* picture, int32_t mbWidth, int32_t mbHei
     if (picture->slices.size() < count) {
       freeSliceBuffers(picture);
       picture->slices.assign(count, ProResEncoderSlice{});
-      for (ProResEncoderSlice& slice : picture->slices) slice.picture = picture;
+      for (ProResEncoderSlice& slice : picture->slices) slice.picture = &picture->coding;
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  picture->chromaFormat = chromaFormat;
-  picture->blocksPerMacroblock = chromaFormat == 2 ? 8 : (chromaFormat == 3 ? 12 : 0);
+  picture->coding.chromaFormat = chromaFormat;
+  picture->coding.blocksPerMacroblock = chromaFormat == 2 ? 8 : (chromaFormat == 3 ? 12 : 0);
   picture->slicesPerRow = slicesPerRow;
-  picture->coefficientCount = int64_t(picture->blocksPerMacroblock) * mbHeight * mbWidth * 64;
+  picture->coefficientCount = int64_t(picture->coding.blocksPerMacroblock) * mbHeight * mbWidth * 64;
   picture->coefficients =
       static_cast<int16_t*>(std::aligned_alloc(16, size_t((2 * picture->coefficientCount + 15) & ~int64_t(15))));
   if (picture->coefficients == nullptr) return false;
@@ -79,7 +79,7 @@ bool buildGeometry(ProResPictureEncoder* picture, int32_t mbWidth, int32_t mbHei
 }
 
 bool assignAlphaStore(ProResPictureEncoder* picture, int32_t slices) {
-  const int32_t b = picture->alpha->bytesPerSample;
+  const int32_t b = picture->coding.alpha->bytesPerSample;
   const int64_t needed = int64_t(picture->mbHeight) * picture->mbWidth * 256 * b;
   if (picture->alphaCapacity < needed) {
     std::free(picture->alphaStore);
@@ -110,8 +110,7 @@ bool runJobs(ProResPictureEncoder* picture, ProResThreadPool* pool) {
 }
 
 void transformSlice(ProResEncoderSlice* slice, const ProResEncodeJob* job) {
-  const ProResPictureEncoder& picture = *slice->picture;
-  const int32_t perMacroblock = picture.blocksPerMacroblock;
+  const int32_t perMacroblock = slice->picture->blocksPerMacroblock;
   int16_t* blocks = slice->coefficients;
   for (int32_t m = 0; m < (1 << slice->log2Mbs); ++m, blocks += 64 * perMacroblock) {
     const int32_t x = slice->mbX + m;
@@ -293,8 +292,6 @@ int32_t proResScaleIndex(int32_t scale) {
   return scale <= 128 ? scale : (scale - 126) / 4 + 128;
 }
 
-int32_t proResSliceHeaderSize(const ProResPictureEncoder& picture) { return picture.encoder->sliceHeaderSize; }
-
 ProResPictureEncoder* proResCreatePictureEncoder(ProResEncoder* encoder) {
   auto* picture = new (std::nothrow) ProResPictureEncoder;
   if (picture != nullptr) picture->encoder = encoder;
@@ -318,11 +315,13 @@ int32_t proResEncodePicture(ProResPictureEncoder* picture, ProResThreadPool* poo
   const int32_t mbHeight = (source.height + 15) / 16;
   const int32_t slicesPerRow = (mbWidth >> 3) + std::popcount(uint32_t(mbWidth & 7));
   const int32_t slices = slicesPerRow * mbHeight;
-  if (mbWidth != picture->mbWidth || mbHeight != picture->mbHeight || encoder.chromaFormat != picture->chromaFormat) {
+  if (mbWidth != picture->mbWidth || mbHeight != picture->mbHeight ||
+      encoder.chromaFormat != picture->coding.chromaFormat) {
     if (!buildGeometry(picture, mbWidth, mbHeight, encoder.chromaFormat, slicesPerRow)) return kProResEncodeOutOfMemory;
   }
-  picture->alpha = encoder.alphaChoice;
-  if (picture->alpha->alphaType != 0 && !assignAlphaStore(picture, slices)) return kProResEncodeOutOfMemory;
+  picture->coding.alpha = encoder.alphaChoice;
+  picture->coding.sliceHeaderSize = encoder.sliceHeaderSize;
+  if (picture->coding.alpha->alphaType != 0 && !assignAlphaStore(picture, slices)) return kProResEncodeOutOfMemory;
   const bool filter = source.filterChroma != 0 && encoder.chromaFormat == 2;
   proResInitMacroblockReader(&picture->reader, proResReaderFormat(source.pixelFormat, filter), encoder.chromaFormat,
                              encoder.matrixCoefficients, source.lookupTable);
@@ -371,12 +370,12 @@ void proResEncodeRowJob(ProResEncoderWorkerContext* context, ProResEncodeJob* jo
   if (job->pass != 0 && job->pass != 1) return;
   ProResEncoderSlice* slices = job->slices;
   if (job->pass == 0) {
-    const ProResPictureEncoder& picture = *slices[0].picture;
+    const ProResPictureCoding& picture = *slices[0].picture;
     for (int32_t i = 0; i < job->sliceCount; ++i) proResEncodeSliceAlpha(&slices[i], job);
     const ProResEncodeSource* source = job->source;
     const uint8_t* rowBase = job->rowBase;
     const int32_t bytesPer16 = job->bytesPer16;
-    if (!proResPrepareRow(context, job, picture.chromaFormat, picture.reader.matrix)) {
+    if (!proResPrepareRow(context, job, picture.chromaFormat, job->reader->matrix)) {
       job->failed = 1;
       return;
     }

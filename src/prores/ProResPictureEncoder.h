@@ -11,14 +11,12 @@
 #include "prores/ProResMacroblockReader.h"
 
 struct ProResThreadPool;
-struct ProResAlphaEncoder;
 
 struct ProResPictureEncoder {
   ProResEncoder* encoder = nullptr;
   std::vector<ProResEncoderSlice> slices;
   std::vector<ProResEncodeJob> jobs;
   int32_t pictureHeaderSize = 0;
-  int32_t chromaFormat = 0;
   int32_t log2SliceWidth = 0;
   int32_t slicesPerRow = 0;
   int32_t mbRows = 0;
@@ -28,13 +26,11 @@ struct ProResPictureEncoder {
   int16_t* coefficients = nullptr;
   uint8_t* alphaStore = nullptr;
   int64_t alphaCapacity = 0;
-  int32_t pictureStructure = 0;  // 1 top field, 2 bottom field, 3 frame
   uint8_t* output = nullptr;
   int64_t outputCapacity = 0;
   int64_t pictureSize = 0;
-  int32_t blocksPerMacroblock = 0;
   ProResMacroblockReader reader{};
-  const ProResAlphaEncoder* alpha = nullptr;
+  ProResPictureCoding coding;
 };
 
 struct ProResPictureParams {
@@ -55,9 +51,6 @@ int32_t proResEncodePicture(ProResPictureEncoder* picture, ProResThreadPool* poo
 
 // The encoder pool's routine for one row job.
 void proResEncodeRowJob(ProResEncoderWorkerContext* context, ProResEncodeJob* job);
-
-// Whether the picture's slices carry an 8-byte header (the frame has alpha).
-int32_t proResSliceHeaderSize(const ProResPictureEncoder& picture);
 
 // The quantisation index of a scale (clamped to 1..512): the inverse of
 // proResQuantScale, rounding to the nearest index above 128.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "prores/ProResDecoder.h"
+#include "prores/ProResPixelBuffer.h"
 
 namespace ProResFormat {
 constexpr uint32_t k2vuy = proResFourCC("2vuy");

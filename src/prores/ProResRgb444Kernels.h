@@ -2,7 +2,7 @@
 
 // Store kernels that write decoded 4:4:4 macroblocks as 8-, 10- and 16-bit RGB.
 
-#include "prores/ProResStoreStage.h"
+#include "prores/ProResKernelPair.h"
 
 extern const ProResKernelPair proResStore444ToB64a;
 extern const ProResKernelPair proResStore444ToB64aAlpha;

@@ -7,7 +7,7 @@
 #include "prores/ProResByteOrder.h"
 #include "prores/ProResCodeword.h"
 #include "prores/ProResCoefficientDecoder.h"
-#include "prores/ProResPictureEncoder.h"
+#include "prores/ProResEncoderSlice.h"
 
 namespace {
 
@@ -137,9 +137,9 @@ struct SliceShape {
 };
 
 SliceShape shapeOf(const ProResEncoderSlice& slice) {
-  const ProResPictureEncoder& picture = *slice.picture;
+  const ProResPictureCoding& picture = *slice.picture;
   SliceShape shape;
-  shape.headerSize = proResSliceHeaderSize(picture);
+  shape.headerSize = picture.sliceHeaderSize;
   shape.hasAlpha = shape.headerSize == 8;
   shape.lumaBlocks = 4 << slice.log2Mbs;
   shape.chromaBlocks = ((picture.blocksPerMacroblock - 4) / 2) << slice.log2Mbs;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "prores/ProResCoefficientDecoder.h"
-#include "prores/ProResPictureEncoder.h"
+#include "prores/ProResEncoderSlice.h"
 #include "prores/ProResQuantMatrices.h"
 #include "prores/ProResSliceCoder.h"
 #include "prores/ProResTransform.h"

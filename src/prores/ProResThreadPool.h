@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "prores/ProResDecoder.h"
+#include "prores/ProResStartHook.h"
 
 struct ProResSliceJob;
 struct ProResThreadPool;

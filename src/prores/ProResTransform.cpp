@@ -6,7 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "prores/ProResDecoder.h"
+#include "prores/ProResFullSizeRows.h"
+#include "prores/ProResProcessor.h"
 #include "prores/ProResTransformAvx2.h"
 
 namespace {

@@ -19,15 +19,6 @@ ProResInverseTransform proResPortableInverseTransform8x8();
 // where the processor has it.
 ProResPairTransform proResSelectPairTransform();
 
-// The row transform of each of the 8 rows of a full-size block: its matrix
-// [n][k] (the row's scale) and its rounder, for the vector routines. Built
-// before main, so that the routines read it without a check on every call.
-struct ProResFullSizeRows {
-  alignas(32) int16_t matrix[8][8][8];
-  int32_t rounder[8];
-};
-extern const ProResFullSizeRows kProResFullSizeRows;
-
 // 64 samples in, 64 coefficients out: the orthonormal 2-D DCT divided by 2,
 // rounded; a flat block of value s gives DC 4s and nothing else.
 void proResForwardDct(const int16_t* samples, int16_t* coefficients);

@@ -2,7 +2,7 @@
 
 #include <immintrin.h>
 
-#include "prores/ProResTransform.h"
+#include "prores/ProResFullSizeRows.h"
 
 // The arithmetic of the one-block SSE2 routine, with block A in the low and
 // block B in the high 128 bits of every register: every instruction used

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "prores/ProResStoreStage.h"
+#include "prores/ProResKernelPair.h"
 
 extern const ProResKernelPair proResStore422ToY416;
 extern const ProResKernelPair proResStore422ToY416Alpha;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "prores/ProResStoreStage.h"
+#include "prores/ProResKernelPair.h"
 
 extern const ProResKernelPair proResStore422ToV216;
 extern const ProResKernelPair proResStore444ToV216;

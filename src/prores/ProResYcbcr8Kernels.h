@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "prores/ProResStoreStage.h"
+#include "prores/ProResKernelPair.h"
 
 // The pair writing pixelFormat from a macroblock of chromaFormat (2 or 3)
 // decoded at shifts (hshift, vshift); both members are null when none does.

@@ -1,7 +1,6 @@
 #include "sefra/Device.h"
 
 #include "base/ErrorValue.h"
-#include "sefra/Stream.h"
 
 namespace sefra {
 

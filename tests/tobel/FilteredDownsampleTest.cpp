@@ -19,10 +19,10 @@
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "tobel/DownsampleFilter.h"
-#include "tobel/VendiMatrixIP_downsample.h"
 #include "tobel/VendiRGBImg.h"
 #include "tobel/img.h"
 #include "tobel/kernels/LibManager.h"
+#include "tobel/reductions/VendiMatrixIP_downsample.h"
 
 using Fixtures::makeMatrix;
 using Fixtures::readRaw;

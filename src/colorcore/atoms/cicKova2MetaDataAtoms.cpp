@@ -108,4 +108,16 @@ void Kova2MetaDataAtoms::resetAll() {
   for (const auto& handler : handlers_) handler->reset();
 }
 
+int Kova2MetaDataAtoms::rawTargetColorSpaceIndex(const void* buffer, unsigned size) const {
+  return raw_->targetColorSpaceIndex(buffer, size);
+}
+
+unsigned Kova2MetaDataAtoms::rawDesignBlockSize() { return raw_->designBlockSize(); }
+
+void Kova2MetaDataAtoms::writeRawDesignBlock(void* buffer) { raw_->writeDesignBlock(buffer); }
+
+void Kova2MetaDataAtoms::setRawDesignBlock(const void* data, unsigned length) { raw_->setDesignBlock(data, length); }
+
+std::unique_ptr<LookAtoms> makeLookAtoms(Kova2ImageCore& core) { return std::make_unique<Kova2MetaDataAtoms>(core); }
+
 }  // namespace CameraImageCore

@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
-#include "colorcore/atoms/cicKova2KovaRawVideoLutHandler.h"
-#include "colorcore/atoms/cicKova2MetaDataAtoms.h"
 #include "colorcore/cicIds.h"
-#include "colorcore/spaces/cicColorSpaces.h"
-#include "colorcore/spaces/cicDisplayColorSpace.h"
-#include "colorcore/errors/cicGuard.h"
 #include "colorcore/cores/cicKova2ColorLuts.h"
-#include "colorcore/lookfile/cicKova2LookFile.h"
+#include "colorcore/cores/cicLookAtoms.h"
+#include "colorcore/cores/cicVideoParameters.h"
+#include "colorcore/errors/cicGuard.h"
+#include "colorcore/errors/cicSignal.h"
 #include "colorcore/functions3d/cicColorConversionFunc.h"
 #include "colorcore/functions3d/cicLut3DTables.h"
 #include "colorcore/functions3d/cicLutFunc3D.h"
+#include "colorcore/lookfile/cicKova2LookFile.h"
 #include "colorcore/maths/cicMath.h"
 #include "colorcore/parallel/cicParallelRows.h"
+#include "colorcore/spaces/cicColorSpaces.h"
+#include "colorcore/spaces/cicDisplayColorSpace.h"
+#include "colorcore/spaces/cicHdrColorSpaceNames.h"
 #include "colorcore/spaces/cicNacreView.h"
-#include "colorcore/errors/cicSignal.h"
 #include "colorcore/spaces/cicVestaLegacyView.h"
-#include "colorcore/cores/cicVideoParameters.h"
 
 namespace CameraImageCore {
 
@@ -42,7 +42,7 @@ Kova2ImageCore::Kova2ImageCore(int configurationCount, int pipelineType,
     greyFunction_ = colorLuts_->updateGreyTable();
     lookFile_ = std::make_unique<Kova2LookFile>(*registry_);
     lookFile_->setTargetListener([this] { setTargetColorSpaceFromLookFile(*lookFile_); });
-    atoms_ = std::make_unique<Kova2MetaDataAtoms>(*this);
+    atoms_ = makeLookAtoms(*this);
   } catch (...) {
     cicReport(K2_WHERE, "initialization of Kova2ImageCore failed");
     setInitialised(false);
@@ -257,19 +257,19 @@ int Kova2ImageCore::resetMetaDataAtoms() {
 }
 
 int Kova2ImageCore::rawAtomTargetColorSpace(const void* buffer, unsigned size, int& index) {
-  return cicGuard(K2_WHERE, [&] { index = atoms_->raw().targetColorSpaceIndex(buffer, size); });
+  return cicGuard(K2_WHERE, [&] { index = atoms_->rawTargetColorSpaceIndex(buffer, size); });
 }
 
 int Kova2ImageCore::getRawDesignBlock(void* buffer) {
-  return cicGuard(K2_WHERE, [&] { atoms_->raw().writeDesignBlock(buffer); });
+  return cicGuard(K2_WHERE, [&] { atoms_->writeRawDesignBlock(buffer); });
 }
 
 int Kova2ImageCore::getRawDesignBlockSize(unsigned& size) {
-  return cicGuard(K2_WHERE, [&] { size = atoms_->raw().designBlockSize(); });
+  return cicGuard(K2_WHERE, [&] { size = atoms_->rawDesignBlockSize(); });
 }
 
 int Kova2ImageCore::setRawDesignBlock(const void* data, unsigned length) {
-  return cicGuard(K2_WHERE, [&] { atoms_->raw().setDesignBlock(data, length); });
+  return cicGuard(K2_WHERE, [&] { atoms_->setRawDesignBlock(data, length); });
 }
 
 void Kova2ImageCore::readMetaDataAtom(const char* key, const void* buffer, unsigned size) {
@@ -292,8 +292,7 @@ void Kova2ImageCore::setTargetColorSpaceFromLookFile(const Kova2LookFile& file) 
 }
 
 bool Kova2ImageCore::isTargetStandardRange() const {
-  return !target_->hasName(ColorSpaces::kRec2100PqName, 0) &&
-         !target_->hasName(ColorSpaces::kRec2100HlgName, 0);
+  return !target_->hasName(kRec2100PqName, 0) && !target_->hasName(kRec2100HlgName, 0);
 }
 
 void Kova2ImageCore::setTargetColorSpaceEntry(const DisplayColorSpace* entry) {

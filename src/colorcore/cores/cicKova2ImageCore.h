@@ -13,7 +13,7 @@ class ColorSpaceInfo;
 class DisplayColorSpace;
 class Kova2ColorLuts;
 class Kova2LookFile;
-class Kova2MetaDataAtoms;
+class LookAtoms;
 struct LookParameter;
 struct LookValues;
 class NacreView;
@@ -151,7 +151,7 @@ class Kova2ImageCore : public CameraImageCore {
   std::unique_ptr<Kova2LookFile> lookFile_;
   const LutFunc* greyFunction_ = nullptr;
   // Last, so that the handlers go first: they use everything above.
-  std::unique_ptr<Kova2MetaDataAtoms> atoms_;
+  std::unique_ptr<LookAtoms> atoms_;
 };
 
 }  // namespace CameraImageCore

@@ -12,8 +12,6 @@ class ColorSpaces {
  public:
   static constexpr int kCount = 8;
   static constexpr const char* kRec1886Name = "com.apple.proapps.colorspace.rec1886";
-  static constexpr const char* kRec2100PqName = "com.apple.proapps.colorspace.rec2100.d65.pq";
-  static constexpr const char* kRec2100HlgName = "com.apple.proapps.colorspace.rec2100.d65.hlg";
 
   ColorSpaces();
   ~ColorSpaces();

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "colorcore/spaces/cicColorSpaces.h"
-#include "colorcore/maths/cicMatrix3.h"
 #include "colorcore/errors/cicSignal.h"
+#include "colorcore/maths/cicMatrix3.h"
 #include "colorcore/maths/cicVector3.h"
+#include "colorcore/spaces/cicHdrColorSpaceNames.h"
 
 namespace CameraImageCore {
 
@@ -157,9 +157,7 @@ int SrcColorSpaceInfo::nameLength() const {
   return name_ != nullptr ? static_cast<int>(std::strlen(name_)) : 0;
 }
 
-bool SrcColorSpaceInfo::isHdr() const {
-  return hasName(ColorSpaces::kRec2100PqName, 0) || hasName(ColorSpaces::kRec2100HlgName, 0);
-}
+bool SrcColorSpaceInfo::isHdr() const { return hasName(kRec2100PqName, 0) || hasName(kRec2100HlgName, 0); }
 
 void SrcColorSpaceInfo::identity(double m[9]) { Matrix3().copyTo(m); }
 

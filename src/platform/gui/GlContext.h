@@ -2,12 +2,10 @@
 
 #include <string>
 
-// OpenGL windows and contexts (SDL2 on X11 with GLX, compatibility profile).
-// The handles are opaque to the rest of the program.
-namespace Platform {
+#include "platform/gui/NativeHandles.h"
 
-using NativeWindow = void*;
-using NativeGlContext = void*;
+// OpenGL windows and contexts (SDL2 on X11 with GLX, compatibility profile).
+namespace Platform {
 
 // Starts the video subsystem once for the process (GLX, never EGL). False and
 // the reason when no display can be opened.

@@ -2,7 +2,7 @@
 // A native window handle of this layer is an SDL window.
 #include <SDL2/SDL.h>
 
-#include "platform/gui/GlContext.h"
+#include "platform/gui/NativeHandles.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "tobel/VendiMatrixIP_downsample.h"
+#include "tobel/reductions/VendiMatrixIP_downsample.h"
 
 #include <algorithm>
 #include <cmath>
