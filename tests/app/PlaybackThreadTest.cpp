@@ -252,6 +252,40 @@ TEST_F(PlaybackThreadTest, AnUnreadableFrameFailsOnlyItsCycle) {
   EXPECT_TRUE(p.isRunning());
 }
 
+// The worker renders a clip's next frame while its first one shows, once
+// nothing else waits: whichever request comes next, it shows its own frame
+// with that frame's picture, the one rendered ahead only where it is that
+// frame, and a clip opened again shows none of the opening before.
+TEST_F(PlaybackThreadTest, TheFrameAfterAnOpeningShowsItsOwnPicture) {
+  LMR::PlaybackThread& p = *playback;
+  const std::string sequence = writeSequence(4);
+  p.configureFps(LMR::PlaybackThread::kRateOff);
+  struct Case {
+    const char* what;
+    int openedAt;
+    std::function<void()> request;
+    std::vector<std::string> frames;
+  } cases[] = {
+      {"a step forward", 0, [&] { p.stepForward(); }, {"1 1000"}},
+      {"a play to the end", 1, [&] { p.play(); }, {"2 2000", "3 3000"}},
+      {"the same clip opened again, then a step forward", 2, [&] { p.stepForward(); }, {"3 3000"}},
+      {"a step backward", 1, [&] { p.stepBackward(); }, {"0 0"}},
+      {"another frame", 0, [&] { p.renderFrame(2); }, {"2 2000"}},
+  };
+  for (const Case& c : cases) {
+    const int opened = count("pos " + std::to_string(c.openedAt));
+    p.openClip(sequence, c.openedAt);
+    // The opening's frame is out; the worker goes on to the next one.
+    ASSERT_TRUE(waitForCount("pos " + std::to_string(c.openedAt), opened + 1)) << c.what;
+    ASSERT_TRUE(waitForFrames(1)) << c.what;
+    takeFrames();
+    c.request();
+    ASSERT_TRUE(waitForFrames(c.frames.size())) << c.what;
+    ASSERT_TRUE(settle()) << c.what;
+    EXPECT_EQ(takeFrames(), c.frames) << c.what;
+  }
+}
+
 // Under "Auto" the camera header's project rate sets the pace; a DPX without
 // camera header takes the DPX header's rate, and one without any rate 24
 // frames per second. A header timecode is reported with the position.
