@@ -383,11 +383,14 @@ void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& rende
 // next frame's decode and upload, the first upload into a fresh texture of
 // the pool among it, on top of the window's draws. Only after an opening
 // (a scrub renders frame after frame and needs no guess), only while no
-// request waits, and only into an image no one waits for.
+// request waits, only into an image no one waits for, and only for a movie:
+// a still-image sequence's next frame is a file of its own, which may be
+// gone or changed by the time it is asked for.
 void PlaybackThread::renderAhead(ClipFrameRenderer& renderer) {
   mAheadWanted = false;
   const int next = mCurrentFrame + mPlayStep;
-  if (mPlaying || mQueue.size() > 0 || !mReader || next < mInPoint || next > mOutPoint) return;
+  if (mPlaying || mQueue.size() > 0 || !mReader || mReader->stillFrames() || next < mInPoint || next > mOutPoint)
+    return;
   try {
     std::shared_ptr<GuiComponents::TextureImage> image = mTexturePool->tryAcquire();
     if (!image) return;
