@@ -9,7 +9,9 @@ are timed to the first new picture.
 
 usage: play_probe.py PATH/TO/lumora CLIP [RUNS] [--json]
 
-first_ms: from the press to the first changed picture. The screen is read
+first_ms: from the press to the first changed picture; open_ms: from the
+program's start to the clip's first picture, which what the program does
+ahead for the press must not hold up. The screen is read
 every millisecond or so (a read of the strip costs a fraction of that). The
 clip's frames must differ in the strip across the top of the picture (film
 grain does, in every frame). Each run is a new start of the program.
@@ -61,15 +63,17 @@ def first_picture(screen, process):
 def one_run(screen, program, clip, home):
     screen.move(IN_VIEWER)
     screen.flush()
+    started = time.monotonic()
     process = drag_probe.start(program, clip, home)
     try:
         before = first_picture(screen, process)
+        opened = 1000.0 * (time.monotonic() - started)
         screen.key("space")
         start = time.monotonic()
         screen.flush()
         while time.monotonic() - start < CHANGE_LIMIT_SECONDS:
             if strip(screen) != before:
-                return 1000.0 * (time.monotonic() - start)
+                return 1000.0 * (time.monotonic() - start), opened
             time.sleep(POLL_SECONDS)
         raise RuntimeError("the picture did not change within %.0f s of the play key: do the clip's frames differ "
                            "across the top of the picture?" % CHANGE_LIMIT_SECONDS)
@@ -86,13 +90,16 @@ def main():
     server, connection = xscreen.start_server()
     screen = drag_probe.Screen(connection)
     home = tempfile.mkdtemp(prefix="lumora-play-probe-")
-    firsts = []
+    firsts, opens = [], []
     try:
         drag_probe.warm_up(screen, program, clip, home)
         for run in range(1, runs + 1):
-            firsts.append(one_run(screen, program, clip, home))
+            first, opened = one_run(screen, program, clip, home)
+            firsts.append(first)
+            opens.append(opened)
             if "--json" not in sys.argv:
-                print("run %d: first new picture %.1f ms after the press" % (run, firsts[-1]))
+                print("run %d: first picture %.1f ms after the start, first new picture %.1f ms after the press"
+                      % (run, opened, first))
     except RuntimeError as failure:
         sys.exit(str(failure))
     finally:
@@ -100,7 +107,8 @@ def main():
         server.terminate()
         server.wait()
     if "--json" in sys.argv:
-        print(json.dumps({"first_ms": statistics.median(firsts), "first_ms_max": max(firsts), "runs": len(firsts)}))
+        print(json.dumps({"first_ms": statistics.median(firsts), "first_ms_max": max(firsts),
+                          "open_ms": statistics.median(opens), "runs": len(firsts)}))
 
 
 if __name__ == "__main__":
