@@ -49,8 +49,14 @@ class ResourcePool {
   // Blocks until an object is free. When the shared pointer cannot be made,
   // its deleter has already handed the object back before the error leaves.
   std::shared_ptr<T> acquire() {
-    T* object = takeFree();
+    T* object = takeFree(true);
     return std::shared_ptr<T>(object, Deleter(this));
+  }
+
+  // As acquire, but null at once when no object is free.
+  std::shared_ptr<T> tryAcquire() {
+    T* object = takeFree(false);
+    return object ? std::shared_ptr<T>(object, Deleter(this)) : nullptr;
   }
 
   void shutdown() {
@@ -62,7 +68,7 @@ class ResourcePool {
   }
 
  private:
-  T* takeFree() {
+  T* takeFree(bool wait) {
     std::unique_lock<std::mutex> guard(mutex);
     for (;;) {
       if (shutDown) throw std::runtime_error("Wake up!");
@@ -72,6 +78,7 @@ class ResourcePool {
           return objects[i].get();
         }
       }
+      if (!wait) return nullptr;
       condition.wait(guard);
     }
   }

@@ -2,15 +2,18 @@
 
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppTestFiles.h"
+#include "CameraClipFixtures.h"
 #include "PlaybackFixture.h"
 #include "app/playback/PlaybackThread.h"
 #include "base/ErrorValue.h"
@@ -250,6 +253,66 @@ TEST_F(PlaybackThreadTest, AnUnreadableFrameFailsOnlyItsCycle) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(takeEvents(), (Events{"pos 5"}));
   EXPECT_TRUE(p.isRunning());
+}
+
+// The worker renders a movie's next frame while the opening's first one
+// shows, once nothing else waits: whichever request comes next shows its
+// own frame with that frame's picture (the one an opening at that frame
+// shows), the frame rendered ahead only where it is that frame.
+TEST_F(PlaybackThreadTest, TheFrameAfterAnOpeningShowsItsOwnPicture) {
+  LMR::PlaybackThread& p = *playback;
+  const std::string movie = AppTest::cameraClips().cameraMov;
+  std::vector<std::pair<int64_t, std::vector<uint16_t>>> taken;
+  inspectFrame = [&](GuiComponents::Image& frame) {
+    taken.emplace_back(frame.getFrameNumber(), readTexture16(frame.getTexture()));
+  };
+  p.configureFps(LMR::PlaybackThread::kRateOff);
+  // Opened at the frame; true once its picture is taken.
+  const auto open = [&](int frame) {
+    taken.clear();
+    takeFrames();
+    p.openClip(movie, frame);
+    return waitForFrames(1) && settle();
+  };
+  std::vector<std::vector<uint16_t>> opened;
+  for (int frame = 0; frame < 4; ++frame) {
+    ASSERT_TRUE(open(frame));
+    ASSERT_EQ(taken.size(), 1u);
+    opened.push_back(taken[0].second);
+  }
+  ASSERT_NE(opened[0], opened[1]);
+  takeFrames();
+  struct Case {
+    const char* what;
+    int openedAt;
+    std::function<void()> request;
+    std::vector<int64_t> shown;
+  } cases[] = {
+      {"a step forward", 0, [&] { p.stepForward(); }, {1}},
+      {"a play to the out point",
+       1,
+       [&] {
+         p.setOutPoint(3);
+         p.play();
+       },
+       {2, 3}},
+      {"a step backward", 2, [&] { p.stepBackward(); }, {1}},
+      {"another frame", 0, [&] { p.renderFrame(3); }, {3}},
+  };
+  for (const Case& c : cases) {
+    // The opening's frame is out; the worker goes on to the next one.
+    ASSERT_TRUE(open(c.openedAt)) << c.what;
+    taken.clear();
+    takeFrames();
+    c.request();
+    ASSERT_TRUE(waitForFrames(c.shown.size())) << c.what;
+    ASSERT_TRUE(settle()) << c.what;
+    ASSERT_EQ(taken.size(), c.shown.size()) << c.what;
+    for (size_t i = 0; i < taken.size(); ++i) {
+      EXPECT_EQ(taken[i].first, c.shown[i]) << c.what;
+      EXPECT_TRUE(taken[i].second == opened[c.shown[i]]) << c.what << ", frame " << c.shown[i];
+    }
+  }
 }
 
 // Under "Auto" the camera header's project rate sets the pace; a DPX without

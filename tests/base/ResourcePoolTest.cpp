@@ -85,6 +85,26 @@ TEST_F(ResourcePoolTest, AcquireWaitsForTheObjectThatComesBack) {
   EXPECT_EQ(fifth.get(), 3);
 }
 
+// tryAcquire never waits: the lowest free object, none while all are held,
+// and the one handed back; the object it gives comes back like any other.
+TEST_F(ResourcePoolTest, TryAcquireGivesAFreeObjectOrNone) {
+  Pool pool;
+  EXPECT_EQ(pool.tryAcquire(), nullptr);
+  fill(pool, 2);
+  std::shared_ptr<Texture> first = pool.tryAcquire();
+  std::shared_ptr<Texture> second = pool.tryAcquire();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->id, 0);
+  EXPECT_EQ(second->id, 1);
+  EXPECT_EQ(pool.tryAcquire(), nullptr);
+  second.reset();
+  std::shared_ptr<Texture> again = pool.tryAcquire();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->id, 1);
+  again.reset();
+  EXPECT_EQ(pool.acquire()->id, 1);
+}
+
 TEST_F(ResourcePoolTest, AcquireOnAnEmptyPoolWaitsForAdd) {
   Pool pool;
   auto first = std::async(std::launch::async, [&] { return pool.acquire()->id; });

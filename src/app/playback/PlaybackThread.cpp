@@ -169,6 +169,7 @@ void PlaybackThread::run(int) {
   Timing timing;
   ClipFrameRenderer renderer(mGpu, mThreadPool);
   const auto fail = [this](const std::string& reason, bool missing = false) {
+    mAheadWanted = false;
     if (mPlaying) endPlayback();
     reportFailedPosition();
     (missing ? frameMissing : renderFailed)(reason);
@@ -191,6 +192,7 @@ void PlaybackThread::run(int) {
         if (played) updateRate(timing, delay);
       }
       cycleFinished();
+      if (mAheadWanted) renderAhead(renderer);
     } catch (const ErrorValue& error) {
       fail(error.message, error.code == Clips::kFrameMissing);
     } catch (const std::exception& error) {
@@ -199,6 +201,7 @@ void PlaybackThread::run(int) {
       fail(error.what());
     }
   }
+  mAheadImage.reset();
 }
 
 bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing, ClipFrameRenderer&) {
@@ -304,6 +307,7 @@ void PlaybackThread::openClipForRendering(const RenderFrameMessage& message) {
   }
   mFrameCount = std::max(info.frameCount, 0);
   if (mFrameCount < 1) throw ErrorValue("No frames in %s", mClipPath.c_str());
+  mAheadWanted = true;
 }
 
 // A frame is due one period after the one before was due, not one period
@@ -355,10 +359,12 @@ bool PlaybackThread::advanceFrame() {
 }
 
 void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& renderer) {
-  std::shared_ptr<GuiComponents::TextureImage> image = mTexturePool->acquire();
+  std::shared_ptr<GuiComponents::TextureImage> image = takeRenderedAhead();
+  const bool rendered = image != nullptr;
+  if (!rendered) image = mTexturePool->acquire();
   aboutToRender();
   KovaRawHeader header;
-  const double clipRate = renderClipFrame(renderer, header, *image);
+  const double clipRate = renderClipFrame(renderer, header, *image, rendered);
   if (timing.autoRate) timing.targetRate = clipRate;
   const FramePosition position{mFrameCount, mCurrentFrame, mInPoint, mOutPoint,
                                header.fileHeader().u32(kMasterTimecodeOffset)};
@@ -367,6 +373,37 @@ void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& rende
   mFramePositions.record(render, position);
   mFramePipeline->push(std::move(image));
   framePositionChanged(position.frameCount, position.frame, position.inPoint, position.outPoint, position.timecodeWord);
+}
+
+// A play pressed at a clip's first picture would otherwise wait for the
+// next frame's decode and upload, the first upload into a fresh texture of
+// the pool among it, on top of the window's draws. Only after an opening
+// (a scrub renders frame after frame and needs no guess), only while no
+// request waits, only into an image no one waits for, and only for a movie:
+// a still-image sequence's next frame is a file of its own, which may be
+// gone or changed by the time it is asked for.
+void PlaybackThread::renderAhead(ClipFrameRenderer& renderer) {
+  mAheadWanted = false;
+  const int next = mCurrentFrame + mPlayStep;
+  if (mPlaying || mQueue.size() > 0 || !mReader || mReader->stillFrames() || next < mInPoint || next > mOutPoint)
+    return;
+  try {
+    std::shared_ptr<GuiComponents::TextureImage> image = mTexturePool->tryAcquire();
+    if (!image) return;
+    renderer.renderFrame(*mReader, next, *image);
+    mAheadImage = std::move(image);
+    mAheadFrame = next;
+    mAheadClip = mRenderedClip;
+  } catch (const ErrorValue&) {
+  } catch (const std::exception&) {
+  }
+}
+
+std::shared_ptr<GuiComponents::TextureImage> PlaybackThread::takeRenderedAhead() {
+  std::shared_ptr<GuiComponents::TextureImage> image = std::move(mAheadImage);
+  mAheadImage.reset();
+  if (image && (mAheadFrame != mCurrentFrame || mAheadClip != mRenderedClip)) image.reset();
+  return image;
 }
 
 // A step or a played frame moved the position before its frame failed: the
@@ -381,14 +418,14 @@ void PlaybackThread::reportFailedPosition() {
 // A clip whose frames carry their camera header sends each to the metadata
 // thread; a frame that fails still shows the header as far as it was read.
 double PlaybackThread::renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeader& header,
-                                       GuiComponents::TextureImage& image) {
+                                       GuiComponents::TextureImage& image, bool rendered) {
   if (!mReader) throw ErrorValue("No clip open");
   const Clips::ClipInfo& info = mReader->info();
   // Frames of other tools' MXF carry no header: the reader's facts stand.
   const bool headers = info.traits.frameHeaders && info.hasCameraHeader;
   Clips::ClipFrameMetadata frame;
   try {
-    renderer.renderFrame(*mReader, mCurrentFrame, image);
+    if (!rendered) renderer.renderFrame(*mReader, mCurrentFrame, image);
     frame = mReader->frameMetadata(mCurrentFrame);
   } catch (const ErrorValue&) {
     if (headers) postFrameHeader(headerAsRead(), {});

@@ -277,9 +277,17 @@ class PlaybackThread : public Gui::Thread {
   void renderCurrentFrame(Timing& timing, ClipFrameRenderer& renderer);
   // The position of a frame that failed, as a step's position is reported.
   void reportFailedPosition();
-  // Renders the current frame into image, fills header and returns the
-  // clip's own rate for "Auto".
-  double renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeader& header, GuiComponents::TextureImage& image);
+  // Renders the current frame into image, unless it holds it already
+  // (rendered), fills header and returns the clip's own rate for "Auto".
+  double renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeader& header, GuiComponents::TextureImage& image,
+                         bool rendered);
+  // After a clip's opening has shown its first frame, with nothing else to
+  // do: the frame a play shows next, rendered into a free image of the pool
+  // and kept; when none is free, or it fails, it is rendered when asked for.
+  void renderAhead(ClipFrameRenderer& renderer);
+  // The image rendered ahead when it holds the current frame of the clip
+  // shown; null otherwise, the image back in the pool.
+  std::shared_ptr<GuiComponents::TextureImage> takeRenderedAhead();
   KovaRawHeader headerAsRead();
   void updateRate(Timing& timing, double delay);
   bool hasClip() const { return mFrameCount > 0; }
@@ -313,6 +321,12 @@ class PlaybackThread : public Gui::Thread {
   uint64_t mOpenedClips = 0;
   uint64_t mRenderedClip = 0;
   bool mLoop = false;
+  // Worker only: a clip opened and its first frame not yet followed by the
+  // next one rendered ahead; that frame, of which clip, in its image.
+  bool mAheadWanted = false;
+  std::shared_ptr<GuiComponents::TextureImage> mAheadImage;
+  int mAheadFrame = 0;
+  uint64_t mAheadClip = 0;
 
   // The clip openClip opened last, as its reader read it; the worker has the
   // reader itself.
