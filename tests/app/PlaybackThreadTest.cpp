@@ -196,7 +196,9 @@ TEST_F(PlaybackThreadTest, OnlyTheNewestFrameRequestIsRendered) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), "pos 4");
   ASSERT_LE(seen.size(), 2u) << ::testing::PrintToString(seen);
-  if (seen.size() == 2) EXPECT_TRUE(seen[0] == "pos 1" || seen[0] == "pos 2" || seen[0] == "pos 3") << seen[0];
+  if (seen.size() == 2) {
+    EXPECT_TRUE(seen[0] == "pos 1" || seen[0] == "pos 2" || seen[0] == "pos 3") << seen[0];
+  }
 }
 
 // In and out points set while frame requests wait survive the newer request
