@@ -123,6 +123,8 @@ ImagePreviewThread::Kind ImagePreviewThread::kindOf(const std::string& itemPath,
 void ImagePreviewThread::setPreview(const std::string& path, const std::string& framePath, int frameIndex,
                                     int frameCount, GuiComponents::ImagePreviewInterface* tile) {
   if (path.find('.') != std::string::npos) {
+    // The program's trace of each preview request, class and function names
+    // included; log readers match it, so it stays as it is.
     logDebug("LMR - [ImagePreviewThread]ImagePreviewThread::setPreview - suffix %s", suffixOf(path).c_str());
   }
   try {
