@@ -6,7 +6,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "base/BasicLogger.h"
 #include "base/ElementIdHashedString.h"
@@ -18,13 +17,15 @@
 #include "sefra/Gpu.h"
 #include "sefra/OpenGlDeviceContext.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureCopies.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 
 namespace TransferBenchCases {
 
 // A 4096 x 2160 16-bit RGB frame to a texture and back, through two
-// transition nodes and through the static copies they call, on one driver.
+// transition nodes and through the GPU layer's copies they call, on one
+// driver.
 namespace {
 
 constexpr int kWidth = 4096;
@@ -117,88 +118,15 @@ void BM_DirectCopies(benchmark::State& state) {
     return;
   }
   // One pass first, as for the nodes: the pixel buffers are made on first use.
-  TransitionNode::imageToTexture(frame, texture);
-  TransitionNode::textureToImage(texture, back);
+  sefra::imageToTexture(frame, texture);
+  sefra::textureToImage(texture, back);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(TransitionNode::imageToTexture(frame, texture));
-    benchmark::DoNotOptimize(TransitionNode::textureToImage(texture, back));
+    benchmark::DoNotOptimize(sefra::imageToTexture(frame, texture));
+    benchmark::DoNotOptimize(sefra::textureToImage(texture, back));
   }
   countBytes(state);
 }
 BENCHMARK(BM_DirectCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// One direction at a time beside the driver's own copy of the same 16-bit
-// RGB frame into (and out of) the same kind of texture: plain
-// glTexSubImage2D and glGetTexImage from interleaved host memory.
-sefra::Texture* frameTexture(benchmark::State& state) {
-  sefra::Gpu* gpu = gpuOrSkip(state);
-  if (!gpu) return nullptr;
-  static std::unique_ptr<sefra::Texture> texture = [gpu] {
-    auto made = std::make_unique<sefra::Texture>(gpu);
-    if (made->create(kWidth, kHeight, 3, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                     GL_CLAMP_TO_EDGE)
-            .isError)
-      made.reset();
-    return made;
-  }();
-  if (!texture) state.SkipWithError("texture not made");
-  return texture.get();
-}
-
-void countFrames(benchmark::State& state) {
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void BM_ImageToTexture4k(benchmark::State& state) {
-  sefra::Texture* texture = frameTexture(state);
-  if (!texture) return;
-  const Tobel::img<unsigned short> frame = randomFrame();
-  TransitionNode::imageToTexture(frame, *texture);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(TransitionNode::imageToTexture(frame, *texture));
-    glFinish();
-  }
-  countFrames(state);
-}
-BENCHMARK(BM_ImageToTexture4k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-void BM_PlainTexSubImage4k(benchmark::State& state) {
-  sefra::Texture* texture = frameTexture(state);
-  if (!texture) return;
-  std::vector<unsigned short> pixels(size_t{kWidth} * kHeight * 3, 0x1234);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture->getId());
-  for (auto _ : state) {
-    glTexSubImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, 0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_SHORT, pixels.data());
-    glFinish();
-  }
-  glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
-  countFrames(state);
-}
-BENCHMARK(BM_PlainTexSubImage4k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-void BM_TextureToImage4k(benchmark::State& state) {
-  sefra::Texture* texture = frameTexture(state);
-  if (!texture) return;
-  Kova::Memory::StandardMemAllocator allocator;
-  Tobel::img<unsigned short> back(3, kHeight, kWidth, Tobel::Alignment(), allocator);
-  TransitionNode::textureToImage(*texture, back);
-  for (auto _ : state) benchmark::DoNotOptimize(TransitionNode::textureToImage(*texture, back));
-  countFrames(state);
-}
-BENCHMARK(BM_TextureToImage4k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-void BM_PlainGetTexImage4k(benchmark::State& state) {
-  sefra::Texture* texture = frameTexture(state);
-  if (!texture) return;
-  std::vector<unsigned short> pixels(size_t{kWidth} * kHeight * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture->getId());
-  for (auto _ : state) glGetTexImage(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGB, GL_UNSIGNED_SHORT, pixels.data());
-  glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
-  countFrames(state);
-}
-BENCHMARK(BM_PlainGetTexImage4k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

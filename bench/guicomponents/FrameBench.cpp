@@ -13,7 +13,6 @@
 
 #include "base/ErrorValue.h"
 #include "base/ThreadPool.h"
-#include "gpunodes/TransitionNode.h"
 #include "gui/Window.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/Viewer.h"
@@ -23,6 +22,7 @@
 #include "sefra/Gpu.h"
 #include "sefra/OpenGlDeviceContext.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureCopies.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
@@ -151,7 +151,7 @@ void BM_ImageToTexture(benchmark::State& state) {
   const Tobel::img<uint16_t> image = rgbPlanes();
   sefra::Texture texture = rgb16Texture(gpu);
   for (auto _ : state) {
-    TransitionNode::imageToTexture(image, texture);
+    sefra::imageToTexture(image, texture);
     glFinish();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texture.getSizeInBytes()));
@@ -163,8 +163,8 @@ void BM_TextureToImage(benchmark::State& state) {
   if (!gpu) return;
   Tobel::img<uint16_t> image = rgbPlanes();
   sefra::Texture texture = rgb16Texture(gpu);
-  TransitionNode::imageToTexture(image, texture);
-  for (auto _ : state) TransitionNode::textureToImage(texture, image);
+  sefra::imageToTexture(image, texture);
+  for (auto _ : state) sefra::textureToImage(texture, image);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texture.getSizeInBytes()));
 }
 BENCHMARK(BM_TextureToImage)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -20,10 +20,13 @@
 #include "sefra/ScopedBind.h"
 #include "sefra/Shader.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureCopies.h"
 #include "sefra/sefra1DLUT.h"
 #include "sefra/sefra3DLUT.h"
 #include "sefra/sefraMatrix.h"
 #include "sefra/sefraMemoryManager.h"
+#include "tobel/StandardMemAllocator.h"
+#include "tobel/img.h"
 
 namespace GpuLayerBenchCases {
 
@@ -277,6 +280,94 @@ void BM_Lut3dUpload65(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Lut3dUpload65)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int k4kWidth = 4096;
+constexpr int k4kHeight = 2160;
+
+// A 4096 x 2160 16-bit RGB frame of random samples, for the image copies.
+Tobel::img<unsigned short> randomFrame4k() {
+  Kova::Memory::StandardMemAllocator allocator;
+  Tobel::img<unsigned short> frame(3, k4kHeight, k4kWidth, Tobel::Alignment(), allocator);
+  const std::vector<uint16_t> samples = randomPixels(size_t{k4kWidth} * k4kHeight * 3);
+  const uint16_t* next = samples.data();
+  for (int k = 0; k < 3; ++k)
+    for (int y = 0; y < k4kHeight; ++y, next += k4kWidth)
+      std::memcpy(frame[k].line(y), next, sizeof(uint16_t) * k4kWidth);
+  return frame;
+}
+
+// The image copies, one direction at a time, beside the driver's own copy of
+// the same 16-bit RGB frame into (and out of) the same kind of texture: plain
+// glTexSubImage2D and glGetTexImage from interleaved host memory.
+sefra::Texture* frameTexture(benchmark::State& state) {
+  GlEnvironment* gl = GlEnvironment::get(state);
+  if (!gl) return nullptr;
+  static std::unique_ptr<sefra::Texture> texture = [gpu = gl->gpu()] {
+    auto made = std::make_unique<sefra::Texture>(gpu);
+    if (made->create(k4kWidth, k4kHeight, 3, GL_TEXTURE_RECTANGLE_ARB, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                     GL_CLAMP_TO_EDGE)
+            .isError)
+      made.reset();
+    return made;
+  }();
+  if (!texture) state.SkipWithError("texture not made");
+  return texture.get();
+}
+
+void countFrames(benchmark::State& state) {
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ImageToTexture4k(benchmark::State& state) {
+  sefra::Texture* texture = frameTexture(state);
+  if (!texture) return;
+  const Tobel::img<unsigned short> frame = randomFrame4k();
+  sefra::imageToTexture(frame, *texture);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sefra::imageToTexture(frame, *texture));
+    glFinish();
+  }
+  countFrames(state);
+}
+BENCHMARK(BM_ImageToTexture4k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_PlainTexSubImage4k(benchmark::State& state) {
+  sefra::Texture* texture = frameTexture(state);
+  if (!texture) return;
+  std::vector<unsigned short> pixels(size_t{k4kWidth} * k4kHeight * 3, 0x1234);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture->getId());
+  for (auto _ : state) {
+    glTexSubImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, 0, 0, k4kWidth, k4kHeight, GL_RGB, GL_UNSIGNED_SHORT, pixels.data());
+    glFinish();
+  }
+  glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+  countFrames(state);
+}
+BENCHMARK(BM_PlainTexSubImage4k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_TextureToImage4k(benchmark::State& state) {
+  sefra::Texture* texture = frameTexture(state);
+  if (!texture) return;
+  Kova::Memory::StandardMemAllocator allocator;
+  Tobel::img<unsigned short> back(3, k4kHeight, k4kWidth, Tobel::Alignment(), allocator);
+  sefra::textureToImage(*texture, back);
+  for (auto _ : state) benchmark::DoNotOptimize(sefra::textureToImage(*texture, back));
+  countFrames(state);
+}
+BENCHMARK(BM_TextureToImage4k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_PlainGetTexImage4k(benchmark::State& state) {
+  sefra::Texture* texture = frameTexture(state);
+  if (!texture) return;
+  std::vector<unsigned short> pixels(size_t{k4kWidth} * k4kHeight * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture->getId());
+  for (auto _ : state) glGetTexImage(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGB, GL_UNSIGNED_SHORT, pixels.data());
+  glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+  countFrames(state);
+}
+BENCHMARK(BM_PlainGetTexImage4k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <Imath/half.h>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -34,12 +32,8 @@ class CudaImage;
 // are made on demand, one per data type and side, and kept until the node
 // goes. This build has no CUDA or OpenCL: those transitions fail after their
 // host-side checks. process needs a current OpenGL context sharing the
-// node's textures.
-//
-// The static copies between planar CPU images and textures go through the
-// texture's mapped pixel buffer, under the GPU-wide transfer mutex. Nothing
-// is allocated or resized: the image must already cover the texture in every
-// plane used. They return failures and never throw.
+// node's textures. The copies between CPU images and textures are the GPU
+// layer's (sefra/TextureCopies.h).
 class TransitionNode : public sefra::Node {
  public:
   // The node allocates its CPU images with the alignment and its own clone of
@@ -75,27 +69,6 @@ class TransitionNode : public sefra::Node {
   sefra::Node* parentMetaNode();
   void copyTextureToCudaImage(sefra::Texture& texture, sefra::CudaImage<unsigned short>& image, bool planar);
   [[noreturn]] void failWithoutOpenCL();
-
-  static ErrorValue imageToTexture(const Tobel::img<unsigned short>& image, sefra::Texture& texture);
-  static ErrorValue imageToTexture(const Tobel::img<Imath::half>& image, sefra::Texture& texture);
-  static ErrorValue textureToImage(sefra::Texture& texture, Tobel::img<unsigned char>& image);
-  static ErrorValue textureToImage(sefra::Texture& texture, Tobel::img<unsigned short>& image);
-  static ErrorValue textureToImage(sefra::Texture& texture, Tobel::img<Imath::half>& image);
-
-  // An RGBA texture as one plane of interleaved samples, in one block.
-  static ErrorValue textureToRGBAImage(sefra::Texture& texture, Tobel::img<unsigned short>& image);
-  static ErrorValue textureToRGBAImage(sefra::Texture& texture, Tobel::img<Imath::half>& image);
-  // Half floats clamped to 0..1 and scaled to 16-bit codes; NaN gives 0.
-  static ErrorValue halfTextureToImage(sefra::Texture& texture, Tobel::img<unsigned short>& image);
-
-  // The texture's external data type against what a copy needs.
-  static ErrorValue checkTextureToU16Image(const sefra::Texture& texture);
-  static ErrorValue checkTextureToHalfImage(const sefra::Texture& texture);
-  static ErrorValue checkTextureToU8Image(const sefra::Texture& texture);
-  static ErrorValue checkU16ImageToTexture(const sefra::Texture& texture);
-  static ErrorValue checkHalfImageToTexture(const sefra::Texture& texture);
-
-  static unsigned short halfToCode(Imath::half value);
 
  private:
   enum class TextureSource { U16, Half, Cuda };

@@ -183,7 +183,7 @@ void Viewer::takeFrames(double& measuredRate) {
     if (due < 0) break;
     shown = number;
     if (shown < mFrameNoOffset)
-      throw ErrorValue("Inconsistent frame offset (this image %lld, frame offest %lld)", static_cast<long long>(shown),
+      throw ErrorValue("Inconsistent frame offset (this image %lld, frame offset %lld)", static_cast<long long>(shown),
                        static_cast<long long>(mFrameNoOffset));
     shown -= mFrameNoOffset;
   }

@@ -74,6 +74,9 @@ void ViewerFragmentText::build(sefra::Shader& program, const Stages& stages, con
   const std::string fragment = assemble(stages, options);
   ErrorValue result = program.apply("", kVertexText, fragment);
   if (result.isError) {
+    // The failing program's whole text goes to standard error, beside the
+    // compiler's messages the thrown error carries: it is longer than a log
+    // line holds.
     std::fprintf(stderr, "==== SHADER:\n%s\n", fragment.c_str());
     result.append("Error creating viewer shader (3dlut=%d)", stages.lookLut ? 1 : 0);
     throw result;

@@ -11,3 +11,6 @@ enum ProResStatus : int32_t {
   kProResOutOfMemory = -5,          // the workers' scratch buffers could not grow for this frame
   kProResNullArgument = -50,
 };
+
+// A ProResStatus in words, for the user ("the frame is malformed").
+const char* proResStatusText(int32_t status);

@@ -72,6 +72,15 @@ void setSize16(std::string& bytes, size_t at, uint16_t width, uint16_t height) {
   }
 }
 
+// Two 56x40 ProRes frames by ffmpeg, in a movie (.mov) or an MXF clip.
+void makeSmallProResClip(const std::string& path) {
+  const bool movie = path.ends_with(".mov");
+  ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=56x40:rate=25",
+                                     "-frames:v", "2", "-c:v", movie ? "prores_ks" : "prores_aw", "-timecode",
+                                     "01:00:00:00", path}),
+            0);
+}
+
 // The picture size every ProRes frame header of a clip's bytes states.
 void setFrameHeaderSizes(std::string& bytes, uint16_t width, uint16_t height) {
   for (size_t at = bytes.find("icpf"); at != std::string::npos; at = bytes.find("icpf", at + 4))
@@ -573,11 +582,7 @@ TEST(ClipReaders, MxfClaimingMoreFramesThanItHoldsIsRefused) {
 TEST(ClipReaders, FramesOfAnotherSizeThanTheirContainerSaysAreRefused) {
   TestSupport::TemporaryFolder folder("lumora-clipreader");
   const std::string mov = folder.file("whole.mov"), mxf = folder.file("whole.mxf");
-  for (const std::string& path : {mov, mxf})
-    ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                       "testsrc2=size=56x40:rate=25", "-frames:v", "2", "-c:v",
-                                       path == mov ? "prores_ks" : "prores_aw", "-timecode", "01:00:00:00", path}),
-              0);
+  for (const std::string& path : {mov, mxf}) makeSmallProResClip(path);
   const std::string movie = QtTests::readWhole(mov), clip = QtTests::readWhole(mxf);
   struct Case {
     const char* name;
@@ -640,6 +645,26 @@ TEST(ClipReaders, FramesOfAnotherSizeThanTheirContainerSaysAreRefused) {
       EXPECT_EQ(image.bytes.size(), 0u);
       EXPECT_TRUE(rows.empty());
     }
+  }
+}
+
+// A frame the decoder refuses is reported with the failure in words, by
+// both readers: here every frame header claims the reserved interlace mode.
+TEST(ClipReaders, AFrameTheDecoderRefusesIsReportedInWords) {
+  TestSupport::TemporaryFolder folder("lumora-clipreader");
+  const std::string mov = folder.file("reserved.mov"), mxf = folder.file("reserved.mxf");
+  for (const auto& [path, expected] :
+       {std::pair{mov, std::string("Error decoding ProRes frame 1: unsupported interlace or decode mode")},
+        std::pair{mxf, "Error decoding ProRes frame 1 of " + mxf + ": unsupported interlace or decode mode"}}) {
+    SCOPED_TRACE(path);
+    makeSmallProResClip(path);
+    std::string bytes = QtTests::readWhole(path);
+    for (size_t at = bytes.find("icpf"); at != std::string::npos; at = bytes.find("icpf", at + 4))
+      bytes[at + 16] |= 0x0C;
+    QtTests::writeWhole(path, bytes);
+    const auto reader = ClipReaderRegistry::open(path);
+    Clips::ClipImage image;
+    EXPECT_EQ(TestSupport::thrownMessage([&] { reader->readFrame(1, image); }), expected);
   }
 }
 

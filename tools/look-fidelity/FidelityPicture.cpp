@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/ErrorValue.h"
-#include "gpunodes/TransitionNode.h"
 #include "sefra/ScopedTextureBinding.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureCopies.h"
 #include "support/ExternalProgram.h"
 #include "tobel/Alignment.h"
 #include "tobel/StandardMemAllocator.h"
@@ -43,7 +43,7 @@ FidelityPicture FidelityPicture::fromTexture(sefra::Texture& texture) {
   Kova::Memory::StandardMemAllocator allocator;
   throwOnError(
       image.tryAdjust(planes, texture.getHeight(), texture.getWidth(), Tobel::Alignment(64, 16, 0, 8, 1), allocator));
-  throwOnError(TransitionNode::textureToImage(texture, image));
+  throwOnError(sefra::textureToImage(texture, image));
   return fromImage(image);
 }
 

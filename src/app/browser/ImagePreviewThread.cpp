@@ -19,7 +19,6 @@
 #include "clips/reader/ClipInfo.h"
 #include "clips/reader/ClipReader.h"
 #include "clips/reader/ClipReaderRegistry.h"
-#include "gpunodes/TransitionNode.h"
 #include "gui/Object.h"
 #include "guicomponents/ImagePreviewInterface.h"
 #include "guicomponents/image/TextureImage.h"
@@ -29,6 +28,7 @@
 #include "sefra/Draw.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureCopies.h"
 #include "tobel/img.h"
 
 namespace LMR {
@@ -123,6 +123,8 @@ ImagePreviewThread::Kind ImagePreviewThread::kindOf(const std::string& itemPath,
 void ImagePreviewThread::setPreview(const std::string& path, const std::string& framePath, int frameIndex,
                                     int frameCount, GuiComponents::ImagePreviewInterface* tile) {
   if (path.find('.') != std::string::npos) {
+    // The program's trace of each preview request, class and function names
+    // included; log readers match it, so it stays as it is.
     logDebug("LMR - [ImagePreviewThread]ImagePreviewThread::setPreview - suffix %s", suffixOf(path).c_str());
   }
   try {
@@ -324,7 +326,7 @@ sefra::Texture ImagePreviewThread::applyLook(sefra::Texture& frame, const CpuLoo
     throw ErrorValue("The frame could not be scaled for its look.");
   Tobel::img<unsigned short> picture;
   CpuLook::allocate(picture, scaled.getColorPlanes(), scaled.getHeight(), scaled.getWidth());
-  throwOnError(TransitionNode::textureToImage(scaled, picture));
+  throwOnError(sefra::textureToImage(scaled, picture));
   Tobel::img<unsigned short> looked;
   CpuLook::allocate(looked, picture.dc(), picture.dy(), picture.dx());
   looked.copy(picture);

@@ -4,8 +4,8 @@
 #include "app/look/CpuLook.h"
 #include "app/look/LookModel.h"
 #include "base/ErrorValue.h"
-#include "gpunodes/TransitionNode.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureCopies.h"
 #include "tobel/img.h"
 
 namespace LMR {
@@ -61,7 +61,7 @@ void LookPreviewRenderer::setSourceImage(sefra::Texture& texture) {
   } catch (const ErrorValue&) {
     return;
   }
-  if (TransitionNode::textureToImage(texture, *copy).isError) return;
+  if (sefra::textureToImage(texture, *copy).isError) return;
   std::lock_guard<std::mutex> lock(mSourceMutex);
   mSourceImage = std::move(copy);
 }

@@ -10,10 +10,10 @@
 #include "colorcore/cores/cicNoCamImageCore.h"
 #include "colorcore/errors/cicAttempt.h"
 #include "colorcore/processing/cicCameraRefValueCalculator.h"
-#include "gpunodes/TransitionNode.h"
 #include "sefra/GlTurn.h"
 #include "sefra/Texture.h"
 #include "sefra/TextureConstants.h"
+#include "sefra/TextureCopies.h"
 #include "tobel/Alignment.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
@@ -90,7 +90,7 @@ sefra::Texture CpuLook::upload(sefra::Gpu* gpu, const Tobel::img<unsigned short>
   sefra::Texture texture(gpu);
   throwOnError(texture.create(picture.dx(), picture.dy(), picture.dc(), sefra::kTextureRectangle, sefra::kFilterLinear,
                               sefra::kFilterNearest, sefra::kWrapClampToEdge, sefra::kWrapClampToEdge));
-  throwOnError(TransitionNode::imageToTexture(picture, texture));
+  throwOnError(sefra::imageToTexture(picture, texture));
   return texture;
 }
 

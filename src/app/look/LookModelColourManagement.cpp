@@ -9,12 +9,14 @@
 namespace LMR {
 
 void LookModel::cmsCalculate(const std::string& iccPath) {
+  // The program's trace of each calibration; log readers match it, so it
+  // stays as it is.
   logDebug("Start LookModel::cmsCalculate - targetColorSpaceName: %s", getTargetColorSpaceName().c_str());
   Lut3d lut;
   const ErrorValue result =
       iccPath.empty() ? ErrorValue("No ICC profile is set.") : computeCalibrationLut(iccPath, lut);
   if (result.isError) {
-    logDebug("LookModel::cmsCalculate - %s", result.message.c_str());
+    logDebug("No calibration from the display profile: %s", result.message.c_str());
     colorManagementChanged(false);
     return;
   }

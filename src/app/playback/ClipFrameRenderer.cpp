@@ -5,7 +5,6 @@
 
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipReader.h"
-#include "gpunodes/TransitionNode.h"
 #include "guicomponents/image/B64aRows.h"
 #include "guicomponents/image/Image.h"
 #include "guicomponents/image/PoolParts.h"
@@ -16,6 +15,7 @@
 #include "sefra/Gpu.h"
 #include "sefra/Texture.h"
 #include "sefra/TextureConstants.h"
+#include "sefra/TextureCopies.h"
 #include "sefra/sefraMemoryManager.h"
 
 namespace LMR {
@@ -182,7 +182,7 @@ std::shared_ptr<sefra::Texture> ClipFrameRenderer::renderTexture(Clips::ClipRead
   if (mImage.layout == Clips::ClipImage::Layout::kInRgbRows) return mTexture;
   prepareTexture(mImage.width, mImage.height);
   if (mImage.layout == Clips::ClipImage::Layout::kRgb16) {
-    throwOnError(TransitionNode::imageToTexture(mImage.rgb, *mTexture));
+    throwOnError(sefra::imageToTexture(mImage.rgb, *mTexture));
     return mTexture;
   }
   void* mapped = nullptr;

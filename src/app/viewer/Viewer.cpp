@@ -107,6 +107,8 @@ void Viewer::setVideoNormalization(bool enabled) {
 void Viewer::nacreMode(bool enabled) {
   setPreLutsEnabled(!enabled);
   setLookLutEnabled(!enabled);
+  // The program's trace of the NACRE switch; log readers match it, so it
+  // stays as it is.
   logDebug("Viewer::nacreMode - enabled: %d", enabled ? 1 : 0);
   nacreModeEnabled = enabled;
   markDirty();

@@ -373,6 +373,8 @@ void ViewerToolbar::setSqueezeButton(double factor) {
       return;
     }
   }
+  // The program's one report of a squeeze factor the selector lacks, in its
+  // old wording; log readers match it, so it stays as it is.
   logDebug("ViewerToolbar::setSqueezeButton -  this format ist  not supported - factor: %g", factor);
 }
 

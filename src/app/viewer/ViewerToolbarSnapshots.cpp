@@ -12,7 +12,6 @@
 #include "app/viewer/ViewerToolbar.h"
 #include "base/ErrorValue.h"
 #include "clips/reader/ClipInfo.h"
-#include "gpunodes/TransitionNode.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
 #include "gui/GuiMessageBox.h"
@@ -20,6 +19,7 @@
 #include "gui/Window.h"
 #include "sefra/ScopedTextureBinding.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureCopies.h"
 #include "tobel/StandardMemAllocator.h"
 #include "tobel/img.h"
 
@@ -94,7 +94,7 @@ void ViewerToolbar::downloadSnapshotImage(bool colorManaged, bool dpx, Tobel::im
   Kova::Memory::StandardMemAllocator allocator;
   throwOnError(image.tryAdjust(planes, texture.getHeight(), texture.getWidth(), Tobel::Alignment(64, 16, 0, 8, 1),
                                allocator));
-  throwOnError(TransitionNode::textureToImage(texture, image));
+  throwOnError(sefra::textureToImage(texture, image));
 }
 
 // What the snapshot's pixels are: the colour-managed one and the NACRE mode

@@ -89,9 +89,9 @@ void ClipLooks::loadClipLook(const std::string& path) {
     mParts.playback.publishClipLookRows(path);
     mCommands.takeReferenceLook();
   } catch (const ErrorValue& error) {
-    mWindow.showErrorMessage(error.message);
-    mCommands.discardLookChanges();
-  } catch (const std::exception&) {
+    clipLookFailed(error.message);
+  } catch (const std::exception& error) {
+    clipLookFailed(error.what());
   }
 }
 
@@ -175,6 +175,11 @@ void ClipLooks::applyDpxClipLook(const std::string& path) {
   dialog.centerInWindow();
 }
 
+void ClipLooks::clipLookFailed(const std::string& message) {
+  mWindow.showErrorMessage(message);
+  mCommands.discardLookChanges();
+}
+
 // A look the model cannot reset is shown and then discarded.
 void ClipLooks::startDpxClipLook(const std::string& path) {
   try {
@@ -182,9 +187,9 @@ void ClipLooks::startDpxClipLook(const std::string& path) {
     mParts.model.checkClipLook(*clipInfoOf(path));
     librarySelectionDropped();
   } catch (const ErrorValue& error) {
-    mWindow.showErrorMessage(error.message);
-    mCommands.discardLookChanges();
-  } catch (const std::exception&) {
+    clipLookFailed(error.message);
+  } catch (const std::exception& error) {
+    clipLookFailed(error.what());
   }
 }
 

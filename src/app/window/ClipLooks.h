@@ -79,6 +79,8 @@ class ClipLooks {
   void startDpxClipLook(const std::string& path);
   void handClipLookToPlayback();
   void saveThenLoadCurrentClipLook();
+  // A clip look that failed to load: the message is shown, the look discarded.
+  void clipLookFailed(const std::string& message);
 
   LookWindowServices& mWindow;
   LookCommands& mCommands;

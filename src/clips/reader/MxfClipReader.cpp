@@ -149,7 +149,8 @@ void MxfClipReader::readFirstPictureSize() {
 
 void MxfClipReader::decodeInto(int index, uint32_t size, const ProResPixelBuffer& pixels) {
   const int32_t status = proResDecodeFrame(mDecoder.get(), mCompressed.data(), int32_t(size), &pixels, 0, 0);
-  if (status < 0) throw ErrorValue("Error decoding ProRes frame %d of %s: %d", index, mPath.c_str(), int(status));
+  if (status < 0)
+    throw ErrorValue("Error decoding ProRes frame %d of %s: %s", index, mPath.c_str(), proResStatusText(status));
 }
 
 void MxfClipReader::readFrame(int index, ClipImage& image) {

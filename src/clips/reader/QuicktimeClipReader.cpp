@@ -119,7 +119,8 @@ void QuicktimeClipReader::readFrame(int index, ClipImage& image) {
   checkIndex(index);
   if (!mMovie) throw ErrorValue("No movie is open");
   const auto checked = [index](int32_t status) {
-    if (status < 0) throw ErrorValue(0, "Error decoding ProRes frame %u: %d", unsigned(index), int(status));
+    if (status < 0)
+      throw ErrorValue(0, "Error decoding ProRes frame %u: %s", unsigned(index), proResStatusText(status));
   };
   try {
     const std::span<const uint8_t> compressed = quicktime::ReadFrame(mMovie.get(), uint32_t(index));

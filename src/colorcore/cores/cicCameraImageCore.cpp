@@ -532,26 +532,4 @@ void CameraImageCore::matrixForTemperature(double cct, double m[9]) const {
   for (int k = 0; k < 9; ++k) m[k] = chosen[k];
 }
 
-int CameraImageCore::dumpMatrix(int node) {
-  double m[9];
-  int code = getMatrix(node, m);
-  if (code != 0) {
-    cicReport(CORE_WHERE, "getMatrix returned error %d", code);
-    return code;
-  }
-  for (int k = 0; k < 9; ++k) std::printf(k % 3 == 2 ? "%10.6f\n" : "%10.6f", m[k]);
-  return 0;
-}
-
-int CameraImageCore::dumpLut16(int node, int size, int maxValue) {
-  std::vector<uint16_t> table(size > 0 && size <= kMaxLutSize ? size : 0);
-  int code = getLut16(node, size, table.data(), maxValue);
-  if (code != 0) {
-    cicReport(CORE_WHERE, "getLut returned error %d", code);
-    return code;
-  }
-  for (int i = 0; i < size; ++i) std::printf("%5d%6d\n", i, table[i]);
-  return 0;
-}
-
 }  // namespace CameraImageCore

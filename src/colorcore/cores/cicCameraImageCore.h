@@ -120,10 +120,6 @@ class CameraImageCore {
   void temperatureFromGains(double gainR, double gainB, double& cct, double& tint) const;
   void matrixForTemperature(double cct, double m[9]) const;
 
-  // Diagnostics on standard output; they return the export's code.
-  int dumpMatrix(int node);
-  int dumpLut16(int node, int size, int maxValue);
-
  protected:
   CameraImageCore(int configurationCount, int pipelineType, const NacreParameters& logParameters);
 

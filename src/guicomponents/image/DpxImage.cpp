@@ -15,7 +15,6 @@ DpxImage::~DpxImage() = default;
 int DpxImage::getWidth() const { return static_cast<int>(rawImage->getWidth()); }
 int DpxImage::getHeight() const { return static_cast<int>(rawImage->getHeight()); }
 std::string DpxImage::getClassName() const { return "DpxImage"; }
-void DpxImage::copyDataFrom(KovaRawCudaImage&) {}
 
 KovaRaw::KovaRawGenericImage& DpxImage::getDpxImage() {
   synchronize();

@@ -16,8 +16,6 @@ class DpxImage : public Image {
   int getWidth() const override;
   int getHeight() const override;
   KovaRaw::KovaRawGenericImage& getDpxImage() override;
-  using Image::copyDataFrom;
-  void copyDataFrom(KovaRawCudaImage& source) override;
   std::string getClassName() const override;
 
  private:

@@ -64,8 +64,6 @@ QtImageData& Image::getQtImageData() { refuse("no direct access to QtImageData p
 void Image::copyDataFrom(TobelImage&) { refuse("Transfer from TobelImage not implemented in %s."); }
 void Image::copyDataFrom(sefra::Texture&) { refuse("Transfer from Texture not implemented in %s."); }
 void Image::copyDataFrom(DpxImage&) { refuse("Transfer from DpxImage not implemented in %s."); }
-void Image::copyDataFrom(OpenClImage&) { refuse("Transfer from OpenClImage not implemented in %s."); }
-void Image::copyDataFrom(KovaRawCudaImage&) { refuse("Transfer from KovaRawCudaImage not implemented in %s."); }
 void Image::copyDataFrom(const void*, int, int, size_t) {
   refuse("Transfer from HostMem with steps not implemented in %s.");
 }

@@ -39,8 +39,6 @@ class GenericImageData;
 class ExrImage;
 class RgbImage;
 class QtImageData;
-class OpenClImage;
-class KovaRawCudaImage;
 
 // A frame as it travels between playback, baking queue, viewer and previews.
 // Each class answers the typed accessor of its own representation and the
@@ -96,8 +94,6 @@ class Image {
   virtual void copyDataFrom(TobelImage& source);
   virtual void copyDataFrom(sefra::Texture& source);
   virtual void copyDataFrom(DpxImage& source);
-  virtual void copyDataFrom(OpenClImage& source);
-  virtual void copyDataFrom(KovaRawCudaImage& source);
   // 'b64a' pixels: rows of big-endian (alpha, red, green, blue) 16-bit words, step bytes apart.
   virtual void copyDataFrom(const void* data, int width, int height, size_t step);
   virtual void copyDataFrom(KovaRaw::KovaRawGenericImage& source);

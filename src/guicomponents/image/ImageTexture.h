@@ -6,20 +6,13 @@
 
 namespace GuiComponents {
 
-// The texture of a texture image, with the bookkeeping of device mappings
-// (this build has no device interop: a first mapping reports so).
+// The texture of a texture image. No device maps it in this build, so its
+// count of device mappings stays 0.
 class ImageTexture : public sefra::Texture {
  public:
-  // ownerDeviceInterop: the owning image's switch, read at each first mapping.
-  ImageTexture(sefra::Gpu* gpu, const bool* ownerDeviceInterop)
-      : sefra::Texture(gpu), ownerDeviceInterop(ownerDeviceInterop) {}
-
-  int32_t mapToDevice();
-  void unmapFromDevice(int32_t count);
+  explicit ImageTexture(sefra::Gpu* gpu) : sefra::Texture(gpu) {}
 
   int32_t mapCount = 0;
-  bool deviceRegistered = false;
-  const bool* ownerDeviceInterop;
 };
 
 }  // namespace GuiComponents

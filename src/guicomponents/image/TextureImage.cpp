@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
-#include "gpunodes/TransitionNode.h"
 #include "guicomponents/image/B64aRows.h"
 #include "guicomponents/image/DpxImage.h"
 #include "guicomponents/image/ImageTexture.h"
@@ -17,6 +16,7 @@
 #include "sefra/Gpu.h"
 #include "sefra/KovaRawGenericImage.h"
 #include "sefra/TextureConstants.h"
+#include "sefra/TextureCopies.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
 #include "sefra/sefraMemoryManager.h"
@@ -43,7 +43,7 @@ int internalFormatFor(int planes, bool isFloat) {
 
 TextureImage::TextureImage(sefra::Gpu* gpu, std::shared_ptr<void>& keepAliveReference)
     : Image(gpu),
-      texture(std::make_unique<ImageTexture>(gpu, &deviceInterop)),
+      texture(std::make_unique<ImageTexture>(gpu)),
       dpxData(std::make_unique<KovaRaw::KovaRawGenericImage>(KovaRaw::KovaRawGenericImage::pinnedHostAllocator())) {
   keepAlive = std::move(keepAliveReference);
   keepAliveReference.reset();
@@ -82,7 +82,7 @@ void TextureImage::prepareTexture(int width, int height, bool isFloat, int plane
   if (texture->isCreated() && !textureShared && texture->getWidth() == width && texture->getHeight() == height &&
       texture->getInternalFormat().get() == internalFormat && texture->getColorPlanes() == planes)
     return;
-  texture = std::make_unique<ImageTexture>(gpu, &deviceInterop);
+  texture = std::make_unique<ImageTexture>(gpu);
   textureShared = false;
   ErrorValue result;
   if (isFloat) {
@@ -110,7 +110,7 @@ void TextureImage::refuseBoxedOutput(int width, int height) {
 void TextureImage::copyDataFrom(TobelImage& source) {
   refuseBoxedOutput(source.getWidth(), source.getDataHeight());
   prepareTexture(source.getWidth(), source.getDataHeight(), false, source.getPlaneCount());
-  const ErrorValue result = TransitionNode::imageToTexture(source.getTobelImage(), *texture);
+  const ErrorValue result = sefra::imageToTexture(source.getTobelImage(), *texture);
   if (result.isError) throw result;
 }
 
@@ -169,9 +169,6 @@ void TextureImage::copyDataFrom(DpxImage& source) {
   uploadDone.notify_all();
   throw ErrorValue("Uploading to a different GPU without OpenCL or CUDA is not implemented.");
 }
-
-void TextureImage::copyDataFrom(OpenClImage&) {}
-void TextureImage::copyDataFrom(KovaRawCudaImage&) {}
 
 void TextureImage::copyDataFrom(const void* data, int width, int height, size_t step) {
   refuseBoxedOutput(width, height);

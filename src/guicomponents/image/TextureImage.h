@@ -31,8 +31,6 @@ class TextureImage : public Image {
   void copyDataFrom(TobelImage& source) override;
   void copyDataFrom(sefra::Texture& source) override;
   void copyDataFrom(DpxImage& source) override;
-  void copyDataFrom(OpenClImage& source) override;
-  void copyDataFrom(KovaRawCudaImage& source) override;
   void copyDataFrom(const void* data, int width, int height, size_t step) override;
   void copyDataFrom(KovaRaw::KovaRawGenericImage& source) override;
   void synchronize() override;
@@ -43,8 +41,6 @@ class TextureImage : public Image {
   // Height rows of width x planes host-order samples (3: RGB, 4: RGBA) into
   // the texture, made ready for them. Throws ErrorValue.
   void uploadRows(const uint16_t* rows, int width, int height, int planes);
-
-  bool deviceInterop = true;
 
  private:
   void prepareTexture(int width, int height, bool isFloat, int planes);

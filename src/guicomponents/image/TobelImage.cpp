@@ -48,7 +48,6 @@ int TobelImage::getChannelCount() const { return image->dc(); }
 void TobelImage::setImageType(int) { throw ErrorValue("TobelImage works only with Planar type"); }
 int TobelImage::getImageType() const { return 0; }
 std::string TobelImage::getClassName() const { return "TobelImage"; }
-void TobelImage::copyDataFrom(KovaRawCudaImage&) {}
 
 Tobel::img<unsigned short>& TobelImage::getTobelImage() {
   synchronize();

@@ -27,7 +27,6 @@ class TobelImage : public Image {
   using Image::copyDataFrom;
   void copyDataFrom(sefra::Texture& source) override;
   void copyDataFrom(KovaRaw::KovaRawGenericImage& source) override;
-  void copyDataFrom(KovaRawCudaImage& source) override;
   std::string getClassName() const override;
 
  private:

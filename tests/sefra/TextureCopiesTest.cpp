@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
-#include "gpunodes/TransitionNode.h"
 #include "sefra/Texture.h"
+#include "sefra/TextureCopies.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
 #include "support/sefra/GpuFixture.h"
@@ -82,7 +82,7 @@ TEST_F(GpuFixture, ImageToTextureCombinations) {
     const std::vector<uint16_t> before = readTexture16(texture);
     Tobel::img<uint16_t> image = planes<uint16_t>(c.planes, height, width);
     fillPattern(image);
-    const ErrorValue result = TransitionNode::imageToTexture(image, texture);
+    const ErrorValue result = sefra::imageToTexture(image, texture);
     const std::vector<uint16_t> after = readTexture16(texture);
     if (c.error) {
       EXPECT_EQ(result.message, c.error);
@@ -107,11 +107,11 @@ TEST_F(GpuFixture, ImageToTextureRowsAndSizes) {
   Tobel::img<uint16_t> padded = planes<uint16_t>(1, 3, 5, Tobel::Alignment(64, 16, 0, 8, 1));
   ASSERT_NE(padded[0].aoiLineLen(), 10);
   fillPattern(padded);
-  ASSERT_FALSE(TransitionNode::imageToTexture(padded, single).isError);
+  ASSERT_FALSE(sefra::imageToTexture(padded, single).isError);
   Tobel::img<uint16_t> wide = planes<uint16_t>(1, 4, 9);
   fillPattern(wide);
   sefra::Texture other = u16Texture(gpu.get(), 5, 3, 1);
-  ASSERT_FALSE(TransitionNode::imageToTexture(wide, other).isError);
+  ASSERT_FALSE(sefra::imageToTexture(wide, other).isError);
   const std::vector<uint16_t> fromPadded = readTexture16(single);
   const std::vector<uint16_t> fromWide = readTexture16(other);
   for (int y = 0; y < 3; ++y)
@@ -122,10 +122,8 @@ TEST_F(GpuFixture, ImageToTextureRowsAndSizes) {
 
   Tobel::img<uint16_t> small = planes<uint16_t>(3, 3, 4);
   sefra::Texture rgb = u16Texture(gpu.get(), 5, 3, 3);
-  EXPECT_EQ(TransitionNode::imageToTexture(small, rgb).message,
-            "Image plane 0 of 4x3 does not cover the texture of 5x3");
-  EXPECT_EQ(TransitionNode::textureToImage(rgb, small).message,
-            "Image plane 0 of 4x3 does not cover the texture of 5x3");
+  EXPECT_EQ(sefra::imageToTexture(small, rgb).message, "Image plane 0 of 4x3 does not cover the texture of 5x3");
+  EXPECT_EQ(sefra::textureToImage(rgb, small).message, "Image plane 0 of 4x3 does not cover the texture of 5x3");
 }
 
 TEST_F(GpuFixture, TextureToImageCombinationsAndTypes) {
@@ -133,7 +131,7 @@ TEST_F(GpuFixture, TextureToImageCombinationsAndTypes) {
   sefra::Texture rgba = u16Texture(gpu.get(), width, height, 4);
   Tobel::img<uint16_t> source = planes<uint16_t>(4, height, width);
   fillPattern(source);
-  ASSERT_FALSE(TransitionNode::imageToTexture(source, rgba).isError);
+  ASSERT_FALSE(sefra::imageToTexture(source, rgba).isError);
   struct Case {
     int planes;
     const char* error;
@@ -141,7 +139,7 @@ TEST_F(GpuFixture, TextureToImageCombinationsAndTypes) {
   const Case cases[] = {{1, nullptr}, {3, nullptr}, {4, nullptr}, {2, "Unsupported number of color channels 2"}};
   for (const Case& c : cases) {
     Tobel::img<uint16_t> image = planes<uint16_t>(c.planes, height, width);
-    const ErrorValue result = TransitionNode::textureToImage(rgba, image);
+    const ErrorValue result = sefra::textureToImage(rgba, image);
     if (c.error) {
       EXPECT_EQ(result.message, c.error);
       continue;
@@ -156,17 +154,17 @@ TEST_F(GpuFixture, TextureToImageCombinationsAndTypes) {
   Tobel::img<half> halves = planes<half>(4, 2, 2);
   Tobel::img<uint16_t> shorts = planes<uint16_t>(4, 2, 2);
   Tobel::img<uint8_t> bytes = planes<uint8_t>(4, 2, 2);
-  EXPECT_EQ(TransitionNode::imageToTexture(halves, floats).message,
+  EXPECT_EQ(sefra::imageToTexture(halves, floats).message,
             "Invalid texture type float for copying half float image into texture, requires GL_HALF_FLOAT");
-  EXPECT_EQ(TransitionNode::textureToImage(floats, halves).message,
+  EXPECT_EQ(sefra::textureToImage(floats, halves).message,
             "Invalid texture type float for copying texture into half float image, requires GL_HALF_FLOAT");
-  EXPECT_EQ(TransitionNode::textureToImage(floats, shorts).message,
+  EXPECT_EQ(sefra::textureToImage(floats, shorts).message,
             "Invalid texture type float for copying texture into U16 image, requires GL_UNSIGNED_SHORT");
-  EXPECT_EQ(TransitionNode::textureToImage(floats, bytes).message,
+  EXPECT_EQ(sefra::textureToImage(floats, bytes).message,
             "Invalid texture type float for copying texture into U8 float image, requires GL_UNSIGNED_BYTE");
-  EXPECT_EQ(TransitionNode::imageToTexture(shorts, floats).message,
+  EXPECT_EQ(sefra::imageToTexture(shorts, floats).message,
             "Invalid texture type float for copying U16 image into texture, requires GL_UNSIGNED_SHORT");
-  EXPECT_EQ(TransitionNode::textureToRGBAImage(floats, shorts).message,
+  EXPECT_EQ(sefra::textureToRGBAImage(floats, shorts).message,
             "Invalid texture type float for copying texture into U16 image, requires GL_UNSIGNED_SHORT");
 }
 
@@ -177,9 +175,9 @@ TEST_F(GpuFixture, HalfImagesRoundTrip) {
   for (int k = 0; k < 3; ++k)
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3; ++x) source[k].line(y)[x] = half(0.25f * k + 0.125f * y - 0.5f * x);
-  ASSERT_FALSE(TransitionNode::imageToTexture(source, texture).isError);
+  ASSERT_FALSE(sefra::imageToTexture(source, texture).isError);
   Tobel::img<half> back = planes<half>(4, 2, 3);
-  ASSERT_FALSE(TransitionNode::textureToImage(texture, back).isError);
+  ASSERT_FALSE(sefra::textureToImage(texture, back).isError);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) {
       for (int k = 0; k < 3; ++k) EXPECT_EQ(back[k].line(y)[x].bits(), source[k].line(y)[x].bits());
@@ -200,16 +198,16 @@ TEST_F(GpuFixture, HalfTextureToImage) {
   for (float v : values) pixels.insert(pixels.end(), {half(v), half(v), half(v), half(0.25f)});
   ASSERT_FALSE(texture.upload(pixels.data()).isError);
   Tobel::img<uint16_t> image = planes<uint16_t>(4, 1, count);
-  ASSERT_FALSE(TransitionNode::halfTextureToImage(texture, image).isError);
+  ASSERT_FALSE(sefra::halfTextureToImage(texture, image).isError);
   for (int i = 0; i < count; ++i) {
     EXPECT_EQ(image[0].line(0)[i], expected[i]) << values[i];
     EXPECT_EQ(image[2].line(0)[i], expected[i]) << values[i];
     EXPECT_EQ(image[3].line(0)[i], 16383);
   }
   Tobel::img<uint16_t> two = planes<uint16_t>(2, 1, count);
-  EXPECT_EQ(TransitionNode::halfTextureToImage(texture, two).message, "Unsupported number of color channels 2");
+  EXPECT_EQ(sefra::halfTextureToImage(texture, two).message, "Unsupported number of color channels 2");
   Tobel::img<uint16_t> narrow = planes<uint16_t>(3, 1, count - 1);
-  EXPECT_EQ(TransitionNode::halfTextureToImage(texture, narrow).message,
+  EXPECT_EQ(sefra::halfTextureToImage(texture, narrow).message,
             "Image plane 0 of 7x1 does not cover the texture of 8x1");
 }
 
@@ -217,21 +215,20 @@ TEST_F(GpuFixture, TextureToRgbaImage) {
   sefra::Texture texture = u16Texture(gpu.get(), 10, 5, 4);
   Tobel::img<uint16_t> source = planes<uint16_t>(4, 5, 10);
   fillPattern(source);
-  ASSERT_FALSE(TransitionNode::imageToTexture(source, texture).isError);
+  ASSERT_FALSE(sefra::imageToTexture(source, texture).isError);
   for (const auto& [dx, dy] : {std::pair{40, 5}, std::pair{20, 10}}) {
     Tobel::img<uint16_t> image = planes<uint16_t>(1, dy, dx);
-    ASSERT_FALSE(TransitionNode::textureToRGBAImage(texture, image).isError);
+    ASSERT_FALSE(sefra::textureToRGBAImage(texture, image).isError);
     const uint16_t* flat = image[0].line(0);
     for (int i = 0; i < 200; ++i) ASSERT_EQ(flat[i], sample(i % 4, i / 40, (i / 4) % 10)) << dx;
   }
   Tobel::img<uint16_t> wrong = planes<uint16_t>(1, 5, 39);
-  EXPECT_EQ(TransitionNode::textureToRGBAImage(texture, wrong).message,
+  EXPECT_EQ(sefra::textureToRGBAImage(texture, wrong).message,
             "textureToRGBAImage: cannot copy a texture of size 10x5 into an image of size 39x5");
   Tobel::img<uint16_t> padded = planes<uint16_t>(1, 5, 40, Tobel::Alignment(1, 1, 16, 1, 0));
-  EXPECT_EQ(TransitionNode::textureToRGBAImage(texture, padded).message,
-            "textureToRGBAImage: Unsupported image offset 16");
+  EXPECT_EQ(sefra::textureToRGBAImage(texture, padded).message, "textureToRGBAImage: Unsupported image offset 16");
   sefra::Texture rgb = u16Texture(gpu.get(), 4, 3, 3);
   Tobel::img<uint16_t> one = planes<uint16_t>(1, 3, 16);
-  EXPECT_EQ(TransitionNode::textureToRGBAImage(rgb, one).message,
+  EXPECT_EQ(sefra::textureToRGBAImage(rgb, one).message,
             "textureToRGBAImage: Unsupported number of color channels 3 -> 1");
 }
