@@ -9,7 +9,7 @@ Kova2VideoAdjustments::Kova2VideoAdjustments() : mToneMap(0.5, 0.5) {}
 Kova2VideoAdjustments::~Kova2VideoAdjustments() = default;
 
 // The one switch on the video effects: a new effect is its case here and
-// its function below.
+// its function in this file.
 void Kova2VideoAdjustments::apply(VideoEffect effect, double value, int channel, int hueKnot) {
   switch (effect) {
     case VideoEffect::kSaturation:
