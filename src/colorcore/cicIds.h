@@ -2,7 +2,9 @@
 
 // The numbers by which the image cores, the look file and their users name
 // look parameters, processing nodes and target colour spaces. The numbers are
-// stored in look files and clip metadata: they never change.
+// stored in look files and clip metadata: they never change. Beside them, the
+// names of the video effects, which the look table gives its rows and the
+// video maths applies.
 
 namespace CameraImageCore {
 
@@ -113,5 +115,20 @@ constexpr int kRec2100Hlg = 6;
 constexpr int kAcesProxy = 7;
 
 }  // namespace ColorSpaceIndex
+
+// What the video look does with a parameter's value, by the look table's row:
+// a per-channel effect acts on the row's channel, the hue saturation on the
+// row's knot of the hue curve. Each effect is one function of the video
+// adjustments, whose switch the compiler checks for every effect named here;
+// the effects are never stored.
+enum class VideoEffect {
+  kToneMap,  // black gamma and knee, applied together
+  kSaturation,
+  kGamma,
+  kHueSaturation,
+  kChannelSlope,
+  kChannelGamma,
+  kChannelPedestal,
+};
 
 }  // namespace CameraImageCore

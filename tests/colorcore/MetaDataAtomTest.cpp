@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -259,6 +260,20 @@ TEST_F(MetaDataAtomTest, AtomsRoundTripBetweenCores) {
     std::vector<uint8_t> bytes(size);
     ASSERT_EQ(other.getMetaDataAtom(key, bytes.data()), 0);
     EXPECT_EQ(bytes, atom(key)) << key;
+  }
+}
+
+// A handler writes no byte past the size it announces: the caller's buffer
+// has that size.
+TEST_F(MetaDataAtomTest, EveryAtomStaysWithinItsAnnouncedSize) {
+  ASSERT_EQ(core.lookFile().setTargetColorSpace(ColorSpaceIndex::kP3D65Gamma26), 0);
+  core.lookFile().setLookNote("a note", 6);
+  for (const char* key : {kRaw, kV2, kV2Long, kInfo, kVideoParam, kCdl}) {
+    unsigned size = 0;
+    ASSERT_EQ(core.getMetaDataAtomSize(key, size), 0) << key;
+    std::vector<uint8_t> bytes(size + 64, 0xAB);
+    ASSERT_EQ(core.getMetaDataAtom(key, bytes.data()), 0) << key;
+    EXPECT_TRUE(std::all_of(bytes.begin() + size, bytes.end(), [](uint8_t b) { return b == 0xAB; })) << key;
   }
 }
 

@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint16_t kLookParamV2Version = 2;
 constexpr int kFirstVersionCount = 10;
+static_assert(Kova2LookParamV2Handler::kValueCount <= VideoParameters::kCount,
+              "the atom's values are places of the video record");
 
 unsigned sizeForName(unsigned nameLength) {
   return static_cast<unsigned>(Kova2LookParamV2Handler::kHeaderSize + AtomBytes::roundUp4(nameLength));
@@ -34,8 +36,8 @@ unsigned Kova2LookParamV2Handler::atomSize() {
 }
 
 void Kova2LookParamV2Handler::write(void* buffer) {
-  float values[VideoParameters::kCount];
-  getParameters(VideoParameters::kIds.data(), values, VideoParameters::kCount);
+  float values[kValueCount];
+  getParameters(VideoParameters::kIds.data(), values, kValueCount);
   const DisplayColorSpace* target = core().targetColorSpace();
   const unsigned nameLength = static_cast<unsigned>(target->nameLength());
   const unsigned size = sizeForName(nameLength);
@@ -62,8 +64,8 @@ void Kova2LookParamV2Handler::read(const void* buffer, unsigned size) {
   if (atomSize != sizeForName(colorSpaceNameLength(index))) {
     throw CicSignal(3, V2_WHERE(96), "Wrong size of the header in the structure");
   }
-  const int count = atom.be16(4) == kLookParamV2Version ? VideoParameters::kCount : kFirstVersionCount;
-  float values[VideoParameters::kCount];
+  const int count = atom.be16(4) == kLookParamV2Version ? kValueCount : kFirstVersionCount;
+  float values[kValueCount];
   for (int i = 0; i < count; ++i) values[i] = atom.beFloat(8 + 4 * i);
   requireFiniteValues(values, count);
 
@@ -72,7 +74,7 @@ void Kova2LookParamV2Handler::read(const void* buffer, unsigned size) {
 }
 
 void Kova2LookParamV2Handler::reset() {
-  resetParameters(VideoParameters::kIds.data(), VideoParameters::kCount);
+  resetParameters(VideoParameters::kIds.data(), kValueCount);
   core().lookFile().setTargetColorSpace(ColorSpaceIndex::kRec1886);
 }
 

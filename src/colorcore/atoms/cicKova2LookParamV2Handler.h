@@ -12,8 +12,12 @@ namespace CameraImageCore {
 // first ten values.
 class Kova2LookParamV2Handler : public Kova2MetaDataHandler {
  public:
-  static constexpr unsigned kHeaderSize = 88;
-  static constexpr unsigned kNameOffset = 86;
+  // The values of version 2: the video record's first places, whatever the
+  // record holds beyond them. The offsets follow from the count, so the
+  // header always has room for the values written.
+  static constexpr int kValueCount = 19;
+  static constexpr unsigned kNameOffset = 8 + 4 * kValueCount + 2;
+  static constexpr unsigned kHeaderSize = kNameOffset + 2;
 
   explicit Kova2LookParamV2Handler(Kova2ImageCore& core);
 

@@ -36,6 +36,11 @@ bool isCdlCurve(int id) {
   return effect == LookEffect::kCdlSlope || effect == LookEffect::kCdlOffset || effect == LookEffect::kCdlPower;
 }
 
+bool isToneMap(int id) {
+  const LookParameterRow* row = LookParameterTable::find(id);
+  return row != nullptr && row->videoEffect == VideoEffect::kToneMap;
+}
+
 }  // namespace
 
 Kova2CameraImageCore::Kova2CameraImageCore(int configurationCount, int pipelineType,
@@ -210,7 +215,7 @@ void Kova2CameraImageCore::reactToParameter(Parameter& p) {
   } else if (effectOf(id) == LookEffect::kCdlSaturation) {
     colorLuts().setCdlSaturation(v);
     markNodeChanged(NodeId::kCdlSaturation);
-  } else if (effectOf(id) == LookEffect::kToneMap) {
+  } else if (isToneMap(id)) {
     colorLuts().setToneMap(findParameter(ParameterId::kBlackGamma).value,
                            findParameter(ParameterId::kKnee).value);
     markNodeChanged(NodeId::kLookLut);

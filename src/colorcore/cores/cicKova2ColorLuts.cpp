@@ -85,13 +85,7 @@ void Kova2ColorLuts::setCdlParameter(int id, double value) {
       return;
     case LookEffect::kNone:
     case LookEffect::kCdlSaturation:
-    case LookEffect::kToneMap:
-    case LookEffect::kVideoSaturation:
-    case LookEffect::kVideoGamma:
-    case LookEffect::kHueSaturation:
-    case LookEffect::kChannelSlope:
-    case LookEffect::kChannelGamma:
-    case LookEffect::kChannelPedestal:
+    case LookEffect::kVideo:
       break;
   }
   throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 175), "Unknown parameter");
@@ -116,36 +110,9 @@ void Kova2ColorLuts::setToneMap(double blackGamma, double knee) {
   releaseNeutralLookTransform();
 }
 
+// The row's effect, channel and knot say what the video function does.
 void Kova2ColorLuts::applyVideoParameter(Kova2VideoAdjustments& target, const LookParameterRow& row, double value) {
-  switch (row.effect) {
-    case LookEffect::kVideoSaturation:
-      target.setSaturation(value);
-      return;
-    case LookEffect::kVideoGamma:
-      target.setGamma(value);
-      return;
-    case LookEffect::kHueSaturation:
-      target.setHueSaturation(row.hueKnot, value);
-      return;
-    case LookEffect::kChannelSlope:
-      target.setChannelSlope(value, row.channel);
-      return;
-    case LookEffect::kChannelGamma:
-      target.setChannelGamma(value, row.channel);
-      return;
-    case LookEffect::kChannelPedestal:
-      target.setChannelPedestal(value, row.channel);
-      return;
-    // The tone map's two values are set together (setToneMap).
-    case LookEffect::kToneMap:
-    case LookEffect::kNone:
-    case LookEffect::kCdlSlope:
-    case LookEffect::kCdlOffset:
-    case LookEffect::kCdlPower:
-    case LookEffect::kCdlSaturation:
-      break;
-  }
-  throw CicSignal(4, CIC_WHERE("cicKova2ColorLuts", 267), "Unknown parameter");
+  target.apply(*row.videoEffect, value, row.channel, row.hueKnot);
 }
 
 void Kova2ColorLuts::setVideoParameter(int id, double value) {

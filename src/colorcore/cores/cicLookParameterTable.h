@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "colorcore/cicIds.h"
@@ -22,24 +23,17 @@ enum class LookPart {
   kNormalisation,  // derived by the core, never stored
 };
 
-// What the look's colour functions do with a parameter's value. The
-// per-channel effects act on the row's channel, the hue saturation on the
-// row's knot of the hue curve. A video effect's maths is one function of
-// Kova2VideoAdjustments, which the colour LUT set's switch calls; the
-// compiler names each switch on the effects that lacks a new one.
+// Which of the look's colour functions applies a parameter's value: the CDL
+// curves and saturation of the colour LUT set, or the video adjustments,
+// which take the row's video effect. The per-channel effects act on the
+// row's channel.
 enum class LookEffect {
   kNone,  // derived by the core: it shapes nothing itself
   kCdlSlope,
   kCdlOffset,
   kCdlPower,
   kCdlSaturation,
-  kToneMap,  // black gamma and knee, applied together
-  kVideoSaturation,
-  kVideoGamma,
-  kHueSaturation,
-  kChannelSlope,
-  kChannelGamma,
-  kChannelPedestal,
+  kVideo,
 };
 
 struct LookParameterRow {
@@ -72,6 +66,9 @@ struct LookParameterRow {
   bool readOnly = false;
   // The knot of the hue curve a hue saturation sets; -1 for other effects.
   int hueKnot = -1;
+  // What the video adjustments do with the value of a LookEffect::kVideo
+  // row; none for the other rows.
+  std::optional<VideoEffect> videoEffect = std::nullopt;
 };
 
 namespace LookParameterTable {
@@ -85,6 +82,7 @@ constexpr LookPart kVideo = LookPart::kVideoLook;
 constexpr LookPart kCurve = LookPart::kVideoCurve;
 constexpr LookPart kNorm = LookPart::kNormalisation;
 using Effect = LookEffect;
+using Video = VideoEffect;
 
 // In the cores' order, which is the order of a look file's parameter table.
 inline constexpr LookParameterRow kRows[] = {
@@ -108,47 +106,48 @@ inline constexpr LookParameterRow kRows[] = {
      "CDL Power B", 8, false},
     {Id::kCdlSaturation, "noCamLogSaturation", 1, 0, 2, kLook, kCdl, Effect::kCdlSaturation, -1, 9, -1,
      "tarvoCDLSaturation", "CDL Saturation", 9, true},
-    {Id::kKnee, "noCamKnee", 0.5, 0, 1, kLook, kVideo, Effect::kToneMap, -1, 12, 0, "tarvoKnee", "Knee", 2, false},
-    {Id::kBlackGamma, "noCamBlackGamma", 0.5, 0, 1, kLook, kVideo, Effect::kToneMap, -1, 10, 1, "tarvoBlackGamma",
-     "Black Gamma", 1, false},
-    {Id::kVideoSaturation, "noCamVideoSaturation", 1, 0, 2, kLook, kVideo, Effect::kVideoSaturation, -1, 13, 3,
-     "tarvoVideoSaturation", "Saturation", 3, true},
-    {Id::kVideoGamma, "gamma", 1, 0.5, 2, kLook, kVideo, Effect::kVideoGamma, -1, 11, 2, "tarvoVideoGamma", "Gamma", 0,
-     false},
-    {Id::kSaturationRed, "noCamRedSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 14, 4,
-     "tarvoRedSaturation", "Saturation Red", 4, false, false, 4},
-    {Id::kSaturationYellow, "noCamYellowSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 15, 5,
-     "tarvoYelSaturation", "Saturation Yellow", 5, false, false, 5},
-    {Id::kSaturationGreen, "noCamGreenSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 16, 6,
-     "tarvoGrnSaturation", "Saturation Green", 6, false, false, 0},
-    {Id::kSaturationCyan, "noCamCyanSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 17, 7,
-     "tarvoCynSaturation", "Saturation Cyan", 7, false, false, 1},
-    {Id::kSaturationBlue, "noCamBlueSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 18, 8,
-     "tarvoBluSaturation", "Saturation Blue", 8, false, false, 2},
-    {Id::kSaturationMagenta, "noCamMagentaSaturation", 1, 0, 2, kLook, kVideo, Effect::kHueSaturation, -1, 19, 9,
-     "tarvoMagSaturation", "Saturation Magenta", 9, false, false, 3},
+    {Id::kKnee, "noCamKnee", 0.5, 0, 1, kLook, kVideo, Effect::kVideo, -1, 12, 0, "tarvoKnee", "Knee", 2, false, false,
+     -1, Video::kToneMap},
+    {Id::kBlackGamma, "noCamBlackGamma", 0.5, 0, 1, kLook, kVideo, Effect::kVideo, -1, 10, 1, "tarvoBlackGamma",
+     "Black Gamma", 1, false, false, -1, Video::kToneMap},
+    {Id::kVideoSaturation, "noCamVideoSaturation", 1, 0, 2, kLook, kVideo, Effect::kVideo, -1, 13, 3,
+     "tarvoVideoSaturation", "Saturation", 3, true, false, -1, Video::kSaturation},
+    {Id::kVideoGamma, "gamma", 1, 0.5, 2, kLook, kVideo, Effect::kVideo, -1, 11, 2, "tarvoVideoGamma", "Gamma", 0,
+     false, false, -1, Video::kGamma},
+    {Id::kSaturationRed, "noCamRedSaturation", 1, 0, 2, kLook, kVideo, Effect::kVideo, -1, 14, 4, "tarvoRedSaturation",
+     "Saturation Red", 4, false, false, 4, Video::kHueSaturation},
+    {Id::kSaturationYellow, "noCamYellowSaturation", 1, 0, 2, kLook, kVideo, Effect::kVideo, -1, 15, 5,
+     "tarvoYelSaturation", "Saturation Yellow", 5, false, false, 5, Video::kHueSaturation},
+    {Id::kSaturationGreen, "noCamGreenSaturation", 1, 0, 2, kLook, kVideo, Effect::kVideo, -1, 16, 6,
+     "tarvoGrnSaturation", "Saturation Green", 6, false, false, 0, Video::kHueSaturation},
+    {Id::kSaturationCyan, "noCamCyanSaturation", 1, 0, 2, kLook, kVideo, Effect::kVideo, -1, 17, 7,
+     "tarvoCynSaturation", "Saturation Cyan", 7, false, false, 1, Video::kHueSaturation},
+    {Id::kSaturationBlue, "noCamBlueSaturation", 1, 0, 2, kLook, kVideo, Effect::kVideo, -1, 18, 8,
+     "tarvoBluSaturation", "Saturation Blue", 8, false, false, 2, Video::kHueSaturation},
+    {Id::kSaturationMagenta, "noCamMagentaSaturation", 1, 0, 2, kLook, kVideo, Effect::kVideo, -1, 19, 9,
+     "tarvoMagSaturation", "Saturation Magenta", 9, false, false, 3, Video::kHueSaturation},
     {Id::kNormalisationGain, "noCamNormalisationGain", 1, DBL_MIN, kUnbounded, kInternal, kNorm, Effect::kNone, -1, -1,
      -1, nullptr, nullptr, -1, false, true},
     {Id::kNormalisationOffset, "noCamNormalisationOffset", 0, DBL_MIN, kUnbounded, kInternal, kNorm, Effect::kNone, -1,
      -1, -1, nullptr, nullptr, -1, false, true},
-    {Id::kVideoSlopeRed, "noCamRedVideoSlope", 1, 0.5, 2, kLook, kCurve, Effect::kChannelSlope, 0, -1, 10, nullptr,
-     nullptr, -1, false},
-    {Id::kVideoSlopeGreen, "noCamGrnVideoSlope", 1, 0.5, 2, kLook, kCurve, Effect::kChannelSlope, 1, -1, 11, nullptr,
-     nullptr, -1, false},
-    {Id::kVideoSlopeBlue, "noCamBluVideoSlope", 1, 0.5, 2, kLook, kCurve, Effect::kChannelSlope, 2, -1, 12, nullptr,
-     nullptr, -1, false},
-    {Id::kVideoGammaRed, "noCamRedVideoGamma", 1, 0.5, 2, kLook, kCurve, Effect::kChannelGamma, 0, -1, 13, nullptr,
-     nullptr, -1, false},
-    {Id::kVideoGammaGreen, "noCamGrnVideoGamma", 1, 0.5, 2, kLook, kCurve, Effect::kChannelGamma, 1, -1, 14, nullptr,
-     nullptr, -1, false},
-    {Id::kVideoGammaBlue, "noCamBluVideoGamma", 1, 0.5, 2, kLook, kCurve, Effect::kChannelGamma, 2, -1, 15, nullptr,
-     nullptr, -1, false},
-    {Id::kVideoPedestalRed, "noCamRedVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, Effect::kChannelPedestal, 0, -1, 16,
-     nullptr, nullptr, -1, false},
-    {Id::kVideoPedestalGreen, "noCamGrnVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, Effect::kChannelPedestal, 1, -1, 17,
-     nullptr, nullptr, -1, false},
-    {Id::kVideoPedestalBlue, "noCamBluVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, Effect::kChannelPedestal, 2, -1, 18,
-     nullptr, nullptr, -1, false},
+    {Id::kVideoSlopeRed, "noCamRedVideoSlope", 1, 0.5, 2, kLook, kCurve, Effect::kVideo, 0, -1, 10, nullptr, nullptr,
+     -1, false, false, -1, Video::kChannelSlope},
+    {Id::kVideoSlopeGreen, "noCamGrnVideoSlope", 1, 0.5, 2, kLook, kCurve, Effect::kVideo, 1, -1, 11, nullptr, nullptr,
+     -1, false, false, -1, Video::kChannelSlope},
+    {Id::kVideoSlopeBlue, "noCamBluVideoSlope", 1, 0.5, 2, kLook, kCurve, Effect::kVideo, 2, -1, 12, nullptr, nullptr,
+     -1, false, false, -1, Video::kChannelSlope},
+    {Id::kVideoGammaRed, "noCamRedVideoGamma", 1, 0.5, 2, kLook, kCurve, Effect::kVideo, 0, -1, 13, nullptr, nullptr,
+     -1, false, false, -1, Video::kChannelGamma},
+    {Id::kVideoGammaGreen, "noCamGrnVideoGamma", 1, 0.5, 2, kLook, kCurve, Effect::kVideo, 1, -1, 14, nullptr, nullptr,
+     -1, false, false, -1, Video::kChannelGamma},
+    {Id::kVideoGammaBlue, "noCamBluVideoGamma", 1, 0.5, 2, kLook, kCurve, Effect::kVideo, 2, -1, 15, nullptr, nullptr,
+     -1, false, false, -1, Video::kChannelGamma},
+    {Id::kVideoPedestalRed, "noCamRedVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, Effect::kVideo, 0, -1, 16, nullptr,
+     nullptr, -1, false, false, -1, Video::kChannelPedestal},
+    {Id::kVideoPedestalGreen, "noCamGrnVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, Effect::kVideo, 1, -1, 17, nullptr,
+     nullptr, -1, false, false, -1, Video::kChannelPedestal},
+    {Id::kVideoPedestalBlue, "noCamBluVideoPedestal", 0, -0.3, 0.3, kLook, kCurve, Effect::kVideo, 2, -1, 18, nullptr,
+     nullptr, -1, false, false, -1, Video::kChannelPedestal},
 };
 
 inline constexpr size_t kRowCount = std::size(kRows);
@@ -256,7 +255,8 @@ constexpr bool triplesAreAdjacent() {
     for (size_t c = 1; c < 3; ++c) {
       if (i + c >= kRowCount) return false;
       const LookParameterRow& next = kRows[i + c];
-      if (next.channel != static_cast<int>(c) || next.part != kRows[i].part || next.effect != kRows[i].effect) {
+      if (next.channel != static_cast<int>(c) || next.part != kRows[i].part || next.effect != kRows[i].effect ||
+          next.videoEffect != kRows[i].videoEffect) {
         return false;
       }
       if (inHistory(kRows[i]) && next.historySlot != kRows[i].historySlot + static_cast<int>(c)) return false;
@@ -274,28 +274,46 @@ constexpr std::array<unsigned, 3> tripleIds(int redId) {
           static_cast<unsigned>(kRows[first + 2].id)};
 }
 
-// The effects that act on one channel, on one knot of the hue curve, and
-// those that the video function holds value by value.
-constexpr bool actsOnChannel(LookEffect effect) {
-  return effect == LookEffect::kCdlSlope || effect == LookEffect::kCdlOffset || effect == LookEffect::kCdlPower ||
-         effect == LookEffect::kChannelSlope || effect == LookEffect::kChannelGamma ||
-         effect == LookEffect::kChannelPedestal;
+// The effects that act on one channel: a new video effect is named here by
+// the compiler as well.
+constexpr bool actsOnChannel(VideoEffect effect) {
+  switch (effect) {
+    case VideoEffect::kChannelSlope:
+    case VideoEffect::kChannelGamma:
+    case VideoEffect::kChannelPedestal:
+      return true;
+    case VideoEffect::kToneMap:
+    case VideoEffect::kSaturation:
+    case VideoEffect::kGamma:
+    case VideoEffect::kHueSaturation:
+      return false;
+  }
+  return false;
 }
 
+constexpr bool actsOnChannel(const LookParameterRow& row) {
+  if (row.videoEffect) return actsOnChannel(*row.videoEffect);
+  return row.effect == LookEffect::kCdlSlope || row.effect == LookEffect::kCdlOffset ||
+         row.effect == LookEffect::kCdlPower;
+}
+
+// The rows the video function holds value by value: every video effect but
+// the tone map, whose two values are set together.
 constexpr bool setsVideoValue(const LookParameterRow& row) {
-  return row.effect == LookEffect::kVideoSaturation || row.effect == LookEffect::kVideoGamma ||
-         row.effect == LookEffect::kHueSaturation || row.effect == LookEffect::kChannelSlope ||
-         row.effect == LookEffect::kChannelGamma || row.effect == LookEffect::kChannelPedestal;
+  return row.videoEffect.has_value() && *row.videoEffect != VideoEffect::kToneMap;
 }
 
-// A per-channel effect names its channel, a hue saturation its knot, and
-// only the derived rows shape nothing: the maths reads these columns.
+// The video rows, and only those, have a video effect; a per-channel effect
+// names its channel, a hue saturation its knot, and only the derived rows
+// shape nothing: the maths reads these columns.
 constexpr bool effectsFitRows() {
   std::array<int, 6> knotUses{};
   for (const LookParameterRow& row : kRows) {
+    const bool video = row.part == LookPart::kVideoLook || row.part == LookPart::kVideoCurve;
     if ((row.effect == LookEffect::kNone) != (row.part == LookPart::kNormalisation)) return false;
-    if (actsOnChannel(row.effect) != (row.channel >= 0 && row.channel < 3)) return false;
-    if (row.effect != LookEffect::kHueSaturation) {
+    if ((row.effect == LookEffect::kVideo) != video || video != row.videoEffect.has_value()) return false;
+    if (actsOnChannel(row) != (row.channel >= 0 && row.channel < 3)) return false;
+    if (row.videoEffect != VideoEffect::kHueSaturation) {
       if (row.hueKnot != -1) return false;
       continue;
     }

@@ -1,10 +1,40 @@
 #include "colorcore/functions3d/cicKova2VideoAdjustments.h"
 
+#include "colorcore/errors/cicSignal.h"
+
 namespace CameraImageCore {
 
 Kova2VideoAdjustments::Kova2VideoAdjustments() : mToneMap(0.5, 0.5) {}
 
 Kova2VideoAdjustments::~Kova2VideoAdjustments() = default;
+
+// The one switch on the video effects: a new effect is its case here and
+// its function in this file.
+void Kova2VideoAdjustments::apply(VideoEffect effect, double value, int channel, int hueKnot) {
+  switch (effect) {
+    case VideoEffect::kSaturation:
+      setSaturation(value);
+      return;
+    case VideoEffect::kGamma:
+      setGamma(value);
+      return;
+    case VideoEffect::kHueSaturation:
+      setHueSaturation(hueKnot, value);
+      return;
+    case VideoEffect::kChannelSlope:
+      setChannelSlope(value, channel);
+      return;
+    case VideoEffect::kChannelGamma:
+      setChannelGamma(value, channel);
+      return;
+    case VideoEffect::kChannelPedestal:
+      setChannelPedestal(value, channel);
+      return;
+    case VideoEffect::kToneMap:
+      break;
+  }
+  throw CicSignal(4, CIC_WHERE("cicKova2VideoAdjustments", __LINE__), "Unknown parameter");
+}
 
 void Kova2VideoAdjustments::setHueSaturation(int index, double value) {
   mHue.setSaturation(index, value);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "colorcore/cicIds.h"
 #include "colorcore/curves/cicChromaCurve.h"
 #include "colorcore/curves/cicHueCurve.h"
 #include "colorcore/curves/cicKova2ToneMapCurve.h"
@@ -12,8 +13,8 @@ namespace CameraImageCore {
 
 // The adjustments a look makes on top of its tone map, shared by the full
 // video look and the lighter transform applied after a user 3D LUT: each
-// effect of a video parameter is one function here, and both read the curves
-// it sets. Channels are 0 red, 1 green, 2 blue.
+// video effect is one function here, and both read the curves it sets.
+// Channels are 0 red, 1 green, 2 blue.
 class Kova2VideoAdjustments : public LutFunc3D {
  public:
   // The opponent space of the video look: Y (Rec. 709 luma), P (blue
@@ -26,6 +27,12 @@ class Kova2VideoAdjustments : public LutFunc3D {
                                               1, 1.3121073,  0};
 
   ~Kova2VideoAdjustments() override;
+
+  // A video parameter's value by its effect: a per-channel effect acts on
+  // `channel`, the hue saturation on the hue curve's `hueKnot`. CicSignal 4
+  // "Unknown parameter" for the tone map, whose two values come together
+  // (setToneMap).
+  void apply(VideoEffect effect, double value, int channel, int hueKnot);
 
   // Saturation of one of the six hue knots; the hue curve's CicSignal for a
   // value or knot it refuses, and then nothing changes.
