@@ -37,6 +37,8 @@ constexpr std::size_t kPrefaultedDrawingMemory = 64u << 20;
 // played as it opens, it held those frames back. A step is short beside a
 // frame's time.
 constexpr std::size_t kPrefaultStepBytes = 2u << 20;
+// Beyond a drag's pauses and a clip's stops between two steps.
+constexpr std::chrono::seconds kQuietBeforeGivingBack{1};
 
 // Checked before anything is built, so that a refused second instance never
 // touches the first one's windows or OpenGL contexts.
@@ -92,7 +94,7 @@ bool ApplicationWindows::checkSingleInstance(const std::string& name) {
 void ApplicationWindows::run() {
   while (!mQuit) {
     const auto start = std::chrono::steady_clock::now();
-    runPass();
+    if (runPass()) mLastFrameAt = start;
     if (!mQuit) waitForWork(start);
   }
 }
@@ -165,6 +167,18 @@ void ApplicationWindows::waitForWork(std::chrono::steady_clock::time_point passS
   }
   constexpr int kLongestIdleWaitMilliseconds = 1000;
   RedrawRequest::waitIdle(kLongestIdleWaitMilliseconds);
+  giveBackMemoryWhenQuiet();
+}
+
+// What the frames freed is kept for the frames that follow (see
+// kRetainedDrawingMemory); once none has come for a while the picture
+// stands, and the memory goes back: for a 1080p still on the screen some
+// 37 MB. Not once the look editor has been shown, whose drags want it ready.
+void ApplicationWindows::giveBackMemoryWhenQuiet() {
+  if (mDrawingMemory || !mLastFrameAt || std::chrono::steady_clock::now() - *mLastFrameAt < kQuietBeforeGivingBack)
+    return;
+  Platform::giveBackFreedHeapMemory();
+  mLastFrameAt.reset();
 }
 
 void ApplicationWindows::prepareDrawingMemory() {

@@ -94,12 +94,15 @@ class ApplicationWindows : public Application {
   void drawMainWindow();
   bool settlingFrameDue() const;
   static void waitForMessageFor(std::chrono::steady_clock::duration left);
+  void giveBackMemoryWhenQuiet();
 
   bool mQuit = false;
   // None until prepareDrawingMemory.
   std::unique_ptr<Platform::HeapPrefault> mDrawingMemory;
   // When the frame that settles the last change may be drawn; none once it was.
   std::optional<std::chrono::steady_clock::time_point> mSettlingFrameAt;
+  // When the last frame was drawn; none once the memory it freed went back.
+  std::optional<std::chrono::steady_clock::time_point> mLastFrameAt;
   DesktopWindow* mMainWindow = nullptr;
   std::map<unsigned int, DesktopWindow*> mWindows;
   std::unique_ptr<Platform::InstanceLock> mInstanceLock;

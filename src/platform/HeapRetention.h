@@ -10,4 +10,9 @@ namespace Platform {
 // same working memory every frame pays that on every frame.
 void retainFreedHeapMemory(std::size_t bytes);
 
+// Hands every freed page the heap keeps, in every thread's arena, back to
+// the system: for a quiet moment, after which the next work may fault in
+// again what it uses.
+void giveBackFreedHeapMemory();
+
 }  // namespace Platform

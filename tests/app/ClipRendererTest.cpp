@@ -295,7 +295,8 @@ TEST_F(ClipRendererTest, UntaggedMxfOfOtherToolsRendersAsTheTaggedOne) {
 
 // A frame whose rows need no macroblock padding plays through RGBA rows, as
 // they go into the texture, with the very samples the RGB rows of the
-// preview texture get, for both containers.
+// preview texture get, for both containers; the rows are kept for the next
+// frame, and one after rows let go plays as well.
 TEST_F(ClipRendererTest, PlayedProResFramesHoldThePreviewsSamples) {
   const std::string mxf = folder.file("wide.mxf"), mov = folder.file("wide.mov");
   ASSERT_EQ(TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
@@ -312,11 +313,14 @@ TEST_F(ClipRendererTest, PlayedProResFramesHoldThePreviewsSamples) {
     const std::unique_ptr<Clips::ClipReader> reader = Clips::ClipReaderRegistry::open(path);
     for (int k = 0; k < 2; ++k) {
       renderer.renderFrame(*reader, k, *target);
+      EXPECT_TRUE(renderer.keepsRows()) << path;
       EXPECT_EQ(target->getChannelCount(), 4) << path;
       const std::vector<uint16_t> played = readTextureRgb16(target->getTexture());
       ASSERT_EQ(played.size(), size_t(384) * 200 * 3);
       EXPECT_TRUE(played == readTextureRgb16(*renderer.renderTexture(*reader, k))) << path << " " << k;
     }
+    renderer.releaseKeptRows();
+    EXPECT_FALSE(renderer.keepsRows());
   }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "platform/HeapPrefault.h"
@@ -32,6 +34,15 @@ long faultsToUse(std::size_t bytes) {
   return faults;
 }
 
+// The process's resident memory.
+long residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0;
+  long resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
 }  // namespace
 
 // Memory faulted in ahead, in steps, and kept is handed out again without a
@@ -55,4 +66,18 @@ TEST(HeapRetention, PrefaultedMemoryIsHandedOutWithoutFaults) {
   EXPECT_LT(faultsToUse(kBytes), kPages / 10);
   // Kept, it serves again.
   EXPECT_LT(faultsToUse(kBytes), kPages / 10);
+}
+
+// What the heap kept is handed back when asked: the process holds that
+// much less.
+TEST(HeapRetention, KeptMemoryGoesBackWhenGivenBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed memory apart, in a heap of its own";
+#endif
+  constexpr long kBytes = 32l << 20;
+  Platform::retainFreedHeapMemory(256u << 20);
+  faultsToUse(kBytes);
+  const long kept = residentBytes();
+  Platform::giveBackFreedHeapMemory();
+  EXPECT_LT(residentBytes(), kept - kBytes / 2);
 }

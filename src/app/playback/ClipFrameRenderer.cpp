@@ -152,6 +152,11 @@ uint16_t* ClipFrameRenderer::keptRows(uint32_t width, uint32_t height, int plane
   return mRows.get();
 }
 
+void ClipFrameRenderer::releaseKeptRows() {
+  mRows.reset();
+  mRowSamples = 0;
+}
+
 // A frame the reader decoded into the target's own rows is there already.
 void ClipFrameRenderer::renderImage(const Clips::ClipImage& decoded, GuiComponents::Image& target) {
   sefra::GlTurn turn;

@@ -50,6 +50,12 @@ class ClipFrameRenderer {
   // Throws ErrorValue.
   std::shared_ptr<sefra::Texture> renderTexture(Clips::ClipReader& reader, int frame);
 
+  // The rows renderFrame decodes into are kept from frame to frame, so that
+  // a playback does not fault in a frame's memory anew for every frame;
+  // once the frame is on the screen and none follows, they only hold memory.
+  bool keepsRows() const { return mRows != nullptr; }
+  void releaseKeptRows();
+
  private:
   // Decodes the frame, into the texture map(width, height) maps when the
   // reader takes it; unmap(upload) runs, within a turn, whenever map did,

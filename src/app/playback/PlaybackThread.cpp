@@ -175,8 +175,7 @@ void PlaybackThread::run(int) {
     (missing ? frameMissing : renderFailed)(reason);
   };
   while (!mStop) {
-    std::unique_ptr<Gui::Thread::Message> message =
-        mPlaying ? mQueue.popFor(millisecondsToNextFrame(timing)) : mQueue.pop();
+    std::unique_ptr<Gui::Thread::Message> message = nextMessage(timing, renderer);
     try {
       bool render = message && handleMessage(*message, timing, renderer);
       bool played = false;
@@ -202,6 +201,18 @@ void PlaybackThread::run(int) {
     }
   }
   mAheadImage.reset();
+}
+
+// Stopped, the thread waits for the next request; the renderer's rows go
+// once a while passes without one: a step or a scrub follows the one before
+// well within it, and reuses them.
+std::unique_ptr<Gui::Thread::Message> PlaybackThread::nextMessage(Timing& timing, ClipFrameRenderer& renderer) {
+  if (mPlaying) return mQueue.popFor(millisecondsToNextFrame(timing));
+  if (!renderer.keepsRows()) return mQueue.pop();
+  constexpr unsigned int kRowsKeptMilliseconds = 1000;
+  std::unique_ptr<Gui::Thread::Message> message = mQueue.popFor(kRowsKeptMilliseconds);
+  if (!message) renderer.releaseKeptRows();
+  return message;
 }
 
 bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing, ClipFrameRenderer&) {

@@ -270,6 +270,9 @@ class PlaybackThread : public Gui::Thread {
   static std::chrono::steady_clock::time_point nextFrameDue(const Timing& timing,
                                                             std::chrono::steady_clock::time_point now);
   unsigned int millisecondsToNextFrame(Timing& timing) const;
+  // The next request, or none when a played frame is due or the renderer's
+  // kept rows were let go.
+  std::unique_ptr<Gui::Thread::Message> nextMessage(Timing& timing, ClipFrameRenderer& renderer);
   // False when the playback ran out of its range and stopped.
   bool advanceFrame();
   // Clears the playing flag and reports the rate (0, 0) and the stop.
