@@ -158,6 +158,8 @@ void Png::drawPartAt(int x, int y, int sx, int sy, int w, int h) {
   drawPartScaled(w, h, sx, sy, w, h);
 }
 
+// The nine parts go in one draw: software OpenGL spends more on each draw
+// than on a button's few pixels.
 void Png::drawNinePatch(int x, int y, int dw, int dh, int sx, int sy, int sw, int sh, int left, int right, int top,
                         int bottom) {
   sefra::scoped_matrix matrix;
@@ -172,18 +174,25 @@ void Png::drawNinePatch(int x, int y, int dw, int dh, int sx, int sy, int sw, in
   const int smh = sh - top - bottom;
   const int rx = sx + sw - right;
   const int by = sy + sh - bottom;
-  const auto stretched = [this](int px, int py, int w, int h, int psx, int psy, int psw, int psh) {
-    drawNinePatch(px, py, w, h, psx, psy, psw, psh, 0, 0, 0, 0);
+  decodePending();
+  sefra::scoped_bind bind(&mTexture, 0);
+  sefra::draw::enableAlphaBlending();
+  const int height = getHeight();
+  // A part of w x h at (px, py) showing the source's psw x psh at (psx, psy).
+  const auto part = [height](int px, int py, int w, int h, int psx, int psy, int psw, int psh) {
+    sefra::draw::texturedQuadCorners(px, px + w, py, py + h, psx, psx + psw, height - psy, height - psy - psh);
   };
-  drawPartAt(0, 0, sx, sy, left, top);
-  stretched(left, 0, mw, top, sx + left, sy, smw, top);
-  drawPartAt(dw - right, 0, rx, sy, right, top);
-  stretched(0, top, left, mh, sx, sy + top, left, smh);
-  stretched(left, top, mw, mh, sx + left, sy + top, smw, smh);
-  stretched(dw - right, top, right, mh, rx, sy + top, right, smh);
-  drawPartAt(0, dh - bottom, sx, by, left, bottom);
-  stretched(left, dh - bottom, mw, bottom, sx + left, by, smw, bottom);
-  drawPartAt(dw - right, dh - bottom, rx, by, right, bottom);
+  sefra::draw::beginQuads();
+  part(0, 0, left, top, sx, sy, left, top);
+  part(left, 0, mw, top, sx + left, sy, smw, top);
+  part(dw - right, 0, right, top, rx, sy, right, top);
+  part(0, top, left, mh, sx, sy + top, left, smh);
+  part(left, top, mw, mh, sx + left, sy + top, smw, smh);
+  part(dw - right, top, right, mh, rx, sy + top, right, smh);
+  part(0, dh - bottom, left, bottom, sx, by, left, bottom);
+  part(left, dh - bottom, mw, bottom, sx + left, by, smw, bottom);
+  part(dw - right, dh - bottom, right, bottom, rx, by, right, bottom);
+  sefra::draw::endQuads();
 }
 
 }  // namespace Gui

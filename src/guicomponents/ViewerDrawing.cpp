@@ -28,15 +28,38 @@ double clampOffset(double offset, double imageSize, double visible) {
   return std::min(std::max(offset, 0.0), imageSize - visible);
 }
 
+void fillViewerGrey(double x0, double y0, double x1, double y1) {
+  if (x1 <= x0 || y1 <= y0) return;
+  sefra::scoped_color keep;
+  sefra::draw::color(0.15, 0.15, 0.15);
+  sefra::draw::quad(x0, y0, x1, y1);
+}
+
+// The grey of a viewer width x height around a picture from (left, top) to
+// (right, bottom), which is opaque and drawn over it: the bands reach a
+// pixel into the picture, so that no pixel along its edges is left to
+// neither, and software OpenGL shades the picture's pixels once instead of
+// twice.
+void fillViewerGreyAround(double width, double height, double left, double top, double right, double bottom) {
+  const double innerLeft = std::max(left + 1, 0.0);
+  const double innerTop = std::max(top + 1, 0.0);
+  const double innerRight = std::min(right - 1, width);
+  const double innerBottom = std::min(bottom - 1, height);
+  if (innerRight <= innerLeft || innerBottom <= innerTop) {
+    fillViewerGrey(0, 0, width, height);
+    return;
+  }
+  fillViewerGrey(0, 0, width, innerTop);
+  fillViewerGrey(0, innerBottom, width, height);
+  fillViewerGrey(0, innerTop, innerLeft, innerBottom);
+  fillViewerGrey(innerRight, innerTop, width, innerBottom);
+}
+
 }  // namespace
 
 void Viewer::drawEvent() {
-  {
-    sefra::scoped_color keep;
-    sefra::draw::color(0.15, 0.15, 0.15);
-    sefra::draw::quad(0.0, 0.0, static_cast<double>(getWidth()), static_cast<double>(getHeight()));
-  }
   ErrorValue error;
+  bool pictureDrawn = false;
   bool readoutShown = false;
   double measuredRate = 0;
   const int channelsBefore = mImage->getChannelCount();
@@ -58,6 +81,7 @@ void Viewer::drawEvent() {
       }
       if (!mShaderFailure.empty()) throw ErrorValue("%s", mShaderFailure.c_str());
       drawFrame(*image, measuredRate);
+      pictureDrawn = true;
       onDrawOverlays();
       if (mMouseMode == 2) readoutShown = drawPixelReadout();
       onDrawFinished();
@@ -65,6 +89,8 @@ void Viewer::drawEvent() {
   } catch (const ErrorValue& thrown) {
     error = thrown;
   }
+  // Without a picture the viewer is grey all over, under any error text.
+  if (!pictureDrawn) fillViewerGrey(0, 0, getWidth(), getHeight());
   if (error.isError) drawErrorText(error.message);
   if (readoutShown != mReadoutShown) {
     mReadoutShown = readoutShown;
@@ -91,9 +117,11 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
   const double displayedHeight = imageHeight * mZoom.y;
   mOffset.x = clampOffset(mOffset.x, imageWidth, width / mZoom.x);
   mOffset.y = clampOffset(mOffset.y, imageHeight, height / mZoom.y);
+  const double left = pictureOrigin(width, displayedWidth, mOffset.x, mZoom.x);
+  const double top = pictureOrigin(height, displayedHeight, mOffset.y, mZoom.y);
+  fillViewerGreyAround(width, height, left, top, left + displayedWidth, top + displayedHeight);
   sefra::scoped_matrix keep;
-  sefra::draw::translate(pictureOrigin(width, displayedWidth, mOffset.x, mZoom.x),
-                         pictureOrigin(height, displayedHeight, mOffset.y, mZoom.y));
+  sefra::draw::translate(left, top);
   sefra::draw::scale(mZoom.x, mZoom.y);
   const BoundDisplayProgram program(*this, mShader, nullptr, true);
   if (mZebraEnabled) {

@@ -92,6 +92,12 @@ void endQuads() { glEnd(); }
 void texturedQuad(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t sLeft, int32_t sRight, int32_t tTop,
                   int32_t tBottom) {
   glBegin(GL_QUADS);
+  texturedQuadCorners(left, right, top, bottom, sLeft, sRight, tTop, tBottom);
+  glEnd();
+}
+
+void texturedQuadCorners(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t sLeft, int32_t sRight,
+                         int32_t tTop, int32_t tBottom) {
   glTexCoord2i(sRight, tTop);
   glVertex2i(right, top);
   glTexCoord2i(sLeft, tTop);
@@ -100,7 +106,6 @@ void texturedQuad(int32_t left, int32_t right, int32_t top, int32_t bottom, int3
   glVertex2i(left, bottom);
   glTexCoord2i(sRight, tBottom);
   glVertex2i(right, bottom);
-  glEnd();
 }
 
 void sampledQuad(int32_t x0, int32_t y0, int32_t x1, int32_t y1, double s0, double t0, double s1, double t1) {

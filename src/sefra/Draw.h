@@ -63,6 +63,10 @@ void endQuads();
 // each corner with its texture coordinate.
 void texturedQuad(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t sLeft, int32_t sRight, int32_t tTop,
                   int32_t tBottom);
+// The same quad's four corners between beginQuads and endQuads, so that
+// many go in one draw.
+void texturedQuadCorners(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t sLeft, int32_t sRight,
+                         int32_t tTop, int32_t tBottom);
 // A textured quad through (x0, y0), (x1, y0), (x1, y1), (x0, y1) sampling
 // (s0, t0), (s1, t0), (s1, t1), (s0, t1).
 void sampledQuad(int32_t x0, int32_t y0, int32_t x1, int32_t y1, double s0, double t0, double s1, double t1);
