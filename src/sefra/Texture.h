@@ -5,9 +5,9 @@
 #include <string>
 
 #include "sefra/GpuProperty.h"
+#include "sefra/MappableTexture.h"
 #include "sefra/StorageProperty.h"
 #include "sefra/TextureStorage.h"
-#include "sefra/TextureSurface.h"
 
 class ErrorValue;
 class sefraTextureExternalFormat;
@@ -20,7 +20,7 @@ class PixelBuffer;
 
 // Handle to one OpenGL texture (2D, rectangle or 3D). Copies share the GL
 // texture and its binding state; the texture is deleted with the last handle.
-class Texture : public GpuProperty, public TextureSurface, public sefraStorageProperty<TextureStorage> {
+class Texture : public GpuProperty, public MappableTexture, public sefraStorageProperty<TextureStorage> {
  public:
   explicit Texture(Gpu* gpu);
   Texture(const Texture&) = default;
@@ -46,9 +46,11 @@ class Texture : public GpuProperty, public TextureSurface, public sefraStoragePr
   bool isCreated() const override;
 
   // Made on first demand and shared by all copies; set-up errors are thrown.
-  FrameBuffer* getFrameBuffer(bool withDepth);
-  PixelBuffer* getUnpackBuffer();
-  PixelBuffer* getPackBuffer();
+  FrameBuffer* getFrameBuffer(bool withDepth) override;
+  PixelBuffer* getUnpackBuffer() override;
+  PixelBuffer* getPackBuffer() override;
+  uint32_t getFramebufferBeforeRead() const override { return getStorage()->mFramebufferBeforeRead; }
+  void setFramebufferBeforeRead(uint32_t framebuffer) override { getStorage()->mFramebufferBeforeRead = framebuffer; }
 
   // Whole-texture transfers through the GPU object's memory manager.
   ErrorValue upload(const void* data);
@@ -67,7 +69,7 @@ class Texture : public GpuProperty, public TextureSurface, public sefraStoragePr
   uint32_t getTarget() const override { return getStorage()->mTarget; }
   std::string getTargetName() const;
   sefraTextureInternalFormat& getInternalFormat() const { return getStorage()->mInternalFormat; }
-  sefraTextureExternalFormat& getExternalFormat() const { return getStorage()->mExternalFormat; }
+  sefraTextureExternalFormat& getExternalFormat() const override { return getStorage()->mExternalFormat; }
   // Bytes of the whole texture in its external format (a cube of the width
   // for a 3D texture), in 64 bits so that no size wraps.
   int64_t getSizeInBytes() const override;
