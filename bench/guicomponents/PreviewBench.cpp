@@ -6,13 +6,14 @@
 #include <string>
 #include <thread>
 
+#include "ResourceWindowEnvironment.h"
 #include "gui/Object.h"
 #include "guicomponents/ImagePreviewElement.h"
 #include "guicomponents/ImagePreviewThread.h"
 #include "metadata/KovaRawHeader.h"
+#include "sefra/FrameBuffer.h"
 #include "sefra/Gpu.h"
 #include "sefra/ScopedBind.h"
-#include "ResourceWindowEnvironment.h"
 
 namespace PreviewBenchCases {
 

@@ -15,6 +15,7 @@
 #include "luts/CLUT.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/ContextManagerBase.h"
+#include "sefra/FrameBuffer.h"
 #include "sefra/Gpu.h"
 #include "sefra/OpenGlDeviceContext.h"
 #include "sefra/ScopedBind.h"

@@ -9,6 +9,7 @@
 #include "gui/Window.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/image/TextureImage.h"
+#include "sefra/FrameBuffer.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"

@@ -7,7 +7,6 @@
 #include "base/ErrorValue.h"
 #include "platform/gui/GlContext.h"
 #include "sefra/GlError.h"
-#include "sefra/Texture.h"
 
 namespace sefra {
 
@@ -74,11 +73,11 @@ FrameBuffer::~FrameBuffer() = default;
 
 bool FrameBuffer::isValid() const { return getStorage()->mValid && getStorage()->mAttachmentCount > 0; }
 
-ErrorValue FrameBuffer::attach(Texture* texture, bool withDepth) {
-  return attach(std::vector<Texture*>{texture}, withDepth);
+ErrorValue FrameBuffer::attach(TextureSurface* texture, bool withDepth) {
+  return attach(std::vector<TextureSurface*>{texture}, withDepth);
 }
 
-ErrorValue FrameBuffer::attach(const std::vector<Texture*>& textures, bool withDepth) {
+ErrorValue FrameBuffer::attach(const std::vector<TextureSurface*>& textures, bool withDepth) {
   // Attaching happens lazily, also while another frame buffer is the render
   // target: that one stays the target afterwards.
   GLint previous = 0;
@@ -94,7 +93,7 @@ ErrorValue FrameBuffer::attach(const std::vector<Texture*>& textures, bool withD
   return result;
 }
 
-void FrameBuffer::attachAll(const std::vector<Texture*>& textures, bool withDepth) {
+void FrameBuffer::attachAll(const std::vector<TextureSurface*>& textures, bool withDepth) {
   FrameBufferStorage* storage = getStorage();
   storage->mValid = false;
   ErrorValue generated = storage->generate();
@@ -115,7 +114,7 @@ void FrameBuffer::attachAll(const std::vector<Texture*>& textures, bool withDept
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, storage->mFramebuffer);
   if (storage->mFramebuffer == 0) throw ErrorValue("Could not generate framebuffer.");
   for (size_t i = 0; i < textures.size(); ++i) {
-    Texture* texture = textures[i];
+    TextureSurface* texture = textures[i];
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + static_cast<GLenum>(i),
                               texture->getTarget(), texture->getId(), 0);
     if (withDepth) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <vector>
 
@@ -7,12 +8,11 @@
 #include "sefra/FrameBufferStorage.h"
 #include "sefra/GpuProperty.h"
 #include "sefra/StorageProperty.h"
+#include "sefra/TextureSurface.h"
 
 class ErrorValue;
 
 namespace sefra {
-
-class Texture;
 
 // An EXT framebuffer object with up to 16 colour attachments and an optional
 // 24-bit depth renderbuffer. While bound, drawing goes into the attached
@@ -24,8 +24,13 @@ class FrameBuffer : public GpuProperty, public BindableProperty, public sefraSto
   FrameBuffer& operator=(const FrameBuffer&) = default;
   ~FrameBuffer() override;
 
-  virtual ErrorValue attach(const std::vector<Texture*>& textures, bool withDepth);
-  virtual ErrorValue attach(Texture* texture, bool withDepth);
+  virtual ErrorValue attach(const std::vector<TextureSurface*>& textures, bool withDepth);
+  virtual ErrorValue attach(TextureSurface* texture, bool withDepth);
+  // A list of textures of one kind, as callers keep them.
+  template <std::derived_from<TextureSurface> T>
+  ErrorValue attach(const std::vector<T*>& textures, bool withDepth) {
+    return attach(std::vector<TextureSurface*>(textures.begin(), textures.end()), withDepth);
+  }
 
   bool isValid() const;
   uint32_t getId() const { return getStorage()->mFramebuffer; }
@@ -37,7 +42,7 @@ class FrameBuffer : public GpuProperty, public BindableProperty, public sefraSto
   ErrorValue doUnbind(int32_t unit) override;
 
  private:
-  void attachAll(const std::vector<Texture*>& textures, bool withDepth);
+  void attachAll(const std::vector<TextureSurface*>& textures, bool withDepth);
   // Pops the matrices and attributes of a bind and binds the frame buffer
   // that was bound before it.
   void restorePrevious();

@@ -9,7 +9,7 @@
 #include "platform/gui/GlContext.h"
 #include "sefra/GlError.h"
 #include "sefra/ScopedBind.h"
-#include "sefra/Texture.h"
+#include "sefra/TextureSurface.h"
 
 namespace sefra {
 
@@ -37,7 +37,7 @@ bool PixelBuffer::isValid() const {
   return storage->mCreated && storage->mBuffer != 0 && storage->mTexture && storage->mTexture->isCreated();
 }
 
-ErrorValue PixelBuffer::attach(Texture* texture, int32_t mode) {
+ErrorValue PixelBuffer::attach(TextureSurface* texture, int32_t mode) {
   if (!texture || !texture->isCreated()) return ErrorValue("Could not assign texture. The texture is invalid.");
   PixelBufferStorage* storage = getStorage();
   storage->deleteBuffer();

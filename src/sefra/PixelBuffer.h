@@ -6,12 +6,11 @@
 #include "sefra/GpuProperty.h"
 #include "sefra/PixelBufferStorage.h"
 #include "sefra/StorageProperty.h"
+#include "sefra/TextureSurface.h"
 
 class ErrorValue;
 
 namespace sefra {
-
-class Texture;
 
 // An ARB pixel buffer object sized for one whole texture: mode 0 (READ) packs
 // texture pixels for the host, any other mode (WRITE) unpacks host pixels.
@@ -22,11 +21,11 @@ class PixelBuffer : public GpuProperty, public BindableProperty, public sefraSto
   PixelBuffer& operator=(const PixelBuffer&) = default;
   ~PixelBuffer() override;
 
-  virtual ErrorValue attach(Texture* texture, int32_t mode);
+  virtual ErrorValue attach(TextureSurface* texture, int32_t mode);
 
   bool isValid() const;
   uint32_t getId() const { return getStorage()->mBuffer; }
-  Texture* getTexture() const { return getStorage()->mTexture; }
+  TextureSurface* getTexture() const { return getStorage()->mTexture; }
   int32_t getMode() const { return getStorage()->mMode; }
   uint32_t getTarget() const { return getStorage()->mTarget; }
   using sefraStorageProperty<PixelBufferStorage>::getStorage;

@@ -6,7 +6,7 @@
 
 namespace sefra {
 
-class Texture;
+class TextureSurface;
 
 // The buffer object of a pixel buffer, its mode and the texture it serves.
 class PixelBufferStorage : public sefraManagedStorage {
@@ -21,7 +21,7 @@ class PixelBufferStorage : public sefraManagedStorage {
   // 0 READ (pack), 1 WRITE (unpack).
   int32_t mMode = 0;
   uint32_t mTarget;
-  Texture* mTexture = nullptr;
+  TextureSurface* mTexture = nullptr;
 };
 
 }  // namespace sefra

@@ -5,10 +5,6 @@
 namespace sefra {
 
 class BindableProperty;
-class FrameBuffer;
-class PixelBuffer;
-class Shader;
-class Texture;
 
 // Binds on construction (throwing the bind error) and unbinds on
 // destruction, dropping any unbind error. Textures pass their unit; shaders,
@@ -17,10 +13,6 @@ class Texture;
 class scoped_bind {
  public:
   explicit scoped_bind(BindableProperty* bindable, int32_t unit = 0);
-  explicit scoped_bind(Texture* texture, int32_t unit = 0);
-  explicit scoped_bind(Shader* shader);
-  explicit scoped_bind(FrameBuffer* frameBuffer);
-  explicit scoped_bind(PixelBuffer* pixelBuffer);
   scoped_bind(const scoped_bind&) = delete;
   scoped_bind& operator=(const scoped_bind&) = delete;
   virtual ~scoped_bind();

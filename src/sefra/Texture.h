@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "sefra/BindableProperty.h"
 #include "sefra/GpuProperty.h"
+#include "sefra/MappableTexture.h"
 #include "sefra/StorageProperty.h"
 #include "sefra/TextureStorage.h"
 
@@ -20,7 +20,7 @@ class PixelBuffer;
 
 // Handle to one OpenGL texture (2D, rectangle or 3D). Copies share the GL
 // texture and its binding state; the texture is deleted with the last handle.
-class Texture : public GpuProperty, public BindableProperty, public sefraStorageProperty<TextureStorage> {
+class Texture : public GpuProperty, public MappableTexture, public sefraStorageProperty<TextureStorage> {
  public:
   explicit Texture(Gpu* gpu);
   Texture(const Texture&) = default;
@@ -43,12 +43,14 @@ class Texture : public GpuProperty, public BindableProperty, public sefraStorage
 
   // Hands the GL name to the caller, who deletes it from then on.
   uint32_t detach();
-  bool isCreated() const;
+  bool isCreated() const override;
 
   // Made on first demand and shared by all copies; set-up errors are thrown.
-  FrameBuffer* getFrameBuffer(bool withDepth);
-  PixelBuffer* getUnpackBuffer();
-  PixelBuffer* getPackBuffer();
+  FrameBuffer* getFrameBuffer(bool withDepth) override;
+  PixelBuffer* getUnpackBuffer() override;
+  PixelBuffer* getPackBuffer() override;
+  uint32_t getFramebufferBeforeRead() const override { return getStorage()->mFramebufferBeforeRead; }
+  void setFramebufferBeforeRead(uint32_t framebuffer) override { getStorage()->mFramebufferBeforeRead = framebuffer; }
 
   // Whole-texture transfers through the GPU object's memory manager.
   ErrorValue upload(const void* data);
@@ -60,17 +62,17 @@ class Texture : public GpuProperty, public BindableProperty, public sefraStorage
   std::string getUniformName() const;
   std::string getDescription() const;
 
-  int32_t getWidth() const { return getStorage()->mWidth; }
-  int32_t getHeight() const { return getStorage()->mHeight; }
+  int32_t getWidth() const override { return getStorage()->mWidth; }
+  int32_t getHeight() const override { return getStorage()->mHeight; }
   int32_t getColorPlanes() const { return getStorage()->mColorPlanes; }
-  uint32_t getId() const { return getStorage()->mId; }
-  uint32_t getTarget() const { return getStorage()->mTarget; }
+  uint32_t getId() const override { return getStorage()->mId; }
+  uint32_t getTarget() const override { return getStorage()->mTarget; }
   std::string getTargetName() const;
   sefraTextureInternalFormat& getInternalFormat() const { return getStorage()->mInternalFormat; }
-  sefraTextureExternalFormat& getExternalFormat() const { return getStorage()->mExternalFormat; }
+  sefraTextureExternalFormat& getExternalFormat() const override { return getStorage()->mExternalFormat; }
   // Bytes of the whole texture in its external format (a cube of the width
   // for a 3D texture), in 64 bits so that no size wraps.
-  int64_t getSizeInBytes() const;
+  int64_t getSizeInBytes() const override;
   int32_t getStorageSerial() const { return getStorage()->getSerialNumber(); }
   using sefraStorageProperty<TextureStorage>::getStorage;
 

@@ -5,9 +5,10 @@
 #include "base/ErrorValue.h"
 #include "sefra/FrameBuffer.h"
 #include "sefra/GlError.h"
+#include "sefra/MappableTexture.h"
 #include "sefra/PixelBuffer.h"
 #include "sefra/ScopedBind.h"
-#include "sefra/Texture.h"
+#include "sefra/TextureExternalFormat.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void keepPackStorage(GLsizeiptr size) {
   if (current != size) glBufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, size, nullptr, GL_STREAM_READ_ARB);
 }
 
-void refuseUnmappable(const sefra::Texture& texture) {
+void refuseUnmappable(const sefra::MappableTexture& texture) {
   if (texture.getTarget() == GL_TEXTURE_3D) throw ErrorValue("Mapped transfers of 3D textures are not supported.");
 }
 
@@ -90,7 +91,7 @@ void refuseUnmappable(const sefra::Texture& texture) {
 
 ErrorValue sefraMemoryManager::init() { return ErrorValue(); }
 
-ErrorValue sefraMemoryManager::map(sefra::Texture& texture, void** data, int32_t mode) {
+ErrorValue sefraMemoryManager::map(sefra::MappableTexture& texture, void** data, int32_t mode) {
   ErrorValue result;
   *data = nullptr;
   pushTransferState();
@@ -111,7 +112,7 @@ ErrorValue sefraMemoryManager::map(sefra::Texture& texture, void** data, int32_t
   return result;
 }
 
-void sefraMemoryManager::mapForWrite(sefra::Texture& texture, void** data) {
+void sefraMemoryManager::mapForWrite(sefra::MappableTexture& texture, void** data) {
   sefra::PixelBuffer* buffer = texture.getUnpackBuffer();
   ErrorValue bound = texture.bind(0);
   if (bound.isError) throw bound;
@@ -133,12 +134,12 @@ void sefraMemoryManager::mapForWrite(sefra::Texture& texture, void** data) {
   throw failure;
 }
 
-void sefraMemoryManager::mapForRead(sefra::Texture& texture, void** data) {
+void sefraMemoryManager::mapForRead(sefra::MappableTexture& texture, void** data) {
   sefra::FrameBuffer* frameBuffer = texture.getFrameBuffer(false);
   sefra::PixelBuffer* buffer = texture.getPackBuffer();
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previous);
-  texture.getStorage()->mFramebufferBeforeRead = static_cast<uint32_t>(previous);
+  texture.setFramebufferBeforeRead(static_cast<uint32_t>(previous));
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer->getId());
   glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
   glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer->getId());
@@ -162,11 +163,13 @@ void sefraMemoryManager::mapForRead(sefra::Texture& texture, void** data) {
   throw failure;
 }
 
-ErrorValue sefraMemoryManager::unmap(sefra::Texture& texture, int32_t mode) { return endMapping(texture, mode, true); }
+ErrorValue sefraMemoryManager::unmap(sefra::MappableTexture& texture, int32_t mode) {
+  return endMapping(texture, mode, true);
+}
 
-ErrorValue sefraMemoryManager::discardWrite(sefra::Texture& texture) { return endMapping(texture, 1, false); }
+ErrorValue sefraMemoryManager::discardWrite(sefra::MappableTexture& texture) { return endMapping(texture, 1, false); }
 
-ErrorValue sefraMemoryManager::endMapping(sefra::Texture& texture, int32_t mode, bool upload) {
+ErrorValue sefraMemoryManager::endMapping(sefra::MappableTexture& texture, int32_t mode, bool upload) {
   ErrorValue result;
   if (texture.getTarget() == GL_TEXTURE_3D) {
     // Never mapped, so there is no state to restore.
@@ -189,7 +192,7 @@ ErrorValue sefraMemoryManager::endMapping(sefra::Texture& texture, int32_t mode,
   return result;
 }
 
-void sefraMemoryManager::unmapWrite(sefra::Texture& texture, bool upload) {
+void sefraMemoryManager::unmapWrite(sefra::MappableTexture& texture, bool upload) {
   glUnmapBufferARB(GL_PIXEL_UNPACK_BUFFER_ARB);
   const sefraTextureExternalFormat& external = texture.getExternalFormat();
   if (upload)
@@ -200,17 +203,17 @@ void sefraMemoryManager::unmapWrite(sefra::Texture& texture, bool upload) {
   if (unbound.isError) throw unbound;
 }
 
-void sefraMemoryManager::unmapRead(sefra::Texture& texture) {
+void sefraMemoryManager::unmapRead(sefra::MappableTexture& texture) {
   glUnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
   glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, texture.getStorage()->mFramebufferBeforeRead);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, texture.getFramebufferBeforeRead());
 }
 
-ErrorValue sefraMemoryManager::copyMemoryToTexture(sefra::Texture& texture, const void* data) {
+ErrorValue sefraMemoryManager::copyMemoryToTexture(sefra::MappableTexture& texture, const void* data) {
   return fillTexture(texture, 0, texture.getHeight(), data);
 }
 
-ErrorValue sefraMemoryManager::copyMemoryToTextureRows(sefra::Texture& texture, int32_t firstRow, int32_t rows,
+ErrorValue sefraMemoryManager::copyMemoryToTextureRows(sefra::MappableTexture& texture, int32_t firstRow, int32_t rows,
                                                        const void* data) {
   if (texture.getTarget() == GL_TEXTURE_3D || firstRow < 0 || rows < 0 || firstRow + rows > texture.getHeight()) {
     ErrorValue refused("Rows %d to %d do not lie in the texture (id: %d).", static_cast<int>(firstRow),
@@ -220,7 +223,8 @@ ErrorValue sefraMemoryManager::copyMemoryToTextureRows(sefra::Texture& texture, 
   return fillTexture(texture, firstRow, rows, data);
 }
 
-ErrorValue sefraMemoryManager::fillTexture(sefra::Texture& texture, int32_t firstRow, int32_t rows, const void* data) {
+ErrorValue sefraMemoryManager::fillTexture(sefra::MappableTexture& texture, int32_t firstRow, int32_t rows,
+                                           const void* data) {
   ErrorValue result;
   try {
     sefra::scoped_bind bound(&texture, 0);
@@ -245,7 +249,7 @@ ErrorValue sefraMemoryManager::fillTexture(sefra::Texture& texture, int32_t firs
   return result;
 }
 
-ErrorValue sefraMemoryManager::copyTextureToMemory(void* data, sefra::Texture& texture) {
+ErrorValue sefraMemoryManager::copyTextureToMemory(void* data, sefra::MappableTexture& texture) {
   ErrorValue result;
   try {
     sefra::scoped_bind bound(&texture, 0);

@@ -26,6 +26,7 @@
 #include "metadata/KovaFileHeaderV3.h"
 #include "metadata/KovaRawHeader.h"
 #include "sefra/Draw.h"
+#include "sefra/FrameBuffer.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/Texture.h"
 #include "sefra/TextureCopies.h"

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "base/ErrorValue.h"
+#include "sefra/FrameBuffer.h"
 #include "sefra/ScopedBind.h"
 #include "sefra/Texture.h"
 #include "sefra/sefra1DLUT.h"
