@@ -36,51 +36,86 @@ struct Picture {
   uint16_t* out;
 };
 
-// The column sums of one box row: the samples of its input rows added.
-void sumColumns(const Picture& picture, int firstRow, int rowCount, uint32_t* sums) {
-  const size_t samples = size_t(picture.width) * size_t(picture.planes);
-  const uint16_t* row = picture.rows + size_t(firstRow) * samples;
-  for (size_t i = 0; i < samples; ++i) sums[i] = row[i];
-  for (int r = 1; r < rowCount; ++r) {
-    row += samples;
-    for (size_t i = 0; i < samples; ++i) sums[i] += row[i];
+// Adds the colour samples of one input row's whole boxes to their sums (the
+// colours of the box row's output pixels, planes apart); alpha is left out.
+using BoxRowAdder = void (*)(const uint16_t* row, int boxes, int factor, uint32_t* sums);
+
+// With the factor and the layout known, the compiler unrolls a box's sums.
+template <int kFactor, int kPlanes>
+void addBoxes(const uint16_t* row, int boxes, int, uint32_t* sums) {
+  for (int box = 0; box < boxes; ++box, row += kFactor * kPlanes, sums += kPlanes) {
+    for (int c = 0; c < 3; ++c) {
+      uint32_t sum = 0;
+      for (int x = 0; x < kFactor; ++x) sum += row[x * kPlanes + c];
+      sums[c] += sum;
+    }
   }
 }
 
-// One output row from the column sums of its box row.
-void reduceColumns(const Picture& picture, int rowCount, const uint32_t* sums, uint16_t* out) {
-  const int colours = std::min(picture.planes, 3);
-  const int fullBoxes = picture.width / picture.factor;
-  const Divisor full(uint32_t(rowCount * picture.factor));
-  for (int box = 0; box < fullBoxes; ++box, out += picture.planes) {
-    const uint32_t* column = sums + size_t(box) * size_t(picture.factor) * size_t(picture.planes);
-    for (int c = 0; c < colours; ++c) {
+template <int kPlanes>
+void addAnyBoxes(const uint16_t* row, int boxes, int factor, uint32_t* sums) {
+  for (int box = 0; box < boxes; ++box, row += factor * kPlanes, sums += kPlanes) {
+    for (int c = 0; c < 3; ++c) {
       uint32_t sum = 0;
-      for (int x = 0; x < picture.factor; ++x) sum += column[x * picture.planes + c];
-      out[c] = full.mean(sum);
+      for (int x = 0; x < factor; ++x) sum += row[x * kPlanes + c];
+      sums[c] += sum;
     }
+  }
+}
+
+template <int kPlanes>
+BoxRowAdder adderFor(int factor) {
+  switch (factor) {
+    case 2:
+      return addBoxes<2, kPlanes>;
+    case 3:
+      return addBoxes<3, kPlanes>;
+    case 4:
+      return addBoxes<4, kPlanes>;
+    default:
+      return addAnyBoxes<kPlanes>;
+  }
+}
+
+// The whole boxes through the adder, the box cut at the right edge (as
+// wide as the remaining columns) through the plain loop.
+void addRow(const Picture& picture, BoxRowAdder adder, const uint16_t* row, uint32_t* sums) {
+  const int boxes = picture.width / picture.factor;
+  adder(row, boxes, picture.factor, sums);
+  const int rest = picture.width - boxes * picture.factor;
+  if (rest == 0) return;
+  const uint16_t* first = row + size_t(boxes) * size_t(picture.factor) * size_t(picture.planes);
+  uint32_t* last = sums + size_t(boxes) * size_t(picture.planes);
+  for (int c = 0; c < 3; ++c)
+    for (int x = 0; x < rest; ++x) last[c] += first[x * picture.planes + c];
+}
+
+// One output row from the sums of its boxes, rowCount input rows high.
+void writeMeans(const Picture& picture, int rowCount, const uint32_t* sums, uint16_t* out) {
+  const int boxes = picture.width / picture.factor;
+  const int outWidth = reducedSize(picture.width, picture.factor);
+  const Divisor full(uint32_t(rowCount * picture.factor));
+  // The cut box's divisor, unused when no box is cut.
+  const Divisor cut(uint32_t(rowCount * std::max(picture.width - boxes * picture.factor, 1)));
+  for (int x = 0; x < outWidth; ++x, sums += picture.planes, out += picture.planes) {
+    const Divisor& divisor = x < boxes ? full : cut;
+    for (int c = 0; c < 3; ++c) out[c] = divisor.mean(sums[c]);
     if (picture.planes == 4) out[3] = kOpaque;
   }
-  const int rest = picture.width - fullBoxes * picture.factor;
-  if (rest == 0) return;
-  const Divisor partial(uint32_t(rowCount * rest));
-  const uint32_t* column = sums + size_t(fullBoxes) * size_t(picture.factor) * size_t(picture.planes);
-  for (int c = 0; c < colours; ++c) {
-    uint32_t sum = 0;
-    for (int x = 0; x < rest; ++x) sum += column[x * picture.planes + c];
-    out[c] = partial.mean(sum);
-  }
-  if (picture.planes == 4) out[3] = kOpaque;
 }
 
 void reduceBand(const Picture& picture, int firstOut, int lastOut) {
+  const size_t inSamples = size_t(picture.width) * size_t(picture.planes);
   const size_t outSamples = size_t(reducedSize(picture.width, picture.factor)) * size_t(picture.planes);
-  auto sums = std::make_unique_for_overwrite<uint32_t[]>(size_t(picture.width) * size_t(picture.planes));
+  const BoxRowAdder adder = picture.planes == 4 ? adderFor<4>(picture.factor) : adderFor<3>(picture.factor);
+  auto sums = std::make_unique_for_overwrite<uint32_t[]>(outSamples);
   for (int y = firstOut; y < lastOut; ++y) {
+    std::fill_n(sums.get(), outSamples, 0u);
     const int firstRow = y * picture.factor;
     const int rowCount = std::min(picture.factor, picture.height - firstRow);
-    sumColumns(picture, firstRow, rowCount, sums.get());
-    reduceColumns(picture, rowCount, sums.get(), picture.out + size_t(y) * outSamples);
+    for (int r = 0; r < rowCount; ++r)
+      addRow(picture, adder, picture.rows + size_t(firstRow + r) * inSamples, sums.get());
+    writeMeans(picture, rowCount, sums.get(), picture.out + size_t(y) * outSamples);
   }
 }
 
