@@ -90,7 +90,8 @@ bool flatAround(const Screenshot& shot, int x, int y) {
 
 // The bars fill the viewer at well under half their size: played, each
 // frame goes up reduced, and where the bars are flat the screen shows the
-// codes of the still frame within one; stopped, the frame is full size.
+// codes of the still frame within one; stopped, the frame is full size, and
+// so is every frame played with the pixel picker on.
 TEST_F(ReducedPlaybackTest, AFrameMuchLargerThanTheViewerPlaysReducedAndStopsFullSize) {
   std::string clip;
   try {
@@ -126,6 +127,16 @@ TEST_F(ReducedPlaybackTest, AFrameMuchLargerThanTheViewerPlaysReducedAndStopsFul
   ASSERT_TRUE(runUntil([&] { return !viewer.isPlaying() && textureWidth() == kWidth; }))
       << "the frame the playback stopped on is not full size";
   const Screenshot stopped = shoot("reduced-playback-stopped");
+
+  // The pixel picker reads the frame's own pixels: played frames go up
+  // whole while it is on.
+  viewer.setPixelPickerEnabled(1);
+  const std::shared_ptr<GuiComponents::Image> onStop = viewer.getImage();
+  playback.play();
+  ASSERT_TRUE(runUntil([&] { return viewer.isPlaying() && viewer.getImage() != onStop; }));
+  EXPECT_EQ(textureWidth(), kWidth) << "a frame played under the pixel picker";
+  playback.stop();
+  viewer.setPixelPickerEnabled(0);
 
   ASSERT_GT(still.width, 0);
   ASSERT_EQ(played.width, still.width);
