@@ -36,86 +36,88 @@ struct Picture {
   uint16_t* out;
 };
 
-// Adds the colour samples of one input row's whole boxes to their sums (the
-// colours of the box row's output pixels, planes apart); alpha is left out.
-using BoxRowAdder = void (*)(const uint16_t* row, int boxes, int factor, uint32_t* sums);
+// The column sums of one box row: its input rows added sample by sample,
+// plain loops the compiler vectorises.
+void sumColumns(const Picture& picture, int firstRow, int rowCount, uint32_t* sums) {
+  const size_t samples = size_t(picture.width) * size_t(picture.planes);
+  const uint16_t* row = picture.rows + size_t(firstRow) * samples;
+  for (size_t i = 0; i < samples; ++i) sums[i] = row[i];
+  for (int r = 1; r < rowCount; ++r) {
+    row += samples;
+    for (size_t i = 0; i < samples; ++i) sums[i] += row[i];
+  }
+}
+
+// The means of a box row's whole boxes from its column sums; alpha is
+// written opaque.
+using BoxMeans = void (*)(const uint32_t* columns, int boxes, int factor, const Divisor& divisor, uint16_t* out);
 
 // With the factor and the layout known, the compiler unrolls a box's sums.
 template <int kFactor, int kPlanes>
-void addBoxes(const uint16_t* row, int boxes, int, uint32_t* sums) {
-  for (int box = 0; box < boxes; ++box, row += kFactor * kPlanes, sums += kPlanes) {
+void meansOfBoxes(const uint32_t* columns, int boxes, int, const Divisor& divisor, uint16_t* out) {
+  for (int box = 0; box < boxes; ++box, columns += kFactor * kPlanes, out += kPlanes) {
     for (int c = 0; c < 3; ++c) {
       uint32_t sum = 0;
-      for (int x = 0; x < kFactor; ++x) sum += row[x * kPlanes + c];
-      sums[c] += sum;
+      for (int x = 0; x < kFactor; ++x) sum += columns[x * kPlanes + c];
+      out[c] = divisor.mean(sum);
     }
+    if constexpr (kPlanes == 4) out[3] = kOpaque;
   }
 }
 
 template <int kPlanes>
-void addAnyBoxes(const uint16_t* row, int boxes, int factor, uint32_t* sums) {
-  for (int box = 0; box < boxes; ++box, row += factor * kPlanes, sums += kPlanes) {
+void meansOfAnyBoxes(const uint32_t* columns, int boxes, int factor, const Divisor& divisor, uint16_t* out) {
+  for (int box = 0; box < boxes; ++box, columns += factor * kPlanes, out += kPlanes) {
     for (int c = 0; c < 3; ++c) {
       uint32_t sum = 0;
-      for (int x = 0; x < factor; ++x) sum += row[x * kPlanes + c];
-      sums[c] += sum;
+      for (int x = 0; x < factor; ++x) sum += columns[x * kPlanes + c];
+      out[c] = divisor.mean(sum);
     }
+    if constexpr (kPlanes == 4) out[3] = kOpaque;
   }
 }
 
 template <int kPlanes>
-BoxRowAdder adderFor(int factor) {
+BoxMeans meansFor(int factor) {
   switch (factor) {
     case 2:
-      return addBoxes<2, kPlanes>;
+      return meansOfBoxes<2, kPlanes>;
     case 3:
-      return addBoxes<3, kPlanes>;
+      return meansOfBoxes<3, kPlanes>;
     case 4:
-      return addBoxes<4, kPlanes>;
+      return meansOfBoxes<4, kPlanes>;
     default:
-      return addAnyBoxes<kPlanes>;
+      return meansOfAnyBoxes<kPlanes>;
   }
 }
 
-// The whole boxes through the adder, the box cut at the right edge (as
-// wide as the remaining columns) through the plain loop.
-void addRow(const Picture& picture, BoxRowAdder adder, const uint16_t* row, uint32_t* sums) {
+// One output row from the column sums of its box row, rowCount input rows
+// high: the whole boxes, then the box cut at the right edge.
+void writeMeans(const Picture& picture, BoxMeans means, int rowCount, const uint32_t* columns, uint16_t* out) {
   const int boxes = picture.width / picture.factor;
-  adder(row, boxes, picture.factor, sums);
+  means(columns, boxes, picture.factor, Divisor(uint32_t(rowCount * picture.factor)), out);
   const int rest = picture.width - boxes * picture.factor;
   if (rest == 0) return;
-  const uint16_t* first = row + size_t(boxes) * size_t(picture.factor) * size_t(picture.planes);
-  uint32_t* last = sums + size_t(boxes) * size_t(picture.planes);
-  for (int c = 0; c < 3; ++c)
-    for (int x = 0; x < rest; ++x) last[c] += first[x * picture.planes + c];
-}
-
-// One output row from the sums of its boxes, rowCount input rows high.
-void writeMeans(const Picture& picture, int rowCount, const uint32_t* sums, uint16_t* out) {
-  const int boxes = picture.width / picture.factor;
-  const int outWidth = reducedSize(picture.width, picture.factor);
-  const Divisor full(uint32_t(rowCount * picture.factor));
-  // The cut box's divisor, unused when no box is cut.
-  const Divisor cut(uint32_t(rowCount * std::max(picture.width - boxes * picture.factor, 1)));
-  for (int x = 0; x < outWidth; ++x, sums += picture.planes, out += picture.planes) {
-    const Divisor& divisor = x < boxes ? full : cut;
-    for (int c = 0; c < 3; ++c) out[c] = divisor.mean(sums[c]);
-    if (picture.planes == 4) out[3] = kOpaque;
+  const size_t offset = size_t(boxes) * size_t(picture.planes);
+  const uint32_t* first = columns + offset * size_t(picture.factor);
+  const Divisor cut(uint32_t(rowCount * rest));
+  for (int c = 0; c < 3; ++c) {
+    uint32_t sum = 0;
+    for (int x = 0; x < rest; ++x) sum += first[x * picture.planes + c];
+    out[offset + c] = cut.mean(sum);
   }
+  if (picture.planes == 4) out[offset + 3] = kOpaque;
 }
 
 void reduceBand(const Picture& picture, int firstOut, int lastOut) {
-  const size_t inSamples = size_t(picture.width) * size_t(picture.planes);
   const size_t outSamples = size_t(reducedSize(picture.width, picture.factor)) * size_t(picture.planes);
-  const BoxRowAdder adder = picture.planes == 4 ? adderFor<4>(picture.factor) : adderFor<3>(picture.factor);
-  auto sums = std::make_unique_for_overwrite<uint32_t[]>(outSamples);
+  const BoxMeans means = picture.planes == 4 ? meansFor<4>(picture.factor) : meansFor<3>(picture.factor);
+  auto columns = std::make_unique_for_overwrite<uint32_t[]>(size_t(picture.width) * size_t(picture.planes));
   for (int y = firstOut; y < lastOut; ++y) {
-    std::fill_n(sums.get(), outSamples, 0u);
     const int firstRow = y * picture.factor;
     const int rowCount = std::min(picture.factor, picture.height - firstRow);
-    for (int r = 0; r < rowCount; ++r)
-      addRow(picture, adder, picture.rows + size_t(firstRow + r) * inSamples, sums.get());
-    writeMeans(picture, rowCount, sums.get(), picture.out + size_t(y) * outSamples);
+    sumColumns(picture, firstRow, rowCount, columns.get());
+    writeMeans(picture, means, rowCount, columns.get(), picture.out + size_t(y) * outSamples);
   }
 }
 
