@@ -36,11 +36,30 @@ struct Picture {
   uint16_t* out;
 };
 
-// The column sums of one box row: its input rows added sample by sample,
-// plain loops the compiler vectorises.
+// The column sums of one box row: its input rows added sample by sample in
+// one pass, a plain loop the compiler vectorises.
+template <int kRows>
+void sumRows(const uint16_t* first, size_t samples, uint32_t* sums) {
+  for (size_t i = 0; i < samples; ++i) {
+    uint32_t sum = first[i];
+    for (int r = 1; r < kRows; ++r) sum += first[size_t(r) * samples + i];
+    sums[i] = sum;
+  }
+}
+
 void sumColumns(const Picture& picture, int firstRow, int rowCount, uint32_t* sums) {
   const size_t samples = size_t(picture.width) * size_t(picture.planes);
   const uint16_t* row = picture.rows + size_t(firstRow) * samples;
+  switch (rowCount) {
+    case 2:
+      return sumRows<2>(row, samples, sums);
+    case 3:
+      return sumRows<3>(row, samples, sums);
+    case 4:
+      return sumRows<4>(row, samples, sums);
+    default:
+      break;
+  }
   for (size_t i = 0; i < samples; ++i) sums[i] = row[i];
   for (int r = 1; r < rowCount; ++r) {
     row += samples;
