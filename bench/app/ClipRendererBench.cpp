@@ -2,7 +2,8 @@
 // through the MXF and QuickTime renderers into a texture image (the frame's
 // way from the decoder to the texture in playback), beside proResDecodeFrame
 // alone on the same frames and ffmpeg decoding the same files, in the same
-// run. Run under xvfb-run.
+// run; the MXF frames also reduced as a played frame goes up for a viewer
+// that shows it at a third of its size. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -102,7 +103,8 @@ void setRate(benchmark::State& state, std::clock_t cpuStart) {
       cpuMs / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
-void BM_MxfRendererFrame(benchmark::State& state) {
+// Frames reduced by the factor as they go up (1: full size).
+void renderMxfFrames(benchmark::State& state, int reduction) {
   sefra::Gpu* gpu = AppBench::gpu(state);
   const BenchClips* made = clips(state);
   if (!gpu || !made) return;
@@ -111,17 +113,25 @@ void BM_MxfRendererFrame(benchmark::State& state) {
   LMR::ClipFrameRenderer renderer(gpu);
   Clips::MxfClipReader reader;
   reader.open(made->mxf());
-  renderer.renderFrame(reader, 0, *image);
+  renderer.renderFrame(reader, 0, *image, reduction);
   int index = 1;
   const std::clock_t cpuStart = std::clock();
   for (auto _ : state) {
     const int frame = index++ % kFrames;
     benchmark::DoNotOptimize(reader.frameMetadata(frame));
-    renderer.renderFrame(reader, frame, *image);
+    renderer.renderFrame(reader, frame, *image, reduction);
   }
   setRate(state, cpuStart);
 }
+
+void BM_MxfRendererFrame(benchmark::State& state) { renderMxfFrames(state, 1); }
 BENCHMARK(BM_MxfRendererFrame)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The way of a played frame the viewer shows at a third of its size or
+// less: reduced by 3 before it goes up (a 3840x2160 frame fitted into a
+// viewer about 1100 pixels wide).
+void BM_MxfRendererFrameReduced(benchmark::State& state) { renderMxfFrames(state, int(state.range(1))); }
+BENCHMARK(BM_MxfRendererFrameReduced)->Args({2160, 3})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_QuicktimeRendererFrame(benchmark::State& state) {
   sefra::Gpu* gpu = AppBench::gpu(state);

@@ -16,6 +16,7 @@
 #include "gui/Window.h"
 #include "guicomponents/QBaker.h"
 #include "guicomponents/Viewer.h"
+#include "guicomponents/image/ReducedRows.h"
 #include "guicomponents/image/TextureImage.h"
 #include "luts/CLUT.h"
 #include "platform/gui/GlContext.h"
@@ -98,6 +99,25 @@ void BM_MemcpyB64aFrame(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));
 }
 BENCHMARK(BM_MemcpyB64aFrame)->Unit(benchmark::kMillisecond);
+
+// A frame of RGBA rows, as ProRes playback decodes them, reduced by the
+// factor (first argument) on a pool of that many threads (second; 0: the
+// calling thread alone), as a played frame is for a viewer that shows it
+// at 1/factor of its size or less.
+void BM_ReduceRgbaRows(benchmark::State& state) {
+  const int factor = static_cast<int>(state.range(0));
+  const int threads = static_cast<int>(state.range(1));
+  std::unique_ptr<ThreadPool> pool = threads > 0 ? std::make_unique<ThreadPool>("bench", threads) : nullptr;
+  std::vector<uint16_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
+  std::memcpy(rows.data(), b64aFrame().data(), rows.size() * 2);
+  std::vector<uint16_t> out(static_cast<size_t>(reducedSize(kWidth, factor)) * reducedSize(kHeight, factor) * 4);
+  for (auto _ : state) {
+    reduceRows(rows.data(), kWidth, kHeight, 4, factor, out.data(), pool.get());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rows.size() * 2));
+}
+BENCHMARK(BM_ReduceRgbaRows)->Args({2, 0})->Args({3, 0})->Args({3, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_B64aToTexture(benchmark::State& state) {
   sefra::Gpu* gpu = GlEnvironment::gpu(state);

@@ -11,6 +11,7 @@
 #include "guicomponents/image/TextureImage.h"
 #include "sefra/FrameBuffer.h"
 #include "sefra/ScopedBind.h"
+#include "sefra/ScopedMatrix.h"
 #include "sefra/TextureExternalFormat.h"
 #include "sefra/TextureInternalFormat.h"
 
@@ -356,12 +357,14 @@ sefra::Texture Viewer::renderTo() {
   if (!hasTexture()) throw ErrorValue("No image loaded for rendering!");
   sefra::Texture& source = mImage->getTexture();
   sefra::Texture target(mGpu);
-  const ErrorValue made = target.createLike(source.getWidth(), source.getHeight(), source);
+  const ErrorValue made = target.createLike(mImage->getWidth(), mImage->getHeight(), source);
   if (made.isError) throw made;
   {
     sefra::scoped_bind into(target.getFrameBuffer(false));
+    sefra::scoped_matrix keep;
+    scaleToFrame(*mImage, source);
     const BoundDisplayProgram program(*this, mShader, &source, true);
-    target.render(-1, 0, 0, 0);
+    source.render(-1, 0, 0, 0);
   }
   return target;
 }

@@ -161,6 +161,10 @@ class Viewer : public Gui::Control {
   // is due; now is the playback clock's time in milliseconds.
   void askForFrameDue(int64_t frame, double now);
   void drawFrame(Image& image, double measuredRate);
+  // Scales the image's texture, drawn at its own size, over the image's
+  // size: a texture smaller than its frame (a played frame that went up
+  // reduced) covers the frame's place all the same.
+  static void scaleToFrame(const Image& image, const sefra::Texture& texture);
   void drawErrorText(const std::string& message);
   // The glyphs are alpha textures: without blending they draw as blocks.
   static void enableTextBlending();

@@ -123,6 +123,8 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
   sefra::scoped_matrix keep;
   sefra::draw::translate(left, top);
   sefra::draw::scale(mZoom.x, mZoom.y);
+  sefra::Texture& texture = image.getTexture();
+  scaleToFrame(image, texture);
   const BoundDisplayProgram program(*this, mShader, nullptr, true);
   if (mZebraEnabled) {
     Gui::RedrawRequest::requestLive();
@@ -130,8 +132,14 @@ void Viewer::drawFrame(Image& image, double measuredRate) {
     mShader.setUniform("uZebraUpperLimit", mZebraUpperEnabled ? mZebraUpperLimit / 65535.0 : 2.0);
     mShader.setUniform("uZebraLowerLimit", mZebraLowerEnabled ? mZebraLowerLimit / 65535.0 : -2.0);
   }
-  image.getTexture().render(0, 2, 0, 0);
+  texture.render(0, 2, 0, 0);
   onImageDrawn(measuredRate, &image);
+}
+
+void Viewer::scaleToFrame(const Image& image, const sefra::Texture& texture) {
+  if (texture.getWidth() == image.getWidth() && texture.getHeight() == image.getHeight()) return;
+  sefra::draw::scale(static_cast<double>(image.getWidth()) / texture.getWidth(),
+                     static_cast<double>(image.getHeight()) / texture.getHeight());
 }
 
 // None while a still is held (only the newest waits behind it). Paused: one

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -88,25 +89,31 @@ std::string ViewerFixture::xWindowId() {
   if (!windowId.empty()) return windowId;
   const std::string title = "Lumora viewer test " + std::to_string(getpid());
   window->setTitle(title);
-  std::string output;
   pumpUntil([&] {
-    output.clear();
-    TestSupport::runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &output);
-    return !output.empty();
+    windowId = findXWindow(title);
+    return !windowId.empty();
   });
-  windowId = output.substr(0, output.find('\n'));
   return windowId;
+}
+
+std::string findXWindow(const std::string& title) {
+  std::string output;
+  TestSupport::runProgram({"xdotool", "search", "--name", "^" + title + "$"}, &output);
+  return output.substr(0, output.find('\n'));
 }
 
 Screenshot ViewerFixture::shoot(const std::string& name) {
   application->runPasses(2);
-  Screenshot shot;
   const std::string id = xWindowId();
-  if (id.empty()) return shot;  // import would wait for a click
-  const std::string path = home->file(name + ".png");
+  if (id.empty()) return Screenshot();  // import would wait for a click
+  return importXWindow(id, home->file(name + ".png"));
+}
+
+Screenshot importXWindow(const std::string& id, const std::string& path) {
+  Screenshot shot;
   if (TestSupport::runProgram({"import", "-window", id, path}) != 0) return shot;
   if (const char* keep = std::getenv("LUMORA_SCREENSHOT_DIR"))
-    TestSupport::runProgram({"cp", path, std::string(keep) + "/" + name + ".png"});
+    TestSupport::runProgram({"cp", path, std::string(keep) + "/" + std::filesystem::path(path).filename().string()});
   std::string size;
   TestSupport::runProgram({"identify", "-format", "%w %h", path}, &size);
   std::istringstream in(size);
@@ -117,4 +124,3 @@ Screenshot ViewerFixture::shoot(const std::string& name) {
   shot.rgb.assign(rgb.begin(), rgb.end());
   return shot;
 }
-

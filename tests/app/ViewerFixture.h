@@ -34,6 +34,12 @@ struct Screenshot {
   int at(int x, int y, int channel) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + channel]; }
 };
 
+// The X window of that title, empty when there is none (yet).
+std::string findXWindow(const std::string& title);
+// Imports the X window into path (a PNG), also kept in LUMORA_SCREENSHOT_DIR
+// when that names a folder; empty when it cannot be read.
+Screenshot importXWindow(const std::string& windowId, const std::string& path);
+
 // The application's main window shown on the test process's private X
 // server, with the application viewer inside it (800 x 450 at the window's
 // top-left corner). HOME is a fresh folder.

@@ -8,6 +8,7 @@
 #include "guicomponents/image/B64aRows.h"
 #include "guicomponents/image/Image.h"
 #include "guicomponents/image/PoolParts.h"
+#include "guicomponents/image/ReducedRows.h"
 #include "guicomponents/image/TextureImage.h"
 #include "guicomponents/image/TobelImage.h"
 #include "sefra/Draw.h"
@@ -100,21 +101,49 @@ void ClipFrameRenderer::decode(Clips::ClipReader& reader, int frame,
 // rows the renderer keeps, with no OpenGL; one turn then uploads it. A
 // ProRes reader fills RGBA rows, which software OpenGL copies into the
 // texture as they are, where RGB rows would be repacked. A frame that fails
-// leaves the target's picture as it was.
-void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target) {
+// leaves the target's picture as it was. A frame reduced on the pool's
+// threads leaves the decoder's rows as they are, for a full-size picture of
+// it later.
+void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target,
+                                    int reduction) {
+  mKeptFrameReduced = false;
   {
     sefra::GlTurn::Pause decodingAside;
     decodeIntoKeptRows(reader, frame);
   }
-  sefra::GlTurn turn;
   if (mImage.layout == Clips::ClipImage::Layout::kRgb16) {
+    sefra::GlTurn turn;
     GuiComponents::TobelImage image(mGpu, mImage.rgb);
     target.copyDataFrom(image);
-  } else {
-    const int planes = mImage.layout == Clips::ClipImage::Layout::kInRgbaRows ? 4 : 3;
-    target.uploadRows(mRows.get(), int(mImage.width), int(mImage.height), planes);
+    sefra::draw::finish();
+    return;
   }
-  // The frame leaves this thread's context complete, for the viewer's.
+  uploadKeptRows(target, reduction);
+  mKeptFrameReduced = reduction > 1;
+}
+
+void ClipFrameRenderer::renderFullSize(GuiComponents::TextureImage& target) {
+  uploadKeptRows(target, 1);
+  mKeptFrameReduced = false;
+}
+
+void ClipFrameRenderer::uploadKeptRows(GuiComponents::TextureImage& target, int reduction) {
+  const int planes = mImage.layout == Clips::ClipImage::Layout::kInRgbaRows ? 4 : 3;
+  const int width = int(mImage.width);
+  const int height = int(mImage.height);
+  if (reduction <= 1) {
+    sefra::GlTurn turn;
+    target.uploadRows(mRows.get(), width, height, planes);
+    // The frame leaves this thread's context complete, for the viewer's.
+    sefra::draw::finish();
+    return;
+  }
+  const int reducedWidth = GuiComponents::reducedSize(width, reduction);
+  const int reducedHeight = GuiComponents::reducedSize(height, reduction);
+  uint16_t* reduced = reducedRows(size_t(reducedWidth) * size_t(reducedHeight) * size_t(planes));
+  GuiComponents::reduceRows(mRows.get(), width, height, planes, reduction, reduced, mThreadPool);
+  sefra::GlTurn turn;
+  target.uploadReducedRows(reduced, reducedWidth, reducedHeight, planes, width, height);
   sefra::draw::finish();
 }
 
@@ -152,9 +181,28 @@ uint16_t* ClipFrameRenderer::keptRows(uint32_t width, uint32_t height, int plane
   return mRows.get();
 }
 
+uint16_t* ClipFrameRenderer::reducedRows(size_t samples) {
+  if (samples > mReducedSamples) {
+    mReducedRows.reset();
+    mReducedSamples = 0;
+    try {
+      mReducedRows = std::make_unique_for_overwrite<uint16_t[]>(samples);
+    } catch (const std::bad_alloc&) {
+      throw ErrorValue("Out of memory for the reduced rows of a %ux%u frame", unsigned(mImage.width),
+                       unsigned(mImage.height));
+    }
+    mReducedSamples = samples;
+  }
+  return mReducedRows.get();
+}
+
+// The last frame's rows go with them: it can no longer go up again.
 void ClipFrameRenderer::releaseKeptRows() {
   mRows.reset();
   mRowSamples = 0;
+  mReducedRows.reset();
+  mReducedSamples = 0;
+  mKeptFrameReduced = false;
 }
 
 // A frame the reader decoded into the target's own rows is there already.

@@ -30,7 +30,8 @@ namespace LMR {
 // into rows of the frame's layout: the mapped texture for renderTexture,
 // rows the renderer keeps for renderFrame;
 // otherwise the decode buffer only grows. The texture of renderTexture is
-// kept while the frame size stays. One thread uses an instance.
+// kept while the frame size stays. A played frame may go up reduced, when
+// the viewer shows it that much smaller. One thread uses an instance.
 class ClipFrameRenderer {
  public:
   // With a pool, renderTexture converts 'b64a' frames in bands on it and
@@ -41,8 +42,15 @@ class ClipFrameRenderer {
   ClipFrameRenderer& operator=(const ClipFrameRenderer&) = delete;
   ~ClipFrameRenderer();
 
-  // Into the caller's image (playback). Throws ErrorValue.
-  void renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target);
+  // Into the caller's image (playback), reduced by the factor (1 to 16: a
+  // box of factor x factor pixels a texel) when the frame comes in rows;
+  // the image keeps the frame's size. Throws ErrorValue.
+  void renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target, int reduction = 1);
+  // The last frame rendered went up reduced, and its rows are kept.
+  bool hasReducedFrame() const { return mKeptFrameReduced; }
+  // That frame once more, at full size from the rows kept; only while
+  // hasReducedFrame. Throws ErrorValue.
+  void renderFullSize(GuiComponents::TextureImage& target);
   // A frame decoded elsewhere, into the caller's image. Throws ErrorValue.
   void renderImage(const Clips::ClipImage& image, GuiComponents::Image& target);
   // Into the renderer's own rectangle texture, shared with the caller: a
@@ -52,8 +60,9 @@ class ClipFrameRenderer {
 
   // The rows renderFrame decodes into are kept from frame to frame, so that
   // a playback does not fault in a frame's memory anew for every frame;
-  // once the frame is on the screen and none follows, they only hold memory.
-  bool keepsRows() const { return mRows != nullptr; }
+  // once the frame is on the screen and none follows, they (and their
+  // reduction) only hold memory.
+  bool keepsRows() const { return mRows != nullptr || mReducedRows != nullptr; }
   void releaseKeptRows();
 
  private:
@@ -66,6 +75,10 @@ class ClipFrameRenderer {
 
   void decodeIntoKeptRows(Clips::ClipReader& reader, int frame);
   uint16_t* keptRows(uint32_t width, uint32_t height, int planes);
+  // The kept rows into the target, reduced by the factor.
+  void uploadKeptRows(GuiComponents::TextureImage& target, int reduction);
+  // Room for that many reduced samples; grows only, like keptRows.
+  uint16_t* reducedRows(size_t samples);
 
   // The renderer's texture, made anew only for another frame size.
   void prepareTexture(uint32_t width, uint32_t height);
@@ -78,6 +91,10 @@ class ClipFrameRenderer {
   // mRowSamples samples.
   std::unique_ptr<uint16_t[]> mRows;
   size_t mRowSamples = 0;
+  // The kept rows reduced, grown like them.
+  std::unique_ptr<uint16_t[]> mReducedRows;
+  size_t mReducedSamples = 0;
+  bool mKeptFrameReduced = false;
 };
 
 }  // namespace LMR

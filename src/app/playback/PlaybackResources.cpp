@@ -33,6 +33,12 @@ PlaybackResources::~PlaybackResources() {
 void PlaybackResources::startThread(std::function<bool()> pictraShown) {
   mPlaybackThread = std::make_unique<PlaybackThread>(mGpu, std::move(pictraShown), mFramePipeline.get(),
                                                      mTexturePool.get(), mThreadPool);
+  mPlaybackThread->setPlayedFrameReduction(mPlayedFrameReduction);
+}
+
+void PlaybackResources::setPlayedFrameReduction(int factor) {
+  mPlayedFrameReduction = factor;
+  if (mPlaybackThread) mPlaybackThread->setPlayedFrameReduction(factor);
 }
 
 void PlaybackResources::stopThread() {

@@ -47,6 +47,9 @@ class PlaybackResources {
   GuiComponents::QBaker* getFramePipeline() const { return mFramePipeline.get(); }
   Kova::ResourcePool<GuiComponents::TextureImage>* getTexturePool() const { return mTexturePool.get(); }
   PlaybackThread* getPlaybackThread() const { return mPlaybackThread.get(); }
+  // What the playback thread reduces played frames by, now and once it
+  // starts (see PlaybackThread::setPlayedFrameReduction).
+  void setPlayedFrameReduction(int factor);
 
  private:
   sefra::Gpu* mGpu;
@@ -54,6 +57,7 @@ class PlaybackResources {
   std::unique_ptr<GuiComponents::QBaker> mFramePipeline;
   std::unique_ptr<Kova::ResourcePool<GuiComponents::TextureImage>> mTexturePool;
   std::unique_ptr<PlaybackThread> mPlaybackThread;
+  int mPlayedFrameReduction = 1;
 };
 
 }  // namespace LMR

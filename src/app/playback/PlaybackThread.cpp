@@ -168,9 +168,9 @@ void PlaybackThread::run(int) {
   CurrentContext context(mGpu, sefra::contextKey(this));
   Timing timing;
   ClipFrameRenderer renderer(mGpu, mThreadPool);
-  const auto fail = [this](const std::string& reason, bool missing = false) {
+  const auto fail = [this, &renderer](const std::string& reason, bool missing = false) {
     mAheadWanted = false;
-    if (mPlaying) endPlayback();
+    if (mPlaying) endPlayback(renderer);
     reportFailedPosition();
     (missing ? frameMissing : renderFailed)(reason);
   };
@@ -183,7 +183,7 @@ void PlaybackThread::run(int) {
       if (mPlaying && millisecondsToNextFrame(timing) == 0) {
         delay = timing.scheduledDelay;
         timing.scheduled = false;
-        if (!advanceFrame()) continue;
+        if (!advanceFrame(renderer)) continue;
         render = played = true;
       }
       if (render) {
@@ -215,7 +215,7 @@ std::unique_ptr<Gui::Thread::Message> PlaybackThread::nextMessage(Timing& timing
   return message;
 }
 
-bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing, ClipFrameRenderer&) {
+bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing, ClipFrameRenderer& renderer) {
   switch (message.mType) {
     case kRenderFrame:
       return handleRender(static_cast<RenderFrameMessage&>(message));
@@ -228,7 +228,7 @@ bool PlaybackThread::handleMessage(Gui::Thread::Message& message, Timing& timing
       mOutPoint = static_cast<ValueMessage&>(message).value;
       return false;
     case kStopPlayback:
-      endPlayback();
+      endPlayback(renderer);
       return false;
     case kStartPlayback:
       // Nothing to play before the first clip.
@@ -349,18 +349,39 @@ unsigned int PlaybackThread::millisecondsToNextFrame(Timing& timing) const {
 }
 
 // Every end of a playback clears the measured rate, so that no display of
-// it stays behind from the last frame played.
-void PlaybackThread::endPlayback() {
+// it stays behind from the last frame played. The frame it stops on is
+// there at full size before the stop is reported, for what looks closer at
+// it then (the pixel picker, a snapshot); a failure to send it is reported
+// like a frame's, and the stop all the same.
+void PlaybackThread::endPlayback(ClipFrameRenderer& renderer) {
   mPlaying = false;
+  try {
+    showFullSize(renderer);
+  } catch (const ErrorValue& error) {
+    renderFailed(error.message);
+  } catch (const std::exception& error) {
+    renderFailed(error.what());
+  }
   frameRateChanged(0.0, 0.0);
   playbackStopped();
 }
 
-bool PlaybackThread::advanceFrame() {
+// The same stamp: the frame's position is the one shown already.
+void PlaybackThread::showFullSize(ClipFrameRenderer& renderer) {
+  if (!mShownReduced) return;
+  const GuiComponents::FrameStamp stamp = *mShownReduced;
+  mShownReduced.reset();
+  std::shared_ptr<GuiComponents::TextureImage> image = mTexturePool->acquire();
+  renderer.renderFullSize(*image);
+  image->setStamp(stamp);
+  mFramePipeline->push(std::move(image));
+}
+
+bool PlaybackThread::advanceFrame(ClipFrameRenderer& renderer) {
   int next = mCurrentFrame + mPlayStep;
   if (next < mInPoint || next > mOutPoint) {
     if (!mLoop) {
-      endPlayback();
+      endPlayback(renderer);
       return false;
     }
     next = next < mInPoint ? mOutPoint.load() : mInPoint.load();
@@ -370,6 +391,8 @@ bool PlaybackThread::advanceFrame() {
 }
 
 void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& renderer) {
+  // A frame that fails takes the rows of the one on show.
+  mShownReduced.reset();
   std::shared_ptr<GuiComponents::TextureImage> image = takeRenderedAhead();
   const bool rendered = image != nullptr;
   if (!rendered) image = mTexturePool->acquire();
@@ -380,9 +403,11 @@ void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& rende
   const FramePosition position{mFrameCount, mCurrentFrame, mInPoint, mOutPoint,
                                header.fileHeader().u32(kMasterTimecodeOffset)};
   const uint64_t render = ++mRenderedFrames;
-  image->setStamp({position.frame, mRenderedClip, render});
+  const GuiComponents::FrameStamp stamp{position.frame, mRenderedClip, render};
+  image->setStamp(stamp);
   mFramePositions.record(render, position);
   mFramePipeline->push(std::move(image));
+  if (!rendered && renderer.hasReducedFrame()) mShownReduced = stamp;
   framePositionChanged(position.frameCount, position.frame, position.inPoint, position.outPoint, position.timecodeWord);
 }
 
@@ -436,7 +461,7 @@ double PlaybackThread::renderClipFrame(ClipFrameRenderer& renderer, KovaRawHeade
   const bool headers = info.traits.frameHeaders && info.hasCameraHeader;
   Clips::ClipFrameMetadata frame;
   try {
-    if (!rendered) renderer.renderFrame(*mReader, mCurrentFrame, image);
+    if (!rendered) renderer.renderFrame(*mReader, mCurrentFrame, image, mPlaying ? mPlayedFrameReduction.load() : 1);
     frame = mReader->frameMetadata(mCurrentFrame);
   } catch (const ErrorValue&) {
     if (headers) postFrameHeader(headerAsRead(), {});

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/playback/FramePositionLedger.h"
 #include "clips/reader/ClipReadings.h"
 #include "gui/Thread.h"
+#include "guicomponents/image/FrameStamp.h"
 
 class KovaRawHeader;
 class MetaDataEntry;
@@ -150,6 +152,10 @@ class PlaybackThread : public Gui::Thread {
   // 0 is ignored; negative plays backwards.
   void setStep(int step);
   bool isPlaying() const { return mPlaying; }
+  // How much smaller than the frame the viewer shows it (1 to 16): played
+  // frames go up reduced by that; others, and the frame a playback stops
+  // on, at full size.
+  void setPlayedFrameReduction(int factor) { mPlayedFrameReduction = factor; }
 
   // The clip look values the main window takes from the look of the clip
   // being opened. Each openClip forgets those of the clip before, so a
@@ -274,9 +280,11 @@ class PlaybackThread : public Gui::Thread {
   // kept rows were let go.
   std::unique_ptr<Gui::Thread::Message> nextMessage(Timing& timing, ClipFrameRenderer& renderer);
   // False when the playback ran out of its range and stopped.
-  bool advanceFrame();
-  // Clears the playing flag and reports the rate (0, 0) and the stop.
-  void endPlayback();
+  bool advanceFrame(ClipFrameRenderer& renderer);
+  // Clears the playing flag, sends the frame on show again at full size when
+  // it went up reduced, and reports the rate (0, 0) and the stop.
+  void endPlayback(ClipFrameRenderer& renderer);
+  void showFullSize(ClipFrameRenderer& renderer);
   void renderCurrentFrame(Timing& timing, ClipFrameRenderer& renderer);
   // The position of a frame that failed, as a step's position is reported.
   void reportFailedPosition();
@@ -316,6 +324,7 @@ class PlaybackThread : public Gui::Thread {
   std::atomic<int> mFrameHeight{0};
   std::atomic<bool> mPlaying{false};
   std::atomic<int> mPlayStep{1};
+  std::atomic<int> mPlayedFrameReduction{1};
   std::atomic<uint64_t> mRenderedFrames{0};
   FramePositionLedger mFramePositions;
   // Clips opened (GUI thread), and the generation of the one the worker
@@ -330,6 +339,9 @@ class PlaybackThread : public Gui::Thread {
   std::shared_ptr<GuiComponents::TextureImage> mAheadImage;
   int mAheadFrame = 0;
   uint64_t mAheadClip = 0;
+  // Worker only: the stamp of the frame last sent when it went up reduced
+  // and the renderer keeps its rows.
+  std::optional<GuiComponents::FrameStamp> mShownReduced;
 
   // The clip openClip opened last, as its reader read it; the worker has the
   // reader itself.

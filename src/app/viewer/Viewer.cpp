@@ -1,5 +1,6 @@
 #include "app/viewer/Viewer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -30,6 +31,8 @@ namespace {
 constexpr double kMaximumZoom = 9.0;
 constexpr double kMinimumZoom = 0.1;
 constexpr double kFitTolerance = 1e-6;
+// The reduction's box stays small enough for its exact mean.
+constexpr int kMaximumReduction = 16;
 
 }  // namespace
 
@@ -67,8 +70,17 @@ void Viewer::setZoom(double zoom, bool ignoreLimits) {
   mOffset.x += (width / mZoom.x - width / zoom) / 2;
   mOffset.y += (height / mZoom.y - height / (mZoom.y * zoom / mZoom.x)) / 2;
   mZoom = Gui::Xy<double>(zoom, squeeze != 0 ? zoom / squeeze : zoom);
+  publishPlayedFrameReduction();
   zoomChanged(mZoom);
   update();
+}
+
+void Viewer::publishPlayedFrameReduction() {
+  const double largest = std::max(mZoom.x, mZoom.y);
+  int factor = 1;
+  if (!pixelPickerEnabled && largest > 0)
+    factor = std::clamp(static_cast<int>(std::floor(1.0 / largest + kFitTolerance)), 1, kMaximumReduction);
+  playback.setPlayedFrameReduction(factor);
 }
 
 bool Viewer::isPlaying() {
@@ -176,6 +188,7 @@ void Viewer::submitPendingImage() {
 void Viewer::setPixelPickerEnabled(int on) {
   if (on == pixelPickerEnabled) return;
   pixelPickerEnabled = on;
+  publishPlayedFrameReduction();
   setMouseMode(on ? 2 : 1);
   pixelPickerChanged();
 }
@@ -206,6 +219,7 @@ void Viewer::setDesqueezeEnabled(bool on) {
 
 void Viewer::applySqueeze() {
   mZoom.y = squeeze != 1 ? mZoom.x / squeeze : mZoom.x;
+  publishPlayedFrameReduction();
   zoomChanged(mZoom);
   update();
 }

@@ -103,6 +103,10 @@ class Viewer : public GuiComponents::Viewer {
  private:
   // Refuses values that a float uniform cannot hold.
   static void requireFinite(const double* values, int count, const char* what);
+  // Tells playback how much smaller than the frame the picture shows: the
+  // largest whole factor the zoom allows in both directions, 1 while the
+  // pixel picker looks at the frame's own pixels.
+  void publishPlayedFrameReduction();
   void showLoadMessage(const std::string& path, const std::string& detail);
 
   PlaybackResources& playback;

@@ -48,7 +48,7 @@ sefra::Texture& Viewer::renderWithoutCalibration(sefra::Texture& out) {
   sourceTexture = mImage->getTexture();
   buildApplicationProgram();
   out = sefra::Texture(mGpu);
-  const ErrorValue made = out.createLike(sourceTexture.getWidth(), sourceTexture.getHeight(), sourceTexture);
+  const ErrorValue made = out.createLike(mImage->getWidth(), mImage->getHeight(), sourceTexture);
   if (made.isError) throw made;
   mOffset = Gui::Xy<double>(0, 0);
   {
@@ -56,11 +56,12 @@ sefra::Texture& Viewer::renderWithoutCalibration(sefra::Texture& out) {
     sefra::scoped_matrix keep;
     // A desqueezed picture is squashed into the last height/squeeze rows of
     // the top-down frame buffer, which are the first rows of the texture.
-    const double height = sourceTexture.getHeight();
+    const double height = out.getHeight();
     if (squeeze != 1) sefra::draw::translate(0.0, height - height / squeeze);
     sefra::draw::scale(1, 1 / squeeze);
+    scaleToFrame(*mImage, sourceTexture);
     const BoundDisplayProgram program(*this, applicationProgram, &sourceTexture, false);
-    const ErrorValue drawn = out.render(-1, 0, 0, 0);
+    const ErrorValue drawn = sourceTexture.render(-1, 0, 0, 0);
     if (drawn.isError) throw drawn;
   }
   return out;

@@ -17,6 +17,7 @@
 #include "gui/GuiMessageBox.h"
 #include "gui/Settings.h"
 #include "gui/Window.h"
+#include "guicomponents/image/Image.h"
 #include "sefra/ScopedTextureBinding.h"
 #include "sefra/Texture.h"
 #include "sefra/TextureCopies.h"
@@ -86,6 +87,10 @@ void ViewerToolbar::downloadSnapshotImage(bool colorManaged, bool dpx, Tobel::im
   } else if (dpx) {
     texture = mViewer.getTexture();
     if (!texture.isCreated()) throw ErrorValue("No image loaded for rendering!");
+    // A played frame that went up reduced is saved at the frame's size.
+    const std::shared_ptr<GuiComponents::Image> shown = mViewer.getImage();
+    if (texture.getWidth() != shown->getWidth() || texture.getHeight() != shown->getHeight())
+      texture = texture.copyTo(shown->getWidth(), shown->getHeight());
   } else {
     texture = mViewer.renderTo();
   }

@@ -52,8 +52,14 @@ TextureImage::TextureImage(sefra::Gpu* gpu, std::shared_ptr<void>& keepAliveRefe
 TextureImage::~TextureImage() = default;
 
 void TextureImage::resetMappings() { texture->mapCount = 0; }
-int TextureImage::getWidth() const { return texture->isCreated() ? texture->getWidth() : 0; }
-int TextureImage::getHeight() const { return texture->isCreated() ? texture->getHeight() : 0; }
+int TextureImage::getWidth() const {
+  if (!texture->isCreated()) return 0;
+  return mShownWidth > 0 ? mShownWidth : texture->getWidth();
+}
+int TextureImage::getHeight() const {
+  if (!texture->isCreated()) return 0;
+  return mShownHeight > 0 ? mShownHeight : texture->getHeight();
+}
 int TextureImage::getChannelCount() const { return texture->isCreated() ? texture->getColorPlanes() : 4; }
 std::string TextureImage::getClassName() const { return "TextureImage"; }
 
@@ -70,8 +76,12 @@ void TextureImage::synchronize() {
   streams.synchronize();
 }
 
+// Every transfer goes through here but the one that shares a texture: the
+// picture it brings is at its own size.
 void TextureImage::prepareTexture(int width, int height, bool isFloat, int planes) {
   const int internalFormat = internalFormatFor(planes, isFloat);
+  mShownWidth = 0;
+  mShownHeight = 0;
   const ImageBox placement = getBox();
   if (placement.isActive()) {
     if (width != placement.width || height != placement.height || !placement.fitsOutput())
@@ -127,6 +137,8 @@ void TextureImage::copyDataFrom(sefra::Texture& source) {
   if (&source == texture.get()) return;
   static_cast<sefra::Texture&>(*texture) = source;
   textureShared = true;
+  mShownWidth = 0;
+  mShownHeight = 0;
 }
 
 void TextureImage::blitIntoTexture(sefra::Texture& source) {
@@ -196,6 +208,15 @@ void TextureImage::uploadRows(const uint16_t* rows, int width, int height, int p
   boost::lock_guard<boost::mutex> lock(gpu->getMutex());
   const ErrorValue result = texture->upload(rows);
   if (result.isError) throw result;
+}
+
+void TextureImage::uploadReducedRows(const uint16_t* rows, int width, int height, int planes, int shownWidth,
+                                     int shownHeight) {
+  // A placed picture is always at its own size.
+  if (getBox().isActive()) throw ErrorValue("%s", kBoxMismatch);
+  uploadRows(rows, width, height, planes);
+  mShownWidth = shownWidth;
+  mShownHeight = shownHeight;
 }
 
 void TextureImage::copyDataFrom(KovaRaw::KovaRawGenericImage& source) {

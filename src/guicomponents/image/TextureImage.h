@@ -16,7 +16,8 @@ class ImageTexture;
 // bands on the image's thread pool straight into the mapped texture), from a
 // CPU image, from another texture or from a raw generic image. The texture
 // is recreated only when size, format or channel count change, or when it is
-// shared with another image.
+// shared with another image. A frame uploaded reduced keeps its own size as
+// the image's: only its texture is smaller.
 class TextureImage : public Image {
  public:
   TextureImage(sefra::Gpu* gpu, std::shared_ptr<void>& keepAliveReference);
@@ -41,6 +42,9 @@ class TextureImage : public Image {
   // Height rows of width x planes host-order samples (3: RGB, 4: RGBA) into
   // the texture, made ready for them. Throws ErrorValue.
   void uploadRows(const uint16_t* rows, int width, int height, int planes);
+  // The same for the rows of a shownWidth x shownHeight frame reduced to
+  // width x height: the image's size stays the frame's. Throws ErrorValue.
+  void uploadReducedRows(const uint16_t* rows, int width, int height, int planes, int shownWidth, int shownHeight);
 
  private:
   void prepareTexture(int width, int height, bool isFloat, int planes);
@@ -50,6 +54,10 @@ class TextureImage : public Image {
   std::unique_ptr<ImageTexture> texture;
   // Set while the texture is another image's, so that no transfer writes into it.
   bool textureShared = false;
+  // The size of the frame a reduced texture shows; 0 while the texture holds
+  // the frame at its own size.
+  int mShownWidth = 0;
+  int mShownHeight = 0;
   std::unique_ptr<KovaRaw::KovaRawGenericImage> dpxData;
   std::unique_ptr<KovaRaw::KovaRawGenericImage> cropBuffer;
   std::condition_variable uploadDone;
