@@ -164,36 +164,33 @@ void ClipFrameRenderer::decodeIntoKeptRows(Clips::ClipReader& reader, int frame)
                                  keptRows(mImage.width, mImage.height, 3), mThreadPool);
 }
 
+namespace {
+
 // Grows only, so that frames of one size reuse memory already touched. Rows
 // that cannot be allocated leave none kept, and say so.
-uint16_t* ClipFrameRenderer::keptRows(uint32_t width, uint32_t height, int planes) {
-  const size_t samples = size_t(width) * height * size_t(planes);
-  if (samples > mRowSamples) {
-    mRows.reset();
-    mRowSamples = 0;
+uint16_t* grownRows(std::unique_ptr<uint16_t[]>& rows, size_t& room, size_t samples, const char* what, uint32_t width,
+                    uint32_t height) {
+  if (samples > room) {
+    rows.reset();
+    room = 0;
     try {
-      mRows = std::make_unique_for_overwrite<uint16_t[]>(samples);
+      rows = std::make_unique_for_overwrite<uint16_t[]>(samples);
     } catch (const std::bad_alloc&) {
-      throw ErrorValue("Out of memory for the rows of a %ux%u frame", unsigned(width), unsigned(height));
+      throw ErrorValue("Out of memory for the %s of a %ux%u frame", what, unsigned(width), unsigned(height));
     }
-    mRowSamples = samples;
+    room = samples;
   }
-  return mRows.get();
+  return rows.get();
+}
+
+}  // namespace
+
+uint16_t* ClipFrameRenderer::keptRows(uint32_t width, uint32_t height, int planes) {
+  return grownRows(mRows, mRowSamples, size_t(width) * height * size_t(planes), "rows", width, height);
 }
 
 uint16_t* ClipFrameRenderer::reducedRows(size_t samples) {
-  if (samples > mReducedSamples) {
-    mReducedRows.reset();
-    mReducedSamples = 0;
-    try {
-      mReducedRows = std::make_unique_for_overwrite<uint16_t[]>(samples);
-    } catch (const std::bad_alloc&) {
-      throw ErrorValue("Out of memory for the reduced rows of a %ux%u frame", unsigned(mImage.width),
-                       unsigned(mImage.height));
-    }
-    mReducedSamples = samples;
-  }
-  return mReducedRows.get();
+  return grownRows(mReducedRows, mReducedSamples, samples, "reduced rows", mImage.width, mImage.height);
 }
 
 // The last frame's rows go with them: it can no longer go up again.
