@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ErrorValue.h"
 #include "sefra/BindableProperty.h"
 #include "sefra/FrameBufferStorage.h"
 #include "sefra/GpuProperty.h"
 #include "sefra/StorageProperty.h"
 #include "sefra/TextureSurface.h"
-
-class ErrorValue;
 
 namespace sefra {
 
