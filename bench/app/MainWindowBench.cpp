@@ -280,9 +280,10 @@ void playInTheWindow(benchmark::State& state, const std::string& clip) {
   if (!startPlaying(state, clip, LMR::PlaybackThread::kRateOff)) return;
   int64_t last = -1;
   int64_t shown = 0;
+  int64_t draws = 0;
   const std::clock_t cpuStart = std::clock();
   for (auto _ : state) {
-    runLoopPass(program);
+    if (runLoopPass(program)) ++draws;
     const std::shared_ptr<GuiComponents::Image> image = window.getViewer()->getImage();
     if (image && image->getFrameNumber() != last) {
       last = image->getFrameNumber();
@@ -296,6 +297,9 @@ void playInTheWindow(benchmark::State& state, const std::string& clip) {
   // a shown frame: on a shared machine it holds where the rate swings.
   state.counters["cpu_ms/frame"] = shown > 0 ? cpuMs / static_cast<double>(shown) : 0.0;
   state.counters["shown/s"] = benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kIsRate);
+  // Draws of the window a shown frame: above 1, draws that showed no new
+  // frame cost their share of the processor above.
+  state.counters["draws/frame"] = shown > 0 ? static_cast<double>(draws) / static_cast<double>(shown) : 0.0;
   // The viewer's size, for a peer player's window of the same pixels.
   state.counters["viewer_w"] = window.getViewer()->getWidth();
   state.counters["viewer_h"] = window.getViewer()->getHeight();
