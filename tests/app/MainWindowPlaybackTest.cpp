@@ -234,23 +234,12 @@ TEST_F(MainWindowPlaybackTest, AClipFrameLeavesPictraAndFeedsThePreviewSource) {
 
 // A camera movie played the moment its first picture shows, the loop run as
 // the program runs it (its waits and what it does in them included): every
-// frame from the start is shown, in order, and the first new one soon
-// after the press. The bound is half a second, or four of the frames that
-// follow where a loaded machine shows them slower: it lets a loaded machine
-// pass and still fails a loop held up at the first frames (the memory it
-// faulted in at its first idle moment, some 120 ms where faults are slow),
-// whose first new frame came some 0.6 s after the press and which passed
-// over frames.
+// frame from the start is shown, in order (a loop held up at the first
+// frames passed over some). How soon the first new one follows the press is
+// timed from outside, beside its goal, by the play-at-open row of
+// scripts/bench-peers, not here.
 TEST_F(MainWindowPlaybackTest, AClipPlayedAsItOpensShowsEveryFrameFromItsStart) {
   constexpr int kFrames = 12;
-#ifdef LUMORA_SANITIZED
-  // The sanitizers make the first frames' first uses of the drawing paths
-  // several times slower; that every frame shows still holds.
-  constexpr auto kFirstFrameBound = std::chrono::milliseconds(1500);
-#else
-  constexpr auto kFirstFrameBound = std::chrono::milliseconds(500);
-#endif
-  constexpr int kFirstFrameIntervals = 4;
   window->initGui();
   window->show();
   LMR::Viewer& viewer = *window->getViewer();
@@ -271,24 +260,15 @@ TEST_F(MainWindowPlaybackTest, AClipPlayedAsItOpensShowsEveryFrameFromItsStart) 
   window->openCommandLineFile({AppTest::cameraClips().cameraMov});
   while (shownFrame() != 0) ASSERT_TRUE(pass()) << "the clip's first frame did not show";
   window->getPlaybackThread()->play();
-  const auto pressed = Clock::now();
   std::vector<int64_t> shown{0};
-  Clock::time_point firstNewAt;
   while (shown.back() < kFrames && pass()) {
     const int64_t frame = shownFrame();
-    if (frame == shown.back()) continue;
-    if (shown.size() == 1) firstNewAt = Clock::now();
-    shown.push_back(frame);
+    if (frame != shown.back()) shown.push_back(frame);
   }
-  const Clock::duration firstNew = firstNewAt - pressed;
-  const Clock::duration interval = (Clock::now() - firstNewAt) / (kFrames - 1);
   window->getPlaybackThread()->stop();
   std::vector<int64_t> expected(kFrames + 1);
   for (int n = 0; n <= kFrames; ++n) expected[n] = n;
   EXPECT_EQ(shown, expected);
-  EXPECT_LT(firstNew, std::max<Clock::duration>(kFirstFrameBound, kFirstFrameIntervals * interval))
-      << std::chrono::duration_cast<std::chrono::milliseconds>(firstNew).count() << " ms, frames every "
-      << std::chrono::duration_cast<std::chrono::milliseconds>(interval).count() << " ms";
 }
 
 // Reports still queued when the window goes are dropped, not run on it.
