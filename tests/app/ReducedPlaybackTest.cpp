@@ -15,6 +15,7 @@
 #include "MainWindowFixture.h"
 #include "ViewerFixture.h"
 #include "app/playback/PlaybackThread.h"
+#include "app/viewer/ViewerMessages.h"
 #include "app/viewer/Viewer.h"
 #include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
@@ -109,6 +110,10 @@ TEST_F(ReducedPlaybackTest, AFrameMuchLargerThanTheViewerPlaysReducedAndStopsFul
   ASSERT_TRUE(runUntil([&] { return viewer.getImage() != before && viewer.getImage()->getWidth() == kWidth; }));
   ASSERT_LE(viewer.getZoom().x, 0.5);
   ASSERT_EQ(textureWidth(), kWidth) << "a still frame at full size";
+  // The opening's notices fade over a few seconds: on a loaded machine the
+  // shots below would catch them at different stages.
+  window->getViewerMessages()->hide();
+  application->runPasses(2);
   const Screenshot still = shoot("reduced-playback-still");
 
   LMR::PlaybackThread& playback = *window->getPlaybackThread();
