@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -227,6 +228,30 @@ TEST_F(PlaybackThreadTest, PointsSetBeforeAFrameRequestAreKept) {
   points.disconnect();
   EXPECT_EQ(inPoint, 2);
   EXPECT_EQ(outPoint, 4);
+}
+
+// A refresh asked for while frame requests wait is answered, though a newer
+// request replaces those frames: its caller waits for it (the clip display
+// takes the preview picture when it comes).
+TEST_F(PlaybackThreadTest, ARefreshAskedForBeforeAFrameRequestIsAnswered) {
+  LMR::PlaybackThread& p = *playback;
+  p.openClip(writeSequence(6), 0);
+  p.configureFps(LMR::PlaybackThread::kRateOff);
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(waitForFrames(1));
+  takeFrames();
+  std::atomic<int> refreshed{0};
+  boost::signals2::scoped_connection counted = p.refreshed.connect([&] { ++refreshed; });
+  // With every image held the worker waits inside the first request.
+  std::vector<std::shared_ptr<GuiComponents::TextureImage>> held;
+  for (int i = 0; i < 4; ++i) held.push_back(images->acquire());
+  p.renderFrame(1);
+  p.postRefresh();
+  p.renderFrame(3);
+  held.clear();
+  ASSERT_TRUE(waitFor([&](const Events& all) { return hasEvent(all, "pos 3"); }));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(refreshed.load(), 2) << "the refresh asked for before the second request was dropped";
 }
 
 // A frame that cannot be read, its file gone from the sequence, fails its

@@ -95,11 +95,13 @@ void PlaybackThread::post(std::unique_ptr<Gui::Thread::Message> message) { mQueu
 void PlaybackThread::postValue(int type, int value) { post(std::make_unique<ValueMessage>(type, value)); }
 
 // A new frame request makes the frames, steps and starts still queued
-// pointless; the user's in and out points, rate and loop mode still count.
+// pointless; the user's in and out points, rate and loop mode still count,
+// and so do a refresh its caller waits on and the end of the thread.
 void PlaybackThread::dropPendingFrameRequests() {
   mQueue.removeIf([](Gui::Thread::Message* message) {
     const int type = message->mType;
-    return type != kInPoint && type != kOutPoint && type != kConfigureFps && type != kConfigureLoopMode;
+    return type != kInPoint && type != kOutPoint && type != kConfigureFps && type != kConfigureLoopMode &&
+           type != kRefresh && type != kQuit;
   });
 }
 
