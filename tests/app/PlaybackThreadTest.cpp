@@ -203,8 +203,10 @@ TEST_F(PlaybackThreadTest, OnlyTheNewestFrameRequestIsRendered) {
 }
 
 // In and out points set while frame requests wait survive the newer request
-// that replaces those frames.
-TEST_F(PlaybackThreadTest, PointsSetBeforeAFrameRequestAreKept) {
+// that replaces those frames, and so does a refresh asked for meanwhile: its
+// caller waits for it (the clip display takes the preview picture when it
+// comes).
+TEST_F(PlaybackThreadTest, PointsAndARefreshAskedForBeforeAFrameRequestAreKept) {
   LMR::PlaybackThread& p = *playback;
   p.openClip(writeSequence(6), 0);
   p.configureFps(LMR::PlaybackThread::kRateOff);
@@ -215,42 +217,24 @@ TEST_F(PlaybackThreadTest, PointsSetBeforeAFrameRequestAreKept) {
   int outPoint = -1;
   boost::signals2::scoped_connection points = p.framePositionChanged.connect(
       [&](int, int, int in, int out, unsigned) { inPoint = in, outPoint = out; });
+  std::atomic<int> refreshed{0};
+  boost::signals2::scoped_connection counted = p.refreshed.connect([&] { ++refreshed; });
   // With every image held the worker waits inside the first request, so the
-  // points and the second request are all still queued.
+  // points, the refresh and the second request are all still queued.
   std::vector<std::shared_ptr<GuiComponents::TextureImage>> held;
   for (int i = 0; i < 4; ++i) held.push_back(images->acquire());
   p.renderFrame(1);
   p.setInPoint(2);
   p.setOutPoint(4);
-  p.renderFrame(3);
-  held.clear();
-  ASSERT_TRUE(settle());
-  points.disconnect();
-  EXPECT_EQ(inPoint, 2);
-  EXPECT_EQ(outPoint, 4);
-}
-
-// A refresh asked for while frame requests wait is answered, though a newer
-// request replaces those frames: its caller waits for it (the clip display
-// takes the preview picture when it comes).
-TEST_F(PlaybackThreadTest, ARefreshAskedForBeforeAFrameRequestIsAnswered) {
-  LMR::PlaybackThread& p = *playback;
-  p.openClip(writeSequence(6), 0);
-  p.configureFps(LMR::PlaybackThread::kRateOff);
-  ASSERT_TRUE(settle());
-  ASSERT_TRUE(waitForFrames(1));
-  takeFrames();
-  std::atomic<int> refreshed{0};
-  boost::signals2::scoped_connection counted = p.refreshed.connect([&] { ++refreshed; });
-  // With every image held the worker waits inside the first request.
-  std::vector<std::shared_ptr<GuiComponents::TextureImage>> held;
-  for (int i = 0; i < 4; ++i) held.push_back(images->acquire());
-  p.renderFrame(1);
   p.postRefresh();
   p.renderFrame(3);
   held.clear();
   ASSERT_TRUE(waitFor([&](const Events& all) { return hasEvent(all, "pos 3"); }));
   ASSERT_TRUE(settle());
+  points.disconnect();
+  EXPECT_EQ(inPoint, 2);
+  EXPECT_EQ(outPoint, 4);
+  // The one asked for above and settle's own.
   EXPECT_EQ(refreshed.load(), 2) << "the refresh asked for before the second request was dropped";
 }
 
