@@ -31,6 +31,7 @@
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerMessages.h"
 #include "app/window/MainWindow.h"
+#include "base/FrameTimeline.h"
 #include "gui/ApplicationWindows.h"
 #include "gui/ColorWheel.h"
 #include "guicomponents/image/Image.h"
@@ -351,7 +352,10 @@ BENCHMARK(BM_WindowPlaybackProResHd)->Unit(benchmark::kMillisecond)->UseRealTime
 // distinct pictures the viewer shows a second, the frame numbers it passed
 // over, the window's frames drawn a second and the processor time of all the
 // program's threads as a percentage of one core, for a peer player playing
-// the same movie at its rate.
+// the same movie at its rate. Where a frame's time goes, as medians in
+// milliseconds: its decode, the wait for the OpenGL turn to upload it and
+// the upload, its wait in the frame queue until a draw takes it, a pass's
+// wait for the turn, and a draw of the window (which holds the turn).
 void BM_WindowPlaybackProResAtRate24(benchmark::State& state) {
   std::string clip;
   if (const char* given = std::getenv("LUMORA_BENCH_PRORES_MXF")) {
@@ -377,6 +381,7 @@ void BM_WindowPlaybackProResAtRate24(benchmark::State& state) {
   int64_t drawn = 0;
   const std::clock_t cpuStart = std::clock();
   const auto start = std::chrono::steady_clock::now();
+  FrameTimeline::start();
   for (auto _ : state) {
     while (std::chrono::steady_clock::now() - start < kWindow) {
       if (runLoopPass(program)) ++drawn;
@@ -391,6 +396,7 @@ void BM_WindowPlaybackProResAtRate24(benchmark::State& state) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  FrameTimeline::stop();
   window.getPlaybackThread()->stop();
   program.loop().runPasses(2);
   state.counters["shown/s"] = static_cast<double>(shown) / seconds;
@@ -399,6 +405,15 @@ void BM_WindowPlaybackProResAtRate24(benchmark::State& state) {
   state.counters["cpu_percent"] = 100.0 * cpuSeconds / seconds;
   state.counters["viewer_w"] = window.getViewer()->getWidth();
   state.counters["viewer_h"] = window.getViewer()->getHeight();
+  using Stage = FrameTimeline::Stage;
+  const std::vector<FrameTimeline::Moment> moments = FrameTimeline::moments();
+  const auto median = [&](Stage from, Stage to) { return FrameTimeline::medianMilliseconds(moments, from, to); };
+  state.counters["decode_ms"] = median(Stage::kDecodeStart, Stage::kDecodeEnd);
+  state.counters["upload_turn_wait_ms"] = median(Stage::kUploadTurnAsked, Stage::kUploadTurnHeld);
+  state.counters["upload_ms"] = median(Stage::kUploadTurnHeld, Stage::kUploaded);
+  state.counters["queued_ms"] = median(Stage::kQueued, Stage::kTaken);
+  state.counters["pass_turn_wait_ms"] = median(Stage::kPassStart, Stage::kPassTurnHeld);
+  state.counters["draw_ms"] = median(Stage::kDrawStart, Stage::kDrawn);
 }
 BENCHMARK(BM_WindowPlaybackProResAtRate24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

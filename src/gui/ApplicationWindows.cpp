@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/ErrorValue.h"
+#include "base/FrameTimeline.h"
 #include "base/LogFrontEnds.h"
 #include "gui/DesktopWindow.h"
 #include "gui/RedrawRequest.h"
@@ -124,13 +125,17 @@ void ApplicationWindows::runPasses(int passes) {
 // that changed only the parts drawn afresh (a playing clip's next picture)
 // has nothing to settle: one more would redraw the viewer for every picture.
 bool ApplicationWindows::runPass() {
+  FrameTimeline::mark(FrameTimeline::Stage::kPassStart);
   sefra::GlTurn turn;
+  FrameTimeline::mark(FrameTimeline::Stage::kPassTurnHeld);
   const bool messages = processMessages();
   const bool requested = RedrawRequest::take();
   const bool changed = messages || requested;
   if (!changed && !settlingFrameDue()) return false;
   const bool stillChanged = RedrawRequest::takeStillChangeForSettling();
+  FrameTimeline::mark(FrameTimeline::Stage::kDrawStart);
   drawMainWindow();
+  FrameTimeline::mark(FrameTimeline::Stage::kDrawn);
   if (changed && (stillChanged || RedrawRequest::takeStillChangeForSettling())) {
     mSettlingFrameAt = std::chrono::steady_clock::now() + refreshPeriod();
   } else {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ErrorValue.h"
+#include "base/FrameTimeline.h"
 #include "gui/Font.h"
 #include "gui/RedrawRequest.h"
 #include "gui/TimerInterface.h"
@@ -194,6 +195,7 @@ void Viewer::takeFrames(double& measuredRate) {
     }
     std::shared_ptr<Image> frame = mBaker->fetch(lastStage);
     if (!frame) break;
+    FrameTimeline::mark(FrameTimeline::Stage::kTaken);
     int64_t last = mImage->getFrameNumber();
     mImage = frame;
     const int64_t number = frame->getFrameNumber();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/ErrorValue.h"
+#include "base/FrameTimeline.h"
 #include "clips/reader/ClipReader.h"
 #include "guicomponents/image/B64aRows.h"
 #include "guicomponents/image/Image.h"
@@ -107,10 +108,12 @@ void ClipFrameRenderer::decode(Clips::ClipReader& reader, int frame,
 void ClipFrameRenderer::renderFrame(Clips::ClipReader& reader, int frame, GuiComponents::TextureImage& target,
                                     int reduction) {
   mKeptFrameReduced = false;
+  FrameTimeline::mark(FrameTimeline::Stage::kDecodeStart);
   {
     sefra::GlTurn::Pause decodingAside;
     decodeIntoKeptRows(reader, frame);
   }
+  FrameTimeline::mark(FrameTimeline::Stage::kDecodeEnd);
   if (mImage.layout == Clips::ClipImage::Layout::kRgb16) {
     sefra::GlTurn turn;
     GuiComponents::TobelImage image(mGpu, mImage.rgb);
@@ -132,19 +135,25 @@ void ClipFrameRenderer::uploadKeptRows(GuiComponents::TextureImage& target, int 
   const int width = int(mImage.width);
   const int height = int(mImage.height);
   if (reduction <= 1) {
+    FrameTimeline::mark(FrameTimeline::Stage::kUploadTurnAsked);
     sefra::GlTurn turn;
+    FrameTimeline::mark(FrameTimeline::Stage::kUploadTurnHeld);
     target.uploadRows(mRows.get(), width, height, planes);
     // The frame leaves this thread's context complete, for the viewer's.
     sefra::draw::finish();
+    FrameTimeline::mark(FrameTimeline::Stage::kUploaded);
     return;
   }
   const int reducedWidth = GuiComponents::reducedSize(width, reduction);
   const int reducedHeight = GuiComponents::reducedSize(height, reduction);
   uint16_t* reduced = reducedRows(size_t(reducedWidth) * size_t(reducedHeight) * size_t(planes));
   GuiComponents::reduceRows(mRows.get(), width, height, planes, reduction, reduced, mThreadPool);
+  FrameTimeline::mark(FrameTimeline::Stage::kUploadTurnAsked);
   sefra::GlTurn turn;
+  FrameTimeline::mark(FrameTimeline::Stage::kUploadTurnHeld);
   target.uploadReducedRows(reduced, reducedWidth, reducedHeight, planes, width, height);
   sefra::draw::finish();
+  FrameTimeline::mark(FrameTimeline::Stage::kUploaded);
 }
 
 void ClipFrameRenderer::decodeIntoKeptRows(Clips::ClipReader& reader, int frame) {

@@ -12,6 +12,7 @@
 #include "app/metadata/MetaDataThread.h"
 #include "app/playback/ClipFrameRenderer.h"
 #include "base/ErrorValue.h"
+#include "base/FrameTimeline.h"
 #include "base/HighPerfTimer.h"
 #include "base/ResourcePool.h"
 #include "base/RunningStatistics.h"
@@ -408,6 +409,7 @@ void PlaybackThread::renderCurrentFrame(Timing& timing, ClipFrameRenderer& rende
   const GuiComponents::FrameStamp stamp{position.frame, mRenderedClip, render};
   image->setStamp(stamp);
   mFramePositions.record(render, position);
+  FrameTimeline::mark(FrameTimeline::Stage::kQueued);
   mFramePipeline->push(std::move(image));
   if (!rendered && renderer.hasReducedFrame()) mShownReduced = stamp;
   framePositionChanged(position.frameCount, position.frame, position.inPoint, position.outPoint, position.timecodeWord);
