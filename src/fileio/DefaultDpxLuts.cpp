@@ -18,20 +18,21 @@ unsigned int entry(int mode, int bits, uint32_t i) {
   }
 }
 
+std::unique_ptr<KL3ChanLut<unsigned int>> builtLut(int mode, int bits) {
+  const uint32_t n = uint32_t{1} << bits;
+  auto lut = std::make_unique<KL3ChanLut<unsigned int>>(static_cast<int>(n));
+  for (unsigned channel = 0; channel < 3; ++channel) {
+    unsigned int* values = lut->getChannel(channel);
+    for (uint32_t i = 0; i < n; ++i) values[i] = entry(mode, bits, i);
+  }
+  return lut;
+}
+
 }  // namespace
 
-DefaultDpxLuts::DefaultDpxLuts() {
-  for (int mode = 0; mode < kModes; ++mode)
-    for (int bits = 1; bits <= kDepths; ++bits) {
-      const uint32_t n = uint32_t{1} << bits;
-      auto lut = std::make_unique<KL3ChanLut<unsigned int>>(static_cast<int>(n));
-      for (unsigned channel = 0; channel < 3; ++channel) {
-        unsigned int* values = lut->getChannel(channel);
-        for (uint32_t i = 0; i < n; ++i) values[i] = entry(mode, bits, i);
-      }
-      m_luts[mode][bits - 1] = std::move(lut);
-    }
-}
+DefaultDpxLuts::DefaultDpxLuts() = default;
+
+DefaultDpxLuts::~DefaultDpxLuts() = default;
 
 const DefaultDpxLuts& DefaultDpxLuts::instance() {
   static const DefaultDpxLuts table;
@@ -40,7 +41,9 @@ const DefaultDpxLuts& DefaultDpxLuts::instance() {
 
 const KL3ChanLut<unsigned int>* DefaultDpxLuts::lut(int mode, int bits) const {
   if (mode < 0 || mode >= kModes || bits < 1 || bits > kDepths) return nullptr;
-  return m_luts[mode][bits - 1].get();
+  std::unique_ptr<KL3ChanLut<unsigned int>>& lut = m_luts[mode][bits - 1];
+  std::call_once(m_built[mode][bits - 1], [&] { lut = builtLut(mode, bits); });
+  return lut.get();
 }
 
 }  // namespace Kova::Trelo

@@ -137,6 +137,7 @@ void Font::clear() {
   mShelfX = mShelfY = mShelfHeight = 0;
   mDirtyTop = mDirtyBottom = 0;
   mKerning.clear();
+  mKerning.shrink_to_fit();
   mFace.reset();
 }
 
@@ -156,7 +157,11 @@ void Font::load(const unsigned char* bytes, int count, int size) {
   face->face.reset(rawFace);
   if (FT_Select_Charmap(rawFace, FT_ENCODING_UNICODE) != 0) throw ErrorValue("Internal error setting char map.");
   FT_Set_Char_Size(rawFace, size * 64, size * 64, 96, 96);
-  if (FT_HAS_KERNING(rawFace)) mKerning = FontKerning::storedPairs(rawFace);
+  if (FT_HAS_KERNING(rawFace)) {
+    const FontKerning::Map pairs = FontKerning::storedPairs(rawFace);
+    mKerning.reserve(pairs.size());
+    for (const auto& [codes, offset] : pairs) mKerning.push_back({codes.first, codes.second, offset});
+  }
   FT_UInt glyphIndex = 0;
   FT_ULong code = FT_Get_First_Char(rawFace, &glyphIndex);
   while (glyphIndex != 0) {
@@ -467,8 +472,11 @@ int Font::getCharWidth(int code) const {
 }
 
 float Font::getKerning(int left, int right) const {
-  const auto found = mKerning.find({left, right});
-  return found == mKerning.end() ? 0.0f : found->second;
+  const auto before = [](const KerningPair& pair, std::pair<int, int> codes) {
+    return std::make_pair(pair.left, pair.right) < codes;
+  };
+  const auto found = std::lower_bound(mKerning.begin(), mKerning.end(), std::make_pair(left, right), before);
+  return found != mKerning.end() && found->left == left && found->right == right ? found->offset : 0.0f;
 }
 
 }  // namespace Gui

@@ -103,7 +103,15 @@ class Font : public Object, private boost::noncopyable {
   // Rows written since the last upload: none while top >= bottom.
   int mDirtyTop = 0;
   int mDirtyBottom = 0;
-  std::map<std::pair<int, int>, float> mKerning;
+  // The face's non-zero kerning pairs in code order: 12 bytes a pair where
+  // a map's node took 48, for the thousands of pairs (Open Sans has 18,694)
+  // every font of every size holds for the program's life.
+  struct KerningPair {
+    int left;
+    int right;
+    float offset;
+  };
+  std::vector<KerningPair> mKerning;
 };
 
 }  // namespace Gui

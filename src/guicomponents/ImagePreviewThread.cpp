@@ -43,19 +43,26 @@ ImagePreviewThread::QueueElement::~QueueElement() { --tile->outstanding; }
 
 ImagePreviewThread::ImagePreviewThread(Gui::Object* owner) : MessageLoopThread(1), owner(owner) {
   setName("ImagePreview");
-  throwOnError(contextManager()->requestContext(sefra::contextKey(this)));
 }
 
 ImagePreviewThread::~ImagePreviewThread() {
   stop();
-  contextManager()->releaseContext(sefra::contextKey(this));
+  if (mContextRequested && !mContextFailure.isError) contextManager()->releaseContext(sefra::contextKey(this));
 }
 
 sefra::ContextManagerBase* ImagePreviewThread::contextManager() const {
   return owner->getGpu()->getContextManager(kOpenGlFramework);
 }
 
+// A software renderer's context holds some 4 MB from its creation on.
+void ImagePreviewThread::requestContextOnce() {
+  if (mContextRequested) return;
+  mContextRequested = true;
+  mContextFailure = contextManager()->requestContext(sefra::contextKey(this));
+}
+
 void ImagePreviewThread::requestPreview(const std::string& path, ImagePreviewInterface* tile) {
+  requestContextOnce();
   post(std::make_unique<QueueElement>(PreviewRequest, path, -1, tile), 1, false);
 }
 
@@ -73,6 +80,7 @@ void ImagePreviewThread::clearPreviewRequests() {
 }
 
 void ImagePreviewThread::requestFrame(const std::string& path, int frameIndex, ImagePreviewInterface* tile) {
+  requestContextOnce();
   removeMessages(FrameRequest);
   post(std::make_unique<QueueElement>(FrameRequest, path, frameIndex, tile), 0, false);
 }
@@ -88,11 +96,6 @@ void ImagePreviewThread::withdrawRequests(ImagePreviewInterface* tile) {
   while (tile->outstanding.load() > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-}
-
-void ImagePreviewThread::onStart() {
-  sefra::GlTurn turn;
-  throwOnError(contextManager()->useContext(sefra::contextKey(this)));
 }
 
 void ImagePreviewThread::onStop() {
@@ -121,6 +124,7 @@ void ImagePreviewThread::serve(const QueueElement& request) {
     if (frameIndex == -1) frameIndex = (count - 1) / 2;
     framePath = getSequenceFileName(sequenceName, frameIndex, true);
   }
+  throwOnError(mContextFailure);
   sefra::GlTurn turn;
   throwOnError(contextManager()->useContext(sefra::contextKey(this)));
   setPreview(request.path, framePath, frameIndex, count, request.tile);

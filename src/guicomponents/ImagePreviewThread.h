@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/ErrorValue.h"
 #include "gui/MessageLoopThread.h"
 #include "guicomponents/PreviewRequests.h"
 
@@ -47,8 +48,9 @@ class ImagePreviewThread : public Gui::MessageLoopThread, public PreviewRequests
     ImagePreviewInterface* tile;
   };
 
-  // Requests the worker's context from the owner's GPU; throws its
-  // ErrorValue. The creator starts the worker.
+  // The worker's context comes from the owner's GPU with the first request:
+  // a browser that shows no thumbnail (its list view) never holds one. The
+  // creator starts the worker.
   explicit ImagePreviewThread(Gui::Object* owner);
   ~ImagePreviewThread() override;
 
@@ -64,7 +66,6 @@ class ImagePreviewThread : public Gui::MessageLoopThread, public PreviewRequests
   void withdrawRequests(ImagePreviewInterface* tile) override;
 
  protected:
-  void onStart() override;
   void handleMessage(std::unique_ptr<Message> message, int index) override;
   // Leaves the worker's context current nowhere, so that it can be deleted;
   // deriving classes that replace it call it.
@@ -86,7 +87,14 @@ class ImagePreviewThread : public Gui::MessageLoopThread, public PreviewRequests
   Gui::Object* owner;
 
  private:
+  // GUI thread, before a request is posted; the worker reads what it
+  // leaves only after taking a request. A context that cannot be made fails
+  // every tile with its error.
+  void requestContextOnce();
   void serve(const QueueElement& request);
+
+  bool mContextRequested = false;
+  ErrorValue mContextFailure;
 };
 
 }  // namespace GuiComponents

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "base/ErrorValue.h"
 #include "fileio/DefaultDpxLuts.h"
@@ -96,6 +98,22 @@ TEST(DpxReadOp, BuiltInLuts) {
   EXPECT_EQ(luts.lut(0, 1)->getDepth(), 2u);
   EXPECT_EQ(luts.lut(3, 8), nullptr);
   EXPECT_EQ(luts.lut(0, 17), nullptr);
+}
+
+// Readers on several threads may ask for a LUT nobody asked for before at
+// the same moment: each gets the one table, whole.
+TEST(DpxReadOp, BuiltInLutsAskedForFromManyThreadsAtOnce) {
+  const Kova::Trelo::DefaultDpxLuts luts;
+  constexpr int kThreads = 8;
+  std::vector<const KL3ChanLut<unsigned int>*> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back([&luts, &seen, t] { seen[t] = luts.lut(1, 12); });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], seen[0]) << t;
+  ASSERT_NE(seen[0], nullptr);
+  EXPECT_EQ(seen[0]->getDepth(), 4096u);
+  for (unsigned channel = 0; channel < 3; ++channel) EXPECT_EQ(seen[0]->getValue(channel, 4095), 65520u);
+  EXPECT_EQ(luts.lut(1, 12), seen[0]);
 }
 
 TEST(YuvConversionSettings, ParsesTheVariable) {
