@@ -35,6 +35,14 @@ class WindowDrawnWholeOnRequest : public LMR::MainWindow {
   bool drawWhole = false;
 };
 
+// Counts the times it is drawn.
+class DrawCounter : public Gui::Object {
+ public:
+  explicit DrawCounter(Gui::Object* parent) : Gui::Object(parent, -1) {}
+  void drawEvent() override { ++draws; }
+  int draws = 0;
+};
+
 // The window in its own layout with a sequence open; frames drawn from the
 // kept picture of the still parts against frames drawn whole.
 class StillPartsWindowTest : public PlayerToolbarFixture {
@@ -243,19 +251,18 @@ TEST_F(StillPartsWindowTest, ToolbarReadoutsOverItsKeptPictureFollowEveryChange)
     EXPECT_TRUE(after == pixels(wholeFrame(change.name), x, y, width, height));
     EXPECT_FALSE(after == before);
   }
-  if (!Platform::canCopyGlBackRegions(window->getNativeWindow())) return;
-  // A frame of the viewer alone leaves the transport buttons as shown.
+  // Frames of the viewer alone leave the rest of the toolbar as drawn.
+  auto drawnThing = std::make_unique<DrawCounter>(&bar);
+  drawnThing->setPosition(4, 4, false);
+  drawnThing->resize(8, 8);
+  Gui::RedrawRequest::markStillChanged();
+  keptFrame("counted");
+  const int draws = drawnThing->draws;
+  EXPECT_GT(draws, 0);
   drawLive();
-  int stopX = 0;
-  int stopY = 0;
-  int stopWidth = 0;
-  int stopHeight = 0;
-  stop.getWindowRect(stopX, stopY, stopWidth, stopHeight);
-  for (const Gui::Window::ClippingStack::Rect& region : window->getChangedRegions()) {
-    const bool overStop = region.x < stopX + stopWidth && stopX < region.x + region.width &&
-                          region.y < stopY + stopHeight && stopY < region.y + region.height;
-    EXPECT_FALSE(overStop) << region.x << "," << region.y << " " << region.width << "x" << region.height;
-  }
+  drawLive();
+  EXPECT_EQ(drawnThing->draws, draws);
+  drawnThing.reset();
 }
 
 // The range comes with the playing clip's next picture, which the viewer
