@@ -28,6 +28,8 @@ class ContextMenu : public Menu, public Object, public SelfOwned, public Context
 
   MenuItem* addItem(const std::string& text, const std::string& shortcut, int modifiers) override;
   void addSeparator() override;
+  // The frame is a pixel wider than the menu on either side.
+  int getShadowReach() const override { return 1; }
   void clear() override;
 
   // Opens the menu with its top-left corner at (x, y) relative to its

@@ -67,6 +67,8 @@ void Dialog::centerInWindow() {
   setPosition((getWindow()->getClientWidth() - mWidth) / 2, (getWindow()->getClientHeight() - mHeight) / 2, false);
 }
 
+int Dialog::getShadowReach() const { return kShadowReach; }
+
 void Dialog::drawBackgroundEvent() {
   Object::drawBackgroundEvent();
   if (mShadowImage && mShadowImage->isValid()) {

@@ -28,6 +28,7 @@ class Dialog : public Object {
   void mouseReleaseEvent(MouseEvent& event) override;
   void keyPressEvent(KeyEvent& event) override;
   void drawBackgroundEvent() override;
+  int getShadowReach() const override;
   virtual void accept();
   virtual void reject();
 

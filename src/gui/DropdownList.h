@@ -25,6 +25,8 @@ class DropdownList : public List {
   void mousePressEvent(MouseEvent& event) override;
   void keyPressEvent(KeyEvent& event) override;
   void drawChildrenEvent() override;
+  // The frame is a pixel wider than the list on either side.
+  int getShadowReach() const override { return 1; }
   void drawOverlayEvent() override;
   void clear() override;
   void addListItem(TreeItem* item) override;

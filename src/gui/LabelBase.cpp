@@ -141,6 +141,8 @@ void LabelBase::fitLines(std::string& text, const std::function<void(std::string
   text = joinLines(lines);
 }
 
+int LabelBase::getShadowReach() const { return (getLineHeight() + 1) / 2; }
+
 void LabelBase::drawEvent() {
   drawBackground();
   if (!mFont) return;

@@ -28,6 +28,8 @@ class LabelBase : public Control {
   ~LabelBase() override;
 
   void drawEvent() override;
+  // Glyphs hang below the line and past its ends.
+  int getShadowReach() const override;
   virtual const std::string& getText() const = 0;
 
   void setFont(Font* font) { mFont = font; }

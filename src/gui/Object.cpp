@@ -7,6 +7,7 @@
 #include "gui/Application.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
+#include "gui/Window.h"
 #include "gui/WindowSurface.h"
 #include "sefra/Draw.h"
 #include "sefra/ScopedMatrix.h"
@@ -231,10 +232,40 @@ void Object::drawChildren(std::list<Object*>::const_iterator first, std::list<Ob
 }
 
 void Object::drawChild(Object* child) {
-  if (!shouldDrawChild(child)) return;
+  if (!shouldDrawChild(child) || (mWindow && mWindow->leavesOutOfPicture(child))) return;
   sefra::scoped_matrix matrix;
   sefra::draw::translate(static_cast<float>(child->getX(false)), static_cast<float>(child->getY(false)));
   child->drawEntireObjectEvent();
+}
+
+void Object::drawDescendant(Object* descendant) {
+  Object* child = descendant;
+  while (child->mParent && child->mParent != this) child = child->mParent;
+  if (child->mParent != this || !shouldDrawChild(child)) return;
+  if (child == descendant) {
+    drawChild(child);
+    return;
+  }
+  if (child->mDrawingSuppressed || !child->mVisible || child->mWidth <= 0 || child->mHeight <= 0) return;
+  sefra::scoped_matrix matrix;
+  sefra::draw::translate(static_cast<float>(child->getX(false)), static_cast<float>(child->getY(false)));
+  if (!child->mClipping) {
+    child->drawDescendant(descendant);
+    return;
+  }
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  child->getWindowRect(x, y, width, height);
+  mSurface->pushClipRect(x, y, width, height);
+  try {
+    child->drawDescendant(descendant);
+  } catch (...) {
+    mSurface->popClipRect();
+    throw;
+  }
+  mSurface->popClipRect();
 }
 
 int Object::getWindowRect(int& x, int& y, int& width, int& height) const {

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 #include <boost/signals2/trackable.hpp>
@@ -65,6 +66,22 @@ class Object : public boost::signals2::trackable, public EventTarget {
   // The alpha the object's children start their drawing with: the parent's,
   // so that a faded container fades its whole subtree.
   virtual float getDrawingOpacity() const;
+  // How far the object's own drawing reaches beyond its rectangle (a
+  // shadow, a frame around it).
+  virtual int getShadowReach() const { return 0; }
+  // A descendant that changes with every frame of a live part (a readout
+  // of the frame shown), with the object whose rectangle holds all it
+  // draws meanwhile.
+  struct LiveDescendant {
+    Object* object;
+    const Object* bounds;
+  };
+  // The descendants the window draws afresh with every frame while it keeps
+  // the rest of this object in its picture of the still parts.
+  virtual void addLiveDescendants(std::vector<LiveDescendant>& descendants) const { (void)descendants; }
+  // Draws the descendant alone, in its place and under its ancestors'
+  // clipping, as drawing the whole object would draw it.
+  void drawDescendant(Object* descendant);
   // The absolute position and the size.
   Area getTargetArea() const final;
   std::string getTargetName() const final { return mName; }

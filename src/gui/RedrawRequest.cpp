@@ -51,6 +51,8 @@ bool RedrawRequest::takeStillChangeForSettling() { return gStillChangedSinceSett
 
 bool RedrawRequest::takeStillChange() { return gStillChanged.exchange(false); }
 
+bool RedrawRequest::stillChangePending() { return gStillChanged.load(); }
+
 RedrawRequest::LiveScope::LiveScope() { ++tLiveScopes; }
 
 RedrawRequest::LiveScope::~LiveScope() { --tLiveScopes; }

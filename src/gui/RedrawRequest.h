@@ -32,6 +32,8 @@ class RedrawRequest {
   // The window, when it draws: whether the kept parts changed since the last
   // take; clears it.
   static bool takeStillChange();
+  // The window: whether the kept parts changed since the last take.
+  static bool stillChangePending();
   // The loop: whether the kept parts changed since its last call; clears
   // it. Only a frame that changes them needs one more to settle them.
   static bool takeStillChangeForSettling();

@@ -1,5 +1,7 @@
 #include "gui/StillParts.h"
 
+#include <utility>
+
 #include "gui/RedrawRequest.h"
 #include "sefra/OffscreenLayer.h"
 
@@ -17,14 +19,14 @@ StillParts::StillParts() : mLayer(std::make_unique<sefra::OffscreenLayer>()) {}
 
 StillParts::~StillParts() = default;
 
-bool StillParts::prepare(int width, int height, const Object* firstLive) {
+bool StillParts::prepare(int width, int height, std::vector<const Object*> pictured) {
   const bool changed = RedrawRequest::takeStillChange();
-  if (changed || width != mWidth || height != mHeight || firstLive != mFirstLive) {
+  if (changed || width != mWidth || height != mHeight || pictured != mPictured) {
     mRedrawsDue = kRedrawsAfterChange;
   }
   mWidth = width;
   mHeight = height;
-  mFirstLive = firstLive;
+  mPictured = std::move(pictured);
   mCopied = false;
   if (mRedrawsDue >= kRedrawsAfterChange) return false;
   if (!mLayer->reserve(width, height)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 namespace sefra {
 class OffscreenLayer;
@@ -23,11 +24,12 @@ class StillParts {
   StillParts(const StillParts&) = delete;
   StillParts& operator=(const StillParts&) = delete;
 
-  // Before a frame whose kept parts are the window's children ahead of
-  // firstLive: takes the change marks and makes the picture the size given.
-  // False when the frame is to be drawn whole: it is the frame of a change,
-  // or no picture can be made.
-  bool prepare(int width, int height, const Object* firstLive);
+  // Before a frame whose picture holds the objects given (the kept parts,
+  // then those of their descendants left out of it): takes the change marks
+  // and makes the picture the size given. False when the frame is to be
+  // drawn whole: it is the frame of a change (in the marks, the size or what
+  // the picture holds), or no picture can be made.
+  bool prepare(int width, int height, std::vector<const Object*> pictured);
   // Whether this frame draws the picture anew.
   bool isDue() const { return mRedrawsDue > 0; }
   sefra::OffscreenLayer& getLayer() { return *mLayer; }
@@ -43,7 +45,7 @@ class StillParts {
   std::unique_ptr<sefra::OffscreenLayer> mLayer;
   int mWidth = 0;
   int mHeight = 0;
-  const Object* mFirstLive = nullptr;
+  std::vector<const Object*> mPictured;
   int mRedrawsDue = 0;
   bool mCopied = false;
 };

@@ -206,13 +206,12 @@ bool contains(const Rect& outer, const Rect& inner) {
          inner.y + inner.height <= outer.y + outer.height;
 }
 
-// Shadows reach this far beyond what casts them.
-constexpr int kShadowReach = 40;
+Rect grown(const Rect& rect, int by) { return {rect.x - by, rect.y - by, rect.width + 2 * by, rect.height + 2 * by}; }
 
 // A part with all it shows: a child may lie outside its parent (a menu's
-// drop-down hangs below the bar).
+// drop-down hangs below the bar), a shadow outside what casts it.
 Rect drawnExtentOf(const Object& object) {
-  Rect extent = windowRectOf(object);
+  Rect extent = grown(windowRectOf(object), object.getShadowReach());
   for (const Object* child : object.getChildren()) {
     if (!child->isVisible()) continue;
     extent = extent.united(drawnExtentOf(*child));
@@ -220,49 +219,107 @@ Rect drawnExtentOf(const Object& object) {
   return extent;
 }
 
-Rect grown(const Rect& rect, int by) { return {rect.x - by, rect.y - by, rect.width + 2 * by, rect.height + 2 * by}; }
-
 bool sameRect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+bool touchesAny(const Rect& extent, const std::vector<Rect>& others) {
+  return std::any_of(others.begin(), others.end(), [&](const Rect& other) { return overlap(extent, other); });
+}
+
+// The object and all above it are shown.
+bool isShown(const Object& object) {
+  for (const Object* o = &object; o; o = o->getParent()) {
+    if (!o->isVisible()) return false;
+  }
+  return true;
+}
+
+// Whether the object is the part or lies inside one of them.
+bool liesIn(const Object& object, const std::vector<Object*>& parts) {
+  return std::any_of(parts.begin(), parts.end(),
+                     [&](const Object* part) { return part == &object || part->isAncestorOf(&object); });
 }
 
 }  // namespace
 
 // The still parts are the children ahead of the first live one, and those
-// after it that are shown and, with all they draw, touch no live part:
-// drawing order matters only where parts overlap, so the picture of them
-// stands for drawing them in their places.
+// after it that are shown and, with all they draw, touch no live part and
+// nothing drawn afresh before them: drawing order matters only where parts
+// overlap, so the picture of them stands for drawing them in their places.
+// A kept part's live descendants, and what it draws after them over their
+// rectangles, are left out of the picture and drawn afresh in their place
+// in the order.
 Window::FrameParts Window::splitParts(std::list<Object*>::const_iterator firstLive) const {
   FrameParts parts;
-  parts.kept.assign(mChildren.cbegin(), firstLive);
   std::vector<Rect> live;
   for (auto child = firstLive; child != mChildren.cend(); ++child) {
     if ((*child)->isVisible() && isLivePart(*child)) live.push_back(windowRectOf(**child));
   }
-  for (auto child = firstLive; child != mChildren.cend(); ++child) {
+  std::vector<Rect> drawnAfresh;
+  bool afterFirstLive = false;
+  for (auto child = mChildren.cbegin(); child != mChildren.cend(); ++child) {
     Object* part = *child;
-    const auto touches = [&](const Rect& other) { return overlap(grown(drawnExtentOf(*part), kShadowReach), other); };
-    if (part->isVisible() && !isLivePart(part) && std::none_of(live.begin(), live.end(), touches)) {
+    afterFirstLive = afterFirstLive || child == firstLive;
+    const bool shown = part->isVisible();
+    const Rect extent = shown ? drawnExtentOf(*part) : Rect{};
+    bool kept = !shown || !touchesAny(extent, drawnAfresh);
+    if (afterFirstLive) kept = kept && shown && !isLivePart(part) && !touchesAny(extent, live);
+    if (kept) {
       parts.kept.push_back(part);
-    } else {
-      parts.fresh.push_back(part);
+      if (shown) addFreshDescendants(*part, drawnAfresh, parts);
+      continue;
     }
+    parts.fresh.push_back({part, windowRectOf(*part)});
+    if (shown) drawnAfresh.push_back(extent);
   }
   return parts;
 }
 
+// The live descendants of a kept part, and after them in the drawing order
+// whatever overlaps what is drawn afresh.
+void Window::addFreshDescendants(const Object& part, std::vector<Rect>& drawnAfresh, FrameParts& parts) const {
+  std::vector<LiveDescendant> descendants;
+  part.addLiveDescendants(descendants);
+  if (descendants.empty()) return;
+  std::vector<Rect> freshHere;
+  const std::function<void(const Object&)> walk = [&](const Object& object) {
+    for (Object* child : object.getChildren()) {
+      const auto named = std::find_if(descendants.begin(), descendants.end(),
+                                      [&](const LiveDescendant& live) { return live.object == child; });
+      const bool isLive = named != descendants.end();
+      if (!isLive && !child->isVisible()) continue;
+      const Rect region = drawnExtentOf(isLive ? *named->bounds : *child);
+      if (!isLive && !touchesAny(region, freshHere)) {
+        walk(*child);
+        continue;
+      }
+      parts.leftOut.push_back(child);
+      parts.fresh.push_back({child, region});
+      freshHere.push_back(region);
+      drawnAfresh.push_back(region);
+    }
+  };
+  walk(part);
+}
+
 // When the back buffer still holds the picture from the last frame, only
 // the fresh parts are drawn again and shown, with what the last frame drew
-// afresh (a part gone since leaves the picture behind).
+// afresh (a part gone since leaves the picture behind). A still part
+// changed while the frame was drawn (a readout's report changing what lies
+// beside it) has the frame drawn whole.
 bool Window::drawAroundLiveParts(std::list<Object*>::const_iterator firstLive, bool backHoldsStillParts) {
   if (mDrawingSuppressed || !mVisible || mClipping || mWidth <= 0 || mHeight <= 0) return false;
-  if (!mStillParts->prepare(getClientWidth(), getClientHeight(), *firstLive)) return false;
   const FrameParts parts = splitParts(firstLive);
+  std::vector<const Object*> pictured(parts.kept.begin(), parts.kept.end());
+  pictured.push_back(nullptr);
+  pictured.insert(pictured.end(), parts.leftOut.begin(), parts.leftOut.end());
+  if (!mStillParts->prepare(getClientWidth(), getClientHeight(), std::move(pictured))) return false;
   sefra::OffscreenLayer& layer = mStillParts->getLayer();
   const bool pictureChanged = mStillParts->isDue();
   if (pictureChanged) {
     sefra::OffscreenLayer::Drawing into(layer);
-    drawStillParts(parts.kept);
+    drawStillParts(parts);
     mStillParts->drawn();
   }
   if (mKeepsBackBuffer && backHoldsStillParts && !pictureChanged) {
@@ -271,12 +328,25 @@ bool Window::drawAroundLiveParts(std::list<Object*>::const_iterator firstLive, b
     presentStillParts(**firstLive);
   }
   mFreshRegions.clear();
-  for (Object* part : parts.fresh) {
-    if (part->isVisible()) mFreshRegions.push_back(windowRectOf(*part));
-    drawChild(part);
+  for (const FreshPart& part : parts.fresh) {
+    if (isShown(*part.object)) mFreshRegions.push_back(part.region);
+    drawFreshPart(part.object);
   }
   mBackHoldsStillParts = mKeepsBackBuffer;
+  if (RedrawRequest::stillChangePending()) {
+    mChangedRegions.clear();
+    mBackHoldsStillParts = false;
+    drawEntireObjectEvent();
+  }
   return true;
+}
+
+void Window::drawFreshPart(Object* part) {
+  if (part->getParent() == this) {
+    drawChild(part);
+  } else {
+    drawDescendant(part);
+  }
 }
 
 // The picture goes back under every region of this frame and the last one
@@ -285,10 +355,12 @@ bool Window::drawAroundLiveParts(std::list<Object*>::const_iterator firstLive, b
 void Window::restoreUnderFreshParts(const FrameParts& parts) {
   std::vector<Rect> covering;
   std::vector<Rect> regions = mFreshRegions;
-  for (const Object* part : parts.fresh) {
-    if (!part->isVisible()) continue;
-    regions.push_back(windowRectOf(*part));
-    if (isLivePart(part) && part->coversItsRectangle()) covering.push_back(regions.back());
+  for (const FreshPart& part : parts.fresh) {
+    if (!isShown(*part.object)) continue;
+    regions.push_back(part.region);
+    if (part.object->getParent() == this && isLivePart(part.object) && part.object->coversItsRectangle()) {
+      covering.push_back(regions.back());
+    }
   }
   for (const Rect& region : regions) {
     const auto shown = [&](const Rect& other) { return sameRect(other, region); };
@@ -316,8 +388,9 @@ void Window::presentStillParts(const Object& firstLive) {
   layer.presentAround(x, y, width, height);
 }
 
-// As drawEntireObjectEvent draws the window, with only the kept children.
-void Window::drawStillParts(const std::vector<Object*>& kept) {
+// As drawEntireObjectEvent draws the window, with only the kept children
+// and without the descendants of theirs drawn afresh.
+void Window::drawStillParts(const FrameParts& parts) {
   sefra::draw::color(1.0f, 1.0f, 1.0f, 1.0f);
   try {
     drawBackgroundEvent();
@@ -325,7 +398,18 @@ void Window::drawStillParts(const std::vector<Object*>& kept) {
   } catch (const ErrorValue& error) {
     logError("[GUI] Error in %s::drawEntireObjectEvent '%s'.", mName.c_str(), error.message.c_str());
   }
-  for (Object* part : kept) drawChild(part);
+  mLeftOut.assign(parts.leftOut.begin(), parts.leftOut.end());
+  try {
+    for (Object* part : parts.kept) drawChild(part);
+  } catch (...) {
+    mLeftOut.clear();
+    throw;
+  }
+  mLeftOut.clear();
+}
+
+bool Window::leavesOutOfPicture(const Object* object) const {
+  return !mLeftOut.empty() && std::find(mLeftOut.begin(), mLeftOut.end(), object) != mLeftOut.end();
 }
 
 void Window::partChanged(const Object& object) const {
@@ -337,7 +421,9 @@ void Window::partChanged(const Object& object) const {
     return;
   }
   const FrameParts parts = splitParts(firstLive);
-  if (std::find(parts.kept.begin(), parts.kept.end(), part) != parts.kept.end()) RedrawRequest::markStillChanged();
+  if (std::find(parts.kept.begin(), parts.kept.end(), part) != parts.kept.end() && !liesIn(object, parts.leftOut)) {
+    RedrawRequest::markStillChanged();
+  }
 }
 
 bool Window::showedKeptStillParts() const { return mStillParts->wasCopied(); }

@@ -138,8 +138,10 @@ class Window : public Object, public WindowSurface {
   // the kept picture of the still parts, the rest are drawn afresh;
   // otherwise the whole tree is drawn. Overlays come last.
   virtual void drawWindow();
-  // The children drawn afresh every frame, with all that follows them: what
-  // changes without input, such as a viewer playing.
+  // The children drawn afresh every frame, with all that follows them and
+  // touches them: what changes without input, such as a viewer playing.
+  // Their descendants are drawn with them; other children hold live
+  // descendants of their own (Object::addLiveDescendants).
   virtual bool isLivePart(const Object* child) const {
     (void)child;
     return false;
@@ -173,6 +175,9 @@ class Window : public Object, public WindowSurface {
   // What the object shows changed in work posted that way: when it lies
   // among the still parts, their picture is drawn anew.
   void partChanged(const Object& object) const;
+  // While the picture of the still parts is drawn: whether the object is
+  // drawn afresh over it instead.
+  bool leavesOutOfPicture(const Object* object) const;
   virtual void reapplySize() { resize(mWidth, mHeight); }
   virtual bool applyCursorShape(int shape) {
     (void)shape;
@@ -219,15 +224,24 @@ class Window : public Object, public WindowSurface {
   void hideTooltip();
   std::list<Object*>::const_iterator findFirstLivePart() const;
   // A frame around the live parts: the children drawn into the kept
-  // picture and the ones drawn afresh, each list in the tree's order.
+  // picture, the descendants of theirs left out of it, and what is drawn
+  // afresh (children and those descendants) with the rectangle each may
+  // draw in, each list in the tree's order.
+  struct FreshPart {
+    Object* object;
+    ClippingStack::Rect region;
+  };
   struct FrameParts {
     std::vector<Object*> kept;
-    std::vector<Object*> fresh;
+    std::vector<Object*> leftOut;
+    std::vector<FreshPart> fresh;
   };
   FrameParts splitParts(std::list<Object*>::const_iterator firstLive) const;
+  void addFreshDescendants(const Object& part, std::vector<ClippingStack::Rect>& drawnAfresh, FrameParts& parts) const;
   bool drawAroundLiveParts(std::list<Object*>::const_iterator firstLive, bool backHoldsStillParts);
   void restoreUnderFreshParts(const FrameParts& parts);
-  void drawStillParts(const std::vector<Object*>& kept);
+  void drawStillParts(const FrameParts& parts);
+  void drawFreshPart(Object* part);
   void presentStillParts(const Object& firstLive);
   template <typename EventType>
   void routeEvent(EventType& event, int mask, void (Object::*handler)(EventType&));
@@ -238,6 +252,7 @@ class Window : public Object, public WindowSurface {
   std::vector<Object*> mOverlays;
   std::unique_ptr<ClippingStack> mClippingStack;
   std::unique_ptr<StillParts> mStillParts;
+  std::vector<const Object*> mLeftOut;
   GuiThreadPoster mGuiThreadPoster = [](std::function<void()> function) { function(); };
   bool mKeepsBackBuffer = false;
   // The back buffer holds the still parts as the kept picture has them.

@@ -22,6 +22,7 @@ constexpr double kFadeFactor = 0.8;
 constexpr double kFadeStepSeconds = 1.0 / 60.0;
 constexpr int kLabelPaddingX = 40;
 constexpr int kLabelPaddingY = 20;
+constexpr int kShadowReach = 40;
 
 // The length of the UTF-8 character that starts at byte at.
 size_t characterLength(const std::string& text, size_t at) {
@@ -181,14 +182,17 @@ float InfoOverlay::getDrawingOpacity() const {
   return static_cast<float>(mOpacity) * Gui::Object::getDrawingOpacity();
 }
 
+int InfoOverlay::getShadowReach() const { return kShadowReach; }
+
 void InfoOverlay::drawBackgroundEvent() {
   Gui::Object::drawBackgroundEvent();
   sefra::draw::saveAttributes(sefra::kAttribCurrent | sefra::kAttribColorBuffer);
   sefra::draw::enableAlphaBlending();
   sefra::draw::color(1.0, 1.0, 1.0, mOpacity);
   if (mShadow && mShadow->isValid())
-    mShadow->drawNinePatch(-40, -40, getWidth() + 80, getHeight() + 80, 0, 0, mShadow->getWidth(),
-                           mShadow->getHeight(), 40, 40, 40, 40);
+    mShadow->drawNinePatch(-kShadowReach, -kShadowReach, getWidth() + 2 * kShadowReach, getHeight() + 2 * kShadowReach,
+                           0, 0, mShadow->getWidth(), mShadow->getHeight(), kShadowReach, kShadowReach, kShadowReach,
+                           kShadowReach);
   if (mBackground && mBackground->isValid())
     mBackground->drawNinePatch(0, 0, getWidth(), getHeight(), 0, 0, mBackground->getWidth(),
                                mBackground->getHeight(), 3, 3, 3, 3);

@@ -25,6 +25,7 @@ class InfoOverlay : public Gui::Object {
   void setVisible(bool visible) override;
   void setSize(int width, int height) override;
   void drawBackgroundEvent() override;
+  int getShadowReach() const override;
   void drawChildrenEvent() override;
 
   void setText(const std::string& text);

@@ -9,11 +9,14 @@
 #include "PlayerToolbarFixture.h"
 #include "app/browser/FileSystem.h"
 #include "app/playback/PlaybackThread.h"
+#include "app/playback/PlayerToolbar.h"
+#include "app/playback/Timeline.h"
 #include "app/viewer/Viewer.h"
 #include "app/viewer/ViewerMessages.h"
 #include "app/viewer/ViewerToolbar.h"
 #include "app/window/MainWindow.h"
 #include "gui/ApplicationWindows.h"
+#include "gui/Button.h"
 #include "gui/Label.h"
 #include "gui/RedrawRequest.h"
 #include "platform/gui/GlContext.h"
@@ -30,6 +33,14 @@ class WindowDrawnWholeOnRequest : public LMR::MainWindow {
   using LMR::MainWindow::MainWindow;
   bool isLivePart(const Gui::Object* child) const override { return !drawWhole && LMR::MainWindow::isLivePart(child); }
   bool drawWhole = false;
+};
+
+// Counts the times it is drawn.
+class DrawCounter : public Gui::Object {
+ public:
+  explicit DrawCounter(Gui::Object* parent) : Gui::Object(parent, -1) {}
+  void drawEvent() override { ++draws; }
+  int draws = 0;
 };
 
 // The window in its own layout with a sequence open; frames drawn from the
@@ -57,6 +68,17 @@ class StillPartsWindowTest : public PlayerToolbarFixture {
   void drawLive() {
     Gui::RedrawRequest::requestLive();
     application->runPass();
+  }
+
+  // Frames drawn as the viewer's make them, until the condition holds; false
+  // after a safety limit.
+  bool drawLiveUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      drawLive();
+    }
+    return true;
   }
 
   // The frame on screen once the still parts have settled (work of the
@@ -179,6 +201,94 @@ TEST_F(StillPartsWindowTest, StillPartChangesShowWhilePlaying) {
   }
   playback().stop();
   label.reset();
+}
+
+// Over the kept picture, the window draws afresh only the player toolbar's
+// readouts and play head: each frame shows them as the whole draw does, and
+// what playback reports changes among the kept parts (the range, the
+// buttons, a hover) shows at once.
+TEST_F(StillPartsWindowTest, ToolbarReadoutsOverItsKeptPictureFollowEveryChange) {
+  LMR::PlayerToolbar& bar = *window->getPlayerToolbar();
+  const int x = bar.getX(true);
+  const int y = bar.getY(true);
+  const int width = bar.getWidth();
+  const int height = bar.getHeight();
+  const Gui::Button& stop = *bar.getTransportButton(LMR::PlayerToolbar::kStop);
+  const Gui::Button& play = *bar.getTransportButton(LMR::PlayerToolbar::kPlay);
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    std::function<bool()> done;
+  };
+  const Change changes[] = {
+      {"second-frame", [&] { playback().renderFrame(1); }, [&] { return counter() == "2/4"; }},
+      {"last-frame", [&] { playback().renderFrame(3); }, [&] { return counter() == "4/4"; }},
+      {"in-point",
+       [&] {
+         playback().setInPoint(2);
+         playback().renderFrame(2);
+       },
+       [&] { return timeline().getInPoint() == 2 && counter() == "3/4"; }},
+      {"played-and-stopped",
+       [&] {
+         playback().configureFps(LMR::PlaybackThread::kRateOff);
+         playback().play();
+         ASSERT_TRUE(drawLiveUntil([&] { return play.isChecked(); }));
+         playback().stop();
+       },
+       [&] { return stop.isChecked(); }},
+      {"pointer-over-play",
+       [&] { moveMouse(play.getX(true) + play.getWidth() / 2, play.getY(true) + play.getHeight() / 2); },
+       [] { return true; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    const std::string before = pixels(keptFrame(std::string(change.name) + "-before"), x, y, width, height);
+    change.make();
+    ASSERT_TRUE(drawLiveUntil(change.done));
+    const std::string after = pixels(keptFrame(change.name), x, y, width, height);
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(after == pixels(wholeFrame(change.name), x, y, width, height));
+    EXPECT_FALSE(after == before);
+  }
+  // Frames of the viewer alone leave the rest of the toolbar as drawn.
+  auto drawnThing = std::make_unique<DrawCounter>(&bar);
+  drawnThing->setPosition(4, 4, false);
+  drawnThing->resize(8, 8);
+  Gui::RedrawRequest::markStillChanged();
+  keptFrame("counted");
+  const int draws = drawnThing->draws;
+  EXPECT_GT(draws, 0);
+  drawLive();
+  drawLive();
+  EXPECT_EQ(drawnThing->draws, draws);
+  drawnThing.reset();
+}
+
+// The range comes with the playing clip's next picture, which the viewer
+// draws before the toolbar: the kept track shows it in that same frame.
+TEST_F(StillPartsWindowTest, RangeSetWhilePlayingShowsOnTheKeptTrack) {
+  const LMR::Timeline& line = timeline();
+  const int head = line.getPlayhead()->getWidth();
+  // The track between the play head's first two places, where the range
+  // starts now and will not once the in point is the third frame.
+  const int x = line.getX(true) + head + 2;
+  const int y = line.getY(true);
+  const int width = static_cast<int>(line.pixelsPerFrame()) - head - 4;
+  const int height = line.getHeight();
+  ASSERT_GT(width, 10);
+  playback().configureLoopMode(1);
+  playback().configureFps(LMR::PlaybackThread::kRateOff);
+  playback().play();
+  ASSERT_TRUE(pumpUntil([&] { return counter() == "2/4"; })) << counter();
+  const std::string before = pixels(keptFrame("range-before"), x, y, width, height);
+  playback().setInPoint(2);
+  ASSERT_TRUE(drawLiveUntil([&] { return line.getInPoint() == 2 && line.getCurrentFrame() >= 2; }));
+  const std::string after = pixels(keptFrame("range"), x, y, width, height);
+  ASSERT_FALSE(after.empty());
+  EXPECT_TRUE(after == pixels(wholeFrame("range"), x, y, width, height));
+  EXPECT_FALSE(after == before);
+  playback().stop();
 }
 
 }  // namespace StillPartsWindowTests

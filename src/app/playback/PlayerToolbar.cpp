@@ -6,7 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/playback/Label.h"
 #include "app/playback/PlaybackThread.h"
+#include "app/playback/Playhead.h"
 #include "app/playback/Timeline.h"
 #include "base/WhileAlive.h"
 #include "gui/Button.h"
@@ -129,18 +131,24 @@ void PlayerToolbar::postToGui(Slot slot) {
 }
 
 template <class Slot>
+void PlayerToolbar::postChangeToGui(Slot slot) {
+  mGuiWindow->postToGuiThread(Kova::whileAlive(mAlive, std::move(slot)));
+}
+
+template <class Slot>
 void PlayerToolbar::postQuietlyToGui(Slot slot) {
   mGuiWindow->postQuietToGuiThread(Kova::whileAlive(mAlive, std::move(slot)));
 }
 
 // The playback thread raises its reports on its worker; the slots touch
 // widgets, so they run on the GUI thread, in the order they were raised.
-// They change only the toolbar, which the window draws afresh every frame.
-// The measured rate comes with every frame and its text seldom changes: the
-// label asks for a frame when it does. A playing clip's positions are shown
-// as the viewer shows their frames (showPositionOf), so its readouts never
-// lead or trail the picture. Stopped, a position (a step, a jump) is shown
-// at once, asking for its frame.
+// A position and the measured rate change the toolbar's readouts, which the
+// window draws afresh every frame; the start and the stop change the
+// buttons, which it keeps drawn. The measured rate comes with every frame
+// and its text seldom changes: the label asks for a frame when it does. A playing clip's
+// positions are shown as the viewer shows their frames (showPositionOf), so
+// its readouts never lead or trail the picture. Stopped, a position (a
+// step, a jump) is shown at once, asking for its frame.
 void PlayerToolbar::connectPlaybackThread() {
   PlaybackThread& playback = *mPlaybackThread;
   mPlaybackConnections.emplace_back(playback.framePositionChanged.connect(
@@ -155,9 +163,9 @@ void PlayerToolbar::connectPlaybackThread() {
   mPlaybackConnections.emplace_back(playback.frameRateChanged.connect(
       [this](double measuredFps, double rate) { postQuietlyToGui([=, this] { showFrameRate(measuredFps, rate); }); }));
   mPlaybackConnections.emplace_back(
-      playback.playbackStarted.connect([this] { postToGui([this] { updatePlayButtons(); }); }));
+      playback.playbackStarted.connect([this] { postChangeToGui([this] { updatePlayButtons(); }); }));
   mPlaybackConnections.emplace_back(
-      playback.playbackStopped.connect([this] { postToGui([this] { updatePlayButtons(); }); }));
+      playback.playbackStopped.connect([this] { postChangeToGui([this] { updatePlayButtons(); }); }));
 }
 
 std::vector<Gui::Object*> PlayerToolbar::controls() const {
@@ -211,6 +219,13 @@ void PlayerToolbar::drawEvent() {
   }
 }
 
+void PlayerToolbar::addLiveDescendants(std::vector<LiveDescendant>& descendants) const {
+  descendants.push_back({mFrameCounterLabel, mFrameCounterLabel});
+  descendants.push_back({mFrameRateLabel, mFrameRateLabel});
+  descendants.push_back({mTimeline->getPlayhead(), mTimeline});
+  descendants.push_back({mTimeline->getTimeLabel(), mTimeline->getTimeLabel()});
+}
+
 void PlayerToolbar::setClipName(std::string name) { mTimeline->setClipName(std::move(name)); }
 
 void PlayerToolbar::setControlsEnabled(bool enabled) {
@@ -226,8 +241,15 @@ void PlayerToolbar::setTimelineShown(bool shown) {
   }
 }
 
+// Reports of the frame shown can hide or show them: the window's picture of
+// the toolbar is drawn anew.
 void PlayerToolbar::setControlsVisible(bool visible) {
-  for (Gui::Object* object : controls()) object->setVisible(visible);
+  bool changed = false;
+  for (Gui::Object* object : controls()) {
+    changed = changed || object->isVisible() != visible;
+    object->setVisible(visible);
+  }
+  if (changed) mGuiWindow->partChanged(*this);
 }
 
 void PlayerToolbar::playForwardSlot() {

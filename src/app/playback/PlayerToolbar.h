@@ -49,6 +49,9 @@ class PlayerToolbar : public Gui::Object {
   // key.
   void keyPressEvent(Gui::KeyEvent& event) override;
   void drawEvent() override;
+  // The readouts of the frame shown and the measured rate, and the play
+  // head, which moves over the timeline.
+  void addLiveDescendants(std::vector<LiveDescendant>& descendants) const override;
 
   void setClipName(std::string name);
   // The transport buttons only.
@@ -91,10 +94,14 @@ class PlayerToolbar : public Gui::Object {
   Gui::Button* makeButton(int states, Gui::Png* skin, const std::string& toolTip, void (PlayerToolbar::*slot)());
   Gui::Label* makeRightAlignedLabel(const std::string& widestText);
   void connectPlaybackThread();
-  // Runs the slot on the GUI thread, unless the toolbar is gone by then;
-  // quietly, it draws a frame only when what it changes asks for one.
+  // Runs the slot on the GUI thread, unless the toolbar is gone by then: as
+  // live work, changing only the readouts; as a change of what the window
+  // keeps drawn; quietly, drawing a frame only when what it changes asks
+  // for one.
   template <class Slot>
   void postToGui(Slot slot);
+  template <class Slot>
+  void postChangeToGui(Slot slot);
   template <class Slot>
   void postQuietlyToGui(Slot slot);
 

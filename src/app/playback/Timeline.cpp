@@ -19,6 +19,7 @@
 #include "gui/Label.h"
 #include "gui/MouseEvent.h"
 #include "gui/Png.h"
+#include "gui/Window.h"
 #include "guicomponents/BuiltInImage.h"
 #include "metadata/TimecodeBcd.h"
 
@@ -111,7 +112,11 @@ void Timeline::layoutMarkers() {
   mOutMarker->update();
 }
 
+// The track and the range are kept drawn by the window; the play head is
+// drawn afresh.
 void Timeline::setFrames(int frameCount, int currentFrame, int inPoint, int outPoint) {
+  const bool trackChanged =
+      frameCount != mFrameCount || inPoint != mInPoint || outPoint != mOutPoint || isVisible() != (frameCount > 1);
   mFrameCount = frameCount;
   mCurrentFrame = currentFrame;
   mInPoint = inPoint;
@@ -119,6 +124,7 @@ void Timeline::setFrames(int frameCount, int currentFrame, int inPoint, int outP
   layoutPlayhead();
   layoutMarkers();
   setVisible(frameCount > 1);
+  if (trackChanged && mWindow) mWindow->partChanged(*this);
 }
 
 void Timeline::announceVisibility() { controlsVisibilityChanged(mFrameCount > 1); }

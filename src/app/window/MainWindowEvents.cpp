@@ -159,9 +159,7 @@ bool MainWindow::passToHiddenMenu(Gui::KeyEvent& event) {
   return event.isAccepted();
 }
 
-bool MainWindow::isLivePart(const Gui::Object* child) const {
-  return child == mViewer.get() || child == mPlayerToolbar.get();
-}
+bool MainWindow::isLivePart(const Gui::Object* child) const { return child == mViewer.get(); }
 
 void MainWindow::drawEvent() { sefra::draw::clear(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey, 1.0f); }
 
