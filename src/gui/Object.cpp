@@ -7,7 +7,6 @@
 #include "gui/Application.h"
 #include "gui/KeyEvent.h"
 #include "gui/MouseEvent.h"
-#include "gui/Window.h"
 #include "gui/WindowSurface.h"
 #include "sefra/Draw.h"
 #include "sefra/ScopedMatrix.h"
@@ -232,7 +231,7 @@ void Object::drawChildren(std::list<Object*>::const_iterator first, std::list<Ob
 }
 
 void Object::drawChild(Object* child) {
-  if (!shouldDrawChild(child) || (mWindow && mWindow->leavesOutOfPicture(child))) return;
+  if (!shouldDrawChild(child) || (mSurface && mSurface->leavesOutOfPicture(child))) return;
   sefra::scoped_matrix matrix;
   sefra::draw::translate(static_cast<float>(child->getX(false)), static_cast<float>(child->getY(false)));
   child->drawEntireObjectEvent();

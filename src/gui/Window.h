@@ -177,7 +177,7 @@ class Window : public Object, public WindowSurface {
   void partChanged(const Object& object) const;
   // While the picture of the still parts is drawn: whether the object is
   // drawn afresh over it instead.
-  bool leavesOutOfPicture(const Object* object) const;
+  bool leavesOutOfPicture(const Object* object) const override;
   virtual void reapplySize() { resize(mWidth, mHeight); }
   virtual bool applyCursorShape(int shape) {
     (void)shape;
