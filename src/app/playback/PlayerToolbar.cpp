@@ -145,10 +145,11 @@ void PlayerToolbar::postQuietlyToGui(Slot slot) {
 // A position and the measured rate change the toolbar's readouts, which the
 // window draws afresh every frame; the start and the stop change the
 // buttons, which it keeps drawn. The measured rate comes with every frame
-// and its text seldom changes: the label asks for a frame when it does. A playing clip's
-// positions are shown as the viewer shows their frames (showPositionOf), so
-// its readouts never lead or trail the picture. Stopped, a position (a
-// step, a jump) is shown at once, asking for its frame.
+// and its text seldom changes: the label asks for a frame when it does. A
+// playing clip's positions are shown as the viewer shows their frames
+// (showPositionOf), so its readouts never lead or trail the picture.
+// Stopped, a position (a step, a jump) is shown at once, asking for its
+// frame.
 void PlayerToolbar::connectPlaybackThread() {
   PlaybackThread& playback = *mPlaybackThread;
   mPlaybackConnections.emplace_back(playback.framePositionChanged.connect(
