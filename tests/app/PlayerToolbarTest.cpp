@@ -18,6 +18,7 @@
 #include "gui/Button.h"
 #include "gui/Dropdown.h"
 #include "gui/Label.h"
+#include "gui/RedrawRequest.h"
 #include "gui/Tooltip.h"
 #include "guicomponents/image/Image.h"
 
@@ -110,6 +111,26 @@ TEST_F(PlayerToolbarTest, ReportsFromTheRenderThreadShowInOrderOnTheGuiThread) {
   late.join();
   leaving.reset();
   application->processMessages();
+}
+
+// While a clip plays, the measured rate is drawn with the next frame: a new
+// text asks for no window draw of its own (each would draw the viewer
+// again). The stop's empty rate comes with no frame after it, so it asks.
+TEST_F(PlayerToolbarTest, AMeasuredRateWaitsForTheNextFrameAndItsEndAsksForOne) {
+  const auto report = [&](double measured, double rate) {
+    application->processMessages();
+    Gui::RedrawRequest::take();
+    std::thread worker([&] { playback().frameRateChanged(measured, rate); });
+    worker.join();
+    application->processMessages();
+    return Gui::RedrawRequest::take();
+  };
+  EXPECT_FALSE(report(29.01, 24.0));
+  EXPECT_EQ(rateText(), "30 / ");
+  EXPECT_FALSE(report(17.5, 24.0));
+  EXPECT_EQ(rateText(), "18 / ");
+  EXPECT_TRUE(report(0.0, 0.0));
+  EXPECT_EQ(rateText(), "");
 }
 
 // The measured rate rounds up, printed with " / " before the rate choice;

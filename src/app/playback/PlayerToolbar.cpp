@@ -140,16 +140,23 @@ void PlayerToolbar::postQuietlyToGui(Slot slot) {
   mGuiWindow->postQuietToGuiThread(Kova::whileAlive(mAlive, std::move(slot)));
 }
 
+template <class Slot>
+void PlayerToolbar::postWithNextFrame(Slot slot) {
+  mGuiWindow->postDeferredToGuiThread(Kova::whileAlive(mAlive, std::move(slot)));
+}
+
 // The playback thread raises its reports on its worker; the slots touch
 // widgets, so they run on the GUI thread, in the order they were raised.
 // A position and the measured rate change the toolbar's readouts, which the
 // window draws afresh every frame; the start and the stop change the
-// buttons, which it keeps drawn. The measured rate comes with every frame
-// and its text seldom changes: the label asks for a frame when it does. A
-// playing clip's positions are shown as the viewer shows their frames
-// (showPositionOf), so its readouts never lead or trail the picture.
-// Stopped, a position (a step, a jump) is shown at once, asking for its
-// frame.
+// buttons, which it keeps drawn. While a clip plays, the measured rate comes
+// with every frame it renders and is drawn with the next one: a draw of its
+// own would draw the viewer again for a digit (at 4K, where the rate
+// wavers, about one window draw in four). Its end (no rate) comes with the
+// stop and asks for a frame when the text changes. A playing clip's
+// positions are shown as the viewer shows their frames (showPositionOf), so
+// its readouts never lead or trail the picture. Stopped, a position (a step,
+// a jump) is shown at once, asking for its frame.
 void PlayerToolbar::connectPlaybackThread() {
   PlaybackThread& playback = *mPlaybackThread;
   mPlaybackConnections.emplace_back(playback.framePositionChanged.connect(
@@ -161,8 +168,14 @@ void PlayerToolbar::connectPlaybackThread() {
           if (mPlaybackThread->framePositions().showsAtOnce(render)) showFramePosition(position);
         });
       }));
-  mPlaybackConnections.emplace_back(playback.frameRateChanged.connect(
-      [this](double measuredFps, double rate) { postQuietlyToGui([=, this] { showFrameRate(measuredFps, rate); }); }));
+  mPlaybackConnections.emplace_back(playback.frameRateChanged.connect([this](double measuredFps, double rate) {
+    auto show = [=, this] { showFrameRate(measuredFps, rate); };
+    if (measuredFps > 0.0) {
+      postWithNextFrame(show);
+    } else {
+      postQuietlyToGui(show);
+    }
+  }));
   mPlaybackConnections.emplace_back(
       playback.playbackStarted.connect([this] { postChangeToGui([this] { updatePlayButtons(); }); }));
   mPlaybackConnections.emplace_back(

@@ -97,13 +97,15 @@ class PlayerToolbar : public Gui::Object {
   // Runs the slot on the GUI thread, unless the toolbar is gone by then: as
   // live work, changing only the readouts; as a change of what the window
   // keeps drawn; quietly, drawing a frame only when what it changes asks
-  // for one.
+  // for one; with the next frame, asking for none.
   template <class Slot>
   void postToGui(Slot slot);
   template <class Slot>
   void postChangeToGui(Slot slot);
   template <class Slot>
   void postQuietlyToGui(Slot slot);
+  template <class Slot>
+  void postWithNextFrame(Slot slot);
 
   static constexpr std::array<int, 10> kPlaySteps = {-16, -8, -4, -2, -1, 1, 2, 4, 8, 16};
   static constexpr int kForwardStepIndex = 5;
