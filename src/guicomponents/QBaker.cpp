@@ -83,7 +83,7 @@ void QBaker::bake() {
       if (state->stopped) return;
       state->append(1, std::move(frame), keepLatest.load());
     }
-    Gui::RedrawRequest::requestLive();
+    if (readyFramesAskForDraw.load()) Gui::RedrawRequest::requestLive();
   }
 }
 

@@ -37,6 +37,9 @@ class QBaker {
 
   // The last queue keeps only the newest frame.
   std::atomic<bool> keepLatest{false};
+  // A frame ready for fetch asks for a draw unless the consumer has said it
+  // asks for its own when it wants the next (a viewer ahead of its clock).
+  std::atomic<bool> readyFramesAskForDraw{true};
 
  private:
   struct State;

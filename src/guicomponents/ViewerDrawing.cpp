@@ -154,9 +154,13 @@ void Viewer::scaleToFrame(const Image& image, const sefra::Texture& texture) {
 // picture instead. While the picture is ahead of the playback clock a draw is
 // asked for when the next frame is due, not before: drawing the same picture
 // again would show nothing new and take the time of the frames still to
-// decode. Otherwise the frame queue asks for one when a frame comes in, so a
-// playback whose next frame is still on its way draws nothing.
+// decode, so the frame queue asks for none meanwhile: a frame decoded ahead
+// waits for the viewer's timer. Otherwise the frame queue asks for one when a
+// frame comes in, so a playback whose next frame is still on its way draws
+// nothing. The timer always fires once started, and its draw lets the queue
+// ask again before it looks for frames, so no frame waits unasked.
 void Viewer::takeFrames(double& measuredRate) {
+  mBaker->readyFramesAskForDraw = true;
   if (mStill) {
     keepNewestBehindStill();
     return;
@@ -191,6 +195,7 @@ void Viewer::takeFrames(double& measuredRate) {
   for (;;) {
     if (due >= 0 && shown >= due) {
       askForFrameDue(shown + 1, now);
+      mBaker->readyFramesAskForDraw = false;
       break;
     }
     std::shared_ptr<Image> frame = mBaker->fetch(lastStage);

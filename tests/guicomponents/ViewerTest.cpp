@@ -325,8 +325,9 @@ TEST_F(GpuFixture, ViewerReportsAFrameStampOnceInTheDrawThatTakesIt) {
 }
 
 // A viewer whose picture is ahead of the playback clock asks for its next
-// draw when the next frame is due, not at once: drawing the same picture
-// again would show nothing new and take the time of the frames to come.
+// draw when the next frame is due, not at once, nor when that frame comes in
+// early: drawing the same picture again would show nothing new and take the
+// time of the frames to come.
 TEST_F(GpuFixture, ViewerAheadOfTheClockAsksForTheDrawWhenTheNextFrameIsDue) {
   ViewerSetup setup(gpu.get(), 64, 64);
   TestViewer& viewer = setup.viewer;
@@ -342,12 +343,17 @@ TEST_F(GpuFixture, ViewerAheadOfTheClockAsksForTheDrawWhenTheNextFrameIsDue) {
   const auto start = std::chrono::steady_clock::now();
   viewer.takeFrames(rate);
   EXPECT_FALSE(Gui::RedrawRequest::pending());
+  auto early = setup.frame(4, 4);
+  early->setFrameNumber(2);
+  setup.baker.push(early);
   while (!Gui::RedrawRequest::pending() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(Gui::RedrawRequest::take());
   // The next frame is due a frame's time (100 ms) after the one shown was.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
   EXPECT_EQ(viewer.getImage(), first);
+  viewer.takeFrames(rate);
+  EXPECT_EQ(viewer.getImage(), early);
 }
 
 // The display program for every combination of stages, channel views,
