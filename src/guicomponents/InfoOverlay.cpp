@@ -165,7 +165,7 @@ void InfoOverlay::fadeStep() {
   if (isVisible() && std::lround(mOpacity * 255.0) == shownLevel) return;
   if (mWindow) mWindow->partChanged(*this);
   update();
-  Gui::RedrawRequest::request();
+  if (!mFramesFollow || !mFramesFollow()) Gui::RedrawRequest::request();
 }
 
 void InfoOverlay::setVisible(bool visible) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,10 @@ class InfoOverlay : public Gui::Object {
   bool isHeld() const { return mHeld; }
   // One step of the fade: dims, then schedules the next step or hides.
   void fadeStep();
+  // While this says frames come anyway (a clip playing under the notice), a
+  // step of the fade is drawn with the next of them instead of a draw of its
+  // own, which would draw the picture under it again.
+  void setFramesFollow(std::function<bool()> framesFollow) { mFramesFollow = std::move(framesFollow); }
   double getOpacity() const { return mOpacity; }
   // The label's text fades with the box.
   float getDrawingOpacity() const override;
@@ -56,6 +61,7 @@ class InfoOverlay : public Gui::Object {
   std::unique_ptr<Gui::TimerWindows> mFadeTimer;
   double mOpacity = 1.0;
   bool mHeld = false;
+  std::function<bool()> mFramesFollow;
   // Expires with the overlay, so that a step posted from the timer thread
   // never reaches a destroyed overlay.
   std::shared_ptr<InfoOverlay*> mAlive;

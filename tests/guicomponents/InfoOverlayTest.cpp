@@ -56,7 +56,8 @@ class QueueWindow : public GuiTest::TestWindow {
 }  // namespace
 
 // The fade steps arrive from the timer on the GUI thread; the 62nd hides the
-// overlay, and showing it again restores full opacity.
+// overlay, and showing it again restores full opacity. While frames follow
+// anyway (a clip playing under it), no step asks for a frame of its own.
 TEST(InfoOverlay, FadesOutInItsSteps) {
   QueueWindow window;
   InfoOverlay overlay(&window);
@@ -64,25 +65,33 @@ TEST(InfoOverlay, FadesOutInItsSteps) {
   overlay.fitToText();
   EXPECT_EQ(overlay.getWidth(), 40) << "no font: the padding alone";
   EXPECT_EQ(overlay.getHeight(), 20);
-  overlay.setVisible(true);
-  overlay.fade(0.0);
-  int steps = 0;
-  int framesAsked = 0;
-  Gui::RedrawRequest::take();
-  while (overlay.isVisible()) {
-    window.runNextPosted();
-    ++steps;
-    if (Gui::RedrawRequest::take()) ++framesAsked;
-    ASSERT_LE(steps, 62);
-  }
-  EXPECT_EQ(steps, 62);
+  bool framesFollow = false;
+  overlay.setFramesFollow([&] { return framesFollow; });
+  const auto framesAskedByAFade = [&] {
+    overlay.setVisible(true);
+    overlay.fade(0.0);
+    int steps = 0;
+    int framesAsked = 0;
+    Gui::RedrawRequest::take();
+    while (overlay.isVisible() && steps < 62) {
+      window.runNextPosted();
+      ++steps;
+      if (Gui::RedrawRequest::take()) ++framesAsked;
+    }
+    EXPECT_EQ(steps, 62);
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_LE(overlay.getOpacity(), 1e-6);
+    return framesAsked;
+  };
   // Only the steps an 8-bit screen can show ask for a frame (0.8 to the 25th
   // is below half a level), and the last, which hides the overlay.
+  const int framesAsked = framesAskedByAFade();
   EXPECT_GE(framesAsked, 20);
   EXPECT_LE(framesAsked, 27);
-  EXPECT_LE(overlay.getOpacity(), 1e-6);
   overlay.setVisible(true);
   EXPECT_EQ(overlay.getOpacity(), 1.0);
+  framesFollow = true;
+  EXPECT_EQ(framesAskedByAFade(), 0);
 }
 
 TEST(InfoOverlay, PlacedOverAControl) {

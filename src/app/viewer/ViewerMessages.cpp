@@ -14,12 +14,14 @@ constexpr int kSideMargin = 20;
 
 }  // namespace
 
-ViewerMessages::ViewerMessages(Gui::Object* window)
+ViewerMessages::ViewerMessages(Gui::Object* window, const std::function<bool()>& framesFollow)
     : mWindow(window),
       mOverlayA(std::make_unique<GuiComponents::InfoOverlay>(window, kMessageOverlayLayer)),
       mOverlayB(std::make_unique<GuiComponents::InfoOverlay>(window, kMessageOverlayLayer)) {
-  mOverlayA->setVisible(false);
-  mOverlayB->setVisible(false);
+  for (GuiComponents::InfoOverlay* overlay : {mOverlayA.get(), mOverlayB.get()}) {
+    overlay->setVisible(false);
+    overlay->setFramesFollow(framesFollow);
+  }
 }
 
 // Overlay B goes first, as it came second.

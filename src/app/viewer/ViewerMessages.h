@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,9 @@ class ViewerMessages {
   // A notice that stays until the messages are hidden.
   static constexpr double kUntilHidden = 0.0;
 
-  explicit ViewerMessages(Gui::Object* window);
+  // framesFollow: whether the viewer's frames come anyway (a clip plays), so
+  // that the notices' fades are drawn with them.
+  ViewerMessages(Gui::Object* window, const std::function<bool()>& framesFollow);
   ~ViewerMessages();
   ViewerMessages(const ViewerMessages&) = delete;
   ViewerMessages& operator=(const ViewerMessages&) = delete;

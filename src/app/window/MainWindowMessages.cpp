@@ -14,7 +14,9 @@ constexpr double kWarningSeconds = 5.0;
 
 }  // namespace
 
-void MainWindow::createMessageOverlays() { mViewerMessages = std::make_unique<ViewerMessages>(this); }
+void MainWindow::createMessageOverlays() {
+  mViewerMessages = std::make_unique<ViewerMessages>(this, [this] { return mViewer && mViewer->isPlaying(); });
+}
 
 void MainWindow::showPlaybackMessage(const std::string& text) {
   mViewerMessages->show(mViewer.get(), text, kWarningSeconds);
