@@ -146,6 +146,15 @@ bool PlaybackFixture::settle() {
   return done;
 }
 
+int PlaybackFixture::refreshCount() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return refreshes;
+}
+
+bool PlaybackFixture::waitForRefreshes(int total) {
+  return waitFor([&](const std::vector<std::string>&) { return refreshes >= total; });
+}
+
 bool PlaybackFixture::waitForFrames(size_t wanted) {
   return waitFor([&](const std::vector<std::string>&) { return frames.size() >= wanted; });
 }

@@ -50,6 +50,10 @@ class PlaybackFixture : public GpuFixture {
   // Waits until everything posted before has been handled: posts a refresh
   // and waits for its report.
   bool settle();
+  // The refreshes reported since the fixture started, and a wait until
+  // there are that many.
+  int refreshCount();
+  bool waitForRefreshes(int total);
   // Waits until that many frames have been taken off the queue since the
   // last takeFrames (the queue's own worker hands them on).
   bool waitForFrames(size_t wanted);

@@ -217,8 +217,7 @@ TEST_F(PlaybackThreadTest, PointsAndARefreshAskedForBeforeAFrameRequestAreKept) 
   int outPoint = -1;
   boost::signals2::scoped_connection points = p.framePositionChanged.connect(
       [&](int, int, int in, int out, unsigned) { inPoint = in, outPoint = out; });
-  std::atomic<int> refreshed{0};
-  boost::signals2::scoped_connection counted = p.refreshed.connect([&] { ++refreshed; });
+  const int refreshesBefore = refreshCount();
   // With every image held the worker waits inside the first request, so the
   // points, the refresh and the second request are all still queued.
   std::vector<std::shared_ptr<GuiComponents::TextureImage>> held;
@@ -234,8 +233,9 @@ TEST_F(PlaybackThreadTest, PointsAndARefreshAskedForBeforeAFrameRequestAreKept) 
   points.disconnect();
   EXPECT_EQ(inPoint, 2);
   EXPECT_EQ(outPoint, 4);
-  // The one asked for above and settle's own.
-  EXPECT_EQ(refreshed.load(), 2) << "the refresh asked for before the second request was dropped";
+  // The one asked for above and settle's own, which may return on the first
+  // when the worker answers it after the frame.
+  EXPECT_TRUE(waitForRefreshes(refreshesBefore + 2)) << "the refresh asked for before the second request was dropped";
 }
 
 // A frame that cannot be read, its file gone from the sequence, fails its
