@@ -12,8 +12,10 @@ TimerWindows::~TimerWindows() {
 
 void TimerWindows::start(double seconds) {
   if (mTimer) return;
-  const auto milliseconds = std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
-  mTimer = TimerService::instance().schedule(TimerService::Clock::now() + milliseconds, [this] { mTimeout(this); });
+  // Rounded up: a timeout that comes before its time finds its moment not
+  // yet come (a frame not yet due) and has to be started again.
+  const auto interval = std::chrono::ceil<TimerService::Clock::duration>(std::chrono::duration<double>(seconds));
+  mTimer = TimerService::instance().schedule(TimerService::Clock::now() + interval, [this] { mTimeout(this); });
 }
 
 void TimerWindows::stop() {

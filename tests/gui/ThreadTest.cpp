@@ -285,6 +285,24 @@ TEST(Timer, FiresOnceOnAnotherThreadUntilStopped) {
   EXPECT_EQ(cancelledFired, 0);
 }
 
+// A timeout before its interval finds what it waits for not yet due: an
+// interval that is not a whole number of milliseconds is not cut short.
+TEST(Timer, NeverFiresBeforeItsInterval) {
+  for (const double seconds : {0.0109, 0.0057, 0.0003}) {
+    Latch fired;
+    std::chrono::steady_clock::time_point firedAt;
+    Gui::TimerWindows timer;
+    timer.mTimeout.connect([&](Gui::TimerInterface*) {
+      firedAt = std::chrono::steady_clock::now();
+      fired.add(1);
+    });
+    const auto startedBefore = std::chrono::steady_clock::now();
+    timer.start(seconds);
+    ASSERT_TRUE(fired.waitFor(1));
+    EXPECT_GE(firedAt - startedBefore, std::chrono::duration<double>(seconds)) << seconds;
+  }
+}
+
 TEST(Timer, DestructionWaitsForARunningTimeout) {
   std::atomic<bool> finished{false};
   std::atomic<bool> entered{false};

@@ -346,11 +346,21 @@ TEST_F(GpuFixture, ViewerAheadOfTheClockAsksForTheDrawWhenTheNextFrameIsDue) {
   auto early = setup.frame(4, 4);
   early->setFrameNumber(2);
   setup.baker.push(early);
+  // The next frame is due half a frame's time (50 ms) after the one shown,
+  // as the viewer rounds; the early one is ready long before on a quick
+  // machine, and asks for nothing when it is.
+  const auto due = std::chrono::milliseconds(50);
+  const int lastStage = setup.baker.getQueueCount() - 2;
+  while (!setup.baker.hasFrame(lastStage) && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(setup.baker.hasFrame(lastStage));
+  if (std::chrono::steady_clock::now() - start < due) {
+    EXPECT_FALSE(Gui::RedrawRequest::pending());
+  }
   while (!Gui::RedrawRequest::pending() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(Gui::RedrawRequest::take());
-  // The next frame is due a frame's time (100 ms) after the one shown was.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, due);
   EXPECT_EQ(viewer.getImage(), first);
   viewer.takeFrames(rate);
   EXPECT_EQ(viewer.getImage(), early);
