@@ -230,13 +230,13 @@ TEST_F(StillPartsWindowTest, ToolbarReadoutsOverItsKeptPictureFollowEveryChange)
        },
        [&] { return timeline().getInPoint() == 2 && counter() == "3/4"; }},
       {"played-and-stopped",
+       // Played to the end of the range, where it stops by itself: the two
+       // frames may end it before any frame shows the play button pressed.
        [&] {
          playback().configureFps(LMR::PlaybackThread::kRateOff);
          playback().play();
-         ASSERT_TRUE(drawLiveUntil([&] { return play.isChecked(); }));
-         playback().stop();
        },
-       [&] { return stop.isChecked(); }},
+       [&] { return counter() == "4/4" && stop.isChecked() && !play.isChecked(); }},
       {"pointer-over-play",
        [&] { moveMouse(play.getX(true) + play.getWidth() / 2, play.getY(true) + play.getHeight() / 2); },
        [] { return true; }},
