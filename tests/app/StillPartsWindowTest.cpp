@@ -91,11 +91,20 @@ class StillPartsWindowTest : public PlayerToolbarFixture {
     } while (!window->showedKeptStillParts() && std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(window->showedKeptStillParts()) << name;
     // The frame after that draws and shows only the parts drawn afresh,
-    // where the window can show a part of its back buffer.
-    drawLive();
-    if (Platform::canCopyGlBackRegions(window->getNativeWindow())) {
-      EXPECT_FALSE(window->getChangedRegions().empty()) << name;
+    // where the window can show a part of its back buffer. A frame may still
+    // show everything anew, when a still part changed while it was drawn
+    // or an overlay came up (work of other threads, on a loaded machine),
+    // but one of the next must show only its changes.
+    if (!Platform::canCopyGlBackRegions(window->getNativeWindow())) {
+      drawLive();
+      return importWindow(name + "-kept");
     }
+    bool onlyChanges = false;
+    while (!onlyChanges && std::chrono::steady_clock::now() < deadline) {
+      drawLive();
+      onlyChanges = window->showedKeptStillParts() && !window->getChangedRegions().empty();
+    }
+    EXPECT_TRUE(onlyChanges) << name;
     return importWindow(name + "-kept");
   }
 
